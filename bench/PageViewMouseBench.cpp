@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "commands/ItemTables.h"
 #include "drawing/CImageArtist.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -91,7 +92,7 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
     gHitInfo = {};
     gHitInfo.item = note;
     gHitInfo.trkBar = tb;
-    std::unique_ptr<CDragTask> task (note->MakeDragTask (0));
+    std::unique_ptr<CDragTask> task (NewItemDragTask (*note, 0));
     task->Begin (s.get(), "Drag", note);
     task->MouseDown (p);
     int y = p.y, dir = -1, steps = 0;

@@ -1,4 +1,5 @@
 #include "app/KestruneApp.h"
+#include "app/CommandIds.h"
 #include "dialogs/CNewScoreDlg.h"
 #include "panels/CToolPanel.h"
 #include "panels/tools/TToolState.h"
@@ -28,7 +29,7 @@
 
 namespace
 {
-constexpr int kFileNewCommand = 8192;
+constexpr int kFileNewCommand = kCmdNew;
 constexpr int kStartTimerMs = 100;
 
 TFontInfo FontRecord (int index, int size) { return { (int16_t) index, (int16_t) size, 0, 0 }; }

@@ -178,7 +178,7 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
                         taken[i] = true;
                         map.push_back ({ names[i].pitch, names[i].head, names[i].staffPos, names[i].voice, 0 });
                     };
-                    if (m_trackType == 3)
+                    if (m_trackType == CTrack::kPercussion)
                     {
                         // pitches the track's heads use first, in pitch order
                         bool used[128] = {};
@@ -202,7 +202,7 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
                             take (i);
                     std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
                     std::copy (map.begin(), map.end(), m_drumParts);
-                    if (m_trackType == 3)
+                    if (m_trackType == CTrack::kPercussion)
                         ApplyDrumMap (false);
                 }
             }
@@ -248,7 +248,7 @@ void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
         if (! bEntryClefs)
         {
             entry.clef = m_clef;
-            entry.transposeClef = m_trackType >= 3 ? m_clef : m_transposeClef;
+            entry.transposeClef = m_trackType >= CTrack::kPercussion ? m_clef : m_transposeClef;
         }
         const int oldClef = m_clef;
         const int oldPitch = m_voices[0].pitch;
@@ -290,7 +290,7 @@ void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
         RepairForInstrument (m_clef, oldClef, oldPitch, oldPitch);
     }
 
-    if (m_voices[0].instrumentId == -1 && m_trackType == 3)
+    if (m_voices[0].instrumentId == -1 && m_trackType == CTrack::kPercussion)
         SetChannel (voice, 9);
     else if (entry.channel != -1)
         SetChannel (voice, std::max<int> (entry.channel, 0));
@@ -323,7 +323,7 @@ void CTrack::RepairForInstrument (int newClef, int oldClef, int newPitch, int ol
         return;
     if (newClef != oldClef)
         GetTrkBar (0)->ApplyClef (0, 0, oldClef);
-    if (newPitch == oldPitch || m_trackType >= 3)
+    if (newPitch == oldPitch || m_trackType >= CTrack::kPercussion)
         return;
     for (int b = 0; b < GetNumTrkBars(); ++b)
     {

@@ -117,7 +117,7 @@ bool CTrack::ReadPatch (const juce::XmlElement* patch)
         std::memcpy (m_tunings, t, (size_t) n);
         m_numStrings = (uint8_t) n;
     };
-    if (m_trackType == 4)
+    if (m_trackType == CTrack::kTablature)
     {
         int strings = 0;
         for (int bit = 15; bit >= 0 && strings < 8; --bit)

@@ -1,6 +1,7 @@
 // The open scores: opening, closing with the save question, removing, showing, switching,
 // the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "app/CommandIds.h"
 #include "commands/CDocManager.h"
 #include <map>
 #include "panels/CLibraryPanel.h"
@@ -239,7 +240,7 @@ bool CDocManager::CloseAll()
         return false;
     gFlags[kFlagClosingAll] = 1;
     if (gFlags[kFlagSeqRunning] != 0)
-        CTransport::DoCommand (12291);
+        CTransport::DoCommand (kCmdStop);
     EnableAutoSaveTimer (false);
     CPluginWindow::CloseAllWindows();
     for (int i = (int) m_scores.size() - 1; i >= 0; --i)

@@ -102,7 +102,6 @@ public:
     // ---- dispatch (CDocManagerDispatch.cpp)
     void DoCommand (int id, int param) override;
     // The drag and edit tasks the model asks for by name (CDocManagerHost.cpp).
-    CDragTask* NewDragTask (const char* className) override;
     CScoreTask* NewTask (const char* className) override;
     // ---- playback: the model's way to the engine, the MIDI hub, the transport and the
     // video (CDocManagerHost.cpp)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "app/CommandIds.h"
 #include <memory>
 // Routing of command ids, the building of undo-named tasks from the command tables, and the
 // plain tasks of direct edits.
@@ -32,7 +33,7 @@
 
 namespace
 {
-constexpr int kRepeatLastCommand = 8530;
+constexpr int kRepeatLastCommand = kCmdRepeatLastCommand;
 
 bool InRanges (int id, std::initializer_list<std::pair<int, int>> ranges)
 {
@@ -96,7 +97,7 @@ juce::String CDocManager::GetMissingWork (int id)
 {
     switch (id)
     {
-        case 10561:
+        case kCmdQuickHelp:
             return GetQuickHelpPage().existsAsFile() ? juce::String() : TRANS ("The Quick Help page is not installed");
         default: break;
     }
@@ -115,36 +116,36 @@ void CDocManager::DoCommand (int id, int param)
         case NOTES_MENU_GROUP: DoNotesCommand (id, param); return;
         default: break;
     }
-    if (id == 13056 || id == 13067 || id == 13071 || id == 13320)
+    if (id == kCmdEditMeasureNumber || id == kCmdEditNavigationMarker || id == kCmdEditMultiRest || id == kCmdEditHollywoodLines)
     {
         DoMeasuresCommand (id, param);
         return;
     }
-    if (InRanges (id, { { 13068, 13068 }, { 13313, 13314 }, { 13568, 13575 }, { 13577, 13577 }, { 13579, 13581 },
-                        { 20480, 20488 }, { 20498, 20498 }, { 20501, 20505 }, { 20579, 20579 }, { 20680, 20687 } }))
+    if (InRanges (id, { { kCmdEditOttava, kCmdEditOttava }, { kCmdChangeAccidental, kCmdDeleteAccidental }, { kCmdOttavaAbove, kCmdAddBracket }, { kCmdPaletteTuplet, kCmdPaletteTuplet }, { kCmdParenthesesByValue, kCmdBracketByValue },
+                        { kCmdDoubleWholeNote, kCmdOneTwentyEighthNote }, { kCmdSingleDot, kCmdSingleDot }, { kCmdTupletValue, kCmdNaturalValue }, { kCmdToggleRest, kCmdToggleRest }, { kCmdSetToDuplet, kCmdSetToNontuplet } }))
     {
         DoNotesCommand (id, param);
         return;
     }
-    if (id == 13376 || id == 13377)
+    if (id == kCmdNudgeTimeEarlier || id == kCmdNudgeTimeLater)
     {
         DoEditCommand (id, param); // the graphic view's nudge in time
         return;
     }
-    if (id >= 12289 && id <= 12291)
+    if (id >= kCmdPlayFromStart && id <= kCmdStop)
     {
         CTransport::DoCommand (id); // Play from Start, Play and Stop
         return;
     }
 
-    if (id == 13613)
+    if (id == kCmdAddMarkOrBend)
     {
         // the pencil on palette 5 of the Symbols page with a bend tool adds a bend
         const bool bend = gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 5 && gTool >= 16;
-        const TCommandRow row = bend ? TCommandRow { 13613, 13613, "CAddBendTask", "Add Bend", TCommandRow::kId, 0,
+        const TCommandRow row = bend ? TCommandRow { kCmdAddMarkOrBend, kCmdAddMarkOrBend, "CAddBendTask", "Add Bend", TCommandRow::kId, 0,
                                                      TCommandRow::kToolMinus, 16, TCommandRow::kAlways,
                                                      TCommandRow::kNoDeselect }
-                                     : TCommandRow { 13613, 13613, "CAddMarkTask", "Add Mark", TCommandRow::kId, 0,
+                                     : TCommandRow { kCmdAddMarkOrBend, kCmdAddMarkOrBend, "CAddMarkTask", "Add Mark", TCommandRow::kId, 0,
                                                      TCommandRow::kToolMinus, 0, TCommandRow::kAlways,
                                                      TCommandRow::kNoDeselect };
         RunCommandRow (&row, id, param);
@@ -153,7 +154,7 @@ void CDocManager::DoCommand (int id, int param)
     if (RunCommandRow (kDispatchCommands.Find (id), id, param))
         return;
 
-    if (id >= 22016 && id <= 22272)
+    if (id >= kCmdToolSelectFirst && id <= kCmdToolSelectLast)
     {
         // a dynamic or hairpin from the palette: its drag starts at once; not a repeatable command
         if (gActiveScore == nullptr)
@@ -161,7 +162,7 @@ void CDocManager::DoCommand (int id, int param)
         // the insertion is a drag task, not a command task: it places the item at the
         // cursor and its drag starts on its own drag record
         const int tool = gTool;
-        gTool = id - 22016;
+        gTool = id - kCmdToolSelectFirst;
         // it goes in at the cursor: the last page hit may lie elsewhere (or in a closed score)
         gHitInfo.trkBar = gActiveScore->ValidateCurrent()->m_pTrkBar;
         auto task = std::make_unique<CInsertDynamicTask>();
@@ -176,7 +177,7 @@ void CDocManager::DoCommand (int id, int param)
         gActiveScore->AddTask (task.release());
         return;
     }
-    if (id == 13624)
+    if (id == kCmdRefreshPlaySetup)
     {
         RefreshPlaySetup();
         return;
@@ -186,7 +187,7 @@ void CDocManager::DoCommand (int id, int param)
         RunQuickSymbolsCommand();
         return;
     }
-    if (id == 13064)
+    if (id == kCmdEditGuitarFrame)
     {
         // the guitar frame under the cursor, edited in place
         if (gActiveScore == nullptr)

@@ -1,4 +1,5 @@
 #include <memory>
+#include "app/CommandIds.h"
 #include "commands/CDocManager.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
@@ -39,7 +40,6 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 
-CDragTask* CDocManager::NewDragTask (const char* className) { return CTaskFactory::CreateDrag (className); }
 
 CScoreTask* CDocManager::NewTask (const char* className) { return CTaskFactory::CreateEdit (className); }
 
@@ -171,7 +171,7 @@ void CDocManager::ScoreClosing (CScore& score)
     if (gSeqState.score != &score)
         return;
     if (gTapeDeck != nullptr && gPlayState != 0 && gActiveScore == &score)
-        gTapeDeck->DoCommand (12291);
+        gTapeDeck->DoCommand (kCmdStop);
     if (gFlags[kFlagSeqRunning] != 0 && gCurMidi != nullptr)
         gCurMidi->Stop();
     gPlayState = 0;

@@ -2,6 +2,7 @@
 // instruments, deleted and re-instrumented, instrument presets applied, the mixer buses
 // routed to the tracks' instruments and the expression library's definitions edited.
 #include <algorithm>
+#include "app/CommandIds.h"
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -280,7 +281,7 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
         channel = IsNewPlugin (request.device) ? 0 : FreeChannel (score, request.device);
 
     auto* task = new CInsertTrackTask();
-    task->BeginCruise (score, TRANS ("Insert Track"), 8960, 0);
+    task->BeginCruise (score, TRANS ("Insert Track"), kCmdInsertTrack, 0);
     task->SetInsert (request.track, request.insertAfter != 0, n);
     gLastError = 0;
     score->DoTask (task);

@@ -1,6 +1,8 @@
 // The context menu of one notation item: built apart from showing it, so that what it
 // offers can be checked without a person.
 #include <algorithm>
+#include "commands/ItemTables.h"
+#include "app/CommandIds.h"
 #include <memory>
 #include "commands/CDocManager.h"
 #include "controls/CEncPane.h"
@@ -78,34 +80,34 @@ juce::PopupMenu CDocManager::BuildItemMenu (TScoreCursor& cursor, juce::OwnedArr
     if (item == nullptr || score == nullptr)
         return menu;
 
-    menu.addItem (9600, TRANS ("Flip Direction"));
-    menu.addItem (8544, TRANS ("Make Symbol Visible"));
-    menu.addItem (8545, TRANS ("Make Symbol Invisible"));
-    menu.addItem (8546, TRANS ("Set Symbol Color") + "...");
-    menu.addItem (8562, TRANS ("Set Symbol Playback Time") + "...");
-    menu.addItem (8548, TRANS ("Set Symbol Properties") + "...");
+    menu.addItem (kCmdFlipDirection, TRANS ("Flip Direction"));
+    menu.addItem (kCmdMakeVisible, TRANS ("Make Symbol Visible"));
+    menu.addItem (kCmdMakeInvisible, TRANS ("Make Symbol Invisible"));
+    menu.addItem (kCmdSetColor, TRANS ("Set Symbol Color") + "...");
+    menu.addItem (kCmdSetPlaybackTime, TRANS ("Set Symbol Playback Time") + "...");
+    menu.addItem (kCmdOpenInspector, TRANS ("Set Symbol Properties") + "...");
 
     juce::PopupMenu voices;
     const int voice = item->IsBarAttached() ? static_cast<const CBarItem*> (item)->GetVoice() : -1;
     for (int v = 0; v < 8; ++v)
-        voices.addItem (9680 + v, TRANS ("Voice") + " " + juce::String (v + 1), true, v == voice);
+        voices.addItem (kCmdVoiceFirst + v, TRANS ("Voice") + " " + juce::String (v + 1), true, v == voice);
     menu.addSubMenu (TRANS ("Set To Voice"), voices);
 
     if (item->IsNote() || item->IsRawNote())
     {
         const int stored = SelectedNoteChannel (score);
         juce::PopupMenu channels;
-        channels.addItem (9696, TRANS ("Default"), true, stored == 0);
+        channels.addItem (kCmdDefaultChannel, TRANS ("Default"), true, stored == 0);
         for (int c = 0; c < 16; ++c)
-            channels.addItem (9697 + c, TRANS ("Channel") + " " + juce::String (c + 1), true, stored == c + 1);
+            channels.addItem (kCmdChannelFirst + c, TRANS ("Channel") + " " + juce::String (c + 1), true, stored == c + 1);
         menu.addSubMenu (TRANS ("Set Playback Channel"), channels);
     }
 
     menu.addSeparator();
     if (item->IsGuitarFrame())
     {
-        menu.addItem (9601, TRANS ("Make Enharmonic"));
-        menu.addItem (9605, TRANS ("Make Bass Enharmonic"));
+        menu.addItem (kCmdEnharmonic, TRANS ("Make Enharmonic"));
+        menu.addItem (kCmdBassEnharmonic, TRANS ("Make Bass Enharmonic"));
     }
 
     menu.addSeparator();
@@ -148,7 +150,7 @@ juce::PopupMenu CDocManager::BuildItemMenu (TScoreCursor& cursor, juce::OwnedArr
         }
     }
     const CTrack* track = score->GetTrack (t);
-    if (track != nullptr && track->m_trackType == 3)
+    if (track != nullptr && track->m_trackType == CTrack::kPercussion)
         AddDrumPitchMenu (menu, *score, *track, cursor);
     return menu;
 }
@@ -188,18 +190,18 @@ void CDocManager::HandleItemMenuResult (TScoreCursor& cursor, int result)
     CScoreItem* item = cursor.m_pItem;
     if (result <= 0 || item == nullptr || gActiveScore == nullptr)
         return;
-    if (result == 8548)
+    if (result == kCmdOpenInspector)
     {
-        item->Edit();
+        EditItem (*item);
         return;
     }
     if (result >= 3000 && result <= 3128)
     {
-        DoCommand (13623, result - 3000);
+        DoCommand (kCmdChangeDrumPitch, result - 3000);
         return;
     }
-    if (result == 8544 || result == 8545 || result == 8546 || result == 8562 || result == 9600 || result == 9601
-        || result == 9605 || (result >= 9680 && result <= 9688) || (result >= 9696 && result <= 9712))
+    if (result == kCmdMakeVisible || result == kCmdMakeInvisible || result == kCmdSetColor || result == kCmdSetPlaybackTime || result == kCmdFlipDirection || result == kCmdEnharmonic
+        || result == kCmdBassEnharmonic || (result >= kCmdVoiceFirst && result <= kCmdAllVoicesItem) || (result >= kCmdDefaultChannel && result <= kCmdChannelLast))
     {
         DoCommand (result, -1);
         return;
@@ -233,7 +235,7 @@ void CDocManager::OpenInspector()
     TScoreCursor cursor = s->GetCursor();
     cursor.m_pItem = item;
     s->SetCursor (cursor);
-    item->Edit();
+    EditItem (*item);
 }
 
 void CDocManager::EditEnclosure (TScoreCursor& cursor, int result)

@@ -1,5 +1,7 @@
 // The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
 #include <algorithm>
+#include "commands/CScorePageImage.h"
+#include "app/CommandIds.h"
 #include <vector>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
@@ -71,54 +73,54 @@ bool CDocManager::RoomForAnotherScore()
 
 void CDocManager::DoFileCommand (int id, int param)
 {
-    if ((id == 8192 || id == 8193 || id == 8208 || (id >= 8256 && id <= 8265)) && ! RoomForAnotherScore())
+    if ((id == kCmdNew || id == kCmdOpen || id == kCmdImport || (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast)) && ! RoomForAnotherScore())
         return;
-    const bool withoutWindow = (id >= 8199 && id <= 8201) || id == 8241 || (id >= 8256 && id <= 8265);
+    const bool withoutWindow = (id >= kCmdAppendScoreFirst && id <= kCmdAppendScoreLast) || id == kCmdPrint || (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast);
     if (! withoutWindow && gMainView == nullptr)
         return;
     switch (id)
     {
-        case 8192: NewScore(); return;
-        case 8193: ChooseScoreFile(); return;
-        case 8194: CloseScore (false); return;
-        case 8195:
-        case 8196:
+        case kCmdNew: NewScore(); return;
+        case kCmdOpen: ChooseScoreFile(); return;
+        case kCmdClose: CloseScore (false); return;
+        case kCmdSave:
+        case kCmdSaveAs:
             if (gFlags[kFlagAutoSaving] != 0)
             {
                 // runs once the automatic save has finished
                 juce::MessageManager::callAsync ([id, param] { gDocManager.DoFileCommand (id, param); });
                 return;
             }
-            SaveScoreAs (id == 8196);
+            SaveScoreAs (id == kCmdSaveAs);
             return;
-        case 8197: RevertScore(); return;
-        case 8208: ImportFile ({}); return;
-        case 8209:
-        case 8210: ExportFile (id == 8209); return;
-        case 8224: LoadImage (true); return;
-        case 8241: PrintParts(); return;
-        case 8225:
+        case kCmdRevert: RevertScore(); return;
+        case kCmdImport: ImportFile ({}); return;
+        case kCmdExportMidiFile:
+        case kCmdExportMusicXmlFile: ExportFile (id == kCmdExportMidiFile); return;
+        case kCmdLoadImage: LoadImage (true); return;
+        case kCmdPrint: PrintParts(); return;
+        case kCmdSaveAsImage:
             if (gActiveScore != nullptr)
-                gActiveScore->SavePageImage ({ 0, 0, 0, 0 });
+                SavePageImage (*gActiveScore, { 0, 0, 0, 0 });
             return;
         default: break;
     }
-    if (id >= 8256 && id <= 8265)
+    if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast)
     {
-        if (GetNumScores() <= 3 && id - 8256 < gRecentFiles.getNumFiles())
-            OpenScore (gRecentFiles.getFile (id - 8256), false);
+        if (GetNumScores() <= 3 && id - kCmdRecentFileFirst < gRecentFiles.getNumFiles())
+            OpenScore (gRecentFiles.getFile (id - kCmdRecentFileFirst), false);
         return;
     }
-    if (id >= 8199 && id <= 8201)
+    if (id >= kCmdAppendScoreFirst && id <= kCmdAppendScoreLast)
     {
         if (gMainScore != nullptr)
         {
             const TScoreCursor* cursor = gMainScore->ValidateCurrent();
-            gMainScore->AppendScore (id - 8199, cursor->m_track, cursor->m_bar);
+            gMainScore->AppendScore (id - kCmdAppendScoreFirst, cursor->m_track, cursor->m_bar);
         }
         return;
     }
-    if (id == 8198)
+    if (id == kCmdExtractParts)
         RunExtractDlg();
 }
 
@@ -134,7 +136,7 @@ void CDocManager::Nudge (int id, int param)
     {
         // the arrows move the selection instead: left and right along the notes, up and
         // down through the heads of the chord
-        score->SelectNeighbourNote (id == 8593 || id == 8595, id == 8594 || id == 8595, gFlags[kFlagRedoPitches] != 0);
+        score->SelectNeighbourNote (id == kCmdNudgeRight || id == kCmdNudgeDown, id == kCmdNudgeUp || id == kCmdNudgeDown, gFlags[kFlagRedoPitches] != 0);
         return;
     }
     const int64_t now = m_nudgeClock ? m_nudgeClock() : juce::Time::currentTimeMillis();
@@ -165,11 +167,11 @@ void CDocManager::DoEditCommand (int id, int param)
 {
     switch (id)
     {
-        case 8448:
-        case 8449:
+        case kCmdUndo:
+        case kCmdRedo:
             if (gMainScore != nullptr)
             {
-                if (id == 8448)
+                if (id == kCmdUndo)
                     gMainScore->Undo();
                 else
                     gMainScore->Redo();
@@ -177,17 +179,17 @@ void CDocManager::DoEditCommand (int id, int param)
             if (gToolPanel != nullptr)
                 gToolPanel->RepaintMixerTools();
             return;
-        case 8496:
-        case 8497:
+        case kCmdSelectAll:
+        case kCmdSelectCurrentTrack:
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
             {
                 // All: every track; Current Track: the cursor's track; each over every staff row
                 const int last = gActiveScore->GetNumTracks() - 1;
-                const int t = id == 8496 ? 0 : std::clamp (gActiveScore->GetCursor().m_track, 0, std::max (last, 0));
-                gActiveScore->GetSelection()->SelectTracks (t, 0, id == 8496 ? last : t, 8, false);
+                const int t = id == kCmdSelectAll ? 0 : std::clamp (gActiveScore->GetCursor().m_track, 0, std::max (last, 0));
+                gActiveScore->GetSelection()->SelectTracks (t, 0, id == kCmdSelectAll ? last : t, 8, false);
             }
             return;
-        case 8498:
+        case kCmdSelectNone:
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
                 gActiveScore->GetSelection()->DeselectAll();
             return;
@@ -202,11 +204,11 @@ void CDocManager::DoEditCommand (int id, int param)
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
                 gActiveScore->GetSelection()->FindItem (id);
             return;
-        case 8530:
+        case kCmdRepeatLastCommand:
             if (gLastCommand != -1)
                 DoCommand (gLastCommand, gLastCommand);
             return;
-        case 8564:
+        case kCmdEditMidiData:
             gFlags[kFlagEditMidiData] = gFlags[kFlagEditMidiData] != 0 ? 0 : 1;
             Repaint (false);
             return;
@@ -218,22 +220,22 @@ void CDocManager::DoEditCommand (int id, int param)
             gActiveScore->GetSelection()->FilterSelection (id);
         return;
     }
-    if ((id >= 8592 && id <= 8595) || id == 13376 || id == 13377)
+    if ((id >= kCmdNudgeLeft && id <= kCmdNudgeDown) || id == kCmdNudgeTimeEarlier || id == kCmdNudgeTimeLater)
     {
         Nudge (id, param);
         return;
     }
-    if (id == 8548)
+    if (id == kCmdOpenInspector)
     {
         OpenInspector();
         return;
     }
     // Copy fills the clipboard; Cut and Quick Copy copy the selection before their task.
-    if (id == 8465 || id == 8464 || id == 8468)
+    if (id == kCmdCopy || id == kCmdCut || id == kCmdQuickCopy)
     {
         if (gActiveScore != nullptr)
             CopyToClipboard (gCopyRecord);
-        if (id == 8465)
+        if (id == kCmdCopy)
             return;
     }
     RunCommandRow (kEditCommands.Find (id), id, param);
@@ -243,9 +245,9 @@ void CDocManager::DoEditCommand (int id, int param)
 
 void CDocManager::DoScoreCommand (int id, int param)
 {
-    if (id == 8738)
+    if (id == kCmdLoadScoreStyle)
         LoadScoreStyle (nullptr);
-    else if (id == 8739)
+    else if (id == kCmdSaveScoreStyleAs)
         SaveScoreStyleAs();
     else
         RunCommandRow (kScoreCommands.Find (id), id, param);
@@ -253,7 +255,7 @@ void CDocManager::DoScoreCommand (int id, int param)
 
 void CDocManager::DoTracksCommand (int id, int param)
 {
-    if (id == 8968)
+    if (id == kCmdClearAllSoloAndMutes)
     {
         if (gActiveScore != nullptr)
             for (int t = 0; t < gActiveScore->GetNumTracks(); ++t)
@@ -263,11 +265,11 @@ void CDocManager::DoTracksCommand (int id, int param)
             }
         return;
     }
-    if ((id == 8966 || id == 8967) && gActiveScore != nullptr && gMainScore != nullptr)
+    if ((id == kCmdSoloTrack || id == kCmdMuteTrack) && gActiveScore != nullptr && gMainScore != nullptr)
     {
         // every track holding selected items, and the cursor's, toggles on its own
         const int cursorTrack = gActiveScore->ValidateCurrent()->m_track;
-        CScore* score = id == 8966 ? gMainScore : gActiveScore;
+        CScore* score = id == kCmdSoloTrack ? gMainScore : gActiveScore;
         for (int t = 0; t < gMainScore->GetNumTracks(); ++t)
         {
             if (t != cursorTrack && ! TrackHasSelection (gActiveScore, t))
@@ -275,16 +277,16 @@ void CDocManager::DoTracksCommand (int id, int param)
             const CTrack* track = score->GetTrack (t);
             if (track == nullptr)
                 continue;
-            if (id == 8966)
+            if (id == kCmdSoloTrack)
                 SetTrackSolo (t, -1, (track->m_flags & CTrack::kSolo) == 0, false, score);
             else
                 SetTrackMute (t, -1, (track->m_flags & CTrack::kMute) == 0, false, score);
         }
         return;
     }
-    if (id == 8960)
+    if (id == kCmdInsertTrack)
         return InsertInstrumentTrack();
-    if (id == 8961)
+    if (id == kCmdDeleteTrack)
         return DeleteTrack();
     RunCommandRow (kTracksCommands.Find (id), id, param);
 }
@@ -316,9 +318,9 @@ void CDocManager::LockMeasures (bool lock)
 
 void CDocManager::DoMeasuresCommand (int id, int param)
 {
-    if (id == 9238 || id == 9239)
+    if (id == kCmdLockMeasures || id == kCmdUnlockMeasures)
     {
-        LockMeasures (id == 9238);
+        LockMeasures (id == kCmdLockMeasures);
         return;
     }
     RunCommandRow (kMeasuresCommands.Find (id), id, param);
@@ -328,41 +330,41 @@ void CDocManager::DoMeasuresCommand (int id, int param)
 
 void CDocManager::DoNotesCommand (int id, int param)
 {
-    if (id == 9488)
+    if (id == kCmdRedoPitches)
     {
         gFlags[kFlagRedoPitches] = gFlags[kFlagRedoPitches] != 0 ? 0 : 1;
         return;
     }
-    if (id >= 20680 && id <= 20687)
+    if (id >= kCmdSetToDuplet && id <= kCmdSetToNontuplet)
         return;
     if (id == CAddSlurTask::kExtendSlur)
     {
         ExtendSlurCommand();
         return;
     }
-    if ((id >= 9648 && id <= 9651) || (id >= 9653 && id <= 9656))
+    if ((id >= kCmdNotateAsArpeggio && id <= kCmdNotateAsTrill) || (id >= kCmdNotateAsTurn && id <= kCmdNotateAsTwoTiedNotes))
     {
-        RunCommandRow (kNotesCommands.Find (id), id, param, juce::String ("Notate As ") + kNotateAsKinds[id - 9648]);
+        RunCommandRow (kNotesCommands.Find (id), id, param, juce::String ("Notate As ") + kNotateAsKinds[id - kCmdNotateAsArpeggio]);
         return;
     }
-    if (id >= 20480 && id <= 20488 && BeamsOnly())
+    if (id >= kCmdDoubleWholeNote && id <= kCmdOneTwentyEighthNote && BeamsOnly())
     {
         // note values given to beams alone regroup them
-        if (id == 20480 || id == 20488)
+        if (id == kCmdDoubleWholeNote || id == kCmdOneTwentyEighthNote)
             return;
-        const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, 9553,
-                                TCommandRow::kIdMinus, 20480, TCommandRow::kSelection, 0 };
+        const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, kCmdBeamManually,
+                                TCommandRow::kIdMinus, kCmdDoubleWholeNote, TCommandRow::kSelection, 0 };
         RunCommandRow (&row, id, param);
         return;
     }
-    if (id == 20501 && BeamsOnly())
+    if (id == kCmdTupletValue && BeamsOnly())
     {
-        const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, 9553,
+        const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, kCmdBeamManually,
                                 TCommandRow::kFixed, 3, TCommandRow::kSelection, 0 };
         RunCommandRow (&row, id, param);
         return;
     }
-    if (id == 13577 || id == 20501)
+    if (id == kCmdPaletteTuplet || id == kCmdTupletValue)
     {
         // the palette's tuplet tools make a triplet without asking
         const TCommandRow row { id, id, "CAddTupletTask", "Add Tuplet", TCommandRow::kId, 0,
@@ -372,8 +374,8 @@ void CDocManager::DoNotesCommand (int id, int param)
     }
     // the same task as another id: the grace note; the id received is stored
     int as = id;
-    if (id == 20502)
-        as = 9657;
+    if (id == kCmdGraceNoteValue)
+        as = kCmdNotateAsGraceNotes;
     if (const TCommandRow* row = kNotesCommands.Find (as))
     {
         CCruise* task = BuildTask (*row, as, param);
@@ -381,7 +383,7 @@ void CDocManager::DoNotesCommand (int id, int param)
             RunTask (id, task);
         return;
     }
-    if (id == 9489 && ConditionHolds (TCommandRow::kSelection))
+    if (id == kCmdComposerTools && ConditionHolds (TCommandRow::kSelection))
     {
         // Repeat Last Command hands the id as its parameter: the remembered tool runs again
         if (CCruise* task = CreateComposerTask (param == id))

@@ -1,5 +1,6 @@
 // The Navigation commands, the insertion point and the cursor queries of the shown score.
 #include "commands/CDocManager.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -30,42 +31,42 @@ void MoveTo (CScore& score, int track, int bar)
 void CDocManager::DoNavigationCommand (int id, int)
 {
     CScore* score = gActiveScore;
-    if (score == nullptr || score->IsEmpty() || id < 14080 || id > 14091)
+    if (score == nullptr || score->IsEmpty() || id < kCmdSelectPreviousNote || id > kCmdMoveToNextClock)
         return;
     const auto& c = *score->ValidateCurrent();
     const int lastBar = score->GetNumBars() - 1;
     switch (id)
     {
-        case 14080: score->SelectNeighbourNote (false, false, true); break;
-        case 14081: score->SelectNeighbourNote (true, false, true); break;
-        case 14082: score->SelectNeighbourNote (false, true, true); break;
-        case 14083: score->SelectNeighbourNote (true, true, true); break;
-        case 14084:
+        case kCmdSelectPreviousNote: score->SelectNeighbourNote (false, false, true); break;
+        case kCmdSelectNextNote: score->SelectNeighbourNote (true, false, true); break;
+        case kCmdSelectNoteAbove: score->SelectNeighbourNote (false, true, true); break;
+        case kCmdSelectNoteBelow: score->SelectNeighbourNote (true, true, true); break;
+        case kCmdSelectStartOfPreviousMeasure:
             if (c.m_bar > 0)
                 score->SelectFirstInBar (c.m_track, c.m_bar - 1);
             break;
-        case 14085:
+        case kCmdSelectStartOfNextMeasure:
             if (c.m_bar < lastBar)
                 score->SelectFirstInBar (c.m_track, c.m_bar + 1);
             break;
-        case 14086:
+        case kCmdMoveToStartOfScore:
             MoveTo (*score, 0, 0);
             if (gScoreViewPort != nullptr)
                 gScoreViewPort->setViewPosition (0, 0);
             if (gMainView != nullptr)
                 gMainView->ScrollToPosition (0, 0, 0, -1);
             break;
-        case 14087:
+        case kCmdMoveToEndOfScore:
             MoveTo (*score, score->GetNumTracks() - 1, lastBar);
             if (gScoreViewPort != nullptr)
                 gScoreViewPort->setViewPosition (gScoreViewPort->getWidth(), gScoreViewPort->getHeight());
             break;
-        case 14088:
-        case 14089:
+        case kCmdMoveToPreviousPage:
+        case kCmdMoveToNextPage:
         {
             const int page = c.m_page;
             const int lastPage = score->IsScrollMode() ? 0 : juce::jmax (0, score->GetPageCount() - 1);
-            const int target = id == 14088 ? (page > 1 ? page - 1 : 0) : juce::jmin (page + 1, lastPage);
+            const int target = id == kCmdMoveToPreviousPage ? (page > 1 ? page - 1 : 0) : juce::jmin (page + 1, lastPage);
             MoveTo (*score, 0, score->GetFirstBarOfPage (target));
             break;
         }
@@ -74,7 +75,7 @@ void CDocManager::DoNavigationCommand (int id, int)
             CBar* bar = score->GetBar (c.m_bar);
             if (bar == nullptr)
                 break;
-            const int clock = (int) c.m_clock + (id == 14091 ? 1 : -1);
+            const int clock = (int) c.m_clock + (id == kCmdMoveToNextClock ? 1 : -1);
             if (clock < 0)
             {
                 if (c.m_bar > 0)

@@ -353,9 +353,9 @@ void CDocManager::SetTrackClef (int track, int clef, bool concert)
     }
     else
         t->SetTransposeClef (clef, true);
-    if ((clef == 11 || clef == 12) && t->m_trackType != 3)
+    if ((clef == 11 || clef == 12) && t->m_trackType != CTrack::kPercussion)
         t->SetStaffType (3, clef, clef, true);
-    else if (clef == 13 && t->m_trackType != 4)
+    else if (clef == 13 && t->m_trackType != CTrack::kTablature)
         t->SetStaffType (4, 13, 13, true);
     if (shownTransposed)
         score->SetTrackTransposed (track, true);

@@ -1,5 +1,7 @@
 // Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
 #include "commands/CDocManager.h"
+#include "playback/CScorePlayback.h"
+#include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "score/ScoreGlobals.h"
 #include "app/Flags.h"
@@ -115,7 +117,7 @@ void CDocManager::FollowPlayback()
         return;
     }
     TPlayPosition pos {};
-    score->GetPlayPosition (&pos);
+    GetPlayPosition (*score, &pos);
     if (pos.bar < 0)
         return;
     if (pos.bar >= score->GetNumBars())
@@ -130,7 +132,7 @@ void CDocManager::FollowPlayback()
             else if (now - gFollow.beyondSinceMs >= 100)
             {
                 gFollow = {};
-                CTransport::DoCommand (12291);
+                CTransport::DoCommand (kCmdStop);
             }
             return;
         }
@@ -139,7 +141,7 @@ void CDocManager::FollowPlayback()
             if (score->AppendBar() == nullptr)
             {
                 gLastError = 2;
-                CTransport::DoCommand (12291);
+                CTransport::DoCommand (kCmdStop);
                 return;
             }
         }
@@ -278,7 +280,7 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
         if (gFlags[kFlagSeqRunning] != 0)
             return true;
         if (selected)
-            DoEditCommand (8467, -1);
+            DoEditCommand (kCmdClear, -1);
         else
         {
             TScoreCursor c = *score->ValidateCurrent();
@@ -303,7 +305,7 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
                 gHitInfo.part = -32767;
                 gHitInfo.trkBar = score->GetTrkBar (c.m_track, bar);
                 gHitInfo.bar = score->GetBar (bar);
-                DoCommand (13318, 0);
+                DoCommand (kCmdDeleteItems, 0);
             }
             else
             {
@@ -336,13 +338,13 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
         if (mods.isShiftDown())
         {
             gFlags[kFlagNudging] = 1;
-            DoEditCommand (up ? 8594 : 8595, -1);
+            DoEditCommand (up ? kCmdNudgeUp : kCmdNudgeDown, -1);
             return true;
         }
         if (mods.isCommandDown())
         {
             gFlags[kFlagNudging] = 1;
-            DoNotesCommand (up ? 9473 : 9474, -1);
+            DoNotesCommand (up ? kCmdUpAnOctave : kCmdDownAnOctave, -1);
             return true;
         }
     }

@@ -1,4 +1,5 @@
 // Saving the cursor's page as a picture.
+#include "commands/CScorePageImage.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
 #include "platform/CModalSeam.h"
@@ -6,7 +7,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 
-void CScore::SavePageImage (const TRect& area)
+void SavePageImage (CScore& score, const TRect& area)
 {
     const juce::String title = TRANS ("Save Current Page As");
     juce::File file = CModalSeam::ChooseFile (title, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
@@ -29,9 +30,9 @@ void CScore::SavePageImage (const TRect& area)
         return;
     }
 
-    const int pageIndex = ValidateCurrent()->m_page;
-    CPage* page = GetPage (pageIndex);
-    const int w = GetScreenPageWidth(), h = GetScreenPageHeight();
+    const int pageIndex = score.ValidateCurrent()->m_page;
+    CPage* page = score.GetPage (pageIndex);
+    const int w = score.GetScreenPageWidth(), h = score.GetScreenPageHeight();
     if (page == nullptr || w <= 0 || h <= 0)
         return;
     juce::Image image (juce::Image::ARGB, w, h, true);
@@ -43,10 +44,10 @@ void CScore::SavePageImage (const TRect& area)
         const uint8_t savedGroove = gArtist->m_bGroove;
         gArtist->SetGraphics (&g);
         gClipRect = { 0, 0, w, h };
-        gScore = this;
-        gArtist->SetPaper (m_background);
+        gScore = &score;
+        gArtist->SetPaper (score.m_background);
         gFlags[kFlagPageImage] = 1;
-        gArtist->m_bGroove = m_fontType == 1 ? 1 : 0;
+        gArtist->m_bGroove = score.m_fontType == 1 ? 1 : 0;
         const int rect[4] = { 0, 0, w, h };
         gArtist->ErasePageRect (rect);
         page->Draw();

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/CCheckBox.h"
+#include "app/CommandIds.h"
 #include "controls/CDialog.h"
 #include "controls/CGroupBox.h"
 
@@ -21,6 +22,6 @@ public:
     CRadioBtn m_before, m_after, m_add[3];
 
 private:
-    bool IsBlank() const { return m_cmd == 8706; }
+    bool IsBlank() const { return m_cmd == kCmdInsertBlankPage; }
     void ShowChoices();
 };

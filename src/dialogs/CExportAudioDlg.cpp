@@ -1,4 +1,6 @@
 #include "dialogs/CExportAudioDlg.h"
+#include "playback/CScorePlayback.h"
+#include "app/CommandIds.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
@@ -21,7 +23,7 @@ bool gExportReplace = false;
 
 namespace
 {
-constexpr int kPlayFromStart = 12289, kPlay = 12290, kStop = 12291;
+constexpr int kPlayFromStart = kCmdPlayFromStart, kPlay = kCmdPlay, kStop = kCmdStop;
 
 const char* const kModeTexts[] = { "Current score to one file", "Selected tracks to one file",
                                    "Selected tracks to individual files" };
@@ -135,7 +137,7 @@ void CExportAudioDlg::CreateControls()
     {
         CTrack& t = m_pScore->Tracks()[i];
         t.SaveMuteSolo();
-        const bool renderable = t.m_trackType != 4
+        const bool renderable = t.m_trackType != CTrack::kTablature
                                 && (t.m_voices[0].instrumentId != -1 || t.m_voices[0].deviceId == 0 || t.m_voices[0].deviceId == 1);
         m_exportTrack[(size_t) i] = renderable;
         m_trackDisabled[(size_t) i] = ! renderable;
@@ -428,7 +430,7 @@ void CExportAudioDlg::timerCallback()
     if (m_pScore == nullptr)
         return;
     TPlayPosition pos {};
-    m_pScore->GetPlayPosition (&pos);
+    GetPlayPosition (*m_pScore, &pos);
     const int bars = m_pScore->GetNumBars();
     if (pos.bar < bars && bars > 0)
     {

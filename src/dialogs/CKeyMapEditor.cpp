@@ -1,9 +1,10 @@
 #include "dialogs/CKeyMapEditor.h"
+#include "app/CommandIds.h"
 
 bool CKeyMapEditor::shouldCommandBeIncluded (juce::CommandID id)
 {
-    const bool appendScore = id >= 8199 && id <= 8201;
-    const bool recentScore = id >= 8256 && id <= 8265;
-    const bool playbackChannel = id >= 9696 && id <= 9712;
+    const bool appendScore = id >= kCmdAppendScoreFirst && id <= kCmdAppendScoreLast;
+    const bool recentScore = id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast;
+    const bool playbackChannel = id >= kCmdDefaultChannel && id <= kCmdChannelLast;
     return ! (appendScore || recentScore || playbackChannel);
 }

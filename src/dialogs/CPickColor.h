@@ -1,12 +1,13 @@
 #pragma once
 #include "controls/CPane.h"
+#include "app/CommandIds.h"
 
 // A colour swatch of a dialog or panel: a press opens the colour picker beside it; a chosen
 // colour becomes m_colour and m_pTarget hears the command message 13620.
 class CPickColor : public CPane
 {
 public:
-    static constexpr int kColorChangedMsg = 13620;
+    static constexpr int kColorChangedMsg = kCmdColorChanged;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -1,4 +1,5 @@
 #include "dialogs/CPrefDlg.h"
+#include "app/CommandIds.h"
 #include "app/PrefsFile.h"
 #include "app/AppGlobals.h"
 #include "audio/CDevices.h"
@@ -358,7 +359,7 @@ void CPrefDlg::buttonClicked (juce::Button* button)
         int id = gPrefs.m_syncDeviceIndex;
         if (! gDevices.ChooseDevice (button, &id, 0, true))
             return;
-        if (id == 10000)
+        if (id == kCmdAllVoices)
         {
             gPrefs.m_syncDeviceIndex = -1;
             gPrefs.m_syncDevice = {};

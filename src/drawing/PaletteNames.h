@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "app/CommandIds.h"
 #include <vector>
 #include <juce_core/juce_core.h>
 
@@ -20,8 +21,8 @@ const std::vector<TToolTip>& GetToolTips (int palette);
 constexpr int kNotesCommands = 0x5000, kGroupsCommands = 0x5100, kOrnamentsCommands = 0x5200,
               kArticulationsCommands = 0x5300, kJazzCommands = 0x5400, kGuitarCommands = 0x5500,
               kDynamicsCommands = 0x5600;
-constexpr int kToggleRestCommand = 0x5063, kFirstTupletKind = 20680, kLastTupletKind = 20687;
-constexpr int kExpressionKeysCommand = 13824, kArticulationKeysCommand = 13825;
+constexpr int kToggleRestCommand = kCmdToggleRest, kFirstTupletKind = kCmdSetToDuplet, kLastTupletKind = kCmdSetToNontuplet;
+constexpr int kExpressionKeysCommand = kCmdExpressionsPalette, kArticulationKeysCommand = kCmdArticulationsPalette;
 
 // Name of a palette command id; empty for an id that names no palette command.
 juce::String GetPaletteCommandName (int command);

@@ -1,4 +1,5 @@
 #include "drawing/SymbolTables.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
@@ -78,7 +79,7 @@ const char* const kJazzArticulationNames[12] = {
 // The sound-map articulation words, in the order of the expression library's list.
 const char* const kSoundMapWords[6] = { "marcato", "staccato", "arco", "pizz", "legato", "slur" };
 
-constexpr int kArticulationCommandBase = 21248;
+constexpr int kArticulationCommandBase = kCmdAccent;
 
 constexpr TSymbolInfo kSymbols0[53] = {
     { 0xE566, 0xE566, { 3, 3, 2 }, { 100, 25, 150, 0 } },  { 0xE5FA, 0xE5FA, { 3, 3, 2 }, { 100, 25, 150, 0 } },

@@ -427,7 +427,7 @@ void CMusicXMLReader::AssignChannels()
             continue;
         CTrack* t = m_pScore->GetTrack (i);
         int channel = kDrumChannel;
-        if (t->m_trackType != 3 && p.unpitchedKeys.empty())
+        if (t->m_trackType != CTrack::kPercussion && p.unpitchedKeys.empty())
         {
             if (next == kDrumChannel)
                 ++next;

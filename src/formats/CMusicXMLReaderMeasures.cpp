@@ -426,7 +426,7 @@ int CMusicXMLReader::ReadAttributes (const juce::XmlElement& e)
         {
             const int64_t n = ParseInt (c->getAllSubText(), 0);
             // the count written again (beside a later key or meter) keeps the staves' clefs
-            if (n >= 1 && n <= 3 && n != m_pTrack->GetNumStaves() && m_pTrack->m_trackType != 3 && m_pTrack->m_trackType != 4)
+            if (n >= 1 && n <= 3 && n != m_pTrack->GetNumStaves() && m_pTrack->m_trackType != CTrack::kPercussion && m_pTrack->m_trackType != CTrack::kTablature)
                 m_pTrack->SetStaffType ((int) n - 1, m_pTrack->GetClef(), m_pTrack->GetTransposedClef(), true);
         }
         if (err != 0)
@@ -607,7 +607,7 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
     }
     if (clef == 11)
         m_pTrack->SetStaffType (3, clef, clef, false);
-    else if (clef == 13 && m_pTrack->m_trackType != 4)
+    else if (clef == 13 && m_pTrack->m_trackType != CTrack::kTablature)
     {
         m_pTrack->SetStaffType (4, clef, clef, false);
         // the staves of every system take the strings' lines
@@ -650,7 +650,7 @@ int CMusicXMLReader::ReadStaffDetails (const juce::XmlElement& e)
         if (c->hasTagName ("staff-lines"))
         {
             const int n = ClampInt (ParseInt (c->getAllSubText(), 0), 0, 8);
-            if (m_pTrack->m_trackType == 3)
+            if (m_pTrack->m_trackType == CTrack::kPercussion)
                 m_pTrack->SetLineMap (256, true);
             else
             {

@@ -891,7 +891,7 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
         item->InitMark (mark, n.markType[i], 0, false);
         mark->SetVariant (n.markVariant[i]);
         int placement = n.markPlacement[i];
-        if (placement == 0 && m_pTrack->m_trackType == 3 && n.voice == 0)
+        if (placement == 0 && m_pTrack->m_trackType == CTrack::kPercussion && n.voice == 0)
             placement = 1;
         if (placement == 1)
             mark->flags = (uint8_t) ((mark->flags | TMark::kDrawAbove) & ~TMark::kFlip);
@@ -952,7 +952,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         rec.bSPosChosen = true;
         r->IBarItemAt (rec);
         r->SetValueFlag (CRawHead::kGrace, n.grace);
-        r->SetHidden (n.hiddenRest || m_pTrack->m_trackType == 4);
+        r->SetHidden (n.hiddenRest || m_pTrack->m_trackType == CTrack::kTablature);
         if (n.step < 0)
             m_provisionalRests.emplace_back (n.staff * 8 + n.voice, n.clock);
         // a rest keeps its fermatas and pauses; it refuses other marks
@@ -968,7 +968,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     const int sPos = placed ? std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60) : 0;
     if (n.key >= 0)
         pitch = n.key;
-    else if (n.unpitched && m_pTrack->m_trackType == 3 && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
+    else if (n.unpitched && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
         pitch = m_pTrack->SPosToPitch (sPos, n.voice, clef, 0); // the drum map's sound at that line
 
     CRawNote* note = nullptr;
@@ -1020,7 +1020,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         note->SetStemHeight (0);
         note->SetHidden (n.hidden);
         // an unpitched note under a percussion clef of a pitched part has no sound of its own
-        if (n.unpitched && n.key < 0 && m_pTrack->m_trackType != 3 && (clef == 11 || clef == 12))
+        if (n.unpitched && n.key < 0 && m_pTrack->m_trackType != CTrack::kPercussion && (clef == 11 || clef == 12))
             note->SetMute (true);
         note->m_shapeByte |= CRawNote::kWasRecorded;
         // a grace note shows its slash only where the file writes one
@@ -1051,7 +1051,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         h->SetHeadTypeBits (n.headType);
     else if (n.headType < 0)
         h->Set (CHead::kHidden, true);
-    if (n.string >= 0 && n.fret >= 0 && m_pTrack->m_trackType == 4)
+    if (n.string >= 0 && n.fret >= 0 && m_pTrack->m_trackType == CTrack::kTablature)
     {
         note->m_shapeByte |= CRawNote::kIsTablature;
         h->SetHeadTypeBits (32 + n.fret);

@@ -315,7 +315,7 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
     const int staves = m_pTrack->GetNumStaves();
     if (staves > 1 && attributes != nullptr)
         TextChild (*attributes, "staves", juce::String (staves));
-    const bool tablature = m_pTrack->m_trackType == 4;
+    const bool tablature = m_pTrack->m_trackType == CTrack::kTablature;
     for (int i = 0; i < std::min (staves, 4); ++i)
     {
         m_pTrkBar->FindClefAndKey (m_startSlot, i, &clef, &key, nullptr);

@@ -488,7 +488,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             int clef = 0, key = 0;
             ClefAndKeyAt (n->GetSlot(), si, &clef, &key);
             // a pitched part's notes there are unpitched only where they are kept silent
-            unpitched = (clef == 11 || clef == 12) && (m_pTrack->m_trackType == 3 || n->IsMute());
+            unpitched = (clef == 11 || clef == 12) && (m_pTrack->m_trackType == CTrack::kPercussion || n->IsMute());
             // a percussion staff's lines are named as the treble staff's
             if (unpitched)
                 clef = 0;
@@ -544,7 +544,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 note.createNewChildElement ("tie")->setAttribute ("type", "stop");
         }
         // a percussion part's instrument gives the note its drum
-        if (unpitched && m_pTrack->m_trackType == 3)
+        if (unpitched && m_pTrack->m_trackType == CTrack::kPercussion)
             note.createNewChildElement ("instrument")->setAttribute ("id", UnpitchedInstrument (pitch));
         TextChild (note, "voice", juce::String (m_voiceNumbers[std::clamp (n->GetStaff(), 0, 3)][n->GetVoice() & 7]));
         TextChild (note, "type", gXmlTypeNames[std::clamp (n->GetNoteIndex(), 0, 8)]);

@@ -1,5 +1,4 @@
 #include "items/CBarNumber.h"
-#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
@@ -241,4 +240,3 @@ int CBarNumber::GetDisplayNumber (CBar* bar)
     return n;
 }
 
-void CBarNumber::Edit() { RunItemCommand (13056); }

@@ -63,8 +63,6 @@ public:
     // item, or a measure the type shows no number in. The hit staff goes to gHitInfo.kind.
     static bool HitTestAt (CBar* bar, TPoint pt);
     // The number of the current measure (gBar) on its staves.
-    // The measure-number dialog.
-    void Edit() override;
     bool PtInItem (TPoint pt) override;
     // Drag of the number of `bar` hit on staff `hitStaff`: on the item's own staff the
     // measure's number offsets move (with `allMeasures` copied to every measure; otherwise

@@ -88,12 +88,6 @@ juce::String CBarre::GetText() const
     return (style != 0 ? juce::String::charToString ((juce::juce_wchar) ('A' + style)) : juce::String()) + RomanFret (GetFret());
 }
 
-void CBarre::Edit()
-{
-    if (m_type == 0)
-        DocumentHost().DoCommand (13057, -1);
-}
-
 int CBarre::CalcShape (TPoint* pts)
 {
     // A barre shorter than the minimum in its own bar is drawn at the minimum; the record keeps

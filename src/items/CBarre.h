@@ -39,7 +39,6 @@ public:
 
     // ---- CBend
     int GetFixedLength() const override { return kLength; }
-    void Edit() override;
     int CalcShape (TPoint* pts) override;
     void DrawShape (TPoint* pts, int n) override;
     // Kinds: 0 the start and its text, -32767 the middle, 100 the end.

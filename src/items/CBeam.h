@@ -124,8 +124,6 @@ public:
     TRect GetRect() override;
     bool IsInRect (const TRect& r) override;
     bool PtInItem (TPoint pt) override { return HitTest (pt); }
-    // A press on a beam drags it (CDragBeamTask); the caller owns the task.
-    CDragTask* MakeDragTask (int hitKind) override;
     // Hit kinds in gHitInfo: 0 start handle, 100 end handle, 1 the beam body.
     bool HitTest (TPoint pt);
     // The primary line's end points. An end bar past the score is taken at its own bar's

@@ -8,7 +8,6 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "score/CBar.h"
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -100,7 +99,7 @@ void CBeam::Draw()
 {
     if (gBar == nullptr || gStaff == nullptr || gArtist == nullptr)
         return;
-    const bool tab = gTrack != nullptr && gTrack->m_trackType == 4;
+    const bool tab = gTrack != nullptr && gTrack->m_trackType == CTrack::kTablature;
     if (tab && (gTrack->m_staffFlags & CTrack::kTabRhythms) == 0)
         return;
     CTrkBar* const own = gTrkBar;
@@ -510,7 +509,6 @@ bool CBeam::HitTest (TPoint pt)
     return true;
 }
 
-CDragTask* CBeam::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragBeamTask"); }
 
 void CBeam::DragBy (TDragInfo& drag)
 {

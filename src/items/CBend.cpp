@@ -238,8 +238,6 @@ void CBend::Delete()
     m_flags |= kDeleted;
 }
 
-void CBend::Edit() { DocumentHost().DoCommand (13058, -1); }
-
 void CBend::CopyLinkedData (const CBarItem* other)
 {
     if (other != nullptr && other->IsBendType())

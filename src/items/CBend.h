@@ -59,10 +59,8 @@ public:
     // Amount of the point of hit kind k (1..n a mid point, 100 the bend's own), clamped.
     void SetPointAmount (int kind, int amount);
     int GetPointAmount (int kind) const;
-    // Pop-up of the 13 amount texts at a screen point, the current one ticked, through the modal
-    // seam; the chosen index (0-12) or -1. Kinds that select no amount give -1 without a menu.
-    // Defined by the program layer (views/CBendAmountMenu.cpp).
-    int ChooseAmount (TPoint screen, int kind);
+    // Mid point count the drawing and hit tests use: the stored count kept inside the record.
+    int PointsInRecord() const;
 
     // ---- playback
     // The playback record; 1 (2 for a pedal).
@@ -76,7 +74,6 @@ public:
     bool IsBendType() const override { return true; }
     bool IsEditable() const override { return true; }
     bool CanMove() const override { return m_type != kSlide; }
-    void Edit() override;
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
     void CopyLinkedData (const CBarItem* other) override;
     void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
@@ -116,8 +113,6 @@ protected:
     // The class's own old fields after the bend block; `at` is where they began in the old
     // record (after the playback record).
     virtual void ConvertOldOwn (uint8_t* at) {}
-    // Mid point count the drawing and hit tests use: the stored count kept inside the record.
-    int PointsInRecord() const;
 };
 
 #pragma pack(pop)

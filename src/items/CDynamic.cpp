@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
-#include "items/ItemCommands.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -164,8 +163,6 @@ void CDynamic::Draw()
     gArtist->PopFont();
     ResetColor();
 }
-
-void CDynamic::Edit() { RunItemCommand (13059); }
 
 void CDynamic::Repel (int dx, int dy)
 {

@@ -55,7 +55,6 @@ public:
 
     void Draw() override;
     TRect GetRect() override;
-    void Edit() override;
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }

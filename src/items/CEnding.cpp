@@ -8,7 +8,6 @@
 #include "app/TPreferences.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -402,8 +401,6 @@ void CEnding::AddUpdateRect()
     }
 }
 
-void CEnding::Edit() { RunItemCommand (13060); }
-
 void CEnding::BeginDrag()
 {
     sDraggedEnding = this;
@@ -476,7 +473,6 @@ void CEnding::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CDragTask* CEnding::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragEndingTask"); }
 
 void CEnding::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {

@@ -43,9 +43,6 @@ public:
     bool HitTest (TPoint pt);
     // The bracket's area on every page it reaches, and the number text's box.
     void AddUpdateRect() override;
-    void Edit() override;
-    // A CDragEndingTask: where the start or end lands is decided at the release.
-    CDragTask* MakeDragTask (int hitKind) override;
     void BeginDrag();
     void DragBy (TDragInfo& drag) override;
     void EndDrag();

@@ -1,5 +1,4 @@
 #include "items/CExpression.h"
-#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -457,8 +456,6 @@ void CExpression::ReadXML (const juce::XmlElement& e)
         SetLength (kFixedLength);
     m_enclosure.ReadXML (e);
 }
-
-void CExpression::Edit() { RunItemCommand (13061); }
 
 void CExpression::UpdateLinkedItem()
 {

@@ -87,8 +87,6 @@ public:
             start = end = {};
     }
     void Draw() override;
-    // The expression dialog for this record (the cursor's item).
-    void Edit() override;
 
     // ---- dragging (CExpressionDrag.cpp). The moves collect in gExprDragStart/gExprDragEnd
     // (page units) until the drop; a line of type 0 shows dotted while dragged.

@@ -12,7 +12,6 @@
 #include "items/CNote.h"
 #include "items/ItemXml.h"
 #include "score/CBar.h"
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -281,8 +280,6 @@ void CGlissando::SetNoteEnd (CRawHead* note, bool on, int part)
     if (CHead* h = HeadOf (note, part))
         h->Set (CHead::kGlissOut, on);
 }
-
-void CGlissando::Edit() { DocumentHost().DoCommand (13062, -1); }
 
 void CGlissando::CopyLinkedData (const CBarItem* other)
 {

@@ -45,7 +45,6 @@ public:
     bool CanMove() const override { return false; }
     bool CanDragFree() const override { return false; }
     bool IsEditable() const override { return true; }
-    void Edit() override;
     void CopyLinkedData (const CBarItem* other) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;

@@ -6,7 +6,6 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -389,7 +388,6 @@ bool CGraphic::HitTest (TPoint pt)
     return false;
 }
 
-void CGraphic::Edit() { RunItemCommand (13063); }
 
 void CGraphic::BeginDrag()
 {

@@ -56,7 +56,6 @@ public:
     // selected curve's points 0-3, the curve 4.
     bool HitTest (TPoint pt);
     bool PtInItem (TPoint pt) override { return HitTest (pt); }
-    void Edit() override;
     void BeginDrag();
     // Page units, by gHitInfo.kind; Shift on the bottom-right corner keeps a box square.
     void DragBy (int dx, int dy);

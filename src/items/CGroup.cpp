@@ -7,7 +7,6 @@
 #include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CBar.h"
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -61,8 +60,6 @@ float CGroup::GetSizePixels()
         size = size * (float) GetScalePct() / 100.0f;
     return gScore != nullptr ? gScore->ScaleToScreenF (size) : size;
 }
-
-void CGroup::Edit() { DocumentHost().DoCommand (13074, -1); }
 
 void CGroup::GetEndPoints (TPoint& start, TPoint& end)
 {

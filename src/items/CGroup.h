@@ -20,7 +20,6 @@ public:
     float GetSizePixels();
 
     // ---- CBend / CTieType
-    void Edit() override;
     // Braces and vertical brackets end under their start (the record is made so).
     void GetEndPoints (TPoint& start, TPoint& end) override;
     int CalcShape (TPoint* pts) override;

@@ -7,7 +7,6 @@
 #include "items/CPitchUtil.h"
 #include "items/ItemXml.h"
 #include "libraries/CGuitarLib.h"
-#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 
@@ -117,8 +116,6 @@ int CGuitarFrame::GetPitches (int* out) const
         out[i] = pitches[i] + capo;
     return n;
 }
-
-void CGuitarFrame::Edit() { DocumentHost().DoCommand (13064, -1); }
 
 void CGuitarFrame::RespellInKey()
 {

@@ -76,7 +76,6 @@ public:
     void EndDrag (TDragInfo& drag);
 
     // ---- CScoreItem / CBarItem
-    void Edit() override;
     int GetSubType() const override { return type; }
     void SetSubType (int kind) override { type = (uint8_t) kind; }
     int GetHOffset() const override { return hOffset; }

@@ -9,7 +9,6 @@
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
 #include "items/CDynamic.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -504,7 +503,6 @@ bool CHairpin::HitTest (TPoint pt)
     return false;
 }
 
-void CHairpin::Edit() { RunItemCommand (13065); }
 
 void CHairpin::Repel (int dx, int dy)
 {

@@ -94,7 +94,6 @@ public:
     // Hit kinds in gHitInfo: 0 start, 100 end, -32767 the whole hairpin.
     bool HitTest (TPoint pt);
     bool PtInItem (TPoint pt) override { return HitTest (pt); }
-    void Edit() override;
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) (v != 0 ? 1 : 0); }
     int GetHOffset() const override { return m_startHOffset; }

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include "app/TPreferences.h"
-#include "items/ItemCommands.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -180,8 +179,6 @@ TRect CHarpPed::GetRect()
     const int w = LetterStep (*this) * NumShown (*this);
     return { m.x, m.y - 3 * m.s, w, m_type == 2 ? m.s + 7 * m.h : 3 * m.s };
 }
-
-void CHarpPed::Edit() { RunItemCommand (13066); }
 
 void CHarpPed::DragBy (int dx, int dy)
 {

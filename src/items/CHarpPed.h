@@ -27,7 +27,6 @@ public:
 
     void Draw() override;
     TRect GetRect() override;
-    void Edit() override;
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (uint8_t) std::clamp (v, 0, 3); }
     int GetHOffset() const override { return m_hOffset; }

@@ -4,7 +4,6 @@
 #include <vector>
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "score/ConstructItem.h"
 
 CJumper::CJumper()
@@ -31,8 +30,6 @@ bool CJumper::KindFitsStatus (int kind, int status)
         default: return false;
     }
 }
-
-void CJumper::Edit() { RunItemCommand (m_kind == kRepeat ? 13069 : 13067); }
 
 void CJumper::ReadOldBody (CChunkFile& file)
 {

@@ -27,7 +27,6 @@ public:
     static bool KindFitsStatus (int kind, int status);
 
     void Draw() override {}
-    void Edit() override;
     int GetSubType() const override { return m_kind; }
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return m_kind <= kFine; }

@@ -1,7 +1,6 @@
 #include "items/CKeySig.h"
 #include <algorithm>
 #include <cstdlib>
-#include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "items/CPitchUtil.h"
 #include "formats/CChunkFile.h"
@@ -175,8 +174,6 @@ TRect CKeySig::GetRect()
     const int top = std::min (gStaff->GetTopLineY (staff), gStaff->GetBottomLineY (staff));
     return { x, top, (int) gStaff->GetSpaceSize (staff) * m_numSpaces, gStaff->GetBottomLineY (staff) - top };
 }
-
-void CKeySig::Edit() { DocumentHost().DoCommand (9248, -1); }
 
 void CKeySig::Delete()
 {

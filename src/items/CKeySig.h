@@ -31,8 +31,6 @@ public:
     void Draw() override;
     // The signature's box (view pixels) over the staff's lines, numSpaces staff spaces wide.
     TRect GetRect() override;
-    // The Measures menu's key-signature dialog.
-    void Edit() override;
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return false; }
     bool CanMove() const override { return false; }

@@ -1,7 +1,6 @@
 #include "items/CMultiRest.h"
 #include <algorithm>
 #include "formats/CChunkFile.h"
-#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -237,4 +236,3 @@ bool CMultiRest::PtInItem (TPoint pt)
     return false;
 }
 
-void CMultiRest::Edit() { DocumentHost().DoCommand (13071, -1); }

@@ -17,8 +17,6 @@ public:
 
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
-    // The multi-measure rest dialog.
-    void Edit() override;
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return false; }
     void ConvertOld() override;

@@ -24,7 +24,7 @@ constexpr TAttach kAttach[] = { { 2, -60, -60, 0, 0 },     { 3, -84, -84, -84, -
                                 { 5, 0, 0, -50, 25 },      { 8, -42, -42, -42, -42 },   { 9, -50, -50, -50, -50 },
                                 { 11, 42, -50, 42, -50 },  { 12, 0, 34, 0, 34 },        { 17, -16, 20, -16, 20 } };
 
-bool IsTabTrack() { return gTrack != nullptr && gTrack->m_trackType == 4; }
+bool IsTabTrack() { return gTrack != nullptr && gTrack->m_trackType == CTrack::kTablature; }
 float Px (int units, int staff) { return gStaff->PageToPixelsF (units, staff); }
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.

@@ -7,7 +7,6 @@
 #include "app/XmlHelpers.h"
 #include "drawing/SymbolTables.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -245,8 +244,6 @@ bool COttava::HitTest (TPoint pt)
     gHitInfo.kind = kind;
     return true;
 }
-
-void COttava::Edit() { RunItemCommand (13068); }
 
 // ---- dragging
 void COttava::BeginDrag()

@@ -44,7 +44,6 @@ public:
     bool IntersectsRect (const TRect& r) override;
     // Kinds in gHitInfo: 1 the sign, 2 the end, -32767 the first segment, 200 + k segment k.
     bool HitTest (TPoint pt);
-    void Edit() override;
 
     // ---- dragging; one drag at a time. Kind 2 moves the end to the measure and slot under
     // drag.point on the current system.

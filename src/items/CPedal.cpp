@@ -7,10 +7,8 @@
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
-#include "items/ItemCommands.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -435,6 +433,4 @@ void CPedal::EndDrag (TDragInfo& drag)
     SortPoints();
 }
 
-CDragTask* CPedal::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragPedalTask"); }
 
-void CPedal::Edit() { RunItemCommand (13058); }

@@ -54,9 +54,6 @@ public:
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
     void Flip() override { SetAbove (! IsAbove()); }
-    // The pedal's own drag (CDragPedalTask): it adds change points too.
-    CDragTask* MakeDragTask (int hitKind) override;
-    void Edit() override;
 
 private:
     // The track bar and bar slot of change point k (1-based) relative to the pedal's bar;

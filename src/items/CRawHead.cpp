@@ -11,27 +11,6 @@
 #include <memory>
 #include <algorithm>
 
-namespace
-{
-constexpr int kAccidentalHit = 14; // hit kind of a head's accidental
-constexpr int kStemPart = -2;      // hit part of a note's stem
-}
-
-CDragTask* CRawHead::MakeDragTask (int hitKind)
-{
-    // a note's marks, accidental and stem have drags of their own
-    if (GetStatus() == NOTE_OBJ)
-    {
-        if (hitKind == kMarkHit)
-            return DocumentHost().NewDragTask ("CDragMarkTask");
-        if (hitKind == kAccidentalHit)
-            return DocumentHost().NewDragTask ("CDragAccTask");
-        if (gHitInfo.part == kStemPart)
-            return DocumentHost().NewDragTask ("CDragStemTask");
-    }
-    return DocumentHost().NewDragTask ("CDragNoteTask");
-}
-
 void CRawHead::Edit()
 {
     if ((! IsNote() && ! IsRest()) || gHitInfo.kind != kMarkHit || gActiveScore == nullptr)

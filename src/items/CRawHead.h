@@ -43,9 +43,6 @@ public:
     // from the current track's articulation table.
     void UpdateChannel() override;
 
-    // A press on a note's mark drags the mark (CDragMarkTask), on its accidental or stem
-    // those; any other press drags the note (CDragNoteTask). The caller owns the task.
-    CDragTask* MakeDragTask (int hitKind) override;
     // Notes and rests are placed by their drag tasks, never by the bar items' drop.
     void EndDrag (TDragInfo&) override {}
     // A note's hit mark, or a rest's hit fermata, in its dialog as the undoable task "Edit

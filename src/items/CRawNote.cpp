@@ -153,7 +153,7 @@ int CRawNote::GetSPos() const
         }
         return pos;
     }
-    if (gTrack != nullptr && gTrack->m_trackType == 3 && m_numParts > 1)
+    if (gTrack != nullptr && gTrack->m_trackType == CTrack::kPercussion && m_numParts > 1)
     {
         int pos = h->sPos;
         for (int i = 1; i < m_numParts; ++i)

@@ -119,7 +119,7 @@ void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)
         return;
     h->sPos = (int8_t) rec.sPos;
     const int voice = GetVoice();
-    if (gTrack != nullptr && gTrack->m_trackType == 3)
+    if (gTrack != nullptr && gTrack->m_trackType == CTrack::kPercussion)
     {
         if (rec.bByPitch)
         {

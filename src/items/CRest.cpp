@@ -1,6 +1,5 @@
 #include "items/CRest.h"
 #include <algorithm>
-#include "score/CDocumentHost.h"
 #include "score/TDragInfo.h"
 #include "score/TInsertRecord.h"
 #include "app/Helpers.h"
@@ -35,13 +34,6 @@ void CRest::IBarItemAt (const TInsertRecord& rec)
     else
         m_sPos = (int8_t) (rec.sPos >= 4 ? 8 : rec.sPos <= -4 ? -8 : 0);
     m_flags |= kPartMark;
-}
-
-CDragTask* CRest::MakeDragTask (int hitKind)
-{
-    if (hitKind == kMarkHit)
-        return DocumentHost().NewDragTask ("CDragMarkTask");
-    return DocumentHost().NewDragTask ("CDragTask");
 }
 
 void CRest::GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int)

@@ -24,9 +24,6 @@ public:
     bool HasStartBend() const override { return (m_linkFlags & kBendIn) != 0; }
     bool HasEndBend() const override { return (m_linkFlags & kBendOut) != 0; }
     bool IsEditable() const override { return GetNumMarks() > 0; }
-    // A press on a mark drags the mark; any other press drags the rest (a plain CDragTask
-    // handing the drag to the steps below). The caller owns the task.
-    CDragTask* MakeDragTask (int hitKind) override;
     // Keeps the slot and staff position the drag starts from.
     void BeginDrag (TDragInfo& drag) override;
     // Sideways: to its slot plus the step's slot change; up or down: one staff position

@@ -1,5 +1,4 @@
 #include "items/CSlur.h"
-#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -731,4 +730,3 @@ int CSlur::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     return 2;
 }
 
-void CSlur::Edit() { RunItemCommand (13072); }

@@ -35,8 +35,6 @@ public:
     void Flip() override { Flip (false); }
 
     // ---- CScoreItem / CBarItem / CTieType
-    // The slur's playback dialog.
-    void Edit() override;
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return true; }
     // Start, two control points, end.

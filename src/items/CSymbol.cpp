@@ -1,5 +1,4 @@
 #include "items/CSymbol.h"
-#include "items/ItemCommands.h"
 #include "score/CTrkBar.h"
 #include <algorithm>
 #include <cstring>
@@ -172,8 +171,3 @@ int CSymbol::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     return 1;
 }
 
-void CSymbol::Edit()
-{
-    if (! Has (kIsBarType))
-        RunItemCommand (13074);
-}

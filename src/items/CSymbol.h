@@ -52,8 +52,6 @@ public:
     // A bar type draws a dashed barline through the system; a music character below U+2600
     // draws nothing (the reader drops such records).
     void Draw() override;
-    // A glyph or character symbol opens its playback dialog; a bar-type symbol nothing.
-    void Edit() override;
     TRect GetRect() override;
 
     int GetHOffset() const override { return m_hOffset; }

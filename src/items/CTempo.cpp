@@ -9,7 +9,6 @@
 #include "items/CDurationUtil.h"
 #include "items/TextItemDraw.h"
 #include "libraries/TFontStorage.h"
-#include "score/CDocumentHost.h"
 #include "score/CItemAltered.h"
 #include "score/CScore.h"
 
@@ -279,8 +278,6 @@ void CTempo::ReadXML (const juce::XmlElement& e)
         m_metroVOffset = 0;
     SetLength (kLength);
 }
-
-void CTempo::Edit() { DocumentHost().DoCommand (9250, -1); }
 
 void CTempo::UpdateLinkedItem()
 {

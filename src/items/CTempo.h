@@ -68,8 +68,6 @@ public:
     // Old files: both fonts through the file's font table; before version 1280 shrunk to 70 %.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
-    // The tempo dialog for this mark (the cursor's item).
-    void Edit() override;
     int GetValue() const override { return m_displayedValue; }
     // Clamped to 1000-30000.
     void SetValue (int v) override;

@@ -53,7 +53,7 @@ bool CTranscriber::DetectTuplets()
     else
         return true;
     CTrack* track = m_score->GetTrack (m_track);
-    const bool percussion = track != nullptr && track->m_trackType == 3;
+    const bool percussion = track != nullptr && track->m_trackType == CTrack::kPercussion;
 
     // pre-merge notes struck together on a half grid
     const int h = std::max (2, grid / 2);

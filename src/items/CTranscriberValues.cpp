@@ -23,7 +23,7 @@ namespace
 bool IsPercussion (CScore* score, int track)
 {
     CTrack* t = score != nullptr ? score->GetTrack (track) : nullptr;
-    return t != nullptr && t->m_trackType == 3;
+    return t != nullptr && t->m_trackType == CTrack::kPercussion;
 }
 } // namespace
 

@@ -1,5 +1,4 @@
 #include "items/CTuplet.h"
-#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -631,4 +630,3 @@ void CTuplet::ConvertOld2 (int version)
     SetLength (kLength);
 }
 
-void CTuplet::Edit() { RunItemCommand (13073); }

@@ -65,8 +65,6 @@ public:
 
     // ---- CScoreItem / CBarItem / CTieType
     bool IsAbove() const override { return m_height >= 0; }
-    // The tuplet dialog.
-    void Edit() override;
     bool CanMove() const override { return false; }
     bool CanDragFree() const override { return false; }
     bool IsEditable() const override { return true; }

@@ -16,7 +16,7 @@ void CClefBox::paint (juce::Graphics& g)
     CTrack* t = gDocManager.GetCurrentTrack();
     if (t == nullptr)
         return;
-    const bool tab = t->m_trackType == 4;
+    const bool tab = t->m_trackType == CTrack::kTablature;
     const int space = tab ? 7 : 6, mid = getHeight() / 2 - 1;
     g.setColour (CTheme::Colour (15));
     for (int i = 0; i < 5; ++i)

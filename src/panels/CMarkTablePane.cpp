@@ -1,4 +1,5 @@
 #include "panels/CMarkTablePane.h"
+#include "app/CommandIds.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "controls/CTheme.h"
@@ -35,7 +36,7 @@ void CMarkTablePane::mouseMove (const juce::MouseEvent& e)
     if (m_bJazz)
         setTooltip (GetJazzToolName (cell));
     else
-        setTooltip (GetPaletteCommandName (cell >= 24 ? 20968 + cell : 21248 + cell));
+        setTooltip (GetPaletteCommandName (cell >= 24 ? kCmdMarkFirst - 24 + cell : kCmdAccent + cell));
 }
 
 void CMarkTablePane::mouseDown (const juce::MouseEvent& e)

@@ -1,4 +1,5 @@
 #include "panels/CToolPanel.h"
+#include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
 #include "app/TPreferences.h"
@@ -128,8 +129,8 @@ void CToolPanel::mouseMove (const juce::MouseEvent& e)
     const int w = getWidth() / kNumToolPages;
     const int tab = w > 0 && e.y < kTabHeight ? e.x / w : -1;
     if (tab >= 0 && tab < kNumToolPages)
-        if (const TCommandText* t = FindCommandText (12800 + tab))
-            setTooltip (TRANS (t->name) + GetCommandKeyText (12800 + tab));
+        if (const TCommandText* t = FindCommandText (kCmdOpenSymbolTools + tab))
+            setTooltip (TRANS (t->name) + GetCommandKeyText (kCmdOpenSymbolTools + tab));
 }
 
 void CToolPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -138,7 +139,7 @@ void CToolPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     const int dx = (int) (wheel.deltaX * 256), dy = (int) (wheel.deltaY * 256);
     if (std::abs (dx) > std::abs (dy) && dx < 0 && 2 * dy > dx && gMainView != nullptr)
     {
-        gMainView->DoWindowCommand (10528);
+        gMainView->DoWindowCommand (kCmdToolPanel);
         return;
     }
     CPanelContainer::mouseWheelMove (e, wheel);
@@ -290,7 +291,7 @@ bool CToolPanel::KeyPressed (const juce::KeyPress& key)
             gTransport->SetCursorMode (kSelectTool, -1);
         else
             gCursorMode = kSelectTool;
-        CTransport::DoViewCommand (10000);
+        CTransport::DoViewCommand (kCmdAllVoices);
         gDocManager.DeselectAll();
         return true;
     }

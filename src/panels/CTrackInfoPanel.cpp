@@ -44,14 +44,14 @@ void MarkMainModified()
 
 CTrack* TablatureCompanion (CTrack* track)
 {
-    if (track == nullptr || track->m_pScore == nullptr || track->m_trackType == 4)
+    if (track == nullptr || track->m_pScore == nullptr || track->m_trackType == CTrack::kTablature)
         return nullptr;
     CScore* s = track->m_pScore;
     const int next = track->m_number + 1;
     if (next >= s->GetNumTracks())
         return nullptr;
     CTrack* t = s->GetTrack (next);
-    return t->m_trackType == 4 ? t : nullptr;
+    return t->m_trackType == CTrack::kTablature ? t : nullptr;
 }
 
 void CTrackInfoPanel::SetPageBox (CTPGroupBox& box, int kind, int width, int height)
@@ -191,8 +191,8 @@ void CTrackInfoPanel::Refresh()
     m_transparentTabBox.setToggleState ((t->m_staffFlags & CTrack::kTransparentTab) != 0, juce::dontSendNotification);
     m_tabRhythmsBox.setToggleState ((t->m_staffFlags & CTrack::kTabRhythms) != 0, juce::dontSendNotification);
     m_showTuningBox.setToggleState ((t->m_staffFlags & CTrack::kShowTuning) != 0, juce::dontSendNotification);
-    m_startClefBtn.setEnabled (t->m_trackType == 0 || t->m_trackType == 3);
-    m_transClefBtn.setEnabled (t->m_trackType == 0);
+    m_startClefBtn.setEnabled (t->m_trackType == CTrack::kOneStaff || t->m_trackType == CTrack::kPercussion);
+    m_transClefBtn.setEnabled (t->m_trackType == CTrack::kOneStaff);
     m_numVoicesNum.SetValue (t->m_numVoices);
 
     const int device = t->m_voices[0].deviceId;
@@ -218,7 +218,7 @@ void CTrackInfoPanel::Refresh()
     for (int i = 0; i < 12; ++i)
         m_showBoxes[i]->setToggleState (t->GetStaffOption (i), juce::dontSendNotification);
     m_pointSizeNum.SetValue (t->m_staffSize);
-    const bool tab = t->m_trackType == 4;
+    const bool tab = t->m_trackType == CTrack::kTablature;
     m_tabSizeNum.SetValue (tab ? t->m_tablatureSize : 0);
     m_tabSizeNum.setVisible (tab);
     m_tabSizeLabel.setVisible (tab);

@@ -1,6 +1,7 @@
 // The track inspector's Settings, Show, Tuning and Drum Map pages: their construction and the
 // handlers of their controls.
 #include "panels/CTrackInfoPanel.h"
+#include "tasks/CChangeDrumVoiceTask.h"
 #include <cmath>
 #include <functional>
 #include "app/Flags.h"
@@ -111,10 +112,10 @@ bool ChangeTuning (CTrack* t, const std::function<void (CTrack&)>& change)
         return true;
     const TTuning was = TuningOf (*t);
     int8_t oldPos[8];
-    const int oldCount = t->m_trackType == 4 ? t->GetStringSPositions (oldPos) : 0;
+    const int oldCount = t->m_trackType == CTrack::kTablature ? t->GetStringSPositions (oldPos) : 0;
     t->m_numStrings = (uint8_t) was.numStrings; // reading the positions recounts the strings
     change (*t);
-    if (t->m_trackType != 4)
+    if (t->m_trackType != CTrack::kTablature)
         return true;
     if (! RefretTabNotes (*t, oldPos, oldCount, false))
     {
@@ -274,7 +275,7 @@ void CTrackInfoPanel::UpdateTypePage()
     CTrack* t = gDocManager.GetCurrentTrack();
     if (t == nullptr)
         return;
-    if (t->m_trackType == 0 || t->m_trackType == 4)
+    if (t->m_trackType == CTrack::kOneStaff || t->m_trackType == CTrack::kTablature)
     {
         // a track never tuned gets the default tuning when the inspector shows it
         if (t->GetTuning (0) == 0 && isShowing())
@@ -297,7 +298,7 @@ void CTrackInfoPanel::UpdateTypePage()
         }
         m_tabStaff.repaint();
     }
-    else if (t->m_trackType == 3)
+    else if (t->m_trackType == CTrack::kPercussion)
     {
         m_tabs->addTab (TRANS ("Drum Map"), kTuningTabColour, &m_drumPage, false);
         m_tabs->setTabBackgroundColour (3, juce::Colours::steelblue.withAlpha (0.5f));
@@ -399,7 +400,7 @@ void CTrackInfoPanel::ClefClicked (bool transposed)
     const int old = transposed ? t->GetTransposedClef() : t->GetClef();
     int clef = old;
     const auto at = box.localPointToGlobal (box.getLocalBounds().getCentre());
-    if (RunChooseClef (&at, &clef, t->m_trackType != 3) && clef != old)
+    if (RunChooseClef (&at, &clef, t->m_trackType != CTrack::kPercussion) && clef != old)
     {
         BeginTrackEdit (true, -1);
         gDocManager.SetTrackClef (gDocManager.GetCurrentTrackIndex(), clef, ! transposed);
@@ -552,7 +553,7 @@ void CTrackInfoPanel::TuningFieldChanged (CNumeric* field)
     if (field == &m_numStringsNum)
     {
         change = [v] (CTrack& track) { track.SetNumStrings (v); };
-        bars = t->m_trackType == 4 || u != nullptr;
+        bars = t->m_trackType == CTrack::kTablature || u != nullptr;
     }
     else
         for (int k = 0; k < 8; ++k)
@@ -607,7 +608,7 @@ void CTrackInfoPanel::DrumPanelClicked (juce::Point<int> p)
     for (int i = 0; i < 8; ++i)
         if (m_drumPanel.m_voiceCells[i].contains (p))
         {
-            t->ChangeDrumVoice (m_curDrumPart, i);
+            ChangeDrumVoice (*t, m_curDrumPart, i);
             if (gActiveScore != gMainScore)
                 gMainScore->UpdatePartsPanel();
             m_drumPanel.repaint();

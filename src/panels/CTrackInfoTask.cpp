@@ -61,7 +61,7 @@ CTrackInfoTask* BeginTrackEdit (bool saveBars, int drumPart)
     if (drumPart < 0)
     {
         task->SaveTrkBars (n, 0, n, bars - 1);
-        if (t->m_trackType != 4 && n + 1 < main->GetNumTracks() && main->GetTrack (n + 1)->m_trackType == 4)
+        if (t->m_trackType != CTrack::kTablature && n + 1 < main->GetNumTracks() && main->GetTrack (n + 1)->m_trackType == CTrack::kTablature)
             task->SaveTrkBars (n + 1, 0, n + 1, bars - 1);
         return task;
     }

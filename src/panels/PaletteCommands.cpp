@@ -1,4 +1,5 @@
 #include "panels/PaletteCommands.h"
+#include "app/CommandIds.h"
 #include "dialogs/CGetMetaKeyDlg.h"
 #include <array>
 #include "commands/CDocManager.h"
@@ -71,7 +72,7 @@ void DoPaletteCommand (int id)
     {
         gClickCount = 1;
         gToolState.m_tupletTop = 0;
-        gTupletInfo.tupletTop = id - 20678;
+        gTupletInfo.tupletTop = id - kCmdSetToDuplet + 2;
         gTupletInfo.tupletBot = kTupletKindBottoms[id - kFirstTupletKind];
         gToolPanel->SetActiveBox (0, 21);
         return;

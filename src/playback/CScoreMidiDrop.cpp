@@ -22,7 +22,6 @@ namespace
 {
 constexpr int kMinDuration = 16; // clocks: shorter notes cannot be notated
 constexpr int kMinGrid = 120;
-constexpr int kPercussionTrackType = 3;
 } // namespace
 
 void CScore::ImportDroppedMidi (TPoint pt, int page, const juce::File& file)
@@ -112,7 +111,7 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
     CTrack* target = GetTrack (track);
     // a percussion track: the notes take the voices of their drums, a single drum sits on a
     // one-line staff
-    if (target->m_trackType == kPercussionTrackType)
+    if (target->m_trackType == CTrack::kPercussion)
         target->AssignDrumVoices();
     const int grid = minDistance == std::numeric_limits<int64_t>::max()
                          ? kMinGrid

@@ -1,4 +1,5 @@
 #include "playback/CTapeDeck.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TError.h"
@@ -63,14 +64,14 @@ CTapeDeck::~CTapeDeck() { stopTimer(); }
 void CTapeDeck::DoCommand (int command)
 {
     CScore* score = gActiveScore;
-    if (score == nullptr || command < 12288 || command > 12292)
+    if (score == nullptr || command < kCmdRewind || command > kCmdRecord)
         return;
     if (gPlayState != 0)
-        command = 12291;
+        command = kCmdStop;
     TScoreCursor c = score->GetCursor();
     switch (command)
     {
-        case 12288:
+        case kCmdRewind:
             if (score->IsEmpty())
                 return;
             score->SetCurrentClock (0, score->GetBar (0)->GetPickupOffset());
@@ -78,7 +79,7 @@ void CTapeDeck::DoCommand (int command)
             gDocManager.ScrollToPosition (c.m_track, 0, c.m_staffRow, 0);
             gDocManager.RepaintLinearViews();
             return;
-        case 12291:
+        case kCmdStop:
             if (gPlayState != 0)
             {
                 Finish();
@@ -88,14 +89,14 @@ void CTapeDeck::DoCommand (int command)
         default:
             if (score->IsEmpty())
                 break;
-            if (command == 12292)
+            if (command == kCmdRecord)
             {
                 gPlayState = 2;
                 gRecordStartBar = c.m_bar;
                 c.m_clock = 0.0;
                 score->SetCursor (c);
             }
-            else if (command == 12290)
+            else if (command == kCmdPlay)
                 gPlayState = 1;
             else
             {
@@ -224,7 +225,7 @@ void CTapeDeck::Begin()
         MetronomeSetupBar (gMetronome, *bar, m_startClock);
 
     m_drumPitches.clear();
-    if (m_mode == 2 && track != nullptr && track->m_trackType == 3 && gFlags[kFlagReplay] != 0)
+    if (m_mode == 2 && track != nullptr && track->m_trackType == CTrack::kPercussion && gFlags[kFlagReplay] != 0)
     {
         m_replaceDrums = c.m_bAllVoices != 0;
         if (m_replaceDrums)
@@ -242,9 +243,9 @@ void CTapeDeck::timerCallback()
     {
         const int bar = SeqLoad (gSeqState.currentBar), tick = SeqLoad (gSeqState.tickInBar);
         if (m_range.Contains (bar, tick))
-            CTransport::DoCommand (12295);
+            CTransport::DoCommand (kCmdRecordButtonOn);
         else if (m_range.IsAtOrAfterEnd (bar, tick))
-            CTransport::DoCommand (12294);
+            CTransport::DoCommand (kCmdRecordButtonOff);
     }
 }
 
@@ -361,7 +362,7 @@ void CTapeDeck::Transcribe (int stopBar)
     gTranscriber.Init (&score, std::max (2, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex)), true, gPrefs.m_bAutoBeam != 0,
                        gPrefs.m_bOneVoice == 0);
     const int lastRow = BothHands() ? track->GetNumStaves() - 1 : (m_staffRow == 1 ? 1 : 0);
-    if (track->m_trackType == 3 && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
+    if (track->m_trackType == CTrack::kPercussion && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
     {
         // What the pass held turns into played notes first, so that every drum voice is
         // notated afresh with the new take; the take's notes are then re-notated with rests
@@ -377,7 +378,7 @@ void CTapeDeck::Transcribe (int stopBar)
         {
             selectTake();
             CNoteToRawTask toRaw;
-            toRaw.BeginCruise (&score, TRANS ("Notes to Raw"), 9665, 0);
+            toRaw.BeginCruise (&score, TRANS ("Notes to Raw"), kCmdNotesToRaw, 0);
             toRaw.SaveInto (m_task);
             toRaw.Execute();
             sel->DeselectAll();

@@ -224,7 +224,7 @@ bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::O
     }
     hub.m_lastKey = -1;
     hub.m_lastKeyTick = -1;
-    if (track->m_trackType != 3 && track->m_trackType != 4)
+    if (track->m_trackType != CTrack::kPercussion && track->m_trackType != CTrack::kTablature)
         hub.SendKeySignature (0, 0, std::clamp<int> (track->m_key, 0, 14));
     score.ResetJumperPasses();
     TTimeRange only;

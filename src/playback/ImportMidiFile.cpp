@@ -372,7 +372,7 @@ int ConvertMidiImport (TImportInfo& info)
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrack* track = s.GetTrack (t);
-        if (track->m_trackType == 3)
+        if (track->m_trackType == CTrack::kPercussion)
             continue;
         const int p = track->GetProgram (0);
         if (p < 0)
@@ -452,7 +452,7 @@ bool CreateImportTracks (TImportInfo& info)
             t->SetStaffType (3, clef, clef, false);
         else
             t->SetStaffType (0, clef, clef, false);
-        if (t->m_trackType == 3)
+        if (t->m_trackType == CTrack::kPercussion)
         {
             t->LoadDefaultDrumMap();
             for (int v = 0; v < 8; ++v)
@@ -514,7 +514,7 @@ int ConvertImportTracks (TImportInfo& info)
             const int grid = std::max (2, gDurationUtil.GetClocks (std::clamp (slot.quantize, 0, 8)));
             if (slot.voices == 0 && NeedsTwoVoices (info, i, grid))
                 slot.voices = 2;
-            const bool perc = t->m_trackType == 3;
+            const bool perc = t->m_trackType == CTrack::kPercussion;
             gTranscriber.Init (&s, grid, true, true, ! perc && slot.voices > 0);
             gTranscriber.SetChartsLater (true); // built below, once every track is in
             gTranscriber.SetReadNearValues (true);
@@ -630,7 +630,7 @@ int ImportConductor (CMidiFile& f, juce::String& title, juce::String& copyright)
                     for (int t = 0; t < s.GetNumTracks(); ++t)
                     {
                         const CTrack* track = s.GetTrack (t);
-                        if (track->m_trackType != 3 && track->m_trackType != 4 && ! AddKey (s, t, e.bar, key))
+                        if (track->m_trackType != CTrack::kPercussion && track->m_trackType != CTrack::kTablature && ! AddKey (s, t, e.bar, key))
                             return 2;
                     }
                 }
@@ -721,7 +721,7 @@ int ImportTrack (CMidiFile& f, int fileTrack, int scoreTrack, int channel, int s
                         SetVoiceChannels (track, f.Data()[e.dataOffset] & 15, false);
                     break;
                 case 0x59:
-                    if (track->m_trackType != 3 && track->m_trackType != 4)
+                    if (track->m_trackType != CTrack::kPercussion && track->m_trackType != CTrack::kTablature)
                     {
                         const int key = ReadKeyCode (f, e);
                         if (key >= 0 && clock == 0 && key != f.m_lastKey)

@@ -107,11 +107,11 @@ void OttavaSpan (TSeqState& seq, COttava& item)
 bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
 {
     const TSeqTrack& t = *seq.curTrack;
-    if (t.trackRecord == nullptr || t.trackRecord->m_trackType != 4 || seq.genTrack == 0)
+    if (t.trackRecord == nullptr || t.trackRecord->m_trackType != CTrack::kTablature || seq.genTrack == 0)
         return false;
     const CTrack* above = seq.score->GetTrack (seq.genTrack - 1);
     CTrkBar* tb = seq.score->GetTrkBar (seq.genTrack - 1, seq.genBar);
-    if (above == nullptr || above->m_trackType < 0 || above->m_trackType > 2 || tb == nullptr)
+    if (above == nullptr || above->m_trackType < CTrack::kOneStaff || above->m_trackType > CTrack::kThreeStaves || tb == nullptr)
         return false;
     for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
     {

@@ -19,7 +19,7 @@ bool SeqRecordingSkip (const TSeqState& seq, const CBarItem& item)
 bool SeqDrumReplace (const TSeqState& seq, const TSeqTrack& t)
 {
     const CScore* active = gActiveScore != nullptr ? gActiveScore : seq.score;
-    return t.recording != 0 && t.trackRecord != nullptr && t.trackRecord->m_trackType == 3 /* percussion */
+    return t.recording != 0 && t.trackRecord != nullptr && t.trackRecord->m_trackType == CTrack::kPercussion /* percussion */
            && gFlags[kFlagReplay] != 0 && active != nullptr && active->m_cursor.m_bAllVoices;
 }
 

@@ -84,7 +84,7 @@ bool RecordNoteOff (TRecorder& r, int clock, const TMidiInEvent& e)
     p->duration = (int32_t) (r.eventTime - p->startTick);
     p->releaseVelocity = e.data2 != 0 ? e.data2 : 64;
     const CTrack* track = r.score->GetTrack (r.track);
-    if (track != nullptr && track->m_trackType == 3 && r.score->GetCursor().m_bAllVoices)
+    if (track != nullptr && track->m_trackType == CTrack::kPercussion && r.score->GetCursor().m_bAllVoices)
         p->voice = (uint8_t) std::clamp (track->GetDrumVoice (p->note), 0, 7);
     if (r.range.IsBeforeStart (p->bar, p->clock))
         return true;

@@ -17,7 +17,7 @@ bool AddRecordedNote (CTrkBar& tb, const TPendingNote* note, int staff)
     staff = std::max (0, staff);
     const CTrack* track = tb.m_pScore->GetTrack (tb.m_track);
     int pitch = note->note;
-    if (track != nullptr && tb.m_pScore->m_bTransposed && track->m_trackType != 3 && track->m_trackType != 4)
+    if (track != nullptr && tb.m_pScore->m_bTransposed && track->m_trackType != CTrack::kPercussion && track->m_trackType != CTrack::kTablature)
         pitch += track->m_transposeSteps;
     pitch = std::clamp (pitch, 0, 127);
     const int clock = std::max (0, note->clock);

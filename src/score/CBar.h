@@ -210,15 +210,6 @@ public:
     // The notation item of a track or of the measure under pt: fills gHitInfo and the hit
     // record's track, staff, measure, track bar and system; null when nothing is hit.
     CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit);
-    // The drag of the measure's part hit (gHitInfo's kind): a plain drag for the barline (0),
-    // a bar-level item (2) and the measure number (3); null for the others. Owned by the caller.
-    CDragTask* MakeDragTask (int hitKind) override;
-    // A double click on the part the last hit test left in gHitInfo: a hit item other than the
-    // measure edits itself; a repeat barline (kinds 2 and 8) runs "Edit Repeat". A video hit
-    // point (9) is the page view's to open. pt: screen pixels (x, y), where a dialog opens.
-    // Message thread.
-    void Edit (const int* pt);
-    using CScoreItem::Edit;
     // The start clef, the start key signature and the time signature of the measure on a
     // staff, for the score's hit test.
     bool HitTestStartClef (const int* pt, CStaff* staff);

@@ -370,39 +370,6 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
 }
 } // namespace
 
-CDragTask* CBar::MakeDragTask (int hitKind)
-{
-    CDocumentHost& host = DocumentHost();
-    if (hitKind == 1)
-        return host.NewDragTask ("CDragBeatChartTask");
-    if (hitKind == 4)
-        return host.NewDragTask ("CDragEndingTask");
-    if (hitKind == kLoopEndHit)
-        return host.NewDragTask ("CDragLoopTask");
-    return hitKind == 0 || hitKind == 2 || hitKind == 3 ? host.NewDragTask ("CDragTask") : nullptr;
-}
-
-void CBar::Edit (const int* pt)
-{
-    const int kind = gHitInfo.kind;
-    CScore* score = m_pScore;
-    if (score == nullptr)
-        return;
-    if (kind == 2 || kind == 4)
-        if (auto* tb = static_cast<CTrkBar*> (gHitInfo.trkBar))
-        {
-            const TScoreCursor& c = score->GetCursor();
-            score->SetCurrent (tb->m_track, 0, m_number, c.m_clock);
-        }
-    if (kind != 0 && gHitInfo.item != nullptr && gHitInfo.item != this)
-    {
-        gHitInfo.item->Edit();
-        return;
-    }
-    if (kind == 2 || kind == 8)
-        DocumentHost().DoCommand (13069, -1);
-}
-
 CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
 {
     CScore* score = m_pScore;

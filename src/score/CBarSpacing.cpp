@@ -543,7 +543,7 @@ bool CBar::BuildBeatChart (bool bStore)
                 continue;
             CTrack* track = GetTrack (t);
             CStaff* staff = GetStaff (t);
-            if (track == nullptr || track->m_trackType == 4 || track->IsHiddenInScore())
+            if (track == nullptr || track->m_trackType == CTrack::kTablature || track->IsHiddenInScore())
                 continue;
             if (m_pLine != nullptr && ! m_pLine->IsStaffVisible (t))
                 continue;

@@ -65,9 +65,8 @@ public:
     // ---- commands: an item's edit is the command its document runs for it
     virtual void DoCommand (int id, int param) {}
 
-    // ---- edit tasks, made by class name ("CDragPedalTask"); null when there is no such task
-    // or no document layer. The caller owns the task.
-    virtual CDragTask* NewDragTask (const char* className) { return nullptr; }
+    // ---- edit tasks, made by class name; null when there is no such task or no document
+    // layer. The caller owns the task.
     virtual CScoreTask* NewTask (const char* className) { return nullptr; }
 
     // ---- playback

@@ -455,7 +455,7 @@ void CExtractor::SetupSystems()
         line.m_nameOffset = 0;
         line.m_endHOffset = 0;
         line.SetHOffset (line.m_number == 0 && m_numTracks == 1 ? 300 : 0);
-        if (m_numTracks <= 2 && line.m_number > 0 && (firstTrack->m_trackType == 1 || firstTrack->m_trackType == 2))
+        if (m_numTracks <= 2 && line.m_number > 0 && (firstTrack->m_trackType == CTrack::kTwoStaves || firstTrack->m_trackType == CTrack::kThreeStaves))
             line.SetVOffset (1400);
         for (int n = 0; n < m_numTracks; ++n)
         {

@@ -117,7 +117,7 @@ void CLine::Draw()
         const bool hollywood = first != nullptr && (first->m_meter.flags & TMeter::kHollywood) != 0;
         if ((st->m_flags & 1) == 0 && ! hollywood)
             continue;
-        if (tr != nullptr && (tr->m_trackType == 1 || tr->m_trackType == 2)
+        if (tr != nullptr && (tr->m_trackType == CTrack::kTwoStaves || tr->m_trackType == CTrack::kThreeStaves)
             && ((gPage != nullptr ? gPage->PageXToScreen (m_xPos) : m_xPos) > C.x || score->IsScrollMode()))
             DrawTrackBrace (tr, st);
         if ((st->m_flags & 1) == 0)

@@ -207,14 +207,9 @@ public:
     // definitions; with ask the user is asked once at the first item that would change. Saves
     // the changed track bars into task when given. Returns whether items were replaced.
     bool ApplyTrackArticulations (int track, bool ask, CScoreTask* task);
-    // The sequencer's position in beats of its measure. The program layer defines it
-    // (playback/CScorePlayback.cpp), as SetVideoTime.
-    void GetPlayPosition (TPlayPosition* out);
     void ResetJumperPasses();
     // Bytes the score's records and item buffers take (an estimate for output buffers).
     int GetDataSize();
-    // The running video's position (gVideoPlayTime), -1 when it stops.
-    void SetVideoTime (double seconds);
 
     // ---- page hit tests (CScoreHitTest.cpp); points in page-pane pixels
     // Fills hit for a point of page hit->m_page (set by the caller): page, the nearest shown
@@ -573,11 +568,6 @@ public:
     void SetPrintPct (int percent, bool relayout);
     void SetLandscape (bool on, bool relayout);
     // Draws the cursor's page at the current zoom and writes it where the save chooser says:
-    // PNG (also for a name without extension) or JPEG by the name's extension; any other kind is
-    // refused with a message and nothing is written. area (view pixels) keeps only that part
-    // when its width and height are above 0. Message thread. The program layer defines it
-    // (commands/CScorePageImage.cpp): it runs the save chooser.
-    void SavePageImage (const TRect& area);
     void GetPrintSettings (TPrintSettings* out) const;
     void SetPrintSettings (const TPrintSettings& p);
 

@@ -133,7 +133,7 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
                         break;
                 }
                 CTrack* tr = GetTrack (i);
-                if (tr != nullptr && tr->m_trackType == 4)
+                if (tr != nullptr && tr->m_trackType == CTrack::kTablature)
                 {
                     const float space = st->GetSpaceSize (0);
                     if ((float) st->GetTopLineY (0) - space < (float) pt.y && (float) pt.y < (float) st->GetBottomLineY (0) + space / 2.0f)

@@ -337,4 +337,3 @@ void CScoreItem::SetDrawColor (bool selected, int voice)
 
 void CScoreItem::ResetDrawColor() { gArtist->SetColorIndex (0); }
 
-CDragTask* CScoreItem::MakeDragTask (int hitKind) { return DocumentHost().NewDragTask ("CDragTask"); }

@@ -140,9 +140,6 @@ public:
     virtual void BeginDrag (TDragInfo& drag) {}
     virtual void DragBy (TDragInfo& drag) {}
     virtual void EndDrag (TDragInfo& drag) {}
-    // A new drag task for a press on the item (hitKind: gHitInfo's kind); null when the item
-    // is not dragged. By default a plain CDragTask, which hands the drag to DragBy.
-    virtual CDragTask* MakeDragTask (int hitKind);
     // A page-anchored item placed on that page (page index from 0).
     virtual bool IsOnPage (int page) const { return false; }
     virtual bool IsPageAttached() const { return false; }

@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int kTablatureTrack = 4;
-
 int PageOf (CTrkBar* tb)
 {
     CScore* s = tb->m_pScore;
@@ -336,7 +334,7 @@ void CSelect::CountItem (CScoreItem* item, CTrkBar* trkBar)
     else if (status == NOTE_OBJ)
     {
         CTrack* track = trkBar != nullptr && m_pScore != nullptr ? m_pScore->GetTrack (trkBar->m_track) : nullptr;
-        if (track != nullptr && track->m_trackType == kTablatureTrack)
+        if (track != nullptr && track->m_trackType == CTrack::kTablature)
             ++m_numTabNotes;
         else
             ++m_numNotes;

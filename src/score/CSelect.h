@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "app/CommandIds.h"
 #include <vector>
 #include "app/Helpers.h"
 #include "score/TScoreCursor.h"
@@ -104,12 +105,12 @@ public:
     CScoreItem* GetFirstSelectedItem (CTrkBar** pTrkBar);
     bool IsEmpty() const { return m_numSelected == 0; }
 
-    static constexpr int kNoteFilterCommand = 8499;
-    static constexpr int kDataFilterCommand = 8500;
-    static constexpr int kFirstKindFilter = 8501; // "Notes" ... "Pedal Off": one kind, no dialog
-    static constexpr int kLastKindFilter = 8515;
-    static constexpr int kFindItemCommand = 8528;
-    static constexpr int kFindNextCommand = 8529;
+    static constexpr int kNoteFilterCommand = kCmdNoteFilter;
+    static constexpr int kDataFilterCommand = kCmdDataFilter;
+    static constexpr int kFirstKindFilter = kCmdFilterNotes; // "Notes" ... "Pedal Off": one kind, no dialog
+    static constexpr int kLastKindFilter = kCmdFilterPedalOff;
+    static constexpr int kFindItemCommand = kCmdFindItem;
+    static constexpr int kFindNextCommand = kCmdFindNext;
     // These two run dialogs: the program layer defines them (tasks/CSelectFind.cpp).
     // Note Filter or Data Filter: runs its dialog; on Done keeps selected only what passes;
     // the kind filters keep their kind without a dialog

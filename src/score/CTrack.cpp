@@ -238,7 +238,7 @@ void CTrack::RemoveTrkBar (int index)
 
 // ---- staff, clef, key, transposition
 
-int CTrack::GetTransposedClef() const { return m_trackType >= 3 ? m_clef : m_transposeClef; }
+int CTrack::GetTransposedClef() const { return m_trackType >= CTrack::kPercussion ? m_clef : m_transposeClef; }
 
 void CTrack::SetClef (int clef, bool bUpdate)
 {
@@ -268,11 +268,11 @@ void CTrack::SetLineMap (uint16_t map, bool bUpdate)
         ForEachStaff ([&] (CLine& line, CStaff*) { line.SetStaffLineMap (m_number, map); });
 }
 
-int CTrack::GetTransposeSteps() const { return m_trackType >= 3 ? 0 : m_transposeSteps; }
+int CTrack::GetTransposeSteps() const { return m_trackType >= CTrack::kPercussion ? 0 : m_transposeSteps; }
 
 int CTrack::GetTransposedKey() const
 {
-    if (m_transposeSteps != 0 && m_trackType < 3)
+    if (m_transposeSteps != 0 && m_trackType < CTrack::kPercussion)
         return gPitchUtil.TransposeKey (m_key, m_transposeSteps);
     return m_key;
 }
@@ -291,22 +291,22 @@ juce::Image CTrack::GetImage() const
 
 bool CTrack::IsTransposing() const
 {
-    return m_trackType < 3 && (m_clef != m_transposeClef || m_transposeSteps != 0);
+    return m_trackType < CTrack::kPercussion && (m_clef != m_transposeClef || m_transposeSteps != 0);
 }
 
 int CTrack::GetPlaybackTranspose() const
 {
-    return ((m_flags & kTransposed) && m_trackType < 3) ? -m_transposeSteps : 0;
+    return ((m_flags & kTransposed) && m_trackType < CTrack::kPercussion) ? -m_transposeSteps : 0;
 }
 
 int CTrack::GetRangeHigh() const
 {
-    return m_rangeHigh + (((m_flags & kTransposed) && m_trackType < 3) ? m_transposeSteps : 0);
+    return m_rangeHigh + (((m_flags & kTransposed) && m_trackType < CTrack::kPercussion) ? m_transposeSteps : 0);
 }
 
 int CTrack::GetRangeLow() const
 {
-    return m_rangeLow + (((m_flags & kTransposed) && m_trackType < 3) ? m_transposeSteps : 0);
+    return m_rangeLow + (((m_flags & kTransposed) && m_trackType < CTrack::kPercussion) ? m_transposeSteps : 0);
 }
 
 namespace
@@ -548,12 +548,12 @@ int CTrack::GetDrumPitchAt (int staffPos, int voice) const
 
 int CTrack::GetHeadForPitch (int pitch, int voice, int string) const
 {
-    if (m_trackType == 4)
+    if (m_trackType == CTrack::kTablature)
     {
         const int fret = pitch - GetTuning (string) - 2 * m_capo;
         return (fret >= 0 && fret <= 26) ? 32 + fret : 0;
     }
-    if (m_trackType == 3)
+    if (m_trackType == CTrack::kPercussion)
     {
         int part = FindDrumPart (pitch, voice);
         if (part < 0)
@@ -565,7 +565,7 @@ int CTrack::GetHeadForPitch (int pitch, int voice, int string) const
 
 int CTrack::PitchToSPos (int pitch, int voice, int clef, int key) const
 {
-    if (m_trackType == 4)
+    if (m_trackType == CTrack::kTablature)
     {
         int8_t pos[8];
         const int n = GetStringSPositions (pos);
@@ -573,7 +573,7 @@ int CTrack::PitchToSPos (int pitch, int voice, int clef, int key) const
             return pos[pitch];
         return gPitchUtil.PitchToSPos (pitch, clef, key);
     }
-    if (m_trackType == 3)
+    if (m_trackType == CTrack::kPercussion)
     {
         const int part = FindDrumPart (pitch, voice);
         if (part >= 0)
@@ -588,7 +588,7 @@ int CTrack::PitchToSPos (int pitch, int voice, int clef, int key) const
 
 int CTrack::SPosToPitch (int sPos, int voice, int clefOrFret, int key) const
 {
-    if (m_trackType == 4)
+    if (m_trackType == CTrack::kTablature)
     {
         int8_t pos[8];
         const int n = GetStringSPositions (pos);
@@ -597,7 +597,7 @@ int CTrack::SPosToPitch (int sPos, int voice, int clefOrFret, int key) const
                 return m_tunings[i] + clefOrFret + 2 * m_capo;
         return gPitchUtil.SPosToPitch (sPos, clefOrFret, key);
     }
-    if (m_trackType == 3)
+    if (m_trackType == CTrack::kPercussion)
     {
         for (int v : { voice, 0 })
             for (const auto& d : m_drumParts)
@@ -689,7 +689,7 @@ void CTrack::SetNumStrings (int n)
 {
     n = std::clamp (n, 0, 8);
     m_numStrings = (uint8_t) n;
-    if (m_trackType == 4)
+    if (m_trackType == CTrack::kTablature)
         SetLineMap (kLineMapForStrings[n], true);
 }
 
@@ -699,7 +699,7 @@ void CTrack::SetDefaultTunings()
     static const uint8_t five[5] = { 55, 50, 45, 40, 35 };
     static const uint8_t six[6] = { 76, 71, 67, 62, 57, 52 };
     int count;
-    if (m_trackType == 4)
+    if (m_trackType == CTrack::kTablature)
     {
         int8_t pos[8];
         count = GetStringSPositions (pos);
@@ -766,12 +766,12 @@ bool CTrack::WalkCapo (int capo, bool bApply)
 
 bool CTrack::CanSetCapo (int capo)
 {
-    return m_trackType == 4 && WalkCapo (capo, false);
+    return m_trackType == CTrack::kTablature && WalkCapo (capo, false);
 }
 
 void CTrack::SetCapo (int capo, bool bUpdateNotes)
 {
-    if (bUpdateNotes && m_trackType == 4 && ! WalkCapo (capo, true))
+    if (bUpdateNotes && m_trackType == CTrack::kTablature && ! WalkCapo (capo, true))
         return;
     m_capo = (uint8_t) capo;
 }

@@ -71,6 +71,8 @@ class CTrack : public CArrayItem
 public:
     static constexpr int kLength = 11488;
     static constexpr int kNumDrumParts = 48;
+    // m_trackType: a staff of one, two or three staves, a drum map or strings
+    enum : int32_t { kOneStaff = 0, kTwoStaves = 1, kThreeStaves = 2, kPercussion = 3, kTablature = 4 };
     enum : uint16_t
     {
         kShowName = 1 << 0,
@@ -270,8 +272,6 @@ public:
     void SetDrumStaffPos (int part, int staffPos);
     void ApplyDrumMap (bool bPitchFromStaffPos);
     void AssignDrumVoices();
-    // The undoable "Change Voice"; the program layer defines it (tasks/CChangeDrumVoiceTask.cpp).
-    void ChangeDrumVoice (int part, int voice);
 
     // ---- audio engine (CTrackEngine.cpp); buses live in the engine's selected graph
     // A new track bus in the selected graph, bound to this track; null (no bus) without one.
@@ -324,7 +324,7 @@ public:
     void SetStaffType (int type, int clef, int transposeClef, bool bUpdate);
     void ApplyClefStyle();
     void UpdateStaffType (int type, bool bUpdate);
-    int GetNumStaves() const { return (m_trackType >= 0 && m_trackType <= 2) ? m_trackType + 1 : 1; }
+    int GetNumStaves() const { return (m_trackType >= CTrack::kOneStaff && m_trackType <= CTrack::kThreeStaves) ? m_trackType + 1 : 1; }
     void SetStaffSize (int size, bool bUpdate);
     void SaveMuteSolo();
     void RestoreMuteSolo();

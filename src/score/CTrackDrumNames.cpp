@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int kPercussionTrack = 3;
-
 const TNoteName* FindPitch (const std::vector<TNoteName>& list, int pitch)
 {
     for (const auto& n : list)
@@ -34,7 +32,7 @@ bool GetVoiceNoteNames (const CTrack& t, int voice, std::vector<TNoteName>& list
 
 juce::String CTrack::GetDrumName (int pitch, int voice) const
 {
-    if (m_trackType != kPercussionTrack)
+    if (m_trackType != CTrack::kPercussion)
         return {};
     voice = std::clamp (voice, 0, 7);
     std::vector<TNoteName> list;
@@ -52,7 +50,7 @@ juce::String CTrack::GetDrumName (int pitch, int voice) const
 void CTrack::GetDrumNoteInfo (int pitch, int voice, TNoteName* out) const
 {
     out->name[0] = 0;
-    if (m_trackType != kPercussionTrack)
+    if (m_trackType != CTrack::kPercussion)
         return;
     voice = std::clamp (voice, 0, 7);
     std::vector<TNoteName> list;

@@ -1,6 +1,7 @@
 // How a track plays its marks: the articulation and expression tables, the expression names
 // and fonts, and their refill from the sound maps of the track's instrument.
 #include <algorithm>
+#include "app/CommandIds.h"
 #include <cstring>
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
@@ -14,7 +15,7 @@
 
 namespace
 {
-constexpr int kArticulationPaletteCommand = 21248; // command of articulation 0 in the palette
+constexpr int kArticulationPaletteCommand = kCmdAccent; // command of articulation 0 in the palette
 
 bool IsArticulationEntry (int index) { return (index >= 0 && index <= 35) || index == 40 || index == 41; }
 

@@ -157,7 +157,7 @@ void CTrack::ReadOld (CScore* score, CChunkFile& file)
     if (chunk)
         file.EndChunk();
 
-    if (m_trackType == 3)
+    if (m_trackType == CTrack::kPercussion)
         SortDrumMap (16);
     else
         LoadDefaultDrumMap();

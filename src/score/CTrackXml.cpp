@@ -167,7 +167,7 @@ void CTrack::WriteXML (juce::XmlElement& parent) const
         c->setAttribute ("name", Text (m_voiceNames[i]));
     }
 
-    if (m_trackType == 3)
+    if (m_trackType == CTrack::kPercussion)
     {
         auto* drums = e->createNewChildElement ("DrumParts");
         drums->setAttribute ("number", kNumDrumParts);
@@ -260,13 +260,13 @@ void CTrack::ReadXML (const juce::XmlElement& e, bool bPreset)
     {
         const int st = e.getIntAttribute ("staffType");
         if (st == 2)
-            m_trackType = 2;
+            m_trackType = CTrack::kThreeStaves;
         else if (st == 1)
-            m_trackType = 1;
-        else if (m_trackType == 2)
-            m_trackType = 4;
-        else if (m_trackType == 1)
-            m_trackType = 3;
+            m_trackType = CTrack::kTwoStaves;
+        else if (m_trackType == CTrack::kThreeStaves)
+            m_trackType = CTrack::kTablature;
+        else if (m_trackType == CTrack::kTwoStaves)
+            m_trackType = CTrack::kPercussion;
     }
     m_imageIndex = e.getIntAttribute ("imageIndex", m_imageIndex);
     m_color = e.getIntAttribute ("color", m_color);
@@ -372,7 +372,7 @@ void CTrack::ReadXML (const juce::XmlElement& e, bool bPreset)
         }
     }
 
-    if (m_trackType == 3)
+    if (m_trackType == CTrack::kPercussion)
         if (const auto* drums = e.getChildByName ("DrumParts"))
         {
             const int n = std::min (drums->getIntAttribute ("number", 0), (int) kNumDrumParts);
@@ -473,7 +473,7 @@ void CTrack::ReadXML (const juce::XmlElement& e, bool bPreset)
         m_volumeController = dyn->getIntAttribute ("volumeController", m_volumeController);
     }
 
-    if (m_trackType == 4 && m_tablatureSize == 0)
+    if (m_trackType == CTrack::kTablature && m_tablatureSize == 0)
         m_tablatureSize = m_staffSize;
     SetLength (kLength);
 }

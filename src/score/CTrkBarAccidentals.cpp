@@ -28,7 +28,7 @@ struct TStepState
 
 bool IsNormalStaff (const CTrack* track)
 {
-    return track == nullptr || (track->m_trackType != 3 && track->m_trackType != 4);
+    return track == nullptr || (track->m_trackType != CTrack::kPercussion && track->m_trackType != CTrack::kTablature);
 }
 
 // o and t name the same alteration for the atonal comparison (none and natural alike).

@@ -217,7 +217,7 @@ void CTrkBar::Draw()
             if (! empty[s] || staff->m_staffHidden[s] != 0)
                 continue;
             int y = staff->SPosToY (2, s, 0) + (int) (staff->UnitsToScreen16 (0, 1.0f) / 2.0f);
-            if (track->m_trackType == 3 && track->m_lineMap == 256)
+            if (track->m_trackType == CTrack::kPercussion && track->m_lineMap == 256)
                 y += (int) staff->GetSpaceSize (s);
             gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
             gArtist->DrawGlyph (0xE4E3, (float) (cx - gArtist->GetGlyphWidth (0xE4E3) / 2), (float) y);

@@ -95,7 +95,7 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice)
     for (int p = 0; p < copy->m_numParts; ++p)
     {
         CHead* h = copy->GetHead (p);
-        if (track != nullptr && track->m_trackType == 3)
+        if (track != nullptr && track->m_trackType == CTrack::kPercussion)
             h->sPos = (int8_t) track->PitchToSPos (h->pitch, copy->GetVoice(), clef, key);
         else
             CRawNote::SpellHead (h, clef, key);

@@ -346,7 +346,7 @@ bool CTrkBar::FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* inf
 
     const bool lockedBar = bar != nullptr && (bar->m_flags & CBar::kLocked) != 0;
     const CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
-    const bool hideTab = track != nullptr && track->m_trackType == 4 && (track->m_staffFlags & 32) == 0;
+    const bool hideTab = track != nullptr && track->m_trackType == CTrack::kTablature && (track->m_staffFlags & 32) == 0;
     for (const TRestPlan& p : plan)
     {
         int slot = 0;

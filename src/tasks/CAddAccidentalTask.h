@@ -1,5 +1,6 @@
 #pragma once
 #include "tasks/CCruise.h"
+#include "app/CommandIds.h"
 
 class CRawNote;
 
@@ -10,7 +11,7 @@ class CRawNote;
 class CAddAccidentalTask : public CCruise
 {
 public:
-    static constexpr int kDeleteAccidental = 13314;
+    static constexpr int kDeleteAccidental = kCmdDeleteAccidental;
 
     void DoItem() override;
 

@@ -1,4 +1,5 @@
 #include "tasks/CAddExprTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/CBuffer.h"
@@ -50,7 +51,7 @@ void CAddExprTask::Execute()
     juce::String name;
     TControllerList controllers;
     TKeySwitchList switches;
-    if (m_cmd == 13621 && gSoundMaps.GetControllers (device, library, voiceName.toRawUTF8(), key, &controllers, false, true))
+    if (m_cmd == kCmdAddControllerExpression && gSoundMaps.GetControllers (device, library, voiceName.toRawUTF8(), key, &controllers, false, true))
     {
         if (m_param >= 0 && m_param < (int) controllers.entries.size())
         {
@@ -60,7 +61,7 @@ void CAddExprTask::Execute()
             name = Name64 (reinterpret_cast<const uint8_t*> (e.name));
         }
     }
-    else if (m_cmd == 13622 && gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), key, &switches))
+    else if (m_cmd == kCmdAddKeySwitchExpression && gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), key, &switches))
     {
         if (m_param >= 0 && m_param < (int) switches.entries.size())
         {

@@ -1,5 +1,6 @@
 #pragma once
 #include "tasks/CAddBendTask.h"
+#include "app/CommandIds.h"
 
 // "Add Parentheses" / "Add Brace" / "Add Bracket" (13573-13575; 13579-13581 by value): a group
 // mark around the selected notes of each voice. Parentheses around one note go on its selected
@@ -7,7 +8,7 @@
 class CAddGroupTask : public CAddBendTask
 {
 public:
-    static constexpr int kParentheses = 13573, kBrace = 13574, kBracket = 13575;
+    static constexpr int kParentheses = kCmdAddParentheses, kBrace = kCmdAddBrace, kBracket = kCmdAddBracket;
 
     CAddGroupTask() { m_bIsGroup = true; }
     void InitItem() override;

@@ -1,4 +1,5 @@
 #include "tasks/CAddIntervalTask.h"
+#include "app/CommandIds.h"
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,10 +19,10 @@
 
 int CAddIntervalTask::IntervalOf (int cmd)
 {
-    if (cmd >= 9504 && cmd <= 9511)
-        return 9512 - cmd;
-    if (cmd >= 9520 && cmd <= 9527)
-        return 9519 - cmd;
+    if (cmd >= kCmd9thAbove && cmd <= kCmd2ndAbove)
+        return kCmd2ndAbove + 1 - cmd;
+    if (cmd >= kCmd2ndBelow && cmd <= kCmd9thBelow)
+        return kCmd2ndBelow - 1 - cmd;
     return 0;
 }
 

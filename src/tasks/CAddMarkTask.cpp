@@ -91,7 +91,7 @@ void CAddMarkTask::DoItem()
     TVoiceRange ranges {};
     const bool voices = m_pTrkBar->GetVoiceRanges (item->GetStaff(), &ranges, false) > 1;
     item->InitMark (mark, type, index, voices);
-    if (mark->IsTremolo() && m_pTrack != nullptr && m_pTrack->m_trackType == 3 && m_pTrack->GetInstrumentId() != -1)
+    if (mark->IsTremolo() && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetInstrumentId() != -1)
         mark->playback.tremolo = 0;
 
     // a full list takes no more (nor lets one go)

@@ -1,4 +1,5 @@
 #include "tasks/CAddOttavaTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CAddOttavaDlg.h"
@@ -19,9 +20,9 @@ COttava* CAddOttavaTask::EditedOttava() const
 bool CAddOttavaTask::DoDialog()
 {
     m_bShowVA = m_bDashed = m_bCourtesy = m_bShowBrackets = true;
-    m_ottavaType = m_cmd == 13569 ? 1 : 0;
+    m_ottavaType = m_cmd == kCmdOttavaBelow ? 1 : 0;
     juce::Rectangle<int> target;
-    if (m_cmd == 13068)
+    if (m_cmd == kCmdEditOttava)
     {
         COttava* o = EditedOttava();
         if (o == nullptr)
@@ -33,11 +34,11 @@ bool CAddOttavaTask::DoDialog()
         m_bShowBrackets = o->Has (COttava::kShowBrackets);
         target = gDocManager.GetItemScreenRect (o, m_pScore->GetCursor().m_bar).expanded (4);
     }
-    if (m_cmd != 9589 && m_cmd != 13068)
+    if (m_cmd != kCmdOttava && m_cmd != kCmdEditOttava)
         return true;
     CAddOttavaDlg dlg (this);
     dlg.CreateControls();
-    if (m_cmd == 13068 && ! target.isEmpty())
+    if (m_cmd == kCmdEditOttava && ! target.isEmpty())
         return dlg.RunPointingAt (m_name, target) > 0;
     return dlg.RunModal (m_name) > 0;
 }
@@ -46,7 +47,7 @@ void CAddOttavaTask::Execute()
 {
     if (m_pScore == nullptr || m_pScore->IsEmpty())
         return;
-    if (m_cmd == 13068)
+    if (m_cmd == kCmdEditOttava)
     {
         if (COttava* o = EditedOttava())
             EditOttava (o);

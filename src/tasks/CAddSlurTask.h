@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "app/CommandIds.h"
 #include "tasks/CCruise.h"
 
 class CBarItem;
@@ -19,7 +20,7 @@ struct TScoreCursor;
 class CAddSlurTask : public CCruise
 {
 public:
-    static constexpr int kSlur = 9587, kDashedSlur = 9588, kExtendSlur = 9490;
+    static constexpr int kSlur = kCmdSlur, kDashedSlur = kCmdDashedSlur, kExtendSlur = kCmdExtendSlur;
     static constexpr int kProtoSize = 1024;
 
     void Execute() override;

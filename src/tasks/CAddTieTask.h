@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "app/CommandIds.h"
 #include "tasks/CCruise.h"
 
 class CNote;
@@ -35,7 +36,7 @@ public:
     static constexpr int kMaxTieNotes = 1000;
     static constexpr int kEighthNoteIndex = 4;
     static constexpr int kDottedStyle = 2;
-    static constexpr int kTie = 9584, kTieForward = 9585, kDottedTie = 9586;
+    static constexpr int kTie = kCmdTie, kTieForward = kCmdTieForward, kDottedTie = kCmdDottedTie;
 
     void Execute() override;
     void CruiseTrack() override;

@@ -1,4 +1,5 @@
 #include "tasks/CAddTupletTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -38,7 +39,7 @@ bool CAddTupletTask::DoDialog()
     m_beamClock = -1;
     m_pCurBeam = nullptr;
     m_bMadeTuplet = false;
-    if (m_cmd == 9592)
+    if (m_cmd == kCmdTuplet)
     {
         const TTupletInfo kept = gTupletInfo;
         int count = 0;
@@ -64,9 +65,9 @@ bool CAddTupletTask::DoDialog()
     gTupletInfo.tupletBot = 2;
     switch (m_cmd)
     {
-        case 9594: gTupletInfo.tupletTop = 5; gTupletInfo.tupletBot = 4; break;
-        case 9595: gTupletInfo.tupletTop = 6; gTupletInfo.tupletBot = 4; break;
-        case 9596: gTupletInfo.tupletTop = 7; gTupletInfo.tupletBot = 4; break;
+        case kCmdQuintuplet: gTupletInfo.tupletTop = 5; gTupletInfo.tupletBot = 4; break;
+        case kCmdSextuplet: gTupletInfo.tupletTop = 6; gTupletInfo.tupletBot = 4; break;
+        case kCmdSeptuplet: gTupletInfo.tupletTop = 7; gTupletInfo.tupletBot = 4; break;
         default: gTupletInfo.tupletTop = 3; break;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "tasks/CBarNumberTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr int kEditBarNumberCmd = 13056;
+constexpr int kEditBarNumberCmd = kCmdEditMeasureNumber;
 
 TFontInfo& BarNumberFont (CScore* s) { return s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kBarNum]; }
 } // namespace

@@ -1,4 +1,5 @@
 #include "tasks/CBarlineTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "score/CBar.h"
@@ -7,7 +8,7 @@
 
 namespace
 {
-constexpr int kStandard = 13345, kDouble = 13346, kFinal = 13347, kRepeat = 13348, kDashed = 13349;
+constexpr int kStandard = kCmdStandardBarline, kDouble = kCmdDoubleBarline, kFinal = kCmdFinalBarline, kRepeat = kCmdRepeatBarline, kDashed = kCmdDashedBarline;
 constexpr int kRepeatJumper = 8;
 
 int KindValue (int cmd)

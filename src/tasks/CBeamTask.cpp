@@ -1,4 +1,5 @@
 #include "tasks/CBeamTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
@@ -17,12 +18,12 @@ void CBeamTask::BeginCruise (CScore* score, const juce::String& name, int cmd, i
     SetAutoRepair (false);
     // the toggles change the beam they are handed; the beams made by the meter may well come
     // out as they were
-    m_bDropUnaltered = cmd == 9554 || cmd == 9555;
-    m_bCompareDocument = cmd == 9552;
-    if (cmd != 9555)
+    m_bDropUnaltered = cmd == kCmdBreakBeamInMiddle || cmd == kCmdHideTupletNumber;
+    m_bCompareDocument = cmd == kCmdBeamByMeter;
+    if (cmd != kCmdHideTupletNumber)
     {
-        m_tremolo = (cmd >= 9568 && cmd <= 9571) ? cmd - 9567 : 0;
-        gAutoBeam.Init (score, m_pTrkBar, cmd == 9552, m_tremolo, false);
+        m_tremolo = (cmd >= kCmdTremolo8ths && cmd <= kCmdTremolo64ths) ? cmd - kCmdTremolo8ths + 1 : 0;
+        gAutoBeam.Init (score, m_pTrkBar, cmd == kCmdBeamByMeter, m_tremolo, false);
     }
 }
 
@@ -43,7 +44,7 @@ void CBeamTask::CruiseTracks()
     for (int v = voice; v <= lastVoice; ++v)
     {
         cursor.m_voice = v;
-        gAutoBeam.Init (m_pScore, m_pScore->GetTrkBar (cursor.m_track, m_start.bar), m_cmd == 9552, m_tremolo, false);
+        gAutoBeam.Init (m_pScore, m_pScore->GetTrkBar (cursor.m_track, m_start.bar), m_cmd == kCmdBeamByMeter, m_tremolo, false);
         CCruise::CruiseTracks();
         MakeCollected();
     }
@@ -71,12 +72,12 @@ void CBeamTask::DoItem()
     CScoreItem* item = m_pCurItem;
     if (item == nullptr)
         return;
-    if (m_cmd == 9555 || m_cmd == 9554)
+    if (m_cmd == kCmdHideTupletNumber || m_cmd == kCmdBreakBeamInMiddle)
     {
         if (! item->IsBeam())
             return;
         auto* beam = static_cast<CBeam*> (item);
-        if (m_cmd == 9555)
+        if (m_cmd == kCmdHideTupletNumber)
         {
             beam->SetBeamFlag (CBeam::kHideTuplet, ! beam->Has (CBeam::kHideTuplet));
             return;
@@ -116,7 +117,7 @@ void CBeamTask::DoItem()
 
 void CBeamTask::EndVoice()
 {
-    if (m_cmd == 9552)
+    if (m_cmd == kCmdBeamByMeter)
     {
         MakeCollected();
         m_pTrkBar->LinkChain();

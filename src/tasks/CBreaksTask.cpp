@@ -1,4 +1,5 @@
 #include "tasks/CBreaksTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -23,8 +24,8 @@ void CBreaksTask::Execute()
     SetUpdateAll (true);
     switch (GetCommand())
     {
-        case 9233: SplitSystem(); break;
-        case 9234: CombineSystems(); break;
+        case kCmdSplitSystemAfterMeasure: SplitSystem(); break;
+        case kCmdCombineWithNextSystem: CombineSystems(); break;
         default: EnterBreak(); break;
     }
 }
@@ -37,7 +38,7 @@ void CBreaksTask::EnterBreak()
         ThrowMemError();
     int first = c.m_bar, last = c.m_bar;
     const int cmd = GetCommand();
-    int kind = cmd == 9237 ? 1 : cmd == 9236 ? 2 : 3;
+    int kind = cmd == kCmdPageBreakAfterMeasure ? 1 : cmd == kCmdSystemBreakAfterMeasure ? 2 : 3;
     if (kind == 3 && s->GetSelection() != nullptr)
     {
         int f = -1, l = -1;

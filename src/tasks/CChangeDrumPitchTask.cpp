@@ -7,13 +7,12 @@
 
 namespace
 {
-constexpr int kPercussionTrack = 3;
 }
 
 void CChangeDrumPitchTask::DoItem()
 {
     if (m_pCurItem == nullptr || ! m_pCurItem->IsNote() || ! m_pCurItem->IsSelected() || m_pTrack == nullptr
-        || m_pTrack->m_trackType != kPercussionTrack)
+        || m_pTrack->m_trackType != CTrack::kPercussion)
         return;
     // the drum as the instrument's note names or the track's drum map place it; a pitch the
     // names do not hold is no drum of this voice

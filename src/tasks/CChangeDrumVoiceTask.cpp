@@ -1,4 +1,5 @@
 #include "tasks/CChangeDrumVoiceTask.h"
+#include "app/CommandIds.h"
 #include <utility>
 #include "items/CRawNote.h"
 #include "score/CScore.h"
@@ -13,24 +14,24 @@ void CChangeDrumVoiceTask::UndoRedo()
         std::swap (t->m_drumParts[m_part].voice, m_otherVoice);
 }
 
-void CTrack::ChangeDrumVoice (int part, int voice)
+void ChangeDrumVoice (CTrack& t, int part, int voice)
 {
-    if (part < 0 || part >= kNumDrumParts || m_pScore == nullptr || voice < 0 || voice > 7)
+    if (part < 0 || part >= CTrack::kNumDrumParts || t.m_pScore == nullptr || voice < 0 || voice > 7)
         return;
-    CScore* score = m_pScore;
-    const int track = m_number;
-    auto* task = new CChangeDrumVoiceTask (track, part, m_drumParts[part].voice);
+    CScore* score = t.m_pScore;
+    const int track = t.m_number;
+    auto* task = new CChangeDrumVoiceTask (track, part, t.m_drumParts[part].voice);
     task->Begin (score, "Change Voice");
-    task->SetCommand (9680 + voice, voice);
+    task->SetCommand (kCmdVoiceFirst + voice, voice);
     task->SaveTrackRange (track, track);
     CSelect* sel = score->GetSelection();
     if (sel != nullptr)
         sel->DeselectAll();
-    m_drumParts[part].voice = (int16_t) voice;
-    const int pitch = m_drumParts[part].pitch;
-    for (int b = 0; b < GetNumTrkBars(); ++b)
+    t.m_drumParts[part].voice = (int16_t) voice;
+    const int pitch = t.m_drumParts[part].pitch;
+    for (int b = 0; b < t.GetNumTrkBars(); ++b)
     {
-        CTrkBar* tb = GetTrkBar (b);
+        CTrkBar* tb = t.GetTrkBar (b);
         for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
         {
             auto* note = static_cast<CRawNote*> (it);

@@ -81,7 +81,7 @@ bool CClefTool::PlaceItem()
         if (m_pStaff != nullptr)
             m_pStaff->SetClef (kind, row);
         CTrack* tr = m_pTrack;
-        if (tr != nullptr && row == 0 && tr->m_trackType != 3 && tr->m_trackType != 4)
+        if (tr != nullptr && row == 0 && tr->m_trackType != CTrack::kPercussion && tr->m_trackType != CTrack::kTablature)
         {
             if (m_pScore->m_bTransposed)
                 tr->SetTransposeClef (kind, true);

@@ -1,4 +1,5 @@
 #include "tasks/CDeleteTask.h"
+#include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -18,11 +19,11 @@
 
 namespace
 {
-constexpr int kCut = 8464;
-constexpr int kClear = 8467;
-constexpr int kDeleteMarks = 9536;
-constexpr int kDeleteBeams = 9537;
-constexpr int kDeleteDuplicates = 9538;
+constexpr int kCut = kCmdCut;
+constexpr int kClear = kCmdClear;
+constexpr int kDeleteMarks = kCmdRemoveArticulations;
+constexpr int kDeleteBeams = kCmdRemoveBeams;
+constexpr int kDeleteDuplicates = kCmdRemoveDuplicateNotes;
 
 bool AnyPageItemSelected (CScore* score)
 {

@@ -125,7 +125,7 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
     if (CRawNote* n = AsNote (item); n != nullptr && m_hit.kind != 18 && (gFlags[kFlagEditMidiData] != 0 || n->IsRawNote()))
         ChooseDraggedEdge (n, info->start);
     m_firstBar = m_lastBar = m_curBar;
-    if (CTrack* t = m_pScore->GetTrack (m_curTrack); t != nullptr && t->m_trackType == 4)
+    if (CTrack* t = m_pScore->GetTrack (m_curTrack); t != nullptr && t->m_trackType == CTrack::kTablature)
         m_bCopyOnDrag = false;
     Sound (true);
     if (gPrefs.m_bAutoCollisions != 0)

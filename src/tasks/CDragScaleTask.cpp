@@ -1,4 +1,5 @@
 #include "tasks/CDragScaleTask.h"
+#include "app/CommandIds.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -40,6 +41,6 @@ void CDragScaleTask::EndDrag (TDragInfo* info)
         TScoreCursor c = m_pScore->GetCursor();
         c.m_pItem = nullptr;
         m_pScore->SetCursor (c);
-        m_nextCmd = 13319;
+        m_nextCmd = kCmdScaleItem;
     }
 }

@@ -6,7 +6,7 @@
 
 // An edit made by dragging on a page: receives the press, the moves and the release (points in
 // page-pane pixels) and hands the drag to the item through TDragInfo. The page view makes it
-// (or the item's MakeDragTask does), calls Begin, then MouseDown, MouseDrag ... MouseUp, and
+// (or NewItemDragTask does), calls Begin, then MouseDown, MouseDrag ... MouseUp, and
 // afterwards pushes it on the main score's undo list when it is undoable, else deletes it and
 // runs m_nextCmd. A drag task never passes through CScore::DoTask. Message thread only.
 class CRawNote;

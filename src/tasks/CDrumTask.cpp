@@ -1,4 +1,5 @@
 #include "tasks/CDrumTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -30,23 +31,23 @@ void CDrumTask::DoItem()
     auto* note = static_cast<CNote*> (m_pCurItem);
     if (note->GetNumParts() == 0)
         return;
-    if (m_cmd == 13582)
+    if (m_cmd == kCmdDrumHeadMark)
     {
         SetUpdateAll (true);
         InsertGraceNotes();
         SetChanged (true);
         return;
     }
-    if (m_cmd == 13584)
+    if (m_cmd == kCmdDrumParentheses)
     {
         CHead* h = note->GetHead (0);
         h->Set (CHead::kParen, ! h->Has (CHead::kParen));
         SetChanged (true);
         return;
     }
-    if (m_cmd < 13585 || m_cmd > 13590)
+    if (m_cmd < kCmdDrumMarkFirst || m_cmd > kCmdDrumMarkLast)
         return;
-    const int type = m_cmd <= 13588 ? 250 : m_cmd == 13589 ? 50 : 51;
+    const int type = m_cmd <= kCmdDrumStickingRight ? 250 : m_cmd == kCmdDrumArrow ? 50 : 51;
     alignas (8) uint8_t room[1024] {};
     auto* mark = reinterpret_cast<TMark*> (room);
     TVoiceRange ranges {};
@@ -54,16 +55,16 @@ void CDrumTask::DoItem()
     note->InitMark (mark, type, gToolExtra, voices);
     switch (m_cmd)
     {
-        case 13585:
-        case 13586:
+        case kCmdDrumMarkFirst:
+        case kCmdDrumPlus:
             mark->glyph.font = gDefaultMusicFont;
-            mark->glyph.symbol = (uint16_t) (m_cmd == 13585 ? 0xE83D : 0xE582);
+            mark->glyph.symbol = (uint16_t) (m_cmd == kCmdDrumMarkFirst ? 0xE83D : 0xE582);
             mark->SetFlag (TMark::kFlip, ! note->StemIsUp());
             break;
-        case 13587:
-        case 13588:
+        case kCmdDrumStickingLeft:
+        case kCmdDrumStickingRight:
             mark->glyph.font = gDefaultTextFont;
-            mark->glyph.symbol = (uint16_t) (m_cmd == 13588 || gFlags[kFlagOption] != 0 ? 'R' : 'L');
+            mark->glyph.symbol = (uint16_t) (m_cmd == kCmdDrumStickingRight || gFlags[kFlagOption] != 0 ? 'R' : 'L');
             mark->SetFlag (TMark::kFlip, note->StemIsUp());
             break;
         default: mark->vOffset = 50; break;
@@ -146,7 +147,7 @@ void CDrumTask::InsertGraceNotes()
 
 void CDrumTask::EndVoice()
 {
-    if (m_cmd != 13582 || ! m_bChanged || m_pTrkBar == nullptr)
+    if (m_cmd != kCmdDrumHeadMark || ! m_bChanged || m_pTrkBar == nullptr)
         return;
     if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (true))
         throw kErrOutOfMemory;

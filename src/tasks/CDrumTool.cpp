@@ -1,4 +1,5 @@
 #include "tasks/CDrumTool.h"
+#include "app/CommandIds.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "views/PageViewGlobals.h"
@@ -6,9 +7,9 @@
 int CDrumTool::CommandOfTool (int tool)
 {
     if (tool == 0)
-        return 13582;
+        return kCmdDrumHeadMark;
     if (tool == 1)
-        return 13579;
+        return kCmdParenthesesByValue;
     return tool + 13583;
 }
 

@@ -1,4 +1,5 @@
 #include "tasks/CDurationTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -23,7 +24,7 @@
 
 namespace
 {
-constexpr int kConvertToRest = 20579;
+constexpr int kConvertToRest = kCmdToggleRest;
 constexpr int kRestLength = 26;
 constexpr int kOneHeadNoteLength = 44;
 } // namespace

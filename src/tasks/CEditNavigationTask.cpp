@@ -1,4 +1,5 @@
 #include "tasks/CEditNavigationTask.h"
+#include "app/CommandIds.h"
 #include <cstring>
 #include <new>
 #include "app/TError.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr int kEditMarkerCmd = 13067;
+constexpr int kEditMarkerCmd = kCmdEditNavigationMarker;
 } // namespace
 
 bool CEditNavigationTask::DoDialog()

@@ -1,4 +1,5 @@
 #include "tasks/CEditPlaybackTask.h"
+#include "app/CommandIds.h"
 #include <cstring>
 #include "app/TError.h"
 #include "commands/CDocManager.h"
@@ -44,10 +45,10 @@ bool CEditPlaybackTask::CommandEdits (int cmd, const CBarItem& item)
     const int status = item.GetStatus();
     switch (cmd)
     {
-        case 13058: return status == BEND_OBJ || status == PEDAL_OBJ;
-        case 13063: return status >= GRAPHIC_OBJ && status <= GRWEDGE_OBJ;
-        case 13072: return status == SLUR_OBJ;
-        case 13074:
+        case kCmdEditBendPedalPlayback: return status == BEND_OBJ || status == PEDAL_OBJ;
+        case kCmdEditGraphicPlayback: return status >= GRAPHIC_OBJ && status <= GRWEDGE_OBJ;
+        case kCmdEditSlurPlayback: return status == SLUR_OBJ;
+        case kCmdEditSymbolPlayback:
             return status == GROUP_OBJ || (status == SYMBOL_OBJ && ! static_cast<const CSymbol&> (item).Has (CSymbol::kIsBarType));
         default: return false;
     }

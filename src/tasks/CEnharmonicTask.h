@@ -1,5 +1,6 @@
 #pragma once
 #include "tasks/CCruise.h"
+#include "app/CommandIds.h"
 
 // "Flip Accidental": respells the selected heads enharmonically (9601), only their sharps
 // (9602 Sharps to Flats) or only their flats (9603 Flats to Sharps), and chord symbols and
@@ -7,7 +8,7 @@
 class CEnharmonicTask : public CCruise
 {
 public:
-    static constexpr int kEnharmonic = 9601, kSharpsToFlats = 9602, kFlatsToSharps = 9603, kBassEnharmonic = 9605;
+    static constexpr int kEnharmonic = kCmdEnharmonic, kSharpsToFlats = kCmdSharpsToFlats, kFlatsToSharps = kCmdFlatsToSharps, kBassEnharmonic = kCmdBassEnharmonic;
 
     void CruiseTracks() override;
     void CruiseTrkBar() override;

@@ -1,4 +1,5 @@
 #include "tasks/CFlipTask.h"
+#include "app/CommandIds.h"
 #include "items/TAttachedItems.h"
 #include <cstdlib>
 #include <vector>
@@ -19,8 +20,6 @@ bool gFlippingStems = false;
 
 namespace
 {
-constexpr int kPercussionTrack = 3;
-
 // A beam end standing on a note that changed direction mirrors around it.
 void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
 {
@@ -123,7 +122,7 @@ void CFlipTask::DoItem()
     {
         m_bItemsChanged = true;
         auto* note = static_cast<CNote*> (item);
-        if (m_cmd == 9604)
+        if (m_cmd == kCmdFlipArticulations)
         {
             for (int i = 0; i < note->GetNumMarks(); ++i)
                 if (TMark* mark = note->GetMark (i))
@@ -135,7 +134,7 @@ void CFlipTask::DoItem()
         SetChanged (true);
         return;
     }
-    if (m_cmd != 9600)
+    if (m_cmd != kCmdFlipDirection)
         return;
     item->AddUpdateRect();
     if (item->IsTie())
@@ -168,11 +167,11 @@ bool CFlipTask::WantsUp (CRawNote* note) const
 {
     switch (m_cmd)
     {
-        case 9616: return true;
-        case 9617: return false;
-        case 9621:
+        case kCmdStemUp: return true;
+        case kCmdStemDown: return false;
+        case kCmdNormalizeStem:
         {
-            if (m_pTrack != nullptr && m_pTrack->m_trackType == kPercussionTrack)
+            if (m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion)
                 return note->GetHead (0) != nullptr && note->GetHead (0)->sPos >= 0;
             if (note->GetNumParts() == 1)
                 return note->GetHead (0)->sPos < 0;

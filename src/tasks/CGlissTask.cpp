@@ -1,4 +1,5 @@
 #include "tasks/CGlissTask.h"
+#include "app/CommandIds.h"
 #include <utility>
 #include "app/TError.h"
 #include "items/CGlissando.h"
@@ -81,7 +82,7 @@ void CGlissTask::Execute()
     g.IBarItem (m_pFirstNote->GetVoice(), m_pFirstNote->GetClock(), m_pFirstNote->GetSlot());
     g.m_font.size = 12;
     g.m_lineThickness = 16;
-    g.SetWavy (m_cmd == 9591 ? 1 : 0);
+    g.SetWavy (m_cmd == kCmdGlissandoWavy ? 1 : 0);
     g.CBarItem::SetStaff (m_pFirstNote->GetStaff());
     g.SetText ("gliss.");
     g.SetStartStaff (from->GetStaff());

@@ -1,4 +1,5 @@
 #include "tasks/CGraceNoteTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
@@ -53,7 +54,7 @@ void CGraceNoteTask::DoItem()
     auto* note = static_cast<CNote*> (m_pCurItem);
     if (note->IsGrace())
     {
-        if (m_cmd == 9657 || m_cmd == 9658)
+        if (m_cmd == kCmdNotateAsGraceNotes || m_cmd == kCmdNotateAsAppoggiatura)
             note->m_shapeByte = (uint8_t) (IsAppoggiatura() ? (note->m_shapeByte | CRawNote::kHideSlash)
                                                             : (note->m_shapeByte & ~CRawNote::kHideSlash));
         SetAutoDeselect (false);

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "app/CommandIds.h"
 #include "tasks/CCruise.h"
 
 // "Make Grace Note": the selected notes (or the selected heads of chords) become grace notes
@@ -16,5 +17,5 @@ public:
     bool m_bWholeNote = false;         // the last converted note went whole into a grace note
 
 private:
-    bool IsAppoggiatura() const { return m_cmd == 9658; }
+    bool IsAppoggiatura() const { return m_cmd == kCmdNotateAsAppoggiatura; }
 };

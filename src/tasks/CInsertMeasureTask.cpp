@@ -1,4 +1,5 @@
 #include "tasks/CInsertMeasureTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CAddBarDlg.h"
 #include "score/CBarItem.h"
@@ -21,10 +22,10 @@ bool CInsertMeasureTask::DoDialog()
         return false;
     const int cmd = GetCommand();
     m_count = 1;
-    m_bInsert = cmd >= 9216 && cmd <= 9218;
+    m_bInsert = cmd >= kCmdInsertMeasure && cmd <= kCmdInsertMeasureAfterwards;
     m_firstBar = m_lastBar = m_pScore->ValidateCurrent()->m_bar;
     CAddBarDlg dlg (this, m_bInsert);
-    dlg.m_bAfter = cmd == 9218;
+    dlg.m_bAfter = cmd == kCmdInsertMeasureAfterwards;
     if (m_bInsert)
         dlg.m_maximum = kMaxInsert;
     else
@@ -40,9 +41,9 @@ bool CInsertMeasureTask::DoDialog()
         m_count = m_lastBar - m_firstBar + 1;
         dlg.m_maximum = m_pScore->GetNumBars();
     }
-    if (cmd == 9217 || cmd == 9218)
+    if (cmd == kCmdInsertMeasureBefore || cmd == kCmdInsertMeasureAfterwards)
     {
-        if (cmd == 9218)
+        if (cmd == kCmdInsertMeasureAfterwards)
             ++m_firstBar;
         return true;
     }

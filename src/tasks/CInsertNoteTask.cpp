@@ -22,8 +22,6 @@
 
 namespace
 {
-constexpr int kPercussion = 3, kTablature = 4;
-
 // The insertion marks the record it adds; the first marked and selected one is the new item.
 CBarItem* TakeNewItem (CTrkBar& tb)
 {
@@ -87,9 +85,9 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     rec.trkBar = m_pTrkBar;
     m_pTrkBar->LinkChain();
     m_pTrkBar->FindClefAndKey (rec.slot, rec.staff, &rec.clef, &rec.key, nullptr);
-    if (trackType == kPercussion)
+    if (trackType == CTrack::kPercussion)
         rec.pitch = m_pTrack->SPosToPitch (rec.sPos, rec.voice, rec.clef, rec.key);
-    else if (trackType == kTablature)
+    else if (trackType == CTrack::kTablature)
     {
         if ((rec.sPos & 1) != 0)
             rec.sPos -= 1; // between two strings: the lower one
@@ -132,7 +130,7 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     m_hit = gHitInfo;
 
     m_bCarryAccidental = rec.accidental == 0; // the insertion has used up the tool's accidental
-    if (m_bCarryAccidental && trackType != kPercussion && note != nullptr)
+    if (m_bCarryAccidental && trackType != CTrack::kPercussion && note != nullptr)
     {
         CHead* h = note->GetHead (gHitInfo.part);
         bool carried = false;
@@ -166,7 +164,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     auto* item = static_cast<CBarItem*> (info->pItem != nullptr ? info->pItem : m_pNote);
     auto* note = item != nullptr && item->IsAnyNote() ? static_cast<CRawNote*> (item) : nullptr;
 
-    if (gFlags[kFlagShift] != 0 && note != nullptr && m_pTrack != nullptr && m_pTrack->m_trackType == kPercussion)
+    if (gFlags[kFlagShift] != 0 && note != nullptr && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion)
     {
         CHead* h = note->GetHead (std::max (0, m_hit.part));
         juce::PopupMenu menu;

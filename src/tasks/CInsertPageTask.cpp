@@ -1,4 +1,5 @@
 #include "tasks/CInsertPageTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CAddPageDlg.h"
 #include "score/CPage.h"
@@ -13,7 +14,7 @@ bool CInsertPageTask::DoDialog()
     CAddPageDlg dlg (cmd);
     gInsertPageAfter = false;
     dlg.CreateControls();
-    if (dlg.RunModal (cmd == 8706 ? TRANS ("Insert Blank Page") : TRANS ("Insert Page")) <= 0)
+    if (dlg.RunModal (cmd == kCmdInsertBlankPage ? TRANS ("Insert Blank Page") : TRANS ("Insert Page")) <= 0)
         return false;
     m_bAfter = gInsertPageAfter;
     m_addToPage = dlg.m_addToPage;
@@ -31,7 +32,7 @@ void CInsertPageTask::Execute()
     const TScoreCursor cursor = *s->ValidateCurrent();
     int bar = cursor.m_bar;
     const int p = m_bAfter ? m_page + 1 : m_page;
-    const bool blank = GetCommand() == 8706;
+    const bool blank = GetCommand() == kCmdInsertBlankPage;
     if (blank)
     {
         if (s->InsertBlankPage (m_page, m_bAfter) == nullptr)

@@ -1,4 +1,5 @@
 #include "tasks/CInsertTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "items/CGroup.h"
 #include "score/CScore.h"
@@ -25,7 +26,7 @@ void CInsertTask::EndDrag (TDragInfo* info)
     const bool nothing = sel == nullptr || sel->IsEmpty();
     switch (m_nextCmd)
     {
-        case 13573:
+        case kCmdAddParentheses:
             if (nothing)
             {
                 if (sel != nullptr)
@@ -33,8 +34,8 @@ void CInsertTask::EndDrag (TDragInfo* info)
                 m_nextCmd = 0;
             }
             break;
-        case 13574:
-        case 13575:
+        case kCmdAddBrace:
+        case kCmdAddBracket:
             if (nothing && m_pTrkBar != nullptr)
             {
                 if (sel != nullptr)
@@ -54,7 +55,7 @@ void CInsertTask::EndDrag (TDragInfo* info)
                 m_nextCmd = 0;
             }
             break;
-        case 13615:
+        case kCmdSetNoteHead:
             if (nothing && sel != nullptr && m_cursor.m_pItem != nullptr)
                 sel->AddItem (m_cursor.m_pItem, m_hit.part, m_cursor.m_pTrkBar, true);
             break;

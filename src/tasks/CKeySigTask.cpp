@@ -14,9 +14,6 @@
 
 namespace
 {
-constexpr int kKeySigPercussionTrack = 3;
-constexpr int kKeySigTablatureTrack = 4;
-
 bool HasKeySig (CTrkBar* tb)
 {
     for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, KEYSIG_OBJ);)
@@ -135,7 +132,7 @@ void CKeySigTask::Execute()
     for (int t = firstTrack; t <= lastTrack; ++t)
     {
         CTrack* track = s->GetTrack (t);
-        if (track == nullptr || track->m_trackType == kKeySigPercussionTrack || track->m_trackType == kKeySigTablatureTrack)
+        if (track == nullptr || track->m_trackType == CTrack::kPercussion || track->m_trackType == CTrack::kTablature)
             continue;
         const bool oneStaff = ! allStaves || s->GetNumTracks() == 1;
         const bool asEntered = ! m_bCourtesy && s->m_bTransposed && track->GetTransposeSteps() != 0 && oneStaff;

@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int kMeterTablatureTrack = 4;
-
 TFontInfo& AltMeterFont (CScore* s) { return s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kAltMeter]; }
 
 int16_t* HollywoodLineField (CScore* s, int i)
@@ -141,7 +139,7 @@ void CMeterTask::Execute()
     for (int t = 0; t < s->GetNumTracks(); ++t)
     {
         CTrack* track = s->GetTrack (t);
-        if (track->m_trackType == kMeterTablatureTrack)
+        if (track->m_trackType == CTrack::kTablature)
             continue;
         const bool draw = ! hollywood || (t < (int) m_drawMeters.size() && m_drawMeters[(size_t) t] != 0);
         track->m_staffFlags = (uint16_t) (draw ? (track->m_staffFlags | CTrack::kDrawMeters)

@@ -1,4 +1,5 @@
 #include "tasks/CMoveTask.h"
+#include "app/CommandIds.h"
 #include "score/CScore.h"
 #include "tasks/CPasteTask.h"
 
@@ -7,7 +8,7 @@ void CMoveTask::Execute()
     const TScoreCursor drop = *m_pScore->ValidateCurrent();
     SetAutoDeselect (m_param != -1);
     CPasteTask paste;
-    paste.BeginCruise (m_pScore, "Paste", 8466, 0);
+    paste.BeginCruise (m_pScore, "Paste", kCmdPaste, 0);
     paste.SaveInto (this);
     m_pScore->SetCurrentTask (this);
     if (paste.PrepareBlock (false))

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "app/CommandIds.h"
 #include "score/TItemSV.h"
 #include "tasks/CCruise.h"
 
@@ -21,7 +22,7 @@ public:
     // go to voice v.
     void MoveAttachedToVoice (CRawNote* note, int part, int voice, CTrkBar* trkBar);
 
-    int Delta() const { return m_cmd == 9634 ? -1 : 1; }
+    int Delta() const { return m_cmd == kCmdMoveToPreviousStaff ? -1 : 1; }
     // The next chord split finds no room after `splits` more succeed; -1 never. Tests use it
     // to show what a failed split does.
     static void FailSplitAfter (int splits);

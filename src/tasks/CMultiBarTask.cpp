@@ -1,4 +1,5 @@
 #include "tasks/CMultiBarTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/TEngraverSettings.h"
@@ -18,7 +19,7 @@
 
 namespace
 {
-constexpr int kEditRestCmd = 13071;
+constexpr int kEditRestCmd = kCmdEditMultiRest;
 
 TScoreFontSet& CurrentFontSet (CScore* s) { return s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)]; }
 

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int kPercussionTrack = 3;
 constexpr uint32_t kShapeBits = 0xfcu; // head flags bits 2-7: the notehead shape
 }
 
@@ -37,7 +36,7 @@ CRawNote* CNewPitchTask::BuildNote (CRawNote* note)
     }
     while (note->GetNumParts() > count)
         note->DeletePart (note->GetNumParts() - 1);
-    const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == kPercussionTrack;
+    const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion;
     const int voice = note->GetVoice();
     for (int i = 0; i < count; ++i)
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include "playback/CQueue.h"
+#include "app/CommandIds.h"
 #include "tasks/CAddIntervalTask.h"
 
 // "Redo Pitch": the heads of each selected note become the notes of a chord played on the
@@ -8,7 +9,7 @@
 class CNewPitchTask : public CAddIntervalTask
 {
 public:
-    static constexpr int kRedoPitch = 9488;
+    static constexpr int kRedoPitch = kCmdRedoPitches;
     static constexpr int kMaxChordNotes = 16;
 
     // The captured notes in capture order; at most kMaxChordNotes are kept. Sets the parameter.

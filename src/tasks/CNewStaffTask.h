@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "app/CommandIds.h"
 #include "tasks/CCruise.h"
 
 // "Display on Previous/Next Staff" (9632, 9633): the selected heads are drawn on the staff above
@@ -13,7 +14,7 @@ public:
     void DoItem() override;
     void EndVoice() override;
 
-    int Delta() const { return m_cmd == 9632 ? -1 : 1; }
+    int Delta() const { return m_cmd == kCmdDisplayOnPreviousStaff ? -1 : 1; }
 
     bool m_bAny = false;
 

@@ -583,7 +583,7 @@ bool CNotateAsTask::MergeWithNext (CRawHead* a, CRawHead* b)
 
 void CNotateAsTask::NotateReducedRests()
 {
-    const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == 3;
+    const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion;
     const CSelect* sel = m_pScore->GetSelection();
     for (size_t k = 0; k + 1 < m_items.size(); ++k)
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "app/CommandIds.h"
 #include "tasks/CCruise.h"
 
 class CNote;
@@ -14,14 +15,14 @@ class CNotateAsTask : public CCruise
 public:
     enum
     {
-        kArpeggio = 9648,
-        kReducedRests = 9649,
-        kSwing = 9650,
-        kTrill = 9651,
-        kTurn = 9653,
-        kCue = 9654,
-        kSingleNote = 9655,
-        kTiedNotes = 9656
+        kArpeggio = kCmdNotateAsArpeggio,
+        kReducedRests = kCmdNotateAsReducedRests,
+        kSwing = kCmdNotateAsSwingEighths,
+        kTrill = kCmdNotateAsTrill,
+        kTurn = kCmdNotateAsTurn,
+        kCue = kCmdNotateAsCueNotes,
+        kSingleNote = kCmdNotateAsSingleNote,
+        kTiedNotes = kCmdNotateAsTwoTiedNotes
     };
     // One played trill note's clocks as the trill mark stores them (one byte).
     static constexpr int kMaxTrillNoteLength = 255;

@@ -1,4 +1,5 @@
 #include "tasks/CNoteHeadTask.h"
+#include "app/CommandIds.h"
 #include "items/CNote.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -18,16 +19,16 @@ void CNoteHeadTask::DoItem()
     if (note->HasBeam())
         if (CBarItem* beam = m_pTrkBar->FindBeam (note))
             beam->SetRepairMark (true);
-    if (m_cmd == 13616 || m_cmd == 13617)
+    if (m_cmd == kCmdSlashHeadsWithStem || m_cmd == kCmdSlashHeadsNoStem)
     {
-        note->SetHeadType (0, m_cmd == 13616 ? 2 : 3, trackType);
+        note->SetHeadType (0, m_cmd == kCmdSlashHeadsWithStem ? 2 : 3, trackType);
         note->SetValueFlag (CRawHead::kRhythmic, true);
-        if (m_cmd == 13616)
+        if (m_cmd == kCmdSlashHeadsWithStem)
             note->m_shapeByte &= (uint8_t) ~CRawNote::kHideStem;
         else
             note->m_shapeByte |= CRawNote::kHideStem;
     }
-    else if (m_cmd == 13615)
+    else if (m_cmd == kCmdSetNoteHead)
     {
         const int t = m_param;
         for (int i = 0; i < note->GetNumParts(); ++i)

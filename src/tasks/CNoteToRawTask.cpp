@@ -70,7 +70,7 @@ void CNoteToRawTask::Execute()
 
 void CNoteToRawTask::DoItem()
 {
-    if (m_pCurItem == nullptr || m_pTrack == nullptr || m_pTrack->m_trackType == 4)
+    if (m_pCurItem == nullptr || m_pTrack == nullptr || m_pTrack->m_trackType == CTrack::kTablature)
         return;
     auto* item = static_cast<CBarItem*> (m_pCurItem);
     if (item->IsNote() && ! static_cast<CRawNote*> (item)->IsTablature())
@@ -236,7 +236,7 @@ void CNoteToRawTask::Convert (CNote* note, int clef, int key)
         return;
     }
     // the raw notes are built first: the note goes only once they are stored
-    const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == 3;
+    const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion;
     std::vector<std::vector<uint8_t>> raws;
     for (int i = 0; i < note->GetNumParts(); ++i)
     {

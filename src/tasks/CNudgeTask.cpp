@@ -1,4 +1,5 @@
 #include "tasks/CNudgeTask.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -72,9 +73,9 @@ void CNudgeTask::NudgeNote (CRawNote* note)
         for (int i = 0; i < note->GetNumParts(); ++i)
             if (note->GetHead (i)->GetHOffset() != 0 && note->HasTie (true, i))
                 m_bShiftedTie = true;
-    if (m_cmd == 13376 || m_cmd == 13377)
+    if (m_cmd == kCmdNudgeTimeEarlier || m_cmd == kCmdNudgeTimeLater)
     {
-        const int by = m_cmd == 13376 ? -m_param : m_param;
+        const int by = m_cmd == kCmdNudgeTimeEarlier ? -m_param : m_param;
         for (int i = 0; i < note->GetNumParts(); ++i)
             if (CHead* h = note->GetHead (i); h->IsSelected())
                 h->offsetTime = (int16_t) juce::jlimit (-32768, 32767, h->offsetTime + by);
@@ -82,7 +83,7 @@ void CNudgeTask::NudgeNote (CRawNote* note)
     }
     if (IsVertical())
     {
-        const bool up = m_cmd == 8594;
+        const bool up = m_cmd == kCmdNudgeUp;
         const bool chromatic = (gPrefs.m_bDragChromatic != 0) != (gFlags[kFlagShift] != 0);
         int clef = 0, key = 0;
         m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
@@ -91,7 +92,7 @@ void CNudgeTask::NudgeNote (CRawNote* note)
                 note->StepPitch (i, clef, key, up, chromatic);
     }
     else
-        note->ChangeSlot (NeighbourSlot (m_pTrkBar, note->GetSlot(), m_cmd == 8592 ? -1 : 1));
+        note->ChangeSlot (NeighbourSlot (m_pTrkBar, note->GetSlot(), m_cmd == kCmdNudgeLeft ? -1 : 1));
     Sound (note);
 }
 
@@ -112,11 +113,11 @@ void CNudgeTask::DoItem()
     m_pTrkBar->LinkChain();
     auto* item = static_cast<CBarItem*> (m_pCurItem);
     item->AddLinkedUpdateRects();
-    const int dx = m_cmd == 8592 ? -1 : m_cmd == 8593 ? 1 : 0;
-    const int dy = m_cmd == 8594 ? 1 : m_cmd == 8595 ? -1 : 0;
+    const int dx = m_cmd == kCmdNudgeLeft ? -1 : m_cmd == kCmdNudgeRight ? 1 : 0;
+    const int dy = m_cmd == kCmdNudgeUp ? 1 : m_cmd == kCmdNudgeDown ? -1 : 0;
     if (item->IsAnyNote())
         NudgeNote (static_cast<CRawNote*> (item));
-    else if (m_cmd == 13376 || m_cmd == 13377)
+    else if (m_cmd == kCmdNudgeTimeEarlier || m_cmd == kCmdNudgeTimeLater)
         return;
     else if (item->IsTieType())
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include "tasks/CCruise.h"
+#include "app/CommandIds.h"
 
 // "Nudge Left/Right/Up/Down" (8592-8595): the selected items one small step sideways (to the
 // neighbouring rhythmic slot) or up and down (a note's selected heads one scale step, or one
@@ -15,7 +16,7 @@ public:
     void DoItem() override;
     void EndVoice() override;
 
-    bool IsVertical() const { return m_cmd == 8594 || m_cmd == 8595; }
+    bool IsVertical() const { return m_cmd == kCmdNudgeUp || m_cmd == kCmdNudgeDown; }
 
     bool m_bWalking = false;
     bool m_bShiftedTie = false;

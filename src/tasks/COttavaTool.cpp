@@ -1,4 +1,5 @@
 #include "tasks/COttavaTool.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "items/CNote.h"
@@ -10,7 +11,7 @@
 
 bool COttavaTool::PlaceItem()
 {
-    const bool above = m_toolId != 13569;
+    const bool above = m_toolId != kCmdOttavaBelow;
     const int row = m_cursor.m_staffRow;
     CStaff* st = m_pStaff;
     int vOffset = above ? -500 : 500;

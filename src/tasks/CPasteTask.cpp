@@ -613,7 +613,7 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
     RepairStaff (j, s);
     if (m_bMerge)
         MergeNotes (j, s);
-    if (m_pScore->GetTrack (j)->m_trackType == 4)
+    if (m_pScore->GetTrack (j)->m_trackType == CTrack::kTablature)
         FitTablature (m_pScore->GetTrack (j));
     return true;
 }
@@ -901,7 +901,7 @@ void CPasteTask::RepairStaff (int track, int staff)
                 auto* note = static_cast<CRawNote*> (it);
                 if (restem)
                     note->SetStemDir (3, true);
-                if (t->m_trackType == 3)
+                if (t->m_trackType == CTrack::kPercussion)
                     PlaceDrumHeads (t, tb, note);
             }
             else if (it->IsTie())

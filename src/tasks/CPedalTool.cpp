@@ -1,4 +1,5 @@
 #include "tasks/CPedalTool.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <new>
 #include "items/CNote.h"
@@ -8,7 +9,7 @@
 
 bool CPedalTool::PlaceItem()
 {
-    const int kind = std::clamp (m_toolId - 13570, 0, 2);
+    const int kind = std::clamp (m_toolId - kCmdPedalBracket, 0, 2);
     const TInsertRecord rec = Record();
     auto* pedal = new (m_proto) CPedal();
     pedal->m_type = (uint8_t) kind;

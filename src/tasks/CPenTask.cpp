@@ -1,4 +1,5 @@
 #include "tasks/CPenTask.h"
+#include "app/CommandIds.h"
 #include "items/CGraphic.h"
 #include "items/CPedal.h"
 #include "items/CSlur.h"
@@ -6,7 +7,7 @@
 
 int CPenTask::LineWidthOf (int id)
 {
-    const int k = id - 13594;
+    const int k = id - kCmdPenWidthFirst;
     return k <= 3 ? 4 * k : 16 * k - 48;
 }
 
@@ -29,30 +30,30 @@ void CPenTask::DoItem()
     {
         auto* g = static_cast<CGraphic*> (m_pCurItem);
         AddItemRect (g, m_pTrkBar);
-        if (id <= 13593)
-            g->m_penStyle = (int16_t) (id - 13591);
-        else if (id <= 13605)
+        if (id <= kCmdPenStyleLast)
+            g->m_penStyle = (int16_t) (id - kCmdPenStyleFirst);
+        else if (id <= kCmdPenWidthLast)
             g->SetLineWidth (LineWidthOf (id));
-        else if (id <= 13607)
-            g->m_flags2 = (uint8_t) (id == 13607 ? (g->m_flags2 | CGraphic::kOpaque) : (g->m_flags2 & ~CGraphic::kOpaque));
+        else if (id <= kCmdPenOpaque)
+            g->m_flags2 = (uint8_t) (id == kCmdPenOpaque ? (g->m_flags2 | CGraphic::kOpaque) : (g->m_flags2 & ~CGraphic::kOpaque));
         else
-            g->m_flags2 = (uint8_t) ((g->m_flags2 & ~(CGraphic::kArrowStart | CGraphic::kArrowEnd)) | ((id - 13608) << 1));
+            g->m_flags2 = (uint8_t) ((g->m_flags2 & ~(CGraphic::kArrowStart | CGraphic::kArrowEnd)) | ((id - kCmdPenArrowsFirst) << 1));
     }
     else if (status == PEDAL_OBJ)
     {
         auto* p = static_cast<CPedal*> (m_pCurItem);
-        if (id <= 13593)
-            p->SetStyle (id == 13592 ? 1 : 0);
-        else if (id <= 13605)
+        if (id <= kCmdPenStyleLast)
+            p->SetStyle (id == kCmdPenStyleDashed ? 1 : 0);
+        else if (id <= kCmdPenWidthLast)
             p->SetLineWidth (LineWidthOf (id));
         else
             return;
     }
     else if (status == SLUR_OBJ)
     {
-        if (id > 13593)
+        if (id > kCmdPenStyleLast)
             return;
-        static_cast<CSlur*> (m_pCurItem)->SetStyle (id - 13591);
+        static_cast<CSlur*> (m_pCurItem)->SetStyle (id - kCmdPenStyleFirst);
     }
     else
         return;

@@ -66,7 +66,7 @@ void CQuantizeTask::DoItem()
     auto* note = static_cast<CRawNote*> (m_pCurItem);
     const auto& s = gQuantizeSettings;
     const CTrack* track = m_pScore->GetTrack (m_curTrack);
-    const bool percussion = track != nullptr && track->m_trackType == 3;
+    const bool percussion = track != nullptr && track->m_trackType == CTrack::kPercussion;
     const int clock = note->GetClock();
     for (int i = 0; i < note->GetNumParts(); ++i)
     {

@@ -1,4 +1,5 @@
 #include "tasks/CScaleItemTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CPctDlg.h"
 #include "score/CScore.h"
@@ -24,7 +25,7 @@ void CScaleItemTask::Execute()
         return;
     SetAutoDeselect (true);
     m_pct = s_percent == 100 ? 0 : s_percent;
-    if (m_cmd == 13319)
+    if (m_cmd == kCmdScaleItem)
     {
         CruiseStaves();
         DeselectSaves();

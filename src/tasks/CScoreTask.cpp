@@ -1107,9 +1107,8 @@ namespace
 {
 void SoundParts (CTrack* track, CScoreItem* item, int part, bool on)
 {
-    constexpr int kTablature = 4;
     if (item == nullptr || ! item->IsAnyNote() || gPrefs.m_bDragNote == 0 || track == nullptr
-        || track->m_trackType == kTablature)
+        || track->m_trackType == CTrack::kTablature)
         return;
     auto* note = static_cast<CRawNote*> (item);
     const int first = part == ALL_PARTS ? 0 : part;

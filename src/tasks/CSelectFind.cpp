@@ -1,6 +1,7 @@
 // The selection's find and filter operations: "Find Item", "Find Next", "Note Filter" and
 // "Data Filter", each with its criteria record.
 #include <vector>
+#include "app/CommandIds.h"
 #include "commands/CDocManager.h"
 #include "controls/CYesNoCancel.h"
 #include "dialogs/CFindDataDlg.h"
@@ -158,21 +159,21 @@ bool IsOfFilterKind (const CBarItem& it, int command)
     const auto pedalGlyph = [&it, status] (int glyph) { return status == SYMBOL_OBJ && static_cast<const CSymbol&> (it).m_data == glyph; };
     switch (command)
     {
-        case 8501: return status == NOTE_OBJ;
-        case 8502: return status == REST_OBJ;
-        case 8503: return status == GUITARFRAME_OBJ;
-        case 8504: return status == SLUR_OBJ;
-        case 8505: return status == TIE_OBJ;
-        case 8506: return status == LYRIC_OBJ;
-        case 8507: return status == DYNAMIC_OBJ;
-        case 8508: return status == EXPRESSION_OBJ;
-        case 8509: return status == HAIRPIN_OBJ;
-        case 8510: return status >= GRAPHIC_OBJ && status <= GRWEDGE_OBJ;
-        case 8511: return status == TUPLET_OBJ;
-        case 8512: return status == SYMBOL_OBJ;
-        case 8513: return status == PEDAL_OBJ || pedalGlyph (0xE650) || pedalGlyph (0xE655);
-        case 8514: return pedalGlyph (0xE650);
-        case 8515: return pedalGlyph (0xE655);
+        case kCmdFilterNotes: return status == NOTE_OBJ;
+        case kCmdFilterRests: return status == REST_OBJ;
+        case kCmdFilterChords: return status == GUITARFRAME_OBJ;
+        case kCmdFilterSlurs: return status == SLUR_OBJ;
+        case kCmdFilterTies: return status == TIE_OBJ;
+        case kCmdFilterLyrics: return status == LYRIC_OBJ;
+        case kCmdFilterDynamics: return status == DYNAMIC_OBJ;
+        case kCmdFilterExpressions: return status == EXPRESSION_OBJ;
+        case kCmdFilterHairpins: return status == HAIRPIN_OBJ;
+        case kCmdFilterGraphics: return status >= GRAPHIC_OBJ && status <= GRWEDGE_OBJ;
+        case kCmdFilterTuplets: return status == TUPLET_OBJ;
+        case kCmdFilterSymbols: return status == SYMBOL_OBJ;
+        case kCmdFilterAllPedals: return status == PEDAL_OBJ || pedalGlyph (0xE650) || pedalGlyph (0xE655);
+        case kCmdFilterPedalOn: return pedalGlyph (0xE650);
+        case kCmdFilterPedalOff: return pedalGlyph (0xE655);
         default: return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "tasks/CStemTask.h"
+#include "app/CommandIds.h"
 #include "dialogs/CStemDlg.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
@@ -9,8 +10,8 @@ int CStemTask::s_stemHeight = 14;
 bool CStemTask::DoDialog()
 {
     // a new height may only move the beam, which the note's record does not show
-    m_bDropUnaltered = m_cmd != 9620;
-    if (m_cmd != 9620)
+    m_bDropUnaltered = m_cmd != kCmdStemHeight;
+    if (m_cmd != kCmdStemHeight)
         return true;
     SetAutoDeselect (false);
     CStemDlg dlg (&s_stemHeight);
@@ -27,14 +28,14 @@ void CStemTask::DoItem()
     CBarItem* beam = note->HasBeam() ? m_pTrkBar->FindBeam (note) : nullptr;
     switch (m_cmd)
     {
-        case 9619: note->m_shapeByte &= (uint8_t) ~CRawNote::kHideStem; break;
-        case 9618:
+        case kCmdShowStem: note->m_shapeByte &= (uint8_t) ~CRawNote::kHideStem; break;
+        case kCmdHideStem:
             if (beam != nullptr)
                 beam->Delete();
             note->SetBeamed (false);
             note->m_shapeByte |= CRawNote::kHideStem;
             break;
-        case 9620:
+        case kCmdStemHeight:
             if (beam != nullptr)
             {
                 beam->SetRepairMark (true);

@@ -25,11 +25,10 @@ CTrack gTabScratchTrack;
 
 namespace
 {
-constexpr int kTabTrackType = 4;
 constexpr int kTabClef = 13;
 constexpr int kDulcimerRow = 15;
 
-bool IsTablatureTrack (const CTrack* t) { return t != nullptr && t->m_trackType == kTabTrackType; }
+bool IsTablatureTrack (const CTrack* t) { return t != nullptr && t->m_trackType == CTrack::kTablature; }
 } // namespace
 
 std::vector<int> CTablatureTask::HeadOrder (const CRawNote* note)
@@ -150,15 +149,15 @@ bool CTablatureTask::DoDialog()
     if (m_bNewTrack)
     {
         tab.Init (s, t1 + 1);
-        tab.SetStaffType (kTabTrackType, kTabClef, kTabClef, false);
+        tab.SetStaffType (CTrack::kTablature, kTabClef, kTabClef, false);
         tab.SetStaffSize (24, false);
-        const bool plain = notation->m_trackType == 3 || notation->m_trackType == kTabTrackType;
+        const bool plain = notation->m_trackType == CTrack::kPercussion || notation->m_trackType == CTrack::kTablature;
         tab.SetLineMap (! plain && notation->GetClef() == 1 ? 960 : 2016, false);
         tab.SetDefaultTunings();
     }
     else
     {
-        tab.m_trackType = kTabTrackType;
+        tab.m_trackType = CTrack::kTablature;
         tab.m_clef = below->m_clef;
         tab.m_lineMap = below->m_lineMap;
         tab.m_capo = below->m_capo;
@@ -193,7 +192,7 @@ void CTablatureTask::Execute()
         if (s->InsertTrack (t1, true, 0) < 0)
             ThrowMemError();
         CTrack* tab = s->GetTrack (t1 + 1);
-        tab->SetStaffType (kTabTrackType, kTabClef, kTabClef, true);
+        tab->SetStaffType (CTrack::kTablature, kTabClef, kTabClef, true);
         tab->SetName ("Tablature");
         tab->SetAbbr ("Tab.");
         tab->SetDefaultTunings();
@@ -427,7 +426,7 @@ void CTablatureTask::DoItem()
             continue; // keeps its notation head and place
         used[string] = true;
         dest->LinkChain();
-        copy->SetHeadType (p, 32 + h->pitch - m_stringPitch[string] - m_capo, kTabTrackType);
+        copy->SetHeadType (p, 32 + h->pitch - m_stringPitch[string] - m_capo, CTrack::kTablature);
         h = copy->GetHead (p);
         h->sPos = m_stringSPos[string];
         h->SetHOffset (0);

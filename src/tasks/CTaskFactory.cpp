@@ -224,7 +224,7 @@ constexpr TTaskClass<CCruise> kTaskClasses[] = {
     { nullptr, nullptr } // end
 };
 
-// The drag tasks an item starts by class name.
+// The drag tasks of the item table (commands/ItemTables.cpp), by class name.
 constexpr TTaskClass<CDragTask> kDragClasses[] = {
     { "CDragTask", &Make<CDragTask, CDragTask> },
     { "CDragAccTask", &Make<CDragAccTask, CDragTask> },

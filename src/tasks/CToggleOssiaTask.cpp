@@ -1,4 +1,5 @@
 #include "tasks/CToggleOssiaTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -22,7 +23,7 @@ void CToggleOssiaTask::Execute()
         last = l;
     }
     SetAutoDeselect (true);
-    const bool above = GetCommand() == 9253;
+    const bool above = GetCommand() == kCmdOssiaAbove;
     const int firstStaff = above ? 3 : 5;
     for (int b = first; b <= last; ++b)
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "app/CommandIds.h"
 #include "score/TScoreLists.h"
 #include "tasks/CCruise.h"
 
@@ -9,7 +10,7 @@
 class CTrackSetTask : public CCruise
 {
 public:
-    static constexpr int kAllTracks = 8992, kFirstSet = 8993;
+    static constexpr int kAllTracks = kCmdAllTracks, kFirstSet = kCmdTrackSetFirst;
 
     bool DoDialog() override;
     void Execute() override;

@@ -1,4 +1,5 @@
 #include "tasks/CTransposeTask.h"
+#include "app/CommandIds.h"
 #include "tasks/TTransposeSettings.h"
 #include "dialogs/CTransposeDlg.h"
 #include "items/CChord.h"
@@ -20,9 +21,9 @@ bool CTransposeTask::DoDialog()
 {
     SetAutoDeselect (false);
     gTransposedNote = false;
-    if (m_cmd == 9473 || m_cmd == 9474)
+    if (m_cmd == kCmdUpAnOctave || m_cmd == kCmdDownAnOctave)
     {
-        gTransposeSettings.bUp = m_cmd == 9473;
+        gTransposeSettings.bUp = m_cmd == kCmdUpAnOctave;
         gTransposeSettings.bDiatonic = false;
         gTransposeSettings.diatonicInterval = 7;
         gTransposeSettings.chromaticInterval = 18; // "Perfect Octave"
@@ -68,7 +69,7 @@ void CTransposeTask::DoItem()
         return;
     m_bAny = true;
     const CTrack* track = m_pScore->GetTrack (m_curTrack);
-    if (track == nullptr || track->m_trackType == 3 || track->m_trackType == 4)
+    if (track == nullptr || track->m_trackType == CTrack::kPercussion || track->m_trackType == CTrack::kTablature)
         return;
     const int amount = GetAmount();
     const int mode = gTransposeSettings.bDiatonic ? 1 : 0;

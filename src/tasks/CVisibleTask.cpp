@@ -1,11 +1,12 @@
 #include "tasks/CVisibleTask.h"
+#include "app/CommandIds.h"
 #include "items/CNote.h"
 
 void CVisibleTask::DoItem()
 {
     if (m_pCurItem == nullptr)
         return;
-    const bool hide = m_cmd == 8545;
+    const bool hide = m_cmd == kCmdMakeInvisible;
     auto* item = static_cast<CBarItem*> (m_pCurItem);
     if (item->IsNote())
     {

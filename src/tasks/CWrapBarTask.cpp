@@ -1,4 +1,5 @@
 #include "tasks/CWrapBarTask.h"
+#include "app/CommandIds.h"
 #include <vector>
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
@@ -29,7 +30,7 @@ int VisibleBars (CScore* s, const CLine& line)
 void CWrapBarTask::Execute()
 {
     CScore* s = m_pScore;
-    const int change = GetCommand() == 9221 ? 1 : -1;
+    const int change = GetCommand() == kCmdIncreaseMeasuresOnSystem ? 1 : -1;
     const TScoreCursor cursor = *s->ValidateCurrent();
     CPage* page = s->GetPage (cursor.m_page);
     CLine* line = s->GetLine (cursor.m_line);

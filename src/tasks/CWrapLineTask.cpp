@@ -1,4 +1,5 @@
 #include "tasks/CWrapLineTask.h"
+#include "app/CommandIds.h"
 #include "app/TError.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -9,7 +10,7 @@ void CWrapLineTask::Execute()
     CScore* s = m_pScore;
     const TScoreCursor cursor = *s->ValidateCurrent();
     CPage* page = s->GetPage (cursor.m_page);
-    const bool more = GetCommand() == 8720;
+    const bool more = GetCommand() == kCmdIncreaseSystemsOnPage;
     // a page of no system or one keeps it
     if (! CanEditStructure() || s->IsScrollMode() || page == nullptr || (! more && page->m_numLines <= 1))
     {

@@ -1,4 +1,6 @@
 #include "views/CBlankPagePane.h"
+#include "commands/ItemTables.h"
+#include "app/CommandIds.h"
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -130,7 +132,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
         if (gClickCount == 2)
         {
             DeselectOnBlankPage (s);
-            m_pPressed->Edit();
+            EditItem (*m_pPressed);
             m_pPressed = nullptr;
             return;
         }
@@ -203,7 +205,7 @@ void CBlankPagePane::mouseUp (const juce::MouseEvent& e)
         {
             gHitInfo.item = m_pPressed;
             m_pPressed = nullptr;
-            gDocManager.DoCommand (13318, -1);
+            gDocManager.DoCommand (kCmdDeleteItems, -1);
         }
         return;
     }

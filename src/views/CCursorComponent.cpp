@@ -17,7 +17,6 @@ constexpr int kBlackHead = 0xE0A4;
 constexpr int kParenLeft = 0xE26A, kParenRight = 0xE26B;
 constexpr int kFlat = 0xE260, kDoubleFlat = 0xE264;
 constexpr int kGraceSlash = 0xE564;
-constexpr int kPercussionTrack = 3, kTablatureTrack = 4;
 const juce::Colour kPreviewGrey (0xff808080);
 
 bool NoteTool() { return gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0; }
@@ -68,7 +67,7 @@ void CCursorComponent::paint (juce::Graphics& g)
     if (gInsertController != -1)
         return;
 
-    const bool tablature = track->m_trackType == kTablatureTrack;
+    const bool tablature = track->m_trackType == CTrack::kTablature;
     if (tablature && (r.m_sPos & 1) != 0)
         r.m_sPos -= 1; // odd positions move down a step: 3 to 2, -3 to -4
 
@@ -86,7 +85,7 @@ void CCursorComponent::paint (juce::Graphics& g)
     if (gToolState.m_noteValue >= 0 && gToolState.m_noteValue <= 8)
     {
         int drumHead = 0;
-        if (track->m_trackType == kPercussionTrack)
+        if (track->m_trackType == CTrack::kPercussion)
         {
             int voice = track->GetDrumVoiceAt (r.m_sPos);
             if (voice == -1)

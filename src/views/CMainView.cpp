@@ -1,4 +1,5 @@
 #include "views/CMainView.h"
+#include "app/CommandIds.h"
 #include "controls/ControlDrawing.h"
 #include "views/MainViewHooks.h"
 #include "app/AppGlobals.h"
@@ -517,7 +518,7 @@ void CMainView::ZoomToRect (const juce::Rectangle<int>& area)
         return;
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
     {
-        CTransport::DoViewCommand (9986);
+        CTransport::DoViewCommand (kCmdZoomIn);
         return;
     }
     const int zx = MulDiv (m_scoreViewPort->getWidth() - 32, 100, area.getWidth());
@@ -866,9 +867,9 @@ bool CMainView::HandleKey (const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::tabKey)
     {
         if (gCommandManager != nullptr
-            && gCommandManager->getKeyMappings()->findCommandForKeyPress (key) == 8564)
+            && gCommandManager->getKeyMappings()->findCommandForKeyPress (key) == kCmdEditMidiData)
         {
-            gDocManager.DoEditCommand (8564, -1);
+            gDocManager.DoEditCommand (kCmdEditMidiData, -1);
             return true;
         }
         return false;

@@ -1,5 +1,6 @@
 // The main view's side panels with their slide, the toolbar switches it handles and its timer.
 #include "views/CMainView.h"
+#include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -39,16 +40,16 @@ CFontCharBtn* SwitchOf (int commandId)
 {
     switch (commandId)
     {
-        case 10528: return gToolPanelBtn;
-        case 10529: return gInspectorBtn;
-        case 10530: return gPartsViewBtn;
-        case 10531: return gDataViewBtn;
-        case 10532: return gMixerBtn;
-        case 10533: return gLinearViewBtn;
-        case 10536: return gLibraryBtn;
-        case 10537: return gBrowserBtn;
-        case 10538: return gLayoutBtn;
-        case 10539: return gScoreViewBtn;
+        case kCmdToolPanel: return gToolPanelBtn;
+        case kCmdInspectorPanel: return gInspectorBtn;
+        case kCmdPartsView: return gPartsViewBtn;
+        case kCmdDataView: return gDataViewBtn;
+        case kCmdMixerView: return gMixerBtn;
+        case kCmdLinearViewWindow: return gLinearViewBtn;
+        case kCmdLibraryPanel: return gLibraryBtn;
+        case kCmdBrowserPanel: return gBrowserBtn;
+        case kCmdLayoutPanel: return gLayoutBtn;
+        case kCmdScoreView: return gScoreViewBtn;
         default: return nullptr;
     }
 }
@@ -266,18 +267,18 @@ void CMainView::UpdateToolbarTooltips()
     };
     const bool trackView = m_trackView->isShowing() || (m_trackView->isVisible() && ! isShowing() && m_bDataViewShown);
     tip (gToolPanelBtn, gToolPanelBtn != nullptr && gToolPanelBtn->getToggleState(), "Close Tools Panel",
-         "Open Tools Panel", 10528);
-    tip (gLibraryBtn, m_libraryPanel->isVisible(), "Close Library Panel", "Open Library Panel", 10536);
-    tip (gLayoutBtn, m_layoutPanel->isVisible(), "Close Score Layout", "Open Score Layout", 10538);
-    tip (gBrowserBtn, m_browser->isVisible(), "Close Browser", "Open Browser", 10537);
-    tip (gInspectorBtn, m_inspector->isVisible(), "Close Inspector", "Open Inspector", 10529);
-    tip (gMixerBtn, gFlags[kFlagMixerShown] != 0, "Close Mixer", "Open Mixer", 10532);
-    tip (gScoreViewBtn, ! trackView, "Close Score View", "Open Score View", 10539);
-    tip (gDataViewBtn, trackView, "Close Data View", "Open Data View", 10531);
+         "Open Tools Panel", kCmdToolPanel);
+    tip (gLibraryBtn, m_libraryPanel->isVisible(), "Close Library Panel", "Open Library Panel", kCmdLibraryPanel);
+    tip (gLayoutBtn, m_layoutPanel->isVisible(), "Close Score Layout", "Open Score Layout", kCmdLayoutPanel);
+    tip (gBrowserBtn, m_browser->isVisible(), "Close Browser", "Open Browser", kCmdBrowserPanel);
+    tip (gInspectorBtn, m_inspector->isVisible(), "Close Inspector", "Open Inspector", kCmdInspectorPanel);
+    tip (gMixerBtn, gFlags[kFlagMixerShown] != 0, "Close Mixer", "Open Mixer", kCmdMixerView);
+    tip (gScoreViewBtn, ! trackView, "Close Score View", "Open Score View", kCmdScoreView);
+    tip (gDataViewBtn, trackView, "Close Data View", "Open Data View", kCmdDataView);
     tip (gLinearViewBtn, gActiveScore != nullptr && gActiveScore->IsScrollMode(), "Switch to Page View",
-         "Switch to Linear View", 10533);
-    tip (gPartsViewBtn, true, "Switch between Score and Parts", "", 10530);
-    m_closeBox.setTooltip (TRANS ("Close Score") + GetCommandKeyText (8194));
+         "Switch to Linear View", kCmdLinearViewWindow);
+    tip (gPartsViewBtn, true, "Switch between Score and Parts", "", kCmdPartsView);
+    m_closeBox.setTooltip (TRANS ("Close Score") + GetCommandKeyText (kCmdClose));
     m_insertBox.setTooltip (TRANS ("Insert Track"));
     m_deleteBox.setTooltip (TRANS ("Delete Track"));
 }

@@ -1,4 +1,5 @@
 #include "views/CMainWindow.h"
+#include "app/CommandIds.h"
 #include "audio/CPluginWindow.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -26,7 +27,7 @@ namespace
 constexpr int kBorderStrip = 16;
 constexpr int kSpaceGuardMs = 100;
 constexpr int kForegroundTimerMs = 250;
-constexpr int kPlayCommand = 12290;
+constexpr int kPlayCommand = kCmdPlay;
 
 // The interface typeface as the framework can find it ("Arial" is not installed here).
 juce::String TypefaceName()

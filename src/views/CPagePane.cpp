@@ -35,7 +35,6 @@ namespace
 const juce::Colour kShadow (0xff555555);
 const juce::Colour kBand (0xffff0000);
 constexpr float kPreviewOpacity = 0.75f;
-constexpr int kPercussionTrack = 3;
 
 bool NoteTool() { return gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0; }
 } // namespace
@@ -586,7 +585,7 @@ void CPagePane::mouseMove (const juce::MouseEvent& e)
             else if (NoteTool() && gInsertController == -1)
             {
                 SetCursor (this, kCursorNone);
-                const bool drums = rec.m_pTrack != nullptr && rec.m_pTrack->m_trackType == kPercussionTrack;
+                const bool drums = rec.m_pTrack != nullptr && rec.m_pTrack->m_trackType == CTrack::kPercussion;
                 const int ch = s->ScaleToScreen (90), cw = s->ScaleToScreen (drums ? 250 : 60);
                 m_cursor.setBounds (p.x - cw / 2, p.y - ch / 2, cw, ch);
                 m_cursor.m_pointerX = p.x;

@@ -1,6 +1,7 @@
 // The page context menu of a right click: the clicked item's own menu, or the edit, measure,
 // text and track commands at the clicked place.
 #include "views/CPagePane.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -142,33 +143,33 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     const bool selected = sel != nullptr && ! sel->IsEmpty();
 
     juce::PopupMenu edit;
-    edit.addItem (8464, TRANS ("Cut"), selected);
-    edit.addItem (8465, TRANS ("Copy"), selected);
-    edit.addItem (8467, TRANS ("Clear"), selected);
-    edit.addItem (8466, TRANS ("Paste"), ! selected && gClipboard.HasData());
+    edit.addItem (kCmdCut, TRANS ("Cut"), selected);
+    edit.addItem (kCmdCopy, TRANS ("Copy"), selected);
+    edit.addItem (kCmdClear, TRANS ("Clear"), selected);
+    edit.addItem (kCmdPaste, TRANS ("Paste"), ! selected && gClipboard.HasData());
     edit.addSeparator();
-    edit.addItem (8544, TRANS ("Make Symbol Visible"), selected);
-    edit.addItem (8545, TRANS ("Make Symbol Invisible"), selected);
-    edit.addItem (8546, Dots ("Set Symbol Color"), selected);
-    edit.addItem (8562, Dots ("Set Symbol Playback Time"), selected);
+    edit.addItem (kCmdMakeVisible, TRANS ("Make Symbol Visible"), selected);
+    edit.addItem (kCmdMakeInvisible, TRANS ("Make Symbol Invisible"), selected);
+    edit.addItem (kCmdSetColor, Dots ("Set Symbol Color"), selected);
+    edit.addItem (kCmdSetPlaybackTime, Dots ("Set Symbol Playback Time"), selected);
     menu.addSubMenu (TRANS ("Edit"), edit);
 
     juce::PopupMenu measure;
-    measure.addItem (9248, Dots ("Key Signature"));
-    measure.addItem (9249, Dots ("Time Signature"));
-    measure.addItem (9250, Dots ("Tempo"));
+    measure.addItem (kCmdSetKeySignature, Dots ("Key Signature"));
+    measure.addItem (kCmdSetTimeSignature, Dots ("Time Signature"));
+    measure.addItem (kCmdSetTempo, Dots ("Tempo"));
     measure.addSeparator();
-    measure.addItem (9217, TRANS ("Insert Before Current Measure"));
-    measure.addItem (9218, TRANS ("Insert After Current Measure"));
-    measure.addItem (9219, Dots ("Delete Measure(s)"));
+    measure.addItem (kCmdInsertMeasureBefore, TRANS ("Insert Before Current Measure"));
+    measure.addItem (kCmdInsertMeasureAfterwards, TRANS ("Insert After Current Measure"));
+    measure.addItem (kCmdDeleteMeasure, Dots ("Delete Measure(s)"));
     measure.addSeparator();
     measure.addItem (kDoubleBarline, TRANS ("Double Barline"));
     measure.addItem (kStartRepeat, TRANS ("Start Repeat"));
     measure.addItem (kEndRepeat, TRANS ("End Repeat"));
     measure.addItem (kFinalBarline, TRANS ("Final Barline"));
     measure.addSeparator();
-    measure.addItem (9238, TRANS ("Lock Measure(s)"));
-    measure.addItem (9239, TRANS ("Unlock Measure(s)"));
+    measure.addItem (kCmdLockMeasures, TRANS ("Lock Measure(s)"));
+    measure.addItem (kCmdUnlockMeasures, TRANS ("Unlock Measure(s)"));
     measure.addItem (kStaffMap, Dots ("Staff Map"));
     measure.addItem (kLockStaff, TRANS ("Lock Staff"), true, c.m_pStaff != nullptr && c.m_pStaff->IsLocked());
     menu.addSubMenu (TRANS ("Measure"), measure);
@@ -259,11 +260,11 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
                 c.m_pTrkBar->LinkChain();
             gStaff = c.m_pStaff;
             return;
-        case 8464: case 8465: case 8466: case 8467: case 8544: case 8545: case 8546: case 8562:
-        case 9238: case 9239:
+        case kCmdCut: case kCmdCopy: case kCmdPaste: case kCmdClear: case kCmdMakeVisible: case kCmdMakeInvisible: case kCmdSetColor: case kCmdSetPlaybackTime:
+        case kCmdLockMeasures: case kCmdUnlockMeasures:
             gDocManager.DoCommand (result, -1);
             return;
-        case 9217: case 9218: case 9219: case 9248: case 9249: case 9250:
+        case kCmdInsertMeasureBefore: case kCmdInsertMeasureAfterwards: case kCmdDeleteMeasure: case kCmdSetKeySignature: case kCmdSetTimeSignature: case kCmdSetTempo:
             gDocManager.DoCommand (result, 0);
             return;
         case kStaffMap:
@@ -274,13 +275,13 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
             gDocManager.Repaint (false);
             return;
         }
-        case kDoubleBarline: gDocManager.DoCommand (13346, -1); return;
-        case kFinalBarline: gDocManager.DoCommand (13347, -1); return;
+        case kDoubleBarline: gDocManager.DoCommand (kCmdDoubleBarline, -1); return;
+        case kFinalBarline: gDocManager.DoCommand (kCmdFinalBarline, -1); return;
         case kStartRepeat:
         case kEndRepeat:
             c.m_slot = result == kStartRepeat ? 0 : 1023;
             s->SetCursor (c);
-            gDocManager.DoCommand (13348, -1);
+            gDocManager.DoCommand (kCmdRepeatBarline, -1);
             return;
         case kLockStaff:
             if (CScoreTask* task = gDocManager.BeginTask ("Lock Staff"))
@@ -409,9 +410,9 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
                 return;
             }
             if (result >= kByController && result <= kByController + 128)
-                gDocManager.DoCommand (13621, result - kByController);
+                gDocManager.DoCommand (kCmdAddControllerExpression, result - kByController);
             else if (result >= kByKeySwitch && result <= kByKeySwitch + 128)
-                gDocManager.DoCommand (13622, result - kByKeySwitch);
+                gDocManager.DoCommand (kCmdAddKeySwitchExpression, result - kByKeySwitch);
             return;
     }
 }

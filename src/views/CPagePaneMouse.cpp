@@ -1,6 +1,8 @@
 // The page's mouse road: hover hit test and cursor, presses with selection, the drag task fed
 // while the mouse moves (with a 100 ms repeat for automatic scrolling), and the release.
 #include "views/CPagePane.h"
+#include "views/CBendAmountMenu.h"
+#include "app/CommandIds.h"
 #include <cstdlib>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -386,7 +388,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     if (pressed != nullptr && sel != nullptr)
     {
         const int part = gHitInfo.part;
-        if (command && pressed->IsNote() && gHitRecord.m_pTrack != nullptr && gHitRecord.m_pTrack->m_trackType == 4)
+        if (command && pressed->IsNote() && gHitRecord.m_pTrack != nullptr && gHitRecord.m_pTrack->m_trackType == CTrack::kTablature)
             DeselectEverything (s);
         if (pressed->IsSelected() || HeadSelected (pressed, part) || pressed->HasSelection())
         {
@@ -485,7 +487,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
             auto* bend = static_cast<CBend*> (hit);
             const auto screen = localPointToGlobal (e.getPosition());
             const int kind = gHitInfo.kind;
-            const int amount = bend->ChooseAmount ({ screen.x, screen.y }, kind);
+            const int amount = ChooseBendAmount (*bend, { screen.x, screen.y }, kind);
             if (amount >= 0)
             {
                 const TScoreCursor& c = s->GetCursor();
@@ -503,8 +505,8 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     {
         // A middle click copies the selection and pastes it at the click.
         gDragRect = {};
-        gDocManager.DoCommand (8465, -1);
-        gDocManager.DoCommand (8466, -1);
+        gDocManager.DoCommand (kCmdCopy, -1);
+        gDocManager.DoCommand (kCmdPaste, -1);
         return;
     }
     if (gDragTask == nullptr && IsShiftExpressionTool (e) && ! s->IsEmpty())
@@ -542,7 +544,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
             else
             {
                 next = task->m_nextCmd;
-                if (next != 13319 && (main->GetSelection() == nullptr || main->GetSelection()->IsEmpty()))
+                if (next != kCmdScaleItem && (main->GetSelection() == nullptr || main->GetSelection()->IsEmpty()))
                     next = 0;
                 delete task;
             }
@@ -557,7 +559,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     {
         DeselectEverything (s);
         if (e.mods.isCommandDown())
-            gDocManager.DoCommand (9987, -1);
+            gDocManager.DoCommand (kCmdZoomOut, -1);
         else if (gMainView != nullptr)
             gMainView->ZoomToRect (band);
     }

@@ -1,6 +1,8 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include "commands/ItemTables.h"
+#include "app/CommandIds.h"
 #include "views/ExpressionMenu.h"
 #include "panels/CTrackInfoPanel.h"
 #include "tasks/CEraseInstrumentNameTask.h"
@@ -132,7 +134,7 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e)
                 if (! s->IsEmpty())
                 {
                     gHitInfo.item = item;
-                    task = new CDragScaleTask (s, item, 8547);
+                    task = new CDragScaleTask (s, item, kCmdScale);
                 }
                 break;
             case kHandTool: task = s->IsEmpty() ? nullptr : MakeHandTask (e); break;
@@ -195,7 +197,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             return nullptr;
     }
     // a note of a percussion track shows its drum-map entry in the inspector
-    if (item != nullptr && item->IsNote() && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == 3 && gTrackInfoPanel != nullptr)
+    if (item != nullptr && item->IsNote() && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == CTrack::kPercussion && gTrackInfoPanel != nullptr)
     {
         auto* note = static_cast<CRawNote*> (item);
         const CHead* head = note->GetHead (juce::jlimit (0, juce::jmax (0, note->GetNumParts() - 1), (int) gHitInfo.part));
@@ -221,7 +223,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             return group;
         }
         if (m_hoverKind == 1 && m_bOverItem)
-            task = item->MakeDragTask (gHitInfo.kind);
+            task = NewItemDragTask (*item, gHitInfo.kind);
     }
     if (task == nullptr)
     {
@@ -236,7 +238,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
                 if (item != nullptr && item->IsText())
                     task = new CDragTask();
                 else if (c.m_pBar != nullptr)
-                    task = c.m_pBar->MakeDragTask (gHitInfo.kind);
+                    task = NewItemDragTask (*c.m_pBar, gHitInfo.kind);
                 break;
             case 3: task = new CDragBracket(); break;
             case 4: task = new CDragIndicatorTask(); break;
@@ -367,24 +369,24 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
         case 3:
         {
             if (gPrefs.m_bManualSlurs != 0)
-                return StartTool<CManualSlurTool> (s, "Insert Slur", gTool == 2 ? 9588 : 9587);
+                return StartTool<CManualSlurTool> (s, "Insert Slur", gTool == 2 ? kCmdDashedSlur : kCmdSlur);
             gDocManager.DeselectAll();
             if (CSelect* sel = s->GetSelection())
                 sel->SetMode (0);
-            return new CSlurTool (s, gTool == 2 ? 9588 : 9587);
+            return new CSlurTool (s, gTool == 2 ? kCmdDashedSlur : kCmdSlur);
         }
         case 8:
-        case 9: return StartTool<COttavaTool> (s, "Insert Ottava", 13560 + gTool);
+        case 9: return StartTool<COttavaTool> (s, "Insert Ottava", kCmdOttavaAbove - 8 + gTool);
         case 10:
         case 11:
-        case 12: return StartTool<CPedalTool> (s, "Insert Pedal", 13560 + gTool);
-        case 14: return StartTool<CHarpTool> (s, "Insert Harp Pedal", 13576);
-        case 0: id = 9586; break;
-        case 1: id = 9584; break;
-        case 4: id = 9590; break;
-        case 5: id = 9591; break;
-        case 6: id = 13577; break;
-        case 7: id = 9592; break;
+        case 12: return StartTool<CPedalTool> (s, "Insert Pedal", kCmdPedalBracket - 10 + gTool);
+        case 14: return StartTool<CHarpTool> (s, "Insert Harp Pedal", kCmdInsertHarpPedal);
+        case 0: id = kCmdDottedTie; break;
+        case 1: id = kCmdTie; break;
+        case 4: id = kCmdGlissando; break;
+        case 5: id = kCmdGlissandoWavy; break;
+        case 6: id = kCmdPaletteTuplet; break;
+        case 7: id = kCmdTuplet; break;
         case 13:
             if (item != nullptr && item->IsAnyNote())
             {
@@ -400,10 +402,10 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
                 }
                 return nullptr;
             }
-            id = 13573;
+            id = kCmdAddParentheses;
             break;
-        case 15: id = 13574; break;
-        case 16: id = 13575; break;
+        case 15: id = kCmdAddBrace; break;
+        case 16: id = kCmdAddBracket; break;
         default: return nullptr;
     }
     PrepareInsert (s);
@@ -420,12 +422,12 @@ CDragTask* MakeBarLineTool (CScore* s)
         c.m_pBar->SetCurrent();
     if (gTool >= 0 && gTool <= 3)
     {
-        gDocManager.DoCommand (13345 + gTool, -1);
+        gDocManager.DoCommand (kCmdStandardBarline + gTool, -1);
         return nullptr;
     }
     if (gTool >= 4 && gTool <= 6)
     {
-        auto* tool = new CSymbolTool (s, nullptr, 13614);
+        auto* tool = new CSymbolTool (s, nullptr, kCmdInsertSymbol);
         if (tool->IsRefused())
         {
             delete tool;
@@ -545,7 +547,7 @@ CScoreItem* NoteOrRest (CScoreItem* item)
 // The mark palettes' tool: on a note or rest its mark, elsewhere a band or a free symbol.
 CDragTask* MakeMarkTool (CScore* s, CScoreItem* item)
 {
-    return new CMarkTool (s, NoteOrRest (item), 13613);
+    return new CMarkTool (s, NoteOrRest (item), kCmdAddMarkOrBend);
 }
 } // namespace
 
@@ -609,7 +611,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
         case 2:
         case 3:
         case 7: task = MakeMarkTool (s, item); break;
-        case 4: task = new CInsertTask (s, item, 13615); break;
+        case 4: task = new CInsertTask (s, item, kCmdSetNoteHead); break;
         case 5:
             task = gTool < 16 ? MakeMarkTool (s, item) : StartTool<CBendTool> (s, "Insert Guitar Bend", 5);
             break;
@@ -638,7 +640,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
                 // on a note or rest the symbol becomes its mark; on another item nothing
                 if (item != nullptr)
                     return NoteOrRest (item) != nullptr ? MakeMarkTool (s, item) : nullptr;
-                auto* tool = new CSymbolTool (s, nullptr, 13614);
+                auto* tool = new CSymbolTool (s, nullptr, kCmdInsertSymbol);
                 if (tool->IsRefused())
                 {
                     delete tool;
@@ -730,19 +732,19 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
             return nullptr;
         s->SetCurrentBar (c.m_bar, c.m_slot);
         gHitInfo.item = item;
-        int cmd = 13318;
+        int cmd = kCmdDeleteItems;
         switch (m_hoverKind)
         {
-            case 3: cmd = 13316; break;
+            case 3: cmd = kCmdDeleteBracket; break;
             case 2:
                 if (gHitInfo.kind == 1)
                     cmd = 0;
                 else if (item->IsText() || item->IsTempo())
-                    cmd = 13318;
+                    cmd = kCmdDeleteItems;
                 else if (item->IsEnding())
-                    cmd = 13317;
+                    cmd = kCmdDeleteEnding;
                 else
-                    cmd = 13315;
+                    cmd = kCmdDeleteMeasureItem;
                 break;
             case 4:
             case 5:
@@ -752,7 +754,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
                 {
                     if (CSelect* sel = s->GetSelection())
                         sel->AddItem (item, gHitInfo.part, c.m_pTrkBar, true);
-                    cmd = 13314;
+                    cmd = kCmdDeleteAccidental;
                 }
                 break;
         }
@@ -775,7 +777,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         s->SetCursor (pc);
         auto* band = new CDragSelect();
         band->Begin (s, "Erase", nullptr);
-        band->m_nextCmd = 8467;
+        band->m_nextCmd = kCmdClear;
         return band;
     }
     // On a barline: the gap between two connected staves under the point breaks it.
@@ -795,7 +797,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
             if ((above->m_flags & CStaff::kConnected) != 0 && e.y > above->GetBottomLineY (-1) && e.y < st->GetTopLineY (-1))
             {
                 s->SetCurrent (upper, 0, c.m_bar, c.m_clock);
-                gDocManager.DoCommand (13312, -1);
+                gDocManager.DoCommand (kCmdBreakBarline, -1);
                 return nullptr;
             }
         }
@@ -940,13 +942,13 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
                     RunEditHitPointDlg (gHitInfo.part, at);
                 }
                 else
-                    bar->Edit (at);
+                    EditBar (*bar);
             }
             break;
-        case 12: gDocManager.DoCommand (13320, -1); break;
-        case 13: gDocManager.DoMeasuresCommand (9248, -1); break;
-        case 15: gDocManager.DoMeasuresCommand (9249, -1); break;
-        default: item->Edit(); break;
+        case 12: gDocManager.DoCommand (kCmdEditHollywoodLines, -1); break;
+        case 13: gDocManager.DoMeasuresCommand (kCmdSetKeySignature, -1); break;
+        case 15: gDocManager.DoMeasuresCommand (kCmdSetTimeSignature, -1); break;
+        default: EditItem (*item); break;
     }
     if (CSelect* sel = s->GetSelection())
         sel->RedrawRects();

@@ -1,4 +1,5 @@
 #include "views/CTransport.h"
+#include "app/CommandIds.h"
 #include "dialogs/CChooseClef.h"
 #include "dialogs/CProgressDlg.h"
 #include "platform/CModalSeam.h"
@@ -85,17 +86,17 @@ void CTransport::Setup()
     };
     juce::Button::Listener* view = gMainView != nullptr ? static_cast<juce::Button::Listener*> (gMainView) : this;
     const TGlyphRow rows[] = {
-        { &m_selectBtn, 0x2600, true, 2, 12416 },      { &m_pencilBtn, 0x2601, true, 3, 12417 },
-        { &m_eraserBtn, 0x2602, false, 1, 12418 },     { &m_inspectorBtn, 0x2609, false, 1, 0 },
+        { &m_selectBtn, 0x2600, true, 2, kCmdSelectionTool },      { &m_pencilBtn, 0x2601, true, 3, kCmdPencilTool },
+        { &m_eraserBtn, 0x2602, false, 1, kCmdEraserTool },     { &m_inspectorBtn, 0x2609, false, 1, 0 },
         { &m_browserBtn, 0x260A, false, 3, 0 },        { &m_layoutBtn, 0x2608, false, 2, 0 },
         { &m_undoBtn, 0x2616, false, 2, 0 },           { &m_redoBtn, 0x2617, false, 1, 0 },
         { &m_toolPanelBtn, 0x2605, false, 0, 0 },      { &m_libraryBtn, 0x260F, false, 0, 0 },
         { &m_loopBtn, 0x260B, false, 3, 0 },           { &m_linearViewBtn, 0x260D, false, 0, 0 },
         { &m_dataViewBtn, 0x2607, false, 3, 0 },       { &m_scoreViewBtn, 0x2604, false, 2, 0 },
         { &m_mixerBtn, 0x2606, false, 1, 0 },          { &m_partsViewBtn, 0x260E, false, 0, 0 },
-        { &m_rewindBtn, 0x2610, false, 2, 12288 },     { &m_playFromStartBtn, 0x2611, false, 3, 12289 },
-        { &m_stopBtn, 0x2613, false, 3, 12291 },       { &m_playBtn, 0x2612, true, 3, 12290 },
-        { &m_recordBtn, 0x2614, true, 1, 12292 },      { &m_metronomeBtn, 0x260C, false, 2, 0 },
+        { &m_rewindBtn, 0x2610, false, 2, kCmdRewind },     { &m_playFromStartBtn, 0x2611, false, 3, kCmdPlayFromStart },
+        { &m_stopBtn, 0x2613, false, 3, kCmdStop },       { &m_playBtn, 0x2612, true, 3, kCmdPlay },
+        { &m_recordBtn, 0x2614, true, 1, kCmdRecord },      { &m_metronomeBtn, 0x260C, false, 2, 0 },
     };
     for (const auto& r : rows)
     {
@@ -152,7 +153,7 @@ void CTransport::Setup()
     m_transposeBtn.setConnectedEdges (juce::Button::ConnectedOnLeft);
     m_quantizeBtn.Create (this, this, 0, true);
     m_quantizeBtn.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-    m_quantizeBtn.setCommandToTrigger (nullptr, 12293, false);
+    m_quantizeBtn.setCommandToTrigger (nullptr, kCmdTransportQuantize, false);
     m_quantizeBtn.setTriggeredOnMouseDown (true);
 
     m_progressBar = std::make_unique<CProgressBar>();
@@ -276,16 +277,16 @@ void CTransport::SetTooltips()
 {
     const auto tip = [] (juce::SettableTooltipClient& c, const char* text, int id)
     { c.setTooltip (TRANS (text) + (id != 0 ? GetCommandKeyText (id) : juce::String())); };
-    tip (m_selectBtn, "Selection Tool", 12416);
-    tip (m_pencilBtn, "Insert Tool", 12417);
-    tip (m_eraserBtn, "Eraser Tool", 12418);
-    tip (m_stopBtn, "Stop", 12291);
-    tip (m_rewindBtn, "Rewind", 12288);
-    tip (m_playFromStartBtn, "Play From Beginning", 12289);
-    tip (m_playBtn, "Play", 12290);
-    tip (m_recordBtn, "Record", 12292);
-    m_loopBtn.setTooltip (TRANS ("Enable Loop") + GetCommandKeyText (12298) + "\n" + TRANS ("Enable Replay")
-                          + GetCommandKeyText (12297));
+    tip (m_selectBtn, "Selection Tool", kCmdSelectionTool);
+    tip (m_pencilBtn, "Insert Tool", kCmdPencilTool);
+    tip (m_eraserBtn, "Eraser Tool", kCmdEraserTool);
+    tip (m_stopBtn, "Stop", kCmdStop);
+    tip (m_rewindBtn, "Rewind", kCmdRewind);
+    tip (m_playFromStartBtn, "Play From Beginning", kCmdPlayFromStart);
+    tip (m_playBtn, "Play", kCmdPlay);
+    tip (m_recordBtn, "Record", kCmdRecord);
+    m_loopBtn.setTooltip (TRANS ("Enable Loop") + GetCommandKeyText (kCmdSetLoop) + "\n" + TRANS ("Enable Replay")
+                          + GetCommandKeyText (kCmdSetReplay));
     tip (m_metronomeBtn, "Metronome", 0);
     tip (m_viewMenu, "Choose Current View", 0);
     tip (m_voiceMenu, "Choose Current Voice", 0);
@@ -410,7 +411,7 @@ void CTransport::buttonClicked (juce::Button* button)
     {
         m_transposeBtn.setToggleState (! m_transposeBtn.getToggleState(), juce::dontSendNotification);
         if (gFlags[kFlagSeqRunning] == 0)
-            gDocManager.DoCommand (13619, -1);
+            gDocManager.DoCommand (kCmdShowTracksTransposed, -1);
     }
     else if (button == &m_metronomeBtn)
     {
@@ -419,12 +420,12 @@ void CTransport::buttonClicked (juce::Button* button)
     }
     else if (button == &m_quantizeBtn)
         PickQuantizeValue();
-    else if (glyph != nullptr && glyph->getCommandID() >= 12288 && glyph->getCommandID() <= 12292)
+    else if (glyph != nullptr && glyph->getCommandID() >= kCmdRewind && glyph->getCommandID() <= kCmdRecord)
     {
         const int id = glyph->getCommandID();
-        if (corner && id == 12290)
+        if (corner && id == kCmdPlay)
             ShowPlayMenu();
-        else if (corner && id == 12292)
+        else if (corner && id == kCmdRecord)
             ShowRecordMenu();
         else
             DoCommand (id);

@@ -1,6 +1,7 @@
 // The transport's commands, loop and replay, the record-mode and play-mode menus and the
 // 20 ms tick.
 #include <atomic>
+#include "app/CommandIds.h"
 #include "views/PageViewGlobals.h"
 #include "views/CTransport.h"
 #include "app/Flags.h"
@@ -59,36 +60,36 @@ void CTransport::DoCommand (int id)
     CTransport* bar = gTransport;
     switch (id)
     {
-        case 12294:
-        case 12295:
-        case 12296:
+        case kCmdRecordButtonOff:
+        case kCmdRecordButtonOn:
+        case kCmdRecordButtonToggle:
             if (bar != nullptr)
-                bar->m_recordBtn.setToggleState (id == 12296 ? ! bar->m_recordBtn.getToggleState() : id == 12295,
+                bar->m_recordBtn.setToggleState (id == kCmdRecordButtonToggle ? ! bar->m_recordBtn.getToggleState() : id == kCmdRecordButtonOn,
                                                  juce::dontSendNotification);
             return;
-        case 12297:
+        case kCmdSetReplay:
             if (bar != nullptr)
                 bar->SetReplay();
             return;
-        case 12298:
+        case kCmdSetLoop:
             if (bar != nullptr)
                 bar->SetLoop();
             return;
-        case 12293:
+        case kCmdTransportQuantize:
             if (bar != nullptr)
                 bar->PickQuantizeValue();
             return;
         default: break;
     }
-    if (id >= 12416 && id <= 12421)
+    if (id >= kCmdSelectionTool && id <= kCmdZoomTool)
     {
         static const int kModes[6] = { 0, 1, 2, 4, 3, 5 };
-        const int mode = kModes[id - 12416];
+        const int mode = kModes[id - kCmdSelectionTool];
         if (bar != nullptr)
             bar->SetCursorMode (gCursorMode == mode ? gPrevCursorMode : mode, -1);
         return;
     }
-    if (id < 12288 || id > 12292 || gTapeDeck == nullptr)
+    if (id < kCmdRewind || id > kCmdRecord || gTapeDeck == nullptr)
         return;
 
     if (gTransportState == 0)
@@ -113,13 +114,13 @@ void CTransport::DoCommand (int id)
         }
         gTapeDeck->SetRange (range);
     }
-    const int command = id == 12290 && gFlags[kFlagSeqRunning] != 0 ? 12291 : id;
-    if ((command == 12289 || command == 12290 || command == 12292) && gTransportState == 0
+    const int command = id == kCmdPlay && gFlags[kFlagSeqRunning] != 0 ? kCmdStop : id;
+    if ((command == kCmdPlayFromStart || command == kCmdPlay || command == kCmdRecord) && gTransportState == 0
         && ! ConfirmPlayWithoutAudioOutput())
         return;
     if (gPrefs.m_bPlayInFullScreen != 0)
     {
-        gFlags[kFlagFullScreenPlay] = command == 12289 || command == 12290 ? 1 : 0;
+        gFlags[kFlagFullScreenPlay] = command == kCmdPlayFromStart || command == kCmdPlay ? 1 : 0;
         if (gMainView != nullptr)
             gMainView->SetPlaybackFullScreen (gFlags[kFlagFullScreenPlay] != 0);
     }
@@ -266,11 +267,11 @@ void CTransport::Tick()
     switch (sTransportRequest.exchange (0))
     {
         case 1:
-        case 7: DoCommand (12291); break;
-        case 2: DoCommand (12290); break;
+        case 7: DoCommand (kCmdStop); break;
+        case 2: DoCommand (kCmdPlay); break;
         case 4: gActiveScore->SetCurrentBar (gActiveScore->GetCursor().m_bar + 1, -1); break;
         case 5: gActiveScore->SetCurrentBar (gActiveScore->GetCursor().m_bar - 1, 0); break;
-        case 6: DoCommand (12292); break;
+        case 6: DoCommand (kCmdRecord); break;
         default: break;
     }
     if (gActiveScore == nullptr || RunRemoteControl())

@@ -1,6 +1,7 @@
 // Cursor tools, the tool, insert, view, voice and part menus, the menu callback and the
 // view commands of the transport bar.
 #include "views/CTransport.h"
+#include "app/CommandIds.h"
 #include "panels/layout/CPartsPanel.h"
 #include "views/linear/CGraphicInfo.h"
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -154,27 +155,27 @@ void CTransport::ShowViewMenu()
         AddCommandItem (menu, id, TRANS (text));
     };
     if (scroll)
-        menu.addItem (9984, TRANS ("Page View"), gMainView != nullptr && gMainView->IsPageViewShown());
+        menu.addItem (kCmdPageViewMode, TRANS ("Page View"), gMainView != nullptr && gMainView->IsPageViewShown());
     else
     {
-        command (9985, "Linear View");
-        command (9988, "Horizontal Pages");
-        command (9989, "Vertical Pages");
+        command (kCmdLinearViewMode, "Linear View");
+        command (kCmdHorizontalPages, "Horizontal Pages");
+        command (kCmdVerticalPages, "Vertical Pages");
     }
     menu.addSeparator();
-    command (9986, "Zoom In");
-    command (9987, "Zoom Out");
+    command (kCmdZoomIn, "Zoom In");
+    command (kCmdZoomOut, "Zoom Out");
     if (! scroll)
     {
-        command (9990, "Fit Page Width");
-        command (9991, "Fit Page Height");
-        command (9992, "Fit in View");
+        command (kCmdFitPageWidth, "Fit Page Width");
+        command (kCmdFitPageHeight, "Fit Page Height");
+        command (kCmdFitView, "Fit in View");
     }
     menu.addSeparator();
     for (int i = 0; i < 15; ++i)
     {
         const juce::String text = juce::String (kZoomTable[i]) + "%";
-        AddCommandItem (menu, 10016 + i, text);
+        AddCommandItem (menu, kCmdZoomFirst + i, text);
     }
     TransportMenuCallback (ShowMenu (menu, &m_viewMenu), this, 0);
 }
@@ -185,11 +186,11 @@ void CTransport::ShowVoiceMenu()
         return;
     juce::PopupMenu menu;
     InitPopupMenu (&menu);
-    menu.addItem (10000, TRANS ("All Voices"), true, gActiveScore->GetCursor().m_bAllVoices != 0);
+    menu.addItem (kCmdAllVoices, TRANS ("All Voices"), true, gActiveScore->GetCursor().m_bAllVoices != 0);
     for (int v = 1; v <= 8; ++v)
     {
         const juce::String text = TRANS ("Voice") + " " + juce::String (v);
-        AddCommandItem (menu, 10000 + v, text);
+        AddCommandItem (menu, kCmdAllVoices + v, text);
     }
     TransportMenuCallback (ShowMenu (menu, &m_voiceMenu), this, 0);
 }
@@ -262,41 +263,41 @@ void CTransport::DoViewCommand (int id)
     CScore* score = gActiveScore;
     if (score == nullptr)
         return;
-    if (id == 9984 || id == 9985)
-        score->SetScrollMode (id == 9985, true);
-    else if (id == 9986 || id == 9987)
+    if (id == kCmdPageViewMode || id == kCmdLinearViewMode)
+        score->SetScrollMode (id == kCmdLinearViewMode, true);
+    else if (id == kCmdZoomIn || id == kCmdZoomOut)
     {
         SetFitMode (0);
-        StepZoom (id == 9986);
+        StepZoom (id == kCmdZoomIn);
     }
-    else if (id == 9988 || id == 9989)
+    else if (id == kCmdHorizontalPages || id == kCmdVerticalPages)
     {
-        score->m_viewType = (int16_t) (id - 9988);
+        score->m_viewType = (int16_t) (id - kCmdHorizontalPages);
         SetFitMode (0);
         if (gMainView != nullptr)
             gMainView->SetZoom (score->GetZoom());
     }
-    else if (id >= 9990 && id <= 9992)
+    else if (id >= kCmdFitPageWidth && id <= kCmdFitView)
     {
-        SetFitMode (id - 9989);
+        SetFitMode (id - kCmdVerticalPages);
         if (gMainView != nullptr)
             gMainView->resized();
     }
-    else if (id >= 10000 && id <= 10008)
+    else if (id >= kCmdAllVoices && id <= kCmdViewVoiceLast)
     {
         // the keys choose the entry voice, as the voice menu beside them says; the Notes menu's
         // Voice commands move a selection
         gDocManager.DeselectAll();
         TScoreCursor c = score->GetCursor();
-        c.m_bAllVoices = id == 10000 ? 1 : 0;
-        c.m_voice = id == 10000 ? 0 : id - 10001;
+        c.m_bAllVoices = id == kCmdAllVoices ? 1 : 0;
+        c.m_voice = id == kCmdAllVoices ? 0 : id - kCmdViewVoiceFirst;
         score->SetCursor (c);
         gDocManager.Repaint (true);
     }
-    else if (id >= 10016 && id <= 10030)
+    else if (id >= kCmdZoomFirst && id <= kCmdZoomLast)
     {
         SetFitMode (0);
-        gDocManager.SetZoom (kZoomTable[id - 10016], false);
+        gDocManager.SetZoom (kZoomTable[id - kCmdZoomFirst], false);
     }
     else
         return;

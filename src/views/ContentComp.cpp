@@ -1,4 +1,5 @@
 #include "views/ContentComp.h"
+#include "app/CommandIds.h"
 #include "platform/KeyTable.h"
 #include "platform/CModalSeam.h"
 #include "app/AppGlobals.h"
@@ -28,26 +29,26 @@ struct TIdRange
     int first, last;
 };
 const TIdRange kCommandTable[] = {
-    { 8192, 8193 }, { 8448, 8449 }, { 8194, 8197 }, { 8208, 8210 }, { 8198, 8201 }, { 8224, 8225 },
-    { 8241, 8241 }, { 8256, 8265 }, { 8288, 8288 }, { 8464, 8467 }, { 8480, 8482 }, { 8468, 8468 },
-    { 8496, 8515 }, { 8528, 8530 }, { 8544, 8548 }, { 8561, 8561 }, { 8560, 8560 }, { 8562, 8565 },
-    { 8592, 8595 }, { 8704, 8706 }, { 8720, 8722 }, { 8736, 8737 }, { 8738, 8739 }, { 8960, 8961 }, { 8966, 8968 },
-    { 8962, 8964 }, { 8992, 9001 }, { 9216, 9219 }, { 9221, 9222 }, { 9232, 9232 }, { 9234, 9234 },
-    { 9233, 9233 }, { 9235, 9239 }, { 9248, 9254 }, { 9264, 9264 }, { 9268, 9268 }, { 9265, 9267 },
-    { 9472, 9477 }, { 9488, 9489 }, { 9504, 9511 }, { 9520, 9527 }, { 9536, 9538 }, { 9552, 9553 },
-    { 9556, 9556 }, { 9554, 9555 }, { 9568, 9571 }, { 9584, 9585 }, { 9587, 9587 }, { 9490, 9490 },
-    { 9589, 9591 }, { 9593, 9596 }, { 9592, 9592 }, { 9600, 9604 }, { 9616, 9617 }, { 9621, 9621 },
-    { 9618, 9620 }, { 9632, 9635 }, { 9648, 9648 }, { 9653, 9653 }, { 9651, 9651 }, { 9649, 9650 },
-    { 9652, 9652 }, { 9654, 9654 }, { 9657, 9658 }, { 9655, 9656 }, { 9664, 9667 }, { 9680, 9687 },
-    { 9696, 9712 }, { 9729, 9735 }, { 9745, 9746 }, { 9749, 9750 }, { 9747, 9748 }, { 9751, 9753 },
-    { 9760, 9764 }, { 9808, 9812 }, { 9776, 9778 }, { 9792, 9795 }, { 9840, 9841 }, { 9856, 9856 },
-    { 9984, 9992 }, { 10016, 10030 }, { 10000, 10008 }, { 10240, 10243 }, { 10496, 10499 },
-    { 10528, 10530 }, { 10536, 10538 }, { 10535, 10535 }, { 10533, 10533 }, { 10531, 10531 },
-    { 10539, 10539 }, { 10532, 10532 }, { 10534, 10534 }, { 10560, 10561 }, { 12288, 12292 },
-    { 12297, 12298 }, { 12293, 12293 }, { 12416, 12421 }, { 20480, 20488 }, { 20498, 20498 },
-    { 20501, 20505 }, { 20579, 20579 }, { 20680, 20687 }, { 21248, 21266 }, { 12800, 12803 },
-    { 12928, 12929 }, { 14080, 14081 }, { 14085, 14085 }, { 14084, 14084 }, { 14082, 14083 },
-    { 14086, 14089 }, { 14091, 14091 }, { 14090, 14090 }, { 13824, 13825 },
+    { kCmdNew, kCmdOpen }, { kCmdUndo, kCmdRedo }, { kCmdClose, kCmdRevert }, { kCmdImport, kCmdExportMusicXmlFile }, { kCmdExtractParts, kCmdAppendScoreLast }, { kCmdLoadImage, kCmdSaveAsImage },
+    { kCmdPrint, kCmdPrint }, { kCmdRecentFileFirst, kCmdRecentFileLast }, { kCmdQuit, kCmdQuit }, { kCmdCut, kCmdClear }, { kCmdMerge, kCmdPasteSpecial }, { kCmdQuickCopy, kCmdQuickCopy },
+    { kCmdSelectAll, kCmdFilterPedalOff }, { kCmdFindItem, kCmdRepeatLastCommand }, { kCmdMakeVisible, kCmdOpenInspector }, { kCmdEnablePlayback, kCmdEnablePlayback }, { kCmdDisablePlayback, kCmdDisablePlayback }, { kCmdSetPlaybackTime, kCmdMatchHairpinValues },
+    { kCmdNudgeLeft, kCmdNudgeDown }, { kCmdInsertPage, kCmdInsertBlankPage }, { kCmdIncreaseSystemsOnPage, kCmdHideShowStaves }, { kCmdRespaceStaves, kCmdRecalcLayout }, { kCmdLoadScoreStyle, kCmdSaveScoreStyleAs }, { kCmdInsertTrack, kCmdDeleteTrack }, { kCmdSoloTrack, kCmdClearAllSoloAndMutes },
+    { kCmdRemapPlayback, kCmdCreateTrackSet }, { kCmdAllTracks, kCmdTrackSetLast }, { kCmdInsertMeasure, kCmdDeleteMeasure }, { kCmdIncreaseMeasuresOnSystem, kCmdDecreaseMeasuresOnSystem }, { kCmdBreaks, kCmdBreaks }, { kCmdCombineWithNextSystem, kCmdCombineWithNextSystem },
+    { kCmdSplitSystemAfterMeasure, kCmdSplitSystemAfterMeasure }, { kCmdMakeIntoASystem, kCmdUnlockMeasures }, { kCmdSetKeySignature, kCmdOssiaBelow }, { kCmdRebar, kCmdRebar }, { kCmdHideRedundantRests, kCmdHideRedundantRests }, { kCmdMultiRest, kCmdJustify },
+    { kCmdTranspose, kCmdQuantize }, { kCmdRedoPitches, kCmdComposerTools }, { kCmd9thAbove, kCmd2ndAbove }, { kCmd2ndBelow, kCmd9thBelow }, { kCmdRemoveArticulations, kCmdRemoveDuplicateNotes }, { kCmdBeamByMeter, kCmdBeamManually },
+    { kCmdUnbeam, kCmdUnbeam }, { kCmdBreakBeamInMiddle, kCmdHideTupletNumber }, { kCmdTremolo8ths, kCmdTremolo64ths }, { kCmdTie, kCmdTieForward }, { kCmdSlur, kCmdSlur }, { kCmdExtendSlur, kCmdExtendSlur },
+    { kCmdOttava, kCmdGlissandoWavy }, { kCmdTriplet, kCmdSeptuplet }, { kCmdTuplet, kCmdTuplet }, { kCmdFlipDirection, kCmdFlipArticulations }, { kCmdStemUp, kCmdStemDown }, { kCmdNormalizeStem, kCmdNormalizeStem },
+    { kCmdHideStem, kCmdStemHeight }, { kCmdDisplayOnPreviousStaff, kCmdMoveToNextStaff }, { kCmdNotateAsArpeggio, kCmdNotateAsArpeggio }, { kCmdNotateAsTurn, kCmdNotateAsTurn }, { kCmdNotateAsTrill, kCmdNotateAsTrill }, { kCmdNotateAsReducedRests, kCmdNotateAsSwingEighths },
+    { kCmdNotateAsTriplet, kCmdNotateAsTriplet }, { kCmdNotateAsCueNotes, kCmdNotateAsCueNotes }, { kCmdNotateAsGraceNotes, kCmdNotateAsAppoggiatura }, { kCmdNotateAsSingleNote, kCmdNotateAsTwoTiedNotes }, { kCmdTranscribe, kCmdSetGuitarFrameCapo }, { kCmdVoiceFirst, kCmdVoiceLast },
+    { kCmdDefaultChannel, kCmdChannelLast }, { kCmdAutoBeam, kCmdActiveSymbolSpacing }, { kCmdShowBeatChart, kCmdShowBeatCharts }, { kCmdShowRulers, kCmdShowGrid }, { kCmdShowHandles, kCmdShowMargin }, { kCmdShowSymbolsInColor, kCmdShowBreaks },
+    { kCmdShowInvisibleSymbols, kCmdShowSecondaryTrackNames }, { kCmdKeyboardThru, kCmdHoldNoteValues }, { kCmdClickInRecord, kCmdClickInCountOffOnly }, { kCmdPlayAsRecorded, kCmdPlayRepeats }, { kCmdEditKeyCommands, kCmdSaveToolPalettesState }, { kCmdPreferences, kCmdPreferences },
+    { kCmdPageViewMode, kCmdFitView }, { kCmdZoomFirst, kCmdZoomLast }, { kCmdAllVoices, kCmdViewVoiceLast }, { kCmdAudioSettings, kCmdExportToFile }, { kCmdOpenScoreFirst, kCmdOpenScoreLast },
+    { kCmdToolPanel, kCmdPartsView }, { kCmdLibraryPanel, kCmdLayoutPanel }, { kCmdKeyboardWindow, kCmdKeyboardWindow }, { kCmdLinearViewWindow, kCmdLinearViewWindow }, { kCmdDataView, kCmdDataView },
+    { kCmdScoreView, kCmdScoreView }, { kCmdMixerView, kCmdMixerView }, { kCmdVideoWindow, kCmdVideoWindow }, { kCmdAbout, kCmdQuickHelp }, { kCmdRewind, kCmdRecord },
+    { kCmdSetReplay, kCmdSetLoop }, { kCmdTransportQuantize, kCmdTransportQuantize }, { kCmdSelectionTool, kCmdZoomTool }, { kCmdDoubleWholeNote, kCmdOneTwentyEighthNote }, { kCmdSingleDot, kCmdSingleDot },
+    { kCmdTupletValue, kCmdNaturalValue }, { kCmdToggleRest, kCmdToggleRest }, { kCmdSetToDuplet, kCmdSetToNontuplet }, { kCmdAccent, kCmdPlusSign }, { kCmdOpenSymbolTools, kCmdOpenLyricTools },
+    { kCmdEnableStepInput, kCmdEnableAddArticulation }, { kCmdSelectPreviousNote, kCmdSelectNextNote }, { kCmdSelectStartOfNextMeasure, kCmdSelectStartOfNextMeasure }, { kCmdSelectStartOfPreviousMeasure, kCmdSelectStartOfPreviousMeasure }, { kCmdSelectNoteAbove, kCmdSelectNoteBelow },
+    { kCmdMoveToStartOfScore, kCmdMoveToNextPage }, { kCmdMoveToNextClock, kCmdMoveToNextClock }, { kCmdMoveToPreviousClock, kCmdMoveToPreviousClock }, { kCmdExpressionsPalette, kCmdArticulationsPalette },
 };
 
 bool In (int id, int first, int last) { return id >= first && id <= last; }
@@ -84,43 +85,43 @@ void ContentComp::getAllCommands (juce::Array<juce::CommandID>& commands)
 
 void ContentComp::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    if (id == 10560 || id == 10561)
+    if (id == kCmdAbout || id == kCmdQuickHelp)
         GetHelpInfo (id, info);
-    else if (In (id, 8192, 8201) || In (id, 8208, 8210) || id == 8224 || id == 8225 || id == 8241
-             || In (id, 8256, 8265) || id == 8288)
+    else if (In (id, kCmdNew, kCmdAppendScoreLast) || In (id, kCmdImport, kCmdExportMusicXmlFile) || id == kCmdLoadImage || id == kCmdSaveAsImage || id == kCmdPrint
+             || In (id, kCmdRecentFileFirst, kCmdRecentFileLast) || id == kCmdQuit)
         GetFileInfo (id, info);
-    else if (id == 8448 || id == 8449 || In (id, 8464, 8468) || In (id, 8480, 8482) || In (id, 8496, 8515)
-             || In (id, 8528, 8530) || In (id, 8544, 8548) || In (id, 8560, 8565) || In (id, 8592, 8595))
+    else if (id == kCmdUndo || id == kCmdRedo || In (id, kCmdCut, kCmdQuickCopy) || In (id, kCmdMerge, kCmdPasteSpecial) || In (id, kCmdSelectAll, kCmdFilterPedalOff)
+             || In (id, kCmdFindItem, kCmdRepeatLastCommand) || In (id, kCmdMakeVisible, kCmdOpenInspector) || In (id, kCmdDisablePlayback, kCmdMatchHairpinValues) || In (id, kCmdNudgeLeft, kCmdNudgeDown))
         GetEditInfo (id, info);
-    else if (In (id, 8704, 8706) || In (id, 8720, 8722) || In (id, 8736, 8739))
+    else if (In (id, kCmdInsertPage, kCmdInsertBlankPage) || In (id, kCmdIncreaseSystemsOnPage, kCmdHideShowStaves) || In (id, kCmdRespaceStaves, kCmdSaveScoreStyleAs))
         GetScoreInfo (id, info);
-    else if (In (id, 8960, 8964) || In (id, 8966, 8968) || In (id, 8992, 9001))
+    else if (In (id, kCmdInsertTrack, kCmdCreateTrackSet) || In (id, kCmdSoloTrack, kCmdClearAllSoloAndMutes) || In (id, kCmdAllTracks, kCmdTrackSetLast))
         GetTracksInfo (id, info);
-    else if (In (id, 9216, 9219) || id == 9221 || id == 9222 || In (id, 9232, 9239) || In (id, 9248, 9254)
-             || In (id, 9264, 9268))
+    else if (In (id, kCmdInsertMeasure, kCmdDeleteMeasure) || id == kCmdIncreaseMeasuresOnSystem || id == kCmdDecreaseMeasuresOnSystem || In (id, kCmdBreaks, kCmdUnlockMeasures) || In (id, kCmdSetKeySignature, kCmdOssiaBelow)
+             || In (id, kCmdRebar, kCmdHideRedundantRests))
         GetMeasuresInfo (id, info);
-    else if (In (id, 9472, 9477) || In (id, 9488, 9490) || In (id, 9504, 9511) || In (id, 9520, 9527)
-             || In (id, 9536, 9538) || In (id, 9552, 9556) || In (id, 9568, 9571) || id == 9584 || id == 9585
-             || id == 9587 || In (id, 9589, 9596) || In (id, 9600, 9604) || In (id, 9616, 9621)
-             || In (id, 9632, 9635) || In (id, 9648, 9658) || In (id, 9664, 9667) || In (id, 9680, 9687)
-             || In (id, 9696, 9712))
+    else if (In (id, kCmdTranspose, kCmdQuantize) || In (id, kCmdRedoPitches, kCmdExtendSlur) || In (id, kCmd9thAbove, kCmd2ndAbove) || In (id, kCmd2ndBelow, kCmd9thBelow)
+             || In (id, kCmdRemoveArticulations, kCmdRemoveDuplicateNotes) || In (id, kCmdBeamByMeter, kCmdUnbeam) || In (id, kCmdTremolo8ths, kCmdTremolo64ths) || id == kCmdTie || id == kCmdTieForward
+             || id == kCmdSlur || In (id, kCmdOttava, kCmdSeptuplet) || In (id, kCmdFlipDirection, kCmdFlipArticulations) || In (id, kCmdStemUp, kCmdNormalizeStem)
+             || In (id, kCmdDisplayOnPreviousStaff, kCmdMoveToNextStaff) || In (id, kCmdNotateAsArpeggio, kCmdNotateAsAppoggiatura) || In (id, kCmdTranscribe, kCmdSetGuitarFrameCapo) || In (id, kCmdVoiceFirst, kCmdVoiceLast)
+             || In (id, kCmdDefaultChannel, kCmdChannelLast))
         GetNotesInfo (id, info);
-    else if (In (id, 9729, 9735) || In (id, 9745, 9753) || In (id, 9760, 9764) || In (id, 9776, 9778)
-             || In (id, 9792, 9795) || In (id, 9808, 9812) || id == 9840 || id == 9841 || id == 9856)
+    else if (In (id, kCmdAutoBeam, kCmdActiveSymbolSpacing) || In (id, kCmdShowBeatChart, kCmdShowBreaks) || In (id, kCmdShowInvisibleSymbols, kCmdShowSecondaryTrackNames) || In (id, kCmdClickInRecord, kCmdClickInCountOffOnly)
+             || In (id, kCmdPlayAsRecorded, kCmdPlayRepeats) || In (id, kCmdKeyboardThru, kCmdHoldNoteValues) || id == kCmdEditKeyCommands || id == kCmdSaveToolPalettesState || id == kCmdPreferences)
         GetOptionsInfo (id, info);
-    else if (In (id, 9984, 9992) || In (id, 10000, 10008) || In (id, 10016, 10030))
+    else if (In (id, kCmdPageViewMode, kCmdFitView) || In (id, kCmdAllVoices, kCmdViewVoiceLast) || In (id, kCmdZoomFirst, kCmdZoomLast))
         GetViewInfo (id, info);
-    else if (In (id, 10240, 10243))
+    else if (In (id, kCmdAudioSettings, kCmdExportToFile))
         GetAudioInfo (id, info);
-    else if (In (id, 10496, 10499) || In (id, 10528, 10539))
+    else if (In (id, kCmdOpenScoreFirst, kCmdOpenScoreLast) || In (id, kCmdToolPanel, kCmdScoreView))
         GetWindowsInfo (id, info);
-    else if (In (id, 12288, 12293) || id == 12297 || id == 12298 || In (id, 12416, 12421))
+    else if (In (id, kCmdRewind, kCmdTransportQuantize) || id == kCmdSetReplay || id == kCmdSetLoop || In (id, kCmdSelectionTool, kCmdZoomTool))
         GetTransportInfo (id, info);
-    else if (In (id, 12800, 12803) || id == 12928 || id == 12929)
+    else if (In (id, kCmdOpenSymbolTools, kCmdOpenLyricTools) || id == kCmdEnableStepInput || id == kCmdEnableAddArticulation)
         GetToolPanelsInfo (id, info);
-    else if (In (id, 14080, 14091))
+    else if (In (id, kCmdSelectPreviousNote, kCmdMoveToNextClock))
         GetNavigationInfo (id, info);
-    else if (In (id, 20480, 22016) || id == 13824 || id == 13825)
+    else if (In (id, kCmdDoubleWholeNote, kCmdToolSelectFirst) || id == kCmdExpressionsPalette || id == kCmdArticulationsPalette)
         GetPaletteInfo (id, info);
     // a command whose work is not built is shown disabled with the reason, never run as an
     // empty step
@@ -144,7 +145,7 @@ bool ContentComp::perform (const InvocationInfo& invocation)
     switch (m_menuNames.indexOf (category))
     {
         case 0:
-            if (id == 8288)
+            if (id == kCmdQuit)
             {
                 if (m_pOwner != nullptr)
                     m_pOwner->closeButtonPressed();
@@ -161,63 +162,63 @@ bool ContentComp::perform (const InvocationInfo& invocation)
         case 7:
             if (gAudioEngine == nullptr)
                 break;
-            if (id == 10240)
+            if (id == kCmdAudioSettings)
                 gAudioEngine->ShowAudioSettings();
-            else if (id == 10241)
+            else if (id == kCmdMidiSettings)
             {
                 gAudioEngine->ShowMidiSettings();
                 gDocManager.SetCurrentPosition (false, -1, -1, -1);
             }
-            else if (id == 10242)
+            else if (id == kCmdPluginManager)
                 gAudioEngine->ShowPluginManager();
-            else if (id == 10243)
+            else if (id == kCmdExportToFile)
                 gDocManager.ExportAudio();
             break;
         case 8:
-            if (In (id, 10528, 10533) || In (id, 10536, 10539))
+            if (In (id, kCmdToolPanel, kCmdLinearViewWindow) || In (id, kCmdLibraryPanel, kCmdScoreView))
             {
                 if (gMainView != nullptr)
                     gMainView->DoWindowCommand (id);
             }
-            else if (id == 10534)
+            else if (id == kCmdVideoWindow)
             {
                 if (IsVideoWindowVisible())
                     HideVideoWindow();
                 else
                     ShowVideoWindow();
             }
-            else if (id == 10535 && gKeyboardWindow != nullptr)
+            else if (id == kCmdKeyboardWindow && gKeyboardWindow != nullptr)
                 gKeyboardWindow->setVisible (! gKeyboardWindow->isVisible());
-            else if (In (id, 10496, 10499))
-                gDocManager.SelectScore (id - 10496);
+            else if (In (id, kCmdOpenScoreFirst, kCmdOpenScoreLast))
+                gDocManager.SelectScore (id - kCmdOpenScoreFirst);
             break;
         case 9:
-            if (id == 10561)
+            if (id == kCmdQuickHelp)
                 ShowHelp();
-            else if (id == 10560)
+            else if (id == kCmdAbout)
                 ShowAboutBox();
             break;
         default:
             if (category == "View")
             {
-                if (In (id, 9984, 9992) || In (id, 10000, 10008) || In (id, 10016, 10030))
+                if (In (id, kCmdPageViewMode, kCmdFitView) || In (id, kCmdAllVoices, kCmdViewVoiceLast) || In (id, kCmdZoomFirst, kCmdZoomLast))
                     CTransport::DoViewCommand (id);
             }
             else if (category == "Transport")
                 CTransport::DoCommand (id);
             else if (category == "Tool Panels")
             {
-                if (In (id, 12800, 12803))
+                if (In (id, kCmdOpenSymbolTools, kCmdOpenLyricTools))
                 {
                     static const int kToolSets[4] = { 0, 15, 16, 17 };
                     if (gMainView != nullptr)
                         gMainView->ShowPanel (CMainView::kToolPanel, true); // the page shows in the opened panel
-                    SelectTool (kToolSets[id - 12800]);
+                    SelectTool (kToolSets[id - kCmdOpenSymbolTools]);
                 }
                 else if (gToolPanel != nullptr)
-                    id == 12928 ? gToolPanel->ToggleStepInput() : gToolPanel->ToggleArticulationMode();
+                    id == kCmdEnableStepInput ? gToolPanel->ToggleStepInput() : gToolPanel->ToggleArticulationMode();
             }
-            else if (In (id, 20480, 22016) || id == 13824 || id == 13825)
+            else if (In (id, kCmdDoubleWholeNote, kCmdToolSelectFirst) || id == kCmdExpressionsPalette || id == kCmdArticulationsPalette)
             {
                 // the key that invoked a palette tool must not read as a held modifier
                 gFlags[kFlagShift] = 0;
@@ -303,7 +304,7 @@ void SetupKeyMappings (juce::ApplicationCommandManager& manager, ContentComp& co
                     for (const auto& key : command->defaultKeypresses)
                         mappings->addKeyPress (id, key);
             }
-            else if (id == 10021)
+            else if (id == kCmdZoom85)
             {
                 // F10 belongs to the 100 % zoom
                 const auto keys = mappings->getKeyPressesAssignedToCommand (id);

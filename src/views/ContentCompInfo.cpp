@@ -1,5 +1,6 @@
 // Command information of the File, Edit, Score, Tracks and Measures menus.
 #include "views/ContentComp.h"
+#include "app/CommandIds.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "platform/KeyTable.h"
 #include "app/Flags.h"
@@ -28,27 +29,27 @@ void ContentComp::GetFileInfo (int id, juce::ApplicationCommandInfo& info)
     switch (id)
     {
         // with four open they say why another cannot be opened
-        case 8192:
-        case 8193:
-        case 8208: disabled = Busy(); break;
-        case 8194:
+        case kCmdNew:
+        case kCmdOpen:
+        case kCmdImport: disabled = Busy(); break;
+        case kCmdClose:
             disabled = none || gFlags[kFlagSaving] != 0 || Playing() || gFlags[kFlagAutoSaving] != 0;
             break;
-        case 8195:
-        case 8196: disabled = none || Busy(); break;
-        case 8197: disabled = none || ! score->IsModified() || score->GetFile() == juce::File(); break;
-        case 8198: disabled = none || score->m_pParts == nullptr || score->m_pParts->empty(); break;
-        case 8209:
-        case 8210:
-        case 8224:
-        case 8225:
-        case 8241: disabled = none || Busy() || noTracks; break;
-        case 8288: disabled = Playing() || gFlags[kFlagSaving] != 0 || gFlags[kFlagAutoSaving] != 0; break;
+        case kCmdSave:
+        case kCmdSaveAs: disabled = none || Busy(); break;
+        case kCmdRevert: disabled = none || ! score->IsModified() || score->GetFile() == juce::File(); break;
+        case kCmdExtractParts: disabled = none || score->m_pParts == nullptr || score->m_pParts->empty(); break;
+        case kCmdExportMidiFile:
+        case kCmdExportMusicXmlFile:
+        case kCmdLoadImage:
+        case kCmdSaveAsImage:
+        case kCmdPrint: disabled = none || Busy() || noTracks; break;
+        case kCmdQuit: disabled = Playing() || gFlags[kFlagSaving] != 0 || gFlags[kFlagAutoSaving] != 0; break;
         default: break;
     }
-    if (id >= 8199 && id <= 8201)
+    if (id >= kCmdAppendScoreFirst && id <= kCmdAppendScoreLast)
     {
-        const int i = id - 8199;
+        const int i = id - kCmdAppendScoreFirst;
         if (i < gDocManager.GetNumScores())
             SetName (info, juce::String (i + 1) + " " + gDocManager.GetScore (i)->GetName(), TRANS ("Append score"));
         else
@@ -56,9 +57,9 @@ void ContentComp::GetFileInfo (int id, juce::ApplicationCommandInfo& info)
         // an entry without an open score at its index has nothing to append
         disabled = none || i >= gDocManager.GetNumScores();
     }
-    else if (id >= 8256 && id <= 8265)
+    else if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast)
     {
-        const int k = id - 8255;
+        const int k = id - kCmdRecentFileFirst + 1;
         if (k - 1 < gRecentFiles.getNumFiles())
             SetName (info, juce::String (k) + " " + gRecentFiles.getFile (k - 1).getFileName(), TRANS ("Recent scores"));
         else
@@ -81,28 +82,28 @@ void ContentComp::GetEditInfo (int id, juce::ApplicationCommandInfo& info)
     bool ticked = false;
     switch (id)
     {
-        case 8448:
+        case kCmdUndo:
             SetName (info, live ? main->GetUndoText() : TRANS ("Undo"), info.description);
             disabled = ! live || main->GetUndoPos() < 1;
             break;
-        case 8449:
+        case kCmdRedo:
             SetName (info, live ? main->GetRedoText() : TRANS ("Redo"), info.description);
             disabled = ! live || main->GetUndoPos() >= main->GetUndoCount();
             break;
-        case 8466:
-        case 8480:
-        case 8481:
-        case 8482: disabled = noPaste; break;
-        case 8530: disabled = ! sel || gLastCommand == -1; break;
-        case 8548: disabled = ! (live && s.oneEditable); break;
-        case 8564:
+        case kCmdPaste:
+        case kCmdMerge:
+        case kCmdPasteAsCue:
+        case kCmdPasteSpecial: disabled = noPaste; break;
+        case kCmdRepeatLastCommand: disabled = ! sel || gLastCommand == -1; break;
+        case kCmdOpenInspector: disabled = ! (live && s.oneEditable); break;
+        case kCmdEditMidiData:
             disabled = ! filled;
             ticked = gFlags[kFlagEditMidiData] != 0;
             break;
         default:
-            if ((id >= 8496 && id <= 8515) || id == 8528 || id == 8529)
+            if ((id >= kCmdSelectAll && id <= kCmdFilterPedalOff) || id == kCmdFindItem || id == kCmdFindNext)
                 disabled = ! filled;
-            else if (id >= 8592 && id <= 8595)
+            else if (id >= kCmdNudgeLeft && id <= kCmdNudgeDown)
                 disabled = ! live;
             break;
     }
@@ -116,12 +117,12 @@ void ContentComp::GetScoreInfo (int id, juce::ApplicationCommandInfo& info)
     const bool blocked = score == nullptr || Playing() || IsPart (score) || score->IsEmpty();
     const bool off = blocked || score->IsScrollMode();
     bool disabled = off;
-    if (id == 8721 && ! off)
+    if (id == kCmdDecreaseSystemsOnPage && ! off)
     {
         const CPage* page = score->ValidateCurrent()->m_pPage;
         disabled = page != nullptr && page->m_numLines == 1;
     }
-    if (id == 8738 || id == 8739) // styles act on the main score, also from a part or linear view
+    if (id == kCmdLoadScoreStyle || id == kCmdSaveScoreStyleAs) // styles act on the main score, also from a part or linear view
         disabled = score == nullptr || Playing();
     SetFlags (info, disabled);
 }
@@ -136,24 +137,24 @@ void ContentComp::GetTracksInfo (int id, juce::ApplicationCommandInfo& info)
     bool ticked = false;
     switch (id)
     {
-        case 8960: disabled = none; break;
-        case 8963: disabled = dead || Selection (score).tracks != 1; break;
-        case 8966:
-        case 8967:
+        case kCmdInsertTrack: disabled = none; break;
+        case kCmdExplodeTrack: disabled = dead || Selection (score).tracks != 1; break;
+        case kCmdSoloTrack:
+        case kCmdMuteTrack:
             if (score != nullptr && ! score->IsEmpty())
                 if (const CTrack* track = score->GetTrack (-1))
-                    ticked = (track->m_flags & (id == 8966 ? CTrack::kSolo : CTrack::kMute)) != 0;
+                    ticked = (track->m_flags & (id == kCmdSoloTrack ? CTrack::kSolo : CTrack::kMute)) != 0;
             break;
         default: break;
     }
-    if (id >= 8993 && id <= 9001)
+    if (id >= kCmdTrackSetFirst && id <= kCmdTrackSetLast)
     {
-        const int i = id - 8993;
+        const int i = id - kCmdTrackSetFirst;
         const bool exists = gMainScore != nullptr && (int) gMainScore->m_trackSets.size() > i;
         const juce::String name = exists ? gMainScore->m_trackSets[(size_t) i].name
-                                         : TRANS ("Track Set") + " " + juce::String (id - 8992);
+                                         : TRANS ("Track Set") + " " + juce::String (id - kCmdAllTracks);
         SetName (info, name, name);
-        info.defaultKeypresses.add (KeyTable::ToKeyPress ({ '0' + (id - 8992), KeyTable::kOption }));
+        info.defaultKeypresses.add (KeyTable::ToKeyPress ({ '0' + (id - kCmdAllTracks), KeyTable::kOption }));
         disabled = dead || ! exists;
     }
     SetFlags (info, disabled, ticked);
@@ -173,28 +174,28 @@ void ContentComp::GetMeasuresInfo (int id, juce::ApplicationCommandInfo& info)
     bool ticked = false;
     switch (id)
     {
-        case 9221:
-        case 9232:
-        case 9235:
-        case 9238:
-        case 9239:
-        case 9252: disabled = ! ok; break;
-        case 9222: disabled = ! ok || lastSystem; break;
-        case 9233:
+        case kCmdIncreaseMeasuresOnSystem:
+        case kCmdBreaks:
+        case kCmdMakeIntoASystem:
+        case kCmdLockMeasures:
+        case kCmdUnlockMeasures:
+        case kCmdSetMeasureNumbers: disabled = ! ok; break;
+        case kCmdDecreaseMeasuresOnSystem: disabled = ! ok || lastSystem; break;
+        case kCmdSplitSystemAfterMeasure:
             disabled = ! ok || IsPart (score)
                     || (line != nullptr && cur->m_bar == line->m_firstBar + line->m_numBars - 1);
             break;
-        case 9234: disabled = ! ok || lastSystem || IsPart (score); break;
-        case 9236:
-        case 9237:
+        case kCmdCombineWithNextSystem: disabled = ! ok || lastSystem || IsPart (score); break;
+        case kCmdSystemBreakAfterMeasure:
+        case kCmdPageBreakAfterMeasure:
             disabled = ! ok;
-            ticked = ok && bar != nullptr && bar->m_lineBreak == (id == 9236 ? 2 : 1);
+            ticked = ok && bar != nullptr && bar->m_lineBreak == (id == kCmdSystemBreakAfterMeasure ? 2 : 1);
             break;
-        case 9253:
-        case 9254:
+        case kCmdOssiaAbove:
+        case kCmdOssiaBelow:
         {
             const CTrkBar* tb = cur != nullptr ? cur->m_pTrkBar : nullptr;
-            const bool above = id == 9253;
+            const bool above = id == kCmdOssiaAbove;
             const bool has = tb != nullptr && (above ? tb->m_ossiaAbove : tb->m_ossiaBelow) != 0;
             const juce::String where = above ? "Above" : "Below";
             const juce::String whereLower = above ? "above" : "below";
@@ -204,7 +205,7 @@ void ContentComp::GetMeasuresInfo (int id, juce::ApplicationCommandInfo& info)
                 SetName (info, TRANS ("Add Ossia " + where + " Staff"), TRANS ("Adds ossia " + whereLower + " staff"));
             break;
         }
-        case 9268:
+        case kCmdHideRedundantRests:
         {
             const int trk = score != nullptr && ! Playing() ? Selection (score).tracks : 0;
             disabled = fixed && trk == 0;

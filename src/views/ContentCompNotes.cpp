@@ -1,5 +1,6 @@
 // Command information of the Notes and Options menus, and the Options commands themselves.
 #include "views/ContentComp.h"
+#include "app/CommandIds.h"
 #include "panels/CToolPanel.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
@@ -23,23 +24,23 @@ void ContentComp::GetNotesInfo (int id, juce::ApplicationCommandInfo& info)
     const bool off = score == nullptr || Playing() || IsPart (score) || s.selected < 1;
     bool disabled = off;
     bool ticked = false;
-    if (id == 9488)
+    if (id == kCmdRedoPitches)
         ticked = gFlags[kFlagRedoPitches] != 0;
-    else if (id == 9489)
+    else if (id == kCmdComposerTools)
         disabled = off || s.notes < 2;
-    else if (id == 9600)
+    else if (id == kCmdFlipDirection)
         disabled = s.selected < 1; // flipping stays allowed in a linked part
-    else if (id >= 9680 && id <= 9687)
+    else if (id >= kCmdVoiceFirst && id <= kCmdVoiceLast)
     {
-        const juce::String name = TRANS ("Voice") + " " + juce::String (id - 9679);
+        const juce::String name = TRANS ("Voice") + " " + juce::String (id - kCmdVoiceFirst + 1);
         SetName (info, name, TRANS ("Set to voice"));
     }
-    else if (id >= 9696 && id <= 9712)
+    else if (id >= kCmdDefaultChannel && id <= kCmdChannelLast)
     {
-        if (id > 9696)
-            SetName (info, TRANS ("Channel") + " " + juce::String (id - 9696), TRANS ("Set to playback channel "));
+        if (id > kCmdDefaultChannel)
+            SetName (info, TRANS ("Channel") + " " + juce::String (id - kCmdDefaultChannel), TRANS ("Set to playback channel "));
         disabled = off || s.notes < 1;
-        ticked = score != nullptr && s.channel == id - 9696;
+        ticked = score != nullptr && s.channel == id - kCmdDefaultChannel;
     }
     SetFlags (info, disabled, ticked);
 }
@@ -53,14 +54,14 @@ struct TPrefToggle
     uint8_t TPreferences::*field;
 };
 const TPrefToggle kPrefToggles[] = {
-    { 9729, &TPreferences::m_bAutoBeam },         { 9730, &TPreferences::m_bAutoCorrect },
-    { 9731, &TPreferences::m_bAutoSpace },        { 9732, &TPreferences::m_bAutoRests },
-    { 9733, &TPreferences::m_bAutoTranscribe },   { 9734, &TPreferences::m_bAutoWrap },
-    { 9735, &TPreferences::m_bAutoCollisions },   { 9752, &TPreferences::m_bShowTitleHolders },
-    { 9753, &TPreferences::m_bShowBreaks },       { 9763, &TPreferences::m_bShowTrackVoiceNames },
-    { 9764, &TPreferences::m_bShowSecondaryNames }, { 9776, &TPreferences::m_bClickInRecord },
-    { 9777, &TPreferences::m_bClickInPlay },      { 9778, &TPreferences::m_bClickInCountoff },
-    { 9808, &TPreferences::m_bThruOn },
+    { kCmdAutoBeam, &TPreferences::m_bAutoBeam },         { kCmdAutoCorrect, &TPreferences::m_bAutoCorrect },
+    { kCmdAutoSpaceNotes, &TPreferences::m_bAutoSpace },        { kCmdAutoFillRests, &TPreferences::m_bAutoRests },
+    { kCmdAutoTranscribe, &TPreferences::m_bAutoTranscribe },   { kCmdAutoWrap, &TPreferences::m_bAutoWrap },
+    { kCmdActiveSymbolSpacing, &TPreferences::m_bAutoCollisions },   { kCmdShowTitlePlaceHolders, &TPreferences::m_bShowTitleHolders },
+    { kCmdShowBreaks, &TPreferences::m_bShowBreaks },       { kCmdShowTrackVoiceNames, &TPreferences::m_bShowTrackVoiceNames },
+    { kCmdShowSecondaryTrackNames, &TPreferences::m_bShowSecondaryNames }, { kCmdClickInRecord, &TPreferences::m_bClickInRecord },
+    { kCmdClickInPlay, &TPreferences::m_bClickInPlay },      { kCmdClickInCountOffOnly, &TPreferences::m_bClickInCountoff },
+    { kCmdKeyboardThru, &TPreferences::m_bThruOn },
 };
 
 uint8_t* PrefToggle (int id)
@@ -76,11 +77,11 @@ bool* ScoreViewFlag (CScore* score, int id)
 {
     switch (id)
     {
-        case 9748: return &score->m_bShowMargins;
-        case 9749: return &score->m_bShowRulers;
-        case 9750: return &score->m_bShowGrid;
-        case 9751: return &score->m_bShowVoiceColors;
-        case 9760: return &score->m_bShowInvisibles;
+        case kCmdShowMargin: return &score->m_bShowMargins;
+        case kCmdShowRulers: return &score->m_bShowRulers;
+        case kCmdShowGrid: return &score->m_bShowGrid;
+        case kCmdShowSymbolsInColor: return &score->m_bShowVoiceColors;
+        case kCmdShowInvisibleSymbols: return &score->m_bShowInvisibles;
         default: return nullptr;
     }
 }
@@ -92,25 +93,25 @@ void ContentComp::GetOptionsInfo (int id, juce::ApplicationCommandInfo& info)
 {
     FillText (info, id, "Options");
     CScore* score = gActiveScore;
-    const bool disabled = (score == nullptr || Playing()) && id != 9840 && id != 9856;
+    const bool disabled = (score == nullptr || Playing()) && id != kCmdEditKeyCommands && id != kCmdPreferences;
     bool ticked = false;
     if (const uint8_t* pref = PrefToggle (id))
-        ticked = *pref != 0 && (score != nullptr || (id != 9763 && id != 9764));
+        ticked = *pref != 0 && (score != nullptr || (id != kCmdShowTrackVoiceNames && id != kCmdShowSecondaryTrackNames));
     else if (score != nullptr)
     {
         if (const bool* flag = ScoreViewFlag (score, id))
             ticked = *flag;
-        else if (id >= 9792 && id <= 9794)
-            ticked = score->m_playStyle == id - 9792;
-        else if (id == 9795)
+        else if (id >= kCmdPlayAsRecorded && id <= kCmdPlayAsWritten)
+            ticked = score->m_playStyle == id - kCmdPlayAsRecorded;
+        else if (id == kCmdPlayRepeats)
             ticked = score->m_bPlayRepeats;
-        else if (id == 9747)
+        else if (id == kCmdShowHandles)
             ticked = score->GetCursor().m_bShowHandles != 0;
-        else if (id == 9745 && ! score->IsEmpty())
+        else if (id == kCmdShowBeatChart && ! score->IsEmpty())
             if (const CBar* bar = score->GetBar (score->GetCursor().m_bar))
                 ticked = (bar->m_flags & kBeatChartBit) != 0;
     }
-    if (id == 9812)
+    if (id == kCmdHoldNoteValues)
         ticked = gFlags[kFlagHoldNoteValues] != 0;
     SetFlags (info, disabled, ticked);
 }
@@ -122,22 +123,22 @@ void ContentComp::DoOptionsCommand (int id)
     if (uint8_t* pref = PrefToggle (id))
     {
         *pref = *pref != 0 ? 0 : 1;
-        if (id == 9752 || id == 9753 || id == 9763 || id == 9764)
+        if (id == kCmdShowTitlePlaceHolders || id == kCmdShowBreaks || id == kCmdShowTrackVoiceNames || id == kCmdShowSecondaryTrackNames)
             repaintView();
         return;
     }
     switch (id)
     {
-        case 9812: gFlags[kFlagHoldNoteValues] = gFlags[kFlagHoldNoteValues] != 0 ? 0 : 1; return;
-        case 9809: if (gAudioEngine != nullptr) gAudioEngine->SendLocalControl (true); return;
-        case 9810: if (gAudioEngine != nullptr) gAudioEngine->SendLocalControl (false); return;
-        case 9811: if (gAudioEngine != nullptr) gAudioEngine->SendAllNotesOff(); return;
-        case 9840: RunKeyBindingsDlg(); return;
-        case 9841:
+        case kCmdHoldNoteValues: gFlags[kFlagHoldNoteValues] = gFlags[kFlagHoldNoteValues] != 0 ? 0 : 1; return;
+        case kCmdSendLocalOn: if (gAudioEngine != nullptr) gAudioEngine->SendLocalControl (true); return;
+        case kCmdSendLocalOff: if (gAudioEngine != nullptr) gAudioEngine->SendLocalControl (false); return;
+        case kCmdSendAllNotesOff: if (gAudioEngine != nullptr) gAudioEngine->SendAllNotesOff(); return;
+        case kCmdEditKeyCommands: RunKeyBindingsDlg(); return;
+        case kCmdSaveToolPalettesState:
             if (gToolPanel != nullptr)
                 gToolPanel->SavePaletteLayout (SetToolPanelXml());
             return;
-        case 9856: RunPrefDlg(); return;
+        case kCmdPreferences: RunPrefDlg(); return;
         default: break;
     }
     if (score == nullptr)
@@ -148,17 +149,17 @@ void ContentComp::DoOptionsCommand (int id)
         score->m_bModified = true;
         score->m_bAutoSaveDirty = true;
         if (gMainView != nullptr)
-            id == 9749 ? gMainView->resized() : gMainView->repaint();
+            id == kCmdShowRulers ? gMainView->resized() : gMainView->repaint();
         return;
     }
     switch (id)
     {
-        case 9745:
-        case 9746:
-            score->ToggleBeatChart (id == 9746);
+        case kCmdShowBeatChart:
+        case kCmdShowBeatCharts:
+            score->ToggleBeatChart (id == kCmdShowBeatCharts);
             repaintView();
             return;
-        case 9747:
+        case kCmdShowHandles:
         {
             TScoreCursor c = score->GetCursor();
             c.m_bShowHandles = c.m_bShowHandles != 0 ? 0 : 1;
@@ -166,12 +167,12 @@ void ContentComp::DoOptionsCommand (int id)
             repaintView();
             return;
         }
-        case 9761:
-        case 9762: score->FindNextError (id == 9762); return;
-        case 9792:
-        case 9793:
-        case 9794: score->m_playStyle = (uint8_t) (id - 9792); return;
-        case 9795: score->m_bPlayRepeats = ! score->m_bPlayRepeats; return;
+        case kCmdShowIncorrectRhythms:
+        case kCmdShowRangeErrors: score->FindNextError (id == kCmdShowRangeErrors); return;
+        case kCmdPlayAsRecorded:
+        case kCmdPlayInSwing:
+        case kCmdPlayAsWritten: score->m_playStyle = (uint8_t) (id - kCmdPlayAsRecorded); return;
+        case kCmdPlayRepeats: score->m_bPlayRepeats = ! score->m_bPlayRepeats; return;
         default: return;
     }
 }

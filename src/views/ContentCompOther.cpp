@@ -1,6 +1,7 @@
 // Command information of the Audio/MIDI, Windows and Help menus and of the View, Transport,
 // Tool Panels, Navigation and palette commands.
 #include "views/ContentComp.h"
+#include "app/CommandIds.h"
 #include "platform/KeyTable.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -29,7 +30,7 @@ void ContentComp::GetAudioInfo (int id, juce::ApplicationCommandInfo& info)
 {
     FillText (info, id, "Audio/MIDI");
     bool disabled = Playing();
-    if (id == 10243)
+    if (id == kCmdExportToFile)
         disabled = disabled || gActiveScore == nullptr || gActiveScore->GetNumTracks() == 0;
     SetFlags (info, disabled);
 }
@@ -37,9 +38,9 @@ void ContentComp::GetAudioInfo (int id, juce::ApplicationCommandInfo& info)
 void ContentComp::GetWindowsInfo (int id, juce::ApplicationCommandInfo& info)
 {
     FillText (info, id, "Windows");
-    if (id >= 10496 && id <= 10499)
+    if (id >= kCmdOpenScoreFirst && id <= kCmdOpenScoreLast)
     {
-        const int n = id - 10495;
+        const int n = id - kCmdOpenScoreFirst + 1;
         juce::String name = TRANS ("Score") + " " + juce::String (n);
         bool ticked = false;
         if (gDocManager.GetNumScores() > 0 && ! gKeyBindingsOpen && n <= gDocManager.GetNumScores())
@@ -52,9 +53,9 @@ void ContentComp::GetWindowsInfo (int id, juce::ApplicationCommandInfo& info)
         return;
     }
     bool ticked = false;
-    if (id == 10534)
+    if (id == kCmdVideoWindow)
         ticked = IsVideoWindowVisible();
-    else if (id == 10535)
+    else if (id == kCmdKeyboardWindow)
         ticked = gKeyboardWindow != nullptr && gKeyboardWindow->isVisible();
     else if (gMainView != nullptr)
         ticked = gMainView->IsWindowButtonOn (id);
@@ -64,7 +65,7 @@ void ContentComp::GetWindowsInfo (int id, juce::ApplicationCommandInfo& info)
 void ContentComp::GetHelpInfo (int id, juce::ApplicationCommandInfo& info)
 {
     FillText (info, id, "Help");
-    if (id == 10560)
+    if (id == kCmdAbout)
         SetName (info, TRANS ("About") + " " + gAppName, TRANS ("About"));
     else
         SetName (info, gAppName + " " + TRANS ("Quick Help"), TRANS ("Quick help"));
@@ -82,32 +83,32 @@ void ContentComp::GetViewInfo (int id, juce::ApplicationCommandInfo& info)
     bool ticked = false;
     switch (id)
     {
-        case 9984:
-        case 9985:
+        case kCmdPageViewMode:
+        case kCmdLinearViewMode:
             disabled = hidden;
-            ticked = ! none && score->IsScrollMode() == (id == 9985);
+            ticked = ! none && score->IsScrollMode() == (id == kCmdLinearViewMode);
             break;
-        case 9988:
-        case 9989:
+        case kCmdHorizontalPages:
+        case kCmdVerticalPages:
             disabled = hidden;
-            ticked = ! none && score->GetViewType() == id - 9988 && fit == 0;
+            ticked = ! none && score->GetViewType() == id - kCmdHorizontalPages && fit == 0;
             break;
-        case 9990:
-        case 9991:
-        case 9992: ticked = ! none && fit == id - 9989; break;
-        case 10000: ticked = ! none && gDocManager.GetAllVoices(); break;
+        case kCmdFitPageWidth:
+        case kCmdFitPageHeight:
+        case kCmdFitView: ticked = ! none && fit == id - kCmdVerticalPages; break;
+        case kCmdAllVoices: ticked = ! none && gDocManager.GetAllVoices(); break;
         default: break;
     }
-    if (id >= 10001 && id <= 10008)
+    if (id >= kCmdViewVoiceFirst && id <= kCmdViewVoiceLast)
     {
-        const juce::String name = TRANS ("Voice") + " " + juce::String (id - 10000);
+        const juce::String name = TRANS ("Voice") + " " + juce::String (id - kCmdAllVoices);
         SetName (info, name, name);
-        info.defaultKeypresses.add (KeyTable::ToKeyPress ({ '0' + (id - 10000), KeyTable::kCommand }));
-        ticked = ! none && ! gDocManager.GetAllVoices() && gDocManager.GetCurrentVoice() == id - 10001;
+        info.defaultKeypresses.add (KeyTable::ToKeyPress ({ '0' + (id - kCmdAllVoices), KeyTable::kCommand }));
+        ticked = ! none && ! gDocManager.GetAllVoices() && gDocManager.GetCurrentVoice() == id - kCmdViewVoiceFirst;
     }
-    else if (id >= 10016 && id <= 10030)
+    else if (id >= kCmdZoomFirst && id <= kCmdZoomLast)
     {
-        const int z = kZoomLevels[id - 10016];
+        const int z = kZoomLevels[id - kCmdZoomFirst];
         const juce::String name = TRANS ("View") + " " + juce::String (z) + "%";
         SetName (info, name, name);
         if (z == 100)
@@ -141,7 +142,7 @@ void ContentComp::GetPaletteInfo (int id, juce::ApplicationCommandInfo& info)
     // A palette id the palettes give no name keeps its category's name from the command table:
     // the framework refuses a command without a name.
     juce::String category;
-    if (id == 13824 || id == 13825)
+    if (id == kCmdExpressionsPalette || id == kCmdArticulationsPalette)
         category = "Metakeys";
     else
     {
@@ -151,7 +152,7 @@ void ContentComp::GetPaletteInfo (int id, juce::ApplicationCommandInfo& info)
         category = block >= 0 && block < 6 ? kCategories[block] : "Palette";
     }
     FillText (info, id, category);
-    const juce::String own = id == 20579 || id == 13824 || id == 13825 ? juce::String() : GetPaletteCommandName (id);
+    const juce::String own = id == kCmdToggleRest || id == kCmdExpressionsPalette || id == kCmdArticulationsPalette ? juce::String() : GetPaletteCommandName (id);
     if (own.isNotEmpty())
         SetName (info, own, own);
     SetFlags (info, false);

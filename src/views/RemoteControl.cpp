@@ -1,4 +1,5 @@
 #include "views/RemoteControl.h"
+#include "app/CommandIds.h"
 #include <cstdlib>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -67,14 +68,14 @@ void ShiftedAction (int action)
             break;
         case 102:
             if (gMainScore != nullptr && SequencerStopped())
-                CTransport::DoCommand (12288);
+                CTransport::DoCommand (kCmdRewind);
             break;
         case 103: LoopFromCursor (true); break;
         case 104: LoopFromCursor (false); break;
         case 105:
             if (gMainScore != nullptr && SequencerStopped())
             {
-                gDocManager.DoEditCommand (gUndoRedoToggle ? 8449 : 8448, -1);
+                gDocManager.DoEditCommand (gUndoRedoToggle ? kCmdRedo : kCmdUndo, -1);
                 gUndoRedoToggle = ! gUndoRedoToggle;
             }
             break;

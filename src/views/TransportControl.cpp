@@ -1,4 +1,6 @@
 #include "views/TransportControl.h"
+#include "playback/CScorePlayback.h"
+#include "app/CommandIds.h"
 #include "commands/CDocManager.h"
 #include "items/CHitPoint.h"
 #include "tasks/CScoreTask.h"
@@ -17,7 +19,7 @@ TransportControl* gTransportControl = nullptr;
 namespace
 {
 constexpr int kVideoTickMs = 20;
-constexpr int kVideoPlayFromStart = 12289, kVideoPlay = 12290, kVideoStop = 12291;
+constexpr int kVideoPlayFromStart = kCmdPlayFromStart, kVideoPlay = kCmdPlay, kVideoStop = kCmdStop;
 constexpr int kStripFrame = 20;
 
 // The transport pictures, six frames of 20 x 20: back to start, play from start, stop, play,
@@ -338,13 +340,13 @@ void TransportControl::Tick()
         m_timePane->repaint();
         m_positionSlider.setValue (position, juce::dontSendNotification);
         if (gMainScore != nullptr && playing)
-            gMainScore->SetVideoTime (position);
+            SetVideoTime (position);
         m_lastPosition = position;
     }
     if (! playing)
     {
         ShowPlayState (false);
         if (gMainScore != nullptr)
-            gMainScore->SetVideoTime (-1.0);
+            SetVideoTime (-1.0);
     }
 }

@@ -1,6 +1,7 @@
 // A track's device and instrument: changing the device, applying a sound-map entry, user
 // presets (saving, reading, broken files), copying settings, and the drum-map edits.
 #include <gtest/gtest.h>
+#include "tasks/CChangeDrumVoiceTask.h"
 #include <cstring>
 #include "../playback/RecordingHub.h"
 #include "TestPaths.h"
@@ -244,7 +245,7 @@ TEST_F (TrackDeviceTest, ReadingATablaturePresetResetsItsTunings)
     auto s = MakeScore (1, 1);
     s->InitAudioEngine (true);
     CTrack& t = s->Tracks()[0];
-    t.m_trackType = 4;
+    t.m_trackType = CTrack::kTablature;
     t.m_lineMap = 2016; // six lines
     juce::XmlElement patch ("Patch");
     auto* info = patch.createNewChildElement ("Info");
@@ -310,7 +311,7 @@ namespace
 // A percussion track whose map writes the hi-hat (42) in voice 0 and the kick (36) in voice 1.
 void MakeDrumTrack (CTrack& t)
 {
-    t.m_trackType = 3;
+    t.m_trackType = CTrack::kPercussion;
     std::memset ((void*) t.m_drumParts, 0, sizeof t.m_drumParts);
     t.m_drumParts[0] = { 42, 2, 5, 0, 0 };
     t.m_drumParts[1] = { 36, 0, -3, 1, 0 };
@@ -397,7 +398,7 @@ TEST_F (TrackDeviceTest, ChangeVoiceIsOneUndoStepThatRestoresTheMap)
     AddPlayNote (s->GetTrkBar (0, 0), 480, 256, 42);
     const juce::String before = Heads (s->GetTrkBar (0, 0));
     const int undoBefore = s->GetUndoCount();
-    s->GetTrack (0)->ChangeDrumVoice (2, 1);
+    ChangeDrumVoice (*s->GetTrack (0), 2, 1);
     EXPECT_EQ (s->GetUndoCount(), undoBefore + 1);
     EXPECT_EQ (s->GetTrack (0)->m_drumParts[2].voice, 1);
     EXPECT_TRUE (Heads (s->GetTrkBar (0, 0)).contains ("38@1")) << Heads (s->GetTrkBar (0, 0));

@@ -7,7 +7,6 @@
 #include "panels/tools/TToolState.h"
 #include "score/CDocumentHost.h"
 #include "score/TScoreFontSet.h"
-#include "tasks/CDragTask.h"
 
 TEST_F (DocManagerTest, ChordDisplayCarriesEachOptionOfTheShownScore)
 {
@@ -109,25 +108,21 @@ TEST (ItemServices, ItemsReadTheToolPanelsChoice)
     }
 }
 
-TEST (ItemServices, WithoutADocumentItemsGetNoTaskAndTheNeutralChoices)
+TEST (ItemServices, WithoutADocumentItemsGetTheNeutralChoices)
 {
     TToolStateScope keep;
     gToolState.gCursorMode = kScaleTool;
     CDocumentHost* installed = InstallDocumentHost (nullptr);
     CClef clef;
-    std::unique_ptr<CDragTask> drag (clef.MakeDragTask (0));
     const bool selectable = clef.IsSelectable();
     const TChordDisplay d = DocumentHost().ChordDisplay();
     InstallDocumentHost (installed);
 
-    EXPECT_EQ (drag.get(), nullptr);
     EXPECT_FALSE (selectable) << "no tool panel: the select tool";
     EXPECT_FALSE (d.showFrames);
     EXPECT_EQ (d.scale[0], 90);
     EXPECT_EQ (d.guitarFretFont, gDefaultTextFont);
 
-    // the document back: a clef's drag is the plain drag
-    std::unique_ptr<CDragTask> back (clef.MakeDragTask (0));
-    EXPECT_NE (back.get(), nullptr);
+    // the document back
     EXPECT_TRUE (clef.IsSelectable());
 }

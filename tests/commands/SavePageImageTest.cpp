@@ -1,5 +1,6 @@
 // The cursor's page saved as a picture where the save chooser says.
 #include "DocManagerFixture.h"
+#include "commands/CScorePageImage.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ TEST_F (SavePageImageTest, WritesByTheExtensionWhateverItsCase)
     {
         SCOPED_TRACE (c.chosen);
         m_choice = File (c.chosen);
-        gActiveScore->SavePageImage ({ 0, 0, 0, 0 });
+        SavePageImage (*gActiveScore, { 0, 0, 0, 0 });
         const juce::File out = File (c.written);
         ASSERT_TRUE (out.existsAsFile());
         const auto data = Head (out);
@@ -56,13 +57,13 @@ TEST_F (SavePageImageTest, WritesByTheExtensionWhateverItsCase)
 TEST_F (SavePageImageTest, KeepsOnlyTheDraggedArea)
 {
     m_choice = File ("part.png");
-    gActiveScore->SavePageImage ({ 10, 20, 120, 80 });
+    SavePageImage (*gActiveScore, { 10, 20, 120, 80 });
     const auto image = juce::ImageFileFormat::loadFrom (m_choice);
     EXPECT_EQ (image.getWidth(), 120);
     EXPECT_EQ (image.getHeight(), 80);
     // The page drew something: the area is not all paper.
     m_choice = File ("whole.png");
-    gActiveScore->SavePageImage ({ 0, 0, 0, 0 });
+    SavePageImage (*gActiveScore, { 0, 0, 0, 0 });
     const auto whole = juce::ImageFileFormat::loadFrom (m_choice);
     int dark = 0;
     for (int y = 0; y < whole.getHeight(); y += 2)
@@ -77,7 +78,7 @@ TEST_F (SavePageImageTest, OtherKindsAreRefusedWithAMessageAndNoFile)
     {
         SCOPED_TRACE (name);
         m_choice = File (name);
-        gActiveScore->SavePageImage ({ 0, 0, 0, 0 });
+        SavePageImage (*gActiveScore, { 0, 0, 0, 0 });
         EXPECT_FALSE (m_choice.exists());
         const auto seen = TakeRequests();
         ASSERT_EQ (seen.size(), 2u); // the chooser, then the message
@@ -88,7 +89,7 @@ TEST_F (SavePageImageTest, OtherKindsAreRefusedWithAMessageAndNoFile)
 TEST_F (SavePageImageTest, CancelledChooserWritesNothing)
 {
     m_choice = juce::File();
-    gActiveScore->SavePageImage ({ 0, 0, 0, 0 });
+    SavePageImage (*gActiveScore, { 0, 0, 0, 0 });
     EXPECT_EQ (TakeRequests().size(), 1u);
     EXPECT_EQ (m_folder.getNumberOfChildFiles (juce::File::findFiles, "*.png"), 0);
 }

@@ -2,6 +2,7 @@
 // lets play, shared channels are followed without sending anything to the hub, and the play
 // position is read in beats.
 #include <gtest/gtest.h>
+#include "playback/CScorePlayback.h"
 #include "RecordingHub.h"
 #include "../score/ScoreFixture.h"
 #include <cstring>
@@ -53,7 +54,7 @@ TEST (ScorePlaySettings, PlayPositionInBeats)
     gSeqState.ring[1] = { 1, int64_t (1) << 40 };
     gSeqState.currentTick = 1000;
     TPlayPosition pos {};
-    s->GetPlayPosition (&pos);
+    GetPlayPosition (*s, &pos);
     EXPECT_EQ (pos.bar, 0);
     EXPECT_EQ (pos.beat, 2);
     EXPECT_EQ (pos.tick, 40);

@@ -1,5 +1,6 @@
 // The drag a measure makes for the part of it that was hit.
 #include <gtest/gtest.h>
+#include "commands/ItemTables.h"
 #include <memory>
 #include <typeinfo>
 #include "../score/ScoreHitTestFixture.h"
@@ -13,13 +14,13 @@ TEST_F (ScoreHitTest, AMeasureMakesTheDragOfThePartHit)
     CBar* bar = BarOf (Line (0), 0);
     for (const int kind : { 0, 2, 3 })
     {
-        std::unique_ptr<CDragTask> task (bar->MakeDragTask (kind));
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*bar, kind));
         ASSERT_NE (task, nullptr) << kind;
         EXPECT_EQ (typeid (*task), typeid (CDragTask)) << kind;
     }
-    EXPECT_NE (dynamic_cast<CDragBeatChartTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (1)).get()), nullptr);
-    EXPECT_NE (dynamic_cast<CDragEndingTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (4)).get()), nullptr);
-    EXPECT_NE (dynamic_cast<CDragLoopTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (7)).get()), nullptr);
+    EXPECT_NE (dynamic_cast<CDragBeatChartTask*> (std::unique_ptr<CDragTask> (NewItemDragTask (*bar, 1)).get()), nullptr);
+    EXPECT_NE (dynamic_cast<CDragEndingTask*> (std::unique_ptr<CDragTask> (NewItemDragTask (*bar, 4)).get()), nullptr);
+    EXPECT_NE (dynamic_cast<CDragLoopTask*> (std::unique_ptr<CDragTask> (NewItemDragTask (*bar, 7)).get()), nullptr);
     for (const int kind : { 5, 9, -1 })
-        EXPECT_EQ (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
+        EXPECT_EQ (std::unique_ptr<CDragTask> (NewItemDragTask (*bar, kind)), nullptr) << kind;
 }

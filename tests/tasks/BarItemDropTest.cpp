@@ -1,6 +1,7 @@
 // The default drop of a dragged bar item, its hit test and repaint across measures, driven
 // as the page view drives a drag.
 #include <gtest/gtest.h>
+#include "commands/ItemTables.h"
 #include <cstring>
 #include <memory>
 #include <string>
@@ -153,7 +154,7 @@ protected:
         gHitInfo.item = d;
         gHitInfo.trkBar = Bar (bar);
         gHitInfo.bar = s->GetBar (bar);
-        std::unique_ptr<CDragTask> task (d->MakeDragTask (gHitInfo.kind));
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*d, gHitInfo.kind));
         EXPECT_TRUE (task->Begin (s.get(), "Drag", d));
         task->MouseDown (from);
         TPoint p = from;

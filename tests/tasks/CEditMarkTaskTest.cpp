@@ -1,6 +1,7 @@
 // Editing a note's or rest's mark in its dialog ("Edit Mark"), the dialogs answered by script,
 // every edit undone and redone to the saved bytes.
 #include "NoteTaskFixture.h"
+#include "commands/ItemTables.h"
 #include "dialogs/DialogSnapshot.h"
 #include "dialogs/CEditMarkDlg.h"
 #include "dialogs/CFermataDlg.h"
@@ -363,7 +364,7 @@ TEST_F (EditMarkTest, MultiRestEditRunsTheMultiRestCommand)
     score->SetCursor (c);
     // the rest's dialog is confirmed as it opens
     answer = [] (const TModalRequest& r) { return r.title == "Create Multi-Measure Rest" ? 1 : 0; };
-    mr->Edit();
+    EditItem (*mr);
     ASSERT_EQ (seen.size(), 1u);
     EXPECT_EQ (seen[0].title, "Create Multi-Measure Rest");
     ASSERT_GT (score->GetUndoCount(), count);

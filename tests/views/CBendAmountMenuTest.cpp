@@ -1,5 +1,6 @@
 // The pop-up menu of a bend point's amount, opened by the page view.
 #include <gtest/gtest.h>
+#include "views/CBendAmountMenu.h"
 #include <vector>
 #include "../items/BendRoom.h"
 #include "panels/tools/TToolState.h"
@@ -25,14 +26,14 @@ TEST (Bend, AmountPopupSetsThePointHit)
         }
         return a;
     });
-    const int chosen = b->ChooseAmount (TPoint { 10, 10 }, 1);
+    const int chosen = ChooseBendAmount (*b, TPoint { 10, 10 }, 1);
     ASSERT_EQ (chosen, 4);
     b->SetPointAmount (1, chosen);
     EXPECT_EQ (b->GetBendPoint (0)->amount, 4);
     EXPECT_EQ (ticked, std::vector<int> { 1 }); // the point's amount 0 is item 1
     ticked.clear();
-    EXPECT_EQ (b->ChooseAmount (TPoint { 10, 10 }, 100), 4);
+    EXPECT_EQ (ChooseBendAmount (*b, TPoint { 10, 10 }, 100), 4);
     EXPECT_EQ (ticked, std::vector<int> { 3 }); // the bend's own amount 2
-    EXPECT_EQ (b->ChooseAmount (TPoint { 10, 10 }, 0), -1); // the start has no amount
+    EXPECT_EQ (ChooseBendAmount (*b, TPoint { 10, 10 }, 0), -1); // the start has no amount
     EXPECT_EQ (CModalSeam::GetLog().size(), 2u);
 }

@@ -1,4 +1,5 @@
 #include "panels/tools/CGrafTools.h"
+#include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "app/ToolOptions.h"
 #include "commands/CDocManager.h"
@@ -63,10 +64,10 @@ void CGrafTools::ApplyOption (int cell, int a)
     int command = -1;
     switch (cell)
     {
-        case 7: command = 13591 + a; break;
-        case 8: command = 13594 + a; break;
-        case 9: command = 13606 + a; break;
-        case 10: command = 13608 + a; break;
+        case 7: command = kCmdPenStyleFirst + a; break;
+        case 8: command = kCmdPenWidthFirst + a; break;
+        case 9: command = kCmdPenOpacityFirst + a; break;
+        case 10: command = kCmdPenArrowsFirst + a; break;
         default: return;
     }
     CScore* score = gActiveScore;

@@ -1,4 +1,5 @@
 #include "panels/tools/CNoteTools.h"
+#include "app/CommandIds.h"
 #include "views/linear/CNoteBox.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -28,7 +29,7 @@
 
 namespace
 {
-constexpr int kStepInputCommand = 12928;
+constexpr int kStepInputCommand = kCmdEnableStepInput;
 // Vertical glyph offsets of the articulation button for codes 16-31.
 constexpr int kArticulationGlyphOffsets[16] = { 4, 5, 5, 5, 9, 5, -6, -8, 4, 1, 1, 6, 5, 5, 6, 4 };
 
@@ -233,13 +234,13 @@ void CNoteTools::ApplyToSelection (int cell)
     {
         if (gToolState.m_accidental > 0)
         {
-            gDocManager.DoCommand (13313, gToolState.m_accidental);
+            gDocManager.DoCommand (kCmdChangeAccidental, gToolState.m_accidental);
             ClearAccidentals();
         }
         else if (cell == kSlashCell)
-            gDocManager.DoCommand (13617, -1);
+            gDocManager.DoCommand (kCmdSlashHeadsNoStem, -1);
         else if (cell == kRhythmicCell)
-            gDocManager.DoCommand (13616, -1);
+            gDocManager.DoCommand (kCmdSlashHeadsWithStem, -1);
     }
     gToolState = saved;
     if (gToolPanel != nullptr)

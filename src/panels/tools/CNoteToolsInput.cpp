@@ -1,6 +1,7 @@
 // The Notes palette's step input: chords played on a MIDI keyboard and notes typed on the
 // computer keyboard, entered at the cursor with the palette's note value.
 #include <algorithm>
+#include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -134,12 +135,12 @@ bool CNoteTools::KeyPressed (const juce::KeyPress& key)
     {
         movePitch (shift ? -12 : 12);
         if (NoteToolsSelectedNotes() > 0)
-            gDocManager.DoNotesCommand (shift ? 9474 : 9473, -1);
+            gDocManager.DoNotesCommand (shift ? kCmdDownAnOctave : kCmdUpAnOctave, -1);
         return true;
     }
     if (ch == ';')
     {
-        gDocManager.DoNotesCommand (9584, -1);
+        gDocManager.DoNotesCommand (kCmdTie, -1);
         return true;
     }
     if (ch == '+' || ch == '-')

@@ -1,4 +1,5 @@
 #include "panels/tools/CSymbolPanel.h"
+#include "app/CommandIds.h"
 #include "panels/CToolPanel.h"
 #include "panels/PaletteCommands.h"
 #include "panels/tools/TToolState.h"
@@ -315,7 +316,7 @@ void CSymbolPanel::OnWheel (const juce::MouseEvent& e, float dx, float dy)
     if (std::abs (x) > std::abs (y) && x < 0 && x < 2 * y)
     {
         if (gMainView != nullptr)
-            gMainView->DoWindowCommand (10528);
+            gMainView->DoWindowCommand (kCmdToolPanel);
         return;
     }
     juce::MouseWheelDetails wheel {};

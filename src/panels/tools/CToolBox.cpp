@@ -1,4 +1,5 @@
 #include "panels/tools/CToolBox.h"
+#include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
@@ -21,7 +22,7 @@ namespace
 constexpr int kIconStrip = 24;
 
 // Groups tools 0-9 as document commands (7, the tuplet dialog, has none).
-constexpr int kGroupToolCommands[10] = { 9586, 9584, 9588, 9587, 9590, 9591, 9592, -1, 13568, 13569 };
+constexpr int kGroupToolCommands[10] = { kCmdDottedTie, kCmdTie, kCmdDashedSlur, kCmdSlur, kCmdGlissando, kCmdGlissandoWavy, kCmdTuplet, -1, kCmdOttavaAbove, kCmdOttavaBelow };
 
 int SelectedNotes()
 {
@@ -246,16 +247,16 @@ void CToolBox::ApplyToSelection (int cell)
                     score->SetCursor (c);
                 }
                 break;
-            case 4: gDocManager.DoCommand (13615, -1); break;
+            case 4: gDocManager.DoCommand (kCmdSetNoteHead, -1); break;
             case 5:
-            case 7: gDocManager.DoCommand (13613, -1); break;
+            case 7: gDocManager.DoCommand (kCmdAddMarkOrBend, -1); break;
             case 1:
                 if (juce::isPositiveAndBelow (gTool, 10) && kGroupToolCommands[gTool] >= 0)
                     gDocManager.DoCommand (kGroupToolCommands[gTool], -1);
                 break;
             case 11:
                 if (value == 7)
-                    gDocManager.DoCommand (13321, 0);
+                    gDocManager.DoCommand (kCmdFirstEnding, 0);
                 break;
             default: break;
         }

@@ -1,4 +1,5 @@
 #include "views/linear/CDataLane.h"
+#include "commands/ItemTables.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
@@ -1025,7 +1026,7 @@ void CDataLane::EndItemDrag (juce::Point<int> p)
     cursor.m_pItem = item;
     gActiveScore->SetCursor (cursor);
     item->DeSelect();
-    item->Edit();
+    EditItem (*item);
     if (gActiveScore != nullptr)
     {
         cursor = gActiveScore->GetCursor();

@@ -255,7 +255,7 @@ void CGraphicInfo::SetDataType (int type, int controller)
     FillTrackCombo();
     resized();
     CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track);
-    m_diamondHeadsBox.setVisible (track != nullptr && track->m_trackType == 3);
+    m_diamondHeadsBox.setVisible (track != nullptr && track->m_trackType == CTrack::kPercussion);
     m_keys.setVisible (m_bPianoRoll);
     m_keys.setBounds (getWidth() - 82, 40, 80, m_container->m_graphicData.GetPianoViewHeight());
     m_container->m_graphicData.ShowPianoRoll (m_bPianoRoll);

@@ -94,7 +94,7 @@ void CGraphicLane::UpdateLanePos (juce::Point<int> p, bool fromY)
         int staff = 0;
         gLanePos.pitch = IntValueAtY (p.y, &staff);
         CTrack* track = gActiveScore != nullptr ? gActiveScore->GetTrack (gActiveScore->GetCursor().m_track) : nullptr;
-        gLanePos.staff = track != nullptr && track->m_trackType == 1 && gLanePos.pitch <= 59 ? 1 : 0;
+        gLanePos.staff = track != nullptr && track->m_trackType == CTrack::kTwoStaves && gLanePos.pitch <= 59 ? 1 : 0;
     }
 }
 
@@ -1184,7 +1184,7 @@ void CGraphicLane::paint (juce::Graphics& g)
     DrawGuides (g);
     DrawGrid (g);
     CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track);
-    m_bPercussion = track != nullptr && track->m_trackType == 3;
+    m_bPercussion = track != nullptr && track->m_trackType == CTrack::kPercussion;
     // the notes of each voice, the selected ones on top
     const auto clip = g.getClipBounds();
     bool voiceMet[8] = { true, false, false, false, false, false, false, false };

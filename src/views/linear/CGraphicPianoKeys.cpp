@@ -24,7 +24,7 @@ void CGraphicPianoKeys::paint (juce::Graphics& g)
     g.setOrigin (0, -GetOffsetY());
     CTrack* track = gActiveScore != nullptr ? gActiveScore->GetTrack (gActiveScore->GetCursor().m_track) : nullptr;
     const int top = GetOffsetY(), bottom = top + getHeight();
-    if (track != nullptr && track->m_trackType == 3)
+    if (track != nullptr && track->m_trackType == CTrack::kPercussion)
     {
         g.setFont (std::min (0.8f * (float) k, 11.0f));
         for (int p = 127; p >= 0; --p)

@@ -1,4 +1,5 @@
 #include "views/linear/CTrackData.h"
+#include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
@@ -369,11 +370,11 @@ void CTrackData::DropBlocks (bool copy)
         if (! copy)
         {
             auto* task = new CMoveTask();
-            task->BeginCruise (s, TRANS ("Move Measures"), 8464, 0);
+            task->BeginCruise (s, TRANS ("Move Measures"), kCmdCut, 0);
             s->DoTask (task);
         }
         else
-            gDocManager.DoEditCommand (8466, -1);
+            gDocManager.DoEditCommand (kCmdPaste, -1);
         sel->m_start = start;
         sel->m_end = end;
         sel->CountSelection();

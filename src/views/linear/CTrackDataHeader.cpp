@@ -1,4 +1,6 @@
 #include "views/linear/CTrackDataHeader.h"
+#include "commands/ItemTables.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/Helpers.h"
@@ -473,10 +475,10 @@ void CTrackDataHeader::mouseUp (const juce::MouseEvent& e)
         for (const auto& [tempo, rect] : gRulerTempos)
             if (rect.contains (x, e.y))
             {
-                tempo->Edit();
+                EditItem (*tempo);
                 return;
             }
-        gDocManager.DoCommand (12290, 0);
+        gDocManager.DoCommand (kCmdPlay, 0);
         return;
     }
     if (! gMarkerDrag)

@@ -1,4 +1,5 @@
 #include "views/linear/LinearBars.h"
+#include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "score/CBar.h"
@@ -148,7 +149,7 @@ bool NudgeSelection (const juce::KeyPress& key)
         return false;
     // one pixel of the first measure at the current zoom (its pickup offset included)
     const int step = std::max (1, LinearXToPosition (3).clock);
-    gDocManager.DoEditCommand (code == juce::KeyPress::leftKey ? 13376 : 13377, step);
+    gDocManager.DoEditCommand (code == juce::KeyPress::leftKey ? kCmdNudgeTimeEarlier : kCmdNudgeTimeLater, step);
     if (auto* task = gActiveScore->GetCurrentTask())
         task->m_bUpdateLinear = true;
     return true;
