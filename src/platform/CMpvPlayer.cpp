@@ -263,11 +263,21 @@ void CMpvPlayer::SetVolume (float volume)
 
 void CMpvPlayer::handleAsyncUpdate()
 {
+    bool restarted = false;
     if (m_mpv != nullptr)
         for (auto id = sMpv.wait_event (m_mpv, 0)->event_id; id != MPV_EVENT_NONE; id = sMpv.wait_event (m_mpv, 0)->event_id)
             if (id == MPV_EVENT_PLAYBACK_RESTART)
-                m_seeking = false;
-    if (RenderPendingFrame() && onNewFrame)
+                m_seeking = false, restarted = true;
+    // After an exact seek while paused mpv may flag only the frames it passed on the way: the
+    // one it stopped at is drawn when the seek ends, or the picture would stay on the old place.
+    if (restarted && m_render != nullptr)
+    {
+        sMpv.render_context_update (m_render);
+        Render();
+        if (onNewFrame)
+            onNewFrame();
+    }
+    else if (RenderPendingFrame() && onNewFrame)
         onNewFrame();
 }
 

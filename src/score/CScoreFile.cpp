@@ -2,6 +2,8 @@
 // document, and the repairs after reading.
 #include "app/AppGlobals.h"
 #include "app/CReadAhead.h"
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "libraries/CSoundMaps.h"
@@ -141,7 +143,9 @@ int CScore::Open (const juce::File& file)
     const bool preview = gFlags[kFlagPreview] != 0;
     if (! preview)
     {
-        file.setLastAccessTime (juce::Time::getCurrentTime());
+        // the access time alone: juce's setter writes the modification time back in whole seconds
+        const timespec times[2] = { { 0, UTIME_NOW }, { 0, UTIME_OMIT } };
+        ::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0);
         int next = -1;
         for (const auto& t : Tracks())
             next = std::max (next, t.m_uniqueId);

@@ -99,10 +99,13 @@ TEST (CReadAhead, ScoresAndXmlFilesGiveWhatTheReadersGive)
 {
     TempHome home;
     const auto folder = home.Folder();
+    // a copy of its own: tests beside it open the checkout's fixture, which moves its change time
+    const auto score = folder.getChildFile ("engraved-pages.kstx");
+    ASSERT_TRUE (ScoreFixture().copyFileTo (score));
     const auto damaged = folder.getChildFile ("damaged.kstx");
     ASSERT_TRUE (damaged.replaceWithText ("no zlib stream"));
     const auto missing = folder.getChildFile ("missing.kstx");
-    const juce::Array<juce::File> scores { ScoreFixture(), damaged, missing };
+    const juce::Array<juce::File> scores { score, damaged, missing };
     const auto xml = folder.getChildFile ("a.xml");
     ASSERT_TRUE (xml.replaceWithText ("<A b=\"1\"><C/></A>"));
     const auto notXml = folder.getChildFile ("b.xml");
@@ -114,7 +117,7 @@ TEST (CReadAhead, ScoresAndXmlFilesGiveWhatTheReadersGive)
         juce::File file;
         int error;
     };
-    const Case cases[] = { { ScoreFixture(), kErrNone }, { damaged, kErrUnknownFileType }, { missing, kErrUnknownFileType } };
+    const Case cases[] = { { score, kErrNone }, { damaged, kErrUnknownFileType }, { missing, kErrUnknownFileType } };
     ASSERT_EQ ((int) std::size (cases), 3);
     for (const auto& c : cases)
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "TestPaths.h"
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 #include "DocumentFixture.h"
@@ -604,6 +606,28 @@ TEST_F (DocumentTest, VoicesWithAProgramButNoSoundGetTheGeneralMidiSound)
     EXPECT_FALSE (t.HasSoundId (1));
     EXPECT_EQ (r->Tracks()[1].GetVoiceName (0), "Solo");
     EXPECT_EQ (std::memcmp (r->Tracks()[1].m_soundIds[0], own, sizeof own), 0);
+}
+
+// Opening a score marks it used (the new-score dialog lists recent ones first) and leaves its
+// modification time to the nanosecond.
+TEST_F (DocumentTest, OpeningMarksTheFileUsedAndKeepsItsModificationTime)
+{
+    const juce::File f = m_folder.getChildFile ("used.kstx");
+    {
+        CScore made;
+        ASSERT_TRUE (made.SetupNewScore (1, 2, true));
+        ASSERT_EQ (made.Save (f.getFullPathName()), 0);
+    }
+    const timespec old[2] = { { 1000000000, 123456789 }, { 1000000000, 987654321 } };
+    ASSERT_EQ (::utimensat (AT_FDCWD, f.getFullPathName().toRawUTF8(), old, 0), 0);
+    int code = -1;
+    const auto s = OpenScore (f, &code);
+    ASSERT_EQ (code, 0);
+    struct stat st {};
+    ASSERT_EQ (::stat (f.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ (st.st_mtim.tv_sec, old[1].tv_sec);
+    EXPECT_EQ (st.st_mtim.tv_nsec, old[1].tv_nsec);
+    EXPECT_GT (st.st_atim.tv_sec, old[0].tv_sec + 100000000);
 }
 
 TEST_F (DocumentTest, DisplayName)

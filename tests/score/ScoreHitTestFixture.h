@@ -26,12 +26,15 @@ class ScoreHitTest : public PageFixture
 {
 protected:
     CScore s;
+    juce::TemporaryFile m_copy { ".kstx" };
 
     void SetUp() override
     {
         PageFixture::SetUp();
         gScore = gActiveScore = gMainScore = &s;
-        ASSERT_EQ (s.Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx")), 0);
+        // opened from a copy: opening stamps the file's access time, and other tests read the fixture
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_copy.getFile()));
+        ASSERT_EQ (s.Open (m_copy.getFile()), 0);
         s.m_zoomPct = 100;
         DrawScorePage (s, 0); // the page keeps the rectangles of its texts and labels
         gScore = gActiveScore = gMainScore = &s;

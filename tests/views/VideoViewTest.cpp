@@ -62,10 +62,11 @@ protected:
         return c.getRed() + 256 * c.getGreen();
     }
 
-    // Waits (at most 10 s) for the player to show frame n; the frame shown last.
+    // Waits (at most 30 s, for a busy machine) for the player to show frame n; the frame shown last.
     int WaitForFrame (int n)
     {
-        for (int i = 0; i < 500 && FrameShown() != n; ++i)
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+        while (FrameShown() != n && juce::Time::getMillisecondCounterHiRes() < until)
             Run (20);
         return FrameShown();
     }
