@@ -1525,7 +1525,8 @@ protected:
         juce::Point<int> at { -1, -1 };
         if (s.Open (saved) == 0 && bar < s.GetNumBars())
         {
-            const juce::Image page = DrawScorePage (s, 0, 0, true);
+            // drawn only to be found on the screen, the first time
+            const juce::Image page = m_pageAt.x < 0 ? DrawScorePage (s, 0, 0, true) : juce::Image();
             CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
             CArtist* kept = gArtist;
             gArtist = &measuring;
