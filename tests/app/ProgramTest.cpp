@@ -993,7 +993,9 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
     Answer ({ "Choose Video or Audio file\t1\t" + clip.getFullPathName() });
     Click (video.x + 246, video.y + 20 + 170 + 38 + 14);
     ASSERT_TRUE (WaitFor ("3\tChoose Video or Audio file", 1));
-    Settle();
+    // the clip opens off the message loop and shows no sign of it until a frame is asked for:
+    // a seek sent before is lost
+    juce::Thread::sleep (1500);
 
     Keys ("shift+k"); // the keyboard window, centred too, covers the movie's upper half
     Keys ("ctrl+Right");
