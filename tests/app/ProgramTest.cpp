@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fstream>
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -55,6 +56,71 @@ juce::String Xdo (const juce::StringArray& args)
     juce::StringArray all { "/usr/bin/xdotool" };
     all.addArray (args);
     return Run (all);
+}
+
+// What the kernel tells of a process's main thread, which runs the program's message loop:
+// where it waits, and its processor time.
+struct TMessageThread
+{
+    enum { kBusy, kPolling, kNapping } state = kBusy;
+    int64_t runNs = -1; // -1: the process is gone
+};
+
+TMessageThread ReadMessageThread (int pid)
+{
+    const std::string task = "/proc/" + std::to_string (pid) + "/task/" + std::to_string (pid) + "/";
+    TMessageThread t;
+    std::ifstream stat (task + "stat"), schedstat (task + "schedstat"), syscall (task + "syscall");
+    // an ended process stays a zombie until the test reaps it
+    std::string line;
+    std::getline (stat, line);
+    const auto name = line.rfind (')');
+    if (name == std::string::npos || name + 2 >= line.size() || line[name + 2] == 'Z' || line[name + 2] == 'X' || ! (schedstat >> t.runNs))
+        return { TMessageThread::kBusy, -1 };
+    std::string number;
+    syscall >> number; // "running" while it runs
+    // the numbers of x86-64
+    if (number == "7" || number == "271") // poll, ppoll: the main loop waits for its next event
+        t.state = TMessageThread::kPolling;
+    else if (number == "230") // clock_nanosleep: a nested loop (a modal dialog's) between its looks
+        t.state = TMessageThread::kNapping;
+    return t;
+}
+
+// Waits until the program's message loop is idle: it waits for events at every look over a
+// span and has used next to no processor time meanwhile. The input sent before has then been
+// handled, with what it posted and the repaints it asked for (a slide or a page redrawn keeps
+// the thread busy). A nested loop naps a millisecond between its looks; a command may run one
+// for a tenth of a second, so such a span must be longer. Gives up after `boundMs`; false then,
+// or when the process is gone.
+bool WaitForMessageLoopIdle (int pid, int boundMs = 20000)
+{
+    constexpr int kLookMs = 10, kQuietMs = 60, kNestedQuietMs = 150;
+    const auto now = [] { return (int64_t) juce::Time::getMillisecondCounter(); };
+    const int64_t start = now();
+    int64_t quietSince = -1, quietFromNs = 0;
+    bool napped = false;
+    while (now() - start < boundMs)
+    {
+        const TMessageThread t = ReadMessageThread (pid);
+        if (t.runNs < 0)
+            return false;
+        const int64_t at = now();
+        // over 4 % of the span on the processor is work, not waiting (10 % for a nested loop's naps)
+        const bool worked = quietSince >= 0 && (t.runNs - quietFromNs) * (napped ? 10 : 25) > (at - quietSince + kLookMs) * 1000000;
+        if (t.state == TMessageThread::kBusy)
+            quietSince = -1;
+        else if (quietSince < 0 || worked)
+            quietSince = at, quietFromNs = t.runNs, napped = t.state == TMessageThread::kNapping;
+        else
+        {
+            napped = napped || t.state == TMessageThread::kNapping;
+            if (at - quietSince >= (napped ? kNestedQuietMs : kQuietMs))
+                return true;
+        }
+        juce::Thread::sleep (kLookMs);
+    }
+    return false;
 }
 
 // A window's place and size on the screen as xdotool reports it; empty when it cannot tell.
@@ -227,6 +293,8 @@ protected:
             audio.setValue ("pluginPathsV3", m_pluginPathsV3);
             ASSERT_TRUE (audio.save());
         }
+        if (! m_startAtSetUp)
+            return;
         Answer (m_startAnswers);
         if (m_openScoreAtStart)
             StartProgram ({ m_score.getFullPathName() });
@@ -250,7 +318,38 @@ protected:
             m_window = Xdo ({ "search", "--onlyvisible", "--name", "^Kestrune 5" }).upToFirstOccurrenceOf ("\n", false, false);
         }
         ASSERT_TRUE (m_window.isNotEmpty()) << "no window";
-        juce::Thread::sleep (1500); // the splash goes
+        m_pid = Xdo ({ "getwindowpid", m_window }).getIntValue();
+        ASSERT_GT (m_pid, 0) << "the window names no process";
+        // the splash stays a second over the window, taking clicks meant for it
+        ASSERT_TRUE (WaitForSplashGone()) << "the splash stays";
+        Settle();
+    }
+
+    // Waits until the program's message loop has handled what it was sent (see
+    // WaitForMessageLoopIdle).
+    void Settle() { WaitForMessageLoopIdle (m_pid); }
+
+    // The splash is the program's one large visible window without a name (a tooltip has none
+    // either).
+    bool WaitForSplashGone()
+    {
+        for (int waited = 0; waited < 20000; waited += 100)
+        {
+            juce::StringArray ids;
+            ids.addLines (Xdo ({ "search", "--all", "--onlyvisible", "--pid", juce::String (m_pid), "--name", "" }));
+            ids.removeEmptyStrings();
+            bool splash = false;
+            for (const auto& id : ids)
+                if (Xdo ({ "getwindowname", id }).isEmpty())
+                {
+                    const auto r = WindowGeometry (id);
+                    splash = splash || (r.getWidth() >= 200 && r.getHeight() >= 150);
+                }
+            if (! splash)
+                return true;
+            juce::Thread::sleep (100);
+        }
+        return false;
     }
 
     void TearDown() override
@@ -287,8 +386,9 @@ protected:
     void Click (int x, int y)
     {
         Xdo ({ "mousemove", "--sync", juce::String (x), juce::String (y) });
-        Xdo ({ "click", "1" });
-        juce::Thread::sleep (400);
+        // the pointer's query after the click returns once the server has sent the click on
+        Xdo ({ "click", "1", "getmouselocation" });
+        Settle();
     }
 
     // Keys to the focused window (an open menu takes them); focusMain first gives the
@@ -299,8 +399,9 @@ protected:
             Xdo ({ "windowfocus", "--sync", m_window });
         juce::StringArray args { "key", "--delay", "80" };
         args.addTokens (keys, " ", {});
+        args.add ("getmouselocation");
         Xdo (args);
-        juce::Thread::sleep (400);
+        Settle();
     }
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
@@ -313,15 +414,15 @@ protected:
         Keys ("ctrl+s");
         for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
             juce::Thread::sleep (100);
-        juce::Thread::sleep (300);
+        Settle();
     }
 
     // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
     void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
     {
         Xdo ({ "mousemove", "--sync", juce::String (frame.x + 10 + x), juce::String (frame.y + 34 + y) });
-        Xdo ({ "click", "--repeat", juce::String (clicks), "--delay", "60", "1" });
-        juce::Thread::sleep (600);
+        Xdo ({ "click", "--repeat", juce::String (clicks), "--delay", "60", "1", "getmouselocation" });
+        Settle();
     }
 
     bool WaitForTitle (const juce::String& title)
@@ -355,7 +456,7 @@ protected:
                 }
                 if (at.x >= 0 && at.y >= 0)
                 {
-                    juce::Thread::sleep (800); // drawn
+                    Settle(); // drawn
                     return at;
                 }
             }
@@ -370,8 +471,10 @@ protected:
     juce::String m_pluginPathsV3;     // the VST3 folders "Audio.settings" holds at the first start
     juce::String m_backgroundFinding; // a damaged picture of the fuzz findings as the user's "ScoreBackground.png"
     bool m_openScoreAtStart = false;  // the score is named on the command line
+    bool m_startAtSetUp = true;       // false: the test starts the program itself
     juce::StringArray m_startAnswers; // the answers in place when the program starts
     juce::String m_app, m_window;
+    int m_pid = 0; // the program's process
     juce::File m_home, m_log, m_answers, m_score;
     juce::ChildProcess m_process;
     juce::InterProcessLock m_programTests { "Kestrune program tests" };
@@ -475,7 +578,7 @@ TEST_F (DamagedPrefsProgramTest, StartsWithTheDefaultsAndSetsTheFileAside)
     const auto aside = folder.findChildFiles (juce::File::findFiles, false, "Preferences.settings.damaged-*");
     ASSERT_EQ (aside.size(), 1);
     EXPECT_TRUE (aside[0].hasIdenticalContentTo (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/prefs-hang-1.settings")));
-    juce::Thread::sleep (1000);
+    Settle(); // the start has run to its end: a second message would have come
     EXPECT_EQ (Count (told), 1);
     EXPECT_TRUE (m_process.isRunning());
 }
@@ -501,7 +604,7 @@ TEST_P (DamagedBackgroundProgramTest, StartsWithTheScoreAndSaysOnceThatThePictur
     const juce::String told = juce::String ((int) TModalRequest::kMessageBox) + "\tScore Background";
     ASSERT_TRUE (WaitFor (told, 1));
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
-    juce::Thread::sleep (1000);
+    Settle(); // the start has run to its end: a second message would have come
     EXPECT_EQ (Count (told), 1);
     EXPECT_TRUE (m_process.isRunning());
 }
@@ -523,8 +626,8 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
     Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
     Keys ("Down Down Return", false);
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
-    juce::Thread::sleep (1000);
-    EXPECT_EQ (Title(), "Kestrune 5 - [engraved-pages]");
+    EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    Settle();
     ExpectLikeReference ([this] { return Screenshot (m_home.getChildFile ("screen.xwd")); }, { 0, 0, 1280, 720 }, "main-window-score.png");
     {
         // the page pane shows the first page as the page drawing draws it at the window's zoom
@@ -555,7 +658,7 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
     Answer ({ "Close Score\t0" });
     Keys ("ctrl+q");
     ASSERT_TRUE (WaitFor ("1\tClose Score", 1));
-    juce::Thread::sleep (500);
+    Settle();
     EXPECT_TRUE (m_process.isRunning());
     // No quits without saving, with exit code 0
     Answer ({ "Close Score\t-1" });
@@ -572,7 +675,8 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
     Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
     Keys ("Down Down Return", false);
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
-    juce::Thread::sleep (1000);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    Settle();
 
     // File > Export > As MusicXML file, the chooser answered with out.xml
     const juce::File out = m_home.getChildFile ("out.xml");
@@ -961,7 +1065,8 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
     Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
-    juce::Thread::sleep (1000);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    Settle();
 
     Keys ("shift+k");
     EXPECT_NE (WindowAt ("Keyboard Window"), juce::Point<int> (-1, -1));
@@ -975,11 +1080,12 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
     Answer ({ "Choose Video or Audio file\t1\t" + clip.getFullPathName() });
     Click (video.x + 246, video.y + 20 + 170 + 38 + 14);
     ASSERT_TRUE (WaitFor ("3\tChoose Video or Audio file", 1));
+    // the clip opens off the message loop and shows no sign of it until a frame is asked for:
+    // a seek sent before is lost
     juce::Thread::sleep (1500);
 
     Keys ("shift+k"); // the keyboard window, centred too, covers the movie's upper half
     Keys ("ctrl+Right");
-    juce::Thread::sleep (1500);
     double ms = 0.0;
     {
         CScore s;
@@ -989,33 +1095,80 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
         gScore = gActiveScore = gMainScore = nullptr;
     }
     const int frame = (int) (ms / 1000.0 * 25.0);
-    // the view is 320 x 320 at the quarter size: the picture's middle is 160, 70 + 90 below the title
-    const auto screen = Screenshot (m_home.getChildFile ("screen.xwd"));
+    // the view is 320 x 320 at the quarter size: the picture's middle is 160, 70 + 90 below the
+    // title; the frame shows once the view's timer has taken the seek and decoded it
+    const auto frameIn = [&] (const juce::Image& shot) {
+        const juce::Colour c = shot.getPixelAt (video.x + 160, video.y + 20 + 70 + 90);
+        return c.getRed() + 256 * c.getGreen();
+    };
+    juce::Image screen;
+    for (int waited = 0; waited < 20000; waited += 250)
+    {
+        screen = Screenshot (m_home.getChildFile ("screen.xwd"));
+        if (screen.isValid() && std::abs (frameIn (screen) - frame) <= 1)
+            break;
+        juce::Thread::sleep (250);
+    }
     ASSERT_TRUE (screen.isValid());
     {
         juce::FileOutputStream out (m_home.getChildFile ("video-window.png"));
         juce::PNGImageFormat().writeImageToStream (screen.getClippedImage ({ video.x, video.y, 400, 420 }), out);
     }
-    const juce::Colour shown = screen.getPixelAt (video.x + 160, video.y + 20 + 70 + 90);
-    EXPECT_NEAR (shown.getRed() + 256 * shown.getGreen(), frame, 1) << "bar 2 starts at " << ms << " ms";
+    EXPECT_NEAR (frameIn (screen), frame, 1) << "bar 2 starts at " << ms << " ms";
 
     Keys ("shift+F1");
     EXPECT_EQ (WindowAt ("List Window"), juce::Point<int> (800, 100));
 }
 
-// A MIDI file opened from the File menu: the import options show for real, a click on the
-// Violin row's Clef cell gives it the next clef, and the imported score keeps it, also once
-// saved and opened again.
-TEST_F (ProgramTest, MidiImportOptionsClickedThroughTheirWindow)
+namespace
+{
+// A saved score read back for the test's checks, the page drawing set up around it.
+struct TReadBack
+{
+    PageDrawing drawing;
+    CScore s;
+    int error = 0;
+    explicit TReadBack (const juce::File& f)
+    {
+        gScore = gActiveScore = gMainScore = &s;
+        error = s.Open (f);
+    }
+    ~TReadBack() { gScore = gActiveScore = gMainScore = nullptr; }
+};
+
+// A MIDI file named on the program's command line, as a file manager starts it: the program
+// starts with it, its import table answered; the imported score saved beside it.
+class MidiImportProgramTest : public ProgramTest
+{
+protected:
+    MidiImportProgramTest() { m_startAtSetUp = false; }
+
+    // `answer`: "1" imports at once, "real" shows the table.
+    void StartWith (const juce::File& mid, const juce::String& answer)
+    {
+        Answer ({ "Importing " + mid.getFileName() + "\t" + answer });
+        ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
+    }
+
+    // Once the import shows in the main window, Ctrl+S through the chooser into `saved`.
+    void SaveImport (const juce::File& mid, juce::File& saved)
+    {
+        ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [" + mid.getFileNameWithoutExtension() + "]")) << Title();
+        saved = mid.withFileExtension ("kstx");
+        Save (saved);
+        ASSERT_TRUE (saved.existsAsFile());
+    }
+};
+} // namespace
+
+// A MIDI file opened at the start: the import options show for real, a click on the Violin
+// row's Clef cell gives it the next clef, and the imported score keeps it, also once saved and
+// opened again.
+TEST_F (MidiImportProgramTest, MidiImportOptionsClickedThroughTheirWindow)
 {
     const juce::File mid = m_home.getChildFile ("type1_round_trip.mid");
     ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("midi/type1_round_trip.mid").copyFileTo (mid));
-    // the program started again with the file on its command line, as a file manager starts it
-    m_process.kill();
-    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
-    Answer ({ "Importing type1_round_trip.mid\treal" });
-    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (mid, "real"));
     const auto dialog = WindowAt ("Importing type1_round_trip.mid");
     ASSERT_GE (dialog.x, 0) << "no import window";
 
@@ -1034,23 +1187,15 @@ TEST_F (ProgramTest, MidiImportOptionsClickedThroughTheirWindow)
 
     // Done, at the top right of the 690-px wide dialog; the import ends in the main window
     ClickIn (dialog, 690 - 44, 21);
-    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [type1_round_trip]")) << Title();
-    const juce::File saved = m_home.getChildFile ("Imported.kstx");
-    Answer ({ "Save Score As\t1\t" + saved.getFullPathName() });
-    Keys ("ctrl+s");
-    ASSERT_TRUE (WaitFor ("3\tSave Score As", 1));
-    for (int waited = 0; waited < 10000 && ! saved.existsAsFile(); waited += 100)
-        juce::Thread::sleep (100);
-    ASSERT_TRUE (saved.existsAsFile());
-    PageDrawing drawing;
-    CScore s;
-    gScore = gActiveScore = gMainScore = &s;
-    ASSERT_EQ (s.Open (saved), 0);
+    juce::File saved;
+    ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
+    TReadBack back (saved);
+    CScore& s = back.s;
+    ASSERT_EQ (back.error, 0);
     ASSERT_EQ (s.GetNumTracks(), 2);
     EXPECT_EQ (s.GetTrack (0)->GetName (true), "Violin");
     EXPECT_EQ (s.GetTrack (0)->GetClef(), 1) << "bass after treble";
     EXPECT_EQ (s.GetTrack (1)->GetClef(), 1) << "the cello's own";
-    gScore = gActiveScore = gMainScore = nullptr;
 }
 
 namespace
@@ -1088,7 +1233,7 @@ protected:
                     if (r.getX() >= place.getX())
                         place = r;
                 }
-                juce::Thread::sleep (300); // drawn
+                Settle(); // drawn
                 return place;
             }
             juce::Thread::sleep (250);
@@ -1143,7 +1288,7 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
     }
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1920, 1200 }, "program-plugin-manager.png"); // for review
     ASSERT_EQ (found, "KT Gain, KT Sine") << "the scan's list";
-    juce::Thread::sleep (1000); // the scan's last repaint
+    Settle(); // the scan's last repaint
     ClickIn (manager, kManagerDone.x, kManagerDone.y);
     ASSERT_TRUE (WaitForWindowGone ("Plugin Manager"));
     Keys ("ctrl+q");
@@ -1306,7 +1451,7 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
     Answer ({ "Load Score\t1\t" + score.getFullPathName() });
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [mixer-two-tracks]")) << Title();
-    juce::Thread::sleep (1000);
+    Settle();
     const auto window = WindowGeometry (m_window);
     ASSERT_GE (window.getHeight(), 1000) << "the window's place: " << window.toString();
 
@@ -1366,9 +1511,9 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
         juce::Thread::sleep (30);
         Xdo ({ "mousemove", "--sync", juce::String (fader.getCentreX()), juce::String (fromY + (toY - fromY) * i / 10) });
     }
-    juce::Thread::sleep (200);
-    Xdo ({ "mouseup", "1" });
-    juce::Thread::sleep (400);
+    Settle();
+    Xdo ({ "mouseup", "1", "getmouselocation" });
+    Settle();
 
     Click (mute.getCentreX(), mute.getCentreY());
     EXPECT_TRUE (WaitForPixel ({ mute.getX() + 4, mute.getBottom() - 3 }, yellow)) << "track 2's M is not lit";
@@ -1384,8 +1529,8 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
         juce::MemoryBlock now;
         saved = score.loadFileAsData (now) && now != before;
     }
-    ASSERT_TRUE (saved) << "Ctrl+S wrote nothing";
-    juce::Thread::sleep (500); // the whole file
+    ASSERT_TRUE (saved) << "Ctrl+S wrote nothing"; // written whole: into a temporary file, then renamed
+    Settle();
     Keys ("ctrl+q");
     ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit (an unsaved change?)";
     EXPECT_EQ (m_process.getExitCode(), 0u);
@@ -1469,7 +1614,8 @@ protected:
         juce::Point<int> at { -1, -1 };
         if (s.Open (saved) == 0 && bar < s.GetNumBars())
         {
-            const juce::Image page = DrawScorePage (s, 0, 0, true);
+            // drawn only to be found on the screen, the first time
+            const juce::Image page = m_pageAt.x < 0 ? DrawScorePage (s, 0, 0, true) : juce::Image();
             CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
             CArtist* kept = gArtist;
             gArtist = &measuring;
@@ -1496,7 +1642,7 @@ protected:
         ASSERT_GE (wizard.x, 0) << "no New Score window";
         ClickIn (wizard, kDone.x, kDone.y);
         ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
-        juce::Thread::sleep (1000); // the tool panel slides in
+        Settle(); // the tool panel slides in
         Save (saved);
         ASSERT_TRUE (saved.existsAsFile());
     }
@@ -1529,8 +1675,8 @@ protected:
     // Text typed into the window that has the focus.
     void Type (const juce::String& text)
     {
-        Xdo ({ "type", "--delay", "80", text });
-        juce::Thread::sleep (400);
+        Xdo ({ "type", "--delay", "80", text }); // all that follows "type" would be typed
+        Settle();
     }
 
     // A press at `from`, moved to `to` in steps as a hand moves, released there.
@@ -1544,9 +1690,9 @@ protected:
             const auto p = from + (to - from) * i / 8;
             Xdo ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
         }
-        juce::Thread::sleep (200);
-        Xdo ({ "mouseup", "1" });
-        juce::Thread::sleep (400);
+        Settle();
+        Xdo ({ "mouseup", "1", "getmouselocation" });
+        Settle();
     }
 
     juce::Point<int> m_pageAt { -1, -1 };
@@ -1573,7 +1719,6 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
 
     // the Chords page (Ctrl+Shift+C), D typed there, the pencil over the first note, D and Return
     Keys ("ctrl+shift+c");
-    juce::Thread::sleep (800);
     Keys ("d");
     const auto over = PointOf (saved, 0, 0, 14, 3); // over the notehead, right of its slot
     ASSERT_GE (over.x, 0);
@@ -1665,7 +1810,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     ClickIn (wizard, kThreeFour.x, kThreeFour.y);
     ClickIn (wizard, kDone.x, kDone.y);
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
-    juce::Thread::sleep (1000); // the tool panel slides in
+    Settle(); // the tool panel slides in
     const juce::File saved = m_home.getChildFile ("First Hour.kstx");
     Save (saved);
     ASSERT_TRUE (saved.existsAsFile());
@@ -1740,7 +1885,6 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
 
     // four syllables from measure 1 on the Lyrics page
     Keys ("ctrl+shift+l");
-    juce::Thread::sleep (1000);
     Click (kLyricMeasure.x, kLyricMeasure.y);
     Keys ("ctrl+a 1 Return", false);
     Click (kLyricText.x, kLyricText.y);
@@ -1749,7 +1893,6 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
 
     // the Chords page (Ctrl+Shift+C), D typed there, the pencil over the first note, D and Return
     Keys ("ctrl+shift+c");
-    juce::Thread::sleep (800);
     Keys ("d");
     ASSERT_TRUE (ClickAt (saved, 0, 0, 14, 3));
     Keys ("D Return", false);
@@ -2062,7 +2205,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     ClickIn (wizard, kFolderList.x + 95, kFolderList.y + kRow + kRow / 2); // "Orchestra"
     ClickIn (wizard, kDone.x, kDone.y);
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
-    juce::Thread::sleep (1000); // the tool panel slides in
+    Settle(); // the tool panel slides in
     const juce::File saved = m_home.getChildFile ("Second Hour.kstx");
     Save (saved);
     ASSERT_TRUE (saved.existsAsFile());
@@ -2178,7 +2321,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
 
     // Ctrl+S, then File > Export > As MusicXML file into a name ending in ".musicxml"
     Keys ("ctrl+s");
-    juce::Thread::sleep (1500);
+    Settle();
     const juce::File out = m_home.getChildFile ("second-hour.musicxml");
     Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
     Click (20, 12);
@@ -2337,7 +2480,7 @@ bool WriteMidiFile (const juce::File& mid, const char* trackName, uint8_t progra
 }
 } // namespace
 
-TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
+TEST_F (MidiImportProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
 {
     std::vector<TMidiNote> notes;
     uint32_t at = 0;
@@ -2345,21 +2488,13 @@ TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
         notes.push_back ({ pitch, at, 480 }), at += 480;
     const juce::File mid = m_home.getChildFile ("bass.mid");
     ASSERT_TRUE (WriteMidiFile (mid, "Piano", 0, notes));
+    ASSERT_NO_FATAL_FAILURE (StartWith (mid, "1"));
+    juce::File saved;
+    ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
 
-    m_process.kill();
-    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
-    Answer ({ "Importing bass.mid\t1" });
-    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
-    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [bass]")) << Title();
-    const juce::File saved = m_home.getChildFile ("bass.kstx");
-    Save (saved);
-    ASSERT_TRUE (saved.existsAsFile());
-
-    PageDrawing drawing;
-    CScore s;
-    gScore = gActiveScore = gMainScore = &s;
-    ASSERT_EQ (s.Open (saved), 0);
+    TReadBack back (saved);
+    CScore& s = back.s;
+    ASSERT_EQ (back.error, 0);
     ASSERT_EQ (s.GetNumTracks(), 1);
     ASSERT_EQ (s.GetTrack (0)->GetNumStaves(), 2);
     EXPECT_EQ (s.GetLine (0)->GetStaff (0)->GetClef (1), 1) << "the lower staff's clef";
@@ -2376,29 +2511,21 @@ TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
                 ++heads;
             }
     EXPECT_EQ (heads, 8) << where;
-    gScore = gActiveScore = gMainScore = nullptr;
 }
 
 // A flute's MIDI file played legato, each note released a tenth early: a whole note, then two
 // half notes. Opened and imported, the score holds those values, with no ties or rests between.
-TEST_F (ProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
+TEST_F (MidiImportProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
 {
     const juce::File mid = m_home.getChildFile ("legato.mid");
     ASSERT_TRUE (WriteMidiFile (mid, "Flute", 73, { { 72, 0, 1728 }, { 74, 1920, 864 }, { 76, 2880, 864 } }));
-    m_process.kill();
-    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
-    Answer ({ "Importing legato.mid\t1" });
-    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
-    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [legato]")) << Title();
-    const juce::File saved = m_home.getChildFile ("legato.kstx");
-    Save (saved);
-    ASSERT_TRUE (saved.existsAsFile());
+    ASSERT_NO_FATAL_FAILURE (StartWith (mid, "1"));
+    juce::File saved;
+    ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
 
-    PageDrawing drawing;
-    CScore s;
-    gScore = gActiveScore = gMainScore = &s;
-    ASSERT_EQ (s.Open (saved), 0);
+    TReadBack back (saved);
+    CScore& s = back.s;
+    ASSERT_EQ (back.error, 0);
     ASSERT_EQ (s.GetNumTracks(), 1);
     ASSERT_GE (s.GetNumBars(), 2);
     juce::String items;
@@ -2413,7 +2540,6 @@ TEST_F (ProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
                       << (r->GetNumDots() > 0 ? "." : "") << (r->IsAnyNote() && static_cast<CRawNote*> (it)->HasTieOut() ? "~" : "");
     }
     EXPECT_EQ (items, " | n0:1 | n0:2 n960:2");
-    gScore = gActiveScore = gMainScore = nullptr;
 }
 
 // The wizard's title page typed as a person types it: a click in Title, the title, a click in

@@ -29,6 +29,7 @@
 #include "score/CSelect.h"
 #include "score/TScoreCursor.h"
 #include "views/CMainView.h"
+#include "PeerWaits.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
@@ -164,9 +165,7 @@ protected:
     void OpenLyricsPage()
     {
         Key (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'L'));
-        for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+        WaitForPanelSlides();
         ASSERT_EQ (gToolPanelPage, 3);
     }
     // The text typed into the Lyrics page's box and Apply clicked.
@@ -428,9 +427,7 @@ protected:
     {
         OpenToolPanel();
         PeerClick (gToolPanel, { gToolPanel->getWidth() * 5 / 8, 9 }); // the "Chords" tab
-        for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+        WaitForPanelSlides();
         ASSERT_EQ (gToolPanelPage, kChordsPage);
         ASSERT_EQ (gCursorMode, kPencil);
     }

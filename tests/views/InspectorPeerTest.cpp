@@ -4,6 +4,7 @@
 #include "TestPaths.h"
 #include <functional>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "PeerWaits.h"
 #include "drawing/CArtist.h"
 #include "items/CExpression.h"
 #include "panels/CExpressionPanel.h"
@@ -309,7 +310,7 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
     }
     Send (&button, over, {});
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    RunUntil ([&] { return s->GetUndoCount() != steps; });
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
     EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
     std::vector<CExpression*> found;

@@ -32,6 +32,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "views/CMainView.h"
+#include "PeerWaits.h"
 #include "views/CMainWindow.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -198,9 +199,7 @@ protected:
     // Waits for the panel's and the page's slides to end.
     void Settle()
     {
-        for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+        WaitForPanelSlides();
     }
     static CSymbolPanel& Symbols() { return gToolPanel->GetSymbolPanel(); }
     // A layout of the palettes in table order with the given ones open.
@@ -507,7 +506,7 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
     }
     Send (&expr, expr.getLocalPoint (pane, over), {});
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    RunUntil ([&expr] { return ! expr.isDragAndDropActive(); });
     EXPECT_FALSE (expr.isDragAndDropActive());
     EXPECT_FALSE (expr.IsDragging());
     EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Expression");
@@ -731,7 +730,7 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
         juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
     }
     Send (gMainWindow, to, {});
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    RunUntil ([&] { return s->GetUndoCount() != steps; });
 
     ASSERT_EQ (s->GetUndoCount(), steps + 1);
     EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
