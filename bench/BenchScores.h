@@ -9,33 +9,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
-
-// `tracks` x `bars` measures of four quarter notes each, all selected when `selected`.
-inline std::unique_ptr<CScore> MakeQuarterNotesScore (int tracks, int bars, bool selected = false)
-{
-    auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, true);
-    for (int t = 0; t < tracks; ++t)
-        for (int b = 0; b < bars; ++b)
-        {
-            CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain(); // the note records read the current track
-            for (int q = 0; q < 4; ++q)
-            {
-                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));
-                TInsertRecord rec;
-                rec.clock = q * 480;
-                rec.slot = q * 256;
-                rec.value = 3;
-                rec.sPos = q;
-                n->IBarItemAt (rec);
-                if (selected)
-                    n->SetSelected (true);
-            }
-        }
-    gTrkBar = nullptr;
-    return s;
-}
+#include "../tests/support/QuarterNotes.h"
 
 // `tracks` x `bars` measures of eight beamed eighth notes each, climbing through five staff
 // positions.

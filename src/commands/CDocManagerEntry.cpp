@@ -270,7 +270,10 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                         {
                             present = true;
                             if (gPrefs.m_bLeaveHilighted)
+                            {
                                 h->SetSelected (true);
+                                tb->MarkSelected();
+                            }
                         }
                     if (! present)
                         fresh.push_back (e);

@@ -11,6 +11,7 @@
 #include "score/CPage.h"
 #include "score/CPageArray.h"
 #include "score/CTrackArray.h"
+#include "score/TFlaggedBars.h"
 #include "score/TScoreCursor.h"
 #include "items/CHitPoint.h"
 #include "libraries/TFontMap.h"
@@ -116,6 +117,8 @@ public:
     int GetNumPageItems() const;
     CScoreItem* GetPageItem (int i);
     CSelect* GetSelection() { return m_pSelect; }
+    // The measures that may hold selected flags (see TFlaggedBars).
+    TFlaggedBars& FlaggedBars() { return m_flaggedBars; }
     CScore* GetMainScore() { return m_pMainScore; }
     // the main score of a part, else the score itself
     CScore* MainOrSelf() { return m_pMainScore != nullptr ? m_pMainScore : this; }
@@ -447,6 +450,7 @@ public:
     CPageArray* m_pPages = nullptr;
     CPageItemArray* m_pPageItems = nullptr;
     CSelect* m_pSelect = nullptr;
+    TFlaggedBars m_flaggedBars;
     std::unique_ptr<std::vector<TPartInfo>> m_pParts; // linked parts; null = no part list
     // The one built part score of a main score; the part records only point at it.
     std::unique_ptr<CScore> m_pPartScore;

@@ -192,19 +192,18 @@ int CScore::GetFirstBarOfPage (int page)
     return l != nullptr ? l->m_firstBar : -1;
 }
 
-int CScore::GetPageOfBar (int bar)
+namespace
 {
-    if (bar < 0 || bar >= GetNumBars())
-        return -1;
-    if (m_bScrollMode)
-        return bar >= m_scrollLine.m_firstBar && bar < m_scrollLine.m_firstBar + m_scrollLine.GetNumBars (true) ? 0 : -1;
+// The page of a measure by counting the measures of the systems from the first one.
+int PageOfBarCounted (CScore& s, int bar)
+{
     int count = 0, line = 0;
-    for (int p = 0; p < GetPageCount(); ++p)
+    for (int p = 0; p < s.GetPageCount(); ++p)
     {
-        const CPage* page = GetPage (p);
+        const CPage* page = s.GetPage (p);
         for (int i = 0; i < page->m_numLines; ++i)
         {
-            CLine* l = GetLine (line++);
+            CLine* l = s.GetLine (line++);
             if (l == nullptr)
                 return -1;
             count += l->GetNumBars (true);
@@ -213,6 +212,30 @@ int CScore::GetPageOfBar (int bar)
         }
     }
     return -1;
+}
+} // namespace
+
+int CScore::GetPageOfBar (int bar)
+{
+    if (bar < 0 || bar >= GetNumBars())
+        return -1;
+    if (m_bScrollMode)
+        return bar >= m_scrollLine.m_firstBar && bar < m_scrollLine.m_firstBar + m_scrollLine.GetNumBars (true) ? 0 : -1;
+    // the system whose measures begin last at or before the bar, found by halving, when it and
+    // its page hold the bar; else the count from the first system
+    int lo = 0, hi = GetLineCount() - 1;
+    while (lo < hi)
+    {
+        const int mid = (lo + hi + 1) / 2;
+        if (GetLine (mid)->m_firstBar <= bar)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (const CLine* l = GetLine (lo); l != nullptr && l->m_firstBar <= bar && bar < l->m_firstBar + l->m_numBars)
+        if (const CPage* p = GetPage (l->m_pageNumber); p != nullptr && p->m_topLine <= lo && lo < p->m_topLine + p->m_numLines)
+            return l->m_pageNumber;
+    return PageOfBarCounted (*this, bar);
 }
 
 void CScore::RepaintBar (int track, int bar)

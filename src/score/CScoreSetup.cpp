@@ -40,6 +40,7 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
     for (auto& b : *m_pBars)
         b.FreeData();
     m_pBars->Resize (bars);
+    m_flaggedBars.AddAll();
     for (int i = 0; i < bars; ++i)
         (*m_pBars)[i].Init (this, i, 4);
     m_pTracks->Resize (tracks);

@@ -84,6 +84,7 @@ CBar* CScore::InsertBar (int index, bool bRenumber)
     CBar fresh;
     fresh.Init (this, index, 4);
     m_pBars->InsertAt (index, fresh);
+    m_flaggedBars.AddAll(); // the measures after it moved
     for (auto& t : *m_pTracks)
         t.InsertTrkBar (index, this);
     CBar* bar = m_pBars->Get (index);
@@ -152,6 +153,7 @@ void CScore::DeleteLine (int system, bool bWithBars)
             for (int i = first; i < first + count; ++i)
                 (*m_pBars)[i].FreeData();
             m_pBars->RemoveRange (first, count);
+            m_flaggedBars.AddAll();
             for (auto& t : *m_pTracks)
                 for (int i = 0; i < count; ++i)
                     t.RemoveTrkBar (first);
@@ -290,6 +292,7 @@ void CScore::DeleteBars (int at, int n)
     {
         (*m_pBars)[at].FreeData();
         m_pBars->RemoveRange (at, 1);
+        m_flaggedBars.AddAll();
         for (auto& t : *m_pTracks)
             t.RemoveTrkBar (at);
         if (m_pLines->size() == 0)

@@ -147,7 +147,17 @@ void CSelect::Widen (CScoreItem* item, CTrkBar* trkBar)
 {
     const int s = item->IsBarAttached() ? static_cast<CBarItem*> (item)->GetStaff() : 0;
     const int b = trkBar->m_number;
+    if (m_pScore != nullptr)
+        m_pScore->FlaggedBars().Add (b);
     WidenRange (m_start, m_end, item, trkBar->m_track, s, m_pScore != nullptr ? m_pScore->GetBar (b) : nullptr, b);
+}
+
+void CSelect::FlaggedSpan (int& from, int& to) const
+{
+    from = 0;
+    to = -1;
+    if (m_pScore != nullptr)
+        m_pScore->FlaggedBars().Span (m_pScore->GetNumBars(), from, to);
 }
 
 void CSelect::SelectItem (CScoreItem* item, int part, CTrkBar* trkBar)
@@ -184,7 +194,11 @@ void CSelect::AddBarItem (CScoreItem* item, int part, CBar* bar)
     if (item == nullptr)
         return;
     if (bar != nullptr)
+    {
+        if (m_pScore != nullptr)
+            m_pScore->FlaggedBars().Add (bar->m_number);
         WidenRange (m_start, m_end, item, 0, 0, bar, bar->m_number);
+    }
     item->SelectPart (part);
     CountSelection();
 }
@@ -213,6 +227,7 @@ void CSelect::SelectTrkBar (int track, int staff, int bar)
         return;
     tb->LinkChain();
     AddRect (tb->GetRect(), PageOf (tb));
+    s->FlaggedBars().Add (bar);
     tb->SetStaffSelected (staff, true);
     ForEachTrkBarItem (tb, [&] (CBarItem* it)
     {
@@ -245,6 +260,8 @@ void CSelect::SelectTracks (int firstTrack, int firstStaff, int lastTrack, int l
         m_start.track = lower;
         m_end.track = upper;
     }
+    if (firstStaff <= lastStaff)
+        s->FlaggedBars().Add (0, s->GetNumBars() - 1);
     if (firstStaff <= lastStaff)
         for (int t = lower; t <= upper; ++t)
             for (int b = 0; b < s->GetNumBars(); ++b)
@@ -307,8 +324,11 @@ bool CSelect::DeselectAll()
         return true;
     }
     s->DeselectPageItems(); // their areas are repainted with the rest
-    // every flag in the score: selections made item by item leave no range to go by
-    for (int b = 0; b < s->GetNumBars(); ++b)
+    // every flag of the measures that may hold one: selections made item by item leave no
+    // range to go by
+    int from, to;
+    FlaggedSpan (from, to);
+    for (int b = from; b <= to; ++b)
     {
         for (int t = 0; t < s->GetNumTracks(); ++t)
         {
@@ -320,6 +340,7 @@ bool CSelect::DeselectAll()
         }
         ForEachBarItem (s->GetBar (b), [] (CBarItem* it) { it->DeSelect(); });
     }
+    s->FlaggedBars().Clear();
     RedrawRects();
     ClearSelection();
     return false;
@@ -394,7 +415,9 @@ void CSelect::Recount()
         return;
     const int32_t page = m_start.page;
     ResetRange();
-    for (int b = 0; b < s->GetNumBars(); ++b)
+    int from, to;
+    FlaggedSpan (from, to);
+    for (int b = from; b <= to; ++b)
     {
         for (int t = 0; t < s->GetNumTracks(); ++t)
         {
@@ -437,10 +460,11 @@ bool CSelect::CountForCommand (bool bNotes)
 
 int CSelect::CountSelectedTrkBars() const
 {
-    int n = 0;
+    int n = 0, from, to;
+    FlaggedSpan (from, to);
     if (m_pScore != nullptr)
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
-            for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+            for (int b = from; b <= to; ++b)
                 n += m_pScore->GetTrkBar (t, b)->IsStaffSelected (kAllParts) ? 1 : 0;
     return n;
 }
@@ -458,8 +482,11 @@ bool CSelect::HasSelectionInTrack (int track, bool bAnyBar) const
 {
     if (m_pScore == nullptr)
         return false;
-    const int bars = bAnyBar ? m_pScore->GetNumBars() : std::min (1, m_pScore->GetNumBars());
-    for (int b = 0; b < bars; ++b)
+    int from, to;
+    FlaggedSpan (from, to);
+    if (! bAnyBar)
+        to = std::min (to, 0);
+    for (int b = from; b <= to; ++b)
         if (CTrkBar* tb = m_pScore->GetTrkBar (track, b); tb != nullptr && tb->IsStaffSelected (kAllParts))
             return true;
     return false;
@@ -467,10 +494,11 @@ bool CSelect::HasSelectionInTrack (int track, bool bAnyBar) const
 
 bool CSelect::GetSelectedBarRange (int* first, int* last) const
 {
-    int lo = -1, hi = -1;
+    int lo = -1, hi = -1, from, to;
+    FlaggedSpan (from, to);
     CScore* s = m_pScore;
     if (s != nullptr)
-        for (int b = 0; b < s->GetNumBars(); ++b)
+        for (int b = from; b <= to; ++b)
         {
             bool any = false;
             for (int t = 0; t < s->GetNumTracks() && ! any; ++t)
@@ -494,9 +522,11 @@ bool CSelect::GetSelectedArea (int& t1, int& b1, int& t2, int& b2) const
 {
     t1 = b1 = kUnsetStart;
     t2 = b2 = -1;
+    int from, to;
+    FlaggedSpan (from, to);
     if (m_pScore != nullptr)
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
-            for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+            for (int b = from; b <= to; ++b)
                 if (m_pScore->GetTrkBar (t, b)->IsStaffSelected (kAllParts))
                 {
                     t1 = std::min (t1, t);

@@ -44,7 +44,8 @@ public:
     // Counts 0, rectangles and drag rectangle emptied, range unset, mode 0; the items keep
     // their flags.
     void ClearSelection();
-    // Clears every selected flag (items and staff flags) and resets the record. True only when
+    // Clears every selected flag (items and staff flags) and resets the record; it walks the
+    // measures that may hold flags (CScore::FlaggedBars), not the whole score. True only when
     // the score has no systems or measures.
     bool DeselectAll();
     // Deselects everything after counting the flags anew; whether anything was selected.
@@ -140,6 +141,8 @@ private:
     void ZeroCounts();
     void Widen (CScoreItem* item, CTrkBar* trkBar);
     void CountItem (CScoreItem* item, CTrkBar* trkBar);
+    // The score's measures that may hold selected flags; from > to when none.
+    void FlaggedSpan (int& from, int& to) const;
 
     CScore* m_pScore = nullptr;
 };

@@ -178,6 +178,9 @@ public:
     void RedoSlots (int fromClock, int toClock);
     // Sets the current-record chain (gScore, gTrkBar, gTrack, gBar, gLine, gStaff, gPage).
     void LinkChain();
+    // Tells the score that this measure holds a selected flag set outside the selection record
+    // (CScore::FlaggedBars).
+    void MarkSelected();
     // The area of the ossia row 3 (above) or 5 (below) over this measure, view pixels; empty
     // when the measure has no such ossia.
     TRect GetOssiaRect (int row);

@@ -74,6 +74,12 @@ CBar* BarOf (const CTrkBar* tb)
 }
 } // namespace
 
+void CTrkBar::MarkSelected()
+{
+    if (m_pScore != nullptr)
+        m_pScore->FlaggedBars().Add (m_number);
+}
+
 void CTrkBar::LinkChain()
 {
     gScore = m_pScore;

@@ -454,6 +454,7 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
     {
         h->SetSelected (true);
         note->SetSelected (true);
+        MarkSelected();
     }
     h->SetStaff (rec.staff);
     h->onVelocity = (uint8_t) juce::jlimit (0, 127, rec.onVelocity);
@@ -559,7 +560,10 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     if (rec.staff > 2)
         n->SetMute (true);
     if (bSelect)
+    {
         n->SetSelectBit (true);
+        MarkSelected();
+    }
 
     CHead* h = n->GetHead (0);
     if (TrackType() != 3)
@@ -736,7 +740,10 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     rest->m_tupletTop = (uint8_t) rec.tupletTop;
     rest->m_tupletBot = (uint8_t) rec.tupletBot;
     if (bSelect)
+    {
         rest->SetSelectBit (true);
+        MarkSelected();
+    }
     if (TrackType() == 4)
         rest->SetHidden (true);
     bool marked = false;

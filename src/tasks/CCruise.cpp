@@ -154,7 +154,10 @@ void CCruise::StepToTrkBar (int bar)
 
 void CCruise::ClearStaffFlags()
 {
-    for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+    // staff flags lie in the measures that may hold selected flags
+    int from, to;
+    m_pScore->FlaggedBars().Span (m_pScore->GetNumBars(), from, to);
+    for (int b = from; b <= to; ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, b);
         if (tb == nullptr)

@@ -180,6 +180,8 @@ bool CScoreTask::SaveBar (int bar)
     if (m_pHost != nullptr)
         return m_pHost->SaveBar (bar);
     EndStepBefore();
+    if (m_pScore != nullptr)
+        m_pScore->FlaggedBars().Add (bar);
     if (m_tracksSaved.IsSaved())
         return true;
     // a measure the task appended comes and goes whole with undo and redo
@@ -212,6 +214,9 @@ bool CScoreTask::SaveTrkBar (int track, int bar)
     if (m_pHost != nullptr)
         return m_pHost->SaveTrkBar (track, bar);
     EndStepBefore();
+    // what the task copies into the track bar may bring selected flags
+    if (m_pScore != nullptr)
+        m_pScore->FlaggedBars().Add (bar);
     if (m_tracksSaved.IsSaved())
         return true;
     if (m_pScore == nullptr || track < 0 || track >= kMaxTracks || bar < 0 || bar >= m_pScore->GetNumBars())
@@ -429,6 +434,7 @@ bool CScoreTask::SaveTracks()
         return Fail();
     m_savedTrackRecords.clear();
     m_bTrackRecordsSaved = false;
+    m_pScore->FlaggedBars().AddAll(); // no track bar is saved one by one from now on
     // undo re-numbers and recomputes the whole score
     m_bSaveAll = true;
     return true;
@@ -907,6 +913,8 @@ void CScoreTask::UndoRedo()
                 m_pScore->ShowPart (-1, false);
         }
     }
+    // the exchanged records hold the flags they had when they were saved
+    MarkSavedBars();
     if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
         m_pScore->GetSelection()->DeselectAll();
     if (m_bRefreshEngraver && gEngraverPanel != nullptr)
@@ -1023,10 +1031,29 @@ bool CScoreTask::SaveAttached (const TAttachedItems& list, bool bMark)
     return true;
 }
 
+void CScoreTask::MarkSavedBars()
+{
+    if (m_pScore == nullptr || m_pHost != nullptr)
+        return;
+    TFlaggedBars& flagged = m_pScore->FlaggedBars();
+    for (const auto& s : m_savedTrkBars)
+        flagged.Add (s.bar);
+    for (const auto& m : m_savedMeasures)
+        flagged.Add (m.bar);
+    for (const auto& p : m_patchedTrkBars)
+        flagged.Add (p.bar);
+    for (const auto& p : m_patchedMeasures)
+        flagged.Add (p.bar);
+    // the measures the task appended are saved as a whole
+    if (m_barsBefore >= 0)
+        flagged.Add (m_barsBefore, m_pScore->GetNumBars() - 1);
+}
+
 void CScoreTask::Update()
 {
     if (m_pScore == nullptr)
         return;
+    MarkSavedBars();
     if (m_bUpdateAll)
     {
         gDocManager.Repaint (m_bUpdateLinear);

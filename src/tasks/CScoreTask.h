@@ -115,6 +115,9 @@ public:
     // Clears the selected flags of the items and track bars saved one by one, so that undoing
     // an auto-deselecting task brings no selection back.
     void DeselectSaves();
+    // Adds the measures of every saved copy to the score's flagged measures (CScore::FlaggedBars):
+    // the task may have selected items there, and undo and redo bring back the saved flags.
+    void MarkSavedBars();
     // An audio-graph node released when the task goes (-1 and repeats are ignored).
     void AddOrphanNode (int nodeId);
     // On a main score: the part-layout records of the current measure whose item is gone

@@ -78,6 +78,8 @@ void CTrackSnapshot::Exchange (CScore& score)
 {
     if (m_bTrimmed)
     {
+        // the records come back with the flags they were saved with, anywhere
+        score.FlaggedBars().AddAll();
         // the tracks are the ones the edit found: later steps that add or remove tracks are
         // undone before this one
         SwapRun (*score.m_pBars, m_barRun);
@@ -88,6 +90,7 @@ void CTrackSnapshot::Exchange (CScore& score)
     }
     if (m_tracks == nullptr)
         return;
+    score.FlaggedBars().AddAll();
     CTrackArray* liveTracks = score.m_pTracks;
     score.m_pTracks = m_tracks.release();
     m_tracks.reset (liveTracks);

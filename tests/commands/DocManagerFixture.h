@@ -132,6 +132,8 @@ protected:
         CScoreItem* it = tb != nullptr ? tb->CreateItem (type, 0) : nullptr;
         if (it != nullptr)
             it->SetSelected (selected);
+        if (selected)
+            gActiveScore->FlaggedBars().Add (bar); // as the selection record would
         return it;
     }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include "score/CSelect.h"
 #include "score/TrkBarPassFixture.h"
+#include "support/SelectedFlags.h"
 
 namespace
 {
@@ -80,4 +82,39 @@ TEST_F (SelectTest, SelectAllFlagsEveryStaffAndItem)
     EXPECT_EQ (Sel().CountSelectedTrkBars(), 8);
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ (Bar (3)->m_staffSelected[s], 1);
+}
+
+// Deselect All walks only the measures that may hold flags: each way of selecting must make
+// its measure one of them, however far it lies from what was selected before.
+TEST_F (SelectTest, DeselectAllLeavesNothingSelectedInAFarMeasure)
+{
+    MakeBars (40);
+    gActiveScore = score.get();
+    Note (1, 0, 0, 60);
+    CNote* far = Note (37, 480, 0, 62);
+    ASSERT_TRUE (SelectedFlagLeft (*score).empty());
+    struct Case
+    {
+        const char* name;
+        std::function<void()> select;
+    };
+    const Case cases[] = {
+        { "AddItem", [&] { Sel().AddItem (far, CSelect::kAllParts, Bar (37), false); } },
+        { "AddItem of one head", [&] { Sel().AddItem (far, 0, Bar (37), false); } },
+        { "SelectTrkBar", [&] { Sel().SelectTrkBar (0, CSelect::kAllParts, 37); } },
+        { "SelectSpan", [&] { Sel().SelectSpan (0, 36, 0, 0, 38, 0); } },
+        { "SelectTracks", [&] { Sel().SelectTracks (0, 0, 0, 8, false); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // a selection near the start, cleared: nothing is flagged now
+        Sel().AddItem (Notes (1)[0], CSelect::kAllParts, Bar (1), false);
+        Sel().DeselectAll();
+        c.select();
+        ASSERT_TRUE (far->IsSelected() || far->HasSelection() || Bar (37)->IsStaffSelected (CSelect::kAllParts));
+        Sel().DeselectAll();
+        EXPECT_EQ (SelectedFlagLeft (*score), "");
+        EXPECT_TRUE (Sel().IsEmpty());
+    }
 }

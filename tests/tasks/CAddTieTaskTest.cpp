@@ -7,7 +7,7 @@
 #include "tasks/CAddTieTask.h"
 #include "score/CSelect.h"
 #include "score/ScoreGlobals.h"
-#include "score/TInsertRecord.h"
+#include "support/QuarterNotes.h"
 
 namespace
 {
@@ -188,22 +188,7 @@ std::unique_ptr<CScore> SamePitchScore (int bars)
 {
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (2, bars, true);
-    for (int t = 0; t < 2; ++t)
-        for (int b = 0; b < bars; ++b)
-        {
-            CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain();
-            for (int q = 0; q < 4; ++q)
-            {
-                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));
-                TInsertRecord rec;
-                rec.clock = q * 480;
-                rec.slot = q * 256;
-                rec.value = 3;
-                n->IBarItemAt (rec);
-            }
-        }
-    gTrkBar = nullptr;
+    FillWithQuarterNotes (*s);
     s->Renumber (false);
     s->Recalc();
     return s;

@@ -10,6 +10,7 @@
 #include "tasks/CAddTieTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "score/CSelect.h"
+#include "support/SelectedFlags.h"
 
 namespace
 {
@@ -188,4 +189,31 @@ TEST_F (HeadTaskTest, SharpsToFlatsLeavesOtherHeadsAlone)
     EXPECT_EQ (notes[1]->GetHead (0)->sPos, -5);
     EXPECT_EQ (notes[1]->GetHead (0)->GetAccidental(), 2);
     EXPECT_TRUE (notes[1]->GetHead (0)->IsSelected());
+}
+
+// An edit that keeps its selection, far down a score: the notes its undo brings back come with
+// the flags they were saved with, and Deselect All clears them there too.
+TEST_F (HeadTaskTest, DeselectAllClearsTheSelectionUndoBringsBackFarDownTheScore)
+{
+    MakeBars (40);
+    score->Renumber (false);
+    score->Recalc();
+    gActiveScore = score.get();
+    Note (36, 0, -6, 60);
+    score->GetSelection()->DeselectAll();
+    SelectNotes (36);
+    score->DoTask (Task<CAddDotTask> ("Change Note Dot", 20498, 0));
+    ASSERT_EQ (score->GetUndoCount(), 1);
+    ASSERT_EQ (Notes (36)[0]->GetNumDots(), 1);
+    ASSERT_TRUE (Notes (36)[0]->IsSelected()); // the edit keeps its selection
+    score->GetSelection()->DeselectAll();
+    ASSERT_EQ (SelectedFlagLeft (*score), "");
+    score->Undo();
+    ASSERT_EQ (Notes (36)[0]->GetNumDots(), 0);
+    EXPECT_TRUE (Notes (36)[0]->IsSelected());
+    score->GetSelection()->DeselectAll();
+    EXPECT_EQ (SelectedFlagLeft (*score), "");
+    score->Redo();
+    score->GetSelection()->DeselectAll();
+    EXPECT_EQ (SelectedFlagLeft (*score), "");
 }

@@ -761,6 +761,8 @@ void CGraphicLane::PressAt (juce::Point<int> p, CBarItem* hit)
         {
             m_hitItem = hit;
             hit->SetSelected (true);
+            if (m_hitTrkBar != nullptr)
+                m_hitTrkBar->MarkSelected();
         }
     }
     else if (! m_bDrawMode && tool == 0)

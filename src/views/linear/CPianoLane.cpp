@@ -233,6 +233,7 @@ CRawNote* CPianoLane::InsertNote (CGraphicLane& lane, const TLanePos& pos, CScor
         {
             h->SetSelected (true);
             found->Select();
+            tb->MarkSelected();
             *part = i;
             if (! quantizeWas) // the head keeps the exact clock of the click
                 h->offsetTime = (int16_t) juce::jlimit (-32768, 32767, pos.clock - pickup - found->GetClock());
