@@ -54,6 +54,7 @@ void BM_SpacingSliderDrag (benchmark::State& state)
     panel.sliderDragEnded (&slider);
     state.counters["undoSteps"] = s->GetUndoCount() - before;
     state.counters["pages"] = s->GetPageCount();
+    state.counters["measures"] = s->GetNumBars();
 }
 BENCHMARK (BM_SpacingSliderDrag)->Unit (benchmark::kMillisecond);
 

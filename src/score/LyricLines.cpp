@@ -85,12 +85,8 @@ TRect NoteBox (CBarItem& note, int sub)
 // Nested tuplets of one stream: the outer one stands beyond each one inside it on its side,
 // bracket and number clear of the inner one's, not a fixed distance from the notes. The
 // displacement is worked out again each time (it is not stored).
-void ClearNestedTuplets (CTrkBar& tb, CStaff& staff)
+void ClearNestedTuplets (std::vector<CTuplet*>& tuplets, CStaff& staff)
 {
-    std::vector<CTuplet*> tuplets;
-    for (CScoreItem* it = nullptr; tb.GetNextItem (it, TUPLET_OBJ);)
-        if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
-            tuplets.push_back (static_cast<CTuplet*> (it));
     if (tuplets.size() < 2)
         return;
     for (CTuplet* t : tuplets)
@@ -120,10 +116,13 @@ void ClearNestedTuplets (CTrkBar& tb, CStaff& staff)
 // Two texts of one staff at one place stand one above the other: in the system's order, a text
 // that meets one already placed moves away from its staff (up above the middle line, down
 // below it) until it is clear. A text already clear does not move, so running it again changes
-// nothing.
-void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
+// nothing. The verses the staff's first-staff syllables sing are added to voices (bit 1 the
+// first voice's, bit 2 another's); true when the system holds any of them.
+bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (&voices)[CLyric::kNumVerses])
 {
     std::vector<TRect> placed;
+    std::vector<CTuplet*> tuplets;
+    bool anyLyric = false;
     // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
     const bool topStaff = &staff == line.GetStaff (-0x7fff);
     for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
@@ -133,7 +132,30 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             continue;
         tb->LinkChain();
         gStaff = &staff;
-        ClearNestedTuplets (*tb, staff);
+        // one walk finds the tuplets, the syllables and whether anything is to be stacked: a
+        // measure of notes alone (most of them) is not walked again
+        tuplets.clear();
+        bool stacking = false;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            const bool kind = it->IsTuplet() || it->GetStatus() == LYRIC_OBJ || it->IsHairpin() || it->IsOttava() || Stacked (it);
+            if (! kind || ! it->IsLive() || static_cast<CBarItem*> (it)->IsHidden())
+                continue;
+            auto* item = static_cast<CBarItem*> (it);
+            if (it->IsTuplet())
+                tuplets.push_back (static_cast<CTuplet*> (it));
+            else if (it->GetStatus() == LYRIC_OBJ)
+            {
+                if (item->GetStaff() == 0)
+                {
+                    voices[static_cast<CLyric*> (item)->GetVerse() & 7] |= (uint8_t) (item->GetVoice() == 0 ? 1 : 2);
+                    anyLyric = true;
+                }
+            }
+            else
+                stacking = true;
+        }
+        ClearNestedTuplets (tuplets, staff);
         if (CBar* bar = score.GetBar (b); bar != nullptr && topStaff)
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             {
@@ -181,7 +203,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             }
             return notes[sub];
         };
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        for (CScoreItem* it = nullptr; stacking && tb->GetNextItem (it, 0);)
         {
             auto* item = static_cast<CBarItem*> (it);
             if (! it->IsLive() || item->IsHidden())
@@ -248,6 +270,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             placed.push_back (r);
         }
     }
+    return anyLyric;
 }
 } // namespace
 
@@ -281,18 +304,10 @@ void PlaceLyricLines (CLine& line)
         CStaff* staff = line.GetStaff (track);
         if (staff == nullptr || ! line.IsStaffVisible (track))
             continue;
-        StackTexts (*score, line, track, *staff);
         // verses sung by the first voice and another one of the staff: the first voice's
         // syllables stand over the staff, by its notes, the other's under it
         uint8_t voices[CLyric::kNumVerses] = {};
-        bool anyLyric = false;
-        eachItem (track, staff, [&] (CBarItem* item) {
-            if (item->GetStatus() == LYRIC_OBJ && item->GetStaff() == 0)
-            {
-                voices[static_cast<CLyric*> (item)->GetVerse() & 7] |= (uint8_t) (item->GetVoice() == 0 ? 1 : 2);
-                anyLyric = true;
-            }
-        });
+        const bool anyLyric = StackTexts (*score, line, track, *staff, voices);
         // a staff without syllables on this system has no lyric line to place
         if (! anyLyric)
             continue;
