@@ -150,17 +150,17 @@ void CLine::Justify()
     int x = m_xPos + m_indent;
     const int avail = m_width - m_indent - endGap;
     // A short last system (fewer measures than the one above) is not stretched to the page's
-    // width: its measures are spaced as the system above spaces its own, each wide enough for
-    // its syllables and words, and the system ends where its music ends.
+    // width: its measures take the room their notes, syllables and words need, and the system
+    // ends where its music ends. Only its own measures decide, so a relayout in any order (an
+    // undo) gives the same widths.
     const bool wasRagged = m_bRagged != 0;
     const CLine* above = IsLast() && m_number > 0 ? score->GetLine (m_number - 1) : nullptr;
     std::vector<float> own;
     if (! evenly && above != nullptr && m_numBars < above->m_numBars && ! score->IsScrollMode())
     {
-        const float stretch = above->GetStretch();
         own.resize ((size_t) m_numBars, 0.0f);
         for (int i = 0; i < m_numBars; ++i)
-            own[(size_t) i] = (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100) * stretch;
+            own[(size_t) i] = (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
         if (! PlaceShortLast (own, 0.75f * (float) avail))
             own.clear();
     }
