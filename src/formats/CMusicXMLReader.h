@@ -519,6 +519,15 @@ private:
     // The side of the staff each dynamic made stands on, as the file placed it: {track, measure,
     // clock, staff, kind} -> above.
     std::map<std::array<int, 5>, bool> m_dynamicSides;
+    // Words that share a direction and a line with a dynamic: they stand beside it and move with it.
+    struct TDynamicWords
+    {
+        int track = 0, measure = 0, staff = 0, kind = 0; // the dynamic's
+        juce::String text;
+        bool after = false; // written after the dynamic
+        bool ownX = false;  // the file places the words across
+    };
+    std::vector<TDynamicWords> m_dynamicWords;
     // The staves of each system are spaced for what they hold once the import ends.
     bool m_bSpaceStaves = false;
 

@@ -281,12 +281,23 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             }
         }
     bool markedDynamic = false, markedTempo = false;
+    // the words and dynamics of the direction, in order: the items each made, its height, its x
+    struct TTypeRead
+    {
+        bool dynamics = false;
+        size_t item = 0, end = 0;
+        juce::String y;
+        bool hasX = false;
+    };
+    std::vector<TTypeRead> read;
     for (const auto* type : e.getChildWithTagNameIterator ("direction-type"))
     {
         const juce::XmlElement* c = type->getFirstChildElement();
         if (c == nullptr)
             continue;
         const juce::String tag = c->getTagName();
+        if (tag == "words" || tag == "dynamics")
+            read.push_back ({ tag == "dynamics", m_items.size(), m_items.size(), c->getStringAttribute ("default-y"), c->hasAttribute ("default-x") });
         int err = 0;
         if (tag == "wedge")
             err = ReadWedge (*c, d);
@@ -318,10 +329,23 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         }
         if (err != 0)
             return err;
+        if (tag == "words" || tag == "dynamics")
+            read.back().end = m_items.size();
         m_lastDirectionType = tag;
         markedDynamic = markedDynamic || tag == "dynamics";
         markedTempo = markedTempo || tag == "metronome" || (tag == "words" && d.hasSoundTempo);
     }
+    // words on the line of the direction's dynamic stand beside it, before or after it as written
+    const auto dynamic = std::find_if (read.begin(), read.end(), [this] (const TTypeRead& t) {
+        return t.dynamics && t.end == t.item + 1 && m_items[t.item].kind == TXmlItem::kDynamic;
+    });
+    for (const TTypeRead& t : read)
+        if (dynamic != read.end() && ! t.dynamics && t.end == t.item + 1 && m_items[t.item].kind == TXmlItem::kText
+            && (t.y.isEmpty() || t.y == dynamic->y) && m_dynamicWords.size() < kMaxItems)
+        {
+            const TXmlItem& dyn = m_items[dynamic->item];
+            m_dynamicWords.push_back ({ dyn.track, dyn.measure, dyn.staff, dyn.value, m_items[t.item].text, t.item > dynamic->item, t.hasX });
+        }
     if (d.hasSoundTempo && ! markedTempo)
         SoundTempo (d.soundTempo, DirectionClock (d));
     // a sound's dynamics with no mark plays as the nearest level of the track's table, unseen
@@ -1203,23 +1227,57 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     return tb->InsertItem (&after, false) != nullptr;
 }
 
+namespace
+{
+// Boxes that share more than an edge.
+bool BoxesMeet (const TRect& a, const TRect& b)
+{
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Makes the track bar current for measuring its items where they print; false when it has no
+// place on a page.
+bool MeasuredWhereShown (CTrkBar* tb)
+{
+    if (tb == nullptr)
+        return false;
+    tb->LinkChain();
+    return gStaff != nullptr && gBar != nullptr;
+}
+
+TRect Shifted (TRect r, int dx, int dy)
+{
+    r.x += dx;
+    r.y += dy;
+    return r;
+}
+
+// Moves an item's box by dx, dy view pixels through its offsets, as near as their units allow.
+void MoveBoxBy (CBarItem& item, int dx, int dy)
+{
+    const TRect at = item.GetRect();
+    const int h = item.GetHOffset(), v = item.GetVOffset();
+    item.SetHOffset (h + 100);
+    item.SetVOffset (v + 100);
+    const TRect step = item.GetRect();
+    const int perX = step.x - at.x, perY = step.y - at.y;
+    item.SetHOffset (perX != 0 ? std::clamp (h + dx * 100 / perX, -32000, 32000) : h);
+    item.SetVOffset (perY != 0 ? std::clamp (v + dy * 100 / perY, -32000, 32000) : v);
+}
+} // namespace
+
 void CMusicXMLReader::PlaceDynamicsClear()
 {
     CScore& s = *m_pScore;
     TMeasuring measuring;
-    const auto meet = [] (const TRect& a, const TRect& b) {
-        return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-    };
     for (int t = 0; t < s.GetNumTracks(); ++t)
         for (int b = 0; b < s.GetNumBars(); ++b)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
-            if (tb == nullptr)
-                continue;
-            tb->LinkChain();
-            if (gStaff == nullptr || gBar == nullptr)
+            if (! MeasuredWhereShown (tb))
                 continue;
             std::vector<CDynamic*> dynamics;
+            std::vector<CExpression*> words;
             std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
@@ -1230,6 +1288,8 @@ void CMusicXMLReader::PlaceDynamicsClear()
                     dynamics.push_back (static_cast<CDynamic*> (o));
                 else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric())
                     obstacles.emplace_back (o->GetStaff(), o->GetRect());
+                else if (o->IsExpression())
+                    words.push_back (static_cast<CExpression*> (o));
             }
             const int numSubs = std::max (1, gStaff->GetNumStaves());
             const auto bandOf = [] (int sub, int pad) {
@@ -1242,45 +1302,81 @@ void CMusicXMLReader::PlaceDynamicsClear()
                 const int sub = std::clamp (d->GetStaff(), 0, numSubs - 1);
                 const int pad = std::max (1, gStaff->UnitsToScreen (25, sub));
                 const TRect band = bandOf (sub, pad);
+                // the words written on its line in its direction: beside it, before or after as
+                // written unless the file places them across
+                std::vector<std::pair<CExpression*, TRect>> beside;
+                {
+                    const TRect at = d->GetRect();
+                    int before = at.x - pad, after = at.x + at.w + pad;
+                    for (const TDynamicWords& w : m_dynamicWords)
+                    {
+                        if (w.track != t || w.measure != b || w.staff != d->GetStaff() || w.kind != d->GetKind())
+                            continue;
+                        const auto x = std::find_if (words.begin(), words.end(), [&] (CExpression* e) {
+                            return e != nullptr && e->GetStaff() == w.staff && e->GetText() == w.text;
+                        });
+                        if (x == words.end())
+                            continue;
+                        CExpression* e = *x;
+                        *x = nullptr; // one dynamic's
+                        const TRect r = e->GetRect();
+                        const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
+                        const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
+                        MoveBoxBy (*e, dx, dy);
+                        const TRect moved = e->GetRect();
+                        (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
+                        beside.emplace_back (e, moved);
+                    }
+                }
                 // the other staves of the part: a dynamic does not go into them, unless the
                 // staves are spaced for what they hold after this
                 const auto inOtherStaff = [&] (const TRect& r) {
                     for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
-                        if (o != sub && meet (r, bandOf (o, pad)))
+                        if (o != sub && BoxesMeet (r, bandOf (o, pad)))
                             return true;
                     return false;
                 };
-                const auto clear = [&] (TRect r) {
+                const auto clearOne = [&] (TRect r) {
                     // the letters reach half a space over the box the dynamic reports
                     r.y -= 2 * pad;
                     r.h += 2 * pad;
-                    if (meet (r, band) || inOtherStaff (r))
+                    if (BoxesMeet (r, band) || inOtherStaff (r))
                         return false;
                     // a quarter space from the notes: the boxes are the glyphs' nominal ones
                     for (const auto& [st, o] : obstacles)
-                        if (st == d->GetStaff() && meet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                        if (st == d->GetStaff() && BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
                             return false;
                     return true;
                 };
-                if (clear (d->GetRect()))
+                const TRect at = d->GetRect();
+                // the dynamic at r and its words moved as far
+                const auto clear = [&] (const TRect& r) {
+                    if (! clearOne (r))
+                        return false;
+                    for (const auto& [e, w] : beside)
+                        if (! clearOne (Shifted (w, r.x - at.x, r.y - at.y)))
+                            return false;
+                    return true;
+                };
+                if (clear (at))
                     continue;
                 // away from the staff on the file's side of it (else the side of its middle the
                 // dynamic stands on); the other side when there is no room before the next staff
-                const TRect at = d->GetRect();
                 const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind() });
                 const bool above = side != m_dynamicSides.end() ? side->second : at.y + at.h / 2 < band.y + band.h / 2;
                 const int16_t was = d->m_vOffset;
                 bool placed = false;
+                TRect r = at;
                 for (const int step : { above ? -25 : 25, above ? 25 : -25 })
                 {
                     d->m_vOffset = was;
-                    TRect r = at;
+                    r = at;
                     bool left = false; // out of its own staff's lines
                     for (int k = 0; k < 96 && ! clear (r); ++k)
                     {
                         if (inOtherStaff (r) && left)
                             break;
-                        left = left || ! meet (r, band);
+                        left = left || ! BoxesMeet (r, band);
                         d->m_vOffset = (int16_t) std::clamp (d->m_vOffset + step, -32000, 32000);
                         r = d->GetRect();
                     }
@@ -1288,28 +1384,28 @@ void CMusicXMLReader::PlaceDynamicsClear()
                         break;
                 }
                 if (! placed)
+                {
                     d->m_vOffset = was;
+                    continue;
+                }
+                for (const auto& [e, w] : beside)
+                    MoveBoxBy (*e, 0, r.y - at.y);
             }
         }
     m_dynamicSides.clear();
+    m_dynamicWords.clear();
 }
 
 void CMusicXMLReader::PlaceTemposClear()
 {
     CScore& s = *m_pScore;
     TMeasuring measuring;
-    const auto meet = [] (const TRect& a, const TRect& b) {
-        return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-    };
     for (int b = 0; b < s.GetNumBars(); ++b)
     {
         CBar* bar = s.GetBar (b);
         CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
         CTrkBar* tb = line != nullptr ? s.GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), b) : nullptr;
-        if (tb == nullptr)
-            continue;
-        tb->LinkChain();
-        if (gStaff == nullptr || gBar == nullptr)
+        if (! MeasuredWhereShown (tb))
             continue;
         std::vector<CTempo*> tempos;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
@@ -1338,7 +1434,7 @@ void CMusicXMLReader::PlaceTemposClear()
                     return false;
                 // half a space from the notes: the text's box ends at its baseline
                 for (const TRect& o : obstacles)
-                    if (meet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                    if (BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
                         return false;
                 return true;
             };

@@ -350,6 +350,7 @@ void CLine::LayoutStaves()
     float y = (float) m_baseY;
     bool first = true;
     const int n = st.size();
+    const int staffWidth = GetStaffWidth();
     // what IsStaffVisible asks, with the tracks looked up once: every layout of a system of a
     // wide score walks all its staves
     const int numTracks = m_pScore != nullptr ? m_pScore->GetNumTracks() : 0;
@@ -360,7 +361,7 @@ void CLine::LayoutStaves()
         CStaff& s = staves[i];
         s.m_number = (int16_t) i;
         s.SetLast (i == n - 1);
-        s.SetXAndWidth (m_xPos, m_width);
+        s.SetXAndWidth (m_xPos, staffWidth);
         if (! s.IsVisibleFlag() || (i < numTracks && tracks[i].IsHiddenInScore()))
         {
             s.m_yPos = (int) y;

@@ -93,6 +93,11 @@ public:
     void CalcStartSymbols();
     // x and width of every measure from their minimum widths.
     void Justify();
+    // How far Justify spreads the measures beyond their minimum widths (1 to 1.5).
+    float GetStretch() const;
+    // Lays the measures out at the widths given (page units), widened until no two of their
+    // syllables, words or chord names print over each other; false when they take limit or more.
+    bool PlaceShortLast (std::vector<float>& widths, float limit);
     // Optionally rebuilds the beat charts first; false when one could not be built.
     bool Respace (bool bRedraw, bool bCharts);
     void UpdateGeometry();
@@ -173,6 +178,9 @@ public:
         m_width = width;
     }
     void SetWidth (int width) { m_width = width; }
+    // The staves' width: the system's, or to the end of its last measure when Justify left the
+    // score's short last system ragged.
+    int GetStaffWidth() const;
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
     int GetEndHOffset() const override { return m_endHOffset; }
@@ -217,6 +225,7 @@ public:
     uint8_t m_bHasMeter;
     uint8_t m_bHasKey;
     uint8_t m_split;
+    uint8_t m_bRagged; // not saved: Justify left this last system short of the right edge
     float m_vScale;
     CScore* m_pScore;
     CStaffArray* m_pStaves;
@@ -227,5 +236,6 @@ public:
 static_assert (sizeof (CLine) == CLine::kLength);
 KS_PIN_OFFSET (CLine, m_numStaves, 16)
 KS_PIN_OFFSET (CLine, m_bOverfull, 112)
+KS_PIN_OFFSET (CLine, m_bRagged, 119)
 KS_PIN_OFFSET (CLine, m_vScale, 120)
 KS_PIN_OFFSET (CLine, m_pStaves, 132)

@@ -1,6 +1,7 @@
 #include "score/CLine.h"
 #include <algorithm>
 #include "app/TEngraverSettings.h"
+#include "drawing/MeasureGraphics.h"
 #include "items/CPitchUtil.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -10,6 +11,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreCursor.h"
+#include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -21,6 +23,21 @@ int ScreenX (const CLine& l, int x)
     CPage* p = l.GetPage();
     return p != nullptr ? p->PageXToScreen (x) : Screen (l, x);
 }
+
+// The texts that stand in a row with the notes: syllables, words and chord names.
+bool IsRowText (const CScoreItem* i)
+{
+    if (! i->IsLive() || (i->IsBarAttached() && static_cast<const CBarItem*> (i)->IsHidden()))
+        return false;
+    return i->IsLyric() || i->IsExpression() || i->IsText() || i->IsGuitarFrame();
+}
+
+struct TRowText
+{
+    TRect r;
+    int bar = 0;  // index in the system
+    int slot = 0; // where it stands in its measure
+};
 } // namespace
 
 void CLine::CalcStartSymbols()
@@ -132,6 +149,22 @@ void CLine::Justify()
     const int endGap = MulDiv (courtesy + m_rightEdgeGap, m_maxSpacing, 100);
     int x = m_xPos + m_indent;
     const int avail = m_width - m_indent - endGap;
+    // A short last system (fewer measures than the one above) is not stretched to the page's
+    // width: its measures take the room their notes, syllables and words need, and the system
+    // ends where its music ends. Only its own measures decide, so a relayout in any order (an
+    // undo) gives the same widths.
+    const bool wasRagged = m_bRagged != 0;
+    const CLine* above = IsLast() && m_number > 0 ? score->GetLine (m_number - 1) : nullptr;
+    std::vector<float> own;
+    if (! evenly && above != nullptr && m_numBars < above->m_numBars && ! score->IsScrollMode())
+    {
+        own.resize ((size_t) m_numBars, 0.0f);
+        for (int i = 0; i < m_numBars; ++i)
+            own[(size_t) i] = (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
+        if (! PlaceShortLast (own, 0.75f * (float) avail))
+            own.clear();
+    }
+    const bool ragged = ! own.empty();
     int total = 0;
     CBar* lastShown = nullptr;
     for (int i = 0; i < m_numBars; ++i)
@@ -147,7 +180,7 @@ void CLine::Justify()
             continue;
         }
         const float w = evenly ? widths[(size_t) i] : (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
-        const float nw = w * (float) avail / sum;
+        const float nw = ragged ? own[(size_t) i] : w * (float) avail / sum;
         b->m_xPos = x;
         b->m_width = (int) nw;
         x += (int) nw;
@@ -157,8 +190,16 @@ void CLine::Justify()
     m_bOverfull = (m_xPos != 0 && total > avail + m_maxSpacing) ? 1 : 0;
     if (lastShown == nullptr)
         lastShown = GetFirstBar();
-    if (lastShown != nullptr)
+    if (lastShown != nullptr && ! ragged)
         lastShown->m_width = m_xPos + m_width - endGap - lastShown->m_xPos;
+    m_bRagged = ragged ? 1 : 0;
+    if (ragged || wasRagged)
+    {
+        const int staffWidth = GetStaffWidth();
+        for (int i = 0; i < m_numStaves; ++i)
+            if (CStaff* st = GetStaff (i))
+                st->SetXAndWidth (m_xPos, staffWidth);
+    }
     if (lastBar != nullptr && lastBar->IsHidden())
     {
         int hx = m_xPos + m_width - endGap - 1;
@@ -171,6 +212,124 @@ void CLine::Justify()
             b->m_width = 1;
         }
     }
+}
+
+int CLine::GetStaffWidth() const
+{
+    if (m_bRagged == 0 || m_pScore == nullptr || m_numBars <= 0)
+        return m_width;
+    const CBar* last = m_pScore->GetBar (m_firstBar + m_numBars - 1);
+    if (last == nullptr)
+        return m_width;
+    const int right = last->m_xPos + last->m_width - m_xPos + m_rightEdgeGap;
+    return right > 0 && right < m_width ? right : m_width;
+}
+
+float CLine::GetStretch() const
+{
+    if (m_pScore == nullptr || m_numBars <= 0)
+        return 1.0f;
+    float sum = 0.0f;
+    for (int i = 0; i < m_numBars; ++i)
+        if (const CBar* b = m_pScore->GetBar (m_firstBar + i); b != nullptr && ! b->IsHidden())
+            sum += (float) MulDiv (b->GetMinWidth(), m_maxSpacing, 100);
+    const int avail = m_width - m_indent - MulDiv (m_rightEdgeGap, m_maxSpacing, 100);
+    // an overfull system is not squeezed into the next; one of a few wide measures is not a model
+    return sum > 0.0f ? std::clamp ((float) avail / sum, 1.0f, 1.5f) : 1.0f;
+}
+
+bool CLine::PlaceShortLast (std::vector<float>& widths, float limit)
+{
+    CScore* score = m_pScore;
+    if (score == nullptr || (int) widths.size() < m_numBars)
+        return false;
+    TSavedRecords saved;
+    // texts are measured in their fonts
+    TMeasuring measuring;
+    const float unitsPerPixel = 1600.0f / std::max (1.0f, score->PageToScreen (1600.0f));
+    std::vector<TRowText> texts;
+    std::vector<float> grow;
+    for (int pass = 0; pass < 8; ++pass)
+    {
+        float total = 0.0f;
+        int x = m_xPos + m_indent;
+        for (int i = 0; i < m_numBars; ++i)
+        {
+            CBar* b = score->GetBar (m_firstBar + i);
+            if (b == nullptr)
+                return false;
+            b->m_xPos = x;
+            if (b->IsHidden())
+            {
+                b->m_width = 16;
+                b->CalcMargins();
+                continue;
+            }
+            b->m_width = (int) widths[(size_t) i];
+            x += b->m_width;
+            total += widths[(size_t) i];
+        }
+        if (total >= limit)
+            return false;
+        if (gArtist == nullptr)
+            return true;
+        texts.clear();
+        for (int i = 0; i < m_numBars; ++i)
+            for (int t = 0; t < score->GetNumTracks(); ++t)
+            {
+                CTrkBar* tb = score->GetTrkBar (t, m_firstBar + i);
+                if (tb == nullptr || ! IsStaffVisible (t))
+                    continue;
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                    if (IsRowText (it))
+                        if (const TRect r = it->GetRect(); r.w > 0 && r.h > 0)
+                            texts.push_back ({ r, i, static_cast<CBarItem*> (it)->m_slot });
+            }
+        std::sort (texts.begin(), texts.end(), [] (const TRowText& a, const TRowText& b) { return a.r.x < b.r.x; });
+        const CStaff* staff = GetStaff (std::max (0, GetFirstVisibleStaff()));
+        const int gap = staff != nullptr ? std::max (1, staff->UnitsToScreen (50, 0)) : 1;
+        grow.assign ((size_t) m_numBars, 0.0f);
+        bool wider = false;
+        // the share of a widening of measure m that moves a text at slot s of it
+        const auto moved = [] (int slot) { return std::max (1.0f / 16.0f, 1.0f - (float) slot / 1024.0f); };
+        for (size_t a = 0; a < texts.size(); ++a)
+        {
+            const TRowText& p = texts[a];
+            for (size_t b = a + 1; b < texts.size() && texts[b].r.x < p.r.x + p.r.w + gap; ++b)
+            {
+                const TRowText& q = texts[b];
+                const int shared = std::min (p.r.y + p.r.h, q.r.y + q.r.h) - std::max (p.r.y, q.r.y);
+                if (shared <= std::min (p.r.h, q.r.h) / 4)
+                    continue; // one above the other
+                const float over = (float) (p.r.x + p.r.w + gap - q.r.x) * unitsPerPixel;
+                float need = 0.0f;
+                if (q.bar > p.bar)
+                    need = over / moved (p.slot);
+                else if (q.bar == p.bar && q.slot - p.slot >= 16)
+                    need = over * 1024.0f / (float) (q.slot - p.slot);
+                else
+                    continue; // at one place: no width parts them
+                const int m = std::min (p.bar, q.bar);
+                grow[(size_t) m] = std::max (grow[(size_t) m], need);
+                wider = true;
+            }
+        }
+        // the last measure holds what its texts reach to
+        if (CBar* last = score->GetBar (m_firstBar + m_numBars - 1); last != nullptr && ! last->IsHidden())
+            for (const TRowText& p : texts)
+                if (p.bar == m_numBars - 1 && p.r.x + p.r.w > last->GetRight())
+                {
+                    const float over = (float) (p.r.x + p.r.w - last->GetRight()) * unitsPerPixel;
+                    grow.back() = std::max (grow.back(), over / moved (p.slot));
+                    wider = true;
+                }
+        if (! wider)
+            return true;
+        for (int i = 0; i < m_numBars; ++i)
+            widths[(size_t) i] += std::ceil (grow[(size_t) i]);
+    }
+    return true;
 }
 
 bool CLine::Respace (bool bRedraw, bool bCharts)

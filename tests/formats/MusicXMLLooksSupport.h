@@ -58,14 +58,17 @@ protected:
     }
 
     // Draws the first page through a recording artist: the picture and the texts it drew.
-    juce::Image DrawFirstPage (CScore& s)
+    juce::Image DrawFirstPage (CScore& s) { return DrawPage (s, 0); }
+
+    // Draws page p the same way.
+    juce::Image DrawPage (CScore& s, int p)
     {
         const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
         CRecordingArtist artist (w, h);
         CArtist* saved = gArtist;
         gArtist = &artist;
         gClipRect = { 0, 0, w, h };
-        s.GetPage (0)->Draw();
+        s.GetPage (p)->Draw();
         gArtist = saved;
         m_calls = artist.Calls();
         m_texts.clear();

@@ -1131,6 +1131,58 @@ TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
     ExpectPicture (*s, DrawFirstPage (*s), "dynamics-on-notes", "musicxml/collisions");
 }
 
+// Words written with a dynamic in one direction stand on its line beside it, before or after it
+// as written, and move with it when it moves out of the staff.
+TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/dynamic-words.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::vector<juce::Rectangle<float>> dynamics;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic)
+            dynamics.push_back (d.box);
+    ASSERT_EQ (dynamics.size(), 3u);
+    std::sort (dynamics.begin(), dynamics.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    const auto word = [&] (const char* text) {
+        juce::Rectangle<float> box;
+        int found = 0;
+        for (const auto& d : drawn)
+            if (d.text == text)
+            {
+                box = d.box;
+                ++found;
+            }
+        EXPECT_EQ (found, 1) << text;
+        return box;
+    };
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    const float space = st->GetSpaceSize (0);
+    const float top = (float) st->GetTopLineY (0), bottom = (float) st->GetBottomLineY (0);
+    struct Case
+    {
+        const char* text;
+        size_t dynamic;
+        bool after;
+    };
+    for (const Case& c : { Case { "dim.", 0, true }, Case { "molto", 1, false }, Case { "subito", 2, true } })
+    {
+        SCOPED_TRACE (c.text);
+        const juce::Rectangle<float> w = word (c.text), d = dynamics[c.dynamic];
+        // on the dynamic's line, outside the staff's lines
+        EXPECT_NEAR (w.getCentreY(), d.getCentreY(), space * 0.75f);
+        EXPECT_TRUE (w.getY() >= bottom || w.getBottom() <= top) << w.getY() << " " << w.getBottom();
+        // beside it, within a space and a half
+        const float gap = c.after ? w.getX() - d.getRight() : d.getX() - w.getRight();
+        EXPECT_GE (gap, 0.0f);
+        EXPECT_LE (gap, space * 1.5f);
+    }
+    ExpectPicture (*s, page, "dynamic-words", "musicxml/collisions");
+}
+
 // Rests the file leaves unplaced, in a staff of two voices: each stands off the other voice's
 // notes at its time, the lower voice's under them and the upper voice's over them.
 TEST_F (PrintedCollisionsTest, ARestOfOneVoiceStandsOffTheOtherVoicesNotes)

@@ -16,33 +16,6 @@ protected:
         return OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/pages").getChildFile (name));
     }
 
-    // Draws page p through a recording artist; its texts go to m_texts.
-    juce::Image DrawPage (CScore& s, int p)
-    {
-        const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
-        CRecordingArtist artist (w, h);
-        CArtist* saved = gArtist;
-        gArtist = &artist;
-        gClipRect = { 0, 0, w, h };
-        s.GetPage (p)->Draw();
-        gArtist = saved;
-        m_texts.clear();
-        float size = 0;
-        int font = 0, style = 0;
-        for (const auto& c : artist.Calls())
-        {
-            if (c.name == "SetFont" && c.args.size() >= 3)
-            {
-                font = (int) c.args[0];
-                style = (int) c.args[1];
-                size = (float) c.args[2];
-            }
-            else if ((c.name == "TextLeft" || c.name == "TextCenter" || c.name == "TextRight") && c.args.size() >= 2)
-                m_texts.push_back ({ c.text, (float) c.args[0], (float) c.args[1], size, font, style });
-        }
-        return artist.GetImage().createCopy();
-    }
-
     // The whole page, written for review and compared with the reviewed picture.
     void ExpectPagePicture (const juce::Image& page, const char* name)
     {
@@ -121,4 +94,43 @@ TEST_F (MusicXMLPageFillTest, AFullPageOfSystemsIsSpreadDownToItsFoot)
     for (int g : gaps)
         EXPECT_NEAR (g, gaps[0], 300);
     ExpectPagePicture (DrawPage (*s, 0), "voice-and-piano-1");
+}
+
+// Nine measures of eighths: two full systems and a last one of one measure, whose syllables and
+// words need more room than its notes.
+TEST_F (MusicXMLPageFillTest, AShortLastSystemEndsWhereItsMusicEndsWithRoomForItsWords)
+{
+    auto s = OpenPages ("short-last-system.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 3);
+    CLine* above = s->GetLine (1);
+    CLine* last = s->GetLine (2);
+    ASSERT_EQ (last->m_numBars, 1);
+    CBar* only = s->GetBar (last->m_firstBar);
+    // the staff ends at the final barline, well short of the right margin
+    const int barRight = only->GetRight();
+    EXPECT_NEAR (last->GetStaff (0)->GetRight(), barRight, 2);
+    EXPECT_LT (barRight, above->GetStaff (0)->GetRight() * 4 / 5);
+    // the full systems still reach the right margin
+    EXPECT_EQ (above->GetStaff (0)->GetRight(), s->GetBar (above->m_firstBar + above->m_numBars - 1)->GetRight());
+    const juce::Image page = DrawPage (*s, 0);
+    // no two of the last system's words and syllables on one line print over each other
+    const float top = (float) last->GetStaff (0)->GetTopLineY (0) - 60.0f;
+    const float bottom = (float) last->GetStaff (0)->GetBottomLineY (0) + 60.0f;
+    std::vector<TDrawnText> words;
+    for (const TDrawnText& t : m_texts)
+        if (t.y > top && t.y < bottom && (t.text.length() >= 2 || t.text == "a"))
+            words.push_back (t);
+    ASSERT_EQ ((int) words.size(), 6);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j)
+        {
+            const TDrawnText& a = words[i];
+            const TDrawnText& b = words[j];
+            if (std::abs (a.y - b.y) >= a.size / 2)
+                continue;
+            const bool apart = a.x + a.Width() <= b.x || b.x + b.Width() <= a.x;
+            EXPECT_TRUE (apart) << a.text.toRawUTF8() << " on " << b.text.toRawUTF8();
+        }
+    ExpectPicture (*s, page, "short-last-system", "musicxml/pages");
 }

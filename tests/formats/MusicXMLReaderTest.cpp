@@ -309,11 +309,13 @@ TEST_F (MusicXMLFixture, SystemMarginsLeaveTheLastSystemShort)
         // 800 tenths of 7/40 mm: 140 mm, 6614 page units
         EXPECT_EQ (second->GetEndHOffset(), margins ? 6614 : 0);
         EXPECT_EQ (first->m_xPos + first->m_width - (second->m_xPos + second->m_width), margins ? 6614 : 0);
-        // the last measure ends at its system's right edge
+        // the last measure ends short of the first system's right edge: the margin cuts its
+        // system, and without one the single measure is not stretched to the page's width
+        EXPECT_LT (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight() - 300);
         if (margins)
-            EXPECT_LT (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight() - 300);
-        else
-            EXPECT_EQ (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight());
+        {
+            EXPECT_LE (second->GetStaff (0)->GetRight(), first->GetStaff (0)->GetRight() - s->PageToScreen (6614.0f) + 2);
+        }
     }
 }
 
