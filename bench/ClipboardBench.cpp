@@ -5,6 +5,7 @@
 #include "tasks/CClipboard.h"
 #include "tasks/CPasteTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/TCopyRecord.h"
 
 // Copy and paste through the clipboard block: 8 bars x 20 tracks inside a 1,000-measure score,
@@ -30,7 +31,7 @@ void Paste (CScore& s, int track, int bar)
     s.SetCurrent (track, 0, bar, 0);
     auto* task = new CPasteTask();
     task->BeginCruise (&s, "Paste", 8466, 0);
-    s.DoTask (task);
+    CTaskRunner::DoTask (s, task);
 }
 
 void BM_CopyEightBarsTwentyTracks (benchmark::State& state)
@@ -55,7 +56,7 @@ void BM_PasteEightBarsTwentyTracks (benchmark::State& state)
     {
         Paste (*s, 0, 100);
         state.PauseTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }
@@ -81,7 +82,7 @@ void BM_PasteOneBarThirtyStaves (benchmark::State& state)
     {
         Paste (*s, 0, 1);
         state.PauseTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }
@@ -101,7 +102,7 @@ void BM_UndoPasteOneBarThirtyStaves (benchmark::State& state)
         if (s->GetUndoCount() > 0)
             bytes = s->GetUndoEntry (s->GetUndoCount() - 1)->GetSavedBytes();
         state.ResumeTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         state.PauseTiming();
         s->ClearUndo();
         state.ResumeTiming();
@@ -134,7 +135,7 @@ void BM_PasteControllerEvents (benchmark::State& state)
     {
         Paste (*s, 0, 20);
         state.PauseTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }

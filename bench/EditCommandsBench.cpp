@@ -8,6 +8,7 @@
 #include "score/CSelect.h"
 #include "tasks/CScoreTask.h"
 #include "UndoCost.h"
+#include "tasks/CTaskRunner.h"
 
 // The Notes and Edit commands on large scores: Edit > "Notes" with nothing selected on a
 // 50,000-note score, "Up an Octave" on two notes of the last measure of a 100-track,
@@ -48,7 +49,7 @@ void BM_UpAnOctaveInTheLastMeasure (benchmark::State& state)
     {
         gDocManager.DoNotesCommand (9473, -1);
         state.PauseTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }
@@ -76,7 +77,7 @@ void BM_NudgeStepThirtyStaves (benchmark::State& state)
         gDocManager.DoEditCommand ((now / 200) % 2 == 0 ? 8594 : 8595, -1);
         state.PauseTiming();
         gFlags[kFlagNudging] = 0;
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }

@@ -15,6 +15,7 @@
 #include "items/CText.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CEditTextTask.h"
+#include "tasks/CTaskRunner.h"
 
 // The text dialog's rebuild of its working copy per keystroke, in a 2,000-character page text
 // of 50 lines over a 500-measure score: each iteration types one character and takes it back,
@@ -72,7 +73,7 @@ void RunTablature (benchmark::State& state, bool floating)
         state.ResumeTiming();
         auto* task = new CTablatureTask();
         task->BeginCruise (s.get(), "Tablature Settings", 9666, 0);
-        s->DoTask (task);
+        CTaskRunner::DoTask (*s, task);
         state.PauseTiming();
         heads = 0;
         if (s->GetNumTracks() > 1)
@@ -82,7 +83,7 @@ void RunTablature (benchmark::State& state, bool floating)
                 for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
                     heads += static_cast<CNote*> (it)->GetHead (0)->GetHeadType() >= 32 ? 1 : 0;
             }
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }

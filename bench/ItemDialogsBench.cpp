@@ -6,6 +6,7 @@
 #include "items/CDynamic.h"
 #include "platform/CModalSeam.h"
 #include "score/CTrack.h"
+#include "tasks/CTaskRunner.h"
 
 // "Edit Dynamic" with "In entire score" on 40 tracks x 1,000 measures holding an mf each (the
 // walk over 40,000 track bars), and showing a track set and then all tracks on that score.
@@ -66,7 +67,7 @@ void BM_DynamicInEntireScore (benchmark::State& state)
         gDocManager.DoCommand (13059, -1);
         state.PauseTiming();
         changed = CountKind (*s, kF) - 1;
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }

@@ -10,6 +10,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
@@ -115,7 +116,7 @@ void BM_DragMarkerFiveSeconds (benchmark::State& state)
         state.PauseTiming();
         steps = (int) (s.GetUndoPos() - undo);
         error = s.GetTimeAt (dropBar, dropClock) - marker;
-        s.Undo();
+        CTaskRunner::Undo (s);
         s.BuildTempoMap();
         state.ResumeTiming();
     }

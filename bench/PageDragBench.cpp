@@ -12,6 +12,7 @@
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
 #include "tasks/CDragStaffTask.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CPagePane.h"
 #include "views/PageViewGlobals.h"
 #include "panels/tools/TToolState.h"
@@ -158,7 +159,7 @@ static void BM_DataCurveCommit (benchmark::State& state)
         state.PauseTiming();
         steps = (int) (s->GetUndoPos() - undo);
         after = CountVolumeValues (*s, kBars);
-        s->Undo();
+        CTaskRunner::Undo (*s);
         state.ResumeTiming();
     }
     gInsertController = controller;

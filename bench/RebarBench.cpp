@@ -8,6 +8,7 @@
 #include "tasks/CMultiBarTask.h"
 #include "tasks/CRebarTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 
 // "Rebar" of a 4/4 score of eighths whose first measure became 3/4 (counter `measures`:
 // the measure count after the run), and "Create Multi-Measure Rest" over a long empty score,
@@ -34,10 +35,10 @@ static void BM_RebarAfterTheFirstMeasureBecameThreeFour (benchmark::State& state
         s->SetCurrentBar (0, 0);
         auto* task = new CRebarTask();
         task->BeginCruise (s.get(), "Rebar", 9264, 0);
-        s->DoTask (task);
+        CTaskRunner::DoTask (*s, task);
         state.PauseTiming();
         measures = s->GetNumBars();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }
@@ -66,10 +67,10 @@ static void BM_MultiRestOverFiveHundredEmptyMeasures (benchmark::State& state)
         s->SetCurrentBar (0, 0);
         auto* task = new CMultiBarTask();
         task->BeginCruise (s.get(), "Create Multi-Measure Rest", 9265, 0);
-        s->DoTask (task);
+        CTaskRunner::DoTask (*s, task);
         state.PauseTiming();
         amount = s->GetBar (0)->m_multiBarAmount;
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }

@@ -7,6 +7,7 @@
 #include "tasks/CInsertMeasureTask.h"
 #include "tasks/CKeySigTask.h"
 #include "tasks/CMeterTask.h"
+#include "tasks/CTaskRunner.h"
 
 // Structure edits on a long, wide score through CScore::DoTask, the dialogs answered through
 // the modal seam: "Insert Measure Before" at measure 1 (counters: bytes the undo list holds, in
@@ -45,12 +46,12 @@ static void BM_InsertMeasureBefore50 (benchmark::State& state)
             s->SetCurrentBar (0, 0);
             auto* task = new CInsertMeasureTask();
             task->BeginCruise (s.get(), "Insert Measure(s)", 9217, 0);
-            s->DoTask (task);
+            CTaskRunner::DoTask (*s, task);
         }
         state.PauseTiming();
         bytes = UndoBytes (*s);
         while (s->GetUndoPos() > 0)
-            s->Undo();
+            CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }
@@ -78,9 +79,9 @@ static void BM_AllMeasuresToThreeFour (benchmark::State& state)
     {
         auto* task = new CMeterTask();
         task->BeginCruise (s.get(), "Set Time Signature", 9249, 0);
-        s->DoTask (task);
+        CTaskRunner::DoTask (*s, task);
         state.PauseTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }
@@ -106,9 +107,9 @@ static void BM_DMajorTransposedOverTheScore (benchmark::State& state)
     {
         auto* task = new CKeySigTask();
         task->BeginCruise (s.get(), "Set Key Signature", 9248, 0);
-        s->DoTask (task);
+        CTaskRunner::DoTask (*s, task);
         state.PauseTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }

@@ -4,6 +4,7 @@
 #include "items/CRawNote.h"
 #include "tasks/CAddTieTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 
 // One undoable edit at the end of a long score: "Add Tie" on the first two notes of track 0's
 // last measure through CScore::DoTask, then its undo and redo. Phases are timed apart; the
@@ -55,22 +56,22 @@ void RunPhase (benchmark::State& state, Phase phase)
         CAddTieTask* task = TieTask (*s);
         if (phase == kEdit)
             state.ResumeTiming();
-        s->DoTask (task);
+        CTaskRunner::DoTask (*s, task);
         if (phase == kEdit)
             state.PauseTiming();
         if (s->GetUndoCount() > 0)
             bytes = s->GetUndoEntry (s->GetUndoCount() - 1)->GetSavedBytes();
         if (phase == kUndo)
             state.ResumeTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         if (phase == kUndo)
             state.PauseTiming();
         if (phase == kRedo)
             state.ResumeTiming();
-        s->Redo();
+        CTaskRunner::Redo (*s);
         if (phase == kRedo)
             state.PauseTiming();
-        s->Undo();
+        CTaskRunner::Undo (*s);
         s->ClearUndo();
         state.ResumeTiming();
     }

@@ -7,6 +7,7 @@
 #include "panels/tools/CExprPanel.h"
 #include "score/CScore.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 // The tool panel's Text and Lyrics pages: lyrics applied on a large score (the undo snapshot is
 // the cost: its bytes are reported), the expression list painted with a large user library in
@@ -32,7 +33,7 @@ void BM_ApplyLyrics64Syllables (benchmark::State& state)
         state.PauseTiming();
         if (CScoreTask* task = score->GetUndoEntry (score->GetUndoCount() - 1))
             bytes = task->GetSavedBytes();
-        score->Undo();
+        CTaskRunner::Undo (*score);
         state.ResumeTiming();
     }
     state.counters["snapshotBytes"] = (double) bytes;

@@ -11,6 +11,7 @@
 #include "dialogs/CExportAudioDlg.h"
 #include "dialogs/CPrefDlg.h"
 #include "app/Helpers.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "commands/CommandTables.h"
@@ -87,7 +88,7 @@ void CDocManager::RunTask (int id, CCruise* task)
 {
     if (id != kRepeatLastCommand)
         gLastCommand = id;
-    gActiveScore->DoTask (task);
+    CTaskRunner::DoTask (*gActiveScore, task);
     RepaintLinearViews();
     if (gToolPanel != nullptr)
         gToolPanel->RepaintMixerTools();

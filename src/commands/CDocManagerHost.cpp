@@ -21,6 +21,7 @@
 #include "platform/CModalSeam.h"
 #include "panels/CToolPanel.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/MainViewHooks.h"
@@ -436,7 +437,7 @@ void CDocManager::EditMark (CScore& score, CRawHead& head)
     const int voice = score.GetCursor().m_voice;
     score.SetCurrentVoice (head.GetVoice());
     task->BeginCruise (&score, "Edit Mark", 0, gTool);
-    score.DoTask (task.release());
+    CTaskRunner::DoTask (score, task.release());
     score.SetCurrentVoice (voice);
 }
 

@@ -30,6 +30,7 @@
 #include "tasks/CDeleteTrackTask.h"
 #include "tasks/CInsertTrackTask.h"
 #include "tasks/CRemapSoundsTask.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 #include "views/CScoreViewPort.h"
 #include "views/CTransport.h"
@@ -284,7 +285,7 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
     task->BeginCruise (score, TRANS ("Insert Track"), kCmdInsertTrack, 0);
     task->SetInsert (request.track, request.insertAfter != 0, n);
     gLastError = 0;
-    score->DoTask (task);
+    CTaskRunner::DoTask (*score, task);
     // a task that failed is gone (DoTask undid and deleted it)
     if (gLastError != 0 || score->GetCurrentTask() != task || task->GetFirstNew() < 0)
         return 0;
@@ -399,7 +400,7 @@ bool CDocManager::DeleteTrackAt (int track)
     task->m_curTrack = track;
     task->SetUpdateAll (true);
     gLastError = 0;
-    score->DoTask (task);
+    CTaskRunner::DoTask (*score, task);
     if (gLastError != 0)
         return false;
     if (isMain)

@@ -11,6 +11,7 @@
 #include "platform/CModalSeam.h"
 #include "panels/CToolPanel.h"
 #include "dialogs/ScoreStyles.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/ComposerTools.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/ChordNames.h"
@@ -172,9 +173,9 @@ void CDocManager::DoEditCommand (int id, int param)
             if (gMainScore != nullptr)
             {
                 if (id == kCmdUndo)
-                    gMainScore->Undo();
+                    CTaskRunner::Undo (*gMainScore);
                 else
-                    gMainScore->Redo();
+                    CTaskRunner::Redo (*gMainScore);
             }
             if (gToolPanel != nullptr)
                 gToolPanel->RepaintMixerTools();

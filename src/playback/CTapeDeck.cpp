@@ -23,6 +23,7 @@
 #include "tasks/CNoteToRawTask.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CTransport.h"
 
 CTapeDeck* gTapeDeck = nullptr;
@@ -320,7 +321,7 @@ void CTapeDeck::Finish()
         {
             if (m_task != nullptr)
             {
-                score->Undo();
+                CTaskRunner::Undo (*score);
                 score->DeleteLastTask();
             }
         }

@@ -350,6 +350,19 @@ void CScore::AddTask (CScoreTask* task)
     m_bAutoSaveDirty = true;
 }
 
+CScoreTask* CScore::StepUndoPos (int step)
+{
+    if (step < 0 ? m_undoPos <= 0 : m_undoPos >= (int64_t) m_undoList.size())
+        return nullptr;
+    if (step < 0)
+        --m_undoPos;
+    CScoreTask* t = m_undoList[(size_t) m_undoPos];
+    if (step > 0)
+        ++m_undoPos;
+    m_bModified = m_undoPos != m_savedUndoPos;
+    return t;
+}
+
 void CScore::DeleteLastTask()
 {
     if (m_undoList.empty())

@@ -25,7 +25,6 @@
 #include "score/TTitleItem.h"
 
 class CScoreTask;
-class CCruise;
 class CSelect;
 class CItemArray;
 class CPageItemArray;
@@ -165,17 +164,12 @@ public:
     bool IsActiveVoice (int voice) const;
     bool IsItemActive (const CScoreItem* item) const;
 
-    // ---- undo list and task running. DoTask, Undo, Redo and the undo texts work the tasks
-    // themselves: the program layer defines them (tasks/CScoreUndo.cpp).
-    // Runs the task and puts it on the undo list, unless it asked nothing, changed nothing or
-    // failed. A task that works the score out again by its rules (m_bCompareDocument) is
-    // dropped when the document it leaves equals the one before.
-    void DoTask (CCruise* task);
+    // ---- undo list. Running a task, undo, redo and the undo texts work the tasks themselves:
+    // the program's CTaskRunner does them.
     void AddTask (CScoreTask* task);
-    void Undo();
-    void Redo();
-    juce::String GetUndoText() const;
-    juce::String GetRedoText() const;
+    // Moves the undo position one step back (step < 0) or on, and answers the entry it passed
+    // (undone or redone next); nullptr and no move at that end of the list.
+    CScoreTask* StepUndoPos (int step);
     CScoreTask* GetCurrentTask() const { return m_pCurTask; }
     void SetCurrentTask (CScoreTask* task) { m_pCurTask = task; }
     void DeleteLastTask();

@@ -16,6 +16,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "score/TInsertRecord.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -455,7 +456,7 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
         CBarItem* inserted = nullptr;
         CTrkBar* tb = cursor->m_pTrkBar;
         task->m_pReportInserted = &inserted;
-        score->DoTask (task);
+        CTaskRunner::DoTask (*score, task);
         if (inserted != nullptr && tb != nullptr)
         {
             // the pointer is trusted only while it still names a slur of the cursor's bar

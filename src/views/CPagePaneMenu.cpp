@@ -8,6 +8,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CChooseDynamic.h"
 #include "controls/ComboFillers.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/CTrkLineMapTask.h"
 #include "dialogs/CGroupNamesDlg.h"
 #include "items/CDynamic.h"
@@ -271,7 +272,7 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
         {
             auto* task = new CTrkLineMapTask();
             task->BeginCruise (s, "Staff Map", 0, 0);
-            s->DoTask (task);
+            CTaskRunner::DoTask (*s, task);
             gDocManager.Repaint (false);
             return;
         }

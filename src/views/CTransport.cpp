@@ -12,6 +12,7 @@
 #include "dialogs/CNewScoreDlg.h"
 #include "score/CScore.h"
 #include "score/TPartInfo.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 #include "views/CProgressBar.h"
 #include "views/CTimePane.h"
@@ -371,7 +372,7 @@ void CTransport::buttonClicked (juce::Button* button)
     else if (button == &m_undoBtn || button == &m_redoBtn)
     {
         if (gMainScore != nullptr)
-            button == &m_undoBtn ? gMainScore->Undo() : gMainScore->Redo();
+            button == &m_undoBtn ? CTaskRunner::Undo (*gMainScore) : CTaskRunner::Redo (*gMainScore);
     }
     else if (button == &m_partsViewBtn)
         TogglePartsView();

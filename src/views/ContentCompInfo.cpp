@@ -15,6 +15,7 @@
 #include "tasks/CClipboard.h"
 #include "tasks/CCruise.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CommandState.h"
 
 using namespace CommandState;
@@ -83,11 +84,11 @@ void ContentComp::GetEditInfo (int id, juce::ApplicationCommandInfo& info)
     switch (id)
     {
         case kCmdUndo:
-            SetName (info, live ? main->GetUndoText() : TRANS ("Undo"), info.description);
+            SetName (info, live ? CTaskRunner::GetUndoText (*main) : TRANS ("Undo"), info.description);
             disabled = ! live || main->GetUndoPos() < 1;
             break;
         case kCmdRedo:
-            SetName (info, live ? main->GetRedoText() : TRANS ("Redo"), info.description);
+            SetName (info, live ? CTaskRunner::GetRedoText (*main) : TRANS ("Redo"), info.description);
             disabled = ! live || main->GetUndoPos() >= main->GetUndoCount();
             break;
         case kCmdPaste:

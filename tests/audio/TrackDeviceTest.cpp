@@ -17,6 +17,7 @@
 #include "score/CSelect.h"
 #include "../playback/SeqFixture.h"
 #include "support/SoundMapFixtures.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -402,7 +403,7 @@ TEST_F (TrackDeviceTest, ChangeVoiceIsOneUndoStepThatRestoresTheMap)
     EXPECT_EQ (s->GetUndoCount(), undoBefore + 1);
     EXPECT_EQ (s->GetTrack (0)->m_drumParts[2].voice, 1);
     EXPECT_TRUE (Heads (s->GetTrkBar (0, 0)).contains ("38@1")) << Heads (s->GetTrkBar (0, 0));
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetTrack (0)->m_drumParts[2].voice, 0);
     EXPECT_EQ (Heads (s->GetTrkBar (0, 0)), before);
 }

@@ -8,6 +8,7 @@
 #include "items/CRawNote.h"
 #include "tasks/CTaskFactory.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -81,7 +82,7 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         EXPECT_EQ (t->GetName(), c.undo);
         EXPECT_EQ (t->GetCommand(), c.cmd);
         EXPECT_EQ (t->GetParam(), c.taskParam);
-        EXPECT_EQ (m_score->GetUndoText(), juce::String ("Undo ") + c.undo);
+        EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), juce::String ("Undo ") + c.undo);
         EXPECT_EQ (gLastCommand, c.id);
         // a real task deselects what it edits: the next cases need a selected note
         m_score->GetSelection()->Recount();
@@ -108,7 +109,7 @@ TEST_F (DispatchTest, SelectionConditions)
     gDocManager.DoCommand (9618, -1);
     EXPECT_EQ (m_score->GetUndoCount(), undo);
     gDocManager.DoCommand (9584, -1);
-    EXPECT_EQ (m_score->GetUndoText(), "Undo Add Tie");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), "Undo Add Tie");
 }
 
 TEST_F (DispatchTest, NoteValuesOnBeamsAloneRegroupThem)
@@ -156,9 +157,9 @@ TEST_F (DispatchTest, DynamicsPaletteInsertsWithoutBecomingTheLastCommand)
 {
     gTool = 3;
     gDocManager.DoCommand (22016 + 15, -1);
-    EXPECT_EQ (m_score->GetUndoText(), "Undo Insert Dynamic");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), "Undo Insert Dynamic");
     gDocManager.DoCommand (22016 + 16, -1);
-    EXPECT_EQ (m_score->GetUndoText(), "Undo Insert Hairpin");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), "Undo Insert Hairpin");
     EXPECT_EQ (gTool, 3);
     EXPECT_EQ (gLastCommand, -1);
 }
@@ -298,7 +299,7 @@ TEST_F (DispatchTest, DirectEditsGoOnTheUndoListAtOnce)
 {
     CScoreTask* task = gDocManager.BeginTaskRange ("Move Things", 0, 1, 1, 2);
     ASSERT_NE (task, nullptr);
-    EXPECT_EQ (m_score->GetUndoText(), "Undo Move Things");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), "Undo Move Things");
     EXPECT_EQ (m_score->GetCurrentTask(), task);
     gDocManager.SaveTrkBarInCurrentTask (0, 3);
     EXPECT_EQ (gLastCommand, -1);

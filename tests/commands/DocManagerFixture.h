@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
 
 class DocManagerTest : public DocumentTest
@@ -93,9 +94,9 @@ protected:
         EXPECT_NE (after, before) << "the edit changed nothing";
         for (int round = 0; round < 2; ++round)
         {
-            s->Undo();
+            CTaskRunner::Undo (*s);
             EXPECT_EQ (SavedBytes (s), before) << "undo, round " << round;
-            s->Redo();
+            CTaskRunner::Redo (*s);
             EXPECT_EQ (SavedBytes (s), after) << "redo, round " << round;
         }
     }

@@ -6,6 +6,7 @@
 #include "controls/CYesNoCancel.h"
 #include "controls/CYesNoWithArrow.h"
 #include "score/CBar.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 
 namespace
@@ -109,7 +110,7 @@ TEST_F (DocManagerTest, AppendTakesOnlyAnotherOpenScore)
     EXPECT_EQ (shown->GetNumBars(), 3);
     EXPECT_EQ (shown->GetUndoCount(), 0);
     gDocManager.DoFileCommand (8199, -1);
-    EXPECT_EQ (shown->GetUndoText(), "Undo Append Score");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*shown), "Undo Append Score");
     EXPECT_EQ (shown->GetUndoCount(), 1);
 }
 
@@ -222,7 +223,7 @@ TEST_F (DocManagerTest, AutoSaveOfAScoreBackAtItsSavedStateLeavesItUnchanged)
     CScore* s = gActiveScore;
     gDocManager.DoMeasuresCommand (9238, -1);
     ASSERT_TRUE (s->IsModified());
-    s->Undo();
+    CTaskRunner::Undo (*s);
     ASSERT_FALSE (s->IsModified());
     gDocManager.AutoSave (s);
     gDocManager.WaitForBackups();
@@ -250,7 +251,7 @@ TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
     // the backup is the score as it was when saved, whatever the editor does meanwhile
     gDocManager.DoMeasuresCommand (9239, -1);
     gDocManager.WaitForBackups();
-    gMainScore->Undo();
+    CTaskRunner::Undo (*gMainScore);
     ASSERT_TRUE (backup.existsAsFile());
     EXPECT_EQ (s->GetFile(), f);
     EXPECT_TRUE (s->IsModified());
@@ -258,7 +259,7 @@ TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
     ASSERT_EQ (copy.Open (backup), 0);
     EXPECT_EQ (XmlOf (&copy), changed);
     // the next change after undo still counts against the real file
-    gMainScore->Undo();
+    CTaskRunner::Undo (*gMainScore);
     EXPECT_FALSE (s->IsModified());
 }
 
@@ -410,13 +411,13 @@ TEST_F (DocManagerTest, LockIsOneUndoStepAndUndoGivesBackTheXml)
     for (int b = 0; b < 4; ++b)
         EXPECT_EQ (s->GetBar (b)->m_flags, b == 2 ? (uint16_t) (flags[2] | kLocked) : flags[(size_t) b]);
     EXPECT_EQ (s->GetUndoCount(), 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Lock Measure(s)");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Lock Measure(s)");
     EXPECT_EQ (gLastCommand, -1);
     gDocManager.DoEditCommand (8448, -1);
     EXPECT_EQ (XmlOf (s), before);
     gDocManager.DoEditCommand (8449, -1);
     gDocManager.DoMeasuresCommand (9239, -1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Lock Measure(s)");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Lock Measure(s)");
     EXPECT_EQ (s->GetBar (2)->m_flags, flags[2]);
 }
 

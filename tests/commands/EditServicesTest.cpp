@@ -3,6 +3,7 @@
 #include "items/CLyric.h"
 #include "libraries/CGuitarLib.h"
 #include "score/CTrack.h"
+#include "tasks/CTaskRunner.h"
 
 TEST_F (DocManagerTest, ChordOptionsKeepACopyWithoutAScore)
 {
@@ -89,7 +90,7 @@ TEST_F (DocManagerTest, LyricFontGoesToTheSelectedLyricsOrToAllAsOneUndoStep)
     EXPECT_EQ (sizes(), (std::vector<int> { 17, 17, 17, before[3] })); // only the three selected
     EXPECT_EQ (s->GetUndoCount(), 1);
     EXPECT_EQ (s->m_fontSets[s->m_fontType].fonts[TScoreFontSet::kLyric].size, 17);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (sizes(), before);
 
     gDocManager.DeselectAll();
@@ -97,7 +98,7 @@ TEST_F (DocManagerTest, LyricFontGoesToTheSelectedLyricsOrToAllAsOneUndoStep)
     EXPECT_EQ (sizes(), (std::vector<int> (4, 17))); // nothing selected: every lyric
     gDocManager.ChangeTextFont (0, font);             // no measure text: the default only
     EXPECT_EQ (s->GetUndoCount(), 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (sizes(), before);
 }
 
@@ -130,14 +131,14 @@ TEST_F (DocManagerTest, ChangeChordTakesTheLibraryChordAsOneUndoStep)
     const int index = (int) (added - gGuitarLib.GetFrame (0));
     const juce::String before = XmlOf (s);
     gDocManager.ChangeSelectedFrame (index);
-    EXPECT_EQ (s->GetUndoText(), "Undo Change Chord");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Change Chord");
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ));
     auto* frame = static_cast<CGuitarFrame*> (it);
     EXPECT_EQ (frame->root, 9);
     EXPECT_EQ (frame->fretPos[1], 2);
     EXPECT_EQ (frame->GetText(), "A");
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (XmlOf (s), before);
     gGuitarLib.DeleteItem (index);
 }

@@ -6,6 +6,7 @@
 #include "items/CGraphicImage.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreLists.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
 
 namespace
@@ -399,8 +400,8 @@ TEST_F (FileDialogsTest, LoadImageInsertsAPictureAsOneUndoStepAndSkipsDamagedOne
     const TScoreImage* stored = s->GetImage (item->m_uniqueID);
     ASSERT_NE (stored, nullptr);
     EXPECT_EQ (stored->image.getPixelAt (3, 4), juce::Colours::red);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Graphic");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Graphic");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetNumPageItems(), 0);
 
     // not on the page: the cursor's track bar holds it
@@ -409,7 +410,7 @@ TEST_F (FileDialogsTest, LoadImageInsertsAPictureAsOneUndoStepAndSkipsDamagedOne
     for (CScoreItem* p = nullptr; s->GetTrkBar (0, 0)->GetNextItem (p, GRAPHICIMAGE_OBJ);)
         inBar += static_cast<CGraphicImage*> (p)->m_pageNumber == -1 ? 1 : 0;
     EXPECT_EQ (inBar, 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     inBar = 0;
     for (CScoreItem* p = nullptr; s->GetTrkBar (0, 0)->GetNextItem (p, GRAPHICIMAGE_OBJ);)
         ++inBar;

@@ -7,6 +7,7 @@
 #include "score/CBarItem.h"
 #include "score/TPartInfo.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ TEST_F (ItemMenuTest, DuplicateIsOneUndoStepAndDismissingIsNone)
     gDocManager.HandleItemMenuResult (cursor, 0);
     EXPECT_EQ (gActiveScore->GetUndoCount(), 0);
     gDocManager.HandleItemMenuResult (cursor, 4);
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Duplicate Expression");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Duplicate Expression");
     EXPECT_EQ (gActiveScore->GetUndoCount(), 1);
     for (int t = 1; t < 3; ++t)
     {
@@ -207,7 +208,7 @@ TEST_F (ItemMenuTest, EnclosureChoicesEditTheClickedAndSelectedTexts)
         cursor.m_pItem = texts()[0];
         gDocManager.HandleItemMenuResult (cursor, c.result);
         EXPECT_EQ (gActiveScore->GetUndoCount(), ++steps);
-        EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Edit Enclosure");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Edit Enclosure");
         const auto now = texts();
         ASSERT_EQ (now.size(), 2u);
         EXPECT_EQ (now[0]->m_showEnclosure != 0, c.shown);

@@ -4,6 +4,7 @@
 #include "score/CBar.h"
 #include "tasks/CCruise.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -139,12 +140,12 @@ TEST_F (NavigationTest, BackspaceDeletesTheNoteBeforeTheCursor)
     ASSERT_EQ (notesIn (1), 1);
     EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
     ASSERT_EQ (m_score->GetUndoCount(), 1);
-    EXPECT_EQ (m_score->GetUndoText(), "Undo Delete Items");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), "Undo Delete Items");
     EXPECT_EQ (notesIn (1), 0) << "the note is deleted";
     EXPECT_EQ (Where(), std::make_pair (1, 0));
-    m_score->Undo();
+    CTaskRunner::Undo (*m_score);
     EXPECT_EQ (notesIn (1), 1) << "and comes back with undo";
-    m_score->Redo();
+    CTaskRunner::Redo (*m_score);
     EXPECT_EQ (notesIn (1), 0);
 
     // Delete looks at or after the cursor: nothing there, the slot goes to 0

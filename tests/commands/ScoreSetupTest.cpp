@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "score/TInsertRecord.h"
 #include "score/TNewScoreInfo.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -129,8 +130,8 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesTracksByPositionAsOneUndoStep)
     EXPECT_EQ (CountLive (target->GetTrkBar (0, 3), SYMBOL_OBJ), 1);
     EXPECT_EQ (CountLive (target->GetTrkBar (1, 3), SYMBOL_OBJ), 0);
     EXPECT_EQ (target->GetCursor().m_bar, 2);
-    EXPECT_EQ (target->GetUndoText(), "Undo Append Score");
-    target->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*target), "Undo Append Score");
+    CTaskRunner::Undo (*target);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*target), before));
 
     CScore empty;
@@ -233,7 +234,7 @@ TEST_F (ScoreSetupTest, AppendCommandsAppendTheOpenScoreOfTheirEntryAtTheCursor)
     EXPECT_EQ (target->GetNumBars(), 4);
     gDocManager.DoFileCommand (8200, 0);
     EXPECT_EQ (target->GetNumBars(), 7); // measures 4-6, after the cursor's measure 3
-    EXPECT_EQ (target->GetUndoText(), "Undo Append Score");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*target), "Undo Append Score");
 }
 
 TEST_F (ScoreSetupTest, AppendScoreCopiesConcertPitchAndTrackPlaybackDefaults)

@@ -12,6 +12,7 @@
 #include "score/CTrkBar.h"
 #include "score/TScoreCursor.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ TEST_F (StepEntry, QuarterAtTheLastBeatAndAHalfTiesIntoTheNextBar)
     ASSERT_EQ (s->GetTrkBar (0, 0)->SlotToClock ({ 0, 0 }, s->GetCursor().m_slot, true), 1800);
     const juce::String before = XmlOf (s);
     ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 67, 0 } }), true, false));
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
 
     auto notes = NotesOf (s, 0);
     ASSERT_EQ (notes.size(), 3u);
@@ -165,7 +166,7 @@ TEST_F (StepEntry, RestTakesTheCursorClock)
     Place (s, 0, 0);
     ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 } }), true, false));
     ASSERT_TRUE (gDocManager.InsertNoteOrRest (TNoteEvents {}, false, false));
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Rest");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Rest");
     EXPECT_EQ (s->GetCursor().m_clock, 960.0);
     bool restAt480 = false;
     for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, REST_OBJ);)
@@ -204,13 +205,13 @@ TEST_F (StepEntry, AnEntryStepKeepsWhatItChangedOnceTheNextEntryBegins)
     EXPECT_LT (step->GetSavedBytes(), changed) << "of " << whole << " bytes saved";
     for (int round = 0; round < 2; ++round)
     {
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (SavedBytes (s), afterFirst) << "undo, round " << round;
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (SavedBytes (s), before) << "undo, round " << round;
-        s->Redo();
+        CTaskRunner::Redo (*s);
         EXPECT_EQ (SavedBytes (s), afterFirst) << "redo, round " << round;
-        s->Redo();
+        CTaskRunner::Redo (*s);
         EXPECT_EQ (SavedBytes (s), afterSecond) << "redo, round " << round;
     }
 }

@@ -16,6 +16,7 @@
 #include "score/CTrack.h"
 #include "tasks/CScoreTask.h"
 #include "support/SoundMapFixtures.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -155,7 +156,7 @@ TEST_F (TrackCommandsTest, TrackEditsUndoToTheSavedBytes)
         c.edit();
         EXPECT_EQ (s->GetUndoCount(), undo + 1);
         CheckUndoRedo (s, before);
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (s->GetNumParts(), parts);
         EXPECT_EQ (s->GetNumTracks(), c.tracks);
         CloseAllUnsaved();
@@ -335,7 +336,7 @@ TEST_F (TrackCommandsTest, DeletingTheTopTrackLeavesTheNewTopStaffNoDistanceAbov
         EXPECT_EQ (line.GetStaff (0)->GetVOffset(), 0);
         EXPECT_EQ (line.GetStaff (1)->GetVOffset(), 555);
     }
-    s->Undo();
+    CTaskRunner::Undo (*s);
     ASSERT_EQ (s->GetNumTracks(), 3);
     for (CLine& line : s->Lines())
         EXPECT_EQ (line.GetStaff (1)->GetVOffset(), 777);

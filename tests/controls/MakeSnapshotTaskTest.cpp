@@ -1,6 +1,7 @@
 // The undo step of a direct edit: saved before the change, undone to the bytes before it.
 #include "../tasks/NoteTaskFixture.h"
 #include "controls/MakeSnapshotTask.h"
+#include "tasks/CTaskRunner.h"
 
 TEST_F (NoteTaskTest, SnapshotTaskUndoesADirectEdit)
 {
@@ -11,7 +12,7 @@ TEST_F (NoteTaskTest, SnapshotTaskUndoesADirectEdit)
     CScoreTask* task = MakeSnapshotTask ("Insert Lyric", 0, 1);
     ASSERT_NE (task, nullptr);
     EXPECT_EQ (score->GetUndoCount(), count + 1);
-    EXPECT_EQ (score->GetUndoText(), "Undo Insert Lyric");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Insert Lyric");
     EXPECT_TRUE (task->GetUpdateAll());
     // the caller's change, made after the step exists
     Notes (1)[0]->GetHead (0)->pitch = 65;
@@ -20,9 +21,9 @@ TEST_F (NoteTaskTest, SnapshotTaskUndoesADirectEdit)
     ASSERT_NE (after, before);
     for (int round = 0; round < 2; ++round)
     {
-        score->Undo();
+        CTaskRunner::Undo (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before)) << "undo, round " << round;
-        score->Redo();
+        CTaskRunner::Redo (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after)) << "redo, round " << round;
     }
     // undo trimmed the step to what the edit changed: two heads' pitches

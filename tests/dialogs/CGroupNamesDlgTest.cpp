@@ -1,6 +1,7 @@
 // The group-name dialog and its undo steps on the main score.
 #include "../commands/DocManagerFixture.h"
 #include "dialogs/CGroupNamesDlg.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -51,9 +52,9 @@ TEST_F (GroupNamesDlgTest, CreatingPushesItsStepAndShowsGroupNames)
     EXPECT_TRUE (s->m_bShowGroupNames);
     EXPECT_TRUE (s->m_bShowGroupAbbr);
     // the step is there before the caller stores the record
-    EXPECT_EQ (s->GetUndoText(), "Undo Create Group Name");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Create Group Name");
     s->SetGroupName (s->GetNumGroupNames(), g);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetNumGroupNames(), 0);
 }
 
@@ -106,8 +107,8 @@ TEST_F (GroupNamesDlgTest, RemovingTheLastGroupHidesGroupNamesAndUndoBringsItBac
     RemoveGroupName (0);
     EXPECT_EQ (s->GetNumGroupNames(), 0);
     EXPECT_FALSE (s->m_bShowGroupNames);
-    EXPECT_EQ (s->GetUndoText(), "Undo Remove Group Name");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Remove Group Name");
+    CTaskRunner::Undo (*s);
     ASSERT_EQ (s->GetNumGroupNames(), 1);
     TGroupName back;
     ASSERT_TRUE (s->GetGroupName (0, &back));

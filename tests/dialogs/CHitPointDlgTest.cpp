@@ -2,6 +2,7 @@
 #include "../commands/DocManagerFixture.h"
 #include "controls/TimeCode.h"
 #include "dialogs/CHitPointDlg.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -122,8 +123,8 @@ TEST_F (HitPointDlgTest, DoneStoresTheTitleAndTimeAsOneUndoStep)
     ASSERT_TRUE (s->GetHitPoint (0, &hp));
     EXPECT_EQ (hp.GetText(), "Window");
     EXPECT_DOUBLE_EQ (hp.m_videoPosition, 3723500.0) << "untouched fields keep the time";
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Hit Point");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Hit Point");
+    CTaskRunner::Undo (*s);
     ASSERT_TRUE (s->GetHitPoint (0, &hp));
     EXPECT_EQ (hp.GetText(), "Door");
     EXPECT_DOUBLE_EQ (hp.m_videoPosition, 3723500.0);

@@ -25,6 +25,7 @@
 #include "playback/CNoteOffTimer.h"
 #include "score/TPlayback.h"
 #include "tasks/CTablatureTask.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/SavedRecords.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -94,7 +95,7 @@ protected:
         Track().buttonClicked (&b);
     }
     static void Type (juce::Label& field, const juce::String& text) { field.setText (text, juce::sendNotificationSync); }
-    static juce::String Undo (CScore* s) { return s->GetUndoText(); }
+    static juce::String Undo (CScore* s) { return CTaskRunner::GetUndoText (*s); }
     int m_opened = 0;
 };
 } // namespace
@@ -135,7 +136,7 @@ TEST_F (InfoPanelTest, NamesAreEditTrackStepsAndUndoShowsTheOldName)
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
     EXPECT_EQ (Undo (s), "Undo Edit Track");
     EXPECT_EQ (s->GetTrack (1)->GetName (true), "Oboe");
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (Track().m_nameEdit.getText(), "Track 5");
     // typed again unchanged: still a step
     Track().m_nameEdit.showEditor();
@@ -179,13 +180,13 @@ TEST_F (InfoPanelTest, ShowNameStepsHoldTheTrackTheyChangedAndUndoToTheSameBytes
         EXPECT_LT (s->GetUndoEntry (i)->GetSavedBytes(), bound) << "step " << i - steps;
     for (int i = 3; i > 0; --i)
     {
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), docs[(size_t) i - 1])) << "undo to " << i - 1;
     }
     EXPECT_LT (s->GetUndoEntry (steps + 2)->GetSavedBytes(), bound) << "the last step, once undone";
     for (int i = 1; i <= 3; ++i)
     {
-        s->Redo();
+        CTaskRunner::Redo (*s);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), docs[(size_t) i])) << "redo to " << i;
     }
 }
@@ -253,7 +254,7 @@ TEST_F (InfoPanelTest, PianoSystemUndoneBeforeATablatureCompanionRestoresTheDocu
     const std::string before = TaskCheck::Saved (*s);
     Track().SetStaffStyle (1);
     EXPECT_EQ (s->GetTrack (0)->m_trackType, 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     EXPECT_TRUE (Track().m_normalBtn.getToggleState()) << "the inspector shows the restored track";
 }
@@ -274,7 +275,7 @@ TEST_F (InfoPanelTest, ShowBoxesWriteTheirFlagsAndCtrlMakesOneStep)
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ (s->GetTrack (t)->m_staffFlags & CTrack::kDrawBarline, 0) << t;
-    s->Undo();
+    CTaskRunner::Undo (*s);
     for (int t = 0; t < 3; ++t)
         EXPECT_NE (s->GetTrack (t)->m_staffFlags & CTrack::kDrawBarline, 0) << t;
 }
@@ -290,7 +291,7 @@ TEST_F (InfoPanelTest, FlatBeamsRebeamsTheTrackAndUndoRestoresIt)
     Press (*Track().m_showBoxes[6]);
     EXPECT_NE (s->GetTrack (0)->m_staffFlags & CTrack::kDrawFlatBeams, 0);
     EXPECT_EQ (Undo (s), "Undo Edit Track");
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -480,7 +481,7 @@ TEST_F (InfoPanelTest, DrumStaffPicksEntriesAndADragMovesOneEntryInOneStep)
     staff.mouseDrag (event (-300, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ (t->GetDrumStaffPos (0), 10);
     EXPECT_EQ (s->GetUndoCount(), steps + 1) << "one step for the drag";
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 
     // entry 2 takes entry 5's pitch: they swap
@@ -654,7 +655,7 @@ TEST_F (InfoPanelTest, ALibraryExpressionOnACustomSlotIsOneStepAndUndoRestoresIt
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
     EXPECT_EQ (Undo (s), "Undo Copy expression");
     EXPECT_EQ (page.m_exprButtons[8].getButtonText(), gExpressionLib[0].GetName());
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (page.m_exprButtons[8].getButtonText(), "custom 1");
     gExpressionLib = saved;
 }

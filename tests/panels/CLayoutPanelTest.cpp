@@ -17,6 +17,7 @@
 #include "score/CItemBuffer.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
 #include "support/QuarterNotes.h"
 #include "support/XFocus.h"
@@ -212,8 +213,8 @@ TEST_F (LayoutPanelTest, SizeSliderDragIsOneUndoStep)
     Parts().sliderDragEnded (&slider); // a drag lays out at its end whatever it skipped
     EXPECT_EQ (gMainScore->GetPart (0)->m_scoreSize, 60);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Change Size");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Change Size");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (gMainScore->GetPart (0)->m_scoreSize, 85);
 
     Row (0);
@@ -223,8 +224,8 @@ TEST_F (LayoutPanelTest, SizeSliderDragIsOneUndoStep)
     slider.setValue (before - 20, juce::sendNotificationSync);
     Parts().sliderDragEnded (&slider);
     EXPECT_EQ (s->m_printPct, before - 20);
-    EXPECT_EQ (s->GetUndoText(), "Undo Change Layout");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Change Layout");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->m_printPct, before);
 }
 
@@ -240,8 +241,8 @@ TEST_F (LayoutPanelTest, ClefAndKeyBoxesCoupleAndControlClickCopiesToEveryPart)
     Click (Parts().m_clefsTopBox);
     EXPECT_TRUE (Parts().m_clefsBox.getToggleState());
     EXPECT_EQ (gMainScore->GetPart (1)->m_showClefs, 2);
-    EXPECT_EQ (gMainScore->GetUndoText(), "Undo Change Layout");
-    gMainScore->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gMainScore), "Undo Change Layout");
+    CTaskRunner::Undo (*gMainScore);
     EXPECT_EQ (gMainScore->GetPart (1)->m_showClefs, 0);
     EXPECT_FALSE (Parts().m_clefsTopBox.getToggleState()) << "the page shows the restored part";
 
@@ -297,7 +298,7 @@ TEST_F (LayoutPanelTest, TheChordTrackBoxIsOneChangeLayoutStepAndRebuildsThePart
     const int undo = main->GetUndoCount();
     box.setSelectedId (cello, juce::sendNotificationSync);
     EXPECT_EQ (main->GetUndoCount(), undo + 1);
-    EXPECT_EQ (main->GetUndoText(), "Undo Change Layout");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*main), "Undo Change Layout");
     EXPECT_EQ (main->GetPart (0)->m_chordTrack, cello - 1);
     EXPECT_TRUE (Parts().m_chordsBox.getToggleState());
     EXPECT_EQ (frames(), 1) << "the part shows the Cello's chord at once";
@@ -316,9 +317,9 @@ TEST_F (LayoutPanelTest, MainRowMeasuresPerSystemRebreaksAndOneUndoRestoresAll)
     Click (Parts().m_measuresBox);
     EXPECT_EQ (s->m_barsPerSystem, 1);
     EXPECT_GT (s->GetLineCount(), systems) << "two measures a system at most";
-    EXPECT_EQ (s->GetUndoText(), "Undo Change Layout");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Change Layout");
     CheckUndoRedo (s, before);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_FALSE (Parts().m_measuresBox.getToggleState()) << "the page shows the restored options";
 }
 
@@ -349,14 +350,14 @@ TEST_F (LayoutPanelTest, MeasuresPerSystemStepsHoldWhatChangedAndUndoToTheSameBy
     ASSERT_EQ (s->GetUndoCount(), steps + 3);
     for (int i = 3; i > 0; --i)
     {
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (SavedBytes (s), docs[(size_t) i - 1]) << "undo to " << i - 1;
     }
     for (int i = steps; i < steps + 3; ++i)
         EXPECT_LT (s->GetUndoEntry (i)->GetSavedBytes(), whole / 4) << "step " << i - steps << " of a score of " << whole << " bytes";
     for (int i = 1; i <= 3; ++i)
     {
-        s->Redo();
+        CTaskRunner::Redo (*s);
         EXPECT_EQ (SavedBytes (s), docs[(size_t) i]) << "redo to " << i;
     }
 }
@@ -476,7 +477,7 @@ TEST_F (LayoutPanelTest, DeletingRemovesExactlyTheSelectedRows)
     EXPECT_EQ (gMainScore->GetPart (0)->m_numTracks, 1);
     EXPECT_EQ (juce::String (gMainScore->GetPart (1)->m_name), "Oboe");
     EXPECT_EQ (gMainScore->GetUndoCount(), undo + 1);
-    EXPECT_EQ (gMainScore->GetUndoText(), "Undo Delete Parts");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gMainScore), "Undo Delete Parts");
 }
 
 TEST_F (LayoutPanelTest, VoiceMenuAndDialogsOfTheTable)
@@ -657,7 +658,7 @@ TEST_F (LayoutPanelTest, FontRadiosAndTheSwipe)
     const int undo = s->GetUndoCount();
     ClickScoreTab (ScoreTab().m_fontBtns[gBravuraFont.index >= 0 ? 2 : 0]);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Change Fonts");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Change Fonts");
     Row (1);
     const int partUndo = gMainScore->GetUndoCount();
     ClickScoreTab (ScoreTab().m_fontBtns[0]);
@@ -1119,8 +1120,8 @@ TEST_F (LayoutPeerTest, SizeSliderDraggedByTheMouseIsOneUndoStep)
     DragSlider (slider, 85, 60);
     EXPECT_NEAR (main->GetPart (1)->m_scoreSize, 60, 1);
     EXPECT_EQ (main->GetUndoCount(), undo + 1);
-    EXPECT_EQ (main->GetUndoText(), "Undo Change Size");
-    main->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*main), "Undo Change Size");
+    CTaskRunner::Undo (*main);
     EXPECT_EQ (main->GetPart (1)->m_scoreSize, 85);
 
     parts.SelectPartRow (0);
@@ -1129,7 +1130,7 @@ TEST_F (LayoutPeerTest, SizeSliderDraggedByTheMouseIsOneUndoStep)
     const int64_t before = main->GetUndoPos(); // the undone step above goes when a new one comes
     DragSlider (slider, size, size - 20);
     EXPECT_EQ (main->GetUndoPos(), before + 1);
-    EXPECT_EQ (main->GetUndoText(), "Undo Change Layout");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*main), "Undo Change Layout");
 }
 
 // ---- paper fill

@@ -5,6 +5,7 @@
 #include "panels/CLyricPanel.h"
 #include "score/TScoreFontSet.h"
 #include "support/ToolPanelPageFixture.h"
+#include "tasks/CTaskRunner.h"
 #include "views/LyricEntry.h"
 #include "panels/tools/TToolState.h"
 
@@ -97,10 +98,10 @@ TEST_F (LyricPanelTest, ApplyHangsTheSyllablesOnTheNotesAsOneUndoStep)
         Panel().ApplyLyrics (juce::String::fromUTF8 (c.text));
         EXPECT_EQ (Placed (2), juce::String::fromUTF8 (c.placed));
         EXPECT_EQ (s->GetUndoCount(), undos + 1);
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Lyric");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Lyric");
         EXPECT_EQ (s->GetCursor().m_bar, start.m_bar) << "the cursor goes back to the start";
         EXPECT_EQ (s->GetCursor().m_slot, start.m_slot);
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (TaskCheck::Saved (*s), before);
         CloseAllUnsaved();
     }
@@ -345,7 +346,7 @@ TEST_F (LyricPanelTest, TheLyricFontSectionSetsTheScoresLyricFontAndReplacesItIn
 
     const std::string before = TaskCheck::Saved (*s);
     section.buttonClicked (&section.m_replaceBtn);
-    EXPECT_EQ (s->GetUndoText(), "Undo Change Lyric Font");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Change Lyric Font");
     EXPECT_EQ (s->GetUndoCount(), undos + 2);
     const juce::File saved = File ("LyricFont.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
@@ -356,7 +357,7 @@ TEST_F (LyricPanelTest, TheLyricFontSectionSetsTheScoresLyricFontAndReplacesItIn
         EXPECT_EQ (static_cast<CLyric*> (it)->m_font, font) << static_cast<CLyric*> (it)->GetText();
     EXPECT_EQ (lyrics, 3);
     gScore = gActiveScore;
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -419,5 +420,5 @@ TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
     const int undos = s->GetUndoCount();
     Click ({ bar->SlotToX (bar->ClockToSlot (480, false)), st->SPosToY (0, 0, 0) });
     EXPECT_EQ (s->GetUndoCount(), undos + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
 }

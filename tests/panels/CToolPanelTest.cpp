@@ -25,6 +25,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
 
 namespace
@@ -214,13 +215,13 @@ TEST_F (ToolPanelTest, CtrlClickAppliesTheToolToTheSelectedNotesAndKeepsTheState
 
     ClickCell (Box (2), 9, juce::ModifierKeys::ctrlModifier); // Staccato
     EXPECT_EQ (gActiveScore->GetUndoCount(), undo + 1);
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Add Mark");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Add Mark");
     EXPECT_TRUE (SameToolState (gToolState, before));
     EXPECT_EQ (gToolPanel->GetActiveToolSet(), 0);
 
     ClickCell (Notes(), 23, juce::ModifierKeys::ctrlModifier); // sharp
     EXPECT_EQ (gActiveScore->GetUndoCount(), undo + 2);
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Change Accidental");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Change Accidental");
     EXPECT_TRUE (SameToolState (gToolState, before));
     EXPECT_FALSE (Notes().IsOn (23));
 }
@@ -281,7 +282,7 @@ TEST_F (ToolPanelTest, TypedLettersMoveTheStepPitchInTheKey)
     EXPECT_EQ (gToolState.m_stepPitch, 0);
     EXPECT_TRUE (type ('+'));
     EXPECT_EQ (gToolState.m_stepPitch, 1);
-    EXPECT_EQ (gActiveScore->GetUndoText(), gActiveScore->GetUndoText()); // nothing entered by a letter
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), CTaskRunner::GetUndoText (*gActiveScore)); // nothing entered by a letter
     gToolPanel->ToggleStepInput();
     EXPECT_FALSE (type ('d')) << "without step input the letter is left to the commands";
 }
@@ -330,7 +331,7 @@ TEST_F (ToolPanelTest, AChordFromTheMidiThreadIsEnteredOnceAllKeysAreUp)
     gFlags[kFlagSeqRunning] = 0;
     gToolPanel->OnTimer();
     ASSERT_EQ (gActiveScore->GetUndoCount(), undo + 1);
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Note");
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
     tb->LinkChain();
     CNote* first = nullptr;
@@ -654,7 +655,7 @@ TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
         d.keyPressed (juce::KeyPress ('3', 0, '3'));
     });
     EXPECT_EQ (s.GetUndoCount(), undo + 1);
-    EXPECT_EQ (s.GetUndoText(), "Undo Insert Dynamic");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Dynamic");
     EXPECT_EQ (CountPlacedItems (s, DYNAMIC_OBJ), dynamics + 1);
     EXPECT_EQ (CountPlacedItems (s, DYNAMIC_OBJ, 2), pp + 1) << "3 is the third dynamic, pp";
     EXPECT_EQ (s.GetCursor().m_bar, before.m_bar) << "the cursor is put back";
@@ -663,7 +664,7 @@ TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
     gLastCommand = -1;
     RunPaletteKeys (kArticulationKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress ('0', 0, '0')); });
     EXPECT_EQ (gLastCommand, 21257);
-    EXPECT_EQ (s.GetUndoText(), "Undo Add Mark");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Add Mark");
 
     // Escape performs nothing; a key without a symbol neither
     const int steps = s.GetUndoCount();
@@ -680,7 +681,7 @@ TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
         d.keyPressed (juce::KeyPress ('1', juce::ModifierKeys::ctrlModifier, '1'));
     });
     EXPECT_EQ (s.GetUndoCount(), steps + 1);
-    EXPECT_EQ (s.GetUndoText(), "Undo Insert Expression");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Expression");
     if (added)
         gExpressionLib.Clear();
 }

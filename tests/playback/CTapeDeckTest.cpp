@@ -10,6 +10,7 @@
 #include "score/CData.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -158,7 +159,7 @@ TEST_F (TapeDeckTest, PlayedKeysBecomeNotationAndUndoRestoresTheScore)
     for (CScoreItem* it = nullptr; s.GetTrkBar (0, 0)->GetNextItem (it, NOTE_OBJ);)
         EXPECT_FALSE (static_cast<CRawNote*> (it)->WasRecorded());
     ASSERT_EQ (s.GetUndoCount(), 1);
-    s.Undo();
+    CTaskRunner::Undo (s);
     EXPECT_EQ (Document (s), before);
 }
 
@@ -311,6 +312,6 @@ TEST_F (TapeDeckTest, ADrumTakeWithReplayNotatesTheOldNotesAgain)
     EXPECT_TRUE (notes.contains ("36@0")) << notes;
     EXPECT_TRUE (notes.contains ("38@960")) << notes;
     ASSERT_EQ (s.GetUndoCount(), 1);
-    s.Undo();
+    CTaskRunner::Undo (s);
     EXPECT_EQ (Document (s), before);
 }

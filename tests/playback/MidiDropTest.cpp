@@ -8,6 +8,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -63,7 +64,7 @@ TEST_F (MidiDropTest, NotesReplaceOnlyTheMeasuresTheyReach)
     s->SetCurrent (0, 0, 5, -1);
     s->ImportDroppedNotes (*info);
 
-    EXPECT_EQ (s->GetUndoText(), "Undo Import Midi");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Import Midi");
     // measures 5 and 7 lost their symbols; 4, 6, 8 and 9 keep theirs, as does track 1
     const int kept[10] = { 0, 0, 0, 0, 1, 0, 1, 0, 1, 1 };
     for (int b = 4; b < 10; ++b)
@@ -78,7 +79,7 @@ TEST_F (MidiDropTest, NotesReplaceOnlyTheMeasuresTheyReach)
     EXPECT_EQ (Heads (s->GetTrkBar (0, 9)), 0);
     EXPECT_EQ (s->GetNumBars(), 10); // never extended
 
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 

@@ -9,6 +9,7 @@
 #include "score/CBar.h"
 #include "score/TPartInfo.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ TEST_F (BarNumberTest, TheStartNumberSetsTheOffsetFromTheMeasuresNumber)
     EXPECT_EQ (m_requests.back().title, "Set Measure Numbers");
     ASSERT_NE (Own (s, 12), nullptr);
     EXPECT_EQ (Own (s, 12)->m_numberOffset, -8);
-    EXPECT_EQ (s->GetUndoText(), "Undo Set Measure Number");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Measure Number");
     CheckUndoRedo (s, before);
 }
 

@@ -5,6 +5,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ TEST_F (BreaksTest, ASystemBreakTwiceIsRemovedAgain)
     gDocManager.DoCommand (9236, 0);
     EXPECT_EQ (s->GetBar (1)->m_lineBreak, 2);
     EXPECT_EQ (s->GetLine (0)->m_numBars, 2);
-    EXPECT_EQ (s->GetUndoText(), "Undo Enter Break");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Enter Break");
     CheckUndoRedo (s, before);
     gDocManager.DoCommand (9236, 0);
     EXPECT_EQ (s->GetBar (1)->m_lineBreak, 0);
@@ -66,7 +67,7 @@ TEST_F (BreaksTest, WrappingMeasuresMovesThemBetweenSystems)
     const juce::MemoryBlock before = SavedBytes (s);
     gDocManager.DoCommand (9222, 0);
     EXPECT_EQ (Systems (s), (std::vector<int> { 3, 4, 2 }));
-    EXPECT_EQ (s->GetUndoText(), "Undo Wrap Measure");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Wrap Measure");
     CheckUndoRedo (s, before);
     gEngraver.barsPerLine = perLine;
 }
@@ -97,7 +98,7 @@ TEST_F (BreaksTest, AnotherSystemOnTheLastPageBringsNewMeasures)
     EXPECT_EQ (s->GetNumBars(), 8);
     EXPECT_EQ (s->GetLineCount(), systems + 1);
     EXPECT_EQ (s->GetLine (s->GetLineCount() - 1)->m_numBars, 2);
-    EXPECT_EQ (s->GetUndoText(), "Undo Increase Systems");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Increase Systems");
     CheckUndoRedo (s, before);
     gEngraver.barsPerLine = perLine;
 }
@@ -117,14 +118,14 @@ TEST_F (BreaksTest, SplitThenCombineGivesTheSystemBack)
     CScore* s = Open (8, 1);
     const auto systems = Systems (s);
     gDocManager.DoCommand (9233, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Split System");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Split System");
     ASSERT_EQ (s->GetLineCount(), (int) systems.size() + 1);
     EXPECT_EQ (s->GetLine (0)->m_numBars, 2);
     EXPECT_EQ (s->GetLine (1)->m_split, 1);
     EXPECT_NE (s->GetBar (2)->m_flags & CBar::kSplitSystem, 0);
     s->SetCurrentBar (1, 0);
     gDocManager.DoCommand (9234, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Combine Systems");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Combine Systems");
     EXPECT_EQ (Systems (s), systems);
     EXPECT_EQ (s->GetBar (2)->m_flags & CBar::kSplitSystem, 0);
 }

@@ -11,6 +11,7 @@
 #include "tasks/CAddPedalTask.h"
 #include "tasks/CAddSlurTask.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -116,7 +117,7 @@ TEST_F (SlurTaskTest, SideFollowsStemsModifiersAndLyrics)
         SelectAllNotes (0);
         if (c.flag >= 0)
             gFlags[c.flag] = 1;
-        score->DoTask (Task<CAddSlurTask> ("Add Slur", 9587, 0));
+        CTaskRunner::DoTask (*score, Task<CAddSlurTask> ("Add Slur", 9587, 0));
         gFlags[kFlagShift] = gFlags[kFlagOption] = 0;
         auto slurs = Items<CSlur> (0, SLUR_OBJ);
         ASSERT_EQ (slurs.size(), 1u);
@@ -340,7 +341,7 @@ TEST_F (SlurTaskTest, SingleNoteBendEndsOnItsNote)
 {
     Quarters (0, { 0, 960 }, false);
     SelectAllNotes (0);
-    score->DoTask (Task<CAddBendTask> ("Add Bend", 13613, 0));
+    CTaskRunner::DoTask (*score, Task<CAddBendTask> ("Add Bend", 13613, 0));
     auto bends = Items<CBend> (0, BEND_OBJ);
     ASSERT_EQ (bends.size(), 1u);
     EXPECT_EQ (bends[0]->m_type, 0);

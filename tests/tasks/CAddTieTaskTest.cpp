@@ -8,6 +8,7 @@
 #include "score/CSelect.h"
 #include "score/ScoreGlobals.h"
 #include "support/QuarterNotes.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -67,7 +68,7 @@ TEST_F (TieTest, TwoQuartersGetOneTie)
     Note (0, 480, -6, 60);
     Select (0);
     TaskCheck::UndoRedo (*score, Task());
-    EXPECT_EQ (score->GetUndoText(), "Undo Add Tie");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Add Tie");
     auto ties = Ties (0);
     ASSERT_EQ (ties.size(), 1u);
     EXPECT_EQ (ties[0]->GetStatus(), 30);
@@ -85,9 +86,9 @@ TEST_F (TieTest, ReapplyingKeepsOneTiePerHead)
     Note (0, 0, -6, 60);
     Note (0, 480, -6, 60);
     Select (0);
-    score->DoTask (Task());
+    CTaskRunner::DoTask (*score, Task());
     Select (0);
-    score->DoTask (Task());
+    CTaskRunner::DoTask (*score, Task());
     int live = 0;
     for (CTie* t : Ties (0))
         live += t->IsDeleted() ? 0 : 1;
@@ -115,7 +116,7 @@ TEST_F (TieTest, RestBetweenBreaksThePair)
     static_cast<CBarItem*> (rest)->IBarItem (0, 480, 256);
     Note (0, 960, -6, 60);
     Select (0);
-    score->DoTask (Task());
+    CTaskRunner::DoTask (*score, Task());
     EXPECT_TRUE (Ties (0).empty());
 }
 
@@ -177,7 +178,7 @@ TEST_F (TieTest, DispatchedCommandTiesTheSelection)
     Note (0, 480, -6, 60);
     Select (0);
     gDocManager.DoCommand (9584, -1);
-    EXPECT_EQ (score->GetUndoText(), "Undo Add Tie");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Add Tie");
     EXPECT_EQ (Ties (0).size(), 1u);
 }
 
@@ -231,7 +232,7 @@ TEST (TieStep, KeepsItsTrackBarsAndUndoesOverASystemBreak)
         const std::string before = TaskCheck::Saved (*s);
         auto* task = new CAddTieTask();
         task->BeginCruise (s.get(), "Add Tie", CAddTieTask::kTie, 0);
-        s->DoTask (task);
+        CTaskRunner::DoTask (*s, task);
         ASSERT_EQ (s->GetUndoCount(), 1);
         // what the step holds until the next edit
         bytes.push_back (s->GetUndoEntry (0)->GetSavedBytes());
@@ -239,10 +240,10 @@ TEST (TieStep, KeepsItsTrackBarsAndUndoesOverASystemBreak)
         const std::string edited = TaskCheck::Saved (*s);
         for (int round = 0; round < 2; ++round)
         {
-            s->Undo();
+            CTaskRunner::Undo (*s);
             EXPECT_FALSE (tied());
             EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before)) << bars << " measures, round " << round;
-            s->Redo();
+            CTaskRunner::Redo (*s);
             EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), edited)) << bars << " measures, round " << round;
         }
         gActiveScore = nullptr;

@@ -5,6 +5,7 @@
 #include "items/CEnding.h"
 #include "tasks/CAddEndingTask.h"
 #include "tasks/CBarlineTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ TEST_F (BarlineTest, EachKindGoesToTheHalfOfTheMeasureTheCursorIsIn)
         EXPECT_EQ (Bar (2)->GetLeftType(), c.left);
         EXPECT_EQ (Bar (2)->GetRightType(), c.right);
         EXPECT_EQ (EndsRepeat (2), c.repeat);
-        EXPECT_EQ (m_score->GetUndoText(), "Undo Insert Bar Line");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), "Undo Insert Bar Line");
         // the neighbours stay as they were
         EXPECT_EQ (Bar (1)->GetRightType(), 0);
         EXPECT_EQ (Bar (3)->GetLeftType(), 0);
@@ -136,7 +137,7 @@ TEST_F (BarlineTest, EveryKindCanBeHadAtTheEndOfTheLastMeasure)
     Place (13345, last, 900);
     EXPECT_EQ (Bar (last)->GetRightType(), 0);
     EXPECT_FALSE (m_score->m_bDoubleBarAtEnd);
-    m_score->Undo();
+    CTaskRunner::Undo (*m_score);
     EXPECT_TRUE (m_score->m_bDoubleBarAtEnd);
     EXPECT_EQ (Bar (last)->GetRightType(), 1);
 }

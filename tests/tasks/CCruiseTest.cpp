@@ -4,6 +4,7 @@
 #include "score/CSelect.h"
 #include "score/TrkBarPassFixture.h"
 #include "tasks/CCruise.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -84,12 +85,12 @@ TEST_F (CruiseTest, UndoneCruiseLeavesTheItemsUnselected)
     Sel().AddItem (n, CSelect::kAllParts, Bar (4), false);
     auto* task = new Raise();
     task->BeginCruise (score.get(), "Raise", 0, 0);
-    score->DoTask (task);
+    CTaskRunner::DoTask (*score, task);
     ASSERT_EQ (score->GetUndoCount(), 1);
     EXPECT_FALSE (Notes (4)[0]->IsSelected());
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_FALSE (Notes (4)[0]->IsSelected());
-    score->Redo();
+    CTaskRunner::Redo (*score);
     EXPECT_FALSE (Notes (4)[0]->IsSelected());
 }
 

@@ -33,6 +33,7 @@
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
 #include "support/PagePicture.h"
 #include "../items/NoteFixture.h"
@@ -440,9 +441,9 @@ TEST_F (DragTask, ADragStepHoldsTheTrackBarItChangedAndUndoesToTheSameBytes)
     s->AddTask (task.release());
     for (int round = 0; round < 2; ++round)
     {
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
-        s->Redo();
+        CTaskRunner::Redo (*s);
         EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
     }
     EXPECT_LT (step->GetSavedBytes(), trackBar);

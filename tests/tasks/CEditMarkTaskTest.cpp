@@ -11,6 +11,7 @@
 #include "items/TMark.h"
 #include "score/CTrack.h"
 #include "tasks/CEditMarkTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -71,12 +72,12 @@ struct EditMarkTest : NoteTaskTest
             return false;
         }
         EXPECT_EQ (score->GetUndoCount(), count + 1);
-        EXPECT_EQ (score->GetUndoText(), "Undo Edit Mark");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Edit Mark");
         for (int round = 0; round < 2; ++round)
         {
-            score->Undo();
+            CTaskRunner::Undo (*score);
             EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before)) << "undo, round " << round;
-            score->Redo();
+            CTaskRunner::Redo (*score);
             EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after)) << "redo, round " << round;
         }
         return true;
@@ -233,7 +234,7 @@ TEST_F (EditMarkTest, ChangeAllInScoreReachesEveryNoteAndTheTrackTables)
         return dlg->m_endResult;
     };
     const std::string before = Saved (*score);
-    score->DoTask (task);
+    CTaskRunner::DoTask (*score, task);
     const std::string after = Saved (*score);
     ASSERT_NE (after, before);
     EXPECT_EQ (Notes (0)[0]->GetMark (0)->playback.velocityType, 2);
@@ -250,9 +251,9 @@ TEST_F (EditMarkTest, ChangeAllInScoreReachesEveryNoteAndTheTrackTables)
     }
     for (int round = 0; round < 2; ++round)
     {
-        score->Undo();
+        CTaskRunner::Undo (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
-        score->Redo();
+        CTaskRunner::Redo (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after));
     }
 }
@@ -279,7 +280,7 @@ TEST_F (EditMarkTest, MordentInTrackKeepsTheOtherMordentsTypes)
         return dlg->m_endResult;
     };
     const std::string before = Saved (*score);
-    score->DoTask (task);
+    CTaskRunner::DoTask (*score, task);
     EXPECT_EQ (Notes (0)[0]->GetMark (0)->type, 5);
     const TMark* other = Notes (1)[0]->GetMark (0);
     EXPECT_EQ (other->type, 3);
@@ -288,7 +289,7 @@ TEST_F (EditMarkTest, MordentInTrackKeepsTheOtherMordentsTypes)
     TPlaybackTable tableAfter;
     score->GetTrack (0)->CopyArticulationsTo (tableAfter);
     EXPECT_EQ (std::memcmp (&tableBefore, &tableAfter, sizeof tableAfter), 0) << "type 3 has no table entry";
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
 }
 
@@ -334,7 +335,7 @@ TEST_F (EditMarkTest, TrillIntervalRenotatesTheTieChain)
             return dlg->m_endResult;
         };
         const std::string before = Saved (*score);
-        score->DoTask (task);
+        CTaskRunner::DoTask (*score, task);
         const std::string after = Saved (*score);
         EXPECT_NE (after, before);
         EXPECT_EQ (Notes (0)[0]->GetNumParts(), c.renotated ? 1 : 2);
@@ -347,9 +348,9 @@ TEST_F (EditMarkTest, TrillIntervalRenotatesTheTieChain)
         }
         else
             EXPECT_EQ (Notes (0)[0]->GetMark (0)->trill.clocks, 30);
-        score->Undo();
+        CTaskRunner::Undo (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
-        score->Redo();
+        CTaskRunner::Redo (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after));
     }
 }
@@ -368,7 +369,7 @@ TEST_F (EditMarkTest, MultiRestEditRunsTheMultiRestCommand)
     ASSERT_EQ (seen.size(), 1u);
     EXPECT_EQ (seen[0].title, "Create Multi-Measure Rest");
     ASSERT_GT (score->GetUndoCount(), count);
-    EXPECT_EQ (score->GetUndoText(), "Undo Create Multi-Measure Rest");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Create Multi-Measure Rest");
 }
 
 namespace

@@ -13,6 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ int64_t SanitizerHeapInUse()
 // Runs an edit that throws after changing two track bars.
 void RunThrowingEdit (CScore& s)
 {
-    s.DoTask (Edit (s, { { 0, 0 }, { 1, 1 } }, 1, true));
+    CTaskRunner::DoTask (s, Edit (s, { { 0, 0 }, { 1, 1 } }, 1, true));
 }
 } // namespace
 
@@ -77,7 +78,7 @@ TEST_F (TaskTest, EditUndoesAndRedoesToTheSavedBytes)
 {
     OpenFixture ("score/EveryRecord.xml");
     CheckUndoRedo (Edit (*m_score, { { 0, 0 }, { 2, 1 }, { 0, 0 } }));
-    EXPECT_EQ (m_score->GetUndoText(), "Undo Edit");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*m_score), "Undo Edit");
 }
 
 TEST_F (TaskTest, SavingATrackBarTwiceKeepsTheFirstCopy)
@@ -85,8 +86,8 @@ TEST_F (TaskTest, SavingATrackBarTwiceKeepsTheFirstCopy)
     OpenFixture ("score/EveryRecord.xml");
     const std::string before = Saved (*m_score);
     auto* task = Edit (*m_score, { { 1, 0 }, { 1, 0 }, { 1, 0 } });
-    m_score->DoTask (task);
-    m_score->Undo();
+    CTaskRunner::DoTask (*m_score, task);
+    CTaskRunner::Undo (*m_score);
     EXPECT_TRUE (SameDocument (Saved (*m_score), before));
 }
 
@@ -97,7 +98,7 @@ TEST_F (TaskTest, ThousandEditsKeepNineHundredTwoStepsBackToEditNinetyNine)
     std::string after99;
     for (int i = 1; i <= 1001; ++i)
     {
-        s.DoTask (Edit (s, { { i % 3, i % 2 } }, i));
+        CTaskRunner::DoTask (s, Edit (s, { { i % 3, i % 2 } }, i));
         if (i == 99)
             after99 = Saved (s);
     }
@@ -105,8 +106,8 @@ TEST_F (TaskTest, ThousandEditsKeepNineHundredTwoStepsBackToEditNinetyNine)
     // the oldest step left is edit 100
     EXPECT_EQ (s.GetUndoEntry (0)->GetName(), "Edit");
     for (int i = 0; i < 902; ++i)
-        s.Undo();
-    EXPECT_EQ (s.GetUndoText(), "Undo");
+        CTaskRunner::Undo (s);
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo");
     EXPECT_TRUE (SameDocument (Saved (s), after99));
 }
 
@@ -114,7 +115,7 @@ TEST_F (TaskTest, TaskThatThrowsIsUndoneAndDroppedWithOneMessage)
 {
     OpenFixture ("score/EveryRecord.xml");
     CScore& s = *m_score;
-    s.DoTask (Edit (s, { { 0, 1 } }));
+    CTaskRunner::DoTask (s, Edit (s, { { 0, 1 } }));
     s.m_bModified = false;
     const std::string before = Saved (s);
     CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
@@ -150,7 +151,7 @@ TEST_F (TaskTest, FailedSaveLeavesTheDocumentUnchanged)
     const std::string before = Saved (s);
     CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     CScoreTask::FailCopyAfter (1); // the second track-bar copy fails
-    s.DoTask (Edit (s, { { 0, 0 }, { 1, 0 }, { 2, 0 } }));
+    CTaskRunner::DoTask (s, Edit (s, { { 0, 0 }, { 1, 0 }, { 2, 0 } }));
     CScoreTask::FailCopyAfter (-1);
     EXPECT_TRUE (SameDocument (Saved (s), before));
     EXPECT_EQ (s.GetUndoCount(), 0);
@@ -242,15 +243,15 @@ TEST_F (TaskTest, AStepKeepsOnlyTheRecordItsTaskChanged)
         task->BeginCruise (&s, "Wide", 0, 0);
         const size_t changed = sizeof (CTrkBar) + s.GetTrkBar (7, 100)->m_pItems->getSize() + 20;
         const std::string before = Saved (s);
-        s.DoTask (task);
+        CTaskRunner::DoTask (s, task);
         ASSERT_EQ (s.GetUndoCount(), 1);
         const std::string after = Saved (s);
         // the step is trimmed once the next one comes, or at undo
         for (int round = 0; round < 2; ++round)
         {
-            s.Undo();
+            CTaskRunner::Undo (s);
             EXPECT_TRUE (SameDocument (Saved (s), before)) << "undo, round " << round;
-            s.Redo();
+            CTaskRunner::Redo (s);
             EXPECT_TRUE (SameDocument (Saved (s), after)) << "redo, round " << round;
         }
         EXPECT_LT (s.GetUndoEntry (0)->GetSavedBytes(), 2 * changed) << "of " << trackBarBytes << " bytes of track bars";

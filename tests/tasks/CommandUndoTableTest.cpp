@@ -11,6 +11,7 @@
 #include "items/TMark.h"
 #include "app/Flags.h"
 #include "tasks/CInsertDynamicTask.h"
+#include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
 
 // Every note command of the edit tasks on one saved score: undo then save gives the file's
@@ -70,9 +71,9 @@ struct CommandUndoTable : NoteTaskTest
         EXPECT_NE (after, before) << "the edit changed nothing";
         for (int round = 0; round < 2; ++round)
         {
-            score->Undo();
+            CTaskRunner::Undo (*score);
             EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
-            score->Redo();
+            CTaskRunner::Redo (*score);
             EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
         }
     }
@@ -194,7 +195,7 @@ TEST_F (CommandUndoTable, DynamicsPaletteIdsInsertAtTheCursor)
         });
         EXPECT_EQ (gTool, 3) << "the palette's tool is put back";
         EXPECT_EQ (gFlags[kFlagShift], 0);
-        EXPECT_EQ (score->GetUndoText(), juce::String (c.undoText));
+        EXPECT_EQ (CTaskRunner::GetUndoText (*score), juce::String (c.undoText));
         EXPECT_EQ (Items (1, c.type).size(), 1u);
         EXPECT_TRUE (Items (0, c.type).empty());
     }

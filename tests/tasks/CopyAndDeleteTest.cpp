@@ -3,6 +3,7 @@
 #include "tasks/CDeleteTask.h"
 #include "items/CTempo.h"
 #include "score/CItemAltered.h"
+#include "tasks/CTaskRunner.h"
 #include <algorithm>
 
 namespace
@@ -115,7 +116,7 @@ TEST_F (ClipTest, CutOfTwoOfThreeHeadsLeavesOneHead)
     ASSERT_EQ (Notes (0).size(), 1u);
     ASSERT_EQ (Notes (0)[0]->GetNumParts(), 1);
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->pitch, 67);
-    EXPECT_EQ (score->GetUndoText(), "Undo Cut Items");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Cut Items");
 }
 
 TEST_F (ClipTest, DeletedWholeNoteLeavesRests)
@@ -186,7 +187,7 @@ TEST_F (ClipTest, UndoBringsADeletedSlursBarsBack)
         Select (it, 0, 1);
     TaskCheck::UndoRedo (*score, Task<CDeleteTask> ("Cut Items", 8464, 0));
     EXPECT_FALSE (Notes (3)[0]->HasStartSlur());
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_TRUE (Notes (3)[0]->HasStartSlur());
 }
 
@@ -249,6 +250,6 @@ TEST_F (ClipTest, DeletingAMeasureItemDeletesItsPartLayoutRecord)
         marks += it->IsDeleted() ? 0 : 1;
     EXPECT_EQ (marks, 1);
     EXPECT_EQ (kinds(), (std::vector<std::pair<int, int>> { { BAR_OBJ, 0 }, { TEMPO_OBJ, 5 } }));
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_EQ (kinds(), all);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "../score/DocumentFixture.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 TEST_F (DocumentTest, ModifiedFollowsTheUndoPositionOfTheLastSave)
 {
@@ -15,17 +16,17 @@ TEST_F (DocumentTest, ModifiedFollowsTheUndoPositionOfTheLastSave)
     EXPECT_TRUE (s->IsModified());
     ASSERT_EQ (s->Save (File ("M.kstx").getFullPathName()), 0);
     EXPECT_FALSE (s->IsModified());
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (s->IsModified());
-    s->Redo();
+    CTaskRunner::Redo (*s);
     EXPECT_FALSE (s->IsModified());
     add();
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_FALSE (s->IsModified());
     // a new edit after undoing past the save makes the saved state unreachable
-    s->Undo();
+    CTaskRunner::Undo (*s);
     add();
-    s->Undo();
-    s->Redo();
+    CTaskRunner::Undo (*s);
+    CTaskRunner::Redo (*s);
     EXPECT_TRUE (s->IsModified());
 }

@@ -3,6 +3,7 @@
 #include "StructureFixture.h"
 #include "score/CItemAltered.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -41,6 +42,6 @@ TEST_F (PartLayoutEraseTest, ErasingAPartLayoutRecordDeletesTheMainScoresRecord)
     ASSERT_EQ (left.size(), 1u);
     EXPECT_NE (left[0]->GetAlterId(), erased);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (Records (s, 1).size(), 2u);
 }

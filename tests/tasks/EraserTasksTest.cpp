@@ -3,6 +3,7 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/CEraseInstrumentNameTask.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 
 // The eraser's measure, hit-point and instrument-name tasks, each one undo step.
 namespace
@@ -55,8 +56,8 @@ TEST_F (EraserTest, HitPointUndoName)
     HitBar (0, 9, 1);
     gDocManager.DoCommand (13315, -1);
     EXPECT_EQ (score->GetNumHitPoints(), 1);
-    EXPECT_EQ (score->GetUndoText(), "Undo Remove Hit Point");
-    score->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Remove Hit Point");
+    CTaskRunner::Undo (*score);
     EXPECT_EQ (score->GetNumHitPoints(), 2);
 }
 
@@ -72,11 +73,11 @@ TEST_F (EraserTest, InstrumentNameComesBackWithUndo)
     TInstrumentNameItem now {};
     score->GetInstrumentNameItem (&now);
     EXPECT_TRUE (TInstrumentNameItem::GetText (now).isEmpty());
-    EXPECT_EQ (score->GetUndoText(), "Undo Erase");
-    score->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Erase");
+    CTaskRunner::Undo (*score);
     score->GetInstrumentNameItem (&now);
     EXPECT_EQ (TInstrumentNameItem::GetText (now), "Flute, Oboe");
-    score->Redo();
+    CTaskRunner::Redo (*score);
     score->GetInstrumentNameItem (&now);
     EXPECT_TRUE (TInstrumentNameItem::GetText (now).isEmpty());
 }

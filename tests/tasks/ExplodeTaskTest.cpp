@@ -8,6 +8,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/TExplodeOptions.h"
 
 namespace
@@ -134,7 +135,7 @@ TEST_F (ExplodeTest, ThreeNoteChordsGoTopToBottomIntoNewStavesBelowAndUndo)
         EXPECT_EQ (s->ValidateCurrent()->m_track, 0);
 
         CheckUndoRedo (s, before);
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (s->GetNumTracks(), 1);
         CloseAllUnsaved();
     }

@@ -9,6 +9,7 @@
 #include "tasks/CFramePane.h"
 #include "tasks/CGuitarFrameDlg.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/TBarreSettings.h"
 
 namespace
@@ -84,12 +85,12 @@ TEST_F (GuitarTest, CapoGoesToTheSelectedFramesAndUndoRestoresTheScoresOptions)
     EXPECT_EQ (Items<CGuitarFrame> (1, GUITARFRAME_OBJ)[0]->capo, 5) << "only selected frames change";
     EXPECT_EQ (score->m_capoPos, 0);
     EXPECT_EQ (score->m_capoTextPos, 2);
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_EQ (score->m_capoPos, 3);
     EXPECT_EQ (score->m_capoTextPos, 1);
     EXPECT_EQ (Items<CGuitarFrame> (0, GUITARFRAME_OBJ)[0]->capo, 5);
     EXPECT_EQ (Items<CGuitarFrame> (0, GUITARFRAME_OBJ)[0]->GetShowCapo(), 0);
-    score->Redo();
+    CTaskRunner::Redo (*score);
     EXPECT_EQ (score->m_capoPos, 0);
     EXPECT_FALSE (Items<CGuitarFrame> (0, GUITARFRAME_OBJ)[0]->IsSelected()) << "the selection is cleared";
 }
@@ -106,7 +107,7 @@ TEST_F (GuitarTest, CapoCancelAndNothingSelected)
     gDocManager.DoNotesCommand (9667, 0);
     EXPECT_EQ (score->m_capoPos, 7) << "the options change without a selected frame";
     ASSERT_EQ (score->GetUndoCount(), undo + 1);
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_EQ (score->m_capoPos, 3);
 }
 
@@ -257,7 +258,7 @@ TEST_F (ChordFrameTest, ClicksSetDotsOpenAndMutedStringsAndBarres)
         Click (d.m_pane, 1, 0);
         EXPECT_EQ (d.m_pFrame->fretPos[4], 0) << "a dot's string becomes open";
     });
-    EXPECT_EQ (score->GetUndoText(), "Undo Edit Chord");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Edit Chord");
     EXPECT_EQ (frame->fretPos[5], -1);
 }
 
@@ -341,10 +342,10 @@ TEST_F (ChordFrameTest, DoneIsOneUndoStep)
     EXPECT_EQ (titles.back(), "Edit Chord");
     const std::string after = Saved (*score);
     EXPECT_NE (after, before);
-    EXPECT_EQ (score->GetUndoText(), "Undo Edit Chord");
-    score->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Edit Chord");
+    CTaskRunner::Undo (*score);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
-    score->Redo();
+    CTaskRunner::Redo (*score);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after));
 }
 

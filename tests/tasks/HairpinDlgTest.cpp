@@ -6,6 +6,7 @@
 #include "dialogs/CHairpinDlg.h"
 #include "items/CHairpin.h"
 #include "score/CTrack.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -132,7 +133,7 @@ TEST_F (HairpinDlgTest, InThisTrackTheSameKindTakesLevelsFontAndPlaybackButKeeps
         Click (d.m_play, d);
         Click (d.m_inTrack, d);
     });
-    ASSERT_EQ (s->GetUndoText(), "Undo Edit Hairpin");
+    ASSERT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Hairpin");
     for (CHairpin* h : { Pin (0, 0), Pin (0, 2), Pin (0, 6) })
     {
         EXPECT_EQ (std::vector<int> (h->m_values, h->m_values + 7), (std::vector<int> { 10, 11, 12, 13, 14, 15, 16 }));

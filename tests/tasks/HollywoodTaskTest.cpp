@@ -6,6 +6,7 @@
 #include "dialogs/DialogSnapshot.h"
 #include "score/CBar.h"
 #include "score/CTrack.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ TEST_F (HollywoodTest, DoneSetsTheTracksTheLinesAndTheMeasureAsOneUndoStep)
         WriteDialogSnapshot (d, "hollywood-lines");
     });
     EXPECT_EQ (m_requests.back().title, "Hollywood Lines");
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Hollywood Lines");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Hollywood Lines");
     EXPECT_EQ (s->m_hollywoodLineWidth, 32);
     EXPECT_EQ (s->m_hollywoodLineXOffset, -5);
     EXPECT_EQ (s->m_hollywoodTopGap, -400);

@@ -11,6 +11,7 @@
 #include "score/CBar.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ TEST_F (InsertMeasureTest, InsertingAfterTheCursorAddsEmptyMeasuresAsOneUndoStep
     for (int t = 0; t < 2; ++t)
         for (int b : { 4, 5 })
             EXPECT_EQ (Notes (s, t, b), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Measure(s)");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Measure(s)");
     CheckUndoRedo (s, before);
 }
 
@@ -155,7 +156,7 @@ TEST_F (InsertMeasureTest, DeletingShortensOrCutsSpannersAndDropsTiesIntoTheRang
     EXPECT_EQ (h2[0]->GetEndBar(), 1); // cut to the end of measure 4
     EXPECT_EQ (h2[0]->GetEndSlot(), 1023);
     EXPECT_EQ (LiveCount (s, 0, 3, TIE_OBJ), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Delete Measure(s)");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Measure(s)");
     CheckUndoRedo (s, before);
 }
 

@@ -6,6 +6,7 @@
 #include "items/CDynamic.h"
 #include "score/CTrack.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ TEST_F (DynamicDlgTest, ChoosingFInThisTrackTurnsEveryMfOfTheTrackIntoFAsOneUndo
         },
         true, kF + 1);
     EXPECT_EQ (runs, 2);
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Dynamic");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Dynamic");
     for (int b = 0; b < 8; ++b)
     {
         SCOPED_TRACE (b);
@@ -112,7 +113,7 @@ TEST_F (DynamicDlgTest, TheScopeCarriesPlaybackButNotLookAndValuesOnlyWhenAsked)
         d.comboBoxChanged (&d.m_channelCombo);
         Click (d.m_play, d); // muted
     });
-    ASSERT_EQ (s->GetUndoText(), "Undo Edit Dynamic");
+    ASSERT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Dynamic");
     EXPECT_EQ (Mark (0, 0)->m_value, 30);
     for (int t = 0; t < 2; ++t)
         for (int b = 0; b < 8; ++b)

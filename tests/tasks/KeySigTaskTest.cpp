@@ -8,6 +8,7 @@
 #include "items/CKeySig.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -103,7 +104,7 @@ TEST_F (KeySigTest, DMajorTransposedUpOverTwoMeasuresPutsCBackAfterThem)
     EXPECT_EQ (s->GetBar (1)->GetRightType(), 1);
     EXPECT_EQ (s->GetBar (3)->GetRightType(), 1);
     EXPECT_EQ (s->GetBar (2)->GetRightType(), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Set Key Signature");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Key Signature");
     CheckUndoRedo (s, before);
 }
 
@@ -173,7 +174,7 @@ TEST_F (KeySigTest, TheKeyOfTheFirstMeasureIsTheTracksInitialKey)
     EXPECT_EQ (s->GetTrack (0)->GetKey(), 2);
     EXPECT_EQ (s->GetTrack (1)->GetKey(), 2);
     CheckUndoRedo (s, before);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetTrack (0)->GetKey(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "items/CHarpPed.h"
 #include "items/CTextJumper.h"
 #include "score/TScoreFontSet.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ TEST_F (MarkerDlgTest, AnUnchangedInsertStoresASegnoWithItsDefaults)
     EXPECT_EQ (m->GetText(), "#1");
     EXPECT_EQ (m->m_textVOffset, 150);
     EXPECT_EQ (m->m_charFont.size, 36) << "50 is kept to 36";
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Navigation Marker");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Navigation Marker");
     CheckUndoRedo (s, before);
 }
 
@@ -154,7 +155,7 @@ TEST_F (MarkerDlgTest, WingedRepeatsAndTheCount)
     });
     EXPECT_EQ (s->GetBar (2)->GetLeftType(), 9);
     EXPECT_EQ (s->GetBar (2)->GetRightType(), rightBefore);
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Repeat");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Repeat");
 
     const struct
     {
@@ -192,7 +193,7 @@ TEST_F (MarkerDlgTest, EndingTicksMakeTheMaskAndTheText)
     });
     EXPECT_EQ (ending()->m_numPasses, 5);
     EXPECT_EQ (ending()->GetText(), "1,3.");
-    EXPECT_EQ (s->GetUndoText(), "Undo Set Ending");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Ending");
     CheckUndoRedo (s, before);
 
     Hit (ending(), 4);
@@ -233,9 +234,9 @@ TEST_F (MarkerDlgTest, TheEndingFontChangesOnlyWithDoneAndUndoBringsItBack)
     EXPECT_EQ (s->GetUndoCount(), 0);
     EXPECT_EQ (run (true), 2);
     EXPECT_EQ (font.size, size);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (font, original);
-    s->Redo();
+    CTaskRunner::Redo (*s);
     EXPECT_EQ (font.size, size);
 }
 
@@ -301,6 +302,6 @@ TEST_F (MarkerDlgTest, AHarpMaskOfZeroOpensWithDTickedAndCancelPutsEveryByteBack
     });
     EXPECT_EQ (harp()->m_change, 1);
     EXPECT_EQ (harp()->m_data[1], HARP_PEDAL_FLAT);
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Harp Pedal");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Harp Pedal");
     CheckUndoRedo (s, before);
 }

@@ -9,6 +9,7 @@
 #include "panels/tools/TToolState.h"
 #include "score/CTrack.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/TTransposeSettings.h"
 #include "views/PageViewGlobals.h"
 
@@ -235,7 +236,7 @@ TEST_F (MarksTest, ShowTracksTransposedTwiceGivesBackTheDocument)
     gDocManager.DoCommand (13619, -1);
     EXPECT_FALSE (score->m_bTransposed);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_TRUE (score->m_bTransposed);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), flipped));
 }
@@ -276,15 +277,15 @@ TEST_F (NudgeTest, HeldKeyStepsEveryAcceptedPressAsOneUndoStep)
     m_now -= 100; // 50 ms after the last accepted press
     gDocManager.DoCommand (8594, -1);
     EXPECT_EQ (score->GetUndoCount(), count + 1);
-    EXPECT_EQ (score->GetUndoText(), "Undo Nudge");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Nudge");
     // C D E F G A: five scale steps
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->pitch, 69);
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->sPos, -1);
     EXPECT_TRUE (Notes (0)[0]->IsSelected());
     const std::string after = Saved (*score);
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
-    score->Redo();
+    CTaskRunner::Redo (*score);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after));
 
     // the key released: the next press is a new undo step

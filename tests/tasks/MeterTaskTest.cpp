@@ -9,6 +9,7 @@
 #include "dialogs/DialogSnapshot.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -59,9 +60,9 @@ TEST_F (MeterTest, ThreeFourBeforeAThreeFourMeasureMakesItsSignatureRedundant)
     EXPECT_EQ (s->GetBar (4)->m_meter.flags & TMeter::kShowMain, 0);
     EXPECT_EQ (s->GetBar (4)->m_flags & CBar::kAlwaysShowMeter, 0);
     EXPECT_EQ (s->m_hollywoodLineWidth, 30);
-    EXPECT_EQ (s->GetUndoText(), "Undo Set Time Signature");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Time Signature");
     CheckUndoRedo (s, before);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->m_hollywoodLineWidth, 12);
 }
 
@@ -212,7 +213,7 @@ TEST_F (MeterTest, SettingsChoosesTheTracksAndLinesOfAHollywoodSignature)
     EXPECT_EQ (s->GetBar (1)->m_hollywood.width, 12);
     EXPECT_EQ (s->GetTrack (0)->m_staffFlags & CTrack::kDrawMeters, 0);
     EXPECT_NE (s->GetTrack (1)->m_staffFlags & CTrack::kDrawMeters, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Set Time Signature");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Time Signature");
     CheckUndoRedo (s, before);
 }
 

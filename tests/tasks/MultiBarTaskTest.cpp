@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "playback/CMidi.h"
 #include "tasks/CMultiBarDlg.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/TMultiBarParams.h"
 #include "items/CMultiRest.h"
 #include "score/CBar.h"
@@ -83,7 +84,7 @@ TEST_F (MultiBarTest, SelectedEmptyMeasuresBecomeOneRest)
     EXPECT_EQ (s->GetBar (4)->m_multiBarAmount, 8);
     EXPECT_EQ (Hidden (s), (std::vector<int> { 5, 6, 7, 8, 9, 10, 11 }));
     EXPECT_EQ (Rests (s, 4).size(), 2u) << "one per track";
-    EXPECT_EQ (s->GetUndoText(), "Undo Create Multi-Measure Rest");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Create Multi-Measure Rest");
     CheckUndoRedo (s, before);
 }
 

@@ -11,6 +11,7 @@
 #include "tasks/CEnharmonicTask.h"
 #include "score/CSelect.h"
 #include "support/SelectedFlags.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ TEST_F (HeadTaskTest, ThirdAboveOnCInCMajorAddsAPlainE)
     Note (0, 0, -6, 60);
     SelectNotes (0);
     TaskCheck::UndoRedo (*score, Task<CAddIntervalTask> ("Add Interval", 9510, 0));
-    EXPECT_EQ (score->GetUndoText(), "Undo Add Interval");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Add Interval");
     CNote* n = Notes (0)[0];
     ASSERT_EQ (n->GetNumParts(), 2);
     bool foundE = false;
@@ -85,7 +86,7 @@ TEST_F (HeadTaskTest, IntervalsAboveAndBelow)
     KeySig (0, 8);
     Note (0, 0, -5, 62);
     SelectNotes (0);
-    score->DoTask (Task<CAddIntervalTask> ("Add Interval", 9510, 0));
+    CTaskRunner::DoTask (*score, Task<CAddIntervalTask> ("Add Interval", 9510, 0));
     CNote* n = Notes (0)[0];
     ASSERT_EQ (n->GetNumParts(), 2);
     for (int i = 0; i < 2; ++i)
@@ -101,13 +102,13 @@ TEST_F (HeadTaskTest, SharpKeyTogglesForcedDisplay)
 {
     Note (0, 0, -6, 60);
     SelectNotes (0);
-    score->DoTask (Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
+    CTaskRunner::DoTask (*score, Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
     CHead* h = Notes (0)[0]->GetHead (0);
     EXPECT_EQ (h->GetAccidental(), 1);
     EXPECT_EQ (h->pitch, 61);
     EXPECT_FALSE (h->Has (CHead::kLockAcc));
     SelectNotes (0);
-    score->DoTask (Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
+    CTaskRunner::DoTask (*score, Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
     EXPECT_TRUE (Notes (0)[0]->GetHead (0)->Has (CHead::kLockAcc));
     SelectNotes (0);
     TaskCheck::UndoRedo (*score, Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
@@ -125,7 +126,7 @@ TEST_F (HeadTaskTest, SharpOnTheMiddleOfATieChainChangesTheWholeChain)
     Note (1, 0, -6, 60);
     SelectNotes (0);
     SelectNotes (1);
-    score->DoTask (Task<CAddTieTask> ("Add Tie", CAddTieTask::kTie, 0));
+    CTaskRunner::DoTask (*score, Task<CAddTieTask> ("Add Tie", CAddTieTask::kTie, 0));
     ASSERT_EQ (Ties (0).size(), 2u);
     score->GetSelection()->DeselectAll();
     SelectNotes (0, 1440);
@@ -145,7 +146,7 @@ TEST_F (HeadTaskTest, DispatchedAccidentalKey)
     Note (0, 0, -6, 60);
     SelectNotes (0);
     gDocManager.DoCommand (20504, -1);
-    EXPECT_EQ (score->GetUndoText(), "Undo Change Accidental");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Change Accidental");
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->pitch, 59);
 }
 
@@ -168,7 +169,7 @@ TEST_F (HeadTaskTest, DotsCycleAndTheRestsFollow)
     for (int dots : { 2, 3, 0 })
     {
         SelectNotes (0);
-        score->DoTask (Task<CAddDotTask> ("Change Note Dot", 20498, 0));
+        CTaskRunner::DoTask (*score, Task<CAddDotTask> ("Change Note Dot", 20498, 0));
         EXPECT_EQ (Notes (0)[0]->GetNumDots(), dots);
     }
     EXPECT_EQ (restClocks(), std::vector<int> ({ 960 }));
@@ -202,18 +203,18 @@ TEST_F (HeadTaskTest, DeselectAllClearsTheSelectionUndoBringsBackFarDownTheScore
     Note (36, 0, -6, 60);
     score->GetSelection()->DeselectAll();
     SelectNotes (36);
-    score->DoTask (Task<CAddDotTask> ("Change Note Dot", 20498, 0));
+    CTaskRunner::DoTask (*score, Task<CAddDotTask> ("Change Note Dot", 20498, 0));
     ASSERT_EQ (score->GetUndoCount(), 1);
     ASSERT_EQ (Notes (36)[0]->GetNumDots(), 1);
     ASSERT_TRUE (Notes (36)[0]->IsSelected()); // the edit keeps its selection
     score->GetSelection()->DeselectAll();
     ASSERT_EQ (SelectedFlagLeft (*score), "");
-    score->Undo();
+    CTaskRunner::Undo (*score);
     ASSERT_EQ (Notes (36)[0]->GetNumDots(), 0);
     EXPECT_TRUE (Notes (36)[0]->IsSelected());
     score->GetSelection()->DeselectAll();
     EXPECT_EQ (SelectedFlagLeft (*score), "");
-    score->Redo();
+    CTaskRunner::Redo (*score);
     score->GetSelection()->DeselectAll();
     EXPECT_EQ (SelectedFlagLeft (*score), "");
 }

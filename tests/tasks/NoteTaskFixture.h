@@ -5,6 +5,7 @@
 #include "items/CBeam.h"
 #include "items/CTuplet.h"
 #include "platform/CModalSeam.h"
+#include "tasks/CTaskRunner.h"
 
 // One-track scores for the note editing tasks: notes, rests and beams are built in place and
 // commands run through the document layer, each checked to undo and redo to the saved bytes.
@@ -62,12 +63,12 @@ struct NoteTaskTest : ClipTest
         const std::string after = Saved (*score);
         EXPECT_NE (after, before) << "the edit changed nothing";
         EXPECT_EQ (score->GetUndoCount(), count + 1);
-        EXPECT_EQ (score->GetUndoText(), juce::String ("Undo ") + undoName);
+        EXPECT_EQ (CTaskRunner::GetUndoText (*score), juce::String ("Undo ") + undoName);
         for (int round = 0; round < 2; ++round)
         {
-            score->Undo();
+            CTaskRunner::Undo (*score);
             EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before)) << "undo, round " << round;
-            score->Redo();
+            CTaskRunner::Redo (*score);
             EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after)) << "redo, round " << round;
         }
         return after;

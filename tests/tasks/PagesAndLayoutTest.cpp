@@ -8,6 +8,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ TEST_F (PagesTest, InsertPageAfterAddsAPageOfEmptyMeasuresLikeTheCursorsPage)
                 ++notes;
             EXPECT_EQ (notes, 0);
         }
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Page");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Page");
     CheckUndoRedo (s, before);
 }
 
@@ -104,10 +105,10 @@ TEST_F (PagesTest, DeletePageTakesItsMeasuresAndTheOnlyPageStays)
     gDocManager.DoCommand (8705, 1);
     EXPECT_EQ (s->GetNumBars(), bars - onPage);
     EXPECT_EQ (s->GetPageCount(), pages - 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Delete Page");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Page");
     CheckUndoRedo (s, before);
-    s->Undo();
-    s->Undo();
+    CTaskRunner::Undo (*s);
+    CTaskRunner::Undo (*s);
     // one page: nothing to delete, no step
     CloseAllUnsaved();
     s = OpenPages (1, 2, 0);
@@ -133,7 +134,7 @@ TEST_F (PagesTest, JustifySkipsLockedMeasures)
     locked->m_flags |= CBar::kLocked;
     locked->m_userWidth = 2000;
     gDocManager.DoCommand (9267, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Justify");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Justify");
     EXPECT_EQ (s->GetBar (1)->m_userWidth, 2000);
     // a failed snapshot changes nothing
     const juce::MemoryBlock before = SavedBytes (s);
@@ -155,13 +156,13 @@ TEST_F (PagesTest, RespaceOpensOnTheCurrentSystemAndKeepsTheChoices)
         d.buttonClicked (&d.m_scope[3]);
         d.buttonClicked (&d.m_fill);
     }), 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Respace Staves");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Respace Staves");
     RunWith<CRespaceDlg> (8736, 0, [] (CRespaceDlg& d) {
         EXPECT_TRUE (d.m_scope[3].getToggleState());
         EXPECT_TRUE (d.m_fill.getToggleState());
     }, false);
     gDocManager.DoCommand (8737, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Recalc Layout");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Recalc Layout");
 }
 
 TEST_F (PagesTest, RecalcLayoutIsAStepOnlyWhenTheSystemsChange)
@@ -172,13 +173,13 @@ TEST_F (PagesTest, RecalcLayoutIsAStepOnlyWhenTheSystemsChange)
     const juce::MemoryBlock handMade = SavedBytes (s);
     gDocManager.DoCommand (8737, 0);
     ASSERT_EQ (s->GetUndoCount(), 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Recalc Layout");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Recalc Layout");
     EXPECT_NE (s->GetLineCount(), lines);
     // laid out by the rules already: a second run finds nothing to do
     const juce::MemoryBlock laidOut = SavedBytes (s);
     gDocManager.DoCommand (8737, 0);
     EXPECT_EQ (s->GetUndoCount(), 1);
     EXPECT_EQ (SavedBytes (s), laidOut);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (SavedBytes (s), handMade);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "../score/PartPagesFixture.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ TEST_F (PartPagesTest, MainPitchChangeRedrawsOnlyItsNoteInThePart)
     EXPECT_TRUE (around.contains (changed)) << "changed " << changed.toString() << " around the note " << around.toString();
 
     part->ShowPart (-2, false);
-    m_main->Undo();
+    CTaskRunner::Undo (*m_main);
     part = Show (*m_main, 1);
     ASSERT_NE (part, nullptr);
     EXPECT_EQ (Note (part->GetTrkBar (0, 1), 3)->GetHead (0)->pitch, 67);

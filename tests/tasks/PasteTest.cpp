@@ -10,6 +10,7 @@
 #include "score/CTrack.h"
 #include "tasks/CMoveTask.h"
 #include "tasks/CPasteTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -141,13 +142,13 @@ TEST_F (PasteTest, PasteIntoASecondScore)
     auto* t = new CPasteTask();
     t->BeginCruise (other.get(), "Paste", 8466, 0);
     const std::string before = TaskCheck::Saved (*other);
-    other->DoTask (t);
+    CTaskRunner::DoTask (*other, t);
     EXPECT_EQ (ViewOf (other->GetTrkBar (0, 5)), source0);
     EXPECT_EQ (ViewOf (other->GetTrkBar (1, 6)), source1);
     const std::string pasted = TaskCheck::Saved (*other);
-    other->Undo();
+    CTaskRunner::Undo (*other);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*other), before));
-    other->Redo();
+    CTaskRunner::Redo (*other);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*other), pasted));
     // saved and read back, the second score holds the pasted measures
     auto xml = juce::parseXML (juce::String (pasted));
@@ -167,9 +168,9 @@ TEST_F (PasteTest, FourBarsAtTheLastBarOfEightGiveEleven)
     TaskCheck::UndoRedo (*score, Paste (0, 7, 0));
     EXPECT_EQ (score->GetNumBars(), 11);
     EXPECT_EQ (SoundingPitches (Bar (10)), std::vector<int> { 63 });
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_EQ (score->GetNumBars(), 8);
-    score->Redo();
+    CTaskRunner::Redo (*score);
     EXPECT_EQ (score->GetNumBars(), 11);
 }
 
@@ -223,7 +224,7 @@ TEST_F (PasteTest, NothingCopiedPastesNothing)
     NoteIn (0, 0, 0, -6, 60);
     ASSERT_TRUE (CopyToClipboard (gCopyRecord)); // nothing selected
     const std::string before = TaskCheck::Saved (*score);
-    score->DoTask (Paste (0, 2, 0));
+    CTaskRunner::DoTask (*score, Paste (0, 2, 0));
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
 }
 
@@ -311,12 +312,12 @@ TEST_F (PasteTest, BadBlocksPasteNothing)
         juce::MemoryBlock bad = good;
         c.spoil (bad);
         SetClipboard (CClipboard::kTag, bad);
-        score->DoTask (Paste (0, 3, 0));
+        CTaskRunner::DoTask (*score, Paste (0, 3, 0));
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
     }
     // the good block itself pastes
     SetClipboard (CClipboard::kTag, good);
-    score->DoTask (Paste (0, 3, 0));
+    CTaskRunner::DoTask (*score, Paste (0, 3, 0));
     EXPECT_EQ (Notes (3).size(), 2u);
 }
 
@@ -350,7 +351,7 @@ TEST_F (PasteTest, MergeJoinsChordsMovesOverlapsAndDropsWhenFull)
     for (int v = 0; v < 7; ++v)
         NoteIn (0, 1, 480, -6 + v, 60 + v, 3, v);
     const size_t before = Notes (1).size();
-    score->DoTask (Paste (0, 1, 0, 1, "Merge"));
+    CTaskRunner::DoTask (*score, Paste (0, 1, 0, 1, "Merge"));
     EXPECT_EQ (Notes (1).size(), before);
 }
 
@@ -389,7 +390,7 @@ TEST_F (PasteTest, PastedTempoReplacesOnlyTempoMarks)
     NoteIn (0, 3, 0, -2, 67, 3, 1);
     auto* old = static_cast<CBarItem*> (Bar (3)->CreateItem (TEMPO_OBJ, 0));
     old->IBarItem (0, 0, 0);
-    score->DoTask (Paste (0, 3, 0));
+    CTaskRunner::DoTask (*score, Paste (0, 3, 0));
     int tempos = 0;
     for (CScoreItem* it = nullptr; Bar (3)->GetNextItem (it, TEMPO_OBJ);)
         ++tempos;
@@ -437,7 +438,7 @@ TEST_F (PasteTest, PasteSpecialCancelledDoesNotRun)
     auto* task = new CPasteTask();
     task->BeginCruise (score.get(), "Paste Special", 8482, 3);
     const int count = score->GetUndoCount();
-    score->DoTask (task);
+    CTaskRunner::DoTask (*score, task);
     EXPECT_EQ (score->GetUndoCount(), count);
     EXPECT_TRUE (Notes (4).empty());
 }
@@ -454,7 +455,7 @@ TEST_F (PasteTest, MoveMeasuresRemovesThenPastesInOneStep)
     EXPECT_TRUE (Notes (1).empty());
     ASSERT_EQ (Notes (5).size(), 1u);
     EXPECT_EQ (Notes (5)[0]->GetHead (0)->pitch, 60);
-    EXPECT_EQ (score->GetUndoText(), "Undo Move Measures");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Move Measures");
 }
 
 TEST_F (PasteTest, PasteAsCueMakesThePastedNotesAndTheirTiesCueAndLeavesTheRest)
@@ -674,7 +675,7 @@ TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
         for (int b = c.pasteBar + 2; b < 14; ++b)
             later.push_back (BytesOf (Bar (b)));
         const std::string before = TaskCheck::Saved (*score);
-        score->DoTask (Paste (0, c.pasteBar, 0));
+        CTaskRunner::DoTask (*score, Paste (0, c.pasteBar, 0));
         // nothing after the pasted measure is touched: a later clef stays where it was
         for (int b = c.pasteBar + 2; b < 14; ++b)
             EXPECT_EQ (BytesOf (Bar (b)), later[(size_t) (b - c.pasteBar - 2)]) << "measure " << b;
@@ -682,12 +683,12 @@ TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
         score->Recalc();
         EXPECT_TRUE (afterPaste == RecalcView (*score));
         // undo and redo work out again only what the paste did, with the same result
-        score->Undo();
+        CTaskRunner::Undo (*score);
         const TRecalcView undone = RecalcView (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (undone.saved, before));
         score->Recalc();
         EXPECT_TRUE (undone == RecalcView (*score)) << "undo";
-        score->Redo();
+        CTaskRunner::Redo (*score);
         const TRecalcView redone = RecalcView (*score);
         EXPECT_TRUE (redone == afterPaste) << "redo";
         score->Recalc();
@@ -725,7 +726,7 @@ TEST_F (PasteTest, PastedRehearsalMarkLettersTheLaterOnesAgain)
     ASSERT_EQ (letters(), (L { { 3, 0 }, { 9, 1 } }));
     // notes only
     CopyBars (0, 5, 0, 5);
-    score->DoTask (Paste (0, 1, 0));
+    CTaskRunner::DoTask (*score, Paste (0, 1, 0));
     EXPECT_EQ (letters(), (L { { 3, 0 }, { 9, 1 } }));
     // measure 3 with its mark selected
     ClearSelection();
@@ -735,11 +736,11 @@ TEST_F (PasteTest, PastedRehearsalMarkLettersTheLaterOnesAgain)
         score->GetSelection()->AddBarItem (it, CSelect::kAllParts, bar3);
     ASSERT_TRUE (CopyToClipboard (gCopyRecord));
     ClearSelection();
-    score->DoTask (Paste (0, 1, 0));
+    CTaskRunner::DoTask (*score, Paste (0, 1, 0));
     EXPECT_EQ (letters(), (L { { 1, 0 }, { 3, 1 }, { 9, 2 } }));
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_EQ (letters(), (L { { 3, 0 }, { 9, 1 } }));
-    score->Redo();
+    CTaskRunner::Redo (*score);
     EXPECT_EQ (letters(), (L { { 1, 0 }, { 3, 1 }, { 9, 2 } }));
 }
 

@@ -5,6 +5,7 @@
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CNewPitchTask.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
 
 namespace
@@ -44,7 +45,7 @@ TEST_F (PitchTaskTest, ChordReplacesTheHeadsOfASingleNote)
     n->GetHead (0)->onVelocity = 77;
     SelectAllNotes (0);
     TaskCheck::UndoRedo (*score, Redo ({ 64, 67, 72 }));
-    EXPECT_EQ (score->GetUndoText(), "Undo Redo Pitch");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Redo Pitch");
     n = Notes (0)[0];
     ASSERT_EQ (n->GetNumParts(), 3);
     EXPECT_EQ (Pitches (n), std::vector<int> ({ 64, 67, 72 }));
@@ -86,7 +87,7 @@ TEST_F (PitchTaskTest, WithoutAChordNothingChanges)
     SelectAllNotes (0);
     const std::string before = Saved (*score);
     // the parameter claims two notes that were never captured
-    score->DoTask (Task<CNewPitchTask> ("Redo Pitch", CNewPitchTask::kRedoPitch, 2));
+    CTaskRunner::DoTask (*score, Task<CNewPitchTask> ("Redo Pitch", CNewPitchTask::kRedoPitch, 2));
     EXPECT_EQ (Notes (0)[0]->GetNumParts(), 1);
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->pitch, 60);
 }

@@ -7,6 +7,7 @@
 #include "items/CGlissando.h"
 #include "items/CSlur.h"
 #include "score/CBar.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ TEST_F (ItemPlaybackTest, ASlurShowsNotePercentageZeroAs102AndStoresIt)
     });
     EXPECT_EQ (title, "Edit Slur");
     EXPECT_EQ (static_cast<CSlur*> (Slur (0, 0))->m_notePct, 102);
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Playback");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Playback");
 }
 
 TEST_F (ItemPlaybackTest, CancelLeavesAPreviewedSlurByteIdentical)
@@ -146,9 +147,9 @@ TEST_F (ItemPlaybackTest, GlissandoChangesAreLiveCancelPutsTheBytesBack)
         });
         EXPECT_EQ (g->m_lineThickness, k.stored) << k.typed;
     }
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Glissando");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Glissando");
     for (int i = 0; i < 3; ++i)
-        s->Undo();
+        CTaskRunner::Undo (*s);
     EXPECT_EQ (SavedBytes (s), before);
 }
 
@@ -171,8 +172,8 @@ TEST_F (ItemPlaybackTest, AnExpressionMadeATempoMovesToTheMeasureAndUndoBringsIt
     ASSERT_NE (moved, nullptr);
     EXPECT_EQ (moved->GetType(), 1);
     EXPECT_EQ (moved->GetText(), "a tempo");
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Expression");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Expression");
+    CTaskRunner::Undo (*s);
     EXPECT_NE (Find (EXPRESSION_OBJ, 0, 5), nullptr);
     EXPECT_EQ (FindInBar (EXPRESSION_OBJ, 5), nullptr);
     EXPECT_EQ (SavedBytes (s), before);

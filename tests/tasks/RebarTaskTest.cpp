@@ -9,6 +9,7 @@
 #include "items/CTie.h"
 #include "tasks/CRebarTask.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 
 using namespace measure_music;
 
@@ -57,7 +58,7 @@ TEST_F (RebarTest, EachMeasureAfterTheShortOnePassesItsLastBeatOn)
     const juce::MemoryBlock before = SavedBytes (s);
     gDocManager.DoCommand (9264, 0);
     ASSERT_EQ (s->GetNumBars(), 7);
-    EXPECT_EQ (s->GetUndoText(), "Undo Rebar");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Rebar");
     for (int t = 0; t < 2; ++t)
     {
         SCOPED_TRACE (t);

@@ -5,6 +5,7 @@
 #include "items/CRest.h"
 #include "playback/CMidi.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ TEST_F (RestsTest, FillInRestsCompletesAVoiceThatHoldsAHalfNote)
     EXPECT_EQ (tb->RedoClocks (&track, &stream), 0);
     EXPECT_TRUE (Voice (tb, 1).empty()); // an empty voice stays empty
     EXPECT_EQ (s->GetSelection()->m_numSelected, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Fill in Rests");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Fill in Rests");
     CheckUndoRedo (s, before);
 }
 
@@ -74,7 +75,7 @@ TEST_F (RestsTest, HideRedundantRestsHidesAVoiceOfRestsOnly)
     ASSERT_EQ (rests.size(), 2u);
     for (auto* r : rests)
         EXPECT_TRUE (r->IsHidden());
-    EXPECT_EQ (s->GetUndoText(), "Undo Hide Redundant Rests");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Hide Redundant Rests");
     CheckUndoRedo (s, before);
 }
 
@@ -90,7 +91,7 @@ TEST_F (RestsTest, ChangeOssiaAboveTwiceLeavesItOnAndEmpty)
     gDocManager.DoCommand (9253, 0);
     EXPECT_EQ (int (s->GetTrkBar (0, 1)->m_ossiaAbove), 0);
     EXPECT_TRUE (Voice (s->GetTrkBar (0, 1), 0).empty());
-    EXPECT_EQ (s->GetUndoText(), "Undo Change Ossia Above");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Change Ossia Above");
     CheckUndoRedo (s, before);
     gDocManager.DoCommand (9253, 0);
     EXPECT_NE (int (s->GetTrkBar (0, 1)->m_ossiaAbove), 0);

@@ -7,6 +7,7 @@
 #include "score/CTrack.h"
 #include "tasks/CEditTupletTask.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -397,7 +398,7 @@ TEST_F (RhythmTest, EditTupletCopiesTheStyleToEveryTuplet)
         EXPECT_EQ (t->m_tupletFlags & 15, CTuplet::kHasSlur | CTuplet::kShowSecond);
     }
     EXPECT_EQ (Items<CTuplet> (1, TUPLET_OBJ)[0]->m_height, height); // the style only
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_TRUE (Items<CTuplet> (1, TUPLET_OBJ)[0]->Has (CTuplet::kHasBracket));
 }
 

@@ -6,6 +6,7 @@
 #include "commands/CDocManager.h"
 #include "score/CSelect.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ TEST_F (ScorePartsTest, MainScoreEditReachesThePartAndUndoTakesItBack)
                                                                                  : -1;
     };
     EXPECT_EQ (partPitch(), 69);
-    main->Undo();
+    CTaskRunner::Undo (*main);
     EXPECT_EQ (partPitch(), 67);
 }
 
@@ -50,27 +51,27 @@ TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
     EXPECT_EQ (main->GetNumParts(), 2);
     EXPECT_EQ (main->m_pPartScore, nullptr);
     EXPECT_EQ (gActiveScore, main.get());
-    EXPECT_EQ (main->GetUndoText(), "Undo Delete Parts");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*main), "Undo Delete Parts");
 
-    main->Undo();
+    CTaskRunner::Undo (*main);
     ASSERT_EQ (main->GetNumParts(), 3);
     EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
     EXPECT_EQ (main->GetPart (1)->m_paperWidth, 9000);
     EXPECT_EQ (main->GetPart (1)->m_pScore, nullptr);
-    main->Redo();
+    CTaskRunner::Redo (*main);
     EXPECT_EQ (main->GetNumParts(), 2);
-    main->Undo();
+    CTaskRunner::Undo (*main);
     main->ShowPart (1, false);
     EXPECT_NE (main->GetPart (1)->m_pScore, nullptr);
 
     // redo and undo while a part is shown: the part count changes, so the main score is shown
-    main->Redo();
+    CTaskRunner::Redo (*main);
     EXPECT_EQ (main->GetNumParts(), 2);
     EXPECT_EQ (main->m_pPartScore, nullptr);
     EXPECT_EQ (gActiveScore, main.get());
     main->ShowPart (0, false);
     ASSERT_NE (main->m_pPartScore, nullptr);
-    main->Undo();
+    CTaskRunner::Undo (*main);
     EXPECT_EQ (main->GetNumParts(), 3);
     EXPECT_EQ (gActiveScore, main.get());
     EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
@@ -96,7 +97,7 @@ TEST_F (ScorePartsTest, APartFlipsStepOnTheMainListKeepsWhatChangedOnceTheNextBe
     gDocManager.DoCommand (9617, -1); // stems down
     ASSERT_EQ (main->GetUndoCount(), 1);
     EXPECT_EQ (part->GetUndoCount(), 0);
-    EXPECT_EQ (main->GetUndoText(), "Undo Flip Direction");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*main), "Undo Flip Direction");
     CScoreTask* step = main->GetUndoEntry (0);
     EXPECT_GE (step->GetSavedBytes(), sizeof (CTrkBar)) << "the main score's track bar, saved whole";
     const std::string afterFirst = TaskCheck::Saved (*main);
@@ -106,12 +107,12 @@ TEST_F (ScorePartsTest, APartFlipsStepOnTheMainListKeepsWhatChangedOnceTheNextBe
     EXPECT_LT (step->GetSavedBytes(), sizeof (CTrkBar));
     for (int round = 0; round < 2; ++round)
     {
-        main->Undo();
+        CTaskRunner::Undo (*main);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*main), afterFirst)) << "undo, round " << round;
-        main->Undo();
+        CTaskRunner::Undo (*main);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*main), before)) << "undo, round " << round;
-        main->Redo();
-        main->Redo();
+        CTaskRunner::Redo (*main);
+        CTaskRunner::Redo (*main);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*main), afterSecond)) << "redo, round " << round;
     }
 }

@@ -6,6 +6,7 @@
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
 #include "tasks/CCruise.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -54,22 +55,22 @@ TEST (CScore, UndoRedoTextsAndRedoTail)
     CScore s;
     TestTask::deleted = 0;
     s.AddTask (Named (s, "Cut Items"));
-    EXPECT_EQ (s.GetUndoText(), "Undo Cut Items");
-    EXPECT_EQ (s.GetRedoText(), "Redo");
-    s.Undo();
-    EXPECT_EQ (s.GetUndoText(), "Undo");
-    EXPECT_EQ (s.GetRedoText(), "Redo Cut Items");
-    s.Redo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Cut Items");
+    EXPECT_EQ (CTaskRunner::GetRedoText (s), "Redo");
+    CTaskRunner::Undo (s);
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo");
+    EXPECT_EQ (CTaskRunner::GetRedoText (s), "Redo Cut Items");
+    CTaskRunner::Redo (s);
     for (int i = 0; i < 3; ++i)
         s.AddTask (Named (s, "More"));
-    s.Undo();
-    s.Undo();
-    s.Undo();
+    CTaskRunner::Undo (s);
+    CTaskRunner::Undo (s);
+    CTaskRunner::Undo (s);
     s.AddTask (Named (s, "New"));
     EXPECT_EQ (TestTask::deleted, 3);
     EXPECT_EQ (s.GetUndoCount(), 2);
-    EXPECT_EQ (s.GetUndoText(), "Undo New");
-    s.Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo New");
+    CTaskRunner::Undo (s);
     s.DeleteLastTask(); // the undone entry goes, the position follows the count
     EXPECT_EQ (s.GetUndoCount(), 1);
     EXPECT_EQ (s.GetUndoPos(), 1);
@@ -82,7 +83,7 @@ TEST (CScore, CancelledAndThrowingTasksLeaveScoreAndListUnchanged)
     s->m_bModified = false;
     auto* cancelled = Named (*s, "Cancelled");
     cancelled->cancel = true;
-    s->DoTask (cancelled);
+    CTaskRunner::DoTask (*s, cancelled);
     EXPECT_EQ (s->GetUndoCount(), 1);
     EXPECT_FALSE (s->m_bModified);
 
@@ -91,13 +92,13 @@ TEST (CScore, CancelledAndThrowingTasksLeaveScoreAndListUnchanged)
     const int16_t number = tb->m_number;
     auto* failing = Named (*s, "Failing");
     failing->fail = true;
-    s->DoTask (failing);
+    CTaskRunner::DoTask (*s, failing);
     tb = s->GetTrkBar (0, 0);
     EXPECT_EQ (juce::MemoryBlock (*tb->m_pItems), before);
     EXPECT_EQ (+tb->m_number, number);
     EXPECT_EQ (+tb->m_pScore, s.get());
     EXPECT_EQ (s->GetUndoCount(), 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo First");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo First");
     EXPECT_FALSE (s->m_bModified);
 }
 
@@ -120,6 +121,6 @@ TEST (CScore, FreshScoreDefaults)
         EXPECT_EQ (+s.m_voiceColors[i], colours[i]);
     EXPECT_TRUE (s.GetCursor().m_bAllVoices);
     EXPECT_EQ (+s.GetCursor().m_velocity, 100);
-    EXPECT_EQ (s.GetUndoText(), "Undo");
-    EXPECT_EQ (s.GetRedoText(), "Redo");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo");
+    EXPECT_EQ (CTaskRunner::GetRedoText (s), "Redo");
 }

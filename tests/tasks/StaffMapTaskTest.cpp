@@ -3,6 +3,7 @@
 #include "dialogs/CLineMapBarDlg.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/CTrkLineMapTask.h"
 
 namespace
@@ -21,7 +22,7 @@ protected:
         };
         auto* task = new CTrkLineMapTask();
         task->BeginCruise (gActiveScore, "Staff Map", 0, 0);
-        gActiveScore->DoTask (task);
+        CTaskRunner::DoTask (*gActiveScore, task);
         answer = nullptr;
         return runs;
     }
@@ -51,7 +52,7 @@ TEST_F (StaffMapTest, TheClefAtTheEndGoesToTheLastMeasureOfTheSelection)
                    d.m_box.ToggleRow (5);
                }),
                1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Staff Map");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Staff Map");
     for (int b = 0; b < 6; ++b)
     {
         SCOPED_TRACE (b);
@@ -76,7 +77,7 @@ TEST_F (StaffMapTest, TheClefAtTheEndGoesToTheLastMeasureOfTheSelection)
         EXPECT_EQ (tb->m_staffMapEnd, 0);
     }
     gScore = gActiveScore;
-    s->Undo();
+    CTaskRunner::Undo (*s);
     s->GetSelection()->ClearSelection();
     gDocManager.DeselectAll();
     EXPECT_EQ (SavedBytes (s), before);

@@ -7,6 +7,7 @@
 #include "items/TMark.h"
 #include "score/CTrack.h"
 #include "tasks/CFlipTask.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -202,9 +203,9 @@ TEST_F (StemVoiceTest, FlipInALinkedPartIsUndoneOnTheMainScore)
     EXPECT_TRUE (Notes (0)[0]->StemIsUp());
     EXPECT_EQ (score->GetUndoCount(), 0);
     ASSERT_EQ (main->GetUndoCount(), 1);
-    EXPECT_EQ (main->GetUndoText(), "Undo Flip Direction");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*main), "Undo Flip Direction");
     main->GetTrkBar (0, 0)->GetFirstItem()->m_color = 3; // as if the part's edit reached it
-    main->Undo();
+    CTaskRunner::Undo (*main);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*main), mainBefore));
     score->m_pMainScore = nullptr;
 }

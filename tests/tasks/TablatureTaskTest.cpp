@@ -8,6 +8,7 @@
 #include "tasks/CTabDlg.h"
 #include "tasks/CTablatureTask.h"
 #include "tasks/CTaskFactory.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -117,11 +118,11 @@ TEST_F (TablatureTest, ANewTrackIsMadeBelowAndTheHeadsGetStringsAndFrets)
     EXPECT_EQ (StringOf (notes[0]->GetHead (0)), 3);
     EXPECT_EQ (notes[0]->GetHead (0)->GetHeadType(), 34);
     EXPECT_EQ (notes[1]->GetHead (0)->GetHeadType(), 35);
-    EXPECT_EQ (score->GetUndoText(), "Undo Tablature Settings");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Tablature Settings");
     const std::string after = Saved (*score);
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
-    score->Redo();
+    CTaskRunner::Redo (*score);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after));
 }
 
@@ -319,7 +320,7 @@ TEST_F (TablatureTest, AnExistingTracksStringsComeBackOnUndoAndOnNo)
     const std::string before2 = Saved (*score);
     Convert ([] (CTabDlg& d) { d.m_capo.SetValue (3); });
     EXPECT_EQ (score->GetTrack (1)->m_capo, 3);
-    score->Undo();
+    CTaskRunner::Undo (*score);
     EXPECT_EQ (score->GetTrack (1)->m_capo, 0);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before2));
 }

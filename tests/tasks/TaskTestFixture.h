@@ -10,6 +10,7 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/CCruise.h"
 #include "score/DocumentFixture.h"
+#include "tasks/CTaskRunner.h"
 
 // Saving, comparing and the undo-redo round trip of any score.
 namespace TaskCheck
@@ -43,7 +44,7 @@ inline std::string UndoRedo (CScore& s, CCruise* task, bool expectChange = true)
 {
     const std::string before = Saved (s);
     const int count = s.GetUndoCount();
-    s.DoTask (task);
+    CTaskRunner::DoTask (s, task);
     const std::string after = Saved (s);
     if (expectChange)
     {
@@ -52,9 +53,9 @@ inline std::string UndoRedo (CScore& s, CCruise* task, bool expectChange = true)
     }
     for (int round = 0; round < 2; ++round)
     {
-        s.Undo();
+        CTaskRunner::Undo (s);
         EXPECT_TRUE (SameDocument (Saved (s), before)) << "undo, round " << round;
-        s.Redo();
+        CTaskRunner::Redo (s);
         EXPECT_TRUE (SameDocument (Saved (s), after)) << "redo, round " << round;
     }
     return after;

@@ -15,6 +15,7 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "drawing/PaintPaper.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ TEST_F (TempoTest, ADottedQuarterAtSixtyIsNinetyQuartersAMinute)
     ASSERT_GE (s->m_tempoMap.GetCount(), 1);
     const auto* map = static_cast<const TTempoPoint*> (s->m_tempoMap.GetData());
     EXPECT_EQ (map[0].quarterTempo, 9000);
-    EXPECT_EQ (s->GetUndoText(), "Undo Set Tempo");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Tempo");
     CheckUndoRedo (s, before);
 }
 

@@ -7,6 +7,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ TEST_F (TrackSetTest, ASelectedRangeBecomesTheFirstSetWhichAltKeysShowAndSave)
     }, 0);
     ASSERT_EQ (runs, 1);
     EXPECT_EQ (Shown (s), (std::vector<bool> { false, false, true, true, true, false }));
-    EXPECT_EQ (s->GetUndoText(), "Undo Track Set");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Track Set");
 
     gDocManager.DoCommand (8992, 0); // Alt+0
     EXPECT_EQ (s->GetUndoCount(), 2);
@@ -64,7 +65,7 @@ TEST_F (TrackSetTest, ASelectedRangeBecomesTheFirstSetWhichAltKeysShowAndSave)
     EXPECT_EQ (set->getStringAttribute ("trackIDs").removeCharacters (" "), ids.joinIntoString (","));
     // undo of the three steps gives the document back (the set list is not part of it)
     for (int i = 0; i < 3; ++i)
-        s->Undo();
+        CTaskRunner::Undo (*s);
     EXPECT_EQ (Shown (s), std::vector<bool> (6, true));
     s->m_trackSets.clear();
     EXPECT_EQ (SavedBytes (s), before);
@@ -149,7 +150,7 @@ TEST_F (TrackSetTest, HidingRemainingEmptyStavesStartsAtTheCursorsSystem)
             EXPECT_EQ (*d.m_pMode, 1);
         });
     }, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Hide/Show Staves");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Hide/Show Staves");
     const int lines = s->GetLineCount();
     for (int l = 0; l < lines; ++l)
     {
@@ -161,7 +162,7 @@ TEST_F (TrackSetTest, HidingRemainingEmptyStavesStartsAtTheCursorsSystem)
         EXPECT_EQ (line->GetStaff (2)->IsVisibleFlag(), before);
     }
     EXPECT_EQ (s->GetLine (lines - 1)->CountVisibleStaves(), 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     for (int l = 0; l < s->GetLineCount(); ++l)
         EXPECT_EQ (s->GetLine (l)->CountVisibleStaves(), 3) << l;
 }

@@ -7,6 +7,7 @@
 #include "playback/CQueue.h"
 #include "panels/CChordPanel.h"
 #include "score/CBar.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CTextInputBox.h"
 #include "views/ChordEntry.h"
 #include "panels/tools/TToolState.h"
@@ -79,7 +80,7 @@ TEST_F (ChordEntryTest, SpaceStoresTheChordAsOneStepAndOpensTheNextBoxOnTheNextN
     EXPECT_EQ (chords[0]->hOffset, 50);
     EXPECT_EQ (chords[0]->pageNumber, -1);
     EXPECT_TRUE (chords[0]->IsMute());
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     // the next note (G4 at beat 3) lies in this measure: the cursor goes to it
     EXPECT_EQ ((int) Cursor().m_clock, 960);
     ASSERT_NE (Box(), nullptr);
@@ -93,11 +94,11 @@ TEST_F (ChordEntryTest, SpaceStoresTheChordAsOneStepAndOpensTheNextBoxOnTheNextN
     EXPECT_EQ (chords[1]->GetChordName(), "N.C.");
 
     const std::string after = TaskCheck::Saved (*s);
-    s->Undo();
-    s->Undo();
+    CTaskRunner::Undo (*s);
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
-    s->Redo();
-    s->Redo();
+    CTaskRunner::Redo (*s);
+    CTaskRunner::Redo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
 }
 
@@ -121,7 +122,7 @@ TEST_F (ChordEntryTest, ReplacingAChordUndoesToTheOldOne)
     auto chords = Chords (0);
     ASSERT_EQ (chords.size(), 1u);
     EXPECT_EQ (chords[0]->GetChordName(), "G7");
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), withC)) << "the replaced chord comes back";
 }
 
@@ -136,8 +137,8 @@ TEST_F (ChordEntryTest, BackspaceInAnEmptyBoxDeletesTheChordSymbol)
     Box()->setText ("", false);
     Box()->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
     EXPECT_TRUE (Chords (0).empty());
-    EXPECT_EQ (s->GetUndoText(), "Undo Delete Chord Symbol");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Chord Symbol");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (Chords (0).size(), 1u);
 }
 
@@ -217,7 +218,7 @@ TEST_F (ChordEntryTest, AChordPlayedOnTheMidiInputFinishesTheOpenBox)
     EXPECT_EQ (chords[0]->GetClock(), 0);
     EXPECT_EQ (chords[0]->root, 2);
     EXPECT_EQ (chords[0]->type, 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     EXPECT_EQ ((int) Cursor().m_clock, 960) << "as Space: on to the next note";
     EXPECT_NE (Box(), nullptr);
 

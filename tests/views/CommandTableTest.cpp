@@ -11,6 +11,7 @@
 #include "tasks/CTaskFactory.h"
 #include "playback/CTapeDeck.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -178,7 +179,7 @@ TEST_F (CommandTest, EditTracksAndMeasuresStates)
     task->Begin (score, "Lock Measure(s)");
     score->AddTask (task);
     EXPECT_TRUE (Enabled (8448));
-    EXPECT_EQ (Info (8448).shortName, score->GetUndoText());
+    EXPECT_EQ (Info (8448).shortName, CTaskRunner::GetUndoText (*score));
     EXPECT_NE (Info (8448).shortName, "Undo");
     EXPECT_FALSE (Enabled (8449));
     gFlags[kFlagSeqRunning] = 1;

@@ -3,6 +3,7 @@
 #include "items/CNote.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
@@ -54,7 +55,7 @@ TEST_F (EditKeysPeerTest, OctaveThenNudgeUpSavesTheNewPitch)
     Key (juce::KeyPress (juce::KeyPress::upKey));
     EXPECT_EQ (FirstNote (*shown, 1)->GetHead (0)->pitch, 81) << "one scale step: G5 to A5";
     EXPECT_EQ (shown->GetUndoCount(), undo + 2);
-    EXPECT_EQ (shown->GetUndoText(), "Undo Nudge");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*shown), "Undo Nudge");
     Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     {
         CScore s;
@@ -70,6 +71,6 @@ TEST_F (EditKeysPeerTest, OctaveThenNudgeUpSavesTheNewPitch)
         EXPECT_EQ (savedOthers, others) << "the bar's other notes are unchanged";
     }
     gScore = gActiveScore = shown;
-    shown->Undo();
-    EXPECT_EQ (shown->GetUndoText(), "Undo Transpose");
+    CTaskRunner::Undo (*shown);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*shown), "Undo Transpose");
 }

@@ -28,6 +28,7 @@
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
 #include "score/TScoreCursor.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 #include "PeerWaits.h"
 #include "views/CPagePane.h"
@@ -333,7 +334,7 @@ TEST_F (EntryPeerTest, TheGroupMenusTripletGroupsThreeSelectedEighths)
     const int steps = s.GetUndoCount();
     ASSERT_TRUE (Choose (triplet));
     EXPECT_EQ (s.GetUndoCount(), steps + 1);
-    EXPECT_EQ (s.GetUndoText(), "Undo Add Triplet");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Add Triplet");
     ExpectOneTripletOfEighths (s, 0);
 }
 
@@ -352,7 +353,7 @@ TEST_F (EntryPeerTest, LyricsAppliedAtMeasureOneStartAtItsFirstNoteAndDoNotOverp
     OpenToolPanel();
     OpenLyricsPage();
     ApplyLyrics ("Ear-ly morn-ing");
-    EXPECT_EQ (s.GetUndoText(), "Undo Insert Lyric");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Lyric");
 
     CTrkBar* tb = s.GetTrkBar (0, 0);
     tb->LinkChain();
@@ -443,7 +444,7 @@ protected:
         Type ('D');
         Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
         EXPECT_EQ (s.GetUndoCount(), steps + 1);
-        EXPECT_EQ (s.GetUndoText(), "Undo Insert Chord Symbol");
+        EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Chord Symbol");
         CTrkBar* tb = s.GetTrkBar (0, 0);
         tb->LinkChain();
         std::vector<CGuitarFrame*> placed;
@@ -555,14 +556,14 @@ TEST_F (EntryPeerTest, CtrlZTakesAwayAStepEnteredNoteAndAPencilledDynamic)
     ASSERT_EQ (gTool, 6);
     ASSERT_EQ (gCursorMode, kPencil);
     PencilAt (0, 0, -14); // below the note and its stem
-    ASSERT_EQ (s.GetUndoText(), "Undo Insert Dynamic");
+    ASSERT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Dynamic");
     ASSERT_EQ (dynamics(), 1);
 
     const auto ctrlZ = juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z');
     Key (ctrlZ);
     EXPECT_EQ (dynamics(), 0) << "the dynamic is gone";
     EXPECT_EQ (notes(), 1);
-    EXPECT_EQ (s.GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Note");
     Key (ctrlZ);
     EXPECT_EQ (notes(), 0) << "and then the note: " << Describe (s, 0);
 }
@@ -620,7 +621,7 @@ TEST_F (EntryPeerTest, LyricsPageExtenderSpaceThroughEndAndDelete)
     fromMeasureOne();
     PeerClick (&lyrics.m_deleteBtn, lyrics.m_deleteBtn.getLocalBounds().getCentre());
     EXPECT_EQ (placed(), "");
-    EXPECT_EQ (s.GetUndoText(), "Undo Delete Lyrics");
+    EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Delete Lyrics");
     // Edit > Undo (the text box keeps the keys while it has the focus)
     ASSERT_TRUE (gCommandManager->invokeDirectly (8448, false));
     EXPECT_EQ (placed(), "x@0 y@240");
@@ -649,7 +650,7 @@ TEST_F (EntryPeerTest, LyricsAppliedFromTheMeasureFieldGoUnderTheNotesTheyWereTy
     Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
     ASSERT_EQ (s.ValidateCurrent()->m_bar, 0);
     ApplyLyrics ("Ear-ly morn-ing");
-    ASSERT_EQ (s.GetUndoText(), "Undo Insert Lyric");
+    ASSERT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Lyric");
 
     juce::StringArray where, expected;
     for (int bar = 0; bar < 2; ++bar)

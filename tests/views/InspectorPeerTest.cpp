@@ -17,6 +17,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TPlayback.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
@@ -152,7 +153,7 @@ TEST_F (InspectorPeerTest, TheButtonOpensTheTrackPageAndANameTypedIsAnUndoableSt
     TypeText ("Oboe");
     Key (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Track");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Track");
     const juce::File saved = File ("saved.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     {
@@ -312,7 +313,7 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
     Send (&button, over, {});
     RunUntil ([&] { return s->GetUndoCount() != steps; });
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Expression");
     std::vector<CExpression*> found;
     const auto collect = [&found] (CScoreItem* it) {
         if (it->IsExpression() && ! it->IsDeleted() && static_cast<CExpression*> (it)->GetText() == "pizz")

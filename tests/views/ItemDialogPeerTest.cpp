@@ -21,6 +21,7 @@
 #include "items/CTextJumper.h"
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -128,19 +129,19 @@ TEST_F (ItemDialogPeerTest, ADoubleClickedMfMadeFInThisTrackIsOneUndoStep)
     ASSERT_EQ (dialogs, 1);
     for (CDynamic* d : Marks (0))
         EXPECT_EQ (d->GetKind(), kF);
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Dynamic");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Dynamic");
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
 
     // Ctrl+Z gives the original bytes back
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
-    EXPECT_EQ (s->GetRedoText(), "Redo Edit Dynamic");
+    EXPECT_EQ (CTaskRunner::GetRedoText (*s), "Redo Edit Dynamic");
     for (CDynamic* d : Marks (0))
         EXPECT_EQ (d->GetKind(), kMf);
     gDocManager.DeselectAll();
     EXPECT_EQ (SavedBytes (s), before);
     // and the edit changed nothing but the marks' kind
-    s->Redo();
+    CTaskRunner::Redo (*s);
     for (CDynamic* d : Marks (0))
         d->SetKind (kMf);
     gDocManager.DeselectAll();
@@ -329,7 +330,7 @@ TEST_F (ItemDialogPeerTest, AMeasureNumberIsDraggedAndTheDragIsUndone)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     // (saving builds the measure array anew)
     EXPECT_GT (s->GetBar (0)->m_measureNumber.vOffset, vBefore + 100) << "dragged 20 pixels down";
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
 
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (s->GetBar (0)->m_measureNumber.vOffset, vBefore);

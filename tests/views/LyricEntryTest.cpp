@@ -6,6 +6,7 @@
 #include "items/CLyric.h"
 #include "panels/CToolPanel.h"
 #include "score/CBar.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CTextInputBox.h"
 #include "views/LyricEntry.h"
 #include "panels/tools/TToolState.h"
@@ -112,14 +113,14 @@ TEST_F (LyricEntryTest, SyllablesTypedWithHyphenSpaceAndReturnEachStoreOneStepAn
         EXPECT_FALSE (l->IsHidden());
 
     ASSERT_EQ (s->GetUndoCount(), undos + 3);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Lyric");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Lyric");
     const std::string after = TaskCheck::Saved (*s);
     EXPECT_NE (after.find ("Hal"), std::string::npos);
     for (int i = 0; i < 3; ++i)
-        s->Undo();
+        CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     for (int i = 0; i < 3; ++i)
-        s->Redo();
+        CTaskRunner::Redo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
 }
 
@@ -177,12 +178,12 @@ TEST_F (LyricEntryTest, BackspaceInAnEmptyBoxDeletesTheSyllableAndOpensThePrevio
     EXPECT_TRUE (Lyrics (0)[1]->IsHidden()) << "the box covers the syllable it edits";
     Box()->setText ("", false);
     Key (juce::KeyPress::backspaceKey);
-    EXPECT_EQ (s->GetUndoText(), "Undo Delete Lyric");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Lyric");
     ASSERT_EQ (Lyrics (0).size(), 1u);
     ASSERT_NE (Box(), nullptr);
     EXPECT_EQ (CursorClock(), 0);
     EXPECT_EQ (Box()->getText(), "Hal-") << "the previous syllable with its hyphen";
-    s->Undo();
+    CTaskRunner::Undo (*s);
     ASSERT_EQ (Lyrics (0).size(), 2u);
     EXPECT_FALSE (Lyrics (0)[1]->IsHidden());
 }

@@ -23,6 +23,7 @@
 #include <thread>
 #include "score/CTrack.h"
 #include "synth/MSynPartBase.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CBusComponent.h"
 #include "views/CBusOutline.h"
 #include "views/CMixerInfo.h"
@@ -597,9 +598,9 @@ TEST_F (MixerStripTest, RemovingAGroupBusRoutesItsTracksAndUndoBringsItAllBack)
     EXPECT_TRUE (has (m_engine.GetMasterBus(), out1));
     EXPECT_TRUE (has (m_engine.GetGroupBus (1), out2)) << "bus 2's record moved down with its tracks";
     EXPECT_FALSE (m_engine.HasNodeProcessor (reverb));
-    EXPECT_TRUE (s.GetUndoText().contains ("Delete Group Bus"));
+    EXPECT_TRUE (CTaskRunner::GetUndoText (s).contains ("Delete Group Bus"));
 
-    s.Undo();
+    CTaskRunner::Undo (s);
     ASSERT_EQ (m_engine.CountGroupBuses(), 3);
     bus1 = m_engine.GetGroupBus (1);
     EXPECT_EQ (bus1->name, "Strings");
@@ -614,7 +615,7 @@ TEST_F (MixerStripTest, RemovingAGroupBusRoutesItsTracksAndUndoBringsItAllBack)
     EXPECT_EQ (connections(), before) << "the graph is connected as before";
     EXPECT_EQ (m_mixer->GetGroupStripName (1), "Strings");
 
-    s.Redo();
+    CTaskRunner::Redo (s);
     EXPECT_EQ (m_engine.CountGroupBuses(), 2);
     EXPECT_EQ (s.GetTrack (1)->m_groupBus, -1);
     EXPECT_FALSE (m_engine.HasNodeProcessor (reverb));
@@ -655,9 +656,9 @@ TEST_F (MixerStripTest, DroppingAStripDuplicatesItsInsertsAndInstrumentAndUndoes
     EXPECT_EQ (to->m_inserts[3], ownReverb);
     EXPECT_FALSE (m_engine.HasNodeProcessor (ownEq)) << "replaced";
     EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node0);
-    EXPECT_TRUE (s.GetUndoText().contains ("Duplicate bus"));
+    EXPECT_TRUE (CTaskRunner::GetUndoText (s).contains ("Duplicate bus"));
 
-    s.Undo();
+    CTaskRunner::Undo (s);
     to = s.GetTrack (1)->GetEngineInstrument();
     EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node1) << "the target's track comes back";
     EXPECT_EQ (to->m_sources[0], savedTarget.m_sources[0]);
@@ -671,7 +672,7 @@ TEST_F (MixerStripTest, DroppingAStripDuplicatesItsInsertsAndInstrumentAndUndoes
     EXPECT_EQ (graph->getNumNodes(), nodes);
     EXPECT_EQ (graph->getConnections().size(), connections) << "the graph is connected as before";
 
-    s.Redo();
+    CTaskRunner::Redo (s);
     to = s.GetTrack (1)->GetEngineInstrument();
     EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node0);
     EXPECT_EQ (to->m_inserts[0], clones[0]);

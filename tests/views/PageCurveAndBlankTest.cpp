@@ -5,6 +5,7 @@
 #include "score/CData.h"
 #include "score/CPage.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CBlankPagePane.h"
 #include "libraries/CExpressionLib.h"
 #include "items/CGuitarFrame.h"
@@ -66,7 +67,7 @@ TEST_F (PageCurveTest, ACurveFromTopToBottomLineGoesFrom127To0AsOneStep)
     const int undo = s->GetUndoCount();
     Draw ({ x0, top }, { x1, bottom }, 4);
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Data");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Data");
     const auto v = Values (s, 0, 7);
     ASSERT_GE (v.size(), 3u);
     EXPECT_EQ (v.front().second, 127);
@@ -75,7 +76,7 @@ TEST_F (PageCurveTest, ACurveFromTopToBottomLineGoesFrom127To0AsOneStep)
         EXPECT_LE (v[i].second, v[i - 1].second) << "falling along the line";
 
     // drawn again from right to left over the same span: the same items
-    s->Undo();
+    CTaskRunner::Undo (*s);
     ASSERT_TRUE (Values (s, 0, 7).empty());
     Draw ({ x1, bottom }, { x0, top }, 4);
     EXPECT_EQ (Values (s, 0, 7), v);
@@ -141,7 +142,7 @@ TEST_F (PageCurveTest, ACurveRunningPastTheLastMeasureKeepsInsideTheScore)
 
     // pressed on the staff's end and drawn on from there: every point lies where the score has
     // ended, so nothing is inserted and there is no undo entry
-    s->Undo();
+    CTaskRunner::Undo (*s);
     ASSERT_TRUE (Values (s, 1, 7).empty());
     const int steps = s->GetUndoCount();
     const juce::Point<int> from { st->GetRight(), y };
@@ -267,12 +268,12 @@ TEST_F (BlankPageTest, TheRightClickMenuAddsTheTitleBlockAsOneStep)
     EXPECT_EQ (offered, (std::vector<juce::String> { "Add Title and Composer", "Add Instrumentation" }));
     EXPECT_GT (s->GetNumPageItems(), items);
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Add Parts Names");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Parts Names");
     // the step repaints the blank page's pane, no other page
     ASSERT_EQ (repainted.size(), 1u);
     EXPECT_EQ (repainted[0].page, pane->GetPage());
     EXPECT_GT (repainted[0].w, 0);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetNumPageItems(), items);
 }
 
@@ -298,7 +299,7 @@ TEST_F (BlankPageTest, TheErasersClickDeletesThePageItemItPresses)
     gCursorMode = 2;
     pane->mouseDown (AtPane (pane, at, juce::ModifierKeys::leftButtonModifier));
     pane->mouseUp (AtPane (pane, at, {}));
-    EXPECT_EQ (s->GetUndoText(), "Undo Delete Items");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Items");
     EXPECT_EQ (pane->FindPageItemAt (at), nullptr);
     (void) live;
 }
@@ -350,7 +351,7 @@ TEST_F (BlankPageTest, AChordSymbolOnABlankPageLandsOnThe300UnitGridAsOneStep)
     pane->DropChordSymbol (frame, { 217, 333 });
     ASSERT_EQ (s->GetNumPageItems(), items + 1);
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     auto* placed = static_cast<CGuitarFrame*> (s->GetPageItem (s->GetNumPageItems() - 1));
     ASSERT_TRUE (placed->IsGuitarFrame());
     EXPECT_EQ (placed->hOffset % 300, 0);

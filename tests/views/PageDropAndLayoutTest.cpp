@@ -8,6 +8,7 @@
 #include "items/CDynamic.h"
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CTransport.h"
 #include "views/CInstrumentDropSource.h"
 #include "controls/CYesNoCancel.h"
@@ -87,7 +88,7 @@ TEST_F (PageDropTest, AChordSymbolDroppedOnAStaffGoesToTheNoteThere)
     const int undo = s->GetUndoCount();
     Pane()->itemDropped (Drop ("FrameDrop", drop));
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     int found = 0;
     CTrkBar* tb = s->GetTrkBar (0, 0);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
@@ -136,7 +137,7 @@ TEST_F (PageDropTest, AChordSymbolOnTheTitleBlockJoinsTheLegendUnderThePoint)
         const int before = s->GetNumPageItems();
         Pane()->itemDropped (Drop ("FrameDrop", k.at));
         ASSERT_EQ (s->GetNumPageItems(), before + 1);
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     }
     // the legend's entries, wherever the page keeps them in its list
     std::vector<std::pair<int, int>> placed;
@@ -212,8 +213,8 @@ TEST_F (PageDropTest, ABracketDraggedRightStopsAtMinusItsWidthAndCtrlReachesLate
     DragFrom ({ x, y }, { 40, 0 });
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_brackets[0].hOffset, -b.width);
     EXPECT_EQ (s->GetLine (1)->GetStaff (0)->m_brackets[0].hOffset, later) << "without a key: this system only";
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag Bracket");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Bracket");
+    CTaskRunner::Undo (*s);
     DragFrom ({ x, y }, { 40, 0 }, juce::ModifierKeys::ctrlModifier);
     for (int l = 0; l < s->GetLineCount(); ++l)
         EXPECT_EQ (s->GetLine (l)->GetStaff (0)->m_brackets[0].hOffset, -b.width) << "system " << l;
@@ -259,7 +260,7 @@ TEST_F (PageDropTest, ALyricLineStopsAHundredAndFiftyUnitsBelowTheOneAbove)
     EXPECT_GE (now->m_lyricOffsets[1], first + 150);
     EXPECT_LT (now->m_lyricOffsets[1], second);
     EXPECT_EQ (now->m_lyricOffsets[2] - third, now->m_lyricOffsets[1] - second) << "line 3 follows";
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
 }
 
 namespace
@@ -308,8 +309,8 @@ TEST_F (PageDropTest, ABeatChartPulseStopsEightPixelsFromItsNeighboursAndPulseZe
         const TPulse* p = s->GetBar (0)->GetBeatChart()->Pulses();
         EXPECT_EQ (p[0].slot + p[0].numSlots, p[1].slot) << "the pulse before ends where it starts";
         EXPECT_EQ (p[1].slot + p[1].numSlots, p[2].slot);
-        EXPECT_EQ (s->GetUndoText(), "Undo Drag");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (x (1), x1);
         EXPECT_EQ (s->GetBar (0)->GetBeatChart()->Pulses()[1].slot, before[1].slot);
     }
@@ -363,9 +364,9 @@ TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange
         EXPECT_EQ (gHitInfo.part, 1);
         DragFrom (from, { s->GetBar (c.toBar)->GetCenterX() - from.x, 0 });
         EXPECT_EQ (range(), c.want);
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (range(), (std::pair { c.first, c.last + 1 }));
-        s->Redo();
+        CTaskRunner::Redo (*s);
         EXPECT_EQ (range(), c.want);
     }
 }
@@ -393,7 +394,7 @@ TEST_F (PageDropTest, AShiftClickOnTheDynamicsRowResetsItsMarksAsOneStep)
     ASSERT_NE (mark, nullptr);
     EXPECT_EQ (mark->GetVOffset(), 0) << "back on the row";
     ASSERT_EQ (s->GetUndoCount(), undo + 1) << "a Shift release without a move is a step";
-    s->Undo();
+    CTaskRunner::Undo (*s);
     mark = nullptr;
     for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ);)
         mark = static_cast<CDynamic*> (it);
@@ -412,7 +413,7 @@ TEST_F (PageDropTest, ALockedStaffStaysAndAGrandStaffsLowerStaffStopsEightHundre
     // the lower staff dragged far up stops 800 units below the upper one
     DragFrom ({ st->GetRight() - 1, st->GetStaffY (1) }, { 0, -200 });
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], 800);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], distance);
 
     // a locked staff does not move, and leaves no step
@@ -499,8 +500,8 @@ TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt
         answer = CYesNoCancel::kYes;
         Pane()->itemDropped (Drop ("InstrumentDrop", between));
         ASSERT_EQ (s->GetNumTracks(), 3) << "Yes inserts the track between the two";
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Track");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Track");
+        CTaskRunner::Undo (*s);
         ASSERT_EQ (s->GetNumTracks(), 2);
     }
 }
@@ -588,7 +589,7 @@ TEST_F (PageDropTest, OnAScoreWithoutTracksOnlyAnInstrumentIsTaken)
     Pane()->itemDropped (Drop ("InstrumentDrop", p));
     ASSERT_EQ (s->GetNumTracks(), 1);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Track");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Track");
     Pane()->itemDropped (Drop ("FileTree", p, &browser.tree));
     EXPECT_EQ (gDocManager.GetNumScores(), 2);
 }
@@ -654,8 +655,8 @@ TEST_F (PageDropTest, AHollywoodLineMovesByThePagesUnitsPerPixelOfTheZoom)
         Pane()->mouseDrag (At (p + juce::Point<int> (4, 0), juce::ModifierKeys::leftButtonModifier, p));
         EXPECT_EQ (s->GetBar (0)->m_hollywood.xOffset - before, units);
         Pane()->mouseUp (At (p + juce::Point<int> (4, 0), {}, p));
-        EXPECT_EQ (s->GetUndoText(), "Undo Drag");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (s->GetBar (0)->m_hollywood.xOffset, 0);
     }
     gDocManager.SetZoom (100, false);
@@ -685,16 +686,16 @@ TEST_F (PageDropTest, HollywoodGapsStayWithinTheirLimitsAndACommandReleaseReache
     drag (2, { 10, -300 }, false);
     EXPECT_EQ (s->GetBar (1)->m_hollywood.topGapOffset, 0);
     EXPECT_NE (s->GetBar (1)->m_hollywood.xOffset, 0);
-    s->Undo();
+    CTaskRunner::Undo (*s);
 
     for (int b = 0; b < s->GetNumBars(); ++b)
         s->GetBar (b)->m_meter.flags |= TMeter::kAlternateFont;
     drag (2, { 0, -300 }, false);
     EXPECT_EQ (s->GetBar (1)->m_hollywood.topGapOffset, 400) << "up widens the gap above, to its limit";
-    s->Undo();
+    CTaskRunner::Undo (*s);
     drag (3, { 0, -300 }, false);
     EXPECT_EQ (s->GetBar (1)->m_hollywood.bottomGapOffset, -400);
-    s->Undo();
+    CTaskRunner::Undo (*s);
 
     // a release with Command gives every measure and the score's default the dragged gap
     drag (2, { 0, -10 }, true);
@@ -704,7 +705,7 @@ TEST_F (PageDropTest, HollywoodGapsStayWithinTheirLimitsAndACommandReleaseReache
         EXPECT_EQ (s->GetBar (b)->m_hollywood.topGapOffset, gap) << "measure " << b;
     EXPECT_EQ (s->m_hollywoodTopGap, gap);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetBar (0)->m_hollywood.topGapOffset, 0);
     EXPECT_EQ (s->m_hollywoodTopGap, 0);
 

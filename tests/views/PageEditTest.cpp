@@ -19,6 +19,7 @@
 #include "score/CBar.h"
 #include "score/CTrack.h"
 #include "tasks/CClipboard.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -272,8 +273,8 @@ TEST_F (PageEditTest, TheMenusRowsRunTheirCommandsAndDirectTasks)
     AnswerMenu (30);
     RightClick (Paper());
     EXPECT_TRUE (s->GetLine (0)->GetStaff (0)->IsLocked());
-    EXPECT_EQ (s->GetUndoText(), "Undo Lock Staff");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Lock Staff");
+    CTaskRunner::Undo (*s);
     EXPECT_FALSE (s->GetLine (0)->GetStaff (0)->IsLocked());
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 
@@ -304,8 +305,8 @@ TEST_F (PageEditTest, TheMeasureMenusBarlineRowsSetTheClickedMeasuresBarlines)
         EXPECT_EQ (bar->GetLeftType(), c.left);
         EXPECT_EQ (bar->GetRightType(), c.right);
         EXPECT_EQ (bar->GetRepeatJumper() != nullptr, c.id == 44);
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Bar Line");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Bar Line");
+        CTaskRunner::Undo (*s);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     }
 }
@@ -337,8 +338,8 @@ TEST_F (PageEditTest, AnArticulationRowAddsItsSwitchExpressionAtTheCursor)
         EXPECT_FALSE (placed[0]->Has (CExpression::kHasText));
         EXPECT_EQ (placed[0]->m_vOffset, -300);
         EXPECT_EQ (placed[0]->GetOffsetClock(), -30);
-        EXPECT_EQ (s->GetUndoText(), "Undo Add Expression");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Expression");
+        CTaskRunner::Undo (*s);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     }
 }
@@ -367,8 +368,8 @@ TEST_F (PageEditTest, TheDynamicRowInsertsTheChosenMarkAtTheCursor)
         marks.push_back (static_cast<CDynamic*> (it));
     ASSERT_EQ (marks.size(), 1u);
     EXPECT_EQ (marks[0]->GetValue(), s->GetTrack (0)->m_dynamics[7]);
-    EXPECT_EQ (s->GetUndoText(), "Undo Enter Dynamic");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Enter Dynamic");
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 
     // a dismissed chooser inserts nothing and pushes nothing
@@ -419,7 +420,7 @@ TEST_F (PageEditTest, HideStaffHidesOnlyAnEmptyRowAndShowHiddenStavesBringsItBac
     EXPECT_EQ (Entry (14), std::optional<bool> (true));
     st = s->GetLine (0)->GetStaff (0);
     EXPECT_EQ (st->m_staffHidden[1], 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Hide Staff");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Hide Staff");
 
     // the last visible row cannot go; the hidden one comes back
     AnswerMenu (15);
@@ -427,9 +428,9 @@ TEST_F (PageEditTest, HideStaffHidesOnlyAnEmptyRowAndShowHiddenStavesBringsItBac
     EXPECT_EQ (Entry (14), std::optional<bool> (false));
     EXPECT_EQ (Entry (15), std::optional<bool> (true));
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_staffHidden[1], 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Show Hidden Staff");
-    s->Undo();
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Show Hidden Staff");
+    CTaskRunner::Undo (*s);
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -474,7 +475,7 @@ TEST_F (PageEditTest, DuplicateTrackMakesATrackWithTheSettingsAndWithoutTheMusic
         }
         EXPECT_EQ (notes, 2);
         EXPECT_EQ (copied, 0);
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_EQ (s->GetNumTracks(), 1);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     }
@@ -522,7 +523,7 @@ TEST_F (PageEditTest, TheNameColumnCreatesAndDeletesGroupNames)
     answer = script (2, 0);
     RightClick (column);
     EXPECT_EQ (s->GetNumGroupNames(), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Remove Group Name");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Remove Group Name");
 }
 
 TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
@@ -581,7 +582,7 @@ TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
     TGroupName g;
     ASSERT_TRUE (s->GetGroupName (0, &g));
     EXPECT_EQ (g.name, "Archi");
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Group Name");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Group Name");
     EXPECT_EQ (gDragTask, nullptr);
 
     name = findName();
@@ -589,9 +590,9 @@ TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
     gCursorMode = 2; // the eraser
     Click (name);
     EXPECT_EQ (s->GetNumGroupNames(), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Remove Group Name");
-    s->Undo();
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Remove Group Name");
+    CTaskRunner::Undo (*s);
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -686,7 +687,7 @@ TEST_F (PageEditTest, DraggingANoteSoundsEachPitchAndStopsTheLast)
         }
         else
             EXPECT_TRUE (log.notes.empty());
-        s->Undo();
+        CTaskRunner::Undo (*s);
     }
 }
 
@@ -746,8 +747,8 @@ TEST_F (PageEditTest, AClefDroppedOneMeasureRightMovesThereAndUndoRestoresTheFil
     ASSERT_NE (c3, nullptr);
     EXPECT_EQ (c3->GetHead (0)->pitch, 48);
     EXPECT_EQ (c3->GetHead (0)->sPos, -13);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -771,7 +772,7 @@ TEST_F (PageEditTest, ACClefDraggedUpTwoPositionsBecomesTheTenorClef)
     ASSERT_EQ (clefs.size(), 1u);
     EXPECT_EQ (clefs[0]->m_scalePos, 2);
     EXPECT_EQ (clefs[0]->m_index, 3);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -898,9 +899,9 @@ TEST_F (PageToolTest, TheParenthesesToolTogglesTheClickedHeadAsOneUndoStep)
     Click (HeadOf (Notes()[1]));
     EXPECT_TRUE (Notes()[1]->GetHead (0)->Has (CHead::kParen));
     EXPECT_FALSE (Notes()[0]->GetHead (0)->Has (CHead::kParen));
-    EXPECT_EQ (s->GetUndoText(), "Undo Add Parentheses");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Parentheses");
     EXPECT_EQ (gDragTask, nullptr);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -921,8 +922,8 @@ TEST_F (PageToolTest, TheExpressionToolPlacesTheChosenEntryAboveOrBelowTheStaff)
         ASSERT_EQ (placed.size(), 1u);
         EXPECT_EQ (placed[0]->GetText(), "ppp sotto voce");
         EXPECT_EQ (placed[0]->m_vOffset, above ? -300 : 400);
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Expression");
+        CTaskRunner::Undo (*s);
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     }
 }
@@ -952,7 +953,7 @@ TEST_F (PageToolTest, APartExtractionWordLongerThanItsFieldIsCutBetweenCharacter
         ASSERT_EQ (placed.size(), 1u);
         EXPECT_EQ (placed[0]->GetText(), stored);
         EXPECT_LE (placed[0]->GetText().getNumBytesAsUTF8(), 63u);
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Expression");
 
         const juce::File f = File ("extraction.kstx");
         ASSERT_EQ (s->Save (f.getFullPathName()), 0);
@@ -963,7 +964,7 @@ TEST_F (PageToolTest, APartExtractionWordLongerThanItsFieldIsCutBetweenCharacter
             texts.push_back (static_cast<CExpression*> (it)->GetText());
         EXPECT_EQ (texts, std::vector<juce::String> { stored });
         gScore = gActiveScore = s;
-        s->Undo();
+        CTaskRunner::Undo (*s);
         ASSERT_TRUE (Expressions (1).empty());
     }
     gExtractionWord = word;
@@ -986,7 +987,7 @@ TEST_F (PageToolTest, AShiftClickChoosesTheExpressionFromTheLibraryMenu)
     Click (Paper(), shift);
     ASSERT_EQ (Expressions (1).size(), 1u);
     EXPECT_EQ (Expressions (1)[0]->GetText(), "ppp sotto voce");
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Expression");
     EXPECT_EQ (gDragTask, nullptr);
 }
 
@@ -1015,7 +1016,7 @@ TEST_F (PageToolTest, NewExpressionFromTheShiftClickMenuDefinesAndPlacesIt)
     ASSERT_EQ (Expressions (1).size(), 1u);
     EXPECT_EQ (Expressions (1)[0]->GetText(), "dolcissimo");
     EXPECT_GE (FindExpressionDef (gExpressionLib, "dolcissimo"), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Expression");
     gExpressionLib = saved;
 }
 
@@ -1033,8 +1034,8 @@ TEST_F (PageEditTest, ChannelThreeOnTheLowerRowOfATwoStaffTrackIsStoredThereAsOn
     EXPECT_EQ (s->GetTrack (0)->m_channels[1], 3);
     EXPECT_EQ (s->GetTrack (0)->m_channels[0], 0) << "the upper row keeps the track's default";
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Set Playback Channel");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Playback Channel");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetTrack (0)->m_channels[1], 0);
 
     // "Show Track's Instrument" only for a plug-in voice: this track plays on a GM player

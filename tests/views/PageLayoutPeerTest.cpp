@@ -14,6 +14,7 @@
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CTextInputBox.h"
 #include "app/TEngraverSettings.h"
 #include "views/CMainWindow.h"
@@ -132,7 +133,7 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
     s->GetTitleItem (0, &title);
     EXPECT_NEAR (title.xOffset - x0, 512, 13);
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag Title Item");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Title Item");
 
     // the Cello staff's right edge in the first system, 40 pixels down with Alt
     gArtist->SetGraphics (GetMeasureGraphics());
@@ -145,7 +146,7 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
     EXPECT_NEAR (StaffGap (1, 1) - gap1, 512, 13) << "Alt: the same staff of the page's later systems";
     EXPECT_EQ (StaffGap (1, 0), flute0);
     ASSERT_EQ (s->GetUndoCount(), undo + 2);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag Staff");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Staff");
 
     // the saved file holds both
     {
@@ -162,8 +163,8 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
         }
     }
     gScore = gActiveScore = s;
-    s->Undo();
-    s->Undo();
+    CTaskRunner::Undo (*s);
+    CTaskRunner::Undo (*s);
     s->m_zoomPct = zoom;
     EXPECT_EQ (SavedBytes ("snapshot.kstx"), before);
 }
@@ -190,10 +191,10 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     const int up = Staff (0, 1)->GetTopLineY (-1) - Staff (0, 0)->GetTopLineY (-1) + 10;
     PeerDrag (grip, { 0, -up });
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Reorder Tracks");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Reorder Tracks");
     EXPECT_EQ (s->GetTrack (0)->GetName (false), second);
     EXPECT_EQ (s->GetTrack (1)->GetName (false), first);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetTrack (0)->GetName (false), first);
 
     // with the Flute doubled, the Cello dropped between the first and the second staff
@@ -208,7 +209,7 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     const int steps = s->GetUndoCount();
     PeerDrag ({ third.x - 50, third.y + third.h / 2 }, { 0, between - third.y });
     ASSERT_EQ (s->GetUndoCount(), steps + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Reorder Tracks");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Reorder Tracks");
     EXPECT_EQ (s->GetTrack (0)->GetName (false), first);
     EXPECT_EQ (s->GetTrack (1)->GetName (false), second);
     EXPECT_EQ (s->GetTrack (2)->GetName (false), first);
@@ -227,7 +228,7 @@ TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
     PeerDrag ({ flute->GetRight() - 1, flute->GetStaffY (0) }, { 0, -300 });
     EXPECT_EQ (s->GetLine (1)->m_vOffset >= gEngraver.systemSpace - 400, true);
     EXPECT_LT (s->GetLine (1)->m_vOffset, gEngraver.systemSpace - 400 + 200) << "it went up as far as allowed";
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag Staff");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Staff");
 }
 
 TEST_F (PageLayoutPeerTest, SidewaysTheLeftHalfIndentsAndTheRightHalfShortens)
@@ -390,7 +391,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     s->GetTitleItem (0, &title);
     EXPECT_NEAR (title.xOffset - x0, 512, 13);
     ASSERT_EQ (s->GetUndoCount(), undo + 4);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag Title Item");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Title Item");
 
     // the Cello staff's right edge in the first system, 40 pixels down with Alt: the same staff
     // of the page's later systems follows
@@ -404,7 +405,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     EXPECT_NEAR (StaffGap (0, 2) - gap0, 512, 13);
     EXPECT_NEAR (StaffGap (1, 2) - gap1, 512, 13);
     ASSERT_EQ (s->GetUndoCount(), undo + 5);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag Staff");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Staff");
 
     gDocManager.DoCommand (8195, -1); // Save
     {
@@ -426,7 +427,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
 
     // every step undone: the file as it was
     for (int i = 0; i < 5; ++i)
-        s->Undo();
+        CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetUndoPos(), undoPos);
     s->m_zoomPct = zoom;
     EXPECT_TRUE (SavedBytes ("undone.kstx") == original);

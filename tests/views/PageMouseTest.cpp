@@ -5,6 +5,7 @@
 #include "app/Flags.h"
 #include "items/CTie.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/CTaskRunner.h"
 
 TEST_F (PageMouseTest, ClicksSelectShiftAddsAndPaperDeselects)
 {
@@ -55,8 +56,8 @@ TEST_F (PageMouseTest, DraggingE4UpMakesF4WithAnUndoEntry)
     Pane()->mouseUp (At (q, {}, p));
     EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 65);
     EXPECT_EQ (Notes()[0]->GetHead (0)->sPos, -3);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
 }
 
@@ -131,13 +132,13 @@ TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter
     const int undo = s->GetUndoCount();
     DragBy (p, { -dx, 0 });
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
     EXPECT_EQ (noteIn (1)->GetHead (0)->clocks, 960);
     const int last = noteIn (2)->GetHead (0)->clocks;
     EXPECT_LT (last, 480 - 150);
     EXPECT_GT (last, 480 - 250);
     EXPECT_FALSE (noteIn (2)->GetHead (0)->IsHidden());
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (noteIn (2)->GetHead (0)->clocks, 480);
 }
 
@@ -167,7 +168,7 @@ TEST_F (PageMouseTest, AMiddleClickCopiesTheSelectionAndPastesItThere)
     CStaff* st = s->GetLine (0)->GetStaff (0);
     const juce::Point<int> p { second->GetLeft() + 4, st->GetStaffY (0) };
     Click (p, juce::ModifierKeys::middleButtonModifier);
-    EXPECT_TRUE (s->GetUndoText().contains ("Paste")) << s->GetUndoText();
+    EXPECT_TRUE (CTaskRunner::GetUndoText (*s).contains ("Paste")) << CTaskRunner::GetUndoText (*s);
     CScoreItem* it = nullptr;
     EXPECT_TRUE (s->GetTrkBar (0, 1)->GetNextNoteAll (it));
 }
@@ -216,7 +217,7 @@ TEST_F (PageMouseTest, DraggingARestRepaintsItsTrackBarGrownByHalfItsHeightAndAn
         EXPECT_LE (r.getHeight(), grown.getHeight() + 2 * inch) << "no more than the bar and the rest's own area";
     }
     EXPECT_GT (steps, 0) << "the drag steps repaint";
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
 }
 
 namespace
@@ -284,11 +285,11 @@ TEST_F (PencilTest, AClickInsertsTheToolsNoteAtTheSlotAndStaffPositionAsOneUndoS
     EXPECT_EQ (n->GetHead (0)->pitch, 74); // D5 in the treble clef
     EXPECT_EQ (n->GetDuration(), 480.0);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
     const std::string after = TaskCheck::Saved (*s);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
-    s->Redo();
+    CTaskRunner::Redo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
 }
 
@@ -335,7 +336,7 @@ TEST_F (PencilTest, ARestToolInsertsARest)
             ++rests;
     EXPECT_EQ (rests, 1);
     EXPECT_TRUE (NotesIn (1).empty());
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
 }
 
 TEST_F (PencilTest, TheSamePressDragsTheNewNote)
@@ -356,8 +357,8 @@ TEST_F (PencilTest, TheSamePressDragsTheNewNote)
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (static_cast<CNote*> (notes[0])->GetHead (0)->sPos, 1); // B4 dragged to C5
     EXPECT_EQ (static_cast<CNote*> (notes[0])->GetHead (0)->pitch, 72);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (NotesIn (1).empty());
 }
 
@@ -373,7 +374,7 @@ TEST_F (PencilTest, AnAccidentalEarlierInTheBarCarriesUnlessTheToolNamesOne)
     CNote* carried = NoteAt (0, 480);
     ASSERT_NE (carried, nullptr);
     EXPECT_EQ (carried->GetHead (0)->pitch, 63);
-    s->Undo();
+    CTaskRunner::Undo (*s);
 
     gToolState.m_accidental = 3; // natural
     Click (At (0, 480, -4));
@@ -414,7 +415,7 @@ TEST_F (PencilTest, AutoCorrectAsksBeforeOverfillingAMeasure)
             // only No takes the note back
             EXPECT_EQ (s->GetUndoCount(), undo + 1);
             EXPECT_FALSE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
-            s->Undo();
+            CTaskRunner::Undo (*s);
             EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
         }
     }

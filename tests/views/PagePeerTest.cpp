@@ -6,6 +6,7 @@
 #include "playback/CMidi.h"
 #include "tasks/CDragTask.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -272,17 +273,17 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     gPrefs.m_bDragNote = dragNote;
 
     EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 65);
-    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
     ASSERT_GE (spy.notes.size(), 2u);
     EXPECT_EQ (spy.notes.front(), std::make_pair (64, true)) << "the pressed pitch sounds";
     EXPECT_EQ (spy.notes.back(), std::make_pair (65, false)) << "the dragged-to pitch is stopped";
     EXPECT_NE (std::find (spy.notes.begin(), spy.notes.end(), std::make_pair (65, true)), spy.notes.end());
 
     // undo gives back the document (the press left the note selected)
-    s->Undo();
+    CTaskRunner::Undo (*s);
     gDocManager.DeselectAll();
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
-    s->Redo();
+    CTaskRunner::Redo (*s);
     // in the saved document too
     const juce::File saved = File ("Dragged.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
@@ -313,7 +314,7 @@ TEST_F (PagePeerTest, DraggingABarlineWidensItsMeasureAsOneUndoStep)
     EXPECT_LT (s->GetBar (1)->m_bcWidth, nextWidth);
     EXPECT_GT (bar->GetRight(), right);
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     gDocManager.DeselectAll();
     EXPECT_EQ (s->GetBar (0)->m_bcWidth, width);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
@@ -357,8 +358,8 @@ TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchForEveryHalfSpaceOfPointerTr
         else
             PeerDrag (head, { 0, c.dy });
         EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, c.pitch);
-        EXPECT_EQ (s->GetUndoText(), "Undo Drag");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag");
+        CTaskRunner::Undo (*s);
         ASSERT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
     }
 }
@@ -501,7 +502,7 @@ TEST_F (PencilPeerTest, AClickInBarOneInsertsAQuarterThereInTheSavedDocument)
     const int undos = s->GetUndoCount();
     PencilClick (SlotPoint (0, 480, 2)); // on the rest after E4, at D5
     EXPECT_EQ (s->GetUndoCount(), undos + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
 
     const juce::File saved = File ("Pencil.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
@@ -514,7 +515,7 @@ TEST_F (PencilPeerTest, AClickInBarOneInsertsAQuarterThereInTheSavedDocument)
     EXPECT_EQ (n->GetHead (0)->pitch, 74);
     EXPECT_EQ (n->GetDuration(), 480.0);
 
-    s->Undo();
+    CTaskRunner::Undo (*s);
     gDocManager.DeselectAll();
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }

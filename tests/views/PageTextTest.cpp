@@ -10,6 +10,7 @@
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CTrkBar.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -126,15 +127,15 @@ TEST_F (PageTextTest, ThePencilOnTheTextPageAddsAMeasureTextAsOneUndoStep)
     EXPECT_EQ (texts[0]->m_type, CText::kMeasureText);
     EXPECT_EQ (texts[0]->m_noStyles, 1); // one font, one line: no runs, no line table
     EXPECT_EQ (texts[0]->GetLength(), texts[0]->CalcLength());
-    EXPECT_EQ (s->GetUndoText(), "Undo Measure Text");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Measure Text");
     EXPECT_EQ (gDragTask, nullptr);
 
     // saved and read back, the text is the same
     const std::string after = TaskCheck::Saved (*s);
     EXPECT_NE (after.find ("cresc. poco a poco"), std::string::npos);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
-    s->Redo();
+    CTaskRunner::Redo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
 }
 
@@ -249,7 +250,7 @@ TEST_F (PageTextTest, ADoubleClickEditsTheTextAndCancelKeepsIt)
     ASSERT_EQ (TrackTexts (1).size(), 1u);
     EXPECT_EQ (TrackTexts (1)[0]->GetText(), "dolcissimo");
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
@@ -282,7 +283,7 @@ TEST_F (PageTextTest, TheMenusTextRowsMakeEachKindWhereItBelongs)
     EXPECT_EQ (marks[0]->m_enclosure.enclThickness, 32);
     EXPECT_EQ (marks[0]->m_vOffset, -600);
     EXPECT_EQ (marks[0]->GetSlot(), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Rehearsal Text");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Rehearsal Text");
     // the tool state is put back
     EXPECT_EQ (gTool, tool);
     EXPECT_EQ (gCursorMode, mode);
@@ -297,7 +298,7 @@ TEST_F (PageTextTest, TheMenusTextRowsMakeEachKindWhereItBelongs)
     ASSERT_TRUE (item->IsPageText());
     EXPECT_EQ (static_cast<CText*> (item)->GetText(), "Score in C");
     EXPECT_EQ (static_cast<CText*> (item)->m_pageAlign, 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Page Text");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Page Text");
 }
 
 TEST_F (PageTextTest, ANewRehearsalMarkWithoutAutoIncrementStartsAsA)
@@ -380,11 +381,11 @@ TEST_F (PageTextTest, ADoubleClickOnTheTitleEditsItAsOneUndoStepAndCancelPutsItB
     TTitleItem t;
     s->GetTitleItem (0, &t);
     EXPECT_EQ (TTitleItem::GetLine (t, 0), "Sonata");
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Title");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Title");
     const std::string after = TaskCheck::Saved (*s);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
-    s->Redo();
+    CTaskRunner::Redo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
 }
 
@@ -416,7 +417,7 @@ TEST_F (PageTextTest, ADoubleClickOnAFooterEditsItsFirstPage)
     THeaderItem h;
     s->GetHeaderFooter (2, &h);
     EXPECT_EQ (h.startingPage, 2); // the third page, counted from 0
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Footer");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Footer");
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }

@@ -38,6 +38,7 @@
 #include "items/CPedal.h"
 #include "items/TMark.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CTextInputBox.h"
 #include "panels/tools/TToolState.h"
 #include "playback/ExportMidiFile.h"
@@ -158,7 +159,7 @@ TEST_F (PageToolsTest, EachToolMakesItsTask)
         CloseTextInputBox();
         gDocManager.SetZoom (100, false); // the zoom tool's release zooms in
         for (int64_t pos = s->GetUndoPos(); pos > 0; --pos)
-            s->Undo();
+            CTaskRunner::Undo (*s);
         gDocManager.DeselectAll();
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     }
@@ -203,10 +204,10 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
     Pane()->mouseDown (At ({ barline - 2, gapY }));
     EXPECT_EQ (gDragTask, nullptr);
     Pane()->mouseUp (At ({ barline - 2, gapY }, {}));
-    EXPECT_EQ (s->GetUndoText(), "Undo Break Barline");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Break Barline");
     for (int l = 0; l < s->GetLineCount(); ++l)
         EXPECT_EQ (s->GetLine (l)->GetStaff (0)->m_flags & CStaff::kConnected, 0) << "system " << l;
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_NE (s->GetLine (0)->GetStaff (0)->m_flags & CStaff::kConnected, 0);
 }
 
@@ -223,7 +224,7 @@ TEST_F (PageToolsTest, TheErasersRubberBandClearsWhatItMeetsOnRelease)
     for (int i = 1; i <= 4; ++i)
         Pane()->mouseDrag (At (from + (to - from) * i / 4, juce::ModifierKeys::leftButtonModifier, from));
     Pane()->mouseUp (At (to, {}, from));
-    EXPECT_EQ (s->GetUndoText(), "Undo Clear Items");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Clear Items");
     std::vector<CNote*> live;
     for (CNote* n : Notes())
         if (! n->IsDeleted())
@@ -264,11 +265,11 @@ TEST_F (PageToolsTest, TheEraserOnTheInstrumentNamesClearsThemAndUndoBringsThemB
     Click (on);
     EXPECT_EQ (gDragTask, nullptr);
     EXPECT_TRUE (text().isEmpty());
-    EXPECT_EQ (s->GetUndoText(), "Undo Erase");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Erase");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (text(), "Flute, Oboe");
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
-    s->Redo();
+    CTaskRunner::Redo (*s);
     EXPECT_TRUE (text().isEmpty());
 }
 
@@ -314,7 +315,7 @@ TEST_F (PageToolsTest, APedalPastTheLastMeasureEndsInsideIt)
     EXPECT_GT (pedals[0]->GetSlot(), 324) << "clicked late enough to pass the end";
     EXPECT_EQ (pedals[0]->GetEndBar(), 0);
     EXPECT_EQ (pedals[0]->GetEndSlot(), 924);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Pedal");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Pedal");
 
     // in the first measure it runs 700 slots on, into the next one
     const auto q = InBar (s, 0, 2, st->GetBottomLineY (0) + 20);
@@ -338,7 +339,7 @@ TEST_F (PageToolsTest, AnOttavaInAnEmptyMeasureSpans250Slots)
         ASSERT_EQ (ottavas.size(), 1u);
         EXPECT_EQ (ottavas[0]->m_endSlot - ottavas[0]->GetSlot(), 250);
         EXPECT_EQ (ottavas[0]->m_vOffset, offset);
-        s->Undo();
+        CTaskRunner::Undo (*s);
     }
 }
 
@@ -372,8 +373,8 @@ TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)
     Click ({ x, st->GetStaffY (0) });
     EXPECT_TRUE (ItemsOf<CClef> (s, 0, CLEF_OBJ).empty()) << "no clef item at the start";
     EXPECT_NE (s->GetLine (0)->GetStaff (0)->GetClef (0), 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Clef");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Clef");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->GetClef (0), 0);
 
     // later in the measure: a clef item
@@ -395,14 +396,14 @@ TEST_F (PageToolsTest, AClefAtAMeasuresStartEndsTheMeasureBefore)
     CStaff* st = s->GetLine (1)->GetStaff (0);
     const int trebleClef = st->GetClef (0);
     Click ({ second->SlotToX (0), st->GetStaffY (0) });
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Clef");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Clef");
     EXPECT_TRUE (ItemsOf<CClef> (s, at, CLEF_OBJ).empty());
     const auto before = ItemsOf<CClef> (s, at - 1, CLEF_OBJ);
     ASSERT_EQ (before.size(), 1u);
     EXPECT_GT (before[0]->GetSlot(), 768) << "after the measure's last beat";
     EXPECT_NE (s->GetLine (1)->GetStaff (0)->GetClef (0), trebleClef) << "the second system starts in the bass clef";
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->GetClef (0), trebleClef);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (ItemsOf<CClef> (s, at - 1, CLEF_OBJ).empty());
     EXPECT_EQ (s->GetLine (1)->GetStaff (0)->GetClef (0), trebleClef);
 }
@@ -418,7 +419,7 @@ TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
     DragBy (head, { 0, 0 });
     ASSERT_EQ (Notes()[0]->GetNumMarks(), 1);
     const bool above = Notes()[0]->GetMark (0)->DrawsAbove();
-    s->Undo();
+    CTaskRunner::Undo (*s);
     // pressed on the head and pulled a space and a half to the other side in one move
     const juce::Point<int> to = head + juce::Point<int> (0, (above ? 3 : -3) * space / 2);
     Pane()->mouseDown (At (head));
@@ -428,7 +429,7 @@ TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
     ASSERT_NE (m, nullptr);
     EXPECT_NE (m->DrawsAbove(), above);
     EXPECT_EQ (m->vOffset, 0);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Mark");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Mark");
 }
 
 TEST_F (PageToolsTest, TheDrumPalettesAttachRightCellMarksTheClickedNote)
@@ -437,7 +438,7 @@ TEST_F (PageToolsTest, TheDrumPalettesAttachRightCellMarksTheClickedNote)
     UseTool (6, 5); // Drums, "Attach Right"
     Click (HeadOf (Notes()[0]));
     EXPECT_EQ (gLastCommand, 13588);
-    EXPECT_EQ (s->GetUndoText(), "Undo Add Drum Mark");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Drum Mark");
     ASSERT_EQ (Notes()[0]->GetNumMarks(), 1);
     EXPECT_EQ (Notes()[0]->GetMark (0)->type, 250);
     EXPECT_EQ (Notes()[0]->GetMark (0)->glyph.symbol, 'R');
@@ -478,8 +479,8 @@ TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
     ASSERT_EQ (pedals.size(), 1u);
     EXPECT_EQ (pedals[0]->GetNumMidPoints(), points + 1);
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo add pedal point");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo add pedal point");
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (ItemsOf<CPedal> (s, 0, PEDAL_OBJ)[0]->GetNumMidPoints(), points);
 }
 
@@ -515,7 +516,7 @@ TEST_F (PageToolsTest, ADoubleClickOnAPedalLineEditsItsPlayback)
     ASSERT_EQ (pedals.size(), 1u);
     EXPECT_TRUE (pedals[0]->IsMute());
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Edit Playback");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Playback");
 }
 
 TEST_F (PageToolsTest, APedalThatCannotTakeAnotherPointIsLeftAsItWas)
@@ -601,8 +602,8 @@ TEST_F (PageToolsTest, TheHarpToolKeepsItsMarkingOnlyWhenTheDialogIsDone)
     const auto harps = ItemsOf<CHarpPed> (s, 1, HARPPED_OBJ);
     ASSERT_EQ (harps.size(), 1u);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Harp Pedal");
-    s->Undo();
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Harp Pedal");
+    CTaskRunner::Undo (*s);
     EXPECT_TRUE (ItemsOf<CHarpPed> (s, 1, HARPPED_OBJ).empty());
 }
 
@@ -634,7 +635,7 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
         const auto bends = ItemsOf<CBend> (s, r.bar, BEND_OBJ);
         ASSERT_EQ (bends.size(), 1u);
         const CBend* b = bends[0];
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Guitar Bend");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Guitar Bend");
         if (r.startSlot >= 0)
         {
             EXPECT_EQ (b->GetSlot(), r.startSlot);
@@ -653,7 +654,7 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
             EXPECT_TRUE (Notes()[1]->GetHead (0)->Has (CHead::kSlideIn));
             EXPECT_EQ (b->m_endVOffset, -25) << "raised at its higher end";
         }
-        s->Undo();
+        CTaskRunner::Undo (*s);
         EXPECT_TRUE (ItemsOf<CBend> (s, r.bar, BEND_OBJ).empty());
         EXPECT_FALSE (Notes()[0]->GetHead (0)->Has (CHead::kSlideOut));
     }
@@ -666,7 +667,7 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
     ASSERT_EQ (barres.size(), 1u);
     const int level = barres[0]->m_endVOffset, end = barres[0]->GetEndSlot();
     EXPECT_GT (end, barres[0]->GetSlot());
-    s->Undo();
+    CTaskRunner::Undo (*s);
     DragBy (p, { 30, 25 });
     barres = ItemsOf<CBarre> (s, 1, BARRE_OBJ);
     ASSERT_EQ (barres.size(), 1u);
@@ -702,8 +703,8 @@ TEST_F (PageToolsTest, AFreehandSlurIsFittedToTheNotesItSpans)
         EXPECT_EQ (slurs[0]->IsAbove(), above);
         EXPECT_EQ (slurs[0]->m_notePct, 100);
         EXPECT_TRUE (Notes()[0]->HasEndSlur());
-        EXPECT_EQ (s->GetUndoText(), "Undo Insert Slur");
-        s->Undo();
+        EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Slur");
+        CTaskRunner::Undo (*s);
         EXPECT_TRUE (ItemsOf<CSlur> (s, 0, SLUR_OBJ).empty());
     }
 }
@@ -738,7 +739,7 @@ TEST_F (PageToolsTest, ADynamicGoesIntoTheClickedMeasureAfterTheHoverMetAnotherO
     EXPECT_EQ (dynamicsIn (0), 0) << "under the hovered note's measure";
     EXPECT_EQ (dynamicsIn (2), 1);
     ASSERT_GT (s->GetUndoPos(), 0);
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (dynamicsIn (0) + dynamicsIn (2), 0) << "left on the page by the undo";
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }

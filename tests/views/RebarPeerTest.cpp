@@ -4,6 +4,7 @@
 #include "../tasks/MeasureMusic.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -105,7 +106,7 @@ TEST_F (RebarPeerTest, FillInRestsWithNothingSelectedFillsTheCursorsMeasureOfIts
     const juce::PopupMenu::Item fill = MenuBarItem ("Measures", "Fill in Rests");
     ASSERT_EQ (fill.itemID, 9266);
     ASSERT_TRUE (Choose (fill));
-    EXPECT_EQ (s->GetUndoText(), "Undo Fill in Rests");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Fill in Rests");
     ASSERT_EQ (s->ValidateCurrent()->m_track, 0);
     ASSERT_GE (s->GetNumTracks(), 2);
     for (int t = 0; t < 2; ++t)

@@ -6,6 +6,7 @@
 #include "tasks/CScoreTask.h"
 #include "controls/CBubble.h"
 #include "platform/PointerSeam.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainLookAndFeel.h"
 #include "views/CPagePane.h"
 #include "views/CRuler.h"
@@ -146,10 +147,10 @@ TEST_F (ScoreViewTest, UndoAndRedoRebuildThePanesOfAnotherPageCount)
     ASSERT_EQ (ScoreView().GetNumPanes(), pages + 1);
     s->AddTask (task);
 
-    s->Undo();
+    CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetPageCount(), pages);
     EXPECT_EQ (ScoreView().GetNumPanes(), pages);
-    s->Redo();
+    CTaskRunner::Redo (*s);
     EXPECT_EQ (ScoreView().GetNumPanes(), pages + 1);
 }
 

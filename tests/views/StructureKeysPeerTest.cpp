@@ -5,6 +5,7 @@
 #include "dialogs/CAddBarDlg.h"
 #include <functional>
 #include "score/CTrkBar.h"
+#include "tasks/CTaskRunner.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ TEST_F (StructureKeysPeerTest, CtrlIInsertsTwoMeasuresAfterTheCurrentOne)
     Key (juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (dialogs, 1);
     ASSERT_EQ (shown->GetNumBars(), 10);
-    EXPECT_EQ (shown->GetUndoText(), "Undo Insert Measure(s)");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*shown), "Undo Insert Measure(s)");
     Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     {
         CScore s;

@@ -31,6 +31,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 #include "PeerWaits.h"
 #include "views/CMainWindow.h"
@@ -158,7 +159,7 @@ protected:
     }
     void CheckSaved()
     {
-        EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Note");
+        EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Note");
         EXPECT_EQ (gToolState.m_accidental, 0);
         EXPECT_FALSE (Notes().IsOn (23)) << "the sharp cell is off again";
         const juce::File saved = File ("saved.kstx");
@@ -275,7 +276,7 @@ TEST_F (ToolPanelPeerTest, TypedLettersEnterEighthsInTheKey)
     EXPECT_EQ (pitches, (std::vector<int> { 60, 62, 63, 65, 67, 69, 70, 72 })); // B flat major
     EXPECT_EQ (clocks, (std::vector<int> { 0, 240, 480, 720, 960, 1200, 1440, 1680 }));
     EXPECT_EQ (gActiveScore->GetUndoCount() - m_undoCount, 8);
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Note");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Note");
 }
 
 TEST_F (ToolPanelPeerTest, SectionTitlesOpenCloseAndReorderThePalettes)
@@ -509,7 +510,7 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
     RunUntil ([&expr] { return ! expr.isDragAndDropActive(); });
     EXPECT_FALSE (expr.isDragAndDropActive());
     EXPECT_FALSE (expr.IsDragging());
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Expression");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Expression");
     int found = 0; // in the track's measure, or the measure's own items for a score-wide one
     const auto count = [&] (CScoreItem* it) {
         found += it->IsExpression() && ! it->IsDeleted() && static_cast<CExpression*> (it)->GetText() == dragged ? 1 : 0;
@@ -538,7 +539,7 @@ TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
     ASSERT_EQ (gExtractionWord, "a2");
     CPagePane* pane = gScoreView->GetPagePane (0);
     PeerClick (pane, SlotPoint (0, 0, 14));
-    ASSERT_EQ (gActiveScore->GetUndoText(), "Undo Insert Expression");
+    ASSERT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Expression");
     CExpression* word = nullptr;
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
     tb->LinkChain();
@@ -584,7 +585,7 @@ TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote
     EXPECT_EQ (gTool, 5);
     EXPECT_EQ (gCursorMode, kPencil);
     PeerClick (gScoreView->GetPagePane (0), SlotPoint (0, 0, -9));
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Dynamic");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Dynamic");
     const juce::File saved = File ("dynamic.kstx");
     ASSERT_EQ (gActiveScore->Save (saved.getFullPathName()), 0);
     CScore* shown = gActiveScore;
@@ -621,7 +622,7 @@ TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
         Type (c);
     EXPECT_EQ (lyrics.m_editor.getText(), "one two");
     PeerClick (&lyrics.m_applyBtn, lyrics.m_applyBtn.getLocalBounds().getCentre());
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Lyric");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Lyric");
     // the upper half of the page as the window shows it, the syllables under the first notes
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
@@ -733,7 +734,7 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
     RunUntil ([&] { return s->GetUndoCount() != steps; });
 
     ASSERT_EQ (s->GetUndoCount(), steps + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     std::vector<CGuitarFrame*> placed;
     CTrkBar* tb = s->GetTrkBar (0, 0);
     tb->LinkChain();
@@ -770,7 +771,7 @@ TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
     ASSERT_GT (to.x - from.x, 40);
     PeerDrag (pane, from, to - from);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Hairpin");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Hairpin");
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
     tb->LinkChain();
     std::vector<CHairpin*> hairpins;

@@ -11,6 +11,7 @@
 #include "score/CTrkBar.h"
 #include "tasks/CMoveTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "tasks/TCopyRecord.h"
 #include "views/CMainView.h"
 #include "views/PageViewGlobals.h"
@@ -371,7 +372,7 @@ void CTrackData::DropBlocks (bool copy)
         {
             auto* task = new CMoveTask();
             task->BeginCruise (s, TRANS ("Move Measures"), kCmdCut, 0);
-            s->DoTask (task);
+            CTaskRunner::DoTask (*s, task);
         }
         else
             gDocManager.DoEditCommand (kCmdPaste, -1);

@@ -10,6 +10,7 @@
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
 #include "views/CSplitter.h"
@@ -167,7 +168,7 @@ TEST_F (GraphicViewPeerTest, DraggingANoteBodyUpARowRaisesItASemitoneAsOneUndoSt
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Pitch");
     const juce::File raised = File ("raised.kstx");
     ASSERT_EQ (gActiveScore->SaveDocument (raised.getFullPathName()), 0);
-    gActiveScore->Undo();
+    CTaskRunner::Undo (*gActiveScore);
     EXPECT_EQ (SavedBytes (gActiveScore), before);
 
     // the saved file, opened again, holds the raised note
@@ -365,7 +366,7 @@ TEST_F (GraphicViewPeerTest, AVerticalControlDragLeavesUnselectedCopiesOfTheSele
     EXPECT_EQ (stayed, 1) << "the copy stays unselected at the old pitch";
     EXPECT_EQ (moved, 1) << "the selected head moved a semitone";
     ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
-    gActiveScore->Undo();
+    CTaskRunner::Undo (*gActiveScore);
     EXPECT_EQ (SavedBytes (gActiveScore), before);
 }
 
@@ -432,13 +433,13 @@ TEST_F (GraphicViewPeerTest, DraggingAMarkerRetimesTheMusicUpToTheDrop)
     EXPECT_EQ (s.GetUndoEntry (undoCount)->GetName(), "Drag Marker");
     EXPECT_GE (s.GetTimeAt (1, 0), third);
     EXPECT_NEAR (s.GetTimeAt (1, 0), third, 5.0);
-    s.Undo();
+    CTaskRunner::Undo (s);
     EXPECT_EQ (SavedBytes (&s), before);
 
     CTrackDataHeader::DragMarker (second, 2, 0); // an earlier time on a later measure
     EXPECT_LE (s.GetTimeAt (2, 0), second);
     EXPECT_NEAR (s.GetTimeAt (2, 0), second, 5.0);
-    s.Undo();
+    CTaskRunner::Undo (s);
 
     // ten hours cannot be reached: the tempos stop at their floor
     CTrackDataHeader::DragMarker (36000000.0, 1, 0);
@@ -575,7 +576,7 @@ TEST_F (DataLanePeerTest, TheFirstNotesBarDraggedToTheTopSavesVelocity127)
         out.truncate();
         juce::PNGImageFormat().writeImageToStream (shot, out);
     }
-    gActiveScore->Undo();
+    CTaskRunner::Undo (*gActiveScore);
     EXPECT_EQ (SavedBytes (gActiveScore), before);
 }
 
@@ -660,7 +661,7 @@ TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
         out.truncate();
         juce::PNGImageFormat().writeImageToStream (shot, out);
     }
-    gActiveScore->Undo();
+    CTaskRunner::Undo (*gActiveScore);
     EXPECT_EQ (count(), before);
 }
 } // namespace

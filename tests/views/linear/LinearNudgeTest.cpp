@@ -5,6 +5,7 @@
 #include "items/CRawNote.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "views/linear/LinearBars.h"
 
 namespace
@@ -56,7 +57,7 @@ TEST_F (LinearNudgeTest, AHeldRightArrowStepsOnePixelEveryHundredMilliseconds)
     EXPECT_EQ (m_note->GetHead (0)->offsetTime, m_offset + 20);
     ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Nudge");
-    gActiveScore->Undo();
+    CTaskRunner::Undo (*gActiveScore);
     // the measure's records are the saved ones again
     CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
     tb->LinkChain();

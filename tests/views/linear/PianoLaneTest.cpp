@@ -10,6 +10,7 @@
 #include "../../score/LayoutItems.h"
 #include "playback/CMidi.h"
 #include "score/CTrack.h"
+#include "tasks/CTaskRunner.h"
 #include "views/linear/LinearBars.h"
 #include "platform/CModalSeam.h"
 #include "score/CData.h"
@@ -620,7 +621,7 @@ TEST_F (DataLaneTest, AShiftDragRampsTheSelectedVelocitiesFromTheOppositeEnd)
         ASSERT_EQ (m_score.GetUndoPos(), undo + 1) << c.name;
         EXPECT_EQ (m_score.GetUndoEntry ((int) undo)->GetName(), "Drag Note Velocity");
         EXPECT_TRUE (m_lane.m_rampItems.empty());
-        m_score.Undo();
+        CTaskRunner::Undo (m_score);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (Notes()[(size_t) i]->GetHead (0)->onVelocity, 60 + 20 * i) << c.name << " undone";
         m_score.GetSelection()->DeselectAll();
@@ -666,7 +667,7 @@ TEST_F (DataLaneTest, AStraightLineInsertsOneItemPerValueAndAgainOnASecondStroke
     ASSERT_EQ (items.size(), 1u) << "the stroke replaces what lay under it";
     EXPECT_EQ (items[0]->GetValue(), 64);
     EXPECT_EQ (UndoCount(), undo + 2);
-    m_score.Undo();
+    CTaskRunner::Undo (m_score);
     ASSERT_EQ (Live (CONTROLLER_OBJ).size(), 1u);
     EXPECT_EQ (Live (CONTROLLER_OBJ)[0]->GetClock(), firstClock);
 }
@@ -836,7 +837,7 @@ TEST_F (DataLaneTest, ADataPointDroppedOnAnotherOfItsKindReplacesItAtRelease)
         }
     EXPECT_EQ (seven, 1);
     EXPECT_EQ (LastUndo(), "Drag Data Value");
-    m_score.Undo();
+    CTaskRunner::Undo (m_score);
     EXPECT_EQ (Live (CONTROLLER_OBJ).size(), 3u);
 }
 

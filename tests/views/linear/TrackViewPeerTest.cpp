@@ -12,6 +12,7 @@
 #include "tasks/CCruise.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
+#include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 #include "views/CTrackViewContainer.h"
 #include "views/CTransport.h"
@@ -230,13 +231,13 @@ TEST_F (TrackViewPeerTest, SelectedBlocksDraggedMoveTheMeasuresAndWithControlPas
     ASSERT_TRUE (Selected (0, 0));
     Drag (&body, BlockCentre (0, 0), BlockCentre (0, 1));
     EXPECT_EQ (LastUndoName(), "Move Measures");
-    gActiveScore->Undo();
+    CTaskRunner::Undo (*gActiveScore);
 
     Click (&body, BlockCentre (0, 0), 0, 2);
     ASSERT_TRUE (Selected (0, 0));
     Drag (&body, BlockCentre (0, 0), BlockCentre (0, 1), kControl);
     EXPECT_EQ (LastUndoName(), "Paste");
-    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Paste");
+    EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Paste");
     const auto* step = dynamic_cast<const CCruise*> (gActiveScore->GetUndoEntry (gActiveScore->GetUndoCount() - 1));
     ASSERT_NE (step, nullptr);
     EXPECT_EQ (step->GetCommand(), 8466) << "the Edit menu's Paste";

@@ -1,5 +1,6 @@
 // The score's undo list as the edit tasks run on it: running a task, undo, redo and the
-// undo texts. The score keeps the list; these need the tasks themselves.
+// undo texts.
+#include "tasks/CTaskRunner.h"
 #include <exception>
 #include <memory>
 #include <new>
@@ -10,7 +11,7 @@
 #include "score/CSelect.h"
 #include "tasks/CCruise.h"
 
-void CScore::DoTask (CCruise* task)
+void CTaskRunner::DoTask (CScore& score, CCruise* task)
 {
     try
     {
@@ -19,13 +20,13 @@ void CScore::DoTask (CCruise* task)
             delete task;
             return;
         }
-        if (m_pSelect != nullptr)
-            m_pSelect->ClearRects();
+        if (score.GetSelection() != nullptr)
+            score.GetSelection()->ClearRects();
         std::unique_ptr<juce::XmlElement> before;
         if (task->m_bCompareDocument)
         {
             before = std::make_unique<juce::XmlElement> ("Score");
-            WriteXml (*before);
+            score.WriteXml (*before);
         }
         // saves that fail now throw before the task changes anything
         task->SetRunning (true);
@@ -34,7 +35,7 @@ void CScore::DoTask (CCruise* task)
         if (before != nullptr && task->IsUndoable())
         {
             juce::XmlElement after ("Score");
-            WriteXml (after);
+            score.WriteXml (after);
             if (after.isEquivalentTo (before.get(), false))
                 task->SetUndoable (false); // it came out as it was
         }
@@ -52,8 +53,8 @@ void CScore::DoTask (CCruise* task)
         task->SetRunning (false);
         task->UndoRedo();
         delete task;
-        if (m_pCurTask == task)
-            m_pCurTask = nullptr;
+        if (score.GetCurrentTask() == task)
+            score.SetCurrentTask (nullptr);
         try
         {
             std::rethrow_exception (error);
@@ -77,17 +78,15 @@ void CScore::DoTask (CCruise* task)
     }
     // the caller may go on with the edit (renumbering, formatting): the step keeps only its
     // changes once the next task saves
-    AddTask (task);
+    score.AddTask (task);
 }
 
-void CScore::Undo()
+void CTaskRunner::Undo (CScore& score)
 {
-    if (m_undoPos <= 0)
+    if (score.GetUndoPos() <= 0)
         return;
-    CScoreTask::TrimLastStep (*this);
-    --m_undoPos;
-    m_bModified = m_undoPos != m_savedUndoPos;
-    CScoreTask* t = m_undoList[(size_t) m_undoPos];
+    CScoreTask::TrimLastStep (score);
+    CScoreTask* t = score.StepUndoPos (-1);
     if (t != nullptr)
     {
         t->UndoRedo();
@@ -95,14 +94,12 @@ void CScore::Undo()
     }
 }
 
-void CScore::Redo()
+void CTaskRunner::Redo (CScore& score)
 {
-    if (m_undoPos >= (int64_t) m_undoList.size())
+    if (score.GetUndoPos() >= score.GetUndoCount())
         return;
-    CScoreTask::TrimLastStep (*this);
-    CScoreTask* t = m_undoList[(size_t) m_undoPos];
-    ++m_undoPos;
-    m_bModified = m_undoPos != m_savedUndoPos;
+    CScoreTask::TrimLastStep (score);
+    CScoreTask* t = score.StepUndoPos (1);
     if (t != nullptr)
     {
         t->UndoRedo();
@@ -110,18 +107,18 @@ void CScore::Redo()
     }
 }
 
-juce::String CScore::GetUndoText() const
+juce::String CTaskRunner::GetUndoText (const CScore& score)
 {
     juce::String s ("Undo");
-    if (m_undoPos > 0 && m_undoPos - 1 < (int64_t) m_undoList.size() && m_undoList[(size_t) (m_undoPos - 1)] != nullptr)
-        s << " " << m_undoList[(size_t) (m_undoPos - 1)]->GetName();
+    if (const CScoreTask* t = score.GetUndoEntry ((int) score.GetUndoPos() - 1))
+        s << " " << t->GetName();
     return s;
 }
 
-juce::String CScore::GetRedoText() const
+juce::String CTaskRunner::GetRedoText (const CScore& score)
 {
     juce::String s ("Redo");
-    if (m_undoPos >= 0 && m_undoPos < (int64_t) m_undoList.size() && m_undoList[(size_t) m_undoPos] != nullptr)
-        s << " " << m_undoList[(size_t) m_undoPos]->GetName();
+    if (const CScoreTask* t = score.GetUndoEntry ((int) score.GetUndoPos()))
+        s << " " << t->GetName();
     return s;
 }
