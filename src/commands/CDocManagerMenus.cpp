@@ -11,6 +11,7 @@
 #include "platform/CModalSeam.h"
 #include "panels/CToolPanel.h"
 #include "dialogs/ScoreStyles.h"
+#include "tasks/CSelectFind.h"
 #include "tasks/CTaskRunner.h"
 #include "tasks/ComposerTools.h"
 #include "items/CGuitarFrame.h"
@@ -197,13 +198,13 @@ void CDocManager::DoEditCommand (int id, int param)
         case CSelect::kNoteFilterCommand:
         case CSelect::kDataFilterCommand:
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
-                gActiveScore->GetSelection()->FilterSelection (id);
+                CSelectFind::FilterSelection (*gActiveScore->GetSelection(), id);
             return;
         case CSelect::kFindItemCommand:
         case CSelect::kFindNextCommand:
             // the search beeps itself when it reaches the score's end
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
-                gActiveScore->GetSelection()->FindItem (id);
+                CSelectFind::FindItem (*gActiveScore->GetSelection(), id);
             return;
         case kCmdRepeatLastCommand:
             if (gLastCommand != -1)
@@ -218,7 +219,7 @@ void CDocManager::DoEditCommand (int id, int param)
     if (id >= CSelect::kFirstKindFilter && id <= CSelect::kLastKindFilter)
     {
         if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
-            gActiveScore->GetSelection()->FilterSelection (id);
+            CSelectFind::FilterSelection (*gActiveScore->GetSelection(), id);
         return;
     }
     if ((id >= kCmdNudgeLeft && id <= kCmdNudgeDown) || id == kCmdNudgeTimeEarlier || id == kCmdNudgeTimeLater)

@@ -112,15 +112,6 @@ public:
     static constexpr int kLastKindFilter = kCmdFilterPedalOff;
     static constexpr int kFindItemCommand = kCmdFindItem;
     static constexpr int kFindNextCommand = kCmdFindNext;
-    // These two run dialogs: the program layer defines them (tasks/CSelectFind.cpp).
-    // Note Filter or Data Filter: runs its dialog; on Done keeps selected only what passes;
-    // the kind filters keep their kind without a dialog
-    // (what passes in the whole score when nothing was selected). False when cancelled.
-    bool FilterSelection (int command);
-    // Find Item runs its dialog, Find Next reuses the criteria: selects the next match from
-    // the cursor (after the one selected item) and scrolls to it. At the score's end it asks
-    // whether to start at the top. False when cancelled or answered No.
-    bool FindItem (int command);
 
     std::vector<TRepaintRec> m_rects;
     int64_t m_numSelected = 0; // every kind

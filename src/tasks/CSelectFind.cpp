@@ -16,6 +16,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
+#include "tasks/CSelectFind.h"
 
 namespace
 {
@@ -219,13 +220,13 @@ TFoundItem SearchFrom (CScore& s, const TFindFrom& from)
 }
 } // namespace
 
-bool CSelect::FilterSelection (int command)
+bool CSelectFind::FilterSelection (CSelect& sel, int command)
 {
-    CScore* s = m_pScore;
+    CScore* s = sel.GetScore();
     if (s == nullptr || s->IsEmpty())
         return false;
-    const bool data = command == kDataFilterCommand;
-    const bool kind = command >= kFirstKindFilter && command <= kLastKindFilter;
+    const bool data = command == CSelect::kDataFilterCommand;
+    const bool kind = command >= CSelect::kFirstKindFilter && command <= CSelect::kLastKindFilter;
     if (data)
     {
         CFindDataDlg dlg;
@@ -239,35 +240,35 @@ bool CSelect::FilterSelection (int command)
             return false;
     }
     const std::vector<TFoundItem> candidates = FilterCandidates (*s);
-    DeselectAll();
+    sel.DeselectAll();
     for (const TFoundItem& f : candidates)
     {
         f.trkBar->LinkChain();
         if (kind)
         {
             if (IsOfFilterKind (*f.item, command))
-                SelectItem (f.item, kAllParts, f.trkBar);
+                sel.SelectItem (f.item, CSelect::kAllParts, f.trkBar);
         }
         else if (data)
         {
             if (PassesData (*f.item, gFindCriteria))
-                SelectItem (f.item, kAllParts, f.trkBar);
+                sel.SelectItem (f.item, CSelect::kAllParts, f.trkBar);
         }
         else if (f.item->IsNote())
-            FilterNote (*this, *static_cast<CRawNote*> (static_cast<CScoreItem*> (f.item)), f.trkBar, gNoteFilter);
+            FilterNote (sel, *static_cast<CRawNote*> (static_cast<CScoreItem*> (f.item)), f.trkBar, gNoteFilter);
     }
-    Recount();
+    sel.Recount();
     gDocManager.Repaint (false);
     return true;
 }
 
-bool CSelect::FindItem (int command)
+bool CSelectFind::FindItem (CSelect& sel, int command)
 {
-    CScore* s = m_pScore;
+    CScore* s = sel.GetScore();
     if (s == nullptr || s->IsEmpty())
         return false;
     const TScoreCursor& c = *s->ValidateCurrent();
-    if (command == kFindItemCommand)
+    if (command == CSelect::kFindItemCommand)
     {
         CFindDataDlg dlg;
         if (! RunFindDataDlg (dlg, gFindCriteria, false))
@@ -276,8 +277,8 @@ bool CSelect::FindItem (int command)
     const int lastBar = s->GetNumBars() - 1;
     TFindFrom from { (int) c.m_bar, (int) c.m_clock, (int) c.m_track, true };
     // Find Next with one item selected (the last one found, or one picked) goes on after it
-    if (command == kFindNextCommand && m_numSelected == 1 && m_start.bar != kUnsetStart)
-        for (int b = juce::jmax (0, (int) m_start.bar); b <= juce::jmin ((int) m_end.bar, lastBar); ++b)
+    if (command == CSelect::kFindNextCommand && sel.m_numSelected == 1 && sel.m_start.bar != CSelect::kUnsetStart)
+        for (int b = juce::jmax (0, (int) sel.m_start.bar); b <= juce::jmin ((int) sel.m_end.bar, lastBar); ++b)
             for (int t = 0; t < s->GetNumTracks(); ++t)
                 if (CTrkBar* tb = s->GetTrkBar (t, b))
                 {
@@ -286,12 +287,12 @@ bool CSelect::FindItem (int command)
                         if (! it->IsDeleted() && it->HasSelection())
                             from = { b, it->GetClock(), t, false };
                 }
-    DeselectAll();
+    sel.DeselectAll();
     TFoundItem found = SearchFrom (*s, from);
     while (found.item == nullptr)
     {
-        m_start.bar = lastBar;
-        m_start.clock = kUnsetStart;
+        sel.m_start.bar = lastBar;
+        sel.m_start.clock = CSelect::kUnsetStart;
         Beep();
         CYesNoCancel question (TRANS ("The end of the score was reached!"), TRANS ("Do you want to start at the top?"),
                                TRANS ("No"), TRANS ("Yes"), {});
@@ -299,21 +300,21 @@ bool CSelect::FindItem (int command)
             return false;
         s->SetCurrent (0, -1, 0, 0);
         s->SetCurrentSlot (0);
-        m_start.bar = 0;
+        sel.m_start.bar = 0;
         gDocManager.ScrollToPosition (0, 0, 0, 0);
         gDocManager.RepaintLinearViews();
         found = SearchFrom (*s, { 0, 0, 0, true });
     }
     found.trkBar->LinkChain();
-    AddItem (found.item, kAllParts, found.trkBar, true);
-    Recount();
+    sel.AddItem (found.item, CSelect::kAllParts, found.trkBar, true);
+    sel.Recount();
     gDocManager.SetCurrentPosition (true, found.track, found.bar, -1);
     s->SetCurrentBar (found.bar, found.item->GetSlot());
     TScoreCursor moved = s->GetCursor();
     moved.m_clock = found.item->GetClock();
     s->SetCursor (moved);
-    m_start.bar = found.bar;
-    m_start.slot = found.item->GetSlot() + 1;
+    sel.m_start.bar = found.bar;
+    sel.m_start.slot = found.item->GetSlot() + 1;
     gDocManager.ScrollToPosition (found.track, found.bar, moved.m_staffRow, found.item->GetSlot());
     gDocManager.Repaint (false);
     return true;
