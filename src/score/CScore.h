@@ -34,7 +34,6 @@ class CChunkFile;
 class CTempo;
 class CText;
 struct TFontStorage;
-struct TImportInfo;
 struct TNewScoreInfo;
 template <typename T> class CStdArray;
 
@@ -386,14 +385,6 @@ public:
     // Moves the cursor to the next measure with a rhythm error (rangeErrors false) or the next
     // note of the cursor's track outside its range, with the alert sound; nothing when none.
     void FindNextError (bool rangeErrors);
-    // A standard MIDI file dropped at pt (pixels of `page`, -1 the cursor's) pours its notes
-    // into the staff under the point (playback/CScoreMidiDrop.cpp, in the program layer, as
-    // ImportDroppedNotes). Failures change nothing.
-    void ImportDroppedMidi (TPoint pt, int page, const juce::File& file);
-    // The note list of a MIDI import into the cursor's track from the cursor's measure on:
-    // each measure that gets notes loses its contents, notes past the last measure are dropped,
-    // the notes are transcribed; one undo step "Import Midi".
-    void ImportDroppedNotes (const TImportInfo& info);
     void RenumberRehearsalMarks (CScoreTask* task);
     // Shows or hides the beat chart of the cursor's measure; with all, every measure takes
     // that measure's new state.

@@ -7,6 +7,7 @@
 #include "drawing/CArtist.h"
 #include "drawing/PaintPaper.h"
 #include "platform/PointerSeam.h"
+#include "playback/CMidiDrop.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -97,7 +98,7 @@ void DropFile (CPagePane& pane, CScore* s, const juce::File& file, juce::Point<i
     if (IsMidiFile (file.getFullPathName()))
     {
         if (! pane.IsBlank())
-            s->ImportDroppedMidi ({ p.x, p.y }, pane.GetPage(), file);
+            CMidiDrop::ImportDroppedMidi (*s, { p.x, p.y }, pane.GetPage(), file);
     }
     else if (file.existsAsFile() && gDocManager.GetNumScores() < CDocManager::kMaxScores)
         gDocManager.OpenScore (file, true);

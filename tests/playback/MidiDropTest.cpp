@@ -3,6 +3,7 @@
 #include "../commands/DocManagerFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "items/CRawNote.h"
+#include "playback/CMidiDrop.h"
 #include "playback/TImportInfo.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -62,7 +63,7 @@ TEST_F (MidiDropTest, NotesReplaceOnlyTheMeasuresTheyReach)
     info->notes.push_back (Note (5 * bar, 72, 480));       // past measure 9: dropped
     info->notes.push_back (Note (6 * bar, 74, 480));
     s->SetCurrent (0, 0, 5, -1);
-    s->ImportDroppedNotes (*info);
+    CMidiDrop::ImportDroppedNotes (*s, *info);
 
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Import Midi");
     // measures 5 and 7 lost their symbols; 4, 6, 8 and 9 keep theirs, as does track 1
@@ -91,7 +92,7 @@ TEST_F (MidiDropTest, ShortNotesAreEnteredAtSixteenClocks)
     info->notes.push_back (Note (0, 60, 10));
     info->notes.push_back (Note (960, 62, 3));
     s->SetCurrent (0, 0, 0, -1);
-    s->ImportDroppedNotes (*info);
+    CMidiDrop::ImportDroppedNotes (*s, *info);
     // whatever the transcription made of them, both notes sound at least 16 clocks
     int heads = 0;
     CTrkBar* tb = s->GetTrkBar (0, 0);
@@ -112,11 +113,11 @@ TEST_F (MidiDropTest, AnEmptyListOrAnUnreadableFileChangesNothing)
     const std::string before = TaskCheck::Saved (*s);
     const int undo = s->GetUndoCount();
     auto empty = std::make_unique<TImportInfo>();
-    s->ImportDroppedNotes (*empty);
+    CMidiDrop::ImportDroppedNotes (*s, *empty);
     const juce::File junk = File ("junk.mid");
     junk.replaceWithText ("MThd not really");
-    s->ImportDroppedMidi ({ 10, 10 }, 0, junk);
-    s->ImportDroppedMidi ({ 10, 10 }, 0, File ("missing.mid"));
+    CMidiDrop::ImportDroppedMidi (*s, { 10, 10 }, 0, junk);
+    CMidiDrop::ImportDroppedMidi (*s, { 10, 10 }, 0, File ("missing.mid"));
     EXPECT_EQ (s->GetUndoCount(), undo);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
@@ -139,7 +140,7 @@ TEST_F (MidiDropTest, ASingleDrumOnAPercussionTrackTakesItsVoiceOnAOneLineStaff)
         info->notes.push_back (Note (0, 38, 480));
         info->notes.push_back (Note (960, 38, 480));
         s->SetCurrent (0, 0, 0, -1);
-        s->ImportDroppedNotes (*info);
+        CMidiDrop::ImportDroppedNotes (*s, *info);
         std::vector<int> voices;
         for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, 0);)
             if (it->IsLive() && (it->IsNote() || it->IsRawNote()))

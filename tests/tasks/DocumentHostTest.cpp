@@ -6,6 +6,7 @@
 #include <vector>
 #include "../score/ScoreFixture.h"
 #include "items/CRawNote.h"
+#include "playback/CMidiDrop.h"
 #include "playback/TImportInfo.h"
 #include "score/CDocumentHost.h"
 #include "tasks/CScoreTask.h"
@@ -57,7 +58,7 @@ TEST (DocumentHostTest, WithoutADocumentLayerADroppedFileIsNotatedWithoutAnUndoS
     n.event.data1 = 64;
     info.notes.push_back (n);
     s->SetCurrent (0, 0, 1, -1);
-    s->ImportDroppedNotes (info);
+    CMidiDrop::ImportDroppedNotes (*s, info);
     EXPECT_EQ (s->GetUndoCount(), 0);
     EXPECT_EQ (s->GetCurrentTask(), nullptr);
     EXPECT_EQ (Heads (s->GetTrkBar (0, 1)), 2);

@@ -1,7 +1,7 @@
 // A standard MIDI file dropped on a staff of the page view: its notes replace the staff's
 // contents measure by measure from the measure under the drop point, transcribed into
 // notation, as one undoable "Import Midi".
-#include "score/CScore.h"
+#include "playback/CMidiDrop.h"
 #include <algorithm>
 #include <limits>
 #include "app/TError.h"
@@ -10,6 +10,7 @@
 #include "items/CTranscriber.h"
 #include "playback/CMidiFile.h"
 #include "playback/ImportMidiFile.h"
+#include "score/CScore.h"
 #include "score/TPendingNote.h"
 #include "score/AddRecordedNote.h"
 #include "score/CBar.h"
@@ -24,11 +25,11 @@ constexpr int kMinDuration = 16; // clocks: shorter notes cannot be notated
 constexpr int kMinGrid = 120;
 } // namespace
 
-void CScore::ImportDroppedMidi (TPoint pt, int page, const juce::File& file)
+void CMidiDrop::ImportDroppedMidi (CScore& score, TPoint pt, int page, const juce::File& file)
 {
-    if (IsEmpty())
+    if (score.IsEmpty())
         return;
-    CMidiFile midi (this);
+    CMidiFile midi (&score);
     if (! midi.LoadFile (file))
         return;
     auto info = std::make_unique<TImportInfo>();
@@ -45,40 +46,40 @@ void CScore::ImportDroppedMidi (TPoint pt, int page, const juce::File& file)
     }
     if (info->notes.empty())
         return;
-    TScoreCursor hit = *ValidateCurrent();
+    TScoreCursor hit = *score.ValidateCurrent();
     hit.m_page = page >= 0 ? page : hit.m_page;
-    FindStaffAt (pt, &hit);
-    SetCurrent (hit.m_track, hit.m_staffRow, hit.m_bar, -1);
-    ImportDroppedNotes (*info);
+    score.FindStaffAt (pt, &hit);
+    score.SetCurrent (hit.m_track, hit.m_staffRow, hit.m_bar, -1);
+    ImportDroppedNotes (score, *info);
 }
 
-void CScore::ImportDroppedNotes (const TImportInfo& info)
+void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
 {
     const auto& notes = info.notes;
-    if (notes.empty() || IsEmpty())
+    if (notes.empty() || score.IsEmpty())
         return;
-    const TScoreCursor c = *ValidateCurrent();
+    const TScoreCursor c = *score.ValidateCurrent();
     const int track = c.m_track;
     const int startBar = c.m_bar;
     const int row = std::clamp<int> (c.m_staffRow, 0, 2);
-    CScoreTask* task = DocumentHost().BeginScoreEdit (*this, "CScoreTask", "Import Midi",
+    CScoreTask* task = DocumentHost().BeginScoreEdit (score, "CScoreTask", "Import Midi",
                                                       CDocumentHost::kSaveAll | CDocumentHost::kUpdateAll);
 
-    const int64_t offset = GetBar (startBar)->m_scoreTime;
-    std::vector<bool> touched ((size_t) GetNumBars(), false);
+    const int64_t offset = score.GetBar (startBar)->m_scoreTime;
+    std::vector<bool> touched ((size_t) score.GetNumBars(), false);
     int first = -1, last = -1;
     int64_t prevTick = 0, minDistance = std::numeric_limits<int64_t>::max();
     int b = startBar;
     for (const auto& n : notes)
     {
         const int64_t clock = n.event.tick + offset;
-        if (clock < GetBar (b)->m_scoreTime)
+        if (clock < score.GetBar (b)->m_scoreTime)
             b = startBar;
-        while (b < GetNumBars() && clock >= GetBar (b)->m_scoreTime + GetBar (b)->GetTotalClocks())
+        while (b < score.GetNumBars() && clock >= score.GetBar (b)->m_scoreTime + score.GetBar (b)->GetTotalClocks())
             ++b;
-        if (b >= GetNumBars())
+        if (b >= score.GetNumBars())
             break; // the score is not extended
-        CTrkBar* tb = GetTrkBar (track, b);
+        CTrkBar* tb = score.GetTrkBar (track, b);
         if (! touched[(size_t) b])
         {
             touched[(size_t) b] = true;
@@ -88,7 +89,7 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
         TPendingNote rec {};
         rec.track = track;
         rec.bar = b;
-        rec.clock = (int32_t) (clock - GetBar (b)->m_scoreTime);
+        rec.clock = (int32_t) (clock - score.GetBar (b)->m_scoreTime);
         rec.startTick = (int32_t) std::min<int64_t> (clock, std::numeric_limits<int32_t>::max());
         rec.duration = (int32_t) std::clamp<int64_t> (n.length, kMinDuration, std::numeric_limits<int32_t>::max());
         rec.flags = TPendingNote::kUsed;
@@ -108,7 +109,7 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
     if (first < 0)
         return;
 
-    CTrack* target = GetTrack (track);
+    CTrack* target = score.GetTrack (track);
     // a percussion track: the notes take the voices of their drums, a single drum sits on a
     // one-line staff
     if (target->m_trackType == CTrack::kPercussion)
@@ -118,32 +119,32 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
                          : (int) std::clamp<int64_t> (minDistance, kMinGrid, 1 << 20);
     {
         TMeasuring measuring;
-        gTranscriber.Init (this, grid, true, true, false);
+        gTranscriber.Init (&score, grid, true, true, false);
         const int staves = std::max (1, target->GetNumStaves());
         gTranscriber.Notate (track, first, last, 0, staves - 1, 0);
         gTranscriber.Notate (track, first, last, 0, staves - 1, 1);
     }
-    if (m_pSelect != nullptr)
+    if (score.GetSelection() != nullptr)
     {
-        m_pSelect->ClearRects();
-        m_pSelect->SelectSpan (track, first, 0, track, last, GetBar (last)->GetTotalClocks());
+        score.GetSelection()->ClearRects();
+        score.GetSelection()->SelectSpan (track, first, 0, track, last, score.GetBar (last)->GetTotalClocks());
         TMeasuring measuring;
-        DocumentHost().ReduceRests (this, "Import", task);
+        DocumentHost().ReduceRests (&score, "Import", task);
     }
     for (int m = first; m <= last; ++m)
     {
-        CBar* bar = GetBar (m);
+        CBar* bar = score.GetBar (m);
         bar->BuildBeatChart (true);
-        if (CLine* line = m_bScrollMode ? &m_scrollLine : bar->GetLine())
+        if (CLine* line = score.IsScrollMode() ? score.GetLine (0) : bar->GetLine())
             line->Respace (false, false);
-        CTrkBar* tb = GetTrkBar (track, m);
+        CTrkBar* tb = score.GetTrkBar (track, m);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
             if (it->IsLive())
                 tb->PlaceRest (static_cast<CRest*> (it));
         tb->PackItems();
     }
-    FormatSystems (true, false, 0, nullptr);
-    if (m_pSelect != nullptr)
-        m_pSelect->ClearRects();
+    score.FormatSystems (true, false, 0, nullptr);
+    if (score.GetSelection() != nullptr)
+        score.GetSelection()->ClearRects();
     DocumentHost().Repaint (true);
 }
