@@ -9,6 +9,7 @@
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
+#include "audio/CTrackDevice.h"
 #include "libraries/CSoundMaps.h"
 #include "audio/TBus.h"
 #include "libraries/TSoundMapEntry.h"
@@ -77,36 +78,36 @@ int FindInstrumentImage (const int16_t soundId[8])
 }
 } // namespace
 
-void CTrack::ChangeDevice (int device, int libraryIndex, int channel, int voice)
+void CTrackDevice::ChangeDevice (CTrack& track, int device, int libraryIndex, int channel, int voice)
 {
-    TBus* bus = GetEngineInstrument();
+    TBus* bus = track.GetEngineInstrument();
     TBus* found = bus;
     if (bus != nullptr)
     {
         bus->RemoveSource (-1);
         bus->m_device = -1;
     }
-    for (auto& v : m_voices)
+    for (auto& v : track.m_voices)
         v.deviceId = v.instrumentId = -1;
     if (bus == nullptr)
-        bus = CreateEngineBus();
+        bus = track.CreateEngineBus();
     if (bus != nullptr && device != -1)
     {
         if (channel != -1)
-            SetChannel (voice, std::max (channel, 0));
+            track.SetChannel (voice, std::max (channel, 0));
         if (libraryIndex != -1)
-            SetLibraryIndex (-1, std::max (libraryIndex, 0));
-        if (device >= 2000 && gDevices.SetTrackOutput (this, device) == -1)
+            track.SetLibraryIndex (-1, std::max (libraryIndex, 0));
+        if (device >= 2000 && gDevices.SetTrackOutput (&track, device) == -1)
             device = 0;
         if (device < 2000)
-            gDevices.SetTrackDevice (this, device);
+            gDevices.SetTrackDevice (&track, device);
         return;
     }
-    SetChannel (-1, 0);
+    track.SetChannel (-1, 0);
     if (bus != nullptr)
         bus->SetChannelPair (0);
-    m_sourceBus = 0;
-    SetLibraryIndex (-1, 0);
+    track.m_sourceBus = 0;
+    track.SetLibraryIndex (-1, 0);
     if (found != nullptr)
     {
         found->SetChannelPair (0);
@@ -114,18 +115,18 @@ void CTrack::ChangeDevice (int device, int libraryIndex, int channel, int voice)
     }
 }
 
-void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, bool bLoad, bool bApply)
+void CTrackDevice::SetVoiceInstrument (CTrack& track, int device, int voice, int instrumentIndex, bool bLoad, bool bApply)
 {
     const int v = std::max (voice, 0);
-    if (m_voices[v].libraryIndex > 1000)
-        m_voices[v].libraryIndex = 0;
-    const int lib = m_voices[v].libraryIndex;
+    if (track.m_voices[v].libraryIndex > 1000)
+        track.m_voices[v].libraryIndex = 0;
+    const int lib = track.m_voices[v].libraryIndex;
 
     TSoundMapEntry entry {};
     if (instrumentIndex == -1)
     {
-        CopyVoiceName (0, gCurVoiceName);
-        if (! gSoundMaps.FindInstrument (device, lib, GetVoiceName (0), &entry))
+        track.CopyVoiceName (0, gCurVoiceName);
+        if (! gSoundMaps.FindInstrument (device, lib, track.GetVoiceName (0), &entry))
             return;
     }
     else if (! gSoundMaps.GetInstrument (device, lib, instrumentIndex, &entry, false))
@@ -135,15 +136,15 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
             int word = 0;
             juce::String name;
             if (gSoundMaps.GetBank (device, lib, 0, word, name))
-                SetBank (-1, word, true);
+                track.SetBank (-1, word, true);
         }
         return;
     }
-    SetSoundId (-1, entry.soundId);
+    track.SetSoundId (-1, entry.soundId);
 
     const juce::String name = Text64 (entry.name);
     if (name.isNotEmpty() && bLoad && (device < 3000 || gDevices.GetDeviceName (device, true).contains ("ARIA Player"))
-        && m_voices[0].instrumentId != -1)
+        && track.m_voices[0].instrumentId != -1)
     {
         // the library's menu tree names the group the sampler files the patch under; the
         // tree is read with the sound-map documents
@@ -152,25 +153,25 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
             group = group.substring (1);
         if (group.startsWithChar (' '))
             group = group.substring (1);
-        auto* timer = new CPluginLoadTimer (m_voices[0].instrumentId, device, lib, m_voices[0].channel, name, group, m_pScore, m_uniqueId);
+        auto* timer = new CPluginLoadTimer (track.m_voices[0].instrumentId, device, lib, track.m_voices[0].channel, name, group, track.m_pScore, track.m_uniqueId);
         timer->startTimer (100);
     }
 
     if (bApply)
     {
-        ApplyInstrument (voice, true, entry);
-        SetLibraryIndex (voice, std::max (lib, 0));
-        SetVoiceName (v, name);
+        ApplyInstrument (track, voice, true, entry);
+        track.SetLibraryIndex (voice, std::max (lib, 0));
+        track.SetVoiceName (v, name);
         if (voice <= 0)
         {
-            SetName (Text64 (entry.title));
-            SetAbbr (Text64 (entry.abbr));
+            track.SetName (Text64 (entry.title));
+            track.SetAbbr (Text64 (entry.abbr));
             if (bLoad)
-                LoadPlaybackFromSoundMaps();
+                track.LoadPlaybackFromSoundMaps();
             if (device >= 2000)
             {
                 std::vector<TNoteName> names;
-                if (gSoundMaps.GetNoteNames (device, lib, GetVoiceNameForLookup (v), m_soundIds[v], names))
+                if (gSoundMaps.GetNoteNames (device, lib, track.GetVoiceNameForLookup (v), track.m_soundIds[v], names))
                 {
                     std::vector<TDrumPart> map;
                     std::vector<bool> taken (names.size(), false);
@@ -178,32 +179,32 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
                         taken[i] = true;
                         map.push_back ({ names[i].pitch, names[i].head, names[i].staffPos, names[i].voice, 0 });
                     };
-                    if (m_trackType == CTrack::kPercussion)
+                    if (track.m_trackType == CTrack::kPercussion)
                     {
                         // pitches the track's heads use first, in pitch order
                         bool used[128] = {};
-                        for (int b = 0; b < GetNumTrkBars(); ++b)
-                            for (CScoreItem* it = nullptr; GetTrkBar (b)->GetNextAnyNote (it);)
+                        for (int b = 0; b < track.GetNumTrkBars(); ++b)
+                            for (CScoreItem* it = nullptr; track.GetTrkBar (b)->GetNextAnyNote (it);)
                             {
                                 auto* note = static_cast<CRawNote*> (it);
                                 for (int p = 0; p < note->m_numParts; ++p)
                                     used[note->GetHead (p)->pitch & 127] = true;
                             }
                         for (int pitch = 0; pitch < 128; ++pitch)
-                            for (size_t i = 0; i < names.size() && map.size() < (size_t) kNumDrumParts; ++i)
+                            for (size_t i = 0; i < names.size() && map.size() < (size_t) CTrack::kNumDrumParts; ++i)
                                 if (used[pitch] && ! taken[i] && names[i].pitch == pitch && names[i].name[0] != 0)
                                 {
                                     take (i);
                                     break;
                                 }
                     }
-                    for (size_t i = 0; i < names.size() && map.size() < (size_t) kNumDrumParts; ++i)
+                    for (size_t i = 0; i < names.size() && map.size() < (size_t) CTrack::kNumDrumParts; ++i)
                         if (! taken[i] && names[i].pitch <= 127 && names[i].name[0] != 0)
                             take (i);
-                    std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
-                    std::copy (map.begin(), map.end(), m_drumParts);
-                    if (m_trackType == CTrack::kPercussion)
-                        ApplyDrumMap (false);
+                    std::memset ((void*) track.m_drumParts, 0, sizeof track.m_drumParts);
+                    std::copy (map.begin(), map.end(), track.m_drumParts);
+                    if (track.m_trackType == CTrack::kPercussion)
+                        track.ApplyDrumMap (false);
                 }
             }
         }
@@ -229,105 +230,105 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
                 const int index = ArticulationKindEntry (k);
                 if (index < 0 || index >= TPlayback::kTableSize)
                     continue;
-                TPlayback& pb = m_articulations.entries[index];
-                gSoundMaps.FindArticulation (m_voices[0].deviceId, lib, GetVoiceNameForLookup (v), m_soundIds[v], ArticulationKindName (k), &pb);
+                TPlayback& pb = track.m_articulations.entries[index];
+                gSoundMaps.FindArticulation (track.m_voices[0].deviceId, lib, track.GetVoiceNameForLookup (v), track.m_soundIds[v], ArticulationKindName (k), &pb);
                 pb.channelNumber = pb.keySwitch0 = pb.keySwitch1 = pb.ctrlNum0 = pb.ctrlNum1 = pb.prgSwitch0 = pb.prgSwitch1 = 0;
                 pb.keySwitchVel0 = pb.keySwitchVel1 = 0;
             }
         }
     }
-    SendSetup();
-    SetVoicePitch (voice, (int8_t) entry.pitchOffset);
+    track.SendSetup();
+    track.SetVoicePitch (voice, (int8_t) entry.pitchOffset);
 }
 
-void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
+void CTrackDevice::ApplyInstrument (CTrack& track, int voice, bool bEntryClefs, TSoundMapEntry entry)
 {
     const int8_t pitchOffset = (int8_t) entry.pitchOffset;
     if (voice <= 0)
     {
         if (! bEntryClefs)
         {
-            entry.clef = m_clef;
-            entry.transposeClef = m_trackType >= CTrack::kPercussion ? m_clef : m_transposeClef;
+            entry.clef = track.m_clef;
+            entry.transposeClef = track.m_trackType >= CTrack::kPercussion ? track.m_clef : track.m_transposeClef;
         }
-        const int oldClef = m_clef;
-        const int oldPitch = m_voices[0].pitch;
-        SetName (Text64 (entry.title));
-        SetAbbr (Text64 (entry.abbr));
-        m_rangeHigh = entry.highNote;
-        m_rangeLow = entry.lowNote;
-        m_transposeSteps = entry.transpose;
+        const int oldClef = track.m_clef;
+        const int oldPitch = track.m_voices[0].pitch;
+        track.SetName (Text64 (entry.title));
+        track.SetAbbr (Text64 (entry.abbr));
+        track.m_rangeHigh = entry.highNote;
+        track.m_rangeLow = entry.lowNote;
+        track.m_transposeSteps = entry.transpose;
 
-        SetStemDir (voice, 0);
-        SetVoicePitch (voice, pitchOffset);
+        track.SetStemDir (voice, 0);
+        track.SetVoicePitch (voice, pitchOffset);
 
         if (const int row = FindInstrumentImage (entry.soundId); row >= 0)
-            m_imageIndex = row;
+            track.m_imageIndex = row;
 
         std::vector<TNoteName> kit;
-        if (gSoundMaps.GetNoteNames (0, 0, "Standard Kit", m_soundIds[0], kit))
+        if (gSoundMaps.GetNoteNames (0, 0, "Standard Kit", track.m_soundIds[0], kit))
         {
-            std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
-            const int n = std::min<int> ((int) kit.size(), kNumDrumParts);
+            std::memset ((void*) track.m_drumParts, 0, sizeof track.m_drumParts);
+            const int n = std::min<int> ((int) kit.size(), CTrack::kNumDrumParts);
             for (int i = 0; i < n; ++i)
-                m_drumParts[i] = { kit[(size_t) i].pitch, kit[(size_t) i].head, kit[(size_t) i].staffPos, kit[(size_t) i].voice, 0 };
-            SortDrumMap (n);
+                track.m_drumParts[i] = { kit[(size_t) i].pitch, kit[(size_t) i].head, kit[(size_t) i].staffPos, kit[(size_t) i].voice, 0 };
+            track.SortDrumMap (n);
         }
         else
-            LoadDefaultDrumMap();
+            track.LoadDefaultDrumMap();
 
         const int type = (entry.clef == 11 || entry.clef == 12) ? 3 : (entry.grandStaff != 0 ? 1 : 0);
-        SetStaffType (type, entry.clef, entry.transposeClef, true);
+        track.SetStaffType (type, entry.clef, entry.transposeClef, true);
         if (entry.numLines >= 0 && entry.numLines < 5)
-            m_lineMap = kLineMaps[entry.numLines];
+            track.m_lineMap = kLineMaps[entry.numLines];
         if (entry.clef == 11 && entry.staffPitch != 0)
         {
-            std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
-            m_drumParts[0].pitch = entry.staffPitch;
+            std::memset ((void*) track.m_drumParts, 0, sizeof track.m_drumParts);
+            track.m_drumParts[0].pitch = entry.staffPitch;
         }
         // A new pitch offset sounds the written notes elsewhere; moving them up and back again
         // would only re-place their rests and beams, so only the clef is repaired.
-        RepairForInstrument (m_clef, oldClef, oldPitch, oldPitch);
+        RepairForInstrument (track, track.m_clef, oldClef, oldPitch, oldPitch);
     }
 
-    if (m_voices[0].instrumentId == -1 && m_trackType == CTrack::kPercussion)
-        SetChannel (voice, 9);
+    if (track.m_voices[0].instrumentId == -1 && track.m_trackType == CTrack::kPercussion)
+        track.SetChannel (voice, 9);
     else if (entry.channel != -1)
-        SetChannel (voice, std::max<int> (entry.channel, 0));
+        track.SetChannel (voice, std::max<int> (entry.channel, 0));
 
     // the GM Players take no bank: their sounds are General MIDI's whatever the document says
-    const uint32_t bank = m_voices[0].deviceId >= 0 && m_voices[0].deviceId < 2 ? 0xffffff00u : entry.patchWord & 0xffffff00u;
+    const uint32_t bank = track.m_voices[0].deviceId >= 0 && track.m_voices[0].deviceId < 2 ? 0xffffff00u : entry.patchWord & 0xffffff00u;
     const int32_t patch = (int32_t) (bank | (uint8_t) entry.program);
-    SetPatchId (voice, patch, false);
+    track.SetPatchId (voice, patch, false);
     const int shown = std::max (voice, 0);
     if (patch != -1 && gCurMidi != nullptr)
-        gCurMidi->SendPatch (GetOutputDevice(), m_voices[shown].port, m_voices[shown].channel, patch, true);
+        gCurMidi->SendPatch (track.GetOutputDevice(), track.m_voices[shown].port, track.m_voices[shown].channel, patch, true);
 
     for (int v = 0; v < 8; ++v)
     {
         if (voice == -1 || v == voice)
-            m_voices[v].pitch = pitchOffset;
-        else if (m_voices[v].channel == m_voices[shown].channel && m_voices[v].patchId != -1)
-            m_voices[v].patchId = -1;
+            track.m_voices[v].pitch = pitchOffset;
+        else if (track.m_voices[v].channel == track.m_voices[shown].channel && track.m_voices[v].patchId != -1)
+            track.m_voices[v].patchId = -1;
     }
-    if (m_voices[shown].libraryIndex > 1000)
-        m_voices[shown].libraryIndex = 0;
-    if (! gSoundMaps.UsesPatchNames (m_voices[0].deviceId, m_voices[shown].libraryIndex))
-        for (auto& v : m_voices)
+    if (track.m_voices[shown].libraryIndex > 1000)
+        track.m_voices[shown].libraryIndex = 0;
+    if (! gSoundMaps.UsesPatchNames (track.m_voices[0].deviceId, track.m_voices[shown].libraryIndex))
+        for (auto& v : track.m_voices)
             v.patchId = -1;
 }
 
-void CTrack::RepairForInstrument (int newClef, int oldClef, int newPitch, int oldPitch)
+void CTrackDevice::RepairForInstrument (CTrack& track, int newClef, int oldClef, int newPitch, int oldPitch)
 {
-    if (m_pScore == nullptr || m_pScore->GetNumBars() == 0 || GetNumTrkBars() == 0)
+    if (track.m_pScore == nullptr || track.m_pScore->GetNumBars() == 0 || track.GetNumTrkBars() == 0)
         return;
     if (newClef != oldClef)
-        GetTrkBar (0)->ApplyClef (0, 0, oldClef);
-    if (newPitch == oldPitch || m_trackType >= CTrack::kPercussion)
+        track.GetTrkBar (0)->ApplyClef (0, 0, oldClef);
+    if (newPitch == oldPitch || track.m_trackType >= CTrack::kPercussion)
         return;
-    for (int b = 0; b < GetNumTrkBars(); ++b)
+    for (int b = 0; b < track.GetNumTrkBars(); ++b)
     {
-        CTrkBar* tb = GetTrkBar (b);
+        CTrkBar* tb = track.GetTrkBar (b);
         tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
         {
@@ -344,26 +345,26 @@ void CTrack::RepairForInstrument (int newClef, int oldClef, int newPitch, int ol
 
 // ---- the engine side
 
-void CTrack::SetSourceBus (int pair)
+void CTrackDevice::SetSourceBus (CTrack& track, int pair)
 {
-    if (TBus* bus = GetEngineInstrument())
+    if (TBus* bus = track.GetEngineInstrument())
         bus->SetChannelPair (pair);
-    m_sourceBus = pair;
+    track.m_sourceBus = pair;
 }
 
-void CTrack::SetInsertEnabled (int slot, bool on)
+void CTrackDevice::SetInsertEnabled (CTrack& track, int slot, bool on)
 {
-    if (TBus* bus = GetEngineInstrument())
+    if (TBus* bus = track.GetEngineInstrument())
         bus->SetInsertBypass (slot, ! on);
 }
 
-juce::String CTrack::GetDeviceName (bool bUserName) const
+juce::String CTrackDevice::GetDeviceName (const CTrack& track, bool bUserName)
 {
     if (gAudioEngine == nullptr)
         return {};
-    const int node = m_voices[0].instrumentId;
+    const int node = track.m_voices[0].instrumentId;
     if (node == -1)
-        return gAudioEngine->GetMidiOutputName (m_voices[0].deviceId, bUserName);
+        return gAudioEngine->GetMidiOutputName (track.m_voices[0].deviceId, bUserName);
     juce::String name = gAudioEngine->GetPluginName (node, false);
     if (name.isEmpty())
     {
@@ -373,35 +374,35 @@ juce::String CTrack::GetDeviceName (bool bUserName) const
     return name.replace ("Vienna Ensemble Pro", "VE PRO").replace ("Vienna Instruments Pro", "VI PRO");
 }
 
-int CTrack::GetEnginePartCount() const
+int CTrackDevice::GetEnginePartCount (const CTrack& track)
 {
-    const TBus* bus = GetEngineInstrument();
+    const TBus* bus = track.GetEngineInstrument();
     return bus != nullptr && gAudioEngine != nullptr ? gAudioEngine->GetNodePartCount (bus->GetSourceNode()) : 0;
 }
 
-juce::String CTrack::GetEnginePartName (int voice) const
+juce::String CTrackDevice::GetEnginePartName (const CTrack& track, int voice)
 {
-    if (GetEnginePartCount() <= 0)
+    if (GetEnginePartCount (track) <= 0)
         return {};
-    return gAudioEngine->GetNodePartName (m_voices[0].instrumentId, m_voices[std::clamp (voice, 0, 7)].port);
+    return gAudioEngine->GetNodePartName (track.m_voices[0].instrumentId, track.m_voices[std::clamp (voice, 0, 7)].port);
 }
 
-void CTrack::ShowInstrumentWindow()
+void CTrackDevice::ShowInstrumentWindow (CTrack& track)
 {
-    if (m_voices[0].instrumentId != -1 && gAudioEngine != nullptr)
-        gAudioEngine->ShowPluginWindow (m_voices[0].instrumentId, GetName (false));
+    if (track.m_voices[0].instrumentId != -1 && gAudioEngine != nullptr)
+        gAudioEngine->ShowPluginWindow (track.m_voices[0].instrumentId, track.GetName (false));
 }
 
 // ---- auditioned notes
 
-void CTrack::PlayNote (int pitch, int velocity, int voice, bool bWithOff)
+void CTrackDevice::PlayNote (CTrack& track, int pitch, int velocity, int voice, bool bWithOff)
 {
     if (gCurMidi == nullptr)
         return;
-    const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
+    const TTrackVoice& tv = track.m_voices[std::clamp (voice, 0, 7)];
     const int channel = (gChannelOverride != -1 ? gChannelOverride : tv.channel) & 15;
-    const int note = std::clamp (pitch + GetPlaybackTranspose() + tv.pitch, 0, 127);
-    const int device = GetOutputDevice();
+    const int note = std::clamp (pitch + track.GetPlaybackTranspose() + tv.pitch, 0, 127);
+    const int device = track.GetOutputDevice();
     gCurMidi->SendMessage (device, tv.port, juce::MidiMessage::noteOn (channel + 1, note, (juce::uint8) std::clamp (velocity, 0, 127)));
     if (! bWithOff)
         return;

@@ -4,6 +4,7 @@
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
+#include "audio/CTrackDevice.h"
 #include "libraries/CSoundMaps.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -92,7 +93,7 @@ void SaveUserPreset (int firstTrack, int count, int mode)
             WritePatch (*score->GetTrack (t), file);
 }
 
-bool CTrack::ReadPatch (const juce::XmlElement* patch)
+bool CTrackDevice::ReadPatch (CTrack& track, const juce::XmlElement* patch)
 {
     const juce::XmlElement* info = patch != nullptr ? patch->getChildByName ("Info") : nullptr;
     if (info == nullptr)
@@ -105,23 +106,23 @@ bool CTrack::ReadPatch (const juce::XmlElement* patch)
     const int lib = gSoundMaps.FindLibrary (id, library);
     if (id < 0)
         return false; // no device of that name here: nothing is applied
-    if (const juce::XmlElement* track = patch->getChildByName ("Track"))
-        ReadXML (*track, true);
-    ChangeDevice (id, lib, -1, -1);
+    if (const juce::XmlElement* saved = patch->getChildByName ("Track"))
+        track.ReadXML (*saved, true);
+    ChangeDevice (track, id, lib, -1, -1);
 
     static constexpr uint8_t kBass[4] = { 55, 50, 45, 40 };
     static constexpr uint8_t kBass5[5] = { 55, 50, 45, 40, 35 };
     static constexpr uint8_t kGuitar[6] = { 76, 71, 67, 62, 57, 52 };
-    auto setTunings = [this] (const uint8_t* t, int n) {
-        std::memset (m_tunings, 0, sizeof m_tunings);
-        std::memcpy (m_tunings, t, (size_t) n);
-        m_numStrings = (uint8_t) n;
+    auto setTunings = [&track] (const uint8_t* t, int n) {
+        std::memset (track.m_tunings, 0, sizeof track.m_tunings);
+        std::memcpy (track.m_tunings, t, (size_t) n);
+        track.m_numStrings = (uint8_t) n;
     };
-    if (m_trackType == CTrack::kTablature)
+    if (track.m_trackType == CTrack::kTablature)
     {
         int strings = 0;
         for (int bit = 15; bit >= 0 && strings < 8; --bit)
-            strings += (m_lineMap >> bit) & 1;
+            strings += (track.m_lineMap >> bit) & 1;
         if (strings == 4)
             setTunings (kBass, 4);
         else if (strings == 5)
@@ -130,16 +131,16 @@ bool CTrack::ReadPatch (const juce::XmlElement* patch)
             setTunings (kGuitar, 6);
         else
         {
-            std::memset (m_tunings, 60, sizeof m_tunings);
-            m_numStrings = (uint8_t) strings;
+            std::memset (track.m_tunings, 60, sizeof track.m_tunings);
+            track.m_numStrings = (uint8_t) strings;
         }
     }
-    else if (m_clef == 1)
+    else if (track.m_clef == 1)
         setTunings (kBass, 4);
     else
         setTunings (kGuitar, 6);
 
     if (const juce::XmlElement* state = patch->getChildByName ("State"); state != nullptr && gAudioEngine != nullptr)
-        gAudioEngine->ApplyNodeState (state, GetInstrumentId());
+        gAudioEngine->ApplyNodeState (state, track.GetInstrumentId());
     return true;
 }

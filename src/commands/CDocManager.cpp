@@ -2,6 +2,7 @@
 // the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/CommandIds.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include <map>
 #include "panels/CLibraryPanel.h"
@@ -754,5 +755,5 @@ TScoreCursor* CDocManager::GetCursor()
 void CDocManager::ShowTrackPluginWindow()
 {
     if (CTrack* track = GetCurrentTrack())
-        track->ShowInstrumentWindow();
+        CTrackDevice::ShowInstrumentWindow (*track);
 }

@@ -11,6 +11,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "audio/CDevices.h"
+#include "audio/CTrackDevice.h"
 #include "libraries/CSoundMaps.h"
 #include "audio/TBus.h"
 #include "libraries/TSoundMapEntry.h"
@@ -299,10 +300,10 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
         CTrack* track = score->GetTrack (t);
         track->SetName ({});
         track->SetAbbr ({});
-        track->ChangeDevice (device, request.libraryIndex, channel, request.voice);
+        CTrackDevice::ChangeDevice (*track, device, request.libraryIndex, channel, request.voice);
         if (IsNewPlugin (device))
             task->AddOrphanNode (track->GetInstrumentId());
-        track->SetVoiceInstrument (device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
+        CTrackDevice::SetVoiceInstrument (*track, device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
         if (score->m_bTransposed)
             score->SetTrackTransposed (t, true);
         BracketWithEqualNeighbours (*score, t);
@@ -483,7 +484,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
         const uint8_t clef = track->m_clef, tclef = track->m_transposeClef, staffSize = track->m_staffSize;
         const int32_t trackType = track->m_trackType;
         const uint16_t lineMap = track->m_lineMap, staffFlags = track->m_staffFlags;
-        if (! track->ReadPatch (patch))
+        if (! CTrackDevice::ReadPatch (*track, patch))
         {
             ok = false;
             break;

@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
+#include "audio/CTrackDevice.h"
 #include "audio/TBus.h"
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"
@@ -174,12 +175,12 @@ void CDocManager::ChooseSourceBus()
     {
         // one output: nothing to choose, the track takes its only pair at once
         menu.addItem (1, TRANS ("Mono Bus "), true, true);
-        t->SetSourceBus (0);
+        CTrackDevice::SetSourceBus (*t, 0);
     }
     const int r = RunMenu (menu, nullptr);
     if (r <= 0)
         return;
-    t->SetSourceBus (r - 1);
+    CTrackDevice::SetSourceBus (*t, r - 1);
     if (gMainView != nullptr)
         gMainView->RebuildMixer();
     MarkModified (CDocManager::MainOfShown());
@@ -216,7 +217,7 @@ void CDocManager::ChooseInstrumentPart (juce::Point<int> point, int track, int v
             main->SetPort (voice, part);
         MarkModified (CDocManager::MainOfShown());
     };
-    const int parts = t->GetEnginePartCount();
+    const int parts = CTrackDevice::GetEnginePartCount (*t);
     if (parts <= 0)
         setPart (0);
     else

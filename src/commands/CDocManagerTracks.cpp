@@ -4,6 +4,7 @@
 #include <memory>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "items/CLyric.h"
 #include "items/CText.h"
@@ -227,7 +228,7 @@ void CDocManager::SetTrackInsertEnabled (int track, int slot, bool enabled)
     const TTrackPair p = TracksOf (track);
     if (p.shown == nullptr)
         return;
-    p.ForBoth ([&] (CTrack* t, bool) { t->SetInsertEnabled (slot, enabled); });
+    p.ForBoth ([&] (CTrack* t, bool) { CTrackDevice::SetInsertEnabled (*t, slot, enabled); });
     MarkModified (CDocManager::MainOfShown());
     RefreshPlaySetup();
     if (gMixerView != nullptr)

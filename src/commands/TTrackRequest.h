@@ -12,7 +12,7 @@ struct TTrackRequest
     int32_t libraryIndex = 0; // sound-map library of the device
     int32_t number = -1;      // instrument entry; from 30000 a multi-part instrument of number - 29999 tracks
     uint8_t insertAfter = 0;  // insert after the given track instead of before it
-    uint8_t optionA = 0;      // last argument of CTrack::SetVoiceInstrument (apply the definition)
+    uint8_t optionA = 0;      // last argument of CTrackDevice::SetVoiceInstrument (apply the definition)
     uint8_t optionB = 0;      // second-to-last argument (load the instrument)
     uint8_t changeDevice = 0; // the instrument change sets device, library and channel (else the library only)
 

@@ -1,6 +1,7 @@
 #include "dialogs/CSoundsDlg.h"
 #include <algorithm>
 #include <cstring>
+#include "audio/CTrackDevice.h"
 #include "score/TrackVoiceLoop.h"
 #include "audio/CDevices.h"
 #include "libraries/CSoundMaps.h"
@@ -337,7 +338,7 @@ void CSoundsDlg::Apply()
         const int chosen = m_newDevice[r] == kNone ? -1 : m_newDevice[r];
         if (m_newInstrument[r] == -1)
         {
-            t->ChangeDevice (chosen, m_newLibrary[r], m_newChannel[r], 0);
+            CTrackDevice::ChangeDevice (*t, chosen, m_newLibrary[r], m_newChannel[r], 0);
             if (IsNewPlugin (chosen) && task != nullptr)
                 task->AddOrphanNode (t->GetInstrumentId());
             continue;
@@ -351,7 +352,7 @@ void CSoundsDlg::Apply()
             // an instrument picked from another library of the same device brings its library
             if (m_newLibrary[r] != -1)
                 t->SetLibraryIndex (-1, m_newLibrary[r]);
-            t->SetVoiceInstrument (current, -1, m_newInstrument[r], true, true);
+            CTrackDevice::SetVoiceInstrument (*t, current, -1, m_newInstrument[r], true, true);
         }
         else
         {
@@ -381,8 +382,8 @@ void CSoundsDlg::Apply()
                     device = lastNode + 3000;
                 }
             }
-            t->ChangeDevice (device, m_newLibrary[r], channel, 0);
-            t->SetVoiceInstrument (device, -1, m_newInstrument[r], true, true);
+            CTrackDevice::ChangeDevice (*t, device, m_newLibrary[r], channel, 0);
+            CTrackDevice::SetVoiceInstrument (*t, device, -1, m_newInstrument[r], true, true);
             lastNode = t->GetInstrumentId();
             if (IsNewPlugin (device) && task != nullptr)
                 task->AddOrphanNode (lastNode);

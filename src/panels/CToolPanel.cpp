@@ -3,6 +3,7 @@
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
 #include "app/TPreferences.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "panels/CChordPanel.h"
 #include "panels/CLyricPanel.h"
@@ -331,7 +332,7 @@ bool CToolPanel::KeyPressed (const juce::KeyPress& key)
                 if (sel->m_numSelected == 1)
                     if (CTrack* track = score->GetTrack (tb->m_track))
                         if (CHead* h = note->GetHead (0))
-                            track->PlayNote (h->pitch, h->onVelocity, note->GetVoice(), true);
+                            CTrackDevice::PlayNote (*track, h->pitch, h->onVelocity, note->GetVoice(), true);
                 tb->RedoAccidentals();
                 gDocManager.Repaint (false);
             }

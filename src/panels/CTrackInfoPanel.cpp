@@ -5,6 +5,7 @@
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "audio/CDevices.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "controls/CColorListenerList.h"
 #include "controls/CTheme.h"
@@ -324,7 +325,7 @@ void CTrackInfoPanel::buttonClicked (juce::Button* b)
     }
     if (b == &m_pluginBtn)
     {
-        edited->ShowInstrumentWindow();
+        CTrackDevice::ShowInstrumentWindow (*edited);
         return;
     }
     if (b == &m_showVoicesBox)

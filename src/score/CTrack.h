@@ -12,7 +12,6 @@ struct TBus;
 struct TExpressionDef;
 struct TFontStorage;
 struct TNoteName;
-struct TSoundMapEntry;
 template <typename T> class CStdArray;
 namespace juce { class PopupMenu; }
 
@@ -183,9 +182,6 @@ public:
     // The three bank bytes (bank's low byte ignored); -1 makes them 255 (not sent).
     void SetBank (int voice, int bank, bool bSend);
     void SetPatchId (int voice, int patchId, bool bSend);
-    // The program layer defines these two (audio/CTrackDevice.cpp).
-    void SetSourceBus (int pair);
-    void SetInsertEnabled (int slot, bool on);
     // Voice -1: the track's own flag; otherwise the track's flag or the voice's bit (voices
     // beyond the track's voice count: the track's flag only).
     bool IsMuted (int voice) const;
@@ -209,12 +205,6 @@ public:
     // The library bank matching the voice's bank bytes (true); "MSB,LSB" when none matches and
     // "None" when the library has no banks (false); "None" and true without a device.
     bool GetBankName (int voice, juce::String& out) const;
-    // The program layer defines these four (audio/CTrackDevice.cpp).
-    juce::String GetDeviceName (bool bUserName) const;
-    int GetEnginePartCount() const;
-    juce::String GetEnginePartName (int voice) const;
-    // The plug-in editor window of voice 0's instrument, opened or brought to front.
-    void ShowInstrumentWindow();
     // Item ids firstId + position; the number of items added.
     int AddControllerMenuItems (int voice, juce::PopupMenu& menu, int firstId) const;
     int AddKeySwitchMenuItems (int voice, juce::PopupMenu& menu, int firstId) const;
@@ -225,9 +215,6 @@ public:
     void SendShortMessage (int voice, int status, int data1, int data2);
     // Patch, volume (100 when unset) and controllers of all eight voices.
     void SendSetup();
-    // Auditions a note; with bWithOff the note-off follows 200 ms later from a timer (at once
-    // for velocity 0). Nothing without a hub. The program layer defines it (audio/CTrackDevice.cpp).
-    void PlayNote (int pitch, int velocity, int voice, bool bWithOff);
     // The switches of pb, or of expression index when pb is null, on the cursor's voice; the
     // channel chosen becomes gChannelOverride. A key switch's note-off follows 10 ms later from
     // a timer.
@@ -250,19 +237,7 @@ public:
     void SetExpressionDef (int index, const TExpressionDef& def);
     void LoadPlaybackFromSoundMaps();
 
-    // ---- output device and instrument (audio/CTrackDevice.cpp: the program layer defines them)
-    // device -1 none; libraryIndex and channel -1 keep; voice -1 all.
-    void ChangeDevice (int device, int libraryIndex, int channel, int voice);
-    // instrumentIndex -1 finds the instrument by voice 0's name.
-    void SetVoiceInstrument (int device, int voice, int instrumentIndex, bool bLoad, bool bApply);
-    void ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry);
-    void RepairForInstrument (int newClef, int oldClef, int newPitch, int oldPitch);
-
     // ---- user presets
-    // Reads one "Patch" into the track. false, with nothing changed, without "Info", without a
-    // device name or when no device has that name. The program layer defines it
-    // (audio/CTrackPresets.cpp).
-    bool ReadPatch (const juce::XmlElement* patch);
     // Every setting but identity, engine binding, track bars and expression names and fonts.
     void CopySettings (CTrack* dst) const;
 

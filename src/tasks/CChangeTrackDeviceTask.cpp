@@ -1,5 +1,6 @@
 #include "tasks/CChangeTrackDeviceTask.h"
 #include "app/AppGlobals.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -37,14 +38,14 @@ bool CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
     CTrack* track = score->GetTrack (m_track);
     if (request.changeDevice != 0)
     {
-        track->ChangeDevice (request.device, request.libraryIndex, request.channel, request.voice);
+        CTrackDevice::ChangeDevice (*track, request.device, request.libraryIndex, request.channel, request.voice);
         // a plug-in made for this change leaves the audio graph with the task's saved copies
         if (track->GetInstrumentId() != -1 && request.device >= 2000 && request.device < 3000)
             AddOrphanNode (track->GetInstrumentId());
     }
     else
         track->SetLibraryIndex (request.voice, request.libraryIndex);
-    track->SetVoiceInstrument (request.device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
+    CTrackDevice::SetVoiceInstrument (*track, request.device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
     track->SetDefaultTunings();
     if (transposed)
         score->SetTrackTransposed (m_track, true);

@@ -3,6 +3,7 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/TError.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CExplodeDlg.h"
 #include "items/CBeam.h"
@@ -164,7 +165,7 @@ void CExplodeTask::InsertTargetTracks()
         track->SetStaffType (0, 0, 0, true);
         bool free[16];
         const int channel = device >= 3000 ? srcChannel : std::max (0, score->FindFreeChannel (device, free));
-        track->ChangeDevice (device, 0, channel, -1);
+        CTrackDevice::ChangeDevice (*track, device, 0, channel, -1);
         track->SetPatch (-1, patch, false);
         track->SendSetup();
     }

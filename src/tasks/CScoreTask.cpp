@@ -1,4 +1,5 @@
 #include "tasks/CScoreTask.h"
+#include "audio/CTrackDevice.h"
 #include "tasks/SavedRecords.h"
 #include "panels/CEngraverPanel.h"
 #include "audio/CAudioEngine.h"
@@ -1142,7 +1143,7 @@ void SoundParts (CTrack* track, CScoreItem* item, int part, bool on)
     const int last = part == ALL_PARTS ? note->GetNumParts() - 1 : part;
     for (int i = first; i <= last; ++i)
         if (const CHead* h = note->GetHead (i))
-            track->PlayNote (h->pitch, on ? h->onVelocity : 0, note->GetVoice(), false);
+            CTrackDevice::PlayNote (*track, h->pitch, on ? h->onVelocity : 0, note->GetVoice(), false);
 }
 } // namespace
 

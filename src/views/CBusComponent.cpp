@@ -3,6 +3,7 @@
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
+#include "audio/CTrackDevice.h"
 #include "audio/TBus.h"
 #include "commands/CDocManager.h"
 #include "controls/CCallOutBox.h"
@@ -836,7 +837,7 @@ void CBusComponent::paint (juce::Graphics& g)
         if (m_midiOnly && m_type == kGroup)
             m_outputLabel = {};
         else if (m_midiOnly && m_type == kTrack && t != nullptr && t->m_voices[0].deviceId >= 2)
-            m_outputLabel = t->GetDeviceName (false);
+            m_outputLabel = CTrackDevice::GetDeviceName (*t, false);
     }
     else
         m_outputLabel = gMixerView != nullptr ? gMixerView->GetGroupStripName (m_output) : juce::String();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "controls/CChooseDynamic.h"
 #include "controls/ComboFillers.h"
@@ -382,7 +383,7 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
         case kShowInstrument:
             // the plug-in's window, titled with the track's name
             if (c.m_pTrack != nullptr && c.m_pTrack->m_voices[0].deviceId >= 2000)
-                c.m_pTrack->ShowInstrumentWindow();
+                CTrackDevice::ShowInstrumentWindow (*c.m_pTrack);
             return;
         case kShowInspector:
             if (gMainView != nullptr)

@@ -6,6 +6,7 @@
 #include "../playback/RecordingHub.h"
 #include "TestPaths.h"
 #include "audio/CDevices.h"
+#include "audio/CTrackDevice.h"
 #include "libraries/CSoundMaps.h"
 #include "audio/TBus.h"
 #include "libraries/TSoundMapEntry.h"
@@ -71,7 +72,7 @@ TEST_F (TrackDeviceTest, NoDeviceResetsTheRouting)
     t.SetChannel (-1, 5);
     t.SetLibraryIndex (-1, 3);
     t.m_sourceBus = 2;
-    t.ChangeDevice (-1, 1, 1, -1);
+    CTrackDevice::ChangeDevice (t, -1, 1, 1, -1);
     for (const auto& v : t.m_voices)
     {
         EXPECT_EQ (v.deviceId, -1);
@@ -88,7 +89,7 @@ TEST_F (TrackDeviceTest, AnUnroutablePlugInEndsOnTheFirstPlayer)
     auto s = MakeScore (1, 1);
     s->InitAudioEngine (true);
     CTrack& t = s->Tracks()[0];
-    t.ChangeDevice (2500, 0, 3, -1);
+    CTrackDevice::ChangeDevice (t, 2500, 0, 3, -1);
     EXPECT_EQ (t.m_voices[0].deviceId, 0);
     EXPECT_EQ (t.GetChannel (4), 3);
     EXPECT_EQ (t.GetOutputDevice(), 0);
@@ -98,14 +99,14 @@ TEST_F (TrackDeviceTest, EntriesMakePercussionAndGrandStaffTracks)
 {
     auto s = MakeScore (2, 1);
     CTrack& drums = s->Tracks()[0];
-    drums.ApplyInstrument (0, true, Entry ("Kit", 12));
+    CTrackDevice::ApplyInstrument (drums, 0, true, Entry ("Kit", 12));
     EXPECT_EQ (drums.m_trackType, 3);
     EXPECT_EQ (drums.GetChannel (0), 9);
     EXPECT_EQ (drums.GetName (true), "Kit");
     EXPECT_EQ (drums.m_rangeHigh, 100);
 
     CTrack& piano = s->Tracks()[1];
-    piano.ApplyInstrument (-1, true, Entry ("Piano", 0, true));
+    CTrackDevice::ApplyInstrument (piano, -1, true, Entry ("Piano", 0, true));
     EXPECT_EQ (piano.m_trackType, 1);
     EXPECT_EQ (piano.GetProgram (5), 4);
 }
@@ -119,7 +120,7 @@ TEST_F (TrackDeviceTest, APatchOnOneVoiceClearsAnotherOnItsChannel)
     t.SetPatchId (3, 0x00000009, false);
     t.SetChannel (3, 1);
     hub.sent.clear();
-    t.ApplyInstrument (1, true, Entry ("Flute", 0));
+    CTrackDevice::ApplyInstrument (t, 1, true, Entry ("Flute", 0));
     EXPECT_EQ (t.GetProgram (1), 4);
     EXPECT_EQ (t.GetPatch (2), -1);
     EXPECT_EQ (t.GetPatch (3), 9) << "another channel";
@@ -140,7 +141,7 @@ TEST_F (TrackDeviceTest, AnInstrumentsBankGoesToAMidiOutputButNotToAPlayer)
         violin.patchWord = 0x0102ffffu; // bankHigh 1, bankLow 2
         violin.program = 40;
         hub.sent.clear();
-        t.ApplyInstrument (-1, true, violin);
+        CTrackDevice::ApplyInstrument (t, -1, true, violin);
         EXPECT_EQ (hub.Text(), c.sent) << "device " << c.device;
     }
 }
@@ -155,7 +156,7 @@ TEST_F (TrackDeviceTest, ANewPitchOffsetLeavesTheWrittenNotesWhereTheyAre)
     TSoundMapEntry e = Entry ("Clarinet", 0);
     e.pitchOffset = 5; // voice pitch 5, written 2 steps down
     e.transpose = -2;
-    t.ApplyInstrument (0, true, e);
+    CTrackDevice::ApplyInstrument (t, 0, true, e);
     EXPECT_EQ (t.GetVoicePitch (0), 5);
     EXPECT_EQ (t.m_transposeSteps, -2);
     EXPECT_EQ (BarBytes (s->GetTrkBar (0, 0)), bar0);
@@ -180,7 +181,7 @@ TEST_F (TrackDeviceTest, NoToTheArticulationQuestionLeavesTheTable)
             EXPECT_TRUE (r.message.contains ("articulation: pizz\n"));
             return TModalAnswer { r.Button (2), {} };
         });
-        t.SetVoiceInstrument (0, 1, 0, false, true);
+        CTrackDevice::SetVoiceInstrument (t, 0, 1, 0, false, true);
     }
     EXPECT_EQ (asked, 1);
     EXPECT_EQ (std::memcmp (&before, &t.m_articulations, sizeof before), 0);
@@ -190,14 +191,14 @@ TEST_F (TrackDeviceTest, NoToTheArticulationQuestionLeavesTheTable)
             ++asked;
             return TModalAnswer { 1, {} };
         });
-        t.SetVoiceInstrument (0, 1, 0, false, true);
+        CTrackDevice::SetVoiceInstrument (t, 0, 1, 0, false, true);
     }
     EXPECT_EQ (asked, 2) << "asked once for both kinds";
     EXPECT_EQ (t.m_articulations.entries[2].keySwitch0, 0);
 
     // an index past the library does nothing
     t.SetVoiceName (1, "kept");
-    t.SetVoiceInstrument (0, 1, 7, false, true);
+    CTrackDevice::SetVoiceInstrument (t, 0, 1, 7, false, true);
     EXPECT_EQ (t.GetVoiceName (1), "kept");
 }
 
@@ -255,7 +256,7 @@ TEST_F (TrackDeviceTest, ReadingATablaturePresetResetsItsTunings)
     t.m_tunings[0] = 11;
     t.WriteXML (holder);
     patch.addChildElement (new juce::XmlElement (*holder.getFirstChildElement()));
-    ASSERT_TRUE (t.ReadPatch (&patch));
+    ASSERT_TRUE (CTrackDevice::ReadPatch (t, &patch));
     const uint8_t six[6] = { 76, 71, 67, 62, 57, 52 };
     EXPECT_EQ (std::memcmp (t.m_tunings, six, 6), 0);
     EXPECT_EQ (t.m_voices[0].deviceId, 0);
@@ -277,10 +278,10 @@ TEST_F (TrackDeviceTest, BrokenPresetsAreRefused)
         SCOPED_TRACE (text);
         auto xml = juce::parseXML (juce::String (text));
         ASSERT_NE (xml, nullptr);
-        EXPECT_FALSE (t.ReadPatch (xml.get()));
+        EXPECT_FALSE (CTrackDevice::ReadPatch (t, xml.get()));
         EXPECT_EQ (std::memcmp (before.data(), t.Bytes(), before.size()), 0);
     }
-    EXPECT_FALSE (t.ReadPatch (nullptr));
+    EXPECT_FALSE (CTrackDevice::ReadPatch (t, nullptr));
 }
 
 TEST_F (TrackDeviceTest, CopySettingsKeepsIdentityAndBinding)

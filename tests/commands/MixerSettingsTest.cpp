@@ -5,6 +5,7 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CPluginInstance.h"
+#include "audio/CTrackDevice.h"
 #include "audio/TBus.h"
 #include "score/CTrack.h"
 #include "views/CMixerView.h"
@@ -334,7 +335,7 @@ TEST_F (MixerSettingsTest, SourceBusMenuFollowsTheInstrumentsOutputs)
     }
     // a mono instrument takes pair 0 as soon as the menu opens
     Plug (t, 1, 0);
-    t->SetSourceBus (2);
+    CTrackDevice::SetSourceBus (*t, 2);
     AnswerMenu (0);
     gDocManager.ChooseSourceBus();
     EXPECT_EQ (t->m_sourceBus, 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "RecordingHub.h"
 #include "app/Flags.h"
+#include "audio/CTrackDevice.h"
 #include "audio/TBus.h"
 #include "items/CSymbol.h"
 #include "playback/CNoteOffTimer.h"
@@ -137,7 +138,7 @@ TEST_F (TrackVoicesTest, AuditionSendsTheOffFromATimerWhileTheMessageThreadRuns)
     t.SetVoicePitch (0, -12);
     bool ranMeanwhile = false;
     size_t sentWhenItRan = 0;
-    t.PlayNote (60, 100, 0, true);
+    CTrackDevice::PlayNote (t, 60, 100, 0, true);
     juce::MessageManager::callAsync ([&] {
         ranMeanwhile = true;
         sentWhenItRan = hub.sent.size();
@@ -155,7 +156,7 @@ TEST_F (TrackVoicesTest, AuditionSendsTheOffFromATimerWhileTheMessageThreadRuns)
 
     // velocity 0: the off follows at once
     hub.sent.clear();
-    t.PlayNote (60, 0, 0, true);
+    CTrackDevice::PlayNote (t, 60, 0, 0, true);
     EXPECT_EQ (hub.sent.size(), 2u);
 }
 

@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "commands/TNoteEvents.h"
 #include "items/CPitchUtil.h"
@@ -116,7 +117,7 @@ bool CNoteTools::InsertTyped (bool rest, bool selectPrevious)
     const int voice = c->m_voice;
     CTrack* track = c->m_pTrack;
     const bool ok = gDocManager.InsertNoteOrRest (ev, true, forceNew);
-    track->PlayNote (n.note, n.velocity, voice, true);
+    CTrackDevice::PlayNote (*track, n.note, n.velocity, voice, true);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
@@ -527,7 +528,7 @@ void CGraphicLane::PlayHeads (CRawNote* note, bool on, bool withOff)
         return;
     for (int i = 0; i < note->GetNumParts(); ++i)
         if (const CHead* h = note->GetHead (i); h->IsSelected())
-            track->PlayNote (h->pitch, on ? h->onVelocity : 0, note->GetVoice(), on && withOff);
+            CTrackDevice::PlayNote (*track, h->pitch, on ? h->onVelocity : 0, note->GetVoice(), on && withOff);
 }
 
 void CGraphicLane::Audition (int oldX, int newX)
@@ -593,9 +594,9 @@ void CGraphicLane::Audition (int oldX, int newX)
                 const bool inNew = hasNew && newClock >= start && newClock < end;
                 const bool inOld = hasOld && oldClock >= start && oldClock < end;
                 if (inNew && ! inOld)
-                    track->PlayNote (h->pitch, h->onVelocity, note->GetVoice(), false);
+                    CTrackDevice::PlayNote (*track, h->pitch, h->onVelocity, note->GetVoice(), false);
                 else if (inOld && ! inNew)
-                    track->PlayNote (h->pitch, 0, note->GetVoice(), false);
+                    CTrackDevice::PlayNote (*track, h->pitch, 0, note->GetVoice(), false);
             }
         }
         return true;

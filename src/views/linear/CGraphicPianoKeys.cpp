@@ -1,6 +1,7 @@
 #include "views/linear/CGraphicPianoKeys.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -94,7 +95,7 @@ void CGraphicPianoKeys::Sound (int key, bool on)
     if (gActiveScore == nullptr || key < 0)
         return;
     if (CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track))
-        track->PlayNote (key, on ? 100 : 0, 0, false);
+        CTrackDevice::PlayNote (*track, key, on ? 100 : 0, 0, false);
 }
 
 void CGraphicPianoKeys::mouseMove (const juce::MouseEvent& e)

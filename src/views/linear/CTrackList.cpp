@@ -1,5 +1,6 @@
 #include "views/linear/CTrackList.h"
 #include "app/Flags.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "commands/TTrackRequest.h"
 #include "controls/CTheme.h"
@@ -178,7 +179,7 @@ void CTrackList::mouseDown (const juce::MouseEvent& e)
                     gInspectorBtn->triggerClick();
             }
             else if (e.x < m_cells[(size_t) hit].m_imageRect.getRight())
-                s->GetTrack (hit)->ShowInstrumentWindow();
+                CTrackDevice::ShowInstrumentWindow (*s->GetTrack (hit));
             return;
         }
         m_dragTrack = hit;

@@ -1,4 +1,5 @@
 #include "views/linear/CTrackListCell.h"
+#include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "panels/CInfoPanel.h"
@@ -67,16 +68,16 @@ void CTrackListCell::Refresh()
         return;
     m_panKnob.setValue (t->GetPan (-1), juce::dontSendNotification);
     m_volumeSlider.setValue (t->GetVolume (-1), juce::dontSendNotification);
-    m_outputBtn.setButtonText (t->GetDeviceName (true));
+    m_outputBtn.setButtonText (CTrackDevice::GetDeviceName (*t, true));
     m_outputBtn.setTooltip (TRANS ("Output Device"));
     const int channel = t->GetChannel (0) + 1;
     m_channelBtn.setButtonText (juce::String (channel));
     m_channelBtn.setTooltip (TRANS ("Channel") + " " + juce::String (channel));
-    const int parts = t->GetEnginePartCount();
+    const int parts = CTrackDevice::GetEnginePartCount (*t);
     if (parts > 0)
     {
         m_partBtn.setButtonText (juce::String (t->GetPort (0) + 1));
-        m_partBtn.setTooltip (t->GetEnginePartName (0));
+        m_partBtn.setTooltip (CTrackDevice::GetEnginePartName (*t, 0));
     }
     m_partBtn.setVisible (parts > 0);
 }
