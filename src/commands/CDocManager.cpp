@@ -202,7 +202,7 @@ bool CDocManager::CloseScore (bool quitting)
     if (gFlags[kFlagSeqRunning] != 0)
         return false;
     const int tool = gCursorMode;
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     if (gActiveScore == nullptr)
         return true;
 

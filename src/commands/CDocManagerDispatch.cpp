@@ -142,7 +142,7 @@ void CDocManager::DoCommand (int id, int param)
     if (id == kCmdAddMarkOrBend)
     {
         // the pencil on palette 5 of the Symbols page with a bend tool adds a bend
-        const bool bend = gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 5 && gTool >= 16;
+        const bool bend = gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kGuitarPalette && gTool >= 16;
         const TCommandRow row = bend ? TCommandRow { kCmdAddMarkOrBend, kCmdAddMarkOrBend, "CAddBendTask", "Add Bend", TCommandRow::kId, 0,
                                                      TCommandRow::kToolMinus, 16, TCommandRow::kAlways,
                                                      TCommandRow::kNoDeselect }

@@ -5,10 +5,10 @@
 // kind (an empty key press: no key). Group 0 is dynamics and expressions, group 1
 // articulations and ornaments. Stored as "MetaKeys" inside the preferences' "Prefs".
 // Message thread only.
-extern juce::Array<juce::KeyPress> gDynamicsKeys;   // dynamics palette tools (0x5600 + i)
+extern juce::Array<juce::KeyPress> gDynamicsKeys;   // dynamics palette tools (kDynamicsCommands + i)
 extern juce::Array<juce::KeyPress> gExpressionKeys; // expression-library entries
-extern juce::Array<juce::KeyPress> gArticulationKeys; // articulation palette tools (0x5300 + i)
-extern juce::Array<juce::KeyPress> gOrnamentKeys;   // ornament palette tools (0x5200 + i)
+extern juce::Array<juce::KeyPress> gArticulationKeys; // articulation palette tools (kArticulationsCommands + i)
+extern juce::Array<juce::KeyPress> gOrnamentKeys;   // ornament palette tools (kOrnamentsCommands + i)
 
 // Entries a table can hold; the look-ups use at most 64.
 constexpr int kMaxMetaKeys = 256;

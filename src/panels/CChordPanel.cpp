@@ -603,9 +603,9 @@ void CChordPanel::PageActivated (bool active)
     {
         gTool = gToolExtra = 0;
         if (gTransport != nullptr)
-            gTransport->SelectToolSet (16, true);
+            gTransport->SelectToolSet (kChordsToolSet, true);
         else
-            gToolSet = 16;
+            gToolSet = kChordsToolSet;
         m_halfDimBox.setToggleState (gDocManager.GetChordHalfDim(), juce::dontSendNotification);
         m_replaceOmitBox.setToggleState (gDocManager.GetReplaceOmit(), juce::dontSendNotification);
         m_showFramesBox.setToggleState (gDocManager.GetShowGuitarFrames(), juce::dontSendNotification);
@@ -726,7 +726,7 @@ void CChordPanel::PollMidiChord()
     }
     ShowFrame (copy);
     gCurMidiQueue->Reset();
-    if (gCursorMode == 1 && gTextInputBox != nullptr && ! gTextInputBox->m_lyricMode)
+    if (gCursorMode == kPencil && gTextInputBox != nullptr && ! gTextInputBox->m_lyricMode)
     {
         juce::String name;
         BuildChordName (name, gGuitarLib, copy);

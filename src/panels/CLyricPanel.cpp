@@ -514,9 +514,9 @@ void CLyricPanel::PageActivated (bool shown)
         return;
     gTool = gToolExtra = 0;
     if (gTransport != nullptr)
-        gTransport->SelectToolSet (17, true);
+        gTransport->SelectToolSet (kLyricsToolSet, true);
     else
-        gToolSet = 17;
+        gToolSet = kLyricsToolSet;
     if (s != nullptr && ! s->IsEmpty())
     {
         const TScoreCursor& c = *s->ValidateCurrent();

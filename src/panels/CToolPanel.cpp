@@ -59,7 +59,7 @@ CToolPanel::CToolPanel()
     }
     else
         SavePaletteLayout (SetToolPanelXml());
-    ShowPalette (0, -1);
+    ShowPalette (kNotesPalette, -1);
 }
 
 CToolPanel::~CToolPanel()
@@ -195,14 +195,14 @@ int CToolPanel::GetCurrentSymbol (int& code, int& extra)
 {
     code = gTool;
     extra = gToolExtra;
-    if (gCursorMode != kPencil || gToolPanelPage != 0)
+    if (gCursorMode != kPencil || gToolPanelPage != kSymbolsPage)
         return gCursorMode != kPencil ? gCursorMode : gToolPanelPage;
     switch (gToolSet)
     {
-        case 2: GetPaletteSymbolCode (kArticulationsCommands + gTool, code, extra); break;
-        case 3: GetPaletteSymbolCode (kOrnamentsCommands + gTool, code, extra); break;
-        case 7: code += 70; break;
-        case 5:
+        case kArticulationsPalette: GetPaletteSymbolCode (kArticulationsCommands + gTool, code, extra); break;
+        case kOrnamentsPalette: GetPaletteSymbolCode (kOrnamentsCommands + gTool, code, extra); break;
+        case kJazzPalette: code += 70; break;
+        case kGuitarPalette:
             if (code >= 0 && code <= 25)
             {
                 static constexpr int kBases[4] = { 0, 8, 16, 24 };
@@ -213,7 +213,7 @@ int CToolPanel::GetCurrentSymbol (int& code, int& extra)
             break;
         default: break;
     }
-    if (gToolSet == 9 && code == 6)
+    if (gToolSet == kGraphicsPalette && code == 6)
     {
         code = 250;
         extra = 0;
@@ -224,8 +224,8 @@ int CToolPanel::GetCurrentSymbol (int& code, int& extra)
 void CToolPanel::RefreshToolSet()
 {
     const int page = gToolPanelPage;
-    if (gCursorMode == kPencil && page >= 1 && page <= 3)
-        gToolSet = 14 + page;
+    if (gCursorMode == kPencil && page >= kTextPage && page <= kLyricsPage)
+        gToolSet = PageToolSet (page);
     else if (m_pActiveBox != nullptr)
         m_pActiveBox->PublishTool();
 }
@@ -254,7 +254,7 @@ void CToolPanel::ToggleArticulationMode()
 
 void CToolPanel::OnTimer()
 {
-    if (gToolPanelPage == 0 && gCursorMode == kPencil && gToolSet == 0 && gTool <= 9)
+    if (gToolPanelPage == kSymbolsPage && gCursorMode == kPencil && gToolSet == kNotesPalette && gTool <= 9)
     {
         if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
             notes->StepInputPoll();
@@ -280,7 +280,7 @@ bool CToolPanel::KeyPressed (const juce::KeyPress& key)
             if (del || code == juce::KeyPress::spaceKey)
                 return true;
         }
-        else if (gToolPanelPage == 1)
+        else if (gToolPanelPage == kTextPage)
         {
             if (del || m_textPanel->HandleKey (key))
                 return true;
@@ -301,7 +301,7 @@ bool CToolPanel::KeyPressed (const juce::KeyPress& key)
         gDocManager.DoCommand (kQuickSymbolsCommand, -1);
         return true;
     }
-    const bool notesPencil = gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0
+    const bool notesPencil = gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette
                              && gFlags[kFlagStepInput] != 0 && gFlags[kFlagSeqRunning] != 1;
     CScore* score = gActiveScore;
     CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
@@ -369,7 +369,7 @@ void SelectTool (int set)
     if (CScore* score = gActiveScore)
     {
         TScoreCursor c = score->GetCursor();
-        const uint8_t flag = gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 8 ? 1 : 0;
+        const uint8_t flag = gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kDynamicsPalette ? 1 : 0;
         if (c.m_bShowDynamicRows != flag)
         {
             gDocManager.Repaint (false);

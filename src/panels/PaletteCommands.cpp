@@ -58,7 +58,7 @@ void DoPaletteCommand (int id)
         return;
     }
     const bool tupletKind = In (id, kFirstTupletKind, kLastTupletKind);
-    const bool notesPencil = gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0;
+    const bool notesPencil = gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette;
     const bool choose = nothingSelected || tupletKind
                         || (notesPencil && ((block == kNotesCommands && row < 23) || id == kToggleRestCommand));
     if (! choose)
@@ -74,29 +74,29 @@ void DoPaletteCommand (int id)
         gToolState.m_tupletTop = 0;
         gTupletInfo.tupletTop = id - kCmdSetToDuplet + 2;
         gTupletInfo.tupletBot = kTupletKindBottoms[id - kFirstTupletKind];
-        gToolPanel->SetActiveBox (0, 21);
+        gToolPanel->SetActiveBox (kNotesPalette, 21);
         return;
     }
     if (id == kToggleRestCommand)
     {
         const bool tuplet = gToolState.m_tupletTop != 0;
         const int value = gToolState.m_noteValue;
-        gToolPanel->SetActiveBox (0, value <= 8 ? value + 9 : value - 9);
+        gToolPanel->SetActiveBox (kNotesPalette, value <= 8 ? value + 9 : value - 9);
         if (tuplet)
         {
             gClickCount = 1;
-            gToolPanel->SetActiveBox (0, 21);
+            gToolPanel->SetActiveBox (kNotesPalette, 21);
         }
         return;
     }
     switch (block)
     {
-        case kNotesCommands: gToolPanel->SetActiveBox (0, row); break;
-        case kGroupsCommands: gToolPanel->SetActiveBox (1, row); break;
-        case kOrnamentsCommands: gToolPanel->SetActiveBox (3, row); break;
-        case kArticulationsCommands: gToolPanel->SetActiveBox (2, row); break;
-        case kJazzCommands: gToolPanel->SetActiveBox (7, row); break;
-        case kGuitarCommands: gToolPanel->SetActiveBox (5, row); break;
+        case kNotesCommands: gToolPanel->SetActiveBox (kNotesPalette, row); break;
+        case kGroupsCommands: gToolPanel->SetActiveBox (kGroupsPalette, row); break;
+        case kOrnamentsCommands: gToolPanel->SetActiveBox (kOrnamentsPalette, row); break;
+        case kArticulationsCommands: gToolPanel->SetActiveBox (kArticulationsPalette, row); break;
+        case kJazzCommands: gToolPanel->SetActiveBox (kJazzPalette, row); break;
+        case kGuitarCommands: gToolPanel->SetActiveBox (kGuitarPalette, row); break;
         default: break;
     }
 }

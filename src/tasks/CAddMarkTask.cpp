@@ -56,7 +56,7 @@ void CAddMarkTask::GetMarkOfCommand (int cmd, int& type, int& index, bool& artic
         return;
     }
     CToolPanel::GetCurrentSymbol (type, index);
-    articulation = gCursorMode == kPencil && gToolSet == 2;
+    articulation = gCursorMode == kPencil && gToolSet == kArticulationsPalette;
 }
 
 void CAddMarkTask::Execute()

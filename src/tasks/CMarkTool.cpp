@@ -39,7 +39,7 @@ CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
     m_bOnNote = true;
     auto* item = static_cast<CRawHead*> (note);
     int type = 0, index = 0;
-    if (gToolSet == 9)
+    if (gToolSet == kGraphicsPalette)
         type = kSymbolMark; // the symbol chooser's glyph
     else
         CToolPanel::GetCurrentSymbol (type, index);
@@ -145,7 +145,7 @@ void CMarkTool::Drag (TDragInfo* info)
 
 bool CMarkTool::InsertFreeSymbol()
 {
-    if (gCursorMode != kPencil || gToolPanelPage != 0 || m_pTrkBar == nullptr)
+    if (gCursorMode != kPencil || gToolPanelPage != kSymbolsPage || m_pTrkBar == nullptr)
         return false;
     const int set = gToolSet;
     if (set != kArticulations && set != kOrnaments && set != kGuitar && set != kJazz)

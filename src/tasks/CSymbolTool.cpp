@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr int kBarLinePalette = 11;
-constexpr int kGraphicsPalette = 9;
 
 void DeleteRests (CTrkBar* tb)
 {
@@ -34,7 +32,7 @@ CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId)
     if (item != nullptr || m_pTrkBar == nullptr)
         return;
     const TScoreCursor& c = m_cursor;
-    const bool barLines = gToolPanelPage == 0 && gToolSet == kBarLinePalette;
+    const bool barLines = gToolPanelPage == kSymbolsPage && gToolSet == kBarLinePalette;
     const bool twoBars = barLines && gTool == 6;
     CTrkBar* next = twoBars ? score->GetTrkBar (m_pTrkBar->m_track, m_pTrkBar->m_number + 1) : nullptr;
     if (twoBars && next == nullptr)
@@ -100,7 +98,6 @@ CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId)
         }
         sym.SetMute (mute);
     }
-    (void) kGraphicsPalette;
     m_pTrkBar->LinkChain();
     CScoreItem* placed = m_pTrkBar->InsertItem (&sym, true);
     if (placed == nullptr)

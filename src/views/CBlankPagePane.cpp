@@ -85,7 +85,7 @@ void CBlankPagePane::mouseMove (const juce::MouseEvent& e)
 
 void CBlankPagePane::mouseEnter (const juce::MouseEvent&)
 {
-    if (gCursorMode == kPencil && gToolPanelPage == 1)
+    if (gCursorMode == kPencil && gToolPanelPage == kTextPage)
         SetCursor (this, kCursorCross);
     else
         SetCursor (this, gCursorMode == kEraser ? kCursorEraser : kCursorArrow);
@@ -220,11 +220,11 @@ void CBlankPagePane::mouseUp (const juce::MouseEvent& e)
     }
     if (gCursorMode != kPencil)
         return;
-    if (gToolPanelPage == 1)
+    if (gToolPanelPage == kTextPage)
         EditText (e.getPosition(), nullptr);
-    else if (gToolPanelPage == 0 && gToolSet == 9 && gTool == 11)
+    else if (gToolPanelPage == kSymbolsPage && gToolSet == kGraphicsPalette && gTool == 11)
         gDocManager.LoadImage (true);
-    else if (gToolPanelPage == 2 && gChordPanel != nullptr)
+    else if (gToolPanelPage == kChordsPage && gChordPanel != nullptr)
         PlaceChordSymbol (gChordPanel->GetFrame(), e.getPosition());
 }
 

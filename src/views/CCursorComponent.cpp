@@ -19,7 +19,7 @@ constexpr int kFlat = 0xE260, kDoubleFlat = 0xE264;
 constexpr int kGraceSlash = 0xE564;
 const juce::Colour kPreviewGrey (0xff808080);
 
-bool NoteTool() { return gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0; }
+bool NoteTool() { return gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette; }
 
 
 // Draws into a context for the length of one paint and puts the artist back.

@@ -37,7 +37,7 @@ const juce::Colour kShadow (0xff555555);
 const juce::Colour kBand (0xffff0000);
 constexpr float kPreviewOpacity = 0.75f;
 
-bool NoteTool() { return gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0; }
+bool NoteTool() { return gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette; }
 } // namespace
 
 CPagePane::CPagePane()

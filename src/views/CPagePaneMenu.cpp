@@ -38,7 +38,7 @@ enum EPageMenuId
     kLockStaff = 30, kAddChordRow = 31,
     kDoubleBarline = 42, kStartRepeat = 43, kEndRepeat = 44, kFinalBarline = 45,
     kChannelDefault = 100, kByController = 1000, kByKeySwitch = 2000,
-    kTextMeasure = 5000, kTextPage = 5003, kExpression = 5004, kDynamic = 5005
+    kTextMeasure = 5000, kPageText = 5003, kExpression = 5004, kDynamic = 5005
 };
 
 juce::String Dots (const char* label) { return TRANS (label) + "..."; }
@@ -177,7 +177,7 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     menu.addSubMenu (TRANS ("Measure"), measure);
 
     juce::PopupMenu text;
-    text.addItem (kTextPage, Dots ("Page"));
+    text.addItem (kPageText, Dots ("Page"));
     text.addItem (kTextMeasure, Dots ("Measure"));
     text.addItem (kTextMeasure + 1, Dots ("System"));
     text.addItem (kTextMeasure + 2, Dots ("Rehearsal"));
@@ -186,7 +186,7 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     menu.addItem (kExpression, Dots ("Expression"));
 
     menu.addSeparator();
-    if (gToolPanelPage == 2 && c.m_pStaff != nullptr && c.m_pStaff->m_numChordRows <= 3)
+    if (gToolPanelPage == kChordsPage && c.m_pStaff != nullptr && c.m_pStaff->m_numChordRows <= 3)
         menu.addItem (kAddChordRow, TRANS ("Add Chord Row"));
     menu.addSeparator();
     if (c.m_pTrack != nullptr)
@@ -321,13 +321,13 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
         case kTextMeasure:
         case kTextMeasure + 1:
         case kTextMeasure + 2:
-        case kTextPage:
+        case kPageText:
         {
             // the pencil's text of that kind at the click, so that it lands by the clicked
             // staff; the tool state put back
             const int mode = gCursorMode, page = gToolPanelPage, set = gToolSet, tool = gTool, extra = gToolExtra;
-            gCursorMode = 1;
-            gToolPanelPage = 1;
+            gCursorMode = kPencil;
+            gToolPanelPage = kTextPage;
             gTool = result - kTextMeasure;
             EditText (p, nullptr);
             gCursorMode = mode;
@@ -342,8 +342,8 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
             // the pencil's Shift-click expression at the click, the tool state put back after
             const int mode = gCursorMode, page = gToolPanelPage, tool = gTool;
             const uint8_t shift = gFlags[kFlagShift];
-            gCursorMode = 1;
-            gToolPanelPage = 1;
+            gCursorMode = kPencil;
+            gToolPanelPage = kTextPage;
             gTool = 4;
             gFlags[kFlagShift] = 1;
             InsertExpression (p);

@@ -106,12 +106,12 @@ private:
     juce::Point<int> m_last;
 };
 
-bool IsNoteTool() { return gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0; }
+bool IsNoteTool() { return gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette; }
 
 // The pencil's expression tool with Shift: the expression is chosen and placed at the release.
 bool IsShiftExpressionTool (const juce::MouseEvent& e)
 {
-    return gCursorMode == kPencil && gToolPanelPage == 1 && gTool == 4 && e.mods.isShiftDown();
+    return gCursorMode == kPencil && gToolPanelPage == kTextPage && gTool == 4 && e.mods.isShiftDown();
 }
 
 void DeselectEverything (CScore* s)

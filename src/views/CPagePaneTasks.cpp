@@ -119,7 +119,7 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e)
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* item = s->GetCursor().m_pItem;
     // only while the Text page is up: elsewhere the tool is a note value or a symbol
-    if (savedMode == kPencil && m_bOverItem && gToolPanelPage == 1)
+    if (savedMode == kPencil && m_bOverItem && gToolPanelPage == kTextPage)
         ShowTextTypeOf (item);
     try
     {
@@ -454,7 +454,7 @@ CDragTask* MakeBarLineTool (CScore* s)
 // Shift one chosen from the library menu, placed and finished at once.
 CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, bool above)
 {
-    if (gCursorMode != kPencil || gToolPanelPage != 1 || (gTool != 4 && gTool != 5))
+    if (gCursorMode != kPencil || gToolPanelPage != kTextPage || (gTool != 4 && gTool != 5))
         return nullptr;
     TScoreCursor c = s->GetCursor();
     c.m_pPagePane = pane;
@@ -573,25 +573,25 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
     CScore* s = GetScore();
     if (s->GetMainScore() != nullptr || gCursorMode != kPencil)
         return nullptr;
-    if (gToolPanelPage == 1)
+    if (gToolPanelPage == kTextPage)
         return EditText (e.getPosition(), item);
-    if (gToolPanelPage == 3)
+    if (gToolPanelPage == kLyricsPage)
     {
-        SelectTool (17);
+        SelectTool (kLyricsToolSet);
         BeginLyricEntry (this);
         return nullptr;
     }
-    if (gToolPanelPage == 2)
+    if (gToolPanelPage == kChordsPage)
     {
         BeginChordEntry (this, true);
         return nullptr;
     }
-    if (gToolPanelPage != 0)
+    if (gToolPanelPage != kSymbolsPage)
         return nullptr;
     CDragTask* task = nullptr;
     switch (gToolSet)
     {
-        case 0:
+        case kNotesPalette:
         {
             auto* note = new CInsertNoteTask();
             TScoreCursor pc = s->GetCursor();
@@ -607,17 +607,17 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             task = note;
             break;
         }
-        case 1: task = MakeGroupTool (s, item); break;
-        case 2:
-        case 3:
-        case 7: task = MakeMarkTool (s, item); break;
-        case 4: task = new CInsertTask (s, item, kCmdSetNoteHead); break;
-        case 5:
-            task = gTool < 16 ? MakeMarkTool (s, item) : StartTool<CBendTool> (s, "Insert Guitar Bend", 5);
+        case kGroupsPalette: task = MakeGroupTool (s, item); break;
+        case kArticulationsPalette:
+        case kOrnamentsPalette:
+        case kJazzPalette: task = MakeMarkTool (s, item); break;
+        case kNoteHeadsPalette: task = new CInsertTask (s, item, kCmdSetNoteHead); break;
+        case kGuitarPalette:
+            task = gTool < 16 ? MakeMarkTool (s, item) : StartTool<CBendTool> (s, "Insert Guitar Bend", kGuitarPalette);
             break;
-        case 6: task = new CDrumTool (s, NoteOrRest (item)); break;
-        case 10: task = StartTool<CClefTool> (s, "Insert Clef", 10); break;
-        case 8:
+        case kDrumsPalette: task = new CDrumTool (s, NoteOrRest (item)); break;
+        case kClefsPalette: task = StartTool<CClefTool> (s, "Insert Clef", kClefsPalette); break;
+        case kDynamicsPalette:
         {
             auto* dyn = new CInsertDynamicTask();
             if (! dyn->Begin (s, gTool < 16 ? "Insert Dynamic" : "Insert Hairpin"))
@@ -628,7 +628,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             task = dyn;
             break;
         }
-        case 9:
+        case kGraphicsPalette:
             // the rubber band that saves a picture of the page; the image and shape tools come
             // with their dialogs and tools
             if (gTool == kSymbolTextTool)
@@ -665,7 +665,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
                 task = band;
             }
             break;
-        case 11: task = MakeBarLineTool (s); break;
+        case kBarLinePalette: task = MakeBarLineTool (s); break;
         default: break;
     }
     return task;
@@ -677,7 +677,7 @@ CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
     if (s == nullptr || s->IsEmpty())
         return nullptr;
     gArtist->SetGraphics (GetMeasureGraphics());
-    if (gCursorMode == kPencil && gToolPanelPage == 1 && (gTool == 4 || gTool == 5))
+    if (gCursorMode == kPencil && gToolPanelPage == kTextPage && (gTool == 4 || gTool == 5))
         return InsertExpressionAt (this, s, p, AboveStaff (s, p));
     auto task = std::make_unique<CEditTextTask>();
     if (! task->Begin (s, "Edit Text"))
@@ -686,7 +686,7 @@ CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
     TRect r { p.x, p.y - 10, 20, 20 };
     if (item != nullptr)
         r = item->GetRect();
-    else if (gToolPanelPage == 1 && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
+    else if (gToolPanelPage == kTextPage && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
         r.x = c.m_pBar->SlotToX (0);
     const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (100, 0) : 0;
     const juce::Rectangle<int> anchor (r.x - grow, r.y - grow, std::max (0, r.w + 2 * grow), std::max (0, r.h + 2 * grow));
@@ -922,7 +922,7 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
         at.m_pItem = item;
         at.m_slot = static_cast<CBarItem*> (item)->m_slot;
         s->SetCursor (at);
-        SelectTool (17);
+        SelectTool (kLyricsToolSet);
         BeginLyricEntry (this);
         return true;
     }

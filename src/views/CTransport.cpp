@@ -159,7 +159,7 @@ void CTransport::Setup()
 
     m_progressBar = std::make_unique<CProgressBar>();
     m_timePane = std::make_unique<CTimePane>();
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     addAndMakeVisible (m_timePane.get());
     m_timePane->ShowMeasureDisplay (gPrefs.m_bShowTimeCode == 0);
     m_timePane->ShowTempoMeter (gShowTempoMeter);

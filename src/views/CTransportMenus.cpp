@@ -69,10 +69,10 @@ void CTransport::ShowToolMenu()
 {
     juce::PopupMenu menu;
     InitPopupMenu (&menu);
-    menu.addItem (1, TRANS ("Select Tool (Esc)"), true, gCursorMode == 0);
-    menu.addItem (2, TRANS ("Hand Tool (H)"), true, gCursorMode == 4);
-    menu.addItem (3, TRANS ("Scale Tool"), true, gCursorMode == 3);
-    menu.addItem (4, TRANS ("Zoom Tool (Z)"), true, gCursorMode == 5);
+    menu.addItem (1, TRANS ("Select Tool (Esc)"), true, gCursorMode == kSelectTool);
+    menu.addItem (2, TRANS ("Hand Tool (H)"), true, gCursorMode == kHandTool);
+    menu.addItem (3, TRANS ("Scale Tool"), true, gCursorMode == kScaleTool);
+    menu.addItem (4, TRANS ("Zoom Tool (Z)"), true, gCursorMode == kZoomTool);
     TransportMenuCallback (ShowMenu (menu, &m_selectBtn), this, 2);
 }
 

@@ -210,7 +210,7 @@ bool ContentComp::perform (const InvocationInfo& invocation)
             {
                 if (In (id, kCmdOpenSymbolTools, kCmdOpenLyricTools))
                 {
-                    static const int kToolSets[4] = { 0, 15, 16, 17 };
+                    static const int kToolSets[4] = { kNotesPalette, kTextToolSet, kChordsToolSet, kLyricsToolSet };
                     if (gMainView != nullptr)
                         gMainView->ShowPanel (CMainView::kToolPanel, true); // the page shows in the opened panel
                     SelectTool (kToolSets[id - kCmdOpenSymbolTools]);

@@ -148,7 +148,7 @@ void ContentComp::GetPaletteInfo (int id, juce::ApplicationCommandInfo& info)
     {
         static const char* const kCategories[6] = { "Note Palette",         "Group Palette", "Ornament Palette",
                                                     "Articulation Palette", "Jazz Palette",  "Guitar Palette" };
-        const int block = (id - 0x5000) >> 8;
+        const int block = (id - kNotesCommands) >> 8;
         category = block >= 0 && block < 6 ? kCategories[block] : "Palette";
     }
     FillText (info, id, category);

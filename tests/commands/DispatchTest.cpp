@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         gToolPanelPage = gToolSet = gTool = 0;
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
         gFlags[kFlagNudging] = 0;
         DocManagerTest::TearDown();
     }
@@ -135,9 +135,9 @@ TEST_F (DispatchTest, NoteValuesOnBeamsAloneRegroupThem)
 
 TEST_F (DispatchTest, MarkOrBendByTheTool)
 {
-    gCursorMode = 1;
-    gToolPanelPage = 0;
-    gToolSet = 5;
+    gCursorMode = kPencil;
+    gToolPanelPage = kSymbolsPage;
+    gToolSet = kGuitarPalette;
     gTool = 17;
     gDocManager.DoCommand (13613, -1);
     auto* bend = dynamic_cast<CCruise*> (m_score->GetUndoEntry (m_score->GetUndoCount() - 1));
@@ -145,7 +145,7 @@ TEST_F (DispatchTest, MarkOrBendByTheTool)
     EXPECT_EQ (bend->GetName(), "Add Bend");
     EXPECT_EQ (bend->GetParam(), 1);
     EXPECT_FALSE (bend->GetAutoDeselect());
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     // the mark task: nothing is selected, so no mark is added and no step is left
     const int count = m_score->GetUndoCount();
     gDocManager.DoCommand (13613, -1);

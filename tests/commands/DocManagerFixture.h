@@ -29,7 +29,7 @@ protected:
         gPrefs.m_autoSaveFolder = File ("Backups").getFullPathName();
         gPrefs.m_bNewDialog = 0;
         gLastCommand = -1;
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
         m_script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
             m_requests.push_back (r);
             return answer ? answer (r) : TModalAnswer {};

@@ -78,7 +78,7 @@ protected:
     }
     void MidiOn()
     {
-        gCursorMode = 1;
+        gCursorMode = kPencil;
         ShowPanel();
         if (! Panel().IsMidiInputOn())
             Panel().buttonClicked (&Panel().m_midiBtn);
@@ -194,7 +194,7 @@ TEST_F (ChordPanelTest, AFailedNameDoesNotMakeTheNextOneFail)
 
 TEST_F (ChordPanelTest, KeysTypedQuicklyBuildOneNameAndAPauseStartsANewOne)
 {
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     ShowPanel();
     TypeKeys ("ebm7");
     EXPECT_EQ (gChordKeyBuffer, "ebm7");
@@ -270,7 +270,7 @@ TEST_F (ChordPanelTest, APlayedChordTheLibraryDoesNotKnowChangesNothing)
 
 TEST_F (ChordPanelTest, ATypedNameIsBoundedInLength)
 {
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     ShowPanel();
     for (int i = 0; i < 200; ++i)
         TypeKeys ("7");

@@ -406,7 +406,7 @@ TEST_F (LyricPanelTest, TheWheelOverTheFontButtonStepsTheFont)
 TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
 {
     CScore* s = OpenQuarters();
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     ShowPanel();
     EXPECT_EQ (gToolSet, 17);
     gToolPanel->SelectTab (0, false);

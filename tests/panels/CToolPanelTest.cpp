@@ -172,7 +172,7 @@ TEST_F (ToolPanelTest, CurrentSymbolTranslatesTheSelectedTool)
     for (const auto& c : cases)
     {
         gCursorMode = c.mode;
-        gToolPanelPage = 0;
+        gToolPanelPage = kSymbolsPage;
         gToolSet = c.set;
         gTool = c.tool;
         gToolExtra = c.extra;

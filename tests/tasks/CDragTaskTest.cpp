@@ -553,8 +553,8 @@ struct ToolState
 TEST_F (DragTask, RepeatSymbolsReplaceTheRestsOrAreRefusedInTheLastMeasure)
 {
     ToolState keep;
-    gToolPanelPage = 0;
-    gToolSet = 11;
+    gToolPanelPage = kSymbolsPage;
+    gToolSet = kBarLinePalette;
     for (int b = 0; b < 2; ++b)
     {
         gTrkBar = Bar (b);

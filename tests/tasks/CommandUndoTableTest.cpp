@@ -30,7 +30,7 @@ struct CommandUndoTable : NoteTaskTest
     void TearDown() override
     {
         m_file.deleteFile();
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
         gToolPanelPage = gToolSet = gTool = 0;
         NoteTaskTest::TearDown();
     }
@@ -106,14 +106,14 @@ TEST_F (CommandUndoTable, UndoAndRedoGiveTheSavedBytes)
         if (c.id == 13613)
         {
             // the pencil on the bends palette: tool 39 is the slide
-            gCursorMode = 1;
-            gToolPanelPage = 0;
-            gToolSet = 5;
+            gCursorMode = kPencil;
+            gToolPanelPage = kSymbolsPage;
+            gToolSet = kGuitarPalette;
             gTool = 39;
         }
         CheckUndoRedoBytes ([&] {
             gDocManager.DoCommand (c.id, c.param);
-            gCursorMode = 0;
+            gCursorMode = kSelectTool;
             gTool = 0;
         });
     }

@@ -49,8 +49,8 @@ protected:
     }
     static void ChordPencil()
     {
-        gCursorMode = 1;
-        gToolPanelPage = 2;
+        gCursorMode = kPencil;
+        gToolPanelPage = kChordsPage;
     }
     static CTextInputBox* Box() { return gTextInputBox; }
     static void TypeAndEnd (const juce::String& text, int key)
@@ -191,7 +191,7 @@ TEST_F (ChordEntryTest, AChordPlayedOnTheMidiInputFinishesTheOpenBox)
     CScore* s = OpenNotes();
     ChordPencil();
     gToolPanel->SelectTab (2, false);
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     CChordPanel& panel = gToolPanel->GetChordPanel();
     ASSERT_TRUE (panel.ParseChordName ("dm"));
     panel.buttonClicked (&panel.m_midiBtn);

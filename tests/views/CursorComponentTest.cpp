@@ -111,9 +111,9 @@ protected:
         PageFixture::SetUp();
         ASSERT_TRUE (m_score.SetupNewScore (2, 4, true));
         gScore = gActiveScore = gMainScore = &m_score;
-        gCursorMode = 1;
-        gToolPanelPage = 0;
-        gToolSet = 0;
+        gCursorMode = kPencil;
+        gToolPanelPage = kSymbolsPage;
+        gToolSet = kNotesPalette;
         gInsertController = -1;
         gToolState.m_noteValue = 3;
         gToolState.m_dots = gToolState.m_tupletTop = gToolState.m_accidental = 0;
@@ -124,7 +124,7 @@ protected:
 
     void TearDown() override
     {
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
         gInsertController = -1;
         gToolState.m_noteValue = 3;
         gToolState.m_dots = gToolState.m_tupletTop = gToolState.m_accidental = 0;
@@ -283,7 +283,7 @@ TEST_F (CursorComponentTest, RestsGraceNotesAndOtherTools)
 
     // another tool: the preview hides itself
     gInsertController = -1;
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     Paint (0);
     EXPECT_TRUE (m_spy.Of ("head").empty());
     EXPECT_FALSE (m_preview.isVisible());

@@ -43,8 +43,8 @@ protected:
     }
     static void LyricPencil()
     {
-        gCursorMode = 1;
-        gToolPanelPage = 3;
+        gCursorMode = kPencil;
+        gToolPanelPage = kLyricsPage;
     }
     static CTextInputBox* Box() { return gTextInputBox; }
     static void Type (const juce::String& text)
@@ -200,8 +200,8 @@ TEST_F (LyricEntryTest, TheVerseOfTheEditedSyllableIsKeptForTheNextBoxes)
     CloseTextInputBox();
 
     // a double click on the verse-2 syllable with the select tool edits it in its verse
-    gCursorMode = 0;
-    gToolPanelPage = 0;
+    gCursorMode = kSelectTool;
+    gToolPanelPage = kSymbolsPage;
     auto lyrics = Lyrics (0);
     ASSERT_EQ (lyrics.size(), 1u);
     ASSERT_EQ (lyrics[0]->GetVerse(), 1);
@@ -239,7 +239,7 @@ TEST_F (LyricEntryTest, AnotherToolPageClosesTheBoxAndShowsTheSyllableAgain)
     ASSERT_TRUE (Lyrics (0)[0]->IsHidden());
     Box()->timerCallback();
     EXPECT_NE (Box(), nullptr) << "still the pencil on the Lyrics page";
-    gToolPanelPage = 0;
+    gToolPanelPage = kSymbolsPage;
     Box()->timerCallback();
     EXPECT_EQ (Box(), nullptr);
     EXPECT_FALSE (Lyrics (0)[0]->IsHidden());

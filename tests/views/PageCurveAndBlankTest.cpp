@@ -54,7 +54,7 @@ protected:
 TEST_F (PageCurveTest, ACurveFromTopToBottomLineGoesFrom127To0AsOneStep)
 {
     CScore* s = OpenNotes();
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     gInsertController = 7;
     gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
@@ -94,7 +94,7 @@ TEST_F (PageCurveTest, AStraightCurveReplacesOnlyItsControllerBetweenItsEnds)
             d->SetData (ctrl, 33);
         }
     });
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     gInsertController = 7;
     gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
@@ -121,7 +121,7 @@ TEST_F (PageCurveTest, AStraightCurveReplacesOnlyItsControllerBetweenItsEnds)
 TEST_F (PageCurveTest, ACurveRunningPastTheLastMeasureKeepsInsideTheScore)
 {
     CScore* s = OpenNotes (2);
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     gInsertController = 7;
     gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
@@ -159,7 +159,7 @@ TEST_F (PageCurveTest, ACurveRunningPastTheLastMeasureKeepsInsideTheScore)
 TEST_F (PageCurveTest, ACurveWhilePlayingOrBeforeTheFirstPaintChangesNothing)
 {
     CScore* s = OpenNotes();
-    gCursorMode = 1;
+    gCursorMode = kPencil;
     gInsertController = 7;
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* bar = s->GetBar (0);
@@ -296,7 +296,7 @@ TEST_F (BlankPageTest, TheErasersClickDeletesThePageItemItPresses)
                 at = { x, y };
     ASSERT_GE (at.x, 0);
     const int live = s->GetNumPageItems();
-    gCursorMode = 2;
+    gCursorMode = kEraser;
     pane->mouseDown (AtPane (pane, at, juce::ModifierKeys::leftButtonModifier));
     pane->mouseUp (AtPane (pane, at, {}));
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Items");

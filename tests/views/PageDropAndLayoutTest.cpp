@@ -632,7 +632,7 @@ TEST_F (PageDropTest, AHollywoodLineMovesByThePagesUnitsPerPixelOfTheZoom)
 {
     CScore* s = OpenHollywood (&Pane);
     ASSERT_GT (s->GetBar (0)->m_hollywood.centerHPos, 0) << "the signature was drawn";
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     for (auto [zoom, units] : { std::pair { 75, 4 }, { 100, 3 }, { 375, 1 }, { 400, 1 } })
     {
         SCOPED_TRACE (zoom);

@@ -587,7 +587,7 @@ TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
 
     name = findName();
     ASSERT_GE (name.x, 0);
-    gCursorMode = 2; // the eraser
+    gCursorMode = kEraser; // the eraser
     Click (name);
     EXPECT_EQ (s->GetNumGroupNames(), 0);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Remove Group Name");
@@ -868,7 +868,7 @@ protected:
     }
     static void Pencil (int page, int set, int tool)
     {
-        gCursorMode = 1;
+        gCursorMode = kPencil;
         gToolPanelPage = page;
         gToolSet = set;
         gTool = tool;

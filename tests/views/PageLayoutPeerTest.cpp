@@ -39,7 +39,7 @@ protected:
         for (int wait = 0; wait < 30 && ! Pane()->IsPainted(); ++wait)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         ASSERT_TRUE (Pane()->IsPainted());
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
     }
     void TearDown() override
     {
@@ -174,7 +174,7 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     CScore* s = gActiveScore;
     ASSERT_EQ (s->GetNumTracks(), 2);
     const juce::String first = s->GetTrack (0)->GetName (false), second = s->GetTrack (1)->GetName (false);
-    gCursorMode = 4;
+    gCursorMode = kHandTool;
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     CStaff* cello = Staff (0, 1);
@@ -331,8 +331,8 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     EXPECT_EQ (s->GetTrack (1)->GetName (false), s->GetTrack (0)->GetName (false));
 
     // the pencil on the Lyrics page under bar 1's first note: "la-lo" and Return
-    gCursorMode = 1;
-    gToolPanelPage = 3;
+    gCursorMode = kPencil;
+    gToolPanelPage = kLyricsPage;
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     note = FirstNoteOf (*s, 0, 0);
@@ -352,7 +352,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     EXPECT_EQ (LyricsOf (*s, 0, 0), (std::vector<L> { { 0, "la", true }, { 480, "lo", false } }));
 
     // a double click on "la" shows it again in the box, with its hyphen
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     CTrkBar* tb = s->GetTrkBar (0, 0);
     tb->LinkChain();
     CScoreItem* la = nullptr;
@@ -372,8 +372,8 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     ASSERT_NE (gTextInputBox, nullptr);
     EXPECT_EQ (gTextInputBox->getText(), "la-");
     CloseTextInputBox();
-    gCursorMode = 0;
-    gToolPanelPage = 0;
+    gCursorMode = kSelectTool;
+    gToolPanelPage = kSymbolsPage;
     EXPECT_EQ (s->GetUndoCount(), undo + 3) << "the duplicate and one step per syllable";
 
     // the title 40 pixels right

@@ -44,9 +44,9 @@ public:
 
     static void Apply()
     {
-        gCursorMode = 1;
-        gToolPanelPage = 0;
-        gToolSet = 0;
+        gCursorMode = kPencil;
+        gToolPanelPage = kSymbolsPage;
+        gToolSet = kNotesPalette;
         gToolState.m_noteValue = 3; // quarter
         gToolState.m_dots = 0;
         gToolState.m_accidental = 0;
@@ -67,7 +67,7 @@ protected:
     {
         MainViewTest::SetUp();
         m_mode = gCursorMode;
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
     }
     void TearDown() override
     {

@@ -241,9 +241,9 @@ protected:
     CScore* Open()
     {
         CScore* s = OpenNotes();
-        gCursorMode = 1;
-        gToolPanelPage = 0;
-        gToolSet = 0;
+        gCursorMode = kPencil;
+        gToolPanelPage = kSymbolsPage;
+        gToolSet = kNotesPalette;
         return s;
     }
     // The point of bar `bar`'s slot at a staff position of the first staff.

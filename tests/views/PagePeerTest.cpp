@@ -475,7 +475,7 @@ TEST_F (EmptyPagePeerTest, PressesOnAScoreWithoutMeasuresSelectAndInsertNothing)
         EXPECT_EQ (s->GetUndoCount(), 0) << mode;
         EXPECT_EQ (gDragTask, nullptr);
     }
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 

@@ -83,8 +83,8 @@ protected:
     }
     static void TextPencil (int kind)
     {
-        gCursorMode = 1;
-        gToolPanelPage = 1;
+        gCursorMode = kPencil;
+        gToolPanelPage = kTextPage;
         gTool = kind;
     }
     // A score whose bar 1 holds the measure text "dolce".
@@ -94,7 +94,7 @@ protected:
         TextPencil (0);
         AnswerText ([] (CTextEditDlg& d) { Type (d, "dolce"); }, true);
         Click (Bar1());
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
         EXPECT_EQ (TrackTexts (1).size(), 1u);
         return s;
     }
@@ -213,8 +213,8 @@ TEST_F (PageTextTest, ALineBreakOrASecondFontGivesTheStyledForm)
         EXPECT_EQ (d.m_field.getText(), "molto vivace");
         EXPECT_EQ (d.m_field.getHighlightedRegion(), juce::Range<int> (6, 12));
     }, true);
-    gToolPanelPage = 1;
-    gCursorMode = 1;
+    gToolPanelPage = kTextPage;
+    gCursorMode = kPencil;
     Click (Bar1() + juce::Point<int> (0, 60));
     texts = TrackTexts (1);
     ASSERT_EQ (texts.size(), 2u);

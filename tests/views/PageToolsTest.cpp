@@ -90,7 +90,7 @@ protected:
     // The pointer tool's Alt-click there.
     static void AltClick (juce::Point<int> p)
     {
-        gCursorMode = 0;
+        gCursorMode = kSelectTool;
         Pane()->mouseMove (At (p, juce::ModifierKeys::altModifier));
         Pane()->mouseDown (At (p, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
         Pane()->mouseUp (At (p, juce::ModifierKeys::altModifier));
@@ -184,7 +184,7 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
         juce::Graphics g (image);
         Pane()->paintEntireComponent (g, false);
     }
-    gCursorMode = 2;
+    gCursorMode = kEraser;
     gArtist->SetGraphics (GetMeasureGraphics());
     CLine* line = s->GetLine (0);
     const int gapY = (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
@@ -214,7 +214,7 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
 TEST_F (PageToolsTest, TheErasersRubberBandClearsWhatItMeetsOnRelease)
 {
     CScore* s = OpenNotes();
-    gCursorMode = 2;
+    gCursorMode = kEraser;
     const auto a = HeadOf (Notes()[0]);
     CStaff* st = s->GetLine (0)->GetStaff (0);
     const juce::Point<int> from { a.x - 20, st->GetTopLineY (0) - 5 * (int) st->GetSpaceSize (0) };
@@ -260,7 +260,7 @@ TEST_F (PageToolsTest, TheEraserOnTheInstrumentNamesClearsThemAndUndoBringsThemB
         }
     ASSERT_GE (on.x, 0);
     const std::string before = TaskCheck::Saved (*s);
-    gCursorMode = 2;
+    gCursorMode = kEraser;
     Pane()->mouseMove (At (on, {}));
     Click (on);
     EXPECT_EQ (gDragTask, nullptr);
@@ -278,8 +278,8 @@ namespace
 // The pencil on the Symbols page with one palette's tool, clicked (or dragged) at p.
 void UseTool (int palette, int tool)
 {
-    gCursorMode = 1;
-    gToolPanelPage = 0;
+    gCursorMode = kPencil;
+    gToolPanelPage = kSymbolsPage;
     gToolSet = palette;
     gTool = tool;
 }
@@ -496,7 +496,7 @@ TEST_F (PageToolsTest, ADoubleClickOnAPedalLineEditsItsPlayback)
     ASSERT_FALSE (pedals[0]->IsMute());
     const auto onLine = PointOnPedalLine (s, pedals[0]);
     ASSERT_GE (onLine.x, 0);
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     const int undo = s->GetUndoCount();
     juce::String title;
     answer = [&title] (const TModalRequest& r) {
@@ -722,9 +722,9 @@ TEST_F (PageToolsTest, ADynamicGoesIntoTheClickedMeasureAfterTheHoverMetAnotherO
             n += it->IsDynamic() ? 1 : 0;
         return n;
     };
-    gCursorMode = 1;
-    gToolPanelPage = 0;
-    gToolSet = 8;
+    gCursorMode = kPencil;
+    gToolPanelPage = kSymbolsPage;
+    gToolSet = kDynamicsPalette;
     gTool = 6; // f
     // the pointer rests on the first note of measure 1, then presses on the paper under the
     // staff in measure 3, where nothing is hit

@@ -261,8 +261,8 @@ TEST_F (ScoreViewTest, NoteToolHidesThePointerAndShowsThePreviewOverTheStaves)
 {
     CScore* s = OpenLong();
     LoadCursors();
-    gCursorMode = 1;
-    gToolPanelPage = gToolSet = 0;
+    gCursorMode = kPencil;
+    gToolPanelPage = gToolSet = kNotesPalette;
     gInsertController = -1;
     CPagePane& pane = *ScoreView().GetPagePane (0);
     CCursorComponent& preview = pane.GetCursorComponent();
@@ -285,19 +285,19 @@ TEST_F (ScoreViewTest, NoteToolHidesThePointerAndShowsThePreviewOverTheStaves)
     EXPECT_TRUE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
 
     // another pencil tool: a cross-hair, no preview
-    gToolSet = 3;
+    gToolSet = kOrnamentsPalette;
     pane.mouseMove (EventAt (pane, over));
     EXPECT_FALSE (preview.isVisible());
     EXPECT_FALSE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NoCursor));
 
     // while the sequencer runs only the arrow
-    gToolSet = 0;
+    gToolSet = kNotesPalette;
     gFlags[kFlagSeqRunning] = 1;
     pane.mouseMove (EventAt (pane, over));
     EXPECT_FALSE (preview.isVisible());
     EXPECT_TRUE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
     gFlags[kFlagSeqRunning] = 0;
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     FreeCursors();
 }
 

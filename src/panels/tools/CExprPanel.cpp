@@ -129,7 +129,7 @@ void CExprPanel::mouseDown (const juce::MouseEvent& e)
     if (index < 0)
         return;
     m_selection = gToolExtra = index;
-    SelectTool (15);
+    SelectTool (kTextToolSet);
     gToolExtra = index;
     if (e.getNumberOfClicks() == 2)
     {

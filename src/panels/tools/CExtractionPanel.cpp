@@ -74,7 +74,7 @@ void CExtractionPanel::mouseDown (const juce::MouseEvent& e)
     if (cell < 0)
         return;
     m_selection = gToolExtra = cell;
-    SelectTool (15);
+    SelectTool (kTextToolSet);
     gToolExtra = cell;
     m_dragDef = TExpressionDef();
     m_dragDef.SetName (gExtractionTexts[cell]); // cut to whole characters

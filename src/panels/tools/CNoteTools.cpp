@@ -97,7 +97,7 @@ void CNoteTools::ClearAccidentals()
     if (m_extra == 14)
     {
         m_extra = gToolState.m_noteValue > 8 ? 13 : 0;
-        if (gToolSet == 0)
+        if (gToolSet == kNotesPalette)
             gToolExtra = m_extra;
     }
     repaint();
@@ -108,7 +108,7 @@ void CNoteTools::SelectCell (int cell)
     auto& ts = gToolState;
     const int value = GetValue (cell);
     if (gToolPanel != nullptr)
-        gToolPanel->SetActiveBox (0, -1);
+        gToolPanel->SetActiveBox (kNotesPalette, -1);
     if (ts.m_accidental != 0)
     {
         ClearAccidentals();
@@ -229,8 +229,8 @@ void CNoteTools::ApplyToSelection (int cell)
     const TToolState saved = gToolState;
     gToolState.m_accidental = 0;
     SelectCell (cell);
-    SelectTool (0);
-    if (gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0)
+    SelectTool (kNotesPalette);
+    if (gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette)
     {
         if (gToolState.m_accidental > 0)
         {
@@ -325,7 +325,7 @@ void CNoteTools::ShowArticulationMenu()
 {
     juce::PopupMenu menu;
     InitPopupMenu (&menu);
-    const auto& rows = GetToolTips (2);
+    const auto& rows = GetToolTips (kArticulationsPalette);
     juce::OwnedArray<CDrawMarkPane> panes; // deleted when the menu has closed
     for (int i = 0; i < 18 && i < (int) rows.size(); ++i)
     {

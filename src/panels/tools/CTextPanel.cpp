@@ -106,7 +106,7 @@ void CTextPanel::PageActivated (bool shown)
     resized();
     gTool = m_textType;
     gToolExtra = m_textType == kPartExtraction ? m_extractionPanel.GetSelection() : m_exprPanel.GetSelection();
-    SelectTool (15);
+    SelectTool (kTextToolSet);
     gTool = m_textType;
     gToolExtra = m_textType == kPartExtraction ? m_extractionPanel.GetSelection() : m_exprPanel.GetSelection();
     if (isShowing())

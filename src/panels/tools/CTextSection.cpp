@@ -55,5 +55,5 @@ void CTextSection::mouseDown (const juce::MouseEvent& e)
     m_selRow = row;
     if (auto* page = dynamic_cast<CTextPanel*> (getParentComponent()))
         page->SetTextType (row);
-    SelectTool (15);
+    SelectTool (kTextToolSet);
 }

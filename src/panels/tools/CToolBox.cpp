@@ -132,15 +132,15 @@ juce::String CToolBox::CellTip (int cell) const
     juce::String tip;
     if (juce::isPositiveAndBelow (value, (int) rows.size()))
         tip = TRANS (rows[(size_t) value].name);
-    else if (m_toolSet == 4 && value >= 18)
+    else if (m_toolSet == kNoteHeadsPalette && value >= 18)
         tip = TRANS ("Number") + " " + juce::String (value - 18);
     int base = -1;
     switch (m_toolSet)
     {
-        case 0: base = kNotesCommands; break;
-        case 1: base = kGroupsCommands; break;
-        case 2: base = kArticulationsCommands; break;
-        case 3: base = kOrnamentsCommands; break;
+        case kNotesPalette: base = kNotesCommands; break;
+        case kGroupsPalette: base = kGroupsCommands; break;
+        case kArticulationsPalette: base = kArticulationsCommands; break;
+        case kOrnamentsPalette: base = kOrnamentsCommands; break;
         default: break;
     }
     if (base >= 0 && tip.isNotEmpty())
@@ -184,7 +184,7 @@ void CToolBox::mouseDown (const juce::MouseEvent& e)
         }
         else
             SelectCell (cell);
-        if (! m_bStandalone && ! m_bQuick && ! (m_toolSet == 9 && cell >= 7 && cell <= 10))
+        if (! m_bStandalone && ! m_bQuick && ! (m_toolSet == kGraphicsPalette && cell >= 7 && cell <= 10))
             SelectTool (m_toolSet);
     }
     if (gScoreView != nullptr)
@@ -228,13 +228,13 @@ void CToolBox::ApplyToSelection (int cell)
     SelectCell (cell);
     const int value = GetValue (cell);
     SelectTool (m_toolSet);
-    if (gCursorMode == kPencil && gToolPanelPage == 0)
+    if (gCursorMode == kPencil && gToolPanelPage == kSymbolsPage)
     {
         switch (gToolSet)
         {
-            case 3: gDocManager.DoCommand (kOrnamentsCommands + value, -1); break;
-            case 2: gDocManager.DoCommand (kArticulationsCommands + value, -1); break;
-            case 8:
+            case kOrnamentsPalette: gDocManager.DoCommand (kOrnamentsCommands + value, -1); break;
+            case kArticulationsPalette: gDocManager.DoCommand (kArticulationsCommands + value, -1); break;
+            case kDynamicsPalette:
                 if (CScore* score = gActiveScore)
                 {
                     TScoreCursor c = score->GetCursor();
@@ -247,14 +247,14 @@ void CToolBox::ApplyToSelection (int cell)
                     score->SetCursor (c);
                 }
                 break;
-            case 4: gDocManager.DoCommand (kCmdSetNoteHead, -1); break;
-            case 5:
-            case 7: gDocManager.DoCommand (kCmdAddMarkOrBend, -1); break;
-            case 1:
+            case kNoteHeadsPalette: gDocManager.DoCommand (kCmdSetNoteHead, -1); break;
+            case kGuitarPalette:
+            case kJazzPalette: gDocManager.DoCommand (kCmdAddMarkOrBend, -1); break;
+            case kGroupsPalette:
                 if (juce::isPositiveAndBelow (gTool, 10) && kGroupToolCommands[gTool] >= 0)
                     gDocManager.DoCommand (kGroupToolCommands[gTool], -1);
                 break;
-            case 11:
+            case kBarLinePalette:
                 if (value == 7)
                     gDocManager.DoCommand (kCmdFirstEnding, 0);
                 break;
@@ -306,7 +306,7 @@ void CToolBox::paint (juce::Graphics& g)
 
 void CToolBox::PaintCell (juce::Graphics& g, int cell)
 {
-    if (m_toolSet == 0 && cell == 33)
+    if (m_toolSet == kNotesPalette && cell == 33)
         return;
     const auto r = GetCellBounds (cell);
     const juce::Rectangle<int> inner (r.getX() + 1, r.getY() + 1, m_cellSize - 1, m_cellSize - 1);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/ToolIds.h"
 #include "controls/CPane.h"
 
 // One palette of the tool panel: a grid of square cells, each the icon of one tool cut from the
@@ -58,7 +59,7 @@ protected:
     bool m_enabled[kMaxCells] {};
     bool m_bQuickCopy = false;
     bool m_bQuick = false;
-    int32_t m_toolSet = 0;
+    int32_t m_toolSet = kNotesPalette;
     int32_t m_columns = 9;
     int32_t m_rows = 0;
     int32_t m_count = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/ToolIds.h"
 
 // One palette of the tool panel: its id (the tool-set id), name and icon strip resource.
 struct TPaletteInfo
@@ -9,6 +10,5 @@ struct TPaletteInfo
 };
 
 constexpr int kNumPalettes = 13;
-constexpr int kMixerPalette = 12;
 // The palettes in their default order, the Mixer first.
 extern const TPaletteInfo gPaletteTable[kNumPalettes];

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
+#include "app/ToolIds.h"
 
 class CNoteTools;
 
@@ -55,7 +56,6 @@ extern int32_t& gInsertController;
 extern juce::String& gExtractionWord;
 extern int32_t& gExtractionKind;
 constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTool = 4, kZoomTool = 5;
-constexpr int kChordsPage = 2, kLyricsPage = 3;
 
 // Step-input spelling: 0 "Normal", 1 "Force to Sharps", 2 "Force to Flats" (not stored).
 extern int32_t gStepSpelling;

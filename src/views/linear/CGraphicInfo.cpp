@@ -221,7 +221,7 @@ void CGraphicInfo::SetKeysHeight (int h)
 
 void CGraphicInfo::SyncToolMode()
 {
-    m_toolMode = gCursorMode == 2 ? 2 : gCursorMode == 1 ? 1 : 0;
+    m_toolMode = gCursorMode == kEraser ? 2 : gCursorMode == kPencil ? 1 : 0;
     SetToolButtons();
 }
 

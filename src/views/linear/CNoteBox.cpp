@@ -26,7 +26,7 @@ int CNoteBox::CommandOfCell (int cell)
 {
     if (! juce::isPositiveAndBelow (cell, kCells))
         return 0; // a press between the cells does nothing
-    return 0x5000 + NoteBoxValue (cell);
+    return kNotesCommands + NoteBoxValue (cell);
 }
 
 void CNoteBox::mouseDown (const juce::MouseEvent& e)
@@ -37,7 +37,7 @@ void CNoteBox::mouseDown (const juce::MouseEvent& e)
     if (gTransport != nullptr)
         gTransport->SetCursorMode (1, -1);
     else
-        gCursorMode = 1;
+        gCursorMode = kPencil;
     DoPaletteCommand (command);
 }
 

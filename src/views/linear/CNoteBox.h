@@ -19,7 +19,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent&) override {}
 
-    // The palette command of a cell (0x5000 + its value), 0 outside the cells.
+    // The palette command of a cell (kNotesCommands + its value), 0 outside the cells.
     static int CommandOfCell (int cell);
     // Takes the note-input globals and marks the cells from them.
     void SyncToolState();

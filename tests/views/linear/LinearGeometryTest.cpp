@@ -293,7 +293,7 @@ TEST (NoteBoxTest, CellsPerformTheNotePaletteCommandOfTheirValue)
 TEST (NoteBoxTest, APressOnSharpTakesThePencil)
 {
     const int mode = gCursorMode;
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     CNoteBox box;
     const auto at = box.GetCellBounds (13).getCentre().toFloat();
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -301,7 +301,7 @@ TEST (NoteBoxTest, APressOnSharpTakesThePencil)
     box.mouseDown (juce::MouseEvent (source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, t, at, t, 1, false));
     EXPECT_EQ (gCursorMode, 1);
     // a press between the cells leaves everything as it was
-    gCursorMode = 0;
+    gCursorMode = kSelectTool;
     const juce::Point<float> outside (-5.0f, -5.0f);
     box.mouseDown (juce::MouseEvent (source, outside, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, t, outside, t, 1, false));
     EXPECT_EQ (gCursorMode, 0);
