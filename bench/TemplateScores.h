@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "items/CBarNumber.h"
+#include "libraries/InstrumentTable.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -43,6 +44,8 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
         track->m_flags |= CTrack::kShowAbbr;
         track->SetClef (in.clef, true);
         track->SetPatch (-1, in.program, false);
+        // the inspector's and mixer's picture of the instrument, not the first row's piano
+        track->m_imageIndex = FindInstrumentByName (in.name, in.program, -1);
         track->m_rangeLow = in.low;
         track->m_rangeHigh = in.high;
         track->m_transposeSteps = in.transpose;

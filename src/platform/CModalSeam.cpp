@@ -112,14 +112,19 @@ juce::File CModalSeam::ChooseFile (const juce::String& title, const juce::File& 
     request.start = start;
     request.patterns = patterns;
     request.warnAboutOverwriting = warnAboutOverwriting;
-    return Run (request, [&]
+    return Run (request, [&] { return ShowFileChooser (request); }).file;
+}
+
+TModalAnswer CModalSeam::ShowFileChooser (const TModalRequest& request)
+{
+    TModalAnswer answer;
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::FileChooser chooser (request.title, request.start, request.patterns);
+    if (request.saving ? chooser.browseForFileToSave (request.warnAboutOverwriting) : chooser.browseForFileToOpen())
     {
-        TModalAnswer answer;
-       #if JUCE_MODAL_LOOPS_PERMITTED
-        juce::FileChooser chooser (title, start, patterns);
-        if (saving ? chooser.browseForFileToSave (warnAboutOverwriting) : chooser.browseForFileToOpen())
-            answer.file = chooser.getResult();
-       #endif
-        return answer;
-    }).file;
+        answer.file = chooser.getResult();
+        answer.result = 1;
+    }
+   #endif
+    return answer;
 }

@@ -59,6 +59,9 @@ public:
     static int PopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options = {});
     static juce::File ChooseFile (const juce::String& title, const juce::File& start,
                                   const juce::String& patterns, bool saving, bool warnAboutOverwriting = true);
+    // The chooser itself, as ChooseFile shows it when nothing answers for a person; result 1
+    // and the file when one was chosen. Message thread only.
+    static TModalAnswer ShowFileChooser (const TModalRequest& request);
 };
 
 // Installs a script for the lifetime of the object (tests), then puts back the one it replaced:

@@ -31,6 +31,9 @@ bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModal
                                     .showMenu (request.menuOptions != nullptr ? *request.menuOptions
                                                                               : juce::PopupMenu::Options().withMousePosition());
            #endif
+            // the framework's own chooser window where the desktop offers none
+            if (request.kind == TModalRequest::kFileChooser)
+                answer = CModalSeam::ShowFileChooser (request);
         }
         if (fields.size() > 2 && juce::File::isAbsolutePath (fields[2]))
             answer.file = juce::File (fields[2]);

@@ -3,6 +3,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "platform/XEventWake.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <dlfcn.h>
+#include <unordered_map>
 
 namespace juce
 {
@@ -78,4 +80,72 @@ void WatchQueuedXEvents()
 {
     if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
         QueueWatch::Start();
+}
+
+namespace
+{
+// Xlib's converters from the wire of the events below, wrapped: the wrapper sees every such
+// event before it is queued, and a false answer keeps it out of the queue.
+using TWireToEvent = int (*) (Display*, XEvent*, void*);
+using TSetWireToEvent = TWireToEvent (*) (Display*, int, TWireToEvent);
+TWireToEvent gFromWire[LASTEvent] = {};
+
+struct TReportedGeometry
+{
+    int x, y, width, height;
+    bool operator== (const TReportedGeometry&) const = default;
+};
+// the last geometry the window manager sent for each mapped window; touched only under the
+// display's lock
+std::unordered_map<::Window, TReportedGeometry>& ReportedGeometry()
+{
+    static std::unordered_map<::Window, TReportedGeometry> geometry;
+    return geometry;
+}
+
+int FilterStructureEvent (Display* display, XEvent* event, void* wire)
+{
+    const int type = event != nullptr ? ((int) (*static_cast<const unsigned char*> (wire)) & 0x7f) : 0;
+    if (type <= 0 || type >= LASTEvent || gFromWire[type] == nullptr || gFromWire[type] (display, event, wire) == 0)
+        return 0;
+    auto& known = ReportedGeometry();
+    // a window shown again (or a new one under a reused id) takes the manager's first word
+    if (event->type == UnmapNotify || event->type == DestroyNotify)
+    {
+        known.erase (event->type == UnmapNotify ? event->xunmap.window : event->xdestroywindow.window);
+        return 1;
+    }
+    if (event->type != ConfigureNotify || ! event->xconfigure.send_event)
+        return 1;
+    const auto& c = event->xconfigure;
+    const TReportedGeometry now { c.x, c.y, c.width, c.height };
+    const auto it = known.find (c.window);
+    if (it != known.end() && it->second == now)
+        return 0;
+    known[c.window] = now;
+    return 1;
+}
+} // namespace
+
+void DropRepeatedWindowManagerConfigures()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr || gFromWire[ConfigureNotify] != nullptr)
+        return;
+    // the framework opened the library itself: take its copy, never a second one
+    void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    if (auto set = reinterpret_cast<TSetWireToEvent> (dlsym (library, "XESetWireToEvent")))
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* display = system->getDisplay();
+        for (const int type : { UnmapNotify, DestroyNotify, ConfigureNotify })
+        {
+            gFromWire[type] = set (display, type, FilterStructureEvent);
+            if (gFromWire[type] == nullptr) // no converter to wrap: put it back as it was
+                set (display, type, nullptr);
+        }
+    }
+    dlclose (library);
 }

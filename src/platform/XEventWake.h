@@ -13,3 +13,10 @@ void WakeForQueuedXEvents();
 
 // Watches the queue for a while from now, for a window being set up (a popup menu).
 void WatchQueuedXEvents();
+
+// A window manager that echoes a window's unchanged place in a synthetic ConfigureNotify at each
+// click or focus change (openbox) makes the framework close the open popup menu, as if the
+// window's title bar were dragged: a click on a menu title then opened and closed its menu at
+// once. Keeps such an echo, the same geometry as the manager last sent, out of the queue; a real
+// move or resize still comes through. Call once the main window exists.
+void DropRepeatedWindowManagerConfigures();

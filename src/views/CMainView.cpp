@@ -448,6 +448,9 @@ void CMainView::SetScore (CScore* score)
     // the score is going away: its panes go with it
     if (score == nullptr)
         m_scoreView->DeletePanes();
+    // panels brought back after the New Score wizard show beside the new score: their switches too
+    else if (! IsSliding())
+        LightPanelSwitches();
     repaint();
 }
 

@@ -92,6 +92,9 @@ public:
     void ShowPanel (int kind, bool show);
     void AnimatePanel (CPane* panel);
     void StashPanels (bool restore);
+    // Lights the side panels' toolbar switches (and so their Windows-menu ticks) as the panels
+    // show beside a score.
+    void LightPanelSwitches();
     void OpenToolPanel (bool open);
     void OpenLibraryPanel (bool open);
     void buttonClicked (juce::Button* button) override;

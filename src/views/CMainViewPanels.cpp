@@ -204,6 +204,17 @@ void CMainView::StashPanels (bool restore)
     resized();
 }
 
+void CMainView::LightPanelSwitches()
+{
+    const bool score = m_pScore != nullptr;
+    Light (gToolPanelBtn, m_toolPanel->isVisible() && score);
+    Light (gLibraryBtn, m_libraryPanel->isVisible() && score);
+    Light (gLayoutBtn, m_layoutPanel->isVisible() && score);
+    Light (gBrowserBtn, m_browser->isVisible());
+    Light (gInspectorBtn, m_inspector->isVisible() && score);
+    UpdateToolbarTooltips();
+}
+
 void CMainView::OpenToolPanel (bool open)
 {
     m_bToolPanelOpen = open;

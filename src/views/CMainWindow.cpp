@@ -78,6 +78,7 @@ CMainWindow::CMainWindow()
         const auto& r = gPrefs.m_mainWindowBounds;
         setBounds (r.withSize (std::max (r.getWidth(), kMinWidth), std::max (r.getHeight(), kMinHeight)));
     }
+    DropRepeatedWindowManagerConfigures();
     startTimer (kForegroundTimerMs);
 }
 

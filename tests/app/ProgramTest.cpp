@@ -1057,6 +1057,94 @@ TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
+// Under a window manager that echoes the window's place at every click (openbox), the score
+// opened through the framework's own file chooser (typed name, Return), Ctrl+P and Ctrl+O take
+// at once without a click on the page; after a pause a click on a menu title opens its menu,
+// and moving along the titles opens the next ones. Before, the echo closed the menu the click
+// had just opened, as if the title bar were dragged.
+TEST_F (ProgramTest, AfterTheFileChooserKeysAndMenuTitlesTakeAtOnce)
+{
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    TManagedDisplay display;
+    if (! display.IsOn())
+        GTEST_SKIP() << "needs Xvfb and openbox";
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+    Answer ({ "Load Score\treal" });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
+    const auto chooserId = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Load Score$" }).upToFirstOccurrenceOf ("\n", false, false); };
+    juce::String chooser;
+    for (int waited = 0; waited < 20000 && chooser.isEmpty(); waited += 250)
+    {
+        juce::Thread::sleep (250);
+        chooser = chooserId();
+    }
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
+    Settle();
+    // the name box under the file list (the 600 x 500 chooser), the full path typed, Return to
+    // go to its folder and Return to open it
+    Xdo ({ "mousemove", "--window", chooser, "325", "438" });
+    Xdo ({ "click", "1", "getmouselocation" });
+    Settle();
+    Xdo ({ "type", "--delay", "20", m_score.getFullPathName() });
+    Keys ("Return", false);
+    Keys ("Return", false);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    ASSERT_TRUE (chooserId().isEmpty()) << "the chooser stays";
+
+    // the keys go where the window manager put the focus: no click, no focus given by the test
+    Keys ("ctrl+p", false);
+    EXPECT_TRUE (WaitFor ("1\tPrint", 1)) << "Ctrl+P after the chooser was lost";
+    Answer ({ "Load Score\t0" });
+    Keys ("ctrl+o", false);
+    EXPECT_TRUE (WaitFor ("3\tLoad Score", 2)) << "Ctrl+O after the chooser was lost";
+
+    // menus: the window's own coordinates, the bar 18 high; Edit, then Score and Notes
+    const auto menuX = [] {
+        const auto id = Xdo ({ "search", "--onlyvisible", "--name", "^menu$" }).upToFirstOccurrenceOf ("\n", false, false);
+        return id.isEmpty() ? -1 : WindowGeometry (id).getX();
+    };
+    const auto pointAt = [this] (int x) { Xdo ({ "mousemove", "--window", m_window, juce::String (x), "9" }); };
+    int shown = -1;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        Keys ("Escape", false);
+        juce::Thread::sleep (3000); // a person's pause: no event comes in meanwhile
+        pointAt (69);
+        Xdo ({ "click", "1", "getmouselocation" });
+        Settle();
+        juce::Thread::sleep (300);
+        const int edit = menuX();
+        EXPECT_GE (edit, 0) << "one click on Edit opened no menu";
+        if (edit < 0)
+            continue;
+        juce::Thread::sleep (3000);
+        for (const int x : { 90, 110, 123 })
+        {
+            pointAt (x);
+            juce::Thread::sleep (60);
+        }
+        Settle();
+        juce::Thread::sleep (300);
+        const int score = menuX();
+        EXPECT_GT (score, edit) << "moving to Score did not open its menu";
+        for (const int x : { 150, 185 })
+        {
+            pointAt (x);
+            juce::Thread::sleep (60);
+        }
+        Settle();
+        juce::Thread::sleep (300);
+        shown = menuX();
+        EXPECT_GT (shown, score) << "moving to Notes did not open its menu";
+    }
+    Keys ("Escape", false);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
 // The floating windows and the video view in the running program: Shift+K and Shift+V show
 // them, Open in the video window loads the clip, and moving the cursor to bar 2 shows the
 // frame of that bar's time.

@@ -1,6 +1,12 @@
 #include "MainViewFixture.h"
 #include "TestPaths.h"
 #include "views/CScoreViewPort.h"
+#include "../libraries/TempHome.h"
+#include "app/CommandIds.h"
+#include "dialogs/CNewScoreDlg.h"
+#include "libraries/InstrumentTable.h"
+#include "platform/CModalSeam.h"
+#include "score/CTrack.h"
 #include "dialogs/CEditExprDlg.h"
 #include "libraries/CExpressionLib.h"
 #include "panels/tools/CExprPanel.h"
@@ -296,4 +302,44 @@ TEST_F (MainViewTest, TheUsersExpressionsSurviveAStartAnAddedOneAndAQuit)
     ASSERT_EQ (next.GetCount(), kNumBuiltInExpressions + 3);
     for (const char* mine : { "dolce assai", "quasi niente", "con anima" })
         EXPECT_GE (FindExpressionDef (next, mine), 0) << mine;
+}
+
+// The Inspector shown beside a score stays shown beside the quartet the New Score wizard makes:
+// its switch, and so its Windows-menu tick, is lit with it; and the quartet's tracks show their
+// own instruments' pictures, not the piano of the table's first row.
+TEST_F (MainViewTest, TheWizardsQuartetKeepsTheInspectorTickedAndShowsItsInstruments)
+{
+    TempHome home;
+    CNewScoreDlg::InstallTemplates();
+    OpenScores (1);
+    View().DoWindowCommand (kCmdInspectorPanel);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the switch's click
+    Slide (Panel (CMainView::kInspector), false);
+    ASSERT_TRUE (Panel (CMainView::kInspector).isVisible());
+    ASSERT_TRUE (View().IsWindowButtonOn (kCmdInspectorPanel));
+
+    CScopedModalScript script ([] (const TModalRequest& r) {
+        if (auto* dlg = dynamic_cast<CNewScoreDlg*> (r.component))
+        {
+            // a click on String Quartet, then Done
+            auto& list = dlg->m_templateList;
+            const auto now = juce::Time::getCurrentTime();
+            list.selectRow (1, false, true);
+            list.listBoxItemClicked (1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                                          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list, &list, now, {}, now, 1, false));
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            return TModalAnswer { 1, {} };
+        }
+        return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 0, {} };
+    });
+    ASSERT_TRUE (gDocManager.RunNewScoreDialog());
+    CScore* s = gActiveScore;
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 4);
+    EXPECT_TRUE (Panel (CMainView::kInspector).isVisible());
+    EXPECT_TRUE (View().IsWindowButtonOn (kCmdInspectorPanel)) << "the Inspector shows unticked";
+
+    const char* names[] = { "Violin", "Violin", "Viola", "Cello" };
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ (GetInstrumentName (s->GetTrack (t)->m_imageIndex), names[t]) << s->GetTrack (t)->GetName (true);
 }
