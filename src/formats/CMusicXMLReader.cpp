@@ -76,7 +76,9 @@ void SpaceStaves (CScore& s)
         s.GetPage (p)->LayoutLines();
 }
 
-// Every full page but the last is spread down to its foot.
+// Every page but the last is spread down to its foot: a page the file ends with a page break
+// as the score's justification spreads it (the file's source filled it), a page that ends
+// where the next system did not fit when it is full.
 void FillPages (CScore& s)
 {
     for (int p = 0; p + 1 < s.GetPageCount(); ++p)
@@ -84,7 +86,12 @@ void FillPages (CScore& s)
         // a page already past its foot is not squeezed further: its staves would meet
         CPage* page = s.GetPage (p);
         const CLine* last = page->m_numLines > 0 ? s.GetLine (page->m_topLine + page->m_numLines - 1) : nullptr;
-        if (last != nullptr && last->GetBottomExtent (true) <= page->GetContentBottom() - 400)
+        if (last == nullptr || last->GetBottomExtent (true) > page->GetContentBottom() - 400)
+            continue;
+        const CBar* end = s.GetBar (last->m_firstBar + last->m_numBars - 1);
+        if (end != nullptr && end->m_lineBreak == 1)
+            page->JustifyVertically (false);
+        else
             page->FillToFoot();
     }
 }
