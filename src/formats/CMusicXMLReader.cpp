@@ -43,6 +43,27 @@ struct TImportScope
     }
 };
 
+// Pages are filled with a later page's first system at the page's top, not at the distance
+// that clears a system above it. The page distances of earlier fillings are forgotten: every
+// system after the first takes one distance, the widest the systems were given, so that one
+// that stood first on a page does not stand closer under the one above when it no longer
+// starts a page.
+void FormatImportedPages (CScore& s)
+{
+    int between = gEngraver.systemSpace;
+    for (int l = 1; l < s.GetLineCount(); ++l)
+        between = std::max (between, s.GetLine (l)->GetVOffset());
+    for (int l = 1; l < s.GetLineCount(); ++l)
+    {
+        CLine* line = s.GetLine (l);
+        const CStaff* staff = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
+        if (staff != nullptr && ! staff->IsLocked())
+            line->SetVOffset (between);
+        line->m_bFirstOnPage = 0;
+    }
+    s.FormatPages (false, false, nullptr);
+}
+
 // Room between the staves of each system for what they hold, as the automatic staff spacing
 // gives it after an edit; the pages are filled again with the systems as tall as they now are.
 void SpaceStaves (CScore& s)
@@ -50,36 +71,28 @@ void SpaceStaves (CScore& s)
     for (int l = 0; l < s.GetLineCount(); ++l)
         for (int t = 0; t < s.GetNumTracks(); ++t)
             s.GetLine (l)->CalcStaffExtents (t, false);
-    s.FormatPages (false, false, nullptr);
+    FormatImportedPages (s);
     for (int p = 0; p < s.GetPageCount(); ++p)
         s.GetPage (p)->LayoutLines();
 }
 
-// A later page's first system stands at the page's top, not at the distance that clears a
-// system above it; then every page but the last is spread down to its foot.
+// Every page but the last is spread down to its foot: a page the file ends with a page break
+// as the score's justification spreads it (the file's source filled it), a page that ends
+// where the next system did not fit when it is full.
 void FillPages (CScore& s)
 {
-    // The pages keep the systems they were given: filled again, a system that was first on a
-    // page would keep the page's top distance in the middle of the next.
-    const int top = gEngraver.systemSpace - 400;
-    for (int p = 1; p < s.GetPageCount(); ++p)
-    {
-        CPage* page = s.GetPage (p);
-        CLine* first = page->GetFirstLine();
-        const CStaff* staff = first != nullptr ? first->GetStaff (first->GetFirstVisibleStaff()) : nullptr;
-        if (staff != nullptr && ! staff->IsLocked() && first->GetVOffset() > top)
-        {
-            first->SetVOffset (top);
-            page->LayoutLines();
-        }
-    }
     for (int p = 0; p + 1 < s.GetPageCount(); ++p)
     {
         // a page already past its foot is not squeezed further: its staves would meet
         CPage* page = s.GetPage (p);
         const CLine* last = page->m_numLines > 0 ? s.GetLine (page->m_topLine + page->m_numLines - 1) : nullptr;
-        if (last != nullptr && last->GetBottomExtent (true) <= page->GetContentBottom() - 400)
+        if (last == nullptr || last->GetBottomExtent (true) > page->GetContentBottom() - 400)
+            continue;
+        const CBar* end = s.GetBar (last->m_firstBar + last->m_numBars - 1);
+        if (end != nullptr && end->m_lineBreak == 1)
             page->JustifyVertically (false);
+        else
+            page->FillToFoot();
     }
 }
 } // namespace
@@ -694,7 +707,7 @@ int CMusicXMLReader::FormatScore()
     // for the marks above its staff
     if (CLine* first = s.GetLine (0); first != nullptr && m_creditsBottom > 0)
         first->SetVOffset (std::max (first->GetVOffset(), m_creditsBottom - s.GetTopMargin (false) + 700));
-    s.FormatPages (false, false, nullptr);
+    FormatImportedPages (s);
     for (int p = 0; p < s.GetPageCount(); ++p)
         s.GetPage (p)->LayoutLines();
     if (const int rc = FitSystemsToPages(); rc != 0)
@@ -751,7 +764,7 @@ int CMusicXMLReader::FitSystemsToPages()
                 s.GetLine (l)->ResetStaffSpacing (t);
         if (const int rc = LayOutSystems(); rc != 0)
             return rc;
-        s.FormatPages (false, false, nullptr);
+        FormatImportedPages (s);
         for (int p = 0; p < s.GetPageCount(); ++p)
             s.GetPage (p)->LayoutLines();
     }

@@ -93,8 +93,6 @@ public:
     void CalcStartSymbols();
     // x and width of every measure from their minimum widths.
     void Justify();
-    // How far Justify spreads the measures beyond their minimum widths (1 to 1.5).
-    float GetStretch() const;
     // Lays the measures out at the widths given (page units), widened until no two of their
     // syllables, words or chord names print over each other; false when they take limit or more.
     bool PlaceShortLast (std::vector<float>& widths, float limit);

@@ -225,19 +225,6 @@ int CLine::GetStaffWidth() const
     return right > 0 && right < m_width ? right : m_width;
 }
 
-float CLine::GetStretch() const
-{
-    if (m_pScore == nullptr || m_numBars <= 0)
-        return 1.0f;
-    float sum = 0.0f;
-    for (int i = 0; i < m_numBars; ++i)
-        if (const CBar* b = m_pScore->GetBar (m_firstBar + i); b != nullptr && ! b->IsHidden())
-            sum += (float) MulDiv (b->GetMinWidth(), m_maxSpacing, 100);
-    const int avail = m_width - m_indent - MulDiv (m_rightEdgeGap, m_maxSpacing, 100);
-    // an overfull system is not squeezed into the next; one of a few wide measures is not a model
-    return sum > 0.0f ? std::clamp ((float) avail / sum, 1.0f, 1.5f) : 1.0f;
-}
-
 bool CLine::PlaceShortLast (std::vector<float>& widths, float limit)
 {
     CScore* score = m_pScore;

@@ -193,15 +193,20 @@ void CPage::ResetStaffSpacing()
             l->ResetStaffSpacing (-1);
 }
 
-void CPage::JustifyVertically (bool bOnlyIfOverflow)
+namespace
 {
-    if (m_pScore == nullptr || m_numLines <= 0)
+// The vertical justification. bWhole: every page, whatever its staves, and a page of one-staff
+// systems gives them all its free height (else half, and the staves of each system the rest).
+void SpreadPage (CPage& page, bool bOnlyIfOverflow, bool bWhole)
+{
+    CScore* score = page.m_pScore;
+    if (score == nullptr || page.m_numLines <= 0)
         return;
-    CScore* score = m_pScore;
+    const int top = page.m_topLine;
     int u = 0, v = 0;
-    for (int k = 0; k < m_numLines; ++k)
+    for (int k = 0; k < page.m_numLines; ++k)
     {
-        CLine* l = score->GetLine (m_topLine + k);
+        CLine* l = score->GetLine (top + k);
         // a page that names systems the score no longer has is laid out again before use
         if (l == nullptr)
             return;
@@ -210,34 +215,37 @@ void CPage::JustifyVertically (bool bOnlyIfOverflow)
         for (int i = 0; i < l->m_numStaves; ++i)
             u += l->GetStaff (i)->GetNumStaves() - 1;
     }
-    if (u < 9)
+    if (u < 9 && ! bWhole)
         return;
-    const int limit = score->GetPrintableHeight (false) - score->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight())) - 400;
-    CLine* last = score->GetLine (m_topLine + m_numLines - 1);
+    const int limit = score->GetPrintableHeight (false) - score->ToLayoutUnits (std::max (page.GetFooterHeight(), page.GetCopyrightHeight())) - 400;
+    CLine* last = score->GetLine (top + page.m_numLines - 1);
     int space = limit - last->GetBottomExtent (true);
     if (space >= 0 && bOnlyIfOverflow)
         return;
-    const int systems = m_numLines;
+    const int systems = page.m_numLines;
+    const bool oneStaffEach = v == systems;
     if (systems >= 2)
     {
         // Signed: an overfull page moves its systems up; a share taken as a distance would push
         // them further down past the bottom of the page.
-        const int step = (int) ((int) (space / 2.0) / (double) (systems - 1));
+        const int share = bWhole && oneStaffEach ? space : (int) (space / 2.0);
+        const int step = (int) (share / (double) (systems - 1));
         for (int k = 1; k < systems; ++k)
         {
-            CLine* l = score->GetLine (m_topLine + k);
+            CLine* l = score->GetLine (top + k);
             if (FirstStaffLocked (l))
                 continue;
             l->SetVOffset (l->GetVOffset() + step);
             space -= step;
         }
     }
-    if (v == 0 || v == systems)
+    if ((v == 0 || oneStaffEach) && ! bWhole)
         return;
-    const int d = (int) ((double) space / v);
-    for (int k = 0; k < systems; ++k)
+    const bool staves = v > 0 && ! oneStaffEach;
+    const int d = staves ? (int) ((double) space / v) : 0;
+    for (int k = 0; k < systems && staves; ++k)
     {
-        CLine* l = score->GetLine (m_topLine + k);
+        CLine* l = score->GetLine (top + k);
         for (int i = 1; i < l->m_numStaves; ++i)
         {
             CStaff* s = l->GetStaff (i);
@@ -250,19 +258,43 @@ void CPage::JustifyVertically (bool bOnlyIfOverflow)
         if (k > 0 && ! FirstStaffLocked (l))
             l->SetVOffset (std::max (100, l->GetVOffset() + d));
     }
-    LayoutLines();
+    page.LayoutLines();
     const int over = last->GetBottomExtent (true) - limit;
     if (over > 0 && systems >= 2)
     {
         const int e = (int) ((double) over / (systems - 1));
         for (int k = 1; k < systems; ++k)
         {
-            CLine* l = score->GetLine (m_topLine + k);
+            CLine* l = score->GetLine (top + k);
             if (! FirstStaffLocked (l))
                 l->SetVOffset (std::max (100, l->GetVOffset() - e));
         }
     }
-    LayoutLines();
+    page.LayoutLines();
+}
+} // namespace
+
+void CPage::JustifyVertically (bool bOnlyIfOverflow) { SpreadPage (*this, bOnlyIfOverflow, false); }
+
+void CPage::FillToFoot()
+{
+    if (m_pScore == nullptr || m_numLines < 2)
+        return;
+    // the tallest step from one system's lowest reach to the next one's
+    int tallest = 0;
+    for (int k = 1; k < m_numLines; ++k)
+    {
+        const CLine* above = m_pScore->GetLine (m_topLine + k - 1);
+        const CLine* l = m_pScore->GetLine (m_topLine + k);
+        if (above == nullptr || l == nullptr)
+            return;
+        tallest = std::max (tallest, l->GetBottomExtent (true) - above->GetBottomExtent (true));
+    }
+    const CLine* last = m_pScore->GetLine (m_topLine + m_numLines - 1);
+    const int room = GetContentBottom() - 400 - last->GetBottomExtent (true);
+    if (room < 0 || room >= tallest)
+        return;
+    SpreadPage (*this, false, true);
 }
 
 int CPage::GetFooterHeight() const

@@ -601,6 +601,11 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
             --k; // place the system again as the new page's first
             continue;
         }
+        // a later page's first system is tried at the distance the page gives it, not at the
+        // one that clears a system above: measured lower, the page would refuse a system
+        // that fits
+        if (m == 0 && pageIndex > 0)
+            line.m_vOffset = pageDistance;
         line.m_bFirstOnPage = m == 0;
         line.m_bLastOnPage = 0;
         line.SetPageNumber (pageIndex);

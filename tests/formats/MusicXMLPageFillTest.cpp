@@ -134,3 +134,42 @@ TEST_F (MusicXMLPageFillTest, AShortLastSystemEndsWhereItsMusicEndsWithRoomForIt
         }
     ExpectPicture (*s, page, "short-last-system", "musicxml/pages");
 }
+
+// The song again: a later page takes as many systems as fit under a first system at its top,
+// and its systems are spread evenly until the last one ends at the foot; the last page, with
+// room to spare, keeps the distances the systems had.
+TEST_F (MusicXMLPageFillTest, TheFullPagesOfASongAreSpreadToTheirFootAndItsLastPageIsNot)
+{
+    auto s = OpenPages ("song.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetPageCount(), 3);
+    // page 0 has the title above its first system; page 1 starts at its top
+    EXPECT_EQ (s->GetPage (0)->m_numLines, 5);
+    EXPECT_EQ (s->GetPage (1)->m_numLines, 6);
+    auto gapsOf = [&s] (const CPage& page) {
+        std::vector<int> gaps;
+        for (int k = 1; k < page.m_numLines; ++k)
+            gaps.push_back (s->GetLine (page.m_topLine + k)->m_baseY - s->GetLine (page.m_topLine + k - 1)->m_baseY);
+        return gaps;
+    };
+    for (int p = 0; p < 2; ++p)
+    {
+        SCOPED_TRACE (p);
+        CPage* page = s->GetPage (p);
+        const CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
+        const int limit = page->GetContentBottom() - 400;
+        EXPECT_NEAR (last->GetBottomExtent (true), limit, 50);
+        const std::vector<int> gaps = gapsOf (*page);
+        ASSERT_EQ ((int) gaps.size(), page->m_numLines - 1);
+        for (int g : gaps)
+            EXPECT_NEAR (g, gaps[0], 8);
+    }
+    CPage* lastPage = s->GetPage (2);
+    ASSERT_GE (lastPage->m_numLines, 2);
+    const std::vector<int> spread = gapsOf (*s->GetPage (1)), natural = gapsOf (*lastPage);
+    ASSERT_EQ ((int) natural.size(), lastPage->m_numLines - 1);
+    for (int g : natural)
+        EXPECT_LT (g, spread[0] - 100) << "the last page is not stretched";
+    const CLine* end = s->GetLine (lastPage->m_topLine + lastPage->m_numLines - 1);
+    EXPECT_GT (lastPage->GetContentBottom() - 400 - end->GetBottomExtent (true), natural[0]);
+}

@@ -240,3 +240,22 @@ TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
     gChordFont = chord;
     gChordSmallFont = fret;
 }
+
+// A system pushed off a page by a wide distance above it starts the next page at that page's
+// distance, and the page is filled as if it had stood there when the systems under it were tried.
+TEST (CScore, ALaterPageIsFilledUnderItsFirstSystemAtThePagesDistance)
+{
+    auto s = MakeScore (2, 80);
+    s->Renumber (true);
+    s->FormatSystems (false, false, 0, nullptr);
+    ASSERT_GE (s->GetPageCount(), 3);
+    const int top = s->GetPage (1)->m_topLine, held = s->GetPage (1)->m_numLines;
+    ASSERT_GE (held, 3);
+    const int distance = s->GetLine (top)->m_vOffset;
+    CLine* pushed = s->GetLine (top - 1);
+    pushed->m_vOffset = 9000;
+    s->FormatPages (false, false, nullptr);
+    ASSERT_EQ (s->GetPage (1)->m_topLine, top - 1);
+    EXPECT_EQ (pushed->m_vOffset, distance);
+    EXPECT_EQ (s->GetPage (1)->m_numLines, held);
+}
