@@ -49,7 +49,75 @@ CStaff* EndingStaff()
 
 int Units (int v) { return gStaff->UnitsToScreen (v, 0); }
 
+// Screen boxes of the chord symbols of measures `from` to `to` that stand on the current
+// system over the staff the endings take (gStaff).
+std::vector<TRect> ChordBoxesUnderEnding (CBar* start, int from, int to)
+{
+    std::vector<TRect> out;
+    CScore* const score = start->m_pScore;
+    CLine* const line = start->GetLine();
+    if (score == nullptr || line == nullptr)
+        return out;
+    const int track = std::max (0, line->GetFirstVisibleStaff());
+    CBar* const saved = gBar;
+    for (int b = std::max (0, from); b <= to && b < score->GetNumBars(); ++b)
+    {
+        CBar* bar = score->GetBar (b);
+        CTrkBar* row = score->GetTrkBar (track, b);
+        if (bar == nullptr || row == nullptr || bar->GetLine() != line)
+            continue;
+        gBar = bar;
+        for (CScoreItem* it = nullptr; row->GetNextItem (it, GUITARFRAME_OBJ);)
+            if (auto* f = static_cast<CBarItem*> (it); f->IsLive() && ! f->IsHidden())
+                if (const TRect r = f->GetRect(); r.w > 0 && r.h > 0)
+                    out.push_back (r);
+    }
+    gBar = saved;
+    return out;
+}
+
 TFontInfo EndingFont() { return ScoreFont (TScoreFontSet::kEndings); }
+
+// The bracket moves up over the chord symbols of its measures: its line over all of them, its
+// number and hooks over those they meet.
+void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end)
+{
+    const std::vector<TRect> chords = ChordBoxesUnderEnding (gBar, gBar->m_number, gBar->m_number + e.GetSpan() - 1);
+    if (chords.empty())
+        return;
+    const int gap = std::max (1, (int) gStaff->GetSpaceSize (0) / 2);
+    const int t = std::max (1, (int) e.PageToPixelsF (gEngraver.staffLineUnits));
+    int textLeft = start.x, textRight = start.x, descent = 0;
+    if (e.m_text[0] != 0)
+    {
+        const TMeasuring measuring;
+        gArtist->PushFont();
+        SelectFont (EndingFont());
+        textLeft = start.x + e.PageToPixels16 (e.m_textHOffset);
+        textRight = textLeft + gArtist->GetStrWidth (e.GetText());
+        TFontMetrics fm {};
+        gArtist->GetFontMetrics (fm);
+        descent = (int) std::ceil (fm.descent);
+        gArtist->PopFont();
+    }
+    // the number's line of text, its descent included, stands over the symbols it meets
+    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (e.m_textVOffset)) + descent : 0;
+    int y = start.y;
+    for (const TRect& r : chords)
+    {
+        if (r.x + r.w < start.x || r.x > end.x)
+            continue;
+        int drop = 0;
+        if (r.x < textRight && textLeft < r.x + r.w)
+            drop = std::max (drop, textDrop);
+        if (e.m_startHeight > 0 && r.x <= start.x + t && start.x - t <= r.x + r.w)
+            drop = std::max (drop, Units (e.m_startHeight));
+        if (e.m_endHeight > 0 && r.x <= end.x + t && end.x - t <= r.x + r.w)
+            drop = std::max (drop, Units (e.m_endHeight));
+        y = std::min (y, r.y - gap - drop);
+    }
+    start.y = end.y = y;
+}
 
 bool HandlesShown (const CEnding& e)
 {
@@ -129,6 +197,7 @@ void CEnding::GetEndPoints (TPoint& start, TPoint& end)
         height = m_lineVOffsets[std::min (gSpanIndex, 15)] + 400;
     start = { x, gBar->GetLine()->GetTopY() - Units (height) };
     end = { gBar->GetSpanX (GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
+    RaiseEndingOverChordSymbols (*this, start, end);
 }
 
 
@@ -221,7 +290,7 @@ std::vector<TRect> CEnding::GetInkBoxes()
         gArtist->PopFont();
         const int base = a.y - Units (m_textVOffset);
         const int up = (int) std::ceil (fm.ascent);
-        out.push_back ({ a.x + PageToPixels16 (m_textHOffset), base - up, w, up + (int) std::ceil (fm.descent) });
+        out.push_back ({ a.x + PageToPixels16 (m_textHOffset), base - up, w, up });
     }
     return out;
 }

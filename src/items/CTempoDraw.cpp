@@ -18,6 +18,39 @@ namespace
 constexpr int kNoteGlyphs[9] = { 0xE1D0, 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9, 0xE1DB, 0xE1DD, 0xE1DF };
 constexpr int kDotGlyph = 0xE4A2;
 
+bool sMeasuringTempoLift = false;
+
+// Screen pixels a tempo mark rises so that its box clears the chord symbols of its measure over
+// its staff by half a space: the chord symbols keep their line and the mark stands above them.
+int TempoLiftOverChordSymbols (CTempo& t)
+{
+    if (sMeasuringTempoLift || gBar == nullptr || gBar->m_pScore == nullptr || gBar->GetLine() == nullptr || gStaff == nullptr)
+        return 0;
+    sMeasuringTempoLift = true;
+    const TRect box = t.GetExtraRect (2);
+    sMeasuringTempoLift = false;
+    if (box.w <= 0 || box.h <= 0)
+        return 0;
+    const int track = t.IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : std::max (0, gBar->GetLine()->GetFirstVisibleStaff());
+    CTrkBar* row = gBar->m_pScore->GetTrkBar (track, gBar->m_number);
+    if (row == nullptr)
+        return 0;
+    const int gap = std::max (1, (int) gStaff->GetSpaceSize (t.GetStaff()) / 2);
+    int lift = 0;
+    for (CScoreItem* it = nullptr; row->GetNextItem (it, GUITARFRAME_OBJ);)
+    {
+        auto* f = static_cast<CBarItem*> (it);
+        if (! f->IsLive() || f->IsHidden())
+            continue;
+        const TRect r = f->GetRect();
+        if (r.w <= 0 || r.h <= 0 || r.x >= box.x + box.w || box.x >= r.x + r.w || box.y >= r.y + r.h)
+            continue;
+        lift = std::max (lift, box.y + box.h + gap - r.y);
+    }
+    return lift;
+}
+
+
 // Sizes of the music font at the mark's size.
 struct TMusic
 {
@@ -60,7 +93,7 @@ void CTempo::Draw()
     if (moved)
         SetSteelBlue();
     const int x0 = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff());
+    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this);
     float x = (float) x0;
     const TFontInfo textFont = TextFont (*this);
     TMusic mu = UseMusic (*this);
@@ -194,7 +227,7 @@ TRect CTempo::GetExtraRect (int part)
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
     const int x = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff());
+    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this);
     const TFontInfo textFont = TextFont (*this);
     SelectFont (textFont);
     const int textSize = (int) PageToPixels ((float) textFont.size);
@@ -278,7 +311,7 @@ void CTempo::GetEndPoints (TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (gBar == nullptr || gStaff == nullptr)
         return;
-    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) };
+    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this) };
     end = start;
 }
 

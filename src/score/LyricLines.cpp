@@ -113,68 +113,6 @@ void ClearNestedTuplets (std::vector<CTuplet*>& tuplets, CStaff& staff)
         }
 }
 
-// Boxes of the chord symbols of `track` in measures from to `to` of the system, taller by gap at
-// their top: what stands over them keeps that far above. Leaves the last measure's chain linked.
-std::vector<TRect> ChordBoxes (CScore& score, CLine& line, int track, CStaff& staff, int from, int to, int gap)
-{
-    std::vector<TRect> out;
-    const int end = std::min (to, line.m_firstBar + line.m_numBars - 1);
-    for (int b = std::max (from, line.m_firstBar); b <= end; ++b)
-    {
-        CTrkBar* tb = score.GetTrkBar (track, b);
-        if (tb == nullptr)
-            continue;
-        tb->LinkChain();
-        gStaff = &staff;
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
-            if (auto* f = static_cast<CBarItem*> (it); f->IsLive() && ! f->IsHidden())
-                if (TRect r = f->GetRect(); r.w > 0 && r.h > 0)
-                {
-                    r.y -= gap;
-                    r.h += gap;
-                    out.push_back (r);
-                }
-    }
-    return out;
-}
-
-// An ending's bracket, hooks and number, and a tempo mark over the staff, stand above the chord
-// symbols under them on their system: the chord symbols keep their line. A mark already clear
-// does not move. tb is the mark's measure on `track`, linked again afterwards.
-void RaiseOverChordSymbols (CScore& score, CLine& line, int track, CStaff& staff, CTrkBar& tb, CBarItem& mark)
-{
-    const int gap = std::max (1, (int) staff.GetSpaceSize (0) / 2);
-    const int bar = tb.m_number;
-    const bool ending = mark.GetStatus() == ENDING_OBJ;
-    const int last = ending ? bar + static_cast<CEnding&> (mark).GetSpan() - 1 : bar;
-    const std::vector<TRect> chords = ChordBoxes (score, line, track, staff, bar, last, gap);
-    tb.LinkChain();
-    gStaff = &staff;
-    if (chords.empty())
-        return;
-    if (ending)
-    {
-        auto& e = static_cast<CEnding&> (mark);
-        const int savedSpan = gSpanIndex;
-        gSpanIndex = 0;
-        auto meets = [&] {
-            for (const TRect& r : e.GetInkBoxes())
-                if (MeetsAny (chords, r))
-                    return true;
-            return false;
-        };
-        for (int k = 0; k < kStackSteps && meets(); ++k)
-            e.SetVOffset (e.GetVOffset() + kStackStep);
-        gSpanIndex = savedSpan;
-        return;
-    }
-    auto& t = static_cast<CTempo&> (mark);
-    if (t.IsOnTrackStaff())
-        return;
-    for (int k = 0; k < kStackSteps && MeetsAny (chords, t.GetExtraRect (2)); ++k)
-        t.Repel (0, -kStackStep);
-}
-
 // Two texts of one staff at one place stand one above the other: in the system's order, a text
 // that meets one already placed moves away from its staff (up above the middle line, down
 // below it) until it is clear. A text already clear does not move, so running it again changes
@@ -223,14 +161,12 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
             {
                 if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
                 {
-                    RaiseOverChordSymbols (score, line, track, staff, *tb, *static_cast<CBarItem*> (it));
                     // an ending's bracket, hooks and number, not the room they enclose
                     for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes())
                         placed.push_back (r);
                 }
                 else if (PrintedTempo (it))
                 {
-                    RaiseOverChordSymbols (score, line, track, staff, *tb, *static_cast<CBarItem*> (it));
                     // a tempo mark keeps its place: a chord symbol or text there stacks over it
                     if (TRect r = it->GetRect(); r.w > 0 && r.h > 0)
                         placed.push_back (r);

@@ -1067,8 +1067,6 @@ TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings
     ASSERT_EQ (frames, 6);
     ASSERT_EQ (tempos, 1);
     ASSERT_EQ (endings, 2);
-    // laid out again, as after an edit: the marks rise over the chord symbols there
-    s->GetPage (0)->LayoutLines();
     juce::Image page;
     const auto drawn = DrawPages (*s, &page);
     std::vector<TDrawn> chords, others;
