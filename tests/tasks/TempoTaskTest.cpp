@@ -15,6 +15,7 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "drawing/PaintPaper.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -243,9 +244,9 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
     }
     CArtist* savedArtist = gArtist;
     gArtist = &artist;
-    gClipRect = { 0, 0, w, 300 };
+    const TRect clip = { 0, 0, w, 300 };
     gFlags[kFlagPageImage] = 1;
-    s->GetPage (0)->Draw();
+    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
     gFlags[kFlagPageImage] = 0;
     gArtist = savedArtist;
     const juce::Image page = artist.GetImage().createCopy();
