@@ -128,11 +128,10 @@ static void BM_DrawPageOfDenseBeams (benchmark::State& state)
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
     gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
     for (auto _ : state)
     {
         gDeferredItems.clear();
-        s->GetPage (0)->Draw();
+        s->GetPage (0)->Draw (MakeDrawContext (artist, *s, { 0, 0, w, h }, TDrawMode::kScreen));
     }
     gArtist = &gScreenArtist;
     gScore = gActiveScore = gMainScore = nullptr;

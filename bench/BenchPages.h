@@ -11,8 +11,8 @@ inline void DrawPageInto (CArtist& artist, CScore& s, int page)
 {
     CArtist* saved = gArtist;
     gArtist = &artist;
-    gClipRect = { 0, 0, s.GetScreenPageWidth(), s.GetScreenPageHeight() };
-    s.GetPage (page)->Draw();
+    s.GetPage (page)->Draw (MakeDrawContext (artist, s, { 0, 0, s.GetScreenPageWidth(), s.GetScreenPageHeight() },
+                                             TDrawMode::kScreen));
     gArtist = saved;
 }
 
@@ -33,8 +33,7 @@ public:
         for (int p = 0; p < count; ++p)
         {
             gDeferredItems.clear();
-            gClipRect = { 0, 0, m_w, m_h };
-            m_score.GetPage (p)->Draw();
+            m_score.GetPage (p)->Draw (MakeDrawContext (m_artist, m_score, { 0, 0, m_w, m_h }, TDrawMode::kScreen));
         }
     }
 

@@ -44,8 +44,7 @@ void DrawPages (CScore& s, F&& done)
     for (int p = 0; p < s.GetPageCount(); ++p)
     {
         artist.GetImage().clear (artist.GetImage().getBounds(), juce::Colours::white);
-        gClipRect = { 0, 0, w, h };
-        s.GetPage (p)->Draw();
+        s.GetPage (p)->Draw (MakeDrawContext (artist, s, { 0, 0, w, h }, TDrawMode::kScreen));
         done (p, artist.GetImage());
     }
     gArtist = &gScreenArtist;

@@ -112,10 +112,7 @@ static void BM_DrawLyricPages (benchmark::State& state)
     const int pages = s->GetPageCount();
     for (auto _ : state)
         for (int p = 0; p < pages; ++p)
-        {
-            gClipRect = { 0, 0, w, h };
-            s->GetPage (p)->Draw();
-        }
+            s->GetPage (p)->Draw (MakeDrawContext (artist, *s, { 0, 0, w, h }, TDrawMode::kScreen));
     state.counters["pages"] = pages;
     state.counters["ms_per_page"] = benchmark::Counter (pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     gArtist = &gScreenArtist;

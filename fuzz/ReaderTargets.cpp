@@ -188,8 +188,7 @@ void OpenAndDraw (const juce::File& file, const std::function<void (CScore&)>& a
             {
                 CImageArtist artist (600, 800);
                 gArtist = &artist;
-                gClipRect = { 0, 0, 600, 800 };
-                s->GetPage (p)->Draw();
+                s->GetPage (p)->Draw (MakeDrawContext (artist, *s, { 0, 0, 600, 800 }, TDrawMode::kScreen));
                 gArtist = &gScreenArtist;
             }
         }

@@ -40,22 +40,19 @@ void SavePageImage (CScore& score, const TRect& area)
         juce::Graphics g (image);
         juce::Graphics* savedGraphics = gArtist->GetGraphics();
         CScore* savedScore = gScore;
-        const TRect savedClip = gClipRect;
         const uint8_t savedGroove = gArtist->m_bGroove;
         gArtist->SetGraphics (&g);
-        gClipRect = { 0, 0, w, h };
         gScore = &score;
         gArtist->SetPaper (score.m_background);
         gFlags[kFlagPageImage] = 1;
         gArtist->m_bGroove = score.m_fontType == 1 ? 1 : 0;
         const int rect[4] = { 0, 0, w, h };
         gArtist->ErasePageRect (rect);
-        page->Draw();
+        page->Draw (MakeDrawContext (*gArtist, score, { 0, 0, w, h }, TDrawMode::kPageImage));
         gFlags[kFlagPageImage] = 0;
         gArtist->m_bGroove = savedGroove;
         gArtist->SetGraphics (savedGraphics);
         gScore = savedScore;
-        gClipRect = savedClip;
     }
     if (area.w > 0 && area.h > 0)
     {

@@ -34,14 +34,12 @@ void Pump()
         return;
     CArtist* const printing = gArtist;
     const uint8_t flag = gFlags[kFlagPrinting];
-    const TRect clip = gClipRect;
     if (gArtistBeforePage != nullptr)
         gArtist = gArtistBeforePage;
     gFlags[kFlagPrinting] = 0;
     mm->runDispatchLoopUntil (kPumpMs);
     gArtist = printing;
     gFlags[kFlagPrinting] = flag;
-    gClipRect = clip;
 }
 
 void CloseProgress()
@@ -105,13 +103,12 @@ bool PrintPage (int index, bool first, bool last)
     if (page != nullptr)
     {
         const TRect r = page->GetRect();
-        gClipRect = r;
         const int clip[4] = { r.x, r.y, r.w, r.h };
         gArtist->ClipToRect (clip);
         gArtist->m_bGroove = gActiveScore->m_fontType == 1 ? 1 : 0;
         CScore* savedScore = gScore;
         gScore = gActiveScore;
-        page->Draw();
+        page->Draw (MakeDrawContext (*gArtist, *gActiveScore, r, TDrawMode::kPrint));
         gScore = savedScore;
     }
     Pump();

@@ -101,7 +101,7 @@ int CBarre::CalcShape (TPoint* pts)
     return 3;
 }
 
-void CBarre::DrawShape (TPoint* pts, int n)
+void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
     if (gStaff == nullptr || gArtist == nullptr || n < 3)
         return;

@@ -40,7 +40,7 @@ public:
     // ---- CBend
     int GetFixedLength() const override { return kLength; }
     int CalcShape (TPoint* pts) override;
-    void DrawShape (TPoint* pts, int n) override;
+    void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 the start and its text, -32767 the middle, 100 the end.
     bool HitTest (TPoint pt) override;
     void DragBy (TDragInfo& drag) override;

@@ -120,7 +120,7 @@ public:
 
     // ---- drawing, hit testing and drag (CBeamDraw.cpp; the current-record chain of the beam's
     // track bar). Drawing changes nothing in the score.
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     bool IsInRect (const TRect& r) override;
     bool PtInItem (TPoint pt) override { return HitTest (pt); }

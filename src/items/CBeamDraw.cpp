@@ -1,4 +1,5 @@
 #include "items/CBeam.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
@@ -95,7 +96,7 @@ TBeamLine CBeam::CalcEnds()
     return l;
 }
 
-void CBeam::Draw()
+void CBeam::Draw (const TDrawContext& dc)
 {
     if (gBar == nullptr || gStaff == nullptr || gArtist == nullptr)
         return;
@@ -259,7 +260,7 @@ void CBeam::Draw()
             rangeR = rangeL + m.W;
     }
 
-    const bool selected = IsSelected() && ! IsPrinting();
+    const bool selected = IsSelected() && ! dc.IsPrinting();
     // voice colours only where the score shows them
     const bool voiceColours = gScore != nullptr && gScore->m_bShowVoiceColors;
     const int colour = selected ? gPrefs.m_selectColorIndex : voiceColours ? GetColor() : 0;
@@ -418,8 +419,8 @@ void CBeam::Draw()
         }
     }
 
-    if (IsSelected() && gFlags[kFlagSeqRunning] == 0 && ! IsPrinting() && gFlags[kFlagExporting] == 0
-        && gFlags[kFlagPageImage] == 0)
+    if (IsSelected() && gFlags[kFlagSeqRunning] == 0 && ! dc.IsPrinting() && gFlags[kFlagExporting] == 0
+        && dc.mode != TDrawMode::kPageImage)
     {
         gArtist->DrawHandle (line.x1, line.y1, 3, true);
         gArtist->DrawHandle (line.x2, line.y2, 3, true);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
+#include "drawing/TDrawContext.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
@@ -68,7 +69,7 @@ int CBend::CalcShape (TPoint* pts)
     return n + 2;
 }
 
-void CBend::DrawShape (TPoint* pts, int n)
+void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
     if (gStaff == nullptr || gArtist == nullptr || n < 2)
         return;
@@ -76,7 +77,7 @@ void CBend::DrawShape (TPoint* pts, int n)
     float pen = gStaff->PageToPixelsF (11, staff);
     if (gScore != nullptr && gScore->m_fontType == 1)
         pen *= 1.25f;
-    const bool guide = InLinkedPart() && gFlags[kFlagPrinting] == 0
+    const bool guide = InLinkedPart() && ! dc.IsPrinting()
                        && std::any_of (m_childOffsets, m_childOffsets + 4, [] (int16_t v) { return v != 0; });
     if (guide)
         TextItemDraw::SetSteelBlue();

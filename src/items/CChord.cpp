@@ -5,6 +5,7 @@
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "items/CGuitarFrame.h"
 #include "items/CPitchUtil.h"
 #include "items/TextItemDraw.h"
@@ -81,10 +82,10 @@ CChord::CChord()
     m_bass = 255;
 }
 
-void CChord::Draw()
+void CChord::Draw (const TDrawContext& dc)
 {
     gArtist->PushFont();
-    SelectFont (gChordFont);
+    SelectFont (dc.chordFont);
     SetItemColor (*this);
     const juce::String text = juce::String::charToString ("CDEFGAB"[m_root % 7]) + "?";
     gArtist->TextLeft (text, (float) ChordX (*this), (float) ChordRowY (*this));

@@ -25,7 +25,7 @@ public:
     void SetBassCode (int c) { m_chordFlags = (uint8_t) ((m_chordFlags & ~0xe0) | ((c & 7) << 5)); }
 
     // ---- CScoreItem / CBarItem
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     void Edit() override {}
     int GetHOffset() const override { return m_hOffset; }

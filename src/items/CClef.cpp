@@ -1,4 +1,5 @@
 #include "items/CClef.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstdlib>
 #include "app/Flags.h"
@@ -132,12 +133,12 @@ CClef::TGlyphPlace CClef::GetGlyphPlace()
     return g;
 }
 
-void CClef::Draw()
+void CClef::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;
     gArtist->PushFont();
-    SetDrawColor (IsSelected() && gFlags[kFlagPrinting] == 0, -1);
+    SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
     const TGlyphPlace g = GetGlyphPlace();
     if (g.glyph != 0)
         gArtist->DrawGlyph (g.glyph, (float) g.x, (float) g.y);

@@ -30,7 +30,7 @@ public:
     void ReadXML (const juce::XmlElement& e) override;
 
     // The clef's glyph at its place, in the selection colour when selected (not on paper).
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // The glyph's box (view pixels): it ends at the clef's slot and stands on its staff row's
     // reference line, at the staff's music size scaled by the record's scale.
     TRect GetRect() override;

@@ -1,4 +1,5 @@
 #include "items/CDynamic.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
@@ -121,7 +122,7 @@ TRect CDynamic::GetRect()
     return { cx - w / 2, top, w, bottom - top };
 }
 
-void CDynamic::Draw()
+void CDynamic::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;
@@ -136,7 +137,7 @@ void CDynamic::Draw()
     }
     const TPoint a = GetAnchor();
     SetItemColor (*this);
-    const bool moved = PartOffsetsApply() && ! OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
+    const bool moved = PartOffsetsApply() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
         SetSteelBlue();
     gArtist->PushFont();

@@ -53,7 +53,7 @@ public:
     void UpdateChannel (const CTrack& track);
     void RemapChannels (const CTrack& track) override;
 
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }

@@ -1,4 +1,5 @@
 #include "items/CEnding.h"
+#include "score/BarItemSections.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -201,22 +202,26 @@ void CEnding::GetEndPoints (TPoint& start, TPoint& end)
 }
 
 
-void CEnding::Draw()
+void CEnding::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr)
         return;
     if (SpansSystems())
-        ForEachSystem ([] (CBarItem* item, void* page) {
+    {
+        TSectionDraw section { &dc, gPage };
+        ForEachSystem ([] (CBarItem* item, void* context) {
             // a later page draws its part itself (CBar::DrawCarriedItems)
-            if (gPage == static_cast<CPage*> (page))
-                static_cast<CEnding*> (item)->DrawItem();
+            const auto& s = *static_cast<const TSectionDraw*> (context);
+            if (gPage == s.page)
+                static_cast<CEnding*> (item)->DrawItem (InWalkedSystem (*s.dc));
             return false;
-        }, gPage);
+        }, &section);
+    }
     else
-        DrawItem();
+        DrawItem (dc);
 }
 
-void CEnding::DrawItem()
+void CEnding::DrawItem (const TDrawContext& dc)
 {
     gStaff = EndingStaff();
     if (gStaff == nullptr)

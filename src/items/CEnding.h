@@ -32,8 +32,8 @@ public:
     // Old files: the font through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
-    void Draw() override;
-    void DrawItem();
+    void Draw (const TDrawContext& dc) override;
+    void DrawItem (const TDrawContext& dc);
     TRect GetRect() override;
     // What the drawing inks on the current system (gSpanIndex): the bracket line, its hooks and
     // the number text, each as a box; marks stacked over a staff keep clear of them.

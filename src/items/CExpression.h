@@ -86,7 +86,7 @@ public:
         if (! FindEndPoints (start, end))
             start = end = {};
     }
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
 
     // ---- dragging (CExpressionDrag.cpp). The moves collect in gExprDragStart/gExprDragEnd
     // (page units) until the drop; a line of type 0 shows dotted while dragged.

@@ -1,6 +1,7 @@
 // Drawing and hit testing of expressions: text, continuation line with end caps, enclosure.
 #include <algorithm>
 #include "items/CExpression.h"
+#include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
@@ -58,9 +59,9 @@ TRect CExpression::GetRect()
     return { a.x, a.y - (int) fm.ascent, w, (int) (fm.ascent + fm.descent) };
 }
 
-void CExpression::Draw()
+void CExpression::Draw (const TDrawContext& dc)
 {
-    if (OnPaper() && ! Has (kPrintText))
+    if (dc.OnPaper() && ! Has (kPrintText))
         return;
     TPoint a, b;
     if (! FindEndPoints (a, b))
@@ -82,7 +83,7 @@ void CExpression::Draw()
         gArtist->ErasePageRect (r);
     }
     SetItemColor (*this);
-    const bool moved = InLinkedPart() && ! OnPaper()
+    const bool moved = InLinkedPart() && ! dc.OnPaper()
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset)
                            || (m_mainEndHOffset != 0 && m_mainEndHOffset != m_endHOffset));
     if (moved)
@@ -92,7 +93,7 @@ void CExpression::Draw()
     gArtist->TextLeft (text, (float) a.x, (float) a.y);
     const float space = gStaff->GetSpaceSize (GetStaff());
     textEnd = a.x + width + (int) (space / 2.0f);
-    if (IsSelected() && ! OnPaper() && gFlags[kFlagSeqRunning] == 0)
+    if (IsSelected() && ! dc.OnPaper() && gFlags[kFlagSeqRunning] == 0)
         gArtist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false);
     const int lineType = GetLineType();
     if (lineType >= 1 && lineType <= 3)

@@ -1,4 +1,5 @@
 #include "items/CGlissando.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -127,9 +128,9 @@ int CGlissando::CalcShape (TPoint* pts)
     return 4;
 }
 
-void CGlissando::DrawShape (TPoint* pts, int n)
+void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
-    const bool guide = InLinkedPart() && gFlags[kFlagPrinting] == 0 && AnySet (m_childOffsets, 5);
+    const bool guide = InLinkedPart() && ! dc.IsPrinting() && AnySet (m_childOffsets, 5);
     if (guide)
         gArtist->SetColour (juce::Colours::steelblue);
     const int staff = GetStaff();

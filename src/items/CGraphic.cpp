@@ -1,4 +1,5 @@
 #include "items/CGraphic.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -215,14 +216,14 @@ bool CGraphic::IntersectsRect (const TRect& r)
     return inside (s) || inside (e);
 }
 
-void CGraphic::Draw()
+void CGraphic::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;
-    DrawItem();
+    DrawItem (dc);
 }
 
-void CGraphic::DrawItem()
+void CGraphic::DrawItem (const TDrawContext& dc)
 {
     const bool outline = m_penWidth != 0 || Dragging();
     const int staff = GetStaff();
@@ -230,7 +231,7 @@ void CGraphic::DrawItem()
     GetEndPoints (s, e);
     if (m_type == kLine || m_type == kCurve)
     {
-        SetDrawColor (IsSelected() && ! OnPaper(), -1);
+        SetDrawColor (dc, IsSelected() && ! dc.OnPaper(), -1);
         TPoint p[4];
         CalcShape (p);
         TPoint startFrom = e, endFrom = s;
@@ -243,7 +244,7 @@ void CGraphic::DrawItem()
         {
             int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
             if (outline)
-                gArtist->DrawBezier (curve, m_penStyle, PenWidth (*this) * (OnPaper() ? 1.0f : 0.75f));
+                gArtist->DrawBezier (curve, m_penStyle, PenWidth (*this) * (dc.OnPaper() ? 1.0f : 0.75f));
             TPoint flat[11];
             BezierToPoints (p, flat, 10);
             startFrom = flat[1];
@@ -272,7 +273,7 @@ void CGraphic::DrawItem()
         if (Has (kFlipH))
             std::swap (x1, x2);
         TRect box = Normalised (x1, s.y, x2, e.y);
-        SetDrawColor (IsSelected() && ! OnPaper(), -1);
+        SetDrawColor (dc, IsSelected() && ! dc.OnPaper(), -1);
         if (outline)
         {
             int r4[4] = { box.x, box.y, box.w, box.h };
@@ -289,7 +290,7 @@ void CGraphic::DrawItem()
     const TRect r = GetRect();
     if (Has (kOpaque))
         EraseShape (r);
-    SetDrawColor (IsSelected() && ! OnPaper(), -1);
+    SetDrawColor (dc, IsSelected() && ! dc.OnPaper(), -1);
     if (outline)
     {
         int r4[4] = { r.x, r.y, r.w, r.h };

@@ -48,8 +48,8 @@ public:
     // start and end slot; the playback record. Returns 2.
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
 
-    void Draw() override;
-    void DrawItem();
+    void Draw (const TDrawContext& dc) override;
+    void DrawItem (const TDrawContext& dc);
     TRect GetRect() override;
     bool IntersectsRect (const TRect& r) override;
     // Kinds in gHitInfo: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a

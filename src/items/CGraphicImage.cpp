@@ -1,4 +1,5 @@
 #include "items/CGraphicImage.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
@@ -66,7 +67,7 @@ TRect CGraphicImage::GetRect()
     return Place (*this);
 }
 
-void CGraphicImage::Draw()
+void CGraphicImage::Draw (const TDrawContext& dc)
 {
     const TScoreImage* image = FindImage (*this);
     if (gArtist == nullptr || image == nullptr || ! image->image.isValid())
@@ -85,7 +86,7 @@ void CGraphicImage::Draw()
         gArtist->SetColorIndex (0);
         gArtist->FrameRect (frame, b);
     }
-    else if ((gFlags[kFlagDragging] != 0 || IsSelected()) && ! OnPaper())
+    else if ((gFlags[kFlagDragging] != 0 || IsSelected()) && ! dc.OnPaper())
     {
         gArtist->SetColorIndex (gPrefs.m_selectColorIndex);
         gArtist->FrameRect (r4, 1.0f);

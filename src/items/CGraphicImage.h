@@ -23,7 +23,7 @@ public:
     bool IsOpaque() const { return (m_flags2 & 1) != 0; }
     void SetOpaque (bool b) { m_flags2 = (uint8_t) ((m_flags2 & ~1) | (b ? 1 : 0)); }
 
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // Empty when the image is not in the score's list.
     TRect GetRect() override;
     // Kinds in gHitInfo: 1 top-left, 3 bottom-right, 6 left, 8 top, 7 right, 9 bottom edge,

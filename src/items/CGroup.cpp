@@ -80,7 +80,7 @@ int CGroup::CalcShape (TPoint* pts)
     return 2;
 }
 
-void CGroup::DrawShape (TPoint* pts, int n)
+void CGroup::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
     if (gStaff == nullptr || gArtist == nullptr || n < 2)
         return;

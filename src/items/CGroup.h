@@ -23,7 +23,7 @@ public:
     // Braces and vertical brackets end under their start (the record is made so).
     void GetEndPoints (TPoint& start, TPoint& end) override;
     int CalcShape (TPoint* pts) override;
-    void DrawShape (TPoint* pts, int n) override;
+    void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     TRect GetRect() override;
     // Brackets: 0 start, 1 end, -0x7fff the middle. Parentheses and brace: 1 top third,
     // 2 bottom third, 0 between; the right parenthesis adds 3.

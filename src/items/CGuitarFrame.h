@@ -67,7 +67,7 @@ public:
     // Draws the diagram and the name at pPos (view pixels) and moves pPos to the diagram's left
     // edge; returns the x centre. scale: pixels of 100 page units (0 means 100).
     int DrawFrame (int* pPos, int staffSpace, bool bShowName, int ignored, float scale);
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     void BeginDrag (TDragInfo& drag);
     void DragBy (TDragInfo& drag);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
+#include "drawing/TDrawContext.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
@@ -333,13 +334,13 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
     return centre;
 }
 
-void CGuitarFrame::Draw()
+void CGuitarFrame::Draw (const TDrawContext& dc)
 {
     const TPlace p = Place (*this);
     SetItemColor (*this);
     int pos[2] = { p.x, p.y };
     DrawFrame (pos, p.staffSpace, frameOnly == 0, 0, ItemScale());
-    if (InLinkedPart() && ! OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0) && gStaff != nullptr)
+    if (InLinkedPart() && ! dc.OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0) && gStaff != nullptr)
     {
         SetSteelBlue();
         gArtist->DrawStyledLine (2, (float) p.ox, (float) p.oy, (float) p.x, (float) p.y, PageToPixels (16.0f));

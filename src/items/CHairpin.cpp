@@ -1,4 +1,5 @@
 #include "items/CHairpin.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -262,14 +263,14 @@ void CHairpin::ClearDynamics (int* x1, int* x2, int top, int bottom) const
     }
 }
 
-void CHairpin::Draw()
+void CHairpin::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;
-    DrawItem();
+    DrawItem (dc);
 }
 
-void CHairpin::DrawItem()
+void CHairpin::DrawItem (const TDrawContext& dc)
 {
     if (IsStubOfSystemStart())
         return;
@@ -346,7 +347,7 @@ void CHairpin::DrawItem()
         SelectFont (m_font);
         const juce::String text = GetText();
         gArtist->TextLeft (text, (float) x1, (float) textBase);
-        const bool grey = (m_hasDash & 1) == 0 && gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper();
+        const bool grey = (m_hasDash & 1) == 0 && gScore != nullptr && gScore->m_bShowInvisibles && ! dc.OnPaper();
         if ((m_hasDash & 1) != 0 || grey)
         {
             if (grey)

@@ -86,8 +86,8 @@ public:
     void Reverse();
 
     // ---- CScoreItem / CBarItem
-    void Draw() override;
-    void DrawItem();
+    void Draw (const TDrawContext& dc) override;
+    void DrawItem (const TDrawContext& dc);
     TRect GetRect() override;
     int GetCorners (TPoint out[4]) override;
     bool IsInRect (const TRect& r) override;

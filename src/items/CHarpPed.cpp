@@ -119,7 +119,7 @@ void CHarpPed::GetEndPoints (TPoint& start, TPoint& end)
     end = { m.x + 8 * m.s + m.s / 4, m.y };
 }
 
-void CHarpPed::Draw()
+void CHarpPed::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;

@@ -25,7 +25,7 @@ public:
     // Start of the diagram's line and the point 8 1/4 spaces right of it (view pixels).
     void GetEndPoints (TPoint& start, TPoint& end) override;
 
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (uint8_t) std::clamp (v, 0, 3); }

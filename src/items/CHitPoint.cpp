@@ -118,7 +118,7 @@ TRect CHitPoint::GetRect()
     return r;
 }
 
-void CHitPoint::Draw()
+void CHitPoint::Draw (const TDrawContext& dc)
 {
     if (InLinkedPart() || gBar == nullptr || gStaff == nullptr)
         return;

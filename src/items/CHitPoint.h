@@ -31,7 +31,7 @@ public:
     // Drawn in the current measure on the time-code line of its system's first visible staff;
     // not in a linked part. Compact (title only) when the time-code line shows a position or
     // a grid, else a framed box of title, position and time code.
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     void Edit() override {}
     void WriteXML (juce::XmlElement& e) const override;

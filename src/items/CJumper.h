@@ -26,7 +26,7 @@ public:
     // Whether a record of `status` may hold `kind` (a reader refuses anything else).
     static bool KindFitsStatus (int kind, int status);
 
-    void Draw() override {}
+    void Draw (const TDrawContext& dc) override {}
     int GetSubType() const override { return m_kind; }
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return m_kind <= kFine; }

@@ -128,7 +128,7 @@ int CKeySig::GetLeftX (bool forRect)
     return gBar->GetLeft() + PageToPixels16 (m_hOffset) + gap;
 }
 
-void CKeySig::Draw()
+void CKeySig::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr || gTrkBar == nullptr)
         return;

@@ -28,7 +28,7 @@ public:
     void Delete() override;
     // On every shown row of the current staff when it shows key signatures and this one is not
     // hidden: a courtesy copy at the end of the measure, else at its start.
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // The signature's box (view pixels) over the staff's lines, numSpaces staff spaces wide.
     TRect GetRect() override;
     bool IsEditable() const override { return true; }

@@ -51,7 +51,7 @@ public:
     // ---- drawing (CLyricDraw.cpp), on the current measure, staff and track bar
     // Draws the syllable, verse number, elision arcs, hyphens and extender. Read-only: the
     // extender's reach (crossesBar, endBar) is computed by GetExtenderReach.
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // The syllable: kind 0; the first hyphen: kind 1.
     bool PtInItem (TPoint pt) override;

@@ -153,7 +153,7 @@ void CLyric::UpdateExtender (CTrkBar* tb)
     Set (kCrossesBar, crosses);
 }
 
-void CLyric::Draw()
+void CLyric::Draw (const TDrawContext& dc)
 {
     TPlace p;
     gArtist->PushFont();

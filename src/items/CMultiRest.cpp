@@ -171,7 +171,7 @@ bool CMultiRest::FindEndPoints (TPoint& left, TPoint& right)
     return true;
 }
 
-void CMultiRest::Draw()
+void CMultiRest::Draw (const TDrawContext& dc)
 {
     TPoint a, b;
     if (! FindEndPoints (a, b))

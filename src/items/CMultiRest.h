@@ -24,7 +24,7 @@ public:
     void ReadXML (const juce::XmlElement& e) override;
 
     // Draws the rest over its run of measures (the current measure and its multiBarAmount).
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // Ends (hit kind 0 and 100), the bar and the number (1) into gHitInfo.
     bool PtInItem (TPoint pt) override;

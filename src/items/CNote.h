@@ -78,7 +78,7 @@ public:
     int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);
 
     // ---- CScoreItem drawing and hit areas (the current records of the note's track bar)
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // Heads, marks and, for a half note or shorter, the stem-end handle (hit kind -2).
     bool PtInItem (TPoint pt) override;
     // One head's box, the stem-end handle (-2) or the whole note with marks and dots (ALL_PARTS).
@@ -89,7 +89,7 @@ public:
     // ---- drawing (current staff, track and artist; x is the screen x of the note's slot)
     // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes
     // nothing in the note.
-    void DrawAt (float x);
+    void DrawAt (const TDrawContext& dc, float x);
     // Stem x, start y and end y on screen, for a head headWidth wide (a layout pass measures it
     // itself: the drawing's gHeadWidth is whatever page was drawn last).
     void GetStemLine (float x, float headWidth, float* pX, int* pStartY, int* pEndY);
@@ -112,7 +112,7 @@ private:
     void DrawFlags (float x, float W, float S);
     void DrawDots (float x, const CHead* h, float w, float W, float S, int anchor);
     void DrawAccidental (float x, int y, const CHead* h);
-    void SetHeadColour (const CHead* h);
+    void SetHeadColour (const TDrawContext& dc, const CHead* h);
 };
 
 #pragma pack(pop)

@@ -1,4 +1,5 @@
 #include "items/CNote.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -106,9 +107,9 @@ void CNote::GetStemLine (float x, float headWidth, float* pX, int* pStartY, int*
         *pX = x + gStaff->GetSpaceSize (staff) / 2.0f;
 }
 
-void CNote::SetHeadColour (const CHead* h)
+void CNote::SetHeadColour (const TDrawContext& dc, const CHead* h)
 {
-    SetDrawColor (h->IsSelected() && IsSelected() && ! IsPrinting(), -1);
+    SetDrawColor (dc, h->IsSelected() && IsSelected() && ! dc.IsPrinting(), -1);
 }
 
 void CNote::DrawAccidental (float x, int y, const CHead* h)
@@ -292,7 +293,7 @@ void CNote::DrawFlags (float x, float W, float S)
         gArtist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) k), up ? 0xE250 : 0xE251, up, fx);
 }
 
-void CNote::DrawAt (float x)
+void CNote::DrawAt (const TDrawContext& dc, float x)
 {
     if (gStaff == nullptr || m_numParts == 0)
         return;
@@ -321,9 +322,9 @@ void CNote::DrawAt (float x)
             hidden = hidden || slashSeen;
             slashSeen = true;
         }
-        if (hidden && ! (h->IsSelected() && ! IsPrinting()) && ! (showInvisibles && ! IsPrinting()))
+        if (hidden && ! (h->IsSelected() && ! dc.IsPrinting()) && ! (showInvisibles && ! dc.IsPrinting()))
             continue;
-        SetHeadColour (h);
+        SetHeadColour (dc, h);
         if (h->scalePct != 0)
         {
             gArtist->UseMusicFont (-1, staffSize * (float) h->scalePct / 100.0f);
@@ -335,7 +336,7 @@ void CNote::DrawAt (float x)
             DrawHead (xn, i, W, S);
         }
     }
-    SetDrawColor (IsSelected() && ! IsPrinting(), -1);
+    SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
     if (stem)
     {
         DrawStem (xn, S);
@@ -349,17 +350,17 @@ void CNote::DrawAt (float x)
 }
 
 // ---- page entry points and hit areas
-void CNote::Draw()
+void CNote::Draw (const TDrawContext& dc)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return;
     // "Edit MIDI Data" shows the played form, which the raw note draws.
     if (gFlags[kFlagEditMidiData] != 0)
     {
-        CRawNote::Draw();
+        CRawNote::Draw (dc);
         return;
     }
-    DrawAt ((float) gBar->SlotToX (GetSlot()));
+    DrawAt (dc, (float) gBar->SlotToX (GetSlot()));
 }
 
 bool CNote::PtInItem (TPoint pt)

@@ -114,14 +114,14 @@ void COttava::SetLineVOffset (int k, int v)
 }
 
 // ---- drawing
-void COttava::Draw()
+void COttava::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;
-    DrawItem (gSpanIndex > 0);
+    DrawItem (dc, gSpanIndex > 0);
 }
 
-void COttava::DrawItem (bool continuation)
+void COttava::DrawItem (const TDrawContext& dc, bool continuation)
 {
     SetItemColor (*this);
     const TSegment s = Measure (*this);

@@ -33,8 +33,8 @@ public:
     void SetLineVOffset (int k, int v);
 
     // ---- drawing and hit testing, on the current system (gSpanIndex counts continuations)
-    void Draw() override;
-    void DrawItem (bool continuation);
+    void Draw (const TDrawContext& dc) override;
+    void DrawItem (const TDrawContext& dc, bool continuation);
     // Kind 0 the segment, 1 the sign, 2 the end handle area (view pixels).
     TRect GetExtraRect (int kind) override;
     TRect GetRect() override { return GetExtraRect (0); }

@@ -246,7 +246,7 @@ void CPedal::DeletePoint (int k)
 }
 
 // ---- drawing
-void CPedal::DrawShape (TPoint* pts, int n)
+void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
     if (gStaff == nullptr || gArtist == nullptr || n < 2)
         return;

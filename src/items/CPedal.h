@@ -47,7 +47,7 @@ public:
     void GetPointPosition (CTrkBar* trkBar, int point, int* pBar, int* pClock, int* pValue) override;
     // Start and end as the sequencer reads them; 2.
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
-    void DrawShape (TPoint* pts, int n) override;
+    void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, -32767 the mark, 100 the words' end, 1..n change points, -2 the line.
     bool HitTest (TPoint pt) override;
     TRect GetRect() override;

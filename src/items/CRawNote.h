@@ -73,7 +73,7 @@ public:
 
     // ---- the played form on the page (raw notes, and notes in "Edit MIDI Data" mode)
     // Each head as a bar from its start clock to its end clock at its staff position.
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // One head's bar (ALL_PARTS: the union), the end followed into one further measure.
     TRect GetExtraRect (int part) override;
     // A head's velocity bar above the staff.

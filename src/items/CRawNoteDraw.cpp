@@ -1,4 +1,5 @@
 #include "items/CRawNote.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -135,12 +136,12 @@ int CRawNote::GetEndBar() const
     return most;
 }
 
-void CRawNote::Draw()
+void CRawNote::Draw (const TDrawContext& dc)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return;
     const bool midiMode = gFlags[kFlagEditMidiData] != 0;
-    const bool printing = gFlags[kFlagPrinting] != 0;
+    const bool printing = dc.IsPrinting();
     const bool active = gScore == nullptr || gScore->IsActiveVoice (GetVoice());
     const float b = gStaff->UnitsToScreen16 (GetStaff(), 3.0f) / 2.0f;
     gArtist->SaveState();
@@ -170,7 +171,7 @@ void CRawNote::Draw()
                                       gStaff->GetSpaceSize (staff), 1.0f);
         if (active)
         {
-            SetDrawColor (h->IsSelected() && IsSelected() && ! printing, -1);
+            SetDrawColor (dc, h->IsSelected() && IsSelected() && ! printing, -1);
             if (gPrefs.m_bRawHeads)
                 gArtist->DrawGlyph (0xE0A4, left, y);
             else

@@ -1,4 +1,5 @@
 #include "items/CRest.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include "score/TDragInfo.h"
 #include "score/TInsertRecord.h"
@@ -150,7 +151,7 @@ constexpr float kRestBox[9][3] = { { 0.7f, 1, 1 },       { 1, 0.5f, 1 },    { 1,
                                    { 1, 3.35f, 1.5f },   { 1.5f, 4.35f, 1.5f }, { 1.75f, 5, 2.25f } };
 } // namespace
 
-void CRest::DrawAt (float x)
+void CRest::DrawAt (const TDrawContext& dc, float x)
 {
     if (gStaff == nullptr)
         return;
@@ -164,7 +165,7 @@ void CRest::DrawAt (float x)
     const int glyph = GetRestGlyph (index);
     const float gw = gArtist->GetGlyphWidthF (glyph);
     const int y = gStaff->SPosToY (GetDrawSPos(), staff, 0);
-    SetDrawColor (IsSelected() && gFlags[kFlagPrinting] == 0, -1);
+    SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
     gArtist->DrawGlyph (glyph, x, (float) y);
 
     if ((index == 1 || index == 2) && std::abs ((int) m_sPos) >= 6 && (gStaff->m_flags & CStaff::kShowLegers) != 0)
@@ -208,10 +209,10 @@ TRect CRest::GetRectAt (float x) const
     return { (int) x, yc - units (b[2]), w, units (b[1]) };
 }
 
-void CRest::Draw()
+void CRest::Draw (const TDrawContext& dc)
 {
     if (gBar != nullptr && gStaff != nullptr)
-        DrawAt ((float) gBar->SlotToX (GetSlot()));
+        DrawAt (dc, (float) gBar->SlotToX (GetSlot()));
 }
 
 TRect CRest::GetRect()

@@ -32,7 +32,7 @@ public:
     // A rest carries only the tuplets of its stream in trkBar that cover its slot.
     void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) override;
 
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // False for an invisible unselected rest; else its box, then its marks.
     bool PtInItem (TPoint pt) override;
@@ -47,7 +47,7 @@ public:
     // rest hangs from the line above.
     int GetDrawSPos() const;
     // Draws the rest, its dots and marks at the screen x of its slot (current staff and artist).
-    void DrawAt (float x);
+    void DrawAt (const TDrawContext& dc, float x);
     // The rest's box on screen at x.
     TRect GetRectAt (float x) const;
     // Music-font glyph by value index.

@@ -1,4 +1,5 @@
 #include "items/CSlur.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -179,11 +180,11 @@ int CSlur::CalcShape (TPoint* pts)
     return 4;
 }
 
-void CSlur::DrawShape (TPoint* p, int n)
+void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 {
     if (n < 4 || gArtist == nullptr || gStaff == nullptr)
         return;
-    const bool tinted = InLinkedPart() && gFlags[kFlagPrinting] == 0
+    const bool tinted = InLinkedPart() && ! dc.IsPrinting()
                         && std::any_of (m_childOffsets, m_childOffsets + 5, [] (int16_t v) { return v != 0; });
     if (tinted)
     {

@@ -39,7 +39,7 @@ public:
     bool CanDragFree() const override { return true; }
     // Start, two control points, end.
     int CalcShape (TPoint* pts) override;
-    void DrawShape (TPoint* pts, int n) override;
+    void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 100 end, 1 and 2 control points, 4 the curve.
     bool HitTest (TPoint pt) override;
     TRect GetRect() override;

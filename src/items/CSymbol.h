@@ -51,7 +51,7 @@ public:
     // ---- drawing (CSymbolDraw.cpp), on the current measure and staff
     // A bar type draws a dashed barline through the system; a music character below U+2600
     // draws nothing (the reader drops such records).
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
 
     int GetHOffset() const override { return m_hOffset; }

@@ -1,6 +1,7 @@
 // Drawing of free symbols: glyphs, characters and barlines inside a measure.
 #include <algorithm>
 #include "items/CSymbol.h"
+#include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -33,7 +34,7 @@ void SelectSymbolFont (const CSymbol& s)
 }
 } // namespace
 
-void CSymbol::Draw()
+void CSymbol::Draw (const TDrawContext& dc)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return;
@@ -46,7 +47,7 @@ void CSymbol::Draw()
     if (Has (kIsMusicChar) && m_data <= 0x25FF)
         return;
     SetItemColor (*this);
-    const bool moved = InLinkedPart() && ! OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
+    const bool moved = InLinkedPart() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
         SetSteelBlue();
     gArtist->PushFont();

@@ -85,7 +85,7 @@ public:
     void ReadXML (const juce::XmlElement& e) override;
 
     // ---- drawing (CTempoDraw.cpp), on the current measure and staff, view pixels
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // Kind 0 the mark, 1 its metronome mark (when the text is shown).
     bool PtInItem (TPoint pt) override;
     // 0 the text box, 1 the metronome box, anything else both.

@@ -80,7 +80,7 @@ TFontInfo TextFont (const CTempo& t)
 }
 } // namespace
 
-void CTempo::Draw()
+void CTempo::Draw (const TDrawContext& dc)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return;

@@ -138,7 +138,7 @@ public:
     // returns the block's rectangle. A text with no run gives an empty rectangle (its box is
     // left as it was: drawing never changes what is saved beyond the layout box).
     TRect Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight);
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // Inside: kind -32767 (move); near a corner: 1 top-left, 3 bottom-right, 0 bottom-left,
     // 2 top-right (resize). Hidden texts only while selected.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 #include "items/CText.h"
+#include "drawing/TDrawContext.h"
 #include "items/ItemGeometry.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -190,12 +191,12 @@ TRect CText::GetRect()
     return Layout (runs, nullptr, nullptr);
 }
 
-void CText::Draw()
+void CText::Draw (const TDrawContext& dc)
 {
     gArtist->PushFont();
     const bool enclosed = m_showEnclosure != 0 && ! (IsRehearsal() && gPrefs.m_bNoRehearsalBox != 0);
     SetItemColor (*this);
-    const bool moved = InLinkedPart() && ! OnPaper() && GetAlterId() > 0
+    const bool moved = InLinkedPart() && ! dc.OnPaper() && GetAlterId() > 0
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
         SetSteelBlue();

@@ -164,7 +164,7 @@ TPoint CTextJumper::GetTextOrigin() const
     return { x, y };
 }
 
-void CTextJumper::Draw()
+void CTextJumper::Draw (const TDrawContext& dc)
 {
     if (gArtist == nullptr || gBar == nullptr)
         return;

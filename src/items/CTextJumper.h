@@ -34,7 +34,7 @@ public:
     // Old files: both fonts through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // Kinds in gHitInfo (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
     bool PtInItem (TPoint pt) override;

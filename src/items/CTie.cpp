@@ -1,4 +1,5 @@
 #include "items/CTie.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -239,11 +240,11 @@ int CTie::CalcShape (TPoint* pts)
     return 3;
 }
 
-void CTie::DrawShape (TPoint* pts, int n)
+void CTie::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
     if (n < 3 || gArtist == nullptr || gStaff == nullptr)
         return;
-    const bool tinted = InLinkedPart() && gFlags[kFlagPrinting] == 0 && ChildOffsetsSet (m_childOffsets, 5);
+    const bool tinted = InLinkedPart() && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets, 5);
     if (tinted)
     {
         gArtist->SaveState();

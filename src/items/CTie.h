@@ -35,7 +35,7 @@ public:
     void GetEndPoints (TPoint& start, TPoint& end) override;
     // Start, middle, end.
     int CalcShape (TPoint* pts) override;
-    void DrawShape (TPoint* pts, int n) override;
+    void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Height and vertical offsets change sign; the start note's ties are re-aligned.
     void Flip() override;
     // Clears tieIn at the end head and tieOut at the start head, then marks the record deleted.

@@ -1,4 +1,5 @@
 #include "items/CTieType.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -204,12 +205,12 @@ int CTieType::CalcShape (TPoint* pts)
     return 2;
 }
 
-void CTieType::Draw()
+void CTieType::Draw (const TDrawContext& dc)
 {
-    DrawItem (gSpanIndex > 0);
+    DrawItem (dc, gSpanIndex > 0);
 }
 
-void CTieType::DrawItem (bool)
+void CTieType::DrawItem (const TDrawContext& dc, bool)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;
@@ -219,11 +220,11 @@ void CTieType::DrawItem (bool)
         return;
     if (IsTie() && n >= 3 && pts[0].x > pts[2].x)
         std::swap (pts[0].x, pts[2].x);
-    const bool printing = gFlags[kFlagPrinting] != 0;
+    const bool printing = dc.IsPrinting();
     const bool selected = IsSelected() && ! printing;
-    SetDrawColor (selected, -1);
-    DrawShape (pts, n);
-    if (selected && m_endBar != -1 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagPageImage] == 0)
+    SetDrawColor (dc, selected, -1);
+    DrawShape (dc, pts, n);
+    if (selected && m_endBar != -1 && gFlags[kFlagSeqRunning] == 0 && dc.mode != TDrawMode::kPageImage)
     {
         const int s = std::max (1, (int) PageToPixels (3.0f));
         if (IsSlur() && IsAbove() && n >= 4)

@@ -89,8 +89,8 @@ public:
 
     // ---- drawing and geometry (view pixels)
     // Draws once per system through the per-system pass; the shape through DrawShape.
-    void Draw() override;
-    virtual void DrawItem (bool continued);
+    void Draw (const TDrawContext& dc) override;
+    virtual void DrawItem (const TDrawContext& dc, bool continued);
     TRect GetRect() override;
     bool IntersectsRect (const TRect& r) override;
     // Hit kinds in gHitInfo: the index of the shape point near pt (3 px at full size, <= 6).
@@ -99,7 +99,7 @@ public:
     // the answer only: the record is clipped when measures are removed).
     virtual void GetEndPoints (TPoint& start, TPoint& end);
     virtual int GetScalePos (bool bEnd) const;
-    virtual void DrawShape (TPoint* pts, int n) {}
+    virtual void DrawShape (const TDrawContext& dc, TPoint* pts, int n) {}
     // Fills at most kMaxShapePoints points; returns their number.
     virtual int CalcShape (TPoint* pts);
     virtual void GetOffsets (int* startH, int* startV, int* endH, int* endV) const;

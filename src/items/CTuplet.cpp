@@ -1,4 +1,5 @@
 #include "items/CTuplet.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -389,12 +390,12 @@ int CTuplet::CalcShape (TPoint* pts)
     return 5;
 }
 
-void CTuplet::DrawShape (TPoint* p, int n)
+void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 {
     if (n < 5 || gArtist == nullptr || gStaff == nullptr)
         return;
     const float half = std::max (1.0f, gStaff->GetSpaceSize (GetStaff()) / 2.0f);
-    const bool tinted = InLinkedPart() && gFlags[kFlagPrinting] == 0 && ChildOffsetsSet (m_childOffsets);
+    const bool tinted = InLinkedPart() && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets);
     gArtist->SaveState();
     if (tinted)
         gArtist->SetColour (juce::Colours::steelblue);

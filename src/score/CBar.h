@@ -178,7 +178,7 @@ public:
     int GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines);
 
     // ---- drawing (CBarDraw.cpp); through gArtist in the current page paint
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // One barline of a kind down the system at view x; side 0 the measure's start, 2 its end.
     void DrawBarline (int x, int kind, int side);
     void DrawLeftBarline();
@@ -186,20 +186,20 @@ public:
     void DrawMeters();
     // Above the system: the score's video hit points in this measure, its time code, the total
     // time at the score's end and the film cues, as the score's time-code settings ask.
-    void DrawTimeRuler();
+    void DrawTimeRuler (const TDrawContext& dc);
     // Video hit point `index` of the score when its time falls into this measure, placed at its
     // clock here; false otherwise.
     bool PlaceHitPoint (int index, CHitPoint& hp);
-    void DrawTrkBars();
-    void DrawItems();
+    void DrawTrkBars (const TDrawContext& dc);
+    void DrawItems (const TDrawContext& dc);
     // For a measure with hasWarning: the next measure's warning key signatures and, at a system
     // break, its time signature, drawn at this measure's end.
     void DrawCourtesy();
     // First measure of a later system: the parts of earlier measures' items that reach into
     // this system, and the incoming halves of ties from the measure before.
-    void DrawCarriedItems();
+    void DrawCarriedItems (const TDrawContext& dc);
     // The section on system `line` of an item of an earlier measure that ends in a later system.
-    void DrawCarriedItem (CScoreItem* item, int line);
+    void DrawCarriedItem (const TDrawContext& dc, CScoreItem* item, int line);
     CBar* GetNextBar() const;
     CBar* GetPrevBar() const;
     float GetBarlineThickness();

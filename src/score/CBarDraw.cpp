@@ -123,16 +123,17 @@ float CBar::GetBarlineThickness()
     return t;
 }
 
-void CBar::Draw()
+void CBar::Draw (const TDrawContext& outer)
 {
     SetCurrent();
+    const TDrawContext dc = InBar (outer, *this);
     if (gLine == nullptr || m_pScore == nullptr)
         return;
-    if (gFlags[kFlagLoop] != 0 && ! IsPrinting())
+    if (gFlags[kFlagLoop] != 0 && ! dc.IsPrinting())
     {
         DrawLoopRange (*this, DocumentHost().LoopRange());
     }
-    DrawTimeRuler();
+    DrawTimeRuler (dc);
     if ((m_flags & kShowMeter) != 0)
         DrawMeters();
     gArtist->UseMusicFont (-1, -1);
@@ -147,8 +148,8 @@ void CBar::Draw()
         gArtist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
     }
     gSuppressBarNumber = 0;
-    DrawTrkBars();
-    DrawItems();
+    DrawTrkBars (dc);
+    DrawItems (dc);
     if ((m_flags & kHasWarning) != 0)
         DrawCourtesy();
 }
@@ -166,7 +167,7 @@ bool CBar::PlaceHitPoint (int index, CHitPoint& hp)
     return true;
 }
 
-void CBar::DrawTimeRuler()
+void CBar::DrawTimeRuler (const TDrawContext& dc)
 {
     CScore* s = m_pScore;
     CLine* line = m_pLine;
@@ -177,11 +178,13 @@ void CBar::DrawTimeRuler()
         return;
     CStaff* const savedStaff = gStaff;
     gStaff = first;
+    TDrawContext hc = dc;
+    hc.staff = first;
     for (int i = 0; i < s->GetNumHitPoints(); ++i)
     {
         CHitPoint hp;
         if (PlaceHitPoint (i, hp))
-            hp.Draw();
+            hp.Draw (hc);
     }
     gStaff = savedStaff;
     const bool cues = s->m_bTimeCodeDrawGrid;
@@ -516,7 +519,7 @@ void CBar::DrawMeters()
         DrawHollywoodLine (*m_pLine, *this);
 }
 
-void CBar::DrawTrkBars()
+void CBar::DrawTrkBars (const TDrawContext& dc)
 {
     SetCurrent();
     gArtist->UseMusicFont (-1, -1);
@@ -531,32 +534,35 @@ void CBar::DrawTrkBars()
             if (CTrkBar* tb = m_pScore->GetTrkBar (i, m_number))
             {
                 m_maxCrossBar = 0;
-                tb->Draw();
+                tb->Draw (dc);
                 reached = std::max (reached, (int) m_maxCrossBar);
             }
         }
     m_maxCrossBar = (int16_t) std::max (before, reached);
-    DrawCarriedItems();
+    DrawCarriedItems (dc);
     SetCurrent();
     if (m_pPendingItem != nullptr)
-        m_pPendingItem->Draw();
+        m_pPendingItem->Draw (InBar (dc, *this));
     gArtist->SetColorIndex (0);
 }
 
-void CBar::DrawItems()
+void CBar::DrawItems (const TDrawContext& dc)
 {
     if (m_pLine == nullptr)
         return;
     const int firstVisible = std::max (0, m_pLine->GetFirstVisibleStaff());
-    if (CTrkBar* tb = m_pScore->GetTrkBar (firstVisible, m_number))
-        tb->LinkChain();
+    CTrkBar* const firstTrkBar = m_pScore->GetTrkBar (firstVisible, m_number);
+    if (firstTrkBar != nullptr)
+        firstTrkBar->LinkChain();
     gStaff = m_pLine->GetStaff (firstVisible);
+    TDrawContext ic = firstTrkBar != nullptr ? InTrkBar (dc, *firstTrkBar) : dc;
+    ic.staff = gStaff;
     CScoreItem* it = nullptr;
     while (GetNextItem (it, 0))
     {
         if (IsHidden() && ! (it->IsJumper() && ! it->IsEnding()))
             continue;
-        if (it->IsBeatChart() && ((m_flags & kShowChart) == 0 || IsPrinting() || m_multiBarAmount != 0))
+        if (it->IsBeatChart() && ((m_flags & kShowChart) == 0 || dc.IsPrinting() || m_multiBarAmount != 0))
             continue;
         auto* bi = dynamic_cast<CBarItem*> (it);
         if (bi != nullptr && bi->IsHidden() && ! m_pScore->m_bShowInvisibles)
@@ -570,7 +576,7 @@ void CBar::DrawItems()
         if (it->IsText() || it->IsExpression())
             gDeferredItems.push_back ({ it, nullptr, this });
         else
-            it->Draw();
+            it->Draw (ic);
     }
     // later measures show the number of the item that rules them
     if (m_pBarNumber == nullptr && m_measureNumber.bar >= 0 && gSuppressBarNumber == 0)
@@ -584,6 +590,7 @@ struct TCarried
 {
     int line;
     bool drawn;
+    const TDrawContext* dc;
 };
 
 // Draws the item's section on the system numbered context->line, then stops the walk.
@@ -594,14 +601,15 @@ bool DrawOnLine (CBarItem* item, void* context)
         return false;
     if (gLine->m_number == c->line)
     {
-        DrawSystemSection (item, nullptr);
+        TSectionDraw section { c->dc, nullptr };
+        DrawSystemSection (item, &section);
         c->drawn = true;
     }
     return true;
 }
 } // namespace
 
-void CBar::DrawCarriedItem (CScoreItem* item, int line)
+void CBar::DrawCarriedItem (const TDrawContext& dc, CScoreItem* item, int line)
 {
     auto* bi = dynamic_cast<CBarItem*> (item);
     if (bi == nullptr || bi->GetEndBar() == 0 || m_pScore == nullptr || m_pLine == nullptr)
@@ -615,7 +623,7 @@ void CBar::DrawCarriedItem (CScoreItem* item, int line)
     // Notes carry only trill lines, which the note's own system draws to its end.
     if (bi->IsAnyNote() || bi->IsRest())
         return;
-    TCarried c { line, false };
+    TCarried c { line, false, &dc };
     CLine* const savedLine = gLine;
     CStaff* const savedStaff = gStaff;
     CPage* const savedPage = gPage;
@@ -628,7 +636,7 @@ void CBar::DrawCarriedItem (CScoreItem* item, int line)
     gPage = savedPage;
 }
 
-void CBar::DrawCarriedItems()
+void CBar::DrawCarriedItems (const TDrawContext& dc)
 {
     if (m_pScore == nullptr || m_pLine == nullptr || m_number == 0 || ! IsFirstInLine())
         return;
@@ -648,7 +656,7 @@ void CBar::DrawCarriedItems()
             if (it->IsBeatChart() || it->IsBarNumber() || (bi != nullptr && bi->IsHidden() && ! showHidden))
                 continue;
             m->SetCurrent();
-            m->DrawCarriedItem (it, line);
+            m->DrawCarriedItem (InBar (dc, *m), it, line);
         }
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
             if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
@@ -656,7 +664,7 @@ void CBar::DrawCarriedItems()
                     if (! it->IsTie() && it->GetEndBar() > 0)
                     {
                         tb->LinkChain();
-                        m->DrawCarriedItem (it, line);
+                        m->DrawCarriedItem (InTrkBar (dc, *tb), it, line);
                     }
     }
     // The incoming halves of ties from the last measure of an earlier page.
@@ -685,7 +693,7 @@ void CBar::DrawCarriedItems()
                 copy->m_height = (int16_t) (copy->m_height <= 0 ? -75 : ((copy->GetStartSPos() & 1) != 0 ? 75 : 100));
                 copy->DeSelect();
                 here->LinkChain();
-                copy->DrawItem (true);
+                copy->DrawItem (InTrkBar (dc, *here), true);
                 CScoreItem::FreeClone (copy);
             }
         }

@@ -141,7 +141,7 @@ public:
     // callback answered true (which ends the walk).
     bool ForEachSystem (bool (*callback) (CBarItem* item, void* context), void* context);
     // Draw, once per system for an item whose end lies in a later system.
-    void DrawAll() override;
+    void DrawAll (const TDrawContext& dc) override;
     // Whether the item's last measure lies in a later system than gBar's.
     bool SpansSystems() const;
     // Shown on the current system (gLine, gTrack): a hidden item only while invisibles are

@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -34,12 +35,24 @@ struct TSavedBar
 
 } // namespace
 
+TDrawContext InWalkedSystem (const TDrawContext& dc)
+{
+    // the walk keeps its position in the current records
+    TDrawContext c = dc;
+    c.bar = gBar;
+    c.line = gLine;
+    c.page = gPage;
+    c.staff = gStaff;
+    return c;
+}
+
 // Each system's section is clipped to that system's staves, keeping the clip's height.
 bool DrawSystemSection (CBarItem* item, void* context)
 {
+    const auto& section = *static_cast<const TSectionDraw*> (context);
     if (gArtist == nullptr || gLine == nullptr)
         return false;
-    if (context != nullptr && gPage != static_cast<CPage*> (context))
+    if (section.page != nullptr && gPage != section.page)
         return false;
     if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && gFlags[kFlagPrinting] == 0))
         return false;
@@ -50,7 +63,7 @@ bool DrawSystemSection (CBarItem* item, void* context)
     gArtist->PushState();
     const int r[4] = { left, clip[1], std::max (0, right - left), clip[3] };
     gArtist->ClipToRect (r);
-    item->Draw();
+    item->Draw (InWalkedSystem (*section.dc));
     gArtist->PopState();
     return false;
 }
@@ -156,13 +169,16 @@ bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context
     return result;
 }
 
-void CBarItem::DrawAll()
+void CBarItem::DrawAll (const TDrawContext& dc)
 {
     if (HasEndPoint() && SpansSystems())
-        ForEachSystem (DrawSystemSection, gPage);
+    {
+        TSectionDraw section { &dc, gPage };
+        ForEachSystem (DrawSystemSection, &section);
+    }
     else
     {
-        Draw();
+        Draw (dc);
         // The drop marker of the item being dragged.
         if (gFlags[kFlagDragging] != 0 && gHitRecord.m_pItem == this && (gHitInfo.part >= 0 || gHitInfo.part == -32767))
             DrawDragFeedback (0, gHitCursor.m_point.y);

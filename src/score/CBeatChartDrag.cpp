@@ -40,7 +40,7 @@ int GetChartY (CBar& bar)
     return y;
 }
 
-void CBeatChart::Draw()
+void CBeatChart::Draw (const TDrawContext& dc)
 {
     CBar* bar = gBar;
     if (bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || gArtist == nullptr)

@@ -11,7 +11,7 @@ public:
     CData() { m_status = CONTROLLER_OBJ; m_length = 20; }
     explicit CData (TNoInit t) : CBarItem (t) {}
 
-    void Draw() override {}
+    void Draw (const TDrawContext& dc) override {}
     bool PtInItem (TPoint) override { return false; }
     int GetCtrlNum() const override { return GetData1(); }
     // Pitch bend: -8192..8191; controller: the second byte; other kinds: the first byte.

@@ -13,7 +13,7 @@ public:
     CItemAltered();
     explicit CItemAltered (TNoInit t) : CBarItem (t) {}
 
-    void Draw() override {}
+    void Draw (const TDrawContext& dc) override {}
     void Edit() override {}
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) v; }

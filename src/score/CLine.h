@@ -119,11 +119,11 @@ public:
     int GetMeterX() const;
     // Paints the system's left edge and staves (lines, start clefs, keys and time
     // signatures); marks the staves that meet the clip for the measures drawn after it.
-    void Draw() override;
-    void DrawLeftEdge();
+    void Draw (const TDrawContext& dc) override;
+    void DrawLeftEdge (const TDrawContext& dc);
     void DrawGroupNames();
     // The values of the controller being inserted (gInsertController) as a graph on each staff.
-    void DrawControllerData();
+    void DrawControllerData (const TDrawContext& dc);
     // Screen labels (not on paper or page images) and the name column's name or abbreviation.
     void DrawTrackName (CTrack* track, CStaff* staff, bool bLabel);
     // The solo ("S", "Sv") or mute ("M", "Mv") marker in a box above the staff's left end.

@@ -11,7 +11,7 @@ public:
     explicit CLineBreak (TNoInit t) : CBarItem (t) {}
 
     // The marker is drawn with the measure's layout marks; nothing of its own.
-    void Draw() override {}
+    void Draw (const TDrawContext& dc) override {}
     void Edit() override {}
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;

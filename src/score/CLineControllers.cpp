@@ -45,7 +45,7 @@ int ValueY (int bottomY, const CScoreItem* it, int H)
 }
 } // namespace
 
-void CLine::DrawControllerData()
+void CLine::DrawControllerData (const TDrawContext& dc)
 {
     CScore* score = m_pScore;
     if (score == nullptr || m_numBars <= 0)
@@ -59,7 +59,7 @@ void CLine::DrawControllerData()
     {
         CStaff* st = GetStaff (i);
         CTrack* tr = score->GetTrack (i);
-        if (st == nullptr || ! st->IsVisibleFlag() || (tr != nullptr && tr->IsHiddenInScore()) || ! MeetsClip (st->GetRect()))
+        if (st == nullptr || ! st->IsVisibleFlag() || (tr != nullptr && tr->IsHiddenInScore()) || ! MeetsClip (st->GetRect(), dc.clip))
             continue;
         const int H = st->GetHeight (0);
         bool seen[8] = { true, false, false, false, false, false, false, false };

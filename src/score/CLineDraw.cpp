@@ -55,13 +55,13 @@ bool LineStaffShown (CScore* score, const CLine* line, int i)
 }
 } // namespace
 
-void CLine::Draw()
+void CLine::Draw (const TDrawContext& dc)
 {
     CScore* score = m_pScore;
     if (score == nullptr || m_pStaves == nullptr)
         return;
     const int m = (int) score->PageToScreen ((float) m_maxSpacing);
-    TRect C = gClipRect;
+    TRect C = dc.clip;
     C.x -= 4 * m;
     C.y -= 4 * m;
     C.w = std::max (0, C.w + 8 * m);
@@ -70,12 +70,12 @@ void CLine::Draw()
     gLine = this;
     gPage = score->GetPage (m_pageNumber);
     if (score->m_bLeftEdge)
-        DrawLeftEdge();
+        DrawLeftEdge (dc);
     if (score->m_bShowGroupNames && (m_number == 0 || score->m_bShowGroupAbbr))
         DrawGroupNames();
     // With handles shown, the room the system's items take is framed as a layout aid.
-    if (score->GetCursor().m_bShowHandles != 0 && gFlags[kFlagPrinting] == 0 && gFlags[kFlagPreview] == 0
-        && gFlags[kFlagPageImage] == 0 && gFlags[kFlagSeqRunning] == 0)
+    if (score->GetCursor().m_bShowHandles != 0 && ! dc.IsPrinting() && gFlags[kFlagPreview] == 0
+        && dc.mode != TDrawMode::kPageImage && gFlags[kFlagSeqRunning] == 0)
     {
         TRect e;
         GetExtentRect (&e);
@@ -85,7 +85,7 @@ void CLine::Draw()
         gArtist->FrameRect (r, 1.0f);
         gArtist->RestoreState();
     }
-    const bool bLabel = gFlags[kFlagPrinting] == 0 && score->GetMainScore() == nullptr && gPrefs.m_bShowSecondaryNames != 0
+    const bool bLabel = ! dc.IsPrinting() && score->GetMainScore() == nullptr && gPrefs.m_bShowSecondaryNames != 0
                         && score->GetNumTracks() > 1;
     gStaff = GetStaff (0);
     gTrack = score->GetTrack (0);
@@ -123,8 +123,10 @@ void CLine::Draw()
         if ((st->m_flags & 1) == 0)
             continue;
         gStaff = st;
-        st->Draw();
-        if (gFlags[kFlagPrinting] == 0 && gFlags[kFlagPreview] == 0 && gFlags[kFlagPageImage] == 0)
+        TDrawContext sc = dc;
+        sc.staff = st;
+        st->Draw (sc);
+        if (! dc.IsPrinting() && gFlags[kFlagPreview] == 0 && dc.mode != TDrawMode::kPageImage)
             DrawTrackState (tr, st);
         DrawStartSymbols (st);
     }
@@ -218,7 +220,7 @@ void CLine::DrawTrackState (CTrack* track, CStaff* staff)
     gArtist->PopFont();
 }
 
-void CLine::DrawLeftEdge()
+void CLine::DrawLeftEdge (const TDrawContext& dc)
 {
     CScore* score = m_pScore;
     const float s = score->PageToScreen ((float) m_maxSpacing);
@@ -255,7 +257,7 @@ void CLine::DrawLeftEdge()
     const bool scroll = score->IsScrollMode();
     const bool drawsBarline = (GetStaff (k)->m_flags & CStaff::kDrawBarline) != 0;
     if (scroll
-        || (drawsBarline && gClipRect.x - (int) s < x && x < gClipRect.x + gClipRect.w + (int) s))
+        || (drawsBarline && dc.clip.x - (int) s < x && x < dc.clip.x + dc.clip.w + (int) s))
         gArtist->DrawBarline (0, 0, (float) x, (float) y, (float) (y + h), t);
 }
 

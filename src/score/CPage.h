@@ -87,12 +87,12 @@ public:
 
     // ---- drawing (CPageDraw.cpp, CPageTitles.cpp); view pixels through gArtist
     // Paints the page: margin frame, systems and their measures, put-aside texts, page items.
-    // gClipRect holds the repaint rectangle.
-    void Draw() override;
+    // dc.clip holds the repaint rectangle.
+    void Draw (const TDrawContext& dc) override;
     void DrawMarginFrame();
     // The system-divider marks between two systems, left and/or right as the score asks.
     void DrawSeparators (CLine& previous, CLine& line);
-    void DrawPageItems();
+    void DrawPageItems (const TDrawContext& dc);
     // The printable area in view pixels.
     TRect GetPrintableRect() const;
     // A header (index 0-1) or footer (2-3) line; returns its rectangle (empty when not drawn).

@@ -20,12 +20,12 @@ namespace
 {
 constexpr int kSystemDividerGlyph = 0xE007;
 
-void WidenClip (int m, int sign)
+void WidenClip (TRect& clip, int m, int sign)
 {
-    gClipRect.x -= sign * 4 * m;
-    gClipRect.y -= sign * 4 * m;
-    gClipRect.w = std::max (0, gClipRect.w + sign * 8 * m);
-    gClipRect.h = std::max (0, gClipRect.h + sign * 8 * m);
+    clip.x -= sign * 4 * m;
+    clip.y -= sign * 4 * m;
+    clip.w = std::max (0, clip.w + sign * 8 * m);
+    clip.h = std::max (0, clip.h + sign * 8 * m);
 }
 } // namespace
 
@@ -70,7 +70,7 @@ void CPage::DrawMarginFrame()
     gArtist->SetColorIndex (0);
 }
 
-void CPage::DrawPageItems()
+void CPage::DrawPageItems (const TDrawContext& dc)
 {
     CPage* saved = gPage;
     gPage = this;
@@ -91,23 +91,29 @@ void CPage::DrawPageItems()
             const bool here = item->IsPageText() ? static_cast<CPageText*> (item)->IsOnPage (m_number)
                                                  : item->GetPageNumber() == m_number;
             if (here)
-                item->Draw();
+                item->Draw (dc);
         }
         if (m_pOverlayItem != nullptr)
-            m_pOverlayItem->Draw();
+            m_pOverlayItem->Draw (dc);
     }
     gPage = saved;
 }
 
-void CPage::Draw()
+void CPage::Draw (const TDrawContext& outer)
 {
+    TDrawContext dc = outer;
+    dc.page = this;
+    dc.line = nullptr;
+    dc.bar = nullptr;
+    dc.staff = nullptr;
+    dc.trkBar = nullptr;
     DrawMarginFrame();
     gArtist->SetColorIndex (0);
     m_footerFontSize = 0;
     CScore* score = m_pScore;
     if (score == nullptr || score->GetNumTracks() == 0 || score->GetNumBars() == 0)
     {
-        DrawPageItems();
+        DrawPageItems (dc);
         return;
     }
     CBar* savedBar = gBar;
@@ -128,9 +134,10 @@ void CPage::Draw()
         gDeferredItems.clear();
         gArtist->UseMusicFont (-1, -1);
         gStemWidth = PageToPixelsF (gEngraver.stemLineUnits);
+        dc.stemWidth = gStemWidth;
 
         const int m = gLine->GetScreenMaxSpacing();
-        WidenClip (m, 1);
+        WidenClip (dc.clip, m, 1);
         for (int l = 0; l < m_numLines; ++l)
         {
             CLine* line = score->GetLine (m_topLine + l);
@@ -140,12 +147,15 @@ void CPage::Draw()
             if (CBar* first = line->GetFirstBar())
                 first->SetCurrent();
             gPage = this;
+            TDrawContext lc = dc;
+            lc.line = line;
+            lc.staff = line->GetStaff (-32767);
             if (l > 0)
                 DrawSeparators (*score->GetLine (m_topLine + l - 1), *line);
             TRect area = line->GetRect();
             area.w = std::max (0, area.x + area.w);
             area.x = 0;
-            bool inClip = MeetsClip (area);
+            bool inClip = MeetsClip (area, dc.clip);
             for (int b = 0; ! inClip && b < line->m_numBars; ++b)
                 if (CTrkBar* tb = score->GetTrkBar (0, line->m_firstBar + b))
                     inClip = tb->m_ossiaAbove > 0 || tb->m_ossiaBelow > 0;
@@ -162,11 +172,11 @@ void CPage::Draw()
                         const int h = st->GetHeight (-1);
                         r.y -= h;
                         r.h = std::max (0, r.h + 2 * h);
-                        if (MeetsClip (r))
+                        if (MeetsClip (r, dc.clip))
                             st->m_flags |= 1;
                     }
                 }
-                line->Draw();
+                line->Draw (lc);
             }
             else
             {
@@ -177,7 +187,7 @@ void CPage::Draw()
                 {
                     const int nextTop = score->GetLine (m_topLine + 1)->GetTopY();
                     band = { area.x, std::min (area.y, nextTop), area.w, std::abs (nextTop - area.y) };
-                    if (MeetsClip (band))
+                    if (MeetsClip (band, dc.clip))
                     {
                         line->GetStaff (0x7fff)->m_flags |= 1;
                         inClip = true;
@@ -186,7 +196,7 @@ void CPage::Draw()
                 else if (l > 0)
                 {
                     band = { area.x, score->GetLine (m_topLine + l - 1)->GetBottomY(), area.w, area.h };
-                    if (MeetsClip (band))
+                    if (MeetsClip (band, dc.clip))
                     {
                         line->GetStaff (-32767)->m_flags |= 1;
                         inClip = true;
@@ -201,29 +211,29 @@ void CPage::Draw()
                 gBar = bar;
                 const int x1 = bar->GetLeft(), x2 = bar->GetRight();
                 if (bar->m_maxCrossBar != 0
-                    || (inClip && ((x1 < gClipRect.x + gClipRect.w && x2 > gClipRect.x) || bar->m_underEndingBar != -1)))
-                    bar->Draw();
+                    || (inClip && ((x1 < dc.clip.x + dc.clip.w && x2 > dc.clip.x) || bar->m_underEndingBar != -1)))
+                    bar->Draw (lc);
             }
             if (DocumentHost().CurrentTool().insertController != -1)
-                line->DrawControllerData();
+                line->DrawControllerData (lc);
         }
-        WidenClip (m, -1);
+        dc.clip = outer.clip;
 
         for (const auto& d : gDeferredItems)
         {
             auto* bi = dynamic_cast<CBarItem*> (d.pItem);
-            gDrawHidden = (uint8_t) (! IsPrinting() && bi != nullptr
-                                     && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected())));
+            TDrawContext ic = d.pTrkBar != nullptr ? InTrkBar (dc, *d.pTrkBar) : d.pBar != nullptr ? InBar (dc, *d.pBar) : dc;
+            ic.drawHidden = ! dc.IsPrinting() && bi != nullptr
+                            && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected()));
             if (d.pTrkBar != nullptr)
                 d.pTrkBar->LinkChain();
             else if (d.pBar != nullptr)
                 d.pBar->SetCurrent();
-            d.pItem->Draw();
-            gDrawHidden = 0;
+            d.pItem->Draw (ic);
         }
         gDeferredItems.clear();
     }
-    DrawPageItems();
+    DrawPageItems (dc);
     gBar = savedBar;
     gLine = savedLine;
     gPage = savedPage;

@@ -321,14 +321,14 @@ int CScoreItem::PixelsToPage16 (int pixels)
     return f;
 }
 
-void CScoreItem::SetDrawColor (bool selected, int voice)
+void CScoreItem::SetDrawColor (const TDrawContext& dc, bool selected, int voice)
 {
     // The preferences keep the selection colour (default 1) in their highlight field and the
     // colour of shown hidden items (default 12) in their select field.
     int colour = 0;
     if (selected)
         colour = gPrefs.m_hiliteColorIndex;
-    else if (gDrawHidden != 0)
+    else if (dc.drawHidden)
         colour = gPrefs.m_selectColorIndex;
     else if (gScore != nullptr && gScore->m_bShowVoiceColors)
         colour = voice == -1 ? GetColor() : gPrefs.m_voiceColors[std::clamp (voice, 0, 7)];

@@ -10,6 +10,7 @@ class CDragTask;
 class CItemAltered;
 class CScore;
 struct TDragInfo;
+struct TDrawContext;
 struct TEnclosure;
 
 #pragma pack(push, 2)
@@ -32,19 +33,19 @@ public:
     virtual void Clear();
     virtual void FreeData() {}
 
-    // Drawing belongs to the drawing and layout code; the base draws nothing.
-    virtual void Draw() {}
-    virtual void DrawAll() { Draw(); }
+    // Draws into dc's artist inside dc's records; the base draws nothing.
+    virtual void Draw (const TDrawContext& dc) {}
+    virtual void DrawAll (const TDrawContext& dc) { Draw (dc); }
 
     virtual void Select() {}
     virtual void SelectPart (int part) {}
     virtual void DeSelect() { DeSelectPart (-32767); }
     virtual void DeSelectPart (int part) {}
     virtual void Edit() {}
-    // Picks gArtist's palette colour: selection colour, else the hidden-item colour while
-    // gDrawHidden is set, else with the score's voice colours on the voice colour (voice -1:
-    // the record's own GetColor), else colour 0.
-    virtual void SetDrawColor (bool selected, int voice);
+    // Picks gArtist's palette colour: selection colour, else the hidden-item colour when dc draws
+    // the item as hidden, else with the score's voice colours on the voice colour (voice -1: the
+    // record's own GetColor), else colour 0.
+    virtual void SetDrawColor (const TDrawContext& dc, bool selected, int voice);
     virtual void ResetDrawColor();
     virtual void SetSelected (bool) {}
     virtual void SetClock (int clock, bool allowNegative) {}

@@ -123,7 +123,7 @@ public:
 
     // ---- drawing (CStaffDraw.cpp); view pixels, through gArtist, in the current system
     // Lines of every shown sub-staff with the track's line map, start clefs and keys.
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     void DrawClef (int x, int staff);
     // Keys: 0 none, 1-7 flats, 8-14 sharps. mode 0 naturals only, 1 the new key only, other
     // both; colour -1 keeps the current colour.

@@ -24,7 +24,7 @@ int SharpCount (int key) { return key >= 8 && key <= 14 ? key - 7 : 0; }
 
 float CStaff::PlainSpaceUnclamped() const { return ScaleUnits (ViewPageToScreen (100.0f)); }
 
-void CStaff::Draw()
+void CStaff::Draw (const TDrawContext& dc)
 {
     const int left = GetLeft();
     const int width = GetScreenWidth();

@@ -150,7 +150,7 @@ public:
 
     // ---- drawing (CTrkBarDraw.cpp)
     // Paints the track's contents in its measure inside a page paint; sets the current chain.
-    void Draw() override;
+    void Draw (const TDrawContext& dc) override;
     // View rectangle of sub-staff part in this measure; -32767 all staves of the track.
     TRect GetPartRect (int part);
     void FillPartOnPage (int row);

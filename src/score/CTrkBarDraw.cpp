@@ -56,23 +56,24 @@ void CTrkBar::FillPartOnPage (int row)
     gArtist->FillRect (rr);
 }
 
-void CTrkBar::Draw()
+void CTrkBar::Draw (const TDrawContext& outer)
 {
     CScore* score = m_pScore;
     if (score == nullptr)
         return;
     LinkChain();
+    const TDrawContext dc = InTrkBar (outer, *this);
     CBar* bar = gBar;
     CStaff* staff = gStaff;
     CTrack* track = gTrack;
     if (bar == nullptr || staff == nullptr || gLine == nullptr)
         return;
     const bool editMidi = gFlags[kFlagEditMidiData] != 0;
-    const bool showInvisible = score->m_bShowInvisibles && ! IsPrinting();
+    const bool showInvisible = score->m_bShowInvisibles && ! dc.IsPrinting();
     TScoreCursor* cursor = score->ValidateCurrent();
     const bool allVoices = cursor->m_bAllVoices != 0;
     const bool normal = score->m_bFilledRests && bar->m_multiBarAmount == 0 && ! bar->IsHidden();
-    const bool inClip = MeetsClip (GetPartRect (-32767));
+    const bool inClip = MeetsClip (GetPartRect (-32767), dc.clip);
     m_bHasExpression = 0;
 
     // Own staff map of this measure.
@@ -174,7 +175,7 @@ void CTrkBar::Draw()
             gArtist->UseMusicFont (-1, f);
             if ((st->m_flags & 1) == 0)
             {
-                if (bi->IsOnTrackStaff() && (inClip || ! MeetsClip (it->GetRect())))
+                if (bi->IsOnTrackStaff() && (inClip || ! MeetsClip (it->GetRect(), dc.clip)))
                     continue;
             }
             if (it->IsNoteOrRest() || it->IsRawNote())
@@ -184,23 +185,21 @@ void CTrkBar::Draw()
                 gArtist->SetFontSize (f);
             else
                 gArtist->SetFontSizePercent (std::max (pct, 25), f);
-            gDrawHidden = (uint8_t) (! IsPrinting() && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected())));
+            TDrawContext ic = dc;
+            ic.drawHidden = ! dc.IsPrinting() && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected()));
             if (it->IsExpression() || it->IsText() || it->IsGraphicImage() || it->IsGraphic())
             {
                 if (it->IsExpression())
                     m_bHasExpression = 1;
-                if (MeetsClip (it->GetRect()))
+                if (MeetsClip (it->GetRect(), dc.clip))
                     gDeferredItems.push_back ({ it, this, nullptr });
                 else
-                    it->Draw();
+                    it->Draw (ic);
             }
             else
-                it->DrawAll();
-            if (gDrawHidden != 0)
-            {
-                gDrawHidden = 0;
+                it->DrawAll (ic);
+            if (ic.drawHidden)
                 gArtist->SetColorIndex (0);
-            }
             if (pct != 0)
                 gArtist->UseMusicFont (-1, st->GetMusicFontSize (0));
         }
@@ -224,7 +223,7 @@ void CTrkBar::Draw()
         }
     }
 
-    if (! IsPrinting() && gFlags[kFlagPageImage] == 0 && gFlags[kFlagPreview] == 0)
+    if (! dc.IsPrinting() && dc.mode != TDrawMode::kPageImage && gFlags[kFlagPreview] == 0)
     {
         if (IsStaffSelected (-32767))
         {

@@ -453,7 +453,6 @@ void CPagePane::paint (juce::Graphics& g)
     CScore* s = GetScore();
     CPage* page = s != nullptr ? s->GetPage (m_page) : nullptr;
     const auto clip = g.getClipBounds();
-    gClipRect = { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() };
 
     juce::Graphics* saved = gArtist->GetGraphics();
     m_bPainted = true;
@@ -480,7 +479,8 @@ void CPagePane::paint (juce::Graphics& g)
         gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
         g.saveState();
         g.setColour (juce::Colours::black);
-        page->Draw();
+        page->Draw (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
+                                     TDrawMode::kScreen));
         g.restoreState();
         gArtist->m_bGroove = groove;
     }

@@ -28,7 +28,6 @@ void CPreviewPane::paint (juce::Graphics& g)
     g.saveState();
     g.setOrigin (20, 20);
     const auto clip = g.getClipBounds();
-    gClipRect = { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() };
     juce::Graphics* saved = gArtist->GetGraphics();
     gArtist->SetGraphics (&g);
     gArtist->SetPaper (s->m_background);
@@ -38,7 +37,8 @@ void CPreviewPane::paint (juce::Graphics& g)
     gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
     page->SetCurrent();
     g.setColour (juce::Colours::black);
-    page->Draw();
+    page->Draw (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
+                                 TDrawMode::kPreview));
     gArtist->m_bGroove = groove;
     gArtist->SetGraphics (saved);
     g.restoreState();

@@ -12,6 +12,7 @@
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
 #include "support/ReferenceImage.h"
+#include "support/DrawingFixture.h"
 
 // A text the page drew: where, and at which font size (view pixels).
 struct TDrawnText
@@ -67,8 +68,8 @@ protected:
         CRecordingArtist artist (w, h);
         CArtist* saved = gArtist;
         gArtist = &artist;
-        gClipRect = { 0, 0, w, h };
-        s.GetPage (p)->Draw();
+        const TRect clip = { 0, 0, w, h };
+        s.GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
         gArtist = saved;
         m_calls = artist.Calls();
         m_texts.clear();

@@ -414,18 +414,18 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                     CImageArtist artist (w, h);
                     CArtist* saved = gArtist;
                     gArtist = &artist;
-                    gClipRect = { 0, 0, w, h };
+                    const TRect clip = { 0, 0, w, h };
                     gDeferredItems.clear();
                     bar->SetCurrent();
                     gArtist->UseMusicFont (-1, -1);
-                    tb->Draw();
+                    tb->Draw (CurrentRecordsDrawContext (clip));
                     for (const auto& d : gDeferredItems)
                     {
                         if (d.pTrkBar != nullptr)
                             d.pTrkBar->LinkChain();
                         else if (d.pBar != nullptr)
                             d.pBar->SetCurrent();
-                        d.pItem->Draw();
+                        d.pItem->Draw (CurrentRecordsDrawContext());
                     }
                     gDeferredItems.clear();
                     gArtist = saved;
@@ -626,8 +626,8 @@ protected:
             TextBoxArtist artist (w, h);
             CArtist* saved = gArtist;
             gArtist = &artist;
-            gClipRect = { 0, 0, w, h };
-            s.GetPage (p)->Draw();
+            const TRect clip = { 0, 0, w, h };
+            s.GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
             gArtist = saved;
             if (p == 0 && firstPage != nullptr)
                 *firstPage = artist.GetImage().createCopy();

@@ -6,6 +6,7 @@
 #include "score/CPage.h"
 #include "score/PageDrawState.h"
 #include "support/ReferenceImage.h"
+#include "support/DrawingFixture.h"
 
 TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
 {
@@ -22,8 +23,8 @@ TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
     gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s->GetPage (0)->Draw();
+    const TRect clip = { 0, 0, w, h };
+    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
     gArtist = &gScreenArtist;
     gFlags[kFlagPageImage] = 0;
     const juce::File out = OutputFile ("musicxml-two-parts-1.png");

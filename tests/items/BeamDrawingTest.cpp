@@ -103,7 +103,7 @@ protected:
         gArtist = &artist;
         Bar (bar)->LinkChain();
         artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-        beam->Draw();
+        beam->Draw (CurrentRecordsDrawContext());
     }
     static std::vector<CRecordingArtist::TCall> Stems (const CRecordingArtist& a) { return a.Calls ("FillRectF"); }
     static std::vector<CRecordingArtist::TCall> Bands (const CRecordingArtist& a) { return a.Calls ("FillPath"); }
@@ -347,8 +347,8 @@ TEST_F (BeamDrawing, MeasureMatchesReviewedPicture)
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
     gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s->GetPage (0)->Draw();
+    const TRect clip = { 0, 0, w, h };
+    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
     // the first system
     CLine& line = s->Lines()[0];
     CStaff* staff = line.GetStaff (0);

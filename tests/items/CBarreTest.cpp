@@ -9,6 +9,7 @@
 #include "score/ConstructItem.h"
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -96,20 +97,20 @@ TEST_F (BarreTest, ShortBarresDrawTheMinimumWithoutStoringIt)
     b->CalcShape (pts);
     EXPECT_EQ (pts[2].x, gBar->SlotToXOffset (180, 0));
     EXPECT_EQ (b->m_endSlot, 120);
-    b->Draw();
+    b->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Texts().contains ("BI"));
     EXPECT_TRUE (artist.Calls ("DrawLine").empty()); // 80 slots: text, no line
     EXPECT_EQ (b->m_endSlot, 120);
 
     artist.Clear();
     b->SetEnd (0, 180, 0);
-    b->Draw();
+    b->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("DrawLine").empty()); // exactly 80 slots
 
     artist.Clear();
     b->SetEnd (0, 900, 0);
     b->m_amount = 3;
-    b->Draw();
+    b->Draw (CurrentRecordsDrawContext());
     // the line and the closing hook; the fraction 1/2 before the text
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 2u);
     const auto texts = artist.Texts();
@@ -119,7 +120,7 @@ TEST_F (BarreTest, ShortBarresDrawTheMinimumWithoutStoringIt)
 
     artist.Clear();
     b->m_amount = 5;
-    b->Draw();
+    b->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Texts().contains ("5"));
     EXPECT_TRUE (artist.Texts().contains ("6"));
 }

@@ -6,6 +6,7 @@
 #include "items/CBeam.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "support/DrawingFixture.h"
 
 TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
 {
@@ -28,8 +29,8 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
 
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
-    gClipRect = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw();
+    const TRect pageClip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+    score->GetPage (0)->Draw (CurrentRecordsDrawContext (pageClip));
     ASSERT_TRUE (artist.SavePng (OutputFile ("beam-across-systems.png")));
     // the beam's bands with the clip in force when each was filled: all beam bands lie
     // between stems, so every filled path wider than a notehead here is a beam band

@@ -14,6 +14,7 @@
 #include "score/TInsertRecord.h"
 #include "score/TPlayEvent.h"
 #include "score/TDragInfo.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -294,7 +295,7 @@ TEST_F (BendTest, DrawsArrowsDashesAndTexts)
     b->GetBendPoint (0)->amount = 2;
     CRecordingArtist artist (800, 400);
     Current (0, artist);
-    b->Draw();
+    b->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("DrawArrow").size(), 2u);
     EXPECT_TRUE (artist.Texts().contains ("-Full"));
     EXPECT_TRUE (artist.Texts().contains ("1/2"));
@@ -306,7 +307,7 @@ TEST_F (BendTest, DrawsArrowsDashesAndTexts)
     b->m_type = CBend::kSlide;
     b->m_amount = 0;
     b->m_numMidPoints = 0;
-    b->Draw();
+    b->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("DrawArrow").empty());
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
 }

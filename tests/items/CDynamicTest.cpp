@@ -4,6 +4,7 @@
 #include "items/CDynamic.h"
 #include "score/ConstructItem.h"
 #include "score/CTrack.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ protected:
         CRecordingArtist artist (800, 600);
         Current (0, artist);
         artist.Clear();
-        placed->Draw();
+        placed->Draw (CurrentRecordsDrawContext());
         placed->Delete();
         return Glyphs (artist);
     }

@@ -8,6 +8,7 @@
 #include "items/CGlissando.h"
 #include "score/ConstructItem.h"
 #include "score/TDragInfo.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ TEST_F (GlissandoTest, EmptyTextAndFontDrawTheDefaultsWithoutStoringThem)
     g->m_hasText = 1;
     CRecordingArtist artist (800, 400);
     Current (0, artist);
-    g->Draw();
+    g->Draw (CurrentRecordsDrawContext());
     const auto texts = artist.Calls ("TextRotated");
     ASSERT_EQ (texts.size(), 1u);
     EXPECT_EQ (texts[0].text, "gliss.");
@@ -127,7 +128,7 @@ TEST_F (GlissandoTest, EmptyTextAndFontDrawTheDefaultsWithoutStoringThem)
     artist.Clear();
     g->SetWavy (1);
     g->m_hasText = 0;
-    g->Draw();
+    g->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("DrawLine").empty());
     EXPECT_FALSE (artist.Texts().contains ("gliss."));
     EXPECT_FALSE (artist.Calls().empty()); // the wavy glyphs

@@ -12,6 +12,7 @@
 #include "items/CGraphicImage.h"
 #include "score/CPage.h"
 #include "score/ConstructItem.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -144,11 +145,11 @@ TEST_F (GraphicTest, PenWidthZeroDrawsNoOutlineUnlessDragged)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     artist.Clear();
-    g->Draw();
+    g->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("DrawShape").empty());
     gFlags[kFlagDragging] = 1;
     artist.Clear();
-    g->Draw();
+    g->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("DrawShape").size(), 1u);
 }
 
@@ -221,11 +222,11 @@ TEST_F (GraphicTest, LineArrowsAndTheJazzArrowSize)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     artist.Clear();
-    line->Draw();
+    line->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("DrawArrowHead").size(), 2u);
     score->m_fontType = 1;
     artist.Clear();
-    line->Draw(); // past the size table: the largest glyph, no read outside it
+    line->Draw (CurrentRecordsDrawContext()); // past the size table: the largest glyph, no read outside it
     score->m_fontType = 0;
     EXPECT_EQ (artist.Calls ("TextRotated").size(), 2u);
     TPoint s, e;
@@ -252,7 +253,7 @@ TEST_F (GraphicTest, PictureFromTheImageList)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     artist.Clear();
-    bar->Draw();
+    bar->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("DrawImage").size(), 1u);
     EXPECT_GT (bar->GetRect().w, 0);
     EXPECT_TRUE (score->IsImageUsed (9));
@@ -260,7 +261,7 @@ TEST_F (GraphicTest, PictureFromTheImageList)
 
     bar->m_uniqueID = 10; // not in the list
     artist.Clear();
-    bar->Draw();
+    bar->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("DrawImage").empty());
     const TRect none = bar->GetRect();
     EXPECT_EQ (none.w, 0);

@@ -6,6 +6,7 @@
 #include "items/CGroup.h"
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ TEST_F (GroupTest, KindsDrawTheirGlyphsAndLines)
     Current (0, artist);
     CGroup* g = Group (0, 100, 600);
     EXPECT_EQ (g->GetLength(), 90);
-    g->Draw();
+    g->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Texts().contains ("<E094>"));
     EXPECT_TRUE (artist.Texts().contains ("<E095>"));
 
@@ -45,7 +46,7 @@ TEST_F (GroupTest, KindsDrawTheirGlyphsAndLines)
         SCOPED_TRACE (kind);
         artist.Clear();
         g->m_type = (uint8_t) kind;
-        g->Draw();
+        g->Draw (CurrentRecordsDrawContext());
         EXPECT_EQ (artist.Calls ("DrawLine").size(), 3u);
         // a horizontal bracket keeps its end; a vertical one stands under its start
         EXPECT_EQ (g->m_endSlot, kind == 3 ? 600 : 100);
@@ -54,12 +55,12 @@ TEST_F (GroupTest, KindsDrawTheirGlyphsAndLines)
     artist.Clear();
     g->m_type = 1;
     g->SetAbove (false);
-    g->Draw();
+    g->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Texts().contains ("<E000>"));
     EXPECT_EQ (g->m_endSlot, g->m_slot); // a brace stands at its start
     artist.Clear();
     g->SetAbove (true);
-    g->Draw();
+    g->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("Rotate").size(), 1u);
 }
 

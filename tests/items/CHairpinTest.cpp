@@ -7,6 +7,7 @@
 #include "items/CHairpin.h"
 #include "items/TextItemDraw.h"
 #include "score/ConstructItem.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -270,7 +271,7 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     artist.Clear();
-    p->Draw();
+    p->Draw (CurrentRecordsDrawContext());
     ASSERT_EQ (artist.Calls ("TextLeft").size(), 1u);
     const auto dashes = artist.Calls ("DrawLine");
     ASSERT_GT (dashes.size(), 3u);
@@ -283,7 +284,7 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
 
     p->m_hasDash = 0;
     artist.Clear();
-    p->Draw();
+    p->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("DrawLine").empty()) << "without hasDash the hairpin ends at its text";
 }
 

@@ -3,6 +3,7 @@
 #include "MarkItemsFixture.h"
 #include "items/CHarpPed.h"
 #include "score/ConstructItem.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -78,7 +79,7 @@ TEST_F (HarpPedTest, AllNaturalDiagramShowsSevenBarsOnTheLine)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     artist.Clear();
-    h->Draw();
+    h->Draw (CurrentRecordsDrawContext());
     const auto bars = artist.Calls ("FillRectF");
     ASSERT_EQ (bars.size(), 7u);
     const auto lines = artist.Calls ("DrawLine");
@@ -100,7 +101,7 @@ TEST_F (HarpPedTest, AllNaturalDiagramShowsSevenBarsOnTheLine)
     // a flat rises, a sharp falls
     CHarpPed* changed = Place (0, { -1, 1, 0, 0, 0, 0, 0 });
     artist.Clear();
-    changed->Draw();
+    changed->Draw (CurrentRecordsDrawContext());
     const auto moved = artist.Calls ("FillRectF");
     EXPECT_LT (moved[0].args[1], y - s / 2 - 1);
     EXPECT_GT (moved[1].args[1], y);
@@ -120,7 +121,7 @@ TEST_F (HarpPedTest, LetterForms)
     };
     CHarpPed* two = Place (2, { 0, 0, 0, 0, 0, 0, 0 });
     artist.Clear();
-    two->Draw();
+    two->Draw (CurrentRecordsDrawContext());
     auto l = letters();
     ASSERT_EQ (l.size(), 7u);
     for (int i = 0; i < 3; ++i)
@@ -131,13 +132,13 @@ TEST_F (HarpPedTest, LetterForms)
 
     CHarpPed* none = Place (3, { 1, 0, 0, 0, 0, 0, 0 }, 0);
     artist.Clear();
-    none->Draw();
+    none->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("TextLeft").empty());
     EXPECT_EQ (none->GetRect().w, 0);
 
     none->m_change = 0x09; // D and E change
     artist.Clear();
-    none->Draw();
+    none->Draw (CurrentRecordsDrawContext());
     l = letters();
     ASSERT_EQ (l.size(), 2u);
     EXPECT_EQ (l[0].text + l[1].text, "DE");

@@ -14,6 +14,7 @@
 #include "score/ConstructItem.h"
 #include "score/TDragInfo.h"
 #include "../score/ScoreFixture.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     Current (1, artist);
     gBar = score->GetBar (1);
     artist.Clear();
-    placed->Draw();
+    placed->Draw (CurrentRecordsDrawContext());
     const auto lines = artist.Calls ("DrawHLine");
     ASSERT_EQ (lines.size(), 2u) << "one bracket line on each system";
     const int firstTop = score->GetBar (1)->GetLine()->GetTopY();
@@ -175,7 +176,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     artist.Clear();
-    segno->Draw();
+    segno->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Texts().size(), 1u);
     ASSERT_EQ (artist.Calls ("TextLeft").size(), 1u);
     EXPECT_EQ (artist.Calls ("TextLeft")[0].text, CharString (0xE047));
@@ -190,7 +191,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     // a right-aligned mark ends at the measure's right edge, its glyph drawn in the text
     CTextJumper* toCoda = AddTo (0, Made<CTextJumper> (CJumper::kToCoda));
     artist.Clear();
-    toCoda->Draw();
+    toCoda->Draw (CurrentRecordsDrawContext());
     const auto texts = artist.Calls ("TextLeft");
     ASSERT_EQ (texts.size(), 2u);
     EXPECT_EQ (texts[0].text, "To Coda ");

@@ -5,6 +5,7 @@
 #include "items/COttava.h"
 #include "score/ConstructItem.h"
 #include "score/TDragInfo.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ TEST_F (OttavaTest, An8vbHooksTowardsTheStaff)
         CRecordingArtist artist (800, 600);
         Current (0, artist);
         artist.Clear();
-        o->Draw();
+        o->Draw (CurrentRecordsDrawContext());
         const auto lines = artist.Calls ("DrawLine");
         ASSERT_EQ (lines.size(), 2u);
         const auto& hook = lines[1];
@@ -112,7 +113,7 @@ TEST_F (OttavaTest, WithoutBracketsOnlyTheSignIsDrawnOnEverySystem)
         CRecordingArtist artist (1600, 1600);
         Current (0, artist);
         artist.Clear();
-        o->DrawAll();
+        o->DrawAll (CurrentRecordsDrawContext());
         int signs = 0;
         for (const auto& g : Glyphs (artist))
             signs += g.text == CharString (0xE511) ? 1 : 0;
@@ -130,7 +131,7 @@ TEST_F (OttavaTest, ContinuationSegmentsAreHitAndDraggedOnTheirOwn)
     Current (0, artist);
     // a point on the line of the second system, right of its parenthesised sign
     artist.Clear();
-    o->DrawAll();
+    o->DrawAll (CurrentRecordsDrawContext());
     std::vector<TGlyph> signs;
     for (const auto& g : Glyphs (artist))
         if (g.text == CharString (0xE511))

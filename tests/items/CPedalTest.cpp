@@ -8,6 +8,7 @@
 #include "score/TInsertRecord.h"
 #include "score/TPlayEvent.h"
 #include "score/TDragInfo.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -147,27 +148,27 @@ TEST_F (PedalTest, DrawsByKind)
     p->m_numMidPoints = 0;
     CRecordingArtist artist (800, 400);
     Current (0, artist);
-    p->Draw();
+    p->Draw (CurrentRecordsDrawContext());
     // start hook and line, then the end hook
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 2u);
     EXPECT_EQ (artist.Calls ("DrawVLine").size(), 1u);
 
     artist.Clear();
     p->m_numMidPoints = 1;
-    p->Draw();
+    p->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 5u); // hook, segment, notch (2), last segment
 
     artist.Clear();
     p->m_type = 2;
     p->m_subType = 2;
-    p->Draw();
+    p->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Texts().contains ("Una Corda"));
     EXPECT_TRUE (artist.Texts().contains ("Tre Corde"));
     EXPECT_TRUE (artist.Calls ("DrawVLine").empty());
 
     artist.Clear();
     p->m_subType = 0;
-    p->Draw();
+    p->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Texts().contains ("<E650>"));
 }
 

@@ -8,6 +8,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
 #include "score/ConstructItem.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -149,8 +150,8 @@ TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
     // the notes' boxes use the head width the page drawing measures
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
-    gClipRect = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw();
+    const TRect clip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+    score->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
     CSlur* s = AddSlur (0, 0, 1, 3, true);
     s->m_ctrlY0 = s->m_ctrlY1 = 0;
     s->m_startSPos = s->m_endSPos = 7; // a straight line through the high note's head
@@ -185,7 +186,7 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     s->FitToNotes (true, false);
     CRecordingArtist artist (2000, 2000);
     Current (0, artist);
-    s->Draw();
+    s->Draw (CurrentRecordsDrawContext());
     const auto curves = artist.Calls ("DrawCurve");
     ASSERT_EQ (curves.size(), 1u);
     TPoint p[8];

@@ -10,6 +10,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "score/ConstructItem.h"
 #include "AddTie.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -363,7 +364,7 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     CTie* t = AddTie (Bar (0), notes[0], 0, 5, Notes (0)[1], true); // end past the last bar
     gEngraver.tieThickness = 0;
     const std::vector<uint8_t> before (t->Bytes(), t->Bytes() + 52);
-    t->Draw();
+    t->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (gEngraver.tieThickness, 0);
     EXPECT_EQ (std::vector<uint8_t> (t->Bytes(), t->Bytes() + 52), before);
     const auto curves = artist.Calls ("DrawCurve");
@@ -382,8 +383,8 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
     (void) t;
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
-    gClipRect = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw();
+    const TRect pageClip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+    score->GetPage (0)->Draw (CurrentRecordsDrawContext (pageClip));
     // each curve with the clip in force when it was drawn
     std::vector<std::pair<CRecordingArtist::TCall, CRecordingArtist::TCall>> passes;
     CRecordingArtist::TCall clip;
@@ -428,8 +429,8 @@ TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
     auto curvesOn = [this] (int p) {
         CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
         gArtist = &artist;
-        gClipRect = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-        score->GetPage (p)->Draw();
+        const TRect clip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+        score->GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
         return artist.Calls ("DrawCurve");
     };
     // The tie's own page shows only its first part: the next page's system is not drawn on it.

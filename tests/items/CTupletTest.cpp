@@ -9,6 +9,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "score/ConstructItem.h"
 #include "score/TDragInfo.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -202,7 +203,7 @@ TEST_F (TupletPlacement, DrawsTheBrokenBracketAndTheNumber)
     Tuplet()->FitToNotes (2);
     CRecordingArtist artist (2000, 2000);
     Current (0, artist);
-    Tuplet()->Draw();
+    Tuplet()->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 3u);
     EXPECT_EQ (artist.Calls ("ErasePageRect").size(), 1u);
     const auto texts = artist.Texts();

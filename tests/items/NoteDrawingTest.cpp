@@ -55,7 +55,7 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
     CNote* n = bar.Note ({ -3 }, true, 4);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (100.0f);
+    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     float sx;
     int y1, yEnd;
     n->GetStemLine (100.0f, gHeadWidth, &sx, &y1, &yEnd);
@@ -89,7 +89,7 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
     CNote* n = bar.Note ({ -3 }, true, 7);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (100.0f);
+    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 1u);
     const auto extra = Glyphs (artist, "<E250>");
     ASSERT_EQ (extra.size(), 2u);
@@ -106,7 +106,7 @@ TEST_F (NoteDrawing, GraceSixteenthIsFlaggedAsAnEighthWithASlash)
     n->SetValueFlag (CRawHead::kGrace, true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (100.0f);
+    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E564>").size(), 1u);
@@ -118,7 +118,7 @@ TEST_F (NoteDrawing, BeamedNoteDrawsNoStemOrFlag)
     n->SetBeamed (true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (100.0f);
+    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
@@ -137,7 +137,7 @@ TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
     const std::vector<uint8_t> before (item->Bytes(), item->Bytes() + item->GetLength());
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (100.0f);
+    static_cast<CNote*> (item)->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     const std::vector<uint8_t> after (item->Bytes(), item->Bytes() + item->GetLength());
     EXPECT_EQ (before, after);
     TPoint pt { 0, 0 };
@@ -167,7 +167,7 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
     CRest* r = bar.Rest (1, 0);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    r->DrawAt (100.0f);
+    r->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
     EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (2, 0, 0));
@@ -215,7 +215,7 @@ TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
     CNote* n = bar.Note ({ -6 }, true, 3);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (100.0f);
+    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     const auto rects = artist.Calls ("FillRectF");
     ASSERT_EQ (rects.size(), 2u); // the ledger line through the head, then the stem
     EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (-6, 0, 0));
@@ -231,7 +231,7 @@ TEST_F (NoteDrawing, ShortArpeggioIsLengthenedUpwardAndDrawsItsArrow)
     item = item->AddMark (&m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (100.0f);
+    static_cast<CNote*> (item)->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<EB7C>").size(), 1u);
     // The glyph line is one rotated string of wave glyphs reaching up past the top head.
     bool found = false;
@@ -251,7 +251,7 @@ TEST_F (NoteDrawing, TrillDrawsItsSignAndAuxiliaryAccidental)
     item = item->AddMark (&m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (100.0f);
+    static_cast<CNote*> (item)->DrawAt (CurrentRecordsDrawContext(), 100.0f);
     ASSERT_EQ (Glyphs (artist, "<E566>").size(), 1u);
     ASSERT_EQ (Glyphs (artist, "<E260>").size(), 1u);
     // Without a section the accidental stands above the sign.

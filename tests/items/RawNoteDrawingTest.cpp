@@ -52,7 +52,7 @@ TEST_F (RawNoteDrawing, HeadBarSpansItsPlayedLengthAcrossTheBarline)
     CRawNote* n = Raw (1920 + 960);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw();
+    n->Draw (CurrentRecordsDrawContext());
     const auto bars = artist.Calls ("FillRectAlt");
     ASSERT_EQ (bars.size(), 1u);
     const int x1 = score->Bars()[0].ClockToX (0);
@@ -68,7 +68,7 @@ TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
     CRawNote* n = Raw (0);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw();
+    n->Draw (CurrentRecordsDrawContext());
     ASSERT_EQ (artist.Calls ("FillRectAlt").size(), 1u);
     EXPECT_NEAR (artist.Calls ("FillRectAlt")[0].args[2], 1.0, 0.01);
     EXPECT_EQ (n->GetExtraRect (0).w, 2);
@@ -82,11 +82,11 @@ TEST_F (RawNoteDrawing, VelocityBarsOnlyInMidiMode)
     CRawNote* n = Raw (480, 64);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw();
+    n->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     gFlags[kFlagEditMidiData] = 1;
     artist.Clear();
-    n->Draw();
+    n->Draw (CurrentRecordsDrawContext());
     const auto fills = artist.Calls ("FillRectF");
     ASSERT_EQ (fills.size(), 2u);
     EXPECT_NEAR (fills[1].args[3], fills[0].args[3] / 2, 1.0);
@@ -98,7 +98,7 @@ TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
     n->GetHead (0)->Set (CHead::kHidden, true);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw();
+    n->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("FillRectAlt").size(), 0u);
     const TRect r = n->GetExtraRect (0);
     EXPECT_FALSE (n->PtInItem ({ r.x + 1, r.y + 1 }));

@@ -237,7 +237,7 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
 
     CRecordingArtist artist (s->GetScreenPageWidth(), 420);
     gArtist = &artist;
-    hp.Draw();
+    hp.Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door|3:2:240|00:01:01:00");
     const TRect box = hp.GetRect();
     EXPECT_GT (box.w, 0);
@@ -246,14 +246,14 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
     // the compact form shows the title only
     s->m_timeCodePos = 1;
     artist.Clear();
-    hp.Draw();
+    hp.Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door");
 
     CScore part;
     part.m_pMainScore = s.get();
     gScore = &part;
     artist.Clear();
-    hp.Draw();
+    hp.Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Drawn().isEmpty());
     gScore = s.get();
 }
@@ -292,7 +292,7 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     // "in^ex": "in", an arc one staff space wide from its end, then "ex" after the arc
     CLyric* elided = FindLyric (gTrkBar, "in^ex");
     ASSERT_NE (elided, nullptr);
-    elided->Draw();
+    elided->Draw (CurrentRecordsDrawContext());
     const auto texts = artist.Calls ("TextLeft");
     ASSERT_EQ (texts.size(), 2u);
     EXPECT_EQ (texts[0].text, "in");
@@ -311,8 +311,8 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     CLyric* a = FindLyric (gTrkBar, "a");
     ASSERT_NE (ri, nullptr);
     ASSERT_NE (a, nullptr);
-    ri->Draw();
-    a->Draw();
+    ri->Draw (CurrentRecordsDrawContext());
+    a->Draw (CurrentRecordsDrawContext());
     const auto centred = artist.Calls ("TextCenter");
     std::vector<double> hyphens, words;
     for (const auto& c : centred)
@@ -332,7 +332,7 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     EXPECT_EQ (sis->m_endBar, 1);
     EnterBar (s.get(), 1);
     artist.Clear();
-    sis->Draw();
+    sis->Draw (CurrentRecordsDrawContext());
     const auto lines = artist.Calls ("DrawLine");
     ASSERT_EQ (lines.size(), 1u);
     EXPECT_GT (lines[0].args[2], s->GetBar (2)->SlotToX (0)) << "the extender reaches into the next measure";

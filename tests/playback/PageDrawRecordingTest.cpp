@@ -5,6 +5,7 @@
 #include "playback/CTapeDeck.h"
 #include "score/CLine.h"
 #include "score/CTrkBar.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ TEST_F (PageDraw, RecordedBarsAreShadedWhileRecording)
     const auto shaded = [&] (int state) {
         gTransportState = state;
         m_artist.Clear();
-        s.GetPage (0)->Draw();
+        s.GetPage (0)->Draw (CurrentRecordsDrawContext());
         std::vector<int> bars;
         const CLine* line = s.GetLine (0);
         for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)

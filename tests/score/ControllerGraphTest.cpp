@@ -2,6 +2,7 @@
 #include "PageDrawFixture.h"
 #include "score/CData.h"
 #include "score/CTrkBar.h"
+#include "support/DrawingFixture.h"
 #include "support/TestDocumentHost.h"
 
 class ControllerGraph : public PageDrawFixture
@@ -19,7 +20,7 @@ protected:
         CLine* line = m_score->GetLine (n);
         gPage = m_score->GetPage (line->m_pageNumber);
         gLine = line;
-        line->DrawControllerData();
+        line->DrawControllerData (CurrentRecordsDrawContext());
     }
 
     CTestDocumentHost m_host; // its pencil draws the controller a test sets

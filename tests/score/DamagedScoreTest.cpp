@@ -50,8 +50,8 @@ protected:
         {
             CImageArtist artist (600, 800);
             gArtist = &artist;
-            gClipRect = { 0, 0, 600, 800 };
-            s.GetPage (p)->Draw();
+            const TRect clip = { 0, 0, 600, 800 };
+            s.GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
         }
         gArtist = &gScreenArtist;
     }

@@ -37,7 +37,6 @@ protected:
         m_score->SetupNewScore (2, 8, true);
         gActiveScore = gMainScore = m_score.get();
         gArtist = &m_artist;
-        gClipRect = { 0, 0, 4000, 4000 };
         gDeferredItems.clear();
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "score/CTrkBar.h"
 #include <cstring>
 #include "PackedRect.h"
+#include "support/DrawingFixture.h"
 
 class PageDraw : public PageDrawFixture
 {
@@ -78,9 +79,9 @@ TEST_F (PageDraw, FirstPageImage)
     ASSERT_GT (w, (int) s.PageToScreen (10200.0f));
     CImageArtist artist (w, h);
     gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
+    const TRect clip = { 0, 0, w, h };
     gFlags[kFlagPageImage] = 1;
-    page->Draw();
+    page->Draw (CurrentRecordsDrawContext (clip));
     gFlags[kFlagPageImage] = 0;
     ASSERT_TRUE (artist.SavePng (OutputFile ("page-new-score.png")));
     // Systems and measures end at the printable area's right edge.
@@ -159,8 +160,8 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
         s.m_bSeparations = c.left;
         s.m_separationsRight = c.right;
         m_artist.Clear();
-        gClipRect = { 0, 0, 4000, 4000 };
-        page->Draw();
+        const TRect clip = { 0, 0, 4000, 4000 };
+        page->Draw (CurrentRecordsDrawContext (clip));
         std::vector<CRecordingArtist::TCall> marks;
         for (const auto& call : m_artist.Calls ("TextLeft"))
             if (call.text == divider)
@@ -191,7 +192,7 @@ TEST_F (PageDraw, ShownHandlesFrameEachSystemsExtent)
     gScore = m_score.get();
     const auto framedSystems = [&] {
         m_artist.Clear();
-        m_score->GetPage (0)->Draw();
+        m_score->GetPage (0)->Draw (CurrentRecordsDrawContext());
         const auto& calls = m_artist.Calls();
         int framed = 0;
         for (int i = 0; i < m_score->GetPage (0)->m_numLines; ++i)
@@ -237,7 +238,7 @@ TEST_F (PageDraw, CursorShadingOfADamagedMeasureStaysOnThePage)
     const TRect r = m_score->GetTrkBar (0, 1)->GetPartRect (0);
     ASSERT_LT (r.x, 0) << "the damage reaches left of the page";
     m_artist.Clear();
-    m_score->GetPage (0)->Draw();
+    m_score->GetPage (0)->Draw (CurrentRecordsDrawContext());
     const auto fills = m_artist.Calls ("FillRect");
     ASSERT_FALSE (fills.empty());
     const double w = m_score->GetPageWidth (false), h = m_score->GetPageHeight (false);

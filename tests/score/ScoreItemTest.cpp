@@ -7,6 +7,7 @@
 #include <vector>
 #include "app/TPreferences.h"
 #include "drawing/CRecordingArtist.h"
+#include "drawing/TDrawContext.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -311,7 +312,6 @@ struct ColourTest : ::testing::Test
     {
         gArtist = savedArtist;
         gPrefs = saved;
-        gDrawHidden = 0;
         gScore = nullptr;
     }
     int LastColour() const { return artist.indices.empty() ? -1 : artist.indices.back(); }
@@ -356,10 +356,11 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         CBarItem item;
         item.m_status = NOTE_OBJ;
         item.SetVoice (2);
-        gDrawHidden = c.hidden ? 1 : 0;
+        TDrawContext dc;
+        dc.drawHidden = c.hidden;
         score.m_bShowVoiceColors = c.voiceColours;
         artist.indices.clear();
-        item.SetDrawColor (c.selected, c.voice);
+        item.SetDrawColor (dc, c.selected, c.voice);
         EXPECT_EQ (LastColour(), c.expected);
         item.ResetDrawColor();
         EXPECT_EQ (LastColour(), 0);

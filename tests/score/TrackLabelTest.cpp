@@ -6,6 +6,7 @@
 #include "platform/CFontList.h"
 #include "platform/CTableKernTypeface.h"
 #include "support/ReferenceImage.h"
+#include "support/DrawingFixture.h"
 
 TEST (TrackLabel, SplitsMainAndBracketedLines)
 {
@@ -94,8 +95,8 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     m_score->GetTrack (1)->SetName ("Cello");
     m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
     CLine* first = m_score->GetLine (0);
-    gClipRect = { 0, 0, 4000, 4000 };
-    first->Draw();
+    const TRect clip = { 0, 0, 4000, 4000 };
+    first->Draw (CurrentRecordsDrawContext (clip));
     const auto names = m_artist.Calls ("TextCenter");
     ASSERT_GE (names.size(), 1u);
     EXPECT_EQ (names[0].text, "Flute");
@@ -108,11 +109,11 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     const uint8_t saved = gPrefs.m_bShowSecondaryNames;
     gPrefs.m_bShowSecondaryNames = 1;
     m_artist.Clear();
-    second->Draw();
+    second->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (m_artist.Texts().contains ("Cello"));
     m_artist.Clear();
     gFlags[kFlagPageImage] = 1;
-    second->Draw();
+    second->Draw (CurrentRecordsDrawContext());
     gFlags[kFlagPageImage] = 0;
     EXPECT_FALSE (m_artist.Texts().contains ("Cello"));
     gPrefs.m_bShowSecondaryNames = saved;
@@ -240,8 +241,8 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
         second->CalcNameWidth();
         CImageArtist artist (1400, 1800);
         gArtist = &artist;
-        gClipRect = { 0, 0, 4000, 4000 };
-        second->Draw();
+        const TRect clip = { 0, 0, 4000, 4000 };
+        second->Draw (CurrentRecordsDrawContext (clip));
         gArtist = &m_artist;
         const int space = (int) staff->GetSpaceSize (0);
         const int top = staff->GetTopLineY (0) - 3 * space, bottom = staff->GetBottomLineY (0) + 3 * space;

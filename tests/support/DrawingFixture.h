@@ -7,7 +7,36 @@
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+
+// The context an item of `s` is drawn with into `artist`, the whole view in the clip: inside
+// `trkBar`'s records when given, else inside none.
+inline TDrawContext ItemDrawContext (CArtist& artist, CScore& s, CTrkBar* trkBar = nullptr)
+{
+    const TDrawMode mode = gFlags[kFlagPrinting] != 0 ? TDrawMode::kPrint
+                           : gFlags[kFlagPageImage] != 0 ? TDrawMode::kPageImage : TDrawMode::kScreen;
+    const TDrawContext dc = MakeDrawContext (artist, s, { -100000, -100000, 200000, 200000 }, mode);
+    return trkBar != nullptr ? InTrkBar (dc, *trkBar) : dc;
+}
+
+// The context of a draw into gArtist inside the records the test made current (gScore, gTrkBar):
+// for tests that still set the stage through LinkChain.
+inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000, 4000 })
+{
+    TDrawContext dc;
+    if (gScore != nullptr)
+        dc = ItemDrawContext (*gArtist, *gScore, gTrkBar);
+    else
+    {
+        dc.musicFont = gMusicFont;
+        dc.chordFont = gChordFont;
+    }
+    dc.artist = gArtist;
+    dc.clip = clip;
+    return dc;
+}
 
 class DrawingFixture : public ::testing::Test
 {

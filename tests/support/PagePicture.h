@@ -31,8 +31,8 @@ inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0, bool 
     }
     CArtist* saved = gArtist;
     gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s.GetPage (page)->Draw();
+    const TRect clip = { 0, 0, w, h };
+    s.GetPage (page)->Draw (CurrentRecordsDrawContext (clip));
     gArtist = saved;
     return artist.GetImage().createCopy();
 }

@@ -16,6 +16,7 @@
 #include "score/CStaff.h"
 #include "drawing/PaintPaper.h"
 #include "tasks/CTaskRunner.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -244,9 +245,9 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
     }
     CArtist* savedArtist = gArtist;
     gArtist = &artist;
-    gClipRect = { 0, 0, w, 300 };
+    const TRect clip = { 0, 0, w, 300 };
     gFlags[kFlagPageImage] = 1;
-    s->GetPage (0)->Draw();
+    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
     gFlags[kFlagPageImage] = 0;
     gArtist = savedArtist;
     const juce::Image page = artist.GetImage().createCopy();

@@ -45,6 +45,7 @@
 #include "../playback/SmfEvents.h"
 #include "drawing/CRecordingArtist.h"
 #include "score/PageDrawState.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -768,8 +769,8 @@ TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakes
     CRecordingArtist artist (w, h);
     CArtist* saved = gArtist;
     gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s->GetPage (0)->Draw();
+    const TRect clip = { 0, 0, w, h };
+    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
     gArtist = saved;
     line = s->GetLine (0);
     st = line->GetStaff (0);

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include "app/Helpers.h"
+#include "app/TFontInfo.h"
+#include "libraries/TFontMap.h"
+
+class CArtist;
+class CPage;
+class CLine;
+class CBar;
+class CStaff;
+class CTrkBar;
+struct TEngraverSettings;
+
+// Where a page is being drawn to.
+enum class TDrawMode : uint8_t
+{
+    kScreen,    // the page view's paint
+    kPrint,     // a print job's page
+    kPageImage, // a page saved as a picture
+    kPreview,   // a dialog's preview of a page
+};
+
+// What a drawing pass draws into and the records it is inside. The page draw builds one and
+// hands each level a copy narrowed to its own system, measure, staff and track bar; a Draw…
+// function reads its inputs from here. Records are null above the level that sets them.
+struct TDrawContext
+{
+    CArtist* artist = nullptr;
+    CPage* page = nullptr;
+    CLine* line = nullptr; // the system
+    CBar* bar = nullptr;   // the measure
+    CStaff* staff = nullptr;
+    CTrkBar* trkBar = nullptr;
+
+    // the drawn score's settings: its engraver set, font map (null: none) and fonts
+    const TEngraverSettings* engraver = nullptr;
+    const TFontMap* fontMap = nullptr;
+    TFontInfo musicFont { -1, 0, 0, 0 };
+    TFontInfo chordFont { -1, 0, 0, 0 };
+
+    TRect clip { 0, 0, 0, 0 }; // the view rectangle being drawn, view pixels
+    TDrawMode mode = TDrawMode::kScreen;
+    bool drawHidden = false;   // the item is drawn as hidden (inactive voice or a shown hidden item)
+    float stemWidth = 1.0f;    // view pixels on the page being drawn
+
+    bool IsPrinting() const { return mode == TDrawMode::kPrint; }
+    bool OnPaper() const { return mode == TDrawMode::kPrint || mode == TDrawMode::kPageImage; }
+};
