@@ -256,6 +256,15 @@ void CScore::RecalcStartClocks()
     }
 }
 
+namespace
+{
+thread_local bool tTimingKept = false;
+} // namespace
+
+CTimingKept::CTimingKept() : m_saved (tTimingKept) { tTimingKept = true; }
+
+CTimingKept::~CTimingKept() { tTimingKept = m_saved; }
+
 void CScore::Recalc()
 {
     RecalcMeasures (*this, 0, -1, true);
@@ -487,7 +496,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
         if (! s.IsScrollMode())
             last->Justify();
     }
-    if (! bounded || timing)
+    if ((! bounded || timing) && ! tTimingKept)
         TimeScore (&s, true, &filled);
     if (! bounded)
         s.RenumberRehearsalMarks (nullptr);
