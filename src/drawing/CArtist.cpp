@@ -1,5 +1,7 @@
 #include "drawing/CArtist.h"
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 #include "app/AppGlobals.h"
 
 // The palette is defined before the screen artist, whose constructor fills it.
@@ -249,18 +251,53 @@ void CArtist::FitText (const juce::String& s, float width)
 
 // ---------------------------------------------------------------- measuring
 
+namespace
+{
+// Notes, rests and marks measure the same few glyphs in the same few fonts over and over: a
+// character's width in a font is found once. A font's width of a character never changes.
+struct TFontCharWidths
+{
+    juce::Font font;
+    std::unordered_map<juce::juce_wchar, float> widths;
+};
+
+float CachedCharWidth (const juce::Font& font, juce::juce_wchar c)
+{
+    thread_local std::vector<TFontCharWidths> fonts;
+    TFontCharWidths* entry = nullptr;
+    for (auto& f : fonts)
+        if (f.font == font)
+        {
+            entry = &f;
+            break;
+        }
+    if (entry == nullptr)
+    {
+        // bounded: sizes come from files and sliders
+        if (fonts.size() >= 64)
+            fonts.clear();
+        entry = &fonts.emplace_back (TFontCharWidths { font, {} });
+    }
+    if (const auto it = entry->widths.find (c); it != entry->widths.end())
+        return it->second;
+    const float w = TextWidth (font, juce::String::charToString (c));
+    entry->widths.emplace (c, w);
+    return w;
+}
+} // namespace
+
 float CArtist::GetCharWidthF (int code)
 {
     if (m_graphics == nullptr)
         return 0.0f;
-    return TextWidth (m_graphics->getCurrentFont(), juce::String::charToString ((juce::juce_wchar) code));
+    return CachedCharWidth (m_graphics->getCurrentFont(), (juce::juce_wchar) code);
 }
 
 int CArtist::GetCharWidth (int code)
 {
     if (m_graphics == nullptr)
         return 0;
-    return juce::roundToInt (TextWidth (m_graphics->getCurrentFont(), juce::String::charToString ((juce::juce_wchar) code)));
+    return juce::roundToInt (CachedCharWidth (m_graphics->getCurrentFont(), (juce::juce_wchar) code));
 }
 
 int CArtist::GetStrWidth (const juce::String& s)

@@ -1,5 +1,6 @@
 #include "items/CTempo.h"
 #include "score/CBar.h"
+#include "score/KeptBeatChart.h"
 #include "score/ApplyItemFontMap.h"
 #include <cstring>
 #include "items/CText.h"
@@ -224,8 +225,30 @@ void CBar::LinkItems()
     }
 }
 
+namespace
+{
+thread_local const CBar* tKeptChartBar = nullptr;
+} // namespace
+
+CKeptBeatChart::CKeptBeatChart (CBar& bar) : m_saved (tKeptChartBar)
+{
+    bar.LinkItems();
+    tKeptChartBar = &bar;
+}
+
+CKeptBeatChart::~CKeptBeatChart() { tKeptChartBar = m_saved; }
+
 CBeatChart* CBar::GetBeatChart()
 {
+    if (tKeptChartBar == this)
+    {
+        jassert ([this] {
+            CBeatChart* kept = m_pBeatChart;
+            LinkItems();
+            return kept == m_pBeatChart;
+        }());
+        return m_pBeatChart;
+    }
     LinkItems();
     return m_pBeatChart;
 }

@@ -1,4 +1,5 @@
 #include "score/CBar.h"
+#include "score/KeptBeatChart.h"
 #include <cstring>
 #include <algorithm>
 #include <memory>
@@ -592,6 +593,7 @@ bool CBar::BuildBeatChart (bool bStore)
             if (n > 0)
                 chart->BuildFromSpacing (table, total);
         SetCurrent();
+        const CKeptBeatChart kept (*this);
         for (int t = 0; t < tracks; ++t)
             if (row[t] != nullptr)
                 row[t]->RedoSlots (0, 32767);

@@ -4,6 +4,7 @@
 #include "app/TPreferences.h"
 #include <cstring>
 #include <algorithm>
+#include <optional>
 #include "app/AppGlobals.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"
@@ -14,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/CSelect.h"
+#include "score/RecalcMeasures.h"
 
 CScore* gActiveScore = nullptr;
 CScore* gMainScore = nullptr;
@@ -516,6 +518,10 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
     const CCourtesyWidthCache courtesy;
     for (int pass = 0; pass < 2; ++pass)
     {
+        // spacing changes no time: the second layout finds the times
+        std::optional<CTimingKept> timing;
+        if (pass == 0)
+            timing.emplace();
         for (auto& bar : *m_pBars)
             bar.BuildBeatChart (true);
         for (int i = 0; i < GetLineCount(); ++i)

@@ -256,6 +256,15 @@ void CScore::RecalcStartClocks()
     }
 }
 
+namespace
+{
+thread_local bool tTimingKept = false;
+} // namespace
+
+CTimingKept::CTimingKept() : m_saved (tTimingKept) { tTimingKept = true; }
+
+CTimingKept::~CTimingKept() { tTimingKept = m_saved; }
+
 void CScore::Recalc()
 {
     RecalcMeasures (*this, 0, -1, true);
@@ -487,7 +496,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
         if (! s.IsScrollMode())
             last->Justify();
     }
-    if (! bounded || timing)
+    if ((! bounded || timing) && ! tTimingKept)
         TimeScore (&s, true, &filled);
     if (! bounded)
         s.RenumberRehearsalMarks (nullptr);
@@ -551,10 +560,21 @@ void CScore::LinkJumpers()
     CScoreItem* toCodas[kMarks];
     int numToCodas = 0;
     int endingFirst = -1, endingLast = -1; // the ending the walk is in
+    // every layout pass renumbers, more than once: each measure's items are walked once here
+    std::vector<CScoreItem*> endings ((size_t) n, nullptr);
+    std::vector<CScoreItem*> jumpers;
     for (int i = 0; i < n; ++i)
     {
         CBar* bar = GetBar (i);
-        if (CScoreItem* e = bar->GetEnding())
+        jumpers.clear();
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        {
+            if (endings[(size_t) i] == nullptr && it->IsEnding())
+                endings[(size_t) i] = it;
+            if (it->IsJumper())
+                jumpers.push_back (it);
+        }
+        if (CScoreItem* e = endings[(size_t) i])
         {
             endingFirst = i;
             endingLast = i + std::max (1, JTarget (e)) - 1;
@@ -567,9 +587,8 @@ void CScore::LinkJumpers()
             if (numRepeats < kRepeats)
                 repeats[numRepeats++] = i;
         }
-        for (int j = 0; j < bar->CountJumpers(); ++j)
+        for (CScoreItem* jp : jumpers)
         {
-            CScoreItem* jp = bar->GetJumper (j);
             switch (JKind (jp))
             {
                 case 0:
@@ -621,8 +640,7 @@ void CScore::LinkJumpers()
     // endings: how many endings follow each one
     for (int i = 0; i < n - 1;)
     {
-        CBar* bar = GetBar (i);
-        CScoreItem* e = bar->GetEnding();
+        CScoreItem* e = endings[(size_t) i];
         if (e == nullptr)
         {
             ++i;
@@ -635,7 +653,7 @@ void CScore::LinkJumpers()
             break;
         while (m < n)
         {
-            CScoreItem* next = GetBar (m)->GetEnding();
+            CScoreItem* next = endings[(size_t) m];
             if (next == nullptr)
             {
                 if (GetBar (m - 1)->HasEndRepeat())

@@ -1,6 +1,7 @@
 #include "score/CTrkBar.h"
 #include "score/ReusedScratch.h"
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include "app/AppGlobals.h"
 #include "app/CBuffer.h"
@@ -145,9 +146,18 @@ int CTrkBar::CollectBySlot (CBuffer& list)
     // the items mostly lie in this order already; the sort's buffer is made only when not
     if (! std::is_sorted (items.begin(), items.end(), CompareBySlot))
         std::stable_sort (items.begin(), items.end(), CompareBySlot);
-    for (CBarItem* p : items)
-        if (! list.AddItem (&p, sizeof p))
+    // one growth for the whole list: clocks are redone for every track bar in many passes
+    if (! items.empty())
+    {
+        try
+        {
+            std::memcpy (list.SetSize (items.size() * sizeof (CBarItem*), false), items.data(), items.size() * sizeof (CBarItem*));
+        }
+        catch (const std::bad_alloc&)
+        {
             return -1;
+        }
+    }
     return (int) items.size();
 }
 

@@ -19,3 +19,19 @@ void BuildExactTempoMap (CScore& s);
 // What the tempo map takes from measures firstBar..lastBar: their lengths, tempo marks and
 // pauses. Equal before and after an edit, the map and the measures' times stay as they are.
 std::vector<int> TimingInputs (CScore& s, int firstBar, int lastBar);
+
+// While one lives on this thread, whole recalculations leave the tempo map and the measures'
+// times as they are. For a pass that changes no measure length, tempo mark or pause and is
+// followed by a recalculation outside the scope (respacing lays the score out twice: the times
+// are found by the second layout alone).
+class CTimingKept
+{
+public:
+    CTimingKept();
+    ~CTimingKept();
+    CTimingKept (const CTimingKept&) = delete;
+    CTimingKept& operator= (const CTimingKept&) = delete;
+
+private:
+    bool m_saved;
+};
