@@ -353,6 +353,9 @@ protected:
     {
         if (m_process.isRunning())
             m_process.kill();
+        // the raw grab (9 MB); the pictures a test keeps are PNG files
+        if (m_home != juce::File())
+            m_home.getChildFile ("screen.xwd").deleteFile();
     }
 
     // Scripted answers, one "title<TAB>result[<TAB>path]" per line.
