@@ -4,10 +4,14 @@
 #include <juce_events/juce_events.h>
 #include "TestPaths.h"
 #include "app/TPreferences.h"
+#include "support/OwnDisplay.h"
 #include "support/XErrorTolerance.h"
 
 int main (int argc, char** argv)
 {
+    TOwnDisplay display;
+    if (TakeOwnDisplayArgument (argc, argv) && ! display.Start())
+        return 1;
     ::testing::InitGoogleTest (&argc, argv);
     ToleranceForXErrors();
     juce::ScopedJuceInitialiser_GUI juce;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <unistd.h>
 #include <fstream>
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
@@ -257,15 +258,11 @@ protected:
             GTEST_SKIP() << "needs the built program (KESTRUNE_APP) and a display";
         if (! juce::File ("/usr/bin/xdotool").existsAsFile() || ! juce::File ("/usr/bin/xwd").existsAsFile())
             GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
-        // one program test at a time: the program runs as a single instance
-        ASSERT_TRUE (m_programTests.enter (120000));
-        {
-            juce::InterProcessLock lock ("juceAppLock_Kestrune 5");
-            if (! lock.enter (0))
-                GTEST_SKIP() << "another Kestrune 5 is running on this machine";
-        }
+        // a home of the test's own (the program runs once per home); program tests run side by
+        // side, each on its display
         m_home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home")
-                     .getNonexistentChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name(), "");
+                     .getNonexistentChildFile (juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                                   + "-" + juce::String ((int) getpid()), "");
         ASSERT_TRUE (m_home.createDirectory().wasOk());
         m_log = m_home.getChildFile ("modal.log");
         m_answers = m_home.getChildFile ("answers.txt");
@@ -356,6 +353,9 @@ protected:
     {
         if (m_process.isRunning())
             m_process.kill();
+        // the raw grab (9 MB); the pictures a test keeps are PNG files
+        if (m_home != juce::File())
+            m_home.getChildFile ("screen.xwd").deleteFile();
     }
 
     // Scripted answers, one "title<TAB>result[<TAB>path]" per line.
@@ -477,7 +477,6 @@ protected:
     int m_pid = 0; // the program's process
     juce::File m_home, m_log, m_answers, m_score;
     juce::ChildProcess m_process;
-    juce::InterProcessLock m_programTests { "Kestrune program tests" };
 };
 } // namespace
 
@@ -994,7 +993,9 @@ public:
         m_saved = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
         ::setenv ("DISPLAY", name.toRawUTF8(), 1);
         m_manager.start (juce::StringArray { "/usr/bin/openbox" }, 0);
-        juce::Thread::sleep (1000);
+        // the manager is up once it names its check window on the root
+        for (int waited = 0; waited < 10000 && ! Run ({ "/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); waited += 50)
+            juce::Thread::sleep (50);
         m_on = true;
     }
     ~TManagedDisplay()

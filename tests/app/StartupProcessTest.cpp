@@ -12,16 +12,6 @@ TEST (StartupProcess, MusicFontMissingShowsBoxAndQuitsWithoutWriting)
     const juce::File fonts ("/usr/share/fonts/truetype/liberation2");
     if (! fonts.isDirectory())
         GTEST_SKIP() << "needs fonts-liberation2";
-    // one program test at a time: the program runs as a single instance
-    juce::InterProcessLock programTests ("Kestrune program tests");
-    ASSERT_TRUE (programTests.enter (120000));
-    {
-        // A running program would take the request itself and this one would quit at once.
-        juce::InterProcessLock lock ("juceAppLock_Kestrune 5");
-        if (! lock.enter (0))
-            GTEST_SKIP() << "another Kestrune 5 is running on this display's machine";
-    }
-
     const auto home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home").getNonexistentChildFile ("no-music-font", "");
     ASSERT_TRUE (home.createDirectory().wasOk());
     const auto log = home.getChildFile ("modal.log");

@@ -402,8 +402,10 @@ TEST_F (MainWindowFocusTest, EscapeOnAMenuGivesTheKeysBackToThePage)
             menu = popup();
             // JUCE closes a popup menu at once while it takes the program for a background one;
             // on a display without a window manager a late focus change from the server can
-            // still say so after the focus was given: the menu is asked for again then only
-            if (menu == nullptr && ! juce::Process::isForegroundProcess())
+            // still say so after the focus was given, and the focus may come back before the
+            // next look (the focus reverts to the window under the pointer): the menu is asked
+            // for again then, or when it has not shown for a second
+            if (menu == nullptr && (! juce::Process::isForegroundProcess() || i % 25 == 24))
             {
                 ASSERT_TRUE (GiveXFocus (*m_window));
                 bar->showMenu (-1);
