@@ -2,6 +2,7 @@
 #include <set>
 #include <cstring>
 #include "app/TEngraverSettings.h"
+#include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
 #include "LayoutItems.h"
@@ -199,4 +200,31 @@ TEST_F (FinderTest, BendAndSlideLinks)
     bend->Bytes()[40] = 32;
     EXPECT_EQ (Bar (0)->FindSlideFrom (n, 0), bend);
     EXPECT_EQ (Bar (0)->FindBendFrom (m, 0), nullptr);
+}
+
+// Turning a note into a rest deletes the glissando leaving it in its measure, also when another
+// glissando arrives at the note from the measure before (that one is left to its own measure).
+TEST_F (FinderTest, NotesToRestsDeletesTheGlissandoLeavingTheNote)
+{
+    AddSpanner (Bar (1), GLISSANDO_OBJ, 0, 300, 2, 4, 1, 100);
+    AddNote (Bar (2), 0, 100, 4, 67, CHead::kGlissIn | CHead::kGlissOut);
+    AddSpanner (Bar (2), GLISSANDO_OBJ, 0, 100, 4, 6, 1, 200);
+    auto live = [&] (int bar) {
+        int count = 0;
+        for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, GLISSANDO_OBJ);)
+            ++count;
+        return count;
+    };
+    ASSERT_EQ (live (1), 1);
+    ASSERT_EQ (live (2), 1);
+    CScoreItem* note = nullptr;
+    ASSERT_TRUE (Bar (2)->GetNextItem (note, NOTE_OBJ));
+    auto* n = static_cast<CRawNote*> (note);
+    ASSERT_NE (Bar (2)->FindGlissandoTo (n, 0), nullptr);
+    ASSERT_NE (Bar (2)->FindGlissandoFrom (n, 0), nullptr);
+
+    Bar (2)->LinkChain();
+    ASSERT_NE (Bar (2)->NotesToRests (static_cast<CNote*> (n), 480), nullptr);
+    EXPECT_EQ (live (2), 0);
+    EXPECT_EQ (live (1), 1);
 }
