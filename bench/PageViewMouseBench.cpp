@@ -92,7 +92,7 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
     gHitInfo = {};
     gHitInfo.item = note;
     gHitInfo.trkBar = tb;
-    std::unique_ptr<CDragTask> task (NewItemDragTask (*note, 0));
+    std::unique_ptr<CDragTask> task (NewItemDragTask (*note, gHitInfo));
     task->Begin (s.get(), "Drag", note);
     task->MouseDown (p);
     int y = p.y, dir = -1, steps = 0;

@@ -103,31 +103,31 @@ void EditItem (CScoreItem& item)
         item.Edit();
 }
 
-void EditBar (CBar& bar)
+void EditBar (CBar& bar, const THitInfo& hit)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = hit.kind;
     CScore* score = bar.m_pScore;
     if (score == nullptr)
         return;
     if (kind == 2 || kind == 4)
-        if (auto* tb = static_cast<CTrkBar*> (gHitInfo.trkBar))
+        if (auto* tb = static_cast<CTrkBar*> (hit.trkBar))
         {
             const TScoreCursor& c = score->GetCursor();
             score->SetCurrent (tb->m_track, 0, bar.m_number, c.m_clock);
         }
-    if (kind != 0 && gHitInfo.item != nullptr && gHitInfo.item != &bar)
+    if (kind != 0 && hit.item != nullptr && hit.item != &bar)
     {
-        EditItem (*gHitInfo.item);
+        EditItem (*hit.item);
         return;
     }
     if (kind == 2 || kind == 8)
         gDocManager.DoCommand (kCmdEditRepeat, -1);
 }
 
-CDragTask* NewItemDragTask (CScoreItem& item, int hitKind)
+CDragTask* NewItemDragTask (CScoreItem& item, const THitInfo& hit)
 {
-    const int kind = item.GetStatus();
-    if (kind == NOTE_OBJ && hitKind != CRawHead::kMarkHit && hitKind != kAccidentalHit && gHitInfo.part == kStemPart)
+    const int kind = item.GetStatus(), hitKind = hit.kind;
+    if (kind == NOTE_OBJ && hitKind != CRawHead::kMarkHit && hitKind != kAccidentalHit && hit.part == kStemPart)
         return CTaskFactory::CreateDrag ("CDragStemTask");
     for (const TItemDragRow& row : kItemDragRows)
         if (row.kind == kind && (row.hit == hitKind || row.hit == kAnyHit))

@@ -3,6 +3,7 @@
 class CBar;
 class CDragTask;
 class CScoreItem;
+struct THitInfo;
 
 // What a hit item does when it is opened or pressed: the edit command and the drag task of
 // each kind of item. The items themselves name neither. Message thread.
@@ -14,11 +15,11 @@ int ItemEditCommand (const CScoreItem& item);
 // Opens the item's editor: its edit command, else the item's own Edit.
 void EditItem (CScoreItem& item);
 
-// A double click on the part of a measure the last hit test left in gHitInfo: a hit item other
-// than the measure is opened; a repeat barline (kinds 2 and 8) runs "Edit Repeat". A video hit
-// point (9) is the page view's to open.
-void EditBar (CBar& bar);
+// A double click on the part `hit` of a measure, as the page's hit test found it: a hit item
+// other than the measure is opened; a repeat barline (kinds 2 and 8) runs "Edit Repeat". A video
+// hit point (9) is the page view's to open.
+void EditBar (CBar& bar, const THitInfo& hit);
 
-// The drag task of a press on the item (hitKind: gHitInfo's kind); null when the item is not
-// dragged. Owned by the caller.
-CDragTask* NewItemDragTask (CScoreItem& item, int hitKind);
+// The drag task of a press on the part `hit` of the item; null when the item is not dragged.
+// Owned by the caller.
+CDragTask* NewItemDragTask (CScoreItem& item, const THitInfo& hit);

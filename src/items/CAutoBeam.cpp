@@ -25,9 +25,9 @@ bool HideStem (const CBarItem* i)
 {
     return i->IsNote() && (static_cast<const CRawNote*> (i)->m_shapeByte & CRawNote::kHideStem) != 0;
 }
-CBeam* FirstBeamIn (CTrkBar* tb, CBarItem* item)
+CBeam* FirstBeamIn (CTrkBar* tb, CBarItem* item, CTrkBar** pWhere)
 {
-    return item != nullptr && Head (item)->HasBeam() ? static_cast<CBeam*> (tb->FindBeam (item)) : nullptr;
+    return item != nullptr && Head (item)->HasBeam() ? static_cast<CBeam*> (tb->FindBeam (item, pWhere)) : nullptr;
 }
 } // namespace
 
@@ -206,11 +206,11 @@ bool CAutoBeam::BeamPass (int track, TItemSV sv, int fromClock, int toClock, boo
         }
         if (item->HasValueFlag (CRawHead::kCrossBeam) && unbeamed > 0)
         {
-            auto* beam = static_cast<CBeam*> (tb->FindBeam (item));
+            CTrkBar* home = nullptr;
+            auto* beam = static_cast<CBeam*> (tb->FindBeam (item, &home));
             item->SetValueFlag (CRawHead::kCrossBeam, false);
             if (beam != nullptr)
             {
-                CTrkBar* home = gFoundTrkBar;
                 const TState saved = SaveState();
                 beam->SetEnd (0, 1024, 0);
                 SetBar (home);
@@ -223,14 +223,10 @@ bool CAutoBeam::BeamPass (int track, TItemSV sv, int fromClock, int toClock, boo
             }
             continue;
         }
-        CTrkBar* const savedFound = gFoundTrkBar;
-        auto* beam = static_cast<CBeam*> (tb->FindBeam (item));
+        CTrkBar* home = nullptr;
+        auto* beam = static_cast<CBeam*> (tb->FindBeam (item, &home));
         if (beam == nullptr)
-        {
-            gFoundTrkBar = savedFound;
             continue;
-        }
-        CTrkBar* home = gFoundTrkBar;
         item->SetBeamed (false);
         const TState saved = SaveState();
         SetBar (home);
@@ -502,11 +498,12 @@ int CAutoBeam::MakeBeam (uint8_t* buffer, int bytes)
         if (had)
         {
             CTrkBar* const tb = m_trkBars[i];
-            if (CBeam* old = FirstBeamIn (tb, item))
+            CTrkBar* where = tb;
+            if (CBeam* old = FirstBeamIn (tb, item, &where))
             {
                 if (! (old->Has (CBeam::kIsTremolo) && old->GetSlot() != item->m_slot))
                 {
-                    gFoundTrkBar->LinkChain();
+                    where->LinkChain();
                     old->Delete();
                     m_trkBar->LinkChain();
                 }

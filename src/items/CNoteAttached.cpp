@@ -23,17 +23,17 @@ struct TFound
 };
 
 // Every result of a finder: each one found is hidden (deleted flag) for a moment so that the
-// next search passes over it. The finder sets gFoundTrkBar on a hit.
-std::vector<TFound> FindAll (const std::function<CBarItem*()>& find, int limit = 1 << 14)
+// next search passes over it. The finder reports the track bar of each hit.
+std::vector<TFound> FindAll (const std::function<CBarItem* (CTrkBar**)>& find, int limit = 1 << 14)
 {
     std::vector<TFound> out;
     while ((int) out.size() < limit)
     {
-        gFoundTrkBar = nullptr;
-        CBarItem* r = find();
+        CTrkBar* where = nullptr;
+        CBarItem* r = find (&where);
         if (r == nullptr || r->IsDeleted())
             break;
-        out.push_back ({ r, gFoundTrkBar });
+        out.push_back ({ r, where });
         r->m_flags |= CBarItem::kDeleted;
     }
     for (const TFound& f : out)
@@ -41,24 +41,21 @@ std::vector<TFound> FindAll (const std::function<CBarItem*()>& find, int limit =
     return out;
 }
 
-// Puts back what the finders and linking change: the current track bar, the last found bar
-// and the last hit.
+// Puts back what the finders and linking change: the current track bar and the last hit.
 struct TFinderState
 {
-    explicit TFinderState (CTrkBar* link) : trkBar (gTrkBar), found (gFoundTrkBar), hit (gHitInfo)
+    explicit TFinderState (CTrkBar* link) : trkBar (gTrkBar), hit (gHitInfo)
     {
         if (link != nullptr)
             link->LinkChain();
     }
     ~TFinderState()
     {
-        gFoundTrkBar = found;
         gHitInfo = hit;
         if (trkBar != nullptr && trkBar != gTrkBar)
             trkBar->LinkChain();
     }
     CTrkBar* trkBar;
-    CTrkBar* found;
     THitInfo hit;
 };
 
@@ -86,10 +83,10 @@ struct THeadLink
 {
     uint32_t bit;
     bool out; // the item leaves the head (its start is there)
-    CBarItem* (CTrkBar::*find) (const CRawNote*, int);
+    CBarItem* (CTrkBar::*find) (const CRawNote*, int, CTrkBar**);
 };
 
-CBarItem* TieFrom (CTrkBar* tb, const CRawNote* n, int part) { return tb->FindTieFrom (n, part, false); }
+CBarItem* TieFrom (CTrkBar* tb, const CRawNote* n, int part, CTrkBar** pWhere = nullptr) { return tb->FindTieFrom (n, part, false, pWhere); }
 
 // Order in which GetAttachedItems lists a head's partners.
 constexpr THeadLink kGlissLinks[] = {
@@ -107,7 +104,7 @@ void CNote::GetAttachedItems (CTrkBar* tb, TAttachedItems* list, int part)
     TFinderState state (tb);
     // a beam that continues a group is hidden once so that the group's other beam shows too
     if (HasBeam())
-        for (const TFound& f : FindAll ([&] { return tb->FindBeam (this); }, 2))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindBeam (this, w); }, 2))
             list->Add (f.trkBar, f.item, this, 0);
 
     bool full = false;
@@ -119,9 +116,9 @@ void CNote::GetAttachedItems (CTrkBar* tb, TAttachedItems* list, int part)
     // startSlur / startBend mark the note where a slur or bend ends; endSlur / endBend where
     // one starts
     if (HasStartSlur() || HasStartBend())
-        addAll (FindAll ([&] { return tb->FindLineEndingAt (this, -1); }), 0);
+        addAll (FindAll ([&] (CTrkBar** w) { return tb->FindLineEndingAt (this, -1, w); }), 0);
     if (! full && (HasEndSlur() || HasEndBend()))
-        addAll (FindAll ([&] { return tb->FindLineStartingAt (this, -1); }), 0);
+        addAll (FindAll ([&] (CTrkBar** w) { return tb->FindLineStartingAt (this, -1, w); }), 0);
 
     const TItemSV sv = GetItemSV();
     if (HasTuplet())
@@ -136,19 +133,19 @@ void CNote::GetAttachedItems (CTrkBar* tb, TAttachedItems* list, int part)
     const int last = part == ALL_PARTS ? m_numParts - 1 : std::min (part, m_numParts - 1);
     for (int k = std::max (0, first); k <= last; ++k)
     {
-        auto look = [&] (uint32_t bit, const std::function<CBarItem*()>& find) {
+        auto look = [&] (uint32_t bit, const std::function<CBarItem* (CTrkBar**)>& find) {
             if (! GetHead (k)->Has (bit))
                 return;
-            gFoundTrkBar = nullptr;
-            if (CBarItem* r = find())
-                list->Add (gFoundTrkBar != nullptr ? gFoundTrkBar : tb, r, this, k);
+            CTrkBar* where = nullptr;
+            if (CBarItem* r = find (&where))
+                list->Add (where != nullptr ? where : tb, r, this, k);
             else if (! GetHead (k)->IsSelected())
                 GetHead (k)->Set (bit, false); // a stale bit heals
         };
-        look (CHead::kTieIn, [&] { return tb->FindTieTo (this, k); });
-        look (CHead::kTieOut, [&] { return TieFrom (tb, this, k); });
+        look (CHead::kTieIn, [&] (CTrkBar** w) { return tb->FindTieTo (this, k, w); });
+        look (CHead::kTieOut, [&] (CTrkBar** w) { return TieFrom (tb, this, k, w); });
         for (const THeadLink& l : kGlissLinks)
-            look (l.bit, [&] { return (tb->*l.find) (this, k); });
+            look (l.bit, [&] (CTrkBar** w) { return (tb->*l.find) (this, k, w); });
     }
 
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, 0, sv);)
@@ -192,24 +189,24 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
     head()->Set (CHead::kTieOut, false);
     if (head()->Has (CHead::kTieIn))
     {
-        gFoundTrkBar = nullptr;
-        if (CBarItem* t = tb->FindTieTo (this, part))
-            deleteIn (t, gFoundTrkBar);
+        CTrkBar* where = nullptr;
+        if (CBarItem* t = tb->FindTieTo (this, part, &where))
+            deleteIn (t, where);
     }
     head()->Set (CHead::kTieIn, false);
 
     // the rebuild drops a beam left without notes
     if (HasBeam())
-        for (const TFound& f : FindAll ([&] { return tb->FindBeam (this); }))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindBeam (this, w); }))
             f.item->SetRepairMark (true);
 
     for (const THeadLink& l : kGlissLinks)
     {
         if (! head()->Has (l.bit))
             continue;
-        gFoundTrkBar = nullptr;
-        if (CBarItem* r = (tb->*l.find) (this, part))
-            deleteIn (r, gFoundTrkBar);
+        CTrkBar* where = nullptr;
+        if (CBarItem* r = (tb->*l.find) (this, part, &where))
+            deleteIn (r, where);
         head()->Set (l.bit, false);
     }
 
@@ -219,11 +216,11 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
     // notes go
     for (int guard = 0; guard < 4096 && (HasStartSlur() || HasStartBend()); ++guard)
     {
-        gFoundTrkBar = nullptr;
-        CBarItem* s = tb->FindSpannerEndingAt (this, -1, false);
+        CTrkBar* where = nullptr;
+        CBarItem* s = tb->FindSpannerEndingAt (this, -1, false, &where);
         if (s == nullptr)
             break;
-        deleteIn (s, gFoundTrkBar);
+        deleteIn (s, where);
         s->m_flags |= CBarItem::kDeleted;
     }
     for (int guard = 0; guard < 4096 && (HasEndSlur() || HasEndBend()); ++guard)
@@ -235,7 +232,7 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
         s->m_flags |= CBarItem::kDeleted;
     }
     if (HasTuplet())
-        for (const TFound& f : FindAll ([&] { return tb->FindTuplet (this, false); }))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindTuplet (this, false, w); }))
         {
             f.item->SetRepairMark (true);
             m_flags |= kDeleted;
@@ -269,7 +266,7 @@ void CNote::MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSear
     auto block = [] (CBarItem* bi) { return CTieType::From (bi); };
 
     if (part == 0 && HasBeam())
-        for (const TFound& f : FindAll ([&] { return tb->FindBeam (this); }))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindBeam (this, w); }))
         {
             auto* beam = static_cast<CBeam*> (f.item);
             if (beam->IsCrossStaff())
@@ -302,8 +299,8 @@ void CNote::MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSear
     {
         if (! h->Has (l.bit))
             continue;
-        const std::vector<TFound> all = FindAll ([&] { return (tb->*l.find) (this, ALL_PARTS); });
-        CBarItem* mine = (tb->*l.find) (this, part);
+        const std::vector<TFound> all = FindAll ([&] (CTrkBar** w) { return (tb->*l.find) (this, ALL_PARTS, w); });
+        CBarItem* mine = (tb->*l.find) (this, part, nullptr);
         CTieType* t = mine != nullptr ? block (mine) : nullptr;
         if (t == nullptr)
         {
@@ -334,7 +331,7 @@ void CNote::MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSear
     }
 
     if (HasEndBend())
-        for (const TFound& f : FindAll ([&] { return tb->FindSpannerStartingAt (this, BARRE_OBJ); }))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindSpannerStartingAt (this, BARRE_OBJ, w); }))
         {
             CTieType* b = block (f.item);
             if (b == nullptr || f.item->GetSubType() != 2)
@@ -349,15 +346,15 @@ void CNote::MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSear
     if (part != 0)
         return;
     if (HasStartSlur() || HasStartBend())
-        for (const TFound& f : FindAll ([&] { return tb->FindSpannerEndingAt (this, -1, false); }))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindSpannerEndingAt (this, -1, false, w); }))
             if (CTieType* b = block (f.item); b != nullptr && FollowsHeads (f.item))
                 b->m_endSPos = (int16_t) (b->m_endSPos + delta);
     if (HasEndSlur() || HasEndBend())
-        for (const TFound& f : FindAll ([&] { return tb->FindSpannerStartingAt (this, -1); }))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindSpannerStartingAt (this, -1, w); }))
             if (CTieType* b = block (f.item); b != nullptr && FollowsHeads (f.item))
                 b->m_startSPos = (int16_t) (b->m_startSPos + delta);
     if (HasTuplet())
-        for (const TFound& f : FindAll ([&] { return tb->FindTuplet (this, false); }))
+        for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindTuplet (this, false, w); }))
             f.item->SetRepairMark (true);
 }
 
@@ -384,7 +381,7 @@ void CNote::ChangeSlot (int slot)
                 follow (CHead::kTieOut, true, TieFrom (tb, this, k));
             for (const THeadLink& l : kGlissLinks)
                 if (GetHead (k)->Has (l.bit))
-                    follow (l.bit, l.out, (tb->*l.find) (this, k));
+                    follow (l.bit, l.out, (tb->*l.find) (this, k, nullptr));
         }
         for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, LYRIC_OBJ, GetItemSV());)
         {

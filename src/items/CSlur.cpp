@@ -36,9 +36,6 @@ void Add (int16_t& field, int d) { field = (int16_t) (field + d); }
 
 int H (int units) { return gBar != nullptr ? gBar->PageToPixels16 (units) : units; }
 int V (int units) { return gStaff != nullptr ? gStaff->UnitsToScreen (units, 0) : units; }
-
-// The track bar holding a note found by a finder (the current one when none is recorded).
-CTrkBar* FoundBar() { return gFoundTrkBar != nullptr ? gFoundTrkBar : gTrkBar; }
 } // namespace
 
 CSlur::CSlur() : CTieType (kNoInit)
@@ -272,8 +269,8 @@ void CSlur::FitToNotes (bool bForce, bool bAvoid)
     if (tb == nullptr)
         return;
     CNote* S = AsNote (tb->FindStartNote (this));
-    CNote* E = AsNote (tb->FindEndNote (this));
-    CTrkBar* endBar = FoundBar();
+    CTrkBar* endBar = tb;
+    CNote* E = AsNote (tb->FindEndNote (this, &endBar));
     tb->LinkChain();
     if (S == nullptr || E == nullptr)
         return;

@@ -180,7 +180,7 @@ void CBarItem::DrawAll (const TDrawContext& dc)
     {
         Draw (dc);
         // The drop marker of the item being dragged.
-        if (gFlags[kFlagDragging] != 0 && gHitRecord.m_pItem == this && (gHitInfo.part >= 0 || gHitInfo.part == -32767))
+        if (gFlags[kFlagDragging] != 0 && gHitCursor.m_pItem == this && (gHitInfo.part >= 0 || gHitInfo.part == -32767))
             DrawDragFeedback (0, gHitCursor.m_point.y);
     }
 }

@@ -12,6 +12,7 @@
 #include "score/CPageArray.h"
 #include "score/CTrackArray.h"
 #include "score/TFlaggedBars.h"
+#include "score/THitResult.h"
 #include "score/TScoreCursor.h"
 #include "items/CHitPoint.h"
 #include "libraries/TFontMap.h"
@@ -212,18 +213,20 @@ public:
     // staff (system, track, staff row; an ossia row when the point lies in one), measure,
     // slot, clock, offsets and their records. Nothing on an empty score. Keeps gHitInfo.
     void FindStaffAt (TPoint pt, TScoreCursor* hit);
-    // Each returns a hit code and leaves the kind and part in gHitInfo; hit comes filled by
-    // FindStaffAt. 0 nothing; 1 a page item (its status-255 stray end record is removed on
-    // the way), 9 a title text, 10 a header or footer, 11 the instrument name.
-    int HitTestPageItems (TPoint pt, TScoreCursor* hit);
-    // 2: a measure's own part in hit's system or its neighbours on the same page, among the
+    // Each returns what it found under pt, starting from `at` as FindStaffAt filled it: the
+    // hit code, the position with the records and item hit (unchanged from `at` on a miss) and
+    // the part of the item hit (also left in gHitInfo). Codes: 0 nothing; 1 a page item (its
+    // status-255 stray end record is removed on the way), 9 a title text, 10 a header or
+    // footer, 11 the instrument name.
+    THitResult HitTestPageItems (TPoint pt, const TScoreCursor& at);
+    // 2: a measure's own part in at's system or its neighbours on the same page, among the
     // measures whose left edge lies inside `visible`.
-    int HitTestBars (TPoint pt, TScoreCursor* hit, const TRect& visible);
+    THitResult HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible);
     // 4: a shown row baseline left of the staves (the row's label goes to GetHitTooltip).
-    int HitTestBaselines (TPoint pt, TScoreCursor* hit);
+    THitResult HitTestBaselines (TPoint pt, const TScoreCursor& at);
     // 3 bracket, 5 track label, 6 group name, 7 staff end, 8 ossia edge, 12 large meter,
     // 13 start key, 14 clef, 15 meter (13-15 only in the main score), 16 the staff label.
-    int HitTestStaffParts (TPoint pt, TScoreCursor* hit);
+    THitResult HitTestStaffParts (TPoint pt, const TScoreCursor& at);
     const juce::String& GetHitTooltip() const { return m_hitTooltip; }
 
     // ---- view scale (page units to view pixels)

@@ -52,6 +52,14 @@ int FindTitleLineAt (const CScore& s, int kind, TPoint pt)
     return -1;
 }
 
+// The result of a page hit test: its code and the part of the item the item hit tests left.
+THitResult Found (THitResult& r, int code)
+{
+    r.code = code;
+    r.info = gHitInfo;
+    return r;
+}
+
 void FillTrack (CScore* s, TScoreCursor* hit, CLine* line, int track)
 {
     hit->m_track = track;
@@ -183,8 +191,11 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     hit->m_pTrkBar = GetTrkBar (bestStaff, hit->m_bar);
 }
 
-int CScore::HitTestPageItems (TPoint pt, TScoreCursor* hit)
+THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at)
 {
+    THitResult res;
+    res.at = at;
+    TScoreCursor* hit = &res.at;
     gHitInfo.part = -1;
     if (hit->m_pPage != nullptr)
         hit->m_pPage->SetCurrent();
@@ -215,15 +226,15 @@ int CScore::HitTestPageItems (TPoint pt, TScoreCursor* hit)
                 gHitInfo.bar = nullptr;
                 gHitInfo.trkBar = nullptr;
                 hit->m_pItem = item;
-                return 1;
+                return Found (res, 1);
             }
         }
     }
     if (m_bScrollMode)
-        return 0;
+        return Found (res, 0);
     CPage* page = hit->m_pPage != nullptr ? hit->m_pPage : GetPage (hit->m_page);
     if (page == nullptr)
-        return 0;
+        return Found (res, 0);
     int kind = 0;
     if (page->HitTitleItem (pt, &kind))
     {
@@ -231,26 +242,29 @@ int CScore::HitTestPageItems (TPoint pt, TScoreCursor* hit)
         hit->m_pItem = nullptr;
         if (gFlags[kFlagControl] != 0)
             gHitInfo.part = FindTitleLineAt (*this, kind, pt);
-        return 9;
+        return Found (res, 9);
     }
     // page texts are no items of a measure: nothing of the cursor's measure stays hit
     if (page->HitHeaderFooter (pt, &kind))
     {
         gHitInfo.kind = kind;
         hit->m_pItem = nullptr;
-        return 10;
+        return Found (res, 10);
     }
     if (page->HitInstrumentNames (pt, &kind))
     {
         gHitInfo.kind = kind;
         hit->m_pItem = nullptr;
-        return 11;
+        return Found (res, 11);
     }
-    return 0;
+    return Found (res, 0);
 }
 
-int CScore::HitTestBars (TPoint pt, TScoreCursor* hit, const TRect& visible)
+THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible)
 {
+    THitResult res;
+    res.at = at;
+    TScoreCursor* hit = &res.at;
     gHitInfo.kind = 0;
     gHitInfo.part = -1;
     if (gArtist != nullptr)
@@ -286,7 +300,7 @@ int CScore::HitTestBars (TPoint pt, TScoreCursor* hit, const TRect& visible)
                 hit->m_pTrkBar = GetTrkBar (hit->m_track, bar->m_number);
                 hit->m_clock = 0;
                 hit->m_pItem = gHitInfo.item;
-                return 2;
+                return Found (res, 2);
             }
         }
     }
@@ -299,14 +313,17 @@ int CScore::HitTestBars (TPoint pt, TScoreCursor* hit, const TRect& visible)
     }
     if (hit->m_pPage != nullptr)
         gPage = hit->m_pPage;
-    return 0;
+    return Found (res, 0);
 }
 
-int CScore::HitTestBaselines (TPoint pt, TScoreCursor* hit)
+THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at)
 {
+    THitResult res;
+    res.at = at;
+    TScoreCursor* hit = &res.at;
     gHitInfo.part = -1;
     if (hit->m_pLine == nullptr || pt.x >= hit->m_pLine->GetStavesLeft())
-        return 0;
+        return Found (res, 0);
     struct TRow
     {
         juce::String label;
@@ -334,10 +351,10 @@ int CScore::HitTestBaselines (TPoint pt, TScoreCursor* hit)
             rows.push_back ({ TRANS ("Slash chords") + " " + TRANS ("baseline"), 8 });
     }
     if (rows.empty())
-        return 0;
+        return Found (res, 0);
     CPage* page = hit->m_pPage != nullptr ? hit->m_pPage : GetPage (hit->m_page);
     if (page == nullptr)
-        return 0;
+        return Found (res, 0);
     const int pts[2] = { pt.x, pt.y };
     const int numLines = m_bScrollMode ? 1 : page->m_numLines;
     for (int l = 0; l < numLines; ++l)
@@ -364,21 +381,24 @@ int CScore::HitTestBaselines (TPoint pt, TScoreCursor* hit)
                     hit->m_pTrkBar = GetTrkBar (i, line->m_firstBar);
                     hit->m_pStaff = st;
                     hit->m_pLine = line;
-                    return 4;
+                    return Found (res, 4);
                 }
         }
     }
-    return 0;
+    return Found (res, 0);
 }
 
-int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
+THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at)
 {
+    THitResult res;
+    res.at = at;
+    TScoreCursor* hit = &res.at;
     gHitInfo.part = -1;
     CLine* line = m_bScrollMode ? &m_scrollLine : hit->m_pLine;
     CStaff* st = hit->m_pStaff;
     CBar* bar = hit->m_pBar;
     if (line == nullptr || st == nullptr)
-        return 0;
+        return Found (res, 0);
     line->SetCurrent();
     if (CBar* first = GetBar (line->m_firstBar))
         first->SetCurrent();
@@ -392,7 +412,7 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
         {
             hit->m_staffRow = row;
             hit->m_slot = 0;
-            return 7;
+            return Found (res, 7);
         }
         int level = -1, below = 0;
         const int t = line->HitTestBracket (pt, &level, &below);
@@ -403,13 +423,13 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
             gHitInfo.third = below;
             FillTrack (this, hit, line, t);
             hit->m_pItem = hit->m_pTrack;
-            return 3;
+            return Found (res, 3);
         }
     }
     if (st->HitTest (pts, &row) && gHitInfo.kind == 1)
     {
         hit->m_pItem = st;
-        return 16;
+        return Found (res, 16);
     }
     const int large = line->HitTestLargeMeter (pt);
     if (large >= 0 && gHitInfo.bar != nullptr)
@@ -420,7 +440,7 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
         hit->m_pBar = gHitInfo.bar;
         FillTrack (this, hit, line, large);
         hit->m_pItem = nullptr;
-        return 12;
+        return Found (res, 12);
     }
     if (CTrkBar* tb = hit->m_pTrkBar)
         for (int ossia : { 3, 5 })
@@ -429,7 +449,7 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
             if (r.w > 0 && pt.x >= r.x - a && pt.x <= r.x && pt.y >= r.y && pt.y < r.y + r.h)
             {
                 hit->m_pItem = tb;
-                return 8;
+                return Found (res, 8);
             }
         }
     if (bar != nullptr)
@@ -442,17 +462,17 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
             {
                 gHitInfo.kind = st->m_number;
                 hit->m_pItem = bar->m_number == 0 ? nullptr : bar;
-                return 14;
+                return Found (res, 14);
             }
             if (bar->HitTestMeter (pts, st))
             {
                 hit->m_pItem = bar;
-                return 15;
+                return Found (res, 15);
             }
             if (bar->HitTestStartKey (pts, st))
             {
                 hit->m_pItem = bar;
-                return 13;
+                return Found (res, 13);
             }
         }
     }
@@ -465,16 +485,16 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
             {
                 FillTrack (this, hit, line, i);
                 hit->m_pItem = tr;
-                return 5;
+                return Found (res, 5);
             }
         }
         if (const int group = line->HitTestGroupName (pt); group >= 0)
         {
             hit->m_pItem = nullptr;
             gHitInfo.part = group;
-            return 6;
+            return Found (res, 6);
         }
     }
     gHitInfo.part = -1;
-    return 0;
+    return Found (res, 0);
 }

@@ -186,42 +186,42 @@ public:
     TRect GetOssiaRect (int row);
 
     // ---- partner finders (CTrkBarFinders.cpp). Results point into item buffers (valid until
-    // the next buffer change) or are null. A finder that can look into another measure sets
-    // gFoundTrkBar to the track bar holding its result and leaves it alone on a miss. Searches
-    // go back no further than measure 0 and forward no further than the last measure.
+    // the next buffer change) or are null. A finder given pWhere sets *pWhere to the track bar
+    // holding its result (the result may lie in another measure) and leaves it alone on a miss.
+    // Searches go back no further than measure 0 and forward no further than the last measure.
     // Spanner kinds: -1 means any bend-type item or slur (the line finders add hairpins).
-    CBarItem* FindSpannerStartingAt (const CBarItem* item, int type);
-    CBarItem* FindSpannerEndingAt (const CBarItem* item, int type, bool bRetryAnyVoice);
-    CBarItem* FindLineStartingAt (const CBarItem* item, int type);
-    CBarItem* FindLineEndingAt (const CBarItem* item, int type);
+    CBarItem* FindSpannerStartingAt (const CBarItem* item, int type, CTrkBar** pWhere = nullptr);
+    CBarItem* FindSpannerEndingAt (const CBarItem* item, int type, bool bRetryAnyVoice, CTrkBar** pWhere = nullptr);
+    CBarItem* FindLineStartingAt (const CBarItem* item, int type, CTrkBar** pWhere = nullptr);
+    CBarItem* FindLineEndingAt (const CBarItem* item, int type, CTrkBar** pWhere = nullptr);
     // The note where a beam, tuplet or tie-type item starts (in this track bar) or ends (in its
     // end measure; an end past the score's last measure is first pulled back to it).
     CBarItem* FindStartNote (CBarItem* spanner);
-    CBarItem* FindEndNote (CBarItem* spanner);
-    CBarItem* FindEndNoteOrRest (CBarItem* spanner);
+    CBarItem* FindEndNote (CBarItem* spanner, CTrkBar** pWhere = nullptr);
+    CBarItem* FindEndNoteOrRest (CBarItem* spanner, CTrkBar** pWhere = nullptr);
     // The note and head (*pPart, 0 when none is designated) where a tie-type item starts
     // (its measure, then the one before) or ends (its end measure).
-    CRawNote* FindTieNote (CBarItem* spanner, int* pPart, bool bStart);
+    CRawNote* FindTieNote (CBarItem* spanner, int* pPart, bool bStart, CTrkBar** pWhere = nullptr);
     // The tie leaving head `part` of note (in this track bar) or arriving at it (from here back).
-    CBarItem* FindTieFrom (const CRawNote* note, int part, bool bLoose);
-    CBarItem* FindTieTo (const CRawNote* note, int part);
+    CBarItem* FindTieFrom (const CRawNote* note, int part, bool bLoose, CTrkBar** pWhere = nullptr);
+    CBarItem* FindTieTo (const CRawNote* note, int part, CTrkBar** pWhere = nullptr);
     // The note tied after or before head *pPart of note; *pPart becomes the head at the far end.
-    CRawNote* GetTiedNoteAfter (const CRawNote* note, int* pPart);
-    CRawNote* GetTiedNoteBefore (const CRawNote* note, int* pPart);
+    CRawNote* GetTiedNoteAfter (const CRawNote* note, int* pPart, CTrkBar** pWhere = nullptr);
+    CRawNote* GetTiedNoteBefore (const CRawNote* note, int* pPart, CTrkBar** pWhere = nullptr);
     // part: head index, or ALL_PARTS for any head.
-    CBarItem* FindBendFrom (const CRawNote* note, int part);
-    CBarItem* FindBendTo (const CRawNote* note, int part);
-    CBarItem* FindGlissandoFrom (const CRawNote* note, int part);
-    CBarItem* FindGlissandoTo (const CRawNote* note, int part);
-    CBarItem* FindSlideFrom (const CRawNote* note, int part);
-    CBarItem* FindSlideTo (const CRawNote* note, int part);
+    CBarItem* FindBendFrom (const CRawNote* note, int part, CTrkBar** pWhere = nullptr);
+    CBarItem* FindBendTo (const CRawNote* note, int part, CTrkBar** pWhere = nullptr);
+    CBarItem* FindGlissandoFrom (const CRawNote* note, int part, CTrkBar** pWhere = nullptr);
+    CBarItem* FindGlissandoTo (const CRawNote* note, int part, CTrkBar** pWhere = nullptr);
+    CBarItem* FindSlideFrom (const CRawNote* note, int part, CTrkBar** pWhere = nullptr);
+    CBarItem* FindSlideTo (const CRawNote* note, int part, CTrkBar** pWhere = nullptr);
     // The beam covering a beamed note or rest (with hasCrossBeam: from an earlier measure);
     // the beam starting at it (none with hasCrossBeam).
-    CBarItem* FindBeam (const CBarItem* note);
-    CBarItem* FindBeamStartingAt (const CBarItem* note);
+    CBarItem* FindBeam (const CBarItem* note, CTrkBar** pWhere = nullptr);
+    CBarItem* FindBeamStartingAt (const CBarItem* note, CTrkBar** pWhere = nullptr);
     // The outermost (or innermost) tuplet of the item's stream containing its clock.
-    CBarItem* FindTuplet (const CBarItem* item, bool bInnermost);
-    CBarItem* FindTupletAtSlot (int slot, TItemSV sv);
+    CBarItem* FindTuplet (const CBarItem* item, bool bInnermost, CTrkBar** pWhere = nullptr);
+    CBarItem* FindTupletAtSlot (int slot, TItemSV sv, CTrkBar** pWhere = nullptr);
     // The items of one kind linked to the note (mode 0-9, see the .cpp), in the order found;
     // empty for another mode.
     std::vector<CBarItem*> GetLinkedItems (CRawNote* note, int mode);
@@ -447,5 +447,3 @@ static_assert (sizeof (CTrkBar) == 84);
 extern CTrkBar* gTrkBar;
 // The clock of the note or rest being inserted; gap filling may hide rests before it.
 extern int gInsertClock;
-// The track bar in which the last successful partner finder found its result.
-extern CTrkBar* gFoundTrkBar;

@@ -267,10 +267,10 @@ void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int lengt
                 for (int h = 0; h < n->m_numParts; ++h)
                 {
                     if (n->GetHead (h)->Has (CHead::kTieIn))
-                        if (CBarItem* tie = tb->FindTieTo (n, h))
+                        if (CTrkBar* where = nullptr; CBarItem* tie = tb->FindTieTo (n, h, &where))
                         {
-                            if (task != nullptr && gFoundTrkBar != nullptr)
-                                DocumentHost().SaveTrkBarInTask (task, track, gFoundTrkBar->m_number);
+                            if (task != nullptr && where != nullptr)
+                                DocumentHost().SaveTrkBarInTask (task, track, where->m_number);
                             tie->Delete();
                         }
                     if (n->GetHead (h)->Has (CHead::kTieOut))

@@ -657,18 +657,25 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
             if (CBarItem* tie = FindTieFrom (n, p, false))
                 tie->Delete();
             // a tie from an earlier note of this measure goes too, with that note's tie-out
-            if (CBarItem* tie = FindTieTo (n, p); tie != nullptr && gFoundTrkBar == this)
+            CTrkBar* tieBar = nullptr;
+            if (CBarItem* tie = FindTieTo (n, p, &tieBar); tie != nullptr && tieBar == this)
             {
                 int part = p;
-                if (CRawNote* prev = GetTiedNoteBefore (n, &part); prev != nullptr && gFoundTrkBar == this)
+                CTrkBar* prevBar = nullptr;
+                if (CRawNote* prev = GetTiedNoteBefore (n, &part, &prevBar); prev != nullptr && prevBar == this)
                     if (CHead* ph = prev->GetHead (part))
                         ph->Set (CHead::kTieOut, false);
                 tie->Delete();
             }
-            for (CBarItem* g : { FindGlissandoFrom (n, p), FindGlissandoTo (n, p), FindBendFrom (n, p), FindBendTo (n, p),
-                                 FindSlideFrom (n, p), FindSlideTo (n, p) })
-                if (g != nullptr && gFoundTrkBar == this)
+            // only those of this measure
+            using TFinder = CBarItem* (CTrkBar::*) (const CRawNote*, int, CTrkBar**);
+            for (TFinder find : { &CTrkBar::FindGlissandoFrom, &CTrkBar::FindGlissandoTo, &CTrkBar::FindBendFrom, &CTrkBar::FindBendTo,
+                                  &CTrkBar::FindSlideFrom, &CTrkBar::FindSlideTo })
+            {
+                CTrkBar* where = nullptr;
+                if (CBarItem* g = (this->*find) (n, p, &where); g != nullptr && where == this)
                     g->Delete();
+            }
         }
         const int staff = n->GetHead (0) != nullptr ? n->GetHead (0)->GetStaff() : n->GetStaff();
         const int16_t len = n->GetLength();

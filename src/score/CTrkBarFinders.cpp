@@ -14,8 +14,6 @@
 #include "score/CTrack.h"
 #include "items/CTieType.h"
 
-CTrkBar* gFoundTrkBar = nullptr;
-
 namespace
 {
 
@@ -142,18 +140,23 @@ CBarItem* FirstIn (CTrkBar* tb, Pred pred)
 
 CSpanReachLimit* gSpanReachLimit = nullptr;
 
+// A finder's hit: tb holds r; null stays a miss.
+CBarItem* FoundIn (CBarItem* r, CTrkBar* tb, CTrkBar** pWhere)
+{
+    if (r != nullptr && pWhere != nullptr)
+        *pWhere = tb;
+    return r;
+}
+
 // First match walking back from tb to measure 0 (or as far as a reach limit says a spanner can
-// end from); sets gFoundTrkBar.
+// end from); *pWhere the track bar holding it.
 template <typename Pred>
-CBarItem* FirstBack (CTrkBar* tb, Pred pred)
+CBarItem* FirstBack (CTrkBar* tb, CTrkBar** pWhere, Pred pred)
 {
     const int last = tb != nullptr ? CSpanReachLimit::FirstMeasure (tb->m_pScore, tb->m_number) : 0;
     for (; tb != nullptr && tb->m_number >= last; tb = tb->GetPrevTrkBar())
         if (CBarItem* r = FirstIn (tb, [&] (CBarItem* bi) { return pred (tb, bi); }))
-        {
-            gFoundTrkBar = tb;
-            return r;
-        }
+            return FoundIn (r, tb, pWhere);
     return nullptr;
 }
 } // namespace
@@ -198,21 +201,19 @@ CTrkBar* CTrkBar::GetNextTrkBar() const
 
 // ---- spanners at a note
 
-CBarItem* CTrkBar::FindSpannerStartingAt (const CBarItem* item, int type)
+CBarItem* CTrkBar::FindSpannerStartingAt (const CBarItem* item, int type, CTrkBar** pWhere)
 {
     const TItemSV sv = StreamOf (item);
     CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return sv.Match (bi) && KindMatches (bi, type, false) && bi->m_slot == item->m_slot; });
-    if (r != nullptr)
-        gFoundTrkBar = this;
-    return r;
+    return FoundIn (r, this, pWhere);
 }
 
-CBarItem* CTrkBar::FindSpannerEndingAt (const CBarItem* item, int type, bool bRetryAnyVoice)
+CBarItem* CTrkBar::FindSpannerEndingAt (const CBarItem* item, int type, bool bRetryAnyVoice, CTrkBar** pWhere)
 {
     const int measure = m_number;
     auto find = [&] (bool anyVoice)
     {
-        return FirstBack (this, [&] (CTrkBar* tb, CBarItem* bi) {
+        return FirstBack (this, pWhere, [&] (CTrkBar* tb, CBarItem* bi) {
             return KindMatches (bi, type, false) && EndSlotOf (bi) == item->m_slot
                    && tb->m_number + EndBarOf (bi) == measure && (anyVoice || bi->GetVoice() == item->GetVoice())
                    && EndStaffOf (bi) == item->GetStaff();
@@ -224,20 +225,18 @@ CBarItem* CTrkBar::FindSpannerEndingAt (const CBarItem* item, int type, bool bRe
     return r;
 }
 
-CBarItem* CTrkBar::FindLineStartingAt (const CBarItem* item, int type)
+CBarItem* CTrkBar::FindLineStartingAt (const CBarItem* item, int type, CTrkBar** pWhere)
 {
     const TItemSV sv = StreamOf (item);
     CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return sv.Match (bi) && KindMatches (bi, type, true) && bi->m_slot == item->m_slot; });
-    if (r != nullptr)
-        gFoundTrkBar = this;
-    return r;
+    return FoundIn (r, this, pWhere);
 }
 
-CBarItem* CTrkBar::FindLineEndingAt (const CBarItem* item, int type)
+CBarItem* CTrkBar::FindLineEndingAt (const CBarItem* item, int type, CTrkBar** pWhere)
 {
     const TItemSV sv = StreamOf (item);
     const int measure = m_number;
-    return FirstBack (this, [&] (CTrkBar* tb, CBarItem* bi) {
+    return FirstBack (this, pWhere, [&] (CTrkBar* tb, CBarItem* bi) {
         return sv.Match (bi) && KindMatches (bi, type, true) && EndSlotOf (bi) == item->m_slot && tb->m_number + EndBarOf (bi) == measure;
     });
 }
@@ -255,7 +254,7 @@ CBarItem* CTrkBar::FindStartNote (CBarItem* spanner)
 
 namespace
 {
-CBarItem* EndNoteIn (CTrkBar* tb, CBarItem* spanner, bool withRests)
+CBarItem* EndNoteIn (CTrkBar* tb, CBarItem* spanner, bool withRests, CTrkBar** pWhere)
 {
     const int st = spanner->GetStatus();
     if (st != BEAM_OBJ && ! IsTieKind (st))
@@ -280,16 +279,14 @@ CBarItem* EndNoteIn (CTrkBar* tb, CBarItem* spanner, bool withRests)
     CBarItem* r = pass (false);
     if (r == nullptr && st == SLUR_OBJ)
         r = pass (true);
-    if (r != nullptr)
-        gFoundTrkBar = end;
-    return r;
+    return FoundIn (r, end, pWhere);
 }
 } // namespace
 
-CBarItem* CTrkBar::FindEndNote (CBarItem* spanner) { return EndNoteIn (this, spanner, false); }
-CBarItem* CTrkBar::FindEndNoteOrRest (CBarItem* spanner) { return EndNoteIn (this, spanner, true); }
+CBarItem* CTrkBar::FindEndNote (CBarItem* spanner, CTrkBar** pWhere) { return EndNoteIn (this, spanner, false, pWhere); }
+CBarItem* CTrkBar::FindEndNoteOrRest (CBarItem* spanner, CTrkBar** pWhere) { return EndNoteIn (this, spanner, true, pWhere); }
 
-CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
+CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart, CTrkBar** pWhere)
 {
     if (! IsTieKind (spanner->GetStatus()))
         return nullptr;
@@ -329,7 +326,7 @@ CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
                     {
                         if (pPart != nullptr)
                             *pPart = k;
-                        gFoundTrkBar = tb;
+                        FoundIn (n, tb, pWhere);
                         return n;
                     }
                 }
@@ -339,7 +336,7 @@ CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
                 continue;
             if (pPart != nullptr)
                 *pPart = 0;
-            gFoundTrkBar = tb;
+            FoundIn (n, tb, pWhere);
             return n;
         }
     }
@@ -348,7 +345,7 @@ CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
 
 // ---- ties
 
-CBarItem* CTrkBar::FindTieFrom (const CRawNote* note, int part, bool bLoose)
+CBarItem* CTrkBar::FindTieFrom (const CRawNote* note, int part, bool bLoose, CTrkBar** pWhere)
 {
     const CHead* h = HeadOf (note, part);
     if (h == nullptr)
@@ -364,45 +361,45 @@ CBarItem* CTrkBar::FindTieFrom (const CRawNote* note, int part, bool bLoose)
         const int scalePos = rhythmic && staff != nullptr ? staff->m_slashSPos : stored;
         return scalePos == h->sPos || (bLoose && stored == h->sPos);
     });
-    if (r != nullptr)
-        gFoundTrkBar = this;
-    return r;
+    return FoundIn (r, this, pWhere);
 }
 
-CBarItem* CTrkBar::FindTieTo (const CRawNote* note, int part)
+CBarItem* CTrkBar::FindTieTo (const CRawNote* note, int part, CTrkBar** pWhere)
 {
     const CHead* h = HeadOf (note, part);
     if (h == nullptr)
         return nullptr;
     const TItemSV sv = StreamOf (note);
     const int measure = m_number;
-    return FirstBack (this, [&] (CTrkBar* tb, CBarItem* bi) {
+    return FirstBack (this, pWhere, [&] (CTrkBar* tb, CBarItem* bi) {
         return bi->GetStatus() == TIE_OBJ && sv.Match (bi) && EndSlotOf (bi) == note->m_slot && tb->m_number + EndBarOf (bi) == measure
                && EndSPosOf (bi) == h->sPos && PitchOf (bi) == h->pitch;
     });
 }
 
-CRawNote* CTrkBar::GetTiedNoteAfter (const CRawNote* note, int* pPart)
+CRawNote* CTrkBar::GetTiedNoteAfter (const CRawNote* note, int* pPart, CTrkBar** pWhere)
 {
-    CBarItem* tie = FindTieFrom (note, pPart != nullptr ? *pPart : 0, false);
+    CTrkBar* tieBar = nullptr;
+    CBarItem* tie = FindTieFrom (note, pPart != nullptr ? *pPart : 0, false, &tieBar);
     if (tie == nullptr)
         return nullptr;
-    return gFoundTrkBar->FindTieNote (tie, pPart, false);
+    return tieBar->FindTieNote (tie, pPart, false, pWhere);
 }
 
-CRawNote* CTrkBar::GetTiedNoteBefore (const CRawNote* note, int* pPart)
+CRawNote* CTrkBar::GetTiedNoteBefore (const CRawNote* note, int* pPart, CTrkBar** pWhere)
 {
-    CBarItem* tie = FindTieTo (note, pPart != nullptr ? *pPart : 0);
+    CTrkBar* tieBar = nullptr;
+    CBarItem* tie = FindTieTo (note, pPart != nullptr ? *pPart : 0, &tieBar);
     if (tie == nullptr)
         return nullptr;
-    return gFoundTrkBar->FindTieNote (tie, pPart, true);
+    return tieBar->FindTieNote (tie, pPart, true, pWhere);
 }
 
 // ---- bends, slides and glissandi
 
 namespace
 {
-CBarItem* LinkFrom (CTrkBar* tb, const CRawNote* note, int part, int status, bool slidesOnly)
+CBarItem* LinkFrom (CTrkBar* tb, const CRawNote* note, int part, int status, bool slidesOnly, CTrkBar** pWhere)
 {
     const TItemSV sv = StreamOf (note);
     CBarItem* r = FirstIn (tb, [&] (CBarItem* bi) {
@@ -410,34 +407,29 @@ CBarItem* LinkFrom (CTrkBar* tb, const CRawNote* note, int part, int status, boo
     });
     if (r != nullptr && slidesOnly && ! IsSlide (r))
         return nullptr;
-    if (r != nullptr)
-        gFoundTrkBar = tb;
-    return r;
+    return FoundIn (r, tb, pWhere);
 }
 
-CBarItem* LinkTo (CTrkBar* tb, const CRawNote* note, int part, int status, bool slidesOnly)
+CBarItem* LinkTo (CTrkBar* tb, const CRawNote* note, int part, int status, bool slidesOnly, CTrkBar** pWhere)
 {
     const int measure = tb->m_number;
-    CTrkBar* const saved = gFoundTrkBar;
-    CBarItem* r = FirstBack (tb, [&] (CTrkBar* t, CBarItem* bi) {
+    CTrkBar* where = nullptr;
+    CBarItem* r = FirstBack (tb, &where, [&] (CTrkBar* t, CBarItem* bi) {
         return bi->GetStatus() == status && bi->IsLive() && EndSlotOf (bi) == note->m_slot && t->m_number + EndBarOf (bi) == measure
                && bi->GetVoice() == note->GetVoice() && EndStaffOf (bi) == note->GetStaff() && HeadAt (note, part, EndSPosOf (bi));
     });
     if (r != nullptr && slidesOnly && ! IsSlide (r))
-    {
-        gFoundTrkBar = saved;
         return nullptr;
-    }
-    return r;
+    return FoundIn (r, where, pWhere);
 }
 } // namespace
 
-CBarItem* CTrkBar::FindBendFrom (const CRawNote* n, int part) { return LinkFrom (this, n, part, BEND_OBJ, false); }
-CBarItem* CTrkBar::FindBendTo (const CRawNote* n, int part) { return LinkTo (this, n, part, BEND_OBJ, false); }
-CBarItem* CTrkBar::FindGlissandoFrom (const CRawNote* n, int part) { return LinkFrom (this, n, part, GLISSANDO_OBJ, false); }
-CBarItem* CTrkBar::FindGlissandoTo (const CRawNote* n, int part) { return LinkTo (this, n, part, GLISSANDO_OBJ, false); }
-CBarItem* CTrkBar::FindSlideFrom (const CRawNote* n, int part) { return LinkFrom (this, n, part, BEND_OBJ, true); }
-CBarItem* CTrkBar::FindSlideTo (const CRawNote* n, int part) { return LinkTo (this, n, part, BEND_OBJ, true); }
+CBarItem* CTrkBar::FindBendFrom (const CRawNote* n, int part, CTrkBar** pWhere) { return LinkFrom (this, n, part, BEND_OBJ, false, pWhere); }
+CBarItem* CTrkBar::FindBendTo (const CRawNote* n, int part, CTrkBar** pWhere) { return LinkTo (this, n, part, BEND_OBJ, false, pWhere); }
+CBarItem* CTrkBar::FindGlissandoFrom (const CRawNote* n, int part, CTrkBar** pWhere) { return LinkFrom (this, n, part, GLISSANDO_OBJ, false, pWhere); }
+CBarItem* CTrkBar::FindGlissandoTo (const CRawNote* n, int part, CTrkBar** pWhere) { return LinkTo (this, n, part, GLISSANDO_OBJ, false, pWhere); }
+CBarItem* CTrkBar::FindSlideFrom (const CRawNote* n, int part, CTrkBar** pWhere) { return LinkFrom (this, n, part, BEND_OBJ, true, pWhere); }
+CBarItem* CTrkBar::FindSlideTo (const CRawNote* n, int part, CTrkBar** pWhere) { return LinkTo (this, n, part, BEND_OBJ, true, pWhere); }
 
 // ---- beams
 
@@ -452,22 +444,19 @@ bool BeamSpans (const CBarItem* bi, const CBarItem* note, TItemSV sv, bool grace
 }
 } // namespace
 
-CBarItem* FindBeamAmong (CTrkBar& tb, const CBarItem* note, const std::vector<CBarItem*>& beams)
+CBarItem* FindBeamAmong (CTrkBar& tb, const CBarItem* note, const std::vector<CBarItem*>& beams, CTrkBar** pWhere)
 {
     if (note == nullptr || ! note->IsNoteOrRest() || static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
-        return tb.FindBeam (note);
+        return tb.FindBeam (note, pWhere);
     const TItemSV sv = StreamOf (note);
     const bool grace = note->IsGrace();
     for (CBarItem* bi : beams)
         if (BeamSpans (bi, note, sv, grace))
-        {
-            gFoundTrkBar = &tb;
-            return bi;
-        }
+            return FoundIn (bi, &tb, pWhere);
     return nullptr;
 }
 
-CBarItem* CTrkBar::FindBeam (const CBarItem* note)
+CBarItem* CTrkBar::FindBeam (const CBarItem* note, CTrkBar** pWhere)
 {
     if (note == nullptr || ! note->IsNoteOrRest())
         return nullptr;
@@ -480,17 +469,15 @@ CBarItem* CTrkBar::FindBeam (const CBarItem* note)
         CTrkBar* prev = GetPrevTrkBar();
         if (prev == nullptr)
             return nullptr;
-        return FirstBack (prev, [&] (CTrkBar* tb, CBarItem* bi) {
+        return FirstBack (prev, pWhere, [&] (CTrkBar* tb, CBarItem* bi) {
             return ofStream (bi) && tb->m_number + bi->GetEndBar() == measure && bi->GetEndSlot() >= note->m_slot;
         });
     }
     CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return BeamSpans (bi, note, sv, grace); });
-    if (r != nullptr)
-        gFoundTrkBar = this;
-    return r;
+    return FoundIn (r, this, pWhere);
 }
 
-CBarItem* CTrkBar::FindBeamStartingAt (const CBarItem* note)
+CBarItem* CTrkBar::FindBeamStartingAt (const CBarItem* note, CTrkBar** pWhere)
 {
     if (static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
         return nullptr;
@@ -498,14 +485,12 @@ CBarItem* CTrkBar::FindBeamStartingAt (const CBarItem* note)
     CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
         return bi->IsBeam() && sv.Match (bi) && bi->m_clock == note->m_clock && bi->GetSlot() == note->m_slot;
     });
-    if (r != nullptr)
-        gFoundTrkBar = this;
-    return r;
+    return FoundIn (r, this, pWhere);
 }
 
 // ---- tuplets and ranges
 
-CBarItem* CTrkBar::FindTuplet (const CBarItem* item, bool bInnermost)
+CBarItem* CTrkBar::FindTuplet (const CBarItem* item, bool bInnermost, CTrkBar** pWhere)
 {
     const TItemSV sv = StreamOf (item);
     CBarItem* found = nullptr;
@@ -518,19 +503,15 @@ CBarItem* CTrkBar::FindTuplet (const CBarItem* item, bool bInnermost)
         if (! bInnermost)
             break;
     }
-    if (found != nullptr)
-        gFoundTrkBar = this;
-    return found;
+    return FoundIn (found, this, pWhere);
 }
 
-CBarItem* CTrkBar::FindTupletAtSlot (int slot, TItemSV sv)
+CBarItem* CTrkBar::FindTupletAtSlot (int slot, TItemSV sv, CTrkBar** pWhere)
 {
     CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
         return bi->GetStatus() == TUPLET_OBJ && sv.Match (bi) && bi->m_slot <= slot && EndSlotOf (bi) >= slot;
     });
-    if (r != nullptr)
-        gFoundTrkBar = this;
-    return r;
+    return FoundIn (r, this, pWhere);
 }
 
 // ---- links of a note
@@ -595,7 +576,6 @@ void CTrkBar::RepairLinks (CBarItem* item)
 {
     if (item == nullptr || ! item->IsNoteOrRest())
         return;
-    CTrkBar* const saved = gFoundTrkBar;
     auto* head = static_cast<CRawHead*> (item);
     if (item->IsNote())
     {
@@ -614,7 +594,6 @@ void CTrkBar::RepairLinks (CBarItem* item)
         head->SetBeamed (false);
     if (head->HasTuplet() && FindTuplet (item, false) == nullptr)
         head->SetValueFlag (CRawHead::kTuplet, false);
-    gFoundTrkBar = saved;
 }
 
 // ---- next note and next lyric of a stream

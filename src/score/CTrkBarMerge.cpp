@@ -31,16 +31,17 @@ int CTrkBar::GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos
         const CHead* head = n->GetHead (h);
         if (head == nullptr || ! head->Has (CHead::kTieIn))
             break;
-        CBarItem* tie = tb->FindTieTo (n, h);
-        if (tie == nullptr || gFoundTrkBar == nullptr)
+        CTrkBar* where = nullptr;
+        CBarItem* tie = tb->FindTieTo (n, h, &where);
+        if (tie == nullptr || where == nullptr)
             break;
-        CTrkBar* where = gFoundTrkBar;
         where->LinkChain();
         int startPart = 0;
-        CRawNote* start = where->FindTieNote (tie, &startPart, true);
+        CTrkBar* startBar = nullptr;
+        CRawNote* start = where->FindTieNote (tie, &startPart, true, &startBar);
         if (start == nullptr)
             break;
-        tb = gFoundTrkBar != nullptr && gFoundTrkBar->GetItems() != nullptr && gFoundTrkBar->GetItems()->Holds (start) ? gFoundTrkBar : where;
+        tb = startBar != nullptr && startBar->GetItems() != nullptr && startBar->GetItems()->Holds (start) ? startBar : where;
         tb->LinkChain();
         n = start;
         h = startPart;

@@ -121,11 +121,10 @@ CBarItem* CollectAttached (CTrkBar* tb, CBarItem* note, const TAttachCandidates&
     CBarItem* beam = nullptr;
     if (AsHead (note)->HasBeam())
     {
-        CTrkBar* const saved = gFoundTrkBar;
-        beam = FindBeamAmong (*tb, note, candidates.beams);
+        CTrkBar* where = nullptr;
+        beam = FindBeamAmong (*tb, note, candidates.beams, &where);
         if (beam != nullptr)
-            list.Add (beam, gFoundTrkBar, grace);
-        gFoundTrkBar = saved;
+            list.Add (beam, where, grace);
     }
     for (CBarItem* bi : candidates.here)
         if (sv.Match (bi) && bi->m_slot == note->m_slot)

@@ -9,7 +9,6 @@ CStaff* gStaff = nullptr;
 CTrack* gTrack = nullptr;
 int gSpanIndex = 0;
 THitInfo gHitInfo {};
-THitRecord gHitRecord {};
 THitRecord gHitCursor {};
 
 void ClearCurrentRecords()

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "app/Helpers.h"
+#include "score/THitResult.h"
 #include "score/TScoreCursor.h"
 
 class CBar;
@@ -23,25 +24,11 @@ void ClearCurrentRecords();
 extern int gSpanIndex;
 
 // What the last item hit test met inside the item: filled by the items' and measures' hit
-// tests, read by the drags. part: a note's head (-2 its stem, -32767 the whole item), a mark,
-// a text line, a bracket level; kind: the part's kind within the item (0 its body).
-struct THitInfo
-{
-    int32_t part;  // hit part index
-    int32_t kind;  // hit kind
-    int32_t third; // the staff of some hit tests
-    TRect rect;    // of the part hit, view pixels
-    CBar* bar;
-    void* trkBar;  // CTrkBar of the item
-    CScoreItem* item;
-};
+// tests, read by the drags.
 extern THitInfo gHitInfo;
 
-// A page position with its records: the result of CScore::FindStaffAt and of the score's
-// hit tests.
+// A page position with its records: the result of CScore::FindStaffAt.
 using THitRecord = TScoreCursor;
-// The page view's record of the last hit test (its item field is the item hit).
-extern THitRecord gHitRecord;
 // The position under the pointer of the running drag, rebuilt at each step; items read its
-// slot and clock.
+// slot and clock, and its item is the item dragged.
 extern THitRecord gHitCursor;

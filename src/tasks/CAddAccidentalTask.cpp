@@ -36,12 +36,12 @@ void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar,
     {
         TLink& at = chain.back();
         at.bar->LinkChain();
-        gFoundTrkBar = nullptr;
         int nextPart = at.part;
-        CRawNote* next = dir < 0 ? at.bar->GetTiedNoteBefore (at.note, &nextPart) : at.bar->GetTiedNoteAfter (at.note, &nextPart);
+        CTrkBar* where = at.bar;
+        CRawNote* next = dir < 0 ? at.bar->GetTiedNoteBefore (at.note, &nextPart, &where) : at.bar->GetTiedNoteAfter (at.note, &nextPart, &where);
         if (next == nullptr)
             break;
-        chain.push_back ({ next, nextPart, gFoundTrkBar != nullptr ? gFoundTrkBar : at.bar });
+        chain.push_back ({ next, nextPart, where });
     }
     for (size_t k = 1; k < chain.size(); ++k)
     {

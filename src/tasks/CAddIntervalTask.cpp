@@ -137,17 +137,15 @@ void CAddIntervalTask::EndVoice()
                 if (note->HasBeam())
                 {
                     // the beam is laid out again over the changed note
-                    CTrkBar* const found = gFoundTrkBar;
-                    gFoundTrkBar = m_pTrkBar;
-                    CBarItem* beam = m_pTrkBar->FindBeam (note);
-                    if (beam != nullptr && gFoundTrkBar == m_pTrkBar)
+                    CTrkBar* where = m_pTrkBar;
+                    CBarItem* beam = m_pTrkBar->FindBeam (note, &where);
+                    if (beam != nullptr && where == m_pTrkBar)
                     {
                         auto* b = static_cast<CBeam*> (beam);
                         AddItemRect (b, m_pTrkBar);
                         b->m_beamFlags = (uint16_t) (b->m_beamFlags & ~CBeam::kNeedsPlacement);
                         b->SetRepairMark (true);
                     }
-                    gFoundTrkBar = found;
                 }
                 AddItemRect (note, m_pTrkBar);
                 note->SetRepairMark (false);

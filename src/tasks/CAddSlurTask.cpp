@@ -346,10 +346,8 @@ void CAddSlurTask::Finish()
         const bool lastUp = m_pLastNote->StemIsUp();
         if (m_pLastNote->HasBeam() && lastUp != above)
         {
-            CTrkBar* const found = gFoundTrkBar;
             if (CBarItem* beam = m_pLastTrkBar->FindBeam (m_pLastNote))
                 slur->SetEndStaff (beam->GetEndStaff());
-            gFoundTrkBar = found;
         }
         const int span = slur->m_endSlot - slur->m_slot + 1024 * slur->m_endBar;
         h = SlurHeight (m_pFirstNote, m_pLastNote, above, span, m_maxAbove, m_minBelow, &startPos, &endPos);
@@ -413,10 +411,8 @@ void CAddSlurTask::ShapeSlur (CSlur* slur, const TAttachedItems& notes)
         slur->SetNoteStart (last, true, 0);
         if (last->HasBeam() && last->StemIsUp() != above)
         {
-            CTrkBar* const found = gFoundTrkBar;
             if (CBarItem* beam = lastEntry.trkBar->FindBeam (last))
                 slur->SetEndStaff (beam->GetEndStaff());
-            gFoundTrkBar = found;
         }
         const int span = slur->m_endSlot - slur->m_slot + 1024 * slur->m_endBar;
         h = SlurHeight (first, last, above, span, maxAbove, minBelow, &startPos, &endPos);
@@ -481,11 +477,8 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
     CTrkBar* tb = cursor->m_pTrkBar;
     auto* slur = static_cast<CSlur*> (item);
     tb->LinkChain();
-    CTrkBar* const foundBefore = gFoundTrkBar;
-    gFoundTrkBar = tb;
-    auto* endNote = static_cast<CRawHead*> (tb->FindEndNote (slur));
-    CTrkBar* endBar = gFoundTrkBar;
-    gFoundTrkBar = foundBefore;
+    CTrkBar* endBar = tb;
+    auto* endNote = static_cast<CRawHead*> (tb->FindEndNote (slur, &endBar));
     if (endNote == nullptr || endBar == nullptr || endNote->GetVoice() != slur->GetVoice())
         return true;
     int nextBarNumber = endBar->m_number;

@@ -386,10 +386,10 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
                         for (int guard = 0; guard < 4096; ++guard)
                         {
                             at->LinkChain();
-                            CRawNote* next = dir == 0 ? at->GetTiedNoteBefore (from, &p) : at->GetTiedNoteAfter (from, &p);
+                            CTrkBar* nextBar = at;
+                            CRawNote* next = dir == 0 ? at->GetTiedNoteBefore (from, &p, &nextBar) : at->GetTiedNoteAfter (from, &p, &nextBar);
                             if (next == nullptr)
                                 break;
-                            CTrkBar* nextBar = gFoundTrkBar != nullptr ? gFoundTrkBar : at;
                             SaveTrkBar (nextBar->m_track, nextBar->m_number);
                             if (sel != nullptr && ! next->IsPartSelected (p))
                                 sel->AddItem (next, p, nextBar, true);

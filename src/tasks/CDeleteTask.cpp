@@ -76,9 +76,8 @@ void CDeleteTask::RemovePageItems()
 void CDeleteTask::DeleteBeamsOf (CRawNote* note)
 {
     // a beam may start in an earlier measure: its track bar is saved before it goes
-    gFoundTrkBar = nullptr;
-    CBarItem* beam = m_pTrkBar->FindBeam (note);
-    CTrkBar* where = gFoundTrkBar != nullptr ? gFoundTrkBar : m_pTrkBar;
+    CTrkBar* where = m_pTrkBar;
+    CBarItem* beam = m_pTrkBar->FindBeam (note, &where);
     if (beam != nullptr)
     {
         if (where != m_pTrkBar)

@@ -18,7 +18,6 @@
 #include "tasks/CNotateTask.h"
 #include "score/CSelect.h"
 
-extern CTrkBar* gFoundTrkBar;
 
 namespace
 {
@@ -48,12 +47,9 @@ void ForEachTied (CTrkBar* tb, const CRawNote* note, int part, bool forward, F&&
     const uint32_t bit = forward ? CHead::kTieOut : CHead::kTieIn;
     for (int guard = 0; guard < 1024 && note->GetHead (part) != nullptr && note->GetHead (part)->Has (bit); ++guard)
     {
-        gFoundTrkBar = nullptr;
-        CRawNote* other = forward ? tb->GetTiedNoteAfter (note, &part) : tb->GetTiedNoteBefore (note, &part);
+        CRawNote* other = forward ? tb->GetTiedNoteAfter (note, &part, &tb) : tb->GetTiedNoteBefore (note, &part, &tb);
         if (other == nullptr)
             break;
-        if (gFoundTrkBar != nullptr)
-            tb = gFoundTrkBar;
         f (tb, other, part);
         note = other;
     }

@@ -5,6 +5,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "views/CPagePane.h"
 
 namespace
 {
@@ -36,8 +37,10 @@ bool CDragPedalTask::Begin (CScore* score, const juce::String&, CScoreItem* item
     TBendPoint* first = pedal->GetBendPoint (0);
     std::memmove ((uint8_t*) first + CBend::kPointSize, first, (size_t) n * CBend::kPointSize);
     std::memset (first, 0, CBend::kPointSize);
+    // the point of the press, as the pressed pane's hit test met it
+    const auto* pane = static_cast<const CPagePane*> (m_cursor.m_pPagePane);
     TScoreCursor at = m_cursor;
-    m_pScore->FindStaffAt (gHitRecord.m_point, &at);
+    m_pScore->FindStaffAt (pane != nullptr ? pane->m_hit.at.m_point : m_cursor.m_point, &at);
     first->slot = (int16_t) ((at.m_bar - m_curBar) * 1024 + at.m_slot - pedal->GetSlot());
     pedal->m_numMidPoints = (int16_t) (n + 1);
     AddItemRect (pedal, tb);

@@ -107,6 +107,7 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
         m_bUpdateAll = true;
     SaveRange (m_curTrack, m_curBar, m_curTrack, m_curBar);
     gHitCursor = *score->ValidateCurrent();
+    gHitCursor.m_pItem = item;
     m_toolId = 0;
     if (CPage* page = score->GetPage (m_curPage))
         m_pageRect = page->GetRect();
@@ -130,8 +131,8 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
         if (gHitInfo.trkBar != nullptr)
             m_pTrkBar = static_cast<CTrkBar*> (gHitInfo.trkBar);
     }
-    else
-        gHitRecord.m_pTrkBar = m_pTrkBar;
+    else if (auto* pane = static_cast<CPagePane*> (m_cursor.m_pPagePane))
+        pane->m_hit.at.m_pTrkBar = m_pTrkBar;
     m_info.lockEnabled = true;
     m_info.pTrkBar = m_pTrkBar;
     m_hit = gHitInfo;

@@ -134,11 +134,10 @@ void CDurationTask::NoteToRest()
     for (int p = 0; p < note->GetNumParts(); ++p)
     {
         m_pTrkBar->LinkChain();
-        gFoundTrkBar = nullptr;
         add (m_pTrkBar->FindTieFrom (note, p, false), m_pTrkBar);
-        gFoundTrkBar = nullptr;
-        CBarItem* tieIn = m_pTrkBar->FindTieTo (note, p);
-        add (tieIn, gFoundTrkBar != nullptr ? gFoundTrkBar : m_pTrkBar);
+        CTrkBar* tieInBar = m_pTrkBar;
+        CBarItem* tieIn = m_pTrkBar->FindTieTo (note, p, &tieInBar);
+        add (tieIn, tieInBar);
         for (CBarItem* g : { m_pTrkBar->FindGlissandoFrom (note, p), m_pTrkBar->FindGlissandoTo (note, p),
                              m_pTrkBar->FindBendFrom (note, p), m_pTrkBar->FindBendTo (note, p) })
             add (g, m_pTrkBar);

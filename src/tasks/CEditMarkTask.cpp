@@ -14,7 +14,6 @@
 #include "score/ScoreGlobals.h"
 
 int32_t gLastJazzChoice = 0;
-extern CTrkBar* gFoundTrkBar;
 
 namespace
 {
@@ -118,13 +117,10 @@ void CEditMarkTask::ApplyTrill()
                 break;
             if (CBarItem* tie = tb->FindTieFrom (note, part, false))
                 tie->SetMute (false);
-            gFoundTrkBar = nullptr;
             int nextPart = part;
-            CRawNote* next = tb->GetTiedNoteAfter (note, &nextPart);
+            CRawNote* next = tb->GetTiedNoteAfter (note, &nextPart, &tb);
             if (next == nullptr)
                 break;
-            if (gFoundTrkBar != nullptr)
-                tb = gFoundTrkBar;
             SaveTrkBar (tb);
             note = next;
         }

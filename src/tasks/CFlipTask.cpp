@@ -25,12 +25,13 @@ void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
 {
     if (! note->HasBeam())
         return;
-    auto* beam = static_cast<CBeam*> (tb->FindBeam (note));
+    CTrkBar* where = nullptr;
+    auto* beam = static_cast<CBeam*> (tb->FindBeam (note, &where));
     if (beam == nullptr)
         return;
     beam->AddUpdateRect();
     const int pos = note->GetSPos();
-    const bool here = gFoundTrkBar == nullptr || gFoundTrkBar == tb;
+    const bool here = where == nullptr || where == tb;
     if (here && note->GetSlot() == beam->GetSlot())
         beam->m_startSPos = (int8_t) (2 * pos - beam->m_startSPos);
     if (note->GetSlot() == beam->GetEndSlot())
@@ -215,7 +216,6 @@ void CFlipTask::EndVoice()
             }
             note->RedoHeads();
             note->RelinkTiesOut();
-            gFoundTrkBar = nullptr;
             MirrorBeamEnd (tb, note, false);
             tb->LinkChain();
             note->AddUpdateRect();
@@ -268,7 +268,6 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
             continue;
         note->RedoHeads();
         note->RelinkTiesOut();
-        gFoundTrkBar = nullptr;
         MirrorBeamEnd (tb, note, true);
         tb->LinkChain();
     }

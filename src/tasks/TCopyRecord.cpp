@@ -91,7 +91,6 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
     const TItemSV sv { it->GetStaff(), it->GetVoice() };
     CBarItem* end = nullptr;
     int n = it->GetEndBar();
-    gFoundTrkBar = nullptr;
     if (it->IsHairpin())
     {
         const int endBar = std::min (m + n, score->GetNumBars() - 1);
@@ -105,9 +104,10 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
     }
     else
     {
-        end = tb->FindEndNoteOrRest (it);
-        if (end != nullptr && gFoundTrkBar != nullptr)
-            n = gFoundTrkBar->m_number - m;
+        CTrkBar* where = nullptr;
+        end = tb->FindEndNoteOrRest (it, &where);
+        if (end != nullptr && where != nullptr)
+            n = where->m_number - m;
         tb->LinkChain();
     }
     if (end != nullptr)

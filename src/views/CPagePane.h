@@ -2,6 +2,7 @@
 #include "views/ExpressionMenu.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "controls/CPane.h"
+#include "score/THitResult.h"
 #include "views/CCursorComponent.h"
 
 class CScore;
@@ -72,7 +73,7 @@ public:
     class CDragTask* MakeToolTask (const juce::MouseEvent& e, CScoreItem* item);
     class CDragTask* MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item);
     class CDragTask* MakeHandTask (const juce::MouseEvent& e);
-    // A double click's editor for what the last hit test found (hover kind, gHitInfo): the
+    // A double click's editor for what the last hit test found (hover kind, m_hit): the
     // track inspector, the key or time signature dialog, the measure's or the item's own
     // edit. False when the click was not handled (it then acts as a single click).
     bool EditOnDoubleClick (juce::Point<int> p, CScoreItem* item);
@@ -106,12 +107,13 @@ public:
 
     bool m_bOverItem = false;            // the pointer is over something the select tool drags
     int m_hoverKind = 0;                 // kind of the last hover hit test
+    THitResult m_hit {};                 // the last hit test of this pane: its position, item and part
     bool m_bMouseDown = false;           // a press reached the tool choice; cleared at release
     CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
 
 protected:
     // An item of the hit measure, or of a neighbour whose items reach into it, under pt: fills
-    // gHitRecord and gives hover kind 1; 0 when none.
+    // m_hit and gives hover kind 1; 0 when none.
     int FindItemNear (CScore* s, struct TPoint pt);
     void ChooseCursor (CScore* s, struct TPoint pt);
     // The score the pane draws: the active score while the score view shows it.

@@ -66,7 +66,7 @@ void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e)
         return;
     gDataCurveStraight = e.mods.isShiftDown();
     sCurveStart = e.getPosition();
-    gHitRecord = c;
+    pane.m_hit.at = c;
     gDataCurveStaff = c.m_pStaff;
     gDataCurveRow = std::clamp (c.m_staffRow, 0, 2);
     sCurveLine = c.m_pLine;

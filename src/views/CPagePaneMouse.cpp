@@ -134,25 +134,27 @@ bool HeadSelected (CScoreItem* item, int part)
 
 int CPagePane::FindItemNear (CScore* s, TPoint pt)
 {
-    CBar* hitBar = gHitRecord.m_pBar;
+    CBar* hitBar = m_hit.at.m_pBar;
     if (hitBar == nullptr)
         return 0;
     const int xy[2] { pt.x, pt.y };
     auto tryBar = [&] (CBar* bar) {
         if (bar == nullptr)
             return false;
-        TScoreCursor rec = gHitRecord;
+        TScoreCursor rec = m_hit.at;
         if (bar->FindItemAt (xy, &rec) == nullptr)
             return false;
         rec.m_page = bar->GetLine() != nullptr ? bar->GetLine()->m_pageNumber : rec.m_page;
         rec.m_pPage = bar->GetLine() != nullptr ? bar->GetLine()->GetPage() : rec.m_pPage;
         rec.m_pPagePane = this;
-        gHitRecord = rec;
+        m_hit.at = rec;
+        m_hit.code = 1;
+        m_hit.info = gHitInfo;
         return true;
     };
     if (tryBar (hitBar))
         return 1;
-    const int page = gHitRecord.m_page;
+    const int page = m_hit.at.m_page;
     for (int b = hitBar->m_number - 1; b >= 0; --b)
     {
         CBar* bar = s->GetBar (b);
@@ -181,22 +183,24 @@ void CPagePane::UpdateHover (juce::Point<int> p)
     CScore* s = GetScore();
     if (s == nullptr || gHoverBusy || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
         return;
-    gHitRecord = *s->ValidateCurrent();
+    m_hit = THitResult {};
+    m_hit.at = *s->ValidateCurrent();
     const TPoint pt { p.x, p.y };
     if (s->IsEmpty())
     {
-        m_hoverKind = s->HitTestPageItems (pt, &gHitRecord);
+        m_hit = s->HitTestPageItems (pt, m_hit.at);
+        m_hoverKind = m_hit.code;
         const int k = m_hoverKind;
         m_bOverItem = k == 5 || k == 6 || k == 9 || k == 10 || k == 11;
         SetCursor (this, m_bOverItem ? kCursorDrag : kCursorArrow);
         return;
     }
     gArtist->SetGraphics (GetMeasureGraphics());
-    gHitRecord.m_page = m_page;
-    gHitRecord.m_pPagePane = this;
-    gHitRecord.m_point = pt;
-    gHitRecord.m_pItem = nullptr;
-    s->FindStaffAt (pt, &gHitRecord);
+    m_hit.at.m_page = m_page;
+    m_hit.at.m_pPagePane = this;
+    m_hit.at.m_point = pt;
+    m_hit.at.m_pItem = nullptr;
+    s->FindStaffAt (pt, &m_hit.at);
     m_bOverItem = false;
     TRect area { 0, 0, getWidth(), getHeight() };
     if (s->IsScrollMode() && gScoreViewPort != nullptr)
@@ -204,26 +208,26 @@ void CPagePane::UpdateHover (juce::Point<int> p)
         const auto v = gScoreViewPort->getViewArea();
         area = { v.getX(), v.getY(), v.getWidth(), v.getHeight() };
     }
-    int kind = 0;
     if (m_bBlank)
-        kind = s->HitTestPageItems (pt, &gHitRecord);
+        m_hit = s->HitTestPageItems (pt, m_hit.at);
     else
     {
-        kind = s->HitTestBars (pt, &gHitRecord, area);
-        if (kind == 0)
-            kind = FindItemNear (s, pt);
-        if (kind == 0)
-            kind = s->HitTestBars (pt, &gHitRecord, area);
+        m_hit = s->HitTestBars (pt, m_hit.at, area);
+        if (m_hit.code == 0)
+            FindItemNear (s, pt);
+        if (m_hit.code == 0)
+            m_hit = s->HitTestBars (pt, m_hit.at, area);
         const TScoreCursor& c = s->GetCursor();
-        if (kind == 0 && (c.m_bShowChordRows || c.m_bShowLyricLines || c.m_bShowSlashChords || c.m_bShowDynamicRows || c.m_bShowTimeCodeRow))
-            kind = s->HitTestBaselines (pt, &gHitRecord);
-        if (kind == 0)
-            kind = s->HitTestPageItems (pt, &gHitRecord);
-        if (kind == 0)
-            kind = s->HitTestStaffParts (pt, &gHitRecord);
-        if (kind == 4 && s->GetHitTooltip().isNotEmpty())
+        if (m_hit.code == 0 && (c.m_bShowChordRows || c.m_bShowLyricLines || c.m_bShowSlashChords || c.m_bShowDynamicRows || c.m_bShowTimeCodeRow))
+            m_hit = s->HitTestBaselines (pt, m_hit.at);
+        if (m_hit.code == 0)
+            m_hit = s->HitTestPageItems (pt, m_hit.at);
+        if (m_hit.code == 0)
+            m_hit = s->HitTestStaffParts (pt, m_hit.at);
+        if (m_hit.code == 4 && s->GetHitTooltip().isNotEmpty())
             setTooltip (s->GetHitTooltip());
     }
+    const int kind = m_hit.code;
     m_hoverKind = kind;
     ChooseCursor (s, pt);
 }
@@ -249,7 +253,7 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt)
             SetCursor (this, pencil ? kCursorCross : kCursorArrow);
         return;
     }
-    CScoreItem* item = gHitRecord.m_pItem;
+    CScoreItem* item = m_hit.at.m_pItem;
     const int page = gToolPanelPage, set = gToolSet;
     if (kind == 5 || kind == 6 || kind == 9 || kind == 10 || kind == 11)
         m_bOverItem = true;
@@ -261,9 +265,9 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt)
         {
             if (IsNoteTool())
                 m_bOverItem = gToolExtra == 0 && item->IsNote();
-            else if (gHitInfo.kind == 3)
+            else if (m_hit.info.kind == 3)
                 m_bOverItem = ! (pencil && page == 0 && set == 9 && gTool == 6) && ! (pencil && (page == 2 || page == 3));
-            else if (gHitInfo.kind != 0)
+            else if (m_hit.info.kind != 0)
                 m_bOverItem = true;
             else
                 m_bOverItem = ! (pencil && ((page == 0 && set >= 1 && set <= 7) || page == 1));
@@ -277,10 +281,10 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt)
     }
     if (IsNoteTool())
     {
-        CStaff* st = gHitRecord.m_pStaff;
-        CLine* line = gHitRecord.m_pLine;
+        CStaff* st = m_hit.at.m_pStaff;
+        CLine* line = m_hit.at.m_pLine;
         const bool outside = pt.x < 0 || pt.y < 0 || pt.x >= getWidth() || pt.y >= getHeight()
-                             || std::abs (gHitRecord.m_sPos) > 23 || (line != nullptr && pt.x < line->GetLeft());
+                             || std::abs (m_hit.at.m_sPos) > 23 || (line != nullptr && pt.x < line->GetLeft());
         if (outside || st == nullptr)
         {
             m_bOverItem = false;
@@ -315,11 +319,11 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     {
         // During playback a click only moves the current position; it hits no item, and an
         // item hovered before may since have been deleted or closed with its score.
-        gHitRecord.m_pItem = nullptr;
-        gHitRecord.m_page = m_page;
-        gHitRecord.m_pPagePane = this;
-        s->FindStaffAt (pt, &gHitRecord);
-        gDocManager.SetCurrentPosition (false, gHitRecord.m_track, gHitRecord.m_bar, gHitRecord.m_staffRow);
+        m_hit.at.m_pItem = nullptr;
+        m_hit.at.m_page = m_page;
+        m_hit.at.m_pPagePane = this;
+        s->FindStaffAt (pt, &m_hit.at);
+        gDocManager.SetCurrentPosition (false, m_hit.at.m_track, m_hit.at.m_bar, m_hit.at.m_staffRow);
         return;
     }
     gClickCount = e.getNumberOfClicks();
@@ -330,25 +334,25 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     }
     if (! s->IsEmpty())
     {
-        gHitRecord.m_page = m_page;
-        s->FindStaffAt (pt, &gHitRecord);
+        m_hit.at.m_page = m_page;
+        s->FindStaffAt (pt, &m_hit.at);
         UpdateHover (e.getPosition());
-        gHitRecord.m_page = m_page;
-        gHitRecord.m_pPagePane = this;
-        gHitRecord.m_pPage = s->GetPage (m_page);
+        m_hit.at.m_page = m_page;
+        m_hit.at.m_pPagePane = this;
+        m_hit.at.m_pPage = s->GetPage (m_page);
         int clef = 0, key = 0;
-        if (CTrkBar* tb = gHitRecord.m_pTrkBar)
-            tb->FindClefAndKey (gHitRecord.m_slot, gHitRecord.m_staffRow, &clef, &key, nullptr);
-        gHitPitch = gPitchUtil.SPosToPitch (gHitRecord.m_sPos, clef, key);
+        if (CTrkBar* tb = m_hit.at.m_pTrkBar)
+            tb->FindClefAndKey (m_hit.at.m_slot, m_hit.at.m_staffRow, &clef, &key, nullptr);
+        gHitPitch = gPitchUtil.SPosToPitch (m_hit.at.m_sPos, clef, key);
     }
-    CScoreItem* item = gHitRecord.m_pItem;
+    CScoreItem* item = m_hit.at.m_pItem;
     const bool otherButton = e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown();
     if (item != nullptr)
-        s->SetCursor (gHitRecord);
+        s->SetCursor (m_hit.at);
     else if (! s->IsEmpty())
     {
-        gDocManager.SetCurrentPosition (false, gHitRecord.m_track, gHitRecord.m_bar, gHitRecord.m_staffRow);
-        TScoreCursor c = gHitRecord;
+        gDocManager.SetCurrentPosition (false, m_hit.at.m_track, m_hit.at.m_bar, m_hit.at.m_staffRow);
+        TScoreCursor c = m_hit.at;
         c.m_page = m_page;
         s->FindStaffAt (pt, &c);
         s->SetCursor (c);
@@ -382,13 +386,13 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     CSelect* sel = s->GetSelection();
     const bool shift = e.mods.isShiftDown(), command = e.mods.isCommandDown(), option = e.mods.isAltDown();
     CScoreItem* pressed = m_pPressedItem;
-    auto* hitTb = static_cast<CTrkBar*> (gHitInfo.trkBar);
+    auto* hitTb = static_cast<CTrkBar*> (m_hit.info.trkBar);
     if (pressed != nullptr && gClickCount == 2)
         return;
     if (pressed != nullptr && sel != nullptr)
     {
-        const int part = gHitInfo.part;
-        if (command && pressed->IsNote() && gHitRecord.m_pTrack != nullptr && gHitRecord.m_pTrack->m_trackType == CTrack::kTablature)
+        const int part = m_hit.info.part;
+        if (command && pressed->IsNote() && m_hit.at.m_pTrack != nullptr && m_hit.at.m_pTrack->m_trackType == CTrack::kTablature)
             DeselectEverything (s);
         if (pressed->IsSelected() || HeadSelected (pressed, part) || pressed->HasSelection())
         {
@@ -415,7 +419,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
                 DeselectEverything (s);
             if (pressed->IsBarAttached())
             {
-                if (! (pressed->IsAnyNote() && gHitInfo.kind != 0))
+                if (! (pressed->IsAnyNote() && m_hit.info.kind != 0))
                     sel->AddItem (pressed, part, hitTb, true);
             }
             else
@@ -480,13 +484,13 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     }
     if (e.mods.isRightButtonDown() || e.mods.isPopupMenu())
     {
-        CScoreItem* hit = gHitRecord.m_pItem;
+        CScoreItem* hit = m_hit.at.m_pItem;
         if (hit != nullptr && hit->IsBend())
         {
             // a bend point after the first: its amount menu; elsewhere on a bend nothing
             auto* bend = static_cast<CBend*> (hit);
             const auto screen = localPointToGlobal (e.getPosition());
-            const int kind = gHitInfo.kind;
+            const int kind = m_hit.info.kind;
             const int amount = ChooseBendAmount (*bend, { screen.x, screen.y }, kind);
             if (amount >= 0)
             {

@@ -200,7 +200,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
     if (item != nullptr && item->IsNote() && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == CTrack::kPercussion && gTrackInfoPanel != nullptr)
     {
         auto* note = static_cast<CRawNote*> (item);
-        const CHead* head = note->GetHead (juce::jlimit (0, juce::jmax (0, note->GetNumParts() - 1), (int) gHitInfo.part));
+        const CHead* head = note->GetHead (juce::jlimit (0, juce::jmax (0, note->GetNumParts() - 1), (int) m_hit.info.part));
         if (head != nullptr)
             gTrackInfoPanel->SelectDrumPitch (head->pitch);
     }
@@ -223,7 +223,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             return group;
         }
         if (m_hoverKind == 1 && m_bOverItem)
-            task = NewItemDragTask (*item, gHitInfo.kind);
+            task = NewItemDragTask (*item, m_hit.info);
     }
     if (task == nullptr)
     {
@@ -238,7 +238,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
                 if (item != nullptr && item->IsText())
                     task = new CDragTask();
                 else if (c.m_pBar != nullptr)
-                    task = NewItemDragTask (*c.m_pBar, gHitInfo.kind);
+                    task = NewItemDragTask (*c.m_pBar, m_hit.info);
                 break;
             case 3: task = new CDragBracket(); break;
             case 4: task = new CDragIndicatorTask(); break;
@@ -306,12 +306,12 @@ CDragTask* MakePageItemDragTask (CPagePane* pane)
         case 9:
         {
             auto task = std::make_unique<CDragTitleTask>();
-            return task->BeginItem (s, gHitInfo.kind) ? task.release() : nullptr;
+            return task->BeginItem (s, pane->m_hit.info.kind) ? task.release() : nullptr;
         }
         case 10:
         {
             auto task = std::make_unique<CDragHeaderTask>();
-            return task->BeginItem (s, gHitInfo.kind) ? task.release() : nullptr;
+            return task->BeginItem (s, pane->m_hit.info.kind) ? task.release() : nullptr;
         }
         case 11:
         {
@@ -360,7 +360,7 @@ CDragTask* StartTool (CScore* s, const char* name, int value)
 // The Groups palette: ties, glissandi, tuplets and brackets by a band; parentheses at once on a
 // clicked note; slurs by a band, or drawn by hand with "ManualSlurs"; ottavas, pedals and harp
 // pedal markings placed at the click.
-CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
+CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
 {
     int id = 0;
     switch (gTool)
@@ -395,7 +395,7 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
                     c.m_pTrkBar->LinkChain();
                 if (CScoreTask* task = gDocManager.BeginTaskRange ("Add Parentheses", c.m_track, c.m_bar, c.m_track, c.m_bar))
                 {
-                    if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, gHitInfo.part)))
+                    if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, hit.part)))
                         h->Set (CHead::kParen, ! h->Has (CHead::kParen));
                     task->AddItemRect (item, c.m_pTrkBar);
                     task->Update();
@@ -607,7 +607,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             task = note;
             break;
         }
-        case kGroupsPalette: task = MakeGroupTool (s, item); break;
+        case kGroupsPalette: task = MakeGroupTool (s, item, m_hit.info); break;
         case kArticulationsPalette:
         case kOrnamentsPalette:
         case kJazzPalette: task = MakeMarkTool (s, item); break;
@@ -722,7 +722,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
     }
     if (m_hoverKind == 6)
     {
-        RemoveGroupName (gHitInfo.part);
+        RemoveGroupName (m_hit.info.part);
         gDocManager.Repaint (false);
         return nullptr;
     }
@@ -737,7 +737,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         {
             case 3: cmd = kCmdDeleteBracket; break;
             case 2:
-                if (gHitInfo.kind == 1)
+                if (m_hit.info.kind == 1)
                     cmd = 0;
                 else if (item->IsText() || item->IsTempo())
                     cmd = kCmdDeleteItems;
@@ -750,10 +750,10 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
             case 5:
             case 6: cmd = 0; break;
             default:
-                if (item->IsAnyNote() && gHitInfo.kind == 14)
+                if (item->IsAnyNote() && m_hit.info.kind == 14)
                 {
                     if (CSelect* sel = s->GetSelection())
-                        sel->AddItem (item, gHitInfo.part, c.m_pTrkBar, true);
+                        sel->AddItem (item, m_hit.info.part, c.m_pTrkBar, true);
                     cmd = kCmdDeleteAccidental;
                 }
                 break;
@@ -904,13 +904,13 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
                 gMainView->ShowPanel (CMainView::kInspector, true);
             return true;
         case 6:
-            EditGroupName (gHitInfo.part, localPointToGlobal (p));
+            EditGroupName (m_hit.info.part, localPointToGlobal (p));
             return true;
         default: break;
     }
     if (item == nullptr && (m_hoverKind == 9 || m_hoverKind == 10))
     {
-        EditPageText (m_hoverKind, gHitInfo.kind);
+        EditPageText (m_hoverKind, m_hit.info.kind);
         return true;
     }
     if (item == nullptr || m_hoverKind == 11)
@@ -932,17 +932,17 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
             if (CBar* bar = c.m_pBar)
             {
                 int at[2] = { p.x, p.y };
-                if (gHitInfo.kind == 9 && (gHitInfo.item == nullptr || gHitInfo.item == bar))
+                if (m_hit.info.kind == 9 && (m_hit.info.item == nullptr || m_hit.info.item == bar))
                 {
                     // a video hit point: its dialog opens just above the point's mark
-                    const auto r = gHitInfo.rect;
+                    const auto r = m_hit.info.rect;
                     const auto screen = localPointToGlobal (juce::Point<int> (r.x + r.w / 2, r.y + r.h - 12));
                     at[0] = screen.x;
                     at[1] = screen.y;
-                    RunEditHitPointDlg (gHitInfo.part, at);
+                    RunEditHitPointDlg (m_hit.info.part, at);
                 }
                 else
-                    EditBar (*bar);
+                    EditBar (*bar, m_hit.info);
             }
             break;
         case 12: gDocManager.DoCommand (kCmdEditHollywoodLines, -1); break;

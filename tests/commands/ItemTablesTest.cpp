@@ -108,14 +108,14 @@ TEST_F (ItemTablesTest, AJumperOpensTheRepeatOrTheMarkerEditorAndABarSymbolNone)
 
 TEST_F (ItemTablesTest, APressStartsTheDragOfTheItemAndThePartHit)
 {
-    const auto dragOf = [] (CScoreItem& item, int hitKind) { return std::unique_ptr<CDragTask> (NewItemDragTask (item, hitKind)); };
+    const auto dragOf = [] (CScoreItem& item, int hitKind, int hitPart = 0) {
+        return std::unique_ptr<CDragTask> (NewItemDragTask (item, THitInfo { .part = hitPart, .kind = hitKind }));
+    };
     CBarItem* note = Place (NOTE_OBJ);
     EXPECT_NE (dynamic_cast<CDragMarkTask*> (dragOf (*note, CRawHead::kMarkHit).get()), nullptr);
     EXPECT_NE (dynamic_cast<CDragAccTask*> (dragOf (*note, 14).get()), nullptr);
     EXPECT_NE (dynamic_cast<CDragNoteTask*> (dragOf (*note, 0).get()), nullptr);
-    gHitInfo.part = -2; // the stem
-    EXPECT_NE (dynamic_cast<CDragStemTask*> (dragOf (*note, 0).get()), nullptr);
-    gHitInfo.part = 0;
+    EXPECT_NE (dynamic_cast<CDragStemTask*> (dragOf (*note, 0, -2).get()), nullptr); // the stem
 
     CBarItem* rest = Place (REST_OBJ);
     EXPECT_NE (dynamic_cast<CDragMarkTask*> (dragOf (*rest, CRawHead::kMarkHit).get()), nullptr);

@@ -710,10 +710,10 @@ TEST (AutoBeamRebuild, RebeamingABarTakesItsNotesOutOfAnEarlierBeam)
     EXPECT_TRUE (s.At (0, 1)->HasValueFlag (CRawHead::kCrossBeam));
 
     // the note continuing the beam finds it in the earlier bar
-    gFoundTrkBar = nullptr;
-    CBarItem* found = s.Bar (1).FindBeam (s.At (0, 1));
+    CTrkBar* where = nullptr;
+    CBarItem* found = s.Bar (1).FindBeam (s.At (0, 1), &where);
     ASSERT_NE (found, nullptr);
-    EXPECT_EQ (gFoundTrkBar, &s.Bar (0));
+    EXPECT_EQ (where, &s.Bar (0));
     const auto linked = s.Bar (1).GetLinkedItems (static_cast<CRawNote*> (s.At (0, 1)), 9);
     ASSERT_EQ (linked.size(), 1u);
     EXPECT_EQ (linked[0], found);

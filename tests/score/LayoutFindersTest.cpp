@@ -2,6 +2,7 @@
 #include <set>
 #include <cstring>
 #include "app/TEngraverSettings.h"
+#include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
 #include "LayoutItems.h"
@@ -64,24 +65,30 @@ TEST_F (FinderTest, TieAcrossABarLineIsFoundFromBothEnds)
     to->GetHead (1)->pitch = 64;
     to->GetHead (1)->flags = CHead::kTieIn;
 
-    gFoundTrkBar = nullptr;
-    EXPECT_EQ (Bar (5)->FindTieTo (to, 1), tie);
-    EXPECT_EQ (gFoundTrkBar, Bar (4));
-    // a head of another pitch has no tie arriving
-    gFoundTrkBar = nullptr;
-    EXPECT_EQ (Bar (5)->FindTieTo (to, 0), nullptr);
-    EXPECT_EQ (gFoundTrkBar, nullptr);
+    CTrkBar* where = nullptr;
+    EXPECT_EQ (Bar (5)->FindTieTo (to, 1, &where), tie);
+    EXPECT_EQ (where, Bar (4));
+    // a head of another pitch has no tie arriving, and a miss leaves the bar as it was
+    where = Bar (0);
+    EXPECT_EQ (Bar (5)->FindTieTo (to, 0, &where), nullptr);
+    EXPECT_EQ (where, Bar (0));
 
     int part = -1;
-    EXPECT_EQ (Bar (4)->FindTieNote (tie, &part, false), to);
+    where = nullptr;
+    EXPECT_EQ (Bar (4)->FindTieNote (tie, &part, false, &where), to);
     EXPECT_EQ (part, 1);
-    EXPECT_EQ (gFoundTrkBar, Bar (5));
+    EXPECT_EQ (where, Bar (5));
+    // the tied notes come with the bar they lie in, not the tie's
     part = 0;
-    EXPECT_EQ (Bar (4)->GetTiedNoteAfter (from, &part), to);
+    where = nullptr;
+    EXPECT_EQ (Bar (4)->GetTiedNoteAfter (from, &part, &where), to);
     EXPECT_EQ (part, 1);
+    EXPECT_EQ (where, Bar (5));
     part = 1;
-    EXPECT_EQ (Bar (5)->GetTiedNoteBefore (to, &part), from);
+    where = nullptr;
+    EXPECT_EQ (Bar (5)->GetTiedNoteBefore (to, &part, &where), from);
     EXPECT_EQ (part, 0);
+    EXPECT_EQ (where, Bar (4));
 }
 
 TEST_F (FinderTest, TieStartIsLookedForInItsMeasureAndTheOneBeforeOnly)
@@ -96,8 +103,9 @@ TEST_F (FinderTest, TieStartIsLookedForInItsMeasureAndTheOneBeforeOnly)
     for (CScoreItem* it = nullptr; Bar (3)->GetNextItem (it, TIE_OBJ);)
         tie = static_cast<CBarItem*> (it);
     ASSERT_NE (tie, nullptr);
-    EXPECT_EQ (Bar (3)->FindTieNote (tie, &part, true), before);
-    EXPECT_EQ (gFoundTrkBar, Bar (2));
+    CTrkBar* where = nullptr;
+    EXPECT_EQ (Bar (3)->FindTieNote (tie, &part, true, &where), before);
+    EXPECT_EQ (where, Bar (2));
 }
 
 TEST_F (FinderTest, SlurEndingInAnotherVoiceNeedsTheRetry)
@@ -106,9 +114,10 @@ TEST_F (FinderTest, SlurEndingInAnotherVoiceNeedsTheRetry)
     CRawNote* end = AddNote (Bar (2), 1, 300, 0, 60);
     end->SetStartSlur (true);
     EXPECT_EQ (Bar (2)->FindSpannerEndingAt (end, SLUR_OBJ, false), nullptr);
-    CBarItem* slur = Bar (2)->FindSpannerEndingAt (end, SLUR_OBJ, true);
+    CTrkBar* where = nullptr;
+    CBarItem* slur = Bar (2)->FindSpannerEndingAt (end, SLUR_OBJ, true, &where);
     ASSERT_NE (slur, nullptr);
-    EXPECT_EQ (gFoundTrkBar, Bar (1));
+    EXPECT_EQ (where, Bar (1));
     // the repair keeps a flag whose slur exists and drops one whose slur is gone
     Bar (2)->RepairLinks (end);
     EXPECT_TRUE (end->HasStartSlur());
@@ -169,9 +178,10 @@ TEST_F (FinderTest, EndPastTheLastMeasureIsFoundInTheLastOne)
     CBarItem* slur = AddSpanner (Bar (4), SLUR_OBJ, 0, 100, 0, 0, 9, 300);
     CRawNote* end = AddNote (Bar (5), 0, 300, 0, 60);
     end->SetStartSlur (true);
-    EXPECT_EQ (Bar (4)->FindEndNote (slur), end);
+    CTrkBar* where = nullptr;
+    EXPECT_EQ (Bar (4)->FindEndNote (slur, &where), end);
     EXPECT_EQ (EndBarOffset (slur), 9);
-    EXPECT_EQ (gFoundTrkBar, Bar (5));
+    EXPECT_EQ (where, Bar (5));
 }
 
 TEST_F (FinderTest, BendAndSlideLinks)
@@ -190,4 +200,31 @@ TEST_F (FinderTest, BendAndSlideLinks)
     bend->Bytes()[40] = 32;
     EXPECT_EQ (Bar (0)->FindSlideFrom (n, 0), bend);
     EXPECT_EQ (Bar (0)->FindBendFrom (m, 0), nullptr);
+}
+
+// Turning a note into a rest deletes the glissando leaving it in its measure, also when another
+// glissando arrives at the note from the measure before (that one is left to its own measure).
+TEST_F (FinderTest, NotesToRestsDeletesTheGlissandoLeavingTheNote)
+{
+    AddSpanner (Bar (1), GLISSANDO_OBJ, 0, 300, 2, 4, 1, 100);
+    AddNote (Bar (2), 0, 100, 4, 67, CHead::kGlissIn | CHead::kGlissOut);
+    AddSpanner (Bar (2), GLISSANDO_OBJ, 0, 100, 4, 6, 1, 200);
+    auto live = [&] (int bar) {
+        int count = 0;
+        for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, GLISSANDO_OBJ);)
+            ++count;
+        return count;
+    };
+    ASSERT_EQ (live (1), 1);
+    ASSERT_EQ (live (2), 1);
+    CScoreItem* note = nullptr;
+    ASSERT_TRUE (Bar (2)->GetNextItem (note, NOTE_OBJ));
+    auto* n = static_cast<CRawNote*> (note);
+    ASSERT_NE (Bar (2)->FindGlissandoTo (n, 0), nullptr);
+    ASSERT_NE (Bar (2)->FindGlissandoFrom (n, 0), nullptr);
+
+    Bar (2)->LinkChain();
+    ASSERT_NE (Bar (2)->NotesToRests (static_cast<CNote*> (n), 480), nullptr);
+    EXPECT_EQ (live (2), 0);
+    EXPECT_EQ (live (1), 1);
 }

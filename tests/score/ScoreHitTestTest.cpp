@@ -72,30 +72,31 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     const TRect title = ReadRect (page->m_titleRects[0]);
     ASSERT_GT (title.w, 0);
     const TPoint p = Centre (title);
-    TScoreCursor c = At (p);
-    EXPECT_EQ (s.HitTestPageItems (p, &c), 9);
-    EXPECT_EQ (gHitInfo.kind, 0);
-    EXPECT_EQ (gHitInfo.part, -1); // control up: no line
+    THitResult r = s.HitTestPageItems (p, At (p));
+    EXPECT_EQ (r.code, 9);
+    EXPECT_EQ (r.info.kind, 0);
+    EXPECT_EQ (r.info.part, -1); // control up: no line
 
     gFlags[kFlagControl] = 1;
-    c = At (p);
-    EXPECT_EQ (s.HitTestPageItems (p, &c), 9);
-    EXPECT_EQ (gHitInfo.part, 0);
+    r = s.HitTestPageItems (p, At (p));
+    EXPECT_EQ (r.code, 9);
+    EXPECT_EQ (r.info.part, 0);
 
     const TRect footer = ReadRect (page->m_headerFooterRects[2]);
     ASSERT_GT (footer.w, 0);
-    c = At (Centre (footer));
+    TScoreCursor c = At (Centre (footer));
     // an item the cursor held before is not what was hit
     c.m_pItem = s.GetPage (0);
-    EXPECT_EQ (s.HitTestPageItems (Centre (footer), &c), 10);
-    EXPECT_EQ (gHitInfo.kind, 2);
-    EXPECT_EQ (c.m_pItem, nullptr);
+    r = s.HitTestPageItems (Centre (footer), c);
+    EXPECT_EQ (r.code, 10);
+    EXPECT_EQ (r.info.kind, 2);
+    EXPECT_EQ (r.at.m_pItem, nullptr);
 
     s.SetScrollMode (true, false);
     c = At (p);
     c.m_pPage = page;
-    EXPECT_EQ (s.HitTestPageItems (p, &c), 0);
-    EXPECT_EQ (s.HitTestPageItems (Centre (footer), &c), 0);
+    EXPECT_EQ (s.HitTestPageItems (p, c).code, 0);
+    EXPECT_EQ (s.HitTestPageItems (Centre (footer), c).code, 0);
     s.SetScrollMode (false, false);
 }
 
@@ -106,10 +107,10 @@ TEST_F (ScoreHitTest, AStrayEndRecordAmongThePageItemsIsRemoved)
     end->SetHeader (255, 20);
     ASSERT_NE (s.PageItems().InsertItem (0, end), nullptr);
     const int before = s.PageItems().GetCount();
-    TScoreCursor c = At ({ 5, 5 });
-    s.HitTestPageItems ({ 5, 5 }, &c);
+    const TScoreCursor c = At ({ 5, 5 });
+    s.HitTestPageItems ({ 5, 5 }, c);
     EXPECT_EQ (s.PageItems().GetCount(), before - 1);
-    s.HitTestPageItems ({ 5, 5 }, &c); // nothing left to trip over
+    s.HitTestPageItems ({ 5, 5 }, c); // nothing left to trip over
     EXPECT_EQ (s.PageItems().GetCount(), before - 1);
 }
 
@@ -126,15 +127,14 @@ TEST_F (ScoreHitTest, ClefAtTheSystemStartIsHitOnlyInTheMainScore)
             x = px;
     ASSERT_GE (x, 0);
     const TPoint p { x + (int) st->GetSpaceSize (0), y };
-    TScoreCursor c = At (p);
-    EXPECT_EQ (s.HitTestStaffParts (p, &c), 14);
-    EXPECT_EQ (gHitInfo.kind, 0); // the staff's number
-    EXPECT_EQ (c.m_pItem, nullptr); // measure 0 has no measure of its own to name
+    const THitResult r = s.HitTestStaffParts (p, At (p));
+    EXPECT_EQ (r.code, 14);
+    EXPECT_EQ (r.info.kind, 0); // the staff's number
+    EXPECT_EQ (r.at.m_pItem, nullptr); // measure 0 has no measure of its own to name
 
     CScore part;
     gActiveScore = &part; // a linked part is shown
-    c = At (p);
-    const int code = s.HitTestStaffParts (p, &c);
+    const int code = s.HitTestStaffParts (p, At (p)).code;
     EXPECT_TRUE (code < 13 || code > 15) << code;
 }
 
@@ -149,21 +149,19 @@ TEST_F (ScoreHitTest, LyricBaselinesHideTheOtherRows)
     TScoreCursor cur = s.GetCursor();
     cur.m_bShowChordRows = 1;
     s.SetCursor (cur);
-    TScoreCursor c = At (p);
-    EXPECT_EQ (s.HitTestBaselines (p, &c), 4);
-    EXPECT_EQ (gHitInfo.kind, 0);
+    const THitResult r = s.HitTestBaselines (p, At (p));
+    EXPECT_EQ (r.code, 4);
+    EXPECT_EQ (r.info.kind, 0);
     EXPECT_EQ (s.GetHitTooltip(), "Chord row 1 baseline");
-    EXPECT_EQ (c.m_pItem, st);
+    EXPECT_EQ (r.at.m_pItem, st);
 
     cur.m_bShowLyricLines = 1;
     s.SetCursor (cur);
-    c = At (p);
-    EXPECT_NE (s.HitTestBaselines (p, &c), 4);
+    EXPECT_NE (s.HitTestBaselines (p, At (p)).code, 4);
 
     cur.m_bShowLyricLines = cur.m_bShowChordRows = 0;
     s.SetCursor (cur);
-    c = At (p);
-    EXPECT_EQ (s.HitTestBaselines (p, &c), 0); // no row shown
+    EXPECT_EQ (s.HitTestBaselines (p, At (p)).code, 0); // no row shown
 }
 
 TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)

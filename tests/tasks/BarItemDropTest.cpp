@@ -154,7 +154,7 @@ protected:
         gHitInfo.item = d;
         gHitInfo.trkBar = Bar (bar);
         gHitInfo.bar = s->GetBar (bar);
-        std::unique_ptr<CDragTask> task (NewItemDragTask (*d, gHitInfo.kind));
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*d, gHitInfo));
         EXPECT_TRUE (task->Begin (s.get(), "Drag", d));
         task->MouseDown (from);
         TPoint p = from;

@@ -157,7 +157,7 @@ protected:
         c.m_page = 0;
         s->FindStaffAt (p, &c);
         s->SetCursor (c);
-        std::unique_ptr<CDragTask> task (NewItemDragTask (*b, gHitInfo.kind));
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*b, gHitInfo));
         EXPECT_NE (dynamic_cast<CDragBeamTask*> (task.get()), nullptr);
         EXPECT_TRUE (task->Begin (s.get(), "Drag", b));
         task->MouseDown (p);
@@ -231,7 +231,7 @@ protected:
         gHitInfo.item = n;
         gHitInfo.trkBar = Bar (b);
         gHitInfo.bar = s->GetBar (b);
-        std::unique_ptr<CDragTask> task (NewItemDragTask (*n, 0));
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*n, gHitInfo));
         EXPECT_TRUE (task->Begin (s.get(), "Drag", n));
         task->MouseDown (p);
         return task;
@@ -626,7 +626,7 @@ std::unique_ptr<CDragTask> PressPart (CScore& s, CTrkBar* tb, CNote* n, TPoint p
     gHitInfo.bar = s.GetBar (0);
     gHitInfo.kind = kind;
     gHitInfo.part = part;
-    std::unique_ptr<CDragTask> task (NewItemDragTask (*n, kind));
+    std::unique_ptr<CDragTask> task (NewItemDragTask (*n, gHitInfo));
     EXPECT_TRUE (task->Begin (&s, "Drag", n));
     task->MouseDown (p);
     return task;
@@ -853,7 +853,7 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
     ASSERT_NE (rest, nullptr);
     const int startPos = rest->m_sPos;
     {
-        std::unique_ptr<CDragTask> mark (NewItemDragTask (*rest, CRawHead::kMarkHit));
+        std::unique_ptr<CDragTask> mark (NewItemDragTask (*rest, THitInfo { .part = 0, .kind = CRawHead::kMarkHit }));
         EXPECT_NE (dynamic_cast<CDragMarkTask*> (mark.get()), nullptr);
     }
     Bar()->LinkChain();
@@ -870,7 +870,7 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
     gHitInfo.bar = s->GetBar (0);
     rest->m_flags &= (uint8_t) ~CBarItem::kPartMark; // the insertion's transient mark
     const auto before = BytesOf (Bar());
-    std::unique_ptr<CDragTask> task (NewItemDragTask (*rest, 0));
+    std::unique_ptr<CDragTask> task (NewItemDragTask (*rest, gHitInfo));
     EXPECT_EQ (typeid (*task), typeid (CDragTask));
     ASSERT_TRUE (task->Begin (s.get(), "Drag", rest));
     task->MouseDown (p);

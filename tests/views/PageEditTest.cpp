@@ -613,12 +613,12 @@ TEST_F (PageEditTest, ARightClickDuringPlaybackForgetsTheItemClickedBefore)
 {
     OpenNotes();
     Click (HeadOf (Notes()[1]));
-    ASSERT_NE (gHitRecord.m_pItem, nullptr);
+    ASSERT_NE (Pane()->m_hit.at.m_pItem, nullptr);
     gFlags[kFlagSeqRunning] = 1;
     AnswerMenu (0);
     RightClick (Paper());
     gFlags[kFlagSeqRunning] = 0;
-    EXPECT_EQ (gHitRecord.m_pItem, nullptr);
+    EXPECT_EQ (Pane()->m_hit.at.m_pItem, nullptr);
     ASSERT_TRUE (m_menu.has_value());
     EXPECT_TRUE (Entry (5).has_value());
 }

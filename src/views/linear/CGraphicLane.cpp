@@ -20,7 +20,6 @@
 #include "views/linear/LinearBars.h"
 #include "views/linear/TTouchTracker.h"
 
-extern CTrkBar* gFoundTrkBar;
 
 CGraphicLane::CGraphicLane (CGraphicViewContainer* container) : m_container (container)
 {
@@ -580,10 +579,11 @@ void CGraphicLane::Audition (int oldX, int newX)
                     int part = i, guard = 0;
                     while (cur != nullptr && cur->GetHead (part) != nullptr && cur->GetHead (part)->Has (CHead::kTieOut) && ++guard < 1000)
                     {
-                        const CRawNote* next = tb->GetTiedNoteAfter (cur, &part);
+                        CTrkBar* where = tb;
+                        const CRawNote* next = tb->GetTiedNoteAfter (cur, &part, &where);
                         if (next == nullptr || next->GetHead (part) == nullptr)
                             break;
-                        tb = gFoundTrkBar;
+                        tb = where;
                         length += next->GetHead (part)->clocks;
                         cur = next;
                     }
