@@ -3,7 +3,8 @@
 #include "score/CData.h"
 
 // Inserting items one by one into a track bar that grows to n items, in clock order (the
-// common case of entry) and in reverse (each lands at the front and moves the whole tail).
+// common case of entry: each insert starts where the last one went, so n inserts cost about
+// n steps) and in reverse (each lands at the front and moves the whole tail).
 static void BM_TrkBarInsertAscending (benchmark::State& state)
 {
     const int n = (int) state.range (0);
@@ -17,7 +18,7 @@ static void BM_TrkBarInsertAscending (benchmark::State& state)
     }
     state.SetComplexityN (n);
 }
-BENCHMARK (BM_TrkBarInsertAscending)->RangeMultiplier (2)->Range (125, 4000)->Complexity();
+BENCHMARK (BM_TrkBarInsertAscending)->Arg (1000)->Arg (4000)->Unit (benchmark::kMicrosecond);
 
 static void BM_TrkBarInsertFront (benchmark::State& state)
 {
@@ -32,7 +33,7 @@ static void BM_TrkBarInsertFront (benchmark::State& state)
     }
     state.SetComplexityN (n);
 }
-BENCHMARK (BM_TrkBarInsertFront)->RangeMultiplier (2)->Range (125, 4000)->Complexity();
+BENCHMARK (BM_TrkBarInsertFront)->Arg (1000)->Arg (4000)->Unit (benchmark::kMicrosecond);
 
 // One more item into a track bar that already holds 1,000.
 static void BM_TrkBarInsertInto1000 (benchmark::State& state)

@@ -24,7 +24,8 @@ bool CItemBuffer::Holds (const void* p) const
 
 size_t CItemBuffer::EndOffset() const
 {
-    size_t off = 0;
+    // the records before a remembered place were stepped over already
+    size_t off = Remembers() ? m_place.offset : 0;
     while (off + kBarItemHeaderSize <= getSize())
     {
         const CBarItem* r = At (*this, off);
@@ -54,32 +55,48 @@ bool CItemBuffer::IsWellFormed() const
     return false;
 }
 
+// Opens the room and keeps a remembered place that lies at or before it.
 CScoreItem* CItemBuffer::OpenRoom (size_t offset, int len)
 {
+    const bool keep = Remembers() && m_place.offset <= offset;
     const size_t old = getSize();
-    setSize (old + (size_t) len, false);
-    auto* d = (uint8_t*) getData();
+    MemoryBlock::setSize (old + (size_t) len, false);
+    auto* d = Bytes();
     std::memmove (d + offset + len, d + offset, old - offset);
     std::memset (d + offset, 0, (size_t) len);
+    if (keep)
+        Remember (m_place.offset, m_place.below);
+    else
+        Forget();
     return (CScoreItem*) (d + offset);
+}
+
+size_t CItemBuffer::FindPlace (juce::int64 below) const
+{
+    // a place remembered for the same or a lower bound: every record before it passes
+    size_t off = Remembers() && below >= m_place.below ? m_place.offset : 0;
+    while (off + kBarItemHeaderSize <= getSize())
+    {
+        const CBarItem* r = At (*this, off);
+        if (r->m_status == EOB_OBJ)
+            break;
+        const bool pass = (r->m_flags & CBarItem::kDeleted) || r->m_clock < below;
+        if (! pass || ! StepOk (*this, off, r->m_length))
+            break;
+        off += (size_t) r->m_length;
+    }
+    return off;
 }
 
 CScoreItem* CItemBuffer::InsertAt (int clock, int len, bool bAfterSame)
 {
     if (len < kBarItemHeaderSize)
         return nullptr;
-    size_t off = 0;
-    while (off + kBarItemHeaderSize <= getSize())
-    {
-        const CBarItem* r = At (*this, off);
-        if (r->m_status == EOB_OBJ)
-            break;
-        const bool pass = (r->m_flags & CBarItem::kDeleted) || r->m_clock < clock || (bAfterSame && r->m_clock == clock);
-        if (! pass || ! StepOk (*this, off, r->m_length))
-            break;
-        off += (size_t) r->m_length;
-    }
+    // passing records at the clock too is passing those below the next one
+    const juce::int64 below = (juce::int64) clock + (bAfterSame ? 1 : 0);
+    const size_t off = FindPlace (below);
     auto* room = OpenRoom (off, len);
+    Remember (off, below);
     auto* eob = new (room) CBarItem();
     eob->SetClock (clock, false);
     return eob;
@@ -108,22 +125,29 @@ CScoreItem* CItemBuffer::AddItem (const CScoreItem* item)
     const int clock = item->GetClock();
     int at = -1, lastLive = -1;
     bool haveLive = false;
-    for (size_t off = 0; off + kBarItemHeaderSize <= getSize();)
+    // from a remembered place unless the last live record lies before it
+    const size_t start = Remembers() && clock >= m_place.below ? m_place.offset : 0;
+    for (size_t from : { start, (size_t) 0 })
     {
-        const CBarItem* r = At (*this, off);
-        if (r->m_status == EOB_OBJ || ! StepOk (*this, off, r->m_length))
-            break;
-        if (! (r->m_flags & CBarItem::kDeleted))
+        for (size_t off = from; off + kBarItemHeaderSize <= getSize();)
         {
-            if (r->m_clock >= clock)
-            {
-                at = r->m_clock;
+            const CBarItem* r = At (*this, off);
+            if (r->m_status == EOB_OBJ || ! StepOk (*this, off, r->m_length))
                 break;
+            if (! (r->m_flags & CBarItem::kDeleted))
+            {
+                if (r->m_clock >= clock)
+                {
+                    at = r->m_clock;
+                    break;
+                }
+                lastLive = r->m_clock;
+                haveLive = true;
             }
-            lastLive = r->m_clock;
-            haveLive = true;
+            off += (size_t) r->m_length;
         }
-        off += (size_t) r->m_length;
+        if (at >= 0 || haveLive || from == 0)
+            break;
     }
     if (at < 0)
         at = haveLive ? lastLive + 1 : 0;
@@ -152,27 +176,31 @@ CScoreItem* CItemBuffer::ResizeItem (CScoreItem* item, int delta)
     const size_t off = OffsetOf (item);
     const int oldLen = item->GetLength();
     const size_t old = getSize();
+    // a record before the remembered place changes length: the place is lost
+    const bool keep = Remembers() && m_place.offset <= off;
     if (delta > 0)
     {
-        setSize (old + (size_t) delta, false);
-        auto* d = (uint8_t*) getData();
+        MemoryBlock::setSize (old + (size_t) delta, false);
+        auto* d = Bytes();
         const size_t tail = off + (size_t) oldLen;
         std::memmove (d + tail + delta, d + tail, old - tail);
         std::memset (d + tail, 0, (size_t) delta);
         auto* r = (CScoreItem*) (d + off);
         r->SetLength (oldLen + delta);
+        keep ? Remember (m_place.offset, m_place.below) : Forget();
         return r;
     }
     if (delta < 0)
     {
         const int cut = std::min (-delta, oldLen);
-        auto* d = (uint8_t*) getData();
+        auto* d = Bytes();
         auto* r = (CScoreItem*) (d + off);
         r->SetLength (oldLen - cut);
         const size_t tail = off + (size_t) oldLen;
         std::memmove (d + tail - cut, d + tail, old - tail);
-        setSize (old - (size_t) cut, false);
-        return (CScoreItem*) ((uint8_t*) getData() + off);
+        MemoryBlock::setSize (old - (size_t) cut, false);
+        keep ? Remember (m_place.offset, m_place.below) : Forget();
+        return (CScoreItem*) (Bytes() + off);
     }
     return item;
 }
@@ -191,10 +219,14 @@ CScoreItem* CItemBuffer::RemoveItem (CScoreItem* item)
     const size_t off = OffsetOf (item);
     const size_t len = (size_t) item->GetLength();
     const size_t old = getSize();
-    auto* d = (uint8_t*) getData();
+    // the records left before the place still pass; a removed one before it moves it back
+    const bool keep = Remembers() && (m_place.offset <= off || off + len <= m_place.offset);
+    const size_t place = m_place.offset <= off ? m_place.offset : m_place.offset - len;
+    auto* d = Bytes();
     std::memmove (d + off, d + off + len, old - off - len);
-    setSize (old - len, false);
-    return (CScoreItem*) ((uint8_t*) getData() + off);
+    MemoryBlock::setSize (old - len, false);
+    keep ? Remember (place, m_place.below) : Forget();
+    return (CScoreItem*) (Bytes() + off);
 }
 
 int CItemBuffer::CountItems() const
