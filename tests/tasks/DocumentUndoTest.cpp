@@ -1,6 +1,7 @@
 // A document is modified or not by where its undo position stands against its last save.
 #include <gtest/gtest.h>
 #include "../score/DocumentFixture.h"
+#include "../score/ScoreFixture.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskRunner.h"
 
