@@ -2,6 +2,7 @@
 // person: menus clicked, keys pressed, modal runs answered through an answers file.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <cstring>
 #include <unistd.h>
 #include <fstream>
@@ -1246,6 +1247,17 @@ protected:
         saved = mid.withFileExtension ("kstx");
         Save (saved);
         ASSERT_TRUE (saved.existsAsFile());
+    }
+
+    // `mid` imported at once, saved and read back: the one track the file holds.
+    void ImportAndReadBack (const juce::File& mid, std::unique_ptr<TReadBack>& back)
+    {
+        ASSERT_NO_FATAL_FAILURE (StartWith (mid, "1"));
+        juce::File saved;
+        ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
+        back = std::make_unique<TReadBack> (saved);
+        ASSERT_EQ (back->error, 0);
+        ASSERT_EQ (back->s.GetNumTracks(), 1);
     }
 };
 } // namespace
@@ -2577,14 +2589,9 @@ TEST_F (MidiImportProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
         notes.push_back ({ pitch, at, 480 }), at += 480;
     const juce::File mid = m_home.getChildFile ("bass.mid");
     ASSERT_TRUE (WriteMidiFile (mid, "Piano", 0, notes));
-    ASSERT_NO_FATAL_FAILURE (StartWith (mid, "1"));
-    juce::File saved;
-    ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
-
-    TReadBack back (saved);
-    CScore& s = back.s;
-    ASSERT_EQ (back.error, 0);
-    ASSERT_EQ (s.GetNumTracks(), 1);
+    std::unique_ptr<TReadBack> back;
+    ASSERT_NO_FATAL_FAILURE (ImportAndReadBack (mid, back));
+    CScore& s = back->s;
     ASSERT_EQ (s.GetTrack (0)->GetNumStaves(), 2);
     EXPECT_EQ (s.GetLine (0)->GetStaff (0)->GetClef (1), 1) << "the lower staff's clef";
     int heads = 0;
@@ -2608,14 +2615,9 @@ TEST_F (MidiImportProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
 {
     const juce::File mid = m_home.getChildFile ("legato.mid");
     ASSERT_TRUE (WriteMidiFile (mid, "Flute", 73, { { 72, 0, 1728 }, { 74, 1920, 864 }, { 76, 2880, 864 } }));
-    ASSERT_NO_FATAL_FAILURE (StartWith (mid, "1"));
-    juce::File saved;
-    ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
-
-    TReadBack back (saved);
-    CScore& s = back.s;
-    ASSERT_EQ (back.error, 0);
-    ASSERT_EQ (s.GetNumTracks(), 1);
+    std::unique_ptr<TReadBack> back;
+    ASSERT_NO_FATAL_FAILURE (ImportAndReadBack (mid, back));
+    CScore& s = back->s;
     ASSERT_GE (s.GetNumBars(), 2);
     juce::String items;
     for (int b = 0; b < 2; ++b)
