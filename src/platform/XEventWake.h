@@ -18,5 +18,6 @@ void WatchQueuedXEvents();
 // click or focus change (openbox) makes the framework close the open popup menu, as if the
 // window's title bar were dragged: a click on a menu title then opened and closed its menu at
 // once. Keeps such an echo, the same geometry as the manager last sent, out of the queue; a real
-// move or resize still comes through. Call once the main window exists.
+// move or resize still comes through. The main window installs it when it is made, once the display
+// is open.
 void DropRepeatedWindowManagerConfigures();
