@@ -20,6 +20,23 @@
 
 namespace
 {
+// The last index of [0, count) whose key is at or before v, for keys that rise with the index;
+// 0 when none is.
+template <typename TKeyOf, typename T>
+int LastAtOrBefore (int count, TKeyOf keyOf, T v)
+{
+    int lo = 0, hi = count - 1;
+    while (lo < hi)
+    {
+        const int mid = (lo + hi + 1) / 2;
+        if (keyOf (mid) <= v)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 // Measuring (hit tests, rectangles) outside a paint uses the off-screen context; whatever the
 // artist drew into before is given back afterwards.
 struct TMeasureOffscreen
@@ -106,16 +123,7 @@ void CScore::TimeToPosition (TScoreCursor* hit, double time)
         return;
     }
     // the last measure starting at or before t: measure starts rise with the index
-    int lo = 0, hi = numBars - 1;
-    while (lo < hi)
-    {
-        const int mid = (lo + hi + 1) / 2;
-        if (GetBar (mid)->m_smpteTime <= t)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const int b = lo;
+    const int b = LastAtOrBefore (numBars, [this] (int i) { return GetBar (i)->m_smpteTime; }, t);
     CBar* bar = GetBar (b);
     const int total = bar->GetTotalClocks();
     // the first clock whose time reaches t; times rise with the clock, so a binary search finds it
@@ -223,15 +231,7 @@ int CScore::GetPageOfBar (int bar)
         return bar >= m_scrollLine.m_firstBar && bar < m_scrollLine.m_firstBar + m_scrollLine.GetNumBars (true) ? 0 : -1;
     // the system whose measures begin last at or before the bar, found by halving, when it and
     // its page hold the bar; else the count from the first system
-    int lo = 0, hi = GetLineCount() - 1;
-    while (lo < hi)
-    {
-        const int mid = (lo + hi + 1) / 2;
-        if (GetLine (mid)->m_firstBar <= bar)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
+    const int lo = LastAtOrBefore (GetLineCount(), [this] (int i) { return GetLine (i)->m_firstBar; }, bar);
     if (const CLine* l = GetLine (lo); l != nullptr && l->m_firstBar <= bar && bar < l->m_firstBar + l->m_numBars)
         if (const CPage* p = GetPage (l->m_pageNumber); p != nullptr && p->m_topLine <= lo && lo < p->m_topLine + p->m_numLines)
             return l->m_pageNumber;
