@@ -155,7 +155,7 @@ void CBarNumber::DrawAt (CBar* bar)
     gArtist->PopFont();
 }
 
-bool CBarNumber::HitTestAt (CBar* bar, TPoint pt)
+bool CBarNumber::HitTestAt (CBar* bar, TPoint pt, THitInfo& info)
 {
     if (bar == nullptr)
         return false;
@@ -170,12 +170,12 @@ bool CBarNumber::HitTestAt (CBar* bar, TPoint pt)
         return false;
     CBar* saved = gBar;
     gBar = bar;
-    const bool hit = item->PtInItem (pt);
+    const bool hit = item->PtInItem (pt, info);
     gBar = saved;
     return hit;
 }
 
-bool CBarNumber::PtInItem (TPoint pt)
+bool CBarNumber::PtInItem (TPoint pt, THitInfo& info)
 {
     CBar* bar = gBar;
     CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
@@ -193,7 +193,7 @@ bool CBarNumber::PtInItem (TPoint pt)
         const TRect r = GetNumberRect (bar, i, text);
         if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
         {
-            gHitInfo.kind = i;
+            info.kind = i;
             hit = true;
         }
     }
@@ -239,8 +239,8 @@ void CBarNumber::DragBy (CBar* bar, int hitStaff, int dx, int dy, bool allMeasur
 
 void CBarNumber::BeginDrag (TDragInfo& drag)
 {
-    drag.aux1 = gHitInfo.third;
-    drag.aux2 = gHitInfo.bar != nullptr ? gHitInfo.bar->m_number : -1;
+    drag.aux1 = drag.hit.third;
+    drag.aux2 = drag.hit.bar != nullptr ? drag.hit.bar->m_number : -1;
 }
 
 void CBarNumber::DragBy (TDragInfo& drag)

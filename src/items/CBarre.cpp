@@ -155,7 +155,7 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CBarre::HitTest (TPoint pt)
+bool CBarre::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
     GetEndPoints (start, end);
@@ -172,16 +172,16 @@ bool CBarre::HitTest (TPoint pt)
         kind = 100;
     else
         return false;
-    gHitInfo.kind = gHitInfo.part = kind;
+    hit.kind = hit.part = kind;
     return true;
 }
 
 void CBarre::DragBy (TDragInfo& drag)
 {
     if (gFlags[kFlagOption] != 0)
-        gHitInfo.kind = kHitWholeItem;
+        drag.hit.kind = kHitWholeItem;
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
-    switch (gHitInfo.kind)
+    switch (drag.hit.kind)
     {
         case 0: add (m_startHOffset, drag.dx); break;
         case kHitWholeItem:

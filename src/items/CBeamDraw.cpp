@@ -480,7 +480,7 @@ bool CBeam::IsInRect (const TRect& r)
     return false;
 }
 
-bool CBeam::HitTest (TPoint pt)
+bool CBeam::HitTest (TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
@@ -504,9 +504,9 @@ bool CBeam::HitTest (TPoint pt)
     }
     if (kind < 0)
         return false;
-    gHitInfo.kind = kind;
-    gHitInfo.part = 0;
-    gHitInfo.item = this;
+    hit.kind = kind;
+    hit.part = 0;
+    hit.item = this;
     return true;
 }
 
@@ -514,7 +514,7 @@ bool CBeam::HitTest (TPoint pt)
 void CBeam::DragBy (TDragInfo& drag)
 {
     drag.dy = (drag.dy + 1) / 2;
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     const bool option = gFlags[kFlagOption] != 0;
     const bool shift = gFlags[kFlagShift] != 0;
     const bool command = gFlags[kFlagCommand] != 0;

@@ -155,16 +155,16 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CBend::HitTest (TPoint pt)
+bool CBend::HitTest (TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
     const int n = CalcShape (pts);
     if (n < 2)
         return false;
     const int tol = Tolerance (2);
-    auto hit = [] (int kind, int text) {
-        gHitInfo.kind = kind;
-        gHitInfo.part = text;
+    auto hit = [&info] (int kind, int text) {
+        info.kind = kind;
+        info.part = text;
         return true;
     };
     if (PointsNear (pt, pts[0], tol))
@@ -230,10 +230,10 @@ TRect CBend::GetRect()
 
 void CBend::DragBy (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
-    const bool text = gHitInfo.part == 1;
+    const int kind = drag.hit.kind;
+    const bool text = drag.hit.part == 1;
     if (gFlags[kFlagOption] != 0 || (kind == 0 && ! text && ! IsSlide()))
-        gHitInfo.kind = kHitWholeItem; // the drop moves the whole item
+        drag.hit.kind = kHitWholeItem; // the drop moves the whole item
     if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)
     {
         NudgePoint (drag);

@@ -240,14 +240,14 @@ void CDynamic::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     const TRect dragged = GetRect();
     if (sDraggedDynamic == this)
         sDynamicDragDX = 0;
     const CTrkBar* from = gTrkBar;
     a.m_point.y += dragged.h / 2;
-    auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b));
+    auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b, drag));
     if (moved == nullptr)
         return nullptr;
     // One offset unit at a time toward the dragged edge (the first move that shows tells the

@@ -91,7 +91,7 @@ public:
     void EndDrag (TDragInfo& drag) override;
     // Lands where the dragged glyph stands: the new record is stepped until its rectangle's
     // left and top edges meet the dragged one's.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
 
     bool IsOpaque() const { return (m_flags2 & 1) != 0; }
     void SetOpaque (bool b) { m_flags2 = (uint8_t) ((m_flags2 & ~1) | (b ? 1 : 0)); }

@@ -262,7 +262,6 @@ void CEnding::DrawItem (const TDrawContext& dc)
 TRect CEnding::GetRect()
 {
     const TStaffScope scope;
-    gHitInfo.part = 4;
     if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
         return { 0, 0, 0, 0 };
     TPoint a, b;
@@ -300,18 +299,18 @@ std::vector<TRect> CEnding::GetInkBoxes()
     return out;
 }
 
-bool CEnding::HitTest (TPoint pt)
+bool CEnding::HitTest (TPoint pt, THitInfo& info)
 {
     const TStaffScope scope;
     if (gBar == nullptr || gArtist == nullptr || (gStaff = EndingStaff()) == nullptr)
         return false;
-    gHitInfo.part = 4;
+    info.part = 4;
     TPoint a, b;
     GetEndPoints (a, b);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     const int space = (int) gStaff->GetSpaceSize (0);
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     const bool onLine = std::abs (pt.y - a.y) <= hs;
@@ -414,7 +413,7 @@ void CEnding::BeginDrag()
 
 void CEnding::DragBy (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     int dx = drag.dx, dy = drag.dy;
     if (kind != 4)
     {
@@ -463,9 +462,9 @@ void CEnding::DragBy (TDragInfo& drag)
     }
 }
 
-void CEnding::EndDrag()
+void CEnding::EndDrag (int kind)
 {
-    if (sDraggedEnding == this && (gHitInfo.kind == 0 || gHitInfo.kind == 1))
+    if (sDraggedEnding == this && (kind == 0 || kind == 1))
         m_startHOffset = (int16_t) std::clamp (m_startHOffset + sEndingDragDX, -32768, 32767);
     sDraggedEnding = nullptr;
     sEndingDragDX = 0;
@@ -475,7 +474,7 @@ void CEnding::EndDrag (TDragInfo& drag)
 {
     // an ending is not dropped elsewhere: the base only shows it again
     CBarItem::EndDrag (drag);
-    EndDrag();
+    EndDrag (drag.hit.kind);
 }
 
 

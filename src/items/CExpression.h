@@ -96,10 +96,10 @@ public:
     // where its start and end now lie.
     void EndDrag (TDragInfo& drag) override;
     // Dropped on another track, the record takes that track's playback of its name.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     TRect GetRect() override;
     // The text hits the whole item (kind -32767), the line's end kind 100.
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
 
     int CalcLength() const override;
     int GetSubType() const override { return GetType(); }

@@ -138,7 +138,7 @@ void CExpression::Draw (const TDrawContext& dc)
     }
 }
 
-bool CExpression::PtInItem (TPoint pt)
+bool CExpression::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
@@ -146,13 +146,13 @@ bool CExpression::PtInItem (TPoint pt)
     r.w = std::max (0, r.w - (int) PageToPixels (6.0f) / 2);
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
-        gHitInfo.kind = -32767;
+        hit.kind = -32767;
         return true;
     }
     TPoint a, b;
     if (FindEndPoints (a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
     {
-        gHitInfo.kind = 100;
+        hit.kind = 100;
         return true;
     }
     return false;

@@ -190,7 +190,7 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CGlissando::HitTest (TPoint pt)
+bool CGlissando::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint pts[4];
     const int n = CalcShape (pts);
@@ -199,7 +199,7 @@ bool CGlissando::HitTest (TPoint pt)
     for (int i = 0; i < 3; ++i)
         if (PointsNear (pt, pts[i], tol))
         {
-            gHitInfo.kind = gHitInfo.part = kinds[i];
+            hit.kind = hit.part = kinds[i];
             return true;
         }
     if (n == 4)
@@ -207,7 +207,7 @@ bool CGlissando::HitTest (TPoint pt)
         const int box = Tolerance (4);
         if (std::abs (pt.x - pts[3].x) <= box && std::abs (pt.y - pts[3].y) <= box)
         {
-            gHitInfo.kind = gHitInfo.part = 3;
+            hit.kind = hit.part = 3;
             return true;
         }
     }
@@ -217,7 +217,7 @@ bool CGlissando::HitTest (TPoint pt)
 void CGlissando::DragBy (TDragInfo& drag)
 {
     const bool part = InLinkedPart();
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     if (kind == 3)
     {
         if (! part)

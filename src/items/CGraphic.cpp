@@ -307,12 +307,12 @@ void CGraphic::DrawItem (const TDrawContext& dc)
     (void) staff;
 }
 
-bool CGraphic::HitTest (TPoint pt)
+bool CGraphic::HitTest (TPoint pt, THitInfo& info)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     const int near = std::max (1, (int) PageToPixels (3.0f));
@@ -397,9 +397,8 @@ void CGraphic::BeginDrag()
     sGraphicStartDX = sGraphicEndDX = 0;
 }
 
-void CGraphic::DragBy (int dx, int dy)
+void CGraphic::DragBy (int kind, int dx, int dy)
 {
-    int kind = gHitInfo.kind;
     if (m_type == kCurve)
     {
         if (gFlags[kFlagOption] != 0)
@@ -489,7 +488,7 @@ void CGraphic::EndDrag()
 
 void CGraphic::BeginDrag (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     if (kind != -0x7fff && gFlags[kFlagOption] == 0)
     {
         // handles that move the end take the end as the drag's reference
@@ -498,7 +497,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
         if (kind == 2 || kind == 3 || kind == 6)
         {
             drag.reference.x = pts[3].x - 1;
-            gHitCursor.m_bFollowItem = 0;
+            drag.at.m_bFollowItem = 0;
         }
         if (kind == 0 || kind == 3 || kind == 8)
             drag.reference.y = pts[3].y - 1;
@@ -506,7 +505,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
     BeginDrag();
 }
 
-void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
 void CGraphic::EndDrag (TDragInfo& drag)
 {
@@ -516,7 +515,7 @@ void CGraphic::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     if (m_type != kLine && m_type != kCurve)
     {
@@ -549,7 +548,7 @@ CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b)
         }
     }
     const int endX = b.m_point.x;
-    auto* placed = static_cast<CGraphic*> (CBarItem::DragTo (a, b));
+    auto* placed = static_cast<CGraphic*> (CBarItem::DragTo (a, b, drag));
     if (placed == nullptr)
         return nullptr;
     if (! placed->Has (kStretchable) && a.m_pBar != nullptr)

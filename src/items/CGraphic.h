@@ -52,16 +52,16 @@ public:
     void DrawItem (const TDrawContext& dc);
     TRect GetRect() override;
     bool IntersectsRect (const TRect& r) override;
-    // Kinds in gHitInfo: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
+    // Hit kinds: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
     // selected curve's points 0-3, the curve 4.
-    bool HitTest (TPoint pt);
-    bool PtInItem (TPoint pt) override { return HitTest (pt); }
+    bool HitTest (TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
     void BeginDrag();
-    // Page units, by gHitInfo.kind; Shift on the bottom-right corner keeps a box square.
-    void DragBy (int dx, int dy);
+    // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square.
+    void DragBy (int kind, int dx, int dy);
     // The drag's movements become the offsets.
     void EndDrag();
-    // The page view's drag: the steps above by gHitInfo.kind; at the drop the shape lands
+    // The page view's drag: the steps above by the hit's kind; at the drop the shape lands
     // where it was dragged.
     void BeginDrag (TDragInfo& drag) override;
     void DragBy (TDragInfo& drag) override;
@@ -69,7 +69,7 @@ public:
     // A box dropped inside out is normalised (a wedge flips), a line or curve drawn from the
     // right swaps its ends; a shape that does not stretch keeps its width as an offset from
     // its own slot.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     // Steps of screen-distinct positions.
     void NudgeBy (int dx, int dy);
 

@@ -96,7 +96,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
     ResetColor();
 }
 
-bool CGraphicImage::HitTest (TPoint pt)
+bool CGraphicImage::HitTest (TPoint pt, THitInfo& info)
 {
     if (m_pageNumber != -1 && (gPage == nullptr || gPage->m_number != m_pageNumber))
         return false;
@@ -105,8 +105,8 @@ bool CGraphicImage::HitTest (TPoint pt)
         return false;
     const int a = std::max (1, (int) PageToPixels (3.0f));
     const TRect t { r.x + a / 2, r.y - (a - 2), std::max (0, r.w - 2 * (a / 2)), std::max (0, r.h + 2 * a - 4) };
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     if (PointsNear (pt, { t.x, t.y }, a))
@@ -129,21 +129,21 @@ bool CGraphicImage::HitTest (TPoint pt)
 
 void CGraphicImage::BeginDrag (TDragInfo& drag)
 {
-    if (gHitInfo.kind != -0x7fff)
+    if (drag.hit.kind != -0x7fff)
         drag.lockEnabled = false;
 }
 
 // Offsets follow the step in units, the size the pointer's pixels.
-void CGraphicImage::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, drag.pixelDX, drag.pixelDY); }
+void CGraphicImage::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.pixelDX, drag.pixelDY); }
 
-void CGraphicImage::DragBy (int dx, int dy, int dW, int dH)
+void CGraphicImage::DragBy (int kind, int dx, int dy, int dW, int dH)
 {
     const bool keepShape = gFlags[kFlagShift] != 0;
     auto atLeast10 = [this] {
         m_width = (int16_t) std::max<int> (10, m_width);
         m_height = (int16_t) std::max<int> (10, m_height);
     };
-    switch (gHitInfo.kind)
+    switch (kind)
     {
         case 1:
             AddClamped (m_hOffset, dx);

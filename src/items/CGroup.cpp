@@ -165,7 +165,7 @@ TRect CGroup::GetRect()
     return NormalizeRect (r);
 }
 
-bool CGroup::HitTest (TPoint pt)
+bool CGroup::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
     GetEndPoints (start, end);
@@ -195,13 +195,13 @@ bool CGroup::HitTest (TPoint pt)
         if (m_type == 0 && pt.x >= r.x + r.w / 2)
             kind += 3;
     }
-    gHitInfo.kind = gHitInfo.part = kind;
+    hit.kind = hit.part = kind;
     return true;
 }
 
 void CGroup::DragBy (TDragInfo& drag)
 {
-    const int hit = gHitInfo.kind;
+    const int hit = drag.hit.kind;
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
     auto slotBy = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, 0, 1023); };
     const int step = drag.dy > 0 ? 1 : drag.dy < 0 ? -1 : 0;

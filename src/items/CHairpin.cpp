@@ -455,15 +455,15 @@ bool CHairpin::IsInRect (const TRect& r)
     return meets (c[0], c[1]) || meets (c[2], c[1]);
 }
 
-bool CHairpin::HitTest (TPoint pt)
+bool CHairpin::HitTest (TPoint pt, THitInfo& info)
 {
     if (gBar == nullptr || gStaff == nullptr || IsStubOfSystemStart())
         return false;
     int x1, y, x2, top, bottom;
     GetPoints (&x1, &y, &x2, &top, &bottom);
     const int h = Half (*this);
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     if (UsesText())
@@ -592,9 +592,8 @@ void CHairpin::BeginDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (int dx, int dy)
+void CHairpin::DragBy (int kind, int dx, int dy)
 {
-    const int kind = gHitInfo.kind;
     const bool option = gFlags[kFlagOption] != 0;
     const bool dragging = gFlags[kFlagDragging] != 0;
     const bool shift = gFlags[kFlagShift] != 0;
@@ -703,7 +702,7 @@ void CHairpin::EndDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
 void CHairpin::EndDrag (TDragInfo& drag)
 {
@@ -742,7 +741,7 @@ void CHairpin::Reverse()
     std::swap (m_dynamicVOffset[0], m_dynamicVOffset[2]);
 }
 
-CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     const int fromTrack = a.m_track;
     const bool reversed = b.m_point.x < a.m_point.x;
@@ -753,7 +752,7 @@ CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b)
         Reverse();
     }
     const int centreY = a.m_point.y;
-    auto* moved = static_cast<CHairpin*> (CBarItem::DragTo (a, b));
+    auto* moved = static_cast<CHairpin*> (CBarItem::DragTo (a, b, drag));
     if (moved == nullptr)
     {
         if (reversed)

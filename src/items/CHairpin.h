@@ -67,12 +67,12 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     void UpdateChannel (const CTrack& track);
 
-    // ---- dragging (page units, hit kind in gHitInfo); one drag at a time
+    // ---- dragging (page units, hit kind in the drag); one drag at a time
     void BeginDrag();
-    void DragBy (int dx, int dy);
+    void DragBy (int kind, int dx, int dy);
     // Main score: the start and end movements are added to the offsets.
     void EndDrag();
-    // The page view's drag: the steps above by gHitInfo.kind; at the drop (main score) the
+    // The page view's drag: the steps above by the hit's kind; at the drop (main score) the
     // hairpin lands where it was dragged, in a linked part the offsets go to the main score.
     void BeginDrag (TDragInfo& drag) override { BeginDrag(); }
     void DragBy (TDragInfo& drag) override;
@@ -81,7 +81,7 @@ public:
     void GetEndPoints (TPoint& start, TPoint& end) override;
     // An end dropped left of the start reverses the hairpin (type, values, glyphs); the centre
     // line keeps its screen height over the target staff's dynamics line.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     // Type toggled, values reversed, start and end glyphs exchanged.
     void Reverse();
 
@@ -91,9 +91,9 @@ public:
     TRect GetRect() override;
     int GetCorners (TPoint out[4]) override;
     bool IsInRect (const TRect& r) override;
-    // Hit kinds in gHitInfo: 0 start, 100 end, -32767 the whole hairpin.
-    bool HitTest (TPoint pt);
-    bool PtInItem (TPoint pt) override { return HitTest (pt); }
+    // Hit kinds: 0 start, 100 end, -32767 the whole hairpin.
+    bool HitTest (TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) (v != 0 ? 1 : 0); }
     int GetHOffset() const override { return m_startHOffset; }

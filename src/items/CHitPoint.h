@@ -33,7 +33,7 @@ public:
     // a grid, else a framed box of title, position and time code.
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
-    void Edit() override {}
+    void Edit (const THitInfo& hit) override {}
     void WriteXML (juce::XmlElement& e) const override;
     // The title takes at most 63 bytes; an absent "videoPosition" reads 0.
     void ReadXML (const juce::XmlElement& e) override;

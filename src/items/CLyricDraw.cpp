@@ -269,12 +269,12 @@ int LyricSpacingWidth (const CLyric& l)
     return space > 0.0f ? (int) std::ceil ((float) pixels * 100.0f / space) : 0;
 }
 
-bool CLyric::PtInItem (TPoint pt)
+bool CLyric::PtInItem (TPoint pt, THitInfo& info)
 {
     const TRect r = GetRect();
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
-        gHitInfo.kind = 0;
+        info.kind = 0;
         return true;
     }
     if (! Has (kIsDash))
@@ -294,6 +294,6 @@ bool CLyric::PtInItem (TPoint pt)
     }
     gArtist->PopFont();
     if (hit)
-        gHitInfo.kind = 1;
+        info.kind = 1;
     return hit;
 }

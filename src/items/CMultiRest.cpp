@@ -196,7 +196,7 @@ TRect CMultiRest::GetRect()
     return { a.x, top, b.x - a.x, bottom - top };
 }
 
-bool CMultiRest::PtInItem (TPoint pt)
+bool CMultiRest::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
@@ -206,12 +206,12 @@ bool CMultiRest::PtInItem (TPoint pt)
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     if (PointsNear (pt, a, tol))
     {
-        gHitInfo.part = 0;
+        hit.part = 0;
         return true;
     }
     if (PointsNear (pt, b, tol))
     {
-        gHitInfo.part = 100;
+        hit.part = 100;
         return true;
     }
     const float sp = gStaff->GetSpaceSize (0);
@@ -221,7 +221,7 @@ bool CMultiRest::PtInItem (TPoint pt)
         const int yLine = a.y + (b.y - a.y) * (pt.x - a.x) / (b.x - a.x);
         if (std::abs (pt.y - yLine) <= t)
         {
-            gHitInfo.part = 1;
+            hit.part = 1;
             return true;
         }
     }
@@ -230,7 +230,7 @@ bool CMultiRest::PtInItem (TPoint pt)
     const int ny = Has (kShowBelow) ? yMid + (int) (numDist + sp) : yMid - (int) (numDist + sp / 2.0f);
     if (std::abs (pt.x - gBar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)
     {
-        gHitInfo.part = 1;
+        hit.part = 1;
         return true;
     }
     return false;

@@ -26,8 +26,8 @@ public:
     // Draws the rest over its run of measures (the current measure and its multiBarAmount).
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
-    // Ends (hit kind 0 and 100), the bar and the number (1) into gHitInfo.
-    bool PtInItem (TPoint pt) override;
+    // Ends (hit kind 0 and 100), the bar and the number (1) into the hit.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // The bar's two ends on screen; sets hOffset from the inset. false without a current measure.
     bool FindEndPoints (TPoint& left, TPoint& right);
     void GetEndPoints (TPoint& left, TPoint& right) override

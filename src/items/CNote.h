@@ -80,7 +80,7 @@ public:
     // ---- CScoreItem drawing and hit areas (the current records of the note's track bar)
     void Draw (const TDrawContext& dc) override;
     // Heads, marks and, for a half note or shorter, the stem-end handle (hit kind -2).
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // One head's box, the stem-end handle (-2) or the whole note with marks and dots (ALL_PARTS).
     TRect GetExtraRect (int part) override;
     // The box of a head's accidental.

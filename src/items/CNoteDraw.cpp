@@ -363,18 +363,18 @@ void CNote::Draw (const TDrawContext& dc)
     DrawAt (dc, (float) gBar->SlotToX (GetSlot()));
 }
 
-bool CNote::PtInItem (TPoint pt)
+bool CNote::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
     // "Edit MIDI Data" hits what it shows: the played bars
     if (gFlags[kFlagEditMidiData] != 0)
-        return CRawNote::PtInItem (pt);
+        return CRawNote::PtInItem (pt, hit);
     if (IsHidden() && ! HasSelection())
         return false;
-    if (CRawNote::PtInItem (pt))
+    if (CRawNote::PtInItem (pt, hit))
         return true;
-    if (HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt))
+    if (HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt, hit))
         return true;
     const int index = GetNoteIndex();
     if (index >= 2 && (! IsRhythmic() || index <= 3))
@@ -382,8 +382,8 @@ bool CNote::PtInItem (TPoint pt)
         const TRect r = GetExtraRect (-2);
         if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
         {
-            gHitInfo.part = -2;
-            gHitInfo.kind = 0;
+            hit.part = -2;
+            hit.kind = 0;
             return true;
         }
     }

@@ -223,7 +223,7 @@ TRect COttava::GetInkBox()
     return { box.getX(), box.getY(), box.getWidth(), box.getHeight() };
 }
 
-bool COttava::HitTest (TPoint pt)
+bool COttava::HitTest (TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
@@ -241,7 +241,7 @@ bool COttava::HitTest (TPoint pt)
         kind = gSpanIndex > 0 ? 200 + gSpanIndex : -32767;
     else
         return false;
-    gHitInfo.kind = kind;
+    hit.kind = kind;
     return true;
 }
 
@@ -254,7 +254,7 @@ void COttava::BeginDrag()
 
 void COttava::DragBy (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     auto add = [] (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); };
     if (kind > 200 && kind < 300)
     {

@@ -317,7 +317,7 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     gArtist->PopFont();
 }
 
-bool CPedal::HitTest (TPoint pt)
+bool CPedal::HitTest (TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
     const int n = CalcShape (pts);
@@ -326,9 +326,9 @@ bool CPedal::HitTest (TPoint pt)
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     const int space = Space();
     const TPoint p0 = pts[0], last = pts[n - 1];
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
-        gHitInfo.part = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
+        info.part = kind;
         return true;
     };
     if (PointsNear (pt, p0, tol))
@@ -362,9 +362,9 @@ TRect CPedal::GetRect()
 
 void CPedal::DragBy (TDragInfo& drag)
 {
-    int kind = gHitInfo.kind;
+    int kind = drag.hit.kind;
     if (gFlags[kFlagOption] != 0 || kind == 0)
-        gHitInfo.kind = kHitWholeItem;
+        drag.hit.kind = kHitWholeItem;
     if (gFlags[kFlagOption] != 0)
         kind = kHitWholeItem;
     if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)

@@ -27,7 +27,7 @@ public:
         kShiftDotsRight = 32
     };
     static constexpr int kMaxMarks = 7;
-    static constexpr int kMarkHit = 3; // gHitInfo kind of a mark; its part is the mark's index
+    static constexpr int kMarkHit = 3; // hit kind of a mark; its part is the mark's index
 
     // ---- CBarItem
     void ChangeSlot (int slot) override;
@@ -47,7 +47,7 @@ public:
     void EndDrag (TDragInfo&) override {}
     // A note's hit mark, or a rest's hit fermata, in its dialog as the undoable task "Edit
     // Mark" (the score's current voice is the item's while it runs). Any other hit: nothing.
-    void Edit() override;
+    void Edit (const THitInfo& hit) override;
 
     // ---- rhythmic item operations
     virtual void CycleDots();
@@ -106,8 +106,8 @@ public:
     TPoint GetJazzMarkPos (float x, int staff, TMark* mark);
     // Screen rectangle of a mark, normalised.
     virtual TRect GetMarkRect (float x, TMark* mark);
-    // Sets gHitInfo to the first mark whose rectangle (widened by 32 page units) holds pt.
-    bool HitTestMarks (float x, TPoint pt);
+    // Sets hit to the first mark whose rectangle (widened by 32 page units) holds pt.
+    bool HitTestMarks (float x, TPoint pt, THitInfo& hit);
     // The staff of the track on which a mark's side lies (the item's own for a rest).
     virtual int GetMarkStaff (const TMark*) const { return GetStaff(); }
     // Glyph of a mark on one side, its variants applied.

@@ -344,7 +344,7 @@ TRect CRawHead::GetMarkRect (float x, TMark* mark)
     return r;
 }
 
-bool CRawHead::HitTestMarks (float x, TPoint pt)
+bool CRawHead::HitTestMarks (float x, TPoint pt, THitInfo& info)
 {
     if (GetNumMarks() == 0 || gStaff == nullptr)
         return false;
@@ -364,8 +364,8 @@ bool CRawHead::HitTestMarks (float x, TPoint pt)
         r.h = std::max (0, r.h + 2 * d);
         if (pt.x >= r.x && pt.x < r.x + r.w && pt.y >= r.y && pt.y < r.y + r.h)
         {
-            gHitInfo.part = i;
-            gHitInfo.kind = 3;
+            info.part = i;
+            info.kind = 3;
             hit = true;
         }
     }

@@ -90,8 +90,8 @@ public:
     float GetLeftExtent (bool bAccidentals) const;
 
     // Tries the heads (GetExtraRect), then their shown accidentals (GetHeadRect); a hit sets
-    // gHitInfo (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
-    bool PtInItem (TPoint pt) override;
+    // hit (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     virtual TRect GetHeadRect (int part) { return TRect { 0, 0, 0, 0 }; }
 
     // ---- spelling and transposition (clef and key of the head's staff come from the current

@@ -222,12 +222,12 @@ TRect CRest::GetRect()
     return GetRectAt ((float) gBar->SlotToX (GetSlot()));
 }
 
-bool CRest::PtInItem (TPoint pt)
+bool CRest::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
-    gHitInfo.kind = 0;
-    if (CRawHead::PtInItem (pt))
+    hit.kind = 0;
+    if (CRawHead::PtInItem (pt, hit))
         return true;
-    return gBar != nullptr && HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt);
+    return gBar != nullptr && HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt, hit);
 }

@@ -213,7 +213,7 @@ bool CSlur::MeetsRect (const TRect& r, int* pSegment)
     return false;
 }
 
-bool CSlur::HitTest (TPoint pt)
+bool CSlur::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint p[8];
     if (CalcShape (p) < 4)
@@ -231,7 +231,7 @@ bool CSlur::HitTest (TPoint pt)
     for (const auto& o : order)
         if (PointsNear (pt, p[o.index], tol))
         {
-            gHitInfo.kind = gHitInfo.part = o.kind;
+            hit.kind = hit.part = o.kind;
             return true;
         }
     TPoint flat[11];
@@ -239,7 +239,7 @@ bool CSlur::HitTest (TPoint pt)
     for (int i = 1; i < n; ++i)
         if (pt.x >= flat[i - 1].x - 1 && pt.x <= flat[i].x && std::abs (YOnLinePts (flat[i - 1], flat[i], pt.x) - pt.y) <= 2)
         {
-            gHitInfo.kind = gHitInfo.part = 4;
+            hit.kind = hit.part = 4;
             return true;
         }
     return false;
@@ -557,7 +557,7 @@ void CSlur::DragBy (TDragInfo& drag)
     int16_t& cx1 = part ? c[5] : m_ctrlX1;
     int16_t& cy0 = part ? c[6] : m_ctrlY0;
     int16_t& cy1 = part ? c[7] : m_ctrlY1;
-    switch (gHitInfo.kind)
+    switch (drag.hit.kind)
     {
         case 0:
             Add (part ? c[0] : m_startHOffset, drag.dx);

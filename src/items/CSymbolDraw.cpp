@@ -130,7 +130,7 @@ void CSymbol::GetEndPoints (TPoint& start, TPoint& end)
     end = { start.x + width, start.y };
 }
 
-CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     if (gStaff != nullptr && gArtist != nullptr)
     {
@@ -144,5 +144,5 @@ CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b)
             gArtist->PopFont();
         }
     }
-    return CBarItem::DragTo (a, b);
+    return CBarItem::DragTo (a, b, drag);
 }

@@ -274,26 +274,26 @@ TRect CTempo::GetExtraRect (int part)
     return { l, t, r - l, bt - t };
 }
 
-bool CTempo::PtInItem (TPoint pt)
+bool CTempo::PtInItem (TPoint pt, THitInfo& hit)
 {
     const bool showHidden = gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper();
     if (IsHidden() && ! IsSelected() && ! showHidden)
         return false;
     auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
-    gHitInfo.kind = 0;
+    hit.kind = 0;
     const bool showText = Has (kShowText) && m_metroText[0] != 0;
     if (showText && inside (GetExtraRect (0)))
         return true;
     if ((Has (kShowMetro) || Has2 (kShowSwing) || IsSelected() || showHidden) && inside (GetExtraRect (1)))
     {
-        gHitInfo.kind = showText ? 1 : 0;
+        hit.kind = showText ? 1 : 0;
         return true;
     }
     return false;
 }
 
 // ---- dragging
-void CTempo::DragBy (TDragInfo& drag) { DragBy (gHitInfo.kind, drag.dx, drag.dy); }
+void CTempo::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
 void CTempo::EndDrag (TDragInfo& drag)
 {
@@ -315,13 +315,13 @@ void CTempo::GetEndPoints (TPoint& start, TPoint& end)
     end = start;
 }
 
-CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     AddUpdateRect();
     // the metronome mark moves inside the mark; the mark itself stays
-    if (gHitInfo.kind == 1)
+    if (drag.hit.kind == 1)
         return nullptr;
-    CBarItem* placed = CBarItem::DragTo (a, b);
+    CBarItem* placed = CBarItem::DragTo (a, b, drag);
     if (placed == nullptr || a.m_slot < 1024 || a.m_pBar == nullptr)
         return placed;
     // Dropped past its measure's end: the start of the next measure of the system.

@@ -105,7 +105,7 @@ public:
     bool IsEditable() const override { return true; }
     bool IsSelectable() const override { return true; }
     // The text dialog on the page that shows the text.
-    void Edit() override;
+    void Edit (const THitInfo& hit) override;
     int CalcLength() const override;
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) v; }
@@ -142,7 +142,7 @@ public:
     TRect GetRect() override;
     // Inside: kind -32767 (move); near a corner: 1 top-left, 3 bottom-right, 0 bottom-left,
     // 2 top-right (resize). Hidden texts only while selected.
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // Page texts move hOffset; others a running delta applied while dragged. With the Option
     // key dy moves the enclosure's vertical offset, else vOffset.
     void DragBy (int dx, int dy, bool option);
@@ -155,7 +155,7 @@ public:
     void EndDrag (TDragInfo& drag) override;
     // Page texts stay; track texts take the default drop; a system or rehearsal text moves
     // to the measure under a (with Option onto a lower track's staff, as a track text).
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
 
     uint8_t m_showEnclosure;
     uint8_t m_opaque;

@@ -279,14 +279,14 @@ void CText::Draw (const TDrawContext& dc)
     ResetColor();
 }
 
-bool CText::PtInItem (TPoint pt)
+bool CText::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
     const TRect r = GetRect();
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
-        gHitInfo.kind = -32767;
+        hit.kind = -32767;
         return true;
     }
     const TPoint corners[4] = { { r.x, r.y }, { r.x + r.w, r.y + r.h }, { r.x, r.y + r.h }, { r.x + r.w, r.y } };
@@ -294,7 +294,7 @@ bool CText::PtInItem (TPoint pt)
     for (int i = 0; i < 4; ++i)
         if (PointsNear (pt, corners[i], 4))
         {
-            gHitInfo.kind = kinds[i];
+            hit.kind = kinds[i];
             return true;
         }
     return false;
@@ -348,13 +348,13 @@ void CText::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     if (m_type == kPageText)
         return nullptr;
     AddUpdateRect();
     if (IsOnTrackStaff())
-        return CBarItem::DragTo (a, b);
+        return CBarItem::DragTo (a, b, drag);
 
     // A system or rehearsal text of the measure's own list.
     CScore* score = a.m_pBar != nullptr ? a.m_pBar->m_pScore : gScore;

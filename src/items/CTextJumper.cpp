@@ -225,7 +225,7 @@ TRect CTextJumper::GetRect()
     return { l, t, r - l, b - t };
 }
 
-bool CTextJumper::PtInItem (TPoint pt)
+bool CTextJumper::PtInItem (TPoint pt, THitInfo& hit)
 {
     const TStaffScope scope;
     if (m_text[0] == 0 || gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff()) == nullptr)
@@ -236,16 +236,16 @@ bool CTextJumper::PtInItem (TPoint pt)
     for (const TPiece& p : pieces)
         if (pt.x >= p.x && pt.x <= p.x + p.w && pt.y >= p.y - p.h && pt.y <= p.y)
         {
-            gHitInfo.kind = p.kind;
-            gHitInfo.part = 2;
+            hit.kind = p.kind;
+            hit.part = 2;
             return true;
         }
     return false;
 }
 
-void CTextJumper::DragBy (TDragInfo& drag) { DragBy (gHitInfo.kind, drag.dx, drag.dy); }
+void CTextJumper::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
-CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     TPoint origin;
     {
@@ -253,7 +253,7 @@ CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b)
         gStaff = MarkStaff();
         origin = GetTextOrigin();
     }
-    auto* placed = static_cast<CTextJumper*> (CBarItem::DragTo (a, b));
+    auto* placed = static_cast<CTextJumper*> (CBarItem::DragTo (a, b, drag));
     if (placed == nullptr || gBar == nullptr)
         return placed;
     // The text stays where it was dropped: its offsets from the new measure's edge and staff.

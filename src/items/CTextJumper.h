@@ -36,14 +36,14 @@ public:
 
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
-    // Kinds in gHitInfo (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
-    bool PtInItem (TPoint pt) override;
+    // Hit kinds (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // Page units: kind 4 (or a lone marker) moves the text, 5 the segno, 6 the coda glyph.
     void DragBy (int kind, int dx, int dy);
     void DragBy (TDragInfo& drag) override;
     // Moved to another measure, the text stays where it was dropped: its offsets are taken
     // again from the new measure's edge and staff.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     int GetHOffset() const override { return m_textHOffset; }
     int GetVOffset() const override { return m_textVOffset; }
     void SetHOffset (int v) override { m_textHOffset = (int16_t) v; }

@@ -350,7 +350,7 @@ void CTie::DragBy (TDragInfo& drag)
         eh = (int16_t) (eh + drag.dx);
     }
     else
-        switch (gHitInfo.kind)
+        switch (drag.hit.kind)
         {
             case 0:
                 sh = (int16_t) (sh + drag.dx);

@@ -427,7 +427,7 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
     gArtist->RestoreState();
 }
 
-bool CTuplet::HitTest (TPoint pt)
+bool CTuplet::HitTest (TPoint pt, THitInfo& hit)
 {
     if (! IsVisible() && ! IsSelected())
         return false;
@@ -438,13 +438,13 @@ bool CTuplet::HitTest (TPoint pt)
     for (int i = 0; i < 4; ++i)
         if (PointsNear (pt, p[i], tol))
         {
-            gHitInfo.kind = gHitInfo.part = i;
+            hit.kind = hit.part = i;
             return true;
         }
     const int space = gStaff != nullptr ? (int) gStaff->GetSpaceSize (GetStaff()) : 0;
     if (pt.x >= p[4].x - space / 2 && pt.x < p[4].x + space / 2 && pt.y >= p[4].y - space && pt.y <= p[4].y)
     {
-        gHitInfo.kind = gHitInfo.part = 4;
+        hit.kind = hit.part = 4;
         return true;
     }
     if (pt.x < std::min (p[0].x, p[3].x) || pt.x > std::max (p[0].x, p[3].x))
@@ -458,13 +458,13 @@ bool CTuplet::HitTest (TPoint pt)
             if (pt.x >= std::min (flat[i - 1].x, flat[i].x) && pt.x <= std::max (flat[i - 1].x, flat[i].x)
                 && std::abs (YOnLinePts (flat[i - 1], flat[i], pt.x) - pt.y) <= 1)
             {
-                gHitInfo.kind = gHitInfo.part = -32767;
+                hit.kind = hit.part = -32767;
                 return true;
             }
     }
     else if (Has (kHasBracket) && std::abs (YOnLinePts (p[1], p[2], pt.x) - pt.y) <= 1)
     {
-        gHitInfo.kind = gHitInfo.part = -32767;
+        hit.kind = hit.part = -32767;
         return true;
     }
     return false;
@@ -496,7 +496,7 @@ void CTuplet::DragBy (TDragInfo& drag)
         else
             m_height = (int16_t) (m_height + dy);
     };
-    switch (gHitInfo.kind)
+    switch (drag.hit.kind)
     {
         case 0:
             sh = (int16_t) (sh + drag.dx);

@@ -205,16 +205,16 @@ public:
     float GetBarlineThickness();
 
     // ---- hit testing and barline dragging (CBarHitTest.cpp)
-    // The measure's own parts under pt (view pixels); the answer is left in gHitInfo.
-    bool PtInItem (TPoint pt) override;
-    // The notation item of a track or of the measure under pt: fills gHitInfo and the hit
+    // The measure's own parts under pt (view pixels); the part hit goes to hit.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    // The notation item of a track or of the measure under pt: fills info and the hit
     // record's track, staff, measure, track bar and system; null when nothing is hit.
-    CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit);
+    CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit, THitInfo& info);
     // The start clef, the start key signature and the time signature of the measure on a
     // staff, for the score's hit test.
     bool HitTestStartClef (const int* pt, CStaff* staff);
     bool HitTestStartKey (const int* pt, CStaff* staff);
-    bool HitTestMeter (const int* pt, CStaff* staff);
+    bool HitTestMeter (const int* pt, CStaff* staff, THitInfo& info);
     // Moves the measure's right barline by d page units: this measure widens and the following
     // measures of the system pay for it (with bControl only the next one); then justifies.
     void DragBarlineBy (int d, bool bControl);

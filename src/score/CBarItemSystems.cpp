@@ -173,15 +173,16 @@ void CBarItem::DrawAll (const TDrawContext& dc)
 {
     if (HasEndPoint() && SpansSystems())
     {
-        TSectionDraw section { &dc, gPage };
+        TSectionDraw section { &dc, dc.page };
         ForEachSystem (DrawSystemSection, &section);
     }
     else
     {
         Draw (dc);
         // The drop marker of the item being dragged.
-        if (gFlags[kFlagDragging] != 0 && gHitCursor.m_pItem == this && (gHitInfo.part >= 0 || gHitInfo.part == -32767))
-            DrawDragFeedback (0, gHitCursor.m_point.y);
+        if (gFlags[kFlagDragging] != 0 && dc.drag != nullptr && dc.drag->at.m_pItem == this
+            && (dc.drag->hit.part >= 0 || dc.drag->hit.part == -32767))
+            DrawDragFeedback (dc, dc.drag->at, 0, dc.drag->at.m_point.y);
     }
 }
 
@@ -195,9 +196,9 @@ CStaff* CBarItem::GetItemStaff()
     return gStaff;
 }
 
-bool CBarItem::HitTest (TPoint pt)
+bool CBarItem::HitTest (TPoint pt, THitInfo& hit)
 {
-    gHitInfo.part = 0;
+    hit.part = 0;
     const TRect r = GetRect();
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
 }
@@ -209,7 +210,7 @@ void CBarItem::GetEndPoints (TPoint& start, TPoint& end)
     end = { r.x + r.w, r.y + r.h };
 }
 
-bool CBarItem::PtInItem (TPoint pt)
+bool CBarItem::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (! IsVisible() && ! IsSelected())
         return false;
@@ -222,10 +223,18 @@ bool CBarItem::PtInItem (TPoint pt)
             SetEnd (last - gBar->m_number, 1023, gBar->m_number);
     }
     if (! SpansSystems())
-        return HitTest (pt);
+        return HitTest (pt, hit);
     if (gBar != nullptr && gBar->m_pScore != nullptr && gBar->m_pScore->IsScrollMode())
         return false;
-    return ForEachSystem ([] (CBarItem* item, void* context) { return item->HitTest (*static_cast<TPoint*> (context)); }, &pt);
+    struct TAt
+    {
+        TPoint pt;
+        THitInfo& hit;
+    } at { pt, hit };
+    return ForEachSystem ([] (CBarItem* item, void* context) {
+        auto& a = *static_cast<TAt*> (context);
+        return item->HitTest (a.pt, a.hit);
+    }, &at);
 }
 
 void CBarItem::AddUpdateRect()

@@ -1,6 +1,7 @@
 #include "score/CBeatChart.h"
 #include <algorithm>
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -64,7 +65,7 @@ void CBeatChart::Draw (const TDrawContext& dc)
         const int y = top + (p[j].clock % beat == 0 ? s : 2 * s);
         const int handle[4] = { x - s / 2, y, s, s };
         gArtist->FrameRect (handle, 1.0f);
-        if (this == gDragBeatChart && j == gHitInfo.part)
+        if (this == gDragBeatChart && dc.drag != nullptr && j == dc.drag->hit.part)
             gArtist->DrawLine ((float) x, (float) (y + s), (float) x, (float) bar->GetLine()->GetBottomY(), 1.0f);
     }
     gArtist->RestoreState();
@@ -72,7 +73,7 @@ void CBeatChart::Draw (const TDrawContext& dc)
 
 void CBeatChart::BeginDrag (TDragInfo& drag)
 {
-    drag.saved = gHitInfo.part;
+    drag.saved = drag.hit.part;
     gDragBeatChart = this;
 }
 

@@ -9,6 +9,7 @@ class CStaff;
 class CStaffArray;
 class CTrack;
 class CItemAltered;
+struct THitInfo;
 
 #pragma pack(push, 2)
 
@@ -78,8 +79,9 @@ public:
     // The staff whose bracket or brace lies under pt, with the bracket's level 0-3 and the
     // first staff below pt's height; -1 when none.
     int HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const;
-    // The track of a large time signature drawn between the staves under pt; -1 none.
-    int HitTestLargeMeter (TPoint pt) const;
+    // The track of a large time signature drawn between the staves under pt, with the line's
+    // part and measure in info; -1 none.
+    int HitTestLargeMeter (TPoint pt, THitInfo& info) const;
     // The index of the score's group name drawn under pt; -1 none.
     int HitTestGroupName (TPoint pt) const;
     // True when group names show on this system and a named group of the score holds the staff

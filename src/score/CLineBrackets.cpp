@@ -476,9 +476,9 @@ int CLine::HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const
     return -1;
 }
 
-int CLine::HitTestLargeMeter (TPoint pt) const
+int CLine::HitTestLargeMeter (TPoint pt, THitInfo& info) const
 {
-    return HitTestHollywoodLine (const_cast<CLine&> (*this), pt);
+    return HitTestHollywoodLine (const_cast<CLine&> (*this), pt, info);
 }
 
 int CLine::HitTestGroupName (TPoint pt) const

@@ -495,7 +495,7 @@ void DrawHollywoodLine (CLine& line, CBar& bar)
     gArtist->RestoreState();
 }
 
-int HitTestHollywoodLine (CLine& line, TPoint pt)
+int HitTestHollywoodLine (CLine& line, TPoint pt, THitInfo& info)
 {
     CScore* score = line.m_pScore;
     if (score == nullptr)
@@ -544,8 +544,8 @@ int HitTestHollywoodLine (CLine& line, TPoint pt)
         }, &meters, &visited);
         if (hitStaff >= 0)
         {
-            gHitInfo.part = hitPart;
-            gHitInfo.bar = bar;
+            info.part = hitPart;
+            info.bar = bar;
             gBar = bar;
             return hitStaff;
         }

@@ -200,7 +200,7 @@ void CScoreItem::FreeClone (CScoreItem* item)
     std::free ((void*) item);
 }
 
-bool CScoreItem::PtInItem (TPoint pt)
+bool CScoreItem::PtInItem (TPoint pt, THitInfo& hit)
 {
     const TRect r = GetRect();
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;

@@ -10,6 +10,7 @@ class CDragTask;
 class CItemAltered;
 class CScore;
 struct TDragInfo;
+struct THitInfo;
 struct TDrawContext;
 struct TEnclosure;
 
@@ -41,7 +42,7 @@ public:
     virtual void SelectPart (int part) {}
     virtual void DeSelect() { DeSelectPart (-32767); }
     virtual void DeSelectPart (int part) {}
-    virtual void Edit() {}
+    virtual void Edit (const THitInfo& hit) {}
     // Picks gArtist's palette colour: selection colour, else the hidden-item colour when dc draws
     // the item as hidden, else with the score's voice colours on the voice colour (voice -1: the
     // record's own GetColor), else colour 0.
@@ -60,7 +61,7 @@ public:
     static void FreeClone (CScoreItem* item);
 
     // Geometry (view pixels).
-    virtual bool PtInItem (TPoint pt);
+    virtual bool PtInItem (TPoint pt, THitInfo& hit);
     virtual TRect GetRect() { return GetExtraRect (-32767); }
     virtual TRect GetExtraRect (int part) { return TRect { 0, 0, 0, 0 }; }
     virtual bool IntersectsRect (const TRect& r);

@@ -117,7 +117,9 @@ public:
     int GetLeft() const;
     int GetRight() const;
     int GetScreenWidth() const { return GetRight() - GetLeft(); }
-    bool HitTest (const int* pt, int* pStaff) const;
+    // Whether pt lies on the staff's label (kind 1) or on one of its staves (kind 0, that staff
+    // in pStaff). Never while dragging.
+    bool HitTest (const int* pt, int* pStaff, int* pKind = nullptr) const;
     TRect GetIndicatorRect (int kind) const;
     bool PtInIndicator (const int* pt, int kind) const;
 

@@ -207,7 +207,7 @@ TRect CTrack::GetLabelRect (CLine* line)
     return { x, y, w, h };
 }
 
-bool CTrack::PtInItem (TPoint pt)
+bool CTrack::PtInItem (TPoint pt, THitInfo& hit)
 {
     const TRect r = GetLabelRect (gLine);
     return r.w > 0 && pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;

@@ -30,6 +30,7 @@
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/CDragTask.h"
 
 namespace
 {
@@ -479,8 +480,11 @@ void CPagePane::paint (juce::Graphics& g)
         gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
         g.saveState();
         g.setColour (juce::Colours::black);
-        page->Draw (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
-                                     TDrawMode::kScreen));
+        TDrawContext dc = MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
+                                           TDrawMode::kScreen);
+        if (gDragTask != nullptr)
+            dc.drag = &gDragTask->GetInfo();
+        page->Draw (dc);
         g.restoreState();
         gArtist->m_bGroove = groove;
     }

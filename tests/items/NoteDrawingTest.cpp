@@ -141,7 +141,8 @@ TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
     const std::vector<uint8_t> after (item->Bytes(), item->Bytes() + item->GetLength());
     EXPECT_EQ (before, after);
     TPoint pt { 0, 0 };
-    EXPECT_FALSE (item->HitTestMarks (100.0f, pt));
+    THitInfo hit {};
+    EXPECT_FALSE (item->HitTestMarks (100.0f, pt, hit));
     EXPECT_EQ (std::vector<uint8_t> (item->Bytes(), item->Bytes() + item->GetLength()), before);
     EXPECT_EQ (Glyphs (artist, "<E262>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E4A2>").size(), 1u);

@@ -86,12 +86,14 @@ TEST_F (BarDraw, HandleAtTheTopOfTheRightBarline)
         CBar* b = Bar (0);
         CStaff* second = b->GetLine()->GetStaff (1);
         const TPoint top { b->GetRight(), second->GetTopLineY (-1) };
-        ASSERT_TRUE (b->PtInItem ({ top.x + 1, top.y }));
-        EXPECT_EQ (gHitInfo.kind, 0);
-        EXPECT_EQ (gHitInfo.part, 1);
-        EXPECT_EQ (gHitInfo.bar, b);
-        EXPECT_FALSE (b->PtInItem ({ top.x + 7, top.y }));
-        EXPECT_FALSE (b->PtInItem ({ top.x, top.y + 7 }));
+        THitInfo hit {};
+        hit.kind = -1;
+        ASSERT_TRUE (b->PtInItem ({ top.x + 1, top.y }, hit));
+        EXPECT_EQ (hit.kind, 0);
+        EXPECT_EQ (hit.part, 1);
+        EXPECT_EQ (hit.bar, b);
+        EXPECT_FALSE (b->PtInItem ({ top.x + 7, top.y }, hit));
+        EXPECT_FALSE (b->PtInItem ({ top.x, top.y + 7 }, hit));
     }
 }
 

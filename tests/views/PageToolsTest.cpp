@@ -456,8 +456,11 @@ juce::Point<int> PointOnPedalLine (CScore* s, CPedal* pedal)
     const TRect r = pedal->GetRect();
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
-            if (pedal->HitTest ({ x, y }) && gHitInfo.kind == -2)
+        {
+            THitInfo hit {};
+            if (pedal->HitTest ({ x, y }, hit) && hit.kind == -2)
                 return { x, y };
+        }
     return { -1, -1 };
 }
 
