@@ -45,6 +45,7 @@ int FindTitleLineAt (const CScore& s, int kind, TPoint pt)
     return -1;
 }
 
+// The result of a page hit test, with its code.
 THitResult Found (THitResult& r, int code)
 {
     r.code = code;
