@@ -21,16 +21,16 @@ TEST_F (PageDraw, HeaderPageNumbers)
     ASSERT_EQ (s.GetPageCount(), 5);
     CPage* p = s.GetPage (2);
     gScore = &s;
-    const TRect r = p->DrawHeaderFooterText ("Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
+    const TRect r = p->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Page 3 of 5" }));
     EXPECT_GT (r.w, 0);
 
     m_artist.Clear();
-    p->DrawHeaderFooterText ("page #p of #l", TextFont(), 1, 0, 10, 0, 0, false, 0);
+    p->DrawHeaderFooterText (CurrentRecordsDrawContext(), "page #p of #l", TextFont(), 1, 0, 10, 0, 0, false, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "page 13 of 5" })) << "lower-case codes";
 
     m_artist.Clear();
-    const TRect none = s.GetPage (0)->DrawHeaderFooterText ("Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
+    const TRect none = s.GetPage (0)->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
     EXPECT_EQ (none.w, 0);
     EXPECT_EQ (none.h, 0);
@@ -45,8 +45,8 @@ TEST_F (PageDraw, MirroredHeaderSwapsSides)
     CPage* p1 = s.GetPage (1);
     ASSERT_NE (p1, nullptr);
     const TRect R = p0->GetPrintableRect();
-    p0->DrawHeaderFooterText ("Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
-    p1->DrawHeaderFooterText ("Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    p0->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    p1->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
     const auto left = m_artist.Calls ("TextLeft");
     const auto right = m_artist.Calls ("TextRight");
     ASSERT_EQ (left.size(), 1u);
@@ -60,7 +60,7 @@ TEST_F (PageDraw, InstrumentLines)
     CPage* p = m_score->GetPage (0);
     gScore = m_score.get();
     gArtist->SetFontInfo (TextFont());
-    const TRect r = p->DrawInstrumentNameText ("Flute\\Oboe", TextFont(), 0, 0);
+    const TRect r = p->DrawInstrumentNameText (CurrentRecordsDrawContext(), "Flute\\Oboe", TextFont(), 0, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Flute", "Oboe" }));
     const auto lines = m_artist.Calls ("TextLeft");
     ASSERT_EQ (lines.size(), 2u);
@@ -122,7 +122,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     const uint8_t saved = gPrefs.m_bShowTitleHolders;
     gPrefs.m_bShowTitleHolders = 1;
     CPage* page = m_score->GetPage (0);
-    page->DrawTitlePage();
+    page->DrawTitlePage (CurrentRecordsDrawContext());
     const auto texts = m_artist.Texts();
     for (const char* name : { "[Header]", "[Footer]", "[Title]", "[Instructions]", "[Composer]", "[Copyright]" })
         EXPECT_TRUE (texts.contains (name)) << name << " in " << texts.joinIntoString ("|");
@@ -132,7 +132,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     // A page image shows none of them, yet the title rectangles are still measured.
     m_artist.Clear();
     gFlags[kFlagPageImage] = 1;
-    page->DrawTitlePage();
+    page->DrawTitlePage (CurrentRecordsDrawContext());
     gFlags[kFlagPageImage] = 0;
     EXPECT_TRUE (m_artist.Texts().isEmpty()) << m_artist.Texts().joinIntoString ("|");
     EXPECT_GT (RectWidth (page->m_titleRects[0]), 0);
