@@ -600,9 +600,10 @@ struct TCarried
 bool DrawOnLine (CBarItem* item, void* context)
 {
     auto* c = static_cast<TCarried*> (context);
-    if (gLine == nullptr || gSpanIndex == 0 || gLine->m_number < c->line)
+    const CLine* walked = InWalkedSystem (*c->dc).line;
+    if (walked == nullptr || gSpanIndex == 0 || walked->m_number < c->line)
         return false;
-    if (gLine->m_number == c->line)
+    if (walked->m_number == c->line)
     {
         TSectionDraw section { c->dc, nullptr };
         DrawSystemSection (item, &section);
