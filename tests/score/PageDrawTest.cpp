@@ -68,6 +68,21 @@ TEST_F (PageDraw, InstrumentLines)
     EXPECT_EQ (r.h, (int) lines[1].args[1] - (int) lines[0].args[1]); // one line tall
 }
 
+// A print or page picture draws into its own artist while the screen's stays current: the
+// systems, staves and barlines go to the one the context names.
+TEST_F (PageDraw, StavesAndBarlinesGoToTheContextsArtist)
+{
+    gScore = m_score.get();
+    BarlineLog paper { 1400, 1800 };
+    m_score->GetPage (0)->Draw (MakeDrawContext (paper, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
+    EXPECT_FALSE (paper.kinds.empty());
+    EXPECT_TRUE (paper.Texts().contains ("<E050>")) << paper.Texts().joinIntoString ("|"); // the start clefs
+    EXPECT_FALSE (paper.Calls ("FillRectF").empty());                                      // staff lines
+    EXPECT_TRUE (m_artist.kinds.empty());
+    EXPECT_FALSE (m_artist.Texts().contains ("<E050>")) << m_artist.Texts().joinIntoString ("|");
+    EXPECT_TRUE (m_artist.Calls ("FillRectF").empty()) << m_artist.Drawn();
+}
+
 TEST_F (PageDraw, FirstPageImage)
 {
     CScore s;
