@@ -482,7 +482,7 @@ bool CBar::HitTestStartKey (const int* pt, CStaff* staff)
     if (pt[0] < r.x || pt[0] >= r.x + r.w || pt[1] < r.y || pt[1] >= r.y + r.h)
         return false;
     const int g = m_pLine->GetScreenMaxSpacing();
-    int x0 = m_pLine->GetKeyX();
+    int x0 = m_pLine->GetKeyX (gPage);
     if (m_pLine->m_meterWidth > 0)
     {
         if (m_pLine->m_keyWidth == 0)
@@ -500,7 +500,7 @@ bool CBar::HitTestMeter (const int* pt, CStaff* staff, THitInfo& info)
     int x0 = 0, w = 0;
     if (m_number == m_pLine->m_firstBar && (staff->m_flags & CStaff::kShowMeter) != 0)
     {
-        x0 = m_pLine->GetMeterX();
+        x0 = m_pLine->GetMeterX (gPage);
         w = staff->UnitsToScreen (GetMeterWidth(), 0);
     }
     else if ((m_flags & kShowMeter) != 0)

@@ -50,21 +50,22 @@ TDrawContext InWalkedSystem (const TDrawContext& dc)
 bool DrawSystemSection (CBarItem* item, void* context)
 {
     const auto& section = *static_cast<const TSectionDraw*> (context);
-    if (gArtist == nullptr || gLine == nullptr)
+    const TDrawContext dc = InWalkedSystem (*section.dc);
+    if (dc.artist == nullptr || dc.line == nullptr)
         return false;
-    if (section.page != nullptr && gPage != section.page)
+    if (section.page != nullptr && dc.page != section.page)
         return false;
     if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && gFlags[kFlagPrinting] == 0))
         return false;
     int clip[4];
-    gArtist->GetClipRect (clip);
-    const int left = std::max (clip[0], gLine->GetStavesLeft());
-    const int right = std::min (clip[0] + clip[2], gLine->GetRight());
-    gArtist->PushState();
+    dc.artist->GetClipRect (clip);
+    const int left = std::max (clip[0], dc.line->GetStavesLeft());
+    const int right = std::min (clip[0] + clip[2], dc.line->GetRight());
+    dc.artist->PushState();
     const int r[4] = { left, clip[1], std::max (0, right - left), clip[3] };
-    gArtist->ClipToRect (r);
-    item->Draw (InWalkedSystem (*section.dc));
-    gArtist->PopState();
+    dc.artist->ClipToRect (r);
+    item->Draw (dc);
+    dc.artist->PopState();
     return false;
 }
 

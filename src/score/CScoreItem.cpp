@@ -332,7 +332,7 @@ void CScoreItem::SetDrawColor (const TDrawContext& dc, bool selected, int voice)
         colour = gPrefs.m_selectColorIndex;
     else if (gScore != nullptr && gScore->m_bShowVoiceColors)
         colour = voice == -1 ? GetColor() : gPrefs.m_voiceColors[std::clamp (voice, 0, 7)];
-    gArtist->SetColorIndex (colour);
+    dc.artist->SetColorIndex (colour);
 }
 
 void CScoreItem::ResetDrawColor() { gArtist->SetColorIndex (0); }

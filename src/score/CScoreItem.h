@@ -43,7 +43,7 @@ public:
     virtual void DeSelect() { DeSelectPart (-32767); }
     virtual void DeSelectPart (int part) {}
     virtual void Edit (const THitInfo& hit) {}
-    // Picks gArtist's palette colour: selection colour, else the hidden-item colour when dc draws
+    // Picks dc's artist's palette colour: selection colour, else the hidden-item colour when dc draws
     // the item as hidden, else with the score's voice colours on the voice colour (voice -1: the
     // record's own GetColor), else colour 0.
     virtual void SetDrawColor (const TDrawContext& dc, bool selected, int voice);
@@ -70,8 +70,12 @@ public:
     // GetRect, normalised, into the running task's repaint list on the current page.
     virtual void AddUpdateRect();
     virtual void AddLinkedUpdateRects() {}
-    // Frames a text's rectangle (view pixels) with encl through gArtist; baseline is where
-    // border characters stand; the corners are widened in place for the border kinds.
+    // Frames a text's rectangle (view pixels) with encl into dc's artist, sized by dc's staff
+    // (none: the page); baseline is where border characters stand; the corners are widened in
+    // place for the border kinds.
+    void DrawEnclosure (const TDrawContext& dc, TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
+                        const TEnclosure& encl);
+    // The same into gArtist on gStaff, for callers not yet handed a context.
     void DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
                         const TEnclosure& encl);
 

@@ -115,6 +115,7 @@ TEST_F (SpannerDrawing, DrawingAPageStoresNothing)
         Bar (1)->InsertItem (&hp, false);
     }
     gEngraver.tieThickness = 0;
+    s->m_engraver.tieThickness = 0;
     auto bytes = [s] {
         std::vector<uint8_t> out;
         for (int b = 0; b < s->GetNumBars(); ++b)

@@ -358,6 +358,7 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         item.m_status = NOTE_OBJ;
         item.SetVoice (2);
         TDrawContext dc;
+        dc.artist = &artist;
         dc.drawHidden = c.hidden;
         score.m_bShowVoiceColors = c.voiceColours;
         artist.indices.clear();
