@@ -5,6 +5,7 @@
 #include "score/CBarItem.h"
 #include "score/TEnclosure.h"
 
+class CArtist;
 class CBar;
 struct TFontStorage;
 
@@ -52,9 +53,13 @@ public:
     // Draws the number of `bar` (ruled by this item) on the chosen staves of its system when
     // the type's rule shows one there. Read-only.
     void DrawAt (CBar* bar);
+    // The same into dc's artist.
+    void DrawAt (const TDrawContext& dc, CBar* bar);
     // The number's rectangle on staff (track) `staffIndex` of bar's system, view pixels;
     // `text` gives the width.
     TRect GetNumberRect (CBar* bar, int staffIndex, const juce::String& text);
+    // The same measured by `artist`.
+    TRect GetNumberRect (CArtist& artist, CBar* bar, int staffIndex, const juce::String& text);
     // Whether staff `staffIndex` of bar's system carries the number.
     bool IsNumberStaff (CBar* bar, int staffIndex) const;
     // Old files: the font through the file's font table, then shrunk to 70 %.

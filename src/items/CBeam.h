@@ -1,6 +1,9 @@
 #pragma once
 #include "score/CBarItem.h"
 
+class CArtist;
+class CBar;
+class CStaff;
 class CTrkBar;
 struct TDragInfo;
 
@@ -129,6 +132,8 @@ public:
     // The primary line's end points. An end bar past the score is taken at its own bar's
     // right edge (in the answer only).
     TBeamLine CalcEnds();
+    // The same with the artist, measure and staff given (null: an empty line).
+    TBeamLine CalcEnds (CArtist* artist, CBar* bar, CStaff* staff);
     // Moves the dragged end (the hit's kind) or the whole beam; Alt on an end of a beam of two
     // or more lines toggles that end's feathering once a drag; tremolo strokes move sideways.
     void DragBy (TDragInfo& drag);

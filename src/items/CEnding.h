@@ -4,7 +4,11 @@
 #include "app/TFontInfo.h"
 #include "items/CJumper.h"
 
+class CArtist;
+class CBar;
+class CStaff;
 struct TDragInfo;
+struct TEngraverSettings;
 struct TFontStorage;
 
 #pragma pack(push, 2)
@@ -29,6 +33,9 @@ public:
     int GetSpan() const { return std::max<int> (1, m_targetBar); }
     // Bracket line's ends (view pixels) on the current system (gSpanIndex).
     void GetEndPoints (TPoint& start, TPoint& end);
+    // The same on `bar` over `staff`; `artist` measures the number's text.
+    void GetEndPoints (TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
+                       const TEngraverSettings& engraver);
     // Old files: the font through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 

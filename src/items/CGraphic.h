@@ -4,6 +4,8 @@
 #include "score/TPlayEvent.h"
 #include "score/TPlayback.h"
 
+class CBar;
+class CStaff;
 class CTrkBar;
 
 #pragma pack(push, 2)
@@ -38,12 +40,15 @@ public:
     void SetMidPoint (int i, int slot, int vOffset);
 
     // Paints the page under the shape (rectangle, rounded rectangle, oval; nothing here).
-    virtual void EraseShape (const TRect& r);
+    virtual void EraseShape (const TDrawContext& dc, const TRect& r);
     // Four view points: the box's corners, or a curve's start, control points and end.
     virtual int CalcShape (TPoint* pts);
+    // The same in `bar` on `staff`.
+    int CalcShape (TPoint* pts, CBar& bar, const CStaff& staff);
     // Start and end on the current system; an end past the score is taken at the last
     // measure's slot 1023 (the record keeps its end).
     void GetEndPoints (TPoint& start, TPoint& end) override;
+    void GetEndPoints (TPoint& start, TPoint& end, CBar& bar, const CStaff& staff);
     // Start bar, play clock, slot and voice; end bar, end clock counted from the start bar's
     // start and end slot; the playback record. Returns 2.
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
@@ -51,6 +56,7 @@ public:
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
     TRect GetRect() override;
+    TRect GetRect (CBar& bar, const CStaff& staff);
     bool IntersectsRect (const TRect& r) override;
     // Hit kinds: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
     // selected curve's points 0-3, the curve 4.

@@ -161,7 +161,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
         s.m_bTimeCodeHideFirst = c.hideFirst;
         s.m_bTimeCodeAtEnd = c.atEnd;
         m_artist.Clear();
-        Bar (c.bar)->DrawTimeRuler (CurrentRecordsDrawContext());
+        Bar (c.bar)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (c.bar)));
         EXPECT_EQ (m_artist.Texts(), c.texts) << "pos " << c.pos << " measure " << c.bar;
     }
 
@@ -170,7 +170,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
     s.m_bTimeCodeAtEnd = false;
     s.m_bTimeCodeDrawGrid = true;
     m_artist.Clear();
-    Bar (1)->DrawTimeRuler (CurrentRecordsDrawContext());
+    Bar (1)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (1)));
     EXPECT_EQ (m_artist.Calls ("DrawHLine").size(), 1u);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ("2"));
     EXPECT_EQ (m_artist.Calls ("DrawVLine").size(), 4u) << "the measure's start and three more beats of 4/4";
@@ -184,7 +184,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
     for (int i = 0; i <= last; ++i)
     {
         m_artist.Clear();
-        Bar (i)->DrawTimeRuler (CurrentRecordsDrawContext());
+        Bar (i)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (i)));
         EXPECT_EQ (m_artist.Texts().contains ("Door slam"), i == 2) << "measure " << i + 1;
     }
 }
