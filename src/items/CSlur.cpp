@@ -179,20 +179,20 @@ int CSlur::CalcShape (TPoint* pts)
 
 void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 {
-    if (n < 4 || gArtist == nullptr || gStaff == nullptr)
+    if (n < 4 || dc.artist == nullptr || dc.staff == nullptr)
         return;
     const bool tinted = InLinkedPart() && ! dc.IsPrinting()
                         && std::any_of (m_childOffsets, m_childOffsets + 5, [] (int16_t v) { return v != 0; });
     if (tinted)
     {
-        gArtist->SaveState();
-        gArtist->SetColour (juce::Colours::steelblue);
+        dc.artist->SaveState();
+        dc.artist->SetColour (juce::Colours::steelblue);
     }
     int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
-    gArtist->DrawCurve (curve, m_style, gStaff->PageToPixelsF (gEngraver.slurThickness, GetStaff()),
-                        gStaff->GetSpaceSize (GetStaff()));
+    dc.artist->DrawCurve (curve, m_style, dc.staff->PageToPixelsF (dc.engraver->slurThickness, GetStaff()),
+                          dc.staff->GetSpaceSize (GetStaff()));
     if (tinted)
-        gArtist->RestoreState();
+        dc.artist->RestoreState();
 }
 
 bool CSlur::MeetsRect (const TRect& r, int* pSegment)

@@ -7,6 +7,9 @@
 #include "score/TEnclosure.h"
 
 struct TFontStorage;
+class CArtist;
+class CBar;
+class CPage;
 
 #pragma pack(push, 2)
 
@@ -131,13 +134,16 @@ public:
     void ApplyPartAlter (const CItemAltered* alt) override;
     void UpdateLinkedItem() override;
 
-    // ---- layout and drawing (CTextDraw.cpp), on the current page, measure and staff
-    // Top-left of the block in view pixels.
-    TPoint GetOrigin();
+    // ---- layout and drawing (CTextDraw.cpp)
+    // Top-left of the block in view pixels: a page text on `page`, else in `bar` on `staff`
+    // ({0, 0} without them).
+    TPoint GetOrigin (const CPage* page, CBar* bar, const CStaff* staff);
     // Lays the text out into positioned runs; stores boxWidth and boxHeight (page units) and
     // returns the block's rectangle. A text with no run gives an empty rectangle (its box is
     // left as it was: drawing never changes what is saved beyond the layout box).
-    TRect Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight);
+    // Fonts are measured in `artist`.
+    TRect Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff* staff, std::vector<TTextRun>& runs,
+                  int* pWidth, int* pHeight);
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // Inside: kind -32767 (move); near a corner: 1 top-left, 3 bottom-right, 0 bottom-left,

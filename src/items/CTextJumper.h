@@ -11,6 +11,9 @@ struct TFontStorage;
 // marks and Fine, drawn as text in which "#1" stands for the segno glyph and "#2" for the coda
 // glyph. Kinds 2-7 end at the measure's right edge, 0 and 1 start at its left edge.
 // Message thread.
+class CBar;
+class CStaff;
+
 class CTextJumper : public CJumper
 {
 public:
@@ -28,9 +31,9 @@ public:
     // At most 31 bytes (whole characters).
     void SetText (const juce::String& s);
     bool IsRightAligned() const { return m_kind >= kToCoda && m_kind <= kFine; }
-    // Start of the text's baseline (view pixels) on the current measure's first visible staff,
-    // before right-aligned kinds move left by their width.
-    TPoint GetTextOrigin() const;
+    // Start of the text's baseline (view pixels) in `bar` on `staff` (its system's first visible
+    // staff), before right-aligned kinds move left by their width; {0, 0} without them.
+    TPoint GetTextOrigin (const CBar* bar, const CStaff* staff) const;
     // Old files: both fonts through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 

@@ -212,7 +212,7 @@ void CTieType::Draw (const TDrawContext& dc)
 
 void CTieType::DrawItem (const TDrawContext& dc, bool)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     TPoint pts[kMaxShapePoints];
     const int n = CalcShape (pts);
@@ -233,7 +233,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
             pts[3].y -= s;
         }
         for (int i = 0; i < n; ++i)
-            gArtist->DrawHandle (pts[i].x, pts[i].y, s, true);
+            dc.artist->DrawHandle (pts[i].x, pts[i].y, s, true);
     }
     ResetDrawColor();
 }

@@ -503,7 +503,7 @@ TEST_F (BarItemDrop, ATrackTextLandsWhereItWasDroppedInItsMeasure)
     LayOutFirstPage();
     CText* p = Live<CText> (0, TEXT_OBJ)[0];
     Bar (0)->LinkChain();
-    const TPoint o0 = p->GetOrigin();
+    const TPoint o0 = p->GetOrigin (gPage, gBar, gStaff);
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + 50, from.y + 12 });
     const auto live = Live<CText> (0, TEXT_OBJ);
@@ -511,7 +511,7 @@ TEST_F (BarItemDrop, ATrackTextLandsWhereItWasDroppedInItsMeasure)
     EXPECT_EQ (live[0], p) << "the same record";
     Bar (0)->LinkChain();
     // no drag movement is left over to be added again
-    const TPoint o1 = live[0]->GetOrigin();
+    const TPoint o1 = live[0]->GetOrigin (gPage, gBar, gStaff);
     EXPECT_NEAR (o1.x, o0.x + 50, 2);
     EXPECT_NEAR (o1.y, o0.y + 12, 2);
 }
@@ -525,7 +525,7 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
     LayOutFirstPage();
     CText* p = Live<CText> (0, TEXT_OBJ, true)[0];
     Bar (0)->LinkChain();
-    const TPoint o0 = p->GetOrigin();
+    const TPoint o0 = p->GetOrigin (gPage, gBar, gStaff);
     const int dx = BarWidth (0);
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + dx, from.y });
@@ -535,7 +535,7 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
     EXPECT_TRUE (Live<CText> (1, TEXT_OBJ).empty()) << "not in a track's";
     EXPECT_EQ (moved[0]->GetText(), "Tutti");
     Bar (1)->LinkChain();
-    const TPoint o1 = moved[0]->GetOrigin();
+    const TPoint o1 = moved[0]->GetOrigin (gPage, gBar, gStaff);
     EXPECT_NEAR (o1.x, o0.x + dx, 2);
     EXPECT_NEAR (o1.y, o0.y, 2);
 }
