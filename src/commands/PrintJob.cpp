@@ -60,6 +60,9 @@ const char* SidesOption (int duplex)
 void OpenPrintProgress (TPrintProgress& progress)
 {
     progress.m_bCancelled = false;
+    // A print from a tool run without a display has no screen to show progress on.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
     const juce::String name = gActiveScore != nullptr ? gActiveScore->GetName() : juce::String();
     progress.m_pWindow = std::make_unique<juce::AlertWindow> (TRANS ("Printing"), name, juce::MessageBoxIconType::NoIcon);
     auto& window = *progress.m_pWindow;
