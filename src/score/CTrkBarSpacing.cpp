@@ -43,7 +43,7 @@ bool OutsideStaff (const CHead* h) { return h->sPos < -5 || h->sPos > 5; }
 
 // Room kept between the tip of a flag and the next head: what the default table leaves after an
 // unbeamed eighth's flag, in hundredths of a staff space.
-constexpr int kFlagToNext = 25;
+constexpr int kGapAfterFlag = 25;
 
 // Widths of the music font's glyphs that reach right of a flagged note, in hundredths of a staff
 // space; measured once per music font (a spacing pass asks for every flagged note).
@@ -107,7 +107,7 @@ int FlagRoom (CRawNote* note)
             x += head - step;
         reach = std::max (reach, x + (float) (dots - 1) * (step + stem) + g.dot * scale);
     }
-    return (int) std::ceil (reach) + kFlagToNext;
+    return (int) std::ceil (reach) + kGapAfterFlag;
 }
 
 // Room grace notes need in front of their main note or rest.
