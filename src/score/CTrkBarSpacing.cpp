@@ -41,8 +41,8 @@ int EntryFor (const TSpacingEntry* table, int count, int clock)
 
 bool OutsideStaff (const CHead* h) { return h->sPos < -5 || h->sPos > 5; }
 
-// Room kept between the tip of a flag and the next head: what the default table leaves after an
-// unbeamed eighth's flag, in hundredths of a staff space.
+// Room kept between the tip of a flag and the next head, a quarter space: a little less than the
+// default table leaves after an unbeamed eighth's flag, so eighths keep their widths (hundredths).
 constexpr int kGapAfterFlag = 25;
 
 // Widths of the music font's glyphs that reach right of a flagged note, in hundredths of a staff
