@@ -86,7 +86,7 @@ protected:
         s->FormatSystems (false, false, 0, nullptr);
         for (int b = 0; b < (int) bars.size(); ++b)
             s->GetTrkBar (0, b)->AutoBeam();
-        // spaced again as beamed notes, as the program spaces a measure once its beams change
+        // spaced again now that the notes are beamed: a beamed note asks no room for a flag
         for (int b = 0; b < (int) bars.size(); ++b)
             s->GetBar (b)->BuildBeatChart (true);
         s->Recalc();
