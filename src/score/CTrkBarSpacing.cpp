@@ -1,7 +1,12 @@
 #include "score/CTrkBar.h"
 #include <cstring>
 #include <algorithm>
+#include <cmath>
+#include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "app/TFontInfo.h"
+#include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/LyricLines.h"
@@ -36,6 +41,75 @@ int EntryFor (const TSpacingEntry* table, int count, int clock)
 }
 
 bool OutsideStaff (const CHead* h) { return h->sPos < -5 || h->sPos > 5; }
+
+// Room kept between the tip of a flag and the next head, a quarter space: a little less than the
+// default table leaves after an unbeamed eighth's flag, so eighths keep their widths (hundredths).
+constexpr int kGapAfterFlag = 25;
+
+// Widths of the music font's glyphs that reach right of a flagged note, in hundredths of a staff
+// space; measured once per music font (a spacing pass asks for every flagged note).
+struct TFlagGlyphs
+{
+    juce::String family; // empty until measured
+    int grooveSet = -1;
+    float head = 0, eighthFlag = 0, shortFlag = 0, dot = 0;
+};
+thread_local TFlagGlyphs tFlagGlyphs;
+
+const TFlagGlyphs& FlagGlyphs()
+{
+    TFlagGlyphs& g = tFlagGlyphs;
+    const juce::String& family = gFontNames[gMusicFont.index];
+    if (g.family == family && g.grooveSet == gGrooveFontSet && family.isNotEmpty())
+        return g;
+    g = {};
+    if (gArtist == nullptr || family.isEmpty())
+        return g;
+    TMeasuring measuring;
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, 300.0f); // the size that draws a staff space of 100 pixels
+    g.head = gArtist->GetGlyphWidthF (0xE0A4);
+    g.eighthFlag = gArtist->GetGlyphWidthF (0xE240);
+    g.shortFlag = std::max (gArtist->GetGlyphWidthF (0xE242), gArtist->GetGlyphWidthF (0xE250));
+    g.dot = gArtist->GetGlyphWidthF (0xE1E7);
+    gArtist->PopFont();
+    if (g.head > 0.0f)
+    {
+        g.family = family;
+        g.grooveSet = gGrooveFontSet;
+    }
+    return g;
+}
+
+// The room from an unbeamed up-stem note's head to the next position that its flag and dots
+// take, with a gap before the next head: 0 for a note without such a flag. A down-stem flag
+// stays under its head.
+int FlagRoom (CRawNote* note)
+{
+    const int index = note->GetNoteIndex();
+    if (index < 4 || note->IsGrace() || note->HasBeam() || ! note->StemIsUp() || (note->m_shapeByte & CRawNote::kHideStem) != 0)
+        return 0;
+    const TFlagGlyphs& g = FlagGlyphs();
+    if (g.head <= 0.0f)
+        return 0;
+    const float scale = note->GetScalePct() != 0 ? (float) note->GetScalePct() / 100.0f : 1.0f;
+    const float head = g.head * scale;
+    const float stem = (float) gEngraver.stemLineUnits;
+    const float left = note->IsShiftRight() ? head : 0.0f; // the stem moves with the heads
+    float reach = left + head + (index == 4 ? g.eighthFlag : g.shortFlag) * scale;
+    if (const int dots = note->GetNumDots(); dots > 0)
+    {
+        // where the dots are drawn: half a head right of it, or beyond the flag of a short stem
+        const float step = head / 2.0f;
+        float x = left + head + step - stem;
+        if (note->HasValueFlag (CRawHead::kShiftDotsRight))
+            x += head - stem;
+        else if (note->GetStemHeight (true) < 0)
+            x += head - step;
+        reach = std::max (reach, x + (float) (dots - 1) * (step + stem) + g.dot * scale);
+    }
+    return (int) std::ceil (reach) + kGapAfterFlag;
+}
 
 // Room grace notes need in front of their main note or rest.
 int GraceRoom (CBarItem* main, CBarItem* const* graces, int numGraces, const TNoteSpacing& ns, TSpacingEntry& e)
@@ -188,6 +262,8 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
             if (! voiceUsed[voice])
                 continue;
             std::memset (copy, 0, sizeof (TSpacingEntry) * (size_t) work); // only these are read
+            int16_t flagRoom[kWorkEntries]; // room a flag takes up to the very next position
+            std::memset (flagRoom, 0, sizeof (int16_t) * (size_t) work);
             for (int i = 0; i < work; ++i)
             {
                 copy[i].index = (int16_t) i;
@@ -239,6 +315,8 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                         --numTuplets;
                     e.duration = (int16_t) std::min (d, 32767.0);
                     CalcItemSpacing (item, prev, &e);
+                    if (item->IsNote())
+                        flagRoom[q] = (int16_t) std::max<int> (flagRoom[q], FlagRoom (static_cast<CRawNote*> (item)));
                     measured = true;
                     if (numGraces > 0)
                     {
@@ -318,6 +396,13 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                         if (next >= c + d)
                             break;
                     }
+                }
+                // a flag reaches the next position of any voice, however long its note; before
+                // the barline the room at the measure's end counts
+                for (int k = 0; k < work; ++k)
+                {
+                    const int need = flagRoom[k] - (k == count - 1 ? gEngraver.endOfBarSpace : 0);
+                    copy[k].width = (int16_t) std::max<int> (copy[k].width, need);
                 }
                 const int leftGap = bar != nullptr ? bar->m_leftGap : 0;
                 for (int verse = 0; verse < CLyric::kNumVerses; ++verse)

@@ -1512,3 +1512,40 @@ TEST_F (PrintedCollisionsTest, SyllablesOfAShortMeasureStandAtTheirNotes)
     ExpectPicture (*s, page, "short-last-lyrics", "musicxml/collisions");
 }
 
+
+// A ragtime's opening written without beams, in two voices: every up-stem flag ends before the
+// next head of either voice, however tightly the system is filled; the same in a later measure,
+// with a dotted eighth and with chords that hold a second.
+TEST_F (PrintedCollisionsTest, AnUnbeamedFlagEndsBeforeTheNextHead)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/flag-room.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    std::vector<juce::Rectangle<float>> heads, upFlags;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kNotehead)
+            heads.push_back (d.box);
+        else if (d.text.length() == 1 && (d.text[0] == 0xE240 || d.text[0] == 0xE242))
+            upFlags.push_back (d.box);
+    ASSERT_EQ (upFlags.size(), 58u);
+    ASSERT_EQ (heads.size(), 126u);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    int measured = 0;
+    for (const auto& f : upFlags)
+    {
+        // the next head right of the flag's stem in the flag's system; a head of a second right
+        // of the stem belongs to the flag's own note and starts at the stem
+        const juce::Rectangle<float>* next = nullptr;
+        for (const auto& h : heads)
+            if (h.getX() > f.getX() + space / 4.0f && std::abs (h.getCentreY() - f.getCentreY()) < 8 * space
+                && (next == nullptr || h.getX() < next->getX()))
+                next = &h;
+        if (next == nullptr)
+            continue;
+        ++measured;
+        EXPECT_GT (next->getX() - f.getRight(), 0.0f) << "flag " << f.toString() << " reaches the head " << next->toString();
+    }
+    EXPECT_EQ (measured, 56); // the last note of each system has none
+    ExpectPicture (*s, page, "flag-room", "musicxml/collisions");
+}

@@ -86,6 +86,11 @@ protected:
         s->FormatSystems (false, false, 0, nullptr);
         for (int b = 0; b < (int) bars.size(); ++b)
             s->GetTrkBar (0, b)->AutoBeam();
+        // spaced again now that the notes are beamed: a beamed note asks no room for a flag
+        for (int b = 0; b < (int) bars.size(); ++b)
+            s->GetBar (b)->BuildBeatChart (true);
+        s->Recalc();
+        s->FormatSystems (false, false, 0, nullptr);
         s->m_zoomPct = (int16_t) zoom;
     }
 
