@@ -16,6 +16,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/CSelect.h"
 #include "score/RecalcMeasures.h"
+#include "score/RespaceCharts.h"
 
 CScore* gActiveScore = nullptr;
 CScore* gMainScore = nullptr;
@@ -514,6 +515,7 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
         return;
     // respacing adds and removes no key signature: their courtesy widths are found once
     const CCourtesyWidthCache courtesy;
+    CRespaceCharts charts (*this);
     for (int pass = 0; pass < 2; ++pass)
     {
         // spacing changes no time: the second layout finds the times
@@ -521,7 +523,7 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
         if (pass == 0)
             timing.emplace();
         for (auto& bar : *m_pBars)
-            bar.BuildBeatChart (true);
+            pass == 0 ? charts.BuildFirst (bar) : charts.BuildSecond (bar);
         for (int i = 0; i < GetLineCount(); ++i)
             GetLine (i)->Respace (false, false);
         FormatSystems (true, false, 0, nullptr);

@@ -125,6 +125,36 @@ int CTrkBar::GetPickupOffset() const
     return bar != nullptr ? bar->GetPickupOffset() : 0;
 }
 
+namespace
+{
+// What RedoClocks lists a track bar's items in, kept between calls (see TReusedScratch).
+struct TClockOrder
+{
+    std::vector<CBarItem*> items;
+};
+
+// The track bar's items but MIDI data by slot into items; their count, -1 without memory.
+int ListBySlot (CTrkBar& tb, std::vector<CBarItem*>& items)
+{
+    items.clear();
+    try
+    {
+        items.reserve (64);
+        CScoreItem* it = nullptr;
+        while (tb.GetNextItem (it, 0))
+            if (! it->IsData())
+                items.push_back (static_cast<CBarItem*> (it));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    if (! std::is_sorted (items.begin(), items.end(), CompareBySlot))
+        std::stable_sort (items.begin(), items.end(), CompareBySlot);
+    return (int) items.size();
+}
+} // namespace
+
 int CTrkBar::CollectBySlot (CBuffer& list)
 {
     list.Clear();
@@ -173,11 +203,11 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
 {
     if (HoldsNoItems())
         return 0; // the passes below would find nothing to place or report
-    CBuffer list;
-    const int n = CollectBySlot (list);
+    TReusedScratch<TClockOrder> order;
+    const int n = ListBySlot (*this, order->items);
     if (n < 0)
         return 0;
-    auto** items = static_cast<CBarItem**> (list.GetData());
+    CBarItem** const items = order->items.data();
     // a stream is set up when an item first needs it: most measures use one or two of them,
     // and clocks are redone for every measure of every track in many passes
     alignas (TStream) unsigned char room[sizeof (TStream) * kStreams];
@@ -337,6 +367,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
 
     // floating items take clocks between the notes around them
     std::vector<CBarItem*> floating;
+    bool anyFloating = false;
     int prevClock = 0, prevSlot = 0;
     CScoreItem* it = nullptr;
     while (GetNextItem (it, 0))
@@ -344,7 +375,10 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
         auto* bi = static_cast<CBarItem*> (it);
         const int st = it->GetStatus();
         if (IsPlacedBySlot (st))
+        {
             floating.push_back (bi);
+            anyFloating = true;
+        }
         else if (it->IsNoteOrRest())
         {
             for (CBarItem* f : floating)
@@ -367,7 +401,9 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
             prevSlot = bi->m_slot;
         }
     }
-    SortItems();
+    // the sort above leaves no neighbours to swap: only clocks given here can call for another
+    if (anyFloating)
+        SortItems();
     if (! floating.empty())
     {
         CBar* bar = BarOf (this);

@@ -1,0 +1,204 @@
+#include "score/RespaceCharts.h"
+#include <algorithm>
+#include <cstring>
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CItemBuffer.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/PlacedBySlot.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+// Where PutInputs and PutOutputs send the bytes they take: to the end of a list, or against a
+// list taken before.
+struct TAppend
+{
+    std::vector<uint8_t>& out;
+    void operator() (const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*> (p);
+        out.insert (out.end(), b, b + n);
+    }
+};
+
+struct TCompare
+{
+    const uint8_t* at;
+    const uint8_t* end;
+    bool same = true;
+    void operator() (const void* p, size_t n)
+    {
+        if (same && ((size_t) (end - at) < n || (n > 0 && std::memcmp (at, p, n) != 0)))
+            same = false;
+        if (same)
+            at += n;
+    }
+    bool AllSame() const { return same && at == end; }
+};
+
+template <typename Sink, typename T>
+void PutValue (Sink& out, const T& v)
+{
+    out (&v, sizeof (T));
+}
+
+template <typename Sink>
+void PutBuffer (Sink& out, const CItemBuffer* items)
+{
+    const size_t n = items != nullptr ? items->getSize() : 0;
+    PutValue (out, n);
+    if (n > 0)
+        out (items->getData(), n);
+}
+
+// Everything a build of the measure's chart reads but the chart it replaces: the measure's
+// settings, which of its staves the system shows, its track bars whole and its other items.
+template <typename Sink>
+void PutInputs (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
+{
+    PutValue (out, bar.m_number);
+    PutValue (out, bar.m_flags);
+    PutValue (out, bar.m_meter);
+    PutValue (out, bar.m_actualClocks);
+    PutValue (out, bar.m_leftGap);
+    PutValue (out, (uint8_t) (bar.m_width == 0));
+    const CLine* line = bar.GetLine();
+    for (size_t t = 0; t < row.size(); ++t)
+    {
+        const CTrkBar* tb = row[t];
+        PutValue (out, (uint8_t) (tb != nullptr));
+        if (tb == nullptr)
+            continue;
+        PutValue (out, (uint8_t) (line == nullptr || line->IsStaffVisible ((int) t)));
+        out (reinterpret_cast<const uint8_t*> (tb) + 8, sizeof (CTrkBar) - 8);
+        PutBuffer (out, const_cast<CTrkBar*> (tb)->GetItems());
+    }
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+        if (! it->IsBeatChart())
+            out (it, (size_t) it->GetLength());
+}
+
+// What the build writes of the measure besides its track bars: the chart among its items, the
+// chart's width and the first slot's space.
+template <typename Sink>
+void PutOutputs (const CBar& bar, Sink& out)
+{
+    PutBuffer (out, bar.m_pItems);
+    PutValue (out, bar.m_bcWidth);
+    PutValue (out, bar.m_firstSlotSpace);
+}
+
+// Whether the build reads nothing of the measure but what PutInputs takes: no grace note, no
+// item on a second staff, no item placed by slot, no slurred note.
+bool ReadsOnlyItsInputs (CScore& score, const std::vector<CTrkBar*>& row)
+{
+    for (size_t t = 0; t < row.size(); ++t)
+    {
+        CTrkBar* tb = row[t];
+        if (tb == nullptr || tb->HoldsNoItems())
+            continue;
+        const CTrack* track = score.GetTrack ((int) t);
+        if (track == nullptr || track->GetNumStaves() != 1 || tb->m_ossiaAbove > 0 || tb->m_ossiaBelow > 0)
+            return false;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            const auto* bi = static_cast<const CBarItem*> (it);
+            if (IsPlacedBySlot (bi->GetStatus()) || bi->GetStaff() != 0 || bi->IsGrace())
+                return false;
+            if (! it->IsNote())
+                continue;
+            const auto* note = static_cast<const CRawNote*> (it);
+            if (note->HasStartSlur() || note->HasEndSlur())
+                return false;
+            for (int k = 0; k < note->GetNumParts(); ++k)
+                if (note->GetHead (k)->GetStaff() != 0)
+                    return false;
+        }
+    }
+    return true;
+}
+
+// What a build leaves besides the bytes it writes: the measure's links and the current records.
+void KeepChart (CBar& bar)
+{
+    CTrkBar* const savedTrkBar = gTrkBar;
+    CStaff* const savedStaff = gStaff;
+    CTrack* const savedTrack = gTrack;
+    bar.LinkItems();
+    bar.SetCurrent();
+    gTrkBar = savedTrkBar;
+    gStaff = savedStaff;
+    gTrack = savedTrack;
+}
+
+} // namespace
+
+CRespaceCharts::CRespaceCharts (CScore& score) : m_score (score), m_kept ((size_t) std::max (0, score.GetNumBars())) {}
+
+bool CRespaceCharts::BuildFirst (CBar& bar)
+{
+    const int n = bar.m_number;
+    if (n < 0 || n >= (int) m_kept.size() || m_score.GetBar (n) != &bar || (bar.m_flags & CBar::kLocked) != 0)
+        return bar.BuildBeatChart (true);
+    m_kept[(size_t) n] = {};
+    m_score.GetTrkBarRow (n, m_row);
+    const size_t at = m_bytes.size();
+    TAppend before { m_bytes };
+    PutInputs (bar, m_row, before);
+    if (! bar.BuildBeatChart (true))
+    {
+        m_bytes.resize (at);
+        return false;
+    }
+    TCompare after { m_bytes.data() + at, m_bytes.data() + m_bytes.size() };
+    PutInputs (bar, m_row, after);
+    if (! after.AllSame() || ! ReadsOnlyItsInputs (m_score, m_row))
+    {
+        m_bytes.resize (at);
+        return true;
+    }
+    TAppend outputs { m_bytes };
+    PutOutputs (bar, outputs);
+    m_kept[(size_t) n] = { at, m_bytes.size() };
+    // room for as much again in every measure: a long score would copy the list many times
+    if (at == 0)
+        m_bytes.reserve (m_bytes.size() * m_kept.size() * 5 / 4);
+    return true;
+}
+
+bool CRespaceCharts::BuildSecond (CBar& bar)
+{
+    const int n = bar.m_number;
+    if (n < 0 || n >= (int) m_kept.size() || m_score.GetBar (n) != &bar || m_kept[(size_t) n].end == 0)
+        return bar.BuildBeatChart (true);
+    const TKept k = m_kept[(size_t) n];
+    m_score.GetTrkBarRow (n, m_row);
+    TCompare now { m_bytes.data() + k.inputs, m_bytes.data() + k.end };
+    PutInputs (bar, m_row, now);
+    PutOutputs (bar, now);
+    if (! now.AllSame())
+        return bar.BuildBeatChart (true);
+    KeepChart (bar);
+#if JUCE_DEBUG
+    // the kept chart is the one a build gives, and so are the current records
+    CScore* const score = gScore;
+    CBar* const current = gBar;
+    CLine* const line = gLine;
+    CPage* const page = gPage;
+    CTrkBar* const trkBar = gTrkBar;
+    CStaff* const staff = gStaff;
+    CTrack* const track = gTrack;
+    bar.BuildBeatChart (true);
+    TCompare rebuilt { m_bytes.data() + k.inputs, m_bytes.data() + k.end };
+    PutInputs (bar, m_row, rebuilt);
+    PutOutputs (bar, rebuilt);
+    jassert (rebuilt.AllSame());
+    jassert (score == gScore && current == gBar && line == gLine && page == gPage && trkBar == gTrkBar && staff == gStaff
+             && track == gTrack);
+#endif
+    return true;
+}
