@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Helpers.h"
 #include "score/ScoreTypes.h"
 
 class CBend;
