@@ -44,6 +44,14 @@ struct TDrawContext
     bool drawHidden = false;   // the item is drawn as hidden (inactive voice or a shown hidden item)
     float stemWidth = 1.0f;    // view pixels on the page being drawn
 
+    // the program's state while it draws, as the view that draws reads it (all off elsewhere)
+    bool playing = false;     // the sequencer runs: the cursor, handles and selection marks are left out
+    bool dragging = false;    // a drag runs on the page view
+    bool editMidi = false;    // "Edit MIDI data on score": notes show their played times
+    bool previewOpen = false; // a score is open as the new-score dialog's preview
+    bool loopShown = false;   // playback loops: the loop range is marked
+    bool exporting = false;   // an audio export runs
+
     bool IsPrinting() const { return mode == TDrawMode::kPrint; }
     bool OnPaper() const { return mode == TDrawMode::kPrint || mode == TDrawMode::kPageImage; }
 };

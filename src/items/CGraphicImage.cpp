@@ -86,7 +86,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
         gArtist->SetColorIndex (0);
         gArtist->FrameRect (frame, b);
     }
-    else if ((gFlags[kFlagDragging] != 0 || IsSelected()) && ! dc.OnPaper())
+    else if ((dc.dragging || IsSelected()) && ! dc.OnPaper())
     {
         gArtist->SetColorIndex (gPrefs.m_selectColorIndex);
         gArtist->FrameRect (r4, 1.0f);

@@ -355,7 +355,7 @@ void CNote::Draw (const TDrawContext& dc)
     if (gBar == nullptr || gStaff == nullptr)
         return;
     // "Edit MIDI Data" shows the played form, which the raw note draws.
-    if (gFlags[kFlagEditMidiData] != 0)
+    if (dc.editMidi)
     {
         CRawNote::Draw (dc);
         return;

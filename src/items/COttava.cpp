@@ -27,9 +27,9 @@ int sOttavaStartDX = 0, sOttavaEndDX = 0;
 
 int Segment() { return std::clamp (gSpanIndex, 0, 15); }
 
-bool HandlesShown (const COttava& o)
+bool HandlesShown (const COttava& o, const TDrawContext& dc)
 {
-    return ! OnPaper() && gFlags[kFlagSeqRunning] == 0
+    return ! dc.OnPaper() && ! dc.playing
            && (o.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
 }
 
@@ -174,7 +174,7 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
             gArtist->StrokePath (line, 2, s.space, std::max (1, half), t);
             gArtist->StrokePath (hook, 2, s.space, std::max (1, half), t);
         }
-        if (HandlesShown (*this))
+        if (HandlesShown (*this, dc))
             gArtist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false);
     }
     ResetColor();

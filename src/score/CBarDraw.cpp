@@ -129,7 +129,7 @@ void CBar::Draw (const TDrawContext& outer)
     const TDrawContext dc = InBar (outer, *this);
     if (gLine == nullptr || m_pScore == nullptr)
         return;
-    if (gFlags[kFlagLoop] != 0 && ! dc.IsPrinting())
+    if (dc.loopShown && ! dc.IsPrinting())
     {
         DrawLoopRange (*this, DocumentHost().LoopRange());
     }

@@ -1,4 +1,5 @@
 #include "views/CPagePane.h"
+#include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -479,8 +480,8 @@ void CPagePane::paint (juce::Graphics& g)
         gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
         g.saveState();
         g.setColour (juce::Colours::black);
-        page->Draw (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
-                                     TDrawMode::kScreen));
+        page->Draw (WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
+                                                       TDrawMode::kScreen)));
         g.restoreState();
         gArtist->m_bGroove = groove;
     }
