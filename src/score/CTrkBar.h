@@ -339,8 +339,8 @@ public:
     // placement (m_bPlacePending), then re-spaces the page.
     void AutoPlaceItems();
     // Moves one auto-placed item (not a tuplet) in 25-unit steps clear of the notes, beams and
-    // other items it overlaps. The second argument is not used.
-    void AutoPlaceItem (CScoreItem* item, int = 0);
+    // other items it overlaps; bAlways: even with the "Collisions" flag off.
+    void AutoPlaceItem (CScoreItem* item, bool bAlways = false);
     // Start, end and turning levels of a hairpin from the dynamics and hairpins around it, kept
     // in 0-127.
     void MatchHairpinValues (class CHairpin* hairpin);
