@@ -17,6 +17,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 // The page view under the mouse on a page of 40 staves x 4 measures of quarter notes: the hover
 // hit test of one pointer move, and one step of a note drag with the repaint of the page.

@@ -166,7 +166,7 @@ public:
     TChordDisplay ChordDisplay() override;
     TToolChoice CurrentTool() const override;
     void EditTextItem (CText* text) override;
-    void EditMark (CScore& score, CRawHead& head) override;
+    void EditMark (CScore& score, CRawHead& head, const THitInfo& hit) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.

@@ -31,6 +31,7 @@
 #include "views/CMainView.h"
 #include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

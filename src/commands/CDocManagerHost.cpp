@@ -40,6 +40,7 @@
 #include "tasks/CNotateAsTask.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
+#include "tasks/LastHit.h"
 
 
 CScoreTask* CDocManager::NewTask (const char* className) { return CTaskFactory::CreateEdit (className); }
@@ -168,6 +169,8 @@ void CDocManager::SendMidiLater (int device, int port, const juce::MidiMessage& 
 
 void CDocManager::ScoreClosing (CScore& score)
 {
+    // the last hit test may have met this score's records
+    gHitInfo = {};
     // The sequencer must not go on reading a score that goes.
     if (gSeqState.score != &score)
         return;
@@ -430,10 +433,12 @@ void CDocManager::EditTextItem (CText* text)
     pane->EditText ({ r.x, r.y }, text);
 }
 
-void CDocManager::EditMark (CScore& score, CRawHead& head)
+void CDocManager::EditMark (CScore& score, CRawHead& head, const THitInfo& hit)
 {
     auto task = std::make_unique<CEditMarkTask>();
     task->m_pItem = &head;
+    task->m_markIndex = hit.part;
+    task->m_pItemTrkBar = static_cast<CTrkBar*> (hit.trkBar);
     const int voice = score.GetCursor().m_voice;
     score.SetCurrentVoice (head.GetVoice());
     task->BeginCruise (&score, "Edit Mark", 0, gTool);

@@ -21,6 +21,7 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -192,7 +193,7 @@ void CDocManager::HandleItemMenuResult (TScoreCursor& cursor, int result)
         return;
     if (result == kCmdOpenInspector)
     {
-        EditItem (*item);
+        EditItem (*item, gHitInfo);
         return;
     }
     if (result >= 3000 && result <= 3128)
@@ -235,7 +236,7 @@ void CDocManager::OpenInspector()
     TScoreCursor cursor = s->GetCursor();
     cursor.m_pItem = item;
     s->SetCursor (cursor);
-    EditItem (*item);
+    EditItem (*item, gHitInfo);
 }
 
 void CDocManager::EditEnclosure (TScoreCursor& cursor, int result)

@@ -22,6 +22,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CTransport.h"
+#include "tasks/LastHit.h"
 
 int CDocManager::GetZoom() const { return gActiveScore != nullptr ? gActiveScore->GetZoom() : 100; }
 int CDocManager::GetFitMode() const { return gActiveScore != nullptr ? gActiveScore->GetViewFitType() : 0; }

@@ -94,13 +94,13 @@ int ItemEditCommand (const CScoreItem& item)
     return -1;
 }
 
-void EditItem (CScoreItem& item)
+void EditItem (CScoreItem& item, const THitInfo& hit)
 {
     const int command = ItemEditCommand (item);
     if (command != -1)
         gDocManager.DoCommand (command, -1);
     else
-        item.Edit();
+        item.Edit (hit);
 }
 
 void EditBar (CBar& bar, const THitInfo& hit)
@@ -117,7 +117,7 @@ void EditBar (CBar& bar, const THitInfo& hit)
         }
     if (kind != 0 && hit.item != nullptr && hit.item != &bar)
     {
-        EditItem (*hit.item);
+        EditItem (*hit.item, hit);
         return;
     }
     if (kind == 2 || kind == 8)

@@ -12,8 +12,8 @@ struct THitInfo;
 // edits itself (a text, a note's mark) or has no editor.
 int ItemEditCommand (const CScoreItem& item);
 
-// Opens the item's editor: its edit command, else the item's own Edit.
-void EditItem (CScoreItem& item);
+// Opens the item's editor: its edit command, else the item's own Edit of the part hit.
+void EditItem (CScoreItem& item, const THitInfo& hit);
 
 // A double click on the part `hit` of a measure, as the page's hit test found it: a hit item
 // other than the measure is opened; a repeat barline (kinds 2 and 8) runs "Edit Repeat". A video

@@ -38,7 +38,7 @@ void CEncPane::paint (juce::Graphics& g)
     const TRect box { 4, 4, w - 8, h - 8 };
     TPoint tl { box.x, box.y }, br { box.x + box.w, box.y + box.h };
     const bool jazz = gActiveScore != nullptr && gActiveScore->m_fontType == 1;
-    DrawEnclosureShape (m_type, 1, box.y + box.h, jazz, box, tl, br, 1.0f);
+    DrawEnclosureShape (*gArtist, m_type, 1, box.y + box.h, jazz, box, tl, br, 1.0f);
     gArtist->PopFont();
     gArtist->SetGraphics (previous);
 }

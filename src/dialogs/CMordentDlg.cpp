@@ -8,6 +8,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

@@ -230,7 +230,12 @@ int GetBarlineGap (int barlineKind)
 
 int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asText)
 {
-    CArtist* artist = gArtist;
+    return DrawMeterDigits (*gArtist, x, yTop, yBottom, top, bottom, asText);
+}
+
+int DrawMeterDigits (CArtist& into, int x, int yTop, int yBottom, int top, int bottom, bool asText)
+{
+    CArtist* artist = &into;
     const bool glyphs = ! (asText && ! IsMusicFontIndex (artist->GetFont().index));
     auto width = [&] (int code) { return glyphs ? artist->GetGlyphWidth (code) : artist->GetCharWidth (code); };
     auto draw = [&] (int code, int cx, int cy) {
@@ -274,9 +279,11 @@ int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asT
     return result;
 }
 
-int DrawParenthesis (int x, int top, int bottom, bool left)
+int DrawParenthesis (int x, int top, int bottom, bool left) { return DrawParenthesis (*gArtist, x, top, bottom, left); }
+
+int DrawParenthesis (CArtist& into, int x, int top, int bottom, bool left)
 {
-    CArtist* artist = gArtist;
+    CArtist* artist = &into;
     const int glyph = left ? 0xE094 : 0xE095;
     artist->PushFont();
     artist->UseMusicFont (-1, (float) (bottom - top) * 0.75f);

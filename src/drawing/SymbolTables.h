@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <juce_core/juce_core.h>
 
+class CArtist;
+
 // Fixed tables tying symbol numbers to music-font code points and names.
 
 constexpr int kNumAccidentalGlyphs = 11;
@@ -36,9 +38,12 @@ const TSymbolInfo* GetSymbolInfo (int id);
 int GetLineGlyph (int index);
 // Page units kept after a barline of that kind by end-of-system courtesy signs.
 int GetBarlineGap (int barlineKind);
-// Draws a time signature's numbers through gArtist (a bottom of 0 is not drawn); returns the x after them.
 // The decimal digits of number; unless plain, as the time-signature digit glyphs U+E080-E089.
 juce::String MeterDigits (int number, bool plain);
-int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asText);
+// Draws a time signature's numbers into artist (a bottom of 0 is not drawn); returns the x after them.
+int DrawMeterDigits (CArtist& artist, int x, int yTop, int yBottom, int top, int bottom, bool asText);
 // A time-signature parenthesis spanning top-bottom; returns the x after it.
+int DrawParenthesis (CArtist& artist, int x, int top, int bottom, bool left);
+// The same through gArtist, for callers not yet handed an artist.
+int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asText);
 int DrawParenthesis (int x, int top, int bottom, bool left);

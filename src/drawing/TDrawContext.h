@@ -10,6 +10,7 @@ class CLine;
 class CBar;
 class CStaff;
 class CTrkBar;
+struct TDragInfo;
 struct TEngraverSettings;
 
 // Where a page is being drawn to.
@@ -43,6 +44,7 @@ struct TDrawContext
     TDrawMode mode = TDrawMode::kScreen;
     bool drawHidden = false;   // the item is drawn as hidden (inactive voice or a shown hidden item)
     float stemWidth = 1.0f;    // view pixels on the page being drawn
+    const TDragInfo* drag = nullptr; // the page view's running drag, for its drop marker; null none
 
     // the program's state while it draws, as the view that draws reads it (all off elsewhere)
     bool playing = false;     // the sequencer runs: the cursor, handles and selection marks are left out

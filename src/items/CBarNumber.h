@@ -5,6 +5,7 @@
 #include "score/CBarItem.h"
 #include "score/TEnclosure.h"
 
+class CArtist;
 class CBar;
 struct TFontStorage;
 
@@ -52,18 +53,22 @@ public:
     // Draws the number of `bar` (ruled by this item) on the chosen staves of its system when
     // the type's rule shows one there. Read-only.
     void DrawAt (CBar* bar);
+    // The same into dc's artist.
+    void DrawAt (const TDrawContext& dc, CBar* bar);
     // The number's rectangle on staff (track) `staffIndex` of bar's system, view pixels;
     // `text` gives the width.
     TRect GetNumberRect (CBar* bar, int staffIndex, const juce::String& text);
+    // The same measured by `artist`.
+    TRect GetNumberRect (CArtist& artist, CBar* bar, int staffIndex, const juce::String& text);
     // Whether staff `staffIndex` of bar's system carries the number.
     bool IsNumberStaff (CBar* bar, int staffIndex) const;
     // Old files: the font through the file's font table, then shrunk to 70 %.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     // The number of `bar` hit at pt (view pixels): false for a hidden own item, no ruling
-    // item, or a measure the type shows no number in. The hit staff goes to gHitInfo.kind.
-    static bool HitTestAt (CBar* bar, TPoint pt);
+    // item, or a measure the type shows no number in. The hit staff goes to info.kind.
+    static bool HitTestAt (CBar* bar, TPoint pt, THitInfo& info);
     // The number of the current measure (gBar) on its staves.
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // Drag of the number of `bar` hit on staff `hitStaff`: on the item's own staff the
     // measure's number offsets move (with `allMeasures` copied to every measure; otherwise
     // the vertical offset stays within -1200..1200); on another staff that staff's number

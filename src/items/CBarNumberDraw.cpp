@@ -1,6 +1,7 @@
 // Drawing of measure numbers on the staves the item chooses.
 #include <algorithm>
 #include "items/CBarNumber.h"
+#include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -48,6 +49,11 @@ bool CBarNumber::IsNumberStaff (CBar* bar, int i) const
 
 TRect CBarNumber::GetNumberRect (CBar* bar, int i, const juce::String& text)
 {
+    return GetNumberRect (*gArtist, bar, i, text);
+}
+
+TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::String& text)
+{
     CLine* line = bar->GetLine();
     CScore* s = bar->m_pScore;
     CStaff* st = line != nullptr ? line->GetStaff (i) : nullptr;
@@ -57,8 +63,8 @@ TRect CBarNumber::GetNumberRect (CBar* bar, int i, const juce::String& text)
     gStaff = st;
     SelectFont (ScoreFont (TScoreFontSet::kBarNum));
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
-    const int width = gArtist->GetStrWidth (text);
+    artist.GetFontMetrics (fm);
+    const int width = artist.GetStrWidth (text);
     int v = m_vOffset + bar->m_measureNumber.vOffset;
     const int lastSub = std::max (0, s->Tracks()[i].GetNumStaves() - 1);
     const int sub = v < 100 ? 0 : lastSub;
@@ -102,6 +108,14 @@ TRect CBarNumber::GetNumberRect (CBar* bar, int i, const juce::String& text)
 
 void CBarNumber::DrawAt (CBar* bar)
 {
+    TDrawContext dc;
+    dc.artist = gArtist;
+    DrawAt (dc, bar);
+}
+
+void CBarNumber::DrawAt (const TDrawContext& dc, CBar* bar)
+{
+    CArtist& artist = *dc.artist;
     CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
     CScore* s = bar != nullptr ? bar->m_pScore : nullptr;
     if (line == nullptr || s == nullptr || ! IsShownAt (bar, this))
@@ -111,16 +125,16 @@ void CBarNumber::DrawAt (CBar* bar)
     if (! ShowsAt (distance, line->m_firstBar == bar->m_number, FirstSystemOfPage (bar)))
         return;
     const juce::String text = GetNumberText (distance, bar->m_measureNumber.actualNumber);
-    gArtist->PushFont();
-    gArtist->SetColorIndex (GetColor());
+    artist.PushFont();
+    artist.SetColorIndex (GetColor());
     for (int i = std::max (0, line->GetFirstVisibleStaff()); i < s->GetNumTracks(); ++i)
     {
         if (! IsNumberStaff (bar, i))
             continue;
-        const TRect r = GetNumberRect (bar, i, text);
+        const TRect r = GetNumberRect (artist, bar, i, text);
         SelectFont (ScoreFont (TScoreFontSet::kBarNum));
         TFontMetrics fm {};
-        gArtist->GetFontMetrics (fm);
+        artist.GetFontMetrics (fm);
         const int baseline = r.y + (int) fm.ascent;
         CStaff* st = line->GetStaff (i);
         const int lw = std::max (1, st->UnitsToScreen (16, 0));
@@ -133,9 +147,9 @@ void CBarNumber::DrawAt (CBar* bar)
                 e.w += 2 * lw;
             }
             const int er[4] = { e.x - 2 * lw, e.y - lw, e.w + 4 * lw, e.h + 4 * lw };
-            gArtist->ErasePageRect (er);
+            artist.ErasePageRect (er);
         }
-        gArtist->TextCenter (text, (float) (r.x + r.w / 2), (float) baseline);
+        artist.TextCenter (text, (float) (r.x + r.w / 2), (float) baseline);
         if (Has (kShowEnclosure))
         {
             const int p = (int) fm.descent / 3;
@@ -152,10 +166,10 @@ void CBarNumber::DrawAt (CBar* bar)
         }
     }
     ResetColor();
-    gArtist->PopFont();
+    artist.PopFont();
 }
 
-bool CBarNumber::HitTestAt (CBar* bar, TPoint pt)
+bool CBarNumber::HitTestAt (CBar* bar, TPoint pt, THitInfo& info)
 {
     if (bar == nullptr)
         return false;
@@ -170,12 +184,12 @@ bool CBarNumber::HitTestAt (CBar* bar, TPoint pt)
         return false;
     CBar* saved = gBar;
     gBar = bar;
-    const bool hit = item->PtInItem (pt);
+    const bool hit = item->PtInItem (pt, info);
     gBar = saved;
     return hit;
 }
 
-bool CBarNumber::PtInItem (TPoint pt)
+bool CBarNumber::PtInItem (TPoint pt, THitInfo& info)
 {
     CBar* bar = gBar;
     CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
@@ -193,7 +207,7 @@ bool CBarNumber::PtInItem (TPoint pt)
         const TRect r = GetNumberRect (bar, i, text);
         if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
         {
-            gHitInfo.kind = i;
+            info.kind = i;
             hit = true;
         }
     }
@@ -239,8 +253,8 @@ void CBarNumber::DragBy (CBar* bar, int hitStaff, int dx, int dy, bool allMeasur
 
 void CBarNumber::BeginDrag (TDragInfo& drag)
 {
-    drag.aux1 = gHitInfo.third;
-    drag.aux2 = gHitInfo.bar != nullptr ? gHitInfo.bar->m_number : -1;
+    drag.aux1 = drag.hit.third;
+    drag.aux2 = drag.hit.bar != nullptr ? drag.hit.bar->m_number : -1;
 }
 
 void CBarNumber::DragBy (TDragInfo& drag)

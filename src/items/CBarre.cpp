@@ -5,6 +5,7 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -103,59 +104,59 @@ int CBarre::CalcShape (TPoint* pts)
 
 void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
-    if (gStaff == nullptr || gArtist == nullptr || n < 3)
+    if (dc.staff == nullptr || dc.artist == nullptr || n < 3)
         return;
     const int staff = GetStaff();
     const TPoint start = pts[0], mid = pts[1], end = pts[2];
-    const float space = gStaff->GetSpaceSize (staff);
-    float lw = gStaff->PageToPixelsF (11, staff);
+    const float space = dc.staff->GetSpaceSize (staff);
+    float lw = dc.staff->PageToPixelsF (11, staff);
     if (TextItemDraw::Jazz())
         lw *= 1.25f;
     float x = (float) start.x;
     if (ShowsText())
     {
-        gArtist->PushFont();
+        dc.artist->PushFont();
         TFontInfo font = TextItemDraw::ScoreFont (TScoreFontSet::kGuitar);
         if (font.size <= 0)
             font = TFontInfo { gDefaultTextFont.index, 12, 0, 0 }; // a font set without sizes
         TextItemDraw::SelectFont (font);
-        const float size = (float) gArtist->GetFont().size;
+        const float size = (float) dc.artist->GetFont().size;
         TFontMetrics m {};
-        gArtist->GetFontMetrics (m);
+        dc.artist->GetFontMetrics (m);
         if (m_amount != 0)
         {
             int num = 0, den = 0;
             Fraction (m_amount, num, den);
-            gArtist->SetFontSize (size * 0.75f);
+            dc.artist->SetFontSize (size * 0.75f);
             TFontMetrics small {};
-            gArtist->GetFontMetrics (small);
+            dc.artist->GetFontMetrics (small);
             const float y = start.y - (m.ascent + 1.0f) / 2.0f;
-            gArtist->DrawCharAt ('0' + num, x, y);
-            const float shift = TextItemDraw::Jazz() ? gStaff->UnitsToScreen16 (staff, 1.0f) / 2.0f : 0.0f;
-            gArtist->DrawCharAt ('_', x - shift, y);
-            gArtist->DrawCharAt ('0' + den, x, y + small.ascent + small.descent);
-            x += gArtist->GetCharWidth ('0' + den) + gStaff->UnitsToScreen16 (staff, 1.0f);
-            gArtist->SetFontSize (size);
+            dc.artist->DrawCharAt ('0' + num, x, y);
+            const float shift = TextItemDraw::Jazz() ? dc.staff->UnitsToScreen16 (staff, 1.0f) / 2.0f : 0.0f;
+            dc.artist->DrawCharAt ('_', x - shift, y);
+            dc.artist->DrawCharAt ('0' + den, x, y + small.ascent + small.descent);
+            x += dc.artist->GetCharWidth ('0' + den) + dc.staff->UnitsToScreen16 (staff, 1.0f);
+            dc.artist->SetFontSize (size);
         }
         const juce::String text = GetText();
-        gArtist->TextLeft (text, x, (float) start.y);
-        x += gArtist->GetStrWidth (text) + space / 2.0f;
-        gArtist->PopFont();
+        dc.artist->TextLeft (text, x, (float) start.y);
+        x += dc.artist->GetStrWidth (text) + space / 2.0f;
+        dc.artist->PopFont();
     }
     const float y = (float) (m_type != 0 ? start.y : mid.y);
     const bool longer = m_endBar > 0 || m_endSlot > m_slot + kMinSlots;
     if ((float) end.x > x && longer)
     {
-        gArtist->DrawStyledLine (GetLineType(), x, y, (float) end.x, (float) end.y, lw);
+        dc.artist->DrawStyledLine (GetLineType(), x, y, (float) end.x, (float) end.y, lw);
         if (ShowsBrackets())
         {
             const float top = m_type != 0 ? end.y - space / 2.0f : (float) end.y;
-            gArtist->DrawLine ((float) end.x, top, (float) end.x, end.y + space / 2.0f, lw);
+            dc.artist->DrawLine ((float) end.x, top, (float) end.x, end.y + space / 2.0f, lw);
         }
     }
 }
 
-bool CBarre::HitTest (TPoint pt)
+bool CBarre::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
     GetEndPoints (start, end);
@@ -172,16 +173,16 @@ bool CBarre::HitTest (TPoint pt)
         kind = 100;
     else
         return false;
-    gHitInfo.kind = gHitInfo.part = kind;
+    hit.kind = hit.part = kind;
     return true;
 }
 
 void CBarre::DragBy (TDragInfo& drag)
 {
     if (gFlags[kFlagOption] != 0)
-        gHitInfo.kind = kHitWholeItem;
+        drag.hit.kind = kHitWholeItem;
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
-    switch (gHitInfo.kind)
+    switch (drag.hit.kind)
     {
         case 0: add (m_startHOffset, drag.dx); break;
         case kHitWholeItem:

@@ -1,6 +1,9 @@
 #pragma once
 #include "score/CBarItem.h"
 
+class CArtist;
+class CBar;
+class CStaff;
 class CTrkBar;
 struct TDragInfo;
 
@@ -81,7 +84,7 @@ public:
     explicit CBeam (TNoInit t) : CBarItem (t) {}
 
     // ---- CScoreItem / CBarItem
-    void Edit() override {}
+    void Edit (const THitInfo& hit) override {}
     int CalcLength() const override { return kFixedLength + 16 * m_numSegments; }
     int GetSlot() const override;
     int GetNumParts() const override { return m_numSegments; }
@@ -123,13 +126,15 @@ public:
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     bool IsInRect (const TRect& r) override;
-    bool PtInItem (TPoint pt) override { return HitTest (pt); }
-    // Hit kinds in gHitInfo: 0 start handle, 100 end handle, 1 the beam body.
-    bool HitTest (TPoint pt);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
+    // Hit kinds: 0 start handle, 100 end handle, 1 the beam body.
+    bool HitTest (TPoint pt, THitInfo& hit);
     // The primary line's end points. An end bar past the score is taken at its own bar's
     // right edge (in the answer only).
     TBeamLine CalcEnds();
-    // Moves the dragged end (gHitInfo kind) or the whole beam; Alt on an end of a beam of two
+    // The same with the artist, measure and staff given (null: an empty line).
+    TBeamLine CalcEnds (CArtist* artist, CBar* bar, CStaff* staff);
+    // Moves the dragged end (the hit's kind) or the whole beam; Alt on an end of a beam of two
     // or more lines toggles that end's feathering once a drag; tremolo strokes move sideways.
     void DragBy (TDragInfo& drag);
     // Stores the dragged line back as staff positions and offsets.

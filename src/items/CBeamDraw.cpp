@@ -23,16 +23,16 @@ constexpr int kFirstRestGlyph = 0xE4E2; // breve rest; 128th rest at + 8
 constexpr int kTupletDigit0 = 0xE880;
 
 
-float HeadWidth (bool grace)
+float HeadWidth (CArtist* artist, CStaff* staff, bool grace)
 {
-    if (gArtist == nullptr || gStaff == nullptr)
+    if (artist == nullptr || staff == nullptr)
         return 0.0f;
     if (grace)
-        return gArtist->GetGlyphWidthF (kBlackHead);
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const float w = gArtist->GetGlyphWidthF (kBlackHead);
-    gArtist->PopFont();
+        return artist->GetGlyphWidthF (kBlackHead);
+    artist->PushFont();
+    artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    const float w = artist->GetGlyphWidthF (kBlackHead);
+    artist->PopFont();
     return w;
 }
 
@@ -70,26 +70,28 @@ struct TDrawnNote
 };
 } // namespace
 
-TBeamLine CBeam::CalcEnds()
+TBeamLine CBeam::CalcEnds() { return CalcEnds (gArtist, gBar, gStaff); }
+
+TBeamLine CBeam::CalcEnds (CArtist* artist, CBar* bar, CStaff* staff)
 {
     TBeamLine l { 0, 0, 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr)
+    if (bar == nullptr || staff == nullptr)
         return l;
-    const float W = HeadWidth (IsGrace());
+    const float W = HeadWidth (artist, staff, IsGrace());
     const TBeamSegment* s0 = GetSegment (0);
     int endBar = s0->endBar, endSlot = s0->endSlot;
-    if (gScore != nullptr && gBar->m_number + endBar >= gScore->GetNumBars())
+    if (gScore != nullptr && bar->m_number + endBar >= gScore->GetNumBars())
     {
         endBar = 0;
         endSlot = 1023;
     }
-    l.x1 = gBar->SlotToXOffset (s0->startSlot, s0->startHOffset) + (s0->Has (TBeamSegment::kLeftUp) ? (int) W : 0);
-    l.x2 = gBar->GetSpanX (endBar, endSlot, s0->endHOffset, true) + (s0->Has (TBeamSegment::kRightUp) ? (int) W : 0);
-    l.y1 = gStaff->SPosToY (m_startSPos, GetStartStaff(), s0->startVOffset);
-    l.y2 = gStaff->SPosToY (m_endSPos, GetEndStaff(), s0->endVOffset);
+    l.x1 = bar->SlotToXOffset (s0->startSlot, s0->startHOffset) + (s0->Has (TBeamSegment::kLeftUp) ? (int) W : 0);
+    l.x2 = bar->GetSpanX (endBar, endSlot, s0->endHOffset, true) + (s0->Has (TBeamSegment::kRightUp) ? (int) W : 0);
+    l.y1 = staff->SPosToY (m_startSPos, GetStartStaff(), s0->startVOffset);
+    l.y2 = staff->SPosToY (m_endSPos, GetEndStaff(), s0->endVOffset);
     if (gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kStemsOutsideStaff) != 0 && s0->Has (TBeamSegment::kLeftUp))
     {
-        const int limit = gStaff->GetTopLineY (GetStartStaff()) - (int) gStaff->GetSpaceSize (0);
+        const int limit = staff->GetTopLineY (GetStartStaff()) - (int) staff->GetSpaceSize (0);
         l.y1 = std::min (l.y1, limit);
         l.y2 = std::min (l.y2, limit);
     }
@@ -98,27 +100,27 @@ TBeamLine CBeam::CalcEnds()
 
 void CBeam::Draw (const TDrawContext& dc)
 {
-    if (gBar == nullptr || gStaff == nullptr || gArtist == nullptr)
+    if (dc.bar == nullptr || dc.staff == nullptr || dc.artist == nullptr)
         return;
     const bool tab = gTrack != nullptr && gTrack->m_trackType == CTrack::kTablature;
     if (tab && (gTrack->m_staffFlags & CTrack::kTabRhythms) == 0)
         return;
-    CTrkBar* const own = gTrkBar;
-    TBeamLine line = CalcEnds();
+    CTrkBar* const own = dc.trkBar;
+    TBeamLine line = CalcEnds (dc.artist, dc.bar, dc.staff);
     TMeasures m {};
-    m.W = HeadWidth (IsGrace());
-    m.S = gStaff->PageToPixelsF (gEngraver.stemLineUnits, 0);
-    m.T = std::max (1.0f, gStaff->PageToPixelsF (gEngraver.beamLineUnits, 0));
-    m.G = gStaff->PageToPixelsF (gEngraver.beamGapUnits, 0);
-    m.space = gStaff->GetSpaceSize (0);
+    m.W = HeadWidth (dc.artist, dc.staff, IsGrace());
+    m.S = dc.staff->PageToPixelsF (dc.engraver->stemLineUnits, 0);
+    m.T = std::max (1.0f, dc.staff->PageToPixelsF (dc.engraver->beamLineUnits, 0));
+    m.G = dc.staff->PageToPixelsF (dc.engraver->beamGapUnits, 0);
+    m.space = dc.staff->GetSpaceSize (0);
     const int scale = GetScalePct();
     if (scale != 0)
     {
         m.T *= (float) scale / 100.0f;
         m.G *= (float) scale / 100.0f;
         m.space *= (float) scale / 100.0f;
-        gArtist->PushFont();
-        gArtist->SetFontSizePercent (scale, gStaff->GetMusicFontSize (0));
+        dc.artist->PushFont();
+        dc.artist->SetFontSizePercent (scale, dc.staff->GetMusicFontSize (0));
     }
     m.stub = std::min (m.W, m.space);
     m.step = 2.0f * m.T <= m.space ? m.G + 1.0f : m.G;
@@ -135,18 +137,18 @@ void CBeam::Draw (const TDrawContext& dc)
         const TItemSV sv = GetItemSV();
         for (int k = 0; k <= GetEndBar() && tb != nullptr && notes.size() < 256; ++k)
         {
-            CBar* bar = tb->m_pScore != nullptr ? tb->m_pScore->GetBar (tb->m_number) : gBar;
+            CBar* bar = tb->m_pScore != nullptr ? tb->m_pScore->GetBar (tb->m_number) : dc.bar;
             for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv) && notes.size() < 256;)
             {
                 auto* item = static_cast<CBarItem*> (it);
                 if (! Contains (item, own, tb))
                     continue;
                 TDrawnNote d { item, tb, k, 0, 0, 0, 0, false, 2, 0 };
-                d.x = (float) (k == 0 ? gBar->SlotToX (item->m_slot) : gBar->GetSpanX (k, item->m_slot, 0, true));
+                d.x = (float) (k == 0 ? dc.bar->SlotToX (item->m_slot) : dc.bar->GetSpanX (k, item->m_slot, 0, true));
                 if (item->IsRest())
                 {
                     if (! (k == 0 && item->m_slot == GetSlot()))
-                        d.x += gArtist->GetGlyphWidthF (kFirstRestGlyph + std::min (8, static_cast<CRest*> (item)->GetNoteIndex()));
+                        d.x += dc.artist->GetGlyphWidthF (kFirstRestGlyph + std::min (8, static_cast<CRest*> (item)->GetNoteIndex()));
                 }
                 else
                 {
@@ -166,7 +168,7 @@ void CBeam::Draw (const TDrawContext& dc)
                         d.stemEnd = (int) y;
                         for (int h = 0; h < n->GetNumParts(); ++h)
                             if (const CHead* hd = n->GetHead (h); hd->Has (CHead::kOppositeSide))
-                                d.farY = gStaff->SPosToY (hd->sPos, hd->GetStaff(), 0);
+                                d.farY = dc.staff->SPosToY (hd->sPos, hd->GetStaff(), 0);
                     }
                     else
                     {
@@ -230,7 +232,7 @@ void CBeam::Draw (const TDrawContext& dc)
         const int half = (int) (m.space / 2.0f);
         if (! leftUp)
         {
-            const int limit = gStaff->GetBottomLineY (GetStartStaff()) + half;
+            const int limit = dc.staff->GetBottomLineY (GetStartStaff()) + half;
             line.y1 = std::max (line.y1, limit);
             line.y2 = std::max (line.y2, limit);
             for (auto& d : notes)
@@ -241,7 +243,7 @@ void CBeam::Draw (const TDrawContext& dc)
         }
         else
         {
-            const int limit = gStaff->GetTopLineY (GetStartStaff()) - half;
+            const int limit = dc.staff->GetTopLineY (GetStartStaff()) - half;
             line.y1 = std::min (line.y1, limit);
             line.y2 = std::min (line.y2, limit);
             for (auto& d : notes)
@@ -264,7 +266,7 @@ void CBeam::Draw (const TDrawContext& dc)
     // voice colours only where the score shows them
     const bool voiceColours = gScore != nullptr && gScore->m_bShowVoiceColors;
     const int colour = selected ? gPrefs.m_selectColorIndex : voiceColours ? GetColor() : 0;
-    gArtist->SetColorIndex (colour);
+    dc.artist->SetColorIndex (colour);
 
     // Stems.
     if (! Has (kNoStems) || Has (kIsTremolo))
@@ -274,16 +276,16 @@ void CBeam::Draw (const TDrawContext& dc)
             if (! d.item->IsNote() || (broken && i != 0 && i != notes.size() - 1))
                 continue;
             if (! selected)
-                gArtist->SetColorIndex (voiceColours ? d.item->GetColor() : 0);
+                dc.artist->SetColorIndex (voiceColours ? d.item->GetColor() : 0);
             if (d.stemStart != d.stemEnd && d.x >= rangeL - m.W && d.x <= rangeR + m.W)
-                gArtist->DrawStem (d.stemStart, d.stemEnd, d.stemEnd < d.stemStart, d.x, m.S);
+                dc.artist->DrawStem (d.stemStart, d.stemEnd, d.stemEnd < d.stemStart, d.x, m.S);
             if (d.farY != d.stemStart)
             {
-                const int overlap = gStaff->UnitsToScreen (2, 0);
-                gArtist->DrawStem (d.farY, d.stemEnd + (d.up ? overlap : -overlap), d.up, d.x, m.S);
+                const int overlap = dc.staff->UnitsToScreen (2, 0);
+                dc.artist->DrawStem (d.farY, d.stemEnd + (d.up ? overlap : -overlap), d.up, d.x, m.S);
             }
         }
-    gArtist->SetColorIndex (colour);
+    dc.artist->SetColorIndex (colour);
 
     // A band of one line, whole or broken.
     auto band = [&] (TPoint p1, TPoint p2, float from, float to, bool segLeftUp, int level, bool lf, bool rf) {
@@ -292,7 +294,7 @@ void CBeam::Draw (const TDrawContext& dc)
             TPoint r1 { (int) a, 0 }, r2 { (int) b, 0 };
             r1.y = YOnLinePts (q1, q2, r1.x);
             r2.y = YOnLinePts (q1, q2, r2.x);
-            gArtist->DrawBeamPath (q1, q2, r1, r2, m.T, segLeftUp, level, m.step, lf, rf);
+            dc.artist->DrawBeamPath (q1, q2, r1, r2, m.T, segLeftUp, level, m.step, lf, rf);
         };
         if (! broken)
             one (from, to);
@@ -323,7 +325,7 @@ void CBeam::Draw (const TDrawContext& dc)
         const float mx = (float) (line.x1 + line.x2) / 2.0f;
         const float y = LineYAt (line, mx);
         const float ty = leftUp ? y - (m.space > 7.0f ? m.space / 4.0f : 1.0f) : y + std::max (1.0f, 2.3f * m.space);
-        gArtist->TextCenter (TupletText (s0->tuplet), mx, ty);
+        dc.artist->TextCenter (TupletText (s0->tuplet), mx, ty);
     }
 
     // Further lines.
@@ -331,7 +333,7 @@ void CBeam::Draw (const TDrawContext& dc)
     {
         const TBeamSegment* g = GetSegment (i);
         int startBar = g->startBar, endBar = g->endBar, endSlot = g->endSlot;
-        if (gScore != nullptr && gBar->m_number + endBar >= gScore->GetNumBars())
+        if (gScore != nullptr && dc.bar->m_number + endBar >= gScore->GetNumBars())
         {
             endBar = 0;
             endSlot = 1023;
@@ -339,8 +341,8 @@ void CBeam::Draw (const TDrawContext& dc)
         float xa, xb;
         if (Has (kIsTremolo) || notes.empty())
         {
-            xa = (float) gBar->GetSpanX (startBar, g->startSlot, g->startHOffset, true) + (g->Has (TBeamSegment::kLeftUp) ? m.W : 0.0f);
-            xb = (float) gBar->GetSpanX (endBar, endSlot, g->endHOffset, true) + (g->Has (TBeamSegment::kRightUp) ? m.W : 0.0f);
+            xa = (float) dc.bar->GetSpanX (startBar, g->startSlot, g->startHOffset, true) + (g->Has (TBeamSegment::kLeftUp) ? m.W : 0.0f);
+            xb = (float) dc.bar->GetSpanX (endBar, endSlot, g->endHOffset, true) + (g->Has (TBeamSegment::kRightUp) ? m.W : 0.0f);
         }
         else
         {
@@ -372,8 +374,8 @@ void CBeam::Draw (const TDrawContext& dc)
             else
                 xb = xa + m.stub;
         }
-        TPoint q1 { p1.x, line.y1 + gStaff->UnitsToScreen (g->startVOffset, 0) };
-        TPoint q2 { p2.x, line.y2 + gStaff->UnitsToScreen (g->endVOffset, 0) };
+        TPoint q1 { p1.x, line.y1 + dc.staff->UnitsToScreen (g->startVOffset, 0) };
+        TPoint q2 { p2.x, line.y2 + dc.staff->UnitsToScreen (g->endVOffset, 0) };
         int level = leftUp ? g->GetLevel() - 1 : 1 - g->GetLevel();
         if (g->Has (TBeamSegment::kFlipSide))
             level = -level;
@@ -415,19 +417,19 @@ void CBeam::Draw (const TDrawContext& dc)
             }
             const bool segUp = g->Has (TBeamSegment::kLeftUp);
             const float ty = segUp ? y - (m.space > 7.0f ? m.space / 4.0f : 1.0f) : y + std::max (1.0f, 2.3f * m.space);
-            gArtist->TextCenter (TupletText (g->tuplet), mx, ty);
+            dc.artist->TextCenter (TupletText (g->tuplet), mx, ty);
         }
     }
 
     if (IsSelected() && ! dc.playing && ! dc.IsPrinting() && ! dc.exporting
         && dc.mode != TDrawMode::kPageImage)
     {
-        gArtist->DrawHandle (line.x1, line.y1, 3, true);
-        gArtist->DrawHandle (line.x2, line.y2, 3, true);
+        dc.artist->DrawHandle (line.x1, line.y1, 3, true);
+        dc.artist->DrawHandle (line.x2, line.y2, 3, true);
     }
-    gArtist->SetColorIndex (0);
+    dc.artist->SetColorIndex (0);
     if (scale != 0)
-        gArtist->PopFont();
+        dc.artist->PopFont();
 }
 
 TRect CBeam::GetRect()
@@ -480,7 +482,7 @@ bool CBeam::IsInRect (const TRect& r)
     return false;
 }
 
-bool CBeam::HitTest (TPoint pt)
+bool CBeam::HitTest (TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
@@ -504,9 +506,9 @@ bool CBeam::HitTest (TPoint pt)
     }
     if (kind < 0)
         return false;
-    gHitInfo.kind = kind;
-    gHitInfo.part = 0;
-    gHitInfo.item = this;
+    hit.kind = kind;
+    hit.part = 0;
+    hit.item = this;
     return true;
 }
 
@@ -514,7 +516,7 @@ bool CBeam::HitTest (TPoint pt)
 void CBeam::DragBy (TDragInfo& drag)
 {
     drag.dy = (drag.dy + 1) / 2;
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     const bool option = gFlags[kFlagOption] != 0;
     const bool shift = gFlags[kFlagShift] != 0;
     const bool command = gFlags[kFlagCommand] != 0;

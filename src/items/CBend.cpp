@@ -157,7 +157,7 @@ void CBend::SetPointAmount (int kind, int amount)
 
 void CBend::NudgePoint (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     if (! ((kind >= 1 && kind <= PointsInRecord()) || kind == 100))
         return;
     int a = GetPointAmount (kind);

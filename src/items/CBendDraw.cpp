@@ -20,10 +20,10 @@ constexpr int kWavyGlyphs[7] = { 0xEAB4, 0xEAB5, 0xEAB8, 0xEAB9, 0xEABA, 0xEABB,
 
 bool FirstPointAboveStart (int type) { return type == 0 || type == 2 || type == 4; }
 
-void Arrow (TPoint a, TPoint b, bool straight, float size, float pen)
+void Arrow (CArtist& artist, TPoint a, TPoint b, bool straight, float size, float pen)
 {
     juce::Point<float> from ((float) a.x, (float) a.y), to ((float) b.x, (float) b.y);
-    gArtist->DrawArrow (from, to, straight, size, pen);
+    artist.DrawArrow (from, to, straight, size, pen);
 }
 
 TRect Span (TPoint a, TPoint b)
@@ -71,10 +71,10 @@ int CBend::CalcShape (TPoint* pts)
 
 void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
-    if (gStaff == nullptr || gArtist == nullptr || n < 2)
+    if (dc.staff == nullptr || dc.artist == nullptr || n < 2)
         return;
     const int staff = GetStaff();
-    float pen = gStaff->PageToPixelsF (11, staff);
+    float pen = dc.staff->PageToPixelsF (11, staff);
     if (gScore != nullptr && gScore->m_fontType == 1)
         pen *= 1.25f;
     const bool guide = InLinkedPart() && ! dc.IsPrinting()
@@ -83,88 +83,88 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         TextItemDraw::SetSteelBlue();
 
     // amount texts
-    gArtist->PushFont();
+    dc.artist->PushFont();
     TextItemDraw::SelectFont (gBendFont.index >= 0 ? gBendFont : TFontInfo { gDefaultTextFont.index, gBendFont.size, 0, 0 });
     const TPoint end = pts[n - 1];
     if (m_amount != 0)
-        gArtist->TextLeft (AmountText (m_amount), (float) (end.x + gStaff->UnitsToScreen (m_txHOffset, staff)),
-                           (float) (end.y + gStaff->UnitsToScreen (m_txVOffset, staff)));
+        dc.artist->TextLeft (AmountText (m_amount), (float) (end.x + dc.staff->UnitsToScreen (m_txHOffset, staff)),
+                           (float) (end.y + dc.staff->UnitsToScreen (m_txVOffset, staff)));
     const int mids = std::min (PointsInRecord(), n - 2);
     for (int k = 1; k <= mids; ++k)
     {
         const TBendPoint* p = GetBendPoint (k - 1);
         if (p->amount != 0)
-            gArtist->TextLeft (AmountText (p->amount), (float) (pts[k].x + gStaff->UnitsToScreen (p->txHOffset, staff)),
-                               (float) (pts[k].y + gStaff->UnitsToScreen (p->txVOffset, staff)));
+            dc.artist->TextLeft (AmountText (p->amount), (float) (pts[k].x + dc.staff->UnitsToScreen (p->txHOffset, staff)),
+                               (float) (pts[k].y + dc.staff->UnitsToScreen (p->txVOffset, staff)));
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (staff));
-    const float s = (float) (int) gStaff->GetSpaceSize (staff);
+    dc.artist->PushFont();
+    dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
+    const float s = (float) (int) dc.staff->GetSpaceSize (staff);
     switch (m_type)
     {
-        case 0: Arrow (pts[0], pts[1], true, s, pen); break;
-        case 1: Arrow (pts[0], pts[1], false, s, pen); break;
+        case 0: Arrow (*dc.artist, pts[0], pts[1], true, s, pen); break;
+        case 1: Arrow (*dc.artist, pts[0], pts[1], false, s, pen); break;
         case 2:
         case 3:
             if (n >= 3)
             {
-                Arrow (pts[0], pts[1], m_type == 2, s, pen);
-                Arrow (pts[1], pts[2], false, s, pen);
+                Arrow (*dc.artist, pts[0], pts[1], m_type == 2, s, pen);
+                Arrow (*dc.artist, pts[1], pts[2], false, s, pen);
             }
             break;
         case 4:
         case 5:
             if (n >= 4)
             {
-                Arrow (pts[0], pts[1], m_type == 4, s, pen);
-                gArtist->DrawStyledLine (1, (float) pts[1].x, (float) pts[1].y, (float) pts[2].x, (float) pts[2].y, pen);
-                Arrow (pts[2], pts[3], false, s, pen);
+                Arrow (*dc.artist, pts[0], pts[1], m_type == 4, s, pen);
+                dc.artist->DrawStyledLine (1, (float) pts[1].x, (float) pts[1].y, (float) pts[2].x, (float) pts[2].y, pen);
+                Arrow (*dc.artist, pts[2], pts[3], false, s, pen);
             }
             break;
         case 6:
             if (n >= 3)
             {
-                gArtist->DrawLine ((float) pts[0].x, (float) pts[0].y, (float) pts[1].x, (float) pts[1].y, pen);
-                gArtist->DrawLine ((float) pts[1].x, (float) pts[1].y, (float) pts[2].x, (float) pts[2].y, pen);
+                dc.artist->DrawLine ((float) pts[0].x, (float) pts[0].y, (float) pts[1].x, (float) pts[1].y, pen);
+                dc.artist->DrawLine ((float) pts[1].x, (float) pts[1].y, (float) pts[2].x, (float) pts[2].y, pen);
             }
             break;
         case kSlide:
             if (n >= 3)
             {
-                const float w = gStaff->PageToPixelsF (16, staff);
-                gArtist->DrawLine ((float) pts[0].x, (float) pts[0].y - w / 2, (float) pts[2].x, (float) pts[2].y - w / 2, w);
+                const float w = dc.staff->PageToPixelsF (16, staff);
+                dc.artist->DrawLine ((float) pts[0].x, (float) pts[0].y - w / 2, (float) pts[2].x, (float) pts[2].y - w / 2, w);
             }
             break;
         default:
             if (m_type >= 7 && m_type <= 13)
             {
                 TPoint a = pts[0], b = pts[1];
-                gArtist->DrawGlyphLine (a, b, kWavyGlyphs[m_type - 7]);
+                dc.artist->DrawGlyphLine (a, b, kWavyGlyphs[m_type - 7]);
             }
             break;
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 
-    if (guide && gBar != nullptr)
+    if (guide && dc.bar != nullptr)
     {
-        const float x0 = (float) gBar->SlotToXOffset (m_slot, m_startHOffset);
-        const float y0 = (float) gStaff->OffsetToY (m_startVOffset, staff);
-        gArtist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, pen);
+        const float x0 = (float) dc.bar->SlotToXOffset (m_slot, m_startHOffset);
+        const float y0 = (float) dc.staff->OffsetToY (m_startVOffset, staff);
+        dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, pen);
     }
 }
 
-bool CBend::HitTest (TPoint pt)
+bool CBend::HitTest (TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
     const int n = CalcShape (pts);
     if (n < 2)
         return false;
     const int tol = Tolerance (2);
-    auto hit = [] (int kind, int text) {
-        gHitInfo.kind = kind;
-        gHitInfo.part = text;
+    auto hit = [&info] (int kind, int text) {
+        info.kind = kind;
+        info.part = text;
         return true;
     };
     if (PointsNear (pt, pts[0], tol))
@@ -230,10 +230,10 @@ TRect CBend::GetRect()
 
 void CBend::DragBy (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
-    const bool text = gHitInfo.part == 1;
+    const int kind = drag.hit.kind;
+    const bool text = drag.hit.part == 1;
     if (gFlags[kFlagOption] != 0 || (kind == 0 && ! text && ! IsSlide()))
-        gHitInfo.kind = kHitWholeItem; // the drop moves the whole item
+        drag.hit.kind = kHitWholeItem; // the drop moves the whole item
     if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)
     {
         NudgePoint (drag);

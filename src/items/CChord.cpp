@@ -64,14 +64,14 @@ void SpellInKey (int c, int key, int& letter, int& code)
         code = 4;
 }
 
-int ChordRowY (const CChord& c)
+int ChordRowY (const CStaff* staff, const CChord& c)
 {
-    return gStaff != nullptr ? gStaff->OffsetToY (gStaff->m_chordVOffsets[0] + c.m_vOffset, c.GetStaff()) : 0;
+    return staff != nullptr ? staff->OffsetToY (staff->m_chordVOffsets[0] + c.m_vOffset, c.GetStaff()) : 0;
 }
 
-int ChordX (const CChord& c)
+int ChordX (CBar* bar, const CChord& c)
 {
-    return gBar != nullptr ? gBar->SlotToXOffset (c.m_slot, c.m_hOffset + (sDraggedChord == &c ? sChordDragDX : 0)) : 0;
+    return bar != nullptr ? bar->SlotToXOffset (c.m_slot, c.m_hOffset + (sDraggedChord == &c ? sChordDragDX : 0)) : 0;
 }
 } // namespace
 
@@ -84,13 +84,13 @@ CChord::CChord()
 
 void CChord::Draw (const TDrawContext& dc)
 {
-    gArtist->PushFont();
+    dc.artist->PushFont();
     SelectFont (dc.chordFont);
     SetItemColor (*this);
     const juce::String text = juce::String::charToString ("CDEFGAB"[m_root % 7]) + "?";
-    gArtist->TextLeft (text, (float) ChordX (*this), (float) ChordRowY (*this));
+    dc.artist->TextLeft (text, (float) ChordX (dc.bar, *this), (float) ChordRowY (dc.staff, *this));
     ResetColor();
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
 TRect CChord::GetRect()
@@ -100,7 +100,7 @@ TRect CChord::GetRect()
     const int size = gArtist->GetFont().size;
     const int w = 2 * gArtist->GetStrWidth ("A");
     gArtist->PopFont();
-    const int x = ChordX (*this), y = ChordRowY (*this);
+    const int x = ChordX (gBar, *this), y = ChordRowY (gStaff, *this);
     return { x, y - size, w, size };
 }
 

@@ -27,7 +27,7 @@ public:
     // ---- CScoreItem / CBarItem
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
-    void Edit() override {}
+    void Edit (const THitInfo& hit) override {}
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }

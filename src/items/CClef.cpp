@@ -83,10 +83,10 @@ void SaveToEnd (int track, int first)
 }
 
 // The staff's music font size at the clef's scale (0 = 100 %).
-float MusicSize (const CClef& clef)
+float MusicSize (const CStaff& staff, const CClef& clef)
 {
     const int pct = clef.GetScalePct();
-    return gStaff->GetMusicFontSize (clef.GetStaff()) * (float) (pct == 0 ? 100 : pct) / 100.0f;
+    return staff.GetMusicFontSize (clef.GetStaff()) * (float) (pct == 0 ? 100 : pct) / 100.0f;
 }
 
 // The offset (the units of hOffset) that draws the clef `pixels` right of where it stands: an
@@ -119,31 +119,31 @@ void Repair (CTrkBar* tb)
 }
 } // namespace
 
-CClef::TGlyphPlace CClef::GetGlyphPlace()
+CClef::TGlyphPlace CClef::GetGlyphPlace (CArtist& artist, CBar& bar, const CStaff& staff)
 {
     // The caller has pushed the font state and selected the music font.
-    gArtist->UseMusicFont (-1, MusicSize (*this));
+    artist.UseMusicFont (-1, MusicSize (staff, *this));
     TGlyphPlace g;
     g.glyph = gPitchUtil.GetClefGlyph (m_index);
-    g.width = gArtist->GetGlyphWidth (g.glyph);
+    g.width = artist.GetGlyphWidth (g.glyph);
     // A clef being dragged sideways follows the pointer until the drop.
     const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
-    g.x = gBar->SlotToXOffset (m_slot, offset) - g.width;
-    g.y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
+    g.x = bar.SlotToXOffset (m_slot, offset) - g.width;
+    g.y = staff.SPosToY (m_scalePos, GetStaff(), 0);
     return g;
 }
 
 void CClef::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
-    gArtist->PushFont();
+    dc.artist->PushFont();
     SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
-    const TGlyphPlace g = GetGlyphPlace();
+    const TGlyphPlace g = GetGlyphPlace (*dc.artist, *dc.bar, *dc.staff);
     if (g.glyph != 0)
-        gArtist->DrawGlyph (g.glyph, (float) g.x, (float) g.y);
+        dc.artist->DrawGlyph (g.glyph, (float) g.x, (float) g.y);
     ResetDrawColor();
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
 TRect CClef::GetRect()
@@ -151,7 +151,7 @@ TRect CClef::GetRect()
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
-    const TGlyphPlace g = GetGlyphPlace();
+    const TGlyphPlace g = GetGlyphPlace (*gArtist, *gBar, *gStaff);
     gArtist->PopFont();
     const int x = g.x, width = g.width, y = g.y;
     const int space = (int) gStaff->GetSpaceSize (GetStaff());

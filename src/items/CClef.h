@@ -1,6 +1,10 @@
 #pragma once
 #include "score/CBarItem.h"
 
+class CArtist;
+class CBar;
+class CStaff;
+
 #pragma pack(push, 2)
 
 // A clef change in a track bar (status 18, 24 bytes). It sounds nothing: the notes after it
@@ -68,9 +72,9 @@ private:
     {
         int glyph = 0, width = 0, x = 0, y = 0; // x, y: view pixels of the glyph's origin
     };
-    // The glyph and where it stands, in the staff's music font at the clef's scale (selected
-    // into gArtist; the caller pushes and pops the font state).
-    TGlyphPlace GetGlyphPlace();
+    // The glyph and where it stands in `bar` on `staff`, in the staff's music font at the clef's
+    // scale (selected into `artist`; the caller pushes and pops the font state).
+    TGlyphPlace GetGlyphPlace (CArtist& artist, CBar& bar, const CStaff& staff);
 };
 
 #pragma pack(pop)

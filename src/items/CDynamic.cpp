@@ -55,15 +55,17 @@ int ParenGap (int kind)
     return 0;
 }
 
-void UseMusicFont (const CDynamic& d)
+void UseMusicFont (CArtist& artist, const CStaff& staff, const CDynamic& d)
 {
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (d.GetStaff()));
+    artist.UseMusicFont (-1, staff.GetMusicFontSize (d.GetStaff()));
 }
 
+void UseMusicFont (const CDynamic& d) { UseMusicFont (*gArtist, *gStaff, d); }
+
 // The glyph's left edge, view pixels.
-int GlyphX (const CDynamic& d, TPoint anchor, int glyphWidth)
+int GlyphX (const CStaff& staff, const CDynamic& d, TPoint anchor, int glyphWidth)
 {
-    const int shift = (d.m_placement & 1) == 0 ? gStaff->UnitsToScreen (50, d.GetStaff()) : 0;
+    const int shift = (d.m_placement & 1) == 0 ? staff.UnitsToScreen (50, d.GetStaff()) : 0;
     return anchor.x + shift - glyphWidth / 2;
 }
 } // namespace
@@ -85,6 +87,11 @@ TPoint CDynamic::GetAnchor() const
 {
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0 };
+    return GetAnchor (*gBar, *gStaff);
+}
+
+TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
+{
     int d = 0, e = 0;
     if (PartOffsetsApply())
     {
@@ -94,9 +101,9 @@ TPoint CDynamic::GetAnchor() const
     else if (sDraggedDynamic == this)
         d = sDynamicDragDX;
     const int staff = GetStaff();
-    const int line = gStaff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
-    return { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + d),
-             gStaff->OffsetToY (line + m_vOffset + m_repelVOffset + e, staff) };
+    const int line = staffRec.m_dynamicOffsets[std::clamp (staff, 0, 3)];
+    return { bar.SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + d),
+             staffRec.OffsetToY (line + m_vOffset + m_repelVOffset + e, staff) };
 }
 
 TRect CDynamic::GetRect()
@@ -124,7 +131,7 @@ TRect CDynamic::GetRect()
 
 void CDynamic::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     const int kind = Kind (*this);
     const int staff = GetStaff();
@@ -133,35 +140,35 @@ void CDynamic::Draw (const TDrawContext& dc)
         TRect r = GetRect();
         const int g = std::max (1, (int) PageToPixels (1.0f));
         const int er[4] = { r.x - g, r.y - g, r.w + 2 * g, r.h + 2 * g };
-        gArtist->ErasePageRect (er);
+        dc.artist->ErasePageRect (er);
     }
-    const TPoint a = GetAnchor();
+    const TPoint a = GetAnchor (*dc.bar, *dc.staff);
     SetItemColor (*this);
     const bool moved = PartOffsetsApply() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
         SetSteelBlue();
-    gArtist->PushFont();
-    UseMusicFont (*this);
+    dc.artist->PushFont();
+    UseMusicFont (*dc.artist, *dc.staff, *this);
     const int code = gDynamicGlyphs[kind].code;
-    const int w = gArtist->GetGlyphWidth (code);
-    const int x = GlyphX (*this, a, w);
-    gArtist->DrawGlyph (code, (float) x, (float) a.y);
+    const int w = dc.artist->GetGlyphWidth (code);
+    const int x = GlyphX (*dc.staff, *this, a, w);
+    dc.artist->DrawGlyph (code, (float) x, (float) a.y);
     if (m_parens == 1)
     {
-        const int py = a.y - gStaff->UnitsToScreen (50, staff);
-        const int lw = gArtist->GetGlyphWidth (kLeftParen);
-        gArtist->DrawGlyph (kLeftParen, (float) (x - lw - gStaff->UnitsToScreen (ParenGap (kind), staff)), (float) py);
-        gArtist->DrawGlyph (kRightParen, (float) (x + w + gStaff->UnitsToScreen (50, staff) / 3), (float) py);
+        const int py = a.y - dc.staff->UnitsToScreen (50, staff);
+        const int lw = dc.artist->GetGlyphWidth (kLeftParen);
+        dc.artist->DrawGlyph (kLeftParen, (float) (x - lw - dc.staff->UnitsToScreen (ParenGap (kind), staff)), (float) py);
+        dc.artist->DrawGlyph (kRightParen, (float) (x + w + dc.staff->UnitsToScreen (50, staff) / 3), (float) py);
     }
     if (moved)
     {
-        const int line = gStaff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
-        const TPoint home { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset),
-                            gStaff->OffsetToY (line + m_vOffset + m_repelVOffset, staff) };
-        gArtist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) a.x, (float) a.y,
-                                 (float) std::max (1, gStaff->UnitsToScreen (16, staff)));
+        const int line = dc.staff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
+        const TPoint home { dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset),
+                            dc.staff->OffsetToY (line + m_vOffset + m_repelVOffset, staff) };
+        dc.artist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) a.x, (float) a.y,
+                                 (float) std::max (1, dc.staff->UnitsToScreen (16, staff)));
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
     ResetColor();
 }
 
@@ -240,14 +247,14 @@ void CDynamic::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     const TRect dragged = GetRect();
     if (sDraggedDynamic == this)
         sDynamicDragDX = 0;
     const CTrkBar* from = gTrkBar;
     a.m_point.y += dragged.h / 2;
-    auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b));
+    auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b, drag));
     if (moved == nullptr)
         return nullptr;
     // One offset unit at a time toward the dragged edge (the first move that shows tells the

@@ -2,6 +2,8 @@
 #include <juce_core/juce_core.h>
 #include "score/CBarItem.h"
 
+class CBar;
+class CStaff;
 class CTrack;
 struct TDragInfo;
 
@@ -48,6 +50,8 @@ public:
     void SetStemDownPlacement (bool b) { m_placement = (uint8_t) ((m_placement & ~1) | (b ? 1 : 0)); }
     // The anchor (view pixels) on the current measure and staff, with the part or drag offset.
     TPoint GetAnchor() const;
+    // The same in `bar` on `staff`.
+    TPoint GetAnchor (CBar& bar, const CStaff& staff) const;
     // The controller (or velocity) of the track's voice: a volume controller makes this a
     // controller dynamic on it, else a velocity dynamic on controller 7.
     void UpdateChannel (const CTrack& track);
@@ -91,7 +95,7 @@ public:
     void EndDrag (TDragInfo& drag) override;
     // Lands where the dragged glyph stands: the new record is stepped until its rectangle's
     // left and top edges meet the dragged one's.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
 
     bool IsOpaque() const { return (m_flags2 & 1) != 0; }
     void SetOpaque (bool b) { m_flags2 = (uint8_t) ((m_flags2 & ~1) | (b ? 1 : 0)); }

@@ -39,20 +39,25 @@ struct TStaffScope
     ~TStaffScope() { gStaff = saved; }
 };
 
-// Endings stand over the first visible staff of their measure's system.
-CStaff* EndingStaff()
+// Endings stand over the first visible staff of their measure's system; `fallback` when the
+// measure has none.
+CStaff* EndingStaff (CBar* bar, CStaff* fallback)
 {
-    if (gBar != nullptr && gBar->GetLine() != nullptr)
-        if (CStaff* s = gBar->GetLine()->GetStaff (std::max (0, gBar->GetLine()->GetFirstVisibleStaff())))
+    if (bar != nullptr && bar->GetLine() != nullptr)
+        if (CStaff* s = bar->GetLine()->GetStaff (std::max (0, bar->GetLine()->GetFirstVisibleStaff())))
             return s;
-    return gStaff;
+    return fallback;
 }
 
-int Units (int v) { return gStaff->UnitsToScreen (v, 0); }
+CStaff* EndingStaff() { return EndingStaff (gBar, gStaff); }
 
-// Screen boxes of the chord symbols of measures `from` to `to` that stand on the current
-// system over the staff the endings take (gStaff).
-std::vector<TRect> ChordBoxesUnderEnding (CBar* start, int from, int to)
+int Units (const CStaff& staff, int v) { return staff.UnitsToScreen (v, 0); }
+int Units (int v) { return Units (*gStaff, v); }
+
+// Screen boxes of the chord symbols of measures `from` to `to` that stand on `start`'s system
+// over `staff`, the staff the endings take. The symbols measure themselves in the current
+// records, which stand there meanwhile.
+std::vector<TRect> ChordBoxesUnderEnding (CBar* start, CStaff* staff, int from, int to)
 {
     std::vector<TRect> out;
     CScore* const score = start->m_pScore;
@@ -61,6 +66,8 @@ std::vector<TRect> ChordBoxesUnderEnding (CBar* start, int from, int to)
         return out;
     const int track = std::max (0, line->GetFirstVisibleStaff());
     CBar* const saved = gBar;
+    const TStaffScope scope;
+    gStaff = staff;
     for (int b = std::max (0, from); b <= to && b < score->GetNumBars(); ++b)
     {
         CBar* bar = score->GetBar (b);
@@ -81,28 +88,29 @@ TFontInfo EndingFont() { return ScoreFont (TScoreFontSet::kEndings); }
 
 // The bracket moves up over the chord symbols of its measures: its line over all of them, its
 // number and hooks over those they meet.
-void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end)
+void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
+                                  const TEngraverSettings& engraver)
 {
-    const std::vector<TRect> chords = ChordBoxesUnderEnding (gBar, gBar->m_number, gBar->m_number + e.GetSpan() - 1);
+    const std::vector<TRect> chords = ChordBoxesUnderEnding (&bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1);
     if (chords.empty())
         return;
-    const int gap = std::max (1, (int) gStaff->GetSpaceSize (0) / 2);
-    const int t = std::max (1, (int) e.PageToPixelsF (gEngraver.staffLineUnits));
+    const int gap = std::max (1, (int) staff.GetSpaceSize (0) / 2);
+    const int t = std::max (1, (int) e.PageToPixelsF (engraver.staffLineUnits));
     int textLeft = start.x, textRight = start.x, descent = 0;
     if (e.m_text[0] != 0)
     {
         const TMeasuring measuring;
-        gArtist->PushFont();
+        artist->PushFont();
         SelectFont (EndingFont());
         textLeft = start.x + e.PageToPixels16 (e.m_textHOffset);
-        textRight = textLeft + gArtist->GetStrWidth (e.GetText());
+        textRight = textLeft + artist->GetStrWidth (e.GetText());
         TFontMetrics fm {};
-        gArtist->GetFontMetrics (fm);
+        artist->GetFontMetrics (fm);
         descent = (int) std::ceil (fm.descent);
-        gArtist->PopFont();
+        artist->PopFont();
     }
     // the number's line of text, its descent included, stands over the symbols it meets
-    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (e.m_textVOffset)) + descent : 0;
+    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (staff, e.m_textVOffset)) + descent : 0;
     int y = start.y;
     for (const TRect& r : chords)
     {
@@ -112,9 +120,9 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end)
         if (r.x < textRight && textLeft < r.x + r.w)
             drop = std::max (drop, textDrop);
         if (e.m_startHeight > 0 && r.x <= start.x + t && start.x - t <= r.x + r.w)
-            drop = std::max (drop, Units (e.m_startHeight));
+            drop = std::max (drop, Units (staff, e.m_startHeight));
         if (e.m_endHeight > 0 && r.x <= end.x + t && end.x - t <= r.x + r.w)
-            drop = std::max (drop, Units (e.m_endHeight));
+            drop = std::max (drop, Units (staff, e.m_endHeight));
         y = std::min (y, r.y - gap - drop);
     }
     start.y = end.y = y;
@@ -170,50 +178,60 @@ void CEnding::SetText (const juce::String& s)
 
 void CEnding::GetEndPoints (TPoint& start, TPoint& end)
 {
+    if (gBar == nullptr || gStaff == nullptr)
+        start = end = { 0, 0 };
+    else
+        GetEndPoints (start, end, gArtist, *gBar, *gStaff, gEngraver);
+}
+
+void CEnding::GetEndPoints (TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
+                            const TEngraverSettings& engraver)
+{
     start = end = { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr || gBar->GetLine() == nullptr)
+    if (bar.GetLine() == nullptr)
         return;
     int height = m_vOffset;
-    if (gScore != nullptr && gScore->IsScrollMode() && gBar->m_pScore != nullptr)
+    if (gScore != nullptr && gScore->IsScrollMode() && bar.m_pScore != nullptr)
     {
         // neighbouring endings share one height in the single system
-        CScore* s = gBar->m_pScore;
+        CScore* s = bar.m_pScore;
         if (m_kind == kFirstEnding)
         {
-            if (CEnding* next = EndingOf (s->GetBar (gBar->m_number + GetSpan())))
+            if (CEnding* next = EndingOf (s->GetBar (bar.m_number + GetSpan())))
                 height = std::max<int> (height, next->m_vOffset);
         }
         else
-            for (int b = gBar->m_number - 1; b >= 0; --b)
+            for (int b = bar.m_number - 1; b >= 0; --b)
                 if (CEnding* prev = EndingOf (s->GetBar (b)))
                 {
                     height = std::max<int> (height, prev->m_vOffset);
                     break;
                 }
     }
-    int x = gBar->GetLeft() + PageToPixels16 (m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0));
-    if (gBar->m_leftGap > 0)
-        x += gBar->GetMeterX() - gBar->GetLeft();
+    int x = bar.GetLeft() + PageToPixels16 (m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0));
+    if (bar.m_leftGap > 0)
+        x += bar.GetMeterX() - bar.GetLeft();
     if (gSpanIndex > 0)
         height = m_lineVOffsets[std::min (gSpanIndex, 15)] + 400;
-    start = { x, gBar->GetLine()->GetTopY() - Units (height) };
-    end = { gBar->GetSpanX (GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
-    RaiseEndingOverChordSymbols (*this, start, end);
+    start = { x, bar.GetLine()->GetTopY() - Units (staff, height) };
+    end = { bar.GetSpanX (GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
+    RaiseEndingOverChordSymbols (*this, start, end, artist, bar, staff, engraver);
 }
 
 
 void CEnding::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr)
         return;
     if (SpansSystems())
     {
-        TSectionDraw section { &dc, gPage };
+        TSectionDraw section { &dc, dc.page };
         ForEachSystem ([] (CBarItem* item, void* context) {
             // a later page draws its part itself (CBar::DrawCarriedItems)
             const auto& s = *static_cast<const TSectionDraw*> (context);
-            if (gPage == s.page)
-                static_cast<CEnding*> (item)->DrawItem (InWalkedSystem (*s.dc));
+            const TDrawContext wc = InWalkedSystem (*s.dc);
+            if (wc.page == s.page)
+                static_cast<CEnding*> (item)->DrawItem (wc);
             return false;
         }, &section);
     }
@@ -221,40 +239,41 @@ void CEnding::Draw (const TDrawContext& dc)
         DrawItem (dc);
 }
 
-void CEnding::DrawItem (const TDrawContext& dc)
+void CEnding::DrawItem (const TDrawContext& outer)
 {
-    gStaff = EndingStaff();
-    if (gStaff == nullptr)
+    TDrawContext dc = outer;
+    dc.staff = EndingStaff (outer.bar, outer.staff);
+    if (dc.staff == nullptr)
         return;
-    float t = std::max (1.0f, PageToPixelsF (gEngraver.staffLineUnits));
+    float t = std::max (1.0f, PageToPixelsF (dc.engraver->staffLineUnits));
     if (Jazz())
         t *= 1.25f;
     SetItemColor (*this);
     const bool handles = HandlesShown (*this, dc);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     TPoint a, b;
-    GetEndPoints (a, b);
+    GetEndPoints (a, b, dc.artist, *dc.bar, *dc.staff, *dc.engraver);
     if (m_startHeight > 0)
     {
-        gArtist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (m_startHeight)), t);
+        dc.artist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (*dc.staff, m_startHeight)), t);
         if (handles)
-            gArtist->DrawHandle (a.x, a.y + Units (m_startHeight), hs, false);
+            dc.artist->DrawHandle (a.x, a.y + Units (*dc.staff, m_startHeight), hs, false);
     }
-    gArtist->PushFont();
+    dc.artist->PushFont();
     SelectFont (EndingFont());
-    gArtist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (m_textHOffset)), (float) (a.y - Units (m_textVOffset)));
-    gArtist->PopFont();
-    gArtist->DrawHLine (0, (float) a.x, (float) a.y, (float) b.x, t);
+    dc.artist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (m_textHOffset)), (float) (a.y - Units (*dc.staff, m_textVOffset)));
+    dc.artist->PopFont();
+    dc.artist->DrawHLine (0, (float) a.x, (float) a.y, (float) b.x, t);
     if (m_endHeight > 0)
     {
-        gArtist->DrawVLine (0, (float) b.x, (float) b.y, (float) (b.y + Units (m_endHeight)), t);
+        dc.artist->DrawVLine (0, (float) b.x, (float) b.y, (float) (b.y + Units (*dc.staff, m_endHeight)), t);
         if (handles)
-            gArtist->DrawHandle (b.x, b.y + Units (m_endHeight), hs, false);
+            dc.artist->DrawHandle (b.x, b.y + Units (*dc.staff, m_endHeight), hs, false);
     }
     if (handles)
     {
-        gArtist->DrawHandle (a.x, a.y, hs, false);
-        gArtist->DrawHandle (b.x, b.y, hs, false);
+        dc.artist->DrawHandle (a.x, a.y, hs, false);
+        dc.artist->DrawHandle (b.x, b.y, hs, false);
     }
     ResetColor();
 }
@@ -262,7 +281,6 @@ void CEnding::DrawItem (const TDrawContext& dc)
 TRect CEnding::GetRect()
 {
     const TStaffScope scope;
-    gHitInfo.part = 4;
     if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
         return { 0, 0, 0, 0 };
     TPoint a, b;
@@ -300,18 +318,18 @@ std::vector<TRect> CEnding::GetInkBoxes()
     return out;
 }
 
-bool CEnding::HitTest (TPoint pt)
+bool CEnding::HitTest (TPoint pt, THitInfo& info)
 {
     const TStaffScope scope;
     if (gBar == nullptr || gArtist == nullptr || (gStaff = EndingStaff()) == nullptr)
         return false;
-    gHitInfo.part = 4;
+    info.part = 4;
     TPoint a, b;
     GetEndPoints (a, b);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     const int space = (int) gStaff->GetSpaceSize (0);
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     const bool onLine = std::abs (pt.y - a.y) <= hs;
@@ -414,7 +432,7 @@ void CEnding::BeginDrag()
 
 void CEnding::DragBy (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     int dx = drag.dx, dy = drag.dy;
     if (kind != 4)
     {
@@ -463,9 +481,9 @@ void CEnding::DragBy (TDragInfo& drag)
     }
 }
 
-void CEnding::EndDrag()
+void CEnding::EndDrag (int kind)
 {
-    if (sDraggedEnding == this && (gHitInfo.kind == 0 || gHitInfo.kind == 1))
+    if (sDraggedEnding == this && (kind == 0 || kind == 1))
         m_startHOffset = (int16_t) std::clamp (m_startHOffset + sEndingDragDX, -32768, 32767);
     sDraggedEnding = nullptr;
     sEndingDragDX = 0;
@@ -475,7 +493,7 @@ void CEnding::EndDrag (TDragInfo& drag)
 {
     // an ending is not dropped elsewhere: the base only shows it again
     CBarItem::EndDrag (drag);
-    EndDrag();
+    EndDrag (drag.hit.kind);
 }
 
 

@@ -4,7 +4,11 @@
 #include "app/TFontInfo.h"
 #include "items/CJumper.h"
 
+class CArtist;
+class CBar;
+class CStaff;
 struct TDragInfo;
+struct TEngraverSettings;
 struct TFontStorage;
 
 #pragma pack(push, 2)
@@ -29,6 +33,9 @@ public:
     int GetSpan() const { return std::max<int> (1, m_targetBar); }
     // Bracket line's ends (view pixels) on the current system (gSpanIndex).
     void GetEndPoints (TPoint& start, TPoint& end);
+    // The same on `bar` over `staff`; `artist` measures the number's text.
+    void GetEndPoints (TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
+                       const TEngraverSettings& engraver);
     // Old files: the font through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
@@ -38,14 +45,14 @@ public:
     // What the drawing inks on the current system (gSpanIndex): the bracket line, its hooks and
     // the number text, each as a box; marks stacked over a staff keep clear of them.
     std::vector<TRect> GetInkBoxes();
-    // Kinds in gHitInfo (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end
+    // Hit kinds (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end
     // corner, 3 right hook, 5 + k the line on continuation system k.
-    bool HitTest (TPoint pt);
+    bool HitTest (TPoint pt, THitInfo& hit);
     // The bracket's area on every page it reaches, and the number text's box.
     void AddUpdateRect() override;
     void BeginDrag();
     void DragBy (TDragInfo& drag) override;
-    void EndDrag();
+    void EndDrag (int kind);
     void BeginDrag (TDragInfo&) override { BeginDrag(); }
     void EndDrag (TDragInfo& drag) override;
 

@@ -7,7 +7,9 @@
 #include "score/CBarItem.h"
 #include "score/TEnclosure.h"
 
+class CArtist;
 class CBar;
+class CStaff;
 class CTrack;
 struct TExpressionDef;
 struct TFontStorage;
@@ -81,6 +83,8 @@ public:
     // Start and end of the text and line (view pixels); the end is never left of the text's end.
     // false without a current measure, staff and score.
     bool FindEndPoints (TPoint& start, TPoint& end);
+    // The same in `bar` on `staff`, the text measured by `artist`; false without a score.
+    bool FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff);
     void GetEndPoints (TPoint& start, TPoint& end) override
     {
         if (! FindEndPoints (start, end))
@@ -96,10 +100,10 @@ public:
     // where its start and end now lie.
     void EndDrag (TDragInfo& drag) override;
     // Dropped on another track, the record takes that track's playback of its name.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     TRect GetRect() override;
     // The text hits the whole item (kind -32767), the line's end kind 100.
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
 
     int CalcLength() const override;
     int GetSubType() const override { return GetType(); }

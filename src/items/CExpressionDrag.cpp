@@ -36,8 +36,8 @@ void CExpression::DragBy (TDragInfo& drag)
 {
     gDraggedExpression = this;
     if (gFlags[kFlagOption] != 0)
-        gHitInfo.kind = -32767;
-    if (gHitInfo.kind <= 0)
+        drag.hit.kind = -32767;
+    if (drag.hit.kind <= 0)
     {
         gExprDragStart += drag.dx;
         gExprDragEnd += drag.dx;
@@ -65,13 +65,13 @@ void CExpression::EndDrag (TDragInfo& drag)
     ClearDragState();
 }
 
-CBarItem* CExpression::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CExpression::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     AddUpdateRect();
     // The moves are in the drop points now.
     ClearDragState();
     const int fromTrack = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_track : a.m_track;
-    CBarItem* result = CBarItem::DragTo (a, b);
+    CBarItem* result = CBarItem::DragTo (a, b, drag);
     if (result != nullptr && a.m_track != fromTrack && result->IsExpression())
         if (CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : gScore)
             if (const CTrack* track = score->GetTrack (a.m_track))

@@ -27,20 +27,25 @@ TFontInfo ItemFont (const CExpression& x)
 
 bool CExpression::FindEndPoints (TPoint& start, TPoint& end)
 {
-    if (gBar == nullptr || gStaff == nullptr || gScore == nullptr)
+    return gArtist != nullptr && gBar != nullptr && gStaff != nullptr && FindEndPoints (start, end, *gArtist, *gBar, *gStaff);
+}
+
+bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff)
+{
+    if (gScore == nullptr)
         return false;
     const int v = m_vOffset + m_repelVOffset;
     const bool dragged = gDraggedExpression == this;
     const int startDX = dragged ? gExprDragStart : 0, endDX = dragged ? gExprDragEnd : 0;
-    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + startDX), gStaff->OffsetToY (v, GetStaff()) };
+    start = { bar.SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + startDX), staff.OffsetToY (v, GetStaff()) };
     // an end beyond the last measure is drawn at the last one; the record keeps its value
     const int numBars = gScore->GetNumBars();
-    const int endBar = std::clamp<int> (m_endBar, 0, std::max (0, numBars - gBar->m_number - 1));
-    end = { gBar->GetSpanX (endBar, m_endSlot, m_endHOffset + endDX, true), gStaff->OffsetToY (v + m_endVOffset, GetStaff()) };
-    gArtist->PushFont();
+    const int endBar = std::clamp<int> (m_endBar, 0, std::max (0, numBars - bar.m_number - 1));
+    end = { bar.GetSpanX (endBar, m_endSlot, m_endHOffset + endDX, true), staff.OffsetToY (v + m_endVOffset, GetStaff()) };
+    artist.PushFont();
     SelectFont (ItemFont (*this));
-    const int textEnd = start.x + gArtist->GetStrWidth (GetText());
-    gArtist->PopFont();
+    const int textEnd = start.x + artist.GetStrWidth (GetText());
+    artist.PopFont();
     end.x = std::max (end.x, textEnd);
     return true;
 }
@@ -64,15 +69,16 @@ void CExpression::Draw (const TDrawContext& dc)
     if (dc.OnPaper() && ! Has (kPrintText))
         return;
     TPoint a, b;
-    if (! FindEndPoints (a, b))
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr
+        || ! FindEndPoints (a, b, *dc.artist, *dc.bar, *dc.staff))
         return;
-    gArtist->PushFont();
+    dc.artist->PushFont();
     const TFontInfo font = ItemFont (*this);
     SelectFont (font);
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
+    dc.artist->GetFontMetrics (fm);
     const juce::String text = GetText();
-    const int width = gArtist->GetStrWidth (text);
+    const int width = dc.artist->GetStrWidth (text);
     int textEnd = a.x + width;
     const int descent = (int) fm.descent;
     if (IsOpaque())
@@ -80,7 +86,7 @@ void CExpression::Draw (const TDrawContext& dc)
         const int grow = Has (kShowEnclosure) ? descent : 0;
         const int left = std::min (a.x, textEnd);
         int r[4] = { left - grow, a.y - (int) fm.ascent - grow, textEnd - left + 2 * grow, (int) (fm.ascent + fm.descent) + 2 * grow };
-        gArtist->ErasePageRect (r);
+        dc.artist->ErasePageRect (r);
     }
     SetItemColor (*this);
     const bool moved = InLinkedPart() && ! dc.OnPaper()
@@ -89,24 +95,24 @@ void CExpression::Draw (const TDrawContext& dc)
     if (moved)
         SetSteelBlue();
     else if (! Has (kPrintText) && ! IsSelected())
-        gArtist->SetColour (juce::Colours::lightgrey);
-    gArtist->TextLeft (text, (float) a.x, (float) a.y);
-    const float space = gStaff->GetSpaceSize (GetStaff());
+        dc.artist->SetColour (juce::Colours::lightgrey);
+    dc.artist->TextLeft (text, (float) a.x, (float) a.y);
+    const float space = dc.staff->GetSpaceSize (GetStaff());
     textEnd = a.x + width + (int) (space / 2.0f);
     if (IsSelected() && ! dc.OnPaper() && ! dc.playing)
-        gArtist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false);
+        dc.artist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false);
     const int lineType = GetLineType();
     if (lineType >= 1 && lineType <= 3)
     {
         const int endX = std::max (b.x, textEnd);
-        const float t = std::max (1.0f, gStaff->PageToPixelsF (gEngraver.staffLineUnits, GetStaff()));
-        gArtist->DrawStyledLine (lineType - 1, (float) textEnd, (float) b.y, (float) endX, (float) b.y, t);
+        const float t = std::max (1.0f, dc.staff->PageToPixelsF (dc.engraver->staffLineUnits, GetStaff()));
+        dc.artist->DrawStyledLine (lineType - 1, (float) textEnd, (float) b.y, (float) endX, (float) b.y, t);
         const float h = space * 0.75f;
         switch (GetEndCap())
         {
-            case 1: gArtist->DrawLine ((float) endX, (float) b.y + t, (float) endX, (float) b.y - h, t); break;
-            case 2: gArtist->DrawLine ((float) endX, (float) b.y, (float) endX, (float) b.y + h, t); break;
-            case 3: gArtist->DrawLine ((float) endX, (float) b.y - h, (float) endX, (float) b.y + h, t); break;
+            case 1: dc.artist->DrawLine ((float) endX, (float) b.y + t, (float) endX, (float) b.y - h, t); break;
+            case 2: dc.artist->DrawLine ((float) endX, (float) b.y, (float) endX, (float) b.y + h, t); break;
+            case 3: dc.artist->DrawLine ((float) endX, (float) b.y - h, (float) endX, (float) b.y + h, t); break;
             default: break;
         }
     }
@@ -127,18 +133,18 @@ void CExpression::Draw (const TDrawContext& dc)
         DrawEnclosure (tl, br, a.y, jazz, encl);
     }
     ResetColor();
-    gArtist->PopFont();
+    dc.artist->PopFont();
     if (moved)
     {
-        gArtist->SaveState();
+        dc.artist->SaveState();
         SetSteelBlue();
-        gArtist->DrawStyledLine (2, (float) gBar->SlotToXOffset (m_slot, m_mainHOffset), (float) gStaff->OffsetToY (m_mainVOffset, GetStaff()),
-                                 (float) a.x, (float) a.y, (float) std::max (1, gStaff->UnitsToScreen (16, GetStaff())));
-        gArtist->RestoreState();
+        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
+                                 (float) a.x, (float) a.y, (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
+        dc.artist->RestoreState();
     }
 }
 
-bool CExpression::PtInItem (TPoint pt)
+bool CExpression::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
@@ -146,13 +152,13 @@ bool CExpression::PtInItem (TPoint pt)
     r.w = std::max (0, r.w - (int) PageToPixels (6.0f) / 2);
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
-        gHitInfo.kind = -32767;
+        hit.kind = -32767;
         return true;
     }
     TPoint a, b;
     if (FindEndPoints (a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
     {
-        gHitInfo.kind = 100;
+        hit.kind = 100;
         return true;
     }
     return false;

@@ -132,24 +132,24 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
     const bool guide = InLinkedPart() && ! dc.IsPrinting() && AnySet (m_childOffsets, 5);
     if (guide)
-        gArtist->SetColour (juce::Colours::steelblue);
+        dc.artist->SetColour (juce::Colours::steelblue);
     const int staff = GetStaff();
-    const float pen = gStaff != nullptr ? gStaff->PageToPixelsF (m_lineThickness, staff) : 0.0f;
+    const float pen = dc.staff != nullptr ? dc.staff->PageToPixelsF (m_lineThickness, staff) : 0.0f;
     TPoint a = pts[0], b = pts[2];
     if (IsWavy())
     {
-        gArtist->PushFont();
-        if (gStaff != nullptr)
-            gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (staff));
-        gArtist->DrawGlyphLine (a, b, kWavyGlyph);
-        gArtist->PopFont();
+        dc.artist->PushFont();
+        if (dc.staff != nullptr)
+            dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
+        dc.artist->DrawGlyphLine (a, b, kWavyGlyph);
+        dc.artist->PopFont();
     }
     else if (pen > 0.0f)
     {
-        gArtist->DrawLine ((float) a.x, (float) a.y - pen, (float) b.x, (float) b.y - pen, pen);
+        dc.artist->DrawLine ((float) a.x, (float) a.y - pen, (float) b.x, (float) b.y - pen, pen);
     }
 
-    if (n >= 4 && (m_hasText & 1) != 0 && gStaff != nullptr)
+    if (n >= 4 && (m_hasText & 1) != 0 && dc.staff != nullptr)
     {
         // The defaults are drawn, never stored: drawing must not change the document.
         const double dx = pts[2].x - pts[0].x, dy = pts[2].y - pts[0].y;
@@ -161,12 +161,12 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
             font.index = gGrooveTextFont.index;
             font.size = (int16_t) (font.size + 1);
         }
-        gArtist->PushFont();
+        dc.artist->PushFont();
         font.size = (int16_t) std::max (1.0f, gScore != nullptr ? gScore->ScaleToScreenF (font.size) : (float) font.size);
-        gArtist->SetFontInfo (font);
+        dc.artist->SetFontInfo (font);
         const juce::String text = GetShownText();
-        const int w = gArtist->GetStrWidth (text);
-        const double space = gStaff->GetSpaceSize (staff);
+        const int w = dc.artist->GetStrWidth (text);
+        const double space = dc.staff->GetSpaceSize (staff);
         const int room = (int) r - w + 1;
         const double along = (room >= 4 ? room / 2 : 1) + space / 6.0;
         const double across = (int) (1.1 * space);
@@ -176,21 +176,21 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
             x += (along * dx + across * dy) / r;
             y += (along * dy - across * dx) / r;
         }
-        x += gStaff->UnitsToScreen (m_txHOffset, staff);
-        y -= gStaff->UnitsToScreen (m_txVOffset, staff);
-        gArtist->TextRotated (text, (float) x, (float) y, degrees);
-        gArtist->PopFont();
+        x += dc.staff->UnitsToScreen (m_txHOffset, staff);
+        y -= dc.staff->UnitsToScreen (m_txVOffset, staff);
+        dc.artist->TextRotated (text, (float) x, (float) y, degrees);
+        dc.artist->PopFont();
     }
 
-    if (guide && gBar != nullptr && gStaff != nullptr)
+    if (guide && dc.bar != nullptr && dc.staff != nullptr)
     {
-        const float x0 = (float) gBar->SlotToXOffset (m_slot, m_startHOffset);
-        const float y0 = (float) gStaff->OffsetToY (m_startVOffset, staff);
-        gArtist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, gStaff->PageToPixelsF (16, staff));
+        const float x0 = (float) dc.bar->SlotToXOffset (m_slot, m_startHOffset);
+        const float y0 = (float) dc.staff->OffsetToY (m_startVOffset, staff);
+        dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, dc.staff->PageToPixelsF (16, staff));
     }
 }
 
-bool CGlissando::HitTest (TPoint pt)
+bool CGlissando::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint pts[4];
     const int n = CalcShape (pts);
@@ -199,7 +199,7 @@ bool CGlissando::HitTest (TPoint pt)
     for (int i = 0; i < 3; ++i)
         if (PointsNear (pt, pts[i], tol))
         {
-            gHitInfo.kind = gHitInfo.part = kinds[i];
+            hit.kind = hit.part = kinds[i];
             return true;
         }
     if (n == 4)
@@ -207,7 +207,7 @@ bool CGlissando::HitTest (TPoint pt)
         const int box = Tolerance (4);
         if (std::abs (pt.x - pts[3].x) <= box && std::abs (pt.y - pts[3].y) <= box)
         {
-            gHitInfo.kind = gHitInfo.part = 3;
+            hit.kind = hit.part = 3;
             return true;
         }
     }
@@ -217,7 +217,7 @@ bool CGlissando::HitTest (TPoint pt)
 void CGlissando::DragBy (TDragInfo& drag)
 {
     const bool part = InLinkedPart();
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     if (kind == 3)
     {
         if (! part)

@@ -1,5 +1,6 @@
 #include "items/CGrOval.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 
 CGrOval::CGrOval()
 {
@@ -8,8 +9,8 @@ CGrOval::CGrOval()
     SetLength (sizeof (*this));
 }
 
-void CGrOval::EraseShape (const TRect& r)
+void CGrOval::EraseShape (const TDrawContext& dc, const TRect& r)
 {
     const int r4[4] = { r.x, r.y, r.w, r.h };
-    gArtist->EraseOval (r4);
+    dc.artist->EraseOval (r4);
 }

@@ -9,7 +9,7 @@ class CGrOval : public CGraphic
 public:
     CGrOval();
     explicit CGrOval (TNoInit t) : CGraphic (t) {}
-    void EraseShape (const TRect& r) override;
+    void EraseShape (const TDrawContext& dc, const TRect& r) override;
 };
 
 #pragma pack(pop)

@@ -1,5 +1,6 @@
 #include "items/CGrRect.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 
 CGrRect::CGrRect()
 {
@@ -8,8 +9,8 @@ CGrRect::CGrRect()
     SetLength (sizeof (*this));
 }
 
-void CGrRect::EraseShape (const TRect& r)
+void CGrRect::EraseShape (const TDrawContext& dc, const TRect& r)
 {
     const int r4[4] = { r.x, r.y, r.w, r.h };
-    gArtist->ErasePageRect (r4);
+    dc.artist->ErasePageRect (r4);
 }

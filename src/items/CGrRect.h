@@ -9,7 +9,7 @@ class CGrRect : public CGraphic
 public:
     CGrRect();
     explicit CGrRect (TNoInit t) : CGraphic (t) {}
-    void EraseShape (const TRect& r) override;
+    void EraseShape (const TDrawContext& dc, const TRect& r) override;
 };
 
 #pragma pack(pop)

@@ -1,5 +1,6 @@
 #include "items/CGrRndRect.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 
 CGrRndRect::CGrRndRect()
 {
@@ -9,8 +10,8 @@ CGrRndRect::CGrRndRect()
     m_radius = 0;
 }
 
-void CGrRndRect::EraseShape (const TRect& r)
+void CGrRndRect::EraseShape (const TDrawContext& dc, const TRect& r)
 {
     const int r4[4] = { r.x, r.y, r.w, r.h };
-    gArtist->EraseRoundRect (r4, PageToPixels ((float) GetRadius()));
+    dc.artist->EraseRoundRect (r4, PageToPixels ((float) GetRadius()));
 }

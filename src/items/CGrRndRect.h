@@ -9,7 +9,7 @@ class CGrRndRect : public CGraphic
 public:
     CGrRndRect();
     explicit CGrRndRect (TNoInit t) : CGraphic (t) {}
-    void EraseShape (const TRect& r) override;
+    void EraseShape (const TDrawContext& dc, const TRect& r) override;
 
     int16_t m_radius; // page units
 };

@@ -60,7 +60,7 @@ bool HandlesShown (const CGraphic& g, const TDrawContext& dc)
     return g.IsSelected() && ! dc.OnPaper() && ! dc.playing;
 }
 
-float PenWidth (const CGraphic& g) { return std::max (1.0f, gStaff->PageToPixelsF (g.m_penWidth, g.GetStaff())); }
+float PenWidth (const CStaff& staff, const CGraphic& g) { return std::max (1.0f, staff.PageToPixelsF (g.m_penWidth, g.GetStaff())); }
 
 TRect Normalised (int x1, int y1, int x2, int y2)
 {
@@ -68,11 +68,11 @@ TRect Normalised (int x1, int y1, int x2, int y2)
 }
 
 // Arrowhead or jazz arrow glyph at `tip`, pointing from `from`.
-void DrawArrow (const CGraphic& g, TPoint from, TPoint tip, bool filled)
+void DrawArrow (const TDrawContext& dc, const CGraphic& g, TPoint from, TPoint tip, bool filled)
 {
     const float m = (float) g.m_penWidth / 16.0f;
     const int o = m == 0.25f ? 1 : m == 0.5f ? 2 : m == 0.75f ? 3 : (int) m + 3;
-    const float t = gStaff->UnitsToScreen16 (g.GetStaff(), (float) (g.m_penWidth / 8 + 5));
+    const float t = dc.staff->UnitsToScreen16 (g.GetStaff(), (float) (g.m_penWidth / 8 + 5));
     const float u = 0.75f * t;
     const float dx = (float) (tip.x - from.x), dy = (float) (tip.y - from.y);
     const float len = std::max (1.0f, std::hypot (dx, dy));
@@ -80,26 +80,26 @@ void DrawArrow (const CGraphic& g, TPoint from, TPoint tip, bool filled)
     {
         juce::Point<float> a ((float) from.x, (float) from.y);
         juce::Point<float> b ((float) tip.x + dx / len * u, (float) tip.y + dy / len * u);
-        gArtist->DrawArrowHead (a, b, false, filled, t, t);
+        dc.artist->DrawArrowHead (a, b, false, filled, t, t);
         return;
     }
     // pens of 9 points or more take the largest glyph
-    const float size = gStaff->UnitsToScreen16 (g.GetStaff(), (float) kArrowSizes[std::clamp (o, 0, 11)]);
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, size);
-    const float w = (float) gArtist->GetGlyphWidth (kJazzArrow);
+    const float size = dc.staff->UnitsToScreen16 (g.GetStaff(), (float) kArrowSizes[std::clamp (o, 0, 11)]);
+    dc.artist->PushFont();
+    dc.artist->UseMusicFont (-1, size);
+    const float w = (float) dc.artist->GetGlyphWidth (kJazzArrow);
     const int degrees = (int) std::lround (std::atan2 (dy, dx) * 180.0 / juce::MathConstants<double>::pi);
     const float x = (float) tip.x - dx / len * size / 4.0f + dy / len * w / 2.0f;
     const float y = (float) tip.y - dy / len * size / 4.0f - dx / len * w / 2.0f;
-    gArtist->TextRotated (juce::String::charToString ((juce::juce_wchar) kJazzArrow), x, y, degrees);
-    gArtist->PopFont();
+    dc.artist->TextRotated (juce::String::charToString ((juce::juce_wchar) kJazzArrow), x, y, degrees);
+    dc.artist->PopFont();
 }
 
-void DrawHandles (const CGraphic& g, const TPoint* pts, int n)
+void DrawHandles (const TDrawContext& dc, const CGraphic& g, const TPoint* pts, int n)
 {
     const int h = std::max (1, (int) const_cast<CGraphic&> (g).PageToPixels (3.0f));
     for (int i = 0; i < n; ++i)
-        gArtist->DrawHandle (pts[i].x, pts[i].y, h, false);
+        dc.artist->DrawHandle (pts[i].x, pts[i].y, h, false);
 }
 } // namespace
 
@@ -137,36 +137,48 @@ void CGraphic::SetMidPoint (int i, int slot, int vOffset)
     SetField (*this, kMidVOffsetAt + 2 * i, vOffset);
 }
 
-void CGraphic::EraseShape (const TRect&) {}
+void CGraphic::EraseShape (const TDrawContext&, const TRect&) {}
 
 void CGraphic::GetEndPoints (TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr)
-        return;
+    if (gBar != nullptr && gStaff != nullptr)
+        GetEndPoints (start, end, *gBar, *gStaff);
+}
+
+void CGraphic::GetEndPoints (TPoint& start, TPoint& end, CBar& bar, const CStaff& staff)
+{
     int endBar = std::max<int> (0, m_endBar), endSlot = m_endSlot;
-    const int numBars = gBar->m_pScore != nullptr ? gBar->m_pScore->GetNumBars() : gBar->m_number + 1;
-    if (endBar > 0 && gBar->m_number + endBar >= numBars)
+    const int numBars = bar.m_pScore != nullptr ? bar.m_pScore->GetNumBars() : bar.m_number + 1;
+    if (endBar > 0 && bar.m_number + endBar >= numBars)
     {
-        endBar = numBars - gBar->m_number - 1;
+        endBar = numBars - bar.m_number - 1;
         endSlot = 1023;
     }
     const bool dragged = sDraggedGraphic == this;
-    start = { gBar->SlotToXOffset (m_slot, m_startHOffset + (dragged ? sGraphicStartDX : 0)), gStaff->OffsetToY (m_startVOffset, GetStaff()) };
-    end = { gBar->GetSpanX (endBar, endSlot, m_endHOffset + (dragged ? sGraphicEndDX : 0), true),
-            gStaff->OffsetToY (m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
+    start = { bar.SlotToXOffset (m_slot, m_startHOffset + (dragged ? sGraphicStartDX : 0)), staff.OffsetToY (m_startVOffset, GetStaff()) };
+    end = { bar.GetSpanX (endBar, endSlot, m_endHOffset + (dragged ? sGraphicEndDX : 0), true),
+            staff.OffsetToY (m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
 }
 
 int CGraphic::CalcShape (TPoint* pts)
 {
+    if (gBar != nullptr && gStaff != nullptr)
+        return CalcShape (pts, *gBar, *gStaff);
+    std::fill (pts, pts + 4, TPoint { 0, 0 });
+    return 4;
+}
+
+int CGraphic::CalcShape (TPoint* pts, CBar& bar, const CStaff& staff)
+{
     TPoint s, e;
-    GetEndPoints (s, e);
+    GetEndPoints (s, e, bar, staff);
     if (m_type == kCurve)
     {
         pts[0] = s;
         for (int i = 0; i < 2; ++i)
             pts[i + 1] = { s.x + GetMidSlot (i) * (e.x - s.x) / 1024,
-                           gStaff != nullptr ? gStaff->OffsetToY (m_startVOffset + GetMidVOffset (i), GetStaff()) : 0 };
+                           staff.OffsetToY (m_startVOffset + GetMidVOffset (i), GetStaff()) };
         pts[3] = e;
         return 4;
     }
@@ -181,8 +193,13 @@ TRect CGraphic::GetRect()
 {
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
+    return GetRect (*gBar, *gStaff);
+}
+
+TRect CGraphic::GetRect (CBar& bar, const CStaff& staff)
+{
     TPoint p[4];
-    CalcShape (p);
+    CalcShape (p, bar, staff);
     if (m_type == kCurve)
     {
         int l = p[0].x, t = p[0].y, r = l, b = t;
@@ -218,7 +235,7 @@ bool CGraphic::IntersectsRect (const TRect& r)
 
 void CGraphic::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     DrawItem (dc);
 }
@@ -228,41 +245,43 @@ void CGraphic::DrawItem (const TDrawContext& dc)
     const bool outline = m_penWidth != 0 || Dragging();
     const int staff = GetStaff();
     TPoint s, e;
-    GetEndPoints (s, e);
+    CBar& bar = *dc.bar;
+    const CStaff& staffRec = *dc.staff;
+    GetEndPoints (s, e, bar, staffRec);
     if (m_type == kLine || m_type == kCurve)
     {
         SetDrawColor (dc, IsSelected() && ! dc.OnPaper(), -1);
         TPoint p[4];
-        CalcShape (p);
+        CalcShape (p, bar, staffRec);
         TPoint startFrom = e, endFrom = s;
         if (m_type == kLine)
         {
             if (outline)
-                gArtist->DrawStyledLine (m_penStyle, (float) s.x, (float) s.y, (float) e.x, (float) e.y, PenWidth (*this));
+                dc.artist->DrawStyledLine (m_penStyle, (float) s.x, (float) s.y, (float) e.x, (float) e.y, PenWidth (staffRec, *this));
         }
         else
         {
             int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
             if (outline)
-                gArtist->DrawBezier (curve, m_penStyle, PenWidth (*this) * (dc.OnPaper() ? 1.0f : 0.75f));
+                dc.artist->DrawBezier (curve, m_penStyle, PenWidth (staffRec, *this) * (dc.OnPaper() ? 1.0f : 0.75f));
             TPoint flat[11];
             BezierToPoints (p, flat, 10);
             startFrom = flat[1];
             endFrom = flat[9];
         }
         if (Has (kArrowStart))
-            DrawArrow (*this, startFrom, s, Has (kOpaque));
+            DrawArrow (dc, *this, startFrom, s, Has (kOpaque));
         if (Has (kArrowEnd))
-            DrawArrow (*this, endFrom, e, true);
+            DrawArrow (dc, *this, endFrom, e, true);
         if (HandlesShown (*this, dc))
         {
             if (m_type == kLine)
             {
                 const TPoint ends[2] = { s, e };
-                DrawHandles (*this, ends, 2);
+                DrawHandles (dc, *this, ends, 2);
             }
             else
-                DrawHandles (*this, p, 4);
+                DrawHandles (dc, *this, p, 4);
         }
         ResetDrawColor();
         return;
@@ -277,42 +296,42 @@ void CGraphic::DrawItem (const TDrawContext& dc)
         if (outline)
         {
             int r4[4] = { box.x, box.y, box.w, box.h };
-            gArtist->DrawShape (r4, 5, m_penStyle, x2 < x1, Has (kOpaque) ? 1.0f : 0.0f, PenWidth (*this));
+            dc.artist->DrawShape (r4, 5, m_penStyle, x2 < x1, Has (kOpaque) ? 1.0f : 0.0f, PenWidth (staffRec, *this));
         }
         if (HandlesShown (*this, dc))
         {
             const TPoint c[4] = { { box.x, box.y }, { box.x + box.w, box.y }, { box.x, box.y + box.h }, { box.x + box.w, box.y + box.h } };
-            DrawHandles (*this, c, 4);
+            DrawHandles (dc, *this, c, 4);
         }
         ResetDrawColor();
         return;
     }
-    const TRect r = GetRect();
+    const TRect r = GetRect (bar, staffRec);
     if (Has (kOpaque))
-        EraseShape (r);
+        EraseShape (dc, r);
     SetDrawColor (dc, IsSelected() && ! dc.OnPaper(), -1);
     if (outline)
     {
         int r4[4] = { r.x, r.y, r.w, r.h };
-        gArtist->DrawShape (r4, m_type, m_penStyle, false, m_type == kRoundRect ? PageToPixels ((float) GetRadius()) : 0.0f,
-                            PenWidth (*this));
+        dc.artist->DrawShape (r4, m_type, m_penStyle, false, m_type == kRoundRect ? PageToPixels ((float) GetRadius()) : 0.0f,
+                            PenWidth (staffRec, *this));
     }
     if (HandlesShown (*this, dc))
     {
         const int h = std::max (1, (int) PageToPixels (3.0f));
         const TPoint c[4] = { { r.x - h, r.y - h }, { r.x + r.w + h, r.y - h }, { r.x - h, r.y + r.h + h }, { r.x + r.w + h, r.y + r.h + h } };
-        DrawHandles (*this, c, 4);
+        DrawHandles (dc, *this, c, 4);
     }
     ResetDrawColor();
     (void) staff;
 }
 
-bool CGraphic::HitTest (TPoint pt)
+bool CGraphic::HitTest (TPoint pt, THitInfo& info)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     const int near = std::max (1, (int) PageToPixels (3.0f));
@@ -397,9 +416,8 @@ void CGraphic::BeginDrag()
     sGraphicStartDX = sGraphicEndDX = 0;
 }
 
-void CGraphic::DragBy (int dx, int dy)
+void CGraphic::DragBy (int kind, int dx, int dy)
 {
-    int kind = gHitInfo.kind;
     if (m_type == kCurve)
     {
         if (gFlags[kFlagOption] != 0)
@@ -489,7 +507,7 @@ void CGraphic::EndDrag()
 
 void CGraphic::BeginDrag (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     if (kind != -0x7fff && gFlags[kFlagOption] == 0)
     {
         // handles that move the end take the end as the drag's reference
@@ -498,7 +516,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
         if (kind == 2 || kind == 3 || kind == 6)
         {
             drag.reference.x = pts[3].x - 1;
-            gHitCursor.m_bFollowItem = 0;
+            drag.at.m_bFollowItem = 0;
         }
         if (kind == 0 || kind == 3 || kind == 8)
             drag.reference.y = pts[3].y - 1;
@@ -506,7 +524,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
     BeginDrag();
 }
 
-void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
 void CGraphic::EndDrag (TDragInfo& drag)
 {
@@ -516,7 +534,7 @@ void CGraphic::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     if (m_type != kLine && m_type != kCurve)
     {
@@ -549,7 +567,7 @@ CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b)
         }
     }
     const int endX = b.m_point.x;
-    auto* placed = static_cast<CGraphic*> (CBarItem::DragTo (a, b));
+    auto* placed = static_cast<CGraphic*> (CBarItem::DragTo (a, b, drag));
     if (placed == nullptr)
         return nullptr;
     if (! placed->Has (kStretchable) && a.m_pBar != nullptr)

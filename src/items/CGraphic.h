@@ -4,6 +4,8 @@
 #include "score/TPlayEvent.h"
 #include "score/TPlayback.h"
 
+class CBar;
+class CStaff;
 class CTrkBar;
 
 #pragma pack(push, 2)
@@ -38,12 +40,15 @@ public:
     void SetMidPoint (int i, int slot, int vOffset);
 
     // Paints the page under the shape (rectangle, rounded rectangle, oval; nothing here).
-    virtual void EraseShape (const TRect& r);
+    virtual void EraseShape (const TDrawContext& dc, const TRect& r);
     // Four view points: the box's corners, or a curve's start, control points and end.
     virtual int CalcShape (TPoint* pts);
+    // The same in `bar` on `staff`.
+    int CalcShape (TPoint* pts, CBar& bar, const CStaff& staff);
     // Start and end on the current system; an end past the score is taken at the last
     // measure's slot 1023 (the record keeps its end).
     void GetEndPoints (TPoint& start, TPoint& end) override;
+    void GetEndPoints (TPoint& start, TPoint& end, CBar& bar, const CStaff& staff);
     // Start bar, play clock, slot and voice; end bar, end clock counted from the start bar's
     // start and end slot; the playback record. Returns 2.
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
@@ -51,17 +56,18 @@ public:
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
     TRect GetRect() override;
+    TRect GetRect (CBar& bar, const CStaff& staff);
     bool IntersectsRect (const TRect& r) override;
-    // Kinds in gHitInfo: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
+    // Hit kinds: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
     // selected curve's points 0-3, the curve 4.
-    bool HitTest (TPoint pt);
-    bool PtInItem (TPoint pt) override { return HitTest (pt); }
+    bool HitTest (TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
     void BeginDrag();
-    // Page units, by gHitInfo.kind; Shift on the bottom-right corner keeps a box square.
-    void DragBy (int dx, int dy);
+    // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square.
+    void DragBy (int kind, int dx, int dy);
     // The drag's movements become the offsets.
     void EndDrag();
-    // The page view's drag: the steps above by gHitInfo.kind; at the drop the shape lands
+    // The page view's drag: the steps above by the hit's kind; at the drop the shape lands
     // where it was dragged.
     void BeginDrag (TDragInfo& drag) override;
     void DragBy (TDragInfo& drag) override;
@@ -69,7 +75,7 @@ public:
     // A box dropped inside out is normalised (a wedge flips), a line or curve drawn from the
     // right swaps its ends; a shape that does not stretch keeps its width as an offset from
     // its own slot.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     // Steps of screen-distinct positions.
     void NudgeBy (int dx, int dy);
 

@@ -25,20 +25,21 @@ const TScoreImage* FindImage (const CGraphicImage& p)
 }
 
 // Where the picture stands and how large it is drawn (view pixels).
-TRect Place (CGraphicImage& p)
+// A measure's picture stands in `bar` on `staff`, a page's picture on `page`.
+TRect Place (CGraphicImage& p, const CPage* page, CBar* bar, const CStaff* staffRec)
 {
     if (p.m_pageNumber == -1)
     {
-        if (gBar == nullptr || gStaff == nullptr)
+        if (bar == nullptr || staffRec == nullptr)
             return { 0, 0, 0, 0 };
         const int staff = p.GetStaff();
-        return { gBar->SlotToXOffset (p.m_slot, p.m_hOffset), gStaff->OffsetToY (p.m_vOffset, staff),
-                 (int) gStaff->UnitsToScreen16 (staff, (float) p.m_width), (int) gStaff->UnitsToScreen16 (staff, (float) p.m_height) };
+        return { bar->SlotToXOffset (p.m_slot, p.m_hOffset), staffRec->OffsetToY (p.m_vOffset, staff),
+                 (int) staffRec->UnitsToScreen16 (staff, (float) p.m_width), (int) staffRec->UnitsToScreen16 (staff, (float) p.m_height) };
     }
-    if (gPage == nullptr || gScore == nullptr)
+    if (page == nullptr || gScore == nullptr)
         return { 0, 0, 0, 0 };
     const int zoom = gScore->GetZoom();
-    return { gPage->PageXToScreen (p.m_hOffset), gPage->PageYToScreen (p.m_vOffset), MulDiv (p.m_width, zoom, 100),
+    return { page->PageXToScreen (p.m_hOffset), page->PageYToScreen (p.m_vOffset), MulDiv (p.m_width, zoom, 100),
              MulDiv (p.m_height, zoom, 100) };
 }
 
@@ -64,39 +65,39 @@ TRect CGraphicImage::GetRect()
 {
     if (FindImage (*this) == nullptr)
         return { 0, 0, 0, 0 };
-    return Place (*this);
+    return Place (*this, gPage, gBar, gStaff);
 }
 
 void CGraphicImage::Draw (const TDrawContext& dc)
 {
     const TScoreImage* image = FindImage (*this);
-    if (gArtist == nullptr || image == nullptr || ! image->image.isValid())
+    if (dc.artist == nullptr || image == nullptr || ! image->image.isValid())
         return;
-    const TRect r = Place (*this);
+    const TRect r = Place (*this, dc.page, dc.bar, dc.staff);
     SetItemColor (*this);
     int r4[4] = { r.x, r.y, r.w, r.h };
     if (IsOpaque())
-        gArtist->ErasePageRect (r4);
-    gArtist->DrawImage (image->image, r.x, r.y, r.w, r.h, image->image.getWidth(), image->image.getHeight(), false);
+        dc.artist->ErasePageRect (r4);
+    dc.artist->DrawImage (image->image, r.x, r.y, r.w, r.h, image->image.getWidth(), image->image.getHeight(), false);
     if (m_borderWidth != 0)
     {
-        const float b = gStaff != nullptr ? gStaff->PageToPixelsF (m_borderWidth, GetStaff()) : PageToPixelsF (m_borderWidth);
+        const float b = dc.staff != nullptr ? dc.staff->PageToPixelsF (m_borderWidth, GetStaff()) : PageToPixelsF (m_borderWidth);
         const int g = (int) b;
         const int frame[4] = { r.x - g, r.y - g, std::max (0, r.w + 2 * g), std::max (0, r.h + 2 * g) };
-        gArtist->SetColorIndex (0);
-        gArtist->FrameRect (frame, b);
+        dc.artist->SetColorIndex (0);
+        dc.artist->FrameRect (frame, b);
     }
     else if ((dc.dragging || IsSelected()) && ! dc.OnPaper())
     {
-        gArtist->SetColorIndex (gPrefs.m_selectColorIndex);
-        gArtist->FrameRect (r4, 1.0f);
+        dc.artist->SetColorIndex (gPrefs.m_selectColorIndex);
+        dc.artist->FrameRect (r4, 1.0f);
         const int a = std::max (1, (int) PageToPixels (3.0f));
-        gArtist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false);
+        dc.artist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false);
     }
     ResetColor();
 }
 
-bool CGraphicImage::HitTest (TPoint pt)
+bool CGraphicImage::HitTest (TPoint pt, THitInfo& info)
 {
     if (m_pageNumber != -1 && (gPage == nullptr || gPage->m_number != m_pageNumber))
         return false;
@@ -105,8 +106,8 @@ bool CGraphicImage::HitTest (TPoint pt)
         return false;
     const int a = std::max (1, (int) PageToPixels (3.0f));
     const TRect t { r.x + a / 2, r.y - (a - 2), std::max (0, r.w - 2 * (a / 2)), std::max (0, r.h + 2 * a - 4) };
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     if (PointsNear (pt, { t.x, t.y }, a))
@@ -129,21 +130,21 @@ bool CGraphicImage::HitTest (TPoint pt)
 
 void CGraphicImage::BeginDrag (TDragInfo& drag)
 {
-    if (gHitInfo.kind != -0x7fff)
+    if (drag.hit.kind != -0x7fff)
         drag.lockEnabled = false;
 }
 
 // Offsets follow the step in units, the size the pointer's pixels.
-void CGraphicImage::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, drag.pixelDX, drag.pixelDY); }
+void CGraphicImage::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.pixelDX, drag.pixelDY); }
 
-void CGraphicImage::DragBy (int dx, int dy, int dW, int dH)
+void CGraphicImage::DragBy (int kind, int dx, int dy, int dW, int dH)
 {
     const bool keepShape = gFlags[kFlagShift] != 0;
     auto atLeast10 = [this] {
         m_width = (int16_t) std::max<int> (10, m_width);
         m_height = (int16_t) std::max<int> (10, m_height);
     };
-    switch (gHitInfo.kind)
+    switch (kind)
     {
         case 1:
             AddClamped (m_hOffset, dx);

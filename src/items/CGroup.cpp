@@ -5,6 +5,7 @@
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "items/CNote.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -20,7 +21,8 @@ constexpr int kParenLeft = 0xE094, kParenRight = 0xE095, kBrace = 0xE000;
 
 juce::String Glyph (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 
-float Space (const CBarItem& item) { return gStaff != nullptr ? gStaff->GetSpaceSize (item.GetStaff()) : 0.0f; }
+float Space (const CStaff* staff, const CBarItem& item) { return staff != nullptr ? staff->GetSpaceSize (item.GetStaff()) : 0.0f; }
+float Space (const CBarItem& item) { return Space (gStaff, item); }
 
 // Width of a music glyph at `size` view points.
 int GlyphWidth (int code, float size)
@@ -82,58 +84,58 @@ int CGroup::CalcShape (TPoint* pts)
 
 void CGroup::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
-    if (gStaff == nullptr || gArtist == nullptr || n < 2)
+    if (dc.staff == nullptr || dc.artist == nullptr || n < 2)
         return;
     TPoint start = pts[0];
     const TPoint end = pts[1];
-    const float space = Space (*this);
+    const float space = Space (dc.staff, *this);
     const float size = GetSizePixels();
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, size);
-    gArtist->SetFontSize (size);
+    dc.artist->PushFont();
+    dc.artist->UseMusicFont (-1, size);
+    dc.artist->SetFontSize (size);
     switch (m_type)
     {
         case 0:
-            gArtist->FitText (Glyph (kParenLeft), space / 2.0f);
-            gArtist->DrawGlyph (kParenLeft, (float) start.x, (float) start.y);
-            gArtist->DrawGlyph (kParenRight, (float) end.x, (float) start.y);
+            dc.artist->FitText (Glyph (kParenLeft), space / 2.0f);
+            dc.artist->DrawGlyph (kParenLeft, (float) start.x, (float) start.y);
+            dc.artist->DrawGlyph (kParenRight, (float) end.x, (float) start.y);
             break;
         case 2:
         case 3:
         {
-            const float lw = gStaff->PageToPixelsF (gEngraver.staffLineUnits, GetStaff());
+            const float lw = dc.staff->PageToPixelsF (dc.engraver->staffLineUnits, GetStaff());
             const float t = IsAbove() ? -space : space;
             if (m_type == 2)
             {
-                gArtist->DrawLine (start.x + t, (float) start.y, (float) start.x, (float) start.y, lw);
-                gArtist->DrawLine ((float) start.x, (float) start.y, (float) end.x, (float) end.y, lw);
-                gArtist->DrawLine (end.x + t, (float) end.y, (float) end.x, (float) end.y, lw);
+                dc.artist->DrawLine (start.x + t, (float) start.y, (float) start.x, (float) start.y, lw);
+                dc.artist->DrawLine ((float) start.x, (float) start.y, (float) end.x, (float) end.y, lw);
+                dc.artist->DrawLine (end.x + t, (float) end.y, (float) end.x, (float) end.y, lw);
             }
             else
             {
-                gArtist->DrawLine ((float) start.x, start.y - t, (float) start.x, (float) start.y, lw);
-                gArtist->DrawLine ((float) start.x, (float) start.y, (float) end.x, (float) end.y, lw);
-                gArtist->DrawLine ((float) end.x, end.y - t, (float) end.x, (float) end.y, lw);
+                dc.artist->DrawLine ((float) start.x, start.y - t, (float) start.x, (float) start.y, lw);
+                dc.artist->DrawLine ((float) start.x, (float) start.y, (float) end.x, (float) end.y, lw);
+                dc.artist->DrawLine ((float) end.x, end.y - t, (float) end.x, (float) end.y, lw);
             }
             break;
         }
         default:
             if (IsAbove())
             {
-                gArtist->PushState();
+                dc.artist->PushState();
                 const int centre[2] = { start.x, start.y };
-                gArtist->Rotate (180, centre);
-                gArtist->SetFontSize (size);
-                gArtist->FitText (Glyph (kBrace), 2.0f * space);
-                start.x += gArtist->GetGlyphWidth (kBrace);
-                gArtist->DrawGlyph (kBrace, (float) start.x, (float) start.y);
-                gArtist->PopState();
+                dc.artist->Rotate (180, centre);
+                dc.artist->SetFontSize (size);
+                dc.artist->FitText (Glyph (kBrace), 2.0f * space);
+                start.x += dc.artist->GetGlyphWidth (kBrace);
+                dc.artist->DrawGlyph (kBrace, (float) start.x, (float) start.y);
+                dc.artist->PopState();
             }
             else
-                gArtist->DrawGlyph (kBrace, (float) start.x, start.y + 0.65f * size);
+                dc.artist->DrawGlyph (kBrace, (float) start.x, start.y + 0.65f * size);
             break;
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
 TRect CGroup::GetRect()
@@ -165,7 +167,7 @@ TRect CGroup::GetRect()
     return NormalizeRect (r);
 }
 
-bool CGroup::HitTest (TPoint pt)
+bool CGroup::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
     GetEndPoints (start, end);
@@ -195,13 +197,13 @@ bool CGroup::HitTest (TPoint pt)
         if (m_type == 0 && pt.x >= r.x + r.w / 2)
             kind += 3;
     }
-    gHitInfo.kind = gHitInfo.part = kind;
+    hit.kind = hit.part = kind;
     return true;
 }
 
 void CGroup::DragBy (TDragInfo& drag)
 {
-    const int hit = gHitInfo.kind;
+    const int hit = drag.hit.kind;
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
     auto slotBy = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, 0, 1023); };
     const int step = drag.dy > 0 ? 1 : drag.dy < 0 ? -1 : 0;

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <juce_core/juce_core.h>
+#include "app/TFontInfo.h"
 #include "score/CBarItem.h"
 
+class CArtist;
+class CStaff;
 struct TDragInfo;
 
 #pragma pack(push, 2)
@@ -67,6 +70,8 @@ public:
     // Draws the diagram and the name at pPos (view pixels) and moves pPos to the diagram's left
     // edge; returns the x centre. scale: pixels of 100 page units (0 means 100).
     int DrawFrame (int* pPos, int staffSpace, bool bShowName, int ignored, float scale);
+    // The same into dc's artist; dc's staff (or null) gives the key the name is spelt in.
+    int DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, bool bShowName, int ignored, float scale);
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     void BeginDrag (TDragInfo& drag);
@@ -187,13 +192,17 @@ constexpr int kMaxChordGlyphs = 64;
 
 // Drawn width of a chord text in the current font: letters and brackets full, "o" half, "b"
 // two thirds, everything else two thirds.
-int GetChordTextWidth (const juce::String& text);
+int GetChordTextWidth (CArtist& artist, const juce::String& text);
 // Lays out one chord text (root first, then suffix groups) at `size` pixels into at most
 // kMaxChordGlyphs elements (the last one code 0); returns the width.
 int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TChordGlyph* out, const juce::String& root,
                      const juce::String& bass);
-void DrawChordGlyphs (int x, int y, const TChordGlyph* elements);
+// The same measured with `artist`, music signs in `musicFont`'s typeface.
+int LayoutChordText (CArtist& artist, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
+                     TChordGlyph* out, const juce::String& root, const juce::String& bass);
+void DrawChordGlyphs (const TDrawContext& dc, int x, int y, const TChordGlyph* elements);
 // Draws a short chord text from x on baseline y: raised digits, glyph accidentals.
-void DrawChordText (int y, int size, const juce::String& text, float x);
+void DrawChordText (const TDrawContext& dc, int y, int size, const juce::String& text, float x);
 // Root, kind, "/" and bass on one line centred on x; returns the total width.
-int DrawChordLine (int x, int y, int size, const juce::String& root, const juce::String& kind, const juce::String& bass);
+int DrawChordLine (const TDrawContext& dc, int x, int y, int size, const juce::String& root, const juce::String& kind,
+                   const juce::String& bass);

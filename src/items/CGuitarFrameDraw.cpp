@@ -38,7 +38,8 @@ struct TPlace
     int ox, oy; // without the part's own offsets
 };
 
-TPlace Place (const CGuitarFrame& f)
+// page: the page a page-attached frame stands on; bar and staff: a measure-attached one's
+TPlace Place (const CGuitarFrame& f, const CPage* page, CBar* bar, const CStaff* staff)
 {
     int h = f.hOffset, v = f.vOffset;
     int partDX = 0, partDY = 0;
@@ -55,26 +56,28 @@ TPlace Place (const CGuitarFrame& f)
         if (DocumentHost().ChordDisplay().largeChords)
             fv *= 1.25f, fdy *= 1.25f;
         // the title block starts at the page's top-left margin corner
-        if (gPage == nullptr)
+        if (page == nullptr)
             return p;
-        p.ox = gPage->PageXToScreen (h);
-        p.oy = gPage->PageYToScreen ((int) fv);
-        p.x = gPage->PageXToScreen (h + partDX);
-        p.y = gPage->PageYToScreen ((int) (fv + fdy));
+        p.ox = page->PageXToScreen (h);
+        p.oy = page->PageYToScreen ((int) fv);
+        p.x = page->PageXToScreen (h + partDX);
+        p.y = page->PageYToScreen ((int) (fv + fdy));
         p.staffSpace = gScore != nullptr ? (int) gScore->PageToScreen (100.0f) : 6;
         return p;
     }
-    if (gBar == nullptr || gStaff == nullptr)
+    if (bar == nullptr || staff == nullptr)
         return p;
-    const int staff = f.GetStaff();
-    const int rowOffset = gStaff->m_chordVOffsets[std::min<int> (f.row, 3)];
-    p.ox = gBar->SlotToXOffset (f.m_slot, h);
-    p.oy = gStaff->OffsetToY (rowOffset + v, staff);
-    p.x = gBar->SlotToXOffset (f.m_slot, h + partDX);
-    p.y = gStaff->OffsetToY (rowOffset + v + partDY, staff);
-    p.staffSpace = (int) gStaff->GetSpaceSize (staff);
+    const int row = f.GetStaff();
+    const int rowOffset = staff->m_chordVOffsets[std::min<int> (f.row, 3)];
+    p.ox = bar->SlotToXOffset (f.m_slot, h);
+    p.oy = staff->OffsetToY (rowOffset + v, row);
+    p.x = bar->SlotToXOffset (f.m_slot, h + partDX);
+    p.y = staff->OffsetToY (rowOffset + v + partDY, row);
+    p.staffSpace = (int) staff->GetSpaceSize (row);
     return p;
 }
+
+TPlace Place (const CGuitarFrame& f) { return Place (f, gPage, gBar, gStaff); }
 
 float ItemScale()
 {
@@ -101,7 +104,7 @@ TFontInfo ScaledFont (TFontInfo f, float scale)
 }
 
 // Places laid-out name parts for a bass written below, by the document's style.
-void DrawBassBelow (const TChordGlyph* upper, int upperWidth, const TChordGlyph* lower, int lowerWidth, int centre,
+void DrawBassBelow (const TDrawContext& dc, const TChordGlyph* upper, int upperWidth, const TChordGlyph* lower, int lowerWidth, int centre,
                     int baseline, int fontSize, bool groove)
 {
     const int k = std::max (1, fontSize / 14);
@@ -112,35 +115,45 @@ void DrawBassBelow (const TChordGlyph* upper, int upperWidth, const TChordGlyph*
         case 2:
         {
             const int top = baseline - (int) (0.9f * fontSize) - k;
-            DrawChordGlyphs (left, top, upper);
+            DrawChordGlyphs (dc, left, top, upper);
             const float x0 = (float) left + fontSize / 8.0f;
-            gArtist->DrawLine (x0, (float) top + k, x0 + fontSize * 0.8f, (float) baseline, t);
-            DrawChordGlyphs (left + (int) (fontSize * 0.4f), baseline + fontSize / 2, lower);
+            dc.artist->DrawLine (x0, (float) top + k, x0 + fontSize * 0.8f, (float) baseline, t);
+            DrawChordGlyphs (dc, left + (int) (fontSize * 0.4f), baseline + fontSize / 2, lower);
             break;
         }
         case 1:
         {
             const int top = baseline - fontSize / 2;
-            DrawChordGlyphs (left, top, upper);
+            DrawChordGlyphs (dc, left, top, upper);
             const float x0 = (float) (left + upperWidth);
-            gArtist->DrawLine (x0, (float) top + k, x0 - fontSize * 0.4f, (float) (baseline + fontSize / 2), t);
-            DrawChordGlyphs ((int) x0, baseline + fontSize / 2, lower);
+            dc.artist->DrawLine (x0, (float) top + k, x0 - fontSize * 0.4f, (float) (baseline + fontSize / 2), t);
+            DrawChordGlyphs (dc, (int) x0, baseline + fontSize / 2, lower);
             break;
         }
         default:
         {
             const int top = baseline - (int) (0.75f * fontSize);
-            DrawChordGlyphs (left, top, upper);
-            gArtist->DrawLine ((float) left, (float) top + 2 * k, (float) (left + upperWidth), (float) top + 2 * k, t);
-            DrawChordGlyphs (centre - lowerWidth / 2, top + fontSize + 2 * k, lower);
+            DrawChordGlyphs (dc, left, top, upper);
+            dc.artist->DrawLine ((float) left, (float) top + 2 * k, (float) (left + upperWidth), (float) top + 2 * k, t);
+            DrawChordGlyphs (dc, centre - lowerWidth / 2, top + fontSize + 2 * k, lower);
             break;
         }
     }
 }
 } // namespace
 
-int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, float scale)
+int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int ignored, float scale)
 {
+    TDrawContext dc;
+    dc.artist = gArtist;
+    dc.staff = gStaff;
+    dc.musicFont = gMusicFont;
+    return DrawFrame (dc, pPos, staffSpace, bShowName, ignored, scale);
+}
+
+int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, bool bShowName, int, float scale)
+{
+    CArtist& artist = *dc.artist;
     if (scale == 0.0f)
         scale = 100.0f;
     const TChordDisplay chords = DocumentHost().ChordDisplay();
@@ -157,11 +170,11 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
     const float t = std::max (1.0f, s);
     const int strings = std::clamp<int> (numStrings, 0, kMaxStrings);
 
-    gArtist->PushFont();
+    artist.PushFont();
     const bool faint = d < 2 && (! IsSelected() || gFlags[kFlagPrinting] != 0 || gFlags[kFlagDragging] != 0);
     auto colour = [&] (int which) {
         if (faint)
-            gArtist->SetColorIndex (which);
+            artist.SetColorIndex (which);
     };
     const int itemColour = ItemColor (*this);
 
@@ -177,28 +190,28 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
         colour (11);
         if (startFret != 0)
         {
-            gArtist->SetFontInfo (fretFont);
-            gArtist->TextLeft (juce::String (startFret + capo + 1) + "fr", (float) (L + W + (d + 1) / 2), (float) (T + d));
+            artist.SetFontInfo (fretFont);
+            artist.TextLeft (juce::String (startFret + capo + 1) + "fr", (float) (L + W + (d + 1) / 2), (float) (T + d));
         }
         else
         {
-            gArtist->FillRectF ((float) L, T - 1.5f * s, W + t, 1.5f * s + 1.0f);
+            artist.FillRectF ((float) L, T - 1.5f * s, W + t, 1.5f * s + 1.0f);
         }
-        gArtist->SetFontInfo (fretFont);
+        artist.SetFontInfo (fretFont);
         for (int j = 0; j < strings; ++j)
         {
-            gArtist->FillRectF ((float) (L + j * d), (float) T, t, H + t);
+            artist.FillRectF ((float) (L + j * d), (float) T, t, H + t);
             const int finger = fingerPos[j];
             if (finger != 0)
             {
                 const juce::String digit = finger == 6 ? juce::String ("T") : juce::String (finger - 1);
                 const float y = (float) (T + H) + t + fretFont.size;
-                gArtist->TextCenter (digit, (float) (L + j * d) + t / 2, y);
+                artist.TextCenter (digit, (float) (L + j * d) + t / 2, y);
                 digitsBottom = std::max (digitsBottom, y);
             }
         }
         for (int i = 0; i <= numFrets; ++i)
-            gArtist->FillRectF ((float) L, (float) (T + i * d), W + s, t);
+            artist.FillRectF ((float) L, (float) (T + i * d), W + s, t);
 
         int barreDoneUpTo = -1;
         for (int j = 0; j < strings; ++j)
@@ -211,28 +224,28 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
             {
                 colour (25);
                 const float cy = T + (n - 1) * d + d / 2.0f + s / 2.0f;
-                gArtist->FillOval (cx - D / 2, cy - D / 2, D, D);
+                artist.FillOval (cx - D / 2, cy - D / 2, D, D);
                 if ((flags & kDigitsInDots) != 0 && fingerPos[j] >= 2)
                 {
-                    gArtist->SetColorIndex (7);
-                    gArtist->TextCenter (fingerPos[j] == 6 ? juce::String ("T") : juce::String (fingerPos[j] - 1), cx,
+                    artist.SetColorIndex (7);
+                    artist.TextCenter (fingerPos[j] == 6 ? juce::String ("T") : juce::String (fingerPos[j] - 1), cx,
                                          cy + 1.5f * s);
                 }
-                gArtist->SetColorIndex (itemColour);
+                artist.SetColorIndex (itemColour);
                 colour (11);
             }
             else if (n == -1)
             {
                 const float bottom = T - 2.5f * s, left = xs - D / 2;
-                gArtist->DrawLine (left, bottom - D, left + D, bottom, s);
-                gArtist->DrawLine (left, bottom, left + D, bottom - D, s);
+                artist.DrawLine (left, bottom - D, left + D, bottom, s);
+                artist.DrawLine (left, bottom, left + D, bottom - D, s);
             }
             else
             {
                 colour (16);
                 const int r[4] = { (int) std::lround (cx - D / 2), (int) std::lround (T - 2.5f * s - D), (int) std::lround (D),
                                    (int) std::lround (D) };
-                gArtist->FrameEllipse (r, std::max (1.0f, s * 0.75f));
+                artist.FrameEllipse (r, std::max (1.0f, s * 0.75f));
                 colour (11);
             }
 
@@ -256,30 +269,30 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
             {
                 const float cy = T + (b - 1) * d + d / 2.0f + s / 2.0f;
                 const int r[4] = { (int) xs, (int) std::lround (cy - D / 2 + 0.5f), (int) std::lround (xe + s - xs), (int) std::lround (D) };
-                gArtist->FillRoundRect (r, d + 1 >= 8 ? (d + 1) / 4.0f : 1.0f);
+                artist.FillRoundRect (r, d + 1 >= 8 ? (d + 1) / 4.0f : 1.0f);
             }
             else
             {
                 const float y = (b == 1 && startFret == 0) ? T - s : T + (b - 1) * d + s;
                 const float lift = end - j == 1 ? d - s : (float) d;
                 int pts[6] = { (int) xs, (int) y, (int) ((xs + xe) / 2), (int) (y - lift), (int) xe, (int) y };
-                gArtist->DrawArc (pts, 0, 1.5f * s, 0);
+                artist.DrawArc (pts, 0, 1.5f * s, 0);
             }
         }
-        gArtist->SetColorIndex (itemColour);
+        artist.SetColorIndex (itemColour);
     }
 
     if (bShowName)
     {
-        gArtist->SetFontInfo (chordFont);
+        artist.SetFontInfo (chordFont);
         TFontMetrics fm {};
-        gArtist->GetFontMetrics (fm);
+        artist.GetFontMetrics (fm);
         const int size = chordFont.size;
         const int k = std::max (1, size / 14);
         const int baseline = grid ? (int) (T - D - 1.5f * s - k - fm.descent - 1) : pPos[1];
         juce::String name = GetChordName();
         if (chords.nashville)
-            gPitchUtil.GetRootDegreeText (name, gStaff != nullptr ? std::clamp (gStaff->GetKey(), 0, 15) : 0);
+            gPitchUtil.GetRootDegreeText (name, dc.staff != nullptr ? std::clamp (dc.staff->GetKey(), 0, 15) : 0);
         juce::String r, kind, b;
         const bool hasBass = SplitChordName (gGuitarLib, name, r, kind, b) && b.isNotEmpty();
         const bool capoShown = capo != 0 && GetShowCapo() != 0;
@@ -292,58 +305,59 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
         if (BassWrittenBelow (*this) && hasBass)
         {
             const juce::String top = capoShown ? "[" + shape + kind : r + kind;
-            const int wu = LayoutChordText (root, size, top, upper, capoShown ? "[" + shape : r, {});
+            const int wu = LayoutChordText (artist, dc.musicFont, root, size, top, upper, capoShown ? "[" + shape : r, {});
             const juce::String bottom = b + (capoShown ? "]" : "");
-            const int wl = LayoutChordText (bass, size, bottom, lower, b, {});
-            DrawBassBelow (upper, wu, lower, wl, centre, baseline, size, grooveText);
+            const int wl = LayoutChordText (artist, dc.musicFont, bass, size, bottom, lower, b, {});
+            DrawBassBelow (dc, upper, wu, lower, wl, centre, baseline, size, grooveText);
             left = centre - std::max (wu, wl) / 2;
             right = centre + std::max (wu, wl) / 2;
         }
         else if (capoShown && GetShowCapo() == 2)
         {
             const int below = (int) digitsBottom + size + 2 * k;
-            DrawChordLine (centre, below, size, r, kind, b);
-            const int w = DrawChordLine (centre, baseline, size, shape, kind, b);
+            DrawChordLine (dc, centre, below, size, r, kind, b);
+            const int w = DrawChordLine (dc, centre, baseline, size, shape, kind, b);
             left = centre - w / 2;
             right = centre + w / 2;
         }
         else
         {
-            const int w = LayoutChordText (root, size, name, upper, r, b);
+            const int w = LayoutChordText (artist, dc.musicFont, root, size, name, upper, r, b);
             left = centre - w / 2;
             right = left + w;
-            DrawChordGlyphs (left, baseline, upper);
+            DrawChordGlyphs (dc, left, baseline, upper);
             if (capoShown)
             {
                 bool descender = false;
                 for (int i = 0; i < kMaxChordGlyphs && upper[i].code != 0; ++i)
                     descender = descender || upper[i].code == 'j';
-                gArtist->SetFontInfo (chordFont);
-                gArtist->TextCenter ("[" + shape + "]", (float) centre, baseline - 1.25f * size - (descender ? k : 0));
+                artist.SetFontInfo (chordFont);
+                artist.TextCenter ("[" + shape + "]", (float) centre, baseline - 1.25f * size - (descender ? k : 0));
             }
         }
         if ((flags & kShowParen) != 0)
         {
-            gArtist->SetFontInfo (chordFont);
-            gArtist->TextRight ("(", (float) left - 1, (float) baseline);
-            gArtist->TextLeft (")", (float) right + 1, (float) baseline);
+            artist.SetFontInfo (chordFont);
+            artist.TextRight ("(", (float) left - 1, (float) baseline);
+            artist.TextLeft (")", (float) right + 1, (float) baseline);
         }
     }
-    gArtist->PopFont();
+    artist.PopFont();
     pPos[0] = L;
     return centre;
 }
 
 void CGuitarFrame::Draw (const TDrawContext& dc)
 {
-    const TPlace p = Place (*this);
+    const TPlace p = Place (*this, dc.page, dc.bar, dc.staff);
     SetItemColor (*this);
     int pos[2] = { p.x, p.y };
-    DrawFrame (pos, p.staffSpace, frameOnly == 0, 0, ItemScale());
-    if (InLinkedPart() && ! dc.OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0) && gStaff != nullptr)
+    DrawFrame (dc, pos, p.staffSpace, frameOnly == 0, 0, ItemScale());
+    if (InLinkedPart() && ! dc.OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0)
+        && (IsPageAttached() || dc.staff != nullptr))
     {
         SetSteelBlue();
-        gArtist->DrawStyledLine (2, (float) p.ox, (float) p.oy, (float) p.x, (float) p.y, PageToPixels (16.0f));
+        dc.artist->DrawStyledLine (2, (float) p.ox, (float) p.oy, (float) p.x, (float) p.y, PageToPixels (16.0f));
     }
     ResetColor();
 }

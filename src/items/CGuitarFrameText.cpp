@@ -5,6 +5,7 @@
 #include <cmath>
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "items/CGuitarFrame.h"
 #include "items/TextItemDraw.h"
 #include "score/CDocumentHost.h"
@@ -26,6 +27,7 @@ struct TLayout
     float x = 0;
     float maxX = 0;
     TFontInfo base {};
+    int16_t musicIndex = -1; // the music font's typeface
 
     void Add (int code, float size, float atX, float atY, float width, int fit = 0, float endX = 0, float endY = 0)
     {
@@ -33,7 +35,7 @@ struct TLayout
             return;
         TChordGlyph& g = out[count++];
         g = {};
-        g.fontIndex = IsMusicCode (code) ? gMusicFont.index : base.index;
+        g.fontIndex = IsMusicCode (code) ? musicIndex : base.index;
         g.fontSize = (int16_t) std::max (1, (int) std::lround (size));
         g.fontStyle = IsMusicCode (code) ? 0 : base.style;
         g.x = (int32_t) std::lround (atX);
@@ -46,27 +48,27 @@ struct TLayout
     }
 };
 
-float CharWidth (int code, float size, const TFontInfo& base)
+float CharWidth (CArtist& artist, int code, float size, const TFontInfo& base)
 {
     if (IsMusicCode (code))
     {
-        gArtist->UseMusicFont (-1, size);
-        return gArtist->GetGlyphWidthF (code);
+        artist.UseMusicFont (-1, size);
+        return artist.GetGlyphWidthF (code);
     }
-    gArtist->SetFontInfo (TFontInfo { base.index, (int16_t) std::max (1, (int) std::lround (size)), base.style, 0 });
-    return gArtist->GetCharWidthF (code);
+    artist.SetFontInfo (TFontInfo { base.index, (int16_t) std::max (1, (int) std::lround (size)), base.style, 0 });
+    return artist.GetCharWidthF (code);
 }
 
 bool StartsWith (const juce::String& t, int at, const char* word) { return t.substring (at).startsWith (word); }
 } // namespace
 
-int GetChordTextWidth (const juce::String& text)
+int GetChordTextWidth (CArtist& artist, const juce::String& text)
 {
     float w = 0;
     for (int i = 0; i < text.length(); ++i)
     {
         const auto c = text[i];
-        const float full = gArtist->GetCharWidthF ((int) c);
+        const float full = artist.GetCharWidthF ((int) c);
         if (c == 'o')
             w += full / 2;
         else if (c == 'b')
@@ -82,10 +84,17 @@ int GetChordTextWidth (const juce::String& text)
 int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TChordGlyph* out, const juce::String& root,
                      const juce::String& bass)
 {
+    return LayoutChordText (*gArtist, gMusicFont, rootPitchClass, size, text, out, root, bass);
+}
+
+int LayoutChordText (CArtist& artist, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
+                     TChordGlyph* out, const juce::String& root, const juce::String& bass)
+{
     juce::ignoreUnused (rootPitchClass, bass);
-    gArtist->PushFont();
+    artist.PushFont();
     TLayout lay { out };
-    lay.base = gArtist->GetFont();
+    lay.base = artist.GetFont();
+    lay.musicIndex = musicFont.index;
     const float s = (float) std::max (1, size);
     const bool jazz = TextItemDraw::Jazz();
     const TChordDisplay chords = DocumentHost().ChordDisplay();
@@ -103,13 +112,13 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
             const int code = c == '#' ? kSharp : kFlat;
             const float gs = s * 1.1f;
             const float gx = lay.x + (jazz ? 0.0f : 0.075f * s);
-            const float w = CharWidth (code, gs, lay.base);
+            const float w = CharWidth (artist, code, gs, lay.base);
             lay.Add (code, gs, gx, -s * (c == '#' ? 0.35f : 0.3f), w);
             lay.x = gx + w;
         }
         else
         {
-            const float w = CharWidth ((int) c, s, lay.base);
+            const float w = CharWidth (artist, (int) c, s, lay.base);
             lay.Add ((int) c, s, lay.x, 0, w);
             lay.x += w;
         }
@@ -123,7 +132,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
         if (parenOpen)
             return;
         const float ps = 0.9f * gs * (jazz ? 1.2f : 1.0f);
-        const float w = CharWidth ('(', ps, lay.base);
+        const float w = CharWidth (artist, '(', ps, lay.base);
         lay.Add ('(', ps, lay.x + (jazz ? ps / 10 : 0), -ps / 4, w);
         lay.x += w;
         parenOpen = true;
@@ -166,13 +175,13 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
                 ++stackLine;
                 lay.x = stackX;
                 const int code = c == '#' ? kSharp : kFlat;
-                const float w = CharWidth (code, gs * 0.95f, lay.base);
+                const float w = CharWidth (artist, code, gs * 0.95f, lay.base);
                 lay.Add (code, gs * 0.95f, lay.x, stackTop + (stackLine + 1) * line - gs * 0.3f, w);
                 lay.x += w;
             }
             else if (c != ',' && c != ' ')
             {
-                const float w = CharWidth ((int) c, gs, lay.base);
+                const float w = CharWidth (artist, (int) c, gs, lay.base);
                 lay.Add ((int) c, gs, lay.x, stackTop + (stackLine + 1) * line, w);
                 lay.x += w;
             }
@@ -192,7 +201,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
                 if (c == '^')
                 {
                     const float gs = groupSize (0) * 1.35f;
-                    const float w = CharWidth (kMaj7, gs, lay.base);
+                    const float w = CharWidth (artist, kMaj7, gs, lay.base);
                     lay.Add (kMaj7, gs, lay.x, baseline (0) ? -(s - gs) - gs / 4 : -gs / 4, w);
                     lay.x += w;
                     ++i;
@@ -222,7 +231,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
                 group = 4;
                 const int code = c == 'o' ? kDim : kHalfDim;
                 const float gs = groupSize (4) * (baseline (4) ? 1.0f : 1.25f);
-                const float w = CharWidth (code, gs, lay.base);
+                const float w = CharWidth (artist, code, gs, lay.base);
                 lay.Add (code, gs, lay.x, baseline (4) ? -(s - gs) - gs / 4 : 0, w);
                 lay.x += w;
                 ++i;
@@ -246,19 +255,19 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
             const int code = c == '#' ? kSharp : kFlat;
             const float as = gs * 1.3f;
             const float raise = baseline (group) ? s - as * (c == '#' ? 0.4f : 0.6f) : as * (c == '#' ? 0.35f : 0.2f);
-            const float w = CharWidth (code, as, lay.base);
+            const float w = CharWidth (artist, code, as, lay.base);
             lay.Add (code, as, lay.x, -raise, w);
             lay.x += w;
         }
         else if (c == '/' && i + 1 < text.length() && text[i + 1] == '9')
         {
-            const float w = CharWidth ('/', gs, lay.base);
+            const float w = CharWidth (artist, '/', gs, lay.base);
             lay.Add ('/', gs, lay.x, 0, w * 1.25f, 0, lay.x + w * 1.25f, -gs * 0.7f);
             lay.x += w * 1.25f;
         }
         else
         {
-            const float w = CharWidth ((int) c, gs, lay.base);
+            const float w = CharWidth (artist, (int) c, gs, lay.base);
             lay.Add ((int) c, gs, lay.x, 0, w);
             lay.x += w;
         }
@@ -268,20 +277,21 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
     if (parenOpen)
     {
         const float ps = 0.9f * groupSize (group) * (jazz ? 1.2f : 1.0f);
-        const float w = CharWidth (')', ps, lay.base);
+        const float w = CharWidth (artist, ')', ps, lay.base);
         lay.Add (')', ps, lay.x, -ps / 4, w);
         lay.x += w;
     }
     const int width = (int) std::ceil (std::max (lay.maxX, lay.x));
     out[lay.count] = {};
     out[lay.count].x = width;
-    gArtist->PopFont();
+    artist.PopFont();
     return width;
 }
 
-void DrawChordGlyphs (int x, int y, const TChordGlyph* elements)
+void DrawChordGlyphs (const TDrawContext& dc, int x, int y, const TChordGlyph* elements)
 {
-    gArtist->PushFont();
+    CArtist& artist = *dc.artist;
+    artist.PushFont();
     const bool groove = DocumentHost().ChordDisplay().grooveSymbols && gGrooveMusicFont.index >= 0;
     for (int i = 0; i < kMaxChordGlyphs && elements[i].code != 0; ++i)
     {
@@ -290,33 +300,34 @@ void DrawChordGlyphs (int x, int y, const TChordGlyph* elements)
         if (IsMusicCode (g.code))
         {
             const bool useGroove = groove && g.code >= kDim;
-            gArtist->SetFont (useGroove ? gGrooveMusicFont.index : gMusicFont.index, 0, (float) g.fontSize);
-            gArtist->DrawGlyph (g.code, gx, gy);
+            artist.SetFont (useGroove ? gGrooveMusicFont.index : dc.musicFont.index, 0, (float) g.fontSize);
+            artist.DrawGlyph (g.code, gx, gy);
             continue;
         }
-        gArtist->SetFontInfo (TFontInfo { g.fontIndex, g.fontSize, g.fontStyle, 0 });
+        artist.SetFontInfo (TFontInfo { g.fontIndex, g.fontSize, g.fontStyle, 0 });
         if (g.fitWidth != 0)
-            gArtist->FitText (juce::String::charToString ((juce::juce_wchar) g.code), (float) g.fitWidth);
+            artist.FitText (juce::String::charToString ((juce::juce_wchar) g.code), (float) g.fitWidth);
         if (g.code == '/' && (g.endX != 0 || g.endY != 0))
-            gArtist->DrawLine (gx, gy, (float) (x + g.endX), (float) (y + g.endY), std::max (1.0f, g.fontSize / 14.0f));
+            artist.DrawLine (gx, gy, (float) (x + g.endX), (float) (y + g.endY), std::max (1.0f, g.fontSize / 14.0f));
         else
-            gArtist->DrawCharAt (g.code, gx, gy);
+            artist.DrawCharAt (g.code, gx, gy);
     }
-    gArtist->PopFont();
+    artist.PopFont();
 }
 
-void DrawChordText (int y, int size, const juce::String& text, float x)
+void DrawChordText (const TDrawContext& dc, int y, int size, const juce::String& text, float x)
 {
-    gArtist->PushFont();
-    const TFontInfo base = gArtist->GetFont();
+    CArtist& artist = *dc.artist;
+    artist.PushFont();
+    const TFontInfo base = artist.GetFont();
     const float s = (float) std::max (1, size);
     bool parenOpen = false;
     auto put = [&] (int code, float sz, float atY) {
-        const float w = CharWidth (code, sz, base);
+        const float w = CharWidth (artist, code, sz, base);
         if (IsMusicCode (code))
-            gArtist->DrawGlyph (code, x, atY);
+            artist.DrawGlyph (code, x, atY);
         else
-            gArtist->DrawCharAt (code, x, atY);
+            artist.DrawCharAt (code, x, atY);
         x += w;
     };
     const TChordDisplay chords = DocumentHost().ChordDisplay();
@@ -364,8 +375,8 @@ void DrawChordText (int y, int size, const juce::String& text, float x)
         }
         else if (c == '/' && i + 1 < text.length() && text[i + 1] == '9')
         {
-            const float w = CharWidth ('/', s * 0.8f, base) * 1.25f;
-            gArtist->DrawLine (x, (float) y, x + w, (float) y - s * 0.6f, std::max (1.0f, s / 14));
+            const float w = CharWidth (artist, '/', s * 0.8f, base) * 1.25f;
+            artist.DrawLine (x, (float) y, x + w, (float) y - s * 0.6f, std::max (1.0f, s / 14));
             x += w;
         }
         else
@@ -373,19 +384,21 @@ void DrawChordText (int y, int size, const juce::String& text, float x)
     }
     if (parenOpen)
         put (')', s * 0.8f, (float) y);
-    gArtist->PopFont();
+    artist.PopFont();
 }
 
-int DrawChordLine (int x, int y, int size, const juce::String& root, const juce::String& kind, const juce::String& bass)
+int DrawChordLine (const TDrawContext& dc, int x, int y, int size, const juce::String& root, const juce::String& kind,
+                   const juce::String& bass)
 {
-    const int rootWidth = GetChordTextWidth (root);
-    const int kindWidth = GetChordTextWidth (kind);
+    CArtist& artist = *dc.artist;
+    const int rootWidth = GetChordTextWidth (artist, root);
+    const int kindWidth = GetChordTextWidth (artist, kind);
     int total = rootWidth + kindWidth + 1;
     if (bass.isNotEmpty())
-        total += GetChordTextWidth ("/" + bass) + 2;
+        total += GetChordTextWidth (artist, "/" + bass) + 2;
     const float left = (float) (x - (total + 1) / 2);
-    DrawChordText (y, size, root + kind, left);
+    DrawChordText (dc, y, size, root + kind, left);
     if (bass.isNotEmpty())
-        gArtist->TextLeft ("/" + bass, left + (float) (rootWidth + kindWidth + 2), (float) y);
+        artist.TextLeft ("/" + bass, left + (float) (rootWidth + kindWidth + 2), (float) y);
     return total;
 }

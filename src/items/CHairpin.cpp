@@ -39,28 +39,32 @@ bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
     return h.IsSelected() && ! dc.OnPaper() && ! dc.playing;
 }
 
-int Half (const CHairpin& h) { return (int) (gStaff->GetSpaceSize (h.GetStaff()) / 2.0f); }
-int Space (const CHairpin& h) { return (int) gStaff->GetSpaceSize (h.GetStaff()); }
+int Half (const CHairpin& h, const CStaff& staff) { return (int) (staff.GetSpaceSize (h.GetStaff()) / 2.0f); }
+int Half (const CHairpin& h) { return Half (h, *gStaff); }
+int Space (const CHairpin& h, const CStaff& staff) { return (int) staff.GetSpaceSize (h.GetStaff()); }
+int Space (const CHairpin& h) { return Space (h, *gStaff); }
 
-void UseMusic (const CHairpin& h) { gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (h.GetStaff())); }
+void UseMusic (CArtist& artist, const CStaff& staff, const CHairpin& h) { artist.UseMusicFont (-1, staff.GetMusicFontSize (h.GetStaff())); }
 
-int GlyphWidth (const CHairpin& h, int kind)
+int GlyphWidth (CArtist& artist, const CStaff& staff, const CHairpin& h, int kind)
 {
     if (kind < 0)
         return 0;
-    gArtist->PushFont();
-    UseMusic (h);
-    const int w = gArtist->GetGlyphWidth (gDynamicGlyphs[kind].code);
-    gArtist->PopFont();
+    artist.PushFont();
+    UseMusic (artist, staff, h);
+    const int w = artist.GetGlyphWidth (gDynamicGlyphs[kind].code);
+    artist.PopFont();
     return w;
 }
 
-void DrawGlyph (const CHairpin& h, int kind, int x, int y)
+int GlyphWidth (const CHairpin& h, int kind) { return GlyphWidth (*gArtist, *gStaff, h, kind); }
+
+void DrawGlyph (const TDrawContext& dc, const CHairpin& h, int kind, int x, int y)
 {
-    gArtist->PushFont();
-    UseMusic (h);
-    gArtist->DrawGlyph (gDynamicGlyphs[kind].code, (float) x, (float) y);
-    gArtist->PopFont();
+    dc.artist->PushFont();
+    UseMusic (*dc.artist, *dc.staff, h);
+    dc.artist->DrawGlyph (gDynamicGlyphs[kind].code, (float) x, (float) y);
+    dc.artist->PopFont();
 }
 
 
@@ -125,12 +129,11 @@ void CHairpin::InterpolateValues()
     m_values[5] = s8 (m + 2 * (b - m) / 3);
 }
 
-void CHairpin::GetOffsets (int* startX, int* y, int* endX) const
+void CHairpin::GetOffsets (const THairpinPlace& at, int* startX, int* y, int* endX) const
 {
     int sx = m_startHOffset, ex = m_endHOffset;
     int line = 0;
-    if (gStaff != nullptr)
-        line = gStaff->m_dynamicOffsets[std::clamp (GetStaff(), 0, 3)];
+    line = at.staff->m_dynamicOffsets[std::clamp (GetStaff(), 0, 3)];
     int yy = line + m_vOffset;
     if (PartOffsetsApply())
     {
@@ -148,16 +151,16 @@ void CHairpin::GetOffsets (int* startX, int* y, int* endX) const
     *y = yy + m_repelVOffset;
 }
 
-CBar* CHairpin::EndAtSystemStart() const
+CBar* CHairpin::EndAtSystemStart (const THairpinPlace& at) const
 {
-    CScore* const score = gBar != nullptr ? gBar->m_pScore : nullptr;
-    if (score == nullptr || m_endBar <= 0 || gBar->m_number + m_endBar >= score->GetNumBars())
+    CScore* const score = at.bar != nullptr ? at.bar->m_pScore : nullptr;
+    if (score == nullptr || m_endBar <= 0 || at.bar->m_number + m_endBar >= score->GetNumBars())
         return nullptr;
-    CBar* const end = score->GetBar (gBar->m_number + m_endBar);
+    CBar* const end = score->GetBar (at.bar->m_number + m_endBar);
     if (end == nullptr || end->GetLine() == nullptr || end->GetLine()->m_firstBar != end->m_number)
         return nullptr;
     int first = 1024;
-    const int track = gTrkBar != nullptr ? gTrkBar->m_track : (gTrack != nullptr ? gTrack->m_number : 0);
+    const int track = at.trkBar != nullptr ? at.trkBar->m_track : (gTrack != nullptr ? gTrack->m_number : 0);
     if (CTrkBar* row = score->GetTrkBar (track, end->m_number))
         for (CScoreItem* it = nullptr; row->GetNextItem (it, 0);)
             if (it->GetStatus() == NOTE_OBJ || it->GetStatus() == REST_OBJ)
@@ -169,42 +172,52 @@ CBar* CHairpin::EndAtSystemStart() const
 
 bool CHairpin::IsStubOfSystemStart() const
 {
-    const CBar* end = EndAtSystemStart();
-    return end != nullptr && gBar->GetLine() != nullptr && end->GetLine() == gBar->GetLine();
+    return IsStubOfSystemStart ({ gArtist, gBar, gStaff, gTrkBar });
 }
 
-int CHairpin::SpanEndX (int endX) const
+bool CHairpin::IsStubOfSystemStart (const THairpinPlace& at) const
 {
-    if (const CBar* end = EndAtSystemStart(); end != nullptr && gBar->GetLine() != nullptr && end->GetLine() != gBar->GetLine())
-        return gBar->GetLine()->GetRight() - std::max (1, Space (*this) / 2);
+    const CBar* end = EndAtSystemStart (at);
+    return end != nullptr && at.bar->GetLine() != nullptr && end->GetLine() == at.bar->GetLine();
+}
+
+int CHairpin::SpanEndX (const THairpinPlace& at, int endX) const
+{
+    if (const CBar* end = EndAtSystemStart (at); end != nullptr && at.bar->GetLine() != nullptr && end->GetLine() != at.bar->GetLine())
+        return at.bar->GetLine()->GetRight() - std::max (1, Space (*this, *at.staff) / 2);
     int endBar = m_endBar, endSlot = m_endSlot;
-    const int numBars = gBar->m_pScore != nullptr ? gBar->m_pScore->GetNumBars() : gBar->m_number + 1;
-    if (gBar->m_number + endBar >= numBars)
+    const int numBars = at.bar->m_pScore != nullptr ? at.bar->m_pScore->GetNumBars() : at.bar->m_number + 1;
+    if (at.bar->m_number + endBar >= numBars)
     {
-        endBar = numBars - 1 - gBar->m_number;
+        endBar = numBars - 1 - at.bar->m_number;
         endSlot = 1023;
         endX = 0;
     }
-    return gBar->GetSpanX (std::max (0, endBar), endSlot, endX, true);
+    return at.bar->GetSpanX (std::max (0, endBar), endSlot, endX, true);
 }
 
 void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
 {
     *x1 = *y = *x2 = *top = *bottom = 0;
-    if (gBar == nullptr || gStaff == nullptr)
-        return;
+    if (gBar != nullptr && gStaff != nullptr)
+        GetPoints ({ gArtist, gBar, gStaff, gTrkBar }, x1, y, x2, top, bottom);
+}
+
+void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int* top, int* bottom)
+{
+    *x1 = *y = *x2 = *top = *bottom = 0;
     int sx, yOff, ex;
-    GetOffsets (&sx, &yOff, &ex);
+    GetOffsets (at, &sx, &yOff, &ex);
     const int staff = GetStaff();
-    *x1 = gBar->SlotToXOffset (m_slot, sx);
-    *y = gStaff->OffsetToY (yOff, staff);
-    const int spanEnd = SpanEndX (ex);
+    *x1 = at.bar->SlotToXOffset (m_slot, sx);
+    *y = at.staff->OffsetToY (yOff, staff);
+    const int spanEnd = SpanEndX (at, ex);
     if (UsesText())
     {
-        gArtist->PushFont();
+        at.artist->PushFont();
         SelectFont (m_font);
-        *x2 = *x1 + gArtist->GetStrWidth (GetText());
-        gArtist->PopFont();
+        *x2 = *x1 + at.artist->GetStrWidth (GetText());
+        at.artist->PopFont();
         if ((m_hasDash & 1) != 0)
             *x2 = std::max (*x2, spanEnd);
         *bottom = *y;
@@ -218,19 +231,19 @@ void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
         bot16 += m_childOffsets[4];
     }
     *x2 = spanEnd;
-    *top = gStaff->OffsetToY (yOff - top16, staff);
-    *bottom = gStaff->OffsetToY (yOff + bot16, staff);
-    ClearDynamics (x1, x2, *top, *bottom);
+    *top = at.staff->OffsetToY (yOff - top16, staff);
+    *bottom = at.staff->OffsetToY (yOff + bot16, staff);
+    ClearDynamics (at, x1, x2, *top, *bottom);
 }
 
-void CHairpin::ClearDynamics (int* x1, int* x2, int top, int bottom) const
+void CHairpin::ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top, int bottom) const
 {
-    CTrkBar* const tb = gTrkBar;
-    CScore* const score = gBar->m_pScore;
-    if (tb == nullptr || score == nullptr || score->GetTrkBar (tb->m_track, gBar->m_number) != tb || *x2 <= *x1)
+    CTrkBar* const tb = at.trkBar;
+    CScore* const score = at.bar->m_pScore;
+    if (tb == nullptr || score == nullptr || score->GetTrkBar (tb->m_track, at.bar->m_number) != tb || *x2 <= *x1)
         return;
-    CBar* const start = gBar;
-    const int gap = std::max (1, Space (*this) / 2);
+    CBar* const start = at.bar;
+    const int gap = std::max (1, Space (*this, *at.staff) / 2);
     const int left = *x1;
     int from = left, to = *x2;
     for (int b = start->m_number; b <= start->m_number + std::max<int> (0, m_endBar); ++b)
@@ -256,7 +269,7 @@ void CHairpin::ClearDynamics (int* x1, int* x2, int top, int bottom) const
     }
     gBar = start;
     // a dynamic that leaves no room keeps the wedge as it was
-    if (to - from >= 2 * Space (*this))
+    if (to - from >= 2 * Space (*this, *at.staff))
     {
         *x1 = from;
         *x2 = to;
@@ -265,21 +278,22 @@ void CHairpin::ClearDynamics (int* x1, int* x2, int top, int bottom) const
 
 void CHairpin::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     DrawItem (dc);
 }
 
 void CHairpin::DrawItem (const TDrawContext& dc)
 {
-    if (IsStubOfSystemStart())
+    const THairpinPlace at { dc.artist, dc.bar, dc.staff, dc.trkBar };
+    if (IsStubOfSystemStart (at))
         return;
     SetItemColor (*this);
     int x1, y, x2, top, bottom;
-    GetPoints (&x1, &y, &x2, &top, &bottom);
+    GetPoints (at, &x1, &y, &x2, &top, &bottom);
     const int staff = GetStaff();
-    const int h = Half (*this);
-    const int space = Space (*this);
+    const int h = Half (*this, *dc.staff);
+    const int space = Space (*this, *dc.staff);
     const int mid = bottom - (bottom + 1 - top) / 2;
     const int yc = y + (space + 1) / 2;
     const int d = std::abs (mid + h - yc);
@@ -290,7 +304,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     if (HandlesShown (*this, dc))
     {
         const int s = std::max (1, (int) PageToPixels (3.0f));
-        auto handle = [s] (int hx, int hy) { gArtist->DrawHandle (hx, hy, s, false); };
+        auto handle = [s, &dc] (int hx, int hy) { dc.artist->DrawHandle (hx, hy, s, false); };
         if (UsesText())
             handle (x2 - h, y);
         else if (IsBoth())
@@ -315,13 +329,13 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     if (const int k = GetGlyphKind (0); k >= 0)
     {
         const int base = d > 1 && ! IsCrescendo() ? mid + h : yc;
-        DrawGlyph (*this, k, x1, base - h);
-        x1 += GlyphWidth (*this, k) + h;
+        DrawGlyph (dc, *this, k, x1, base - h);
+        x1 += GlyphWidth (*dc.artist, *dc.staff, *this, k) + h;
     }
     if (const int k = GetGlyphKind (2); k >= 0)
     {
         const int base = ! IsBoth() && d > 1 && IsCrescendo() ? mid + h : yc;
-        const int w = GlyphWidth (*this, k);
+        const int w = GlyphWidth (*dc.artist, *dc.staff, *this, k);
         int x = x2 - w;
         if (Jazz())
         {
@@ -332,48 +346,48 @@ void CHairpin::DrawItem (const TDrawContext& dc)
         }
         else
             x += h / 3;
-        DrawGlyph (*this, k, x, base - h);
+        DrawGlyph (dc, *this, k, x, base - h);
         x2 -= (h + 1) / 2 + w;
     }
 
-    float t = gStaff->PageToPixelsF (gEngraver.hairpinThickness, staff);
+    float t = dc.staff->PageToPixelsF (dc.engraver->hairpinThickness, staff);
     if (Jazz())
         t *= 1.75f;
     t = std::max (t, 1.0f);
 
     if (UsesText())
     {
-        gArtist->PushFont();
+        dc.artist->PushFont();
         SelectFont (m_font);
         const juce::String text = GetText();
-        gArtist->TextLeft (text, (float) x1, (float) textBase);
+        dc.artist->TextLeft (text, (float) x1, (float) textBase);
         const bool grey = (m_hasDash & 1) == 0 && gScore != nullptr && gScore->m_bShowInvisibles && ! dc.OnPaper();
         if ((m_hasDash & 1) != 0 || grey)
         {
             if (grey)
-                gArtist->SetColour (juce::Colour (176, 176, 176));
-            const int textEnd = x1 + gArtist->GetStrWidth (text);
-            const int w = std::max (1, gArtist->GetStrWidth (juce::String ("-")));
+                dc.artist->SetColour (juce::Colour (176, 176, 176));
+            const int textEnd = x1 + dc.artist->GetStrWidth (text);
+            const int w = std::max (1, dc.artist->GetStrWidth (juce::String ("-")));
             const float dy = (float) (textBase - h / 2);
             if (textEnd < x2)
                 for (int dx = textEnd + w / 2; dx < x2 - w / 2; dx += 2 * w)
-                    gArtist->DrawStyledLine (0, (float) dx, dy, (float) (dx + w), dy, t);
+                    dc.artist->DrawStyledLine (0, (float) dx, dy, (float) (dx + w), dy, t);
         }
-        gArtist->PopFont();
+        dc.artist->PopFont();
     }
     else if (IsBoth())
     {
         int a;
         if (const int k = GetGlyphKind (1); k >= 0)
         {
-            const int w = GlyphWidth (*this, k);
+            const int w = GlyphWidth (*dc.artist, *dc.staff, *this, k);
             a = (x2 - x1) / 2 - w / 2;
-            DrawGlyph (*this, k, x1 + a, mid);
+            DrawGlyph (dc, *this, k, x1 + a, mid);
             a -= h;
         }
         else
             a = ((x2 - x1) - space) / 2;
-        auto line = [t] (int ax, int ay, int bx, int by) { gArtist->DrawLine ((float) ax, (float) ay, (float) bx, (float) by, t); };
+        auto line = [t, &dc] (int ax, int ay, int bx, int by) { dc.artist->DrawLine ((float) ax, (float) ay, (float) bx, (float) by, t); };
         if (! IsCrescendo() || x2 < x1)
         {
             line (x1, top, x1 + a, y);
@@ -393,8 +407,8 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     {
         if (! IsCrescendo())
             std::swap (x1, x2);
-        gArtist->DrawLine ((float) x1, (float) y, (float) x2, (float) top, t);
-        gArtist->DrawLine ((float) x1, (float) y, (float) x2, (float) bottom, t);
+        dc.artist->DrawLine ((float) x1, (float) y, (float) x2, (float) top, t);
+        dc.artist->DrawLine ((float) x1, (float) y, (float) x2, (float) bottom, t);
     }
     ResetColor();
 }
@@ -455,15 +469,15 @@ bool CHairpin::IsInRect (const TRect& r)
     return meets (c[0], c[1]) || meets (c[2], c[1]);
 }
 
-bool CHairpin::HitTest (TPoint pt)
+bool CHairpin::HitTest (TPoint pt, THitInfo& info)
 {
     if (gBar == nullptr || gStaff == nullptr || IsStubOfSystemStart())
         return false;
     int x1, y, x2, top, bottom;
     GetPoints (&x1, &y, &x2, &top, &bottom);
     const int h = Half (*this);
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
         return true;
     };
     if (UsesText())
@@ -592,9 +606,8 @@ void CHairpin::BeginDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (int dx, int dy)
+void CHairpin::DragBy (int kind, int dx, int dy)
 {
-    const int kind = gHitInfo.kind;
     const bool option = gFlags[kFlagOption] != 0;
     const bool dragging = gFlags[kFlagDragging] != 0;
     const bool shift = gFlags[kFlagShift] != 0;
@@ -703,7 +716,7 @@ void CHairpin::EndDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
 void CHairpin::EndDrag (TDragInfo& drag)
 {
@@ -728,9 +741,9 @@ void CHairpin::GetEndPoints (TPoint& start, TPoint& end)
     int x1, y, x2, top, bottom;
     GetPoints (&x1, &y, &x2, &top, &bottom);
     int sx, yOff, ex;
-    GetOffsets (&sx, &yOff, &ex);
+    GetOffsets ({ gArtist, gBar, gStaff, gTrkBar }, &sx, &yOff, &ex);
     start = { x1, y };
-    end = { SpanEndX (ex), y };
+    end = { SpanEndX ({ gArtist, gBar, gStaff, gTrkBar }, ex), y };
 }
 
 void CHairpin::Reverse()
@@ -742,7 +755,7 @@ void CHairpin::Reverse()
     std::swap (m_dynamicVOffset[0], m_dynamicVOffset[2]);
 }
 
-CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     const int fromTrack = a.m_track;
     const bool reversed = b.m_point.x < a.m_point.x;
@@ -753,7 +766,7 @@ CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b)
         Reverse();
     }
     const int centreY = a.m_point.y;
-    auto* moved = static_cast<CHairpin*> (CBarItem::DragTo (a, b));
+    auto* moved = static_cast<CHairpin*> (CBarItem::DragTo (a, b, drag));
     if (moved == nullptr)
     {
         if (reversed)

@@ -4,9 +4,22 @@
 #include "app/TFontInfo.h"
 #include "score/CBarItem.h"
 
+class CArtist;
 class CBar;
+class CStaff;
 class CTrack;
+class CTrkBar;
 struct TFontStorage;
+
+// The records a hairpin is measured in: its measure, staff and track bar, and the artist that
+// measures its text. Only the system-start test takes a null measure or staff.
+struct THairpinPlace
+{
+    CArtist* artist;
+    CBar* bar;
+    CStaff* staff;
+    CTrkBar* trkBar;
+};
 
 #pragma pack(push, 2)
 
@@ -40,24 +53,26 @@ public:
     void InterpolateValues();
     // Page offsets of the start x, the centre line (1/100 space) and the end x, with the linked
     // part's, drag and repel displacements.
-    void GetOffsets (int* startX, int* y, int* endX) const;
+    void GetOffsets (const THairpinPlace& at, int* startX, int* y, int* endX) const;
     // Screen x of the end on the current system, the end's page offset `endX` added; an end
     // past the last measure is taken at the last measure's slot 1023.
-    int SpanEndX (int endX) const;
+    int SpanEndX (const THairpinPlace& at, int endX) const;
     // The end measure when the hairpin stops at or before the first note or rest of a later
     // system's first measure: it then closes at the barline that ends the system before, and
     // draws nothing on the end's system. Null otherwise.
-    CBar* EndAtSystemStart() const;
+    CBar* EndAtSystemStart (const THairpinPlace& at) const;
     // The current pass of a hairpin that spans systems is the end's system, where it shows nothing.
     bool IsStubOfSystemStart() const;
+    bool IsStubOfSystemStart (const THairpinPlace& at) const;
     // Moves the wedge's ends x1 and x2 (screen) off the dynamics of the current track bar's track
     // between them, on the current system, that meet the band from top to bottom.
-    void ClearDynamics (int* x1, int* x2, int top, int bottom) const;
+    void ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top, int bottom) const;
     // Screen geometry on the current system. An end past the last measure is taken at the
     // last measure's slot 1023 here; the record keeps its end. A wedge keeps clear of the
     // dynamics of its staff at its two ends: it starts after one its start stands in and ends
     // before the first one after its start.
     void GetPoints (int* x1, int* y, int* x2, int* top, int* bottom);
+    void GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int* top, int* bottom);
     // Start clock (the play clock in its measure), the seven clocks and values; `bar` is the
     // hairpin's measure.
     void GetValuePoints (const CBar& bar, int* startClock, int clocks[7], int values[7]) const;
@@ -67,12 +82,12 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     void UpdateChannel (const CTrack& track);
 
-    // ---- dragging (page units, hit kind in gHitInfo); one drag at a time
+    // ---- dragging (page units, hit kind in the drag); one drag at a time
     void BeginDrag();
-    void DragBy (int dx, int dy);
+    void DragBy (int kind, int dx, int dy);
     // Main score: the start and end movements are added to the offsets.
     void EndDrag();
-    // The page view's drag: the steps above by gHitInfo.kind; at the drop (main score) the
+    // The page view's drag: the steps above by the hit's kind; at the drop (main score) the
     // hairpin lands where it was dragged, in a linked part the offsets go to the main score.
     void BeginDrag (TDragInfo& drag) override { BeginDrag(); }
     void DragBy (TDragInfo& drag) override;
@@ -81,7 +96,7 @@ public:
     void GetEndPoints (TPoint& start, TPoint& end) override;
     // An end dropped left of the start reverses the hairpin (type, values, glyphs); the centre
     // line keeps its screen height over the target staff's dynamics line.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     // Type toggled, values reversed, start and end glyphs exchanged.
     void Reverse();
 
@@ -91,9 +106,9 @@ public:
     TRect GetRect() override;
     int GetCorners (TPoint out[4]) override;
     bool IsInRect (const TRect& r) override;
-    // Hit kinds in gHitInfo: 0 start, 100 end, -32767 the whole hairpin.
-    bool HitTest (TPoint pt);
-    bool PtInItem (TPoint pt) override { return HitTest (pt); }
+    // Hit kinds: 0 start, 100 end, -32767 the whole hairpin.
+    bool HitTest (TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) (v != 0 ? 1 : 0); }
     int GetHOffset() const override { return m_startHOffset; }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "app/TPreferences.h"
 #include "items/ItemXml.h"
+#include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
@@ -22,12 +23,12 @@ struct TMeasures
     int x, y, s, w, h;
 };
 
-TMeasures Measure (CHarpPed& p)
+TMeasures Measure (CHarpPed& p, CBar& bar, const CStaff& staff)
 {
     TMeasures m {};
-    m.x = gBar->SlotToXOffset (p.m_slot, p.m_hOffset);
-    m.y = gStaff->OffsetToY (p.m_vOffset, p.GetStaff());
-    m.s = (int) gStaff->GetSpaceSize (p.GetStaff());
+    m.x = bar.SlotToXOffset (p.m_slot, p.m_hOffset);
+    m.y = staff.OffsetToY (p.m_vOffset, p.GetStaff());
+    m.s = (int) staff.GetSpaceSize (p.GetStaff());
     m.w = (int) p.PageToPixels (2.0f);
     if (p.m_scalePct != 0)
     {
@@ -38,23 +39,25 @@ TMeasures Measure (CHarpPed& p)
     return m;
 }
 
+TMeasures Measure (CHarpPed& p) { return Measure (p, *gBar, *gStaff); }
+
 float Scaled (const CHarpPed& p, float v) { return p.m_scalePct != 0 ? v * (float) p.m_scalePct / 100.0f : v; }
 
-void SelectLetterFont (const CHarpPed& p)
+void SelectLetterFont (CArtist& artist, const CStaff& staff, const CHarpPed& p)
 {
     TFontInfo f = gPrefs.m_fonts[kFontTablature];
     f.style = 1;
-    gArtist->SetFontInfo (f);
-    gArtist->SetFontSize (Scaled (p, gStaff->UnitsToScreen16 (p.GetStaff(), 14.0f)));
+    artist.SetFontInfo (f);
+    artist.SetFontSize (Scaled (p, staff.UnitsToScreen16 (p.GetStaff(), 14.0f)));
 }
 
 // Width given to one pedal's letter and sign.
-int LetterStep (const CHarpPed& p)
+int LetterStep (CArtist& artist, const CStaff& staff, const CHarpPed& p)
 {
-    gArtist->PushFont();
-    SelectLetterFont (p);
-    const int w = gArtist->GetStrWidth (juce::String ("D"));
-    gArtist->PopFont();
+    artist.PushFont();
+    SelectLetterFont (artist, staff, p);
+    const int w = artist.GetStrWidth (juce::String ("D"));
+    artist.PopFont();
     return w * 3 / 2;
 }
 
@@ -121,28 +124,28 @@ void CHarpPed::GetEndPoints (TPoint& start, TPoint& end)
 
 void CHarpPed::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
-    const TMeasures m = Measure (*this);
+    const TMeasures m = Measure (*this, *dc.bar, *dc.staff);
     SetItemColor (*this);
     if (m_type == 0)
     {
-        gArtist->DrawLine ((float) m.x, (float) m.y, (float) (m.x + 8 * m.s + m.s / 4), (float) m.y, 1.0f);
+        dc.artist->DrawLine ((float) m.x, (float) m.y, (float) (m.x + 8 * m.s + m.s / 4), (float) m.y, 1.0f);
         const float divider = (float) (m.x + 4 * m.s - m.s / 4);
-        gArtist->DrawLine (divider, (float) (m.y - 3 * m.h), divider, (float) (m.y + 3 * m.h), 1.0f);
+        dc.artist->DrawLine (divider, (float) (m.y - 3 * m.h), divider, (float) (m.y + 3 * m.h), 1.0f);
         int left = m.x + m.h;
         for (int i = 0; i < kNumPedals; ++i)
         {
             const int top = m_data[i] < 0 ? m.y - 3 * m.h : m_data[i] == 0 ? m.y - m.h : m.y + m.h;
-            gArtist->FillRectF ((float) left, (float) top, (float) (m.w + 1), (float) (m.s + 1));
+            dc.artist->FillRectF ((float) left, (float) top, (float) (m.w + 1), (float) (m.s + 1));
             left += i == 2 ? 2 * m.s : m.s;
         }
         ResetColor();
         return;
     }
-    gArtist->PushFont();
-    const int step = LetterStep (*this);
-    const float signSize = Scaled (*this, gStaff->UnitsToScreen16 (GetStaff(), 16.0f));
+    dc.artist->PushFont();
+    const int step = LetterStep (*dc.artist, *dc.staff, *this);
+    const float signSize = Scaled (*this, dc.staff->UnitsToScreen16 (GetStaff(), 16.0f));
     const int raise = m.s - (int) PageToPixels (1.0f);
     int xp = m.x;
     int yp = m_type == 2 ? m.y - m.h : m.y;
@@ -155,17 +158,17 @@ void CHarpPed::Draw (const TDrawContext& dc)
             xp = m.x;
             yp = m.y + 2 * m.s;
         }
-        SelectLetterFont (*this);
+        SelectLetterFont (*dc.artist, *dc.staff, *this);
         const juce::String letter = juce::String::charToString ((juce::juce_wchar) kLetters[i]);
-        gArtist->TextLeft (letter, (float) xp, (float) yp);
-        const int lw = gArtist->GetStrWidth (letter);
-        gArtist->UseMusicFont (-1, signSize);
+        dc.artist->TextLeft (letter, (float) xp, (float) yp);
+        const int lw = dc.artist->GetStrWidth (letter);
+        dc.artist->UseMusicFont (-1, signSize);
         const int code = m_data[i] < 0 ? kHarpFlat : m_data[i] > 0 ? kHarpSharp : kHarpNatural;
         const int up = code == kHarpFlat ? raise - m.h : raise;
-        gArtist->DrawGlyph (code, (float) (xp + lw), (float) (yp - up));
+        dc.artist->DrawGlyph (code, (float) (xp + lw), (float) (yp - up));
         xp += step;
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
     ResetColor();
 }
 
@@ -176,7 +179,7 @@ TRect CHarpPed::GetRect()
     const TMeasures m = Measure (*this);
     if (m_type == 0)
         return { m.x, m.y - 3 * m.h, 8 * m.s + m.s / 4, 3 * m.s };
-    const int w = LetterStep (*this) * NumShown (*this);
+    const int w = LetterStep (*gArtist, *gStaff, *this) * NumShown (*this);
     return { m.x, m.y - 3 * m.s, w, m_type == 2 ? m.s + 7 * m.h : 3 * m.s };
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"
+#include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -30,23 +31,23 @@ bool CompactForm()
 }
 
 // y of the time-code line: the system's first visible staff.
-int TimeCodeLineY()
+int TimeCodeLineY (CLine* line, const CStaff* staff)
 {
-    if (gLine == nullptr)
-        return gStaff != nullptr ? gStaff->OffsetToY (gStaff->m_timeCodeVOffset, 0) : 0;
-    const CStaff* first = gLine->GetStaff (gLine->GetFirstVisibleStaff());
+    if (line == nullptr)
+        return staff != nullptr ? staff->OffsetToY (staff->m_timeCodeVOffset, 0) : 0;
+    const CStaff* first = line->GetStaff (line->GetFirstVisibleStaff());
     if (first == nullptr)
-        first = gStaff;
+        first = staff;
     return first != nullptr ? first->OffsetToY (first->m_timeCodeVOffset, 0) : 0;
 }
 
 // Selects the score's first font (scaled by `factor`) and returns its view size.
-float UseFont (float factor)
+float UseFont (CArtist& artist, float factor)
 {
     TFontInfo f = ScoreFont (0);
     f.size = (int16_t) std::max (1, (int) (f.size * factor));
     SelectFont (f);
-    return (float) gArtist->GetFont().size;
+    return (float) artist.GetFont().size;
 }
 } // namespace
 
@@ -85,10 +86,12 @@ void CHitPoint::SetTextFont (const TFontInfo* font)
         m_font = *font;
 }
 
-juce::String CHitPoint::GetPositionText() const
+juce::String CHitPoint::GetPositionText() const { return GetPositionText (gBar); }
+
+juce::String CHitPoint::GetPositionText (const CBar* measure) const
 {
-    const int beat = gBar != nullptr ? std::max (1, gBar->GetBeatClocks()) : 480;
-    const int bar = gBar != nullptr ? gBar->m_number : 0;
+    const int beat = measure != nullptr ? std::max (1, measure->GetBeatClocks()) : 480;
+    const int bar = measure != nullptr ? measure->m_number : 0;
     const int clock = std::max (0, GetClock());
     return juce::String (bar + 1) + ":" + juce::String (clock / beat + 1) + ":" + juce::String (clock % beat);
 }
@@ -97,67 +100,72 @@ TRect CHitPoint::GetRect()
 {
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    const int y0 = TimeCodeLineY();
-    const int m = gStaff->UnitsToScreen (48, 0);
-    const int x = gBar->SlotToXOffset (GetSlot(), 0);
+    return GetRect (*gArtist, *gBar, gLine, *gStaff);
+}
+
+TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff& staff)
+{
+    artist.PushFont();
+    const int y0 = TimeCodeLineY (line, &staff);
+    const int m = staff.UnitsToScreen (48, 0);
+    const int x = bar.SlotToXOffset (GetSlot(), 0);
     TRect r;
     if (CompactForm())
     {
-        const float s = UseFont (1.0f);
-        r = { x, y0 + (int) s - (m + 1) / 2, gArtist->GetStrWidth (GetText()), (int) s };
+        const float s = UseFont (artist, 1.0f);
+        r = { x, y0 + (int) s - (m + 1) / 2, artist.GetStrWidth (GetText()), (int) s };
     }
     else
     {
-        const float s = UseFont (1.5f);
-        const int w = std::max (gArtist->GetStrWidth ("00:00:00:00"), gArtist->GetStrWidth (GetText()));
+        const float s = UseFont (artist, 1.5f);
+        const int w = std::max (artist.GetStrWidth ("00:00:00:00"), artist.GetStrWidth (GetText()));
         const int tall = (int) (s * 3.75f);
         r = { x - m - w / 2, y0 - (m + 1) / 2 - m - tall, std::max (0, w + 2 * m), std::max (0, 2 * m + tall) };
     }
-    gArtist->PopFont();
+    artist.PopFont();
     return r;
 }
 
 void CHitPoint::Draw (const TDrawContext& dc)
 {
-    if (InLinkedPart() || gBar == nullptr || gStaff == nullptr)
+    if (InLinkedPart() || dc.bar == nullptr || dc.staff == nullptr)
         return;
-    gArtist->PushFont();
-    const int y0 = TimeCodeLineY();
+    dc.artist->PushFont();
+    const int y0 = TimeCodeLineY (dc.line, dc.staff);
     if (CompactForm())
     {
-        const float s = UseFont (1.0f);
-        const float x = (float) gBar->SlotToX (GetSlot());
-        gArtist->TextLeft (GetText(), x, (float) y0 + s * 1.75f);
+        const float s = UseFont (*dc.artist, 1.0f);
+        const float x = (float) dc.bar->SlotToX (GetSlot());
+        dc.artist->TextLeft (GetText(), x, (float) y0 + s * 1.75f);
         if (TimeCodeScore()->m_bTimeCodeDrawGrid)
         {
-            gArtist->UseMusicFont (-1, s * 2.0f);
-            gArtist->DrawGlyph (0xE091, x - gArtist->GetGlyphWidthF (0xE091) / 2.0f, (float) y0);
+            dc.artist->UseMusicFont (-1, s * 2.0f);
+            dc.artist->DrawGlyph (0xE091, x - dc.artist->GetGlyphWidthF (0xE091) / 2.0f, (float) y0);
         }
     }
     else
     {
-        const TRect box = GetRect();
-        const float s = UseFont (1.5f);
+        const TRect box = GetRect (*dc.artist, *dc.bar, dc.line, *dc.staff);
+        const float s = UseFont (*dc.artist, 1.5f);
         TFontMetrics fm {};
-        gArtist->GetFontMetrics (fm);
+        dc.artist->GetFontMetrics (fm);
         SetItemColor (*this);
         const float cx = (float) box.x + (float) box.w / 2.0f;
-        float baseline = (float) (box.y + (int) s + gStaff->UnitsToScreen (40, 0));
+        float baseline = (float) (box.y + (int) s + dc.staff->UnitsToScreen (40, 0));
         const float step = (float) (int) (s + 1.5f * fm.descent);
         const CScore* tc = TimeCodeScore();
-        const juce::String lines[3] = { GetText(), GetPositionText(),
+        const juce::String lines[3] = { GetText(), GetPositionText (dc.bar),
                                         SmpteTimeString (tc->m_timeCodeFrames, 0, (int64_t) m_videoPosition) };
         for (const auto& line : lines)
         {
-            gArtist->TextCenter (line, cx, baseline);
+            dc.artist->TextCenter (line, cx, baseline);
             baseline += step;
         }
         const int frame[4] = { box.x, box.y, box.w, box.h };
-        gArtist->FrameRect (frame, PageToPixels (0.8f));
+        dc.artist->FrameRect (frame, PageToPixels (0.8f));
         ResetColor();
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
 void CHitPoint::WriteXML (juce::XmlElement& e) const

@@ -4,6 +4,11 @@
 #include "score/CBarItem.h"
 #include "score/TEnclosure.h"
 
+class CArtist;
+class CBar;
+class CLine;
+class CStaff;
+
 #pragma pack(push, 2)
 
 // A video hit point (status 51): a moment of the film the music has to hit, with a title,
@@ -27,13 +32,17 @@ public:
     // "bar:beat:clock" of the current measure (gBar): measure number + 1, beat + 1, clocks
     // into the beat.
     juce::String GetPositionText() const;
+    // The same in `bar` (null: measure 1, 480 clocks a beat).
+    juce::String GetPositionText (const CBar* bar) const;
 
     // Drawn in the current measure on the time-code line of its system's first visible staff;
     // not in a linked part. Compact (title only) when the time-code line shows a position or
     // a grid, else a framed box of title, position and time code.
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
-    void Edit() override {}
+    // The same in `bar` on `staff` of `line` (or null), measured by `artist`.
+    TRect GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff& staff);
+    void Edit (const THitInfo& hit) override {}
     void WriteXML (juce::XmlElement& e) const override;
     // The title takes at most 63 bytes; an absent "videoPosition" reads 0.
     void ReadXML (const juce::XmlElement& e) override;

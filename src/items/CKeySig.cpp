@@ -1,4 +1,5 @@
 #include "items/CKeySig.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstdlib>
 #include "score/CTrkBar.h"
@@ -114,54 +115,54 @@ void CKeySig::ReadXML (const juce::XmlElement& e)
     m_hOffset = (int16_t) e.getIntAttribute ("hOffset", 0);
 }
 
-int CKeySig::GetLeftX (bool forRect)
+int CKeySig::GetLeftX (const CBar& bar, const CStaff& staffRec, bool forRect)
 {
     const int staff = GetStaff();
     if (IsCourtesy())
     {
         // at the end of the measure before the change, clear of its end repeat
         const int signs = forRect ? m_numSpaces : GetNumAccidentals();
-        return gBar->GetRight() - gStaff->UnitsToScreen (signs * 100, staff)
-               - gStaff->UnitsToScreen (gBar->HasEndRepeat() ? 300 : 100, staff);
+        return bar.GetRight() - staffRec.UnitsToScreen (signs * 100, staff)
+               - staffRec.UnitsToScreen (bar.HasEndRepeat() ? 300 : 100, staff);
     }
-    const int gap = forRect ? (int) gStaff->GetSpaceSize (staff) : gBar->GetStartGapWidth();
-    return gBar->GetLeft() + PageToPixels16 (m_hOffset) + gap;
+    const int gap = forRect ? (int) staffRec.GetSpaceSize (staff) : bar.GetStartGapWidth();
+    return bar.GetLeft() + PageToPixels16 (m_hOffset) + gap;
 }
 
 void CKeySig::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr || gTrkBar == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr || dc.trkBar == nullptr)
         return;
-    if ((gStaff->m_flags & CStaff::kShowKeySig) == 0 || DontShow())
+    if ((dc.staff->m_flags & CStaff::kShowKeySig) == 0 || DontShow())
         return;
     if (IsCourtesy())
         SetKeyFlag (kBeforeBar, false);
-    const int x = GetLeftX (false);
+    const int x = GetLeftX (*dc.bar, *dc.staff, false);
     const int staff = GetStaff();
     if (IsOpaque() && m_key != 0)
     {
         // erase what lies behind the signature, then put the staff lines back
-        const int top = gStaff->GetTopLineY (staff) - 2 * (int) gStaff->GetSpaceSize (staff);
-        const int bottom = gStaff->GetBottomLineY (staff);
-        const int w = gStaff->UnitsToScreen (gBar->m_keyArea, staff);
+        const int top = dc.staff->GetTopLineY (staff) - 2 * (int) dc.staff->GetSpaceSize (staff);
+        const int bottom = dc.staff->GetBottomLineY (staff);
+        const int w = dc.staff->UnitsToScreen (dc.bar->m_keyArea, staff);
         const int r[4] = { x, std::min (top, bottom), w, std::abs (bottom - top) };
-        gArtist->ErasePageRect (r);
-        gStaff->DrawStaffLines (x, x + w);
+        dc.artist->ErasePageRect (r);
+        dc.staff->DrawStaffLines (x, x + w);
     }
-    bool atonal = gTrkBar->m_bAtonal != 0;
-    if (gTrkBar->m_number > 0 && gScore != nullptr)
-        if (CTrkBar* prev = gScore->GetTrkBar (gTrkBar->m_track, gTrkBar->m_number - 1))
+    bool atonal = dc.trkBar->m_bAtonal != 0;
+    if (dc.trkBar->m_number > 0 && gScore != nullptr)
+        if (CTrkBar* prev = gScore->GetTrkBar (dc.trkBar->m_track, dc.trkBar->m_number - 1))
             atonal = atonal || prev->m_bAtonal != 0;
     // naturals alone before the barline or next to an atonal measure; else naturals and key
     const int mode = IsBeforeBar() || atonal ? 1 : 2;
-    for (int sub = 0; sub < gStaff->GetNumStaves(); ++sub)
+    for (int sub = 0; sub < dc.staff->GetNumStaves(); ++sub)
     {
-        if (gStaff->m_staffHidden[sub] != 0)
+        if (dc.staff->m_staffHidden[sub] != 0)
             continue;
         int clef = 0, key = 0;
-        gTrkBar->FindClefAndKey (m_slot, sub, &clef, &key, nullptr);
-        gStaff->DrawKeySig (gBar->GetLeft(), x, m_key, m_prevKey, clef, GetCancelType(), mode, IsBeforeBar(), sub,
-                            GetColor());
+        dc.trkBar->FindClefAndKey (m_slot, sub, &clef, &key, nullptr);
+        dc.staff->DrawKeySig (dc.bar->GetLeft(), x, m_key, m_prevKey, clef, GetCancelType(), mode, IsBeforeBar(), sub,
+                              GetColor());
     }
 }
 
@@ -170,7 +171,7 @@ TRect CKeySig::GetRect()
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
     const int staff = GetStaff();
-    const int x = GetLeftX (true);
+    const int x = GetLeftX (*gBar, *gStaff, true);
     const int top = std::min (gStaff->GetTopLineY (staff), gStaff->GetBottomLineY (staff));
     return { x, top, (int) gStaff->GetSpaceSize (staff) * m_numSpaces, gStaff->GetBottomLineY (staff) - top };
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "score/CBarItem.h"
 
+class CBar;
+
 #pragma pack(push, 2)
 
 // A key signature in a track bar (status 23, 32 bytes). Key codes: 0 none, 1-7 flats,
@@ -72,7 +74,7 @@ public:
 
 private:
     // Left edge (view pixels) of the drawn signature, or of its box.
-    int GetLeftX (bool forRect);
+    int GetLeftX (const CBar& bar, const CStaff& staffRec, bool forRect);
 };
 
 #pragma pack(pop)

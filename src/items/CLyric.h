@@ -54,7 +54,7 @@ public:
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // The syllable: kind 0; the first hyphen: kind 1.
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // How far the extender reaches from track bar `tb` (the lyric's own): the measure of its
     // last note relative to its own (0 in its own measure) and whether it crosses a barline.
     int GetExtenderReach (CTrkBar* tb, bool* crossesBar) const;

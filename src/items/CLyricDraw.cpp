@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include "items/CLyric.h"
+#include "drawing/TDrawContext.h"
+#include "app/TEngraverSettings.h"
 #include "items/TextItemDraw.h"
 #include "drawing/MeasureGraphics.h"
 #include "score/CBar.h"
@@ -25,43 +27,57 @@ struct TPlace
     bool centred = false;
 };
 
-bool SelectLyricFont (const CLyric& l)
+// The records a syllable is placed in: the page's, or the current ones for a hit test.
+struct TWhere
+{
+    CArtist* artist;
+    CLine* line;
+    CBar* bar;
+    CStaff* staff;
+    CTrkBar* trkBar;
+    const TEngraverSettings* engraver;
+};
+
+TWhere Where (const TDrawContext& dc) { return { dc.artist, dc.line, dc.bar, dc.staff, dc.trkBar, dc.engraver }; }
+TWhere Current() { return { gArtist, gLine, gBar, gStaff, gTrkBar, &gEngraver }; }
+
+bool SelectLyricFont (CArtist& artist, const CLyric& l)
 {
     TFontInfo f = l.m_font;
     if (f.size == 0)
         f = ScoreFont (TScoreFontSet::kLyric);
-    SelectFont (f);
+    SelectFont (artist, f);
     return true;
 }
 
-int BlackHeadWidth()
+int BlackHeadWidth (const TWhere& w)
 {
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const int w = gArtist->GetGlyphWidth (0xE0A4);
-    gArtist->PopFont();
-    return w;
+    w.artist->PushFont();
+    w.artist->UseMusicFont (-1, w.staff->GetMusicFontSize (0));
+    const int width = w.artist->GetGlyphWidth (0xE0A4);
+    w.artist->PopFont();
+    return width;
 }
 
 // The syllable's place with the lyric's font selected.
-bool Place (const CLyric& l, TPlace& p)
+bool Place (const TWhere& w, const CLyric& l, TPlace& p)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (w.bar == nullptr || w.staff == nullptr)
         return false;
-    SelectLyricFont (l);
+    SelectLyricFont (*w.artist, l);
     int h = l.m_hOffset;
-    int v = l.m_vOffset + gStaff->m_lyricOffsets[l.GetVerse()];
+    int v = l.m_vOffset + w.staff->m_lyricOffsets[l.GetVerse()];
     if (InLinkedPart())
     {
         h += l.m_childOffset[0];
         v += l.m_childOffset[1];
     }
-    p.x = gBar->SlotToXOffset (l.m_slot, h);
+    p.x = w.bar->SlotToXOffset (l.m_slot, h);
     // a syllable of a lower staff of the track sings on that staff's line, not under the top one
-    p.y = gStaff->OffsetToY (v, std::clamp ((int) l.GetStaff(), 0, std::max (0, gStaff->GetNumStaves() - 1)));
-    const int width = gArtist->GetStrWidth (l.GetText());
+    p.y = w.staff->OffsetToY (v, std::clamp ((int) l.GetStaff(), 0, std::max (0, w.staff->GetNumStaves() - 1)));
+    const int width = w.artist->GetStrWidth (l.GetText());
     p.centred = ! (l.Has (CLyric::kHasUnderline) || l.Has (CLyric::kShowVerse) || l.Has (CLyric::kTieOut));
-    p.centre = p.x + (BlackHeadWidth() + 1) / 2;
+    p.centre = p.x + (BlackHeadWidth (w) + 1) / 2;
     p.left = p.centred ? p.centre - width / 2 : p.x;
     p.end = p.left + width;
     return true;
@@ -69,48 +85,47 @@ bool Place (const CLyric& l, TPlace& p)
 
 // Where hyphens end: the next syllable of the verse in this system, else the end of the
 // measure or the next note in it.
-bool HyphenTarget (const CLyric& l, const TPlace& p, int& target)
+bool HyphenTarget (const TWhere& w, const CLyric& l, const TPlace& p, int& target)
 {
-    CTrkBar* tb = gTrkBar;
-    if (tb == nullptr || gBar == nullptr)
+    CTrkBar* tb = w.trkBar;
+    if (tb == nullptr || w.bar == nullptr)
         return false;
     const TItemSV sv { l.GetStaff(), l.GetVoice() };
-    const int lastOfSystem = gLine != nullptr ? gLine->m_firstBar + gLine->m_numBars - 1 : gBar->m_number;
-    int bar = gBar->m_number;
+    const int lastOfSystem = w.line != nullptr ? w.line->m_firstBar + w.line->m_numBars - 1 : w.bar->m_number;
+    int bar = w.bar->m_number;
     if (const CBarItem* next = FindNextLyric (*tb, sv, l.m_slot, l.GetVerse(), lastOfSystem, &bar))
     {
-        CScore* s = gBar->m_pScore;
+        CScore* s = w.bar->m_pScore;
         CBar* nextBar = s != nullptr ? s->GetBar (bar) : nullptr;
         if (nextBar != nullptr)
         {
             const auto* nl = static_cast<const CLyric*> (next);
-            CBar* saved = gBar;
-            gBar = nextBar;
+            TWhere there = w;
+            there.bar = nextBar;
             TPlace np;
-            gArtist->PushFont();
-            Place (*nl, np);
-            gArtist->PopFont();
-            gBar = saved;
+            w.artist->PushFont();
+            Place (there, *nl, np);
+            w.artist->PopFont();
             target = np.left;
             return true;
         }
     }
-    target = gBar->GetRight();
+    target = w.bar->GetRight();
     if (const CBarItem* note = FindNextNote (*tb, sv, l.m_slot, nullptr))
-        target = gBar->SlotToXOffset (note->m_slot, 0) + (BlackHeadWidth() + 1) / 2;
+        target = w.bar->SlotToXOffset (note->m_slot, 0) + (BlackHeadWidth (w) + 1) / 2;
     return false;
 }
 
 // Centres of the hyphens between the text end and the target.
-std::vector<int> Hyphens (const CLyric& l, const TPlace& p, int target)
+std::vector<int> Hyphens (const TWhere& w, const CLyric& l, const TPlace& p, int target)
 {
     std::vector<int> xs;
-    const float space = gStaff->GetSpaceSize (0);
+    const float space = w.staff->GetSpaceSize (0);
     const int gap = target - p.end;
-    const int unit = std::max (1, (int) (space * (float) (gEngraver.hyphenSpaces + 1)));
+    const int unit = std::max (1, (int) (space * (float) (w.engraver->hyphenSpaces + 1)));
     const int count = std::max (1, gap / unit);
     const int step = gap / count;
-    int x = p.end + step / 2 + gStaff->UnitsToScreen (l.m_dashOffset, 0);
+    int x = p.end + step / 2 + w.staff->UnitsToScreen (l.m_dashOffset, 0);
     for (int i = 0; i < count && i < 64; ++i, x += step)
         xs.push_back (x);
     return xs;
@@ -155,67 +170,68 @@ void CLyric::UpdateExtender (CTrkBar* tb)
 
 void CLyric::Draw (const TDrawContext& dc)
 {
+    const TWhere w = Where (dc);
     TPlace p;
-    gArtist->PushFont();
-    if (! Place (*this, p))
+    dc.artist->PushFont();
+    if (! Place (w, *this, p))
     {
-        gArtist->PopFont();
+        dc.artist->PopFont();
         return;
     }
-    SetItemColor (*this);
-    const float space = gStaff->GetSpaceSize (0);
-    if (Has (kShowVerse) && gLine != nullptr)
-        gArtist->TextRight (juce::String (GetVerse() + 1) + ".", (float) (p.x - gLine->GetScreenMaxSpacing() / 2), (float) p.y);
+    SetItemColor (*dc.artist, *this);
+    const float space = dc.staff->GetSpaceSize (0);
+    if (Has (kShowVerse) && dc.line != nullptr)
+        dc.artist->TextRight (juce::String (GetVerse() + 1) + ".", (float) (p.x - dc.line->GetScreenMaxSpacing() / 2), (float) p.y);
     juce::String text = GetText();
     int textEnd = p.end;
     if (! text.containsChar ('^'))
     {
         if (p.centred)
-            gArtist->TextCenter (text, (float) p.centre, (float) p.y);
+            dc.artist->TextCenter (text, (float) p.centre, (float) p.y);
         else
-            gArtist->TextLeft (text, (float) p.x, (float) p.y);
+            dc.artist->TextLeft (text, (float) p.x, (float) p.y);
     }
     else
     {
         int a = p.left;
         const int half = (int) (space * 0.5f);
-        const int lift = gStaff->UnitsToScreen (16, 0);
-        const float width = gStaff->PageToPixelsF (12, 0);
+        const int lift = dc.staff->UnitsToScreen (16, 0);
+        const float width = dc.staff->PageToPixelsF (12, 0);
         while (text.containsChar ('^'))
         {
             const juce::String part = text.upToFirstOccurrenceOf ("^", false, false);
-            gArtist->TextLeft (part, (float) a, (float) p.y);
-            a += gArtist->GetStrWidth (part);
+            dc.artist->TextLeft (part, (float) a, (float) p.y);
+            a += dc.artist->GetStrWidth (part);
             int pts[6] = { a, p.y + lift, a + half, p.y + half, a + 2 * half, p.y + lift };
-            gArtist->DrawArc (pts, 0, std::max (0.5f, width), 0.0f);
+            dc.artist->DrawArc (pts, 0, std::max (0.5f, width), 0.0f);
             a += 2 * half;
             text = text.fromFirstOccurrenceOf ("^", false, false);
         }
-        gArtist->TextLeft (text, (float) a, (float) p.y);
-        textEnd = a + gArtist->GetStrWidth (text);
+        dc.artist->TextLeft (text, (float) a, (float) p.y);
+        textEnd = a + dc.artist->GetStrWidth (text);
     }
     TPlace hp = p;
     hp.end = textEnd;
     if (Has (kIsDash))
     {
         int target = 0;
-        HyphenTarget (*this, hp, target);
-        const int staffStart = gLine != nullptr ? gLine->GetLeft() : 0;
-        for (int x : Hyphens (*this, hp, target))
+        HyphenTarget (w, *this, hp, target);
+        const int staffStart = dc.line != nullptr ? dc.line->GetLeft() : 0;
+        for (int x : Hyphens (w, *this, hp, target))
             if (x > staffStart)
-                gArtist->TextCenter ("-", (float) x, (float) p.y);
+                dc.artist->TextCenter ("-", (float) x, (float) p.y);
     }
     if (Has (kHasUnderline))
     {
-        float t = gStaff->PageToPixelsF (gArtist->GetFont().style == 1 ? 16 : 12, 0);
+        float t = dc.staff->PageToPixelsF (dc.artist->GetFont().style == 1 ? 16 : 12, 0);
         if (Jazz())
             t *= 1.25f;
         const int start = GetText().isNotEmpty() ? textEnd + (int) (space * 0.5f) / 2 : p.x;
         int end = start;
         const TItemSV sv { GetStaff(), GetVoice() };
-        CTrkBar* tb = gTrkBar;
+        CTrkBar* tb = dc.trkBar;
         int slot = m_slot;
-        const int lastOfSystem = gLine != nullptr ? gLine->m_firstBar + gLine->m_numBars - 1 : gBar->m_number;
+        const int lastOfSystem = dc.line != nullptr ? dc.line->m_firstBar + dc.line->m_numBars - 1 : dc.bar->m_number;
         for (int i = 0; i < m_numNotes && tb != nullptr; ++i)
         {
             int bar = tb->m_number;
@@ -224,27 +240,27 @@ void CLyric::Draw (const TDrawContext& dc)
                 break;
             if (bar > lastOfSystem)
             {
-                end = (gLine != nullptr ? gLine->GetRight() : gBar->GetRight()) - 2;
+                end = (dc.line != nullptr ? dc.line->GetRight() : dc.bar->GetRight()) - 2;
                 break;
             }
-            CBar* noteBar = gBar->m_pScore != nullptr ? gBar->m_pScore->GetBar (bar) : gBar;
+            CBar* noteBar = dc.bar->m_pScore != nullptr ? dc.bar->m_pScore->GetBar (bar) : dc.bar;
             end = (noteBar != nullptr ? noteBar->SlotToXOffset (note->m_slot, 0) : 0) + (int) space;
-            if (bar != tb->m_number && gBar->m_pScore != nullptr)
-                tb = gBar->m_pScore->GetTrkBar (tb->m_track, bar);
+            if (bar != tb->m_number && dc.bar->m_pScore != nullptr)
+                tb = dc.bar->m_pScore->GetTrkBar (tb->m_track, bar);
             slot = note->m_slot;
         }
         if (end > start)
-            gArtist->DrawLine ((float) start, (float) p.y, (float) end, (float) p.y, std::max (0.5f, t));
+            dc.artist->DrawLine ((float) start, (float) p.y, (float) end, (float) p.y, std::max (0.5f, t));
     }
-    gArtist->PopFont();
-    ResetColor();
+    dc.artist->PopFont();
+    ResetColor (*dc.artist);
 }
 
 TRect CLyric::GetRect()
 {
     TPlace p;
     gArtist->PushFont();
-    if (! Place (*this, p))
+    if (! Place (Current(), *this, p))
     {
         gArtist->PopFont();
         return { 0, 0, 0, 0 };
@@ -261,7 +277,7 @@ int LyricSpacingWidth (const CLyric& l)
         return 0;
     TMeasuring measuring;
     gArtist->PushFont();
-    SelectLyricFont (l);
+    SelectLyricFont (*gArtist, l);
     const int pixels = gArtist->GetStrWidth (l.GetText());
     gArtist->PopFont();
     // pixels of one staff space; a measure not yet in a system takes the score's
@@ -269,12 +285,12 @@ int LyricSpacingWidth (const CLyric& l)
     return space > 0.0f ? (int) std::ceil ((float) pixels * 100.0f / space) : 0;
 }
 
-bool CLyric::PtInItem (TPoint pt)
+bool CLyric::PtInItem (TPoint pt, THitInfo& info)
 {
     const TRect r = GetRect();
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
-        gHitInfo.kind = 0;
+        info.kind = 0;
         return true;
     }
     if (! Has (kIsDash))
@@ -282,18 +298,19 @@ bool CLyric::PtInItem (TPoint pt)
     TPlace p;
     gArtist->PushFont();
     bool hit = false;
-    if (Place (*this, p))
+    const TWhere w = Current();
+    if (Place (w, *this, p))
     {
         int target = 0;
-        if (HyphenTarget (*this, p, target))
+        if (HyphenTarget (w, *this, p, target))
         {
-            const auto xs = Hyphens (*this, p, target);
+            const auto xs = Hyphens (w, *this, p, target);
             const int space = (int) gStaff->GetSpaceSize (0);
             hit = ! xs.empty() && pt.x >= xs[0] && pt.x < xs[0] + space && pt.y >= r.y && pt.y < r.y + r.h;
         }
     }
     gArtist->PopFont();
     if (hit)
-        gHitInfo.kind = 1;
+        info.kind = 1;
     return hit;
 }

@@ -1,4 +1,5 @@
 #include "items/CMultiRest.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include "formats/CChunkFile.h"
 #include "score/CStaff.h"
@@ -79,16 +80,17 @@ void CMultiRest::ReadXML (const juce::XmlElement& e)
 }
 
 // ---- drawing
-void CMultiRest::DrawBetween (float x1, float x2, int count, int first, bool whole, const TFontInfo& numberFont)
+void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int count, int first, bool whole,
+                              const TFontInfo& numberFont)
 {
-    if (gStaff == nullptr)
+    if (dc.staff == nullptr)
         return;
     // Without the range the count is always shown (the stored flag is left alone).
     const bool hideMain = Has (kHideMain) && Has (kShowRange);
-    gArtist->PushFont();
-    const float sp = gStaff->GetSpaceSize (0);
+    dc.artist->PushFont();
+    const float sp = dc.staff->GetSpaceSize (0);
     const int half = std::max (1, (int) (sp - 1) / 2);
-    const int yMid = gStaff->GetStaffY (0);
+    const int yMid = dc.staff->GetStaffY (0);
     int y1 = yMid, y2 = yMid;
     if (Has (kJazz))
         y1 += (int) sp, y2 -= (int) sp;
@@ -100,47 +102,47 @@ void CMultiRest::DrawBetween (float x1, float x2, int count, int first, bool who
     bar.lineTo (x2, (float) (y2 + half));
     bar.lineTo (x1, (float) (y1 + half));
     bar.closeSubPath();
-    gArtist->FillPath (bar);
+    dc.artist->FillPath (bar);
 
-    const float numDist = (float) gStaff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
+    const float numDist = (float) dc.staff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
     // the font's points at the view's (or the printer's) scale, as every other text of the page
-    auto useFont = [this] (const TFontInfo& f, int extraPoints, bool bold) {
-        gArtist->SetFont (f.index, bold ? (f.style | 1) : f.style, PageToPixels ((float) (f.size + extraPoints)));
+    auto useFont = [this, &dc] (const TFontInfo& f, int extraPoints, bool bold) {
+        dc.artist->SetFont (f.index, bold ? (f.style | 1) : f.style, PageToPixels ((float) (f.size + extraPoints)));
     };
     TFontMetrics fm {};
     if (Has (kShowRange) || whole)
     {
         useFont (numberFont, whole ? 2 : 0, whole);
-        gArtist->GetFontMetrics (fm);
+        dc.artist->GetFontMetrics (fm);
         const float y = Has (kShowBelow) ? (float) yMid - numDist : (float) yMid + numDist + fm.ascent - fm.descent;
         const int lo = first + 1, hi = first + count;
         float x = xm;
         if ((lo < 10 && 10 < hi) || (lo < 100 && 100 < hi))
             x -= sp / 2.0f;
-        gArtist->NumberRight (lo, x - sp, y);
-        gArtist->NumberLeft (hi, x + sp, y);
+        dc.artist->NumberRight (lo, x - sp, y);
+        dc.artist->NumberLeft (hi, x + sp, y);
         const float dashY = y - (fm.ascent - fm.descent) / 2.0f;
-        gArtist->DrawLine (x - sp / 2.0f, dashY, x + sp / 2.0f, dashY, 1.0f);
+        dc.artist->DrawLine (x - sp / 2.0f, dashY, x + sp / 2.0f, dashY, 1.0f);
     }
     if (! hideMain && ! whole)
     {
         useFont (numberFont, 0, false);
-        gArtist->GetFontMetrics (fm);
+        dc.artist->GetFontMetrics (fm);
         const float y = Has (kShowBelow) ? (float) yMid + numDist + fm.ascent - fm.descent : (float) yMid - numDist;
-        gArtist->NumberCenter (count, xm, y);
+        dc.artist->NumberCenter (count, xm, y);
     }
     if (GetEndCap() != 2)
     {
-        const float cw = gStaff->PageToPixelsF (GetCapUnits(), 0);
-        gArtist->FillRectF (x1, (float) y1 - sp, cw, 2.0f * sp);
-        gArtist->FillRectF (x2 - cw / 2.0f, (float) y2 - sp, cw, 2.0f * sp);
+        const float cw = dc.staff->PageToPixelsF (GetCapUnits(), 0);
+        dc.artist->FillRectF (x1, (float) y1 - sp, cw, 2.0f * sp);
+        dc.artist->FillRectF (x2 - cw / 2.0f, (float) y2 - sp, cw, 2.0f * sp);
     }
     if (whole)
     {
-        gArtist->SetFontSize (PageToPixels (24.0f));
-        gArtist->TextCenter ("Tacet", xm, (float) gStaff->GetTopLineY (0) - gStaff->UnitsToScreen16 (0, 2.0f));
+        dc.artist->SetFontSize (PageToPixels (24.0f));
+        dc.artist->TextCenter ("Tacet", xm, (float) dc.staff->GetTopLineY (0) - dc.staff->UnitsToScreen16 (0, 2.0f));
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
 // ---- on the page
@@ -149,46 +151,52 @@ namespace
 int RunLength (const CBar* bar) { return std::max (1, (int) bar->m_multiBarAmount); }
 } // namespace
 
-bool CMultiRest::FindEndPoints (TPoint& left, TPoint& right)
+bool CMultiRest::FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right)
 {
-    if (gBar == nullptr || gStaff == nullptr || gScore == nullptr)
+    if (bar == nullptr || staff == nullptr || gScore == nullptr)
         return false;
-    const float sp = gStaff->GetSpaceSize (0);
-    int x1 = gBar->GetContentLeft();
-    const int lastIndex = std::min (gBar->m_number + RunLength (gBar) - 1, gScore->GetNumBars() - 1);
+    const float sp = staff->GetSpaceSize (0);
+    int x1 = bar->GetContentLeft();
+    const int lastIndex = std::min (bar->m_number + RunLength (bar) - 1, gScore->GetNumBars() - 1);
     CBar* last = gScore->GetBar (lastIndex);
-    int x2 = (last != nullptr ? last->GetRight() : gBar->GetRight()) - (x1 - gBar->GetLeft())
-             + (int) gScore->PageToScreen ((float) gBar->m_leftGap);
-    x2 -= gStaff->UnitsToScreen (GetCapUnits(), 0) / 2;
+    int x2 = (last != nullptr ? last->GetRight() : bar->GetRight()) - (x1 - bar->GetLeft())
+             + (int) gScore->PageToScreen ((float) bar->m_leftGap);
+    x2 -= staff->UnitsToScreen (GetCapUnits(), 0) / 2;
     const int pct = m_pctWidth != 0 ? m_pctWidth : gScore->m_multiRestPct;
     // The inset is the layout's to store; drawing only uses it.
     const int inset = Inset (pct, x2 - x1);
     x1 += inset;
     x2 -= inset;
-    const int y = gStaff->GetStaffY (0);
+    const int y = staff->GetStaffY (0);
     left = { x1, Has (kJazz) ? y + (int) sp : y };
     right = { x2, Has (kJazz) ? y - (int) sp : y };
     return true;
 }
 
+void CMultiRest::GetEndPoints (TPoint& left, TPoint& right)
+{
+    if (! FindEndPoints (gBar, gStaff, left, right))
+        left = right = {};
+}
+
 void CMultiRest::Draw (const TDrawContext& dc)
 {
     TPoint a, b;
-    if (! FindEndPoints (a, b))
+    if (! FindEndPoints (dc.bar, dc.staff, a, b))
         return;
-    const int count = RunLength (gBar);
+    const int count = RunLength (dc.bar);
     const bool whole = count >= gScore->GetNumBars();
     // The score's multi-rest font: the text font, bold and larger.
     TFontInfo font = gDefaultTextFont;
     font.size = (int16_t) (font.size + 4);
     font.style = 1;
-    DrawBetween ((float) a.x, (float) b.x, count, gBar->m_number, whole, font);
+    DrawBetween (dc, (float) a.x, (float) b.x, count, dc.bar->m_number, whole, font);
 }
 
 TRect CMultiRest::GetRect()
 {
     TPoint a, b;
-    if (! FindEndPoints (a, b))
+    if (! FindEndPoints (gBar, gStaff, a, b))
         return { 0, 0, 0, 0 };
     const int half = (int) gStaff->GetSpaceSize (0) / 2;
     const int top = std::min (a.y, b.y) - half;
@@ -196,22 +204,22 @@ TRect CMultiRest::GetRect()
     return { a.x, top, b.x - a.x, bottom - top };
 }
 
-bool CMultiRest::PtInItem (TPoint pt)
+bool CMultiRest::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
     TPoint a, b;
-    if (! FindEndPoints (a, b))
+    if (! FindEndPoints (gBar, gStaff, a, b))
         return false;
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     if (PointsNear (pt, a, tol))
     {
-        gHitInfo.part = 0;
+        hit.part = 0;
         return true;
     }
     if (PointsNear (pt, b, tol))
     {
-        gHitInfo.part = 100;
+        hit.part = 100;
         return true;
     }
     const float sp = gStaff->GetSpaceSize (0);
@@ -221,7 +229,7 @@ bool CMultiRest::PtInItem (TPoint pt)
         const int yLine = a.y + (b.y - a.y) * (pt.x - a.x) / (b.x - a.x);
         if (std::abs (pt.y - yLine) <= t)
         {
-            gHitInfo.part = 1;
+            hit.part = 1;
             return true;
         }
     }
@@ -230,7 +238,7 @@ bool CMultiRest::PtInItem (TPoint pt)
     const int ny = Has (kShowBelow) ? yMid + (int) (numDist + sp) : yMid - (int) (numDist + sp / 2.0f);
     if (std::abs (pt.x - gBar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)
     {
-        gHitInfo.part = 1;
+        hit.part = 1;
         return true;
     }
     return false;

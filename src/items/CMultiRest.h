@@ -7,6 +7,8 @@
 // A multi-measure rest (status 39): the look of a thick bar across a run of empty measures
 // combined into one, with its count, optional range and end caps. The run's length is the
 // measure's own; the item holds only its appearance. 26 bytes. Message thread.
+class CBar;
+
 class CMultiRest : public CBarItem
 {
 public:
@@ -26,23 +28,20 @@ public:
     // Draws the rest over its run of measures (the current measure and its multiBarAmount).
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
-    // Ends (hit kind 0 and 100), the bar and the number (1) into gHitInfo.
-    bool PtInItem (TPoint pt) override;
-    // The bar's two ends on screen; sets hOffset from the inset. false without a current measure.
-    bool FindEndPoints (TPoint& left, TPoint& right);
-    void GetEndPoints (TPoint& left, TPoint& right) override
-    {
-        if (! FindEndPoints (left, right))
-            left = right = {};
-    }
+    // Ends (hit kind 0 and 100), the bar and the number (1) into the hit.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    // The bar's two ends on screen in `bar` and `staff`. false without them.
+    bool FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right);
+    void GetEndPoints (TPoint& left, TPoint& right) override;
 
     // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;
     // a drag of an end (0 left, 100 right) changes the width by dx / 16 percent, kept in 10-100.
     void DragBy (int hitKind, int dx, int dy);
-    // Draws the bar from x1 to x2 (the end points of the run, caps included) on the current
-    // staff: count measures from measure index `first` (0-based, bar-number offset applied);
-    // `whole` when the rest covers the score. numberFont gives the count's face and size.
-    void DrawBetween (float x1, float x2, int count, int first, bool whole, const TFontInfo& numberFont);
+    // Draws the bar from x1 to x2 (the end points of the run, caps included) on dc's staff:
+    // count measures from measure index `first` (0-based, bar-number offset applied); `whole`
+    // when the rest covers the score. numberFont gives the count's face and size.
+    void DrawBetween (const TDrawContext& dc, float x1, float x2, int count, int first, bool whole,
+                      const TFontInfo& numberFont);
     // 0 narrow caps, 1 or 3 wide, 2 none.
     int GetEndCap() const { return (m_flags2 >> 3) & 3; }
     // Cap width in page units (40 narrow, 64 otherwise).

@@ -81,25 +81,27 @@ public:
     // ---- CScoreItem drawing and hit areas (the current records of the note's track bar)
     void Draw (const TDrawContext& dc) override;
     // Heads, marks and, for a half note or shorter, the stem-end handle (hit kind -2).
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // One head's box, the stem-end handle (-2) or the whole note with marks and dots (ALL_PARTS).
     TRect GetExtraRect (int part) override;
     // The box of a head's accidental.
     TRect GetHeadRect (int part) override;
 
-    // ---- drawing (current staff, track and artist; x is the screen x of the note's slot)
+    // ---- drawing (dc's staff and artist, the current track; x is the screen x of the note's slot)
     // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes
     // nothing in the note.
     void DrawAt (const TDrawContext& dc, float x);
-    // Stem x, start y and end y on screen, for a head headWidth wide (a layout pass measures it
-    // itself: the drawing's gHeadWidth is whatever page was drawn last).
-    void GetStemLine (float x, float headWidth, float* pX, int* pStartY, int* pEndY);
-    // Screen y where the stem starts: the note's position moved by the head shape's attachment.
+    // Stem x, start y and end y on `staff` on screen, for a head headWidth wide (a layout pass
+    // measures it itself: the drawing's gHeadWidth is whatever page was drawn last).
+    void GetStemLine (const CStaff& staff, float x, float headWidth, float* pX, int* pStartY, int* pEndY);
+    // Screen y on `staff` where the stem starts: the note's position moved by the head shape's
+    // attachment. Without an argument: on the current staff.
+    int GetStemAttachY (const CStaff& staff);
     int GetStemAttachY();
     // Music-font glyph of a head.
     int GetHeadGlyph (const CHead* h) const;
-    // Staff position a head is drawn at (slash heads of a rhythmic note: the staff's slash line).
-    int GetHeadSPos (const CHead* h) const;
+    // Staff position a head is drawn at (slash heads of a rhythmic note: `staff`'s slash line).
+    int GetHeadSPos (const CStaff* staff, const CHead* h) const;
     int GetMarkStaff (const TMark* mark) const override;
 
     // Set while older documents are converted: their accidental offsets are kept.
@@ -108,11 +110,11 @@ public:
 private:
     void DeleteSpannersOf (CTrkBar* tb, int part);
     void MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSearch);
-    void DrawHead (float x, int part, float W, float S);
-    void DrawStem (float x, float S);
-    void DrawFlags (float x, float W, float S);
-    void DrawDots (float x, const CHead* h, float w, float W, float S, int anchor);
-    void DrawAccidental (float x, int y, const CHead* h);
+    void DrawHead (const TDrawContext& dc, float x, int part, float W, float S);
+    void DrawStem (const TDrawContext& dc, float x, float W, float S);
+    void DrawFlags (const TDrawContext& dc, float x, float W, float S);
+    void DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, float W, float S, int anchor);
+    void DrawAccidental (const TDrawContext& dc, float x, int y, const CHead* h);
     void SetHeadColour (const TDrawContext& dc, const CHead* h);
 };
 

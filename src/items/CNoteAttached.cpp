@@ -41,22 +41,20 @@ std::vector<TFound> FindAll (const std::function<CBarItem* (CTrkBar**)>& find, i
     return out;
 }
 
-// Puts back what the finders and linking change: the current track bar and the last hit.
+// Puts back what the finders and linking change: the current track bar.
 struct TFinderState
 {
-    explicit TFinderState (CTrkBar* link) : trkBar (gTrkBar), hit (gHitInfo)
+    explicit TFinderState (CTrkBar* link) : trkBar (gTrkBar)
     {
         if (link != nullptr)
             link->LinkChain();
     }
     ~TFinderState()
     {
-        gHitInfo = hit;
         if (trkBar != nullptr && trkBar != gTrkBar)
             trkBar->LinkChain();
     }
     CTrkBar* trkBar;
-    THitInfo hit;
 };
 
 bool Holds (CTrkBar* tb, const CBarItem* item) { return tb != nullptr && tb->GetItems() != nullptr && tb->GetItems()->Holds (item); }

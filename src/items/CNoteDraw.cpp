@@ -26,7 +26,7 @@ constexpr TAttach kAttach[] = { { 2, -60, -60, 0, 0 },     { 3, -84, -84, -84, -
                                 { 11, 42, -50, 42, -50 },  { 12, 0, 34, 0, 34 },        { 17, -16, 20, -16, 20 } };
 
 bool IsTabTrack() { return gTrack != nullptr && gTrack->m_trackType == CTrack::kTablature; }
-float Px (int units, int staff) { return gStaff->PageToPixelsF (units, staff); }
+float Px (const CStaff& s, int units, int staff) { return s.PageToPixelsF (units, staff); }
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.
 constexpr float kFretBaselineFactor = 0.45f;
@@ -43,11 +43,11 @@ int CNote::GetMarkStaff (const TMark* mark) const
     return GetHead (stemSide ? last : 0)->GetStaff();
 }
 
-int CNote::GetHeadSPos (const CHead* h) const
+int CNote::GetHeadSPos (const CStaff* staff, const CHead* h) const
 {
     const int t = h->GetHeadType();
-    if (IsRhythmic() && (t == 2 || t == 3) && gStaff != nullptr)
-        return gStaff->m_slashSPos;
+    if (IsRhythmic() && (t == 2 || t == 3) && staff != nullptr)
+        return staff->m_slashSPos;
     return h->sPos;
 }
 
@@ -65,13 +65,15 @@ int CNote::GetHeadGlyph (const CHead* h) const
     return glyph != 0 ? glyph : 0xE0A4;
 }
 
-int CNote::GetStemAttachY()
+int CNote::GetStemAttachY() { return GetStemAttachY (*gStaff); }
+
+int CNote::GetStemAttachY (const CStaff& staffRec)
 {
     const int last = GetLastVisibleHead();
     const CHead* base = IsTablature() && last >= 0 ? GetHead (last) : GetHead (0);
     const int staff = base != nullptr ? base->GetStaff() : 0;
     const int pos = IsTablature() && base != nullptr ? base->sPos : GetSPos();
-    int y = gStaff->SPosToY (pos, staff, 0);
+    int y = staffRec.SPosToY (pos, staff, 0);
     int amount = 0;
     const bool up = StemIsUp();
     if (IsTablature())
@@ -87,24 +89,24 @@ int CNote::GetStemAttachY()
         if (base->GetHeadType() == 2 && ! open && IsTabTrack())
             amount = -84;
     }
-    const float d = Px (amount, staff);
+    const float d = Px (staffRec, amount, staff);
     // Negative amounts move toward the stem's end.
     y += (int) (up ? d : -d);
     return y;
 }
 
-void CNote::GetStemLine (float x, float headWidth, float* pX, int* pStartY, int* pEndY)
+void CNote::GetStemLine (const CStaff& staffRec, float x, float headWidth, float* pX, int* pStartY, int* pEndY)
 {
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
     const float W = headWidth;
     const bool up = StemIsUp();
-    *pStartY = GetStemAttachY();
+    *pStartY = GetStemAttachY (staffRec);
     const int L = 25 * GetStemHeight (false) + 8;
-    const int y0 = gStaff->SPosToY (GetSPos(), staff, 0);
-    *pEndY = up ? y0 - (int) Px (L, staff) : y0 + (int) Px (L, staff);
+    const int y0 = staffRec.SPosToY (GetSPos(), staff, 0);
+    *pEndY = up ? y0 - (int) Px (staffRec, L, staff) : y0 + (int) Px (staffRec, L, staff);
     *pX = up ? x + W : x;
     if (IsTablature())
-        *pX = x + gStaff->GetSpaceSize (staff) / 2.0f;
+        *pX = x + staffRec.GetSpaceSize (staff) / 2.0f;
 }
 
 void CNote::SetHeadColour (const TDrawContext& dc, const CHead* h)
@@ -112,32 +114,32 @@ void CNote::SetHeadColour (const TDrawContext& dc, const CHead* h)
     SetDrawColor (dc, h->IsSelected() && IsSelected() && ! dc.IsPrinting(), -1);
 }
 
-void CNote::DrawAccidental (float x, int y, const CHead* h)
+void CNote::DrawAccidental (const TDrawContext& dc, float x, int y, const CHead* h)
 {
     const int staff = h->GetStaff();
     const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();
     int shift = h->accOffset * 4;
     if (scale != 0)
         shift = MulDiv (shift, scale, 100);
-    x -= Px (shift, staff) + std::max (1.0f, Px (gEngraver.accToNote, staff));
+    x -= Px (*dc.staff, shift, staff) + std::max (1.0f, Px (*dc.staff, dc.engraver->accToNote, staff));
     const int code = h->GetAccidental();
     const int glyph = code > 0 && code < kNumAccidentalGlyphs ? gAccidentalGlyphs[code] : 0;
     if (glyph == 0)
         return;
     if (h->Has (CHead::kCourtesy))
     {
-        const float p = gArtist->GetGlyphWidthF (0xE26A);
-        gArtist->DrawGlyphAt (y, 0xE26B, 2, x, 0.0f);
+        const float p = dc.artist->GetGlyphWidthF (0xE26A);
+        dc.artist->DrawGlyphAt (y, 0xE26B, 2, x, 0.0f);
         x -= p;
-        gArtist->DrawGlyphAt (y, glyph, 2, x, 0.0f);
-        x -= gArtist->GetGlyphWidthF (glyph);
-        gArtist->DrawGlyphAt (y, 0xE26A, 2, x, 0.0f);
+        dc.artist->DrawGlyphAt (y, glyph, 2, x, 0.0f);
+        x -= dc.artist->GetGlyphWidthF (glyph);
+        dc.artist->DrawGlyphAt (y, 0xE26A, 2, x, 0.0f);
         return;
     }
-    gArtist->DrawGlyphAt (y, glyph, 2, x, 0.0f);
+    dc.artist->DrawGlyphAt (y, glyph, 2, x, 0.0f);
 }
 
-void CNote::DrawDots (float x, const CHead* h, float w, float W, float S, int)
+void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, float W, float S, int)
 {
     const float scale = GetScalePct() != 0 ? (float) GetScalePct() / 100.0f : 1.0f;
     const float g = W / 2.0f * scale;
@@ -150,17 +152,17 @@ void CNote::DrawDots (float x, const CHead* h, float w, float W, float S, int)
         dx += W - S;
     else if (GetNoteIndex() >= 4 && ! HasBeam() && StemIsUp() && (m_shapeByte & kHideStem) == 0 && GetStemHeight (true) < 0)
         dx += w - g;
-    const int y = gStaff->SPosToY (h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
+    const int y = dc.staff->SPosToY (h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
     for (int i = 0; i < GetNumDots(); ++i, dx += g + S)
-        gArtist->DrawDot (y, dx);
+        dc.artist->DrawDot (y, dx);
 }
 
-void CNote::DrawHead (float x, int part, float W, float S)
+void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float S)
 {
     const CHead* h = GetHead (part);
     const int staff = h->GetStaff();
-    const int pos = GetHeadSPos (h);
-    const int y = gStaff->SPosToY (pos, staff, 0);
+    const int pos = GetHeadSPos (dc.staff, h);
+    const int y = dc.staff->SPosToY (pos, staff, 0);
     const int t = h->GetHeadType();
     if (IsTablature() && t >= 32)
     {
@@ -175,33 +177,33 @@ void CNote::DrawHead (float x, int part, float W, float S)
             size = size * (float) scale / 100.0f;
         // no taller than its string's room: digits on neighbouring strings stay apart when the
         // staff is smaller than the font
-        size = std::min (size, kFretRoomFactor * gStaff->GetLineSpacing (staff));
+        size = std::min (size, kFretRoomFactor * dc.staff->GetLineSpacing (staff));
         font.size = (int16_t) std::max (1.0f, size);
-        gArtist->PushFont();
-        gArtist->SetFontInfo (font);
+        dc.artist->PushFont();
+        dc.artist->SetFontInfo (font);
         const juce::String fret (t - 32);
-        float cx = x + gStaff->GetSpaceSize (staff) / 2.0f;
-        const float w = gArtist->GetStrWidth (fret);
+        float cx = x + dc.staff->GetSpaceSize (staff) / 2.0f;
+        const float w = dc.artist->GetStrWidth (fret);
         // a file can put two notes of a chord on one string: the later ones stand beside it
         for (int j = 0; j < part; ++j)
-            if (const CHead* o = GetHead (j); o->GetStaff() == staff && GetHeadSPos (o) == pos && o->GetHeadType() >= 32 && ! o->IsHidden())
-                cx += (gArtist->GetStrWidth (juce::String (o->GetHeadType() - 32)) + w) / 2.0f + gStaff->GetSpaceSize (staff) / 4.0f;
+            if (const CHead* o = GetHead (j); o->GetStaff() == staff && GetHeadSPos (dc.staff, o) == pos && o->GetHeadType() >= 32 && ! o->IsHidden())
+                cx += (dc.artist->GetStrWidth (juce::String (o->GetHeadType() - 32)) + w) / 2.0f + dc.staff->GetSpaceSize (staff) / 4.0f;
         if (gTrack == nullptr || (gTrack->m_staffFlags & CTrack::kTransparentTab) == 0)
         {
-            const int box[4] = { (int) (cx - w / 2 - 2), (int) (y - gStaff->GetSpaceSize (staff) / 2), (int) (w + 4),
-                                 (int) gStaff->GetSpaceSize (staff) };
-            gArtist->EraseRect (box);
+            const int box[4] = { (int) (cx - w / 2 - 2), (int) (y - dc.staff->GetSpaceSize (staff) / 2), (int) (w + 4),
+                                 (int) dc.staff->GetSpaceSize (staff) };
+            dc.artist->EraseRect (box);
         }
         // centred on the string: the digits' middle on its line
-        gArtist->TextCenter (fret, cx, (float) y + (float) font.size * kFretBaselineFactor);
-        gArtist->PopFont();
+        dc.artist->TextCenter (fret, cx, (float) y + (float) font.size * kFretBaselineFactor);
+        dc.artist->PopFont();
         return;
     }
 
     const bool up = StemIsUp();
     const int index = GetNoteIndex();
     const int glyph = GetHeadGlyph (h);
-    const float w = gArtist->GetGlyphWidthF (glyph);
+    const float w = dc.artist->GetGlyphWidthF (glyph);
     float gx = x;
     if (glyph == 0xE0B3)
         gx += up ? W / 4.0f : -W / 4.0f;
@@ -234,41 +236,41 @@ void CNote::DrawHead (float x, int part, float W, float S)
     const bool ledgers = ! IsTabTrack() && std::abs (pos) >= 6 && (gTrack == nullptr || (gTrack->m_staffFlags & CTrack::kDrawLegers) != 0)
                          && ! IsRhythmic() && ! h->IsHidden();
     if (ledgers)
-        gArtist->DrawLedgerLines (gStaff->SPosToY (0, staff, 0), pos, (int) w, left, gStaff->GetSpaceSize (staff),
-                                  Px (gEngraver.legerLineUnits, staff));
+        dc.artist->DrawLedgerLines (dc.staff->SPosToY (0, staff, 0), pos, (int) w, left, dc.staff->GetSpaceSize (staff),
+                                    Px (*dc.staff, dc.engraver->legerLineUnits, staff));
 
     if (h->ShowsAccidental() && ! IsRhythmic())
-        DrawAccidental (left, y, h);
+        DrawAccidental (dc, left, y, h);
 
-    gArtist->DrawGlyphAt (y, glyph, anchor, anchor >= 2 ? gx + W : gx, S);
+    dc.artist->DrawGlyphAt (y, glyph, anchor, anchor >= 2 ? gx + W : gx, S);
 
     if (GetNumDots() > 0 && ! IsGrace() && ! IsTablature())
-        DrawDots (x, h, w, W, S, anchor);
+        DrawDots (dc, x, h, w, W, S, anchor);
 }
 
-void CNote::DrawStem (float x, float S)
+void CNote::DrawStem (const TDrawContext& dc, float x, float W, float S)
 {
     float sx;
     int y1, y2;
-    GetStemLine (x, gHeadWidth, &sx, &y1, &y2);
+    GetStemLine (*dc.staff, x, W, &sx, &y1, &y2);
     const bool up = StemIsUp();
-    gArtist->DrawStem (y1, y2, up, sx, S);
+    dc.artist->DrawStem (y1, y2, up, sx, S);
     if (IsGrace() && ! HasBeam() && (m_shapeByte & kHideSlash) == 0)
     {
         const int glyph = up ? 0xE564 : 0xE565;
-        const float sw = gArtist->GetGlyphWidthF (glyph);
+        const float sw = dc.artist->GetGlyphWidthF (glyph);
         const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
         float gx = (up || GetNoteIndex() >= 4) ? sx - (sw + 1.0f) / 2.0f : sx - 0.6f * sw;
         if (! up)
-            gx += Px (25, staff);
-        float two = 2.0f * gStaff->GetSpaceSize (staff);
+            gx += Px (*dc.staff, 25, staff);
+        float two = 2.0f * dc.staff->GetSpaceSize (staff);
         if (GetScalePct() != 0)
             two = two * (float) GetScalePct() / 100.0f;
-        gArtist->DrawGlyph (glyph, gx, (float) (up ? y2 + two : y2 - two));
+        dc.artist->DrawGlyph (glyph, gx, (float) (up ? y2 + two : y2 - two));
     }
 }
 
-void CNote::DrawFlags (float x, float W, float S)
+void CNote::DrawFlags (const TDrawContext& dc, float x, float W, float S)
 {
     int d = GetNoteIndex();
     if (IsGrace() && d >= 5)
@@ -276,33 +278,34 @@ void CNote::DrawFlags (float x, float W, float S)
     const bool up = StemIsUp();
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
     const int glyph = d == 4 ? (up ? 0xE240 : 0xE241) : (up ? 0xE242 : 0xE243);
-    const float unit = Px (1, staff);
+    const float unit = Px (*dc.staff, 1, staff);
     float fx = up ? x + W - std::min (S, unit) : x + std::max (0.0f, S - unit);
     if (IsTablature())
-        fx += up ? -(W - S) : gStaff->GetSpaceSize (staff) / 2.0f;
+        fx += up ? -(W - S) : dc.staff->GetSpaceSize (staff) / 2.0f;
     float sx;
     int y1, yEnd;
-    GetStemLine (x, gHeadWidth, &sx, &y1, &yEnd);
-    float step = Px (5, staff);
+    GetStemLine (*dc.staff, x, W, &sx, &y1, &yEnd);
+    float step = Px (*dc.staff, 5, staff);
     if (GetScalePct() != 0)
         step = step * (float) GetScalePct() / 100.0f;
     const float toward = up ? step : -step; // toward the head
     const int extra = std::max (0, d - 5);
-    gArtist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) extra), glyph, up, fx);
+    dc.artist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) extra), glyph, up, fx);
     for (int k = extra - 1; k >= 0; --k)
-        gArtist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) k), up ? 0xE250 : 0xE251, up, fx);
+        dc.artist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) k), up ? 0xE250 : 0xE251, up, fx);
 }
 
 void CNote::DrawAt (const TDrawContext& dc, float x)
 {
-    if (gStaff == nullptr || m_numParts == 0)
+    if (dc.staff == nullptr || m_numParts == 0)
         return;
-    const float staffSize = gStaff->GetMusicFontSize (0);
+    const float staffSize = dc.staff->GetMusicFontSize (0);
     const float size = GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize;
-    gArtist->SaveState();
-    gArtist->UseMusicFont (-1, size);
-    const float W = gArtist->GetGlyphWidthF (0xE0A4);
-    const float S = Px (gEngraver.stemLineUnits, 0);
+    dc.artist->SaveState();
+    dc.artist->UseMusicFont (-1, size);
+    const float W = dc.artist->GetGlyphWidthF (0xE0A4);
+    const float S = Px (*dc.staff, dc.engraver->stemLineUnits, 0);
+    // the artists and the mark hit tests read the last drawn widths
     gHeadWidth = W;
     gStemWidth = S;
     const float xn = x + (IsShiftRight() ? W : 0.0f);
@@ -327,32 +330,32 @@ void CNote::DrawAt (const TDrawContext& dc, float x)
         SetHeadColour (dc, h);
         if (h->scalePct != 0)
         {
-            gArtist->UseMusicFont (-1, staffSize * (float) h->scalePct / 100.0f);
-            DrawHead (xn, i, W, S);
-            gArtist->UseMusicFont (-1, size);
+            dc.artist->UseMusicFont (-1, staffSize * (float) h->scalePct / 100.0f);
+            DrawHead (dc, xn, i, W, S);
+            dc.artist->UseMusicFont (-1, size);
         }
         else
         {
-            DrawHead (xn, i, W, S);
+            DrawHead (dc, xn, i, W, S);
         }
     }
     SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
     if (stem)
     {
-        DrawStem (xn, S);
+        DrawStem (dc, xn, W, S);
         if (GetNoteIndex() >= 4)
-            DrawFlags (xn, W, S);
+            DrawFlags (dc, xn, W, S);
     }
     if (GetNumMarks() > 0)
-        DrawMarks (x);
-    gArtist->UseMusicFont (-1, staffSize);
-    gArtist->RestoreState();
+        DrawMarks (dc, x, W, S);
+    dc.artist->UseMusicFont (-1, staffSize);
+    dc.artist->RestoreState();
 }
 
 // ---- page entry points and hit areas
 void CNote::Draw (const TDrawContext& dc)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (dc.bar == nullptr || dc.staff == nullptr)
         return;
     // "Edit MIDI Data" shows the played form, which the raw note draws.
     if (dc.editMidi)
@@ -360,21 +363,21 @@ void CNote::Draw (const TDrawContext& dc)
         CRawNote::Draw (dc);
         return;
     }
-    DrawAt (dc, (float) gBar->SlotToX (GetSlot()));
+    DrawAt (dc, (float) dc.bar->SlotToX (GetSlot()));
 }
 
-bool CNote::PtInItem (TPoint pt)
+bool CNote::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
     // "Edit MIDI Data" hits what it shows: the played bars
     if (gFlags[kFlagEditMidiData] != 0)
-        return CRawNote::PtInItem (pt);
+        return CRawNote::PtInItem (pt, hit);
     if (IsHidden() && ! HasSelection())
         return false;
-    if (CRawNote::PtInItem (pt))
+    if (CRawNote::PtInItem (pt, hit))
         return true;
-    if (HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt))
+    if (HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt, hit))
         return true;
     const int index = GetNoteIndex();
     if (index >= 2 && (! IsRhythmic() || index <= 3))
@@ -382,8 +385,8 @@ bool CNote::PtInItem (TPoint pt)
         const TRect r = GetExtraRect (-2);
         if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
         {
-            gHitInfo.part = -2;
-            gHitInfo.kind = 0;
+            hit.part = -2;
+            hit.kind = 0;
             return true;
         }
     }
@@ -406,7 +409,7 @@ TRect CNote::GetExtraRect (int part)
     {
         float sx;
         int y1, y2;
-        GetStemLine (x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
+        GetStemLine (*gStaff, x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
         const int t = std::max (1, (int) gStaff->PageToPixelsF (gEngraver.staffLineUnits, 0));
         result = { (int) sx - 3 * t / 2, y2 - 3 * t / 2, 3 * t, 3 * t };
     }
@@ -440,7 +443,7 @@ TRect CNote::GetExtraRect (int part)
                 left = x - w;
             else if (h->GetHOffset() > 0)
                 left = x + W;
-            const int y = gStaff->SPosToY (GetHeadSPos (h), h->GetStaff(), 0);
+            const int y = gStaff->SPosToY (GetHeadSPos (gStaff, h), h->GetStaff(), 0);
             add ({ (int) left, (int) ((float) y - space / 2.0f), (int) w, (int) space });
             if (part == ALL_PARTS && IsRhythmic())
                 break;

@@ -1,4 +1,5 @@
 #include "items/COttava.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
 #include <juce_graphics/juce_graphics.h>
@@ -38,34 +39,37 @@ struct TSegment
     int x0, y, endX, space, lw;
 };
 
-// Where the current system's segment starts, its sign's height and where the line ends.
-TSegment Measure (const COttava& o)
+// Where the segment in `line` starts, its sign's height and where the line ends.
+TSegment Measure (const COttava& o, const CLine* line, CBar& bar, const CStaff& staff)
 {
     TSegment s {};
-    const int staff = o.GetStaff();
-    s.space = std::max (1, (int) gStaff->GetSpaceSize (staff));
-    s.lw = std::max (1, gStaff->UnitsToScreen (16, staff));
+    const int sub = o.GetStaff();
+    s.space = std::max (1, (int) staff.GetSpaceSize (sub));
+    s.lw = std::max (1, staff.UnitsToScreen (16, sub));
     const int k = Segment();
     if (k == 0)
-        s.x0 = gBar->SlotToXOffset (o.m_slot, sDraggedOttava == &o ? sOttavaStartDX : 0);
+        s.x0 = bar.SlotToXOffset (o.m_slot, sDraggedOttava == &o ? sOttavaStartDX : 0);
     else
     {
-        CBar* first = gLine != nullptr ? gLine->GetFirstBar() : nullptr;
-        s.x0 = (first != nullptr ? first : gBar)->SlotToXOffset (0, o.m_lineXOffsets[k]);
+        CBar* first = line != nullptr ? line->GetFirstBar() : nullptr;
+        s.x0 = (first != nullptr ? first : &bar)->SlotToXOffset (0, o.m_lineXOffsets[k]);
     }
-    s.y = gStaff->OffsetToY (o.GetLineVOffset (k), staff);
-    s.endX = gBar->GetSpanX (std::max<int> (0, o.m_endBar), o.m_endSlot, sDraggedOttava == &o ? sOttavaEndDX : 0, true);
+    s.y = staff.OffsetToY (o.GetLineVOffset (k), sub);
+    s.endX = bar.GetSpanX (std::max<int> (0, o.m_endBar), o.m_endSlot, sDraggedOttava == &o ? sOttavaEndDX : 0, true);
     return s;
 }
 
-void UseMusic (const COttava& o) { gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (o.GetStaff())); }
-
-int SignWidth (const COttava& o, int code)
+void UseMusic (CArtist& artist, const CStaff& staff, const COttava& o)
 {
-    gArtist->PushFont();
-    UseMusic (o);
-    const int w = gArtist->GetGlyphWidth (code);
-    gArtist->PopFont();
+    artist.UseMusicFont (-1, staff.GetMusicFontSize (o.GetStaff()));
+}
+
+int SignWidth (CArtist& artist, const CStaff& staff, const COttava& o, int code)
+{
+    artist.PushFont();
+    UseMusic (artist, staff, o);
+    const int w = artist.GetGlyphWidth (code);
+    artist.PopFont();
     return w;
 }
 } // namespace
@@ -116,42 +120,42 @@ void COttava::SetLineVOffset (int k, int v)
 // ---- drawing
 void COttava::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     DrawItem (dc, gSpanIndex > 0);
 }
 
 void COttava::DrawItem (const TDrawContext& dc, bool continuation)
 {
-    SetItemColor (*this);
-    const TSegment s = Measure (*this);
+    SetItemColor (*dc.artist, *this);
+    const TSegment s = Measure (*this, dc.line, *dc.bar, *dc.staff);
     const int half = s.space / 2;
     const int staff = GetStaff();
     const int code = GetSignGlyph();
-    gArtist->PushFont();
-    UseMusic (*this);
+    dc.artist->PushFont();
+    UseMusic (*dc.artist, *dc.staff, *this);
     int f;
     if (! continuation)
     {
-        gArtist->DrawGlyph (code, (float) s.x0, (float) s.y);
-        f = s.x0 + gArtist->GetGlyphWidth (code);
+        dc.artist->DrawGlyph (code, (float) s.x0, (float) s.y);
+        f = s.x0 + dc.artist->GetGlyphWidth (code);
     }
     else
     {
-        const int h = (int) (0.6f * gStaff->GetMusicFontSize (staff));
+        const int h = (int) (0.6f * dc.staff->GetMusicFontSize (staff));
         const int bottom = Jazz() ? s.y + s.lw : s.y;
         int x = DrawParenthesis (s.x0, s.y - h, bottom, true);
-        UseMusic (*this);
+        UseMusic (*dc.artist, *dc.staff, *this);
         x += s.lw;
-        gArtist->DrawGlyph (code, (float) x, (float) s.y);
-        x += gArtist->GetGlyphWidth (code) + s.lw;
+        dc.artist->DrawGlyph (code, (float) x, (float) s.y);
+        x += dc.artist->GetGlyphWidth (code) + s.lw;
         f = DrawParenthesis (x, s.y - h, bottom, false);
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
     if (Has (kShowBrackets))
     {
         const int yl = s.y - s.lw - half;
-        float t = gStaff->PageToPixelsF (9, staff);
+        float t = dc.staff->PageToPixelsF (9, staff);
         if (Jazz())
             t *= 1.5f;
         t = std::max (t, 1.0f);
@@ -165,30 +169,30 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
         hook.lineTo ((float) s.endX, (float) hookY);
         if (Has (kDashed))
         {
-            gArtist->StrokePath (line, 1, s.space, std::max (1, half), t);
-            gArtist->DrawLine ((float) (s.endX - half), (float) yl, (float) s.endX, (float) yl, t);
-            gArtist->DrawLine ((float) s.endX, (float) yl, (float) s.endX, (float) hookY, t);
+            dc.artist->StrokePath (line, 1, s.space, std::max (1, half), t);
+            dc.artist->DrawLine ((float) (s.endX - half), (float) yl, (float) s.endX, (float) yl, t);
+            dc.artist->DrawLine ((float) s.endX, (float) yl, (float) s.endX, (float) hookY, t);
         }
         else
         {
-            gArtist->StrokePath (line, 2, s.space, std::max (1, half), t);
-            gArtist->StrokePath (hook, 2, s.space, std::max (1, half), t);
+            dc.artist->StrokePath (line, 2, s.space, std::max (1, half), t);
+            dc.artist->StrokePath (hook, 2, s.space, std::max (1, half), t);
         }
         if (HandlesShown (*this, dc))
-            gArtist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false);
+            dc.artist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false);
     }
-    ResetColor();
+    ResetColor (*dc.artist);
 }
 
 TRect COttava::GetExtraRect (int kind)
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this);
+    const TSegment s = Measure (*this, gLine, *gBar, *gStaff);
     if (kind == 2)
         return { s.endX - s.space, s.y, s.space, s.space };
     if (kind == 1)
-        return { s.x0, s.y, SignWidth (*this, GetSubType() == 2 ? 0xE514 : 0xE511), s.space };
+        return { s.x0, s.y, SignWidth (*gArtist, *gStaff, *this, GetSubType() == 2 ? 0xE514 : 0xE511), s.space };
     const int left = std::min (s.x0, s.endX);
     return { left, s.y, s.endX - left, s.space };
 }
@@ -205,9 +209,9 @@ TRect COttava::GetInkBox()
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this);
+    const TSegment s = Measure (*this, gLine, *gBar, *gStaff);
     gArtist->PushFont();
-    UseMusic (*this);
+    UseMusic (*gArtist, *gStaff, *this);
     const int code = GetSignGlyph();
     auto box = gArtist->GetCharInk (code, (float) s.x0, (float) s.y);
     if (gSpanIndex > 0)
@@ -223,7 +227,7 @@ TRect COttava::GetInkBox()
     return { box.getX(), box.getY(), box.getWidth(), box.getHeight() };
 }
 
-bool COttava::HitTest (TPoint pt)
+bool COttava::HitTest (TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
@@ -241,7 +245,7 @@ bool COttava::HitTest (TPoint pt)
         kind = gSpanIndex > 0 ? 200 + gSpanIndex : -32767;
     else
         return false;
-    gHitInfo.kind = kind;
+    hit.kind = kind;
     return true;
 }
 
@@ -254,7 +258,7 @@ void COttava::BeginDrag()
 
 void COttava::DragBy (TDragInfo& drag)
 {
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     auto add = [] (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); };
     if (kind > 200 && kind < 300)
     {

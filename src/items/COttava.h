@@ -42,8 +42,8 @@ public:
     // stands on the rectangles' top edge, over them).
     TRect GetInkBox();
     bool IntersectsRect (const TRect& r) override;
-    // Kinds in gHitInfo: 1 the sign, 2 the end, -32767 the first segment, 200 + k segment k.
-    bool HitTest (TPoint pt);
+    // Hit kinds: 1 the sign, 2 the end, -32767 the first segment, 200 + k segment k.
+    bool HitTest (TPoint pt, THitInfo& hit);
 
     // ---- dragging; one drag at a time. Kind 2 moves the end to the measure and slot under
     // drag.point on the current system.

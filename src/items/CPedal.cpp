@@ -1,4 +1,5 @@
 #include "items/CPedal.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,9 +23,9 @@ namespace
 constexpr int kLine = -2;
 constexpr int kPedalGlyph = 0xE650, kSostenutoGlyph = 0xE659;
 
-int Space()
+int Space (const CStaff* staff)
 {
-    return gStaff != nullptr ? (int) gStaff->GetSpaceSize (0) : 0;
+    return staff != nullptr ? (int) staff->GetSpaceSize (0) : 0;
 }
 } // namespace
 
@@ -248,11 +249,11 @@ void CPedal::DeletePoint (int k)
 // ---- drawing
 void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
-    if (gStaff == nullptr || gArtist == nullptr || n < 2)
+    if (dc.staff == nullptr || dc.artist == nullptr || n < 2)
         return;
     const int staff = GetStaff();
-    const int space = Space();
-    const float lw = gStaff->PageToPixelsF (12, staff);
+    const int space = Space (dc.staff);
+    const float lw = dc.staff->PageToPixelsF (12, staff);
     TPoint p0 = pts[0];
     const TPoint last = pts[n - 1];
     if (m_type == 0)
@@ -260,45 +261,45 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         // "Ped." at the start, the line level with it and the end's hook rising to the end
         // point (a space when the end lies at or below the line)
         const TPoint p1 = pts[1];
-        gArtist->PushFont();
-        gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (staff));
-        gArtist->DrawGlyph (kPedalGlyph, (float) p0.x, (float) p0.y);
-        const int lineStart = p0.x + gArtist->GetGlyphWidth (kPedalGlyph) + space / 2;
-        gArtist->PopFont();
+        dc.artist->PushFont();
+        dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
+        dc.artist->DrawGlyph (kPedalGlyph, (float) p0.x, (float) p0.y);
+        const int lineStart = p0.x + dc.artist->GetGlyphWidth (kPedalGlyph) + space / 2;
+        dc.artist->PopFont();
         const int hookTop = p1.y < p0.y ? p1.y : p0.y - space;
         if (lineStart < p1.x)
-            gArtist->DrawLine ((float) lineStart, (float) p0.y, p1.x + lw / 2, (float) p0.y, 1.25f * lw);
-        gArtist->DrawLine ((float) p1.x, (float) hookTop, (float) p1.x, p0.y + lw / 2, lw);
+            dc.artist->DrawLine ((float) lineStart, (float) p0.y, p1.x + lw / 2, (float) p0.y, 1.25f * lw);
+        dc.artist->DrawLine ((float) p1.x, (float) hookTop, (float) p1.x, p0.y + lw / 2, lw);
         return;
     }
     if (m_type != 1 && m_type != 2)
         return;
-    gArtist->PushFont();
+    dc.artist->PushFont();
     if (m_type == 2)
     {
         if (m_subType == 0 || m_subType == 1)
         {
-            gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (staff));
+            dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
             const int glyph = m_subType == 0 ? kPedalGlyph : kSostenutoGlyph;
-            gArtist->DrawGlyph (glyph, (float) p0.x, (float) p0.y);
-            p0.x += gArtist->GetGlyphWidth (glyph) + space / 2;
+            dc.artist->DrawGlyph (glyph, (float) p0.x, (float) p0.y);
+            p0.x += dc.artist->GetGlyphWidth (glyph) + space / 2;
         }
         else
         {
             TFontInfo f = TextItemDraw::Jazz() && gGrooveTextFont.index >= 0 ? gGrooveTextFont : gDefaultTextFont;
-            gArtist->SetFont (f.index, 0, PageToPixels (10.0f));
-            gArtist->TextLeft ("Una Corda", (float) p0.x, (float) p0.y);
-            p0.x += gArtist->GetStrWidth ("Una Corda") + space / 2;
+            dc.artist->SetFont (f.index, 0, PageToPixels (10.0f));
+            dc.artist->TextLeft ("Una Corda", (float) p0.x, (float) p0.y);
+            p0.x += dc.artist->GetStrWidth ("Una Corda") + space / 2;
         }
     }
     const int t = (IsAbove() ? 1 : -1) * std::max (space, 2);
     const int s = 3 * t / 4;
     const int w = std::abs (s) / 2;
     if (m_type == 1)
-        gArtist->DrawLine ((float) p0.x, (float) (p0.y - t), (float) p0.x, (float) p0.y, lw);
+        dc.artist->DrawLine ((float) p0.x, (float) (p0.y - t), (float) p0.x, (float) p0.y, lw);
     if (m_type == 2 && m_subType == 2)
     {
-        gArtist->TextLeft ("Tre Corde", (float) last.x, (float) last.y);
+        dc.artist->TextLeft ("Tre Corde", (float) last.x, (float) last.y);
     }
     else
     {
@@ -306,29 +307,29 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         for (int i = 1; i < n - 1; ++i)
         {
             const TPoint c = pts[i];
-            gArtist->DrawLine ((float) x0.x, (float) x0.y, (float) (c.x - w), (float) c.y, lw);
-            gArtist->DrawLine ((float) (c.x - w), c.y + lw, (float) c.x, (float) (c.y - s), lw);
-            gArtist->DrawLine ((float) c.x, (float) (c.y - s), (float) (c.x + w), c.y + lw, lw);
+            dc.artist->DrawLine ((float) x0.x, (float) x0.y, (float) (c.x - w), (float) c.y, lw);
+            dc.artist->DrawLine ((float) (c.x - w), c.y + lw, (float) c.x, (float) (c.y - s), lw);
+            dc.artist->DrawLine ((float) c.x, (float) (c.y - s), (float) (c.x + w), c.y + lw, lw);
             x0 = TPoint { c.x + w, c.y };
         }
-        gArtist->DrawLine ((float) x0.x, (float) x0.y, last.x + lw, (float) last.y, lw);
-        gArtist->DrawVLine (0, (float) last.x, (float) last.y, (float) (last.y - s), lw);
+        dc.artist->DrawLine ((float) x0.x, (float) x0.y, last.x + lw, (float) last.y, lw);
+        dc.artist->DrawVLine (0, (float) last.x, (float) last.y, (float) (last.y - s), lw);
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
-bool CPedal::HitTest (TPoint pt)
+bool CPedal::HitTest (TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
     const int n = CalcShape (pts);
     if (n < 2)
         return false;
     const int tol = std::max (1, (int) PageToPixels (2.0f));
-    const int space = Space();
+    const int space = Space (gStaff);
     const TPoint p0 = pts[0], last = pts[n - 1];
-    auto hit = [] (int kind) {
-        gHitInfo.kind = kind;
-        gHitInfo.part = kind;
+    auto hit = [&info] (int kind) {
+        info.kind = kind;
+        info.part = kind;
         return true;
     };
     if (PointsNear (pt, p0, tol))
@@ -354,7 +355,7 @@ TRect CPedal::GetRect()
     const int n = CalcShape (pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
-    const int space = Space();
+    const int space = Space (gStaff);
     const TPoint p0 = pts[0], last = pts[n - 1];
     return TRect { std::min (p0.x, last.x), std::min (p0.y, last.y) - space, std::max (0, std::abs (p0.x - last.x)),
                    std::max (0, std::abs (p0.y - last.y) + 2 * space) };
@@ -362,9 +363,9 @@ TRect CPedal::GetRect()
 
 void CPedal::DragBy (TDragInfo& drag)
 {
-    int kind = gHitInfo.kind;
+    int kind = drag.hit.kind;
     if (gFlags[kFlagOption] != 0 || kind == 0)
-        gHitInfo.kind = kHitWholeItem;
+        drag.hit.kind = kHitWholeItem;
     if (gFlags[kFlagOption] != 0)
         kind = kHitWholeItem;
     if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)

@@ -11,14 +11,14 @@
 #include <memory>
 #include <algorithm>
 
-void CRawHead::Edit()
+void CRawHead::Edit (const THitInfo& hit)
 {
-    if ((! IsNote() && ! IsRest()) || gHitInfo.kind != kMarkHit || gActiveScore == nullptr)
+    if ((! IsNote() && ! IsRest()) || hit.kind != kMarkHit || gActiveScore == nullptr)
         return;
     if (IsRest())
-        if (const TMark* m = GetMark (gHitInfo.part); m == nullptr || ! m->IsFermata())
+        if (const TMark* m = GetMark (hit.part); m == nullptr || ! m->IsFermata())
             return;
-    DocumentHost().EditMark (*gActiveScore, *this);
+    DocumentHost().EditMark (*gActiveScore, *this, hit);
 }
 
 // ---- values

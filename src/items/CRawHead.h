@@ -4,7 +4,19 @@
 #include "score/TEditRequest.h"
 
 class CTrkBar;
+class CBar;
 struct TAttachedItems;
+class CArtist;
+
+// What placing a mark measures with: the artist, the staff (null: none) and the widths in view
+// pixels of the black notehead and of a stem of the item.
+struct TMarkMetrics
+{
+    CArtist* artist;
+    const CStaff* staff;
+    float headWidth;
+    float stemWidth;
+};
 
 #pragma pack(push, 2)
 
@@ -28,7 +40,7 @@ public:
         kShiftDotsRight = 32
     };
     static constexpr int kMaxMarks = 7;
-    static constexpr int kMarkHit = 3; // gHitInfo kind of a mark; its part is the mark's index
+    static constexpr int kMarkHit = 3; // hit kind of a mark; its part is the mark's index
 
     // ---- CBarItem
     void ChangeSlot (int slot) override;
@@ -48,7 +60,7 @@ public:
     void EndDrag (TDragInfo&) override {}
     // A note's hit mark, or a rest's hit fermata, in its dialog as the undoable task "Edit
     // Mark" (the score's current voice is the item's while it runs). Any other hit: nothing.
-    void Edit() override;
+    void Edit (const THitInfo& hit) override;
 
     // ---- rhythmic item operations
     virtual void CycleDots();
@@ -95,20 +107,24 @@ public:
     virtual void SetStemHeight (int) {}
     // Staff position of part (the item's own for a rest).
     virtual int GetScalePos (int part) const { return GetSPos(); }
-    // ---- marks on the page (the current staff and artist; x is the item's screen x)
-    // Draws every mark that is not deleted at the staff's music-font size (scaled by the item).
-    void DrawMarks (float x);
-    virtual void DrawMark (float x, TMark* mark, float fontSize, bool bParentheses);
-    void DrawArticulation (float x, TMark* mark, float fontSize);
-    void DrawSymbolMark (float x, TMark* mark);
+    // ---- marks on the page (x is the item's screen x)
+    // Draws every mark that is not deleted at dc's staff's music-font size (scaled by the
+    // item), beside a head headWidth wide with a stem stemWidth wide (view pixels).
+    void DrawMarks (const TDrawContext& dc, float x, float headWidth, float stemWidth);
+    virtual void DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,
+                           bool bParentheses);
+    void DrawArticulation (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize);
+    void DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark);
     // Screen point of a mark; placement records the side used in the mark's drawAbove flag.
+    // Without metrics: on the current staff and artist, at the last drawn head and stem widths.
+    TPoint GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetMarkPos (float x, int staff, TMark* mark);
-    TPoint GetMarkPlacement (float x, int staff, TMark* mark);
-    TPoint GetJazzMarkPos (float x, int staff, TMark* mark);
-    // Screen rectangle of a mark, normalised.
+    TPoint GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark);
+    TPoint GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
+    // Screen rectangle of a mark, normalised (current staff and artist).
     virtual TRect GetMarkRect (float x, TMark* mark);
-    // Sets gHitInfo to the first mark whose rectangle (widened by 32 page units) holds pt.
-    bool HitTestMarks (float x, TPoint pt);
+    // Sets hit to the first mark whose rectangle (widened by 32 page units) holds pt.
+    bool HitTestMarks (float x, TPoint pt, THitInfo& hit);
     // The staff of the track on which a mark's side lies (the item's own for a rest).
     virtual int GetMarkStaff (const TMark*) const { return GetStaff(); }
     // Glyph of a mark on one side, its variants applied.
@@ -172,8 +188,8 @@ KS_PIN_OFFSET (CRawHead, m_tupletTop, 20)
 KS_PIN_OFFSET (CRawHead, m_valueByte, 23)
 static_assert (sizeof (CRawHead) == 24);
 
-// Screen widths of the black notehead and of a stem on the page being drawn; set by note and
-// rest drawing, read by mark placement.
+// Screen width of the black notehead of the last note or rest drawn; the print artist's dashed
+// curves and the mark hit tests still read it.
 extern float gHeadWidth;
 
 // The part argument meaning every head (or any head) of a note.

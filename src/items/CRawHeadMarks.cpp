@@ -4,6 +4,7 @@
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "drawing/SymbolTables.h"
 #include "app/AppGlobals.h"
 #include <cstring>
@@ -41,7 +42,10 @@ TMarkInfo InfoFor (const TMark* m)
     return r;
 }
 
-float MarkPx (int units, int staff) { return gStaff != nullptr ? gStaff->PageToPixelsF (units, staff) : (float) units / 16.0f; }
+float MarkPx (const CStaff* s, int units, int staff)
+{
+    return s != nullptr ? s->PageToPixelsF (units, staff) : (float) units / 16.0f;
+}
 } // namespace
 
 int CRawHead::GetMarkGlyph (const TMark* m, bool above)
@@ -57,14 +61,19 @@ int CRawHead::GetMarkGlyph (const TMark* m, bool above)
     return g;
 }
 
-TPoint CRawHead::GetMarkPos (float x, int staff, TMark* mark)
+TPoint CRawHead::GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark)
 {
     if (mark->type >= 70 && mark->type <= 77)
-        return GetJazzMarkPos (x, staff, mark);
-    return GetMarkPlacement (x, staff, mark);
+        return GetJazzMarkPos (m, x, staff, mark);
+    return GetMarkPlacement (m, x, staff, mark);
 }
 
-TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
+TPoint CRawHead::GetMarkPos (float x, int staff, TMark* mark)
+{
+    return GetMarkPos (TMarkMetrics { gArtist, gStaff, gHeadWidth, gStemWidth }, x, staff, mark);
+}
+
+TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark)
 {
     const TMarkInfo s = InfoFor (mark);
     const int index = GetNoteIndex();
@@ -108,7 +117,7 @@ TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
             y = 50 * (GetSPos() + (above ? 2 : -2));
         }
 
-        const int clef = gStaff != nullptr ? gStaff->GetClef (staff) : 0;
+        const int clef = m.staff != nullptr ? m.staff->GetClef (staff) : 0;
         const bool outside = s.staffRule == 2 || clef == 11 || clef == 12;
         if (! above)
         {
@@ -165,29 +174,29 @@ TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
     }
 
     const int glyph = GetMarkGlyph (mark, above);
-    float X = x + MarkPx (mark->hOffset, staff);
+    float X = x + MarkPx (m.staff, mark->hOffset, staff);
     if (s.align == 0 || s.align == 2)
-        X -= gArtist->GetGlyphWidthF (s.glyphAbove);
+        X -= m.artist->GetGlyphWidthF (s.glyphAbove);
     else if (s.align == 1)
-        X += gHeadWidth;
+        X += m.headWidth;
 
-    float Y = gStaff != nullptr ? (float) gStaff->OffsetToY (-y, staff) : (float) -y / 4.0f;
-    const float space = gStaff != nullptr ? gStaff->GetSpaceSize (staff) : 6.0f;
+    float Y = m.staff != nullptr ? (float) m.staff->OffsetToY (-y, staff) : (float) -y / 4.0f;
+    const float space = m.staff != nullptr ? m.staff->GetSpaceSize (staff) : 6.0f;
     if (! above)
     {
         if (mark->type == 21)
-            Y -= MarkPx (60, staff);
+            Y -= MarkPx (m.staff, 60, staff);
         if (flip && (s.glyphBelow == 0xE611 || s.glyphBelow == 0xE613))
-            Y += MarkPx (StemIsUp() ? 150 : 125, staff);
-        Y += MarkPx (mark->vOffset, staff);
+            Y += MarkPx (m.staff, StemIsUp() ? 150 : 125, staff);
+        Y += MarkPx (m.staff, mark->vOffset, staff);
         if (mark->IsSymbol())
             Y += space;
     }
     else
     {
         if (mark->type == 21)
-            Y -= MarkPx (25, staff);
-        Y -= MarkPx (mark->vOffset, staff);
+            Y -= MarkPx (m.staff, 25, staff);
+        Y -= MarkPx (m.staff, mark->vOffset, staff);
         if (mark->IsSymbol())
             Y -= space;
     }
@@ -196,24 +205,24 @@ TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
     {
         float gw;
         if (mark->IsTrillAccidental())
-            gw = 0.6f * gArtist->GetGlyphWidthF (mark->type == 13 ? 0xE260 : mark->type == 14 ? 0xE262 : 0xE261);
+            gw = 0.6f * m.artist->GetGlyphWidthF (mark->type == 13 ? 0xE260 : mark->type == 14 ? 0xE262 : 0xE261);
         else
-            gw = gArtist->GetGlyphWidthF (glyph);
+            gw = m.artist->GetGlyphWidthF (glyph);
         const float scale = GetScalePct() != 0 ? (float) GetScalePct() / 100.0f : 1.0f;
         if (mark->IsTremolo())
         {
             if (stemmed)
-                X += above ? gHeadWidth - gStemWidth : gStemWidth;
+                X += above ? m.headWidth - m.stemWidth : m.stemWidth;
             else
-                X += (1.0f - gw + 1.25f * gHeadWidth * scale) / 2.0f;
+                X += (1.0f - gw + 1.25f * m.headWidth * scale) / 2.0f;
         }
         else
         {
-            float hw = index <= 1 ? 1.25f * gHeadWidth : gHeadWidth;
+            float hw = index <= 1 ? 1.25f * m.headWidth : m.headWidth;
             if (s.align == 4 && stemmed && IsNote() && above == StemIsUp())
             {
                 if (above)
-                    X += gHeadWidth - gStemWidth;
+                    X += m.headWidth - m.stemWidth;
                 X -= std::max (1.0f, gw / 2.0f);
             }
             else
@@ -227,103 +236,104 @@ TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
     return TPoint { (int) X, (int) Y };
 }
 
-TPoint CRawHead::GetJazzMarkPos (float x, int staff, TMark* mark)
+TPoint CRawHead::GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark)
 {
     const TMarkInfo s = InfoFor (mark);
-    float X = x + MarkPx (mark->hOffset, staff);
+    float X = x + MarkPx (m.staff, mark->hOffset, staff);
     if (s.align == 0 || s.align == 2)
-        X -= gArtist->GetGlyphWidthF (s.glyphAbove) + gStemWidth;
+        X -= m.artist->GetGlyphWidthF (s.glyphAbove) + m.stemWidth;
     else if (s.align == 1)
-        X += 1.25f * gStemWidth + gHeadWidth;
-    float Y = gStaff != nullptr ? (float) gStaff->SPosToY (GetTopSPos(), staff, 0) : 0.0f;
-    Y -= MarkPx (mark->vOffset, staff);
+        X += 1.25f * m.stemWidth + m.headWidth;
+    float Y = m.staff != nullptr ? (float) m.staff->SPosToY (GetTopSPos(), staff, 0) : 0.0f;
+    Y -= MarkPx (m.staff, mark->vOffset, staff);
     if (mark->type == 70)
-        Y -= MarkPx (150, staff), X += gStemWidth;
+        Y -= MarkPx (m.staff, 150, staff), X += m.stemWidth;
     else if (mark->type >= 71 && mark->type <= 73)
-        Y += 2 * gStemWidth;
+        Y += 2 * m.stemWidth;
     else if (mark->type == 74)
-        Y -= MarkPx (125, staff);
-    Y += MarkPx (s.height, staff);
+        Y -= MarkPx (m.staff, 125, staff);
+    Y += MarkPx (m.staff, s.height, staff);
     return TPoint { (int) X, (int) Y };
 }
 
 // ---- drawing
-void CRawHead::DrawMarks (float x)
+void CRawHead::DrawMarks (const TDrawContext& dc, float x, float headWidth, float stemWidth)
 {
-    if (gStaff == nullptr || GetNumMarks() == 0)
+    if (dc.staff == nullptr || GetNumMarks() == 0)
         return;
-    const float staffSize = gStaff->GetMusicFontSize (0);
+    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth };
+    const float staffSize = dc.staff->GetMusicFontSize (0);
     float size = staffSize;
     if (GetScalePct() != 0)
         size = (float) MulDiv ((int) staffSize, GetScalePct(), 100);
-    gArtist->UseMusicFont (-1, size);
+    dc.artist->UseMusicFont (-1, size);
     // Painting never changes the record: placement notes its side on a copy.
     for (int i = 0; i < GetNumMarks(); ++i)
         if (const TMark* m = GetMark (i); m != nullptr && ! m->IsDeleted())
         {
             TMark copy {};
             std::memcpy ((void*) &copy, (const void*) m, (size_t) m->length);
-            DrawMark (x, &copy, size, false);
+            DrawMark (dc, metrics, x, &copy, size, false);
         }
-    gArtist->UseMusicFont (-1, staffSize);
+    dc.artist->UseMusicFont (-1, staffSize);
 }
 
-void CRawHead::DrawMark (float x, TMark* mark, float fontSize, bool)
+void CRawHead::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize, bool)
 {
     if (mark->IsGlyphMark() || mark->IsSymbol())
-        DrawSymbolMark (x, mark);
+        DrawSymbolMark (dc, m, x, mark);
     else
-        DrawArticulation (x, mark, fontSize);
+        DrawArticulation (dc, m, x, mark, fontSize);
 }
 
-void CRawHead::DrawArticulation (float x, TMark* mark, float fontSize)
+void CRawHead::DrawArticulation (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize)
 {
     const int staff = GetMarkStaff (mark);
-    const TPoint p = GetMarkPos (x, staff, mark);
+    const TPoint p = GetMarkPos (m, x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
     if (glyph >= 0xE880 && glyph <= 0xE889)
     {
         // Fingerings draw as time-signature numerals at a small size.
-        const float cx = (float) p.x + (gArtist->GetGlyphWidthF (0xE881) - gArtist->GetGlyphWidthF (0xE080 + glyph - 0xE880)) / 2.0f;
-        gArtist->PushFont();
-        gArtist->UseMusicFont (-1, gStaff != nullptr ? gStaff->PageToPixelsF (10 * 16, staff) : 10.0f);
-        const float up = gStaff != nullptr ? 0.33f * gStaff->UnitsToScreen16 (staff, 10.0f) : 0.0f;
-        gArtist->DrawGlyph (0xE080 + glyph - 0xE880, cx, (float) p.y - up);
-        gArtist->PopFont();
+        const float cx = (float) p.x + (dc.artist->GetGlyphWidthF (0xE881) - dc.artist->GetGlyphWidthF (0xE080 + glyph - 0xE880)) / 2.0f;
+        dc.artist->PushFont();
+        dc.artist->UseMusicFont (-1, dc.staff != nullptr ? dc.staff->PageToPixelsF (10 * 16, staff) : 10.0f);
+        const float up = dc.staff != nullptr ? 0.33f * dc.staff->UnitsToScreen16 (staff, 10.0f) : 0.0f;
+        dc.artist->DrawGlyph (0xE080 + glyph - 0xE880, cx, (float) p.y - up);
+        dc.artist->PopFont();
         return;
     }
     if (mark->IsTrillAccidental())
     {
-        gArtist->UseMusicFont (-1, 0.6f * fontSize);
-        gArtist->DrawGlyph (mark->type == 13 ? 0xE260 : mark->type == 14 ? 0xE262 : 0xE261, (float) p.x, (float) p.y);
-        gArtist->UseMusicFont (-1, fontSize);
+        dc.artist->UseMusicFont (-1, 0.6f * fontSize);
+        dc.artist->DrawGlyph (mark->type == 13 ? 0xE260 : mark->type == 14 ? 0xE262 : 0xE261, (float) p.x, (float) p.y);
+        dc.artist->UseMusicFont (-1, fontSize);
         return;
     }
-    const float w = MarkPx (16, staff);
+    const float w = MarkPx (dc.staff, 16, staff);
     float y = (float) p.y;
     if (! mark->DrawsAbove() && (glyph == 0xE4B0 || glyph == 0xE4B4) && gScore != nullptr && gScore->m_fontType == 1)
         y += 2 * w;
     if (mark->type == 21 && mark->DrawsAbove())
     {
         y -= 2 * w;
-        gArtist->FillRectF ((float) p.x, y + 2 * w, gArtist->GetGlyphWidthF (glyph), w);
+        dc.artist->FillRectF ((float) p.x, y + 2 * w, dc.artist->GetGlyphWidthF (glyph), w);
     }
-    gArtist->DrawGlyph (glyph, (float) p.x, y);
+    dc.artist->DrawGlyph (glyph, (float) p.x, y);
 }
 
-void CRawHead::DrawSymbolMark (float x, TMark* mark)
+void CRawHead::DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark)
 {
-    gArtist->PushFont();
+    dc.artist->PushFont();
     const bool music = ! mark->IsSymbol() || IsMusicFontIndex (mark->glyph.font.index);
     if (mark->IsSymbol())
-        gArtist->SetFont (mark->glyph.font.index, mark->glyph.font.style,
-                          gStaff != nullptr ? gStaff->ScaleUnits ((float) mark->glyph.font.size) : (float) mark->glyph.font.size);
-    const TPoint p = GetMarkPos (x, GetMarkStaff (mark), mark);
+        dc.artist->SetFont (mark->glyph.font.index, mark->glyph.font.style,
+                            dc.staff != nullptr ? dc.staff->ScaleUnits ((float) mark->glyph.font.size) : (float) mark->glyph.font.size);
+    const TPoint p = GetMarkPos (m, x, GetMarkStaff (mark), mark);
     if (music)
-        gArtist->DrawGlyph (mark->glyph.symbol, (float) p.x, (float) p.y);
+        dc.artist->DrawGlyph (mark->glyph.symbol, (float) p.x, (float) p.y);
     else
-        gArtist->DrawCharAt (mark->glyph.symbol, (float) p.x, (float) p.y);
-    gArtist->PopFont();
+        dc.artist->DrawCharAt (mark->glyph.symbol, (float) p.x, (float) p.y);
+    dc.artist->PopFont();
 }
 
 TRect CRawHead::GetMarkRect (float x, TMark* mark)
@@ -338,13 +348,13 @@ TRect CRawHead::GetMarkRect (float x, TMark* mark)
         w *= 0.6f;
     // A rectangle is a question: the mark keeps the side it was drawn on.
     mark->flags = savedFlags;
-    const int top = p.y - (int) MarkPx (s.height, staff);
-    TRect r { p.x, top, (int) w, (int) MarkPx (s.height + s.depth, staff) };
+    const int top = p.y - (int) MarkPx (gStaff, s.height, staff);
+    TRect r { p.x, top, (int) w, (int) MarkPx (gStaff, s.height + s.depth, staff) };
     NormalizeRect (r);
     return r;
 }
 
-bool CRawHead::HitTestMarks (float x, TPoint pt)
+bool CRawHead::HitTestMarks (float x, TPoint pt, THitInfo& info)
 {
     if (GetNumMarks() == 0 || gStaff == nullptr)
         return false;
@@ -364,8 +374,8 @@ bool CRawHead::HitTestMarks (float x, TPoint pt)
         r.h = std::max (0, r.h + 2 * d);
         if (pt.x >= r.x && pt.x < r.x + r.w && pt.y >= r.y && pt.y < r.y + r.h)
         {
-            gHitInfo.part = i;
-            gHitInfo.kind = 3;
+            info.part = i;
+            info.kind = 3;
             hit = true;
         }
     }

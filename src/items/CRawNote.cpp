@@ -671,7 +671,7 @@ void CRawNote::ConvertOld()
     NormalizeMarks();
 }
 
-bool CRawNote::PtInItem (TPoint pt)
+bool CRawNote::PtInItem (TPoint pt, THitInfo& hit)
 {
     auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
     for (int i = 0; i < m_numParts; ++i)
@@ -681,14 +681,14 @@ bool CRawNote::PtInItem (TPoint pt)
             continue;
         if (inside (GetExtraRect (i)))
         {
-            gHitInfo.part = i;
-            gHitInfo.kind = 0;
+            hit.part = i;
+            hit.kind = 0;
             return true;
         }
         if (h->ShowsAccidental() && inside (GetHeadRect (i)))
         {
-            gHitInfo.part = i;
-            gHitInfo.kind = 14;
+            hit.part = i;
+            hit.kind = 14;
             return true;
         }
     }

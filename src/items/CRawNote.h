@@ -76,8 +76,8 @@ public:
     void Draw (const TDrawContext& dc) override;
     // One head's bar (ALL_PARTS: the union), the end followed into one further measure.
     TRect GetExtraRect (int part) override;
-    // A head's velocity bar above the staff.
-    TRect GetVelocityRect (int part);
+    // A head's velocity bar above `staff` in `bar`.
+    TRect GetVelocityRect (CBar& bar, const CStaff& staff, int part);
     // Selects every head whose bar overlaps r; true when any did.
     bool IntersectsRect (const TRect& r) override;
     // Bars a head's played length reaches past its own ("Edit MIDI Data" mode only).
@@ -85,13 +85,15 @@ public:
 
     // Arpeggio lines, trills with their sections, wave lines and section marks; other marks as
     // the rhythmic base draws them.
-    void DrawMark (float x, TMark* mark, float fontSize, bool bParentheses) override;
-    // Screen room left of the heads taken by accidentals (when counted) and left-shifted heads.
-    float GetLeftExtent (bool bAccidentals) const;
+    void DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,
+                   bool bParentheses) override;
+    // Screen room on `staff` left of the heads taken by accidentals (when counted) and
+    // left-shifted heads.
+    float GetLeftExtent (const CStaff& staff, bool bAccidentals) const;
 
     // Tries the heads (GetExtraRect), then their shown accidentals (GetHeadRect); a hit sets
-    // gHitInfo (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
-    bool PtInItem (TPoint pt) override;
+    // hit (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     virtual TRect GetHeadRect (int part) { return TRect { 0, 0, 0, 0 }; }
 
     // ---- spelling and transposition (clef and key of the head's staff come from the current

@@ -87,14 +87,14 @@ TRect CRawNote::GetExtraRect (int part)
     return result;
 }
 
-TRect CRawNote::GetVelocityRect (int part)
+TRect CRawNote::GetVelocityRect (CBar& bar, const CStaff& staff, int part)
 {
     const CHead* h = GetHead (part);
-    if (h == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (h == nullptr)
         return { 0, 0, 0, 0 };
-    const int H = gStaff->GetHeight (0);
-    const int T = gStaff->GetTopLineY (0);
-    const int x = gBar->ClockToX (GetClock() + h->offsetTime);
+    const int H = staff.GetHeight (0);
+    const int T = staff.GetTopLineY (0);
+    const int x = bar.ClockToX (GetClock() + h->offsetTime);
     return { x, T - H / 2 - H, H < 18 ? 2 : H / 6, H };
 }
 
@@ -138,13 +138,13 @@ int CRawNote::GetEndBar() const
 
 void CRawNote::Draw (const TDrawContext& dc)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (dc.bar == nullptr || dc.staff == nullptr)
         return;
     const bool midiMode = dc.editMidi;
     const bool printing = dc.IsPrinting();
     const bool active = gScore == nullptr || gScore->IsActiveVoice (GetVoice());
-    const float b = gStaff->UnitsToScreen16 (GetStaff(), 3.0f) / 2.0f;
-    gArtist->SaveState();
+    const float b = dc.staff->UnitsToScreen16 (GetStaff(), 3.0f) / 2.0f;
+    dc.artist->SaveState();
     for (int i = 0; i < m_numParts; ++i)
     {
         const CHead* h = GetHead (i);
@@ -153,10 +153,10 @@ void CRawNote::Draw (const TDrawContext& dc)
         const int staff = h->GetStaff();
         const int start = GetClock() + h->offsetTime;
         const int end = std::min (65535, start + h->clocks);
-        const int x1 = gBar->ClockToX (start);
+        const int x1 = dc.bar->ClockToX (start);
         bool later = false;
-        const int x2 = EndX (gBar, end, 1 << 12, &later);
-        const float y = (float) gStaff->SPosToY (h->sPos, staff, 0);
+        const int x2 = EndX (dc.bar, end, 1 << 12, &later);
+        const float y = (float) dc.staff->SPosToY (h->sPos, staff, 0);
         const float left = (float) std::min (x1, x2);
         const float w = (float) std::max (0, std::abs (x2 - x1)) + 1.0f;
         const float height = 2.0f * b + 1.0f;
@@ -164,23 +164,23 @@ void CRawNote::Draw (const TDrawContext& dc)
         {
             const int code = h->GetAccidental();
             if (code > 0 && code < kNumAccidentalGlyphs)
-                gArtist->DrawGlyphAt ((int) y, gAccidentalGlyphs[code], 2, left - gStaff->PageToPixelsF (h->accOffset * 4, staff), 0.0f);
+                dc.artist->DrawGlyphAt ((int) y, gAccidentalGlyphs[code], 2, left - dc.staff->PageToPixelsF (h->accOffset * 4, staff), 0.0f);
         }
-        if ((gStaff->m_flags & CStaff::kShowLegers) != 0)
-            gArtist->DrawLedgerLines (gStaff->SPosToY (0, staff, 0), h->sPos, (int) gStaff->GetSpaceSize (staff), left,
-                                      gStaff->GetSpaceSize (staff), 1.0f);
+        if ((dc.staff->m_flags & CStaff::kShowLegers) != 0)
+            dc.artist->DrawLedgerLines (dc.staff->SPosToY (0, staff, 0), h->sPos, (int) dc.staff->GetSpaceSize (staff), left,
+                                        dc.staff->GetSpaceSize (staff), 1.0f);
         if (active)
         {
             SetDrawColor (dc, h->IsSelected() && IsSelected() && ! printing, -1);
             if (gPrefs.m_bRawHeads)
-                gArtist->DrawGlyph (0xE0A4, left, y);
+                dc.artist->DrawGlyph (0xE0A4, left, y);
             else
-                gArtist->FillRectAlt (left, y - b, w, height, height / 2.0f);
+                dc.artist->FillRectAlt (left, y - b, w, height, height / 2.0f);
         }
         else
         {
-            gArtist->SetColour (kInactiveVoice);
-            gArtist->FillRectF (left, y - b, w, height);
+            dc.artist->SetColour (kInactiveVoice);
+            dc.artist->FillRectF (left, y - b, w, height);
         }
     }
     if (midiMode)
@@ -193,13 +193,13 @@ void CRawNote::Draw (const TDrawContext& dc)
                     continue;
                 if (! IsSelected() && pass == 1)
                     continue;
-                const TRect r = GetVelocityRect (i);
-                gArtist->SetColour (kVelocityBack.withAlpha (0.5f));
-                gArtist->FillRectF ((float) r.x, (float) r.y, (float) r.w, (float) r.h);
+                const TRect r = GetVelocityRect (*dc.bar, *dc.staff, i);
+                dc.artist->SetColour (kVelocityBack.withAlpha (0.5f));
+                dc.artist->FillRectF ((float) r.x, (float) r.y, (float) r.w, (float) r.h);
                 const int filled = GetHead (i)->onVelocity * r.h / 128;
-                gArtist->SetColour (kVelocityFill);
-                gArtist->FillRectF ((float) r.x, (float) (r.y + r.h - filled), (float) r.w, (float) filled);
+                dc.artist->SetColour (kVelocityFill);
+                dc.artist->FillRectF ((float) r.x, (float) (r.y + r.h - filled), (float) r.w, (float) filled);
             }
     }
-    gArtist->RestoreState();
+    dc.artist->RestoreState();
 }

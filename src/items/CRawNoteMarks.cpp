@@ -7,12 +7,11 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "drawing/SymbolTables.h"
 
-float CRawNote::GetLeftExtent (bool bAccidentals) const
+float CRawNote::GetLeftExtent (const CStaff& staff, bool bAccidentals) const
 {
-    if (gStaff == nullptr)
-        return 0.0f;
     int most = 0;
     for (int i = 0; i < m_numParts; ++i)
     {
@@ -30,20 +29,21 @@ float CRawNote::GetLeftExtent (bool bAccidentals) const
             most = std::max (most, -h->GetHOffset());
         }
     }
-    return most == 0 ? 0.0f : gStaff->PageToPixelsF (most, GetStaff());
+    return most == 0 ? 0.0f : staff.PageToPixelsF (most, GetStaff());
 }
 
-void CRawNote::DrawMark (float x, TMark* mark, float fontSize, bool bParentheses)
+void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,
+                         bool bParentheses)
 {
-    if (gStaff == nullptr)
+    if (dc.staff == nullptr)
         return;
     const int staff = GetStaff();
-    const float space = gStaff->GetSpaceSize (staff);
-    auto px = [staff] (int units) { return gStaff->PageToPixelsF (units, staff); };
+    const float space = dc.staff->GetSpaceSize (staff);
+    auto px = [&dc, staff] (int units) { return dc.staff->PageToPixelsF (units, staff); };
 
     if (mark->IsArpeggio())
     {
-        const float ax = x + px (mark->hOffset) - GetLeftExtent (true);
+        const float ax = x + px (mark->hOffset) - GetLeftExtent (*dc.staff, true);
         int top = -32767, bottom = 32767, topStaff = 0, bottomStaff = 0;
         for (int i = 0; i < m_numParts; ++i)
         {
@@ -53,33 +53,33 @@ void CRawNote::DrawMark (float x, TMark* mark, float fontSize, bool bParentheses
             if (h->sPos - 32 * h->GetStaff() < bottom - 32 * bottomStaff || bottom == 32767)
                 bottom = h->sPos, bottomStaff = h->GetStaff();
         }
-        float y1 = (float) gStaff->SPosToY (top, topStaff, 0) + px (mark->vOffset);
-        const float y2 = (float) gStaff->SPosToY (bottom, bottomStaff, 0) + px (mark->arpeggio.endVOffset);
+        float y1 = (float) dc.staff->SPosToY (top, topStaff, 0) + px (mark->vOffset);
+        const float y2 = (float) dc.staff->SPosToY (bottom, bottomStaff, 0) + px (mark->arpeggio.endVOffset);
         if (std::abs (y2 - y1) < 1.5f * space)
             y1 -= space / 2.0f;
         TPoint upper { (int) ax, (int) y1 }, lower { (int) ax, (int) y2 };
         if (mark->GetVariant() == 1)
         {
-            gArtist->DrawGlyphLine (lower, upper, 0xEAA9);
-            const float w = gArtist->GetGlyphWidthF (0xEB7C);
-            gArtist->DrawGlyph (0xEB7C, ax - w * 13.0f / 16.0f, y2);
+            dc.artist->DrawGlyphLine (lower, upper, 0xEAA9);
+            const float w = dc.artist->GetGlyphWidthF (0xEB7C);
+            dc.artist->DrawGlyph (0xEB7C, ax - w * 13.0f / 16.0f, y2);
         }
         else if (mark->GetVariant() == 2)
         {
-            gArtist->DrawGlyphLine (upper, lower, 0xEAA9);
-            const float w = gArtist->GetGlyphWidthF (0xEB78);
-            gArtist->DrawGlyph (0xEB78, ax - w / 4.0f, y1 + gStaff->UnitsToScreen16 (staff, 1.0f));
+            dc.artist->DrawGlyphLine (upper, lower, 0xEAA9);
+            const float w = dc.artist->GetGlyphWidthF (0xEB78);
+            dc.artist->DrawGlyph (0xEB78, ax - w / 4.0f, y1 + dc.staff->UnitsToScreen16 (staff, 1.0f));
         }
         else
         {
-            gArtist->DrawGlyphLine (upper, lower, 0xEAA9);
+            dc.artist->DrawGlyphLine (upper, lower, 0xEAA9);
         }
         return;
     }
 
     if (mark->IsTrillType())
     {
-        const TPoint p = GetMarkPos (x, staff, mark);
+        const TPoint p = GetMarkPos (m, x, staff, mark);
         float sx = (float) p.x;
         float endOfSign = sx;
         if (mark->type <= 1)
@@ -87,38 +87,38 @@ void CRawNote::DrawMark (float x, TMark* mark, float fontSize, bool bParentheses
             const int glyph = GetMarkGlyph (mark, true);
             if (bParentheses)
             {
-                gArtist->DrawGlyph (0xE092, sx - space / 2.0f, (float) p.y - space / 2.0f);
-                gArtist->DrawGlyph (0xE093, sx + gArtist->GetGlyphWidthF (glyph), (float) p.y - space / 2.0f);
+                dc.artist->DrawGlyph (0xE092, sx - space / 2.0f, (float) p.y - space / 2.0f);
+                dc.artist->DrawGlyph (0xE093, sx + dc.artist->GetGlyphWidthF (glyph), (float) p.y - space / 2.0f);
                 sx += space / 4.0f;
             }
-            gArtist->DrawGlyph (glyph, sx, (float) p.y);
-            endOfSign = sx + gArtist->GetGlyphWidthF (glyph);
+            dc.artist->DrawGlyph (glyph, sx, (float) p.y);
+            endOfSign = sx + dc.artist->GetGlyphWidthF (glyph);
         }
         float sectionStart = endOfSign;
         const int acc = mark->trill.accidental;
         if (acc >= 1 && acc <= 3)
         {
             const int accGlyph = acc == 1 ? 0xE262 : acc == 2 ? 0xE260 : 0xE261;
-            gArtist->UseMusicFont (-1, 0.6f * fontSize);
+            dc.artist->UseMusicFont (-1, 0.6f * fontSize);
             if (mark->HasSection())
             {
                 const float ax = endOfSign + space / 2.0f;
-                gArtist->DrawGlyph (accGlyph, ax, (float) p.y - space / 2.0f);
+                dc.artist->DrawGlyph (accGlyph, ax, (float) p.y - space / 2.0f);
                 sectionStart = ax - space;
             }
             else
             {
-                const float w = gArtist->GetGlyphWidthF (accGlyph);
-                gArtist->DrawGlyph (accGlyph, sx + (endOfSign - sx - w) / 2.0f, (float) p.y - 2.5f * space);
+                const float w = dc.artist->GetGlyphWidthF (accGlyph);
+                dc.artist->DrawGlyph (accGlyph, sx + (endOfSign - sx - w) / 2.0f, (float) p.y - 2.5f * space);
             }
-            gArtist->UseMusicFont (-1, fontSize);
+            dc.artist->UseMusicFont (-1, fontSize);
         }
-        if (mark->HasSection() && gBar != nullptr && gScore != nullptr)
+        if (mark->HasSection() && dc.bar != nullptr && gScore != nullptr)
         {
-            const float waveW = std::max (1.0f, gArtist->GetGlyphWidthF (0xEAA9));
-            CLine* line = gBar->GetLine();
-            const float lineRight = line != nullptr ? (float) line->GetRight() : (float) gBar->GetRight();
-            CBar* endBar = gScore->GetBar (gBar->m_number + mark->trill.endBar);
+            const float waveW = std::max (1.0f, dc.artist->GetGlyphWidthF (0xEAA9));
+            CLine* line = dc.bar->GetLine();
+            const float lineRight = line != nullptr ? (float) line->GetRight() : (float) dc.bar->GetRight();
+            CBar* endBar = gScore->GetBar (dc.bar->m_number + mark->trill.endBar);
             float ex = lineRight;
             if (endBar != nullptr && endBar->GetLine() == line)
                 ex = (float) endBar->SlotToX (mark->trill.endSlot);
@@ -127,37 +127,37 @@ void CRawNote::DrawMark (float x, TMark* mark, float fontSize, bool bParentheses
             ex = std::max (ex, from + waveW);
             const int y = p.y + (int) px (mark->trill.sectionVOffset);
             TPoint a { (int) from, y }, b { (int) ex, y };
-            gArtist->DrawGlyphLine (a, b, 0xEAA9);
+            dc.artist->DrawGlyphLine (a, b, 0xEAA9);
         }
         return;
     }
 
     if (mark->IsJazzChoice())
     {
-        const TPoint p = GetMarkPos (x, staff, mark);
-        TPoint a { (int) ((float) p.x - GetLeftExtent (false)), p.y };
+        const TPoint p = GetMarkPos (m, x, staff, mark);
+        TPoint a { (int) ((float) p.x - GetLeftExtent (*dc.staff, false)), p.y };
         TPoint b { a.x + (int) px (mark->jazz.endHOffset), a.y + (int) px (mark->jazz.endVOffset) };
-        gArtist->DrawGlyphLine (a, b, GetLineGlyph (mark->jazz.waveType));
+        dc.artist->DrawGlyphLine (a, b, GetLineGlyph (mark->jazz.waveType));
         return;
     }
 
     if (mark->HasSection())
     {
-        const TPoint p = GetMarkPos (x, staff, mark);
+        const TPoint p = GetMarkPos (m, x, staff, mark);
         float nextX = x;
-        if (gTrkBar != nullptr && gBar != nullptr)
+        if (dc.trkBar != nullptr && dc.bar != nullptr)
         {
             CScoreItem* it = nullptr;
-            while (gTrkBar->GetNextNote (it, GetItemSV()))
+            while (dc.trkBar->GetNextNote (it, GetItemSV()))
                 if (it->GetSlot() > GetSlot())
                 {
-                    nextX = (float) gBar->SlotToX (it->GetSlot());
+                    nextX = (float) dc.bar->SlotToX (it->GetSlot());
                     break;
                 }
         }
         const int glyph = GetMarkGlyph (mark, true);
-        gArtist->DrawGlyph (glyph, (x + nextX) / 2.0f - gArtist->GetGlyphWidthF (glyph) / 4.0f, (float) p.y);
+        dc.artist->DrawGlyph (glyph, (x + nextX) / 2.0f - dc.artist->GetGlyphWidthF (glyph) / 4.0f, (float) p.y);
         return;
     }
-    CRawHead::DrawMark (x, mark, fontSize, bParentheses);
+    CRawHead::DrawMark (dc, m, x, mark, fontSize, bParentheses);
 }

@@ -153,39 +153,42 @@ constexpr float kRestBox[9][3] = { { 0.7f, 1, 1 },       { 1, 0.5f, 1 },    { 1,
 
 void CRest::DrawAt (const TDrawContext& dc, float x)
 {
-    if (gStaff == nullptr)
+    if (dc.staff == nullptr)
         return;
     const int staff = GetStaff();
-    const float staffSize = gStaff->GetMusicFontSize (0);
-    gArtist->SaveState();
-    gArtist->UseMusicFont (-1, GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize);
-    gHeadWidth = gArtist->GetGlyphWidthF (0xE0A4);
-    gStemWidth = gStaff->PageToPixelsF (gEngraver.stemLineUnits, staff);
+    const float staffSize = dc.staff->GetMusicFontSize (0);
+    dc.artist->SaveState();
+    dc.artist->UseMusicFont (-1, GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize);
+    const float headWidth = dc.artist->GetGlyphWidthF (0xE0A4);
+    const float stemWidth = dc.staff->PageToPixelsF (dc.engraver->stemLineUnits, staff);
+    // the artists and the mark hit tests read the last drawn widths
+    gHeadWidth = headWidth;
+    gStemWidth = stemWidth;
     const int index = GetNoteIndex();
     const int glyph = GetRestGlyph (index);
-    const float gw = gArtist->GetGlyphWidthF (glyph);
-    const int y = gStaff->SPosToY (GetDrawSPos(), staff, 0);
+    const float gw = dc.artist->GetGlyphWidthF (glyph);
+    const int y = dc.staff->SPosToY (GetDrawSPos(), staff, 0);
     SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
-    gArtist->DrawGlyph (glyph, x, (float) y);
+    dc.artist->DrawGlyph (glyph, x, (float) y);
 
-    if ((index == 1 || index == 2) && std::abs ((int) m_sPos) >= 6 && (gStaff->m_flags & CStaff::kShowLegers) != 0)
+    if ((index == 1 || index == 2) && std::abs ((int) m_sPos) >= 6 && (dc.staff->m_flags & CStaff::kShowLegers) != 0)
     {
-        const int ly = gStaff->SPosToY (m_sPos + (index == 1 ? 2 : 0), staff, 0);
-        const float two = gStaff->PageToPixelsF (2, staff);
-        gArtist->DrawHLine (0, x - two, (float) ly, x + two + gw, gStaff->PageToPixelsF (gEngraver.legerLineUnits, staff));
+        const int ly = dc.staff->SPosToY (m_sPos + (index == 1 ? 2 : 0), staff, 0);
+        const float two = dc.staff->PageToPixelsF (2, staff);
+        dc.artist->DrawHLine (0, x - two, (float) ly, x + two + gw, dc.staff->PageToPixelsF (dc.engraver->legerLineUnits, staff));
     }
-    const float space = gStaff->GetSpaceSize (staff);
+    const float space = dc.staff->GetSpaceSize (staff);
     float dx = x + gw + space / 4.0f;
-    const float dy = (float) y - gStaff->PageToPixelsF (25, staff);
+    const float dy = (float) y - dc.staff->PageToPixelsF (25, staff);
     for (int i = 0; i < GetNumDots(); ++i)
     {
-        gArtist->DrawGlyph (0xE4A2, dx, dy);
-        dx += gArtist->GetGlyphWidthF (0xE4A2) + space / 2.0f;
+        dc.artist->DrawGlyph (0xE4A2, dx, dy);
+        dx += dc.artist->GetGlyphWidthF (0xE4A2) + space / 2.0f;
     }
     if (GetNumMarks() > 0)
-        DrawMarks (x);
-    gArtist->UseMusicFont (-1, staffSize);
-    gArtist->RestoreState();
+        DrawMarks (dc, x, headWidth, stemWidth);
+    dc.artist->UseMusicFont (-1, staffSize);
+    dc.artist->RestoreState();
 }
 
 TRect CRest::GetRectAt (float x) const
@@ -211,8 +214,8 @@ TRect CRest::GetRectAt (float x) const
 
 void CRest::Draw (const TDrawContext& dc)
 {
-    if (gBar != nullptr && gStaff != nullptr)
-        DrawAt (dc, (float) gBar->SlotToX (GetSlot()));
+    if (dc.bar != nullptr && dc.staff != nullptr)
+        DrawAt (dc, (float) dc.bar->SlotToX (GetSlot()));
 }
 
 TRect CRest::GetRect()
@@ -222,12 +225,12 @@ TRect CRest::GetRect()
     return GetRectAt ((float) gBar->SlotToX (GetSlot()));
 }
 
-bool CRest::PtInItem (TPoint pt)
+bool CRest::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
-    gHitInfo.kind = 0;
-    if (CRawHead::PtInItem (pt))
+    hit.kind = 0;
+    if (CRawHead::PtInItem (pt, hit))
         return true;
-    return gBar != nullptr && HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt);
+    return gBar != nullptr && HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt, hit);
 }

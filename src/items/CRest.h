@@ -35,7 +35,7 @@ public:
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // False for an invisible unselected rest; else its box, then its marks.
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
 
     // Initialises a rest just created in a buffer from an insertion record: an unchosen
     // position stays on the middle line unless two spaces or more away (then +-8).

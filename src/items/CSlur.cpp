@@ -179,20 +179,20 @@ int CSlur::CalcShape (TPoint* pts)
 
 void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 {
-    if (n < 4 || gArtist == nullptr || gStaff == nullptr)
+    if (n < 4 || dc.artist == nullptr || dc.staff == nullptr)
         return;
     const bool tinted = InLinkedPart() && ! dc.IsPrinting()
                         && std::any_of (m_childOffsets, m_childOffsets + 5, [] (int16_t v) { return v != 0; });
     if (tinted)
     {
-        gArtist->SaveState();
-        gArtist->SetColour (juce::Colours::steelblue);
+        dc.artist->SaveState();
+        dc.artist->SetColour (juce::Colours::steelblue);
     }
     int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
-    gArtist->DrawCurve (curve, m_style, gStaff->PageToPixelsF (gEngraver.slurThickness, GetStaff()),
-                        gStaff->GetSpaceSize (GetStaff()));
+    dc.artist->DrawCurve (curve, m_style, dc.staff->PageToPixelsF (dc.engraver->slurThickness, GetStaff()),
+                          dc.staff->GetSpaceSize (GetStaff()));
     if (tinted)
-        gArtist->RestoreState();
+        dc.artist->RestoreState();
 }
 
 bool CSlur::MeetsRect (const TRect& r, int* pSegment)
@@ -213,7 +213,7 @@ bool CSlur::MeetsRect (const TRect& r, int* pSegment)
     return false;
 }
 
-bool CSlur::HitTest (TPoint pt)
+bool CSlur::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint p[8];
     if (CalcShape (p) < 4)
@@ -231,7 +231,7 @@ bool CSlur::HitTest (TPoint pt)
     for (const auto& o : order)
         if (PointsNear (pt, p[o.index], tol))
         {
-            gHitInfo.kind = gHitInfo.part = o.kind;
+            hit.kind = hit.part = o.kind;
             return true;
         }
     TPoint flat[11];
@@ -239,7 +239,7 @@ bool CSlur::HitTest (TPoint pt)
     for (int i = 1; i < n; ++i)
         if (pt.x >= flat[i - 1].x - 1 && pt.x <= flat[i].x && std::abs (YOnLinePts (flat[i - 1], flat[i], pt.x) - pt.y) <= 2)
         {
-            gHitInfo.kind = gHitInfo.part = 4;
+            hit.kind = hit.part = 4;
             return true;
         }
     return false;
@@ -557,7 +557,7 @@ void CSlur::DragBy (TDragInfo& drag)
     int16_t& cx1 = part ? c[5] : m_ctrlX1;
     int16_t& cy0 = part ? c[6] : m_ctrlY0;
     int16_t& cy1 = part ? c[7] : m_ctrlY1;
-    switch (gHitInfo.kind)
+    switch (drag.hit.kind)
     {
         case 0:
             Add (part ? c[0] : m_startHOffset, drag.dx);

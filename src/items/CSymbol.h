@@ -46,7 +46,7 @@ public:
     // character width to its right.
     void GetEndPoints (TPoint& start, TPoint& end) override;
     // The drop point goes back from the drawn glyph to the stored position.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
 
     // ---- drawing (CSymbolDraw.cpp), on the current measure and staff
     // A bar type draws a dashed barline through the system; a music character below U+2600

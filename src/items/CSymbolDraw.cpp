@@ -14,7 +14,7 @@ using namespace TextItemDraw;
 
 namespace
 {
-TPoint Position (const CSymbol& s, bool withPart)
+TPoint Position (const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart)
 {
     int h = s.m_hOffset, v = s.m_vOffset;
     if (withPart && InLinkedPart())
@@ -22,59 +22,59 @@ TPoint Position (const CSymbol& s, bool withPart)
         h += s.m_childOffset[0];
         v += s.m_childOffset[1];
     }
-    return { gBar->SlotToXOffset (s.m_slot, h), gStaff->OffsetToY (v, s.GetStaff()) };
+    return { bar.SlotToXOffset (s.m_slot, h), staff.OffsetToY (v, s.GetStaff()) };
 }
 
-void SelectSymbolFont (const CSymbol& s)
+void SelectSymbolFont (CArtist& artist, const CStaff& staff, const CSymbol& s)
 {
     if (s.Has (CSymbol::kIsMusicChar))
-        gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (s.GetStaff()));
+        artist.UseMusicFont (-1, staff.GetMusicFontSize (s.GetStaff()));
     else
-        SelectFont (s.m_font);
+        SelectFont (artist, s.m_font);
 }
 } // namespace
 
 void CSymbol::Draw (const TDrawContext& dc)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (dc.bar == nullptr || dc.staff == nullptr)
         return;
-    TPoint p = Position (*this, true);
+    TPoint p = Position (*this, *dc.bar, *dc.staff, true);
     if (Has (kIsBarType))
     {
-        gBar->DrawBarline (p.x, 5, 0);
+        dc.bar->DrawBarline (p.x, 5, 0);
         return;
     }
     if (Has (kIsMusicChar) && m_data <= 0x25FF)
         return;
-    SetItemColor (*this);
+    SetItemColor (*dc.artist, *this);
     const bool moved = InLinkedPart() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
-        SetSteelBlue();
-    gArtist->PushFont();
-    SelectSymbolFont (*this);
+        SetSteelBlue (*dc.artist);
+    dc.artist->PushFont();
+    SelectSymbolFont (*dc.artist, *dc.staff, *this);
     if (! Has (kIsMusicChar))
-        gArtist->DrawCharAt (m_data, (float) p.x, (float) p.y);
+        dc.artist->DrawCharAt (m_data, (float) p.x, (float) p.y);
     else
     {
         if (Has (kIsCentered))
-            p.x -= gArtist->GetGlyphWidth (m_data) / 2;
-        gArtist->DrawGlyph (m_data, (float) p.x, (float) p.y);
+            p.x -= dc.artist->GetGlyphWidth (m_data) / 2;
+        dc.artist->DrawGlyph (m_data, (float) p.x, (float) p.y);
     }
     if (moved)
     {
-        const TPoint home = Position (*this, false);
-        gArtist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) p.x, (float) p.y,
-                                 (float) std::max (1, gStaff->UnitsToScreen (16, GetStaff())));
+        const TPoint home = Position (*this, *dc.bar, *dc.staff, false);
+        dc.artist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) p.x, (float) p.y,
+                                   (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
     }
-    gArtist->PopFont();
-    ResetColor();
+    dc.artist->PopFont();
+    ResetColor (*dc.artist);
 }
 
 TRect CSymbol::GetRect()
 {
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    const TPoint p = Position (*this, true);
+    const TPoint p = Position (*this, *gBar, *gStaff, true);
     if (Has (kIsBarType))
     {
         const int half = (int) (gStaff->GetSpaceSize (0) * 0.5f);
@@ -83,7 +83,7 @@ TRect CSymbol::GetRect()
         return { p.x - half, top, 2 * half + 1, bottom - top };
     }
     gArtist->PushFont();
-    SelectSymbolFont (*this);
+    SelectSymbolFont (*gArtist, *gStaff, *this);
     TFontMetrics fm {};
     gArtist->GetCharBounds (fm, m_data);
     gArtist->PopFont();
@@ -120,9 +120,9 @@ void CSymbol::GetEndPoints (TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (gBar == nullptr || gStaff == nullptr || gArtist == nullptr)
         return;
-    start = Position (*this, false);
+    start = Position (*this, *gBar, *gStaff, false);
     gArtist->PushFont();
-    SelectSymbolFont (*this);
+    SelectSymbolFont (*gArtist, *gStaff, *this);
     if (Has (kIsMusicChar) && Has (kIsCentered))
         start.x -= gArtist->GetGlyphWidth (m_data) / 2;
     const int width = Has (kIsMusicChar) ? gArtist->GetGlyphWidth (m_data) : gArtist->GetCharWidth (m_data);
@@ -130,7 +130,7 @@ void CSymbol::GetEndPoints (TPoint& start, TPoint& end)
     end = { start.x + width, start.y };
 }
 
-CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     if (gStaff != nullptr && gArtist != nullptr)
     {
@@ -139,10 +139,10 @@ CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b)
         else if (Has (kIsMusicChar) && Has (kIsCentered))
         {
             gArtist->PushFont();
-            SelectSymbolFont (*this);
+            SelectSymbolFont (*gArtist, *gStaff, *this);
             a.m_point.x += gArtist->GetGlyphWidth (m_data) / 2;
             gArtist->PopFont();
         }
     }
-    return CBarItem::DragTo (a, b);
+    return CBarItem::DragTo (a, b, drag);
 }

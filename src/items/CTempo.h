@@ -87,7 +87,7 @@ public:
     // ---- drawing (CTempoDraw.cpp), on the current measure and staff, view pixels
     void Draw (const TDrawContext& dc) override;
     // Kind 0 the mark, 1 its metronome mark (when the text is shown).
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // 0 the text box, 1 the metronome box, anything else both.
     TRect GetExtraRect (int part) override;
     // kind 0 moves the mark, kind 1 the metronome mark (page units).
@@ -100,7 +100,7 @@ public:
     // A metronome-mark drag never moves the mark; a mark dropped past its measure's end
     // goes to the start of the next one (not past a system's or the score's end, nor onto a
     // multi-measure rest).
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     // Linked parts: keep the main offsets; the alteration's values 0-3 (when given) are added.
     void ApplyPartAlter (const CItemAltered* alt) override;
     void UpdateLinkedItem() override;

@@ -1,6 +1,7 @@
 // Drawing and hit testing of tempo marks: text, metronome mark, swing figure, parentheses.
 #include <algorithm>
 #include "items/CTempo.h"
+#include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
@@ -22,20 +23,20 @@ bool sMeasuringTempoLift = false;
 
 // Screen pixels a tempo mark rises so that its box clears the chord symbols of its measure over
 // its staff by half a space: the chord symbols keep their line and the mark stands above them.
-int TempoLiftOverChordSymbols (CTempo& t)
+int TempoLiftOverChordSymbols (CTempo& t, const CBar* bar, const CStaff* staff)
 {
-    if (sMeasuringTempoLift || gBar == nullptr || gBar->m_pScore == nullptr || gBar->GetLine() == nullptr || gStaff == nullptr)
+    if (sMeasuringTempoLift || bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || staff == nullptr)
         return 0;
     sMeasuringTempoLift = true;
     const TRect box = t.GetExtraRect (2);
     sMeasuringTempoLift = false;
     if (box.w <= 0 || box.h <= 0)
         return 0;
-    const int track = t.IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : std::max (0, gBar->GetLine()->GetFirstVisibleStaff());
-    CTrkBar* row = gBar->m_pScore->GetTrkBar (track, gBar->m_number);
+    const int track = t.IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : std::max (0, bar->GetLine()->GetFirstVisibleStaff());
+    CTrkBar* row = bar->m_pScore->GetTrkBar (track, bar->m_number);
     if (row == nullptr)
         return 0;
-    const int gap = std::max (1, (int) gStaff->GetSpaceSize (t.GetStaff()) / 2);
+    const int gap = std::max (1, (int) staff->GetSpaceSize (t.GetStaff()) / 2);
     int lift = 0;
     for (CScoreItem* it = nullptr; row->GetNextItem (it, GUITARFRAME_OBJ);)
     {
@@ -50,19 +51,18 @@ int TempoLiftOverChordSymbols (CTempo& t)
     return lift;
 }
 
-
 // Sizes of the music font at the mark's size.
 struct TMusic
 {
     float size, unit, eighth, half;
 };
 
-TMusic UseMusic (const CTempo& t)
+TMusic UseMusic (CArtist& artist, const CTempo& t)
 {
     TMusic m {};
     m.size = gScore != nullptr ? gScore->ScaleToScreenF ((float) std::max<int> (1, t.m_musicFontSize)) : t.m_musicFontSize;
-    gArtist->UseMusicFont (-1, m.size);
-    m.unit = gArtist->GetGlyphWidthF (0xE0A4);
+    artist.UseMusicFont (-1, m.size);
+    m.unit = artist.GetGlyphWidthF (0xE0A4);
     m.eighth = m.unit * 0.125f;
     m.half = m.unit * 0.5f;
     return m;
@@ -82,72 +82,72 @@ TFontInfo TextFont (const CTempo& t)
 
 void CTempo::Draw (const TDrawContext& dc)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (dc.bar == nullptr || dc.staff == nullptr)
         return;
-    gArtist->PushFont();
-    gArtist->SaveState();
+    dc.artist->PushFont();
+    dc.artist->SaveState();
     const bool showText = Has (kShowText) && m_metroText[0] != 0;
-    SetItemColor (*this);
-    const bool moved = InLinkedPart() && ! OnPaper()
+    SetItemColor (*dc.artist, *this);
+    const bool moved = InLinkedPart() && ! dc.OnPaper()
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
-        SetSteelBlue();
-    const int x0 = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this);
+        SetSteelBlue (*dc.artist);
+    const int x0 = dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
+    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, dc.bar, dc.staff);
     float x = (float) x0;
     const TFontInfo textFont = TextFont (*this);
-    TMusic mu = UseMusic (*this);
+    TMusic mu = UseMusic (*dc.artist, *this);
     const bool parens = Has (kHasParen) && (Has (kShowMetro) || Has2 (kShowSwing));
     float b = (float) y;
     if (showText)
     {
-        SelectFont (textFont);
-        gArtist->TextLeft (GetText(), x, (float) y);
-        x = (float) Trunc (x + (float) gArtist->GetStrWidth (GetText()) + mu.eighth) + (float) gStaff->UnitsToScreen (m_metroHOffset, GetStaff());
-        b = (float) y + (float) gStaff->UnitsToScreen (m_metroVOffset, GetStaff());
+        SelectFont (*dc.artist, textFont);
+        dc.artist->TextLeft (GetText(), x, (float) y);
+        x = (float) Trunc (x + (float) dc.artist->GetStrWidth (GetText()) + mu.eighth) + (float) dc.staff->UnitsToScreen (m_metroHOffset, GetStaff());
+        b = (float) y + (float) dc.staff->UnitsToScreen (m_metroVOffset, GetStaff());
     }
     auto parenFont = [&] {
         if (Jazz() && gGrooveTextFont.index >= 0)
-            SelectFont (TFontInfo { gGrooveTextFont.index, (int16_t) (gGrooveTextFont.size * 1.75f), 0, 0 });
+            SelectFont (*dc.artist, TFontInfo { gGrooveTextFont.index, (int16_t) (gGrooveTextFont.size * 1.75f), 0, 0 });
         else
-            SelectFont (TFontInfo { m_metroFont.index, (int16_t) (m_metroFont.size * 1.4f), 0, 0 });
+            SelectFont (*dc.artist, TFontInfo { m_metroFont.index, (int16_t) (m_metroFont.size * 1.4f), 0, 0 });
     };
     if (parens)
     {
         parenFont();
-        const float w = (float) gArtist->GetCharWidth ('(');
-        gArtist->DrawCharAt ('(', x, b - w / 4.0f);
+        const float w = (float) dc.artist->GetCharWidth ('(');
+        dc.artist->DrawCharAt ('(', x, b - w / 4.0f);
         x += Jazz() ? w : (float) Trunc (w * 9.0f / 8.0f);
     }
     const bool metro = Has (kShowMetro)
                        || (! showText && ! Has (kShowMetro)
-                           && ((gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper()) || (! Has2 (kShowSwing) && IsSelected())));
+                           && ((gScore != nullptr && gScore->m_bShowInvisibles && ! dc.OnPaper()) || (! Has2 (kShowSwing) && IsSelected())));
     float top = b;
     if (metro)
     {
-        mu = UseMusic (*this);
+        mu = UseMusic (*dc.artist, *this);
         top = (float) Trunc (b - mu.eighth);
-        gArtist->DrawGlyph (kNoteGlyphs[GetNoteHead()], x, top);
+        dc.artist->DrawGlyph (kNoteGlyphs[GetNoteHead()], x, top);
         float nx = (float) Trunc (x + mu.unit + mu.half);
         if (HasDot())
         {
-            gArtist->DrawGlyph (kDotGlyph, nx, top + mu.eighth);
+            dc.artist->DrawGlyph (kDotGlyph, nx, top + mu.eighth);
             nx = (float) Trunc (nx + mu.half);
         }
         if (Jazz() && gGrooveTextFont.index >= 0)
-            SelectFont (TFontInfo { gGrooveTextFont.index, (int16_t) (textFont.size + 1), 0, 0 });
+            SelectFont (*dc.artist, TFontInfo { gGrooveTextFont.index, (int16_t) (textFont.size + 1), 0, 0 });
         else
-            SelectFont (m_metroFont);
-        gArtist->TextLeft ("=", nx, b);
-        float ex = (float) Trunc ((float) gArtist->GetStrWidth ("=") + mu.half + nx);
+            SelectFont (*dc.artist, m_metroFont);
+        dc.artist->TextLeft ("=", nx, b);
+        float ex = (float) Trunc ((float) dc.artist->GetStrWidth ("=") + mu.half + nx);
         if (m_showMetroType == 1)
         {
-            UseMusic (*this);
-            gArtist->DrawGlyph (kNoteGlyphs[GetEndNoteHead()], ex, top);
+            UseMusic (*dc.artist, *this);
+            dc.artist->DrawGlyph (kNoteGlyphs[GetEndNoteHead()], ex, top);
             ex = (float) Trunc (mu.unit + mu.half + ex);
             if (Has2 (kEndHasDot))
             {
-                gArtist->DrawGlyph (kDotGlyph, ex, top + mu.eighth);
+                dc.artist->DrawGlyph (kDotGlyph, ex, top + mu.eighth);
                 ex = (float) Trunc (ex + mu.half);
             }
         }
@@ -156,24 +156,24 @@ void CTempo::Draw (const TDrawContext& dc)
             const juce::String number = GetMetroNumberText();
             if (number.isNotEmpty())
             {
-                gArtist->TextLeft (number, ex, b);
-                ex += (float) gArtist->GetStrWidth (number);
+                dc.artist->TextLeft (number, ex, b);
+                ex += (float) dc.artist->GetStrWidth (number);
             }
         }
         x = ex + (Has2 (kShowSwing) ? mu.half : 0.0f);
     }
     if (Has2 (kShowSwing))
     {
-        mu = UseMusic (*this);
+        mu = UseMusic (*dc.artist, *this);
         top = (float) Trunc (b - mu.eighth);
-        const float bw = gArtist->GetGlyphWidthF (0xE038);
-        const float qw = gArtist->GetGlyphWidthF (0xE1D5);
+        const float bw = dc.artist->GetGlyphWidthF (0xE038);
+        const float qw = dc.artist->GetGlyphWidthF (0xE1D5);
         const float beamY = (float) Trunc (top - 3.25f * mu.unit);
         const float t = mu.half > 1.0f ? (float) Trunc (mu.half) : 1.0f;
         // straight pair: two beamed eighths drawn as quarters with a beam
-        gArtist->DrawGlyph (0xE1D5, x, top);
+        dc.artist->DrawGlyph (0xE1D5, x, top);
         const float x2 = x + (float) Trunc (2.0f * mu.unit);
-        gArtist->DrawGlyph (0xE1D5, x2, top);
+        dc.artist->DrawGlyph (0xE1D5, x2, top);
         const float s1 = (float) Trunc (x + qw - bw * 0.5f), s2 = (float) Trunc (x2 + qw - 0.125f * bw + 1.0f);
         juce::Path beam;
         const float by0 = beamY + t - bw;
@@ -182,43 +182,43 @@ void CTempo::Draw (const TDrawContext& dc)
         beam.lineTo (s2, by0 + t);
         beam.lineTo (s1, by0 + t);
         beam.closeSubPath();
-        gArtist->FillPath (beam);
+        dc.artist->FillPath (beam);
         // triplet pair: quarter and eighth under a bracket with "3"
         const float x3 = (float) Trunc (x + 6.0f * mu.unit);
-        gArtist->DrawGlyph (0xE1D5, x3, top);
+        dc.artist->DrawGlyph (0xE1D5, x3, top);
         const float x4 = (float) Trunc (x3 + qw + mu.unit);
-        gArtist->DrawGlyph (0xE1D7, x4, top);
+        dc.artist->DrawGlyph (0xE1D7, x4, top);
         const float end = (float) Trunc (x4 + qw + mu.half);
         const float mid = x3 + (end - x3) / 2.0f;
         const float by = (float) Trunc (beamY - mu.half * 0.5f);
-        gArtist->DrawLine (x3, by, mid - mu.half, by, bw);
-        gArtist->DrawLine (x3, by, x3, by + mu.half, bw);
-        gArtist->DrawLine (mid + mu.half + bw, by, end, by, bw);
-        gArtist->DrawLine (end, by, end, by + mu.half, bw);
+        dc.artist->DrawLine (x3, by, mid - mu.half, by, bw);
+        dc.artist->DrawLine (x3, by, x3, by + mu.half, bw);
+        dc.artist->DrawLine (mid + mu.half + bw, by, end, by, bw);
+        dc.artist->DrawLine (end, by, end, by + mu.half, bw);
         const TFontInfo threeFont { Jazz() && gGrooveTextFont.index >= 0 ? gGrooveTextFont.index : m_metroFont.index,
                                     (int16_t) (m_metroFont.size * 0.58f), 3, 0 };
-        SelectFont (threeFont);
-        gArtist->TextCenter ("3", mid + bw * 0.5f, by + bw + PageToPixels ((float) threeFont.size) / 3.0f);
-        SelectFont (Jazz() && gGrooveTextFont.index >= 0 ? TFontInfo { gGrooveTextFont.index, textFont.size, 0, 0 } : m_metroFont);
+        SelectFont (*dc.artist, threeFont);
+        dc.artist->TextCenter ("3", mid + bw * 0.5f, by + bw + PageToPixels ((float) threeFont.size) / 3.0f);
+        SelectFont (*dc.artist, Jazz() && gGrooveTextFont.index >= 0 ? TFontInfo { gGrooveTextFont.index, textFont.size, 0, 0 } : m_metroFont);
         const float eqLeft = x2 + (float) Trunc (qw);
-        gArtist->TextCenter ("=", eqLeft + (x3 - eqLeft) / 2.0f, b - mu.unit * 0.25f);
+        dc.artist->TextCenter ("=", eqLeft + (x3 - eqLeft) / 2.0f, b - mu.unit * 0.25f);
         x = end;
     }
     if (parens)
     {
         parenFont();
-        const float w = (float) gArtist->GetCharWidth (')');
-        gArtist->DrawCharAt (')', x + w / 4.0f, b - w / 4.0f);
+        const float w = (float) dc.artist->GetCharWidth (')');
+        dc.artist->DrawCharAt (')', x + w / 4.0f, b - w / 4.0f);
     }
     if (moved)
     {
-        SetSteelBlue();
-        gArtist->DrawStyledLine (2, (float) gBar->SlotToXOffset (m_slot, m_mainHOffset), (float) gStaff->OffsetToY (m_mainVOffset, GetStaff()),
-                                 (float) x0, (float) y, (float) std::max (1, gStaff->UnitsToScreen (16, GetStaff())));
+        SetSteelBlue (*dc.artist);
+        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
+                                   (float) x0, (float) y, (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
     }
-    gArtist->PopFont();
-    gArtist->RestoreState();
-    ResetColor();
+    dc.artist->PopFont();
+    dc.artist->RestoreState();
+    ResetColor (*dc.artist);
 }
 
 TRect CTempo::GetExtraRect (int part)
@@ -227,7 +227,7 @@ TRect CTempo::GetExtraRect (int part)
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
     const int x = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this);
+    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gBar, gStaff);
     const TFontInfo textFont = TextFont (*this);
     SelectFont (textFont);
     const int textSize = (int) PageToPixels ((float) textFont.size);
@@ -237,7 +237,7 @@ TRect CTempo::GetExtraRect (int part)
     const float space = gStaff->GetSpaceSize (GetStaff());
     if (Has (kShowMetro) || Has2 (kShowSwing) || (gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper()))
     {
-        const TMusic mu = UseMusic (*this);
+        const TMusic mu = UseMusic (*gArtist, *this);
         const int noteWidth = gArtist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
         SelectFont (m_metroFont);
         int w = noteWidth + (int) (space / 2.0f) + (HasDot() ? (int) (space * 0.75f) : 0) + (int) (2.0f * space)
@@ -274,26 +274,26 @@ TRect CTempo::GetExtraRect (int part)
     return { l, t, r - l, bt - t };
 }
 
-bool CTempo::PtInItem (TPoint pt)
+bool CTempo::PtInItem (TPoint pt, THitInfo& hit)
 {
     const bool showHidden = gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper();
     if (IsHidden() && ! IsSelected() && ! showHidden)
         return false;
     auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
-    gHitInfo.kind = 0;
+    hit.kind = 0;
     const bool showText = Has (kShowText) && m_metroText[0] != 0;
     if (showText && inside (GetExtraRect (0)))
         return true;
     if ((Has (kShowMetro) || Has2 (kShowSwing) || IsSelected() || showHidden) && inside (GetExtraRect (1)))
     {
-        gHitInfo.kind = showText ? 1 : 0;
+        hit.kind = showText ? 1 : 0;
         return true;
     }
     return false;
 }
 
 // ---- dragging
-void CTempo::DragBy (TDragInfo& drag) { DragBy (gHitInfo.kind, drag.dx, drag.dy); }
+void CTempo::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
 void CTempo::EndDrag (TDragInfo& drag)
 {
@@ -311,17 +311,17 @@ void CTempo::GetEndPoints (TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (gBar == nullptr || gStaff == nullptr)
         return;
-    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this) };
+    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gBar, gStaff) };
     end = start;
 }
 
-CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     AddUpdateRect();
     // the metronome mark moves inside the mark; the mark itself stays
-    if (gHitInfo.kind == 1)
+    if (drag.hit.kind == 1)
         return nullptr;
-    CBarItem* placed = CBarItem::DragTo (a, b);
+    CBarItem* placed = CBarItem::DragTo (a, b, drag);
     if (placed == nullptr || a.m_slot < 1024 || a.m_pBar == nullptr)
         return placed;
     // Dropped past its measure's end: the start of the next measure of the system.

@@ -136,7 +136,7 @@ void CText::IBarItem (int voice, int clock, int slot)
     SetLength (std::max (length, (int) kFixedLength));
 }
 
-void CText::Edit() { EditTextItem (this); }
+void CText::Edit (const THitInfo&) { EditTextItem (this); }
 
 bool CText::IsOnTrackStaff() const
 {

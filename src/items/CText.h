@@ -7,6 +7,9 @@
 #include "score/TEnclosure.h"
 
 struct TFontStorage;
+class CArtist;
+class CBar;
+class CPage;
 
 #pragma pack(push, 2)
 
@@ -105,7 +108,7 @@ public:
     bool IsEditable() const override { return true; }
     bool IsSelectable() const override { return true; }
     // The text dialog on the page that shows the text.
-    void Edit() override;
+    void Edit (const THitInfo& hit) override;
     int CalcLength() const override;
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) v; }
@@ -131,18 +134,21 @@ public:
     void ApplyPartAlter (const CItemAltered* alt) override;
     void UpdateLinkedItem() override;
 
-    // ---- layout and drawing (CTextDraw.cpp), on the current page, measure and staff
-    // Top-left of the block in view pixels.
-    TPoint GetOrigin();
+    // ---- layout and drawing (CTextDraw.cpp)
+    // Top-left of the block in view pixels: a page text on `page`, else in `bar` on `staff`
+    // ({0, 0} without them).
+    TPoint GetOrigin (const CPage* page, CBar* bar, const CStaff* staff);
     // Lays the text out into positioned runs; stores boxWidth and boxHeight (page units) and
     // returns the block's rectangle. A text with no run gives an empty rectangle (its box is
     // left as it was: drawing never changes what is saved beyond the layout box).
-    TRect Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight);
+    // Fonts are measured in `artist`.
+    TRect Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff* staff, std::vector<TTextRun>& runs,
+                  int* pWidth, int* pHeight);
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     // Inside: kind -32767 (move); near a corner: 1 top-left, 3 bottom-right, 0 bottom-left,
     // 2 top-right (resize). Hidden texts only while selected.
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // Page texts move hOffset; others a running delta applied while dragged. With the Option
     // key dy moves the enclosure's vertical offset, else vOffset.
     void DragBy (int dx, int dy, bool option);
@@ -155,7 +161,7 @@ public:
     void EndDrag (TDragInfo& drag) override;
     // Page texts stay; track texts take the default drop; a system or rehearsal text moves
     // to the measure under a (with Option onto a lower track's staff, as a track text).
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
 
     uint8_t m_showEnclosure;
     uint8_t m_opaque;

@@ -28,20 +28,20 @@ struct TPageBox
     int left = 0, top = 0, width = 0;
 };
 
-TPageBox PageBox()
+TPageBox PageBox (const CPage* page)
 {
     TPageBox b;
-    if (gPage != nullptr && gScore != nullptr)
+    if (page != nullptr && gScore != nullptr)
     {
-        b.left = gPage->GetScreenLeftEdge();
-        b.top = gPage->GetScreenTopMargin();
+        b.left = page->GetScreenLeftEdge();
+        b.top = page->GetScreenTopMargin();
         b.width = gScore->GetScreenPrintableWidth();
     }
     return b;
 }
 } // namespace
 
-TPoint CText::GetOrigin()
+TPoint CText::GetOrigin (const CPage* page, CBar* bar, const CStaff* staff)
 {
     int h = m_hOffset + m_repelHOffset;
     if (sDraggedText == this)
@@ -49,7 +49,7 @@ TPoint CText::GetOrigin()
     const int v = m_vOffset + m_repelVOffset;
     if (m_type == kPageText)
     {
-        const TPageBox box = PageBox();
+        const TPageBox box = PageBox (page);
         const int width = PageToPixels16 (m_boxWidth);
         int x0 = box.left;
         if (m_pageAlign == 1)
@@ -58,15 +58,16 @@ TPoint CText::GetOrigin()
             x0 = box.left + box.width - width;
         return { x0 + PageToPixels16 (h), box.top + PageToPixels16 (v) };
     }
-    if (gBar == nullptr || gStaff == nullptr)
+    if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
-    return { gBar->SlotToXOffset (m_slot, h), gStaff->OffsetToY (v, GetStaff()) };
+    return { bar->SlotToXOffset (m_slot, h), staff->OffsetToY (v, GetStaff()) };
 }
 
-TRect CText::Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight)
+TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff* staff, std::vector<TTextRun>& runs,
+                     int* pWidth, int* pHeight)
 {
     runs.clear();
-    TPoint o = GetOrigin();
+    TPoint o = GetOrigin (page, bar, staff);
     TFontMetrics fm {};
     int width = 0, height = 0;
     auto emit = [&] (const juce::String& text, int x, int top, int baseline, int lineHeight, int line) {
@@ -74,9 +75,9 @@ TRect CText::Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight)
         r.top = top;
         r.x = x;
         r.baseline = baseline;
-        r.width = gArtist->GetStrWidth (text);
+        r.width = artist.GetStrWidth (text);
         r.height = lineHeight;
-        const TFontInfo f = gArtist->GetFont();
+        const TFontInfo f = artist.GetFont();
         r.font = f.index;
         r.size = f.size;
         r.style = f.style;
@@ -88,9 +89,9 @@ TRect CText::Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight)
     };
     if (m_noStyles)
     {
-        SelectFont (*GetTextFont());
-        gArtist->GetFontMetrics (fm);
-        const juce::String text = GetDisplayText (gBar != nullptr ? gBar->m_number : 0);
+        SelectFont (artist, *GetTextFont());
+        artist.GetFontMetrics (fm);
+        const juce::String text = GetDisplayText (bar != nullptr ? bar->m_number : 0);
         const int lineHeight = (int) (fm.ascent + fm.descent);
         width = emit (text, o.x, o.y, o.y + (int) fm.ascent, lineHeight, 0);
         height = lineHeight;
@@ -98,18 +99,18 @@ TRect CText::Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight)
     else
     {
         const int ns = GetNumStyles(), nb = GetNumBreaks();
-        auto toView = [this] (int units) {
+        auto toView = [this, staff] (int units) {
             if (m_type == kPageText)
                 return PageToPixels16 (units);
-            return gStaff != nullptr ? gStaff->UnitsToScreen (units, GetStaff()) : PageToPixels16 (units);
+            return staff != nullptr ? staff->UnitsToScreen (units, GetStaff()) : PageToPixels16 (units);
         };
         int styleIndex = 0, breakIndex = 0;
         auto nextStyleAt = [&] { return styleIndex < ns ? (int) GetStyle (styleIndex).startPosition : 32767; };
         auto nextBreakAt = [&] { return breakIndex < nb ? (int) GetBreak (breakIndex).position : 32767; };
         auto useStyle = [&] {
             if (styleIndex < ns)
-                SelectFont (JazzFace (GetStyle (styleIndex).font));
-            gArtist->GetFontMetrics (fm);
+                SelectFont (artist, JazzFace (GetStyle (styleIndex).font));
+            artist.GetFontMetrics (fm);
             ++styleIndex;
         };
         useStyle();
@@ -184,25 +185,25 @@ TRect CText::GetRect()
 {
     if (m_boxHeight != 0)
     {
-        const TPoint o = GetOrigin();
+        const TPoint o = GetOrigin (gPage, gBar, gStaff);
         return { o.x, o.y, PageToPixels16 (m_boxWidth), PageToPixels16 (m_boxHeight) };
     }
     std::vector<TTextRun> runs;
-    return Layout (runs, nullptr, nullptr);
+    return Layout (*gArtist, gPage, gBar, gStaff, runs, nullptr, nullptr);
 }
 
 void CText::Draw (const TDrawContext& dc)
 {
-    gArtist->PushFont();
+    dc.artist->PushFont();
     const bool enclosed = m_showEnclosure != 0 && ! (IsRehearsal() && gPrefs.m_bNoRehearsalBox != 0);
-    SetItemColor (*this);
+    SetItemColor (*dc.artist, *this);
     const bool moved = InLinkedPart() && ! dc.OnPaper() && GetAlterId() > 0
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
-        SetSteelBlue();
+        SetSteelBlue (*dc.artist);
     std::vector<TTextRun> runs;
     int widest = 0, height = 0;
-    const TRect box = Layout (runs, &widest, &height);
+    const TRect box = Layout (*dc.artist, dc.page, dc.bar, dc.staff, runs, &widest, &height);
     if (box.w >= 1 && box.h >= 1 && ! runs.empty())
     {
         const int pad = PageToPixels16 (32);
@@ -224,7 +225,7 @@ void CText::Draw (const TDrawContext& dc)
                     r[3] = std::max (0, r[3] + 4 * pad + 2 * by);
                 }
             }
-            gArtist->ErasePageRect (r);
+            dc.artist->ErasePageRect (r);
         }
         // lines are aligned against the widest line
         std::vector<int> lineWidth;
@@ -238,21 +239,21 @@ void CText::Draw (const TDrawContext& dc)
         {
             const int diff = widest - lineWidth[(size_t) run.lineIndex];
             const int x = run.x + (m_align == 2 ? diff : m_align == 1 ? diff / 2 : 0);
-            gArtist->SetFontInfo (TFontInfo { (int16_t) run.font, (int16_t) run.size, (uint8_t) run.style, 0 });
+            dc.artist->SetFontInfo (TFontInfo { (int16_t) run.font, (int16_t) run.size, (uint8_t) run.style, 0 });
             if ((m_chordStyle & 1) != 0)
             {
                 TFontInfo f { (int16_t) run.font, (int16_t) run.size, (uint8_t) run.style, 0 };
-                gArtist->DrawChordName (run.text, JazzFace (f), m_align, false, (float) x, (float) run.baseline);
+                dc.artist->DrawChordName (run.text, JazzFace (f), m_align, false, (float) x, (float) run.baseline);
             }
             else
-                gArtist->TextLeft (run.text, (float) x, (float) run.baseline);
+                dc.artist->TextLeft (run.text, (float) x, (float) run.baseline);
         }
         if (enclosed)
         {
             TEnclosure encl = m_enclosure;
             TPoint tl { box.x - pad, box.y - pad };
             TPoint br { box.x + box.w + pad, box.y + box.h + pad };
-            const bool jazzFace = gGrooveTextFont.index >= 0 && gArtist->GetFont().index == gGrooveTextFont.index;
+            const bool jazzFace = gGrooveTextFont.index >= 0 && dc.artist->GetFont().index == gGrooveTextFont.index;
             bool glyphs = false;
             if (jazzFace)
             {
@@ -264,29 +265,29 @@ void CText::Draw (const TDrawContext& dc)
             }
             DrawEnclosure (tl, br, runs.back().baseline, glyphs, encl);
         }
-        if (moved && gBar != nullptr && gStaff != nullptr)
+        if (moved && dc.bar != nullptr && dc.staff != nullptr)
         {
-            gArtist->SaveState();
-            SetSteelBlue();
-            const float x1 = (float) gBar->SlotToXOffset (m_slot, m_mainHOffset);
-            const float y1 = (float) gStaff->OffsetToY (m_mainVOffset, GetStaff());
-            gArtist->DrawStyledLine (2, x1, y1, (float) runs.front().x, (float) (runs.back().baseline + runs.back().descent),
-                                     (float) std::max (1, gStaff->UnitsToScreen (16, 0)));
-            gArtist->RestoreState();
+            dc.artist->SaveState();
+            SetSteelBlue (*dc.artist);
+            const float x1 = (float) dc.bar->SlotToXOffset (m_slot, m_mainHOffset);
+            const float y1 = (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff());
+            dc.artist->DrawStyledLine (2, x1, y1, (float) runs.front().x, (float) (runs.back().baseline + runs.back().descent),
+                                       (float) std::max (1, dc.staff->UnitsToScreen (16, 0)));
+            dc.artist->RestoreState();
         }
     }
-    gArtist->PopFont();
-    ResetColor();
+    dc.artist->PopFont();
+    ResetColor (*dc.artist);
 }
 
-bool CText::PtInItem (TPoint pt)
+bool CText::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
     const TRect r = GetRect();
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
-        gHitInfo.kind = -32767;
+        hit.kind = -32767;
         return true;
     }
     const TPoint corners[4] = { { r.x, r.y }, { r.x + r.w, r.y + r.h }, { r.x, r.y + r.h }, { r.x + r.w, r.y } };
@@ -294,7 +295,7 @@ bool CText::PtInItem (TPoint pt)
     for (int i = 0; i < 4; ++i)
         if (PointsNear (pt, corners[i], 4))
         {
-            gHitInfo.kind = kinds[i];
+            hit.kind = kinds[i];
             return true;
         }
     return false;
@@ -348,13 +349,13 @@ void CText::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     if (m_type == kPageText)
         return nullptr;
     AddUpdateRect();
     if (IsOnTrackStaff())
-        return CBarItem::DragTo (a, b);
+        return CBarItem::DragTo (a, b, drag);
 
     // A system or rehearsal text of the measure's own list.
     CScore* score = a.m_pBar != nullptr ? a.m_pBar->m_pScore : gScore;

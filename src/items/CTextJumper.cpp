@@ -1,4 +1,5 @@
 #include "items/CTextJumper.h"
+#include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -37,44 +38,47 @@ struct TStaffScope
     ~TStaffScope() { gStaff = saved; }
 };
 
-// The first view staff of the current measure, where navigation marks stand.
-CStaff* MarkStaff()
+// The first view staff of `bar`'s system, where navigation marks stand; else `staff`.
+CStaff* MarkStaff (const CBar* bar, CStaff* staff)
 {
-    if (gBar != nullptr && gBar->GetLine() != nullptr)
-        if (CStaff* s = gBar->GetLine()->GetStaff (std::max (0, gBar->GetLine()->GetFirstVisibleStaff())))
+    if (bar != nullptr && bar->GetLine() != nullptr)
+        if (CStaff* s = bar->GetLine()->GetStaff (std::max (0, bar->GetLine()->GetFirstVisibleStaff())))
             return s;
-    return gStaff;
+    return staff;
 }
 
-float GlyphSize (const CTextJumper& j) { return gStaff->UnitsToScreen16 (0, (float) std::max<int> (1, j.m_charFont.size)); }
+float GlyphSize (const CStaff& staff, const CTextJumper& j)
+{
+    return staff.UnitsToScreen16 (0, (float) std::max<int> (1, j.m_charFont.size));
+}
 
 // The ink of a segno or coda glyph drawn at (x, y) at the mark's size: the sign reaches well
 // over and under the box its hit test takes. Leaves the music font selected.
-TRect GlyphInk (const CTextJumper& j, int code, int x, int y)
+TRect GlyphInk (CArtist& artist, const CStaff& staff, const CTextJumper& j, int code, int x, int y)
 {
-    gArtist->UseMusicFont (-1, GlyphSize (j));
-    const auto b = gArtist->GetCharInk (code, (float) x, (float) y);
+    artist.UseMusicFont (-1, GlyphSize (staff, j));
+    const auto b = artist.GetCharInk (code, (float) x, (float) y);
     return { b.getX(), b.getY(), b.getWidth(), b.getHeight() };
 }
 
 // Lays the text out left to right from the origin (moved left for right-aligned kinds).
 // Leaves the text font selected; the caller pushes and pops the font.
-std::vector<TPiece> Layout (CTextJumper& j, bool perChar)
+std::vector<TPiece> Layout (CArtist& artist, const CBar& bar, const CStaff& staff, CTextJumper& j, bool perChar)
 {
     std::vector<TPiece> out;
     const juce::String text = j.GetText();
-    TPoint o = j.GetTextOrigin();
-    SelectFont (j.m_font);
-    const int textSize = (int) gStaff->UnitsToScreen16 (0, (float) std::max<int> (1, j.m_font.size));
-    auto glyphWidth = [&j] (int code) {
-        gArtist->UseMusicFont (-1, GlyphSize (j));
-        const int w = gArtist->GetGlyphWidth (code);
-        SelectFont (j.m_font);
+    TPoint o = j.GetTextOrigin (&bar, &staff);
+    SelectFont (artist, j.m_font);
+    const int textSize = (int) staff.UnitsToScreen16 (0, (float) std::max<int> (1, j.m_font.size));
+    auto glyphWidth = [&artist, &staff, &j] (int code) {
+        artist.UseMusicFont (-1, GlyphSize (staff, j));
+        const int w = artist.GetGlyphWidth (code);
+        SelectFont (artist, j.m_font);
         return w;
     };
     if (j.IsRightAligned())
     {
-        o.x -= gArtist->GetStrWidth (text);
+        o.x -= artist.GetStrWidth (text);
         const int a = text.indexOf ("#1"), b = text.indexOf ("#2");
         if (a >= 0 || b >= 0)
         {
@@ -87,7 +91,7 @@ std::vector<TPiece> Layout (CTextJumper& j, bool perChar)
     auto flush = [&] {
         if (run.isEmpty())
             return;
-        const int w = gArtist->GetStrWidth (run);
+        const int w = artist.GetStrWidth (run);
         out.push_back ({ 4, run, x, o.y, w, textSize * 2 / 3 });
         x += w;
         run.clear();
@@ -102,7 +106,7 @@ std::vector<TPiece> Layout (CTextJumper& j, bool perChar)
             const int code = segno ? kSegnoGlyph : kCodaGlyph;
             const int w = glyphWidth (code);
             const int gx = x + j.PageToPixels16 (segno ? j.m_segnoHOffset : j.m_codaHOffset);
-            const int gy = o.y + gStaff->UnitsToScreen (segno ? j.m_segnoVOffset : j.m_codaVOffset, 0);
+            const int gy = o.y + staff.UnitsToScreen (segno ? j.m_segnoVOffset : j.m_codaVOffset, 0);
             const float size = j.PageToPixels ((float) j.m_charFont.size);
             out.push_back ({ segno ? 5 : 6, {}, gx, gy, w, (int) (segno ? size * 2.0f / 3.0f : size * 5.0f / 12.0f) });
             x += w;
@@ -154,49 +158,50 @@ void CTextJumper::SetText (const juce::String& s)
     m_text[kTextSize - 1] = 0;
 }
 
-TPoint CTextJumper::GetTextOrigin() const
+TPoint CTextJumper::GetTextOrigin (const CBar* bar, const CStaff* staff) const
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
     auto* self = const_cast<CTextJumper*> (this);
-    const int y = gStaff->GetTopLineY (-1) - gStaff->UnitsToScreen (m_textVOffset, 0);
-    const int x = (IsRightAligned() ? gBar->GetRight() : gBar->GetLeft()) + self->PageToPixels16 (m_textHOffset);
+    const int y = staff->GetTopLineY (-1) - staff->UnitsToScreen (m_textVOffset, 0);
+    const int x = (IsRightAligned() ? bar->GetRight() : bar->GetLeft()) + self->PageToPixels16 (m_textHOffset);
     return { x, y };
 }
 
 void CTextJumper::Draw (const TDrawContext& dc)
 {
-    if (gArtist == nullptr || gBar == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr)
         return;
-    gStaff = MarkStaff();
-    if (gStaff == nullptr)
+    CStaff* staff = MarkStaff (dc.bar, dc.staff);
+    if (staff == nullptr)
         return;
-    gArtist->PushFont();
-    SetItemColor (*this);
-    for (const TPiece& p : Layout (*this, false))
+    CArtist& artist = *dc.artist;
+    artist.PushFont();
+    SetItemColor (artist, *this);
+    for (const TPiece& p : Layout (artist, *dc.bar, *staff, *this, false))
     {
         if (p.kind == 4)
         {
-            SelectFont (m_font);
-            gArtist->TextLeft (p.text, (float) p.x, (float) p.y);
+            SelectFont (artist, m_font);
+            artist.TextLeft (p.text, (float) p.x, (float) p.y);
         }
         else
         {
-            gArtist->UseMusicFont (-1, GlyphSize (*this));
-            gArtist->DrawGlyph (p.kind == 5 ? kSegnoGlyph : kCodaGlyph, (float) p.x, (float) p.y);
+            artist.UseMusicFont (-1, GlyphSize (*staff, *this));
+            artist.DrawGlyph (p.kind == 5 ? kSegnoGlyph : kCodaGlyph, (float) p.x, (float) p.y);
         }
     }
-    ResetColor();
-    gArtist->PopFont();
+    ResetColor (artist);
+    artist.PopFont();
 }
 
 TRect CTextJumper::GetRect()
 {
     const TStaffScope scope;
-    if (gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff()) == nullptr)
+    if (gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff (gBar, gStaff)) == nullptr)
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
-    const auto pieces = Layout (*this, false);
+    const auto pieces = Layout (*gArtist, *gBar, *gStaff, *this, false);
     gArtist->PopFont();
     if (pieces.empty())
         return { 0, 0, 0, 0 };
@@ -211,7 +216,7 @@ TRect CTextJumper::GetRect()
         {
             // a sign's own ink, not its hit box
             gArtist->PushFont();
-            const TRect ink = GlyphInk (*this, p.kind == 5 ? kSegnoGlyph : kCodaGlyph, p.x, p.y);
+            const TRect ink = GlyphInk (*gArtist, *gStaff, *this, p.kind == 5 ? kSegnoGlyph : kCodaGlyph, p.x, p.y);
             gArtist->PopFont();
             if (ink.w > 0 && ink.h > 0)
             {
@@ -225,40 +230,40 @@ TRect CTextJumper::GetRect()
     return { l, t, r - l, b - t };
 }
 
-bool CTextJumper::PtInItem (TPoint pt)
+bool CTextJumper::PtInItem (TPoint pt, THitInfo& hit)
 {
     const TStaffScope scope;
-    if (m_text[0] == 0 || gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff()) == nullptr)
+    if (m_text[0] == 0 || gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff (gBar, gStaff)) == nullptr)
         return false;
     gArtist->PushFont();
-    const auto pieces = Layout (*this, true);
+    const auto pieces = Layout (*gArtist, *gBar, *gStaff, *this, true);
     gArtist->PopFont();
     for (const TPiece& p : pieces)
         if (pt.x >= p.x && pt.x <= p.x + p.w && pt.y >= p.y - p.h && pt.y <= p.y)
         {
-            gHitInfo.kind = p.kind;
-            gHitInfo.part = 2;
+            hit.kind = p.kind;
+            hit.part = 2;
             return true;
         }
     return false;
 }
 
-void CTextJumper::DragBy (TDragInfo& drag) { DragBy (gHitInfo.kind, drag.dx, drag.dy); }
+void CTextJumper::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
 
-CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     TPoint origin;
     {
         const TStaffScope scope;
-        gStaff = MarkStaff();
-        origin = GetTextOrigin();
+        gStaff = MarkStaff (gBar, gStaff);
+        origin = GetTextOrigin (gBar, gStaff);
     }
-    auto* placed = static_cast<CTextJumper*> (CBarItem::DragTo (a, b));
+    auto* placed = static_cast<CTextJumper*> (CBarItem::DragTo (a, b, drag));
     if (placed == nullptr || gBar == nullptr)
         return placed;
     // The text stays where it was dropped: its offsets from the new measure's edge and staff.
     const TStaffScope scope;
-    CStaff* staff = MarkStaff();
+    CStaff* staff = MarkStaff (gBar, gStaff);
     if (staff == nullptr)
         return placed;
     gStaff = staff;

@@ -11,6 +11,9 @@ struct TFontStorage;
 // marks and Fine, drawn as text in which "#1" stands for the segno glyph and "#2" for the coda
 // glyph. Kinds 2-7 end at the measure's right edge, 0 and 1 start at its left edge.
 // Message thread.
+class CBar;
+class CStaff;
+
 class CTextJumper : public CJumper
 {
 public:
@@ -28,22 +31,22 @@ public:
     // At most 31 bytes (whole characters).
     void SetText (const juce::String& s);
     bool IsRightAligned() const { return m_kind >= kToCoda && m_kind <= kFine; }
-    // Start of the text's baseline (view pixels) on the current measure's first visible staff,
-    // before right-aligned kinds move left by their width.
-    TPoint GetTextOrigin() const;
+    // Start of the text's baseline (view pixels) in `bar` on `staff` (its system's first visible
+    // staff), before right-aligned kinds move left by their width; {0, 0} without them.
+    TPoint GetTextOrigin (const CBar* bar, const CStaff* staff) const;
     // Old files: both fonts through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
-    // Kinds in gHitInfo (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
-    bool PtInItem (TPoint pt) override;
+    // Hit kinds (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // Page units: kind 4 (or a lone marker) moves the text, 5 the segno, 6 the coda glyph.
     void DragBy (int kind, int dx, int dy);
     void DragBy (TDragInfo& drag) override;
     // Moved to another measure, the text stays where it was dropped: its offsets are taken
     // again from the new measure's edge and staff.
-    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     int GetHOffset() const override { return m_textHOffset; }
     int GetVOffset() const override { return m_textVOffset; }
     void SetHOffset (int v) override { m_textHOffset = (int16_t) v; }

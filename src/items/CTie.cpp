@@ -242,21 +242,21 @@ int CTie::CalcShape (TPoint* pts)
 
 void CTie::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
-    if (n < 3 || gArtist == nullptr || gStaff == nullptr)
+    if (n < 3 || dc.artist == nullptr || dc.staff == nullptr)
         return;
     const bool tinted = InLinkedPart() && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets, 5);
     if (tinted)
     {
-        gArtist->SaveState();
-        gArtist->SetColour (juce::Colours::steelblue);
+        dc.artist->SaveState();
+        dc.artist->SetColour (juce::Colours::steelblue);
     }
     // A stored thickness of 0 draws at the default; the engraver record is left alone.
-    const int units = gEngraver.tieThickness != 0 ? gEngraver.tieThickness : 16;
-    const float t = gStaff->PageToPixelsF (units, GetStaff());
+    const int units = dc.engraver->tieThickness != 0 ? dc.engraver->tieThickness : 16;
+    const float t = dc.staff->PageToPixelsF (units, GetStaff());
     int p[6] = { pts[0].x, pts[0].y, pts[1].x, pts[1].y, pts[2].x, pts[2].y };
-    gArtist->DrawArc (p, m_style, t, gStaff->GetSpaceSize (0));
+    dc.artist->DrawArc (p, m_style, t, dc.staff->GetSpaceSize (0));
     if (tinted)
-        gArtist->RestoreState();
+        dc.artist->RestoreState();
 }
 
 bool CTie::IsInRect (const TRect& r)
@@ -350,7 +350,7 @@ void CTie::DragBy (TDragInfo& drag)
         eh = (int16_t) (eh + drag.dx);
     }
     else
-        switch (gHitInfo.kind)
+        switch (drag.hit.kind)
         {
             case 0:
                 sh = (int16_t) (sh + drag.dx);

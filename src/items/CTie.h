@@ -44,7 +44,7 @@ public:
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     void CopyLinkedData (const CBarItem* other) override;
     void SyncDirection() override;
-    // Moves the dragged handle (gHitInfo kind 0 start, 1 middle, 2 end); Option moves all.
+    // Moves the dragged handle (the hit's kind 0 start, 1 middle, 2 end); Option moves all.
     void DragBy (TDragInfo& drag);
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;

@@ -212,7 +212,7 @@ void CTieType::Draw (const TDrawContext& dc)
 
 void CTieType::DrawItem (const TDrawContext& dc, bool)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     TPoint pts[kMaxShapePoints];
     const int n = CalcShape (pts);
@@ -233,7 +233,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
             pts[3].y -= s;
         }
         for (int i = 0; i < n; ++i)
-            gArtist->DrawHandle (pts[i].x, pts[i].y, s, true);
+            dc.artist->DrawHandle (pts[i].x, pts[i].y, s, true);
     }
     ResetDrawColor();
 }
@@ -274,7 +274,7 @@ bool CTieType::IntersectsRect (const TRect& r)
     return false;
 }
 
-bool CTieType::HitTest (TPoint pt)
+bool CTieType::HitTest (TPoint pt, THitInfo& hit)
 {
     TPoint pts[kMaxShapePoints];
     const int n = std::min (CalcShape (pts), 8);
@@ -284,8 +284,8 @@ bool CTieType::HitTest (TPoint pt)
     for (int i = 0; i < n; ++i)
         if (PointsNear (pt, pts[i], tol))
         {
-            gHitInfo.kind = i;
-            gHitInfo.part = i;
+            hit.kind = i;
+            hit.part = i;
             return true;
         }
     return false;
@@ -337,7 +337,7 @@ void CTieType::EndDrag (TDragInfo& drag)
     if (! CanMove())
         return;
     const bool option = gFlags[kFlagOption] != 0;
-    const int kind = gHitInfo.kind;
+    const int kind = drag.hit.kind;
     if (! option && kind != 0 && kind != 100 && kind != -32767)
         return;
     if (gTrkBar == nullptr || gBar == nullptr)

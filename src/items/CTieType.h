@@ -93,8 +93,8 @@ public:
     virtual void DrawItem (const TDrawContext& dc, bool continued);
     TRect GetRect() override;
     bool IntersectsRect (const TRect& r) override;
-    // Hit kinds in gHitInfo: the index of the shape point near pt (3 px at full size, <= 6).
-    virtual bool HitTest (TPoint pt);
+    // Hit kinds: the index of the shape point near pt (3 px at full size, <= 6).
+    virtual bool HitTest (TPoint pt, THitInfo& hit);
     // Both ends on screen; an end past the score is taken at its own bar's right edge (in
     // the answer only: the record is clipped when measures are removed).
     virtual void GetEndPoints (TPoint& start, TPoint& end);

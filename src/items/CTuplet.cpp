@@ -392,42 +392,42 @@ int CTuplet::CalcShape (TPoint* pts)
 
 void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 {
-    if (n < 5 || gArtist == nullptr || gStaff == nullptr)
+    if (n < 5 || dc.artist == nullptr || dc.staff == nullptr)
         return;
-    const float half = std::max (1.0f, gStaff->GetSpaceSize (GetStaff()) / 2.0f);
+    const float half = std::max (1.0f, dc.staff->GetSpaceSize (GetStaff()) / 2.0f);
     const bool tinted = InLinkedPart() && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets);
-    gArtist->SaveState();
+    dc.artist->SaveState();
     if (tinted)
-        gArtist->SetColour (juce::Colours::steelblue);
+        dc.artist->SetColour (juce::Colours::steelblue);
     const float jazz = gScore != nullptr && gScore->m_fontType == 1 ? 1.3f : 1.0f;
     if (Has (kHasSlur))
     {
         int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
-        gArtist->DrawCurve (curve, 0, 1.5f * gStaff->PageToPixelsF (gEngraver.slurThickness, GetStaff()) * jazz,
-                            gStaff->GetSpaceSize (0));
+        dc.artist->DrawCurve (curve, 0, 1.5f * dc.staff->PageToPixelsF (dc.engraver->slurThickness, GetStaff()) * jazz,
+                              dc.staff->GetSpaceSize (0));
     }
     else if (Has (kHasBracket) || Has (kForceBracket))
     {
-        const float pen = gStaff->PageToPixelsF (gEngraver.tupletThickness, GetStaff()) * jazz;
-        gArtist->DrawLine ((float) p[0].x, (float) p[0].y, (float) p[0].x, (float) p[1].y, pen);
-        gArtist->DrawLine ((float) p[1].x, (float) p[1].y, (float) p[2].x + pen / 2.0f, (float) p[2].y, pen);
-        gArtist->DrawLine ((float) p[2].x, (float) p[2].y, (float) p[2].x, (float) p[3].y, pen);
+        const float pen = dc.staff->PageToPixelsF (dc.engraver->tupletThickness, GetStaff()) * jazz;
+        dc.artist->DrawLine ((float) p[0].x, (float) p[0].y, (float) p[0].x, (float) p[1].y, pen);
+        dc.artist->DrawLine ((float) p[1].x, (float) p[1].y, (float) p[2].x + pen / 2.0f, (float) p[2].y, pen);
+        dc.artist->DrawLine ((float) p[2].x, (float) p[2].y, (float) p[2].x, (float) p[3].y, pen);
     }
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (GetStaff()));
+    dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (GetStaff()));
     const juce::String text = GetNumberText();
     if (Has (kBreakIt) || Has (kForceBracket))
     {
-        const float w = half + (float) gArtist->GetStrWidth (text);
+        const float w = half + (float) dc.artist->GetStrWidth (text);
         const int bottom = p[4].y + (int) (half / 8.0f);
-        const int top = std::min (bottom, p[4].y - (int) half - (int) gStaff->GetSpaceSize (GetStaff()));
+        const int top = std::min (bottom, p[4].y - (int) half - (int) dc.staff->GetSpaceSize (GetStaff()));
         const int r[4] = { p[4].x - (int) (w / 2.0f), top, (int) w, bottom - top };
-        gArtist->ErasePageRect (r);
+        dc.artist->ErasePageRect (r);
     }
-    gArtist->TextCenter (text, (float) p[4].x, (float) p[4].y);
-    gArtist->RestoreState();
+    dc.artist->TextCenter (text, (float) p[4].x, (float) p[4].y);
+    dc.artist->RestoreState();
 }
 
-bool CTuplet::HitTest (TPoint pt)
+bool CTuplet::HitTest (TPoint pt, THitInfo& hit)
 {
     if (! IsVisible() && ! IsSelected())
         return false;
@@ -438,13 +438,13 @@ bool CTuplet::HitTest (TPoint pt)
     for (int i = 0; i < 4; ++i)
         if (PointsNear (pt, p[i], tol))
         {
-            gHitInfo.kind = gHitInfo.part = i;
+            hit.kind = hit.part = i;
             return true;
         }
     const int space = gStaff != nullptr ? (int) gStaff->GetSpaceSize (GetStaff()) : 0;
     if (pt.x >= p[4].x - space / 2 && pt.x < p[4].x + space / 2 && pt.y >= p[4].y - space && pt.y <= p[4].y)
     {
-        gHitInfo.kind = gHitInfo.part = 4;
+        hit.kind = hit.part = 4;
         return true;
     }
     if (pt.x < std::min (p[0].x, p[3].x) || pt.x > std::max (p[0].x, p[3].x))
@@ -458,13 +458,13 @@ bool CTuplet::HitTest (TPoint pt)
             if (pt.x >= std::min (flat[i - 1].x, flat[i].x) && pt.x <= std::max (flat[i - 1].x, flat[i].x)
                 && std::abs (YOnLinePts (flat[i - 1], flat[i], pt.x) - pt.y) <= 1)
             {
-                gHitInfo.kind = gHitInfo.part = -32767;
+                hit.kind = hit.part = -32767;
                 return true;
             }
     }
     else if (Has (kHasBracket) && std::abs (YOnLinePts (p[1], p[2], pt.x) - pt.y) <= 1)
     {
-        gHitInfo.kind = gHitInfo.part = -32767;
+        hit.kind = hit.part = -32767;
         return true;
     }
     return false;
@@ -496,7 +496,7 @@ void CTuplet::DragBy (TDragInfo& drag)
         else
             m_height = (int16_t) (m_height + dy);
     };
-    switch (gHitInfo.kind)
+    switch (drag.hit.kind)
     {
         case 0:
             sh = (int16_t) (sh + drag.dx);

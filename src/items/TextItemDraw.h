@@ -22,24 +22,28 @@ inline int ItemColor (const CBarItem& item)
     return gScore != nullptr && gScore->m_bShowVoiceColors ? item.GetColor() : 0;
 }
 
-inline void SetItemColor (const CBarItem& item) { gArtist->SetColorIndex (ItemColor (item)); }
+inline void SetItemColor (CArtist& artist, const CBarItem& item) { artist.SetColorIndex (ItemColor (item)); }
+inline void SetItemColor (const CBarItem& item) { SetItemColor (*gArtist, item); }
 
-inline void ResetColor() { gArtist->SetColorIndex (0); }
+inline void ResetColor (CArtist& artist) { artist.SetColorIndex (0); }
+inline void ResetColor() { ResetColor (*gArtist); }
 
 // Feedback of an item moved in a linked part.
-inline void SetSteelBlue() { gArtist->SetColour (juce::Colours::steelblue); }
+inline void SetSteelBlue (CArtist& artist) { artist.SetColour (juce::Colours::steelblue); }
+inline void SetSteelBlue() { SetSteelBlue (*gArtist); }
 
 // The score's music-font style is the jazz style.
 inline bool Jazz() { return gScore != nullptr && gScore->m_fontType == 1; }
 
 // A stored font at its view size.
-inline void SelectFont (TFontInfo f)
+inline void SelectFont (CArtist& artist, TFontInfo f)
 {
     const float size = gScore != nullptr ? gScore->ScaleToScreenF ((float) f.size) : (float) f.size;
     // a size from a record read as it stood, at a large zoom, stays within the record's 16 bits
     f.size = (int16_t) std::clamp (size, 1.0f, 32767.0f);
-    gArtist->SetFontInfo (f);
+    artist.SetFontInfo (f);
 }
+inline void SelectFont (TFontInfo f) { SelectFont (*gArtist, f); }
 
 // In a jazz-style score text items take the jazz text font's face.
 inline TFontInfo JazzFace (TFontInfo f)

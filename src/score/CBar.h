@@ -5,7 +5,9 @@
 #include "score/TMeter.h"
 #include "score/TItemSV.h"
 
+class CArtist;
 class CItemBuffer;
+struct TEngraverSettings;
 class CBeatChart;
 class CChunkFile;
 class CHitPoint;
@@ -177,13 +179,15 @@ public:
     int GetClockAtSlot (int track, TItemSV sv, int slot);
     int GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines);
 
-    // ---- drawing (CBarDraw.cpp); through gArtist in the current page paint
+    // ---- drawing (CBarDraw.cpp); view pixels, in the page being drawn
     void Draw (const TDrawContext& dc) override;
     // One barline of a kind down the system at view x; side 0 the measure's start, 2 its end.
+    void DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int x, int kind, int side);
+    // The same through gArtist and gEngraver, for callers not yet handed a context.
     void DrawBarline (int x, int kind, int side);
-    void DrawLeftBarline();
-    void DrawRightBarline();
-    void DrawMeters();
+    void DrawLeftBarline (const TDrawContext& dc);
+    void DrawRightBarline (const TDrawContext& dc);
+    void DrawMeters (const TDrawContext& dc);
     // Above the system: the score's video hit points in this measure, its time code, the total
     // time at the score's end and the film cues, as the score's time-code settings ask.
     void DrawTimeRuler (const TDrawContext& dc);
@@ -194,7 +198,7 @@ public:
     void DrawItems (const TDrawContext& dc);
     // For a measure with hasWarning: the next measure's warning key signatures and, at a system
     // break, its time signature, drawn at this measure's end.
-    void DrawCourtesy();
+    void DrawCourtesy (const TDrawContext& dc);
     // First measure of a later system: the parts of earlier measures' items that reach into
     // this system, and the incoming halves of ties from the measure before.
     void DrawCarriedItems (const TDrawContext& dc);
@@ -202,19 +206,19 @@ public:
     void DrawCarriedItem (const TDrawContext& dc, CScoreItem* item, int line);
     CBar* GetNextBar() const;
     CBar* GetPrevBar() const;
-    float GetBarlineThickness();
+    float GetBarlineThickness (const TEngraverSettings& engraver);
 
     // ---- hit testing and barline dragging (CBarHitTest.cpp)
-    // The measure's own parts under pt (view pixels); the answer is left in gHitInfo.
-    bool PtInItem (TPoint pt) override;
-    // The notation item of a track or of the measure under pt: fills gHitInfo and the hit
+    // The measure's own parts under pt (view pixels); the part hit goes to hit.
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    // The notation item of a track or of the measure under pt: fills info and the hit
     // record's track, staff, measure, track bar and system; null when nothing is hit.
-    CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit);
+    CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit, THitInfo& info);
     // The start clef, the start key signature and the time signature of the measure on a
     // staff, for the score's hit test.
     bool HitTestStartClef (const int* pt, CStaff* staff);
     bool HitTestStartKey (const int* pt, CStaff* staff);
-    bool HitTestMeter (const int* pt, CStaff* staff);
+    bool HitTestMeter (const int* pt, CStaff* staff, THitInfo& info);
     // Moves the measure's right barline by d page units: this measure widens and the following
     // measures of the system pay for it (with bControl only the next one); then justifies.
     void DragBarlineBy (int d, bool bControl);

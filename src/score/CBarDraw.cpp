@@ -32,9 +32,9 @@ bool HandlesShown() { return gActiveScore != nullptr && gActiveScore->GetCursor(
 
 // The transport's loop range over a measure: the band above the system with its end flags,
 // moved by the offsets of a loop end being dragged; a range inside one measure, an arrow.
-void DrawLoopRange (CBar& bar, const TTimeRange& range)
+void DrawLoopRange (const TDrawContext& dc, CBar& bar, const TTimeRange& range)
 {
-    juce::Graphics* g = gArtist != nullptr ? gArtist->GetGraphics() : nullptr;
+    juce::Graphics* g = dc.artist != nullptr ? dc.artist->GetGraphics() : nullptr;
     CLine* line = bar.m_pLine;
     if (g == nullptr || line == nullptr)
         return;
@@ -115,9 +115,9 @@ void DrawLoopRange (CBar& bar, const TTimeRange& range)
 CBar* CBar::GetNextBar() const { return m_pScore != nullptr ? m_pScore->GetBar (m_number + 1) : nullptr; }
 CBar* CBar::GetPrevBar() const { return m_pScore != nullptr && m_number > 0 ? m_pScore->GetBar (m_number - 1) : nullptr; }
 
-float CBar::GetBarlineThickness()
+float CBar::GetBarlineThickness (const TEngraverSettings& engraver)
 {
-    float t = PageToPixelsF (gEngraver.barLineUnits);
+    float t = PageToPixelsF (engraver.barLineUnits);
     if (gGrooveFontSet != 0)
         t *= 1.3f;
     return t;
@@ -127,31 +127,31 @@ void CBar::Draw (const TDrawContext& outer)
 {
     SetCurrent();
     const TDrawContext dc = InBar (outer, *this);
-    if (gLine == nullptr || m_pScore == nullptr)
+    if (dc.line == nullptr || m_pScore == nullptr)
         return;
     if (dc.loopShown && ! dc.IsPrinting())
     {
-        DrawLoopRange (*this, DocumentHost().LoopRange());
+        DrawLoopRange (dc, *this, DocumentHost().LoopRange());
     }
     DrawTimeRuler (dc);
     if ((m_flags & kShowMeter) != 0)
-        DrawMeters();
-    gArtist->UseMusicFont (-1, -1);
+        DrawMeters (dc);
+    dc.artist->UseMusicFont (-1, -1);
     if (GetLeftType() != 0)
-        DrawLeftBarline();
+        DrawLeftBarline (dc);
     if (m_multiBarAmount > 0 || ! IsHidden())
-        DrawRightBarline();
+        DrawRightBarline (dc);
     else if (IsLastInLine() && m_lineBreak != 0 && LayoutMarksShown())
     {
-        const float y = (float) gLine->GetTopY() - PageToPixels (20.0f);
-        const float t = gStaff != nullptr ? gStaff->PageToPixelsF (gEngraver.barLineUnits, 0) : 1.0f;
-        gArtist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
+        const float y = (float) dc.line->GetTopY() - PageToPixels (20.0f);
+        const float t = dc.staff != nullptr ? dc.staff->PageToPixelsF (dc.engraver->barLineUnits, 0) : 1.0f;
+        dc.artist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
     }
     gSuppressBarNumber = 0;
     DrawTrkBars (dc);
     DrawItems (dc);
     if ((m_flags & kHasWarning) != 0)
-        DrawCourtesy();
+        DrawCourtesy (dc);
 }
 
 bool CBar::PlaceHitPoint (int index, CHitPoint& hp)
@@ -191,12 +191,12 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
     const bool atEnd = s->m_bTimeCodeAtEnd && m_number == s->GetNumBars() - 1;
     if (s->m_timeCodePos == 0 && ! cues && ! atEnd)
         return;
-    gArtist->PushFont();
+    dc.artist->PushFont();
     const TFontInfo font = TextItemDraw::ScoreFont (TScoreFontSet::kTimeCode);
     TextItemDraw::SelectFont (font);
     const float size = s->ScaleToScreenF ((float) font.size);
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
+    dc.artist->GetFontMetrics (fm);
     const float g = fm.ascent + fm.descent;
     const float d = (float) first->OffsetToY (first->m_timeCodeVOffset, 0);
     const int left = GetLeft(), right = GetRight();
@@ -206,30 +206,30 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
         const juce::String text = SmpteTimeString (s->m_timeCodeFrames, s->m_timeCodeStart, m_smpteTime);
         const float y = cues ? d - g : d;
         if (s->m_bTimeCodeCenterText)
-            gArtist->TextCenter (text, (float) left + 1.0f, y);
+            dc.artist->TextCenter (text, (float) left + 1.0f, y);
         else
-            gArtist->TextLeft (text, (float) left + 2.0f, y);
+            dc.artist->TextLeft (text, (float) left + 2.0f, y);
     }
     if (atEnd)
     {
         const int last = line->GetLastVisibleStaff();
         if (CStaff* st = last >= 0 ? line->GetStaff (last) : nullptr)
-            gArtist->TextRight (SmpteTimeString (s->m_timeCodeFrames, s->m_timeCodeStart, s->m_totalTime), (float) right,
+            dc.artist->TextRight (SmpteTimeString (s->m_timeCodeFrames, s->m_timeCodeStart, s->m_totalTime), (float) right,
                                 (float) st->GetBottomLineY (-1) + 5.0f * st->GetSpaceSize (0));
     }
     if (cues)
     {
         const float t = PageToPixels (s->m_fontType == 1 ? 0.9f : 0.75f);
-        gArtist->DrawHLine (1, (float) left, d, (float) right, t);
-        gArtist->TextLeft (juce::String (m_number + 1), (float) left + 2.0f, d + size + 2.0f);
-        gArtist->DrawVLine (1, (float) left, d - 5.0f, d + 5.0f, t);
+        dc.artist->DrawHLine (1, (float) left, d, (float) right, t);
+        dc.artist->TextLeft (juce::String (m_number + 1), (float) left + 2.0f, d + size + 2.0f);
+        dc.artist->DrawVLine (1, (float) left, d - 5.0f, d + 5.0f, t);
         const int beat = std::max<int> (1, m_meter.beatClocks);
         if (CBeatChart* chart = GetBeatChart())
             for (int j = 1; j < chart->GetNumPulses(); ++j)
             {
                 const TPulse& pulse = chart->Pulses()[j];
                 if (pulse.clock % beat == 0)
-                    gArtist->DrawVLine (1, (float) SlotToX (pulse.slot), d - 5.0f, d + 5.0f, t);
+                    dc.artist->DrawVLine (1, (float) SlotToX (pulse.slot), d - 5.0f, d + 5.0f, t);
             }
         if (s->m_bTimeCodeDrawTempo)
         {
@@ -247,15 +247,15 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
                     y = base - (overlaps++ % 2 == 0 ? 1.4f : 1.0f) * size;
                 else
                     overlaps = 0;
-                gArtist->TextLeft (text, x, y);
-                prevEnd = x + (float) gArtist->GetStrWidth (text) + (float) ((int) (0.75f * g) / 2);
+                dc.artist->TextLeft (text, x, y);
+                prevEnd = x + (float) dc.artist->GetStrWidth (text) + (float) ((int) (0.75f * g) / 2);
             }
         }
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
-void CBar::DrawCourtesy()
+void CBar::DrawCourtesy (const TDrawContext& dc)
 {
     CBar* next = GetNextBar();
     if (next == nullptr || m_pLine == nullptr || m_pScore == nullptr)
@@ -263,7 +263,7 @@ void CBar::DrawCourtesy()
     const bool atBreak = IsLastInLine();
     if (IsHidden() && ! atBreak)
         return;
-    CBar* const savedBar = gBar;
+    CBar* const savedBar = dc.bar;
     int x = GetRight();
     int widest = 0; // key signature signs, the widest that takes part
     for (int t = 0; t < m_pLine->m_numStaves && t < m_pScore->GetNumTracks(); ++t)
@@ -290,20 +290,20 @@ void CBar::DrawCourtesy()
                 const int from = std::min (x - staff->UnitsToScreen (25, 0), end);
                 const int top = staff->GetTopLineY (-1);
                 const int r[4] = { from, top, end - from, staff->GetBottomLineY (-1) - top };
-                gArtist->EraseRect (r);
-                staff->DrawStaffLines (GetLeft(), end);
+                dc.artist->EraseRect (r);
+                staff->DrawStaffLines (*dc.artist, *dc.engraver, GetLeft(), end);
             }
-            gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+            dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
             for (int sub = 0; sub < staff->GetNumStaves(); ++sub)
                 if (staff->m_staffHidden[sub] == 0)
-                    staff->DrawKeySig (x, x, key->m_key, key->m_prevKey, key->m_clef, key->GetCancelType(), atBreak ? 2 : 0,
+                    staff->DrawKeySig (*dc.artist, x, x, key->m_key, key->m_prevKey, key->m_clef, key->GetCancelType(), atBreak ? 2 : 0,
                                        ! atBreak, sub, key->GetColor());
         }
     }
     if (atBreak && (next->m_meter.flags & TMeter::kShowAtBreaks) != 0)
     {
         SetCurrent();
-        const int units = widest == 0 ? 100 : widest * 100 + gEngraver.keyToOther;
+        const int units = widest == 0 ? 100 : widest * 100 + dc.engraver->keyToOther;
         const int mx = x + units * m_pLine->GetScreenMaxSpacing() / 100;
         // the next measure's own signature keeps the centre it stores
         const THollywoodLine saved = next->m_hollywood;
@@ -314,28 +314,30 @@ void CBar::DrawCourtesy()
             if ((st->m_flags & 1) == 0 || (st->m_flags & CStaff::kHideMeter) != 0)
                 continue;
             if (hollywood && st->GetNumStaves() > 1)
-                st->DrawMeter (mx, st->GetNumStaves() - 1, &next->m_meter, &next->m_hollywood);
+                st->DrawMeter (dc, mx, st->GetNumStaves() - 1, &next->m_meter, &next->m_hollywood);
             else
                 for (int sub = 0; sub < st->GetNumStaves(); ++sub)
-                    st->DrawMeter (mx, sub, &next->m_meter, &next->m_hollywood);
+                    st->DrawMeter (dc, mx, sub, &next->m_meter, &next->m_hollywood);
         }
         if (hollywood)
-            DrawHollywoodLine (*m_pLine, *next);
+            DrawHollywoodLine (dc, *m_pLine, *next);
         next->m_hollywood = saved;
     }
     if (savedBar != nullptr)
         savedBar->SetCurrent();
 }
 
-void CBar::DrawBarline (int x, int kind, int side)
+void CBar::DrawBarline (int x, int kind, int side) { DrawBarline (*gArtist, gEngraver, x, kind, side); }
+
+void CBar::DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int x, int kind, int side)
 {
     CScore* score = m_pScore;
     CLine* line = m_pLine;
     if (score == nullptr || line == nullptr || line->m_numStaves <= 0)
         return;
     CStaff* first = line->GetStaff (0);
-    gArtist->UseMusicFont (-1, first->GetMusicFontSize (0));
-    const float t = GetBarlineThickness();
+    artist.UseMusicFont (-1, first->GetMusicFontSize (0));
+    const float t = GetBarlineThickness (engraver);
     const int n = line->m_numStaves;
     auto draws = [&] (int i) {
         CStaff* st = line->GetStaff (i);
@@ -368,37 +370,37 @@ void CBar::DrawBarline (int x, int kind, int side)
         switch (kind)
         {
             case 0: case 1: case 2: case 7: case 9: case 3: case 4: case 10: case 8:
-                gArtist->DrawBarline (kind, side, fx, top, bottom, t);
+                artist.DrawBarline (kind, side, fx, top, bottom, t);
                 break;
             case 5:
                 // dots a fifth of a space wide at the least: a barline's own thickness makes
                 // them too faint to read
-                gArtist->DrawStyledLine (2, fx, top, fx, bottom, std::max (t, first->GetSpaceSize (0) / 5.0f));
+                artist.DrawStyledLine (2, fx, top, fx, bottom, std::max (t, first->GetSpaceSize (0) / 5.0f));
                 break;
             case 6:
                 if (! IsPrinting() && score->m_bShowInvisibles)
                 {
-                    gArtist->SetColorIndex (16);
+                    artist.SetColorIndex (16);
                     const float lx = side == 2 ? fx - t / 2.0f : side == 1 ? fx : fx + t / 2.0f;
-                    gArtist->DrawVLine (1, lx, top, bottom, 1.0f);
-                    gArtist->SetColorIndex (0);
+                    artist.DrawVLine (1, lx, top, bottom, 1.0f);
+                    artist.SetColorIndex (0);
                 }
                 break;
             case 255:
-                gArtist->DrawBarline (8, side, fx, top, bottom, t);
-                gArtist->DrawGlyph (0xE003, fx, top);
-                gArtist->DrawGlyph (0xE004, fx, bottom);
+                artist.DrawBarline (8, side, fx, top, bottom, t);
+                artist.DrawGlyph (0xE003, fx, top);
+                artist.DrawGlyph (0xE004, fx, bottom);
                 break;
             default: break;
         }
         if (kind == 2 || kind == 3 || kind == 9 || kind == 10)
         {
             float dotX;
-            const float w34 = (float) gArtist->GetGlyphWidth (0xE034);
+            const float w34 = (float) artist.GetGlyphWidth (0xE034);
             if (kind == 2 || kind == 9)
-                dotX = fx + (float) gArtist->GetGlyphWidth (0xE033) + (side == 0 ? w34 : w34 / 2.0f);
+                dotX = fx + (float) artist.GetGlyphWidth (0xE033) + (side == 0 ? w34 : w34 / 2.0f);
             else
-                dotX = fx - (float) gArtist->GetGlyphWidth (0xE032) - (float) gArtist->GetGlyphWidth (0xE043)
+                dotX = fx - (float) artist.GetGlyphWidth (0xE032) - (float) artist.GetGlyphWidth (0xE043)
                        - (side == 2 ? w34 : w34 / 2.0f);
             for (int k = start; k <= j; ++k)
             {
@@ -406,14 +408,14 @@ void CBar::DrawBarline (int x, int kind, int side)
                     continue;
                 CStaff* st = line->GetStaff (k);
                 for (int s = 0; s < st->GetNumStaves(); ++s)
-                    gArtist->DrawGlyph (0xE043, dotX, (float) st->GetStaffY (s) + 0.66f * st->GetMusicFontSize (s));
+                    artist.DrawGlyph (0xE043, dotX, (float) st->GetStaffY (s) + 0.66f * st->GetMusicFontSize (s));
             }
         }
         i = j + 1;
     }
 }
 
-void CBar::DrawLeftBarline()
+void CBar::DrawLeftBarline (const TDrawContext& dc)
 {
     int x = GetLeft();
     if (GetKeyAreaWidth() != 0 || GetMeterAreaWidth() != 0)
@@ -424,28 +426,28 @@ void CBar::DrawLeftBarline()
         return;
     if (kind == 2 && m_pScore->m_bWingedRepeats)
         kind = 9;
-    DrawBarline (x, kind, 0);
-    if (LayoutMarksShown() && HandlesShown() && ! HasStartRepeat() && gLine != nullptr)
+    DrawBarline (*dc.artist, *dc.engraver, x, kind, 0);
+    if (LayoutMarksShown() && HandlesShown() && ! HasStartRepeat() && dc.line != nullptr)
     {
-        gArtist->SaveState();
-        gArtist->SetColour (juce::Colours::skyblue);
-        gArtist->DrawHandle (x, gLine->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
-        gArtist->RestoreState();
+        dc.artist->SaveState();
+        dc.artist->SetColour (juce::Colours::skyblue);
+        dc.artist->DrawHandle (x, dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
+        dc.artist->RestoreState();
     }
 }
 
-void CBar::DrawRightBarline()
+void CBar::DrawRightBarline (const TDrawContext& dc)
 {
     CScore* score = m_pScore;
     CBar* deciding = this;
     if (m_multiBarAmount > 0)
         if (CBar* last = score->GetBar (m_number + m_multiBarAmount - 1))
             deciding = last;
-    const float t = gStaff != nullptr ? gStaff->UnitsToScreen16 (0, 16.0f) / 16.0f : 1.0f;
+    const float t = dc.staff != nullptr ? dc.staff->UnitsToScreen16 (0, 16.0f) / 16.0f : 1.0f;
     const bool scoreLast = deciding->m_number == score->GetNumBars() - 1;
     if (scoreLast && deciding->GetRightType() == 0 && score->m_bDoubleBarAtEnd)
     {
-        DrawBarline (GetRight(), 4, 2);
+        DrawBarline (*dc.artist, *dc.engraver, GetRight(), 4, 2);
         return;
     }
     CBar* next = GetNextBar();
@@ -465,44 +467,44 @@ void CBar::DrawRightBarline()
     int x = GetRight();
     if (! IsLastInLine() && next != nullptr && next->HasStartRepeat())
         x += PageToPixels16 (50);
-    DrawBarline (x, kind, 2);
+    DrawBarline (*dc.artist, *dc.engraver, x, kind, 2);
 
-    if (! LayoutMarksShown() || gLine == nullptr)
+    if (! LayoutMarksShown() || dc.line == nullptr)
         return;
-    const float y = (float) gLine->GetTopY() - PageToPixels (20.0f);
+    const float y = (float) dc.line->GetTopY() - PageToPixels (20.0f);
     const bool breaks = gPrefs.m_bShowBreaks != 0 && ! score->IsScrollMode();
-    CBar* firstOfLine = gLine->GetFirstBar();
+    CBar* firstOfLine = dc.line->GetFirstBar();
     if (breaks && firstOfLine != nullptr && firstOfLine->m_makeSystem != 0)
     {
         if (firstOfLine == this)
-            gArtist->DrawLayoutMark (3, (float) GetLeft(), y, t, t);
+            dc.artist->DrawLayoutMark (3, (float) GetLeft(), y, t, t);
         if (IsLastInLine())
-            gArtist->DrawLayoutMark (4, (float) GetRight(), y, t, t);
+            dc.artist->DrawLayoutMark (4, (float) GetRight(), y, t, t);
     }
     else if (breaks && m_lineBreak != 0)
-        gArtist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
-    if (breaks && (m_flags & kLocked) != 0 && gStaff != nullptr)
+        dc.artist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
+    if (breaks && (m_flags & kLocked) != 0 && dc.staff != nullptr)
     {
         float lx = (float) x;
         const int rt = GetRightType();
         if (rt == 0)
-            lx -= gStaff->UnitsToScreen16 (0, 6.0f);
+            lx -= dc.staff->UnitsToScreen16 (0, 6.0f);
         else if (rt == 1)
-            lx -= gStaff->UnitsToScreen16 (0, IsLastInLine() ? 12.0f : 6.0f);
+            lx -= dc.staff->UnitsToScreen16 (0, IsLastInLine() ? 12.0f : 6.0f);
         else if (rt == 3 || rt == 4 || rt == 10)
-            lx -= gStaff->UnitsToScreen16 (0, 12.0f);
-        gArtist->DrawLayoutMark (8, lx, (float) gLine->GetTopY() + gStaff->GetSpaceSize (0) / 2.0f, 2 * t, 2 * t);
+            lx -= dc.staff->UnitsToScreen16 (0, 12.0f);
+        dc.artist->DrawLayoutMark (8, lx, (float) dc.line->GetTopY() + dc.staff->GetSpaceSize (0) / 2.0f, 2 * t, 2 * t);
     }
     if (HandlesShown() && ! HasStartRepeat())
     {
-        gArtist->SaveState();
-        gArtist->SetColour (juce::Colours::skyblue);
-        gArtist->DrawHandle (GetRight(), gLine->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
-        gArtist->RestoreState();
+        dc.artist->SaveState();
+        dc.artist->SetColour (juce::Colours::skyblue);
+        dc.artist->DrawHandle (GetRight(), dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
+        dc.artist->RestoreState();
     }
 }
 
-void CBar::DrawMeters()
+void CBar::DrawMeters (const TDrawContext& dc)
 {
     if (m_pLine == nullptr)
         return;
@@ -513,16 +515,16 @@ void CBar::DrawMeters()
         if ((st->m_flags & 1) == 0 || (st->m_flags & CStaff::kHideMeter) != 0)
             continue;
         for (int s = 0; s < st->GetNumStaves(); ++s)
-            st->DrawMeter (x, s, &m_meter, &m_hollywood);
+            st->DrawMeter (dc, x, s, &m_meter, &m_hollywood);
     }
     if ((m_meter.flags & TMeter::kHollywood) != 0 && m_number != m_pLine->m_firstBar)
-        DrawHollywoodLine (*m_pLine, *this);
+        DrawHollywoodLine (dc, *m_pLine, *this);
 }
 
 void CBar::DrawTrkBars (const TDrawContext& dc)
 {
     SetCurrent();
-    gArtist->UseMusicFont (-1, -1);
+    dc.artist->UseMusicFont (-1, -1);
     const int before = m_maxCrossBar;
     int reached = 0;
     if (m_pLine != nullptr)
@@ -543,7 +545,7 @@ void CBar::DrawTrkBars (const TDrawContext& dc)
     SetCurrent();
     if (m_pPendingItem != nullptr)
         m_pPendingItem->Draw (InBar (dc, *this));
-    gArtist->SetColorIndex (0);
+    dc.artist->SetColorIndex (0);
 }
 
 void CBar::DrawItems (const TDrawContext& dc)
@@ -554,9 +556,10 @@ void CBar::DrawItems (const TDrawContext& dc)
     CTrkBar* const firstTrkBar = m_pScore->GetTrkBar (firstVisible, m_number);
     if (firstTrkBar != nullptr)
         firstTrkBar->LinkChain();
-    gStaff = m_pLine->GetStaff (firstVisible);
+    CStaff* const staff = m_pLine->GetStaff (firstVisible);
+    gStaff = staff;
     TDrawContext ic = firstTrkBar != nullptr ? InTrkBar (dc, *firstTrkBar) : dc;
-    ic.staff = gStaff;
+    ic.staff = staff;
     CScoreItem* it = nullptr;
     while (GetNextItem (it, 0))
     {
@@ -597,9 +600,10 @@ struct TCarried
 bool DrawOnLine (CBarItem* item, void* context)
 {
     auto* c = static_cast<TCarried*> (context);
-    if (gLine == nullptr || gSpanIndex == 0 || gLine->m_number < c->line)
+    const CLine* walked = InWalkedSystem (*c->dc).line;
+    if (walked == nullptr || gSpanIndex == 0 || walked->m_number < c->line)
         return false;
-    if (gLine->m_number == c->line)
+    if (walked->m_number == c->line)
     {
         TSectionDraw section { c->dc, nullptr };
         DrawSystemSection (item, &section);

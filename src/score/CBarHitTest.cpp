@@ -29,20 +29,20 @@ constexpr int kLoopEndHit = 7; // the hit kind of a loop range end
 bool InBox (TPoint pt, int x, int y, int w, int h) { return pt.x >= x && pt.x < x + w && pt.y >= y && pt.y < y + h; }
 } // namespace
 
-bool CBar::PtInItem (TPoint pt)
+bool CBar::PtInItem (TPoint pt, THitInfo& info)
 {
-    gHitInfo.bar = this;
-    gHitInfo.item = this;
+    info.bar = this;
+    info.item = this;
     CScore* score = m_pScore;
     CLine* line = m_pLine;
     if (score == nullptr || line == nullptr)
         return false;
     SetCurrent();
     auto hit = [&] (int kind, int part, bool trackZero) {
-        gHitInfo.kind = kind;
-        gHitInfo.part = part;
+        info.kind = kind;
+        info.part = part;
         if (trackZero)
-            gHitInfo.trkBar = score->GetTrkBar (0, m_number);
+            info.trkBar = score->GetTrkBar (0, m_number);
         return true;
     };
     // The break mark at the right edge of a measure.
@@ -109,16 +109,16 @@ bool CBar::PtInItem (TPoint pt)
         for (CScoreItem* it = nullptr; GetNextItem (it, TEXT_OBJ);)
         {
             static_cast<CText*> (it)->m_inConductor = 1;
-            if (it->PtInItem (pt))
+            if (it->PtInItem (pt, info))
             {
-                gHitInfo.item = it;
+                info.item = it;
                 return hit (5, 0, true);
             }
         }
-        if (CBarNumber::HitTestAt (this, pt))
+        if (CBarNumber::HitTestAt (this, pt, info))
         {
-            gHitInfo.third = gHitInfo.kind; // the staff whose number was hit
-            gHitInfo.item = CBarNumber::GetRulingItem (this, false);
+            info.third = info.kind; // the staff whose number was hit
+            info.item = CBarNumber::GetRulingItem (this, false);
             return hit (3, 0, true);
         }
     }
@@ -133,7 +133,7 @@ bool CBar::PtInItem (TPoint pt)
         gStaff = saved;
         if (InBox (pt, r.x, r.y, r.w, r.h))
         {
-            gHitInfo.rect = r;
+            info.rect = r;
             return hit (9, i, false);
         }
     }
@@ -153,12 +153,12 @@ bool CBar::PtInItem (TPoint pt)
         {
             if (! it->IsJumper() || it->IsEnding() || it->IsDeleted())
                 continue;
-            bool in = it->PtInItem (pt);
+            bool in = it->PtInItem (pt, info);
             if (! in && static_cast<const CJumper*> (it)->m_kind == CJumper::kRepeat && firstStaff != nullptr)
                 in = inRepeatBox (bar.GetRight() - (int) firstStaff->GetSpaceSize (0));
             if (in)
             {
-                gHitInfo.item = it;
+                info.item = it;
                 return true;
             }
         }
@@ -303,8 +303,8 @@ void CBar::BeginDrag (TDragInfo& drag)
 {
     CScoreItem::BeginDrag (drag);
     // the part pressed, for the rest of the drag: a loop end (kind 7) or the barline
-    drag.aux1 = gHitInfo.kind;
-    drag.aux2 = gHitInfo.part;
+    drag.aux1 = drag.hit.kind;
+    drag.aux2 = drag.hit.part;
     if (drag.aux1 == kLoopEndHit)
         gLoopDragOffsets[0] = gLoopDragOffsets[1] = 0;
     else
@@ -343,7 +343,7 @@ void CBar::EndDrag (TDragInfo& drag)
 namespace
 {
 // The live item of a track bar under pt by the measure's rules of what counts; null none.
-CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisible, int width)
+CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisible, int width, THitInfo& info)
 {
     CScore* score = bar.m_pScore;
     const TPoint p { pt[0], pt[1] };
@@ -363,20 +363,20 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
         }
         else if (bi->IsKeySig() && static_cast<CKeySig*> (bi)->DontShow())
             continue;
-        if (it->PtInItem (p))
+        if (it->PtInItem (p, info))
             return it;
     }
     return nullptr;
 }
 } // namespace
 
-CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
+CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
 {
     CScore* score = m_pScore;
     CLine* line = m_pLine;
-    gHitInfo.kind = -1;
-    gHitInfo.item = nullptr;
-    gHitInfo.bar = this;
+    info.kind = -1;
+    info.item = nullptr;
+    info.bar = this;
     if (score == nullptr || line == nullptr)
         return nullptr;
     // A multi-measure rest shows only its tempo marks, texts, key changes and the rest itself.
@@ -402,7 +402,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* bi = static_cast<CBarItem*> (it);
-                if (! bi->IsHidden() && (bi->IsTempo() || bi->IsText() || bi->IsKeySig() || bi->IsMultiRest()) && bi->PtInItem (p))
+                if (! bi->IsHidden() && (bi->IsTempo() || bi->IsText() || bi->IsKeySig() || bi->IsMultiRest()) && bi->PtInItem (p, info))
                 {
                     found = bi;
                     foundTb = tb;
@@ -421,7 +421,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
                 continue;
             tb->LinkChain();
             gStaff = line->GetStaff (t);
-            found = FindInTrkBar (*this, tb, pt, showInvisible, width);
+            found = FindInTrkBar (*this, tb, pt, showInvisible, width, info);
             if (found != nullptr)
             {
                 foundTb = tb;
@@ -433,7 +433,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
         // Tempo marks, expressions and endings kept with the measure.
         const TPoint p { pt[0], pt[1] };
         for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
-            if ((it->IsTempo() || it->IsExpression() || it->IsEnding()) && it->PtInItem (p))
+            if ((it->IsTempo() || it->IsExpression() || it->IsEnding()) && it->PtInItem (p, info))
             {
                 found = it;
                 foundTrack = std::max (0, line->GetFirstVisibleStaff());
@@ -443,11 +443,11 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
     }
     if (found == nullptr)
         return nullptr;
-    gHitInfo.item = found;
-    gHitInfo.trkBar = foundTb;
-    gHitInfo.bar = this;
-    if (gHitInfo.kind < 0)
-        gHitInfo.kind = 0;
+    info.item = found;
+    info.trkBar = foundTb;
+    info.bar = this;
+    if (info.kind < 0)
+        info.kind = 0;
     if (hit != nullptr)
     {
         hit->m_track = foundTrack;
@@ -482,7 +482,7 @@ bool CBar::HitTestStartKey (const int* pt, CStaff* staff)
     if (pt[0] < r.x || pt[0] >= r.x + r.w || pt[1] < r.y || pt[1] >= r.y + r.h)
         return false;
     const int g = m_pLine->GetScreenMaxSpacing();
-    int x0 = m_pLine->GetKeyX();
+    int x0 = m_pLine->GetKeyX (gPage);
     if (m_pLine->m_meterWidth > 0)
     {
         if (m_pLine->m_keyWidth == 0)
@@ -493,14 +493,14 @@ bool CBar::HitTestStartKey (const int* pt, CStaff* staff)
     return pt[0] >= x0 && pt[0] < x0 + g * std::max (m_pLine->m_maxKeyAccidentals, 1);
 }
 
-bool CBar::HitTestMeter (const int* pt, CStaff* staff)
+bool CBar::HitTestMeter (const int* pt, CStaff* staff, THitInfo& info)
 {
     if (staff == nullptr || m_pLine == nullptr)
         return false;
     int x0 = 0, w = 0;
     if (m_number == m_pLine->m_firstBar && (staff->m_flags & CStaff::kShowMeter) != 0)
     {
-        x0 = m_pLine->GetMeterX();
+        x0 = m_pLine->GetMeterX (gPage);
         w = staff->UnitsToScreen (GetMeterWidth(), 0);
     }
     else if ((m_flags & kShowMeter) != 0)
@@ -515,7 +515,7 @@ bool CBar::HitTestMeter (const int* pt, CStaff* staff)
         const int top = staff->GetTopLineY (i), bottom = staff->GetBottomLineY (i);
         if (pt[0] >= x0 && pt[0] < x0 + w && pt[1] >= top && pt[1] <= bottom)
         {
-            gHitInfo.rect = { x0, top, w, bottom - top };
+            info.rect = { x0, top, w, bottom - top };
             return true;
         }
     }

@@ -148,12 +148,12 @@ public:
     // shown; else when its staff is visible and its track not hidden.
     bool IsVisible() const;
     // The item's own hit test on the current system: by default the point inside GetRect
-    // (gHitInfo's part 0).
-    virtual bool HitTest (TPoint pt);
+    // (hit's part 0).
+    virtual bool HitTest (TPoint pt, THitInfo& hit);
     // Hidden, unselected items are never hit. An end past the score's last measure is cut
     // back to that measure's slot 1023 first; a spanning item is tested on every system it
     // crosses (not in scroll mode).
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // The item's rectangle on every system it covers.
     void AddUpdateRect() override;
     // The start and end of the item (view pixels); by default GetRect's corners.
@@ -162,16 +162,18 @@ public:
     virtual CStaff* GetItemStaff();
 
     // ---- the drop of a dragged item (CBarItemDrop.cpp)
-    // The drop marker at the hit cursor's clock, two staff spaces from y toward the staff.
-    virtual void DrawDragFeedback (int dx, int y);
+    // The drop marker at the drag's place `at` (its measure, staff and clock), two staff
+    // spaces from y toward the staff.
+    virtual void DrawDragFeedback (const TDrawContext& dc, const TScoreCursor& at, int dx, int y);
     // The slot follows the drag's slot steps.
     void DragBy (TDragInfo& drag) override;
     // The default drop: the item lands at the measure, clock, slot, staff and offsets under
     // its dragged start and end points; drag.item becomes the record that holds it.
     void EndDrag (TDragInfo& drag) override;
-    // Places the item at the drop cursors (a: its start, b: its end); returns the record at
-    // its new place (a new one when it moved to another track bar or measure) or null.
-    virtual CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b);
+    // Places the item at the drop cursors (a: its start, b: its end) of the drag (its part hit
+    // and the place under the pointer); returns the record at its new place (a new one when it
+    // moved to another track bar or measure) or null.
+    virtual CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag);
     // Re-creates the record at a's track bar (or measure) and marks this one deleted; null,
     // and this record live again, when there was no room.
     virtual CBarItem* MoveTo (TScoreCursor& a);

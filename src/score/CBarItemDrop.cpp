@@ -62,19 +62,19 @@ bool InMeasureList (const CBarItem& item)
 // drop puts a valid slot back.
 void CBarItem::DragBy (TDragInfo& drag) { ChangeSlot (GetSlot() + drag.slotDX); }
 
-void CBarItem::DrawDragFeedback (int dx, int y)
+void CBarItem::DrawDragFeedback (const TDrawContext& dc, const TScoreCursor& at, int dx, int y)
 {
-    CBar* bar = gHitCursor.m_pBar;
-    CStaff* staff = gHitCursor.m_pStaff;
-    if (gArtist == nullptr || bar == nullptr || staff == nullptr)
+    CBar* bar = at.m_pBar;
+    CStaff* staff = at.m_pStaff;
+    if (dc.artist == nullptr || bar == nullptr || staff == nullptr)
         return;
-    const int row = gHitCursor.m_staffRow;
-    const float x = (float) bar->SlotToX (bar->ClockToSlot ((int) gHitCursor.m_clock, true));
+    const int row = at.m_staffRow;
+    const float x = (float) bar->SlotToX (bar->ClockToSlot ((int) at.m_clock, true));
     const float s = staff->GetSpaceSize (row);
     // The marker stands two spaces from the pointer, toward the staff's middle.
     const float markY = staff->GetStaffY (row) > y ? (float) y + 2.0f * s : (float) y - 2.0f * s;
     juce::Point<float> from (x, markY), to (x, markY);
-    gArtist->DrawArrow (from, to, true, s, staff->UnitsToScreen16 (row, 1.0f));
+    dc.artist->DrawArrow (from, to, true, s, staff->UnitsToScreen16 (row, 1.0f));
 }
 
 void CBarItem::EndDrag (TDragInfo& drag)
@@ -104,11 +104,11 @@ void CBarItem::EndDrag (TDragInfo& drag)
     if (! IsOnTrackStaff() && target != nullptr)
     {
         target = score->GetTrkBar (0, target->m_number);
-        gHitInfo.trkBar = target;
-        if (gHitCursor.m_pBar != nullptr && target != nullptr && gHitCursor.m_bar == target->m_number)
+        drag.hit.trkBar = target;
+        if (drag.at.m_pBar != nullptr && target != nullptr && drag.at.m_bar == target->m_number)
         {
-            gHitCursor.m_track = 0;
-            gHitCursor.m_pTrkBar = target;
+            drag.at.m_track = 0;
+            drag.at.m_pTrkBar = target;
         }
     }
     if (target == nullptr)
@@ -117,11 +117,11 @@ void CBarItem::EndDrag (TDragInfo& drag)
     target->LinkChain();
     a.m_point = start;
     b.m_point = end;
-    CBarItem* result = DragTo (a, b);
+    CBarItem* result = DragTo (a, b, drag);
     drag.item = result;
     drag.dropped = result;
     drag.pItem = result;
-    if (gHitInfo.part == -32767 || gHitInfo.part == 0)
+    if (drag.hit.part == -32767 || drag.hit.part == 0)
         score->SetCursor (a);
     if (result != nullptr)
     {
@@ -131,26 +131,26 @@ void CBarItem::EndDrag (TDragInfo& drag)
     }
 }
 
-CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b)
+CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
     CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : gScore;
     if (score == nullptr)
         return nullptr;
     const int keptVoice = a.m_voice;
     b.m_track = a.m_track;
-    b.m_staffRow = gHitCursor.m_staffRow;
+    b.m_staffRow = drag.at.m_staffRow;
     CTrkBar* const remembered = a.m_pTrkBar;
     a.m_voice = GetVoice();
     if (a.m_pBar != nullptr)
         a.m_page = a.m_pBar->GetPageNumber();
-    a.m_clock = (double) (int) gHitCursor.m_clock;
+    a.m_clock = (double) (int) drag.at.m_clock;
 
     const bool samePlace = (IsSlur() && gFlags[kFlagOption] == 0)
-                           || (a.m_track == gHitCursor.m_track && a.m_line == gHitCursor.m_line);
+                           || (a.m_track == drag.at.m_track && a.m_line == drag.at.m_line);
     if (samePlace && IsBendType())
     {
         // Bends keep to their staff row: only the measure and slot follow the point.
-        a.m_staffRow = gHitCursor.m_staffRow;
+        a.m_staffRow = drag.at.m_staffRow;
         CLine* line = a.m_pLine;
         if (line != nullptr)
         {

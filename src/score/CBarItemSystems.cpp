@@ -50,21 +50,22 @@ TDrawContext InWalkedSystem (const TDrawContext& dc)
 bool DrawSystemSection (CBarItem* item, void* context)
 {
     const auto& section = *static_cast<const TSectionDraw*> (context);
-    if (gArtist == nullptr || gLine == nullptr)
+    const TDrawContext dc = InWalkedSystem (*section.dc);
+    if (dc.artist == nullptr || dc.line == nullptr)
         return false;
-    if (section.page != nullptr && gPage != section.page)
+    if (section.page != nullptr && dc.page != section.page)
         return false;
     if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && gFlags[kFlagPrinting] == 0))
         return false;
     int clip[4];
-    gArtist->GetClipRect (clip);
-    const int left = std::max (clip[0], gLine->GetStavesLeft());
-    const int right = std::min (clip[0] + clip[2], gLine->GetRight());
-    gArtist->PushState();
+    dc.artist->GetClipRect (clip);
+    const int left = std::max (clip[0], dc.line->GetStavesLeft());
+    const int right = std::min (clip[0] + clip[2], dc.line->GetRight());
+    dc.artist->PushState();
     const int r[4] = { left, clip[1], std::max (0, right - left), clip[3] };
-    gArtist->ClipToRect (r);
-    item->Draw (InWalkedSystem (*section.dc));
-    gArtist->PopState();
+    dc.artist->ClipToRect (r);
+    item->Draw (dc);
+    dc.artist->PopState();
     return false;
 }
 
@@ -173,15 +174,16 @@ void CBarItem::DrawAll (const TDrawContext& dc)
 {
     if (HasEndPoint() && SpansSystems())
     {
-        TSectionDraw section { &dc, gPage };
+        TSectionDraw section { &dc, dc.page };
         ForEachSystem (DrawSystemSection, &section);
     }
     else
     {
         Draw (dc);
         // The drop marker of the item being dragged.
-        if (gFlags[kFlagDragging] != 0 && gHitCursor.m_pItem == this && (gHitInfo.part >= 0 || gHitInfo.part == -32767))
-            DrawDragFeedback (0, gHitCursor.m_point.y);
+        if (gFlags[kFlagDragging] != 0 && dc.drag != nullptr && dc.drag->at.m_pItem == this
+            && (dc.drag->hit.part >= 0 || dc.drag->hit.part == -32767))
+            DrawDragFeedback (dc, dc.drag->at, 0, dc.drag->at.m_point.y);
     }
 }
 
@@ -195,9 +197,9 @@ CStaff* CBarItem::GetItemStaff()
     return gStaff;
 }
 
-bool CBarItem::HitTest (TPoint pt)
+bool CBarItem::HitTest (TPoint pt, THitInfo& hit)
 {
-    gHitInfo.part = 0;
+    hit.part = 0;
     const TRect r = GetRect();
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
 }
@@ -209,7 +211,7 @@ void CBarItem::GetEndPoints (TPoint& start, TPoint& end)
     end = { r.x + r.w, r.y + r.h };
 }
 
-bool CBarItem::PtInItem (TPoint pt)
+bool CBarItem::PtInItem (TPoint pt, THitInfo& hit)
 {
     if (! IsVisible() && ! IsSelected())
         return false;
@@ -222,10 +224,18 @@ bool CBarItem::PtInItem (TPoint pt)
             SetEnd (last - gBar->m_number, 1023, gBar->m_number);
     }
     if (! SpansSystems())
-        return HitTest (pt);
+        return HitTest (pt, hit);
     if (gBar != nullptr && gBar->m_pScore != nullptr && gBar->m_pScore->IsScrollMode())
         return false;
-    return ForEachSystem ([] (CBarItem* item, void* context) { return item->HitTest (*static_cast<TPoint*> (context)); }, &pt);
+    struct TAt
+    {
+        TPoint pt;
+        THitInfo& hit;
+    } at { pt, hit };
+    return ForEachSystem ([] (CBarItem* item, void* context) {
+        auto& a = *static_cast<TAt*> (context);
+        return item->HitTest (a.pt, a.hit);
+    }, &at);
 }
 
 void CBarItem::AddUpdateRect()

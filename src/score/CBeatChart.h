@@ -32,7 +32,7 @@ public:
     // staff with one handle a pulse (higher on a beat), and while a pulse is dragged its line
     // down the system. Never printed.
     void Draw (const TDrawContext& dc) override;
-    // The drag of the pulse the press hit (gHitInfo's part, kept in `saved`): by the drag's
+    // The drag of the pulse the press hit (the drag's hit part, kept in `saved`): by the drag's
     // slotDX between its neighbours (slot within 0..1024), or for pulse 0 the measure's space
     // before its first slot (never below 0, never pushing the last pulse to the content's
     // right edge). The measure is gBar.

@@ -1,6 +1,7 @@
 #include "score/CBeatChart.h"
 #include <algorithm>
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -42,8 +43,8 @@ int GetChartY (CBar& bar)
 
 void CBeatChart::Draw (const TDrawContext& dc)
 {
-    CBar* bar = gBar;
-    if (bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || gArtist == nullptr)
+    CBar* bar = dc.bar;
+    if (bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || dc.artist == nullptr)
         return;
     const int top = GetChartY (*bar);
     if ((bar->m_flags & CBar::kShowChart) == 0)
@@ -51,28 +52,28 @@ void CBeatChart::Draw (const TDrawContext& dc)
     const int s = bar->m_pScore->ScaleToScreen (6);
     const int beat = std::max<int> (1, bar->m_meter.beatClocks);
     const int left = bar->GetLeft();
-    gArtist->SaveState();
-    gArtist->SetColour (juce::Colours::grey.withAlpha (0.1f));
-    gArtist->FillRectF ((float) left, (float) top, (float) (bar->GetRight() - left), (float) (4 * s));
-    gArtist->SetColour (juce::Colours::grey);
+    dc.artist->SaveState();
+    dc.artist->SetColour (juce::Colours::grey.withAlpha (0.1f));
+    dc.artist->FillRectF ((float) left, (float) top, (float) (bar->GetRight() - left), (float) (4 * s));
+    dc.artist->SetColour (juce::Colours::grey);
     const int band[4] = { left, top, bar->GetRight() - left, 4 * s };
-    gArtist->FrameRect (band, 1.0f);
+    dc.artist->FrameRect (band, 1.0f);
     const TPulse* p = Pulses();
     for (int j = 0; j < m_numPulses; ++j)
     {
         const int x = bar->SlotToX (p[j].slot);
         const int y = top + (p[j].clock % beat == 0 ? s : 2 * s);
         const int handle[4] = { x - s / 2, y, s, s };
-        gArtist->FrameRect (handle, 1.0f);
-        if (this == gDragBeatChart && j == gHitInfo.part)
-            gArtist->DrawLine ((float) x, (float) (y + s), (float) x, (float) bar->GetLine()->GetBottomY(), 1.0f);
+        dc.artist->FrameRect (handle, 1.0f);
+        if (this == gDragBeatChart && dc.drag != nullptr && j == dc.drag->hit.part)
+            dc.artist->DrawLine ((float) x, (float) (y + s), (float) x, (float) bar->GetLine()->GetBottomY(), 1.0f);
     }
-    gArtist->RestoreState();
+    dc.artist->RestoreState();
 }
 
 void CBeatChart::BeginDrag (TDragInfo& drag)
 {
-    drag.saved = gHitInfo.part;
+    drag.saved = drag.hit.part;
     gDragBeatChart = this;
 }
 

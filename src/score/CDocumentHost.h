@@ -10,6 +10,7 @@ class CScoreTask;
 class CTrack;
 struct TBus;
 struct TTimeRange;
+struct THitInfo;
 namespace juce { class MidiMessage; class XmlElement; }
 struct TTheme;
 class CRawHead;
@@ -225,8 +226,9 @@ public:
     virtual TToolChoice CurrentTool() const { return {}; }
     // Opens the page view's text editor on a text item of the shown score.
     virtual void EditTextItem (CText* text) {}
-    // Runs "Edit Mark" on the mark of a note or rest hit last (gHitInfo), in its voice.
-    virtual void EditMark (CScore& score, CRawHead& head) {}
+    // Runs "Edit Mark" on the mark of a note or rest that hit found (its part the mark, its
+    // track bar the head's), in the head's voice.
+    virtual void EditMark (CScore& score, CRawHead& head, const THitInfo& hit) {}
 };
 
 // The installed host, or the one that does nothing.

@@ -14,7 +14,7 @@ public:
     explicit CItemAltered (TNoInit t) : CBarItem (t) {}
 
     void Draw (const TDrawContext& dc) override {}
-    void Edit() override {}
+    void Edit (const THitInfo& hit) override {}
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) v; }
     void WriteXML (juce::XmlElement& e) const override;

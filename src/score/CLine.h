@@ -9,6 +9,7 @@ class CStaff;
 class CStaffArray;
 class CTrack;
 class CItemAltered;
+struct THitInfo;
 
 #pragma pack(push, 2)
 
@@ -70,16 +71,17 @@ public:
     // The view-pixel rectangle of the group stored in a slot of a staff of this system; all
     // zero when none of its staves shows.
     TRect GetBracketRect (const CStaff* staff, int slot) const;
-    // The bracket or brace of that slot, through gArtist.
-    void DrawBracket (const CStaff* staff, int slot) const;
+    // The bracket or brace of that slot.
+    void DrawBracket (const TDrawContext& dc, const CStaff* staff, int slot) const;
     // The brace joining the staves of a keyboard track (CLineDraw.cpp).
-    void DrawTrackBrace (const CTrack* track, const CStaff* staff) const;
+    void DrawTrackBrace (const TDrawContext& dc, const CTrack* track, const CStaff* staff) const;
     // ---- hit tests of the name column (CLineBrackets.cpp); view pixels
     // The staff whose bracket or brace lies under pt, with the bracket's level 0-3 and the
     // first staff below pt's height; -1 when none.
     int HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const;
-    // The track of a large time signature drawn between the staves under pt; -1 none.
-    int HitTestLargeMeter (TPoint pt) const;
+    // The track of a large time signature drawn between the staves under pt, with the line's
+    // part and measure in info; -1 none.
+    int HitTestLargeMeter (TPoint pt, THitInfo& info) const;
     // The index of the score's group name drawn under pt; -1 none.
     int HitTestGroupName (TPoint pt) const;
     // True when group names show on this system and a named group of the score holds the staff
@@ -113,23 +115,24 @@ public:
     int GetScreenMaxSpacing() const;
     TRect GetRect() const;
 
-    // ---- drawing (CLineDraw.cpp); view pixels on gPage
-    // Where the start key signatures and the start time signatures begin.
-    int GetKeyX() const;
-    int GetMeterX() const;
+    // ---- drawing (CLineDraw.cpp); view pixels
+    // Where the start key signatures and the start time signatures begin, in view pixels of
+    // page (page units when null).
+    int GetKeyX (const CPage* page) const;
+    int GetMeterX (const CPage* page) const;
     // Paints the system's left edge and staves (lines, start clefs, keys and time
     // signatures); marks the staves that meet the clip for the measures drawn after it.
     void Draw (const TDrawContext& dc) override;
     void DrawLeftEdge (const TDrawContext& dc);
-    void DrawGroupNames();
+    void DrawGroupNames (const TDrawContext& dc);
     // The values of the controller being inserted (gInsertController) as a graph on each staff.
     void DrawControllerData (const TDrawContext& dc);
     // Screen labels (not on paper or page images) and the name column's name or abbreviation.
-    void DrawTrackName (CTrack* track, CStaff* staff, bool bLabel);
+    void DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff, bool bLabel);
     // The solo ("S", "Sv") or mute ("M", "Mv") marker in a box above the staff's left end.
-    void DrawTrackState (CTrack* track, CStaff* staff);
+    void DrawTrackState (const TDrawContext& dc, CTrack* track, CStaff* staff);
     // Start time signatures of a staff in page mode; false in scroll mode.
-    bool DrawStartSymbols (CStaff* staff);
+    bool DrawStartSymbols (const TDrawContext& dc, CStaff* staff);
 
     // ---- vertical extent (CLineLayout.cpp)
     // Page y of the system's lowest staff line (with bItems its items' extent, when measured).

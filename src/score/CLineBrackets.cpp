@@ -8,6 +8,7 @@
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "drawing/MeasureGraphics.h"
 #include "score/ScoreGlobals.h"
 
@@ -396,7 +397,7 @@ TRect CLine::GetBracketRect (const CStaff* staff, int slot) const
     return r;
 }
 
-void CLine::DrawBracket (const CStaff* staff, int slot) const
+void CLine::DrawBracket (const TDrawContext& dc, const CStaff* staff, int slot) const
 {
     const TRect r = GetBracketRect (staff, slot);
     if (r.w <= 0 || r.h <= 0)
@@ -404,7 +405,7 @@ void CLine::DrawBracket (const CStaff* staff, int slot) const
     const TBracket& b = staff->m_brackets[slot];
     if (b.type == 1)
     {
-        gArtist->DrawBrace (r.x, r.y, r.y + r.h, r.w);
+        dc.artist->DrawBrace (r.x, r.y, r.y + r.h, r.w);
         return;
     }
     // the staff that gives the size: this one unless it is hidden
@@ -415,28 +416,28 @@ void CLine::DrawBracket (const CStaff* staff, int slot) const
         if (sizing->IsVisibleFlag() || (GetTrack (i) != nullptr && ! GetTrack (i)->IsHiddenInScore()))
             break;
     }
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, sizing->GetMusicFontSize (0));
-    const float height = (float) r.h + sizing->PageToPixelsF (gEngraver.staffLineUnits, 0);
+    dc.artist->PushFont();
+    dc.artist->UseMusicFont (-1, sizing->GetMusicFontSize (0));
+    const float height = (float) r.h + sizing->PageToPixelsF (dc.engraver->staffLineUnits, 0);
     const float x = (float) r.x, y = (float) r.y;
     if (b.type == 4)
     {
         const float t = sizing->UnitsToScreen16 (0, 1.0f);
-        gArtist->DrawBarline (0, 0, x, y, y + height, t);
-        gArtist->DrawHLine (0, x, y, x + (float) r.w + t, t);
-        gArtist->DrawHLine (0, x, y + height - t + 1.0f, x + (float) r.w + t, t);
+        dc.artist->DrawBarline (0, 0, x, y, y + height, t);
+        dc.artist->DrawHLine (0, x, y, x + (float) r.w + t, t);
+        dc.artist->DrawHLine (0, x, y + height - t + 1.0f, x + (float) r.w + t, t);
     }
     else
     {
         const float t = sizing->UnitsToScreen16 (0, 0.75f);
-        gArtist->DrawBarline (8, 0, x, y, y + height, t);
+        dc.artist->DrawBarline (8, 0, x, y, y + height, t);
         if (b.type == 2)
         {
-            gArtist->DrawGlyph (0xE003, x, y);
-            gArtist->DrawGlyph (0xE004, x, y + height);
+            dc.artist->DrawGlyph (0xE003, x, y);
+            dc.artist->DrawGlyph (0xE004, x, y + height);
         }
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
 int CLine::HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const
@@ -476,9 +477,9 @@ int CLine::HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const
     return -1;
 }
 
-int CLine::HitTestLargeMeter (TPoint pt) const
+int CLine::HitTestLargeMeter (TPoint pt, THitInfo& info) const
 {
-    return HitTestHollywoodLine (const_cast<CLine&> (*this), pt);
+    return HitTestHollywoodLine (const_cast<CLine&> (*this), pt, info);
 }
 
 int CLine::HitTestGroupName (TPoint pt) const

@@ -12,7 +12,7 @@ public:
 
     // The marker is drawn with the measure's layout marks; nothing of its own.
     void Draw (const TDrawContext& dc) override {}
-    void Edit() override {}
+    void Edit (const THitInfo& hit) override {}
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 

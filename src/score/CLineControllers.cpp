@@ -70,12 +70,12 @@ void CLine::DrawControllerData (const TDrawContext& dc)
             int bottomY = st->GetBottomLineY (0);
             const float space = st->GetSpaceSize (0);
             const int xLeft = F->GetLeft();
-            const int xRight = gPage != nullptr ? gPage->PageXToScreen (m_xPos + m_width) : F->GetRight();
+            const int xRight = dc.page != nullptr ? dc.page->PageXToScreen (m_xPos + m_width) : F->GetRight();
             const int q = F->ClockToX (480) - F->ClockToX (0);
             std::vector<TPoint> pts;
 
-            gArtist->PushState();
-            gArtist->SetColour (juce::Colour (70, 130, 180));
+            dc.artist->PushState();
+            dc.artist->SetColour (juce::Colour (70, 130, 180));
             const int d = (int) (space * 2.0f / 3.0f), r = d / 2;
             for (int k = firstBar; k <= lastBar; ++k)
             {
@@ -92,10 +92,10 @@ void CLine::DrawControllerData (const TDrawContext& dc)
                     bottomY = st->GetBottomLineY (bi != nullptr ? bi->GetStaff() : 0);
                     const int x = bar->ClockToX (it->GetClock()), y = ValueY (bottomY, it, H);
                     pts.push_back ({ x, y });
-                    gArtist->FillOval ((float) (x - r), (float) (y - r), (float) d, (float) d);
+                    dc.artist->FillOval ((float) (x - r), (float) (y - r), (float) d, (float) d);
                 }
             }
-            gArtist->PopState();
+            dc.artist->PopState();
 
             // Lead-in: the last value of an earlier system.
             if ((pts.empty() || pts.front().x != xLeft) && firstBar > 0)
@@ -165,12 +165,12 @@ void CLine::DrawControllerData (const TDrawContext& dc)
 
             const juce::Colour grey (157, 157, 157);
             const juce::Colour c = j == cv ? gPalette[gPrefs.m_voiceColors[j]] : grey;
-            gArtist->PushState();
-            gArtist->SetColour (c.withAlpha (0.3f));
-            gArtist->FillPath (path);
-            gArtist->SetColour (c);
-            gArtist->StrokePath (path, 0, 0, 0, 1.0f);
-            gArtist->PopState();
+            dc.artist->PushState();
+            dc.artist->SetColour (c.withAlpha (0.3f));
+            dc.artist->FillPath (path);
+            dc.artist->SetColour (c);
+            dc.artist->StrokePath (path, 0, 0, 0, 1.0f);
+            dc.artist->PopState();
         }
     }
 }

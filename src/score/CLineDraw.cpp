@@ -3,16 +3,16 @@
 #include "score/CPage.h"
 #include "score/ScoreGlobals.h"
 
-int CLine::GetKeyX() const
+int CLine::GetKeyX (const CPage* page) const
 {
     const int x = m_xPos + m_startGap + m_clefWidth;
-    return gPage != nullptr ? gPage->PageXToScreen (x) : x;
+    return page != nullptr ? page->PageXToScreen (x) : x;
 }
 
-int CLine::GetMeterX() const
+int CLine::GetMeterX (const CPage* page) const
 {
     const int x = m_xPos + m_startGap + m_clefWidth + m_keyWidth;
-    return gPage != nullptr ? gPage->PageXToScreen (x) : x;
+    return page != nullptr ? page->PageXToScreen (x) : x;
 }
 
 #include "score/CBar.h"
@@ -72,7 +72,7 @@ void CLine::Draw (const TDrawContext& dc)
     if (score->m_bLeftEdge)
         DrawLeftEdge (dc);
     if (score->m_bShowGroupNames && (m_number == 0 || score->m_bShowGroupAbbr))
-        DrawGroupNames();
+        DrawGroupNames (dc);
     // With handles shown, the room the system's items take is framed as a layout aid.
     if (score->GetCursor().m_bShowHandles != 0 && ! dc.IsPrinting() && ! dc.previewOpen
         && dc.mode != TDrawMode::kPageImage && ! dc.playing)
@@ -80,19 +80,20 @@ void CLine::Draw (const TDrawContext& dc)
         TRect e;
         GetExtentRect (&e);
         const int r[4] = { e.x, e.y, e.w, e.h };
-        gArtist->SaveState();
-        gArtist->SetColour (juce::Colours::skyblue);
-        gArtist->FrameRect (r, 1.0f);
-        gArtist->RestoreState();
+        dc.artist->SaveState();
+        dc.artist->SetColour (juce::Colours::skyblue);
+        dc.artist->FrameRect (r, 1.0f);
+        dc.artist->RestoreState();
     }
     const bool bLabel = ! dc.IsPrinting() && score->GetMainScore() == nullptr && gPrefs.m_bShowSecondaryNames != 0
                         && score->GetNumTracks() > 1;
-    gStaff = GetStaff (0);
+    CStaff* const top = GetStaff (0);
+    gStaff = top;
     gTrack = score->GetTrack (0);
-    gBar = GetFirstBar();
-    CBar* const first = gBar;
-    if (gStaff != nullptr)
-        gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    CBar* const first = GetFirstBar();
+    gBar = first;
+    if (top != nullptr)
+        dc.artist->UseMusicFont (-1, top->GetMusicFontSize (0));
     for (int i = 0; i < m_numStaves; ++i)
     {
         CStaff* st = GetStaff (i);
@@ -100,13 +101,13 @@ void CLine::Draw (const TDrawContext& dc)
         if (st == nullptr)
             continue;
         st->m_flags &= (uint16_t) ~1;
-        gArtist->SetColorIndex (0);
+        dc.artist->SetColorIndex (0);
         for (int k = 0; k < 4; ++k)
             if (st->m_brackets[k].type != 0 && st->m_brackets[k].type != 7)
-                DrawBracket (st, k);
+                DrawBracket (dc, st, k);
         if (! ((st->IsVisibleFlag() || score->IsScrollMode()) && (tr == nullptr || ! tr->IsHiddenInScore())))
             continue;
-        DrawTrackName (tr, st, bLabel);
+        DrawTrackName (dc, tr, st, bLabel);
         TRect r = st->GetRect();
         r.x -= 2 * m;
         r.y -= 2 * m;
@@ -118,8 +119,8 @@ void CLine::Draw (const TDrawContext& dc)
         if ((st->m_flags & 1) == 0 && ! hollywood)
             continue;
         if (tr != nullptr && (tr->m_trackType == CTrack::kTwoStaves || tr->m_trackType == CTrack::kThreeStaves)
-            && ((gPage != nullptr ? gPage->PageXToScreen (m_xPos) : m_xPos) > C.x || score->IsScrollMode()))
-            DrawTrackBrace (tr, st);
+            && ((dc.page != nullptr ? dc.page->PageXToScreen (m_xPos) : m_xPos) > C.x || score->IsScrollMode()))
+            DrawTrackBrace (dc, tr, st);
         if ((st->m_flags & 1) == 0)
             continue;
         gStaff = st;
@@ -127,25 +128,25 @@ void CLine::Draw (const TDrawContext& dc)
         sc.staff = st;
         st->Draw (sc);
         if (! dc.IsPrinting() && ! dc.previewOpen && dc.mode != TDrawMode::kPageImage)
-            DrawTrackState (tr, st);
-        DrawStartSymbols (st);
+            DrawTrackState (sc, tr, st);
+        DrawStartSymbols (sc, st);
     }
     // the first measure's Hollywood line, when a staff was painted and its signature is in view
     bool any = false;
     for (int i = 0; i < m_numStaves && ! any; ++i)
         any = GetStaff (i) != nullptr && (GetStaff (i)->m_flags & 1) != 0;
-    if (first != nullptr && any && (first->m_meter.flags & TMeter::kHollywood) != 0 && ! score->IsScrollMode() && GetMeterX() > C.x)
-        DrawHollywoodLine (*this, *first);
+    if (first != nullptr && any && (first->m_meter.flags & TMeter::kHollywood) != 0 && ! score->IsScrollMode() && GetMeterX (dc.page) > C.x)
+        DrawHollywoodLine (dc, *this, *first);
 }
 
-void CLine::DrawTrackBrace (const CTrack* track, const CStaff* staff) const
+void CLine::DrawTrackBrace (const TDrawContext& dc, const CTrack* track, const CStaff* staff) const
 {
     int t = staff->UnitsToScreen (16, 0);
     if (t < 2)
         t = 1;
     const float space = staff->GetSpaceSize (0);
     const int width = (int) (space * 1.3f);
-    const int x0 = (gPage != nullptr ? gPage->PageXToScreen (m_xPos) : m_xPos) - staff->UnitsToScreen (136, 0);
+    const int x0 = (dc.page != nullptr ? dc.page->PageXToScreen (m_xPos) : m_xPos) - staff->UnitsToScreen (136, 0);
     const int top = staff->GetTopLineY (-1), bottom = top + staff->GetHeight (-1);
     int x = x0;
     // a bracket already standing where the brace goes pushes it further left
@@ -174,13 +175,13 @@ void CLine::DrawTrackBrace (const CTrack* track, const CStaff* staff) const
     {
         if (gFlags[kFlagPrinting] != 0)
             return;
-        gArtist->SetColorIndex (10);
+        dc.artist->SetColorIndex (10);
     }
-    gArtist->DrawBrace (x, staff->GetTopLineY (-1), staff->GetBottomLineY (1) + t, width);
-    gArtist->SetColorIndex (0);
+    dc.artist->DrawBrace (x, staff->GetTopLineY (-1), staff->GetBottomLineY (1) + t, width);
+    dc.artist->SetColorIndex (0);
 }
 
-void CLine::DrawTrackState (CTrack* track, CStaff* staff)
+void CLine::DrawTrackState (const TDrawContext& dc, CTrack* track, CStaff* staff)
 {
     if (track == nullptr || staff == nullptr)
         return;
@@ -202,29 +203,29 @@ void CLine::DrawTrackState (CTrack* track, CStaff* staff)
         text = "Mv", colour = 2;
     else
         return;
-    gArtist->PushFont();
-    gArtist->SaveState();
-    gArtist->SetColorIndex (colour);
+    dc.artist->PushFont();
+    dc.artist->SaveState();
+    dc.artist->SetColorIndex (colour);
     const float space = staff->GetSpaceSize (0);
     const int h = (int) staff->UnitsToScreen16 (0, (float) (gLabelFont.size + 4));
     const TRect r = staff->GetRect();
     const int box[4] = { r.x, r.y - h, (int) (space * 2.5f), h };
-    gArtist->FillRoundRect (box, 3.0f);
-    gArtist->SetColorIndex (25);
-    gArtist->FrameRectInset (box, 3.0f, 1.0f);
+    dc.artist->FillRoundRect (box, 3.0f);
+    dc.artist->SetColorIndex (25);
+    dc.artist->FrameRectInset (box, 3.0f, 1.0f);
     TFontInfo font = gLabelFont;
     font.size = (int16_t) staff->UnitsToScreen16 (0, (float) gLabelFont.size);
-    gArtist->SetFontInfo (font);
-    gArtist->TextCenter (text, (float) box[0] + (float) box[2] / 2.0f, (float) (box[1] + box[3]) - staff->UnitsToScreen16 (0, 2.0f));
-    gArtist->RestoreState();
-    gArtist->PopFont();
+    dc.artist->SetFontInfo (font);
+    dc.artist->TextCenter (text, (float) box[0] + (float) box[2] / 2.0f, (float) (box[1] + box[3]) - staff->UnitsToScreen16 (0, 2.0f));
+    dc.artist->RestoreState();
+    dc.artist->PopFont();
 }
 
 void CLine::DrawLeftEdge (const TDrawContext& dc)
 {
     CScore* score = m_pScore;
     const float s = score->PageToScreen ((float) m_maxSpacing);
-    const int x = gPage != nullptr ? gPage->PageXToScreen (m_xPos) : m_xPos;
+    const int x = dc.page != nullptr ? dc.page->PageXToScreen (m_xPos) : m_xPos;
     int first = -1, last = -1;
     for (int i = 0; i < m_numStaves; ++i)
         if (LineStaffShown (score, this, i))
@@ -239,7 +240,7 @@ void CLine::DrawLeftEdge (const TDrawContext& dc)
     const int bottom = GetStaff (last)->GetBottomLineY (-1);
     top = std::min (top, bottom);
     int h = bottom - top;
-    const float t = PageToPixelsF (gEngraver.barLineUnits);
+    const float t = PageToPixelsF (dc.engraver->barLineUnits);
     int y = top;
     int k = 0;
     if ((GetStaff (0)->m_flags & CStaff::kDrawBarline) == 0)
@@ -258,24 +259,24 @@ void CLine::DrawLeftEdge (const TDrawContext& dc)
     const bool drawsBarline = (GetStaff (k)->m_flags & CStaff::kDrawBarline) != 0;
     if (scroll
         || (drawsBarline && dc.clip.x - (int) s < x && x < dc.clip.x + dc.clip.w + (int) s))
-        gArtist->DrawBarline (0, 0, (float) x, (float) y, (float) (y + h), t);
+        dc.artist->DrawBarline (0, 0, (float) x, (float) y, (float) (y + h), t);
 }
 
-bool CLine::DrawStartSymbols (CStaff* staff)
+bool CLine::DrawStartSymbols (const TDrawContext& dc, CStaff* staff)
 {
     if (m_pScore->IsScrollMode())
         return false;
     if ((staff->m_flags & CStaff::kShowMeter) != 0)
         if (CBar* first = GetFirstBar())
         {
-            const int x = GetMeterX();
+            const int x = GetMeterX (dc.page);
             for (int s = 0; s < staff->GetNumStaves(); ++s)
-                staff->DrawMeter (x, s, &first->m_meter, &first->m_hollywood);
+                staff->DrawMeter (dc, x, s, &first->m_meter, &first->m_hollywood);
         }
     return true;
 }
 
-void CLine::DrawGroupNames()
+void CLine::DrawGroupNames (const TDrawContext& dc)
 {
     if (gActiveScore == nullptr || m_pScore == nullptr)
         return;
@@ -286,13 +287,13 @@ void CLine::DrawGroupNames()
     CScore* score = m_pScore;
     CPage* page = score->GetPage (m_pageNumber);
     auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
-    gArtist->PushFont();
+    dc.artist->PushFont();
     TFontInfo font {};
     score->GetTrackNameFont (&font);
     font.size = (int16_t) score->ScaleToScreen (font.size);
-    gArtist->SetFontInfo (font);
+    dc.artist->SetFontInfo (font);
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
+    dc.artist->GetFontMetrics (fm);
     const int x = (page != nullptr ? page->PageXToScreen (m_xPos) : m_xPos) - P (m_nameOffset);
     for (const auto& g : groups)
     {
@@ -315,17 +316,17 @@ void CLine::DrawGroupNames()
         const int y = (int) ((float) top + (float) ((bottom - top) / 2) + fm.ascent * 0.5f) + P (dy);
         const int align = score->m_bRightJustifyTrackNames ? 2 : 1;
         const int tx = x + P (dx);
-        if (gArtist->ChordTextHasAccidental (text))
-            gArtist->DrawChordName (text, font, align, score->m_bLoweredAccidentals, (float) tx, (float) y);
+        if (dc.artist->ChordTextHasAccidental (text))
+            dc.artist->DrawChordName (text, font, align, score->m_bLoweredAccidentals, (float) tx, (float) y);
         else if (align == 2)
-            gArtist->TextRight (text, (float) tx, (float) y);
+            dc.artist->TextRight (text, (float) tx, (float) y);
         else
-            gArtist->TextCenter (text, (float) tx, (float) y);
+            dc.artist->TextCenter (text, (float) tx, (float) y);
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
 }
 
-void CLine::DrawTrackName (CTrack* track, CStaff* staff, bool bLabel)
+void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff, bool bLabel)
 {
     CScore* score = m_pScore;
     if (score == nullptr || track == nullptr || ! Shown (staff, track))
@@ -336,17 +337,17 @@ void CLine::DrawTrackName (CTrack* track, CStaff* staff, bool bLabel)
     // Grey helper labels belong to the screen only.
     if (gFlags[kFlagPrinting] == 0 && gFlags[kFlagPageImage] == 0)
     {
-        gArtist->PushFont();
-        gArtist->PushState();
-        gArtist->SetColour (juce::Colour (176, 176, 176));
+        dc.artist->PushFont();
+        dc.artist->PushState();
+        dc.artist->SetColour (juce::Colour (176, 176, 176));
         TFontInfo f = gLabelFont;
         f.size = (int16_t) staff->UnitsToScreen16 (0, (float) gLabelFont.size);
-        gArtist->SetFontInfo (f);
+        dc.artist->SetFontInfo (f);
         const int x = staff->GetLeft() + (int) score->ScaleToScreenF (20.0f);
         int y = staff->GetBottomLineY (-1) + (int) score->ScaleToScreenF (10.0f);
         if (m_number != 0 && bLabel)
         {
-            gArtist->TextLeft (track->GetName (false), (float) x, (float) y);
+            dc.artist->TextLeft (track->GetName (false), (float) x, (float) y);
             y = (int) ((float) y + score->ScaleToScreenF ((float) f.size));
         }
         if (gPrefs.m_bShowTrackVoiceNames != 0)
@@ -354,10 +355,10 @@ void CLine::DrawTrackName (CTrack* track, CStaff* staff, bool bLabel)
             const int v = std::clamp<int> (score->GetCursor().m_voice, 0, 7);
             const juce::String voice = juce::String::fromUTF8 (track->m_voiceNames[v], (int) strnlen (track->m_voiceNames[v], 64));
             if (voice.isNotEmpty())
-                gArtist->TextLeft ("(" + voice + ")", (float) x, (float) y);
+                dc.artist->TextLeft ("(" + voice + ")", (float) x, (float) y);
         }
-        gArtist->PopState();
-        gArtist->PopFont();
+        dc.artist->PopState();
+        dc.artist->PopFont();
     }
     TGroupName group;
     if (FindGroup (track->m_number, group))
@@ -365,7 +366,7 @@ void CLine::DrawTrackName (CTrack* track, CStaff* staff, bool bLabel)
         juce::String text = track->GetShortName (false);
         if (text.isEmpty())
             text = juce::String (track->m_number - group.topTrack + 1);
-        track->DrawGroupedName (left - P (m_bracketWidth), staff->GetStaffY (0), text, staff->GetHeight (-1));
+        track->DrawGroupedName (dc, left - P (m_bracketWidth), staff->GetStaffY (0), text, staff->GetHeight (-1));
         return;
     }
     int kind = -1;
@@ -379,7 +380,7 @@ void CLine::DrawTrackName (CTrack* track, CStaff* staff, bool bLabel)
     const int y = track->GetNumStaves() > 1
                       ? staff->GetTopLineY (0) + (staff->GetBottomLineY (1) - staff->GetTopLineY (0)) / 2
                       : staff->GetStaffY (0);
-    track->DrawName (left - P (m_nameOffset), y, left - P (staff->m_bracketExtent), kind, staff->GetHeight (-1));
+    track->DrawName (dc, left - P (m_nameOffset), y, left - P (staff->m_bracketExtent), kind, staff->GetHeight (-1));
 }
 
 // ---- Hollywood lines
@@ -469,19 +470,19 @@ void ForHollywoodSegments (CScore* score, const CLine& line, const CBar& bar, F&
 }
 } // namespace
 
-void DrawHollywoodLine (CLine& line, CBar& bar)
+void DrawHollywoodLine (const TDrawContext& dc, CLine& line, CBar& bar)
 {
     CScore* score = line.m_pScore;
-    if (score == nullptr || gArtist == nullptr)
+    if (score == nullptr || dc.artist == nullptr)
         return;
-    gArtist->SaveState();
-    gArtist->SetColorIndex (score->m_bShowVoiceColors ? bar.m_meter.GetColor() : 0);
+    dc.artist->SaveState();
+    dc.artist->SetColorIndex (score->m_bShowVoiceColors ? bar.m_meter.GetColor() : 0);
     const THollywoodGeometry g = HollywoodGeometry (score, line, bar);
     const float x = (float) (int) ((float) g.xc - g.w * 0.25f);
     int meters = -1, visited = -1;
     ForHollywoodSegments (score, line, bar, [&] (int, int yTop, int yEnd) {
         const float y1 = (float) (int) ((float) yTop + 1.5f * g.w);
-        gArtist->FillRectAlt (x, y1, g.w, (float) (int) ((float) yEnd - g.w) - y1, g.corner);
+        dc.artist->FillRectAlt (x, y1, g.w, (float) (int) ((float) yEnd - g.w) - y1, g.corner);
     }, &meters, &visited);
     if (meters >= 0 && visited != meters)
     {
@@ -490,12 +491,12 @@ void DrawHollywoodLine (CLine& line, CBar& bar)
         const int yTop = HollywoodEndY (score, *st, bar.m_hollywood, false);
         const int h = last->GetBottomLineY (-1) - yTop;
         if (h >= last->GetHeight (-1))
-            gArtist->FillRectAlt (x, (float) yTop, g.w, (float) h, g.corner);
+            dc.artist->FillRectAlt (x, (float) yTop, g.w, (float) h, g.corner);
     }
-    gArtist->RestoreState();
+    dc.artist->RestoreState();
 }
 
-int HitTestHollywoodLine (CLine& line, TPoint pt)
+int HitTestHollywoodLine (CLine& line, TPoint pt, THitInfo& info)
 {
     CScore* score = line.m_pScore;
     if (score == nullptr)
@@ -544,8 +545,8 @@ int HitTestHollywoodLine (CLine& line, TPoint pt)
         }, &meters, &visited);
         if (hitStaff >= 0)
         {
-            gHitInfo.part = hitPart;
-            gHitInfo.bar = bar;
+            info.part = hitPart;
+            info.bar = bar;
             gBar = bar;
             return hitStaff;
         }

@@ -187,7 +187,8 @@ void CLine::Justify()
         total += (int) w;
         lastShown = b;
     }
-    m_bOverfull = (m_xPos != 0 && total > avail + m_maxSpacing) ? 1 : 0;
+    // a placed system flush with the margin (no name column, m_xPos 0) is overfull as well
+    m_bOverfull = (m_width > 0 && total > avail + m_maxSpacing) ? 1 : 0;
     if (lastShown == nullptr)
         lastShown = GetFirstBar();
     if (lastShown != nullptr && ! ragged)

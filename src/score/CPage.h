@@ -85,26 +85,26 @@ public:
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
 
-    // ---- drawing (CPageDraw.cpp, CPageTitles.cpp); view pixels through gArtist
+    // ---- drawing (CPageDraw.cpp, CPageTitles.cpp); view pixels through dc.artist
     // Paints the page: margin frame, systems and their measures, put-aside texts, page items.
     // dc.clip holds the repaint rectangle.
     void Draw (const TDrawContext& dc) override;
-    void DrawMarginFrame();
+    void DrawMarginFrame (const TDrawContext& dc);
     // The system-divider marks between two systems, left and/or right as the score asks.
-    void DrawSeparators (CLine& previous, CLine& line);
+    void DrawSeparators (const TDrawContext& dc, CLine& previous, CLine& line);
     void DrawPageItems (const TDrawContext& dc);
     // The printable area in view pixels.
     TRect GetPrintableRect() const;
     // A header (index 0-1) or footer (2-3) line; returns its rectangle (empty when not drawn).
-    TRect DrawHeaderFooterText (const juce::String& text, const TFontInfo& font, int justification, int startingPage,
+    TRect DrawHeaderFooterText (const TDrawContext& dc, const juce::String& text, const TFontInfo& font, int justification, int startingPage,
                                 int pageOffset, int xOffset, int yOffset, bool allPages, int index);
     // The instrument-name block: lines split at backslashes; returns its rectangle.
-    TRect DrawInstrumentNameText (const juce::String& text, const TFontInfo& font, int xOffset, int yOffset);
+    TRect DrawInstrumentNameText (const TDrawContext& dc, const juce::String& text, const TFontInfo& font, int xOffset, int yOffset);
     // The score's headers, footers and title texts on this page; each records its rectangle.
-    void DrawTitlePage();
-    void DrawHeaderFooter (THeaderItem* h, int index);
-    void DrawTitleItem (TTitleItem* t, int kind);
-    void DrawInstrumentNames();
+    void DrawTitlePage (const TDrawContext& dc);
+    void DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index);
+    void DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind);
+    void DrawInstrumentNames (const TDrawContext& dc);
 
     int16_t m_topLine;
     int16_t m_numLines;

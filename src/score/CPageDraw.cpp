@@ -37,26 +37,26 @@ TRect CPage::GetPrintableRect() const
              (int) m_pScore->PageToScreen ((float) GetPrintableHeight()) };
 }
 
-void CPage::DrawSeparators (CLine& previous, CLine& line)
+void CPage::DrawSeparators (const TDrawContext& dc, CLine& previous, CLine& line)
 {
     CScore* score = m_pScore;
     if (score == nullptr || score->IsScrollMode() || ! (score->m_bSeparations || score->m_separationsRight))
         return;
-    const float s = PageToPixels ((float) gMusicFont.size);
+    const float s = PageToPixels ((float) dc.musicFont.size);
     const int T = line.GetTopY(), B = previous.GetBottomY();
     const float y = (float) (T - (T - B) / 2 + (int) (s / 2.0f));
-    gArtist->UseMusicFont (-1, s);
+    dc.artist->UseMusicFont (-1, s);
     gStaff = line.GetStaff (-32767);
-    const int w = gArtist->GetGlyphWidth (kSystemDividerGlyph);
+    const int w = dc.artist->GetGlyphWidth (kSystemDividerGlyph);
     const TRect R = GetPrintableRect();
     // the mark hugs the system's edge but never leaves the printable area
     if (score->m_bSeparations)
-        gArtist->DrawGlyph (kSystemDividerGlyph, (float) (std::max (line.GetLeft(), R.x + w) - w), y);
+        dc.artist->DrawGlyph (kSystemDividerGlyph, (float) (std::max (line.GetLeft(), R.x + w) - w), y);
     if (score->m_separationsRight)
-        gArtist->DrawGlyph (kSystemDividerGlyph, (float) std::min (line.GetRight(), R.x + R.w - w), y);
+        dc.artist->DrawGlyph (kSystemDividerGlyph, (float) std::min (line.GetRight(), R.x + R.w - w), y);
 }
 
-void CPage::DrawMarginFrame()
+void CPage::DrawMarginFrame (const TDrawContext& dc)
 {
     CScore* score = m_pScore;
     if (score == nullptr || IsPrinting() || score->IsScrollMode() || ! score->m_bShowMargins)
@@ -65,9 +65,9 @@ void CPage::DrawMarginFrame()
     const int e = zoom <= 100 ? 2 : zoom <= 200 ? 1 : 0;
     const TRect R = GetPrintableRect();
     const int r[4] = { R.x, R.y, R.w + e, R.h };
-    gArtist->SetColorIndex (12);
-    gArtist->FrameRect (r, 1.0f);
-    gArtist->SetColorIndex (0);
+    dc.artist->SetColorIndex (12);
+    dc.artist->FrameRect (r, 1.0f);
+    dc.artist->SetColorIndex (0);
 }
 
 void CPage::DrawPageItems (const TDrawContext& dc)
@@ -78,8 +78,8 @@ void CPage::DrawPageItems (const TDrawContext& dc)
     if (score != nullptr && m_isBlank == 0)
     {
         if (! score->IsScrollMode())
-            DrawTitlePage();
-        DrawInstrumentNames();
+            DrawTitlePage (dc);
+        DrawInstrumentNames (dc);
     }
     if (score != nullptr && ! score->IsScrollMode())
     {
@@ -107,8 +107,8 @@ void CPage::Draw (const TDrawContext& outer)
     dc.bar = nullptr;
     dc.staff = nullptr;
     dc.trkBar = nullptr;
-    DrawMarginFrame();
-    gArtist->SetColorIndex (0);
+    DrawMarginFrame (dc);
+    dc.artist->SetColorIndex (0);
     m_footerFontSize = 0;
     CScore* score = m_pScore;
     if (score == nullptr || score->GetNumTracks() == 0 || score->GetNumBars() == 0)
@@ -124,19 +124,20 @@ void CPage::Draw (const TDrawContext& outer)
     {
         gScore = score;
         gPage = this;
-        gLine = score->GetLine (m_topLine);
-        if (gLine == nullptr)
+        CLine* const top = score->GetLine (m_topLine);
+        gLine = top;
+        if (top == nullptr)
             return;
-        if (CBar* first = gLine->GetFirstBar())
+        if (CBar* first = top->GetFirstBar())
             first->SetCurrent();
         gPage = this;
-        gStaff = gLine->GetStaff (-32767);
+        gStaff = top->GetStaff (-32767);
         gDeferredItems.clear();
-        gArtist->UseMusicFont (-1, -1);
-        gStemWidth = PageToPixelsF (gEngraver.stemLineUnits);
-        dc.stemWidth = gStemWidth;
+        dc.artist->UseMusicFont (-1, -1);
+        dc.stemWidth = PageToPixelsF (dc.engraver->stemLineUnits);
+        gStemWidth = dc.stemWidth;
 
-        const int m = gLine->GetScreenMaxSpacing();
+        const int m = top->GetScreenMaxSpacing();
         WidenClip (dc.clip, m, 1);
         for (int l = 0; l < m_numLines; ++l)
         {
@@ -151,7 +152,7 @@ void CPage::Draw (const TDrawContext& outer)
             lc.line = line;
             lc.staff = line->GetStaff (-32767);
             if (l > 0)
-                DrawSeparators (*score->GetLine (m_topLine + l - 1), *line);
+                DrawSeparators (lc, *score->GetLine (m_topLine + l - 1), *line);
             TRect area = line->GetRect();
             area.w = std::max (0, area.x + area.w);
             area.x = 0;

@@ -11,15 +11,16 @@
 #include "score/ScoreGlobals.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 
 namespace
 {
 // A font record at its view size.
-void SelectScaled (CPage& page, const TFontInfo& font)
+void SelectScaled (CArtist& artist, CPage& page, const TFontInfo& font)
 {
     TFontInfo f = font;
     f.size = (int16_t) page.PageToPixels ((float) font.size);
-    gArtist->SetFontInfo (f);
+    artist.SetFontInfo (f);
 }
 
 TFontInfo Scaled (CPage& page, const TFontInfo& font)
@@ -54,7 +55,7 @@ bool ScreenOnly()
 CScore* TitleScore (CPage& page) { return gActiveScore != nullptr ? gActiveScore : page.m_pScore; }
 } // namespace
 
-TRect CPage::DrawHeaderFooterText (const juce::String& rawText, const TFontInfo& font, int justification,
+TRect CPage::DrawHeaderFooterText (const TDrawContext& dc, const juce::String& rawText, const TFontInfo& font, int justification,
                                    int startingPage, int pageOffset, int xOffset, int yOffset, bool allPages,
                                    int index)
 {
@@ -70,13 +71,13 @@ TRect CPage::DrawHeaderFooterText (const juce::String& rawText, const TFontInfo&
                    .replace ("#T", GetTimeString (true), true)
                    .replace ("#L", juce::String (numPages), true);
     const TRect R = GetPrintableRect();
-    gArtist->PushFont();
-    SelectScaled (*this, font);
+    dc.artist->PushFont();
+    SelectScaled (*dc.artist, *this, font);
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
+    dc.artist->GetFontMetrics (fm);
     const int ascent = (int) (fm.ascent - PageToPixels (2.0f));
     const int descent = (int) fm.descent;
-    const int w = gArtist->GetStrWidth (text);
+    const int w = dc.artist->GetStrWidth (text);
     int baseline = index < 2 ? R.y + ascent : R.y + R.h - descent;
     baseline += PageToPixels16 (yOffset);
     const int m = allPages ? (m_number - startingPage) % 2 : 0;
@@ -84,7 +85,7 @@ TRect CPage::DrawHeaderFooterText (const juce::String& rawText, const TFontInfo&
     if (justification == 1)
     {
         const int x = R.x + R.w / 2 + PageToPixels16 (xOffset);
-        gArtist->TextCenter (text, (float) x, (float) baseline);
+        dc.artist->TextCenter (text, (float) x, (float) baseline);
         left = x - (w + 1) / 2;
         if (index >= 2)
             m_footerFontSize = (int16_t) PageToPixels ((float) font.size);
@@ -96,48 +97,48 @@ TRect CPage::DrawHeaderFooterText (const juce::String& rawText, const TFontInfo&
         if (leftAligned)
         {
             const int x = R.x + dx + 1;
-            gArtist->TextLeft (text, (float) x, (float) baseline);
+            dc.artist->TextLeft (text, (float) x, (float) baseline);
             left = x;
         }
         else
         {
             const int x = R.x + R.w + dx - 1;
-            gArtist->TextRight (text, (float) x, (float) baseline);
+            dc.artist->TextRight (text, (float) x, (float) baseline);
             left = x - w;
         }
     }
     const int top = std::min (baseline - ascent, baseline + descent);
-    gArtist->PopFont();
+    dc.artist->PopFont();
     return { left, top, w, baseline + descent - top };
 }
 
-TRect CPage::DrawInstrumentNameText (const juce::String& text, const TFontInfo& font, int xOffset, int yOffset)
+TRect CPage::DrawInstrumentNameText (const TDrawContext& dc, const juce::String& text, const TFontInfo& font, int xOffset, int yOffset)
 {
     if (text.isEmpty())
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    SelectScaled (*this, font);
+    dc.artist->PushFont();
+    SelectScaled (*dc.artist, *this, font);
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
+    dc.artist->GetFontMetrics (fm);
     const int ascent = (int) (fm.ascent - PageToPixels (2.0f));
     const int descent = (int) fm.descent;
     const int x = GetScreenLeftEdge() + PageToPixels16 (xOffset);
     int y = GetScreenTopMargin() + PageToPixels16 (yOffset) + (int) PageToPixels ((float) font.size);
-    const TRect rect { x, y - ascent, gArtist->GetStrWidth (text), ascent + descent };
+    const TRect rect { x, y - ascent, dc.artist->GetStrWidth (text), ascent + descent };
     juce::String rest = text;
     while (rest.isNotEmpty())
     {
         const int cut = rest.indexOfChar ('\\');
         const juce::String lineText = cut < 0 ? rest : rest.substring (0, cut);
-        gArtist->DrawChordName (lineText, font, 0, false, (float) x, (float) y);
+        dc.artist->DrawChordName (lineText, font, 0, false, (float) x, (float) y);
         y += ascent + descent;
         rest = cut < 0 ? juce::String() : rest.substring (cut + 1);
     }
-    gArtist->PopFont();
+    dc.artist->PopFont();
     return rect;
 }
 
-void CPage::DrawTitlePage()
+void CPage::DrawTitlePage (const TDrawContext& dc)
 {
     CScore* score = TitleScore (*this);
     if (score == nullptr)
@@ -146,18 +147,18 @@ void CPage::DrawTitlePage()
     {
         THeaderItem h {};
         score->GetHeaderFooter (i, &h);
-        DrawHeaderFooter (&h, i);
+        DrawHeaderFooter (dc, &h, i);
     }
     for (int kind = 0; kind < 4; ++kind)
     {
         TTitleItem t {};
         score->GetTitleItem (kind, &t);
-        DrawTitleItem (&t, kind);
+        DrawTitleItem (dc, &t, kind);
         score->SetTitleItem (kind, t);
     }
 }
 
-void CPage::DrawHeaderFooter (THeaderItem* h, int index)
+void CPage::DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index)
 {
     if (h == nullptr || index < 0 || index > 3)
         return;
@@ -166,7 +167,7 @@ void CPage::DrawHeaderFooter (THeaderItem* h, int index)
     const juce::String text = THeaderItem::GetText (*h);
     if (text.isNotEmpty())
     {
-        StoreRect (rect, DrawHeaderFooterText (text, h->font, h->justification, h->startingPage, h->pageOffset, h->xOffset,
+        StoreRect (rect, DrawHeaderFooterText (dc, text, h->font, h->justification, h->startingPage, h->pageOffset, h->xOffset,
                                                h->yOffset, h->allPages != 0, index));
         return;
     }
@@ -176,23 +177,23 @@ void CPage::DrawHeaderFooter (THeaderItem* h, int index)
         return;
     const juce::String holder = index < 2 ? juce::String ("[Header]") : juce::String ("[Footer]");
     const TRect R = GetPrintableRect();
-    gArtist->PushFont();
-    SelectScaled (*this, h->font);
-    gArtist->SetColorIndex (12);
+    dc.artist->PushFont();
+    SelectScaled (*dc.artist, *this, h->font);
+    dc.artist->SetColorIndex (12);
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
+    dc.artist->GetFontMetrics (fm);
     const int ascent = (int) fm.ascent, descent = (int) fm.descent;
-    const int tw = gArtist->GetStrWidth (holder);
+    const int tw = dc.artist->GetStrWidth (holder);
     const int baseline = (index < 2 ? R.y + ascent : R.y + R.h - descent) + PageToPixels16 (h->yOffset);
     int x = h->justification == 1 ? R.x + R.w / 2 - tw / 2 : h->justification == 0 ? R.x : R.x + R.w - tw;
     x += PageToPixels16 (h->xOffset);
-    gArtist->TextLeft (holder, (float) x, (float) baseline);
+    dc.artist->TextLeft (holder, (float) x, (float) baseline);
     StoreRect (rect, { x, baseline - ascent, tw, ascent + descent });
-    gArtist->SetColorIndex (0);
-    gArtist->PopFont();
+    dc.artist->SetColorIndex (0);
+    dc.artist->PopFont();
 }
 
-void CPage::DrawTitleItem (TTitleItem* t, int kind)
+void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
 {
     if (t == nullptr || kind < 0 || kind > 3)
         return;
@@ -242,16 +243,16 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
     }
     y0 += PageToPixels16 (t->bUseLineGap != 0 ? t->lineGap : t->yOffset);
 
-    gArtist->PushFont();
+    dc.artist->PushFont();
     int W = 0, S = 0;
     TFontMetrics metrics[TTitleItem::kNumLines] {};
     for (int k = 0; k < TTitleItem::kNumLines; ++k)
     {
         if (lines[k].isEmpty())
             continue;
-        SelectScaled (*this, t->fonts[k]);
-        gArtist->GetFontMetrics (metrics[k]);
-        W = std::max (W, gArtist->GetStrWidth (lines[k]) + 1);
+        SelectScaled (*dc.artist, *this, t->fonts[k]);
+        dc.artist->GetFontMetrics (metrics[k]);
+        W = std::max (W, dc.artist->GetStrWidth (lines[k]) + 1);
         S += (int) (metrics[k].ascent + metrics[k].descent + metrics[k].leading);
     }
     int y = kind == 0 ? y0 : kind == 3 ? y0 - S : y0 - S / 2;
@@ -261,13 +262,13 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
 
     TRect all { 0, 0, 0, 0 };
     if (placeholder)
-        gArtist->SetColorIndex (12);
+        dc.artist->SetColorIndex (12);
     for (int k = 0; k < TTitleItem::kNumLines; ++k)
     {
         if (lines[k].isEmpty())
             continue;
         const TFontInfo font = Scaled (*this, t->fonts[k]);
-        gArtist->SetFontInfo (font);
+        dc.artist->SetFontInfo (font);
         const TFontMetrics& fm = metrics[k];
         const int top = y + PageToPixels16 (t->lineValues[k]);
         const int baseline = top + (int) fm.ascent;
@@ -280,7 +281,7 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
         int left = INT32_MAX, right = INT32_MIN;
         for (int p = 0; p < parts.size(); ++p)
         {
-            const int pw = gArtist->GetStrWidth (parts[p]);
+            const int pw = dc.artist->GetStrWidth (parts[p]);
             int px; // left edge
             if (parts.size() == 1)
                 px = x - pw / 2;
@@ -291,7 +292,7 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
             else
                 px = cx - pw / 2;
             if (draw)
-                gArtist->DrawChordName (parts[p], font, 0, false, (float) px, (float) baseline);
+                dc.artist->DrawChordName (parts[p], font, 0, false, (float) px, (float) baseline);
             left = std::min (left, px);
             right = std::max (right, px + pw);
         }
@@ -309,11 +310,11 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
         }
     }
     StoreRect (pageRect, all);
-    gArtist->SetColorIndex (0);
-    gArtist->PopFont();
+    dc.artist->SetColorIndex (0);
+    dc.artist->PopFont();
 }
 
-void CPage::DrawInstrumentNames()
+void CPage::DrawInstrumentNames (const TDrawContext& dc)
 {
     CScore* score = TitleScore (*this);
     if (score == nullptr)
@@ -325,7 +326,7 @@ void CPage::DrawInstrumentNames()
     const juce::String text = TInstrumentNameItem::GetText (item);
     const int set = std::clamp<int> (score->m_fontType, 0, 2);
     StoreRect (m_instrumentNameRect,
-               DrawInstrumentNameText (text, score->m_fontSets[set].fonts[TScoreFontSet::kInstrument], item.xOffset, item.yOffset));
+               DrawInstrumentNameText (dc, text, score->m_fontSets[set].fonts[TScoreFontSet::kInstrument], item.xOffset, item.yOffset));
 }
 
 namespace

@@ -85,8 +85,6 @@ void CScore::Release()
     ClearUndo();
     // a built part score points back at this score: it goes first
     DestroyPartScores();
-    // the last hit test may have met this score's records
-    gHitInfo = {};
     delete m_pSelect;
     m_pSelect = nullptr;
     delete m_pTracks;

@@ -211,22 +211,23 @@ public:
     // ---- page hit tests (CScoreHitTest.cpp); points in page-pane pixels
     // Fills hit for a point of page hit->m_page (set by the caller): page, the nearest shown
     // staff (system, track, staff row; an ossia row when the point lies in one), measure,
-    // slot, clock, offsets and their records. Nothing on an empty score. Keeps gHitInfo.
+    // slot, clock, offsets and their records. Nothing on an empty score.
     void FindStaffAt (TPoint pt, TScoreCursor* hit);
-    // Each returns what it found under pt, starting from `at` as FindStaffAt filled it: the
-    // hit code, the position with the records and item hit (unchanged from `at` on a miss) and
-    // the part of the item hit (also left in gHitInfo). Codes: 0 nothing; 1 a page item (its
+    // Each returns what it found under pt, starting from `at` as FindStaffAt filled it and from
+    // `info` as earlier hit tests of the same point left it: the hit code, the position with
+    // the records and item hit (unchanged from `at` on a miss) and the part of the item hit.
+    // Codes: 0 nothing; 1 a page item (its
     // status-255 stray end record is removed on the way), 9 a title text, 10 a header or
     // footer, 11 the instrument name.
-    THitResult HitTestPageItems (TPoint pt, const TScoreCursor& at);
+    THitResult HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
     // 2: a measure's own part in at's system or its neighbours on the same page, among the
     // measures whose left edge lies inside `visible`.
-    THitResult HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible);
+    THitResult HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info = {});
     // 4: a shown row baseline left of the staves (the row's label goes to GetHitTooltip).
-    THitResult HitTestBaselines (TPoint pt, const TScoreCursor& at);
+    THitResult HitTestBaselines (TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
     // 3 bracket, 5 track label, 6 group name, 7 staff end, 8 ossia edge, 12 large meter,
     // 13 start key, 14 clef, 15 meter (13-15 only in the main score), 16 the staff label.
-    THitResult HitTestStaffParts (TPoint pt, const TScoreCursor& at);
+    THitResult HitTestStaffParts (TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
     const juce::String& GetHitTooltip() const { return m_hitTooltip; }
 
     // ---- view scale (page units to view pixels)

@@ -30,13 +30,6 @@ CLine* PageLine (CScore* s, CPage* page, int i)
     return s->GetLine (page->m_topLine + i);
 }
 
-// Keeps gHitInfo as it was for the length of a search that runs other hit tests.
-struct THitInfoKeeper
-{
-    THitInfo saved = gHitInfo;
-    ~THitInfoKeeper() { gHitInfo = saved; }
-};
-
 // The line 0-3 of a title text whose drawn rectangle holds pt; -1 between lines.
 int FindTitleLineAt (const CScore& s, int kind, TPoint pt)
 {
@@ -52,11 +45,10 @@ int FindTitleLineAt (const CScore& s, int kind, TPoint pt)
     return -1;
 }
 
-// The result of a page hit test: its code and the part of the item the item hit tests left.
+// The result of a page hit test, with its code.
 THitResult Found (THitResult& r, int code)
 {
     r.code = code;
-    r.info = gHitInfo;
     return r;
 }
 
@@ -103,7 +95,6 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     if (bestLine == nullptr)
         return;
     int bestStaff = 0, bestRow = 0;
-    THitInfoKeeper keep;
     const int pts[2] = { pt.x, pt.y };
     int best = 32767;
     bool done = false;
@@ -191,17 +182,18 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     hit->m_pTrkBar = GetTrkBar (bestStaff, hit->m_bar);
 }
 
-THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at)
+THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info)
 {
     THitResult res;
     res.at = at;
+    res.info = info;
     TScoreCursor* hit = &res.at;
-    gHitInfo.part = -1;
+    res.info.part = -1;
     if (hit->m_pPage != nullptr)
         hit->m_pPage->SetCurrent();
     if (hit->m_pBar != nullptr)
         hit->m_pBar->SetCurrent();
-    gHitInfo.kind = 0;
+    res.info.kind = 0;
     if (m_pPageItems != nullptr)
     {
         CItemBuffer& buffer = m_pPageItems->GetBuffer();
@@ -220,11 +212,11 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at)
                 r = nullptr;
             if (item->IsPageAttached() && ! item->IsOnPage (hit->m_page))
                 continue;
-            if (item->PtInItem (pt))
+            if (item->PtInItem (pt, res.info))
             {
-                gHitInfo.item = nullptr;
-                gHitInfo.bar = nullptr;
-                gHitInfo.trkBar = nullptr;
+                res.info.item = nullptr;
+                res.info.bar = nullptr;
+                res.info.trkBar = nullptr;
                 hit->m_pItem = item;
                 return Found (res, 1);
             }
@@ -238,35 +230,36 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at)
     int kind = 0;
     if (page->HitTitleItem (pt, &kind))
     {
-        gHitInfo.kind = kind;
+        res.info.kind = kind;
         hit->m_pItem = nullptr;
         if (gFlags[kFlagControl] != 0)
-            gHitInfo.part = FindTitleLineAt (*this, kind, pt);
+            res.info.part = FindTitleLineAt (*this, kind, pt);
         return Found (res, 9);
     }
     // page texts are no items of a measure: nothing of the cursor's measure stays hit
     if (page->HitHeaderFooter (pt, &kind))
     {
-        gHitInfo.kind = kind;
+        res.info.kind = kind;
         hit->m_pItem = nullptr;
         return Found (res, 10);
     }
     if (page->HitInstrumentNames (pt, &kind))
     {
-        gHitInfo.kind = kind;
+        res.info.kind = kind;
         hit->m_pItem = nullptr;
         return Found (res, 11);
     }
     return Found (res, 0);
 }
 
-THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible)
+THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
 {
     THitResult res;
     res.at = at;
+    res.info = info;
     TScoreCursor* hit = &res.at;
-    gHitInfo.kind = 0;
-    gHitInfo.part = -1;
+    res.info.kind = 0;
+    res.info.part = -1;
     if (gArtist != nullptr)
         gArtist->UseMusicFont (-1, 0.0f);
     const int lines[3] = { hit->m_line, hit->m_line - 1, hit->m_line + 1 };
@@ -286,7 +279,7 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
             const int left = bar->GetLeft();
             if (left <= visible.x || left >= visible.x + visible.w)
                 continue;
-            if (bar->PtInItem (pt))
+            if (bar->PtInItem (pt, res.info))
             {
                 hit->m_pPage = line->GetPage();
                 hit->m_page = line->m_pageNumber;
@@ -299,7 +292,7 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
                 hit->m_pTrack = GetTrack (hit->m_track);
                 hit->m_pTrkBar = GetTrkBar (hit->m_track, bar->m_number);
                 hit->m_clock = 0;
-                hit->m_pItem = gHitInfo.item;
+                hit->m_pItem = res.info.item;
                 return Found (res, 2);
             }
         }
@@ -316,12 +309,13 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
     return Found (res, 0);
 }
 
-THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at)
+THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at, const THitInfo& info)
 {
     THitResult res;
     res.at = at;
+    res.info = info;
     TScoreCursor* hit = &res.at;
-    gHitInfo.part = -1;
+    res.info.part = -1;
     if (hit->m_pLine == nullptr || pt.x >= hit->m_pLine->GetStavesLeft())
         return Found (res, 0);
     struct TRow
@@ -371,7 +365,7 @@ THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at)
                 if (st->PtInIndicator (pts, row.id))
                 {
                     m_hitTooltip = row.label;
-                    gHitInfo.kind = row.id;
+                    res.info.kind = row.id;
                     hit->m_slot = 0;
                     hit->m_pItem = st;
                     hit->m_track = i;
@@ -388,12 +382,13 @@ THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at)
     return Found (res, 0);
 }
 
-THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at)
+THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at, const THitInfo& info)
 {
     THitResult res;
     res.at = at;
+    res.info = info;
     TScoreCursor* hit = &res.at;
-    gHitInfo.part = -1;
+    res.info.part = -1;
     CLine* line = m_bScrollMode ? &m_scrollLine : hit->m_pLine;
     CStaff* st = hit->m_pStaff;
     CBar* bar = hit->m_pBar;
@@ -408,7 +403,7 @@ THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at)
     // The staff's ends, else a bracket at the system's start.
     if (pt.x <= st->GetLeft() + a || pt.x >= st->GetRight() - a)
     {
-        if (st->HitTest (pts, &row))
+        if (st->HitTest (pts, &row, &res.info.kind))
         {
             hit->m_staffRow = row;
             hit->m_slot = 0;
@@ -418,26 +413,26 @@ THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at)
         const int t = line->HitTestBracket (pt, &level, &below);
         if (t >= 0)
         {
-            gHitInfo.kind = level;
-            gHitInfo.part = t;
-            gHitInfo.third = below;
+            res.info.kind = level;
+            res.info.part = t;
+            res.info.third = below;
             FillTrack (this, hit, line, t);
             hit->m_pItem = hit->m_pTrack;
             return Found (res, 3);
         }
     }
-    if (st->HitTest (pts, &row) && gHitInfo.kind == 1)
+    if (st->HitTest (pts, &row, &res.info.kind) && res.info.kind == 1)
     {
         hit->m_pItem = st;
         return Found (res, 16);
     }
-    const int large = line->HitTestLargeMeter (pt);
-    if (large >= 0 && gHitInfo.bar != nullptr)
+    const int large = line->HitTestLargeMeter (pt, res.info);
+    if (large >= 0 && res.info.bar != nullptr)
     {
         // the measure whose line was hit, which need not be the one under the point
-        gHitInfo.kind = gHitInfo.part;
-        hit->m_bar = gHitInfo.bar->m_number;
-        hit->m_pBar = gHitInfo.bar;
+        res.info.kind = res.info.part;
+        hit->m_bar = res.info.bar->m_number;
+        hit->m_pBar = res.info.bar;
         FillTrack (this, hit, line, large);
         hit->m_pItem = nullptr;
         return Found (res, 12);
@@ -460,11 +455,11 @@ THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at)
         {
             if (bar->HitTestStartClef (pts, st))
             {
-                gHitInfo.kind = st->m_number;
+                res.info.kind = st->m_number;
                 hit->m_pItem = bar->m_number == 0 ? nullptr : bar;
                 return Found (res, 14);
             }
-            if (bar->HitTestMeter (pts, st))
+            if (bar->HitTestMeter (pts, st, res.info))
             {
                 hit->m_pItem = bar;
                 return Found (res, 15);
@@ -481,7 +476,7 @@ THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at)
         for (int i = 0; i < line->m_numStaves; ++i)
         {
             CTrack* tr = GetTrack (i);
-            if (tr != nullptr && IsStaffShown (line, i) && tr->PtInItem (pt))
+            if (tr != nullptr && IsStaffShown (line, i) && tr->PtInItem (pt, res.info))
             {
                 FillTrack (this, hit, line, i);
                 hit->m_pItem = tr;
@@ -491,10 +486,10 @@ THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at)
         if (const int group = line->HitTestGroupName (pt); group >= 0)
         {
             hit->m_pItem = nullptr;
-            gHitInfo.part = group;
+            res.info.part = group;
             return Found (res, 6);
         }
     }
-    gHitInfo.part = -1;
+    res.info.part = -1;
     return Found (res, 0);
 }

@@ -200,7 +200,7 @@ void CScoreItem::FreeClone (CScoreItem* item)
     std::free ((void*) item);
 }
 
-bool CScoreItem::PtInItem (TPoint pt)
+bool CScoreItem::PtInItem (TPoint pt, THitInfo& hit)
 {
     const TRect r = GetRect();
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
@@ -332,7 +332,7 @@ void CScoreItem::SetDrawColor (const TDrawContext& dc, bool selected, int voice)
         colour = gPrefs.m_selectColorIndex;
     else if (gScore != nullptr && gScore->m_bShowVoiceColors)
         colour = voice == -1 ? GetColor() : gPrefs.m_voiceColors[std::clamp (voice, 0, 7)];
-    gArtist->SetColorIndex (colour);
+    dc.artist->SetColorIndex (colour);
 }
 
 void CScoreItem::ResetDrawColor() { gArtist->SetColorIndex (0); }

@@ -10,6 +10,7 @@ class CDragTask;
 class CItemAltered;
 class CScore;
 struct TDragInfo;
+struct THitInfo;
 struct TDrawContext;
 struct TEnclosure;
 
@@ -41,8 +42,8 @@ public:
     virtual void SelectPart (int part) {}
     virtual void DeSelect() { DeSelectPart (-32767); }
     virtual void DeSelectPart (int part) {}
-    virtual void Edit() {}
-    // Picks gArtist's palette colour: selection colour, else the hidden-item colour when dc draws
+    virtual void Edit (const THitInfo& hit) {}
+    // Picks dc's artist's palette colour: selection colour, else the hidden-item colour when dc draws
     // the item as hidden, else with the score's voice colours on the voice colour (voice -1: the
     // record's own GetColor), else colour 0.
     virtual void SetDrawColor (const TDrawContext& dc, bool selected, int voice);
@@ -60,7 +61,7 @@ public:
     static void FreeClone (CScoreItem* item);
 
     // Geometry (view pixels).
-    virtual bool PtInItem (TPoint pt);
+    virtual bool PtInItem (TPoint pt, THitInfo& hit);
     virtual TRect GetRect() { return GetExtraRect (-32767); }
     virtual TRect GetExtraRect (int part) { return TRect { 0, 0, 0, 0 }; }
     virtual bool IntersectsRect (const TRect& r);
@@ -69,8 +70,12 @@ public:
     // GetRect, normalised, into the running task's repaint list on the current page.
     virtual void AddUpdateRect();
     virtual void AddLinkedUpdateRects() {}
-    // Frames a text's rectangle (view pixels) with encl through gArtist; baseline is where
-    // border characters stand; the corners are widened in place for the border kinds.
+    // Frames a text's rectangle (view pixels) with encl into dc's artist, sized by dc's staff
+    // (none: the page); baseline is where border characters stand; the corners are widened in
+    // place for the border kinds.
+    void DrawEnclosure (const TDrawContext& dc, TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
+                        const TEnclosure& encl);
+    // The same into gArtist on gStaff, for callers not yet handed a context.
     void DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
                         const TEnclosure& encl);
 

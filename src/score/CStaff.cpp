@@ -415,14 +415,15 @@ TRect CStaff::GetRect()
     return TRect { GetLeft(), top, GetScreenWidth(), GetBottomLineY (-1) - top };
 }
 
-bool CStaff::HitTest (const int* pt, int* pStaff) const
+bool CStaff::HitTest (const int* pt, int* pStaff, int* pKind) const
 {
     if (gFlags[kFlagDragging])
         return false;
     const int x = pt[0], y = pt[1];
     if (x >= m_labelRect[0] && y >= m_labelRect[1] && x < m_labelRect[0] + m_labelRect[2] && y < m_labelRect[1] + m_labelRect[3])
     {
-        gHitInfo.kind = 1;
+        if (pKind != nullptr)
+            *pKind = 1;
         return true;
     }
     const int margin = m_stemWidth + 1;
@@ -433,7 +434,8 @@ bool CStaff::HitTest (const int* pt, int* pStaff) const
         {
             if (pStaff != nullptr)
                 *pStaff = i;
-            gHitInfo.kind = 0;
+            if (pKind != nullptr)
+                *pKind = 0;
             return true;
         }
     return false;

@@ -5,6 +5,8 @@
 class CTrack;
 struct THollywoodLine;
 struct TMeter;
+class CArtist;
+struct TEngraverSettings;
 
 #pragma pack(push, 2)
 
@@ -117,25 +119,32 @@ public:
     int GetLeft() const;
     int GetRight() const;
     int GetScreenWidth() const { return GetRight() - GetLeft(); }
-    bool HitTest (const int* pt, int* pStaff) const;
+    // Whether pt lies on the staff's label (kind 1) or on one of its staves (kind 0, that staff
+    // in pStaff). Never while dragging.
+    bool HitTest (const int* pt, int* pStaff, int* pKind = nullptr) const;
     TRect GetIndicatorRect (int kind) const;
     bool PtInIndicator (const int* pt, int kind) const;
 
-    // ---- drawing (CStaffDraw.cpp); view pixels, through gArtist, in the current system
+    // ---- drawing (CStaffDraw.cpp); view pixels, in the system being drawn
     // Lines of every shown sub-staff with the track's line map, start clefs and keys.
     void Draw (const TDrawContext& dc) override;
-    void DrawClef (int x, int staff);
+    void DrawClef (const TDrawContext& dc, int x, int staff);
     // Keys: 0 none, 1-7 flats, 8-14 sharps. mode 0 naturals only, 1 the new key only, other
     // both; colour -1 keeps the current colour.
+    void DrawKeySig (CArtist& artist, int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX,
+                     int staff, int colour);
+    // The same through gArtist, for callers not yet handed an artist.
     void DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX, int staff,
                      int colour);
     void DrawLedgerLines (int x, int sPos, int staff);
     // A five-line ossia (row 1 gives rows 3 above and 5 below) between two x.
-    void DrawOssia (int x1, int x2, int row, bool bAbove);
+    void DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bAbove);
     // The staff's own lines between two x, or over its width.
+    void DrawStaffLines (CArtist& artist, const TEngraverSettings& engraver, int x1, int x2);
+    // The same through gArtist and gEngraver, for callers not yet handed a context.
     void DrawStaffLines (int x1, int x2);
     // A time signature at x; stores its centre in hollywood (when given); returns its width.
-    int DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* hollywood);
+    int DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* meter, THollywoodLine* hollywood);
 
     // ---- fields (byte offsets pinned below)
     uint16_t m_flags;

@@ -9,6 +9,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "drawing/SymbolTables.h"
 #include "items/CPitchUtil.h"
 
@@ -30,47 +31,47 @@ void CStaff::Draw (const TDrawContext& dc)
     const int width = GetScreenWidth();
     const float S = RawSpace (0, false);
     const float t = PlainSpaceUnclamped();
-    gArtist->UseMusicFont (-1, t <= 1.0f ? 3.0f : 3.0f * t);
+    dc.artist->UseMusicFont (-1, t <= 1.0f ? 3.0f : 3.0f * t);
     CTrack* track = gScore != nullptr ? gScore->GetTrack (m_number) : nullptr;
     const uint16_t lineMap = track != nullptr ? track->m_lineMap : m_lineMap;
 
     int clefX = left;
     if (m_staffType >= 0)
     {
-        const int maxSpace = gLine != nullptr ? gLine->GetScreenMaxSpacing() : (int) t;
-        clefX = Trunc ((float) left + (float) UnitsToScreen (gEngraver.barToClef, 0)
+        const int maxSpace = dc.line != nullptr ? dc.line->GetScreenMaxSpacing() : (int) t;
+        clefX = Trunc ((float) left + (float) UnitsToScreen (dc.engraver->barToClef, 0)
                        + 2.0f * ((float) maxSpace - std::max (1.0f, t)));
     }
-    const int keyX = gLine != nullptr ? gLine->GetKeyX() : left;
+    const int keyX = dc.line != nullptr ? dc.line->GetKeyX (dc.page) : left;
 
     for (int i = 0; i < GetNumStaves(); ++i)
     {
         if (Hidden (i))
             continue;
-        m_stemWidth = Trunc (PageToPixelsF (gEngraver.stemLineUnits, i));
-        m_noteheadWidth = gArtist->GetGlyphWidth (0xE0A4);
-        const float lw = PageToPixelsF (gEngraver.staffLineUnits, i);
+        m_stemWidth = Trunc (PageToPixelsF (dc.engraver->stemLineUnits, i));
+        m_noteheadWidth = dc.artist->GetGlyphWidth (0xE0A4);
+        const float lw = PageToPixelsF (dc.engraver->staffLineUnits, i);
         const int y = GetStaffY (i);
-        gArtist->DrawStaffLines ((int16_t) lineMap, (float) left, (float) y, (float) width, std::max (1.0f, S), lw);
+        dc.artist->DrawStaffLines ((int16_t) lineMap, (float) left, (float) y, (float) width, std::max (1.0f, S), lw);
         if (! ScreenOnlyHidden() && IsLocked())
         {
-            gArtist->SaveState();
-            gArtist->SetColour (juce::Colours::skyblue);
+            dc.artist->SaveState();
+            dc.artist->SetColour (juce::Colours::skyblue);
             const int half = Trunc (ViewScale (ScaleUnits (3.0f)));
-            gArtist->DrawHandle (left, y, half, false);
-            gArtist->DrawHandle (left + width, y, half, false);
-            gArtist->RestoreState();
+            dc.artist->DrawHandle (left, y, half, false);
+            dc.artist->DrawHandle (left + width, y, half, false);
+            dc.artist->RestoreState();
         }
-        gArtist->PushFont();
+        dc.artist->PushFont();
         if ((m_flags & kShowClef) != 0 && ! InScrollMode())
-            DrawClef (clefX, i);
+            DrawClef (dc, clefX, i);
         if ((m_flags & kShowKeySig) != 0 && ! InScrollMode())
-            DrawKeySig (keyX, keyX, m_key, m_key, GetClef (i), 0, 1, false, i, m_keySigColor);
-        gArtist->PopFont();
+            DrawKeySig (*dc.artist, keyX, keyX, m_key, m_key, GetClef (i), 0, 1, false, i, m_keySigColor);
+        dc.artist->PopFont();
     }
 }
 
-void CStaff::DrawClef (int x, int staff)
+void CStaff::DrawClef (const TDrawContext& dc, int x, int staff)
 {
     const int clef = GetClef (staff);
     int y;
@@ -90,11 +91,17 @@ void CStaff::DrawClef (int x, int staff)
             y = Trunc ((float) y + (p <= 1.0f ? 0.5f : p / 2.0f));
         }
     }
-    gArtist->DrawClef (clef, GetHeight (staff), (float) x, (float) y);
+    dc.artist->DrawClef (clef, GetHeight (staff), (float) x, (float) y);
 }
 
 void CStaff::DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX, int staff,
                          int colour)
+{
+    DrawKeySig (*gArtist, x, x2, key, oldKey, clef, cancel, mode, bLeftOfX, staff, colour);
+}
+
+void CStaff::DrawKeySig (CArtist& artist, int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX,
+                         int staff, int colour)
 {
     // tablature shows frets, not pitches: a key signature there would stand on the TAB clef
     if (clef == 13)
@@ -103,7 +110,7 @@ void CStaff::DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cance
     const int s = rawStep <= 1.0f ? 1 : Trunc (rawStep);
     const bool coloured = gScore != nullptr && gScore->m_bShowVoiceColors && colour >= 0;
     if (coloured)
-        gArtist->SetColorIndex (colour);
+        artist.SetColorIndex (colour);
     if (cancel == 0)
         oldKey = 0;
 
@@ -164,7 +171,7 @@ void CStaff::DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cance
     if (mode != 1 && count > 0)
     {
         for (int i = from; i < to; ++i, nx += step)
-            gArtist->DrawGlyph (0xE261, nx, (float) yOf (oldFlat, i));
+            artist.DrawGlyph (0xE261, nx, (float) yOf (oldFlat, i));
     }
 
     if (mode != 0 && key != 0)
@@ -175,10 +182,10 @@ void CStaff::DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cance
         const bool flat = newFlats > 0;
         const int n = flat ? newFlats : newSharps;
         for (int i = 0; i < n; ++i, ax += (float) s)
-            gArtist->DrawGlyph (flat ? 0xE260 : 0xE262, ax, (float) yOf (flat, i));
+            artist.DrawGlyph (flat ? 0xE260 : 0xE262, ax, (float) yOf (flat, i));
     }
     if (coloured)
-        gArtist->SetColorIndex (0);
+        artist.SetColorIndex (0);
 }
 
 void CStaff::DrawLedgerLines (int x, int sPos, int staff)
@@ -205,34 +212,36 @@ void CStaff::DrawLedgerLines (int x, int sPos, int staff)
     }
 }
 
-void CStaff::DrawOssia (int x1, int x2, int row, bool bAbove)
+void CStaff::DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bAbove)
 {
     const int r = bAbove ? row + 2 : row + 4;
-    const float e = PageToPixelsF (gEngraver.staffLineUnits, r);
+    const float e = PageToPixelsF (dc.engraver->staffLineUnits, r);
     const float u = GetLineSpacing (r);
     const int y = GetStaffY (r);
-    gArtist->DrawStaffLines (1984, (float) x1 - e, (float) y, (float) (x2 - x1) + e, u, e);
+    dc.artist->DrawStaffLines (1984, (float) x1 - e, (float) y, (float) (x2 - x1) + e, u, e);
     const float top = (float) Trunc ((float) y - 2.0f * u), bottom = (float) Trunc ((float) y + 2.0f * u + e);
-    gArtist->DrawVLine (0, (float) x1 - e, top, bottom, e);
-    gArtist->DrawVLine (0, (float) x2 - e, top, bottom, e);
+    dc.artist->DrawVLine (0, (float) x1 - e, top, bottom, e);
+    dc.artist->DrawVLine (0, (float) x2 - e, top, bottom, e);
 }
 
-void CStaff::DrawStaffLines (int x1, int x2)
+void CStaff::DrawStaffLines (int x1, int x2) { DrawStaffLines (*gArtist, gEngraver, x1, x2); }
+
+void CStaff::DrawStaffLines (CArtist& artist, const TEngraverSettings& engraver, int x1, int x2)
 {
     for (int i = 0; i < GetNumStaves(); ++i)
         if (! Hidden (i))
-            gArtist->DrawStaffLines ((int16_t) m_lineMap, (float) x1, (float) GetStaffY (i), (float) (x2 - x1),
-                                     std::max (1.0f, PlainSpaceUnclamped()), PageToPixelsF (gEngraver.staffLineUnits, i));
+            artist.DrawStaffLines ((int16_t) m_lineMap, (float) x1, (float) GetStaffY (i), (float) (x2 - x1),
+                                   std::max (1.0f, PlainSpaceUnclamped()), PageToPixelsF (engraver.staffLineUnits, i));
 }
 
-int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* hollywood)
+int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* meter, THollywoodLine* hollywood)
 {
     const int x0 = x;
-    gArtist->PushFont();
-    gArtist->SetColorIndex (gScore != nullptr && gScore->m_bShowVoiceColors ? meter->GetColor() : 0);
+    dc.artist->PushFont();
+    dc.artist->SetColorIndex (gScore != nullptr && gScore->m_bShowVoiceColors ? meter->GetColor() : 0);
     const float P0 = PlainSpaceUnclamped();
     const float u1 = ViewScale (ScaleUnits (1.0f) * (staff >= 3 ? 0.75f : 1.0f));
-    gArtist->UseMusicFont (-1, P0 <= 1.0f ? 3.0f : (float) Trunc (3.0f * P0));
+    dc.artist->UseMusicFont (-1, P0 <= 1.0f ? 3.0f : (float) Trunc (3.0f * P0));
 
     const int sub = staff == 3 ? 0 : staff == 5 ? LastSubStaff() : staff;
     const int v = (GetClef (sub) == 13 || m_lineMap == 384 || m_lineMap == 960) ? (P0 <= 1.0f ? 0 : Trunc (0.5f * P0)) : 0;
@@ -247,18 +256,18 @@ int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* ho
     if ((f & TMeter::kShowMain) != 0)
     {
         if ((f & TMeter::kMainParen) != 0)
-            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, true) + u1);
+            x = Trunc ((float) DrawParenthesis (*dc.artist, x, parenTop, parenBottom, true) + u1);
         if ((f & (TMeter::kCommonTime | TMeter::kCutTime)) != 0)
         {
             const int glyph = (f & TMeter::kCommonTime) != 0 ? 0xE08A : 0xE08B;
-            gArtist->DrawGlyph (glyph, (float) x, (float) (SPosToY (0, staff, 0) + v));
-            x = Trunc ((float) (x + gArtist->GetGlyphWidth (glyph)) + u1);
-            gArtist->UseMusicFont (-1, (float) m_fontSize);
+            dc.artist->DrawGlyph (glyph, (float) x, (float) (SPosToY (0, staff, 0) + v));
+            x = Trunc ((float) (x + dc.artist->GetGlyphWidth (glyph)) + u1);
+            dc.artist->UseMusicFont (-1, (float) m_fontSize);
         }
         else
-            x = Trunc ((float) DrawMeterDigits (x, y1, y2, meter->topNum, meter->botNum, false) + u1);
+            x = Trunc ((float) DrawMeterDigits (*dc.artist, x, y1, y2, meter->topNum, meter->botNum, false) + u1);
         if ((f & TMeter::kMainParen) != 0)
-            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, false) + u1);
+            x = Trunc ((float) DrawParenthesis (*dc.artist, x, parenTop, parenBottom, false) + u1);
         if ((f & TMeter::kShowComp) != 0)
             x = Trunc ((float) x + (P0 <= 1.0f ? 0.5f : 0.5f * P0));
     }
@@ -266,7 +275,7 @@ int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* ho
     if ((f & TMeter::kShowComp) != 0)
     {
         if ((f & TMeter::kCompParen) != 0)
-            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, true) + u1);
+            x = Trunc ((float) DrawParenthesis (*dc.artist, x, parenTop, parenBottom, true) + u1);
         const uint8_t* top = meter->compTop;
         const uint8_t* bot = meter->compBot;
         if (bot[1] != 0 || top[1] == 0)
@@ -275,12 +284,12 @@ int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* ho
             {
                 if (i > 0)
                 {
-                    gArtist->SetFontStyle (1);
-                    gArtist->DrawGlyph (0xE08D, (float) x, (float) SPosToY (0, staff, 8));
-                    gArtist->SetFontStyle (0);
-                    x = Trunc ((float) (x + gArtist->GetGlyphWidth (0xE08D)) + u1);
+                    dc.artist->SetFontStyle (1);
+                    dc.artist->DrawGlyph (0xE08D, (float) x, (float) SPosToY (0, staff, 8));
+                    dc.artist->SetFontStyle (0);
+                    x = Trunc ((float) (x + dc.artist->GetGlyphWidth (0xE08D)) + u1);
                 }
-                x = DrawMeterDigits (x, y1, y2, top[i], bot[i], false);
+                x = DrawMeterDigits (*dc.artist, x, y1, y2, top[i], bot[i], false);
             }
         }
         else
@@ -298,10 +307,10 @@ int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* ho
                 return codes;
             };
             const auto topRow = row (top), botRow = row (bot);
-            auto widthOf = [] (const juce::Array<int>& codes) {
+            auto widthOf = [&dc] (const juce::Array<int>& codes) {
                 int w = 0;
                 for (int c : codes)
-                    w += gArtist->GetGlyphWidth (c);
+                    w += dc.artist->GetGlyphWidth (c);
                 return w;
             };
             const int wt = widthOf (topRow), wb = widthOf (botRow);
@@ -314,14 +323,14 @@ int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* ho
                     {
                         if (drawPlus)
                         {
-                            gArtist->SetFontStyle (1);
-                            gArtist->DrawGlyph (c, (float) cx, (float) plusY);
-                            gArtist->SetFontStyle (0);
+                            dc.artist->SetFontStyle (1);
+                            dc.artist->DrawGlyph (c, (float) cx, (float) plusY);
+                            dc.artist->SetFontStyle (0);
                         }
                     }
                     else
-                        gArtist->DrawGlyph (c, (float) cx, (float) y);
-                    cx += gArtist->GetGlyphWidth (c);
+                        dc.artist->DrawGlyph (c, (float) cx, (float) y);
+                    cx += dc.artist->GetGlyphWidth (c);
                 }
                 return cx;
             };
@@ -330,12 +339,12 @@ int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* ho
             x = std::max ({ x + wide, e1, e2 });
         }
         if ((f & TMeter::kCompParen) != 0)
-            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, false) + u1);
+            x = Trunc ((float) DrawParenthesis (*dc.artist, x, parenTop, parenBottom, false) + u1);
     }
 
     if (hollywood != nullptr)
         hollywood->centerHPos = (int16_t) (x0 + (x - x0) / 2);
-    gArtist->PopFont();
-    gArtist->SetColorIndex (0);
+    dc.artist->PopFont();
+    dc.artist->SetColorIndex (0);
     return x - x0;
 }

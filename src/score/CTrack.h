@@ -134,15 +134,15 @@ public:
     // The label's rectangle in that system (view pixels); empty when no label is shown there.
     TRect GetLabelRect (CLine* line);
     // The point lies in the label of the current system (gLine).
-    bool PtInItem (TPoint pt) override;
+    bool PtInItem (TPoint pt, THitInfo& hit) override;
     // Moves the label of the current system (name offsets in the first system, abbreviation
     // offsets in the others) by the drag's page units; Option moves every track's alike.
     void DragBy (TDragInfo& drag) override;
     static void SplitLabel (const juce::String& text, juce::StringArray& main, juce::StringArray& bracketed);
-    void DrawLabel (int x, int y, int bracketX, int kind, int height);
-    void DrawLabelText (int x, int y, const juce::String& text, int height);
-    void DrawName (int left, int y, int right, int kind, int height) { DrawLabel (left, y, right, kind, height); }
-    void DrawGroupedName (int x, int y, const juce::String& text, int height) { DrawLabelText (x, y, text, height); }
+    void DrawLabel (const TDrawContext& dc, int x, int y, int bracketX, int kind, int height);
+    void DrawLabelText (const TDrawContext& dc, int x, int y, const juce::String& text, int height);
+    void DrawName (const TDrawContext& dc, int left, int y, int right, int kind, int height) { DrawLabel (dc, left, y, right, kind, height); }
+    void DrawGroupedName (const TDrawContext& dc, int x, int y, const juce::String& text, int height) { DrawLabelText (dc, x, y, text, height); }
 
     // ---- playback voices 0-7 (CTrackVoices.cpp). Getters read voice 0 for a negative voice;
     // setters take -1 for all eight voices and change nothing for voices above 7. A volume,

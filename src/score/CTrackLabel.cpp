@@ -10,18 +10,19 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/TDragInfo.h"
+#include "drawing/TDrawContext.h"
 
 namespace
 {
-int OffsetPixels (const CTrack& t, int v)
+int OffsetPixels (const CTrack& t, CPage* page, int v)
 {
-    if (gPage != nullptr)
-        return gPage->PageToPixels16 (v);
+    if (page != nullptr)
+        return page->PageToPixels16 (v);
     return t.m_pScore != nullptr ? (int) t.m_pScore->PageToScreen ((float) v) : v;
 }
 
 // The track-name font at its view size; returns the size, which is the line height.
-int SelectLabelFont (const CTrack& t)
+int SelectLabelFont (CArtist& artist, const CTrack& t)
 {
     TFontInfo f = gLabelFont;
     if (t.m_pScore != nullptr)
@@ -29,27 +30,27 @@ int SelectLabelFont (const CTrack& t)
         t.m_pScore->GetTrackNameFont (&f);
         f.size = (int16_t) t.m_pScore->ScaleToScreen (f.size);
     }
-    gArtist->SetFontInfo (f);
+    artist.SetFontInfo (f);
     return f.size;
 }
 
 // align 1 centred on x, 2 ending at x. Texts without accidentals are aligned here because the
 // chord-name text places plain text at its left edge.
-void DrawAligned (const juce::String& text, const TFontInfo& font, int align, bool lowered, int x, int y)
+void DrawAligned (CArtist& artist, const juce::String& text, const TFontInfo& font, int align, bool lowered, int x, int y)
 {
-    if (gArtist->ChordTextHasAccidental (text))
+    if (artist.ChordTextHasAccidental (text))
     {
-        gArtist->DrawChordName (text, font, align, lowered, (float) x, (float) y);
+        artist.DrawChordName (text, font, align, lowered, (float) x, (float) y);
         return;
     }
     if (align == 2)
-        gArtist->TextRight (text, (float) x, (float) y);
+        artist.TextRight (text, (float) x, (float) y);
     else
-        gArtist->TextCenter (text, (float) x, (float) y);
+        artist.TextCenter (text, (float) x, (float) y);
 }
 
 // Bracketed lines right-aligned at x, spread over `height` around y.
-void DrawBracketed (const juce::StringArray& lines, int lineHeight, float gap, float ascent, const TFontInfo& font,
+void DrawBracketed (CArtist& artist, const juce::StringArray& lines, int lineHeight, float gap, float ascent, const TFontInfo& font,
                     bool lowered, int x, int y, int height)
 {
     const int n = lines.size();
@@ -64,7 +65,7 @@ void DrawBracketed (const juce::StringArray& lines, int lineHeight, float gap, f
     float ly = (float) y - block / 2.0f + ascent;
     for (const auto& line : lines)
     {
-        DrawAligned (line, font, 2, lowered, x, (int) ly);
+        DrawAligned (artist, line, font, 2, lowered, x, (int) ly);
         ly += (float) lineHeight + gap;
     }
 }
@@ -84,19 +85,19 @@ void CTrack::SplitLabel (const juce::String& text, juce::StringArray& main, juce
     bracketed.addTokens (close < 0 ? rest : rest.substring (0, close), "\\", "");
 }
 
-void CTrack::DrawLabel (int x, int y, int bracketX, int kind, int height)
+void CTrack::DrawLabel (const TDrawContext& dc, int x, int y, int bracketX, int kind, int height)
 {
     const juce::String text = kind == 0 ? GetName (false) : kind == 1 ? GetAbbr (false) : GetShortName (true);
     if (text.isEmpty())
         return;
-    gArtist->PushFont();
-    const int lh = SelectLabelFont (*this);
-    const TFontInfo font = gArtist->GetFont();
+    dc.artist->PushFont();
+    const int lh = SelectLabelFont (*dc.artist, *this);
+    const TFontInfo font = dc.artist->GetFont();
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
+    dc.artist->GetFontMetrics (fm);
     const bool name = kind != 1;
-    const int x0 = OffsetPixels (*this, GetLabelHOffset (name)) + x;
-    const int y0 = OffsetPixels (*this, name ? m_nameVOffset : m_abbrVOffset) + y;
+    const int x0 = OffsetPixels (*this, dc.page, GetLabelHOffset (name)) + x;
+    const int y0 = OffsetPixels (*this, dc.page, name ? m_nameVOffset : m_abbrVOffset) + y;
     const bool right = kind == 2 || (m_pScore != nullptr && m_pScore->m_bRightJustifyTrackNames);
     const bool lowered = m_pScore != nullptr && m_pScore->m_bLoweredAccidentals;
     juce::StringArray main, bracketed;
@@ -107,32 +108,32 @@ void CTrack::DrawLabel (int x, int y, int bracketX, int kind, int height)
     int ly = y0 - (main.size() - 2) * lh / 2 - (main.size() - 1) * (step - lh) / 2;
     for (const auto& line : main)
     {
-        DrawAligned (line, font, right ? 2 : 1, lowered, x0, ly);
+        DrawAligned (*dc.artist, line, font, right ? 2 : 1, lowered, x0, ly);
         ly += step;
     }
-    DrawBracketed (bracketed, lh, fm.leading, fm.ascent, font, lowered, bracketX, y0, height);
-    gArtist->PopFont();
+    DrawBracketed (*dc.artist, bracketed, lh, fm.leading, fm.ascent, font, lowered, bracketX, y0, height);
+    dc.artist->PopFont();
 }
 
-void CTrack::DrawLabelText (int x, int y, const juce::String& text, int height)
+void CTrack::DrawLabelText (const TDrawContext& dc, int x, int y, const juce::String& text, int height)
 {
     if (text.isEmpty())
         return;
-    gArtist->PushFont();
-    const int lh = SelectLabelFont (*this);
-    const TFontInfo font = gArtist->GetFont();
+    dc.artist->PushFont();
+    const int lh = SelectLabelFont (*dc.artist, *this);
+    const TFontInfo font = dc.artist->GetFont();
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
-    const int x0 = x + OffsetPixels (*this, m_nameHOffset);
-    const int y0 = y + OffsetPixels (*this, m_nameVOffset);
+    dc.artist->GetFontMetrics (fm);
+    const int x0 = x + OffsetPixels (*this, dc.page, m_nameHOffset);
+    const int y0 = y + OffsetPixels (*this, dc.page, m_nameVOffset);
     const bool lowered = m_pScore != nullptr && m_pScore->m_bLoweredAccidentals;
     juce::StringArray main, bracketed;
     SplitLabel (text, main, bracketed);
     if (bracketed.isEmpty())
-        DrawAligned (text, font, 2, lowered, x0, y0 + (int) (fm.ascent / 2.0f));
+        DrawAligned (*dc.artist, text, font, 2, lowered, x0, y0 + (int) (fm.ascent / 2.0f));
     else
-        DrawBracketed (bracketed, lh, fm.leading, fm.ascent, font, lowered, x0, y0, height);
-    gArtist->PopFont();
+        DrawBracketed (*dc.artist, bracketed, lh, fm.leading, fm.ascent, font, lowered, x0, y0, height);
+    dc.artist->PopFont();
 }
 
 TRect CTrack::GetLabelRect (CLine* line)
@@ -169,7 +170,7 @@ TRect CTrack::GetLabelRect (CLine* line)
     if (text.isEmpty())
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
-    const int lh = SelectLabelFont (*this);
+    const int lh = SelectLabelFont (*gArtist, *this);
     juce::StringArray main, bracketed;
     SplitLabel (text, main, bracketed);
     int a = 0, b = 0;
@@ -207,7 +208,7 @@ TRect CTrack::GetLabelRect (CLine* line)
     return { x, y, w, h };
 }
 
-bool CTrack::PtInItem (TPoint pt)
+bool CTrack::PtInItem (TPoint pt, THitInfo& hit)
 {
     const TRect r = GetLabelRect (gLine);
     return r.w > 0 && pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;

@@ -4,6 +4,7 @@
 #include "score/TItemSV.h"
 #include <vector>
 
+class CArtist;
 class CBuffer;
 class CRawNote;
 struct TVoiceRange;
@@ -154,7 +155,7 @@ public:
     void Draw (const TDrawContext& dc) override;
     // View rectangle of sub-staff part in this measure; -32767 all staves of the track.
     TRect GetPartRect (int part);
-    void FillPartOnPage (int row);
+    void FillPartOnPage (CArtist& artist, int row);
     TRect GetRect() override { return GetPartRect (-32767); }
 
     // ---- layout passes (CTrkBarClocks.cpp, CTrkBarSpacing.cpp, CTrkBarSlots.cpp)

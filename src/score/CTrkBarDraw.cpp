@@ -18,15 +18,12 @@ namespace
 {
 
 // The staff an item is drawn on: its track's, or the system's first visible one.
-void SelectItemStaff (CScoreItem* item, int track)
+CStaff* ItemStaff (const CLine& line, CScoreItem* item, int track)
 {
     auto* bi = dynamic_cast<CBarItem*> (item);
-    if (gLine == nullptr)
-        return;
     if (bi != nullptr && ! bi->IsOnTrackStaff())
-        gStaff = gLine->GetStaff (gLine->GetFirstVisibleStaff());
-    else
-        gStaff = gLine->GetStaff (track);
+        return line.GetStaff (line.GetFirstVisibleStaff());
+    return line.GetStaff (track);
 }
 } // namespace
 
@@ -44,7 +41,7 @@ TRect CTrkBar::GetPartRect (int part)
 
 // Shades a staff row of this measure, clipped to the page: a damaged record can place its
 // measure anywhere, and the graphics context refuses coordinates far out of range.
-void CTrkBar::FillPartOnPage (int row)
+void CTrkBar::FillPartOnPage (CArtist& artist, int row)
 {
     const TRect r = GetPartRect (row);
     const int64_t left = std::max<int64_t> (r.x, 0), top = std::max<int64_t> (r.y, 0);
@@ -53,7 +50,7 @@ void CTrkBar::FillPartOnPage (int row)
     if (right <= left || bottom <= top)
         return;
     const int rr[4] = { (int) left, (int) top, (int) (right - left), (int) (bottom - top) };
-    gArtist->FillRect (rr);
+    artist.FillRect (rr);
 }
 
 void CTrkBar::Draw (const TDrawContext& outer)
@@ -63,10 +60,10 @@ void CTrkBar::Draw (const TDrawContext& outer)
         return;
     LinkChain();
     const TDrawContext dc = InTrkBar (outer, *this);
-    CBar* bar = gBar;
-    CStaff* staff = gStaff;
+    CBar* bar = dc.bar;
+    CStaff* staff = dc.staff;
     CTrack* track = gTrack;
-    if (bar == nullptr || staff == nullptr || gLine == nullptr)
+    if (bar == nullptr || staff == nullptr || dc.line == nullptr)
         return;
     const bool editMidi = dc.editMidi;
     const bool showInvisible = score->m_bShowInvisibles && ! dc.IsPrinting();
@@ -79,7 +76,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
     // Own staff map of this measure.
     if (m_bUseStaffMap != 0)
     {
-        const float d = staff->PageToPixelsF (gEngraver.barLineUnits, 0);
+        const float d = staff->PageToPixelsF (dc.engraver->barLineUnits, 0);
         TRect r = GetPartRect (-32767);
         r.h += (int) d;
         CTrkBar* next = score->GetTrkBar (m_track, m_number + 1);
@@ -99,14 +96,14 @@ void CTrkBar::Draw (const TDrawContext& outer)
         e.x = std::min (e.x, eRight);
         e.w = eRight - e.x;
         const int er[4] = { e.x, e.y, e.w, e.h };
-        gArtist->ErasePageRect (er);
+        dc.artist->ErasePageRect (er);
         CStaff copy (*staff);
         copy.m_lineMap = m_lineMap;
-        copy.DrawStaffLines (e.x, e.x + e.w);
+        copy.DrawStaffLines (*dc.artist, *dc.engraver, e.x, e.x + e.w);
         if (m_bClefAtEnd != 0)
         {
-            gArtist->UseMusicFont (-1, copy.GetMusicFontSize (0));
-            copy.DrawClef (r.x + r.w - staff->UnitsToScreen (300, 0), 0);
+            dc.artist->UseMusicFont (-1, copy.GetMusicFontSize (0));
+            copy.DrawClef (dc, r.x + r.w - staff->UnitsToScreen (300, 0), 0);
         }
     }
 
@@ -121,16 +118,16 @@ void CTrkBar::Draw (const TDrawContext& outer)
     }
     std::fill (std::begin (m_voiceUsed), std::end (m_voiceUsed), 0);
     m_bPlacePending = 0;
-    gArtist->UseMusicFont (-1, -1);
+    dc.artist->UseMusicFont (-1, -1);
 
     if (m_ossiaAbove != 0)
     {
         CBar* prev = bar->GetPrevBar();
         const int x1 = bar->IsFirstInLine() || prev == nullptr ? bar->GetLeft() : prev->GetRight();
-        staff->DrawOssia (x1, bar->GetRight(), m_ossiaAbove, true);
+        staff->DrawOssia (dc, x1, bar->GetRight(), m_ossiaAbove, true);
     }
     if (m_ossiaBelow != 0)
-        staff->DrawOssia (bar->GetLeft(), bar->GetRight(), m_ossiaBelow, false);
+        staff->DrawOssia (dc, bar->GetLeft(), bar->GetRight(), m_ossiaBelow, false);
 
     const int passes = allVoices ? 1 : 2;
     for (int pass = 0; pass < passes; ++pass)
@@ -147,8 +144,8 @@ void CTrkBar::Draw (const TDrawContext& outer)
             auto* bi = dynamic_cast<CBarItem*> (it);
             if (bi == nullptr)
                 continue;
-            SelectItemStaff (it, m_track);
-            CStaff* st = gStaff;
+            CStaff* const st = ItemStaff (*dc.line, it, m_track);
+            gStaff = st;
             if (passes == 2 && (pass == 0) == (bi->GetVoice() == cursor->m_voice))
                 continue;
             const int sub = bi->GetStaff();
@@ -172,7 +169,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
             if (bar->m_multiBarAmount != 0 && ! (it->IsTempo() || it->IsText() || it->IsKeySig() || it->IsMultiRest()))
                 continue;
             const float f = st->GetMusicFontSize (sub);
-            gArtist->UseMusicFont (-1, f);
+            dc.artist->UseMusicFont (-1, f);
             if ((st->m_flags & 1) == 0)
             {
                 if (bi->IsOnTrackStaff() && (inClip || ! MeetsClip (it->GetRect(), dc.clip)))
@@ -182,10 +179,11 @@ void CTrkBar::Draw (const TDrawContext& outer)
                 m_voiceUsed[bi->GetVoice()] = 1;
             const int pct = it->GetScalePct();
             if (pct == 0)
-                gArtist->SetFontSize (f);
+                dc.artist->SetFontSize (f);
             else
-                gArtist->SetFontSizePercent (std::max (pct, 25), f);
+                dc.artist->SetFontSizePercent (std::max (pct, 25), f);
             TDrawContext ic = dc;
+            ic.staff = st;
             ic.drawHidden = ! dc.IsPrinting() && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected()));
             if (it->IsExpression() || it->IsText() || it->IsGraphicImage() || it->IsGraphic())
             {
@@ -199,9 +197,9 @@ void CTrkBar::Draw (const TDrawContext& outer)
             else
                 it->DrawAll (ic);
             if (ic.drawHidden)
-                gArtist->SetColorIndex (0);
+                dc.artist->SetColorIndex (0);
             if (pct != 0)
-                gArtist->UseMusicFont (-1, st->GetMusicFontSize (0));
+                dc.artist->UseMusicFont (-1, st->GetMusicFontSize (0));
         }
     }
     gStaff = staff;
@@ -218,8 +216,8 @@ void CTrkBar::Draw (const TDrawContext& outer)
             int y = staff->SPosToY (2, s, 0) + (int) (staff->UnitsToScreen16 (0, 1.0f) / 2.0f);
             if (track->m_trackType == CTrack::kPercussion && track->m_lineMap == 256)
                 y += (int) staff->GetSpaceSize (s);
-            gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
-            gArtist->DrawGlyph (0xE4E3, (float) (cx - gArtist->GetGlyphWidth (0xE4E3) / 2), (float) y);
+            dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+            dc.artist->DrawGlyph (0xE4E3, (float) (cx - dc.artist->GetGlyphWidth (0xE4E3) / 2), (float) y);
         }
     }
 
@@ -227,16 +225,16 @@ void CTrkBar::Draw (const TDrawContext& outer)
     {
         if (IsStaffSelected (-32767))
         {
-            gArtist->SaveState();
-            gArtist->SetColorIndexAlpha (1, 0.25f);
+            dc.artist->SaveState();
+            dc.artist->SetColorIndexAlpha (1, 0.25f);
             for (int s = 0; s < 4; ++s)
                 if (IsStaffSelected (s))
                 {
                     const TRect r = GetPartRect (s);
                     const int rr[4] = { r.x, r.y, r.w, r.h };
-                    gArtist->FillRect (rr);
+                    dc.artist->FillRect (rr);
                 }
-            gArtist->RestoreState();
+            dc.artist->RestoreState();
         }
         const bool recording = DocumentHost().IsRecording();
         if (recording && cursor->m_track == m_track)
@@ -244,10 +242,10 @@ void CTrkBar::Draw (const TDrawContext& outer)
             // the bars recorded so far on the cursor's staff
             if (DocumentHost().IsBarRecorded (m_number) && m_number <= cursor->m_bar)
             {
-                gArtist->SaveState();
-                gArtist->SetColorIndexAlpha (1, 0.25f);
-                FillPartOnPage (std::clamp (cursor->m_staffRow, 0, 2));
-                gArtist->RestoreState();
+                dc.artist->SaveState();
+                dc.artist->SetColorIndexAlpha (1, 0.25f);
+                FillPartOnPage (*dc.artist, std::clamp (cursor->m_staffRow, 0, 2));
+                dc.artist->RestoreState();
             }
         }
         else if (cursor->m_track == m_track && cursor->m_bar == m_number && ! dc.dragging)
@@ -257,20 +255,20 @@ void CTrkBar::Draw (const TDrawContext& outer)
             const float sp = staff->GetSpaceSize (0);
             if (! dc.playing)
             {
-                gArtist->SaveState();
-                gArtist->SetColorIndexAlpha (1, 0.5f);
-                gArtist->DrawVLine (1, (float) x, (float) (int) (staff->GetTopLineY (row) - 2 * sp),
+                dc.artist->SaveState();
+                dc.artist->SetColorIndexAlpha (1, 0.5f);
+                dc.artist->DrawVLine (1, (float) x, (float) (int) (staff->GetTopLineY (row) - 2 * sp),
                                     (float) (int) (staff->GetBottomLineY (row) + 2 * sp), score->PageToScreen (16.0f));
-                gArtist->RestoreState();
+                dc.artist->RestoreState();
             }
             if (! IsStaffSelected (row))
             {
-                gArtist->SaveState();
-                gArtist->SetColour (juce::Colour (70, 130, 180).withAlpha (0.1f));
-                FillPartOnPage (row);
-                gArtist->RestoreState();
+                dc.artist->SaveState();
+                dc.artist->SetColour (juce::Colour (70, 130, 180).withAlpha (0.1f));
+                FillPartOnPage (*dc.artist, row);
+                dc.artist->RestoreState();
             }
         }
     }
-    gArtist->SetColorIndex (0);
+    dc.artist->SetColorIndex (0);
 }

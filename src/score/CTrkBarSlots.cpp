@@ -56,21 +56,27 @@ struct TAttached
     CBarItem* item;
     CTrkBar* tb;
     bool grace;
+    CBarItem* note; // the note or rest that took it
 };
 
 struct TAttachedList
 {
     TAttached items[kMaxAttached];
     int count = 0;
-    void Add (CBarItem* i, CTrkBar* tb, bool grace)
+    void Add (CBarItem* i, CTrkBar* tb, bool grace, CBarItem* note)
     {
         for (int k = 0; k < count; ++k)
             if (items[k].item == i)
                 return;
         if (count < kMaxAttached)
-            items[count++] = { i, tb, grace };
+            items[count++] = { i, tb, grace, note };
     }
 };
+
+// Syllables and dynamics hang on the note of their clock at their slot before the pass, and
+// take its new slot: the walk may already have moved them onto the old slot of a later note,
+// whose remap would carry them on to that note.
+bool FollowsItsNote (int status) { return status == LYRIC_OBJ || status == DYNAMIC_OBJ; }
 
 // The items a note or rest of the track bar may carry along, listed once for a slot pass
 // instead of walking the whole track bar and the one before for every note: the live tie
@@ -81,6 +87,7 @@ struct TAttachCandidates
 {
     CTrkBar* prev = nullptr;
     std::vector<CBarItem*> here;     // every kind CollectAttached takes from this track bar
+    std::vector<int16_t> hereSlots;  // their slots before the pass
     std::vector<CBarItem*> hereTies; // the tie kinds among them
     std::vector<CBarItem*> prevTies; // tie kinds of the track bar before
     std::vector<CBarItem*> beams;    // live beams of this track bar
@@ -88,6 +95,7 @@ struct TAttachCandidates
     void Fill (CTrkBar* tb)
     {
         here.clear();
+        hereSlots.clear();
         hereTies.clear();
         prevTies.clear();
         beams.clear();
@@ -98,7 +106,10 @@ struct TAttachCandidates
             const int st = bi->GetStatus();
             const bool tie = IsTieKind (st);
             if (tie || st == LYRIC_OBJ || st == DYNAMIC_OBJ || st == HAIRPIN_OBJ)
+            {
                 here.push_back (bi);
+                hereSlots.push_back (bi->m_slot);
+            }
             if (tie)
                 hereTies.push_back (bi);
             if (bi->IsBeam())
@@ -124,15 +135,19 @@ CBarItem* CollectAttached (CTrkBar* tb, CBarItem* note, const TAttachCandidates&
         CTrkBar* where = nullptr;
         beam = FindBeamAmong (*tb, note, candidates.beams, &where);
         if (beam != nullptr)
-            list.Add (beam, where, grace);
+            list.Add (beam, where, grace, note);
     }
-    for (CBarItem* bi : candidates.here)
-        if (sv.Match (bi) && bi->m_slot == note->m_slot)
-            list.Add (bi, tb, grace);
+    for (size_t k = 0; k < candidates.here.size(); ++k)
+    {
+        CBarItem* bi = candidates.here[k];
+        const bool own = FollowsItsNote (bi->GetStatus());
+        if (sv.Match (bi) && (own ? candidates.hereSlots[k] == note->m_slot && bi->m_clock == note->m_clock : bi->m_slot == note->m_slot))
+            list.Add (bi, tb, grace, note);
+    }
     auto endingHere = [&] (CTrkBar* from, const std::vector<CBarItem*>& ties) {
         for (CBarItem* bi : ties)
             if (sv.Match (bi) && from->m_number + CTieType::EndBarOf (bi) == tb->m_number && CTieType::EndSlotOf (bi) == note->m_slot)
-                list.Add (bi, from, grace);
+                list.Add (bi, from, grace, note);
     };
     endingHere (tb, candidates.hereTies);
     if (candidates.prev != nullptr)
@@ -174,8 +189,8 @@ void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* rema
                 CTieType::From (i)->m_endSlot = (int16_t) end;
             }
         }
-        else if (st == LYRIC_OBJ || st == DYNAMIC_OBJ)
-            i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, a.grace));
+        else if (FollowsItsNote (st))
+            i->ChangeSlot (a.note->m_slot);
         else if (st == HAIRPIN_OBJ && ! a.grace && a.tb == tb)
             i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, false));
     }

@@ -19,6 +19,7 @@ namespace
 constexpr int kWorkEntries = 256;
 constexpr int kMaxOpenTuplets = 4;
 constexpr int kMaxLyrics = 128;
+constexpr int kWordSpace = 50; // between two words of a lyric line, as after an extended syllable
 
 int NoteWidth (const CScore* score, int index, int dots, bool tuplet)
 {
@@ -121,7 +122,8 @@ void SpaceVerse (TSpacingEntry* copy, int count, CLyric* const* lyrics, int numL
             else
             {
                 before = w / 2;
-                after = w / 2;
+                // a word's end keeps a word space from the next syllable, as a hyphen keeps its room
+                after = w / 2 + kWordSpace;
                 if (l->Has (CLyric::kIsDash))
                     after = w / 2 + (next != nullptr && LeftAligned (next) ? 200 : 150);
             }

@@ -8,8 +8,6 @@ CPage* gPage = nullptr;
 CStaff* gStaff = nullptr;
 CTrack* gTrack = nullptr;
 int gSpanIndex = 0;
-THitInfo gHitInfo {};
-THitRecord gHitCursor {};
 
 void ClearCurrentRecords()
 {

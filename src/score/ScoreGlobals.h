@@ -23,12 +23,5 @@ void ClearCurrentRecords();
 // System index of the pass over a spanning item (0: the system where it starts).
 extern int gSpanIndex;
 
-// What the last item hit test met inside the item: filled by the items' and measures' hit
-// tests, read by the drags.
-extern THitInfo gHitInfo;
-
 // A page position with its records: the result of CScore::FindStaffAt.
 using THitRecord = TScoreCursor;
-// The position under the pointer of the running drag, rebuilt at each step; items read its
-// slot and clock, and its item is the item dragged.
-extern THitRecord gHitCursor;

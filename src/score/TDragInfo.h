@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "app/Helpers.h"
+#include "score/THitResult.h"
+#include "score/TScoreCursor.h"
 
 class CBarItem;
 class CScoreItem;
@@ -28,6 +30,8 @@ struct TDragInfo
     int saved = 0;           // the item's own value for the length of the drag
     CBarItem* item = nullptr;
     CBarItem* dropped = nullptr; // the record DragTo made
+    THitInfo hit {};         // the part of the item the press hit, for the whole drag
+    TScoreCursor at {};      // the place under the pointer, found again at each step; its item is the dragged one
 
     // ---- kept by the drag task
     bool lockEnabled = false;      // Shift may lock the direction

@@ -4,6 +4,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 
 juce::String RectToString (int a, int b, int c, int d)
 {
@@ -50,24 +51,33 @@ void TEnclosure::ReadXML (const juce::XmlElement& e)
 namespace
 {
 // Repeats a border character from x while the next one still fits before `end`.
-void RepeatChar (int code, int x, int end, int g, int baseline)
+void RepeatChar (CArtist& artist, int code, int x, int end, int g, int baseline)
 {
     while (x + 2 * g < end)
     {
         x += g;
-        gArtist->DrawCharAt (code, (float) x, (float) baseline);
+        artist.DrawCharAt (code, (float) x, (float) baseline);
     }
 }
 
-void FrameBox (int x, int y, int w, int h, float lw)
+void FrameBox (CArtist& artist, int x, int y, int w, int h, float lw)
 {
     const int r[4] = { x, y, w, h };
-    gArtist->FrameRect (r, lw);
+    artist.FrameRect (r, lw);
 }
 } // namespace
 
 void CScoreItem::DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
                                 const TEnclosure& encl)
+{
+    TDrawContext dc;
+    dc.artist = gArtist;
+    dc.staff = gStaff;
+    DrawEnclosure (dc, textTopLeft, textBottomRight, baseline, useGlyphs, encl);
+}
+
+void CScoreItem::DrawEnclosure (const TDrawContext& dc, TPoint textTopLeft, TPoint textBottomRight, int baseline,
+                                bool useGlyphs, const TEnclosure& encl)
 {
     TPoint& tl = textTopLeft;
     TPoint& br = textBottomRight;
@@ -82,15 +92,15 @@ void CScoreItem::DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int 
 
     float lw;
     int m;
-    if (IsPageAttached() || gStaff == nullptr)
+    if (IsPageAttached() || dc.staff == nullptr)
     {
         lw = PageToPixelsF (encl.enclThickness);
         m = PageToPixels16 (16);
     }
     else
     {
-        lw = gStaff->PageToPixelsF (encl.enclThickness, 0);
-        m = gStaff->UnitsToScreen (16, 0);
+        lw = dc.staff->PageToPixelsF (encl.enclThickness, 0);
+        m = dc.staff->UnitsToScreen (16, 0);
     }
     lw = std::max (lw, 1.0f);
     m = std::max (m, 1);
@@ -104,26 +114,26 @@ void CScoreItem::DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int 
     const int kind = encl.enclType;
     if (kind == 0)
     {
-        FrameBox (left, top, width, height, lw);
+        FrameBox (*dc.artist, left, top, width, height, lw);
         return;
     }
     if (kind == 1)
     {
         const int r[4] = { left, top, width, height };
-        gArtist->FrameRectInset (r, (float) (3 * m), lw);
+        dc.artist->FrameRectInset (r, (float) (3 * m), lw);
         return;
     }
     if (kind == 2)
     {
         const int r[4] = { left - 2 * m, top - 2 * m, width + 4 * m, height + 4 * m };
-        gArtist->FrameEllipse (r, lw);
+        dc.artist->FrameEllipse (r, lw);
         return;
     }
     if (kind == 3)
         return;
 
     // Borders: widen the text span so at least one repeat fits.
-    const int g = gArtist->GetCharWidth ('-');
+    const int g = dc.artist->GetCharWidth ('-');
     tl.x -= g / 6;
     br.x += m / 2;
     for (bool right = true; br.x - tl.x <= g; right = ! right)
@@ -140,16 +150,16 @@ void CScoreItem::DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int 
     {
         if (useGlyphs)
         {
-            gArtist->DrawCharAt (165, (float) (tl.x + m), (float) baseline);
-            RepeatChar (166, tl.x, br.x, g, baseline);
-            gArtist->DrawCharAt (167, (float) (br.x - m), (float) baseline);
+            dc.artist->DrawCharAt (165, (float) (tl.x + m), (float) baseline);
+            RepeatChar (*dc.artist, 166, tl.x, br.x, g, baseline);
+            dc.artist->DrawCharAt (167, (float) (br.x - m), (float) baseline);
         }
         else
         {
             TFontMetrics fm {};
-            gArtist->GetFontMetrics (fm);
+            dc.artist->GetFontMetrics (fm);
             const int r[4] = { left - m, top - m, width + 2 * m, height + 2 * m };
-            gArtist->FrameRectInset (r, (float) (3 * m), 1.75f * lw);
+            dc.artist->FrameRectInset (r, (float) (3 * m), 1.75f * lw);
         }
         return;
     }
@@ -159,25 +169,25 @@ void CScoreItem::DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int 
     {
         if (openBottom)
         {
-            gArtist->DrawCharAt ('[', (float) tl.x, (float) baseline);
-            RepeatChar (175, tl.x, br.x, g, baseline);
+            dc.artist->DrawCharAt ('[', (float) tl.x, (float) baseline);
+            RepeatChar (*dc.artist, 175, tl.x, br.x, g, baseline);
             if (kind == 5)
-                gArtist->DrawCharAt (175, (float) (br.x - g), (float) baseline);
+                dc.artist->DrawCharAt (175, (float) (br.x - g), (float) baseline);
             else if (kind == 6)
-                gArtist->DrawCharAt (170, (float) br.x, (float) baseline);
+                dc.artist->DrawCharAt (170, (float) br.x, (float) baseline);
             else
-                gArtist->DrawCharAt (']', (float) br.x, (float) baseline);
+                dc.artist->DrawCharAt (']', (float) br.x, (float) baseline);
         }
         else
         {
-            gArtist->DrawCharAt (162, (float) tl.x, (float) baseline);
-            RepeatChar (163, tl.x, br.x, g, baseline);
+            dc.artist->DrawCharAt (162, (float) tl.x, (float) baseline);
+            RepeatChar (*dc.artist, 163, tl.x, br.x, g, baseline);
             if (kind == 8)
-                gArtist->DrawCharAt (163, (float) (br.x - g), (float) baseline);
+                dc.artist->DrawCharAt (163, (float) (br.x - g), (float) baseline);
             else if (kind == 9)
-                gArtist->DrawCharAt (171, (float) br.x, (float) baseline);
+                dc.artist->DrawCharAt (171, (float) br.x, (float) baseline);
             else
-                gArtist->DrawCharAt (164, (float) br.x, (float) baseline);
+                dc.artist->DrawCharAt (164, (float) br.x, (float) baseline);
         }
         return;
     }
@@ -189,81 +199,81 @@ void CScoreItem::DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int 
     if (openBottom)
     {
         y2 += lw / 4.0f;
-        gArtist->DrawVLine (0, x1, y1, y2, lw);
-        gArtist->DrawHLine (0, x1, y1, x2, lw);
+        dc.artist->DrawVLine (0, x1, y1, y2, lw);
+        dc.artist->DrawHLine (0, x1, y1, x2, lw);
         if (kind == 6)
-            gArtist->DrawVLine (0, x2, y1, y1 + (y2 - y1) / 2.0f, lw);
+            dc.artist->DrawVLine (0, x2, y1, y1 + (y2 - y1) / 2.0f, lw);
         else if (kind == 7)
-            gArtist->DrawVLine (0, x2, y1, y2, lw);
+            dc.artist->DrawVLine (0, x2, y1, y2, lw);
     }
     else
     {
-        gArtist->DrawVLine (0, x1, y1, y2, lw);
-        gArtist->DrawHLine (0, x1, y2, x2 + lw, lw);
+        dc.artist->DrawVLine (0, x1, y1, y2, lw);
+        dc.artist->DrawHLine (0, x1, y2, x2 + lw, lw);
         if (kind == 9)
-            gArtist->DrawVLine (0, x2, y1 + (y2 - y1) / 2.0f, y2, lw);
+            dc.artist->DrawVLine (0, x2, y1 + (y2 - y1) / 2.0f, y2, lw);
         else if (kind == 10)
-            gArtist->DrawVLine (0, x2, y1, y2, lw);
+            dc.artist->DrawVLine (0, x2, y1, y2, lw);
     }
 }
 
-void DrawEnclosureShape (int kind, int step, int baseline, bool useGlyphs, const TRect& box, TPoint& topLeft,
+void DrawEnclosureShape (CArtist& artist, int kind, int step, int baseline, bool useGlyphs, const TRect& box, TPoint& topLeft,
                          TPoint& bottomRight, float lineWidth)
 {
     const int r[4] = { box.x, box.y, box.w, box.h };
     switch (kind)
     {
-        case 0: gArtist->FrameRect (r, lineWidth); return;
-        case 1: gArtist->FrameRectInset (r, (float) (3 * step), lineWidth); return;
-        case 2: gArtist->FrameEllipse (r, lineWidth); return;
+        case 0: artist.FrameRect (r, lineWidth); return;
+        case 1: artist.FrameRectInset (r, (float) (3 * step), lineWidth); return;
+        case 2: artist.FrameEllipse (r, lineWidth); return;
         case 3: return;
         default: break;
     }
     if (kind > 10)
         return;
-    const int g = gArtist->GetCharWidth ('_');
+    const int g = artist.GetCharWidth ('_');
     const int lx = topLeft.x, rx = bottomRight.x;
     if (kind == 4)
     {
         if (useGlyphs)
         {
-            gArtist->DrawCharAt (165, (float) lx, (float) baseline);
-            RepeatChar (166, lx, rx, g, baseline);
-            gArtist->DrawCharAt (167, (float) rx, (float) baseline);
+            artist.DrawCharAt (165, (float) lx, (float) baseline);
+            RepeatChar (artist, 166, lx, rx, g, baseline);
+            artist.DrawCharAt (167, (float) rx, (float) baseline);
         }
         else
-            gArtist->FrameRectInset (r, (float) (3 * step), lineWidth);
+            artist.FrameRectInset (r, (float) (3 * step), lineWidth);
         return;
     }
     const bool openBottom = kind <= 7;
     if (useGlyphs)
     {
         const int repeat = openBottom ? 175 : 163;
-        gArtist->DrawCharAt (openBottom ? '[' : 162, (float) lx, (float) baseline);
-        RepeatChar (repeat, lx, rx, g, baseline);
-        gArtist->DrawCharAt (repeat, (float) rx - 1.5f * (float) g, (float) baseline);
+        artist.DrawCharAt (openBottom ? '[' : 162, (float) lx, (float) baseline);
+        RepeatChar (artist, repeat, lx, rx, g, baseline);
+        artist.DrawCharAt (repeat, (float) rx - 1.5f * (float) g, (float) baseline);
         const int end = kind == 6 ? 170 : kind == 7 ? ']' : kind == 9 ? 171 : kind == 10 ? 164 : 0;
         if (end != 0)
-            gArtist->DrawCharAt (end, (float) rx, (float) baseline);
+            artist.DrawCharAt (end, (float) rx, (float) baseline);
         return;
     }
     const float x1 = (float) box.x, y1 = (float) box.y;
     const float x2 = (float) (box.x + box.w), y2 = (float) (box.y + box.h);
-    gArtist->DrawVLine (0, x1, y1, y2, lineWidth);
+    artist.DrawVLine (0, x1, y1, y2, lineWidth);
     if (openBottom)
     {
-        gArtist->DrawHLine (0, x1, y1, x2, lineWidth);
+        artist.DrawHLine (0, x1, y1, x2, lineWidth);
         if (kind == 6)
-            gArtist->DrawVLine (0, x2, y1, y1 + (y2 - y1) / 2.0f, lineWidth);
+            artist.DrawVLine (0, x2, y1, y1 + (y2 - y1) / 2.0f, lineWidth);
         else if (kind == 7)
-            gArtist->DrawVLine (0, x2, y1, y2, lineWidth);
+            artist.DrawVLine (0, x2, y1, y2, lineWidth);
     }
     else
     {
-        gArtist->DrawHLine (0, x1, y2, x2, lineWidth);
+        artist.DrawHLine (0, x1, y2, x2, lineWidth);
         if (kind == 9)
-            gArtist->DrawVLine (0, x2, y1 + (y2 - y1) / 2.0f, y2, lineWidth);
+            artist.DrawVLine (0, x2, y1 + (y2 - y1) / 2.0f, y2, lineWidth);
         else if (kind == 10)
-            gArtist->DrawVLine (0, x2, y1, y2, lineWidth);
+            artist.DrawVLine (0, x2, y1, y2, lineWidth);
     }
 }

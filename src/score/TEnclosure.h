@@ -4,6 +4,8 @@
 #include <juce_core/juce_core.h>
 #include "app/Helpers.h"
 
+class CArtist;
+
 #pragma pack(push, 2)
 
 // The frame around a measure number, expression, text or hit point (12 bytes, embedded in
@@ -38,6 +40,6 @@ std::array<int, 4> ParseRect (const juce::String& s);
 void StringToRect (const juce::String& s, int out[4]);
 
 // The enclosure preview of the text dialogs: the frame of `kind` drawn into a ready box
-// (view pixels) through gArtist. step is the size of one border step in pixels.
-void DrawEnclosureShape (int kind, int step, int baseline, bool useGlyphs, const TRect& box, TPoint& topLeft,
+// (view pixels). step is the size of one border step in pixels.
+void DrawEnclosureShape (CArtist& artist, int kind, int step, int baseline, bool useGlyphs, const TRect& box, TPoint& topLeft,
                          TPoint& bottomRight, float lineWidth);

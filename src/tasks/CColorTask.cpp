@@ -7,6 +7,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "score/CSelect.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

@@ -34,7 +34,7 @@ void CDragBeatChartTask::StartDrag (TDragInfo* info)
     m_pageRect.x = left;
     m_pageRect.w = right - left;
     AddLineRect (bar->GetLine());
-    gHitInfo.part = i; // the pulse the chart moves and draws its line for
+    info->hit.part = i; // the pulse the chart moves and draws its line for
     chart->BeginDrag (*info);
     Update();
 }

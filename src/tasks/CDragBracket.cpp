@@ -65,7 +65,7 @@ void CDragBracket::Drag (TDragInfo* info)
     }
     else if (m_bTopEnd)
     {
-        const int under = gHitCursor.m_track;
+        const int under = m_info.at.m_track;
         if (info->pixelDY < 0)
         {
             const int above = m_staff - 1;
@@ -110,7 +110,7 @@ void CDragBracket::Drag (TDragInfo* info)
     }
     else
     {
-        const int span = std::max (gHitCursor.m_track - m_staff, 0);
+        const int span = std::max (m_info.at.m_track - m_staff, 0);
         everySystem ([&] (CLine& other) {
             if (CStaff* o = other.GetStaff (m_staff))
             {

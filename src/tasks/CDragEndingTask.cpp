@@ -61,7 +61,7 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
     m_pStartBar = m_pBar;
     if (m_pCurItem != nullptr && m_pCurItem->IsEnding())
     {
-        if (CBar* hit = gHitInfo.bar; hit != nullptr)
+        if (CBar* hit = m_info.hit.bar; hit != nullptr)
         {
             m_pStartBar = m_pBar = hit;
             m_curBar = hit->m_number;
@@ -113,7 +113,7 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
         }
         m_pCurItem = m_pEnding;
         info->pItem = m_pEnding;
-        gHitInfo.kind = 2;
+        m_info.hit.kind = 2;
         if (info->pPane != nullptr)
             PointerSeam::MoveTo (info->pPane->localPointToGlobal (juce::Point<int> (info->start.x + 50, info->start.y)));
     }
@@ -128,12 +128,12 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
 
 void CDragEndingTask::Drag (TDragInfo* info)
 {
-    AddLineNumRect (gHitCursor.m_line);
+    AddLineNumRect (m_info.at.m_line);
     CDragTask::Drag (info);
     if (gFlags[kFlagOption] == 0 || (info->dx == 0 && info->dy == 0) || m_pEnding == nullptr)
         return;
     m_bUpdateAll = true;
-    const bool text = gHitInfo.kind == 4;
+    const bool text = m_info.hit.kind == 4;
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
         CBar* bar = m_pScore->GetBar (b);
@@ -158,13 +158,13 @@ void CDragEndingTask::Drag (TDragInfo* info)
 
 int CDragEndingTask::FindStartBar (TPoint p) const
 {
-    CLine* line = gHitCursor.m_pLine != nullptr ? gHitCursor.m_pLine : m_pStartBar->GetLine();
+    CLine* line = m_info.at.m_pLine != nullptr ? m_info.at.m_pLine : m_pStartBar->GetLine();
     if (line == nullptr)
         return m_pStartBar->m_number;
     CBar* first = FirstShownBar (*m_pScore, *line);
     if (p.x < line->GetLeft() - kSlack || (first != nullptr && p.x < first->GetLeft() - kSlack && line->m_number > 0))
         return std::max (0, (int) line->m_firstBar - 1);
-    TScoreCursor c = gHitCursor;
+    TScoreCursor c = m_info.at;
     const int pt[2] = { p.x, p.y };
     line->XToPosition (pt, &c);
     if (c.m_pBar == nullptr)
@@ -178,9 +178,9 @@ int CDragEndingTask::FindStartBar (TPoint p) const
 int CDragEndingTask::FindEndBar (TPoint p, int* pointerX) const
 {
     const int numBars = m_pScore->GetNumBars();
-    CStaff* staff = gHitCursor.m_pStaff != nullptr ? gHitCursor.m_pStaff : m_pStaff;
+    CStaff* staff = m_info.at.m_pStaff != nullptr ? m_info.at.m_pStaff : m_pStaff;
     const int space = staff != nullptr ? (int) staff->GetSpaceSize (0) : 0;
-    TScoreCursor c = gHitCursor;
+    TScoreCursor c = m_info.at;
     c.m_page = m_curPage;
     m_pScore->FindStaffAt ({ p.x, p.y + 2 * space }, &c);
     *pointerX = p.x;
@@ -295,7 +295,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     {
         // An ending clicked without moving: shown again, nothing changed.
         m_pStartBar->SetCurrent();
-        e->EndDrag();
+        e->EndDrag (m_info.hit.kind);
         e->m_flags &= (uint8_t) ~CBarItem::kDeleted;
         TRect r = e->GetRect();
         if (CTrkBar* tb = s->GetTrkBar (0, m_pStartBar->m_number))
@@ -311,7 +311,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     }
     m_bUndoable = true;
     m_pStartBar->SetCurrent();
-    const int kind = gHitInfo.kind;
+    const int kind = m_info.hit.kind;
     if (kind == 0 || kind == 1)
     {
         const int newStart = FindStartBar (info->point);

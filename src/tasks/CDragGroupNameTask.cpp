@@ -2,6 +2,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/LastHit.h"
 
 bool CDragGroupNameTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
 {

@@ -11,6 +11,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
+#include "tasks/LastHit.h"
 
 bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
@@ -26,8 +27,8 @@ bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem*
     m_info = TDragInfo {};
     m_info.lockEnabled = true;
     m_info.pTrkBar = m_pTrkBar;
-    m_hit = gHitInfo;
-    gHitCursor = *score->ValidateCurrent();
+    m_info.hit = m_hit = gHitInfo;
+    m_info.at = *score->ValidateCurrent();
     if (CSelect* sel = score->GetSelection())
     {
         sel->CountSelection();

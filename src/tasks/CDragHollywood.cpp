@@ -5,6 +5,7 @@
 #include "app/TError.h"
 #include "score/CScore.h"
 #include "score/TMeter.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

@@ -18,8 +18,8 @@ constexpr int kLyricGap = 150; // page units a lyric line keeps below the one ab
 
 bool CDragIndicatorTask::SaveRange (int firstTrack, int, int lastTrack, int)
 {
-    // the indicator of the press: gHitInfo still holds it while the task begins
-    if (gHitInfo.kind == kSlash)
+    // the indicator of the press: the drag's hit holds it while the task begins
+    if (m_info.hit.kind == kSlash)
         return SaveTrackRange (firstTrack, lastTrack) && SaveLines();
     return SaveLines();
 }

@@ -136,16 +136,16 @@ void CDragNoteTask::ChooseDraggedEdge (CRawNote* note, TPoint press)
     if (h == nullptr || m_pTrkBar == nullptr)
         return;
     const int start = note->GetClock() + h->offsetTime;
-    gHitCursor.m_clock = start;
-    gHitCursor.m_bFollowItem = 1;
+    m_info.at.m_clock = start;
+    m_info.at.m_bFollowItem = 1;
     // the played bar of the head, also for a notated note
     m_pTrkBar->LinkChain();
     const TRect r = note->CRawNote::GetExtraRect (part);
     const bool inside = press.x >= r.x && press.y >= r.y && press.x < r.x + r.w && press.y < r.y + r.h;
     if (inside && (h->clocks <= 15 || press.x >= r.x + r.w / 2))
     {
-        gHitCursor.m_bFollowItem = 0;
-        gHitCursor.m_clock = start + h->clocks;
+        m_info.at.m_bFollowItem = 0;
+        m_info.at.m_clock = start + h->clocks;
     }
     note->SelectPart (part);
 }
@@ -335,7 +335,7 @@ void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
     // Clocks per pixel stay fractional: at high zoom a pixel is less than a clock.
     const int change = (int) std::lround ((double) m_pTrkBar->GetBarClocks() / width * info->pixelDX);
     const bool shift = gFlags[kFlagShift] != 0;
-    if (gHitCursor.m_bFollowItem != 0)
+    if (info->at.m_bFollowItem != 0)
     {
         if (! shift)
         {
@@ -344,7 +344,7 @@ void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
             h->clocks = (uint16_t) (h->clocks - change);
         }
         h->offsetTime = (int16_t) (h->offsetTime + change);
-        gHitCursor.m_clock = note->GetClock() + h->offsetTime;
+        info->at.m_clock = note->GetClock() + h->offsetTime;
     }
     else
     {
@@ -352,7 +352,7 @@ void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
             h->offsetTime = (int16_t) (h->offsetTime + change);
         else if ((int) h->clocks + change > 15 && (int) h->clocks + change <= 65535)
             h->clocks = (uint16_t) (h->clocks + change);
-        gHitCursor.m_clock = note->GetClock() + h->offsetTime + h->clocks;
+        info->at.m_clock = note->GetClock() + h->offsetTime + h->clocks;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "views/CPagePane.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

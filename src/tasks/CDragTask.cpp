@@ -20,6 +20,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -102,12 +103,13 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
     m_bBarAttached = m_bCopyOnDrag = false;
     m_bAutoScroll = true;
     m_info = TDragInfo {};
+    m_info.hit = gHitInfo;
     m_pCurItem = item;
     if (item != nullptr && (item->IsHairpin() || item->IsSlur() || item->IsBarNumber()))
         m_bUpdateAll = true;
     SaveRange (m_curTrack, m_curBar, m_curTrack, m_curBar);
-    gHitCursor = *score->ValidateCurrent();
-    gHitCursor.m_pItem = item;
+    m_info.at = *score->ValidateCurrent();
+    m_info.at.m_pItem = item;
     m_toolId = 0;
     if (CPage* page = score->GetPage (m_curPage))
         m_pageRect = page->GetRect();
@@ -119,7 +121,7 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
         {
             m_bCopyOnDrag = true;
             if (! item->IsNote() && ! item->IsRawNote())
-                gHitInfo.part = -32767;
+                m_info.hit.part = -32767;
             gFlags[kFlagOption] = 0;
         }
         m_bLockAllowed = ! m_bCopyOnDrag;
@@ -128,14 +130,14 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
             m_bUpdatePage = true;
         else if (item->IsClef())
             m_bUpdateAll = true;
-        if (gHitInfo.trkBar != nullptr)
-            m_pTrkBar = static_cast<CTrkBar*> (gHitInfo.trkBar);
+        if (m_info.hit.trkBar != nullptr)
+            m_pTrkBar = static_cast<CTrkBar*> (m_info.hit.trkBar);
     }
     else if (auto* pane = static_cast<CPagePane*> (m_cursor.m_pPagePane))
         pane->m_hit.at.m_pTrkBar = m_pTrkBar;
     m_info.lockEnabled = true;
     m_info.pTrkBar = m_pTrkBar;
-    m_hit = gHitInfo;
+    m_hit = m_info.hit;
     return true;
 }
 
@@ -208,19 +210,19 @@ void CDragTask::MouseDown (TPoint p)
         d.itemPos.x = bar->SlotToXOffset (item->GetSlot(), item->GetHOffset());
         d.itemPos.y = staff->SPosToY (d.sPos, d.staffIndex, 0);
         if (item->IsText())
-            gHitInfo.part = 0;
+            m_info.hit.part = 0;
     }
     else
     {
-        gHitCursor.m_page = m_curPage;
-        m_pScore->FindStaffAt (p, &gHitCursor);
+        m_info.at.m_page = m_curPage;
+        m_pScore->FindStaffAt (p, &m_info.at);
         CPage* page = m_pScore->GetPage (m_curPage);
         if ((page == nullptr || page->m_isBlank == 0) && ! m_pScore->IsEmpty())
-            ClockFromSlot (gHitCursor);
+            ClockFromSlot (m_info.at);
         else
-            gHitCursor.m_clock = 0;
+            m_info.at.m_clock = 0;
     }
-    gHitCursor.m_bFollowItem = gHitInfo.part == 0 ? 1 : 0;
+    m_info.at.m_bFollowItem = m_info.hit.part == 0 ? 1 : 0;
     d.item = m_bBarAttached ? static_cast<CBarItem*> (item) : nullptr;
     d.pItem = item;
     StartDrag (&d);
@@ -234,7 +236,7 @@ void CDragTask::MouseDrag (TPoint p)
         return;
     if (m_pCurItem == nullptr)
         m_bBarAttached = false;
-    gHitCursor.m_point = p;
+    m_info.at.m_point = p;
     d.point = p;
     d.pItem = m_pCurItem;
     if (m_bAwaitThreshold)
@@ -282,12 +284,12 @@ void CDragTask::MouseDrag (TPoint p)
         d.itemPos.x += d.pixelDX;
         if (m_pStaff != nullptr)
             d.sPos = m_pStaff->YToSPos (d.point.y, d.staffIndex);
-        if (CLine* line = gHitCursor.m_pLine != nullptr ? gHitCursor.m_pLine : m_pLine)
+        if (CLine* line = m_info.at.m_pLine != nullptr ? m_info.at.m_pLine : m_pLine)
             d.slotDX = SystemSlot (line, d.point.x) - SystemSlot (line, prev.x);
-        const TScoreCursor old = gHitCursor;
-        const TPoint at = gHitCursor.m_bFollowItem != 0 ? TPoint { d.itemPos.x, d.point.y } : d.point;
-        m_pScore->FindStaffAt (at, &gHitCursor);
-        ClockFromSlot (gHitCursor);
+        const TScoreCursor old = m_info.at;
+        const TPoint at = m_info.at.m_bFollowItem != 0 ? TPoint { d.itemPos.x, d.point.y } : d.point;
+        m_pScore->FindStaffAt (at, &m_info.at);
+        ClockFromSlot (m_info.at);
         if (m_bBarAttached)
         {
             ChooseTargetStaff (old);
@@ -340,10 +342,10 @@ int CDragTask::StaffStepFromTravel (const TDragInfo& info, float& travel, float 
 void CDragTask::ChooseTargetStaff (const TScoreCursor& old)
 {
     CScoreItem* item = m_pCurItem;
-    const TScoreCursor& n = gHitCursor;
+    const TScoreCursor& n = m_info.at;
     const int s = n.m_sPos;
     bool refuse = false;
-    if (item != nullptr && item->IsSlur() && ! m_bCopyOnDrag && gHitInfo.part != 100)
+    if (item != nullptr && item->IsSlur() && ! m_bCopyOnDrag && m_info.hit.part != 100)
         refuse = true;
     else if (n.m_line > old.m_line && n.m_pLine != nullptr)
         refuse = s >= 4 && n.m_track == n.m_pLine->GetFirstVisibleStaff();
@@ -355,15 +357,15 @@ void CDragTask::ChooseTargetStaff (const TScoreCursor& old)
         refuse = (n.m_staffRow > old.m_staffRow && s > 3) || (n.m_staffRow < old.m_staffRow && s < -3);
     if (refuse)
     {
-        gHitCursor.m_line = old.m_line;
-        gHitCursor.m_track = old.m_track;
-        gHitCursor.m_staffRow = old.m_staffRow;
-        gHitCursor.m_pLine = old.m_pLine;
-        gHitCursor.m_pTrack = old.m_pTrack;
-        gHitCursor.m_pStaff = old.m_pStaff;
-        gHitCursor.m_pTrkBar = m_pScore->GetTrkBar (old.m_track, gHitCursor.m_bar);
-        if (gHitCursor.m_pTrkBar != nullptr)
-            gHitCursor.m_pTrkBar->LinkChain();
+        m_info.at.m_line = old.m_line;
+        m_info.at.m_track = old.m_track;
+        m_info.at.m_staffRow = old.m_staffRow;
+        m_info.at.m_pLine = old.m_pLine;
+        m_info.at.m_pTrack = old.m_pTrack;
+        m_info.at.m_pStaff = old.m_pStaff;
+        m_info.at.m_pTrkBar = m_pScore->GetTrkBar (old.m_track, m_info.at.m_bar);
+        if (m_info.at.m_pTrkBar != nullptr)
+            m_info.at.m_pTrkBar->LinkChain();
         return;
     }
     m_info.staffIndex = n.m_staffRow;
@@ -397,8 +399,8 @@ void CDragTask::MouseUp (TPoint p)
     EndDrag (&d);
     if (m_bBarAttached && gPrefs.m_bAdvanceCursor == 0)
     {
-        m_pScore->SetCurrentBar (gHitCursor.m_bar, gHitCursor.m_slot);
-        m_pScore->SetCurrentSlot (gHitCursor.m_slot);
+        m_pScore->SetCurrentBar (m_info.at.m_bar, m_info.at.m_slot);
+        m_pScore->SetCurrentSlot (m_info.at.m_slot);
     }
     m_pCurItem = nullptr;
     if (d.moved || copyPending)
@@ -453,7 +455,7 @@ void CDragTask::CopyItemOnce()
         copy->DeSelect();
         m_pCurItem = reinterpret_cast<CScoreItem*> (reinterpret_cast<uint8_t*> (copy) - copy->GetLength());
         if (m_pCurItem->IsJumper())
-            gHitInfo.part = 4;
+            m_info.hit.part = 4;
     }
     m_bCopyOnDrag = false;
     m_info.pItem = m_pCurItem;
@@ -466,13 +468,13 @@ void CDragTask::Drag (TDragInfo* info)
         return;
     CopyItemOnce();
     gArtist->SetGraphics (GetMeasureGraphics());
-    if (gHitCursor.m_line != m_lastSystem)
+    if (m_info.at.m_line != m_lastSystem)
     {
         TargetChanged();
-        m_lastSystem = gHitCursor.m_line;
+        m_lastSystem = m_info.at.m_line;
     }
     m_pCurItem->DragBy (*info);
-    AddTrkBarNumRect (gHitCursor.m_track, gHitCursor.m_bar);
+    AddTrkBarNumRect (m_info.at.m_track, m_info.at.m_bar);
     Update();
 }
 

@@ -3,6 +3,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 int CDrumTool::CommandOfTool (int tool)
 {
@@ -17,8 +18,8 @@ CDrumTool::CDrumTool (CScore* score, CScoreItem* note)
 {
     Begin (score, "Insert Percussion Mark", note);
     m_bBarAttached = true;
-    if (note != nullptr && gHitInfo.trkBar != nullptr)
-        m_pTrkBar = static_cast<CTrkBar*> (gHitInfo.trkBar);
+    if (note != nullptr && m_info.hit.trkBar != nullptr)
+        m_pTrkBar = static_cast<CTrkBar*> (m_info.hit.trkBar);
     m_nextCmd = CommandOfTool (gTool);
     m_bOnNote = note != nullptr && (note->IsNote() || note->IsRawNote());
     if (! m_bOnNote)

@@ -28,8 +28,7 @@ TMark* CEditMarkTask::LiveMark() { return m_pItem != nullptr ? m_pItem->GetMark 
 bool CEditMarkTask::DoDialog()
 {
     m_bTrill = m_bMordent = false;
-    m_info.markIndex = gHitInfo.part;
-    m_pItemTrkBar = static_cast<CTrkBar*> (gHitInfo.trkBar);
+    m_info.markIndex = m_markIndex;
     if (m_pItem == nullptr || m_pItem->GetLength() <= 0 || m_pItem->GetLength() > (int) sizeof m_copy)
         return false;
     std::memcpy (m_copy, (const void*) m_pItem, (size_t) m_pItem->GetLength());

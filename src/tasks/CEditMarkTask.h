@@ -33,6 +33,7 @@ public:
     alignas (8) uint8_t m_copy[4096] {}; // the item's bytes, dispatch pointer included
     CRawHead* m_pItem = nullptr;         // the live note or rest; set by its creator
     CTrkBar* m_pItemTrkBar = nullptr;    // the hit test's track bar of the item, when known
+    int m_markIndex = 0;                 // the mark hit; set by its creator
 
 private:
     TMark* CopiedMark();

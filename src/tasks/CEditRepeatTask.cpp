@@ -8,6 +8,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "tasks/ItemScope.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

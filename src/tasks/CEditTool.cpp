@@ -6,12 +6,13 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/LastHit.h"
 
 bool CEditTool::Start (CScore* score, const juce::String& name, int value)
 {
     if (! Begin (score, name, nullptr))
         return false;
-    // the clicked track bar: the cursor's (a hit test left gHitInfo's when it found no item)
+    // the clicked track bar: the cursor's (a hit test left the hit's when it found no item)
     if (m_pTrkBar == nullptr)
         m_pTrkBar = score->GetTrkBar (m_cursor.m_track, m_cursor.m_bar);
     if (m_pTrkBar == nullptr)
@@ -29,8 +30,8 @@ bool CEditTool::Start (CScore* score, const juce::String& name, int value)
 
 void CEditTool::DragPart (int part)
 {
-    gHitInfo.kind = part;
-    gHitInfo.part = part;
+    m_info.hit.kind = part;
+    m_info.hit.part = part;
 }
 
 CBarItem* CEditTool::Insert (const CScoreItem& record)

@@ -21,8 +21,8 @@ protected:
     virtual bool PlaceItem() = 0;
     // Inserts a built record into the task's track bar and makes it the dragged item.
     CBarItem* Insert (const CScoreItem& record);
-    // The item part the drag moves (gHitInfo's kind and part).
-    static void DragPart (int part);
+    // The item part the drag moves (the kind and part of the drag's hit).
+    void DragPart (int part);
     TInsertRecord Record() const { return InsertRecordAt (m_cursor); }
     // Zeroed room for a record being built.
     alignas (8) uint8_t m_proto[1024] {};

@@ -6,6 +6,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/LastHit.h"
 
 void CEraseBarTask::Execute()
 {

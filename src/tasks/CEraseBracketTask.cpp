@@ -2,6 +2,7 @@
 #include "app/TError.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/LastHit.h"
 
 void CEraseBracketTask::Execute()
 {

@@ -16,6 +16,7 @@
 #include "score/TPartInfo.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "tasks/LastHit.h"
 
 void CEraseTask::Execute()
 {

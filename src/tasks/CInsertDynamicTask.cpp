@@ -11,6 +11,7 @@
 #include "score/CTrackExpressions.h"
 #include "score/CTrkBar.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
@@ -68,8 +69,8 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
         gFlags[kFlagShift] = 1; // the hairpin is drawn out along its line
         // the drag pulls the open end: a kind left from the last hit test would move the
         // start past the end and turn the wedge round
-        gHitInfo.part = 100;
-        gHitInfo.kind = 100;
+        m_info.hit.part = 100;
+        m_info.hit.kind = 100;
         m_bUpdateAll = true;
         placed = m_pTrkBar->InsertItem (&h, true);
     }

@@ -10,6 +10,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/LastHit.h"
 
 CInsertExpression::CInsertExpression (CScore* score, const TExpressionDef& def, bool above) : m_bAbove (above)
 {
@@ -19,7 +20,7 @@ CInsertExpression::CInsertExpression (CScore* score, const TExpressionDef& def, 
         m_bUndoable = false;
         return;
     }
-    gHitInfo.part = -32767;
+    m_info.hit.part = -32767;
     const TScoreCursor& c = m_cursor;
     // The record with room for the longest text.
     alignas (8) uint8_t bytes[CExpression::kFixedLength + CExpression::kMaxText] {};

@@ -20,6 +20,7 @@
 #include "tasks/EditRequest.h"
 #include "views/CPagePane.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -119,19 +120,21 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     m_pCurItem = item;
     m_bBarAttached = true; // the press that follows drags the new note
     m_info.pItem = item;
-    gHitInfo.item = item;
-    gHitInfo.trkBar = m_pTrkBar;
-    gHitInfo.kind = 0;
-    gHitInfo.part = 0;
+    THitInfo& hit = m_info.hit;
+    hit.item = item;
+    hit.trkBar = m_pTrkBar;
+    hit.kind = 0;
+    hit.part = 0;
     auto* note = item->IsAnyNote() ? static_cast<CRawNote*> (item) : nullptr;
     if (note != nullptr)
-        gHitInfo.part = FirstSelectedHead (note);
-    m_hit = gHitInfo;
+        hit.part = FirstSelectedHead (note);
+    m_hit = hit;
+    gHitInfo = hit; // the new item is what the page view met last
 
     m_bCarryAccidental = rec.accidental == 0; // the insertion has used up the tool's accidental
     if (m_bCarryAccidental && trackType != CTrack::kPercussion && note != nullptr)
     {
-        CHead* h = note->GetHead (gHitInfo.part);
+        CHead* h = note->GetHead (hit.part);
         bool carried = false;
         for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNoteSV (it, note->GetItemSV());)
         {

@@ -15,6 +15,7 @@
 #include "tasks/EditRequest.h"
 #include "views/PageViewGlobals.h"
 #include "app/ToolOptions.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -26,8 +27,8 @@ CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
 {
     Begin (score, "Insert Mark", note);
     m_bBarAttached = true;
-    if (note != nullptr && gHitInfo.trkBar != nullptr)
-        m_pTrkBar = static_cast<CTrkBar*> (gHitInfo.trkBar);
+    if (note != nullptr && m_info.hit.trkBar != nullptr)
+        m_pTrkBar = static_cast<CTrkBar*> (m_info.hit.trkBar);
     if (m_pTrkBar != nullptr)
         m_pTrkBar->LinkChain();
     m_toolId = command;

@@ -16,6 +16,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
 #include "score/CSelect.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "tasks/LastHit.h"
 
 int CScaleItemTask::s_percent = 100;
 

@@ -7,6 +7,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -26,9 +27,9 @@ CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId)
     Begin (score, "Insert Symbol", item);
     m_toolId = toolId;
     m_bBarAttached = true;
-    if (gHitInfo.trkBar != nullptr)
-        m_pTrkBar = static_cast<CTrkBar*> (gHitInfo.trkBar);
-    gHitInfo.part = -32767;
+    if (m_info.hit.trkBar != nullptr)
+        m_pTrkBar = static_cast<CTrkBar*> (m_info.hit.trkBar);
+    m_info.hit.part = -32767;
     if (item != nullptr || m_pTrkBar == nullptr)
         return;
     const TScoreCursor& c = m_cursor;

@@ -11,6 +11,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/CSelect.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

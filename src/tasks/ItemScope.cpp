@@ -6,6 +6,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/LastHit.h"
 
 CBarItem* ItemScope::EditedItem (CScore* score, int status)
 {

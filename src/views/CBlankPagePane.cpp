@@ -23,6 +23,7 @@
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 void DrawPageGrid (juce::Graphics& g, int w, int h)
 {
@@ -67,7 +68,7 @@ CScoreItem* CBlankPagePane::FindPageItemAt (juce::Point<int> p)
     for (int i = 0; i < s->GetNumPageItems(); ++i)
     {
         CScoreItem* item = s->GetPageItem (i);
-        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem ({ p.x, p.y }))
+        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem ({ p.x, p.y }, gHitInfo))
             return item;
     }
     return nullptr;
@@ -132,7 +133,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
         if (gClickCount == 2)
         {
             DeselectOnBlankPage (s);
-            EditItem (*m_pPressed);
+            EditItem (*m_pPressed, gHitInfo);
             m_pPressed = nullptr;
             return;
         }

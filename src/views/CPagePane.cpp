@@ -31,6 +31,7 @@
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/CDragTask.h"
 
 namespace
 {
@@ -480,8 +481,11 @@ void CPagePane::paint (juce::Graphics& g)
         gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
         g.saveState();
         g.setColour (juce::Colours::black);
-        page->Draw (WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
-                                                       TDrawMode::kScreen)));
+        TDrawContext dc = WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
+                                                             TDrawMode::kScreen));
+        if (gDragTask != nullptr)
+            dc.drag = &gDragTask->GetInfo();
+        page->Draw (dc);
         g.restoreState();
         gArtist->m_bGroove = groove;
     }

@@ -29,6 +29,7 @@
 #include "views/ChordEntry.h"
 #include "views/PageViewGlobals.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -142,14 +143,15 @@ int CPagePane::FindItemNear (CScore* s, TPoint pt)
         if (bar == nullptr)
             return false;
         TScoreCursor rec = m_hit.at;
-        if (bar->FindItemAt (xy, &rec) == nullptr)
+        THitInfo info = m_hit.info;
+        if (bar->FindItemAt (xy, &rec, info) == nullptr)
             return false;
         rec.m_page = bar->GetLine() != nullptr ? bar->GetLine()->m_pageNumber : rec.m_page;
         rec.m_pPage = bar->GetLine() != nullptr ? bar->GetLine()->GetPage() : rec.m_pPage;
         rec.m_pPagePane = this;
         m_hit.at = rec;
         m_hit.code = 1;
-        m_hit.info = gHitInfo;
+        m_hit.info = info;
         return true;
     };
     if (tryBar (hitBar))
@@ -190,6 +192,7 @@ void CPagePane::UpdateHover (juce::Point<int> p)
     {
         m_hit = s->HitTestPageItems (pt, m_hit.at);
         m_hoverKind = m_hit.code;
+        gHitInfo = m_hit.info;
         const int k = m_hoverKind;
         m_bOverItem = k == 5 || k == 6 || k == 9 || k == 10 || k == 11;
         SetCursor (this, m_bOverItem ? kCursorDrag : kCursorArrow);
@@ -209,26 +212,27 @@ void CPagePane::UpdateHover (juce::Point<int> p)
         area = { v.getX(), v.getY(), v.getWidth(), v.getHeight() };
     }
     if (m_bBlank)
-        m_hit = s->HitTestPageItems (pt, m_hit.at);
+        m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info);
     else
     {
-        m_hit = s->HitTestBars (pt, m_hit.at, area);
+        m_hit = s->HitTestBars (pt, m_hit.at, area, m_hit.info);
         if (m_hit.code == 0)
             FindItemNear (s, pt);
         if (m_hit.code == 0)
-            m_hit = s->HitTestBars (pt, m_hit.at, area);
+            m_hit = s->HitTestBars (pt, m_hit.at, area, m_hit.info);
         const TScoreCursor& c = s->GetCursor();
         if (m_hit.code == 0 && (c.m_bShowChordRows || c.m_bShowLyricLines || c.m_bShowSlashChords || c.m_bShowDynamicRows || c.m_bShowTimeCodeRow))
-            m_hit = s->HitTestBaselines (pt, m_hit.at);
+            m_hit = s->HitTestBaselines (pt, m_hit.at, m_hit.info);
         if (m_hit.code == 0)
-            m_hit = s->HitTestPageItems (pt, m_hit.at);
+            m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info);
         if (m_hit.code == 0)
-            m_hit = s->HitTestStaffParts (pt, m_hit.at);
+            m_hit = s->HitTestStaffParts (pt, m_hit.at, m_hit.info);
         if (m_hit.code == 4 && s->GetHitTooltip().isNotEmpty())
             setTooltip (s->GetHitTooltip());
     }
     const int kind = m_hit.code;
     m_hoverKind = kind;
+    gHitInfo = m_hit.info; // what the tasks begun by a press read
     ChooseCursor (s, pt);
 }
 

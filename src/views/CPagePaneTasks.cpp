@@ -80,6 +80,7 @@
 #include "views/LyricEntry.h"
 #include "views/CScoreViewPort.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -817,7 +818,7 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
         m_hoverKind = 7;
         const int pt[2] { e.x, e.y };
         int row = 0;
-        if (c.m_pStaff->HitTest (pt, &row))
+        if (c.m_pStaff->HitTest (pt, &row, &gHitInfo.kind))
         {
             m_bOverItem = true;
             gFlags[kFlagShift] = 0;
@@ -948,7 +949,7 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
         case 12: gDocManager.DoCommand (kCmdEditHollywoodLines, -1); break;
         case 13: gDocManager.DoMeasuresCommand (kCmdSetKeySignature, -1); break;
         case 15: gDocManager.DoMeasuresCommand (kCmdSetTimeSignature, -1); break;
-        default: EditItem (*item); break;
+        default: EditItem (*item, m_hit.info); break;
     }
     if (CSelect* sel = s->GetSelection())
         sel->RedrawRects();

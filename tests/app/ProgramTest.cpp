@@ -972,6 +972,21 @@ TEST_F (ProgramTest, BackupsAreOfferedAfterAnAbnormalEnd)
     EXPECT_FALSE (list.existsAsFile());
 }
 
+// On a machine without a sound card the first start of a home shows Audio Settings once; the
+// next start reads what that one stored and shows them no more.
+TEST_F (ProgramTest, AudioSettingsShowOnlyAtTheFirstStartOfAHome)
+{
+    ASSERT_TRUE (WaitFor ("1\tAudio Settings", 1)) << m_log.loadFileAsString();
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
+    EXPECT_TRUE (m_home.getChildFile (".config/Tellwick/Kestrune 5/Audio.settings").existsAsFile());
+
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+    EXPECT_EQ (Count ("1\tAudio Settings"), 1) << m_log.loadFileAsString();
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
+}
+
 namespace
 {
 // A display of the test's own with a window manager on it, for the child processes (the

@@ -22,6 +22,7 @@
 #include "tasks/CDragPedalTask.h"
 #include "tasks/CDragStemTask.h"
 #include "tasks/CDragTask.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

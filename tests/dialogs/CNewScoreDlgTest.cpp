@@ -583,7 +583,8 @@ TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
 }
 
 // The quartet made by the wizard prints as its template shows it: the instruments' names in
-// front of the first system, the bracket over the four staves and the measure numbers.
+// front of the first system and their abbreviations in front of every later one, the bracket
+// over the four staves of every system and the measure numbers.
 TEST_F (NewScoreWizardTest, TheWizardsQuartetPrintsItsNamesBracketAndMeasureNumbers)
 {
     CNewScoreDlg::InstallTemplates();
@@ -606,6 +607,15 @@ TEST_F (NewScoreWizardTest, TheWizardsQuartetPrintsItsNamesBracketAndMeasureNumb
     lines.removeEmptyStrings();
     for (const char* line : { "Violin I", "Violin II", "Viola", "Cello" })
         EXPECT_TRUE (lines.contains (line)) << line << " in: " << lines.joinIntoString ("|");
+    const int systems = s->GetPage (0)->m_numLines;
+    ASSERT_GE (systems, 2);
+    for (const char* abbreviation : { "Vln. I", "Vln. II", "Vla.", "Vc." })
+    {
+        int n = 0;
+        for (const auto& line : lines)
+            n += line == abbreviation ? 1 : 0;
+        EXPECT_GE (n, systems - 1) << abbreviation << " in: " << lines.joinIntoString ("|");
+    }
     // each system starts with its measure number: 1, then 8
     EXPECT_TRUE (lines.contains ("1") && lines.contains ("8")) << lines.joinIntoString ("|");
 
@@ -617,26 +627,47 @@ TEST_F (NewScoreWizardTest, TheWizardsQuartetPrintsItsNamesBracketAndMeasureNumb
     raster.waitForProcessToFinish (30000);
     const juce::Image page = juce::ImageFileFormat::loadFrom (prefix.withFileExtension ("png"));
     ASSERT_TRUE (page.isValid());
-    const auto longestDarkRun = [&page] (int x) {
-        int longest = 0, run = 0;
-        for (int y = 0; y < page.getHeight() / 2; ++y)
-        {
-            run = page.getPixelAt (x, y).getBrightness() < 0.5f ? run + 1 : 0;
-            longest = std::max (longest, run);
-        }
-        return longest;
-    };
-    // the four staves span more than a quarter of the page's height
-    const int tall = page.getHeight() / 4;
-    int widest = 0, width = 0;
-    juce::String columns;
+    // the four staves of a system span more than a sixth of the page's height: the tall dark
+    // runs of the page's left quarter, each by its column and its middle
+    const int tall = page.getHeight() / 6;
+    std::vector<juce::Point<int>> runs;
     for (int x = 0; x < page.getWidth() / 4; ++x)
     {
-        const int run = longestDarkRun (x);
-        width = run >= tall ? width + 1 : 0;
-        widest = std::max (widest, width);
-        if (run >= tall)
-            columns << x << ":" << run << " ";
+        int run = 0;
+        for (int y = 0; y <= page.getHeight(); ++y)
+        {
+            if (y < page.getHeight() && page.getPixelAt (x, y).getBrightness() < 0.5f)
+                ++run;
+            else
+            {
+                if (run >= tall)
+                    runs.push_back ({ x, y - run / 2 });
+                run = 0;
+            }
+        }
     }
-    EXPECT_GE (widest, 3) << "no bracket (tall dark columns " << columns << "): see " << prefix.withFileExtension ("png").getFullPathName();
+    // the runs of one system have their middles near each other; a bracket is at least three
+    // columns wide, the barline in front of the staves thinner
+    std::sort (runs.begin(), runs.end(), [] (auto a, auto b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    int bracketed = 0;
+    juce::String found;
+    for (size_t k = 0; k < runs.size();)
+    {
+        size_t end = k;
+        std::vector<int> xs;
+        while (end < runs.size() && runs[end].y - runs[k].y < tall / 4)
+            xs.push_back (runs[end++].x);
+        std::sort (xs.begin(), xs.end());
+        int widest = 1, width = 1;
+        for (size_t m = 1; m < xs.size(); ++m)
+        {
+            width = xs[m] == xs[m - 1] + 1 ? width + 1 : 1;
+            widest = std::max (widest, width);
+        }
+        bracketed += widest >= 3 ? 1 : 0;
+        found << "(" << (int) xs.size() << " columns, " << widest << " side by side, at y " << runs[k].y << ") ";
+        k = end;
+    }
+    EXPECT_EQ (bracketed, systems) << "systems with a bracket among the tall dark runs " << found
+                                   << ": see " << prefix.withFileExtension ("png").getFullPathName();
 }

@@ -247,11 +247,12 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        gHitInfo.kind = -99;
-        EXPECT_EQ (beam->HitTest (c.pt), c.kind >= 0);
+        THitInfo hit {};
+        hit.kind = -99;
+        EXPECT_EQ (beam->HitTest (c.pt, hit), c.kind >= 0);
         if (c.kind >= 0)
         {
-            EXPECT_EQ (gHitInfo.kind, c.kind);
+            EXPECT_EQ (hit.kind, c.kind);
         }
     }
     const TRect box = beam->GetRect();
@@ -269,8 +270,8 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     Bar (0)->LinkChain();
     const int startPos = beam->m_startSPos;
     gFlags[kFlagOption] = 1;
-    gHitInfo.kind = 100;
     TDragInfo drag;
+    drag.hit.kind = 100;
     for (int i = 0; i < 10; ++i)
     {
         drag.dy = 40;
@@ -282,12 +283,14 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     EXPECT_EQ (beam->m_startSPos, startPos);
     // a new drag toggles it back
     TDragInfo again;
+    again.hit.kind = 100;
     beam->DragBy (again);
     EXPECT_FALSE (beam->Has (CBeam::kRightFeathered));
     gFlags[kFlagOption] = 0;
 
     // without modifiers the end follows the pointer
     TDragInfo plain;
+    plain.hit.kind = 100;
     plain.pixelDY = -(int) gStaff->GetSpaceSize (0);
     plain.dy = -100;
     const TBeamLine before = beam->CalcEnds();
@@ -316,8 +319,8 @@ TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
     for (int kind : { 0, 100 })
         for (int dx : { -500, 500 })
         {
-            gHitInfo.kind = kind;
             TDragInfo drag;
+            drag.hit.kind = kind;
             drag.dx = dx;
             beam->DragBy (drag);
             for (int i = 0; i < beam->m_numSegments; ++i)

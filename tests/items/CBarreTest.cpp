@@ -133,21 +133,21 @@ TEST_F (BarreTest, HitsAndDrags)
     Current (0, artist);
     TPoint start, end;
     b->GetEndPoints (start, end);
-    ASSERT_TRUE (b->HitTest (TPoint { start.x + 1, start.y - 1 }));
-    EXPECT_EQ (gHitInfo.kind, 0);
-    ASSERT_TRUE (b->HitTest (TPoint { start.x + (end.x - start.x) / 2, start.y }));
-    EXPECT_EQ (gHitInfo.kind, -0x7fff);
-    ASSERT_TRUE (b->HitTest (end));
-    EXPECT_EQ (gHitInfo.kind, 100);
-    EXPECT_FALSE (b->HitTest (TPoint { start.x - 5, start.y }));
+    TDragInfo drag; // its hit is the last one the hit test found
+    ASSERT_TRUE (b->HitTest (TPoint { start.x + 1, start.y - 1 }, drag.hit));
+    EXPECT_EQ (drag.hit.kind, 0);
+    ASSERT_TRUE (b->HitTest (TPoint { start.x + (end.x - start.x) / 2, start.y }, drag.hit));
+    EXPECT_EQ (drag.hit.kind, -0x7fff);
+    ASSERT_TRUE (b->HitTest (end, drag.hit));
+    EXPECT_EQ (drag.hit.kind, 100);
+    EXPECT_FALSE (b->HitTest (TPoint { start.x - 5, start.y }, drag.hit));
 
-    TDragInfo drag;
     drag.dx = 12;
     drag.dy = 30;
     b->DragBy (drag);
     EXPECT_EQ (b->m_endHOffset, 12);
     EXPECT_EQ (b->m_startHOffset, 0);
-    gHitInfo.kind = -0x7fff;
+    drag.hit.kind = -0x7fff;
     b->DragBy (drag);
     EXPECT_EQ (b->m_startHOffset, 12);
     EXPECT_EQ (b->m_endVOffset, 30);

@@ -258,7 +258,7 @@ TEST (Bend, NudgeAndSetAmountStayInTheTable)
     {
         SCOPED_TRACE (c.kind * 1000 + c.start);
         b->SetPointAmount (c.kind, c.start);
-        gHitInfo.kind = c.kind;
+        drag.hit.kind = c.kind;
         drag.dy = c.dy;
         b->NudgePoint (drag);
         EXPECT_EQ (b->GetPointAmount (c.kind), c.expect);
@@ -320,20 +320,21 @@ TEST_F (BendTest, HitKindsAndDrags)
     Current (0, artist);
     TPoint pts[8];
     ASSERT_EQ (b->CalcShape (pts), 3);
-    ASSERT_TRUE (b->HitTest (pts[0]));
-    EXPECT_EQ (gHitInfo.kind, 0);
-    ASSERT_TRUE (b->HitTest (pts[1]));
-    EXPECT_EQ (gHitInfo.kind, 1);
-    ASSERT_TRUE (b->HitTest (pts[2]));
-    EXPECT_EQ (gHitInfo.kind, 100);
+    THitInfo hit {};
+    ASSERT_TRUE (b->HitTest (pts[0], hit));
+    EXPECT_EQ (hit.kind, 0);
+    ASSERT_TRUE (b->HitTest (pts[1], hit));
+    EXPECT_EQ (hit.kind, 1);
+    ASSERT_TRUE (b->HitTest (pts[2], hit));
+    EXPECT_EQ (hit.kind, 100);
     const TRect r = b->GetRect();
     for (const TPoint& p : { pts[0], pts[1], pts[2] })
         EXPECT_TRUE (p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h);
 
     // a mid point dragged onto the end stays 50 slots before it
-    gHitInfo.kind = 1;
-    gHitInfo.part = 0;
     TDragInfo drag;
+    drag.hit.kind = 1;
+    drag.hit.part = 0;
     drag.slotDX = 2000;
     b->DragBy (drag);
     EXPECT_EQ (b->m_slot + b->GetBendPoint (0)->slot, b->m_endSlot - 50);
@@ -343,9 +344,9 @@ TEST_F (BendTest, HitKindsAndDrags)
 
     // the end text
     b->m_txHOffset = b->m_txVOffset = 0;
-    gHitInfo.kind = 0;
-    gHitInfo.part = 1;
     drag = TDragInfo {};
+    drag.hit.kind = 0;
+    drag.hit.part = 1;
     drag.dx = 7;
     drag.dy = -9;
     b->DragBy (drag);
@@ -354,10 +355,10 @@ TEST_F (BendTest, HitKindsAndDrags)
     EXPECT_EQ (b->m_startHOffset, 0);
 
     // the start of a bend is dropped as the whole item
-    gHitInfo.part = 0;
-    gHitInfo.kind = 0;
+    drag.hit.part = 0;
+    drag.hit.kind = 0;
     b->DragBy (drag);
-    EXPECT_EQ (gHitInfo.kind, -32767);
+    EXPECT_EQ (drag.hit.kind, -32767);
     EXPECT_EQ (b->m_startHOffset, 7);
 }
 

@@ -150,7 +150,7 @@ TEST_F (GlissandoTest, MiddleHandleMovesTheWholeLine)
         SCOPED_TRACE (c.kind);
         g->m_startHOffset = g->m_startVOffset = g->m_endHOffset = g->m_endVOffset = 0;
         g->m_txHOffset = g->m_txVOffset = 0;
-        gHitInfo.kind = c.kind;
+        drag.hit.kind = c.kind;
         g->DragBy (drag);
         EXPECT_EQ (g->m_startHOffset, c.sh);
         EXPECT_EQ (g->m_startVOffset, c.sv);

@@ -163,9 +163,8 @@ TEST_F (GraphicTest, DraggingACurvesStartKeepsItsControlPoints)
     Current (0, artist);
     TPoint before[4], after[4];
     c->CalcShape (before);
-    gHitInfo.kind = 0;
     c->BeginDrag();
-    c->DragBy (0, 150);
+    c->DragBy (0, 0, 150);
     c->EndDrag();
     c->CalcShape (after);
     EXPECT_EQ (after[1].y, before[1].y);
@@ -193,21 +192,20 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     };
     for (const Case& c : cases)
     {
-        gHitInfo.kind = 1234;
-        EXPECT_TRUE (g->HitTest (c.pt)) << c.kind;
-        EXPECT_EQ (gHitInfo.kind, c.kind);
+        THitInfo hit {};
+        hit.kind = 1234;
+        EXPECT_TRUE (g->HitTest (c.pt, hit)) << c.kind;
+        EXPECT_EQ (hit.kind, c.kind);
     }
-    gHitInfo.kind = 8;
     g->BeginDrag();
-    g->DragBy (40, 60);
+    g->DragBy (8, 40, 60);
     g->EndDrag();
     EXPECT_EQ (g->m_endVOffset, 260);
     EXPECT_EQ (g->m_startVOffset, -400);
     EXPECT_EQ (g->m_endHOffset, 0) << "an edge moves one way only";
-    gHitInfo.kind = 3;
     gFlags[kFlagShift] = 1;
     g->BeginDrag();
-    g->DragBy (10, 30);
+    g->DragBy (3, 10, 30);
     g->EndDrag();
     EXPECT_EQ (g->m_endHOffset, 40);
     EXPECT_EQ (g->m_endVOffset, 300);
@@ -231,12 +229,12 @@ TEST_F (GraphicTest, LineArrowsAndTheJazzArrowSize)
     EXPECT_EQ (artist.Calls ("TextRotated").size(), 2u);
     TPoint s, e;
     line->GetEndPoints (s, e);
-    gHitInfo.kind = 0;
-    ASSERT_TRUE (line->HitTest (s));
-    EXPECT_EQ (gHitInfo.kind, 1);
-    ASSERT_TRUE (line->HitTest ({ (s.x + e.x) / 2, s.y }));
-    EXPECT_EQ (gHitInfo.kind, -0x7fff);
-    EXPECT_FALSE (line->HitTest ({ (s.x + e.x) / 2, s.y - 30 }));
+    THitInfo hit {};
+    ASSERT_TRUE (line->HitTest (s, hit));
+    EXPECT_EQ (hit.kind, 1);
+    ASSERT_TRUE (line->HitTest ({ (s.x + e.x) / 2, s.y }, hit));
+    EXPECT_EQ (hit.kind, -0x7fff);
+    EXPECT_FALSE (line->HitTest ({ (s.x + e.x) / 2, s.y - 30 }, hit));
 }
 
 TEST_F (GraphicTest, PictureFromTheImageList)
@@ -277,8 +275,7 @@ TEST_F (GraphicTest, PictureFromTheImageList)
     {
         bar->m_width = 80;
         bar->m_height = 60;
-        gHitInfo.kind = c.kind;
-        bar->DragBy (0, 0, c.dW, c.dH);
+        bar->DragBy (c.kind, 0, 0, c.dW, c.dH);
         EXPECT_EQ (bar->m_width, c.w) << c.kind;
         EXPECT_EQ (bar->m_height, c.h) << c.kind;
     }
@@ -299,10 +296,11 @@ TEST_F (GraphicTest, PagePictureIsHitOnlyOnItsPage)
     ASSERT_NE (gPage, nullptr);
     const TRect rect = p->GetRect();
     const TPoint mid { rect.x + rect.w / 2, rect.y + rect.h / 2 };
-    EXPECT_TRUE (p->HitTest (mid));
-    EXPECT_EQ (gHitInfo.kind, -0x7fff);
+    THitInfo hit {};
+    EXPECT_TRUE (p->HitTest (mid, hit));
+    EXPECT_EQ (hit.kind, -0x7fff);
     p->m_pageNumber = 1;
-    EXPECT_FALSE (p->HitTest (mid));
+    EXPECT_FALSE (p->HitTest (mid, hit));
 }
 
 TEST_F (GraphicTest, PlayEventSpansFromThePlayClockToTheEndSlotCountedFromTheStartBar)

@@ -78,22 +78,22 @@ TEST_F (GroupTest, EdgeDragsKeepTheSizeInRange)
     {
         SCOPED_TRACE (c.hit * 1000 + c.start);
         g->m_amount = (int8_t) c.start;
-        gHitInfo.kind = c.hit;
+        drag.hit.kind = c.hit;
         drag.dy = c.dy;
         g->DragBy (drag);
         EXPECT_EQ (g->m_amount, c.expect);
     }
     g->m_type = 1;
     g->m_amount = 99;
-    gHitInfo.kind = 2;
+    drag.hit.kind = 2;
     drag.dy = 3;
     g->DragBy (drag);
     EXPECT_EQ (g->m_amount, 99);
 
     // a vertical bracket always ends in its start's slot
     g->m_type = 2;
-    gHitInfo.kind = 1;
     drag = TDragInfo {};
+    drag.hit.kind = 1;
     drag.slotDX = 40;
     g->DragBy (drag);
     EXPECT_EQ (g->m_slot, 140);
@@ -107,21 +107,22 @@ TEST_F (GroupTest, HitKindsOfBracketsAndParentheses)
     Current (0, artist);
     CGroup* g = Group (3, 100, 600);
     TPoint start, end;
+    THitInfo hit {};
     g->GetEndPoints (start, end);
-    ASSERT_TRUE (g->HitTest (start));
-    EXPECT_EQ (gHitInfo.kind, 0);
-    ASSERT_TRUE (g->HitTest (end));
-    EXPECT_EQ (gHitInfo.kind, 1);
-    ASSERT_TRUE (g->HitTest (TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }));
-    EXPECT_EQ (gHitInfo.kind, -0x7fff);
+    ASSERT_TRUE (g->HitTest (start, hit));
+    EXPECT_EQ (hit.kind, 0);
+    ASSERT_TRUE (g->HitTest (end, hit));
+    EXPECT_EQ (hit.kind, 1);
+    ASSERT_TRUE (g->HitTest (TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }, hit));
+    EXPECT_EQ (hit.kind, -0x7fff);
 
     g->m_type = 0;
     const TRect r = g->GetRect();
     ASSERT_GT (r.h, 3);
-    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + 1 }));
-    EXPECT_EQ (gHitInfo.kind, 1);
-    ASSERT_TRUE (g->HitTest (TPoint { r.x + r.w - 2, r.y + r.h - 2 }));
-    EXPECT_EQ (gHitInfo.kind, 5);
-    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + r.h / 2 }));
-    EXPECT_EQ (gHitInfo.kind, 0);
+    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + 1 }, hit));
+    EXPECT_EQ (hit.kind, 1);
+    ASSERT_TRUE (g->HitTest (TPoint { r.x + r.w - 2, r.y + r.h - 2 }, hit));
+    EXPECT_EQ (hit.kind, 5);
+    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + r.h / 2 }, hit));
+    EXPECT_EQ (hit.kind, 0);
 }

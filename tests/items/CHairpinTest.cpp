@@ -7,6 +7,7 @@
 #include "items/CHairpin.h"
 #include "items/TextItemDraw.h"
 #include "score/ConstructItem.h"
+#include "score/TDragInfo.h"
 #include "support/DrawingFixture.h"
 
 namespace
@@ -188,11 +189,12 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.pt.x << "," << c.pt.y);
-        gHitInfo.kind = 12345;
-        EXPECT_EQ (p->HitTest (c.pt), c.hit);
+        THitInfo hit {};
+        hit.kind = 12345;
+        EXPECT_EQ (p->HitTest (c.pt, hit), c.hit);
         if (c.hit)
         {
-            EXPECT_EQ (gHitInfo.kind, c.kind);
+            EXPECT_EQ (hit.kind, c.kind);
         }
     }
     // a band over the open end's lines selects; one inside the wedge, touching no line, does not
@@ -223,15 +225,49 @@ TEST_F (HairpinTest, DraggingACornerPastTheCentreNeverInvertsTheOpening)
         CHairpin* p = Place (MakeHairpin (c.type, false));
         gFlags[kFlagOption] = c.option ? 1 : 0;
         gFlags[kFlagDragging] = c.dragging ? 1 : 0;
-        gHitInfo.kind = c.kind;
         p->BeginDrag();
         for (int i = 0; i < 5; ++i)
-            p->DragBy (0, c.dy / 5);
+            p->DragBy (c.kind, 0, c.dy / 5);
         p->EndDrag();
         EXPECT_GE (p->m_topVOffset, -p->m_botVOffset);
         EXPECT_GE (p->m_topVOffset + p->m_botVOffset, 0);
         p->Delete();
     }
+}
+
+// While the page view drags an item, the item drawn is marked where it would land: at the
+// clock of the drag's place, on its staff; no other item and no drawing without a drag is.
+TEST_F (HairpinTest, TheDraggedItemShowsItsDropMarkerAtTheDragsPlace)
+{
+    BuildBars (1);
+    CHairpin* p = Place (MakeHairpin (0, false));
+    CRecordingArtist artist (800, 600);
+    Current (0, artist);
+    TDragInfo drag;
+    drag.hit.part = 0;
+    drag.at.m_pItem = p;
+    drag.at.m_pBar = gBar;
+    drag.at.m_pStaff = gStaff;
+    drag.at.m_clock = 960;
+    drag.at.m_point = { 300, gStaff->GetStaffY (0) - 100 };
+    gFlags[kFlagDragging] = 1;
+    TDrawContext dc = CurrentRecordsDrawContext();
+    dc.drag = &drag;
+    p->DrawAll (dc);
+    const auto arrows = artist.Calls ("DrawArrow");
+    ASSERT_EQ (arrows.size(), 1u);
+    EXPECT_NEAR (arrows[0].args[0], gBar->SlotToX (gBar->ClockToSlot (960, true)), 0.5);
+    EXPECT_NEAR (arrows[0].args[1], drag.at.m_point.y + 2.0f * gStaff->GetSpaceSize (0), 0.5) << "two spaces toward the staff";
+
+    drag.at.m_pItem = nullptr; // another item is dragged
+    artist.Clear();
+    p->DrawAll (dc);
+    EXPECT_TRUE (artist.Calls ("DrawArrow").empty());
+    drag.at.m_pItem = p;
+    dc.drag = nullptr;
+    artist.Clear();
+    p->DrawAll (dc);
+    EXPECT_TRUE (artist.Calls ("DrawArrow").empty());
 }
 
 TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
@@ -240,10 +276,9 @@ TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
     CHairpin* p = Place (MakeHairpin (0, false));
     CRecordingArtist artist (800, 600);
     Current (0, artist);
-    gHitInfo.kind = 100;
     p->BeginDrag();
-    p->DragBy (30, 0);
-    p->DragBy (20, 0);
+    p->DragBy (100, 30, 0);
+    p->DragBy (100, 20, 0);
     p->EndDrag();
     EXPECT_EQ (p->m_endHOffset, 50);
     EXPECT_EQ (p->m_startHOffset, 0);
@@ -251,8 +286,8 @@ TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
     // in a linked part the end handle adds its movement once
     score->m_pMainScore = score.get();
     p->BeginDrag();
-    p->DragBy (30, 0);
-    p->DragBy (20, 0);
+    p->DragBy (100, 30, 0);
+    p->DragBy (100, 20, 0);
     p->EndDrag();
     score->m_pMainScore = nullptr;
     EXPECT_EQ (p->m_childOffsets[2], 50);

@@ -114,13 +114,13 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     // the second part answers kind 6 and is dragged on its own
     const TPoint onSecond { (int) (lines[1].args[1] + lines[1].args[3]) / 2, (int) lines[1].args[2] };
     gBar = score->GetBar (1);
-    ASSERT_TRUE (placed->PtInItem (onSecond));
-    EXPECT_EQ (gHitInfo.kind, 6);
     TDragInfo drag;
+    ASSERT_TRUE (placed->PtInItem (onSecond, drag.hit));
+    EXPECT_EQ (drag.hit.kind, 6);
     drag.dy = -50;
     placed->BeginDrag();
     placed->DragBy (drag);
-    placed->EndDrag();
+    placed->EndDrag (drag.hit.kind);
     EXPECT_EQ (placed->m_lineVOffsets[1], 250);
     EXPECT_EQ (placed->m_vOffset, 400);
 }
@@ -129,12 +129,12 @@ TEST_F (JumperTest, LeftHookStaysAtLeast200)
 {
     BuildBars (2);
     CEnding* e = AddTo (0, Made<CEnding> (CJumper::kFirstEnding));
-    gHitInfo.kind = 0;
     TDragInfo drag;
+    drag.hit.kind = 0;
     drag.dy = -400;
     e->BeginDrag();
     e->DragBy (drag);
-    e->EndDrag();
+    e->EndDrag (drag.hit.kind);
     EXPECT_EQ (e->m_startHeight, 200);
     EXPECT_EQ (e->m_endHeight, 200) << "a right hook follows";
 }
@@ -181,9 +181,10 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     ASSERT_EQ (artist.Calls ("TextLeft").size(), 1u);
     EXPECT_EQ (artist.Calls ("TextLeft")[0].text, CharString (0xE047));
     const auto at = artist.Calls ("TextLeft")[0].args;
-    ASSERT_TRUE (segno->PtInItem ({ (int) at[0] + 2, (int) at[1] - 2 }));
-    EXPECT_EQ (gHitInfo.kind, 5);
-    segno->DragBy (gHitInfo.kind, 30, 20);
+    THitInfo hit {};
+    ASSERT_TRUE (segno->PtInItem ({ (int) at[0] + 2, (int) at[1] - 2 }, hit));
+    EXPECT_EQ (hit.kind, 5);
+    segno->DragBy (hit.kind, 30, 20);
     EXPECT_EQ (segno->m_textHOffset, 30);
     EXPECT_EQ (segno->m_textVOffset, 150 - 20);
     EXPECT_EQ (segno->m_segnoHOffset, 0);

@@ -140,10 +140,9 @@ TEST_F (OttavaTest, ContinuationSegmentsAreHitAndDraggedOnTheirOwn)
     ASSERT_GT (signs[1].y, signs[0].y) << "the continuation stands on the lower system";
     const int space = (int) gStaff->GetSpaceSize (0);
     const TPoint pt { (int) signs[1].x + 4 * space, (int) signs[1].y - space / 2 };
-    gHitInfo.kind = 0;
-    ASSERT_TRUE (o->PtInItem (pt));
-    EXPECT_EQ (gHitInfo.kind, 201);
     TDragInfo drag;
+    ASSERT_TRUE (o->PtInItem (pt, drag.hit));
+    EXPECT_EQ (drag.hit.kind, 201);
     drag.dx = 15;
     drag.dy = -40;
     o->BeginDrag();
@@ -160,8 +159,8 @@ TEST_F (OttavaTest, TheEndDraggedIntoItsOwnMeasureStays150SlotsAfterTheStart)
     COttava* o = Insert (1, MakeOttava (0, 400, -600, 0, 900, true));
     CRecordingArtist artist (1600, 1600);
     Current (1, artist);
-    gHitInfo.kind = 2;
     TDragInfo drag;
+    drag.hit.kind = 2;
     drag.dx = -200;
     drag.point = { gBar->SlotToXOffset (420, 0), 100 };
     o->BeginDrag();

@@ -176,8 +176,8 @@ TEST_F (PedalTest, WholeDragKeepsChangePointsInPlace)
 {
     BuildBars (2);
     CPedal* p = Pedal (0, 1, 100, 1, 500, { 300, 900 });
-    gHitInfo.kind = -32767;
     TDragInfo drag;
+    drag.hit.kind = -32767;
     drag.hLock = true;
     drag.slotDX = 80;
     p->DragBy (drag);
@@ -186,8 +186,8 @@ TEST_F (PedalTest, WholeDragKeepsChangePointsInPlace)
     EXPECT_EQ (p->GetBendPoint (1)->slot, 820);
 
     // a change point dragged past a later one is put back in order on drop
-    gHitInfo.kind = 1;
     drag = TDragInfo {};
+    drag.hit.kind = 1;
     drag.slotDX = 700;
     p->DragBy (drag);
     drag.moved = true;

@@ -199,12 +199,13 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     // the control points lie above the ends for a slur above
     EXPECT_LT (p[1].y, p[0].y);
     // hit kinds: start 0, end 100, the curve 4
-    ASSERT_TRUE (s->HitTest (TPoint { p[3].x, p[3].y - 1 }));
-    EXPECT_EQ (gHitInfo.kind, 100);
+    THitInfo hit {};
+    ASSERT_TRUE (s->HitTest (TPoint { p[3].x, p[3].y - 1 }, hit));
+    EXPECT_EQ (hit.kind, 100);
     TPoint flat[21];
     BezierToPoints (p, flat, 20);
-    ASSERT_TRUE (s->HitTest (flat[10]));
-    EXPECT_EQ (gHitInfo.kind, 4);
+    ASSERT_TRUE (s->HitTest (flat[10], hit));
+    EXPECT_EQ (hit.kind, 4);
 }
 
 TEST_F (SlurPlacement, PlayEventRunsFromItsClockToTheEndNoteAcrossBars)

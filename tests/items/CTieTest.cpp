@@ -362,10 +362,11 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     CRecordingArtist artist (2000, 2000);
     Current (0, artist);
     CTie* t = AddTie (Bar (0), notes[0], 0, 5, Notes (0)[1], true); // end past the last bar
-    gEngraver.tieThickness = 0;
+    score->m_engraver.tieThickness = 0;
+    gEngraver = score->m_engraver;
     const std::vector<uint8_t> before (t->Bytes(), t->Bytes() + 52);
     t->Draw (CurrentRecordsDrawContext());
-    EXPECT_EQ (gEngraver.tieThickness, 0);
+    EXPECT_EQ (score->m_engraver.tieThickness, 0);
     EXPECT_EQ (std::vector<uint8_t> (t->Bytes(), t->Bytes() + 52), before);
     const auto curves = artist.Calls ("DrawCurve");
     ASSERT_EQ (curves.size(), 1u);

@@ -180,17 +180,17 @@ TEST_F (TupletPlacement, NumberCannotBeDraggedInALinkedPart)
     TDragInfo drag;
     drag.dx = 30;
     drag.dy = -40;
-    gHitInfo.kind = 4;
+    drag.hit.kind = 4;
     t->DragBy (drag);
     EXPECT_EQ (std::vector<uint8_t> (t->Bytes(), t->Bytes() + 64), before);
     // a corner dragged in the part goes to the part's offsets only
-    gHitInfo.kind = 1;
+    drag.hit.kind = 1;
     t->DragBy (drag);
     EXPECT_EQ (t->m_startHOffset, (int16_t) before[30] + 256 * (int8_t) before[31]);
     EXPECT_EQ (t->m_childOffsets[0], 30);
     EXPECT_EQ (t->m_childOffsets[1], -40);
     score->m_pMainScore = nullptr;
-    gHitInfo.kind = 4;
+    drag.hit.kind = 4;
     t->DragBy (drag);
     EXPECT_EQ (t->m_numberHOffset, 30);
     EXPECT_EQ (t->m_numberVOffset, -40);

@@ -55,10 +55,10 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
     CNote* n = bar.Note ({ -3 }, true, 4);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (100.0f, gHeadWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (*staff, 100.0f, gHeadWidth, &sx, &y1, &yEnd);
     const auto flags = Glyphs (artist, "<E240>");
     ASSERT_EQ (flags.size(), 1u);
     EXPECT_NEAR (flags[0].args[1], yEnd, 0.5);
@@ -89,13 +89,13 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
     CNote* n = bar.Note ({ -3 }, true, 7);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 1u);
     const auto extra = Glyphs (artist, "<E250>");
     ASSERT_EQ (extra.size(), 2u);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (100.0f, gHeadWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (*staff, 100.0f, gHeadWidth, &sx, &y1, &yEnd);
     EXPECT_NEAR (extra.back().args[1], yEnd, 0.5); // the outermost sits at the stem's end
     EXPECT_GT (Glyphs (artist, "<E242>")[0].args[1], yEnd);
 }
@@ -106,7 +106,7 @@ TEST_F (NoteDrawing, GraceSixteenthIsFlaggedAsAnEighthWithASlash)
     n->SetValueFlag (CRawHead::kGrace, true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E564>").size(), 1u);
@@ -118,7 +118,7 @@ TEST_F (NoteDrawing, BeamedNoteDrawsNoStemOrFlag)
     n->SetBeamed (true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
@@ -137,11 +137,12 @@ TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
     const std::vector<uint8_t> before (item->Bytes(), item->Bytes() + item->GetLength());
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);
     const std::vector<uint8_t> after (item->Bytes(), item->Bytes() + item->GetLength());
     EXPECT_EQ (before, after);
     TPoint pt { 0, 0 };
-    EXPECT_FALSE (item->HitTestMarks (100.0f, pt));
+    THitInfo hit {};
+    EXPECT_FALSE (item->HitTestMarks (100.0f, pt, hit));
     EXPECT_EQ (std::vector<uint8_t> (item->Bytes(), item->Bytes() + item->GetLength()), before);
     EXPECT_EQ (Glyphs (artist, "<E262>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E4A2>").size(), 1u);
@@ -155,7 +156,7 @@ TEST_F (NoteDrawing, StaccatoLandsInASpace)
     item->InitMark (&m, 25, 0);
     item = item->AddMark (&m);
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
-    const TPoint p = item->GetMarkPlacement (100.0f, 0, item->GetMark (0));
+    const TPoint p = item->GetMarkPlacement ({ gArtist, staff, gHeadWidth, gStemWidth }, 100.0f, 0, item->GetMark (0));
     EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
     // y in hundredths of a space above the middle line: a space is an odd multiple of 50.
     const int hundredths = (int) std::lround ((staff->GetStaffY (0) - p.y) * 100.0 / staff->GetSpaceSize (0));
@@ -167,7 +168,7 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
     CRest* r = bar.Rest (1, 0);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    r->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    r->DrawAt (TNoteBar::DrawContext(), 100.0f);
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
     EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (2, 0, 0));
@@ -182,12 +183,12 @@ TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
     r->Set (CMultiRest::kShowRange, true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    r->DrawBetween (50.0f, 450.0f, 4, 4, false, gDefaultTextFont);
+    r->DrawBetween (TNoteBar::DrawContext(), 50.0f, 450.0f, 4, 4, false, gDefaultTextFont);
     EXPECT_EQ (artist.Texts(), (juce::StringArray { "5", "8", "4" }));
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
 
     artist.Clear();
-    r->DrawBetween (50.0f, 450.0f, 12, 0, true, gDefaultTextFont);
+    r->DrawBetween (TNoteBar::DrawContext(), 50.0f, 450.0f, 12, 0, true, gDefaultTextFont);
     EXPECT_TRUE (artist.Texts().contains ("Tacet"));
     EXPECT_FALSE (artist.Texts().contains ("12") && ! artist.Texts().contains ("1"));
 }
@@ -202,7 +203,7 @@ TEST_F (NoteDrawing, MultiRestNumbersTakeTheViewScale)
     gArtist = &artist;
     TFontInfo font = gDefaultTextFont;
     font.size = 12;
-    r->DrawBetween (50.0f, 450.0f, 4, 4, false, font);
+    r->DrawBetween (TNoteBar::DrawContext(), 50.0f, 450.0f, 4, 4, false, font);
     const auto fonts = artist.Calls ("SetFont");
     ASSERT_EQ (fonts.size(), 3u); // the range, the count, the font put back
     for (int k : { 0, 1 })
@@ -215,7 +216,7 @@ TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
     CNote* n = bar.Note ({ -6 }, true, 3);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     const auto rects = artist.Calls ("FillRectF");
     ASSERT_EQ (rects.size(), 2u); // the ledger line through the head, then the stem
     EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (-6, 0, 0));
@@ -231,7 +232,7 @@ TEST_F (NoteDrawing, ShortArpeggioIsLengthenedUpwardAndDrawsItsArrow)
     item = item->AddMark (&m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<EB7C>").size(), 1u);
     // The glyph line is one rotated string of wave glyphs reaching up past the top head.
     bool found = false;
@@ -251,7 +252,7 @@ TEST_F (NoteDrawing, TrillDrawsItsSignAndAuxiliaryAccidental)
     item = item->AddMark (&m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (CurrentRecordsDrawContext(), 100.0f);
+    static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);
     ASSERT_EQ (Glyphs (artist, "<E566>").size(), 1u);
     ASSERT_EQ (Glyphs (artist, "<E260>").size(), 1u);
     // Without a section the accidental stands above the sign.

@@ -3,6 +3,8 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "score/TInsertRecord.h"
+#include "score/ScoreGlobals.h"
+#include "support/DrawingFixture.h"
 #include <cstring>
 #include <initializer_list>
 
@@ -69,6 +71,18 @@ struct TNoteBar
         rec.bSPosChosen = true;
         r->IBarItemAt (rec);
         return r;
+    }
+
+    // The context of drawing this bar's items: the bar is in no score, so it is drawn in the
+    // page, system, measure and staff the test made current.
+    static TDrawContext DrawContext()
+    {
+        TDrawContext dc = CurrentRecordsDrawContext();
+        dc.page = gPage;
+        dc.line = gLine;
+        dc.bar = gBar;
+        dc.staff = gStaff;
+        return dc;
     }
 
     CRawHead* First()

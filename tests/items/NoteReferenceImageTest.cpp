@@ -101,9 +101,9 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
     for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0); x += 62.0f)
     {
         if (p->IsNote())
-            static_cast<CNote*> (p)->DrawAt (CurrentRecordsDrawContext(), x);
+            static_cast<CNote*> (p)->DrawAt (TNoteBar::DrawContext(), x);
         else if (p->IsRest())
-            static_cast<CRest*> (p)->DrawAt (CurrentRecordsDrawContext(), x);
+            static_cast<CRest*> (p)->DrawAt (TNoteBar::DrawContext(), x);
     }
     artist.DrawBarline (0, 2, 690.0f, (float) staff->GetTopLineY (0), (float) staff->GetBottomLineY (0), 1.0f);
 

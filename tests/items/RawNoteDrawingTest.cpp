@@ -73,8 +73,10 @@ TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
     EXPECT_NEAR (artist.Calls ("FillRectAlt")[0].args[2], 1.0, 0.01);
     EXPECT_EQ (n->GetExtraRect (0).w, 2);
     const TRect r = n->GetExtraRect (0);
-    EXPECT_TRUE (n->PtInItem ({ r.x + 1, r.y + r.h / 2 }));
-    EXPECT_EQ (gHitInfo.part, 0);
+    THitInfo hit {};
+    hit.part = -1;
+    EXPECT_TRUE (n->PtInItem ({ r.x + 1, r.y + r.h / 2 }, hit));
+    EXPECT_EQ (hit.part, 0);
 }
 
 TEST_F (RawNoteDrawing, VelocityBarsOnlyInMidiMode)
@@ -101,5 +103,6 @@ TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
     n->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("FillRectAlt").size(), 0u);
     const TRect r = n->GetExtraRect (0);
-    EXPECT_FALSE (n->PtInItem ({ r.x + 1, r.y + 1 }));
+    THitInfo hit {};
+    EXPECT_FALSE (n->PtInItem ({ r.x + 1, r.y + 1 }, hit));
 }

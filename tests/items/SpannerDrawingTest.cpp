@@ -114,7 +114,8 @@ TEST_F (SpannerDrawing, DrawingAPageStoresNothing)
         hp.m_endSlot = 400;
         Bar (1)->InsertItem (&hp, false);
     }
-    gEngraver.tieThickness = 0;
+    s->m_engraver.tieThickness = 0;
+    gEngraver = s->m_engraver;
     auto bytes = [s] {
         std::vector<uint8_t> out;
         for (int b = 0; b < s->GetNumBars(); ++b)
@@ -129,5 +130,5 @@ TEST_F (SpannerDrawing, DrawingAPageStoresNothing)
     gFlags[kFlagPageImage] = 1;
     DrawScorePage (*s);
     EXPECT_TRUE (bytes() == before);
-    EXPECT_EQ (gEngraver.tieThickness, 0);
+    EXPECT_EQ (s->m_engraver.tieThickness, 0);
 }

@@ -237,7 +237,7 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
 
     CRecordingArtist artist (s->GetScreenPageWidth(), 420);
     gArtist = &artist;
-    hp.Draw (CurrentRecordsDrawContext());
+    hp.Draw (InBar (CurrentRecordsDrawContext(), *gBar));
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door|3:2:240|00:01:01:00");
     const TRect box = hp.GetRect();
     EXPECT_GT (box.w, 0);
@@ -246,14 +246,14 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
     // the compact form shows the title only
     s->m_timeCodePos = 1;
     artist.Clear();
-    hp.Draw (CurrentRecordsDrawContext());
+    hp.Draw (InBar (CurrentRecordsDrawContext(), *gBar));
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door");
 
     CScore part;
     part.m_pMainScore = s.get();
     gScore = &part;
     artist.Clear();
-    hp.Draw (CurrentRecordsDrawContext());
+    hp.Draw (InBar (CurrentRecordsDrawContext(), *gBar));
     EXPECT_TRUE (artist.Drawn().isEmpty());
     gScore = s.get();
 }

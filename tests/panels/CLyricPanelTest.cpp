@@ -8,6 +8,10 @@
 #include "tasks/CTaskRunner.h"
 #include "views/LyricEntry.h"
 #include "panels/tools/TToolState.h"
+#include "drawing/MeasureGraphics.h"
+#include "support/PagePicture.h"
+#include "support/ReferenceImage.h"
+#include "TestPaths.h"
 
 namespace
 {
@@ -421,4 +425,107 @@ TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
     Click ({ bar->SlotToX (bar->ClockToSlot (480, false)), st->SPosToY (0, 0, 0) });
     EXPECT_EQ (s->GetUndoCount(), undos + 1);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
+}
+
+namespace
+{
+// Measures of eighths and quarters (clocks), as a tune is typed.
+const std::vector<std::vector<int>> kTune = { { 240, 240, 480, 240, 240, 480 },
+                                              { 240, 240, 240, 240, 240, 240, 480 },
+                                              { 240, 240, 240, 240, 960 },
+                                              { 240, 240, 240, 240, 480, 480 } };
+
+void WriteTune (CScore& s)
+{
+    for (int bar = 0; bar < (int) kTune.size(); ++bar)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, bar);
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+            static_cast<CBarItem*> (it)->Delete();
+        tb->PackItems();
+        gTrkBar = tb;
+        int clock = 0, i = 0;
+        for (const int length : kTune[(size_t) bar])
+        {
+            const int sPos = (i++ % 5) - 2;
+            auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+            TInsertRecord rec;
+            rec.clock = clock;
+            rec.slot = clock * 1024 / 1920;
+            rec.sPos = sPos;
+            rec.pitch = 71 + sPos;
+            rec.value = length == 240 ? 4 : length == 480 ? 3 : 2;
+            rec.headClocks = length;
+            n->IBarItemAt (rec);
+            n = AddChordHeads (*tb, n, { sPos });
+            n->GetHead (0)->pitch = (uint8_t) (71 + sPos);
+            clock += length;
+        }
+        tb->RedoSlots (0, 0x7fff);
+        s.GetBar (bar)->BuildBeatChart (true);
+    }
+}
+} // namespace
+
+// A tune of eighths and quarters typed, its verse applied from the page: the syllables of the
+// line never run into each other. A word keeps a word space from the next one, a hyphenated
+// syllable the room of its hyphen; measures too wide for the system go on to the next system
+// rather than being squeezed under their words.
+TEST_F (LyricPanelTest, TheSyllablesOfAVerseKeepAWordSpaceAndTheirHyphensRoom)
+{
+    const uint8_t wrap = gPrefs.m_bAutoWrap;
+    gPrefs.m_bAutoWrap = 1; // the program's default
+    CScore* s = OpenNotes ((int) kTune.size(), WriteTune);
+    CursorOn (0, 0);
+    Panel().ApplyLyrics ("Sum-mer days are com-ing when the mead-ows are turn-ing gold-en and the swallows "
+                         "wan-der-ing through bright skies");
+    gPrefs.m_bAutoWrap = wrap;
+
+    struct TBox
+    {
+        juce::String text;
+        int line, left, right;
+        bool hyphen;
+    };
+    std::vector<TBox> boxes;
+    gArtist->SetGraphics (GetMeasureGraphics());
+    for (int bar = 0; bar < (int) kTune.size(); ++bar)
+    {
+        s->GetTrkBar (0, bar)->LinkChain();
+        for (CLyric* l : Lyrics (bar))
+        {
+            const TRect r = l->GetRect();
+            boxes.push_back ({ l->GetText(), s->GetBar (bar)->GetLine()->m_number, r.x, r.x + r.w, l->Has (CLyric::kIsDash) });
+        }
+    }
+    ASSERT_EQ (boxes.size(), 24u);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    ASSERT_GT (space, 4.0f);
+    for (size_t i = 1; i < boxes.size(); ++i)
+    {
+        const TBox& a = boxes[i - 1];
+        const TBox& b = boxes[i];
+        if (a.line != b.line)
+            continue;
+        SCOPED_TRACE ((a.text + (a.hyphen ? "-" : " ") + b.text).toStdString());
+        const int gap = b.left - a.right;
+        // a hyphen is drawn in a staff space or more; a word space is at least a third of one
+        EXPECT_GE (gap, (int) (a.hyphen ? space : space / 3.0f));
+    }
+    EXPECT_GT (s->GetLineCount(), 1) << "four measures of words do not fit one system";
+
+    const int pageImage = gFlags[kFlagPageImage];
+    gFlags[kFlagPageImage] = 1; // as printed: no cursor, no selection
+    const juce::Image page = DrawScorePage (*s, 0);
+    gFlags[kFlagPageImage] = pageImage;
+    CLine* first = s->GetLine (0);
+    const juce::Image systems = CropSystems (page, first, s->GetLine (s->GetLineCount() - 1), 60, 60);
+    const juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("typed-verse.png");
+    out.deleteFile();
+    {
+        juce::FileOutputStream stream (out);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (systems, stream));
+    }
+    ExpectMatchesReference (systems, out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/typed-verse.png"), 48, 200);
 }

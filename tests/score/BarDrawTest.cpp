@@ -12,11 +12,11 @@ TEST_F (BarDraw, DoubleBarOfTheNextMeasureStandsInForThisOne)
     CBar* b = Bar (0);
     ASSERT_FALSE (b->IsLastInLine());
     m_score->GetBar (1)->SetLeftType (1);
-    b->DrawRightBarline();
+    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
     EXPECT_TRUE (m_artist.kinds.empty());
 
     m_score->GetBar (1)->SetLeftType (0);
-    b->DrawRightBarline();
+    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
     EXPECT_EQ (m_artist.kinds, (std::vector<int> (2, 0))); // one single barline per track group
 }
 
@@ -26,8 +26,8 @@ TEST_F (BarDraw, WingedRepeatsDrawWingedKindsAndKeepTheStoredOnes)
     CBar* b = Bar (1);
     b->SetLeftType (2);
     b->SetRightType (3);
-    b->DrawLeftBarline();
-    b->DrawRightBarline();
+    b->DrawLeftBarline (InBar (CurrentRecordsDrawContext(), *b));
+    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
     ASSERT_FALSE (m_artist.kinds.empty());
     for (int k : m_artist.kinds)
         EXPECT_TRUE (k == 9 || k == 10) << k;
@@ -44,22 +44,22 @@ TEST_F (BarDraw, InvisibleBarlineOnlyOnScreenWithInvisiblesShown)
 {
     CBar* b = Bar (0);
     m_score->m_bShowInvisibles = true;
-    b->DrawBarline (100, 6, 2);
+    b->DrawBarline (*gArtist, gEngraver, 100, 6, 2);
     EXPECT_FALSE (m_artist.Calls ("DrawVLine").empty());
     m_artist.Clear();
     gFlags[kFlagPrinting] = 1;
-    b->DrawBarline (100, 6, 2);
+    b->DrawBarline (*gArtist, gEngraver, 100, 6, 2);
     gFlags[kFlagPrinting] = 0;
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
     m_score->m_bShowInvisibles = false;
-    b->DrawBarline (100, 6, 2);
+    b->DrawBarline (*gArtist, gEngraver, 100, 6, 2);
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
 }
 
 TEST_F (BarDraw, LastMeasureGetsAFinalBarline)
 {
     CBar* b = Bar (m_score->GetNumBars() - 1);
-    b->DrawRightBarline();
+    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
     EXPECT_EQ (m_artist.kinds, (std::vector<int> (2, 4)));
 }
 
@@ -68,7 +68,7 @@ TEST_F (BarDraw, BarlineGroupsFollowConnectedStaves)
     CBar* b = Bar (0);
     CLine* line = b->GetLine();
     line->GetStaff (0)->m_flags |= CStaff::kConnected;
-    b->DrawBarline (100, 0, 2);
+    b->DrawBarline (*gArtist, gEngraver, 100, 0, 2);
     ASSERT_EQ (m_artist.kinds.size(), 1u);
     const auto calls = m_artist.Calls ("DrawVLine");
     ASSERT_EQ (calls.size(), 1u) << m_artist.Drawn();
@@ -86,12 +86,14 @@ TEST_F (BarDraw, HandleAtTheTopOfTheRightBarline)
         CBar* b = Bar (0);
         CStaff* second = b->GetLine()->GetStaff (1);
         const TPoint top { b->GetRight(), second->GetTopLineY (-1) };
-        ASSERT_TRUE (b->PtInItem ({ top.x + 1, top.y }));
-        EXPECT_EQ (gHitInfo.kind, 0);
-        EXPECT_EQ (gHitInfo.part, 1);
-        EXPECT_EQ (gHitInfo.bar, b);
-        EXPECT_FALSE (b->PtInItem ({ top.x + 7, top.y }));
-        EXPECT_FALSE (b->PtInItem ({ top.x, top.y + 7 }));
+        THitInfo hit {};
+        hit.kind = -1;
+        ASSERT_TRUE (b->PtInItem ({ top.x + 1, top.y }, hit));
+        EXPECT_EQ (hit.kind, 0);
+        EXPECT_EQ (hit.part, 1);
+        EXPECT_EQ (hit.bar, b);
+        EXPECT_FALSE (b->PtInItem ({ top.x + 7, top.y }, hit));
+        EXPECT_FALSE (b->PtInItem ({ top.x, top.y + 7 }, hit));
     }
 }
 
@@ -159,7 +161,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
         s.m_bTimeCodeHideFirst = c.hideFirst;
         s.m_bTimeCodeAtEnd = c.atEnd;
         m_artist.Clear();
-        Bar (c.bar)->DrawTimeRuler (CurrentRecordsDrawContext());
+        Bar (c.bar)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (c.bar)));
         EXPECT_EQ (m_artist.Texts(), c.texts) << "pos " << c.pos << " measure " << c.bar;
     }
 
@@ -168,7 +170,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
     s.m_bTimeCodeAtEnd = false;
     s.m_bTimeCodeDrawGrid = true;
     m_artist.Clear();
-    Bar (1)->DrawTimeRuler (CurrentRecordsDrawContext());
+    Bar (1)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (1)));
     EXPECT_EQ (m_artist.Calls ("DrawHLine").size(), 1u);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ("2"));
     EXPECT_EQ (m_artist.Calls ("DrawVLine").size(), 4u) << "the measure's start and three more beats of 4/4";
@@ -182,7 +184,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
     for (int i = 0; i <= last; ++i)
     {
         m_artist.Clear();
-        Bar (i)->DrawTimeRuler (CurrentRecordsDrawContext());
+        Bar (i)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (i)));
         EXPECT_EQ (m_artist.Texts().contains ("Door slam"), i == 2) << "measure " << i + 1;
     }
 }

@@ -70,24 +70,6 @@ TEST (CScore, SetCurrentRecordsLeavesPageLineStaffWhenNoSystemHoldsTheBar)
     EXPECT_EQ (gLine, nullptr);
 }
 
-// The last hit test's records belong to the score it ran on: a later command on another
-// score must not find them.
-TEST (CScore, ReleasingAScoreForgetsTheLastHit)
-{
-    auto s = MakeScore (1, 1);
-    CTrkBar* tb = s->GetTrkBar (0, 0);
-    gHitInfo = {};
-    gHitInfo.kind = 2;
-    gHitInfo.bar = s->GetBar (0);
-    gHitInfo.trkBar = tb;
-    gHitInfo.item = tb->CreateItem (TEXTJUMPER_OBJ, 0);
-    ASSERT_NE (gHitInfo.item, nullptr);
-    s.reset();
-    EXPECT_EQ (gHitInfo.item, nullptr);
-    EXPECT_EQ (gHitInfo.bar, nullptr);
-    EXPECT_EQ (gHitInfo.trkBar, nullptr);
-}
-
 TEST (CScore, HitPointAndGroupNameLists)
 {
     CScore s;

@@ -20,7 +20,7 @@ protected:
         CLine* line = m_score->GetLine (n);
         gPage = m_score->GetPage (line->m_pageNumber);
         gLine = line;
-        line->DrawControllerData (CurrentRecordsDrawContext());
+        line->DrawControllerData (InSystem (CurrentRecordsDrawContext(), *line));
     }
 
     CTestDocumentHost m_host; // its pencil draws the controller a test sets

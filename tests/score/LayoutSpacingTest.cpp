@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/TSpacingEntry.h"
+#include "score/LyricLines.h"
+#include "drawing/CImageArtist.h"
+#include "items/CLyric.h"
 #include "drawing/CRecordingArtist.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
@@ -215,4 +219,155 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
     EXPECT_GT (line->GetBottomExtent (false), bottom);
     // with its items the system reaches half a system gap below its last staff
     EXPECT_GT (line->GetBottomExtent (true), line->GetBottomExtent (false));
+}
+
+// ---- syllables
+
+namespace
+{
+struct LyricSpacingTest : DrawingFixture
+{
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        gEngraver.SetDefaults();
+        gArtist = &artist;
+        ASSERT_TRUE (score.SetupNewScore (1, 1, true));
+        gScore = &score;
+        tb = score.GetTrkBar (0, 0);
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+            static_cast<CBarItem*> (it)->Delete();
+        tb->PackItems();
+        tb->LinkChain();
+    }
+    void TearDown() override
+    {
+        ClearScoreGlobals();
+        DrawingFixture::TearDown();
+    }
+    // A centred syllable of verse 1 at `clock`, hyphenated when asked.
+    void Syllable (int clock, const char* text, bool hyphen)
+    {
+        alignas (8) uint8_t room[512] {};
+        auto* l = new (room) CLyric();
+        l->IBarItem (0, clock, clock * 1024 / 1920);
+        l->Set (CLyric::kIsDash, hyphen);
+        l->SetText (text);
+        ASSERT_NE (tb->InsertItem (l, true), nullptr);
+    }
+    int Width (int i)
+    {
+        std::vector<CLyric*> lyrics;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+            lyrics.push_back (static_cast<CLyric*> (it));
+        tb->LinkChain();
+        return LyricSpacingWidth (*lyrics.at ((size_t) i));
+    }
+    std::vector<TSpacingEntry> Measure (std::initializer_list<int> clocks)
+    {
+        std::vector<TSpacingEntry> t;
+        for (int c : clocks)
+        {
+            TSpacingEntry e {};
+            e.index = (int16_t) t.size();
+            e.clock = (int16_t) c;
+            t.push_back (e);
+        }
+        tb->CalcSpacing (t.data(), (int) t.size());
+        return t;
+    }
+    CImageArtist artist { 400, 200 };
+    CScore score;
+    CTrkBar* tb = nullptr;
+};
+} // namespace
+
+// Two syllables on neighbouring notes: the notes stand far enough apart for half of each word
+// and the space between them, a word space after a word, a hyphen's room after a hyphenated
+// syllable. Syllables narrower than their notes leave the spacing as it is.
+TEST_F (LyricSpacingTest, NeighbouringSyllablesGetTheirWordsAndTheSpaceBetween)
+{
+    struct Case
+    {
+        const char* first;
+        bool hyphen;
+        const char* second;
+        int value; // of both notes
+        int space; // wanted between the syllables
+    };
+    const Case cases[] = {
+        { "days", false, "are", 4, 50 },
+        { "Sum", true, "mer", 4, 150 },
+        { "swallows", false, "wandering", 3, 50 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.first) + (c.hyphen ? "-" : " ") + c.second);
+        SetUp();
+        const int length = 1920 >> c.value;
+        AddLayoutNote (tb, 0, 0, 0, 0, 71, 0, c.value);
+        AddLayoutNote (tb, 0, length, length * 1024 / 1920, 0, 71, 0, c.value);
+        const auto plain = Measure ({ 0, length });
+        Syllable (0, c.first, c.hyphen);
+        Syllable (length, c.second, false);
+        const int w0 = Width (0), w1 = Width (1);
+        ASSERT_GT (w0, 200);
+        ASSERT_GT (w1, 200);
+        const int need = w0 / 2 + c.space + w1 / 2;
+        ASSERT_GT (need, plain[0].width + plain[1].lead) << "the words are wider than the notes";
+        const auto t = Measure ({ 0, length });
+        EXPECT_GE (t[0].width + t[1].lead, need);
+        TearDown();
+    }
+
+    SetUp();
+    AddLayoutNote (tb, 0, 0, 0, 0, 71);
+    AddLayoutNote (tb, 0, 480, 256, 0, 71);
+    const auto plain = Measure ({ 0, 480 });
+    Syllable (0, "a", false);
+    Syllable (480, "b", false);
+    const auto t = Measure ({ 0, 480 });
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (t[(size_t) i].width, plain[(size_t) i].width) << i;
+        EXPECT_EQ (t[(size_t) i].lead, plain[(size_t) i].lead) << i;
+    }
+}
+
+// Notes whose slots are stale (each at the place the next one moves to, as after an edit that
+// widened the measure): respaced, every syllable stands at its own note, not at the next one.
+TEST_F (LyricSpacingTest, EverySyllableFollowsItsOwnNoteToItsNewSlot)
+{
+    const char* words[] = { "one", "two", "three", "four" };
+    for (int k = 0; k < 4; ++k)
+    {
+        AddLayoutNote (tb, 0, 240 * k, 128 * k, 0, 71, 0, 4);
+        Syllable (240 * k, words[k], false);
+    }
+    CBar* bar = score.GetBar (0);
+    ASSERT_TRUE (bar->BuildBeatChart (true));
+    std::vector<int> fresh;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        fresh.push_back (static_cast<CBarItem*> (it)->m_slot);
+    ASSERT_EQ (fresh.size(), 4u);
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        if (it->IsNote() || it->IsLyric())
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            const int k = bi->m_clock / 240;
+            bi->m_slot = (int16_t) (k == 0 ? 0 : fresh[(size_t) k - 1]);
+        }
+    ASSERT_TRUE (bar->BuildBeatChart (true));
+    std::map<int, int> noteSlot, lyricSlot;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (it->IsNote())
+            noteSlot[bi->m_clock] = bi->m_slot;
+        else if (it->IsLyric())
+            lyricSlot[bi->m_clock] = bi->m_slot;
+    }
+    ASSERT_EQ (lyricSlot.size(), 4u);
+    for (const auto& [clock, slot] : lyricSlot)
+        EXPECT_EQ (slot, noteSlot[clock]) << "the syllable at clock " << clock;
 }

@@ -21,16 +21,16 @@ TEST_F (PageDraw, HeaderPageNumbers)
     ASSERT_EQ (s.GetPageCount(), 5);
     CPage* p = s.GetPage (2);
     gScore = &s;
-    const TRect r = p->DrawHeaderFooterText ("Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
+    const TRect r = p->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Page 3 of 5" }));
     EXPECT_GT (r.w, 0);
 
     m_artist.Clear();
-    p->DrawHeaderFooterText ("page #p of #l", TextFont(), 1, 0, 10, 0, 0, false, 0);
+    p->DrawHeaderFooterText (CurrentRecordsDrawContext(), "page #p of #l", TextFont(), 1, 0, 10, 0, 0, false, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "page 13 of 5" })) << "lower-case codes";
 
     m_artist.Clear();
-    const TRect none = s.GetPage (0)->DrawHeaderFooterText ("Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
+    const TRect none = s.GetPage (0)->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
     EXPECT_EQ (none.w, 0);
     EXPECT_EQ (none.h, 0);
@@ -45,8 +45,8 @@ TEST_F (PageDraw, MirroredHeaderSwapsSides)
     CPage* p1 = s.GetPage (1);
     ASSERT_NE (p1, nullptr);
     const TRect R = p0->GetPrintableRect();
-    p0->DrawHeaderFooterText ("Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
-    p1->DrawHeaderFooterText ("Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    p0->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    p1->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
     const auto left = m_artist.Calls ("TextLeft");
     const auto right = m_artist.Calls ("TextRight");
     ASSERT_EQ (left.size(), 1u);
@@ -60,12 +60,27 @@ TEST_F (PageDraw, InstrumentLines)
     CPage* p = m_score->GetPage (0);
     gScore = m_score.get();
     gArtist->SetFontInfo (TextFont());
-    const TRect r = p->DrawInstrumentNameText ("Flute\\Oboe", TextFont(), 0, 0);
+    const TRect r = p->DrawInstrumentNameText (CurrentRecordsDrawContext(), "Flute\\Oboe", TextFont(), 0, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Flute", "Oboe" }));
     const auto lines = m_artist.Calls ("TextLeft");
     ASSERT_EQ (lines.size(), 2u);
     EXPECT_GT (lines[1].args[1], lines[0].args[1]);
     EXPECT_EQ (r.h, (int) lines[1].args[1] - (int) lines[0].args[1]); // one line tall
+}
+
+// A print or page picture draws into its own artist while the screen's stays current: the
+// systems, staves and barlines go to the one the context names.
+TEST_F (PageDraw, StavesAndBarlinesGoToTheContextsArtist)
+{
+    gScore = m_score.get();
+    BarlineLog paper { 1400, 1800 };
+    m_score->GetPage (0)->Draw (MakeDrawContext (paper, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
+    EXPECT_FALSE (paper.kinds.empty());
+    EXPECT_TRUE (paper.Texts().contains ("<E050>")) << paper.Texts().joinIntoString ("|"); // the start clefs
+    EXPECT_FALSE (paper.Calls ("FillRectF").empty());                                      // staff lines
+    EXPECT_TRUE (m_artist.kinds.empty());
+    EXPECT_FALSE (m_artist.Texts().contains ("<E050>")) << m_artist.Texts().joinIntoString ("|");
+    EXPECT_TRUE (m_artist.Calls ("FillRectF").empty()) << m_artist.Drawn();
 }
 
 TEST_F (PageDraw, FirstPageImage)
@@ -122,7 +137,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     const uint8_t saved = gPrefs.m_bShowTitleHolders;
     gPrefs.m_bShowTitleHolders = 1;
     CPage* page = m_score->GetPage (0);
-    page->DrawTitlePage();
+    page->DrawTitlePage (CurrentRecordsDrawContext());
     const auto texts = m_artist.Texts();
     for (const char* name : { "[Header]", "[Footer]", "[Title]", "[Instructions]", "[Composer]", "[Copyright]" })
         EXPECT_TRUE (texts.contains (name)) << name << " in " << texts.joinIntoString ("|");
@@ -132,7 +147,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     // A page image shows none of them, yet the title rectangles are still measured.
     m_artist.Clear();
     gFlags[kFlagPageImage] = 1;
-    page->DrawTitlePage();
+    page->DrawTitlePage (CurrentRecordsDrawContext());
     gFlags[kFlagPageImage] = 0;
     EXPECT_TRUE (m_artist.Texts().isEmpty()) << m_artist.Texts().joinIntoString ("|");
     EXPECT_GT (RectWidth (page->m_titleRects[0]), 0);

@@ -37,9 +37,7 @@ TEST_F (ScoreHitTest, FindStaffAtTakesTheNearestStaffAndItsMeasure)
     CLine* line = Line (0);
     CStaff* lower = line->GetStaff (1);
     CBar* second = BarOf (line, 1);
-    gHitInfo.kind = 77; // the search leaves the item hit record alone
     TScoreCursor c = At ({ MidX (second), lower->GetStaffY (0) });
-    EXPECT_EQ (gHitInfo.kind, 77);
     EXPECT_EQ (c.m_track, 1);
     EXPECT_EQ (c.m_staffRow, 0);
     EXPECT_EQ (c.m_sPos, 0);
@@ -177,16 +175,18 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     ASSERT_GT (r.w, 0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
-    EXPECT_EQ (bar->FindItemAt (pt, &c), note);
-    EXPECT_EQ (gHitInfo.item, note);
-    EXPECT_EQ (gHitInfo.trkBar, tb);
-    EXPECT_EQ (gHitInfo.part, 0);
+    THitInfo hit {};
+    hit.part = -1;
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit), note);
+    EXPECT_EQ (hit.item, note);
+    EXPECT_EQ (hit.trkBar, tb);
+    EXPECT_EQ (hit.part, 0);
     EXPECT_EQ (c.m_track, 0);
     EXPECT_EQ (c.m_pTrkBar, tb);
 
     // Far above the system nothing is there.
     const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (0) - 400 };
-    EXPECT_EQ (bar->FindItemAt (above, &c), nullptr);
+    EXPECT_EQ (bar->FindItemAt (above, &c, hit), nullptr);
 }
 
 TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
@@ -199,9 +199,10 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     const TRect r = static_cast<CNote*> (it)->GetExtraRect (0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
-    ASSERT_EQ (bar->FindItemAt (pt, &c), it);
+    THitInfo hit {};
+    ASSERT_EQ (bar->FindItemAt (pt, &c, hit), it);
     bar->m_multiBarAmount = 2;
-    EXPECT_EQ (bar->FindItemAt (pt, &c), nullptr);
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit), nullptr);
     bar->m_multiBarAmount = 0;
 }
 

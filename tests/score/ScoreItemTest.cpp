@@ -154,7 +154,8 @@ TEST (ScoreItem, PlainRecordGeometryIsEmpty)
 {
     TRecordBytes r (METER_OBJ, 28);
     CScoreItem* item = ConstructItem (METER_OBJ, r.bytes);
-    EXPECT_FALSE (item->PtInItem (TPoint { 0, 0 }));
+    THitInfo hit {};
+    EXPECT_FALSE (item->PtInItem (TPoint { 0, 0 }, hit));
     EXPECT_FALSE (item->IsInRect (TRect { -10, -10, 20, 20 }));
     EXPECT_EQ (item->PageToPixels16 (32), 2);
     EXPECT_FLOAT_EQ (item->PageToPixelsF (32), 2.0f);
@@ -357,6 +358,7 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         item.m_status = NOTE_OBJ;
         item.SetVoice (2);
         TDrawContext dc;
+        dc.artist = &artist;
         dc.drawHidden = c.hidden;
         score.m_bShowVoiceColors = c.voiceColours;
         artist.indices.clear();

@@ -67,7 +67,7 @@ TEST_F (StaffDraw, CompoundMeterOverOneDenominator)
     meter.compTop[2] = 2;
     meter.compBot[0] = 8;
     THollywoodLine hw {};
-    const int w = m_staff->DrawMeter (200, 0, &meter, &hw);
+    const int w = m_staff->DrawMeter (CurrentRecordsDrawContext(), 200, 0, &meter, &hw);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E083>", "<E582>", "<E082>", "<E582>", "<E082>", "<E088>" }));
     EXPECT_GT (w, 0);
     EXPECT_EQ (hw.centerHPos, 200 + w / 2);
@@ -83,7 +83,7 @@ TEST_F (StaffDraw, CompositePairsAndPlainMeter)
     meter.topNum = 3;
     meter.botNum = 4;
     meter.flags = TMeter::kShowMain;
-    m_staff->DrawMeter (200, 0, &meter, nullptr);
+    m_staff->DrawMeter (CurrentRecordsDrawContext(), 200, 0, &meter, nullptr);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E083>", "<E084>" }));
 
     m_artist.Clear();
@@ -92,7 +92,7 @@ TEST_F (StaffDraw, CompositePairsAndPlainMeter)
     meter.compTop[1] = 2;
     meter.compBot[0] = 4;
     meter.compBot[1] = 8;
-    m_staff->DrawMeter (200, 0, &meter, nullptr);
+    m_staff->DrawMeter (CurrentRecordsDrawContext(), 200, 0, &meter, nullptr);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E083>", "<E084>", "<E08D>", "<E082>", "<E088>" }));
 }
 

@@ -44,9 +44,11 @@ protected:
 TEST_F (TrackLabelDraw, LinesAndBracketedPart)
 {
     gPage = m_score->GetPage (0);
+    TDrawContext dc = CurrentRecordsDrawContext();
+    dc.page = m_score->GetPage (0);
     CTrack* t = m_score->GetTrack (0);
     t->SetName ("Horns[in F\\in E]not drawn");
-    t->DrawLabel (300, 400, 250, 0, 60);
+    t->DrawLabel (dc, 300, 400, 250, 0, 60);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Horns", "in F", "in E" }));
     const int lh = m_score->ScaleToScreen (12); // line height: the view font size
     const auto centred = m_artist.Calls ("TextCenter");
@@ -64,10 +66,10 @@ TEST_F (TrackLabelDraw, LinesAndBracketedPart)
     t->SetName ("Violin\\Solo");
     m_score->m_bRightJustifyTrackNames = true;
     t->m_nameHOffset = 160; // page units
-    t->DrawLabel (300, 400, 250, 0, 60);
+    t->DrawLabel (dc, 300, 400, 250, 0, 60);
     const auto lines = m_artist.Calls ("TextRight");
     ASSERT_EQ (lines.size(), 2u);
-    EXPECT_EQ (lines[0].args[0], 300 + gPage->PageToPixels16 (160));
+    EXPECT_EQ (lines[0].args[0], 300 + dc.page->PageToPixels16 (160));
     // a whole line of ink apart (the glyphs are taller than the point size), centred as one
     // line is
     EXPECT_GT (lines[1].args[1] - lines[0].args[1], lh);
@@ -76,16 +78,18 @@ TEST_F (TrackLabelDraw, LinesAndBracketedPart)
 
 TEST_F (TrackLabelDraw, ShortNameFallsBackToNameAndEndsAtX)
 {
+    TDrawContext dc = CurrentRecordsDrawContext();
+    dc.page = m_score->GetPage (0);
     CTrack* t = m_score->GetTrack (1);
     t->SetName ("Cello");
-    t->DrawLabel (300, 400, 250, 2, 60);
+    t->DrawLabel (dc, 300, 400, 250, 2, 60);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Cello" }));
     ASSERT_EQ (m_artist.Calls ("TextRight").size(), 1u);
     EXPECT_EQ (m_artist.Calls ("TextRight")[0].args[0], 300);
 
     m_artist.Clear();
     t->SetName ("");
-    t->DrawLabel (300, 400, 250, 2, 60);
+    t->DrawLabel (dc, 300, 400, 250, 2, 60);
     EXPECT_TRUE (m_artist.Texts().isEmpty());
 }
 
@@ -96,7 +100,7 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
     CLine* first = m_score->GetLine (0);
     const TRect clip = { 0, 0, 4000, 4000 };
-    first->Draw (CurrentRecordsDrawContext (clip));
+    first->Draw (InSystem (CurrentRecordsDrawContext (clip), *first));
     const auto names = m_artist.Calls ("TextCenter");
     ASSERT_GE (names.size(), 1u);
     EXPECT_EQ (names[0].text, "Flute");
@@ -109,11 +113,11 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     const uint8_t saved = gPrefs.m_bShowSecondaryNames;
     gPrefs.m_bShowSecondaryNames = 1;
     m_artist.Clear();
-    second->Draw (CurrentRecordsDrawContext());
+    second->Draw (InSystem (CurrentRecordsDrawContext(), *second));
     EXPECT_TRUE (m_artist.Texts().contains ("Cello"));
     m_artist.Clear();
     gFlags[kFlagPageImage] = 1;
-    second->Draw (CurrentRecordsDrawContext());
+    second->Draw (InSystem (CurrentRecordsDrawContext(), *second));
     gFlags[kFlagPageImage] = 0;
     EXPECT_FALSE (m_artist.Texts().contains ("Cello"));
     gPrefs.m_bShowSecondaryNames = saved;
@@ -242,7 +246,7 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
         CImageArtist artist (1400, 1800);
         gArtist = &artist;
         const TRect clip = { 0, 0, 4000, 4000 };
-        second->Draw (CurrentRecordsDrawContext (clip));
+        second->Draw (InSystem (CurrentRecordsDrawContext (clip), *second));
         gArtist = &m_artist;
         const int space = (int) staff->GetSpaceSize (0);
         const int top = staff->GetTopLineY (0) - 3 * space, bottom = staff->GetBottomLineY (0) + 3 * space;

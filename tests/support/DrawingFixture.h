@@ -6,6 +6,7 @@
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
@@ -49,6 +50,18 @@ inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000,
     dc.artist = gArtist;
     dc.clip = clip;
     return dc;
+}
+
+// dc inside a system: its page and first staff, as the page draw hands it to the system.
+inline TDrawContext InSystem (const TDrawContext& dc, CLine& line)
+{
+    TDrawContext c = dc;
+    c.page = line.GetPage();
+    c.line = &line;
+    c.bar = nullptr;
+    c.staff = line.GetStaff (0);
+    c.trkBar = nullptr;
+    return c;
 }
 
 class DrawingFixture : public ::testing::Test

@@ -85,7 +85,6 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagShift] = gFlags[kFlagOption] = 0;
-        gHitInfo = {};
         gScreenArtist.SetGraphics (nullptr);
         s.reset();
         PageFixture::TearDown();

@@ -36,6 +36,7 @@
 #include "score/TScoreLists.h"
 #include "support/PagePicture.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -119,9 +120,9 @@ protected:
             for (int dy = -r; dy <= r; ++dy)
                 for (int dx = -r; dx <= r; ++dx)
                 {
-                    gHitInfo = {};
+                    THitInfo hit {};
                     const TPoint p { around.x + dx, around.y + dy };
-                    if (d->PtInItem (p) && gHitInfo.kind == kind)
+                    if (d->PtInItem (p, hit) && hit.kind == kind)
                         return p;
                 }
         ADD_FAILURE() << "no point of hit kind " << kind;
@@ -149,7 +150,7 @@ protected:
         if (hitTest)
         {
             Bar (bar)->LinkChain();
-            EXPECT_TRUE (d->PtInItem (from)) << "the press lands on the item";
+            EXPECT_TRUE (d->PtInItem (from, gHitInfo)) << "the press lands on the item";
         }
         gHitInfo.item = d;
         gHitInfo.trkBar = Bar (bar);
@@ -267,13 +268,14 @@ TEST_F (BarItemDrop, AnEndPastTheLastMeasureIsCutBackWhenHitTested)
     t->FillIn (0, 0, 960, 512, 600, 0, 0, false, true, false);
     t->m_endBar = 5; // measures were removed under it
     Bar (0)->LinkChain();
-    t->PtInItem ({ 0, 0 });
+    THitInfo hit {};
+    t->PtInItem ({ 0, 0 }, hit);
     EXPECT_EQ (t->m_endBar, 1);
     EXPECT_EQ (t->m_endSlot, 1023);
     // An end inside the score is left alone.
     t->m_endBar = 1;
     t->m_endSlot = 40;
-    t->PtInItem ({ 0, 0 });
+    t->PtInItem ({ 0, 0 }, hit);
     EXPECT_EQ (t->m_endSlot, 40);
 }
 
@@ -346,7 +348,7 @@ TEST_F (BarItemDrop, AHairpinDraggedIntoTheNextMeasureKeepsItsShapeAndUndoes)
     const int dx = BarWidth (0), dy = 8;
     const TPoint from { (w0.x1 + w0.x2) / 2, w0.y };
     auto task = Drag (h, 0, from, { from.x + dx, from.y + dy });
-    EXPECT_EQ (gHitInfo.kind, -32767) << "the whole hairpin";
+    EXPECT_EQ (task->GetInfo().hit.kind, -32767) << "the whole hairpin";
     EXPECT_TRUE (Live<CHairpin> (0, HAIRPIN_OBJ).empty());
     const auto moved = Live<CHairpin> (1, HAIRPIN_OBJ);
     ASSERT_EQ (moved.size(), 1u);
@@ -374,8 +376,7 @@ TEST_F (BarItemDrop, AHairpinStartDraggedPastItsEndBecomesTheOtherKind)
     CHairpin* h = Live<CHairpin> (0, HAIRPIN_OBJ)[0];
     Bar (0)->LinkChain();
     const TWedge w0 = Wedge (h);
-    Drag (h, 0, { w0.x1, w0.y }, { w0.x2 + 40, w0.y });
-    EXPECT_EQ (gHitInfo.kind, 0) << "the start";
+    EXPECT_EQ (Drag (h, 0, { w0.x1, w0.y }, { w0.x2 + 40, w0.y })->GetInfo().hit.kind, 0) << "the start";
     const auto live = Live<CHairpin> (0, HAIRPIN_OBJ);
     ASSERT_EQ (live.size(), 1u);
     EXPECT_EQ (live[0]->m_type, 1) << "a decrescendo now";
@@ -405,8 +406,7 @@ TEST_F (BarItemDrop, AnOttavaSignDraggedAlongKeepsItsEnd)
     const TRect sign = p->GetExtraRect (1), whole = p->GetExtraRect (0);
     const int space = (int) gStaff->GetSpaceSize (0);
     const TPoint from { sign.x + sign.w / 2, sign.y - space / 2 };
-    Drag (p, 0, from, { from.x + 60, from.y });
-    EXPECT_EQ (gHitInfo.kind, 1) << "the sign";
+    EXPECT_EQ (Drag (p, 0, from, { from.x + 60, from.y })->GetInfo().hit.kind, 1) << "the sign";
     const auto live = Live<COttava> (0, OTTAVA_OBJ);
     ASSERT_EQ (live.size(), 1u);
     Bar (0)->LinkChain();
@@ -433,8 +433,7 @@ TEST_F (BarItemDrop, AShapeDroppedInTheNextMeasureKeepsItsWidth)
     const TRect r0 = p->GetRect();
     const int dx = BarWidth (0);
     const TPoint from { r0.x + r0.w / 2, r0.y + r0.h / 2 };
-    Drag (p, 0, from, { from.x + dx, from.y });
-    EXPECT_EQ (gHitInfo.kind, -0x7fff) << "the whole shape";
+    EXPECT_EQ (Drag (p, 0, from, { from.x + dx, from.y })->GetInfo().hit.kind, -0x7fff) << "the whole shape";
     const auto moved = Live<CGraphic> (1, GRAPHIC_OBJ);
     ASSERT_EQ (moved.size(), 1u);
     EXPECT_TRUE (Live<CGraphic> (0, GRAPHIC_OBJ).empty());
@@ -465,8 +464,7 @@ TEST_F (BarItemDrop, AWedgeDrawnInsideOutIsNormalisedAndFlipped)
     const int h = std::max (1, (int) p->PageToPixels (3.0f));
     // the bottom-right corner pulled past the top-left one
     const TPoint corner { r0.x + r0.w + h, r0.y + r0.h + h };
-    Drag (p, 0, corner, { r0.x - 30, r0.y - 20 });
-    EXPECT_EQ (gHitInfo.kind, 3);
+    EXPECT_EQ (Drag (p, 0, corner, { r0.x - 30, r0.y - 20 })->GetInfo().hit.kind, 3);
     const auto live = Live<CGraphic> (0, GRAPHIC_OBJ);
     ASSERT_EQ (live.size(), 1u);
     EXPECT_TRUE (live[0]->Has (CGraphic::kFlipH)) << "drawn from the right, it points the other way";
@@ -505,7 +503,7 @@ TEST_F (BarItemDrop, ATrackTextLandsWhereItWasDroppedInItsMeasure)
     LayOutFirstPage();
     CText* p = Live<CText> (0, TEXT_OBJ)[0];
     Bar (0)->LinkChain();
-    const TPoint o0 = p->GetOrigin();
+    const TPoint o0 = p->GetOrigin (gPage, gBar, gStaff);
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + 50, from.y + 12 });
     const auto live = Live<CText> (0, TEXT_OBJ);
@@ -513,7 +511,7 @@ TEST_F (BarItemDrop, ATrackTextLandsWhereItWasDroppedInItsMeasure)
     EXPECT_EQ (live[0], p) << "the same record";
     Bar (0)->LinkChain();
     // no drag movement is left over to be added again
-    const TPoint o1 = live[0]->GetOrigin();
+    const TPoint o1 = live[0]->GetOrigin (gPage, gBar, gStaff);
     EXPECT_NEAR (o1.x, o0.x + 50, 2);
     EXPECT_NEAR (o1.y, o0.y + 12, 2);
 }
@@ -527,7 +525,7 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
     LayOutFirstPage();
     CText* p = Live<CText> (0, TEXT_OBJ, true)[0];
     Bar (0)->LinkChain();
-    const TPoint o0 = p->GetOrigin();
+    const TPoint o0 = p->GetOrigin (gPage, gBar, gStaff);
     const int dx = BarWidth (0);
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + dx, from.y });
@@ -537,7 +535,7 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
     EXPECT_TRUE (Live<CText> (1, TEXT_OBJ).empty()) << "not in a track's";
     EXPECT_EQ (moved[0]->GetText(), "Tutti");
     Bar (1)->LinkChain();
-    const TPoint o1 = moved[0]->GetOrigin();
+    const TPoint o1 = moved[0]->GetOrigin (gPage, gBar, gStaff);
     EXPECT_NEAR (o1.x, o0.x + dx, 2);
     EXPECT_NEAR (o1.y, o0.y, 2);
 }
@@ -622,8 +620,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
     const TRect r0 = p->GetRect();
     const int dx = BarWidth (0);
     const TPoint from = Centre (p, 0);
-    Drag (p, 0, from, { from.x + dx, from.y });
-    EXPECT_EQ (gHitInfo.kind, 5) << "the segno glyph; a lone glyph moves its text";
+    EXPECT_EQ (Drag (p, 0, from, { from.x + dx, from.y })->GetInfo().hit.kind, 5) << "the segno glyph; a lone glyph moves its text";
     EXPECT_TRUE (Live<CTextJumper> (0, TEXTJUMPER_OBJ, true).empty());
     const auto moved = Live<CTextJumper> (1, TEXTJUMPER_OBJ, true);
     ASSERT_EQ (moved.size(), 1u);
@@ -834,7 +831,7 @@ TEST_F (BarItemDrop, TheFirstEndingToolMakesAnEndingToTheRelease)
     CDragEndingTask task;
     ASSERT_TRUE (task.Begin (s.get(), "Drag Ending", nullptr));
     task.MouseDown (press);
-    EXPECT_EQ (gHitInfo.kind, 2) << "the new ending's end is dragged";
+    EXPECT_EQ (task.GetInfo().hit.kind, 2) << "the new ending's end is dragged";
     const TPoint release { s->GetBar (3)->GetRight() - 10, press.y };
     for (TPoint p = press; p.x != release.x;)
     {

@@ -37,6 +37,7 @@
 #include "views/PageViewGlobals.h"
 #include "support/PagePicture.h"
 #include "../items/NoteFixture.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -149,7 +150,7 @@ protected:
         const TBeamLine l = b->CalcEnds();
         p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (b->HitTest (p));
+        EXPECT_TRUE (b->HitTest (p, gHitInfo));
         EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
         gHitInfo.trkBar = Bar();
         gHitInfo.bar = s->GetBar (0);
@@ -206,7 +207,7 @@ protected:
         const TRect r = n->GetExtraRect (0);
         const TPoint p { r.x + (int) ((float) r.w * at), r.y + r.h / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (n->PtInItem (p)) << "the page's hit test finds the note there";
+        EXPECT_TRUE (n->PtInItem (p, gHitInfo)) << "the page's hit test finds the note there";
         EXPECT_EQ (gHitInfo.part, 0);
         auto task = Press (n, p, b);
         const int step = dx > 0 ? 1 : -1;
@@ -912,8 +913,8 @@ TEST_F (DragTask, PlayTimeDragScalesPixelsToClocksInFloatingPoint)
         ASSERT_NE (drag, nullptr);
         const int width = s->GetBar (0)->GetScreenWidth();
         ASSERT_GT (width, 0);
-        gHitCursor.m_bFollowItem = 0; // the end is dragged
         TDragInfo d = task->GetInfo();
+        d.at.m_bFollowItem = 0; // the end is dragged
         d.pixelDX = 10;
         drag->DragPlayTime (&d, FirstNote());
         const int want = 480 + (int) std::lround (10.0 * Bar()->GetBarClocks() / width);

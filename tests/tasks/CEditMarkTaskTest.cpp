@@ -12,6 +12,7 @@
 #include "score/CTrack.h"
 #include "tasks/CEditMarkTask.h"
 #include "tasks/CTaskRunner.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ struct EditMarkTest : NoteTaskTest
         HitMark (item, bar, i);
         const std::string before = Saved (*score);
         const int count = score->GetUndoCount();
-        item->Edit();
+        item->Edit (gHitInfo);
         const std::string after = Saved (*score);
         if (score->GetUndoCount() == count)
         {
@@ -165,7 +166,7 @@ TEST_F (EditMarkTest, ARestEditsOnlyItsFermata)
     // a hit that is not a mark edits nothing
     gHitInfo = {};
     const size_t runs = seen.size();
-    Notes (0).empty() ? Rests (0)[0]->Edit() : Notes (0)[0]->Edit();
+    Notes (0).empty() ? Rests (0)[0]->Edit (gHitInfo) : Notes (0)[0]->Edit (gHitInfo);
     EXPECT_EQ (seen.size(), runs);
 }
 
@@ -365,7 +366,7 @@ TEST_F (EditMarkTest, MultiRestEditRunsTheMultiRestCommand)
     score->SetCursor (c);
     // the rest's dialog is confirmed as it opens
     answer = [] (const TModalRequest& r) { return r.title == "Create Multi-Measure Rest" ? 1 : 0; };
-    EditItem (*mr);
+    EditItem (*mr, gHitInfo);
     ASSERT_EQ (seen.size(), 1u);
     EXPECT_EQ (seen[0].title, "Create Multi-Measure Rest");
     ASSERT_GT (score->GetUndoCount(), count);

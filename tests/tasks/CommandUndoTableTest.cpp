@@ -13,6 +13,7 @@
 #include "tasks/CInsertDynamicTask.h"
 #include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/LastHit.h"
 
 // Every note command of the edit tasks on one saved score: undo then save gives the file's
 // bytes, redo then save the edited file's, twice over.
@@ -145,7 +146,7 @@ TEST_F (CommandUndoTable, MarkEditAndSnapshotUndoToTheSavedBytes)
               gHitInfo.kind = CRawHead::kMarkHit;
               gHitInfo.part = 0;
               gHitInfo.trkBar = Bar (0);
-              Notes (0)[0]->Edit();
+              Notes (0)[0]->Edit (gHitInfo);
           } },
         { "snapshot",
           [this] {

@@ -4,6 +4,7 @@
 #include "score/CItemAltered.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CTaskRunner.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "tasks/CEraseInstrumentNameTask.h"
 #include "tasks/CTaskFactory.h"
 #include "tasks/CTaskRunner.h"
+#include "tasks/LastHit.h"
 
 // The eraser's measure, hit-point and instrument-name tasks, each one undo step.
 namespace

@@ -6,6 +6,7 @@
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "tasks/LastHit.h"
 
 class ItemDialogTest : public StructureTest
 {

@@ -12,6 +12,7 @@
 #include "items/CTextJumper.h"
 #include "score/TScoreFontSet.h"
 #include "tasks/CTaskRunner.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

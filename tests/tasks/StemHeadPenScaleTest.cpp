@@ -9,6 +9,7 @@
 #include "tasks/CStemTask.h"
 #include "tasks/CTaskFactory.h"
 #include "panels/tools/TToolState.h"
+#include "tasks/LastHit.h"
 
 // Stems, note heads, the pen and scaling on the selection, as undoable commands.
 namespace

@@ -17,6 +17,7 @@
 #include "drawing/PaintPaper.h"
 #include "tasks/CTaskRunner.h"
 #include "support/DrawingFixture.h"
+#include "tasks/LastHit.h"
 
 namespace
 {

@@ -20,6 +20,7 @@
 #include "score/CPage.h"
 #include "tasks/CDragHollywood.h"
 #include "panels/CDragExprFrame.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -292,9 +293,10 @@ TEST_F (PageDropTest, ABeatChartPulseStopsEightPixelsFromItsNeighboursAndPulseZe
 
     // the handle is what the press hits
     const auto handle = PulseHandle (*s, *bar, 1);
-    ASSERT_TRUE (bar->PtInItem ({ handle.x, handle.y }));
-    EXPECT_EQ (gHitInfo.kind, 1);
-    EXPECT_EQ (gHitInfo.part, 1);
+    THitInfo hit {};
+    ASSERT_TRUE (bar->PtInItem ({ handle.x, handle.y }, hit));
+    EXPECT_EQ (hit.kind, 1);
+    EXPECT_EQ (hit.part, 1);
 
     struct Case
     {
@@ -359,9 +361,10 @@ TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange
         r.endBar = c.last + 1;
         CTransport::SetLoopRange (&r);
         const auto from = endMarker (c.last);
-        ASSERT_TRUE (s->GetBar (c.last)->PtInItem ({ from.x, from.y }));
-        EXPECT_EQ (gHitInfo.kind, 7);
-        EXPECT_EQ (gHitInfo.part, 1);
+        THitInfo hit {};
+        ASSERT_TRUE (s->GetBar (c.last)->PtInItem ({ from.x, from.y }, hit));
+        EXPECT_EQ (hit.kind, 7);
+        EXPECT_EQ (hit.part, 1);
         DragFrom (from, { s->GetBar (c.toBar)->GetCenterX() - from.x, 0 });
         EXPECT_EQ (range(), c.want);
         CTaskRunner::Undo (*s);

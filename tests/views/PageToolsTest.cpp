@@ -456,8 +456,11 @@ juce::Point<int> PointOnPedalLine (CScore* s, CPedal* pedal)
     const TRect r = pedal->GetRect();
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
-            if (pedal->HitTest ({ x, y }) && gHitInfo.kind == -2)
+        {
+            THitInfo hit {};
+            if (pedal->HitTest ({ x, y }, hit) && hit.kind == -2)
                 return { x, y };
+        }
     return { -1, -1 };
 }
 
@@ -708,6 +711,62 @@ TEST_F (PageToolsTest, AFreehandSlurIsFittedToTheNotesItSpans)
         CTaskRunner::Undo (*s);
         EXPECT_TRUE (ItemsOf<CSlur> (s, 0, SLUR_OBJ).empty());
     }
+}
+
+// The Groups palette's slur drawn as a band over three measures of quarters: the slur starts at
+// the first note and ends at the last note of the third measure, not a measure early.
+TEST_F (PageToolsTest, APaletteSlurOverThreeMeasuresEndsOnTheLastNote)
+{
+    CScore* s = OpenNotes (3, [] (CScore& score) {
+        for (int bar = 0; bar < 3; ++bar)
+        {
+            CTrkBar* tb = score.GetTrkBar (0, bar);
+            for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+                static_cast<CBarItem*> (it)->Delete();
+            tb->PackItems();
+            gTrkBar = tb;
+            for (int i = 0; i < 4; ++i)
+            {
+                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, i * 480));
+                TInsertRecord rec;
+                rec.clock = i * 480;
+                rec.slot = i * 256;
+                rec.sPos = -2 + i;
+                rec.pitch = 67 + i;
+                n->IBarItemAt (rec);
+                n = AddChordHeads (*tb, n, { -2 + i });
+                n->GetHead (0)->pitch = (uint8_t) (67 + i);
+            }
+            tb->RedoSlots (0, 0x7fff);
+            score.GetBar (bar)->BuildBeatChart (true);
+        }
+    });
+    ASSERT_EQ (s->GetBar (2)->GetLine(), s->GetBar (0)->GetLine()) << "the three measures share a system";
+    const std::string before = TaskCheck::Saved (*s);
+    const auto notesOf = [s] (int bar) {
+        std::vector<CNote*> out;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (0, bar)->GetNextNoteAll (it);)
+            out.push_back (static_cast<CNote*> (it));
+        return out;
+    };
+    ASSERT_EQ (notesOf (2).size(), 4u);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const int space = (int) st->GetSpaceSize (0);
+    UseTool (1, 3);
+    const juce::Point<int> from { s->GetBar (0)->GetLeft() + space, st->GetTopLineY (0) - 4 * space };
+    const juce::Point<int> to { s->GetBar (2)->GetRight() - space, st->GetBottomLineY (0) + 4 * space };
+    DragBy (from, to - from);
+
+    const auto slurs = ItemsOf<CSlur> (s, 0, SLUR_OBJ);
+    ASSERT_EQ (slurs.size(), 1u);
+    EXPECT_EQ (slurs[0]->GetSlot(), notesOf (0)[0]->GetSlot()) << "starts at the first note";
+    EXPECT_EQ (slurs[0]->GetEndBar(), 2) << "ends in the third measure";
+    EXPECT_EQ (slurs[0]->GetEndSlot(), notesOf (2)[3]->GetSlot()) << "at its last note";
+    EXPECT_TRUE (notesOf (0)[0]->HasEndSlur());
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Slur");
+    CTaskRunner::Undo (*s);
+    EXPECT_TRUE (ItemsOf<CSlur> (s, 0, SLUR_OBJ).empty());
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
 // A dynamic placed with the pencil goes into the measure clicked, even when the pointer last

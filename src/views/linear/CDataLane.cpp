@@ -21,6 +21,7 @@
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"
 #include "views/linear/TTouchTracker.h"
+#include "tasks/LastHit.h"
 
 namespace
 {
@@ -1026,7 +1027,7 @@ void CDataLane::EndItemDrag (juce::Point<int> p)
     cursor.m_pItem = item;
     gActiveScore->SetCursor (cursor);
     item->DeSelect();
-    EditItem (*item);
+    EditItem (*item, gHitInfo);
     if (gActiveScore != nullptr)
     {
         cursor = gActiveScore->GetCursor();

@@ -22,6 +22,7 @@
 #include "score/TTimeRange.h"
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"
+#include "tasks/LastHit.h"
 
 bool gShowMarkers = false, gShowTempos = false, gShowMeters = false, gShowKeys = false, gShowRepeats = false;
 
@@ -475,7 +476,7 @@ void CTrackDataHeader::mouseUp (const juce::MouseEvent& e)
         for (const auto& [tempo, rect] : gRulerTempos)
             if (rect.contains (x, e.y))
             {
-                EditItem (*tempo);
+                EditItem (*tempo, gHitInfo);
                 return;
             }
         gDocManager.DoCommand (kCmdPlay, 0);

@@ -1,0 +1,3 @@
+#include "tasks/LastHit.h"
+
+THitInfo gHitInfo {};
