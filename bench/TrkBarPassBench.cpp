@@ -5,6 +5,7 @@
 #include "items/CHairpin.h"
 #include "items/COttava.h"
 #include "items/CSlur.h"
+#include "score/TEditRequest.h"
 #include "score/TScoreCursor.h"
 #include "tasks/CScoreTask.h"
 
@@ -81,7 +82,9 @@ static void BM_InsertNote (benchmark::State& state)
         rec.pitch = 74;
         rec.stemDir = 0;
         TScoreCursor cursor {};
-        benchmark::DoNotOptimize (tb->InsertNote (&cursor, rec, false));
+        TEditRequest entry;
+        entry.autoRests = true; // as the entry preferences above
+        benchmark::DoNotOptimize (tb->InsertNote (&cursor, rec, false, entry));
         state.PauseTiming();
         task.UndoRedo();
         state.ResumeTiming();

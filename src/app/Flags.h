@@ -31,8 +31,6 @@ enum EFlag : int
     kFlagControl = 25,
     kFlagShowVerse = 26,         // the next new lyric shows its verse number
     kFlagKeepStems = 27,         // beams leave stem directions alone
-    kFlagBeamBuilding = 28,      // notes keep their beam state while they redo their heads
-    kFlagKeepPitchCase = 29,     // typed pitch names are not upper-cased
     kFlagMacFile = 30,           // the old file being converted uses the old Mac bit order
     kFlagOldFontConversion = 31, // unknown stored fonts stay at index -1
     kFlagPreview = 33,           // a score is open only as the new-score dialog's preview

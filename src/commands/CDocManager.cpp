@@ -132,6 +132,7 @@ bool CDocManager::OpenScore (const juce::File& file, bool addToRecent)
     gFlags[kFlagOpening] = 1;
     CScore* remembered = gActiveScore;
     auto score = std::make_unique<CScore>();
+    score->m_bPreviewOnly = gFlags[kFlagPreview] != 0;
     gLastError = score->Open (file);
     gFlags[kFlagOpening] = 0;
 

@@ -18,6 +18,7 @@
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
+#include "tasks/EditRequest.h"
 #include "tasks/CAddTieTask.h"
 #include "tasks/CNewPitchTask.h"
 #include "tasks/CScoreTask.h"
@@ -369,16 +370,15 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
         const TItemSV sv { cursorRow, voice };
         if (! merge)
             tb->DeleteRange (task, track, clock, s.length, sv);
-        const uint8_t rests = gPrefs.m_bAutoRests, advance = gPrefs.m_bAdvanceCursor;
-        gPrefs.m_bAutoRests = gPrefs.m_bAdvanceCursor = 0;
         TInsertRecord rec = RecordAt (s, voice, clock, tb->ClockToSlotOf (clock), cursorRow);
         rec.value = s.index + 9;
         rec.bByPitch = false;
         TScoreCursor at = *c;
         at.m_hOffset = 1000; // a new rest: never the item at the slot
-        const bool ok = tb->InsertRest (&at, rec, false);
-        gPrefs.m_bAutoRests = rests;
-        gPrefs.m_bAdvanceCursor = advance;
+        // the range was cleared above: the rest fills it alone, and the cursor is placed below
+        TEditRequest req = InputEditRequest();
+        req.autoRests = req.advanceCursor = false;
+        const bool ok = EnterNoteOrRest (*score, *tb, &at, rec, true, false, req);
         if (! ok)
             return false;
         task->AddTrkBarRect (tb);
@@ -419,6 +419,8 @@ bool CDocManager::InsertAtCursor (bool isNote, int clock, CScoreTask* task)
     }
     TInsertRecord rec = RecordAt (s, c->m_voice, clock, tb->ClockToSlotOf (clock), c->m_staffRow);
     rec.pitch = juce::jlimit (0, 127, gToolState.m_stepPitch);
+    rec.accidental = gToolState.m_accidental % 6; // the tool's waiting accidental
+    rec.bCautionary = gToolState.m_bCautionAcci != 0;
     rec.onVelocity = gToolState.m_stepVelocity;
     rec.offVelocity = 64;
     rec.bByPitch = true;
@@ -454,14 +456,9 @@ bool CDocManager::InsertAtCursor (bool isNote, int clock, CScoreTask* task)
         if (CBar* bar = score->GetBar (c->m_bar); bar != nullptr && bar->GetLine() != nullptr)
             SaveRespacedSystem (*task, *score, c->m_bar);
 
-    bool ok;
-    if (isNote)
-        ok = tb->InsertNote (c, rec, false);
-    else
-    {
+    if (! isNote)
         rec.value = s.index + 9;
-        ok = tb->InsertRest (c, rec, false);
-    }
+    const bool ok = EnterNoteOrRest (*score, *tb, c, rec, ! isNote, false, InputEditRequest());
     RepaintLinearViews();
     return ok;
 }

@@ -1,5 +1,6 @@
 // Saving the cursor's page as a picture.
 #include "commands/CScorePageImage.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
 #include "platform/CModalSeam.h"
@@ -48,7 +49,7 @@ void SavePageImage (CScore& score, const TRect& area)
         gArtist->m_bGroove = score.m_fontType == 1 ? 1 : 0;
         const int rect[4] = { 0, 0, w, h };
         gArtist->ErasePageRect (rect);
-        page->Draw (MakeDrawContext (*gArtist, score, { 0, 0, w, h }, TDrawMode::kPageImage));
+        page->Draw (WithProgramState (MakeDrawContext (*gArtist, score, { 0, 0, w, h }, TDrawMode::kPageImage)));
         gFlags[kFlagPageImage] = 0;
         gArtist->m_bGroove = savedGroove;
         gArtist->SetGraphics (savedGraphics);

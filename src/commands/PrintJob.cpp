@@ -1,4 +1,5 @@
 #include "commands/PrintJob.h"
+#include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
@@ -111,7 +112,7 @@ bool PrintPage (int index, bool first, bool last)
         gArtist->m_bGroove = gActiveScore->m_fontType == 1 ? 1 : 0;
         CScore* savedScore = gScore;
         gScore = gActiveScore;
-        page->Draw (MakeDrawContext (*gArtist, *gActiveScore, r, TDrawMode::kPrint));
+        page->Draw (WithProgramState (MakeDrawContext (*gArtist, *gActiveScore, r, TDrawMode::kPrint)));
         gScore = savedScore;
     }
     Pump();

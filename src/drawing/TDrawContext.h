@@ -46,6 +46,14 @@ struct TDrawContext
     float stemWidth = 1.0f;    // view pixels on the page being drawn
     const TDragInfo* drag = nullptr; // the page view's running drag, for its drop marker; null none
 
+    // the program's state while it draws, as the view that draws reads it (all off elsewhere)
+    bool playing = false;     // the sequencer runs: the cursor, handles and selection marks are left out
+    bool dragging = false;    // a drag runs on the page view
+    bool editMidi = false;    // "Edit MIDI data on score": notes show their played times
+    bool previewOpen = false; // a score is open as the new-score dialog's preview
+    bool loopShown = false;   // playback loops: the loop range is marked
+    bool exporting = false;   // an audio export runs
+
     bool IsPrinting() const { return mode == TDrawMode::kPrint; }
     bool OnPaper() const { return mode == TDrawMode::kPrint || mode == TDrawMode::kPageImage; }
 };

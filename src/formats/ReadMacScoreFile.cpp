@@ -406,7 +406,7 @@ int ReadMacScoreFile (CScore& score, const juce::File& file)
     GrowOldSetFonts (score);
     score.ApplyOldFontTable();
     score.Recalc();
-    if (gFlags[kFlagPreview] == 0)
+    if (! score.m_bPreviewOnly)
     {
         score.InitAudioEngine (false);
         score.ResolveOldDevices();

@@ -301,7 +301,7 @@ int ReadOldScoreHeader (CScore& score, CChunkFile& file)
 void ReadOldScoreBody (CScore& score, CChunkFile& file)
 {
     TOldReadState state (score);
-    const bool preview = gFlags[kFlagPreview] != 0;
+    const bool preview = score.m_bPreviewOnly;
 
     score.Tracks().ReadOld (&score, file, OldTag ("TRKL"));
     score.Pages().ReadOld (&score, file, OldTag ("PAGL"));

@@ -737,7 +737,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     score.Recalc();
     score.Relayout();
     score.FormatPages (false, false, nullptr);
-    if (gFlags[kFlagPreview] == 0)
+    if (! score.m_bPreviewOnly)
     {
         score.InitAudioEngine (false);
         score.ResolveOldDevices();

@@ -594,8 +594,6 @@ int CAutoBeam::BuildSegments (CBeam* beam, int maxSegments)
     beam->GetSegment (0)->Set (TBeamSegment::kRightUp, StemUp (lastNote));
     beam->m_slot = beam->GetSegment (0)->startSlot;
 
-    const uint8_t savedFlag = gFlags[kFlagBeamBuilding];
-    gFlags[kFlagBeamBuilding] = 1;
     CTrkBar* done = nullptr;
     for (int i = 0; i < m_count; ++i)
         if (m_trkBars[i] != done)
@@ -604,7 +602,6 @@ int CAutoBeam::BuildSegments (CBeam* beam, int maxSegments)
             done->LinkChain();
             m_items[i]->RedoHeads();
         }
-    gFlags[kFlagBeamBuilding] = savedFlag;
     if (own != nullptr)
         SetBar (own);
     return nSeg;

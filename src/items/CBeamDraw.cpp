@@ -421,7 +421,7 @@ void CBeam::Draw (const TDrawContext& dc)
         }
     }
 
-    if (IsSelected() && gFlags[kFlagSeqRunning] == 0 && ! dc.IsPrinting() && gFlags[kFlagExporting] == 0
+    if (IsSelected() && ! dc.playing && ! dc.IsPrinting() && ! dc.exporting
         && dc.mode != TDrawMode::kPageImage)
     {
         dc.artist->DrawHandle (line.x1, line.y1, 3, true);

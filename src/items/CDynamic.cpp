@@ -135,7 +135,7 @@ void CDynamic::Draw (const TDrawContext& dc)
         return;
     const int kind = Kind (*this);
     const int staff = GetStaff();
-    if (IsOpaque() && gFlags[kFlagDragging] == 0)
+    if (IsOpaque() && ! dc.dragging)
     {
         TRect r = GetRect();
         const int g = std::max (1, (int) PageToPixels (1.0f));

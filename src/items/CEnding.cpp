@@ -128,9 +128,9 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
     start.y = end.y = y;
 }
 
-bool HandlesShown (const CEnding& e)
+bool HandlesShown (const CEnding& e, const TDrawContext& dc)
 {
-    return ! OnPaper() && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagDragging] == 0
+    return ! dc.OnPaper() && ! dc.playing && ! dc.dragging
            && (e.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
 }
 
@@ -249,7 +249,7 @@ void CEnding::DrawItem (const TDrawContext& outer)
     if (Jazz())
         t *= 1.25f;
     SetItemColor (*this);
-    const bool handles = HandlesShown (*this);
+    const bool handles = HandlesShown (*this, dc);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     TPoint a, b;
     GetEndPoints (a, b, dc.artist, *dc.bar, *dc.staff, *dc.engraver);

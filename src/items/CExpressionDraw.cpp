@@ -99,7 +99,7 @@ void CExpression::Draw (const TDrawContext& dc)
     dc.artist->TextLeft (text, (float) a.x, (float) a.y);
     const float space = dc.staff->GetSpaceSize (GetStaff());
     textEnd = a.x + width + (int) (space / 2.0f);
-    if (IsSelected() && ! dc.OnPaper() && gFlags[kFlagSeqRunning] == 0)
+    if (IsSelected() && ! dc.OnPaper() && ! dc.playing)
         dc.artist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false);
     const int lineType = GetLineType();
     if (lineType >= 1 && lineType <= 3)

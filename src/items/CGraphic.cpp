@@ -55,9 +55,9 @@ void SetField (CGraphic& g, int at, int v)
 
 bool Dragging() { return gFlags[kFlagDragging] != 0; }
 
-bool HandlesShown (const CGraphic& g)
+bool HandlesShown (const CGraphic& g, const TDrawContext& dc)
 {
-    return g.IsSelected() && ! OnPaper() && gFlags[kFlagSeqRunning] == 0;
+    return g.IsSelected() && ! dc.OnPaper() && ! dc.playing;
 }
 
 float PenWidth (const CStaff& staff, const CGraphic& g) { return std::max (1.0f, staff.PageToPixelsF (g.m_penWidth, g.GetStaff())); }
@@ -273,7 +273,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
             DrawArrow (dc, *this, startFrom, s, Has (kOpaque));
         if (Has (kArrowEnd))
             DrawArrow (dc, *this, endFrom, e, true);
-        if (HandlesShown (*this))
+        if (HandlesShown (*this, dc))
         {
             if (m_type == kLine)
             {
@@ -298,7 +298,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
             int r4[4] = { box.x, box.y, box.w, box.h };
             dc.artist->DrawShape (r4, 5, m_penStyle, x2 < x1, Has (kOpaque) ? 1.0f : 0.0f, PenWidth (staffRec, *this));
         }
-        if (HandlesShown (*this))
+        if (HandlesShown (*this, dc))
         {
             const TPoint c[4] = { { box.x, box.y }, { box.x + box.w, box.y }, { box.x, box.y + box.h }, { box.x + box.w, box.y + box.h } };
             DrawHandles (dc, *this, c, 4);
@@ -316,7 +316,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
         dc.artist->DrawShape (r4, m_type, m_penStyle, false, m_type == kRoundRect ? PageToPixels ((float) GetRadius()) : 0.0f,
                             PenWidth (staffRec, *this));
     }
-    if (HandlesShown (*this))
+    if (HandlesShown (*this, dc))
     {
         const int h = std::max (1, (int) PageToPixels (3.0f));
         const TPoint c[4] = { { r.x - h, r.y - h }, { r.x + r.w + h, r.y - h }, { r.x - h, r.y + r.h + h }, { r.x + r.w + h, r.y + r.h + h } };

@@ -87,7 +87,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
         dc.artist->SetColorIndex (0);
         dc.artist->FrameRect (frame, b);
     }
-    else if ((gFlags[kFlagDragging] != 0 || IsSelected()) && ! dc.OnPaper())
+    else if ((dc.dragging || IsSelected()) && ! dc.OnPaper())
     {
         dc.artist->SetColorIndex (gPrefs.m_selectColorIndex);
         dc.artist->FrameRect (r4, 1.0f);

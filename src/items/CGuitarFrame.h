@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <juce_core/juce_core.h>
+#include "app/TFontInfo.h"
 #include "score/CBarItem.h"
 
 class CArtist;

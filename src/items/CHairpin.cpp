@@ -34,9 +34,9 @@ int sHairpinStartDX = 0, sHairpinEndDX = 0;
 
 bool PartOffsetsApply() { return InLinkedPart() && gFlags[kFlagBuildingPart] == 0; }
 
-bool HandlesShown (const CHairpin& h)
+bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
 {
-    return h.IsSelected() && ! OnPaper() && gFlags[kFlagSeqRunning] == 0;
+    return h.IsSelected() && ! dc.OnPaper() && ! dc.playing;
 }
 
 int Half (const CHairpin& h, const CStaff& staff) { return (int) (staff.GetSpaceSize (h.GetStaff()) / 2.0f); }
@@ -301,7 +301,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     y -= h / 2;
     top -= h / 2;
 
-    if (HandlesShown (*this))
+    if (HandlesShown (*this, dc))
     {
         const int s = std::max (1, (int) PageToPixels (3.0f));
         auto handle = [s, &dc] (int hx, int hy) { dc.artist->DrawHandle (hx, hy, s, false); };

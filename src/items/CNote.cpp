@@ -357,7 +357,7 @@ int CNote::GetOuterPos (bool bAbove, bool bAtHead)
 }
 
 // ---- marks
-int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
+int CNote::InitMark (TMark* mark, int type, int index, bool bByStem, const TEditRequest& req)
 {
     CRawHead::InitMark (mark, type, index, bByStem);
     const int playIndex = MarkTypeToPlaybackIndex (mark->type);
@@ -368,11 +368,11 @@ int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
     const bool stemUp = StemIsUp();
     const bool R = rule == 3 || (rule == 1 && ! stemUp) || (rule == 2 && stemUp);
 
-    const bool option = gFlags[kFlagOption] != 0;
+    const bool option = req.option;
     bool up, down;
     if (option)
         up = true, down = false;
-    else if (gFlags[kFlagShift] != 0)
+    else if (req.shift)
         up = false, down = true;
     else if (bByStem)
         up = stemUp, down = ! stemUp;

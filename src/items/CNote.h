@@ -45,7 +45,8 @@ public:
     CRawHead* AddMark (const TMark* mark) override;
     // Hundredths of a staff space beyond the note on one side.
     int GetOuterPos (bool bAbove, bool bAtHead = false) override;
-    int InitMark (TMark* mark, int type, int index, bool bByStem = false) override;
+    // req: Option puts the mark above the note, Shift below it.
+    int InitMark (TMark* mark, int type, int index, bool bByStem = false, const TEditRequest& req = {}) override;
 
     // Initialises a note just created in a buffer (status 144).
     void IBarItemAt (const TInsertRecord& rec);

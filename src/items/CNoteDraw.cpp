@@ -358,7 +358,7 @@ void CNote::Draw (const TDrawContext& dc)
     if (dc.bar == nullptr || dc.staff == nullptr)
         return;
     // "Edit MIDI Data" shows the played form, which the raw note draws.
-    if (gFlags[kFlagEditMidiData] != 0)
+    if (dc.editMidi)
     {
         CRawNote::Draw (dc);
         return;

@@ -28,9 +28,9 @@ int sOttavaStartDX = 0, sOttavaEndDX = 0;
 
 int Segment() { return std::clamp (gSpanIndex, 0, 15); }
 
-bool HandlesShown (const COttava& o)
+bool HandlesShown (const COttava& o, const TDrawContext& dc)
 {
-    return ! OnPaper() && gFlags[kFlagSeqRunning] == 0
+    return ! dc.OnPaper() && ! dc.playing
            && (o.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
 }
 
@@ -178,7 +178,7 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
             dc.artist->StrokePath (line, 2, s.space, std::max (1, half), t);
             dc.artist->StrokePath (hook, 2, s.space, std::max (1, half), t);
         }
-        if (HandlesShown (*this))
+        if (HandlesShown (*this, dc))
             dc.artist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false);
     }
     ResetColor (*dc.artist);

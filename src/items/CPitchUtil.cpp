@@ -245,7 +245,7 @@ int CPitchUtil::ParsePitchText (const char* text, int style, int middleC) const
     char copy[64];
     int len = 0;
     for (; text[len] != 0 && len < 63; ++len)
-        copy[len] = gFlags[kFlagKeepPitchCase] != 0 ? text[len] : Upper (text[len]);
+        copy[len] = Upper (text[len]);
     copy[len] = 0;
 
     const int first = style == 2 ? 7 : 0;

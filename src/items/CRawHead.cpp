@@ -55,7 +55,7 @@ void CRawHead::ChangeSlot (int slot)
 
 int CRawHead::GetOuterPos (bool bAbove, bool) { return GetSPos() * 50 + (bAbove ? 50 : -50); }
 
-int CRawHead::InitMark (TMark* mark, int type, int index, bool)
+int CRawHead::InitMark (TMark* mark, int type, int index, bool, const TEditRequest&)
 {
     const int len = mark->Init (type, index);
     if (mark->IsFermata())

@@ -1,6 +1,7 @@
 #pragma once
 #include "score/CBarItem.h"
 #include "items/TMark.h"
+#include "score/TEditRequest.h"
 
 class CTrkBar;
 class CBar;
@@ -78,7 +79,7 @@ public:
     virtual int GetTopSPos() { return GetScalePos (0); }
     virtual int GetBottomSPos() { return GetScalePos (0); }
     // Fills a scratch mark (room for TMark::kMaxLength bytes) for a type; returns its length.
-    virtual int InitMark (TMark* mark, int type, int index, bool bByStem = false);
+    virtual int InitMark (TMark* mark, int type, int index, bool bByStem = false, const TEditRequest& req = {});
     virtual bool WasRecorded() const { return false; }
     virtual double GetEndClock() const { return GetClock() + GetDuration(); }
     // Sounding length in clocks: value, dots (integer halving), tuplet ratio, tremolo halving.

@@ -104,7 +104,8 @@ public:
     // sets the head's accOffset to 24 when a head is given).
     static int PitchFromSPos (int sPos, int code, int clef, int key, CHead* h = nullptr);
     // accidental -1: the key's spelling; else the plain pitch of the position altered by it.
-    void SetHeadAccidental (int part, int accidental, bool bCourtesy);
+    // bLock: the accidental stays shown whatever the measure's spelling (a courtesy one always).
+    void SetHeadAccidental (int part, int accidental, bool bCourtesy, bool bLock);
     // Fills a head just added to this note from an insertion record (clef and key in force
     // there): staff position, pitch and accidental, or on percussion tracks the drum-map head.
     void InitHead (CHead* h, const TInsertRecord& rec);

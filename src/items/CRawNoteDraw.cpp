@@ -140,7 +140,7 @@ void CRawNote::Draw (const TDrawContext& dc)
 {
     if (dc.bar == nullptr || dc.staff == nullptr)
         return;
-    const bool midiMode = gFlags[kFlagEditMidiData] != 0;
+    const bool midiMode = dc.editMidi;
     const bool printing = dc.IsPrinting();
     const bool active = gScore == nullptr || gScore->IsActiveVoice (GetVoice());
     const float b = dc.staff->UnitsToScreen16 (GetStaff(), 3.0f) / 2.0f;

@@ -73,7 +73,7 @@ int CRawNote::PitchFromSPos (int sPos, int code, int clef, int key, CHead* h)
     return juce::jlimit (0, 127, pitch);
 }
 
-void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy)
+void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy, bool bLock)
 {
     CHead* h = GetHead (part);
     if (h == nullptr)
@@ -98,7 +98,7 @@ void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy)
         h->Set (CHead::kCourtesy, bCourtesy);
         if (bCourtesy)
             h->accOffset = (uint8_t) (h->accOffset + 12);
-        h->Set (CHead::kLockAcc, bCourtesy || gFlags[kFlagOption] != 0);
+        h->Set (CHead::kLockAcc, bCourtesy || bLock);
     }
     // The measure's shown accidentals depend on this head; the notes after it in its stream
     // are laid out again with them.
@@ -278,7 +278,7 @@ void CRawNote::TransposeBy (int amount, int mode, bool bKeepSpelling)
             h->pitch = (uint8_t) gPitchUtil.SPosToPitch (h->sPos, clef, key);
             if (bKeepSpelling)
             {
-                SetHeadAccidental (i, code, false);
+                SetHeadAccidental (i, code, false, false);
                 h = GetHead (i);
             }
             else

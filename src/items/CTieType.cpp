@@ -224,7 +224,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
     const bool selected = IsSelected() && ! printing;
     SetDrawColor (dc, selected, -1);
     DrawShape (dc, pts, n);
-    if (selected && m_endBar != -1 && gFlags[kFlagSeqRunning] == 0 && dc.mode != TDrawMode::kPageImage)
+    if (selected && m_endBar != -1 && ! dc.playing && dc.mode != TDrawMode::kPageImage)
     {
         const int s = std::max (1, (int) PageToPixels (3.0f));
         if (IsSlur() && IsAbove() && n >= 4)

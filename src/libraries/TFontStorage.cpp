@@ -47,7 +47,7 @@ void ReadOldMacFontNames (CStdArray<TFontStorage>& table, CChunkFile& file, int3
     file.EndChunk();
 }
 
-bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font)
+bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font, bool bUnknownUnset)
 {
     if (font.size == 0)
         font.size = gDefaultTextFont.size;
@@ -84,6 +84,6 @@ bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font)
     if (index >= 0)
         font.index = (int16_t) index;
     else
-        font.index = gFlags[kFlagOldFontConversion] != 0 ? (int16_t) -1 : gDefaultTextFont.index;
+        font.index = bUnknownUnset ? (int16_t) -1 : gDefaultTextFont.index;
     return false;
 }

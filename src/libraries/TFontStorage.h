@@ -18,9 +18,9 @@ constexpr int kFontTableRoom = 128; // an empty table keeps room for this many e
 
 // Turns a font record read from an old-format file (its index is a table id) into an index
 // of gFontNames; true when it was mapped to the music font. Size 0 becomes the default text
-// size; unknown ids and names give the default text font (or -1 for unknown names while the
-// old-font conversion flag is set).
-bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font);
+// size; unknown ids and names give the default text font (or -1 for unknown names with
+// bUnknownUnset, as an old-font conversion asks).
+bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font, bool bUnknownUnset = false);
 
 // Read the font table chunk ("FNTS") of old-format score files (int16 count, then the
 // entries) and of old Mac score files (int16, int16 count, int32, then the entries), all

@@ -129,7 +129,7 @@ void CBar::Draw (const TDrawContext& outer)
     const TDrawContext dc = InBar (outer, *this);
     if (dc.line == nullptr || m_pScore == nullptr)
         return;
-    if (gFlags[kFlagLoop] != 0 && ! dc.IsPrinting())
+    if (dc.loopShown && ! dc.IsPrinting())
     {
         DrawLoopRange (dc, *this, DocumentHost().LoopRange());
     }

@@ -74,8 +74,8 @@ void CLine::Draw (const TDrawContext& dc)
     if (score->m_bShowGroupNames && (m_number == 0 || score->m_bShowGroupAbbr))
         DrawGroupNames (dc);
     // With handles shown, the room the system's items take is framed as a layout aid.
-    if (score->GetCursor().m_bShowHandles != 0 && ! dc.IsPrinting() && gFlags[kFlagPreview] == 0
-        && dc.mode != TDrawMode::kPageImage && gFlags[kFlagSeqRunning] == 0)
+    if (score->GetCursor().m_bShowHandles != 0 && ! dc.IsPrinting() && ! dc.previewOpen
+        && dc.mode != TDrawMode::kPageImage && ! dc.playing)
     {
         TRect e;
         GetExtentRect (&e);
@@ -127,7 +127,7 @@ void CLine::Draw (const TDrawContext& dc)
         TDrawContext sc = dc;
         sc.staff = st;
         st->Draw (sc);
-        if (! dc.IsPrinting() && gFlags[kFlagPreview] == 0 && dc.mode != TDrawMode::kPageImage)
+        if (! dc.IsPrinting() && ! dc.previewOpen && dc.mode != TDrawMode::kPageImage)
             DrawTrackState (sc, tr, st);
         DrawStartSymbols (sc, st);
     }

@@ -496,6 +496,9 @@ public:
 
     // ---- state
     bool m_bScrollMode = false, m_bModified = false, m_bAutoSaveDirty = false, m_bSelectFlag = false;
+    // Opened only as the new-score dialog's preview: read without questions, device remapping
+    // or a mixer graph, and its file's times left alone. Set before Open by whoever opens it.
+    bool m_bPreviewOnly = false;
     TScoreCursor m_cursor;
     juce::File m_file;
     CBuffer m_tempoMap;

@@ -6,7 +6,7 @@
 
 void CScore::InitAudioEngine (bool resetDevices)
 {
-    if (gFlags[kFlagPreview] != 0)
+    if (m_bPreviewOnly)
         return;
     if (m_audioGraphSlot == -1)
         m_audioGraphSlot = DocumentHost().CreateScoreGraph();

@@ -27,9 +27,10 @@ namespace
 
 bool EndsWith (const juce::File& f, const char* ending) { return f.getFileName().endsWithIgnoreCase (ending); }
 
-bool AskOldFormat (const juce::String& heading)
+// A preview asks nothing: it only shows the file.
+bool AskOldFormat (const juce::String& heading, bool preview)
 {
-    if (gFlags[kFlagPreview] != 0)
+    if (preview)
         return true;
     // "Yes" first: a two-button box answers 1 for it, and Escape gives the second, "Cancel"
     return DocumentHost().AskUser (juce::MessageBoxIconType::WarningIcon, "Warning",
@@ -87,7 +88,7 @@ int CScore::Open (const juce::File& file)
             }
             if (tag == CChunkFile::MakeTag ("KSP0") || tag == CChunkFile::MakeTag ("KSP1"))
             {
-                if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read."))
+                if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read.", m_bPreviewOnly))
                     return kErrCancelled;
                 if (const int err = ReadPCScoreFile (*this, file))
                     return err;
@@ -96,7 +97,8 @@ int CScore::Open (const juce::File& file)
             else if (tag == CChunkFile::MakeTag ("KSDC"))
             {
                 if (! AskOldFormat ("Opening old Mac files is not complete and only basic symbols can be read.\n"
-                                    "Kestrune may even crash!"))
+                                    "Kestrune may even crash!",
+                                    m_bPreviewOnly))
                     return kErrCancelled;
                 if (const int err = ReadMacScoreFile (*this, file))
                     return err;
@@ -140,8 +142,7 @@ int CScore::Open (const juce::File& file)
         return e != 0 ? e : (int) kErrOutOfMemory;
     }
 
-    const bool preview = gFlags[kFlagPreview] != 0;
-    if (! preview)
+    if (! m_bPreviewOnly)
     {
         // the access time alone: juce's setter writes the modification time back in whole seconds
         const timespec times[2] = { { 0, UTIME_NOW }, { 0, UTIME_OMIT } };
@@ -153,7 +154,7 @@ int CScore::Open (const juce::File& file)
     }
     m_bConverted = converted;
     Relayout();
-    if (m_pParts == nullptr && ! preview)
+    if (m_pParts == nullptr && ! m_bPreviewOnly)
         MakeDefaultParts();
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
     SetCurrent (0, 0, 0, -1);

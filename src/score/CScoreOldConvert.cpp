@@ -130,7 +130,7 @@ void CScore::ConvertOldScore()
         for (auto& tb : track.m_trkBars)
             tb.ConvertOld2 (gFileVersion);
     CountOldMelismas (*this);
-    if (gFlags[kFlagPreview] == 0)
+    if (! m_bPreviewOnly)
         ResolveOldDevices();
     m_version = gProgramVersion;
     m_minVersion = gMinFileVersion;
@@ -219,7 +219,7 @@ void CScore::ReadOldPlugins (CChunkFile& file)
         file.ReadBytes (text.data(), (int) text.size() - 1);
     }
     file.EndChunk();
-    if (gFlags[kFlagPreview] != 0 || text.empty())
+    if (m_bPreviewOnly || text.empty())
         return;
     const char* const end = text.data() + text.size() - 1; // the NUL the scanner stops at
 

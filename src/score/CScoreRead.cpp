@@ -336,7 +336,7 @@ void CScore::ReadSettingsXml (const juce::XmlElement& root)
             }
 
     m_pToolPanelXml.reset();
-    if (gFlags[kFlagPreview] == 0)
+    if (! m_bPreviewOnly)
         if (const auto* tp = e->getChildByName ("ToolPanel"))
             m_pToolPanelXml = std::make_unique<juce::XmlElement> (*tp);
 
@@ -533,7 +533,7 @@ void CScore::ReadTrackDataXml (const juce::XmlElement& root, int numTracks, int 
 
 int CScore::ReadXml (const juce::XmlElement& root)
 {
-    const bool preview = gFlags[kFlagPreview] != 0;
+    const bool preview = m_bPreviewOnly;
     m_version = (int16_t) ParseVersion (root.getStringAttribute ("version"));
     gReadVersion = m_version;
     m_minVersion = (int16_t) ParseVersion (root.getStringAttribute ("minVersion"));

@@ -233,7 +233,7 @@ void CTrack::WriteXML (juce::XmlElement& parent) const
 
 void CTrack::ReadXML (const juce::XmlElement& e, bool bPreset)
 {
-    const bool preview = gFlags[kFlagPreview] != 0;
+    const bool preview = m_pScore != nullptr && m_pScore->m_bPreviewOnly;
     if (! bPreset)
         CArrayItem::ReadXML (e);
     StringCopyStr (m_name, e.getStringAttribute ("name"), 64);

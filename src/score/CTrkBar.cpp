@@ -489,7 +489,7 @@ void CTrkBar::ReportDamage() const
 void CTrkBar::ReadItems (CScore* score, CChunkFile& chunk)
 {
     m_pScore = score;
-    const bool preview = gFlags[kFlagPreview] != 0;
+    const bool preview = score != nullptr && score->m_bPreviewOnly;
     chunk.BeginChunk (CChunkFile::MakeTag ("BDAT"));
     const int count = chunk.GetShort();
 

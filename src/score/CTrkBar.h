@@ -12,6 +12,7 @@ struct TVoiceRange;
 class CScore;
 struct TFontStorage;
 template <typename T> class CStdArray;
+struct TEditRequest;
 struct TInsertRecord;
 struct TScoreCursor;
 
@@ -305,31 +306,33 @@ public:
 
     // ---- note and rest entry (CTrkBarEntry.cpp). The caller has saved this track bar for
     // undo. rec describes the item: voice, clock, slot and staff row of the insertion point,
-    // pitch and staff position, value index, dots and ratio (dots and ratio as the entry state
-    // gToolState.m_dots / gToolState.m_tupletTop / gToolState.m_tupletBottom hold them), grace flag, velocities, play
-    // length and stem code. The cursor (may be null) gives the all-voices flag and the click's
-    // horizontal distance from the slot (m_hOffset, page units), and takes the advanced clock
-    // and slot. A waiting accidental (gToolState.m_accidental) is used and cleared on every exit.
+    // pitch and staff position, value index, dots and ratio, the accidental the entry waits to
+    // give (rec.accidental, rec.bCautionary), grace flag, velocities, play length and stem code.
+    // The cursor (may be null) gives the all-voices flag and the click's horizontal distance from
+    // the slot (m_hOffset, page units), and takes the advanced clock and slot. req gives the
+    // command key (the other of voices 1 and 2), the cursor advance and the automatic rests.
+    // Neither asks the document layer anything: using up the tool's accidental is the caller's.
     //
     // A note at the insertion point: a further head of the note clicked (its ratio must agree
     // with rec's, else the alert sounds and nothing changes), or a new note that pushes the
     // stream's later items back; then the gaps are filled, clocks, accidentals, beams and stems
     // redone. False when nothing was inserted. rec's clock and slot become the note's.
-    bool InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
+    bool InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req);
     // A rest of value rec.value mod 9 at the insertion point, replacing a note or rest clicked.
-    bool InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
+    bool InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req);
     // Adds rec's pitch as one head to note; the note's new address (null when it cannot grow).
     CRawNote* AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
     // Creates the note: a target note becomes rests, a target rest gives way; without a target
     // the clock is fitted into the measure. Null when the record cannot be made.
-    class CNote* NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
+    class CNote* NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req);
     // Turns the notes of note's stream from note on into rests in place, up to the one ending at
     // or after note's clock + length; their ties, glissandi and bends go, slurs ending inside
     // are cut back to the note. Returns the first converted record (now a rest).
     CScoreItem* NotesToRests (class CNote* note, int length);
     // Groups the item just inserted at rec's clock (or at existing's clock) into a top:bot
     // tuplet, or stretches existing over it. False only when a new tuplet cannot be made.
-    bool AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, class CTuplet* existing, int tupletTop, int tupletBot);
+    bool AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, class CTuplet* existing, int tupletTop, int tupletBot,
+                       const TEditRequest& req);
 
     // ---- placement (CTrkBarPlacement.cpp). Both do nothing unless the "Collisions" automatic
     // flag is on; the running task saves each track bar they change.
@@ -337,8 +340,8 @@ public:
     // placement (m_bPlacePending), then re-spaces the page.
     void AutoPlaceItems();
     // Moves one auto-placed item (not a tuplet) in 25-unit steps clear of the notes, beams and
-    // other items it overlaps. The second argument is not used.
-    void AutoPlaceItem (CScoreItem* item, int = 0);
+    // other items it overlaps; bAlways: even with the "Collisions" flag off.
+    void AutoPlaceItem (CScoreItem* item, bool bAlways = false);
     // Start, end and turning levels of a hairpin from the dynamics and hairpins around it, kept
     // in 0-127.
     void MatchHairpinValues (class CHairpin* hairpin);

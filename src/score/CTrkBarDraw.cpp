@@ -65,7 +65,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
     CTrack* track = gTrack;
     if (bar == nullptr || staff == nullptr || dc.line == nullptr)
         return;
-    const bool editMidi = gFlags[kFlagEditMidiData] != 0;
+    const bool editMidi = dc.editMidi;
     const bool showInvisible = score->m_bShowInvisibles && ! dc.IsPrinting();
     TScoreCursor* cursor = score->ValidateCurrent();
     const bool allVoices = cursor->m_bAllVoices != 0;
@@ -221,7 +221,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
         }
     }
 
-    if (! dc.IsPrinting() && dc.mode != TDrawMode::kPageImage && gFlags[kFlagPreview] == 0)
+    if (! dc.IsPrinting() && dc.mode != TDrawMode::kPageImage && ! dc.previewOpen)
     {
         if (IsStaffSelected (-32767))
         {
@@ -248,12 +248,12 @@ void CTrkBar::Draw (const TDrawContext& outer)
                 dc.artist->RestoreState();
             }
         }
-        else if (cursor->m_track == m_track && cursor->m_bar == m_number && gFlags[kFlagDragging] == 0)
+        else if (cursor->m_track == m_track && cursor->m_bar == m_number && ! dc.dragging)
         {
             const int x = bar->SlotToX (cursor->m_slot);
             const int row = std::clamp (cursor->m_staffRow, 0, 2);
             const float sp = staff->GetSpaceSize (0);
-            if (gFlags[kFlagSeqRunning] == 0)
+            if (! dc.playing)
             {
                 dc.artist->SaveState();
                 dc.artist->SetColorIndexAlpha (1, 0.5f);

@@ -2,10 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <vector>
-#include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
@@ -21,6 +19,7 @@
 #include "score/CTrack.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "score/TEditRequest.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
 
@@ -30,10 +29,10 @@ constexpr int kClickReach = 49; // page units between a click and a slot that st
 
 int TrackType() { return gTrack != nullptr ? gTrack->m_trackType : 0; }
 
-double EntryDuration (int index)
+// The entered value's length with the dots and ratio the entry asked for.
+double EntryDuration (int index, const TInsertRecord& rec)
 {
-    const TToolChoice tools = DocumentHost().CurrentTool();
-    return gDurationUtil.GetDuration (index, tools.dots, tools.tupletTop, tools.tupletBottom);
+    return gDurationUtil.GetDuration (index, rec.dots, rec.tupletTop, rec.tupletBot);
 }
 
 bool ClickOnSlot (const TScoreCursor* cursor) { return cursor == nullptr || std::abs (cursor->m_hOffset) <= kClickReach; }
@@ -126,7 +125,7 @@ int StreamEnd (CTrkBar& tb, TItemSV sv)
 
 // The clock rules for a new item without a target (or replacing a rest): a whole note in an
 // empty stream starts the measure, an item that would pass the bar line is pulled back.
-void FitClock (CTrkBar& tb, CBar* bar, TInsertRecord& rec, int index, double duration)
+void FitClock (CTrkBar& tb, CBar* bar, TInsertRecord& rec, int index, double duration, bool autoRests)
 {
     const TItemSV sv { rec.staff, rec.voice };
     const int barClocks = tb.GetBarClocks();
@@ -143,7 +142,7 @@ void FitClock (CTrkBar& tb, CBar* bar, TInsertRecord& rec, int index, double dur
             if (clock + dur > barClocks)
                 clock = barClocks - dur;
         }
-        else if (! empty && gPrefs.m_bAutoRests && clock + dur > barClocks && clock >= end)
+        else if (! empty && autoRests && clock + dur > barClocks && clock >= end)
         {
             clock = barClocks - dur;
             if (clock < 1)
@@ -203,17 +202,17 @@ void SetVoice (TScoreCursor* cursor, TInsertRecord& rec, int voice)
 }
 
 // With the command key held the entry goes into the other of voices 1 and 2.
-void ToggleVoiceByKey (TScoreCursor* cursor, TInsertRecord& rec)
+void ToggleVoiceByKey (TScoreCursor* cursor, TInsertRecord& rec, const TEditRequest& req)
 {
-    if (gFlags[kFlagCommand] != 0)
+    if (req.command)
         SetVoice (cursor, rec, rec.voice == 0 ? 1 : 0);
 }
 
 int StemCode (int code) { return code == 1 || code == 2 ? code : 0; }
 
-void AdvanceCursor (TScoreCursor* cursor, CBar* bar, CTrkBar& tb, TInsertRecord& rec, double duration)
+void AdvanceCursor (TScoreCursor* cursor, CBar* bar, CTrkBar& tb, TInsertRecord& rec, double duration, bool advance)
 {
-    if (! gPrefs.m_bAdvanceCursor)
+    if (! advance)
         return;
     rec.clock += duration;
     rec.slot = ToSlot (bar, (int) std::lround (rec.clock), tb);
@@ -260,14 +259,14 @@ int TupletEndClock (CTrkBar& tb, TItemSV sv, const CBarItem& tuplet)
 
 // ---- notes
 
-bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect)
+bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     gInsertClock = (int) rec.clock;
     LinkChain();
     CBar* bar = gBar;
     TVoiceState saved = SaveVoice (cursor, rec);
     FindClefAndKey (rec.slot, rec.staff, &rec.clef, &rec.key, nullptr);
-    ToggleVoiceByKey (cursor, rec);
+    ToggleVoiceByKey (cursor, rec, req);
 
     if (TrackType() == 3 && gTrack != nullptr)
     {
@@ -284,18 +283,16 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         saved.allVoices = false;
         if (cursor != nullptr)
             cursor->m_bAllVoices = 0;
-        if (m_pScore != nullptr)
-            DocumentHost().SetTaskUpdateAll (m_pScore->GetCurrentTask());
+        rec.bRedrawAll = true;
     }
 
     auto fail = [&] {
         Unmark (*this);
         RestoreVoice (cursor, rec, saved);
-        DocumentHost().ClearEntryAccidental();
         return false;
     };
 
-    const double newDuration = EntryDuration (rec.value);
+    const double newDuration = EntryDuration (rec.value, rec);
     bool tried[8] = {};
     bool merged = false;
     CRawNote* n = nullptr;
@@ -321,7 +318,6 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
             auto* tn = static_cast<CRawNote*> (target);
             if ((tn->m_tupletTop != 0) != (rec.tupletTop != 0))
             {
-                DocumentHost().ClearEntryAccidental();
                 Beep();
                 RestoreVoice (cursor, rec, saved);
                 return false;
@@ -361,7 +357,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
                 continue;
             }
         }
-        n = NewNote (target, cursor, rec, bSelect);
+        n = NewNote (target, cursor, rec, bSelect, req);
         break;
     }
     if (n == nullptr)
@@ -388,7 +384,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
                 tup->SetRepairMark (true);
         }
     const bool pickup = bar != nullptr && (bar->m_flags & CBar::kPickup) != 0;
-    if (! rec.bGrace && gPrefs.m_bAutoRests && ! pickup && TrackType() != 4)
+    if (! rec.bGrace && req.autoRests && ! pickup && TrackType() != 4)
         if (! FillGaps (sv, (int) std::lround (rec.clock), false, true, 32767))
             return fail();
     n = FindMarked (*this, nullptr);
@@ -397,7 +393,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     if (! rec.bGrace && rec.tupletTop != 0)
     {
         auto* existing = static_cast<CTuplet*> (FindTupletAtSlot (tupletSlot >= 0 ? tupletSlot : n->m_slot, sv));
-        if (! AttachTuplet (cursor, rec, existing, rec.tupletTop, rec.tupletBot))
+        if (! AttachTuplet (cursor, rec, existing, rec.tupletTop, rec.tupletBot, req))
             return fail();
     }
     RedoClocks (nullptr, nullptr);
@@ -433,8 +429,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     }
     Unmark (*this);
     RestoreVoice (cursor, rec, saved);
-    AdvanceCursor (cursor, bar, *this, rec, duration);
-    DocumentHost().ClearEntryAccidental();
+    AdvanceCursor (cursor, bar, *this, rec, duration, req.advanceCursor);
     return true;
 }
 
@@ -470,12 +465,9 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
         h->SetHeadTypeBits ((int) firstType);
 
     // both re-lay the heads, which may reorder them
-    if (const TToolChoice tools = DocumentHost().CurrentTool(); tools.accidental != 0)
-    {
-        gFlags[kFlagOption] = 1;
-        note->SetHeadAccidental (part, tools.accidental % 6, tools.cautionary);
-        DocumentHost().ClearEntryAccidental();
-    }
+    // an accidental given to a head added to a chord stays where it was put
+    if (rec.accidental != 0)
+        note->SetHeadAccidental (part, rec.accidental % 6, rec.bCautionary, true);
     else
         note->InitHead (h, rec);
     for (int i = 0; i < note->m_numParts; ++i)
@@ -512,13 +504,13 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
     return note;
 }
 
-CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect)
+CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     (void) cursor;
     LinkChain();
     CBar* bar = gBar;
     const int index = juce::jlimit (0, 8, rec.value);
-    double duration = EntryDuration (index);
+    double duration = EntryDuration (index, rec);
     const TItemSV sv { rec.staff, rec.voice };
     const bool newVoice = gPrefs.m_runtimeFlags[1] != 0;
 
@@ -527,7 +519,10 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     {
         auto* t = static_cast<CRawHead*> (target);
         if (t->GetStatus() == NOTE_OBJ)
+        {
             NotesToRests (static_cast<CNote*> (t), (int) std::lround (duration));
+            rec.bRedrawTrkBar = true;
+        }
         else
         {
             rec.clock = t->m_clock;
@@ -542,11 +537,11 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
         }
     }
     if (fit)
-        FitClock (*this, bar, rec, index, duration);
+        FitClock (*this, bar, rec, index, duration, req.autoRests);
 
     if (! rec.bGrace)
         PushLater (*this, bar, sv, (int) std::lround (rec.clock), RoomFor (index, duration, rec.tupletBot, rec.tupletTop != 0),
-                   gPrefs.m_bAutoRests != 0);
+                   req.autoRests);
 
     auto* n = static_cast<CNote*> (CreateItem (NOTE_OBJ, (int) std::lround (rec.clock)));
     if (n == nullptr)
@@ -568,11 +563,8 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     CHead* h = n->GetHead (0);
     if (TrackType() != 3)
         n->InitHead (h, rec);
-    if (const TToolChoice tools = DocumentHost().CurrentTool(); tools.accidental != 0)
-    {
-        n->SetHeadAccidental (0, tools.accidental % 6, tools.cautionary);
-        gFlags[kFlagOption] = 0;
-    }
+    if (rec.accidental != 0)
+        n->SetHeadAccidental (0, rec.accidental % 6, rec.bCautionary, req.option);
     n->SetStemDir (StemCode (rec.stemDir), false);
     if (TrackType() == 4 && rec.headType == 0)
     {
@@ -611,8 +603,6 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
     const int from = note->m_clock, to = from + length;
     CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
     CScoreItem* first = nullptr;
-    if (m_pScore != nullptr && m_pScore->GetCurrentTask() != nullptr)
-        DocumentHost().AddTaskUpdate (m_pScore->GetCurrentTask(), { TUpdateRec::kTrkBar, m_track, m_number });
 
     std::vector<CNote*> notes;
     for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
@@ -697,18 +687,17 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
 
 // ---- rests
 
-bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect)
+bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     gInsertClock = (int) rec.clock;
     LinkChain();
     CBar* bar = gBar;
     const TVoiceState saved = SaveVoice (cursor, rec);
-    ToggleVoiceByKey (cursor, rec);
+    ToggleVoiceByKey (cursor, rec, req);
     const int index = ((rec.value % 9) + 9) % 9;
     const TItemSV sv { rec.staff, rec.voice };
     auto fail = [&] {
         RestoreVoice (cursor, rec, saved);
-        DocumentHost().ClearEntryAccidental();
         return false;
     };
 
@@ -719,7 +708,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         const int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) space) : 16;
         target = FindNoteAtSlot (sv, rec.slot, tolerance, false);
     }
-    double duration = EntryDuration (index);
+    double duration = EntryDuration (index, rec);
     if (target != nullptr)
     {
         auto* t = static_cast<CRawHead*> (target);
@@ -734,7 +723,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         t->Delete();
     }
     else
-        FitClock (*this, bar, rec, index, duration);
+        FitClock (*this, bar, rec, index, duration, req.autoRests);
 
     const int clock = (int) std::lround (rec.clock);
     PushLater (*this, bar, sv, clock, (int) std::lround (duration), true);
@@ -766,30 +755,30 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
                 marked = true;
             }
         }
-    if (gPrefs.m_bAutoRests && TrackType() != 4)
+    if (req.autoRests && TrackType() != 4)
         if (! FillGaps (sv, clock, false, true, 32767))
             return fail();
     if (! rec.bGrace && rec.tupletTop != 0)
-        if (! AttachTuplet (cursor, rec, static_cast<CTuplet*> (FindTupletAtSlot (rec.slot, sv)), rec.tupletTop, rec.tupletBot))
+        if (! AttachTuplet (cursor, rec, static_cast<CTuplet*> (FindTupletAtSlot (rec.slot, sv)), rec.tupletTop, rec.tupletBot, req))
             return fail();
     RedoClocks (nullptr, nullptr);
     if (gPrefs.m_bAutoSpace)
         RedoSlots (0, 32767);
     if (marked)
         RepairBeams (0);
-    AdvanceCursor (cursor, bar, *this, rec, duration);
-    if (gFlags[kFlagCommand] != 0)
+    AdvanceCursor (cursor, bar, *this, rec, duration, req.advanceCursor);
+    if (req.command)
     {
         RedoStems (rec.staff, false);
         RestoreVoice (cursor, rec, saved);
     }
-    DocumentHost().ClearEntryAccidental();
     return true;
 }
 
 // ---- tuplets
 
-bool CTrkBar::AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, CTuplet* existing, int tupletTop, int tupletBot)
+bool CTrkBar::AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, CTuplet* existing, int tupletTop, int tupletBot,
+                            const TEditRequest& req)
 {
     (void) cursor;
     const TItemSV sv { rec.staff, rec.voice };
@@ -807,7 +796,7 @@ bool CTrkBar::AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, CTup
     const bool onGrid = grid > 0 && (item->m_clock % grid == 0 || (grid / 2 > 0 && item->m_clock % (grid / 2) == 0));
     if (! onGrid)
     {
-        if (existing != nullptr && ! gPrefs.m_bAutoRests)
+        if (existing != nullptr && ! req.autoRests)
             existing->SetEndSlot (ClockToSlotOf (groupEnd));
         return true;
     }

@@ -159,10 +159,10 @@ void CTrkBar::AutoPlaceItems()
         gPage->AutoSpace (false);
 }
 
-void CTrkBar::AutoPlaceItem (CScoreItem* item, int)
+void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
 {
     auto* bi = static_cast<CBarItem*> (item);
-    if (! Collisions() || bi == nullptr || ! bi->IsAutoPlaced() || bi->GetStatus() == TUPLET_OBJ)
+    if (! (Collisions() || bAlways) || bi == nullptr || ! bi->IsAutoPlaced() || bi->GetStatus() == TUPLET_OBJ)
         return;
     LinkChain();
     TMeasuring measuring;

@@ -17,6 +17,7 @@ struct TInsertRecord
     int sPos = 0;
     bool bSPosChosen = false; // the staff position was picked, not clicked near
     int accidental = 0;       // code 0-5
+    bool bCautionary = false; // the accidental is a cautionary one
     int spelling = 0;         // a keyed pitch: 0 the key's spelling, 1 sharps, 2 flats
     int headType = 0;         // tablature: the fret head (32 + fret); 0 none
     int value = 3;            // note-value index; a rest tool gives index - 7
@@ -35,6 +36,9 @@ struct TInsertRecord
     int stemDir = 3;          // 0 automatic, 1 up, 2 down, 3 the track's setting
     CTrack* track = nullptr;
     CTrkBar* trkBar = nullptr;
+    // what the insertion leaves its caller to redraw
+    bool bRedrawAll = false;    // a drum part chose the voice: the whole score
+    bool bRedrawTrkBar = false; // notes of the track bar became rests
 };
 
 // A record at the cursor: its voice, clock, slot, staff row and staff position.

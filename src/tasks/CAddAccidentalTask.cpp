@@ -1,25 +1,22 @@
 #include "tasks/CAddAccidentalTask.h"
 #include <vector>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/EditRequest.h"
 #include "views/PageViewGlobals.h"
 
 namespace
 {
-// Sets a head's accidental with the option flag raised for the call, so that it is forced.
-void SetForced (CRawNote* note, int part, int accidental, bool caution)
-{
-    const auto saved = gFlags[kFlagOption];
-    gFlags[kFlagOption] = 1;
-    note->SetHeadAccidental (part, accidental, caution);
-    gFlags[kFlagOption] = saved;
-}
+// Option held at the click locks the accidentals it sets.
+bool OptionHeld() { return InputEditRequest().option; }
+
+// Sets a head's accidental locked, so that it is forced.
+void SetForced (CRawNote* note, int part, int accidental, bool caution) { note->SetHeadAccidental (part, accidental, caution, true); }
 } // namespace
 
 void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar, int dir, int accidental, int pitch)
@@ -53,7 +50,7 @@ void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar,
         if (CTieType* tie = CTieType::From (from.bar->FindTieFrom (from.note, from.part, false)))
             tie->SetPitch (pitch);
         link.bar->LinkChain();
-        link.note->SetHeadAccidental (link.part, accidental, false);
+        link.note->SetHeadAccidental (link.part, accidental, false, OptionHeld());
         AddTrkBarRect (link.bar);
     }
 }
@@ -84,21 +81,21 @@ void CAddAccidentalTask::DoItem()
             if (h->Has (CHead::kLockAcc))
                 SetForced (note, i, e, caution);
             else
-                note->SetHeadAccidental (i, e, caution);
+                note->SetHeadAccidental (i, e, caution, OptionHeld());
         }
         else if (e == 3 && code == 0)
         {
             if (h->Has (CHead::kShowAcc) && ! caution)
-                note->SetHeadAccidental (i, -1, false);
+                note->SetHeadAccidental (i, -1, false, OptionHeld());
             else
                 SetForced (note, i, 3, caution);
         }
         else
-            note->SetHeadAccidental (i, e, caution);
+            note->SetHeadAccidental (i, e, caution, OptionHeld());
         h = note->GetHead (i);
         if (e == code)
             continue;
-        if (gFlags[kFlagCommand] != 0)
+        if (InputEditRequest().command)
         {
             m_pTrkBar->LinkChain();
             for (CScoreItem* it = note; m_pTrkBar->GetNextNote (it, { note->GetStaff(), note->GetVoice() });)
@@ -110,7 +107,7 @@ void CAddAccidentalTask::DoItem()
                 {
                     const CHead* lh = later->GetHead (j);
                     if (lh->sPos == h->sPos && lh->GetStaff() == h->GetStaff())
-                        later->SetHeadAccidental (j, e, false);
+                        later->SetHeadAccidental (j, e, false, OptionHeld());
                 }
             }
         }

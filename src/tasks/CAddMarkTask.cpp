@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
+#include "tasks/EditRequest.h"
 
 namespace
 {
@@ -90,7 +91,7 @@ void CAddMarkTask::DoItem()
     auto* mark = reinterpret_cast<TMark*> (room);
     TVoiceRange ranges {};
     const bool voices = m_pTrkBar->GetVoiceRanges (item->GetStaff(), &ranges, false) > 1;
-    item->InitMark (mark, type, index, voices);
+    item->InitMark (mark, type, index, voices, InputEditRequest());
     if (mark->IsTremolo() && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetInstrumentId() != -1)
         mark->playback.tremolo = 0;
 

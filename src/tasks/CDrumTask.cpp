@@ -18,6 +18,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
+#include "tasks/EditRequest.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ void CDrumTask::DoItem()
     auto* mark = reinterpret_cast<TMark*> (room);
     TVoiceRange ranges {};
     const bool voices = m_pTrkBar->GetVoiceRanges (m_curStaff, &ranges, false) > 1;
-    note->InitMark (mark, type, gToolExtra, voices);
+    note->InitMark (mark, type, gToolExtra, voices, InputEditRequest());
     switch (m_cmd)
     {
         case kCmdDrumMarkFirst:

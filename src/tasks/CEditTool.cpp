@@ -60,7 +60,7 @@ void CEditTool::EndDrag (TDragInfo* info)
     if (placed != nullptr && m_pTrkBar != nullptr)
     {
         m_pTrkBar->LinkChain();
-        m_pTrkBar->AutoPlaceItem (info->pItem != nullptr ? info->pItem : placed, 1);
+        m_pTrkBar->AutoPlaceItem (info->pItem != nullptr ? info->pItem : placed);
     }
     m_bUndoable = true;
     Update();

@@ -63,9 +63,6 @@ void CInsertExpression::EndDrag (TDragInfo* info)
     if (auto* item = m_pCurItem; item != nullptr && m_pTrkBar != nullptr)
     {
         m_pTrkBar->LinkChain();
-        const uint8_t collisions = gPrefs.m_bAutoCollisions;
-        gPrefs.m_bAutoCollisions = 1; // a new expression is always moved clear of the notes
-        m_pTrkBar->AutoPlaceItem (item, 1);
-        gPrefs.m_bAutoCollisions = collisions;
+        m_pTrkBar->AutoPlaceItem (item, true); // a new expression is always moved clear of the notes
     }
 }

@@ -17,6 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
 #include "score/CSelect.h"
+#include "tasks/EditRequest.h"
 #include "views/CPagePane.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
@@ -81,6 +82,7 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     rec.tupletBot = gToolState.m_tupletBottom;
     rec.bGrace = gToolState.m_bGrace && ! rest;
     rec.accidental = juce::jlimit (0, 5, gToolState.m_accidental);
+    rec.bCautionary = gToolState.m_bCautionAcci != 0;
     rec.pitch = gHitPitch;
     rec.track = m_pTrack;
     rec.trkBar = m_pTrkBar;
@@ -107,12 +109,9 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
         sel->DeselectAll();
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, 0);)
         static_cast<CBarItem*> (it)->m_flags &= (uint8_t) ~CBarItem::kPartMark;
-    const uint8_t advance = gPrefs.m_bAdvanceCursor;
-    if (gFlags[kFlagShift] != 0)
-        gPrefs.m_bAdvanceCursor = 0;
-    bool ok;
-    ok = rest ? m_pTrkBar->InsertRest (&cursor, rec, true) : m_pTrkBar->InsertNote (&cursor, rec, true);
-    gPrefs.m_bAdvanceCursor = advance;
+    TEditRequest req = InputEditRequest();
+    req.advanceCursor = req.advanceCursor && ! req.shift; // Shift keeps the insertion point
+    const bool ok = EnterNoteOrRest (*score, *m_pTrkBar, &cursor, rec, rest, true, req);
     m_pTrkBar->LinkChain();
     CBarItem* item = ok ? TakeNewItem (*m_pTrkBar) : nullptr;
     if (item == nullptr)

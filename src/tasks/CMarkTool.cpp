@@ -12,6 +12,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/TVoiceRange.h"
+#include "tasks/EditRequest.h"
 #include "views/PageViewGlobals.h"
 #include "app/ToolOptions.h"
 #include "tasks/LastHit.h"
@@ -47,7 +48,7 @@ CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
     alignas (8) uint8_t room[TMark::kMaxLength * 2] {};
     auto* mark = reinterpret_cast<TMark*> (room);
     TVoiceRange ranges {};
-    item->InitMark (mark, type, index, m_pTrkBar->GetVoiceRanges (item->GetStaff(), &ranges, false) > 1);
+    item->InitMark (mark, type, index, m_pTrkBar->GetVoiceRanges (item->GetStaff(), &ranges, false) > 1, InputEditRequest());
     if (type == kSymbolMark)
     {
         mark->glyph.symbol = gToolState.m_symbolChar;
@@ -228,7 +229,7 @@ void CMarkTool::EndDrag (TDragInfo* info)
         if (item != nullptr && m_pTrkBar != nullptr)
         {
             m_pTrkBar->LinkChain();
-            m_pTrkBar->AutoPlaceItem (item, 1);
+            m_pTrkBar->AutoPlaceItem (item);
         }
         if (m_pBar != nullptr)
             m_pBar->BuildBeatChart (true);

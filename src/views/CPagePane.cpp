@@ -1,4 +1,5 @@
 #include "views/CPagePane.h"
+#include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -480,8 +481,8 @@ void CPagePane::paint (juce::Graphics& g)
         gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
         g.saveState();
         g.setColour (juce::Colours::black);
-        TDrawContext dc = MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
-                                           TDrawMode::kScreen);
+        TDrawContext dc = WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
+                                                             TDrawMode::kScreen));
         if (gDragTask != nullptr)
             dc.drag = &gDragTask->GetInfo();
         page->Draw (dc);

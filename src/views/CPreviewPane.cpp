@@ -1,4 +1,5 @@
 #include "views/CPreviewPane.h"
+#include "commands/ProgramDrawState.h"
 #include "controls/ControlDrawing.h"
 #include "drawing/CArtist.h"
 #include "drawing/PaintPaper.h"
@@ -37,8 +38,8 @@ void CPreviewPane::paint (juce::Graphics& g)
     gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
     page->SetCurrent();
     g.setColour (juce::Colours::black);
-    page->Draw (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
-                                 TDrawMode::kPreview));
+    page->Draw (WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
+                                                   TDrawMode::kPreview)));
     gArtist->m_bGroove = groove;
     gArtist->SetGraphics (saved);
     g.restoreState();

@@ -145,9 +145,8 @@ TEST_F (OldPluginsTest, StateLengthsAreBoundByTheChunk)
 TEST_F (OldPluginsTest, PreviewReadsNothing)
 {
     PlayOn (0, 2003);
-    gFlags[kFlagPreview] = 1;
+    score->m_bPreviewOnly = true;
     Read (Instrument ("Output Processor", 3, State (0.25)));
-    gFlags[kFlagPreview] = 0;
     EXPECT_EQ (score->Tracks()[0].m_voices[0].deviceId, 2003);
     EXPECT_EQ (score->Tracks()[0].GetInstrumentId(), -1);
 }

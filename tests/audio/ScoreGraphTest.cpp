@@ -78,9 +78,8 @@ TEST_F (ScoreGraphTest, ActivateSelectsTheGraphAndReleaseDeletesIt)
     EXPECT_NE (gAudioEngine->GetGraph (0), nullptr);
     // a preview never takes a graph
     auto c = MakePlayScore (1, 1);
-    gFlags[kFlagPreview] = 1;
+    c->m_bPreviewOnly = true;
     c->InitAudioEngine (true);
-    gFlags[kFlagPreview] = 0;
     EXPECT_EQ (c->m_audioGraphSlot, -1);
     EXPECT_EQ (c->Tracks()[0].GetEngineInstrument(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "formats/WriteMusicXMLFile.h"
 #include "app/TPreferences.h"
 #include "items/CRest.h"
+#include "score/TEditRequest.h"
 #include "score/TInsertRecord.h"
 #include <map>
 #include <set>
@@ -1083,14 +1084,14 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
         CTrkBar* tb = s->GetTrkBar (0, 0);
         s->GetBar (0)->SetCurrent();
         tb->LinkChain();
-        m_host.tool.dots = 1;
         TInsertRecord rec; // at the measure's start
         rec.value = 0;
         rec.pitch = 71;
         rec.dots = 1;
         rec.headClocks = 5760;
-        const bool entered = tb->InsertNote (nullptr, rec, false);
-        m_host.tool.dots = 0;
+        TEditRequest entry;
+        entry.autoRests = true;
+        const bool entered = tb->InsertNote (nullptr, rec, false, entry);
         ASSERT_TRUE (entered);
         tb->LinkChain();
         // what the entry made: the breve's time, then a rest that shows

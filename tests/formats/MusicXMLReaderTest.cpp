@@ -1,6 +1,7 @@
 // MusicXML import: files, header and part list, measures, notes, broken input and cancel.
 #include "formats/MusicXMLValues.h"
 #include "formats/MusicXMLTestSupport.h"
+#include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CClef.h"
@@ -562,6 +563,33 @@ TEST_F (MusicXMLFixture, ArticulationsBecomeMarks)
         {
             EXPECT_TRUE (n->GetMark (0)->DrawsAbove());
         }
+    }
+}
+
+// The keys the user holds while a file is read are not the file's: its marks read the same.
+TEST_F (MusicXMLFixture, MarksReadTheSameWhateverKeysAreHeld)
+{
+    const juce::String doc = OnePart ("<measure number=\"1\">" + Attr()
+                                      + Note ("C", 5, 4, "whole", "<notations><articulations><staccato/></articulations></notations>")
+                                      + "</measure>");
+    const auto markFlags = [&]() -> int {
+        int err = -1;
+        auto s = Open (Write ("held.xml", doc), &err);
+        CScoreItem* it = nullptr;
+        if (err != 0 || s == nullptr || ! s->GetTrkBar (0, 0)->GetNextItem (it, NOTE_OBJ))
+            return -1;
+        auto* n = static_cast<CRawNote*> (it);
+        return n->GetNumMarks() == 1 ? n->GetMark (0)->flags : -1;
+    };
+    const int plain = markFlags();
+    ASSERT_NE (plain, -1);
+    for (const EFlag key : { kFlagOption, kFlagShift })
+    {
+        SCOPED_TRACE (key);
+        gFlags[key] = 1;
+        const int held = markFlags();
+        gFlags[key] = 0;
+        EXPECT_EQ (held, plain);
     }
 }
 

@@ -35,20 +35,17 @@ namespace
 class OldDocumentEdgeCasesTest : public DocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        gFlags[kFlagPreview] = 1;
-    }
     juce::File Write (const TBytes& b)
     {
         const auto file = File ("edge.kst");
         file.replaceWithData (b.b.data(), b.b.size());
         return file;
     }
-    // As the opener sees it: a code thrown by a score operation is the result.
+    // As the opener sees it, each file read as a preview: a code thrown by a score operation is
+    // the result.
     int ReadMac (CScore& s, const TBytes& b)
     {
+        s.m_bPreviewOnly = true;
         try
         {
             return ReadMacScoreFile (s, Write (b));
@@ -60,6 +57,7 @@ protected:
     }
     int ReadPc (CScore& s, const TBytes& b)
     {
+        s.m_bPreviewOnly = true;
         try
         {
             return ReadPCScoreFile (s, Write (b));

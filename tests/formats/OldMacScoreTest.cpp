@@ -53,8 +53,8 @@ protected:
 
 TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
 {
-    gFlags[kFlagPreview] = 1;
     CScore s;
+    s.m_bPreviewOnly = true;
     s.m_separationsRight = true; // only PC documents keep separations on the right
     ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac().file)), 0);
     EXPECT_FALSE (s.m_separationsRight);
@@ -108,7 +108,6 @@ TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
 
 TEST_F (OldMacScoreTest, TextWithSeveralStylesKeepsItsRunsAndBreaks)
 {
-    gFlags[kFlagPreview] = 1;
     // a text of two style runs and two lines, then a break past the text that is dropped
     TBytes body = BE();
     body.U8 (0);
@@ -166,8 +165,8 @@ TEST_F (OldMacScoreTest, TextWithSeveralStylesKeepsItsRunsAndBreaks)
 
 TEST_F (OldMacScoreTest, ItemPastTheEndStaysInTheLastMeasure)
 {
-    gFlags[kFlagPreview] = 1;
     CScore s;
+    s.m_bPreviewOnly = true;
     TMacOptions o;
     o.measures = 1;
     ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file)), 0);
@@ -178,8 +177,8 @@ TEST_F (OldMacScoreTest, ItemPastTheEndStaysInTheLastMeasure)
 
 TEST_F (OldMacScoreTest, MeasureNumberAndEndingChunks)
 {
-    gFlags[kFlagPreview] = 1;
     CScore s;
+    s.m_bPreviewOnly = true;
     TMacOptions o;
     o.barExtras = true;
     ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file)), 0);
@@ -202,13 +201,13 @@ TEST_F (OldMacScoreTest, MeasureNumberAndEndingChunks)
 
 TEST_F (OldMacScoreTest, ChordSymbolBecomesTheLibrarysFrame)
 {
-    gFlags[kFlagPreview] = 1;
     const int kind = 37; // a kind no other test's library entries use
     TMacOptions o;
     o.chordKind = kind;
     {
         // without a chord of that kind in the library the symbol is dropped
         CScore s;
+        s.m_bPreviewOnly = true;
         ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file)), 0);
         CScoreItem* it = nullptr;
         EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ));
@@ -221,6 +220,7 @@ TEST_F (OldMacScoreTest, ChordSymbolBecomesTheLibrarysFrame)
     gGuitarLib.SetChordUniqueId (model);
     ASSERT_NE (gGuitarLib.AddFrame (model), nullptr);
     CScore s;
+    s.m_bPreviewOnly = true;
     const int code = ReadMacScoreFile (s, Write (BuildMac (o).file));
     CScoreItem* it = nullptr;
     const bool found = s.GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ);
@@ -268,7 +268,6 @@ TEST_F (OldMacScoreTest, CancelledConsentReadsNothing)
 
 TEST_F (OldMacScoreTest, DamagedFilesGiveTheirCode)
 {
-    gFlags[kFlagPreview] = 1;
     const TMacFile good = BuildMac();
     // cut at every chunk boundary and inside each chunk: before the lyric lines end the file
     // is damaged (10), after them the tables are optional
@@ -284,6 +283,7 @@ TEST_F (OldMacScoreTest, DamagedFilesGiveTheirCode)
         TBytes b = good.file;
         b.b.resize ((size_t) cut);
         CScore s;
+        s.m_bPreviewOnly = true;
         // the device list's reader reports a list cut inside its body
         const int expected = cut < 8 ? 3 : (cut < lyrcEnd || cut == kdev + 9 ? 10 : 0);
         EXPECT_EQ (Read (s, b), expected) << "cut at " << cut;
@@ -311,6 +311,7 @@ TEST_F (OldMacScoreTest, DamagedFilesGiveTheirCode)
         TBytes b = good.file;
         b.PutS16 (c.offset, c.value);
         CScore s;
+        s.m_bPreviewOnly = true;
         EXPECT_EQ (Read (s, b), c.expected) << c.name;
     }
 
@@ -318,9 +319,11 @@ TEST_F (OldMacScoreTest, DamagedFilesGiveTheirCode)
     TBytes longChunk = good.file;
     longChunk.PutS16 (good.chunkStarts[2] + 4, 0x7fff);
     CScore s1;
+    s1.m_bPreviewOnly = true;
     EXPECT_EQ (Read (s1, longChunk), 10);
     TBytes other = good.file;
     std::memcpy (other.b.data(), "KSSC", 4);
     CScore s2;
+    s2.m_bPreviewOnly = true;
     EXPECT_EQ (Read (s2, other), 3);
 }

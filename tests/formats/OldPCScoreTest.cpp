@@ -59,8 +59,8 @@ protected:
 
 TEST_F (OldPCScoreTest, ReadsTracksMeasuresNotesAndTitles)
 {
-    gFlags[kFlagPreview] = 1;
     CScore s;
+    s.m_bPreviewOnly = true;
     ASSERT_EQ (Read (s, BuildPc().file), 0);
     EXPECT_FALSE (s.m_bSeparations) << "byte 6 of 2: the marks on the right";
     EXPECT_TRUE (s.m_separationsRight);
@@ -99,8 +99,8 @@ TEST_F (OldPCScoreTest, ReadsTracksMeasuresNotesAndTitles)
 
 TEST_F (OldPCScoreTest, MeasureNumbersAndJumpers)
 {
-    gFlags[kFlagPreview] = 1;
     CScore s;
+    s.m_bPreviewOnly = true;
     TPcOptions o;
     o.barItems = true;
     ASSERT_EQ (Read (s, BuildPc (o).file), 0);
@@ -153,7 +153,6 @@ TEST_F (OldPCScoreTest, OpensWithConsentCancelReadsNothing)
 
 TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
 {
-    gFlags[kFlagPreview] = 1;
     const TPcFile good = BuildPc();
     // a file cut anywhere is read as far as it goes or refused; never read past
     for (int at : good.arrayStarts)
@@ -164,12 +163,14 @@ TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
             TBytes b = good.file;
             b.b.resize ((size_t) (at + d));
             CScore s;
+            s.m_bPreviewOnly = true;
             const int code = Read (s, b);
             EXPECT_TRUE (code == 0 || code == 3) << "cut at " << at + d << " gave " << code;
         }
     TBytes noScore = good.file;
     std::memcpy (noScore.b.data() + good.arrayStarts[0], "SCOX", 4);
     CScore s0;
+    s0.m_bPreviewOnly = true;
     EXPECT_EQ (Read (s0, noScore), 3);
 
     struct TCase
@@ -194,6 +195,7 @@ TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
         TBytes b = good.file;
         b.PutS16 (c.offset, c.value);
         CScore s;
+        s.m_bPreviewOnly = true;
         EXPECT_EQ (Read (s, b), 3) << c.name;
     }
 }
@@ -202,7 +204,6 @@ TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
 // it holds, refuses the file (a beam of none wrote its slot over the record after it).
 TEST_F (OldPCScoreTest, BeamRecordsHoldTheirSegments)
 {
-    gFlags[kFlagPreview] = 1;
     struct TCase
     {
         int segments;
@@ -220,6 +221,7 @@ TEST_F (OldPCScoreTest, BeamRecordsHoldTheirSegments)
         TPcOptions o;
         o.trackItems = PcItem (BEAM_OBJ, 1, 0, 0, fields);
         CScore s;
+        s.m_bPreviewOnly = true;
         const int code = Read (s, BuildPc (o).file);
         ASSERT_EQ (code, c.code);
         if (code != 0)
@@ -240,7 +242,6 @@ TEST_F (OldPCScoreTest, BeamRecordsHoldTheirSegments)
 // Inputs that once made a reader fail under the sanitizers: each is read to an answer.
 TEST_F (OldPCScoreTest, FuzzFindingsReadToAnAnswer)
 {
-    gFlags[kFlagPreview] = 1;
     auto files = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").findChildFiles (juce::File::findFiles, false, "*-pc.kst;*-mac.kst");
     ASSERT_FALSE (files.isEmpty());
     for (const auto& f : files)
@@ -250,6 +251,7 @@ TEST_F (OldPCScoreTest, FuzzFindingsReadToAnAnswer)
         TBytes b;
         b.b.assign ((const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize());
         CScore s;
+        s.m_bPreviewOnly = true;
         const int code = f.getFileName().endsWith ("-pc.kst") ? Read (s, b) : ReadMac (s, b);
         EXPECT_TRUE (code == 0 || code == 3 || code == 10) << f.getFileName() << " gave " << code;
     }

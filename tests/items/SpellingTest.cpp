@@ -45,15 +45,15 @@ TEST_F (Spelling, AccidentalsAreAbsoluteAndMinusOneTakesTheKey)
 {
     UseKey (8); // G major
     CNote* n = Selected (-3, 65);
-    n->SetHeadAccidental (0, 2, false);
+    n->SetHeadAccidental (0, 2, false, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 64);
     EXPECT_EQ (n->GetHead (0)->GetAccidental(), 2);
     EXPECT_TRUE (n->GetHead (0)->Has (CHead::kShowAcc)) << "F flat against the key's F sharp";
-    n->SetHeadAccidental (0, -1, false);
+    n->SetHeadAccidental (0, -1, false, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 66);
     EXPECT_FALSE (n->GetHead (0)->Has (CHead::kShowAcc)) << "the key's F sharp shows nothing";
     EXPECT_FALSE (n->GetHead (0)->Has (CHead::kLockAcc));
-    n->SetHeadAccidental (0, 1, true);
+    n->SetHeadAccidental (0, 1, true, false);
     EXPECT_TRUE (n->GetHead (0)->Has (CHead::kLockAcc));
     EXPECT_TRUE (n->GetHead (0)->Has (CHead::kShowAcc)) << "a courtesy sharp always shows";
 }
@@ -77,13 +77,13 @@ TEST_F (Spelling, ANewAccidentalChangesTheLaterNotesOfTheMeasure)
     bar.tb.RedoAccidentals();
     ASSERT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc));
 
-    first->SetHeadAccidental (0, 3, false); // F natural
+    first->SetHeadAccidental (0, 3, false, false); // F natural
     EXPECT_EQ (first->GetHead (0)->pitch, 65);
     EXPECT_TRUE (first->GetHead (0)->Has (CHead::kShowAcc));
     EXPECT_EQ (later->GetHead (0)->GetAccidental(), 1);
     EXPECT_TRUE (later->GetHead (0)->Has (CHead::kShowAcc)) << "the F sharp after the natural shows its sharp";
 
-    first->SetHeadAccidental (0, -1, false);
+    first->SetHeadAccidental (0, -1, false, false);
     EXPECT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc)) << "back to the key: nothing to show";
 }
 

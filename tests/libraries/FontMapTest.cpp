@@ -141,8 +141,6 @@ TEST (StoredFonts, Conversion)
     EXPECT_EQ (f.index, 2);
 
     f = { 7, 12, 0, 0 };
-    gFlags[kFlagOldFontConversion] = 1;
-    EXPECT_FALSE (ConvertStoredFont (table, f));
-    gFlags[kFlagOldFontConversion] = 0;
+    EXPECT_FALSE (ConvertStoredFont (table, f, true));
     EXPECT_EQ (f.index, -1);
 }

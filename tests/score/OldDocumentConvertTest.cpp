@@ -117,9 +117,8 @@ TEST_F (DocumentTest, OldUnderlinedEmptySyllablesBecomeNoteCounts)
         lyric->m_numNotes = 9;
         s->Tracks()[0].m_trkBars[y.bar].InsertItem (lyric, true);
     }
-    gFlags[kFlagPreview] = 1; // no device remapping
+    s->m_bPreviewOnly = true; // no device remapping
     s->ConvertOldScore();
-    gFlags[kFlagPreview] = 0;
 
     std::vector<juce::String> got;
     for (auto& tb : s->Tracks()[0].m_trkBars)

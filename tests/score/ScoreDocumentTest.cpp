@@ -708,11 +708,10 @@ TEST_F (DocumentTest, HitPointsInTrackBarsMoveToTheListAndPreviewKeepsPictures)
     EXPECT_FALSE (r->Tracks()[0].m_trkBars[1].GetNextItem (p, HITPOINT_OBJ));
     EXPECT_EQ (r->m_images.size(), 1u);
 
-    gFlags[kFlagPreview] = 1;
     auto preview = std::make_unique<CScore>();
+    preview->m_bPreviewOnly = true;
     preview->m_images.push_back (TScoreImage { {}, 9 });
     code = preview->Open (File ("H.kstx"));
-    gFlags[kFlagPreview] = 0;
     ASSERT_EQ (code, 0);
     ASSERT_EQ (preview->m_images.size(), 1u);
     EXPECT_EQ (preview->m_images[0].uniqueId, 9);

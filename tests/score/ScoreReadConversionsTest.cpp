@@ -141,10 +141,9 @@ TEST_F (DocumentTest, LyricsSnapOntoTheirNotesWhenReadButNotInAPreview)
     AddLyric (tb, "la", 480, 410);
     ASSERT_EQ (s.Save (File ("L.kstx").getFullPathName()), 0);
 
-    gFlags[kFlagPreview] = 1;
     auto preview = std::make_unique<CScore>();
+    preview->m_bPreviewOnly = true;
     const int previewCode = preview->Open (File ("L.kstx"));
-    gFlags[kFlagPreview] = 0;
     ASSERT_EQ (previewCode, 0);
     ASSERT_NE (FirstLyric (preview->GetTrkBar (0, 0)), nullptr);
     EXPECT_EQ (FirstLyric (preview->GetTrkBar (0, 0))->m_slot, 410);

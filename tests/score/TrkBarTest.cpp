@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 #include "score/CTrkBar.h"
+#include "score/CScore.h"
 #include "score/CData.h"
 #include "score/CBeatChart.h"
 #include "score/CItemAltered.h"
@@ -429,13 +430,14 @@ TEST (TrkBarOld, DamagedRecordEndsTheBarWithWarning)
     EXPECT_EQ (seen[0].message, "Track 2 measure 7 was damaged and needed repair.");
     EXPECT_EQ (seen[0].title, "Warning");
 
-    gFlags[kFlagPreview] = 1;
+    // a preview says nothing
+    CScore preview;
+    preview.m_bPreviewOnly = true;
     juce::MemoryInputStream in (data, false);
     CChunkFile file (in);
     CTrkBar tb;
     tb.Init (nullptr, 1, 6);
-    tb.ReadItems (nullptr, file);
-    gFlags[kFlagPreview] = 0;
+    tb.ReadItems (&preview, file);
     EXPECT_EQ (seen.size(), 1u);
 }
 

@@ -12,13 +12,25 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 
+// dc with the program's state the test set (gFlags), as the program's views hand it over.
+inline TDrawContext WithTestState (TDrawContext dc)
+{
+    dc.playing = IsSeqRunning();
+    dc.dragging = gFlags[kFlagDragging] != 0;
+    dc.editMidi = gFlags[kFlagEditMidiData] != 0;
+    dc.previewOpen = gFlags[kFlagPreview] != 0;
+    dc.loopShown = gFlags[kFlagLoop] != 0;
+    dc.exporting = gFlags[kFlagExporting] != 0;
+    return dc;
+}
+
 // The context an item of `s` is drawn with into `artist`, the whole view in the clip: inside
 // `trkBar`'s records when given, else inside none.
 inline TDrawContext ItemDrawContext (CArtist& artist, CScore& s, CTrkBar* trkBar = nullptr)
 {
     const TDrawMode mode = gFlags[kFlagPrinting] != 0 ? TDrawMode::kPrint
                            : gFlags[kFlagPageImage] != 0 ? TDrawMode::kPageImage : TDrawMode::kScreen;
-    const TDrawContext dc = MakeDrawContext (artist, s, { -100000, -100000, 200000, 200000 }, mode);
+    const TDrawContext dc = WithTestState (MakeDrawContext (artist, s, { -100000, -100000, 200000, 200000 }, mode));
     return trkBar != nullptr ? InTrkBar (dc, *trkBar) : dc;
 }
 
@@ -31,6 +43,7 @@ inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000,
         dc = ItemDrawContext (*gArtist, *gScore, gTrkBar);
     else
     {
+        dc = WithTestState (dc);
         dc.musicFont = gMusicFont;
         dc.chordFont = gChordFont;
     }

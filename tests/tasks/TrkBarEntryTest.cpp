@@ -10,6 +10,7 @@
 #include "score/CBar.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
+#include "tasks/EditRequest.h"
 
 namespace
 {
@@ -55,6 +56,11 @@ struct Entry : TrkBarPassTest
         return r;
     }
     static int Slot (int clock) { return clock * 1024 / 1920; }
+    // The entry as the pencil makes it, with the keys and preferences of the moment.
+    bool Enter (CTrkBar* tb, TScoreCursor* cursor, TInsertRecord& rec, bool select, bool rest = false)
+    {
+        return EnterNoteOrRest (*score, *tb, cursor, rec, rest, select, InputEditRequest());
+    }
     // The rests a stream of hand-placed notes lacks.
     void Fill (int bar, int voice = 0) { ASSERT_TRUE (Bar (bar)->FillGaps ({ 0, voice }, 32767, false, false, 32767)); }
 
@@ -86,7 +92,7 @@ TEST_F (Entry, EmptyStreamPlacesLongNotesInsideTheMeasure)
         MakeBars (2);
         UndoCheck undo (*this, 0, 0);
         TInsertRecord rec = Click (c.clickClock, c.value);
-        ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false));
+        ASSERT_TRUE (Enter (Bar (0), nullptr, rec, false));
         ASSERT_EQ (Notes (0).size(), 1u);
         EXPECT_EQ (Notes (0)[0]->GetClock(), c.clock);
         EXPECT_EQ (Notes (0)[0]->GetNoteIndex(), c.value);
@@ -105,7 +111,7 @@ TEST_F (Entry, TripletEighthBeforeNotesPushesThemByTheWholeGroup)
     TInsertRecord rec = Click (0, 4);
     rec.tupletTop = 3;
     rec.tupletBot = 2;
-    ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false));
+    ASSERT_TRUE (Enter (Bar (0), nullptr, rec, false));
     auto notes = Notes (0);
     ASSERT_EQ (notes.size(), 3u);
     EXPECT_EQ (notes[0]->GetClock(), 0);
@@ -135,7 +141,7 @@ TEST_F (Entry, GraceNotePlaysAheadAndIsAtLeastAHalf)
         rec.bGrace = true;
         rec.headClocks = 120;
         rec.slot = Slot (480) - 40; // left of the main note, off its slot
-        ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false));
+        ASSERT_TRUE (Enter (Bar (0), nullptr, rec, false));
         auto notes = Notes (0);
         ASSERT_EQ (notes.size(), 2u);
         EXPECT_EQ (Rests (0).size(), 2u); // nothing refilled around a grace note
@@ -157,9 +163,10 @@ TEST_F (Entry, TupletMismatchOnAClickedNoteIsRefused)
     gToolState.m_accidental = 1;
     const int beeps = GetBeepCount();
     TInsertRecord rec = Click (480, 4, 2, 74);
+    rec.accidental = 1;
     rec.tupletTop = 3;
     rec.tupletBot = 2;
-    EXPECT_FALSE (Bar (0)->InsertNote (nullptr, rec, false));
+    EXPECT_FALSE (Enter (Bar (0), nullptr, rec, false));
     EXPECT_EQ (GetBeepCount(), beeps + 1);
     EXPECT_EQ (BytesOf (Bar (0)), before);
     EXPECT_EQ (gToolState.m_accidental, 0);
@@ -172,7 +179,8 @@ TEST_F (Entry, ClickOnANoteAddsAHeadWithTheWaitingAccidental)
     UndoCheck undo (*this, 0, 0);
     gToolState.m_accidental = 1;
     TInsertRecord rec = Click (480, 3, 2, 74); // D5
-    ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, true));
+    rec.accidental = 1;
+    ASSERT_TRUE (Enter (Bar (0), nullptr, rec, true));
     auto notes = Notes (0);
     ASSERT_EQ (notes.size(), 1u);
     ASSERT_EQ (notes[0]->GetNumParts(), 2);
@@ -184,6 +192,7 @@ TEST_F (Entry, ClickOnANoteAddsAHeadWithTheWaitingAccidental)
     EXPECT_TRUE (added->IsSelected());
     EXPECT_FALSE (added->Has (CHead::kDragHeld));
     EXPECT_EQ (gToolState.m_accidental, 0);
+    EXPECT_EQ (gFlags[kFlagOption], 0); // the entry holds down no key of the user's
     undo.Verify();
 }
 
@@ -201,7 +210,7 @@ TEST_F (Entry, ChordByValueReplacesANoteOfAnotherValue)
         Note (0, 0, 0, 71, 0, 0, 2); // a half note
         UndoCheck undo (*this, 0, 0);
         TInsertRecord rec = Click (0, 3, 2, 74);
-        ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false));
+        ASSERT_TRUE (Enter (Bar (0), nullptr, rec, false));
         auto notes = Notes (0);
         ASSERT_EQ (notes.size(), 1u);
         EXPECT_EQ (notes[0]->GetClock(), 0);
@@ -236,7 +245,7 @@ TEST_F (Entry, NewVoiceOptionMovesACoveredEntryToTheNextVoice)
     Note (0, 0, 0, 71, 0, 0, 1); // a whole note in voice 1
     UndoCheck undo (*this, 0, 0);
     TInsertRecord rec = Click (480, 3, 2, 74);
-    ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false));
+    ASSERT_TRUE (Enter (Bar (0), nullptr, rec, false));
     auto notes = Notes (0);
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_EQ (notes[0]->GetVoice(), 0);
@@ -265,7 +274,7 @@ TEST_F (Entry, KeyedPitchTakesTheKeyInForceAndTheAskedSpelling)
         TInsertRecord rec = Click (480, 3, 0, 70);
         rec.bByPitch = true;
         rec.spelling = c.spelling;
-        ASSERT_TRUE (Bar (c.bar)->InsertNote (nullptr, rec, false));
+        ASSERT_TRUE (Enter (Bar (c.bar), nullptr, rec, false));
         auto notes = Notes (c.bar);
         ASSERT_EQ (notes.size(), 1u);
         EXPECT_EQ (notes[0]->GetHead (0)->pitch, 70);
@@ -280,7 +289,7 @@ TEST_F (Entry, AdvanceCursorMovesPastTheNewNote)
     gPrefs.m_bAdvanceCursor = 1;
     TScoreCursor cursor {};
     TInsertRecord rec = Click (480, 3);
-    ASSERT_TRUE (Bar (0)->InsertNote (&cursor, rec, false));
+    ASSERT_TRUE (Enter (Bar (0), &cursor, rec, false));
     EXPECT_EQ (cursor.m_clock, 960.0);
     EXPECT_EQ (rec.clock, 960.0);
 }
@@ -292,7 +301,7 @@ TEST_F (Entry, RestWithCommandKeyGoesToTheOtherVoiceAndFillsIt)
     gFlags[kFlagCommand] = 1;
     TScoreCursor cursor {};
     TInsertRecord rec = Click (480, 3);
-    const bool ok = Bar (0)->InsertRest (&cursor, rec, false);
+    const bool ok = Enter (Bar (0), &cursor, rec, false, true);
     gFlags[kFlagCommand] = 0;
     ASSERT_TRUE (ok);
     auto rests = Rests (0, 1);
@@ -317,7 +326,7 @@ TEST_F (Entry, RestReplacesAClickedNote)
     Fill (0);
     UndoCheck undo (*this, 0, 0);
     TInsertRecord rec = Click (480, 3);
-    ASSERT_TRUE (Bar (0)->InsertRest (nullptr, rec, false));
+    ASSERT_TRUE (Enter (Bar (0), nullptr, rec, false, true));
     EXPECT_TRUE (Notes (0).empty());
     bool atClick = false;
     for (CRest* r : Rests (0))

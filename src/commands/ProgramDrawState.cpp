@@ -1,0 +1,13 @@
+#include "commands/ProgramDrawState.h"
+#include "app/Flags.h"
+
+TDrawContext WithProgramState (TDrawContext dc)
+{
+    dc.playing = IsSeqRunning();
+    dc.dragging = gFlags[kFlagDragging] != 0;
+    dc.editMidi = gFlags[kFlagEditMidiData] != 0;
+    dc.previewOpen = gFlags[kFlagPreview] != 0;
+    dc.loopShown = gFlags[kFlagLoop] != 0;
+    dc.exporting = gFlags[kFlagExporting] != 0;
+    return dc;
+}

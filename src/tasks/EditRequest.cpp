@@ -1,0 +1,36 @@
+#include "tasks/EditRequest.h"
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "panels/tools/TToolState.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/TInsertRecord.h"
+#include "score/TUpdateRec.h"
+#include "tasks/CScoreTask.h"
+
+TEditRequest InputEditRequest()
+{
+    TEditRequest r;
+    r.shift = gFlags[kFlagShift] != 0;
+    r.option = gFlags[kFlagOption] != 0;
+    r.command = gFlags[kFlagCommand] != 0;
+    r.control = gFlags[kFlagControl] != 0;
+    r.advanceCursor = gPrefs.m_bAdvanceCursor != 0;
+    r.autoRests = gPrefs.m_bAutoRests != 0;
+    return r;
+}
+
+bool EnterNoteOrRest (CScore& score, CTrkBar& tb, TScoreCursor* cursor, TInsertRecord& rec, bool rest, bool bSelect,
+                      const TEditRequest& req)
+{
+    const bool ok = rest ? tb.InsertRest (cursor, rec, bSelect, req) : tb.InsertNote (cursor, rec, bSelect, req);
+    ClearEntryAccidental();
+    if (CScoreTask* task = score.GetCurrentTask())
+    {
+        if (rec.bRedrawAll)
+            task->SetUpdateAll (true);
+        if (rec.bRedrawTrkBar)
+            task->AddUpdateRec ({ TUpdateRec::kTrkBar, tb.m_track, tb.m_number });
+    }
+    return ok;
+}
