@@ -149,6 +149,7 @@ int ListBySlot (CTrkBar& tb, std::vector<CBarItem*>& items)
     {
         return -1;
     }
+    // the items mostly lie in this order already; the sort's buffer is made only when not
     if (! std::is_sorted (items.begin(), items.end(), CompareBySlot))
         std::stable_sort (items.begin(), items.end(), CompareBySlot);
     return (int) items.size();
@@ -160,22 +161,8 @@ int CTrkBar::CollectBySlot (CBuffer& list)
     list.Clear();
     TReusedScratch<std::vector<CBarItem*>> room;
     std::vector<CBarItem*>& items = *room;
-    items.clear();
-    try
-    {
-        items.reserve (64);
-        CScoreItem* it = nullptr;
-        while (GetNextItem (it, 0))
-            if (! it->IsData())
-                items.push_back (static_cast<CBarItem*> (it));
-    }
-    catch (const std::bad_alloc&)
-    {
+    if (ListBySlot (*this, items) < 0)
         return -1;
-    }
-    // the items mostly lie in this order already; the sort's buffer is made only when not
-    if (! std::is_sorted (items.begin(), items.end(), CompareBySlot))
-        std::stable_sort (items.begin(), items.end(), CompareBySlot);
     // one growth for the whole list: clocks are redone for every track bar in many passes
     if (! items.empty())
     {
