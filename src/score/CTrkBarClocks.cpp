@@ -11,6 +11,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/TRecordChain.h"
 #include "items/CNote.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -83,17 +84,18 @@ void CTrkBar::MarkSelected()
 
 void CTrkBar::LinkChain()
 {
-    gScore = m_pScore;
+    const TRecordChain c = ChainOf (*this);
+    gScore = c.score;
     gTrkBar = this;
-    if (m_pScore == nullptr)
+    if (c.score == nullptr)
         return;
-    gTrack = m_pScore->GetTrack (m_track);
-    gBar = m_pScore->GetBar (m_number);
-    gLine = gBar != nullptr ? gBar->GetLine() : nullptr;
-    if (gLine != nullptr)
+    gTrack = c.track;
+    gBar = c.bar;
+    gLine = c.line;
+    if (c.line != nullptr)
     {
-        gStaff = gLine->GetStaff (m_track);
-        gPage = gLine->GetPage();
+        gStaff = c.staff;
+        gPage = c.page;
     }
 }
 
