@@ -45,6 +45,16 @@ int FindTitleLineAt (const CScore& s, int kind, TPoint pt)
     return -1;
 }
 
+// A page hit test starts from the cursor and hit info it is given, with no part hit yet.
+THitResult StartHit (const TScoreCursor& at, const THitInfo& info)
+{
+    THitResult r;
+    r.at = at;
+    r.info = info;
+    r.info.part = -1;
+    return r;
+}
+
 // The result of a page hit test, with its code.
 THitResult Found (THitResult& r, int code)
 {
@@ -184,11 +194,8 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
 
 THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info)
 {
-    THitResult res;
-    res.at = at;
-    res.info = info;
+    THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
-    res.info.part = -1;
     if (hit->m_pPage != nullptr)
         hit->m_pPage->SetCurrent();
     if (hit->m_pBar != nullptr)
@@ -254,12 +261,9 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const TH
 
 THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
 {
-    THitResult res;
-    res.at = at;
-    res.info = info;
+    THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
     res.info.kind = 0;
-    res.info.part = -1;
     if (gArtist != nullptr)
         gArtist->UseMusicFont (-1, 0.0f);
     const int lines[3] = { hit->m_line, hit->m_line - 1, hit->m_line + 1 };
@@ -311,11 +315,8 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
 
 THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at, const THitInfo& info)
 {
-    THitResult res;
-    res.at = at;
-    res.info = info;
+    THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
-    res.info.part = -1;
     if (hit->m_pLine == nullptr || pt.x >= hit->m_pLine->GetStavesLeft())
         return Found (res, 0);
     struct TRow
@@ -384,11 +385,8 @@ THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at, const TH
 
 THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at, const THitInfo& info)
 {
-    THitResult res;
-    res.at = at;
-    res.info = info;
+    THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
-    res.info.part = -1;
     CLine* line = m_bScrollMode ? &m_scrollLine : hit->m_pLine;
     CStaff* st = hit->m_pStaff;
     CBar* bar = hit->m_pBar;

@@ -66,10 +66,7 @@ TEST_F (FlagSpacingTest, AnUnbeamedUpStemFlagKeepsItsRoomBeforeTheNextPosition)
         CRawNote* n = AddLayoutNote (tb, 0, 0, 0, 0, 71, 0, c.index);
         n->SetStemUp (c.up);
         n->SetValueFlag (CRawHead::kBeamed, c.beamed);
-        std::vector<TSpacingEntry> t;
-        for (int clock : c.clocks)
-            t.push_back ({ (int16_t) t.size(), (int16_t) clock, 0, 0, 0, 0, 0 });
-        tb->CalcSpacing (t.data(), (int) t.size());
+        const auto t = MeasureSpacing (tb, c.clocks);
         const int own = score->GetNoteWidth (c.index, false, false);
         if (c.widened)
             EXPECT_GT (t[0].width, own);
@@ -86,10 +83,7 @@ TEST_F (FlagSpacingTest, AFlagKeepsItsRoomBeforeTheOtherVoicesNextNote)
     eighth->SetStemUp (true);
     for (int k = 0; k < 4; ++k)
         AddLayoutNote (tb, 1, 120 * k, 0, -4, 64, 0, 5)->SetStemUp (false);
-    std::vector<TSpacingEntry> t;
-    for (int clock : { 0, 120, 240, 360 })
-        t.push_back ({ (int16_t) t.size(), (int16_t) clock, 0, 0, 0, 0, 0 });
-    tb->CalcSpacing (t.data(), (int) t.size());
+    const auto t = MeasureSpacing (tb, { 0, 120, 240, 360 });
     const int sixteenth = score->GetNoteWidth (5, false, false);
     EXPECT_GT (t[0].width, sixteenth);
     EXPECT_EQ (t[1].width, sixteenth); // past its flag the eighth asks for nothing more

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstring>
+#include <vector>
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
+#include "score/TSpacingEntry.h"
 
 // A one-head note of value `index` (3 quarter) in voice 0 unless given, its head at sPos with
 // pitch and head flags; the record's other fields cleared.
@@ -17,4 +19,19 @@ inline CRawNote* AddLayoutNote (CTrkBar* tb, int voice, int clock, int slot, int
     h->pitch = (uint8_t) pitch;
     h->flags = headFlags;
     return n;
+}
+
+// A spacing table of positions at the given clocks, as the track bar measures it.
+inline std::vector<TSpacingEntry> MeasureSpacing (CTrkBar* tb, const std::vector<int>& clocks)
+{
+    std::vector<TSpacingEntry> t;
+    for (int c : clocks)
+    {
+        TSpacingEntry e {};
+        e.index = (int16_t) t.size();
+        e.clock = (int16_t) c;
+        t.push_back (e);
+    }
+    tb->CalcSpacing (t.data(), (int) t.size());
+    return t;
 }

@@ -27,20 +27,7 @@ struct SpacingTest : ::testing::Test
         score->Bars()[0].Init (score.get(), 0, 4);
         tb = score->GetTrkBar (0, 0);
     }
-    // A table of positions at the given clocks, measured by the track bar.
-    std::vector<TSpacingEntry> Measure (std::initializer_list<int> clocks)
-    {
-        std::vector<TSpacingEntry> t;
-        for (int c : clocks)
-        {
-            TSpacingEntry e {};
-            e.index = (int16_t) t.size();
-            e.clock = (int16_t) c;
-            t.push_back (e);
-        }
-        tb->CalcSpacing (t.data(), (int) t.size());
-        return t;
-    }
+    std::vector<TSpacingEntry> Measure (const std::vector<int>& clocks) { return MeasureSpacing (tb, clocks); }
     std::unique_ptr<CScore> score;
     CTrkBar* tb = nullptr;
 };
@@ -263,19 +250,7 @@ struct LyricSpacingTest : DrawingFixture
         tb->LinkChain();
         return LyricSpacingWidth (*lyrics.at ((size_t) i));
     }
-    std::vector<TSpacingEntry> Measure (std::initializer_list<int> clocks)
-    {
-        std::vector<TSpacingEntry> t;
-        for (int c : clocks)
-        {
-            TSpacingEntry e {};
-            e.index = (int16_t) t.size();
-            e.clock = (int16_t) c;
-            t.push_back (e);
-        }
-        tb->CalcSpacing (t.data(), (int) t.size());
-        return t;
-    }
+    std::vector<TSpacingEntry> Measure (const std::vector<int>& clocks) { return MeasureSpacing (tb, clocks); }
     CImageArtist artist { 400, 200 };
     CScore score;
     CTrkBar* tb = nullptr;
