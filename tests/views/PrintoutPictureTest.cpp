@@ -146,7 +146,7 @@ protected:
     }
 
     // Written to the test output for review and compared with tests/fixtures/printout/name.png.
-    static void ExpectPicture (const juce::Image& image, const juce::String& name)
+    static void ExpectPicture (const juce::Image& image, const juce::String& name, int maxDifferent = 60)
     {
         const juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (name + ".png");
         out.deleteFile();
@@ -155,7 +155,7 @@ protected:
             ASSERT_TRUE (stream.openedOk());
             ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
         }
-        ExpectMatchesReference (image, out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("printout/" + name + ".png"), 48, 60);
+        ExpectMatchesReference (image, out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("printout/" + name + ".png"), 48, maxDifferent);
     }
 
     // A point `spaces` staff spaces above the top line of track's staff at a clock of a measure.
@@ -257,7 +257,9 @@ TEST_F (PrintoutPictureTest, TheSecondEndingPrintsItsPeriodAboveTheChordSymbol)
         EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Ending");
     }
     ASSERT_EQ (s->GetNumBars(), 5);
-    ExpectPicture (Systems (s, 0, s->GetLineCount() - 1, 110, 40), "second-ending");
+    // at 200 %, where the period is more than a few pixels
+    gDocManager.SetZoom (200, false);
+    ExpectPicture (Systems (s, 0, s->GetLineCount() - 1, 220, 80), "second-ending", 8);
 }
 
 // Step entry of G A B D G A B D eighths: the beams' stems go up, the side most heads stand on.
@@ -376,5 +378,7 @@ TEST_F (PrintoutPictureTest, MeasureNumbersPrintOncePerSystemAfterAnInsertedTrac
     gInsertBelow = below;
     ASSERT_EQ (s->GetNumTracks(), 5);
     EXPECT_EQ (s->GetTrack (1)->GetName (true), "Violin I");
-    ExpectPicture (AllSystems (s), "inserted-track-numbers");
+    // at 200 %, where a number is more than a few pixels
+    gDocManager.SetZoom (200, false);
+    ExpectPicture (Systems (s, 0, s->GetPage (0)->m_numLines - 1, 120, 60), "inserted-track-numbers", 8);
 }
