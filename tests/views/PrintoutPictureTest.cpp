@@ -14,6 +14,7 @@
 #include "score/CPage.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
+#include "tasks/CDragEndingTask.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CTextInputBox.h"
 
@@ -234,7 +235,8 @@ protected:
     std::unique_ptr<TempHome> m_home;
 };
 
-constexpr int kBarLinesPalette = 11, kFirstEndingTool = 7, kFinalEndingTool = 8;
+// the Bar Lines palette's tool after the first ending's
+constexpr int kPrintoutFinalEndingTool = CDragEndingTask::kFirstEndingTool + 1;
 } // namespace
 
 // A lead-sheet line: chords over measures 3 and 4, the first ending's tool over measure 3 and
@@ -248,9 +250,9 @@ TEST_F (PrintoutPictureTest, TheSecondEndingPrintsItsPeriodAboveTheChordSymbol)
     gDocManager.SetShowGuitarFrames (false); // the Chords page's "Show guitar frames" off: names only
     TypeChord (s, 2, 0, "Dm7");
     TypeChord (s, 3, 0, "G7");
-    for (auto [bar, tool] : { std::pair { 2, kFirstEndingTool }, std::pair { 3, kFinalEndingTool } })
+    for (auto [bar, tool] : { std::pair { 2, CDragEndingTask::kFirstEndingTool }, std::pair { 3, kPrintoutFinalEndingTool } })
     {
-        UseTool (kBarLinesPalette, tool);
+        UseTool (kBarLinePalette, tool);
         CBar* b = s->GetBar (bar);
         const juce::Point<int> from = Above (s, bar, 240, 8); // over the chord symbols' line
         DragFromTo (from, { b->GetRight() - 10, from.y });
@@ -334,7 +336,6 @@ TEST_F (PrintoutPictureTest, AClefAtASystemsStartHasItsCourtesyClefBefore)
     ExpectPicture (Systems (s, 0, 1), "courtesy-clef");
 }
 
-
 // A part resting through the 28 measures after its first: one multi-measure rest of 28.
 TEST_F (PrintoutPictureTest, TwentyEightEmptyMeasuresAreOneMultiMeasureRest)
 {
@@ -370,9 +371,7 @@ TEST_F (PrintoutPictureTest, MeasureNumbersPrintOncePerSystemAfterAnInsertedTrac
     gDocManager.SetCurrentPosition (true, 0, 0, 0);
     const bool below = gInsertBelow;
     gInsertBelow = false; // the chooser starts with "above"
-    answer = [] (const TModalRequest& r) {
-        return TModalAnswer { 1, {} }; // the chooser (and anything it asks) with OK
-    };
+    answer = [] (const TModalRequest&) { return TModalAnswer { 1, {} }; }; // the chooser with OK
     gDocManager.DoCommand (8960, -1);
     answer = nullptr;
     gInsertBelow = below;
