@@ -102,8 +102,8 @@ juce::String RoadDescribe (const std::vector<TRoadTimed>& timed)
     return parts.joinIntoString (" ");
 }
 
-// Ink of an image: dark pixels on the paper.
-bool RoadInk (juce::Colour c) { return c.getBrightness() < 0.5f; }
+// Ink of an image: pixels clearly darker than the paper (small text is mostly grey edges).
+bool RoadInk (juce::Colour c) { return c.getBrightness() < 0.7f; }
 
 // How well a reference text's ink matches a drawing at the best place inside `area`: the
 // reference's ink pixels with no ink of the drawing within a pixel (missing), and the drawing's
@@ -112,6 +112,10 @@ struct TRoadInkMatch
 {
     int ink = 0, missing = -1, extra = -1;
     juce::Point<int> at;
+    // the worst strip half the text's height wide: its wrong pixels over its reference ink (one
+    // glyph drawn wrong shows there, however long the text)
+    float worstStrip = 1.0f;
+    int worstStripX = -1;
     int Wrong() const { return missing < 0 ? 1 << 30 : missing + extra; }
 };
 
@@ -171,6 +175,28 @@ TRoadInkMatch RoadFindInk (const juce::Image& drawing, juce::Rectangle<int> area
                 best.at = { area.getX() + ox, area.getY() + oy };
             }
         }
+    if (best.missing < 0)
+        return best;
+    // the strips at the best place
+    const int ox = best.at.x - area.getX(), oy = best.at.y - area.getY();
+    const int strip = std::max (2, box.getHeight() / 2), strips = (box.getWidth() + strip - 1) / strip;
+    std::vector<int> inkOf ((size_t) strips), wrongOf ((size_t) strips);
+    for (const auto& p : ink)
+    {
+        const auto k = (size_t) ((p.x - box.getX()) / strip);
+        ++inkOf[k];
+        wrongOf[k] += close[(size_t) ((oy + p.y - box.getY()) * w + ox + p.x - box.getX())] == 0 ? 1 : 0;
+    }
+    for (int y = 0; y < box.getHeight(); ++y)
+        for (int x = 0; x < box.getWidth(); ++x)
+            wrongOf[(size_t) (x / strip)] += dark[(size_t) ((oy + y) * w + ox + x)] != 0 && refClose[(size_t) (y * box.getWidth() + x)] == 0 ? 1 : 0;
+    best.worstStrip = 0.0f;
+    for (size_t k = 0; k < (size_t) strips; ++k)
+    {
+        const float r = (float) wrongOf[k] / (float) std::max (inkOf[k], 4);
+        if (r > best.worstStrip)
+            best.worstStrip = r, best.worstStripX = best.at.x + (int) k * strip;
+    }
     return best;
 }
 
@@ -397,14 +423,14 @@ protected:
         ASSERT_NE (measure, nullptr);
     }
 
-    // The page as the window draws it.
-    static juce::Image PageAsDrawn()
+    // Part of the page as the window draws it, in page-pane pixels.
+    static juce::Image AsDrawn (juce::Rectangle<int> area)
     {
-        CPagePane* pane = Pane();
-        juce::Image image (juce::Image::RGB, pane->getWidth(), pane->getHeight(), true);
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
         juce::Graphics g (image);
         g.fillAll (juce::Colours::white);
-        pane->paintEntireComponent (g, false);
+        g.setOrigin (-area.getPosition());
+        Pane()->paintEntireComponent (g, false);
         return image;
     }
 
@@ -412,7 +438,7 @@ protected:
     // name: accidentals through the chord-name drawing.
     static juce::Image LabelInk (CScore& s, const juce::String& text)
     {
-        CImageArtist artist (800, 120);
+        CImageArtist artist (2400, 400);
         CArtist* kept = gArtist;
         gArtist = &artist;
         TFontInfo f;
@@ -420,9 +446,9 @@ protected:
         f.size = (int16_t) s.ScaleToScreen (f.size);
         artist.SetFontInfo (f);
         if (artist.ChordTextHasAccidental (text))
-            artist.DrawChordName (text, f, 1, s.m_bLoweredAccidentals, 400.0f, 70.0f);
+            artist.DrawChordName (text, f, 1, s.m_bLoweredAccidentals, 1200.0f, 250.0f);
         else
-            artist.TextCenter (text, 400.0f, 70.0f);
+            artist.TextCenter (text, 1200.0f, 250.0f);
         gArtist = kept;
         return artist.GetImage();
     }
@@ -435,22 +461,25 @@ protected:
         s.GetPage (0)->SetCurrent();
         CLine* l = s.GetLine (line);
         CStaff* st = l->GetStaff (track);
-        const int middle = st->GetStaffY (0);
+        const int middle = st->GetStaffY (0), space = (int) st->GetSpaceSize (0);
         const int right = s.GetPage (0)->PageXToScreen (l->m_xPos);
-        return { 0, middle - 30, right + 4, 60 };
+        return { 0, middle - 6 * space, right + space, 12 * space };
     }
 
     // The window's drawing shows `text` in front of track `track` on system `line`.
-    void ExpectLabel (const juce::Image& drawn, CScore& s, int line, int track, const juce::String& text, const juce::String& picture)
+    void ExpectLabel (CScore& s, int line, int track, const juce::String& text, const juce::String& picture)
     {
         const juce::Image reference = LabelInk (s, text);
-        const auto area = LabelArea (s, line, track);
+        const juce::Image drawn = AsDrawn (LabelArea (s, line, track));
+        const auto area = drawn.getBounds();
         const TRoadInkMatch m = RoadFindInk (drawn, area, reference);
         ASSERT_GT (m.ink, 20) << text << " drew no ink";
         const juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (picture); // for review
         CImageArtist::SavePng (drawn.getClippedImage (area), out);
         EXPECT_LE (m.Wrong(), m.ink / 5) << "\"" << text << "\" is not drawn in front of system " << line + 1 << " (" << m.missing
                                          << " of " << m.ink << " pixels missing, " << m.extra << " others): see " << out.getFullPathName();
+        EXPECT_LT (m.worstStrip, 0.4f) << "\"" << text << "\" is drawn otherwise near x " << m.worstStripX << " in front of system "
+                                       << line + 1 << ": see " << out.getFullPathName();
     }
 
     TToolState m_savedTools {};
@@ -651,9 +680,11 @@ TEST_F (RoadExportPeerTest, ClarinetAndHornFromTheLibraryGetTheirTranspositionsA
         }
         gScore = gActiveScore = gMainScore = s;
     }
-    const juce::Image drawn = PageAsDrawn();
+    // looked at closely: the view zoomed in
+    gDocManager.SetZoom (400, false);
+    Wait (100);
     for (size_t i = 0; i < 2; ++i)
-        ExpectLabel (drawn, *s, 1, tracks[i], wanted[i].abbreviation, "road-abbreviation-" + juce::String ((int) i) + ".png");
+        ExpectLabel (*s, 1, tracks[i], wanted[i].abbreviation, "road-abbreviation-" + juce::String ((int) i) + ".png");
 }
 
 // A clarinet's MIDI file whose track name is UTF-8 with a flat, imported through File >
@@ -669,5 +700,7 @@ TEST_F (RoadExportPeerTest, AMidiFilesUtf8TrackNameIsDrawnOnThePage)
     ASSERT_NE (gActiveScore, fixture) << m_seen;
     CScore& s = *gActiveScore;
     ASSERT_EQ (s.GetNumTracks(), 1);
-    ExpectLabel (PageAsDrawn(), s, 0, 0, name, "road-midi-name.png");
+    gDocManager.SetZoom (400, false);
+    Wait (100);
+    ExpectLabel (s, 0, 0, name, "road-midi-name.png");
 }
