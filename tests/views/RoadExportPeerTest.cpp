@@ -264,14 +264,14 @@ protected:
         gPrefs = m_savedPrefs;
     }
 
-    // The modal runs a test meets: its file choosers answered with m_choose, the import's
-    // options with Import, an item's dialog with Done; the rest cancelled.
+    // The modal runs a test meets: its file choosers answered with m_choose, the MIDI import's
+    // options with Import, the instrument chooser by m_pick; the rest cancelled.
     TModalAnswer Answer (const TModalRequest& r)
     {
         m_seen << r.title << "; ";
         if (r.kind == TModalRequest::kFileChooser)
             return { 1, m_choose };
-        if (r.title.startsWith ("Importing ") || r.title == "Edit Ottava")
+        if (r.title.startsWith ("Importing "))
             return { 1, {} };
         if (auto* pick = dynamic_cast<CPickInstrument*> (r.component); pick != nullptr && m_pick)
             return m_pick (*pick);
