@@ -195,6 +195,9 @@ private:
     int RelativeX (int slot, int hOffset);
     // the clock of a slot of the item's stream in a measure of the current part
     int EndClock (CBarItem* item, int measure, int endSlot);
+    // the clock of the note or rest of the item's voice sounding at `clock` in the current
+    // measure (grace notes left out), at least the measure's start
+    int SoundingNoteClock (CBarItem* item, int clock);
 
     // ---- notations (CMusicXMLWriterNotations.cpp)
     void AddSlur (CTieType* slur);

@@ -254,21 +254,24 @@ int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)
     return std::clamp (clock, 0, bar->GetTotalClocks());
 }
 
+int CMusicXMLWriter::SoundingNoteClock (CBarItem* item, int clock)
+{
+    int c = std::max (clock, m_measureStart);
+    CTrkBar* tb = m_pScore->GetTrkBar (m_part, m_measure);
+    tb->LinkChain();
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, item->GetItemSV());)
+        if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetClock() <= clock)
+            c = std::max (bi->GetClock(), m_measureStart);
+    m_pTrkBar->LinkChain();
+    return c;
+}
+
 void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool bStart, int clock)
 {
     const int start = std::max (bStart ? h->GetClock() : clock, m_measureStart);
     // Other readers attach a wedge to a note and drop one that starts between notes: a start
     // is written at the note or rest sounding there, and how far into it by an offset.
-    int c = start;
-    if (bStart)
-    {
-        CTrkBar* tb = m_pScore->GetTrkBar (m_part, m_measure);
-        tb->LinkChain();
-        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, h->GetItemSV());)
-            if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetClock() <= start)
-                c = std::max (bi->GetClock(), m_measureStart);
-        m_pTrkBar->LinkChain();
-    }
+    const int c = bStart ? SoundingNoteClock (h, start) : start;
     WriteMove (measure, c - m_position);
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (h->m_vOffset < 0 ? "above" : "below") : nullptr);
@@ -346,8 +349,9 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         int bar = 0, clock = 0, value = 0;
         p->GetPointPosition (m_pTrkBar, 0, &bar, &clock, &value);
         m_pTrkBar->LinkChain();
-        // written where it starts: readers place an offset from a far-off position poorly
-        const int at = std::max (clock, m_measureStart);
+        // written at the note sounding where it starts, and how far into it by an offset:
+        // readers place an offset from a far-off position poorly, and attach a pedal to a note
+        const int start = std::max (clock, m_measureStart), at = SoundingNoteClock (p, start);
         WriteMove (measure, at - m_position);
         juce::XmlElement& pedal = XdDirection (measure, "pedal", &direction, "below");
         pedal.setAttribute ("type", "start");
@@ -355,6 +359,8 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         if (p->GetSubType() == 2)
             pedal.setAttribute ("sign", "yes");
         pedal.setAttribute ("default-y", FormatTenths (p->GetScalePos (0) * 50 - p->GetVOffset() - 100, true));
+        if (start != at)
+            TextChild (*direction, "offset", juce::String ((int64_t) (start - at) * m_clockDivisions));
         if (p->GetStaff() != 0)
             TextChild (*direction, "staff", juce::String (p->GetStaff() + 1));
         WriteMove (measure, m_position - at);
