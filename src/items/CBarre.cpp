@@ -179,7 +179,7 @@ bool CBarre::HitTest (TPoint pt, THitInfo& hit)
 
 void CBarre::DragBy (TDragInfo& drag)
 {
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
         drag.hit.kind = kHitWholeItem;
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
     switch (drag.hit.kind)

@@ -35,7 +35,7 @@ void CExpression::BeginDrag (TDragInfo& drag)
 void CExpression::DragBy (TDragInfo& drag)
 {
     gDraggedExpression = this;
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
         drag.hit.kind = -32767;
     if (drag.hit.kind <= 0)
     {

@@ -182,7 +182,7 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     hit->m_pTrkBar = GetTrkBar (bestStaff, hit->m_bar);
 }
 
-THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info)
+THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info, bool titleLine)
 {
     THitResult res;
     res.at = at;
@@ -232,7 +232,7 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const TH
     {
         res.info.kind = kind;
         hit->m_pItem = nullptr;
-        if (gFlags[kFlagControl] != 0)
+        if (titleLine)
             res.info.part = FindTitleLineAt (*this, kind, pt);
         return Found (res, 9);
     }

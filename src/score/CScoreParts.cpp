@@ -296,9 +296,9 @@ void CScore::ShowPart (int part, bool selectTrack)
     gMainScore = main;
     TPartInfo* rec = main->GetPart (p);
     const int zoom = rec->m_viewPct;
-    gFlags[kFlagBuildingPart] = 1;
+    gExtractor.m_bBuildingLinked = true;
     const bool built = gExtractor.ExtractPart (p);
-    gFlags[kFlagBuildingPart] = 0;
+    gExtractor.m_bBuildingLinked = false;
     rec = main->GetPart (p);
     if (! built || rec == nullptr || rec->m_pScore == nullptr)
     {

@@ -226,7 +226,7 @@ void CTrack::DragBy (TDragInfo& drag)
         t.SetLabelVOffset (name, (name ? t.m_nameVOffset : t.m_abbrVOffset) + drag.dy);
     };
     move (*this);
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
         for (int i = 0; i < m_pScore->GetNumTracks(); ++i)
             if (CTrack* t = m_pScore->GetTrack (i); t != nullptr && t != this)
                 move (*t);
