@@ -9,7 +9,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
-#include "app/Flags.h"
 #include "score/CScore.h"
 #include "score/TDragInfo.h"
 

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"

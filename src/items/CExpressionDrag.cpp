@@ -1,6 +1,5 @@
 // Dragging an expression: the whole text and line, or the line's end alone.
 #include <algorithm>
-#include "app/Flags.h"
 #include "items/CExpression.h"
 #include "items/ItemGeometry.h"
 #include "items/TextItemDraw.h"

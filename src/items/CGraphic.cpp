@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
 #include "items/ItemGeometry.h"

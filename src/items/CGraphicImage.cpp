@@ -2,7 +2,6 @@
 #include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "items/ItemXml.h"

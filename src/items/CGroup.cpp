@@ -1,7 +1,6 @@
 #include "items/CGroup.h"
 #include <algorithm>
 #include <cmath>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"

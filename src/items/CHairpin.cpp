@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include "app/Flags.h"
 #include "score/CExtractor.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"

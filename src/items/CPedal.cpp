@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"

@@ -12,7 +12,6 @@
 #include "score/TPartInfo.h"
 #include "score/TDragInfo.h"
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "items/CBarNumber.h"
 #include "items/CHitPoint.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"

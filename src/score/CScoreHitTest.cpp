@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"

@@ -2,7 +2,6 @@
 // its main score (breaks and alterations); the list's element "ActiveParts".
 #include <set>
 #include <algorithm>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
 #include "app/XmlHelpers.h"

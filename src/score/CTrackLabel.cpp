@@ -6,7 +6,6 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
-#include "app/Flags.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/TDragInfo.h"
