@@ -62,11 +62,13 @@ std::unique_ptr<CBackupSnapshot> CBackupSnapshot::Take (CScore& score)
     const bool scroll = score.m_bScrollMode;
     score.m_bScrollMode = false;
     gFlags[kFlagSaving] = 1;
+    score.m_bWriting = true;
     s->m_root = std::make_unique<juce::XmlElement> ("Score");
     {
         TCollector collector (*s);
         score.WriteXml (*s->m_root);
     }
+    score.m_bWriting = false;
     gFlags[kFlagSaving] = 0;
     score.m_bScrollMode = scroll;
     return s;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -88,7 +89,9 @@ bool CDocManager::SaveScoreAs (bool ask)
             return false;
     }
     // the writer's status decides: a failed save keeps the score open and modified
+    gFlags[kFlagSaving] = 1;
     const int err = score->Save (target.getFullPathName());
+    gFlags[kFlagSaving] = 0;
     if (err != kErrNone)
     {
         if (err != kErrCancelled)

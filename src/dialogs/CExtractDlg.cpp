@@ -1,6 +1,7 @@
 #include "dialogs/CExtractDlg.h"
 #include "platform/FolderChooser.h"
 #include <set>
+#include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
@@ -136,8 +137,11 @@ int CExtractDlg::WriteParts (CScore& main, const juce::File& folder, const juce:
         if (! gExtractor.ExtractPart (i))
             continue;
         TPartInfo* rec = main.GetPart (i);
-        if (CScore* part = rec != nullptr ? rec->m_pScore : nullptr; part != nullptr && part->Save (file.getFullPathName()) == 0)
+        CScore* part = rec != nullptr ? rec->m_pScore : nullptr;
+        gFlags[kFlagSaving] = 1;
+        if (part != nullptr && part->Save (file.getFullPathName()) == 0)
             ++written;
+        gFlags[kFlagSaving] = 0;
         main.DestroyPartScores();
     }
     gActiveScore = shown;

@@ -112,8 +112,9 @@ public:
     virtual void EraseRoundRect (const int rect[4], float corner);
     virtual void FrameEllipse (const int rect[4], float t);
     virtual void FrameRectInset (const int rect[4], float corner, float t);
-    // A selection handle of half size min(half, 6); nothing while printing.
-    virtual void DrawHandle (int x, int y, int half, bool filled);
+    // A selection handle of half size min(half, 6); nothing while printing. Outside a drag
+    // (dragging false) the handle's square is cleared first.
+    virtual void DrawHandle (int x, int y, int half, bool filled, bool dragging);
 
     // ---- measuring (pixels, in the context's current font)
     virtual int GetGlyphWidth (int code);

@@ -474,13 +474,13 @@ void CArtist::EraseRoundRect (const int rect[4], float corner)
     FillPaper (p);
 }
 
-void CArtist::DrawHandle (int x, int y, int half, bool filled)
+void CArtist::DrawHandle (int x, int y, int half, bool filled, bool dragging)
 {
     if (IsPrinting())
         return;
     const int h = std::min (half, 6);
     const int rect[4] = { x - h, y - h, 2 * h, 2 * h };
-    if (! gFlags[kFlagDragging])
+    if (! dragging)
     {
         SaveState();
         SetColour (juce::Colours::white);

@@ -9,7 +9,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
-#include "app/Flags.h"
 #include "score/CScore.h"
 #include "score/TDragInfo.h"
 
@@ -262,7 +261,7 @@ void CBarNumber::DragBy (TDragInfo& drag)
     CScore* s = gScore;
     CBar* bar = s != nullptr && drag.aux2 >= 0 ? s->GetBar (drag.aux2) : nullptr;
     if (bar != nullptr && (drag.dx != 0 || drag.dy != 0))
-        DragBy (bar, drag.aux1, drag.dx, drag.dy, gFlags[kFlagCommand] != 0);
+        DragBy (bar, drag.aux1, drag.dx, drag.dy, drag.command);
 }
 
 void CBarNumber::EndDrag (TDragInfo&)

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"
@@ -179,7 +178,7 @@ bool CBarre::HitTest (TPoint pt, THitInfo& hit)
 
 void CBarre::DragBy (TDragInfo& drag)
 {
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
         drag.hit.kind = kHitWholeItem;
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
     switch (drag.hit.kind)

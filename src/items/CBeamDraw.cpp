@@ -424,8 +424,8 @@ void CBeam::Draw (const TDrawContext& dc)
     if (IsSelected() && ! dc.playing && ! dc.IsPrinting() && ! dc.exporting
         && dc.mode != TDrawMode::kPageImage)
     {
-        dc.artist->DrawHandle (line.x1, line.y1, 3, true);
-        dc.artist->DrawHandle (line.x2, line.y2, 3, true);
+        dc.artist->DrawHandle (line.x1, line.y1, 3, true, dc.dragging);
+        dc.artist->DrawHandle (line.x2, line.y2, 3, true, dc.dragging);
     }
     dc.artist->SetColorIndex (0);
     if (scale != 0)
@@ -517,9 +517,9 @@ void CBeam::DragBy (TDragInfo& drag)
 {
     drag.dy = (drag.dy + 1) / 2;
     const int kind = drag.hit.kind;
-    const bool option = gFlags[kFlagOption] != 0;
-    const bool shift = gFlags[kFlagShift] != 0;
-    const bool command = gFlags[kFlagCommand] != 0;
+    const bool option = drag.option;
+    const bool shift = drag.shift;
+    const bool command = drag.command;
     TBeamSegment* s0 = GetSegment (0);
     const bool isEnd = kind == 0 || kind == 100;
 

@@ -232,9 +232,9 @@ void CBend::DragBy (TDragInfo& drag)
 {
     const int kind = drag.hit.kind;
     const bool text = drag.hit.part == 1;
-    if (gFlags[kFlagOption] != 0 || (kind == 0 && ! text && ! IsSlide()))
+    if (drag.option || (kind == 0 && ! text && ! IsSlide()))
         drag.hit.kind = kHitWholeItem; // the drop moves the whole item
-    if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)
+    if (drag.command && kind != kHitWholeItem)
     {
         NudgePoint (drag);
         return;

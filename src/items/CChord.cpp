@@ -86,7 +86,7 @@ void CChord::Draw (const TDrawContext& dc)
 {
     dc.artist->PushFont();
     SelectFont (dc.chordFont);
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     const juce::String text = juce::String::charToString ("CDEFGAB"[m_root % 7]) + "?";
     dc.artist->TextLeft (text, (float) ChordX (dc.bar, *this), (float) ChordRowY (dc.staff, *this));
     ResetColor();

@@ -180,7 +180,7 @@ void CClef::BeginDrag (TDragInfo& drag)
 {
     gDragClef = this;
     gClefDragDX = 0;
-    gFlags[kFlagShift] = 1; // one direction at a time
+    drag.oneAxis = true; // one direction at a time
     drag.aux1 = m_slot;
     drag.aux2 = m_scalePos;
 }

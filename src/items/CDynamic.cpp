@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
+#include "score/CExtractor.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -38,7 +39,7 @@ constexpr int kLeftParen = 0xE092, kRightParen = 0xE093;
 const CDynamic* sDraggedDynamic = nullptr;
 int sDynamicDragDX = 0;
 
-bool PartOffsetsApply() { return InLinkedPart() && gFlags[kFlagBuildingPart] == 0; }
+bool PartOffsetsApply() { return InLinkedPart() && ! gExtractor.m_bBuildingLinked; }
 
 int Kind (const CDynamic& d) { return std::clamp<int> (d.m_index, 0, kNumDynamicKinds - 1); }
 
@@ -143,7 +144,7 @@ void CDynamic::Draw (const TDrawContext& dc)
         dc.artist->ErasePageRect (er);
     }
     const TPoint a = GetAnchor (*dc.bar, *dc.staff);
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     const bool moved = PartOffsetsApply() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
         SetSteelBlue();

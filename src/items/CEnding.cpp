@@ -248,7 +248,7 @@ void CEnding::DrawItem (const TDrawContext& outer)
     float t = std::max (1.0f, PageToPixelsF (dc.engraver->staffLineUnits));
     if (Jazz())
         t *= 1.25f;
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     const bool handles = HandlesShown (*this, dc);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     TPoint a, b;
@@ -257,7 +257,7 @@ void CEnding::DrawItem (const TDrawContext& outer)
     {
         dc.artist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (*dc.staff, m_startHeight)), t);
         if (handles)
-            dc.artist->DrawHandle (a.x, a.y + Units (*dc.staff, m_startHeight), hs, false);
+            dc.artist->DrawHandle (a.x, a.y + Units (*dc.staff, m_startHeight), hs, false, dc.dragging);
     }
     dc.artist->PushFont();
     SelectFont (EndingFont());
@@ -268,12 +268,12 @@ void CEnding::DrawItem (const TDrawContext& outer)
     {
         dc.artist->DrawVLine (0, (float) b.x, (float) b.y, (float) (b.y + Units (*dc.staff, m_endHeight)), t);
         if (handles)
-            dc.artist->DrawHandle (b.x, b.y + Units (*dc.staff, m_endHeight), hs, false);
+            dc.artist->DrawHandle (b.x, b.y + Units (*dc.staff, m_endHeight), hs, false, dc.dragging);
     }
     if (handles)
     {
-        dc.artist->DrawHandle (a.x, a.y, hs, false);
-        dc.artist->DrawHandle (b.x, b.y, hs, false);
+        dc.artist->DrawHandle (a.x, a.y, hs, false, dc.dragging);
+        dc.artist->DrawHandle (b.x, b.y, hs, false, dc.dragging);
     }
     ResetColor();
 }

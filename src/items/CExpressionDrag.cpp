@@ -1,6 +1,5 @@
 // Dragging an expression: the whole text and line, or the line's end alone.
 #include <algorithm>
-#include "app/Flags.h"
 #include "items/CExpression.h"
 #include "items/ItemGeometry.h"
 #include "items/TextItemDraw.h"
@@ -35,7 +34,7 @@ void CExpression::BeginDrag (TDragInfo& drag)
 void CExpression::DragBy (TDragInfo& drag)
 {
     gDraggedExpression = this;
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
         drag.hit.kind = -32767;
     if (drag.hit.kind <= 0)
     {

@@ -88,7 +88,7 @@ void CExpression::Draw (const TDrawContext& dc)
         int r[4] = { left - grow, a.y - (int) fm.ascent - grow, textEnd - left + 2 * grow, (int) (fm.ascent + fm.descent) + 2 * grow };
         dc.artist->ErasePageRect (r);
     }
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     const bool moved = InLinkedPart() && ! dc.OnPaper()
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset)
                            || (m_mainEndHOffset != 0 && m_mainEndHOffset != m_endHOffset));
@@ -100,7 +100,7 @@ void CExpression::Draw (const TDrawContext& dc)
     const float space = dc.staff->GetSpaceSize (GetStaff());
     textEnd = a.x + width + (int) (space / 2.0f);
     if (IsSelected() && ! dc.OnPaper() && ! dc.playing)
-        dc.artist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false);
+        dc.artist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false, dc.dragging);
     const int lineType = GetLineType();
     if (lineType >= 1 && lineType <= 3)
     {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
 #include "items/ItemGeometry.h"
@@ -53,8 +52,6 @@ void SetField (CGraphic& g, int at, int v)
 }
 
 
-bool Dragging() { return gFlags[kFlagDragging] != 0; }
-
 bool HandlesShown (const CGraphic& g, const TDrawContext& dc)
 {
     return g.IsSelected() && ! dc.OnPaper() && ! dc.playing;
@@ -99,7 +96,7 @@ void DrawHandles (const TDrawContext& dc, const CGraphic& g, const TPoint* pts, 
 {
     const int h = std::max (1, (int) const_cast<CGraphic&> (g).PageToPixels (3.0f));
     for (int i = 0; i < n; ++i)
-        dc.artist->DrawHandle (pts[i].x, pts[i].y, h, false);
+        dc.artist->DrawHandle (pts[i].x, pts[i].y, h, false, dc.dragging);
 }
 } // namespace
 
@@ -242,7 +239,7 @@ void CGraphic::Draw (const TDrawContext& dc)
 
 void CGraphic::DrawItem (const TDrawContext& dc)
 {
-    const bool outline = m_penWidth != 0 || Dragging();
+    const bool outline = m_penWidth != 0 || dc.dragging;
     const int staff = GetStaff();
     TPoint s, e;
     CBar& bar = *dc.bar;
@@ -416,11 +413,11 @@ void CGraphic::BeginDrag()
     sGraphicStartDX = sGraphicEndDX = 0;
 }
 
-void CGraphic::DragBy (int kind, int dx, int dy)
+void CGraphic::DragBy (int kind, int dx, int dy, bool option, bool shift)
 {
     if (m_type == kCurve)
     {
-        if (gFlags[kFlagOption] != 0)
+        if (option)
             kind = -0x7fff;
         // control points move in 1/1024 of the span
         int slots = 0;
@@ -475,7 +472,7 @@ void CGraphic::DragBy (int kind, int dx, int dy)
             AddClamped (m_startVOffset, dy);
             break;
         case 3:
-            if (gFlags[kFlagShift] != 0 && m_type != kLine && m_type != kCurve)
+            if (shift && m_type != kLine && m_type != kCurve)
             {
                 sGraphicEndDX += dx + dy;
                 AddClamped (m_endVOffset, dx + dy);
@@ -508,7 +505,7 @@ void CGraphic::EndDrag()
 void CGraphic::BeginDrag (TDragInfo& drag)
 {
     const int kind = drag.hit.kind;
-    if (kind != -0x7fff && gFlags[kFlagOption] == 0)
+    if (kind != -0x7fff && ! drag.option)
     {
         // handles that move the end take the end as the drag's reference
         TPoint pts[4];
@@ -524,7 +521,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
     BeginDrag();
 }
 
-void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
+void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.option, drag.shift); }
 
 void CGraphic::EndDrag (TDragInfo& drag)
 {

@@ -63,8 +63,9 @@ public:
     bool HitTest (TPoint pt, THitInfo& hit);
     bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
     void BeginDrag();
-    // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square.
-    void DragBy (int kind, int dx, int dy);
+    // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square, Option
+    // moves a curve whole.
+    void DragBy (int kind, int dx, int dy, bool option, bool shift);
     // The drag's movements become the offsets.
     void EndDrag();
     // The page view's drag: the steps above by the hit's kind; at the drop the shape lands

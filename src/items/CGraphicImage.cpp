@@ -2,7 +2,6 @@
 #include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cstring>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "items/ItemXml.h"
@@ -74,7 +73,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
     if (dc.artist == nullptr || image == nullptr || ! image->image.isValid())
         return;
     const TRect r = Place (*this, dc.page, dc.bar, dc.staff);
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     int r4[4] = { r.x, r.y, r.w, r.h };
     if (IsOpaque())
         dc.artist->ErasePageRect (r4);
@@ -92,7 +91,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
         dc.artist->SetColorIndex (gPrefs.m_selectColorIndex);
         dc.artist->FrameRect (r4, 1.0f);
         const int a = std::max (1, (int) PageToPixels (3.0f));
-        dc.artist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false);
+        dc.artist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false, dc.dragging);
     }
     ResetColor();
 }
@@ -135,11 +134,10 @@ void CGraphicImage::BeginDrag (TDragInfo& drag)
 }
 
 // Offsets follow the step in units, the size the pointer's pixels.
-void CGraphicImage::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.pixelDX, drag.pixelDY); }
+void CGraphicImage::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.pixelDX, drag.pixelDY, drag.shift); }
 
-void CGraphicImage::DragBy (int kind, int dx, int dy, int dW, int dH)
+void CGraphicImage::DragBy (int kind, int dx, int dy, int dW, int dH, bool keepShape)
 {
-    const bool keepShape = gFlags[kFlagShift] != 0;
     auto atLeast10 = [this] {
         m_width = (int16_t) std::max<int> (10, m_width);
         m_height = (int16_t) std::max<int> (10, m_height);

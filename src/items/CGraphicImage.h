@@ -31,7 +31,8 @@ public:
     bool HitTest (TPoint pt, THitInfo& hit);
     bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
     // Page units for offsets (dx, dy), pixels for sizes (dW, dH); corners keep at least 10.
-    void DragBy (int kind, int dx, int dy, int dW, int dH);
+    // keepShape (Shift held): a corner keeps the proportions.
+    void DragBy (int kind, int dx, int dy, int dW, int dH, bool keepShape);
     // A handle is dragged with Shift keeping the proportions, so Shift locks no direction then.
     void BeginDrag (TDragInfo& drag) override;
     void DragBy (TDragInfo& drag) override;

@@ -1,7 +1,6 @@
 #include "items/CGroup.h"
 #include <algorithm>
 #include <cmath>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
@@ -207,7 +206,7 @@ void CGroup::DragBy (TDragInfo& drag)
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
     auto slotBy = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, 0, 1023); };
     const int step = drag.dy > 0 ? 1 : drag.dy < 0 ? -1 : 0;
-    if (gFlags[kFlagOption] != 0 || hit == kHitWholeItem)
+    if (drag.option || hit == kHitWholeItem)
     {
         slotBy (m_slot, drag.slotDX);
         slotBy (m_endSlot, drag.slotDX);

@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "drawing/TDrawContext.h"
 #include "app/Flags.h"
+#include "score/CExtractor.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
@@ -43,7 +44,7 @@ TPlace Place (const CGuitarFrame& f, const CPage* page, CBar* bar, const CStaff*
 {
     int h = f.hOffset, v = f.vOffset;
     int partDX = 0, partDY = 0;
-    if (InLinkedPart() && gFlags[kFlagBuildingPart] == 0)
+    if (InLinkedPart() && ! gExtractor.m_bBuildingLinked)
         partDX = f.childOffset[0], partDY = f.childOffset[1];
     else if (sDraggedFrame == &f)
         h += sFrameDragDX;
@@ -171,12 +172,12 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
     const int strings = std::clamp<int> (numStrings, 0, kMaxStrings);
 
     artist.PushFont();
-    const bool faint = d < 2 && (! IsSelected() || gFlags[kFlagPrinting] != 0 || gFlags[kFlagDragging] != 0);
+    const bool faint = d < 2 && (! IsSelected() || dc.IsPrinting() || dc.dragging);
     auto colour = [&] (int which) {
         if (faint)
             artist.SetColorIndex (which);
     };
-    const int itemColour = ItemColor (*this);
+    const int itemColour = ItemColor (*this, dc.OnPaper());
 
     const bool grid = alwaysShow != 0 || ShowsFrames();
     const int H = numFrets * d;
@@ -350,7 +351,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
 void CGuitarFrame::Draw (const TDrawContext& dc)
 {
     const TPlace p = Place (*this, dc.page, dc.bar, dc.staff);
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     int pos[2] = { p.x, p.y };
     DrawFrame (dc, pos, p.staffSpace, frameOnly == 0, 0, ItemScale());
     if (InLinkedPart() && ! dc.OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0)
@@ -431,13 +432,13 @@ void CGuitarFrame::DragBy (TDragInfo& drag)
         vOffset = (int16_t) (vOffset + drag.dy);
 }
 
-void CGuitarFrame::EndDrag (TDragInfo&)
+void CGuitarFrame::EndDrag (TDragInfo& drag)
 {
     if (IsPageAttached())
     {
         int h = hOffset + (sDraggedFrame == this ? sFrameDragDX : 0);
         int v = vOffset;
-        if (gFlags[kFlagOption] == 0)
+        if (! drag.option)
         {
             h = h - ((h + 600) % 600) + 300;
             v = (v + 360) / 720 * 720;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include "app/Flags.h"
+#include "score/CExtractor.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
 #include "app/XmlHelpers.h"
@@ -32,7 +32,7 @@ namespace
 const CHairpin* sDraggedHairpin = nullptr;
 int sHairpinStartDX = 0, sHairpinEndDX = 0;
 
-bool PartOffsetsApply() { return InLinkedPart() && gFlags[kFlagBuildingPart] == 0; }
+bool PartOffsetsApply() { return InLinkedPart() && ! gExtractor.m_bBuildingLinked; }
 
 bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
 {
@@ -288,7 +288,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     const THairpinPlace at { dc.artist, dc.bar, dc.staff, dc.trkBar };
     if (IsStubOfSystemStart (at))
         return;
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     int x1, y, x2, top, bottom;
     GetPoints (at, &x1, &y, &x2, &top, &bottom);
     const int staff = GetStaff();
@@ -304,7 +304,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     if (HandlesShown (*this, dc))
     {
         const int s = std::max (1, (int) PageToPixels (3.0f));
-        auto handle = [s, &dc] (int hx, int hy) { dc.artist->DrawHandle (hx, hy, s, false); };
+        auto handle = [s, &dc] (int hx, int hy) { dc.artist->DrawHandle (hx, hy, s, false, dc.dragging); };
         if (UsesText())
             handle (x2 - h, y);
         else if (IsBoth())
@@ -606,11 +606,8 @@ void CHairpin::BeginDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (int kind, int dx, int dy)
+void CHairpin::DragBy (int kind, int dx, int dy, bool option, bool shift, bool dragging)
 {
-    const bool option = gFlags[kFlagOption] != 0;
-    const bool dragging = gFlags[kFlagDragging] != 0;
-    const bool shift = gFlags[kFlagShift] != 0;
     if (PartOffsetsApply())
     {
         int16_t* c = m_childOffsets;
@@ -716,7 +713,7 @@ void CHairpin::EndDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy); }
+void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.option, drag.shift, drag.running); }
 
 void CHairpin::EndDrag (TDragInfo& drag)
 {

@@ -84,7 +84,8 @@ public:
 
     // ---- dragging (page units, hit kind in the drag); one drag at a time
     void BeginDrag();
-    void DragBy (int kind, int dx, int dy);
+    // option, shift: the keys held; running: the page view's drag runs (a drawn-out end opens).
+    void DragBy (int kind, int dx, int dy, bool option, bool shift, bool running);
     // Main score: the start and end movements are added to the offsets.
     void EndDrag();
     // The page view's drag: the steps above by the hit's kind; at the drop (main score) the

@@ -127,7 +127,7 @@ void CHarpPed::Draw (const TDrawContext& dc)
     if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     const TMeasures m = Measure (*this, *dc.bar, *dc.staff);
-    SetItemColor (*this);
+    SetItemColor (*this, dc.OnPaper());
     if (m_type == 0)
     {
         dc.artist->DrawLine ((float) m.x, (float) m.y, (float) (m.x + 8 * m.s + m.s / 4), (float) m.y, 1.0f);

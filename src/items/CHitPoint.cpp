@@ -149,7 +149,7 @@ void CHitPoint::Draw (const TDrawContext& dc)
         const float s = UseFont (*dc.artist, 1.5f);
         TFontMetrics fm {};
         dc.artist->GetFontMetrics (fm);
-        SetItemColor (*this);
+        SetItemColor (*this, dc.OnPaper());
         const float cx = (float) box.x + (float) box.w / 2.0f;
         float baseline = (float) (box.y + (int) s + dc.staff->UnitsToScreen (40, 0));
         const float step = (float) (int) (s + 1.5f * fm.descent);

@@ -178,7 +178,7 @@ void CLyric::Draw (const TDrawContext& dc)
         dc.artist->PopFont();
         return;
     }
-    SetItemColor (*dc.artist, *this);
+    SetItemColor (*dc.artist, *this, dc.OnPaper());
     const float space = dc.staff->GetSpaceSize (0);
     if (Has (kShowVerse) && dc.line != nullptr)
         dc.artist->TextRight (juce::String (GetVerse() + 1) + ".", (float) (p.x - dc.line->GetScreenMaxSpacing() / 2), (float) p.y);

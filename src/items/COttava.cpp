@@ -127,7 +127,7 @@ void COttava::Draw (const TDrawContext& dc)
 
 void COttava::DrawItem (const TDrawContext& dc, bool continuation)
 {
-    SetItemColor (*dc.artist, *this);
+    SetItemColor (*dc.artist, *this, dc.OnPaper());
     const TSegment s = Measure (*this, dc.line, *dc.bar, *dc.staff);
     const int half = s.space / 2;
     const int staff = GetStaff();
@@ -179,7 +179,7 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
             dc.artist->StrokePath (hook, 2, s.space, std::max (1, half), t);
         }
         if (HandlesShown (*this, dc))
-            dc.artist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false);
+            dc.artist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false, dc.dragging);
     }
     ResetColor (*dc.artist);
 }

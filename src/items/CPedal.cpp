@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
@@ -364,11 +363,11 @@ TRect CPedal::GetRect()
 void CPedal::DragBy (TDragInfo& drag)
 {
     int kind = drag.hit.kind;
-    if (gFlags[kFlagOption] != 0 || kind == 0)
+    if (drag.option || kind == 0)
         drag.hit.kind = kHitWholeItem;
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
         kind = kHitWholeItem;
-    if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)
+    if (drag.command && kind != kHitWholeItem)
     {
         NudgePoint (drag);
         return;

@@ -541,7 +541,7 @@ void CSlur::DragBy (TDragInfo& drag)
 {
     const bool part = InLinkedPart();
     int16_t* c = m_childOffsets;
-    if (gFlags[kFlagOption] != 0 || gFlags[kFlagCommand] != 0)
+    if (drag.option || drag.command)
     {
         int16_t& sh = part ? c[0] : m_startHOffset;
         int16_t& sv = part ? c[1] : m_startVOffset;

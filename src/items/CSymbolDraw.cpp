@@ -46,7 +46,7 @@ void CSymbol::Draw (const TDrawContext& dc)
     }
     if (Has (kIsMusicChar) && m_data <= 0x25FF)
         return;
-    SetItemColor (*dc.artist, *this);
+    SetItemColor (*dc.artist, *this, dc.OnPaper());
     const bool moved = InLinkedPart() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
         SetSteelBlue (*dc.artist);

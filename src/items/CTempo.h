@@ -89,7 +89,10 @@ public:
     // Kind 0 the mark, 1 its metronome mark (when the text is shown).
     bool PtInItem (TPoint pt, THitInfo& hit) override;
     // 0 the text box, 1 the metronome box, anything else both.
-    TRect GetExtraRect (int part) override;
+    TRect GetExtraRect (int part) override; // as the screen shows it
+    // onPaper (printing, a page picture): a hidden metronome mark, shown on the screen only,
+    // takes no room.
+    TRect ExtraRect (int part, bool onPaper);
     // kind 0 moves the mark, kind 1 the metronome mark (page units).
     void DragBy (int hitKind, int dx, int dy);
     void DragBy (TDragInfo& drag) override;

@@ -23,12 +23,12 @@ bool sMeasuringTempoLift = false;
 
 // Screen pixels a tempo mark rises so that its box clears the chord symbols of its measure over
 // its staff by half a space: the chord symbols keep their line and the mark stands above them.
-int TempoLiftOverChordSymbols (CTempo& t, const CBar* bar, const CStaff* staff)
+int TempoLiftOverChordSymbols (CTempo& t, const CBar* bar, const CStaff* staff, bool onPaper = false)
 {
     if (sMeasuringTempoLift || bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || staff == nullptr)
         return 0;
     sMeasuringTempoLift = true;
-    const TRect box = t.GetExtraRect (2);
+    const TRect box = t.ExtraRect (2, onPaper);
     sMeasuringTempoLift = false;
     if (box.w <= 0 || box.h <= 0)
         return 0;
@@ -87,13 +87,13 @@ void CTempo::Draw (const TDrawContext& dc)
     dc.artist->PushFont();
     dc.artist->SaveState();
     const bool showText = Has (kShowText) && m_metroText[0] != 0;
-    SetItemColor (*dc.artist, *this);
+    SetItemColor (*dc.artist, *this, dc.OnPaper());
     const bool moved = InLinkedPart() && ! dc.OnPaper()
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
         SetSteelBlue (*dc.artist);
     const int x0 = dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, dc.bar, dc.staff);
+    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, dc.bar, dc.staff, dc.OnPaper());
     float x = (float) x0;
     const TFontInfo textFont = TextFont (*this);
     TMusic mu = UseMusic (*dc.artist, *this);
@@ -221,13 +221,15 @@ void CTempo::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CTempo::GetExtraRect (int part)
+TRect CTempo::GetExtraRect (int part) { return ExtraRect (part, false); }
+
+TRect CTempo::ExtraRect (int part, bool onPaper)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
     const int x = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gBar, gStaff);
+    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gBar, gStaff, onPaper);
     const TFontInfo textFont = TextFont (*this);
     SelectFont (textFont);
     const int textSize = (int) PageToPixels ((float) textFont.size);
@@ -235,7 +237,7 @@ TRect CTempo::GetExtraRect (int part)
     const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
     TRect metro { 0, 0, 0, 0 };
     const float space = gStaff->GetSpaceSize (GetStaff());
-    if (Has (kShowMetro) || Has2 (kShowSwing) || (gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper()))
+    if (Has (kShowMetro) || Has2 (kShowSwing) || (gScore != nullptr && gScore->m_bShowInvisibles && ! onPaper))
     {
         const TMusic mu = UseMusic (*gArtist, *this);
         const int noteWidth = gArtist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
@@ -276,7 +278,7 @@ TRect CTempo::GetExtraRect (int part)
 
 bool CTempo::PtInItem (TPoint pt, THitInfo& hit)
 {
-    const bool showHidden = gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper();
+    const bool showHidden = gScore != nullptr && gScore->m_bShowInvisibles; // hit tests run on the screen only
     if (IsHidden() && ! IsSelected() && ! showHidden)
         return false;
     auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };

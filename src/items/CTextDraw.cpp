@@ -10,7 +10,6 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
-#include "app/Flags.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -196,7 +195,7 @@ void CText::Draw (const TDrawContext& dc)
 {
     dc.artist->PushFont();
     const bool enclosed = m_showEnclosure != 0 && ! (IsRehearsal() && gPrefs.m_bNoRehearsalBox != 0);
-    SetItemColor (*dc.artist, *this);
+    SetItemColor (*dc.artist, *this, dc.OnPaper());
     const bool moved = InLinkedPart() && ! dc.OnPaper() && GetAlterId() > 0
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
@@ -330,7 +329,7 @@ void CText::BeginDrag (TDragInfo&)
     sDragDelta = 0;
 }
 
-void CText::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, gFlags[kFlagOption] != 0); }
+void CText::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, drag.option); }
 
 void CText::EndDrag (TDragInfo& drag)
 {
@@ -376,7 +375,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
     SetHOffset (c.m_pBar->XToHOffset (a.m_point.x, slot, (CScoreItem*) c.m_pStaff));
     a = c;
     const int firstStaff = c.m_pLine->GetFirstVisibleStaff();
-    if (gFlags[kFlagOption] != 0 && c.m_track > firstStaff && c.m_pTrkBar != nullptr)
+    if (drag.option && c.m_track > firstStaff && c.m_pTrkBar != nullptr)
     {
         // Option onto a lower track's staff: the text becomes that track's own
         DocumentHost().SaveTrkBarInTask (task, c.m_pTrkBar->m_track, c.m_pTrkBar->m_number);

@@ -177,7 +177,7 @@ void CTextJumper::Draw (const TDrawContext& dc)
         return;
     CArtist& artist = *dc.artist;
     artist.PushFont();
-    SetItemColor (artist, *this);
+    SetItemColor (artist, *this, dc.OnPaper());
     for (const TPiece& p : Layout (artist, *dc.bar, *staff, *this, false))
     {
         if (p.kind == 4)

@@ -343,7 +343,7 @@ void CTie::DragBy (TDragInfo& drag)
     int16_t& sv = part ? m_childOffsets[1] : m_startVOffset;
     int16_t& eh = part ? m_childOffsets[2] : m_endHOffset;
     int16_t& ht = part ? m_childOffsets[4] : m_height;
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
     {
         sh = (int16_t) (sh + drag.dx);
         sv = (int16_t) (sv + drag.dy);

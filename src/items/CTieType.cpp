@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "score/CExtractor.h"
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "drawing/CArtist.h"
@@ -31,7 +32,7 @@ CTieType* CTieType::From (CScoreItem* item)
 
 bool CTieType::InLinkedPart()
 {
-    return gScore != nullptr && gScore->GetMainScore() != nullptr && gFlags[kFlagBuildingPart] == 0;
+    return gScore != nullptr && gScore->GetMainScore() != nullptr && ! gExtractor.m_bBuildingLinked;
 }
 
 int CTieType::Tolerance (int px)
@@ -233,7 +234,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
             pts[3].y -= s;
         }
         for (int i = 0; i < n; ++i)
-            dc.artist->DrawHandle (pts[i].x, pts[i].y, s, true);
+            dc.artist->DrawHandle (pts[i].x, pts[i].y, s, true, dc.dragging);
     }
     ResetDrawColor();
 }
@@ -336,7 +337,7 @@ void CTieType::EndDrag (TDragInfo& drag)
     }
     if (! CanMove())
         return;
-    const bool option = gFlags[kFlagOption] != 0;
+    const bool option = drag.option;
     const int kind = drag.hit.kind;
     if (! option && kind != 0 && kind != 100 && kind != -32767)
         return;

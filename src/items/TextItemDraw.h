@@ -11,19 +11,17 @@
 // bar numbers, symbols, hit points). Message thread, while a page is painted.
 namespace TextItemDraw
 {
-// Printing, or saving a page as a picture: no handles, grey or feedback colours.
-inline bool OnPaper() { return gFlags[kFlagPrinting] != 0 || gFlags[kFlagPageImage] != 0; }
-
 // The selection colour on screen, else the item's own where the score shows colours, else black.
-inline int ItemColor (const CBarItem& item)
+// onPaper: printing or saving a page as a picture (TDrawContext::OnPaper), with no selection shown.
+inline int ItemColor (const CBarItem& item, bool onPaper)
 {
-    if (item.IsSelected() && ! OnPaper())
+    if (item.IsSelected() && ! onPaper)
         return gPrefs.m_selectColorIndex;
     return gScore != nullptr && gScore->m_bShowVoiceColors ? item.GetColor() : 0;
 }
 
-inline void SetItemColor (CArtist& artist, const CBarItem& item) { artist.SetColorIndex (ItemColor (item)); }
-inline void SetItemColor (const CBarItem& item) { SetItemColor (*gArtist, item); }
+inline void SetItemColor (CArtist& artist, const CBarItem& item, bool onPaper) { artist.SetColorIndex (ItemColor (item, onPaper)); }
+inline void SetItemColor (const CBarItem& item, bool onPaper) { SetItemColor (*gArtist, item, onPaper); }
 
 inline void ResetColor (CArtist& artist) { artist.SetColorIndex (0); }
 inline void ResetColor() { ResetColor (*gArtist); }

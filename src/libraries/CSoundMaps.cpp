@@ -546,6 +546,7 @@ struct TParse
     TControllerDef pending {};
     char separator[64] {};
     bool instrumentOpen = false;
+    int32_t middleC = 1; // the document's octave name of middle C: C4 unless it says otherwise
 };
 
 void ResetTemplate (TSoundMapEntry& t, int16_t high, const TMenuCursor& c)
@@ -580,7 +581,7 @@ void Append (std::vector<T>& list, const T& item)
         list.push_back (item);
 }
 
-void ReadArticulation (const char* tag, TArticulationList& block)
+void ReadArticulation (const char* tag, TArticulationList& block, int middleC)
 {
     auto* a = AddEntry<TArticulationList, TArticulationSwitch> (block);
     if (a == nullptr)
@@ -595,8 +596,8 @@ void ReadArticulation (const char* tag, TArticulationList& block)
     if (GetTagAttr (tag, "name", value))
         CopyTextField (a->name, sizeof a->name, value);
     GetTagAttrInt (tag, "ksIndex", &a->ksIndex);
-    GetTagAttrPitchByte (tag, "keySwitch", &pb.keySwitch0);
-    GetTagAttrPitchByte (tag, "keySwitchOff", &pb.keySwitch1);
+    GetTagAttrPitchByte (tag, "keySwitch", &pb.keySwitch0, middleC);
+    GetTagAttrPitchByte (tag, "keySwitchOff", &pb.keySwitch1, middleC);
     GetTagAttrByte (tag, "ctrlNum", &pb.ctrlNum0);
     pb.ctrlNum1 = pb.ctrlNum0;
     GetTagAttrByte (tag, "ctrlValue", reinterpret_cast<int8_t*> (&pb.ctrlValue0));
@@ -642,7 +643,7 @@ void ReadController (const char* tag, TControllerDef& c)
     GetTagAttrInt (tag, "off", &c.off);
 }
 
-void ReadNoteName (const char* tag, TNoteNameList& block)
+void ReadNoteName (const char* tag, TNoteNameList& block, int middleC)
 {
     auto* n = AddEntry<TNoteNameList, TNoteName> (block);
     if (n == nullptr)
@@ -650,7 +651,7 @@ void ReadNoteName (const char* tag, TNoteNameList& block)
     char value[kTagBufferSize];
     if (GetTagAttr (tag, "name", value))
         CopyTextField (n->name, sizeof n->name, value);
-    GetTagAttrPitch (tag, "pitch", &n->pitch);
+    GetTagAttrPitch (tag, "pitch", &n->pitch, middleC);
     GetTagAttrInt (tag, "menuBreak", &n->separator);
     GetTagAttrInt (tag, "head", &n->head);
     GetTagAttrInt (tag, "pos", &n->staffPos);
@@ -717,16 +718,16 @@ void CSoundMaps::ReadListNameAttrs (const char* tag, int level)
         CopyTextField (m_ctrlSwitchListNames[level], 128, value);
 }
 
-void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoundMap& map)
+void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoundMap& map, int middleC)
 {
     const TTagAttrs attrs (tag);
     char value[kTagBufferSize];
     if (GetTagAttr (attrs, "name", value))
         CopyTextField (e.name, sizeof e.name, value);
-    GetTagAttrPitch (attrs, "lownote", &e.lowNote);
-    GetTagAttrPitch (attrs, "highnote", &e.highNote);
-    if (GetTagAttrPitch (attrs, "ksoctave", &e.ksOctave))
-        e.ksOctave = (int16_t) (e.ksOctave + (gPrefs.m_middleC == 1 ? 1 : gPrefs.m_middleC == 0 ? 2 : 0));
+    GetTagAttrPitch (attrs, "lownote", &e.lowNote, middleC);
+    GetTagAttrPitch (attrs, "highnote", &e.highNote, middleC);
+    if (GetTagAttrPitch (attrs, "ksoctave", &e.ksOctave, middleC))
+        e.ksOctave = (int16_t) (e.ksOctave + (middleC == 1 ? 1 : middleC == 0 ? 2 : 0));
     GetTagAttrFlag (attrs, "legato", reinterpret_cast<int8_t*> (&e.legato));
     GetTagAttrFlag (attrs, "velocity", reinterpret_cast<int8_t*> (&e.velocity));
     GetTagAttrSwitch (attrs, "portamento", &e.portamento);
@@ -767,7 +768,7 @@ void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoun
         else if (const int clef = ClefCode (value); clef >= 0)
             e.clef = e.transposeClef = (int16_t) clef;
     }
-    GetTagAttrPitch (attrs, "staffPitch", &e.staffPitch);
+    GetTagAttrPitch (attrs, "staffPitch", &e.staffPitch, middleC);
     GetTagAttrInt (attrs, "numLines", &e.numLines);
     if (GetTagAttr (attrs, "transposeClef", value))
         if (const int clef = ClefCode (value); clef >= 0)
@@ -802,8 +803,6 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
     cursor = TMenuCursor {};
     cursor.menu = cursor.subMenu = cursor.section = cursor.group = -1;
     p.pending.cc = 0;
-    const int32_t savedMiddleC = gPrefs.m_middleC;
-    gPrefs.m_middleC = 1; // documents number middle C as C4 unless they say otherwise
     {
         // the instruments' room at once: a list grown one by one copies itself a dozen times
         // (a document may hold thousands of instruments)
@@ -847,7 +846,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
         {
             GetTagAttrFlag (tag, "usesPatchNames", reinterpret_cast<int8_t*> (&map.usesPatchNames));
             GetTagAttrInt (tag, "firstPatchNumber", &map.firstPatchNumber);
-            gPrefs.m_middleC = MiddleCConvention (tag, gPrefs.m_middleC);
+            p.middleC = MiddleCConvention (tag, p.middleC);
             if (GetTagAttr (tag, "type", value) && SameName (value, "MIDI"))
                 map.isMidiDevice = 1;
         }
@@ -860,13 +859,13 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
             p.artList = TArticulationList {};
             if (GetTagAttr (tag, "name", value))
                 CopyTextField (p.artList.name, sizeof p.artList.name, value);
-            GetTagAttrPitch (tag, "keySwitchOff", &p.artList.keySwitchOff);
-            GetTagAttrPitch (tag, "keySwitchRoot", &p.artList.keySwitchRoot);
+            GetTagAttrPitch (tag, "keySwitchOff", &p.artList.keySwitchOff, p.middleC);
+            GetTagAttrPitch (tag, "keySwitchRoot", &p.artList.keySwitchRoot, p.middleC);
         }
         else if (TagIs (tag, "</ArticulationSwitchList"))
             Append (map.articulationLists, p.artList);
         else if (TagIs (tag, "<Articulation"))
-            ReadArticulation (tag, p.artList.name[0] != 0 ? p.artList : p.artNames);
+            ReadArticulation (tag, p.artList.name[0] != 0 ? p.artList : p.artNames, p.middleC);
         else if (TagIs (tag, "<ControllerNames"))
             p.ctrlList = p.ctrlNames = TControllerList {};
         else if (TagIs (tag, "</ControllerNames"))
@@ -918,8 +917,8 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
             p.ksList = TKeySwitchList {};
             if (GetTagAttr (tag, "name", value))
                 CopyTextField (p.ksList.name, sizeof p.ksList.name, value);
-            GetTagAttrPitch (tag, "keySwitchOff", &p.ksList.keySwitchOff);
-            GetTagAttrPitch (tag, "keySwitchRoot", &p.ksList.keySwitchRoot);
+            GetTagAttrPitch (tag, "keySwitchOff", &p.ksList.keySwitchOff, p.middleC);
+            GetTagAttrPitch (tag, "keySwitchRoot", &p.ksList.keySwitchRoot, p.middleC);
         }
         else if (TagIs (tag, "<KeySwitch "))
         {
@@ -928,14 +927,14 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
             {
                 if (GetTagAttr (tag, "name", value))
                     CopyTextField (k->name, sizeof k->name, value);
-                GetTagAttrPitch (tag, "key", &k->key);
+                GetTagAttrPitch (tag, "key", &k->key, p.middleC);
                 k->ksIndex = named ? -1 : 0;
                 if (named)
                     GetTagAttrInt (tag, "ksIndex", &k->ksIndex);
                 else if (SameName (k->name, "Legato"))
                 {
-                    GetTagAttrPitch (tag, "on", &map.legatoKeyOn);
-                    GetTagAttrPitch (tag, "off", &map.legatoKeyOff);
+                    GetTagAttrPitch (tag, "on", &map.legatoKeyOn, p.middleC);
+                    GetTagAttrPitch (tag, "off", &map.legatoKeyOff, p.middleC);
                 }
             }
         }
@@ -948,7 +947,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
                 CopyTextField (p.nnList.name, sizeof p.nnList.name, value);
         }
         else if (TagIs (tag, "<NoteName "))
-            ReadNoteName (tag, p.nnList.name[0] != 0 ? p.nnList : p.nnNames);
+            ReadNoteName (tag, p.nnList.name[0] != 0 ? p.nnList : p.nnNames, p.middleC);
         else if (TagIs (tag, "</NoteNameList"))
         {
             FinishNoteNameList (p.nnList);
@@ -966,7 +965,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
         }
         else if (TagIs (tag, "<Instruments"))
         {
-            gPrefs.m_middleC = MiddleCConvention (tag, gPrefs.m_middleC);
+            p.middleC = MiddleCConvention (tag, p.middleC);
             ResetTemplate (t[0], 127, cursor);
             for (int i = 1; i < 5; ++i)
                 t[i] = t[0];
@@ -979,7 +978,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
         else if (TagIs (tag, "<Menu"))
         {
             ResetTemplate (t[0], 0, cursor);
-            ParseInstrumentAttrs (t[0], tag, map);
+            ParseInstrumentAttrs (t[0], tag, map, p.middleC);
             cursor.menu = cursor.menuCount;
             cursor.menuCount = (int16_t) std::min<int> (cursor.menuCount + 1, (int) kMaxEntries);
             cursor.subMenu = cursor.section = cursor.group = -1;
@@ -1000,7 +999,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
         else if (TagIs (tag, "<SubMenu"))
         {
             t[1] = t[0];
-            ParseInstrumentAttrs (t[1], tag, map);
+            ParseInstrumentAttrs (t[1], tag, map, p.middleC);
             cursor.subMenu = cursor.subMenuCount;
             cursor.subMenuCount = (int16_t) std::min<int> (cursor.subMenuCount + 1, (int) kMaxEntries);
             cursor.section = cursor.group = -1;
@@ -1025,7 +1024,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
         else if (TagIs (tag, "<Section"))
         {
             t[2] = t[1];
-            ParseInstrumentAttrs (t[2], tag, map);
+            ParseInstrumentAttrs (t[2], tag, map, p.middleC);
             cursor.section = cursor.sectionCount;
             cursor.sectionCount = (int16_t) std::min<int> (cursor.sectionCount + 1, (int) kMaxEntries);
             cursor.groupCount = 0;
@@ -1050,7 +1049,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
         else if (TagIs (tag, "<Group"))
         {
             t[3] = t[2];
-            ParseInstrumentAttrs (t[3], tag, map);
+            ParseInstrumentAttrs (t[3], tag, map, p.middleC);
             cursor.group = cursor.groupCount;
             t[3].groupIndex = cursor.groupCount;
             cursor.groupCount = (int16_t) std::min<int> (cursor.groupCount + 1, (int) kMaxEntries);
@@ -1073,13 +1072,13 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
             t[3].sectionIndex = t[3].groupIndex = -1;
         }
         else if (TagIs (tag, "<Range"))
-            ParseInstrumentAttrs (t[4], tag, map);
+            ParseInstrumentAttrs (t[4], tag, map, p.middleC);
         else if (TagIs (tag, "<Instrument"))
         {
             if (level <= 3)
                 ++level;
             t[4] = t[3];
-            ParseInstrumentAttrs (t[4], tag, map);
+            ParseInstrumentAttrs (t[4], tag, map, p.middleC);
             if (p.separator[0] != 0)
             {
                 std::memcpy (t[4].menuBreak, p.separator, sizeof t[4].menuBreak);
@@ -1117,7 +1116,6 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
                 finishInstrument();
         }
     }
-    gPrefs.m_middleC = savedMiddleC;
 }
 
 // What one instrument of a library offers playback and the editors: key switches, named

@@ -37,7 +37,8 @@ public:
     // Fills map from a document's whole text (NUL-terminated).
     void ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, TSoundMap& map);
     // The attributes of a Menu, SubMenu, Section, Group, Range or Instrument tag.
-    void ParseInstrumentAttrs (TSoundMapEntry& entry, const char* tag, TSoundMap& map);
+    // middleC: the document's octave name of middle C (0 C3, 1 C4, 2 C5) for its note names.
+    void ParseInstrumentAttrs (TSoundMapEntry& entry, const char* tag, TSoundMap& map, int middleC);
     // Level's list names: the innermost named ones of the levels above.
     void InheritListNames (int level);
 

@@ -222,12 +222,12 @@ bool ReadTagAttrSwitch (const Tag& tag, const char* attr, int16_t* out)
 }
 
 template <typename Tag>
-bool ReadTagAttrPitch (const Tag& tag, const char* attr, int16_t* out)
+bool ReadTagAttrPitch (const Tag& tag, const char* attr, int16_t* out, int middleC)
 {
     char value[kTagBufferSize];
     if (! GetTagAttr (tag, attr, value))
         return false;
-    *out = (int16_t) gPitchUtil.ParsePitchText (value, 0);
+    *out = (int16_t) gPitchUtil.ParsePitchText (value, 0, middleC);
     return true;
 }
 } // namespace
@@ -236,13 +236,16 @@ bool GetTagAttrFlag (const char* tag, const char* attr, int8_t* out) { return Re
 bool GetTagAttrFlag (const TTagAttrs& tag, const char* attr, int8_t* out) { return ReadTagAttrFlag (tag, attr, out); }
 bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out) { return ReadTagAttrSwitch (tag, attr, out); }
 bool GetTagAttrSwitch (const TTagAttrs& tag, const char* attr, int16_t* out) { return ReadTagAttrSwitch (tag, attr, out); }
-bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out) { return ReadTagAttrPitch (tag, attr, out); }
-bool GetTagAttrPitch (const TTagAttrs& tag, const char* attr, int16_t* out) { return ReadTagAttrPitch (tag, attr, out); }
+bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out, int middleC) { return ReadTagAttrPitch (tag, attr, out, middleC); }
+bool GetTagAttrPitch (const TTagAttrs& tag, const char* attr, int16_t* out, int middleC)
+{
+    return ReadTagAttrPitch (tag, attr, out, middleC);
+}
 
-bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out)
+bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out, int middleC)
 {
     int16_t v = 0;
-    if (! GetTagAttrPitch (tag, attr, &v))
+    if (! GetTagAttrPitch (tag, attr, &v, middleC))
         return false;
     *out = (int8_t) v;
     return true;

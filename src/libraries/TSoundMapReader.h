@@ -36,9 +36,9 @@ bool GetTagAttrByte (const char* tag, const char* attr, int8_t* out);
 bool GetTagAttrFlag (const char* tag, const char* attr, int8_t* out);
 // The same with "on"/"yes" and "off"/"no" only.
 bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out);
-// A note name ("C#3", octave by the middle-C preference) or a number, 0-127.
-bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out);
-bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out);
+// A note name ("C#3", octave by middleC: 0 C3, 1 C4, 2 C5) or a number, 0-127.
+bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out, int middleC);
+bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out, int middleC);
 // One tag's "=" signs, found once: a tag asked for many attributes (an instrument's some
 // thirty) is then read without a search of the whole tag per attribute. The overloads below
 // answer exactly as those taking the tag text.
@@ -56,7 +56,7 @@ bool GetTagAttr (const TTagAttrs& tag, const char* attr, char (&value)[kTagBuffe
 bool GetTagAttrInt (const TTagAttrs& tag, const char* attr, int16_t* out);
 bool GetTagAttrFlag (const TTagAttrs& tag, const char* attr, int8_t* out);
 bool GetTagAttrSwitch (const TTagAttrs& tag, const char* attr, int16_t* out);
-bool GetTagAttrPitch (const TTagAttrs& tag, const char* attr, int16_t* out);
+bool GetTagAttrPitch (const TTagAttrs& tag, const char* attr, int16_t* out, int middleC);
 // After a "<!" tag that was not closed by "-" or "/": moves past the next "->", so that a
 // comment may hold ">".
 void SkipComment (TSoundMapReader& reader, const char (&tag)[kTagBufferSize]);

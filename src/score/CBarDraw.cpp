@@ -27,7 +27,7 @@
 
 namespace
 {
-bool LayoutMarksShown() { return gFlags[kFlagPrinting] == 0 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagPageImage] == 0; }
+bool LayoutMarksShown (const TDrawContext& dc) { return ! dc.OnPaper() && ! dc.playing; }
 bool HandlesShown() { return gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0; }
 
 // The transport's loop range over a measure: the band above the system with its end flags,
@@ -141,7 +141,7 @@ void CBar::Draw (const TDrawContext& outer)
         DrawLeftBarline (dc);
     if (m_multiBarAmount > 0 || ! IsHidden())
         DrawRightBarline (dc);
-    else if (IsLastInLine() && m_lineBreak != 0 && LayoutMarksShown())
+    else if (IsLastInLine() && m_lineBreak != 0 && LayoutMarksShown (dc))
     {
         const float y = (float) dc.line->GetTopY() - PageToPixels (20.0f);
         const float t = dc.staff != nullptr ? dc.staff->PageToPixelsF (dc.engraver->barLineUnits, 0) : 1.0f;
@@ -427,11 +427,11 @@ void CBar::DrawLeftBarline (const TDrawContext& dc)
     if (kind == 2 && m_pScore->m_bWingedRepeats)
         kind = 9;
     DrawBarline (*dc.artist, *dc.engraver, x, kind, 0);
-    if (LayoutMarksShown() && HandlesShown() && ! HasStartRepeat() && dc.line != nullptr)
+    if (LayoutMarksShown (dc) && HandlesShown() && ! HasStartRepeat() && dc.line != nullptr)
     {
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);
-        dc.artist->DrawHandle (x, dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
+        dc.artist->DrawHandle (x, dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0, dc.dragging);
         dc.artist->RestoreState();
     }
 }
@@ -469,7 +469,7 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
         x += PageToPixels16 (50);
     DrawBarline (*dc.artist, *dc.engraver, x, kind, 2);
 
-    if (! LayoutMarksShown() || dc.line == nullptr)
+    if (! LayoutMarksShown (dc) || dc.line == nullptr)
         return;
     const float y = (float) dc.line->GetTopY() - PageToPixels (20.0f);
     const bool breaks = gPrefs.m_bShowBreaks != 0 && ! score->IsScrollMode();
@@ -499,7 +499,7 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
     {
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);
-        dc.artist->DrawHandle (GetRight(), dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
+        dc.artist->DrawHandle (GetRight(), dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0, dc.dragging);
         dc.artist->RestoreState();
     }
 }

@@ -12,7 +12,6 @@
 #include "score/TPartInfo.h"
 #include "score/TDragInfo.h"
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "items/CBarNumber.h"
 #include "items/CHitPoint.h"
@@ -60,7 +59,7 @@ bool CBar::PtInItem (TPoint pt, THitInfo& info)
     else
     {
         // the ends of the transport's loop range, while the page shows it
-        if (gFlags[kFlagLoop] != 0 && ! IsPrinting())
+        if (info.loopShown)
         {
             const TTimeRange range = DocumentHost().LoopRange();
             if (range.Contains (m_number, 0))
@@ -316,7 +315,7 @@ void CBar::DragBy (TDragInfo& drag)
     if (drag.aux1 == kLoopEndHit)
         DragLoopEnd (*this, drag);
     else if (drag.dx != 0)
-        DragBarlineBy (drag.dx, gFlags[kFlagControl] != 0);
+        DragBarlineBy (drag.dx, drag.control);
 }
 
 void CBar::EndDrag (TDragInfo& drag)
@@ -386,7 +385,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
     SetCurrent();
     gStaff = line->GetStaff (0);
     const int width = GetScreenWidth();
-    const bool showInvisible = score->m_bShowInvisibles && gFlags[kFlagPrinting] == 0;
+    const bool showInvisible = score->m_bShowInvisibles; // hit tests run on the screen only
     CScoreItem* found = nullptr;
     CTrkBar* foundTb = nullptr;
     int foundTrack = -1;

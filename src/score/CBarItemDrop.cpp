@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"
@@ -93,7 +92,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
     if (CPage* page = score->GetPage (a.m_page); page != nullptr && page->m_isBlank != 0)
         return;
     drag.item = this;
-    if (! CanMove() && ! (gFlags[kFlagOption] != 0 && CanDragFree()))
+    if (! CanMove() && ! (drag.option && CanDragFree()))
         return;
     TPoint start {}, end {};
     GetEndPoints (start, end);
@@ -145,7 +144,7 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
         a.m_page = a.m_pBar->GetPageNumber();
     a.m_clock = (double) (int) drag.at.m_clock;
 
-    const bool samePlace = (IsSlur() && gFlags[kFlagOption] == 0)
+    const bool samePlace = (IsSlur() && ! drag.option)
                            || (a.m_track == drag.at.m_track && a.m_line == drag.at.m_line);
     if (samePlace && IsBendType())
     {

@@ -43,6 +43,8 @@ TDrawContext InWalkedSystem (const TDrawContext& dc)
     c.line = gLine;
     c.page = gPage;
     c.staff = gStaff;
+    // a later system's section is never the dragged one
+    c.dragging = dc.dragging && gSpanIndex == 0;
     return c;
 }
 
@@ -55,7 +57,7 @@ bool DrawSystemSection (CBarItem* item, void* context)
         return false;
     if (section.page != nullptr && dc.page != section.page)
         return false;
-    if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && gFlags[kFlagPrinting] == 0))
+    if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && ! dc.IsPrinting()))
         return false;
     int clip[4];
     dc.artist->GetClipRect (clip);
@@ -96,7 +98,6 @@ bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context
     if (start == nullptr || start->m_pScore == nullptr || start->GetLine() == nullptr)
         return callback (this, context);
     CScore* const score = start->m_pScore;
-    const uint8_t dragFlag = gFlags[kFlagDragging];
     CLine* const savedLine = gLine;
     CStaff* const savedStaff = gStaff;
     CPage* const savedPage = gPage;
@@ -120,7 +121,6 @@ bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context
         return result;
     }
 
-    gFlags[kFlagDragging] = 0;
     std::vector<TSavedBar> saved;
     for (int b = start->m_number; b <= last; ++b)
         if (CBar* bar = score->GetBar (b))
@@ -160,7 +160,6 @@ bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context
         sb.bar->m_width = sb.width;
         sb.bar->m_pLine = sb.line;
     }
-    gFlags[kFlagDragging] = dragFlag;
     start->SetCurrent();
     gLine = savedLine;
     gStaff = savedStaff;
@@ -181,7 +180,7 @@ void CBarItem::DrawAll (const TDrawContext& dc)
     {
         Draw (dc);
         // The drop marker of the item being dragged.
-        if (gFlags[kFlagDragging] != 0 && dc.drag != nullptr && dc.drag->at.m_pItem == this
+        if (dc.dragging && dc.drag != nullptr && dc.drag->at.m_pItem == this
             && (dc.drag->hit.part >= 0 || dc.drag->hit.part == -32767))
             DrawDragFeedback (dc, dc.drag->at, 0, dc.drag->at.m_point.y);
     }

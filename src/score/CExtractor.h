@@ -49,6 +49,9 @@ public:
     static void NameTracks (const juce::String& partName, const char (*trackNames)[64], int numTracks,
                             juce::StringArray& out);
 
+    // Set while the part view's linked part score is built: its items stand where the main
+    // score's offsets put them, not yet moved by the part's own.
+    bool m_bBuildingLinked = false;
     bool m_multiRests = false;
     bool m_leftEdge = false;
     bool m_divisi = false;

@@ -173,7 +173,7 @@ void CLine::DrawTrackBrace (const TDrawContext& dc, const CTrack* track, const C
         return;
     if (staff->m_staffHidden[0] != 0 || staff->m_staffHidden[1] != 0)
     {
-        if (gFlags[kFlagPrinting] != 0)
+        if (dc.IsPrinting())
             return;
         dc.artist->SetColorIndex (10);
     }
@@ -335,7 +335,7 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
     auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
     const int left = page != nullptr ? page->PageXToScreen (m_xPos) : m_xPos;
     // Grey helper labels belong to the screen only.
-    if (gFlags[kFlagPrinting] == 0 && gFlags[kFlagPageImage] == 0)
+    if (! dc.OnPaper())
     {
         dc.artist->PushFont();
         dc.artist->PushState();

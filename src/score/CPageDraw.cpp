@@ -59,7 +59,7 @@ void CPage::DrawSeparators (const TDrawContext& dc, CLine& previous, CLine& line
 void CPage::DrawMarginFrame (const TDrawContext& dc)
 {
     CScore* score = m_pScore;
-    if (score == nullptr || IsPrinting() || score->IsScrollMode() || ! score->m_bShowMargins)
+    if (score == nullptr || dc.IsPrinting() || score->IsScrollMode() || ! score->m_bShowMargins)
         return;
     const int zoom = score->GetZoom();
     const int e = zoom <= 100 ? 2 : zoom <= 200 ? 1 : 0;

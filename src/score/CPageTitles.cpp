@@ -47,10 +47,7 @@ TRect ReadRect (const int32_t* in)
 void ClearRect (int32_t* out) { std::memset (out, 0, 4 * sizeof (int32_t)); }
 
 // Placeholders and other screen-only aids stay off paper, page images and playback.
-bool ScreenOnly()
-{
-    return gFlags[kFlagPrinting] == 0 && gFlags[kFlagPageImage] == 0 && gFlags[kFlagSeqRunning] == 0;
-}
+bool ScreenOnly (const TDrawContext& dc) { return ! dc.OnPaper() && ! dc.playing; }
 
 CScore* TitleScore (CPage& page) { return gActiveScore != nullptr ? gActiveScore : page.m_pScore; }
 } // namespace
@@ -172,7 +169,7 @@ void CPage::DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index)
         return;
     }
     CScore* score = TitleScore (*this);
-    if (m_number != 0 || gPrefs.m_bShowTitleHolders == 0 || ! ScreenOnly()
+    if (m_number != 0 || gPrefs.m_bShowTitleHolders == 0 || ! ScreenOnly (dc)
         || (score != nullptr && score->GetMainScore() != nullptr))
         return;
     const juce::String holder = index < 2 ? juce::String ("[Header]") : juce::String ("[Footer]");
@@ -214,7 +211,7 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
         return;
     static const char* const kNames[4] = { "[Title]", "[Instructions]", "[Composer]", "[Copyright]" };
     const bool placeholder = empty;
-    const bool draw = ! placeholder || ScreenOnly();
+    const bool draw = ! placeholder || ScreenOnly (dc);
     if (placeholder)
         lines[0] = kNames[kind];
 

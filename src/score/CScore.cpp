@@ -263,7 +263,7 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
         gPrefs.m_thruRouting[3] = t->GetPort (voice);
     }
     DocumentHost().ShowBarOnSlider (bar);
-    if (gFlags[kFlagSeqRunning] != 0 || gFlags[kFlagSaving] != 0 || t == nullptr)
+    if (IsSeqRunning() || m_bWriting || t == nullptr)
         return;
     // the instrument sounds as at the cursor: every switch from the start up to it
     gChannelOverride = -1;

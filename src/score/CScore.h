@@ -218,8 +218,9 @@ public:
     // the records and item hit (unchanged from `at` on a miss) and the part of the item hit.
     // Codes: 0 nothing; 1 a page item (its
     // status-255 stray end record is removed on the way), 9 a title text, 10 a header or
-    // footer, 11 the instrument name.
-    THitResult HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
+    // footer, 11 the instrument name. titleLine (Control held): a title text hit names its line
+    // in the part.
+    THitResult HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info = {}, bool titleLine = false);
     // 2: a measure's own part in at's system or its neighbours on the same page, among the
     // measures whose left edge lies inside `visible`.
     THitResult HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info = {});
@@ -499,6 +500,9 @@ public:
     // Opened only as the new-score dialog's preview: read without questions, device remapping
     // or a mixer graph, and its file's times left alone. Set before Open by whoever opens it.
     bool m_bPreviewOnly = false;
+    // Its document is being written (a save, a backup's snapshot): moving the cursor sends
+    // nothing to the instruments.
+    bool m_bWriting = false;
     TScoreCursor m_cursor;
     juce::File m_file;
     CBuffer m_tempoMap;

@@ -257,12 +257,12 @@ void CScore::RepairAfterRead()
 
 int CScore::SaveDocument (const juce::String& path)
 {
-    gFlags[kFlagSaving] = 1;
+    m_bWriting = true;
     juce::XmlElement root ("Score");
     WriteXml (root);
     const juce::MemoryBlock data = KstxFile::Compress (root);
     const int err = KstxFile::WriteAtomically (juce::File (path), data.getData(), data.getSize());
-    gFlags[kFlagSaving] = 0;
+    m_bWriting = false;
     if (err != kErrNone)
         return err;
     m_bModified = false;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -192,7 +191,7 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     hit->m_pTrkBar = GetTrkBar (bestStaff, hit->m_bar);
 }
 
-THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info)
+THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info, bool titleLine)
 {
     THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
@@ -239,7 +238,7 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const TH
     {
         res.info.kind = kind;
         hit->m_pItem = nullptr;
-        if (gFlags[kFlagControl] != 0)
+        if (titleLine)
             res.info.part = FindTitleLineAt (*this, kind, pt);
         return Found (res, 9);
     }

@@ -2,7 +2,6 @@
 // its main score (breaks and alterations); the list's element "ActiveParts".
 #include <set>
 #include <algorithm>
-#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
 #include "app/XmlHelpers.h"
@@ -296,9 +295,9 @@ void CScore::ShowPart (int part, bool selectTrack)
     gMainScore = main;
     TPartInfo* rec = main->GetPart (p);
     const int zoom = rec->m_viewPct;
-    gFlags[kFlagBuildingPart] = 1;
+    gExtractor.m_bBuildingLinked = true;
     const bool built = gExtractor.ExtractPart (p);
-    gFlags[kFlagBuildingPart] = 0;
+    gExtractor.m_bBuildingLinked = false;
     rec = main->GetPart (p);
     if (! built || rec == nullptr || rec->m_pScore == nullptr)
     {

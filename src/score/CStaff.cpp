@@ -417,8 +417,6 @@ TRect CStaff::GetRect()
 
 bool CStaff::HitTest (const int* pt, int* pStaff, int* pKind) const
 {
-    if (gFlags[kFlagDragging])
-        return false;
     const int x = pt[0], y = pt[1];
     if (x >= m_labelRect[0] && y >= m_labelRect[1] && x < m_labelRect[0] + m_labelRect[2] && y < m_labelRect[1] + m_labelRect[3])
     {

@@ -15,7 +15,7 @@
 
 namespace
 {
-bool ScreenOnlyHidden() { return gFlags[kFlagSeqRunning] != 0 || gFlags[kFlagPrinting] != 0 || gFlags[kFlagPageImage] != 0; }
+bool ScreenOnlyHidden (const TDrawContext& dc) { return dc.playing || dc.OnPaper(); }
 bool InScrollMode() { return gScore != nullptr && gScore->IsScrollMode(); }
 float ViewPageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }
 float ViewScale (float v) { return gScore != nullptr ? gScore->ScaleToScreenF (v) : v; }
@@ -53,13 +53,13 @@ void CStaff::Draw (const TDrawContext& dc)
         const float lw = PageToPixelsF (dc.engraver->staffLineUnits, i);
         const int y = GetStaffY (i);
         dc.artist->DrawStaffLines ((int16_t) lineMap, (float) left, (float) y, (float) width, std::max (1.0f, S), lw);
-        if (! ScreenOnlyHidden() && IsLocked())
+        if (! ScreenOnlyHidden (dc) && IsLocked())
         {
             dc.artist->SaveState();
             dc.artist->SetColour (juce::Colours::skyblue);
             const int half = Trunc (ViewScale (ScaleUnits (3.0f)));
-            dc.artist->DrawHandle (left, y, half, false);
-            dc.artist->DrawHandle (left + width, y, half, false);
+            dc.artist->DrawHandle (left, y, half, false, dc.dragging);
+            dc.artist->DrawHandle (left + width, y, half, false, dc.dragging);
             dc.artist->RestoreState();
         }
         dc.artist->PushFont();

@@ -6,7 +6,6 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
-#include "app/Flags.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/TDragInfo.h"
@@ -226,7 +225,7 @@ void CTrack::DragBy (TDragInfo& drag)
         t.SetLabelVOffset (name, (name ? t.m_nameVOffset : t.m_abbrVOffset) + drag.dy);
     };
     move (*this);
-    if (gFlags[kFlagOption] != 0)
+    if (drag.option)
         for (int i = 0; i < m_pScore->GetNumTracks(); ++i)
             if (CTrack* t = m_pScore->GetTrack (i); t != nullptr && t != this)
                 move (*t);

@@ -32,6 +32,10 @@ struct TDragInfo
     CBarItem* dropped = nullptr; // the record DragTo made
     THitInfo hit {};         // the part of the item the press hit, for the whole drag
     TScoreCursor at {};      // the place under the pointer, found again at each step; its item is the dragged one
+    // the modifier keys held at this step, as the drag task read them from the event
+    bool shift = false, option = false, command = false, control = false;
+    bool running = false; // the page view's drag runs (off while it begins and ends)
+    bool oneAxis = false; // set by the item as it begins: the drag keeps to one direction, as with Shift
 
     // ---- kept by the drag task
     bool lockEnabled = false;      // Shift may lock the direction

@@ -18,6 +18,7 @@ struct THitInfo
     CBar* bar;
     void* trkBar;  // CTrkBar of the item
     CScoreItem* item;
+    bool loopShown = false; // given: the page shows the transport's loop range, whose ends are hit
 };
 
 // What a page hit test found under a point: what was hit (0 nothing), the point's position

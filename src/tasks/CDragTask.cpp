@@ -1,4 +1,5 @@
 #include "tasks/CDragTask.h"
+#include "tasks/EditRequest.h"
 #include <algorithm>
 #include <cstdlib>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -225,6 +226,7 @@ void CDragTask::MouseDown (TPoint p)
     m_info.at.m_bFollowItem = m_info.hit.part == 0 ? 1 : 0;
     d.item = m_bBarAttached ? static_cast<CBarItem*> (item) : nullptr;
     d.pItem = item;
+    TakeModifierKeys (d);
     StartDrag (&d);
     gFlags[kFlagDragging] = 1;
 }
@@ -250,7 +252,7 @@ void CDragTask::MouseDrag (TPoint p)
     }
     gArtist->SetGraphics (GetMeasureGraphics());
     TPoint prev = d.prev;
-    if (gFlags[kFlagShift] != 0 && m_bLockAllowed && d.lockEnabled)
+    if ((gFlags[kFlagShift] != 0 || d.oneAxis) && m_bLockAllowed && d.lockEnabled)
     {
         if (d.hLock)
             d.point.y = prev.y = d.start.y;
@@ -306,6 +308,7 @@ void CDragTask::MouseDrag (TPoint p)
         const auto v = gScoreViewPort->getLocalPoint (d.pPane, juce::Point<int> (d.point.x, d.point.y));
         gScoreViewPort->autoScroll (v.x, v.y, 3, 50);
     }
+    TakeModifierKeys (d);
     Drag (&d);
     d.prev = p;
 }
@@ -396,6 +399,7 @@ void CDragTask::MouseUp (TPoint p)
     }
     d.pItem = item;
     const bool copyPending = m_bCopyOnDrag;
+    TakeModifierKeys (d);
     EndDrag (&d);
     if (m_bBarAttached && gPrefs.m_bAdvanceCursor == 0)
     {
@@ -423,6 +427,7 @@ void CDragTask::StartDrag (TDragInfo* info)
     CScoreItem* item = m_pCurItem;
     if (item == nullptr)
         return;
+    TakeModifierKeys (*info);
     item->BeginDrag (*info);
     if (item == m_pBar)
         AddLineNumRect (m_curLine);
@@ -473,6 +478,7 @@ void CDragTask::Drag (TDragInfo* info)
         TargetChanged();
         m_lastSystem = m_info.at.m_line;
     }
+    TakeModifierKeys (*info);
     m_pCurItem->DragBy (*info);
     AddTrkBarNumRect (m_info.at.m_track, m_info.at.m_bar);
     Update();
@@ -486,6 +492,7 @@ void CDragTask::EndDrag (TDragInfo* info)
     {
         if (m_bBarAttached && m_pTrkBar != nullptr && ! m_pScore->IsEmpty())
             m_pTrkBar->LinkChain();
+        TakeModifierKeys (*info);
         item->EndDrag (*info);
         m_pCurItem = info->pItem;
     }

@@ -4,6 +4,7 @@
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/TDragInfo.h"
 #include "score/TInsertRecord.h"
 #include "score/TUpdateRec.h"
 #include "tasks/CScoreTask.h"
@@ -18,6 +19,15 @@ TEditRequest InputEditRequest()
     r.advanceCursor = gPrefs.m_bAdvanceCursor != 0;
     r.autoRests = gPrefs.m_bAutoRests != 0;
     return r;
+}
+
+void TakeModifierKeys (TDragInfo& drag)
+{
+    drag.shift = gFlags[kFlagShift] != 0;
+    drag.option = gFlags[kFlagOption] != 0;
+    drag.command = gFlags[kFlagCommand] != 0;
+    drag.control = gFlags[kFlagControl] != 0;
+    drag.running = gFlags[kFlagDragging] != 0;
 }
 
 bool EnterNoteOrRest (CScore& score, CTrkBar& tb, TScoreCursor* cursor, TInsertRecord& rec, bool rest, bool bSelect,

@@ -162,7 +162,7 @@ bool FindStaffDrop (CPagePane& pane, CScore* s, juce::Point<int> p, TStaffDrop& 
     s->SetCursor (drop.c);
     const int at[2] = { p.x, p.y };
     int row = 0;
-    drop.onStaff = st->HitTest (at, &row);
+    drop.onStaff = gFlags[kFlagDragging] == 0 && st->HitTest (at, &row);
     drop.below = p.y > st->GetBottomLineY (st->GetNumStaves() - 1);
     return true;
 }

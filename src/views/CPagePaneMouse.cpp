@@ -186,11 +186,12 @@ void CPagePane::UpdateHover (juce::Point<int> p)
     if (s == nullptr || gHoverBusy || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
         return;
     m_hit = THitResult {};
+    m_hit.info.loopShown = gFlags[kFlagLoop] != 0;
     m_hit.at = *s->ValidateCurrent();
     const TPoint pt { p.x, p.y };
     if (s->IsEmpty())
     {
-        m_hit = s->HitTestPageItems (pt, m_hit.at);
+        m_hit = s->HitTestPageItems (pt, m_hit.at, {}, gFlags[kFlagControl] != 0);
         m_hoverKind = m_hit.code;
         gHitInfo = m_hit.info;
         const int k = m_hoverKind;
@@ -212,7 +213,7 @@ void CPagePane::UpdateHover (juce::Point<int> p)
         area = { v.getX(), v.getY(), v.getWidth(), v.getHeight() };
     }
     if (m_bBlank)
-        m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info);
+        m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
     else
     {
         m_hit = s->HitTestBars (pt, m_hit.at, area, m_hit.info);
@@ -224,7 +225,7 @@ void CPagePane::UpdateHover (juce::Point<int> p)
         if (m_hit.code == 0 && (c.m_bShowChordRows || c.m_bShowLyricLines || c.m_bShowSlashChords || c.m_bShowDynamicRows || c.m_bShowTimeCodeRow))
             m_hit = s->HitTestBaselines (pt, m_hit.at, m_hit.info);
         if (m_hit.code == 0)
-            m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info);
+            m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
         if (m_hit.code == 0)
             m_hit = s->HitTestStaffParts (pt, m_hit.at, m_hit.info);
         if (m_hit.code == 4 && s->GetHitTooltip().isNotEmpty())

@@ -818,7 +818,7 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
         m_hoverKind = 7;
         const int pt[2] { e.x, e.y };
         int row = 0;
-        if (c.m_pStaff->HitTest (pt, &row, &gHitInfo.kind))
+        if (gFlags[kFlagDragging] == 0 && c.m_pStaff->HitTest (pt, &row, &gHitInfo.kind))
         {
             m_bOverItem = true;
             gFlags[kFlagShift] = 0;

@@ -140,7 +140,7 @@ TEST (TSoundMapReader, AnIndexedTagAnswersAsItsText)
             int8_t f1 = 7, f2 = 7;
             EXPECT_EQ (GetTagAttrInt (indexed, attr, &n1), GetTagAttrInt (tag, attr, &n2));
             EXPECT_EQ (GetTagAttrSwitch (indexed, attr, &s1), GetTagAttrSwitch (tag, attr, &s2));
-            EXPECT_EQ (GetTagAttrPitch (indexed, attr, &p1), GetTagAttrPitch (tag, attr, &p2));
+            EXPECT_EQ (GetTagAttrPitch (indexed, attr, &p1, 1), GetTagAttrPitch (tag, attr, &p2, 1));
             EXPECT_EQ (GetTagAttrFlag (indexed, attr, &f1), GetTagAttrFlag (tag, attr, &f2));
             EXPECT_EQ (std::make_tuple (n1, s1, p1, f1), std::make_tuple (n2, s2, p2, f2));
             ++compared;
@@ -390,12 +390,11 @@ TEST_F (SoundMapDocumentsTest, AttributeReadersTakeWhatDocumentsWrite)
         EXPECT_EQ (byte, c.number);
     }
     int16_t pitch = 0;
-    gPrefs.m_middleC = 1;
-    EXPECT_TRUE (GetTagAttrPitch ("<x key=\"C#4\">", "key", &pitch));
+    EXPECT_TRUE (GetTagAttrPitch ("<x key=\"C#4\">", "key", &pitch, 1));
     EXPECT_EQ (pitch, 61);
-    EXPECT_TRUE (GetTagAttrPitch ("<x key=\"100\">", "key", &pitch));
+    EXPECT_TRUE (GetTagAttrPitch ("<x key=\"100\">", "key", &pitch, 1));
     EXPECT_EQ (pitch, 100);
-    EXPECT_FALSE (GetTagAttrPitch ("<x>", "key", &pitch));
+    EXPECT_FALSE (GetTagAttrPitch ("<x>", "key", &pitch, 1));
     EXPECT_EQ (pitch, 100);
 
     // names are cut to their field at a character boundary

@@ -390,11 +390,11 @@ TEST_F (ArtistTest, SmallOperations)
     artist.DrawBrace (10, 50, 50, 20);
     EXPECT_TRUE (artist.Calls().empty());
 
-    artist.DrawHandle (100, 100, 10, true);
+    artist.DrawHandle (100, 100, 10, true, false);
     EXPECT_EQ (artist.Drawn(), "FillRect(94,94,12,12)\nFillRect(94,94,12,12)");
     artist.Clear();
     gFlags[kFlagPrinting] = 1;
-    artist.DrawHandle (100, 100, 10, true);
+    artist.DrawHandle (100, 100, 10, true, false);
     EXPECT_TRUE (artist.Calls().empty());
     gFlags[kFlagPrinting] = 0;
 

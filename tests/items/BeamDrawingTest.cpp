@@ -274,8 +274,8 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     ASSERT_EQ (beam->m_numSegments, 2);
     Bar (0)->LinkChain();
     const int startPos = beam->m_startSPos;
-    gFlags[kFlagOption] = 1;
     TDragInfo drag;
+    drag.option = true;
     drag.hit.kind = 100;
     for (int i = 0; i < 10; ++i)
     {
@@ -288,10 +288,10 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     EXPECT_EQ (beam->m_startSPos, startPos);
     // a new drag toggles it back
     TDragInfo again;
+    again.option = true;
     again.hit.kind = 100;
     beam->DragBy (again);
     EXPECT_FALSE (beam->Has (CBeam::kRightFeathered));
-    gFlags[kFlagOption] = 0;
 
     // without modifiers the end follows the pointer
     TDragInfo plain;

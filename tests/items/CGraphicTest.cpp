@@ -164,7 +164,7 @@ TEST_F (GraphicTest, DraggingACurvesStartKeepsItsControlPoints)
     TPoint before[4], after[4];
     c->CalcShape (before);
     c->BeginDrag();
-    c->DragBy (0, 0, 150);
+    c->DragBy (0, 0, 150, false, false);
     c->EndDrag();
     c->CalcShape (after);
     EXPECT_EQ (after[1].y, before[1].y);
@@ -198,14 +198,13 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
         EXPECT_EQ (hit.kind, c.kind);
     }
     g->BeginDrag();
-    g->DragBy (8, 40, 60);
+    g->DragBy (8, 40, 60, false, false);
     g->EndDrag();
     EXPECT_EQ (g->m_endVOffset, 260);
     EXPECT_EQ (g->m_startVOffset, -400);
     EXPECT_EQ (g->m_endHOffset, 0) << "an edge moves one way only";
-    gFlags[kFlagShift] = 1;
     g->BeginDrag();
-    g->DragBy (3, 10, 30);
+    g->DragBy (3, 10, 30, false, true);
     g->EndDrag();
     EXPECT_EQ (g->m_endHOffset, 40);
     EXPECT_EQ (g->m_endVOffset, 300);
@@ -275,7 +274,7 @@ TEST_F (GraphicTest, PictureFromTheImageList)
     {
         bar->m_width = 80;
         bar->m_height = 60;
-        bar->DragBy (c.kind, 0, 0, c.dW, c.dH);
+        bar->DragBy (c.kind, 0, 0, c.dW, c.dH, false);
         EXPECT_EQ (bar->m_width, c.w) << c.kind;
         EXPECT_EQ (bar->m_height, c.h) << c.kind;
     }

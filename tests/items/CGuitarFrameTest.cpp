@@ -384,11 +384,11 @@ TEST_F (GuitarFrameDrawing, PageFrameSnapsToItsGridUnlessOptionIsHeld)
         EXPECT_EQ (f.hOffset, c.snappedH) << c.h;
         EXPECT_EQ (f.vOffset, c.snappedV) << c.v;
     }
-    gFlags[kFlagOption] = 1;
     CGuitarFrame free = Frame (0);
     free.pageNumber = 1;
     free.hOffset = 1000;
     TDragInfo drag;
+    drag.option = true;
     free.BeginDrag (drag);
     drag.dx = 30;
     free.DragBy (drag);

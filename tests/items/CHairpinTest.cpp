@@ -223,11 +223,9 @@ TEST_F (HairpinTest, DraggingACornerPastTheCentreNeverInvertsTheOpening)
     {
         SCOPED_TRACE (testing::Message() << "type " << c.type << " kind " << c.kind << " dy " << c.dy);
         CHairpin* p = Place (MakeHairpin (c.type, false));
-        gFlags[kFlagOption] = c.option ? 1 : 0;
-        gFlags[kFlagDragging] = c.dragging ? 1 : 0;
         p->BeginDrag();
         for (int i = 0; i < 5; ++i)
-            p->DragBy (c.kind, 0, c.dy / 5);
+            p->DragBy (c.kind, 0, c.dy / 5, c.option, false, c.dragging);
         p->EndDrag();
         EXPECT_GE (p->m_topVOffset, -p->m_botVOffset);
         EXPECT_GE (p->m_topVOffset + p->m_botVOffset, 0);
@@ -277,8 +275,8 @@ TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     p->BeginDrag();
-    p->DragBy (100, 30, 0);
-    p->DragBy (100, 20, 0);
+    p->DragBy (100, 30, 0, false, false, false);
+    p->DragBy (100, 20, 0, false, false, false);
     p->EndDrag();
     EXPECT_EQ (p->m_endHOffset, 50);
     EXPECT_EQ (p->m_startHOffset, 0);
@@ -286,8 +284,8 @@ TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
     // in a linked part the end handle adds its movement once
     score->m_pMainScore = score.get();
     p->BeginDrag();
-    p->DragBy (100, 30, 0);
-    p->DragBy (100, 20, 0);
+    p->DragBy (100, 30, 0, false, false, false);
+    p->DragBy (100, 20, 0, false, false, false);
     p->EndDrag();
     score->m_pMainScore = nullptr;
     EXPECT_EQ (p->m_childOffsets[2], 50);

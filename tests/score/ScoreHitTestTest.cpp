@@ -75,8 +75,7 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     EXPECT_EQ (r.info.kind, 0);
     EXPECT_EQ (r.info.part, -1); // control up: no line
 
-    gFlags[kFlagControl] = 1;
-    r = s.HitTestPageItems (p, At (p));
+    r = s.HitTestPageItems (p, At (p), {}, true);
     EXPECT_EQ (r.code, 9);
     EXPECT_EQ (r.info.part, 0);
 
@@ -221,7 +220,7 @@ TEST_F (ScoreHitTest, TrackLabelIsDraggedPerSystem)
     EXPECT_EQ (flute->m_abbrVOffset, v - 10);
     EXPECT_EQ (flute->m_nameHOffset, name);
     EXPECT_EQ (s.GetTrack (1)->GetLabelHOffset (false), cello);
-    gFlags[kFlagOption] = 1;
+    d.option = true;
     flute->DragBy (d);
     EXPECT_EQ (s.GetTrack (1)->GetLabelHOffset (false), cello + 30);
 }

@@ -362,6 +362,7 @@ TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange
         CTransport::SetLoopRange (&r);
         const auto from = endMarker (c.last);
         THitInfo hit {};
+        hit.loopShown = true;
         ASSERT_TRUE (s->GetBar (c.last)->PtInItem ({ from.x, from.y }, hit));
         EXPECT_EQ (hit.kind, 7);
         EXPECT_EQ (hit.part, 1);
