@@ -161,5 +161,8 @@ void CInsertMeasureTask::Execute()
     else
         m_pScore->DeleteBars (m_firstBar, m_count);
     m_pScore->SetScrollMode (scroll, true);
-    m_pScore->Recalc();
+    // the system pass ended with a whole recalculation, and in page mode nothing changed since:
+    // on a wide score each one walks every item
+    if (! m_bInsert || scroll)
+        m_pScore->Recalc();
 }
