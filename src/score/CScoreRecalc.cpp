@@ -62,6 +62,35 @@ struct TPausePoint
     int32_t tenths; // tenths of a second
 };
 
+// The pause a note, rest or symbol plays, if any (clock: barClock + its own).
+void AddItemPauses (const CScoreItem* it, int barClock, std::vector<TPausePoint>& out)
+{
+    if (it->IsNoteOrRest())
+    {
+        const auto* head = static_cast<const CRawHead*> (it);
+        for (int m = 0; m < head->GetNumMarks(); ++m)
+        {
+            const TMark* mark = head->GetMark (m);
+            if (mark != nullptr && ! mark->IsDeleted() && mark->IsFermata() && (mark->playback.flags & 0x20) != 0)
+                out.push_back ({ barClock + head->GetHeadClock (0), mark->playback.pauseValue });
+        }
+    }
+    else if (it->GetStatus() == SYMBOL_OBJ)
+    {
+        const auto* sym = static_cast<const CSymbol*> (it);
+        if (sym->IsPauseSymbol() && ! sym->IsMute() && (sym->m_playback.flags & 0x20) != 0)
+            out.push_back ({ barClock + sym->GetPlayClock(), sym->m_playback.pauseValue });
+    }
+}
+
+// Fermatas of the track bar's notes and rests, and pause symbols, that play a pause. The order
+// of the points does not matter: the times only add them up per measure.
+void AddTrkBarPauses (CTrkBar* tb, int barClock, std::vector<TPausePoint>& out)
+{
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        AddItemPauses (it, barClock, out);
+}
+
 // The track bars holding records (deleted ones too), as the measure pass found them in the
 // measures it walked. The later passes of a recalculation over every track bar (pauses, lyric
 // extenders) visit only these there: a wide import has thousands of empty track bars per track,
@@ -70,7 +99,12 @@ struct TPausePoint
 class CFilledTrkBars
 {
 public:
-    explicit CFilledTrkBars (int numBars) : m_walked ((size_t) std::max (0, numBars), 0), m_tracks (m_walked.size()) {}
+    // bPauses: the measure pass also gathers the pauses of the measures it walks, so that the
+    // times need not walk their track bars again
+    CFilledTrkBars (int numBars, bool bPauses)
+        : m_walked ((size_t) std::max (0, numBars), 0), m_tracks (m_walked.size()), m_pauses (bPauses ? m_walked.size() : 0)
+    {
+    }
 
     // A measure walked again is found afresh.
     void Walk (int bar)
@@ -79,6 +113,18 @@ public:
             return;
         m_walked[(size_t) bar] = 1;
         m_tracks[(size_t) bar].clear();
+        if (! m_pauses.empty())
+            m_pauses[(size_t) bar].clear();
+    }
+    // The pauses of a walked measure (clocks in the measure) as the pass gathers them; null when
+    // it does not.
+    std::vector<TPausePoint>* Pauses (int bar)
+    {
+        return Known (bar) && ! m_pauses.empty() ? &m_pauses[(size_t) bar] : nullptr;
+    }
+    const std::vector<TPausePoint>* Pauses (int bar) const
+    {
+        return Known (bar) && ! m_pauses.empty() ? &m_pauses[(size_t) bar] : nullptr;
     }
     void Add (int bar, int track)
     {
@@ -93,32 +139,18 @@ public:
 private:
     std::vector<uint8_t> m_walked;
     std::vector<std::vector<int>> m_tracks;
+    std::vector<std::vector<TPausePoint>> m_pauses; // empty when not gathered
 };
-
-// Fermatas of the track bar's notes and rests that play a pause.
-void AddTrkBarPauses (CTrkBar* tb, int barClock, std::vector<TPausePoint>& out)
-{
-    for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
-    {
-        const auto* head = static_cast<const CRawHead*> (it);
-        for (int m = 0; m < head->GetNumMarks(); ++m)
-        {
-            const TMark* mark = head->GetMark (m);
-            if (mark != nullptr && ! mark->IsDeleted() && mark->IsFermata() && (mark->playback.flags & 0x20) != 0)
-                out.push_back ({ barClock + head->GetHeadClock (0), mark->playback.pauseValue });
-        }
-    }
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
-    {
-        const auto* sym = static_cast<const CSymbol*> (it);
-        if (sym->IsPauseSymbol() && ! sym->IsMute() && (sym->m_playback.flags & 0x20) != 0)
-            out.push_back ({ barClock + sym->GetPlayClock(), sym->m_playback.pauseValue });
-    }
-}
 
 // Fermatas of the measure's notes and rests that play a pause, track by track.
 void AddPauses (CScore* s, int barIndex, int barClock, std::vector<TPausePoint>& out, const CFilledTrkBars* filled = nullptr)
 {
+    if (const std::vector<TPausePoint>* found = filled != nullptr ? filled->Pauses (barIndex) : nullptr)
+    {
+        for (const TPausePoint& p : *found)
+            out.push_back ({ barClock + p.clock, p.tenths });
+        return;
+    }
     if (filled != nullptr && filled->Known (barIndex))
     {
         for (int t : filled->Tracks (barIndex))
@@ -333,7 +365,8 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
     };
     bool stopped = false;
     int doneBar = s.GetNumBars() - 1;
-    CFilledTrkBars filled (s.GetNumBars());
+    const bool timed = (! bounded || timing) && ! tTimingKept;
+    CFilledTrkBars filled (s.GetNumBars(), timed);
     std::vector<CTrkBar*> row;
     // plain pointers: the walk runs once per track and measure, also in unoptimised builds
     TTrackState* const stateAt = state.data();
@@ -400,9 +433,13 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                 if (tb->HoldsNoItems())
                     continue;
                 filled.Add (bar->m_number, i);
+                std::vector<TPausePoint>* const pauses = filled.Pauses (bar->m_number);
+                const size_t pausesBefore = pauses != nullptr ? pauses->size() : 0;
                 bool keyDeleted = false;
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
+                    if (pauses != nullptr)
+                        AddItemPauses (it, 0, *pauses);
                     if (it->GetStatus() == CLEF_OBJ)
                     {
                         const auto* c = static_cast<const CClef*> (it);
@@ -459,7 +496,15 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                     tb->m_bAtonal = ts.atonal ? 1 : 0;
                 }
                 if (keyDeleted)
+                {
                     FinishKeySigDeletions (tb);
+                    // its clocks were redone: its pauses are found again
+                    if (pauses != nullptr)
+                    {
+                        pauses->resize (pausesBefore);
+                        AddTrkBarPauses (tb, 0, *pauses);
+                    }
+                }
             }
             if (before != nullptr)
                 prevMeter = &before->m_meter;
@@ -496,7 +541,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
         if (! s.IsScrollMode())
             last->Justify();
     }
-    if ((! bounded || timing) && ! tTimingKept)
+    if (timed)
         TimeScore (&s, true, &filled);
     if (! bounded)
         s.RenumberRehearsalMarks (nullptr);

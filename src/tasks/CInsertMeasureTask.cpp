@@ -2,6 +2,7 @@
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CAddBarDlg.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -156,10 +157,17 @@ void CInsertMeasureTask::Execute()
     {
         if (m_pScore->InsertBars (m_firstBar, m_count, true) == nullptr)
             ThrowMemError();
+        // the system pass justifies every system again and again and adds no key signature: the
+        // measures' courtesy widths are found once (one whose key the recalculation drops is
+        // found again)
+        const CCourtesyWidthCache courtesy;
         m_pScore->FormatSystems (true, false, m_pScore->ValidateCurrent()->m_line, nullptr);
     }
     else
         m_pScore->DeleteBars (m_firstBar, m_count);
     m_pScore->SetScrollMode (scroll, true);
-    m_pScore->Recalc();
+    // the system pass ended with a whole recalculation, and in page mode nothing changed since:
+    // on a wide score each one walks every item
+    if (! m_bInsert || scroll)
+        m_pScore->Recalc();
 }
