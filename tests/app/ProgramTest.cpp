@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 #include <fstream>
+#include <atomic>
+#include <thread>
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -2872,14 +2874,78 @@ juce::String WordList (const std::vector<TPdfWord>& words)
 
 class PrintProgramTest : public TitledProgramTest
 {
+protected:
+    // Ctrl+P, the real print dialog's Print, the PDF chooser answered with `pdf`; waits for the
+    // job's end. With `cover`, that window of the program is hidden and shown again and again
+    // meanwhile, as another window moved over the main window would: each time the page view
+    // under it is uncovered and repaints while the job runs.
+    void PrintToPdf (const juce::File& pdf, const juce::String& cover = {})
+    {
+        pdf.deleteFile();
+        Answer ({ "Print\treal", "Save as PDF\t1\t" + pdf.getFullPathName() });
+        const int asked = Count ("3\tSave as PDF");
+        Keys ("ctrl+p");
+        const auto dialog = WindowAt ("Print");
+        ASSERT_GE (dialog.x, 0) << "no Print window";
+        std::atomic<bool> printing { true };
+        std::thread uncovering ([&printing, cover] {
+            // ten times hidden and shown by one xdotool run, a few milliseconds apart
+            juce::StringArray toggles;
+            for (int i = 0; i < 10; ++i)
+                toggles.addArray ({ "windowunmap", "--sync", cover, "windowmap", "--sync", cover });
+            while (printing && cover.isNotEmpty())
+                Xdo (toggles);
+        });
+        struct TJoin
+        {
+            std::atomic<bool>& flag;
+            std::thread& thread;
+            ~TJoin()
+            {
+                flag = false;
+                thread.join();
+            }
+        } join { printing, uncovering };
+        // Print, at the dialog's top right
+        Xdo ({ "mousemove", "--sync", juce::String (dialog.x + 10 + 470 - 44), juce::String (dialog.y + 34 + 21) });
+        Xdo ({ "click", "1", "getmouselocation" });
+        ASSERT_TRUE (WaitFor ("3\tSave as PDF", asked + 1)) << "the dialog did not print to a PDF: " << m_log.loadFileAsString();
+        // the job's last act: the PDF's trailer written
+        const auto finished = [&pdf] {
+            juce::MemoryBlock data;
+            if (! pdf.loadFileAsData (data) || data.getSize() < 8)
+                return false;
+            const juce::String tail (static_cast<const char*> (data.getData()) + data.getSize() - 8, 8);
+            return tail.trimEnd().endsWith ("%%EOF");
+        };
+        for (int waited = 0; waited < 30000 && ! finished(); waited += 50)
+            juce::Thread::sleep (50);
+        printing = false;
+        Settle();
+        ASSERT_TRUE (pdf.existsAsFile());
+        ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    }
+
+    // Page `page` (from 1) of a PDF as pdftoppm draws it at 50 dpi.
+    juce::Image PdfPage (const juce::File& pdf, int page)
+    {
+        const juce::File root = m_home.getChildFile ("pdf-page");
+        const juce::File png = root.withFileExtension ("png");
+        png.deleteFile();
+        ::Run ({ "/usr/bin/pdftoppm", "-png", "-r", "50", "-singlefile", "-f", juce::String (page), "-l", juce::String (page),
+                 pdf.getFullPathName(), root.getFullPathName() });
+        const juce::Image image = juce::ImageFileFormat::loadFrom (png);
+        png.deleteFile();
+        return image;
+    }
 };
 } // namespace
 
 // The full score printed from the window into a PDF (Ctrl+P, the print dialog's Print, the PDF
-// chooser answered) after a part was shown and the full score shown again: each page holds
-// the words the score prints there and no more, none printed over another; before, the
-// screen's repaint between pages drew the title, the names and part of system 1 over the page
-// being printed.
+// chooser answered) after a part was shown, printed and left, while another window uncovers the
+// page view again and again: each page holds the words and the ink the score prints there and
+// no more, no word over another. Before, the screen's repaints between pages drew the names,
+// the measure number and part of system 1 over the page being printed.
 TEST_F (PrintProgramTest, AFullScorePrintedFromTheWindowHoldsOnlyItsOwnPages)
 {
     // the orchestra template: five pages, its instruments named on the first system and
@@ -2890,26 +2956,22 @@ TEST_F (PrintProgramTest, AFullScorePrintedFromTheWindowHoldsOnlyItsOwnPages)
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Orchestra]")) << Title();
     Settle();
-    // Shift+P: the current track's part, and back to the full score
+    // Shift+P: the current track's part, printed; Shift+P again: the full score
     Keys ("shift+p");
     ASSERT_TRUE (WaitForTitleOtherThan ("Kestrune 5 - [Orchestra]")) << "Shift+P showed no part";
+    ASSERT_NO_FATAL_FAILURE (PrintToPdf (m_home.getChildFile ("part.pdf")));
     Keys ("shift+p");
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Orchestra]")) << Title();
 
-    const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("program-full-score.pdf"); // for review
-    pdf.deleteFile();
-    Answer ({ "Print\treal", "Save as PDF\t1\t" + pdf.getFullPathName() });
-    Keys ("ctrl+p");
-    const auto dialog = WindowAt ("Print");
-    ASSERT_GE (dialog.x, 0) << "no Print window";
-    ClickIn (dialog, 470 - 44, 21); // Print, at the dialog's top right
-    ASSERT_TRUE (WaitFor ("3\tSave as PDF", 1)) << "the dialog did not print to a PDF: " << m_log.loadFileAsString();
-    // the job ends with its progress window
-    for (int waited = 0; waited < 30000 && Xdo ({ "search", "--onlyvisible", "--name", "^Printing$" }).isNotEmpty(); waited += 250)
-        juce::Thread::sleep (250);
+    // the Keyboard Window over the page view
+    Keys ("shift+k");
+    ASSERT_GE (WindowAt ("Keyboard Window").x, 0) << "Shift+K shows no Keyboard Window";
+    const juce::String keyboard = Xdo ({ "search", "--onlyvisible", "--name", "^Keyboard Window$" }).upToFirstOccurrenceOf ("\n", false, false);
+    // over the page's lower half, clear of the print dialog's buttons
+    Xdo ({ "windowmove", "--sync", keyboard, "40", "470" });
     Settle();
-    ASSERT_TRUE (pdf.existsAsFile());
-    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("program-full-score.pdf"); // for review
+    ASSERT_NO_FATAL_FAILURE (PrintToPdf (pdf, keyboard));
 
     // the same score printed here, with no screen painting meanwhile
     const juce::File reference = m_home.getChildFile ("reference.pdf");
@@ -2934,5 +2996,13 @@ TEST_F (PrintProgramTest, AFullScorePrintedFromTheWindowHoldsOnlyItsOwnPages)
                     over.add (printed[p][i].text + "|" + printed[p][j].text);
             }
         EXPECT_TRUE (over.isEmpty()) << "printed over each other: " << over.joinIntoString (" ");
+        // and nothing else: staves, notes and lines are where the score prints them
+        const juce::Image a = PdfPage (pdf, (int) p + 1), b = PdfPage (reference, (int) p + 1);
+        ASSERT_TRUE (a.isValid() && b.isValid() && a.getBounds() == b.getBounds());
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness()) > 0.2f ? 1 : 0;
+        EXPECT_LT (differing, a.getWidth() * a.getHeight() / 2000) << "see build/test-output/program-full-score.pdf";
     }
 }
