@@ -43,6 +43,8 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
         // later systems name their staves by the abbreviations
         track->m_flags |= CTrack::kShowAbbr;
         track->SetClef (in.clef, true);
+        // written in the clef it sounds in: the transposed display keeps a cello's bass clef
+        track->SetTransposeClef (in.clef, false);
         track->SetPatch (-1, in.program, false);
         // the inspector's and mixer's picture of the instrument, not the first row's piano
         track->m_imageIndex = FindInstrumentByName (in.name, in.program, -1);

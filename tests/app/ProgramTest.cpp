@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 #include <fstream>
+#include <atomic>
+#include <thread>
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -2683,4 +2685,324 @@ TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
         EXPECT_EQ (TTitleItem::GetLine (item, 0), f.text) << f.kind;
     }
     gScore = gActiveScore = gMainScore = nullptr;
+}
+
+namespace
+{
+// The program tests of the recovery and the printout, which follow the shown score by the
+// window's title.
+class TitledProgramTest : public ProgramTest
+{
+protected:
+    // Waits until the window's title is no longer `title`; false after 20 s.
+    bool WaitForTitleOtherThan (const juce::String& title)
+    {
+        for (int waited = 0; waited < 20000; waited += 250)
+        {
+            if (Title() != title)
+                return true;
+            juce::Thread::sleep (250);
+        }
+        return false;
+    }
+};
+
+// A run in the test home that backs up the shown score at every look of its timer once it
+// changed ("SaveMinutes" 0): the backups are in place seconds after an edit.
+class RecoveryProgramTest : public TitledProgramTest
+{
+protected:
+    RecoveryProgramTest() { m_startAtSetUp = false; }
+
+    void SetUp() override
+    {
+        TitledProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE (m_home.getChildFile (".config/Tellwick/Kestrune 5/Preferences.settings").replaceWithText (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
+            "MainWindowBounds=\"" + m_windowBounds + "\"><AutoFlags NewDialog=\"0\" Save=\"1\" SaveMinutes=\"0\"/></Prefs></VALUE>\n"
+            "</PROPERTIES>\n"));
+    }
+
+    juce::File BackupOf (const juce::String& name) const
+    {
+        return m_home.getChildFile ("Documents/Tellwick/Kestrune 5/Auto Save").getChildFile (name + ".kstx");
+    }
+    juce::File BackupList() const { return m_home.getChildFile (".config/Tellwick/Kestrune 5/Backups.list"); }
+
+    // Measures > Insert Measure (its first entry), the dialog's proposal taken: an edit of the
+    // shown score. Then waits until the run has listed and written the score's backup `name`.
+    void EditAndWaitForBackup (const juce::String& name)
+    {
+        Answer ({ "Insert Measure\t1" });
+        Click (258, 12);
+        Keys ("Down Return", false);
+        const juce::String path = BackupOf (name).getFullPathName();
+        bool written = false;
+        for (int waited = 0; waited < 20000 && ! written; waited += 100)
+        {
+            juce::StringArray listed;
+            BackupList().readLines (listed);
+            written = listed.contains (path) && BackupOf (name).existsAsFile();
+            if (! written)
+                juce::Thread::sleep (100);
+        }
+        ASSERT_TRUE (written) << "no backup of " << name << "; listed: " << BackupList().loadFileAsString();
+    }
+
+    // Ctrl+O answered with a copy of the fixture named `name`.
+    void OpenCopy (const juce::String& name)
+    {
+        const juce::File f = m_home.getChildFile (name + ".kstx");
+        ASSERT_TRUE (m_score.copyFileTo (f));
+        Answer ({ "Load Score\t1\t" + f.getFullPathName() });
+        Keys ("ctrl+o");
+        ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [" + name + "]")) << Title();
+    }
+};
+} // namespace
+
+// The program killed with unsaved work and started again in the same home offers exactly what
+// the killed run left unsaved: a changed score, and a new one saved under a name and changed
+// again (once, under that name). A score closed with "No" and a score saved since its backup
+// are not offered.
+TEST_F (RecoveryProgramTest, AfterAKillTheStartOffersOnlyTheWorkLeftUnsaved)
+{
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+
+    // a changed score
+    ASSERT_NO_FATAL_FAILURE (OpenCopy ("Changed"));
+    ASSERT_NO_FATAL_FAILURE (EditAndWaitForBackup ("Changed"));
+
+    // a new score backed up as "Untitled-1", saved as "Renamed", changed again
+    Answer ({ "New Score\treal" });
+    Keys ("ctrl+n");
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    ASSERT_NO_FATAL_FAILURE (EditAndWaitForBackup ("Untitled-1"));
+    const juce::File renamed = m_home.getChildFile ("Renamed.kstx");
+    Save (renamed);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Renamed]")) << Title();
+    ASSERT_NO_FATAL_FAILURE (EditAndWaitForBackup ("Renamed"));
+
+    // a changed score closed with "No"
+    ASSERT_NO_FATAL_FAILURE (OpenCopy ("Closed"));
+    ASSERT_NO_FATAL_FAILURE (EditAndWaitForBackup ("Closed"));
+    Answer ({ "Close Score\t-1" });
+    Keys ("ctrl+w");
+    ASSERT_TRUE (WaitFor ("1\tClose Score", 1));
+    ASSERT_TRUE (WaitForTitleOtherThan ("Kestrune 5 - [Closed]")) << Title();
+
+    // a changed score saved with Ctrl+S after its backup
+    ASSERT_NO_FATAL_FAILURE (OpenCopy ("Kept"));
+    ASSERT_NO_FATAL_FAILURE (EditAndWaitForBackup ("Kept"));
+    Save (m_home.getChildFile ("Kept.kstx"));
+
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_FALSE (m_process.isRunning());
+
+    // the next start: Open in "Recover Scores"; the scores it opened are closed one by one
+    Answer ({ "Recover Scores\t1", "Close Score\t-1" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+    ASSERT_TRUE (WaitFor ("0\tRecover Scores", 1)) << m_log.loadFileAsString();
+    ASSERT_TRUE (WaitForTitleOtherThan ("Kestrune 5")) << "nothing was opened";
+    Settle();
+    juce::StringArray opened;
+    for (int i = 0; i < 6; ++i)
+    {
+        const juce::String title = Title();
+        if (! title.startsWith ("Kestrune 5 - ["))
+            break;
+        opened.add (title.fromFirstOccurrenceOf ("[", false, false).upToLastOccurrenceOf ("]", false, false));
+        Keys ("ctrl+w");
+        ASSERT_TRUE (WaitForTitleOtherThan (title)) << "Ctrl+W left " << title;
+    }
+    opened.sort (true);
+    EXPECT_EQ (opened.joinIntoString (", "), "Changed, Renamed");
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+namespace
+{
+// The words of a PDF's pages as pdftotext places them (points from the page's top left), those
+// with a letter or a figure.
+struct TPdfWord
+{
+    juce::String text;
+    juce::Rectangle<float> box;
+};
+
+std::vector<std::vector<TPdfWord>> PdfWords (const juce::File& pdf)
+{
+    const juce::String html = ::Run ({ "/usr/bin/pdftotext", "-bbox", pdf.getFullPathName(), "-" });
+    std::vector<std::vector<TPdfWord>> pages;
+    juce::StringArray lines;
+    lines.addLines (html);
+    for (const auto& line : lines)
+    {
+        if (line.trimStart().startsWith ("<page "))
+            pages.emplace_back();
+        else if (line.trimStart().startsWith ("<word ") && ! pages.empty())
+        {
+            const auto attribute = [&line] (const char* name) {
+                return line.fromFirstOccurrenceOf (juce::String (name) + "=\"", false, false).upToFirstOccurrenceOf ("\"", false, false).getFloatValue();
+            };
+            const float x0 = attribute ("xMin"), y0 = attribute ("yMin"), x1 = attribute ("xMax"), y1 = attribute ("yMax");
+            const juce::String text = line.fromFirstOccurrenceOf (">", false, false).upToLastOccurrenceOf ("</word>", false, false);
+            // music symbols come out as words without letters or figures
+            if (text.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"))
+                pages.back().push_back ({ text, { x0, y0, x1 - x0, y1 - y0 } });
+        }
+    }
+    return pages;
+}
+
+// A page's words, sorted, one string.
+juce::String WordList (const std::vector<TPdfWord>& words)
+{
+    juce::StringArray texts;
+    for (const auto& w : words)
+        texts.add (w.text);
+    texts.sort (false);
+    return texts.joinIntoString (" ");
+}
+
+class PrintProgramTest : public TitledProgramTest
+{
+protected:
+    // Ctrl+P, the real print dialog's Print, the PDF chooser answered with `pdf`; waits for the
+    // job's end. With `cover`, that window of the program is hidden and shown again and again
+    // meanwhile, as another window moved over the main window would: each time the page view
+    // under it is uncovered and repaints while the job runs.
+    void PrintToPdf (const juce::File& pdf, const juce::String& cover = {})
+    {
+        pdf.deleteFile();
+        Answer ({ "Print\treal", "Save as PDF\t1\t" + pdf.getFullPathName() });
+        const int asked = Count ("3\tSave as PDF");
+        Keys ("ctrl+p");
+        const auto dialog = WindowAt ("Print");
+        ASSERT_GE (dialog.x, 0) << "no Print window";
+        std::atomic<bool> printing { true };
+        std::thread uncovering ([&printing, cover] {
+            // ten times hidden and shown by one xdotool run, a few milliseconds apart
+            juce::StringArray toggles;
+            for (int i = 0; i < 10; ++i)
+                toggles.addArray ({ "windowunmap", "--sync", cover, "windowmap", "--sync", cover });
+            while (printing && cover.isNotEmpty())
+                Xdo (toggles);
+        });
+        struct TJoin
+        {
+            std::atomic<bool>& flag;
+            std::thread& thread;
+            ~TJoin()
+            {
+                flag = false;
+                thread.join();
+            }
+        } join { printing, uncovering };
+        // Print, at the dialog's top right
+        Xdo ({ "mousemove", "--sync", juce::String (dialog.x + 10 + 470 - 44), juce::String (dialog.y + 34 + 21) });
+        Xdo ({ "click", "1", "getmouselocation" });
+        ASSERT_TRUE (WaitFor ("3\tSave as PDF", asked + 1)) << "the dialog did not print to a PDF: " << m_log.loadFileAsString();
+        // the job's last act: the PDF's trailer written
+        const auto finished = [&pdf] {
+            juce::MemoryBlock data;
+            if (! pdf.loadFileAsData (data) || data.getSize() < 8)
+                return false;
+            const juce::String tail (static_cast<const char*> (data.getData()) + data.getSize() - 8, 8);
+            return tail.trimEnd().endsWith ("%%EOF");
+        };
+        for (int waited = 0; waited < 30000 && ! finished(); waited += 50)
+            juce::Thread::sleep (50);
+        printing = false;
+        Settle();
+        ASSERT_TRUE (pdf.existsAsFile());
+        ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    }
+
+    // Page `page` (from 1) of a PDF as pdftoppm draws it at 50 dpi.
+    juce::Image PdfPage (const juce::File& pdf, int page)
+    {
+        const juce::File root = m_home.getChildFile ("pdf-page");
+        const juce::File png = root.withFileExtension ("png");
+        png.deleteFile();
+        ::Run ({ "/usr/bin/pdftoppm", "-png", "-r", "50", "-singlefile", "-f", juce::String (page), "-l", juce::String (page),
+                 pdf.getFullPathName(), root.getFullPathName() });
+        const juce::Image image = juce::ImageFileFormat::loadFrom (png);
+        png.deleteFile();
+        return image;
+    }
+};
+} // namespace
+
+// The full score printed from the window into a PDF (Ctrl+P, the print dialog's Print, the PDF
+// chooser answered) after a part was shown, printed and left, while another window uncovers the
+// page view again and again: each page holds the words and the ink the score prints there and
+// no more, no word over another. Before, the screen's repaints between pages drew the names,
+// the measure number and part of system 1 over the page being printed.
+TEST_F (PrintProgramTest, AFullScorePrintedFromTheWindowHoldsOnlyItsOwnPages)
+{
+    // the orchestra template: five pages, its instruments named on the first system and
+    // abbreviated on the others
+    const juce::File orchestra = m_home.getChildFile ("Orchestra.kstx");
+    ASSERT_TRUE (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Orchestra/Orchestra.kstx").copyFileTo (orchestra));
+    Answer ({ "Load Score\t1\t" + orchestra.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Orchestra]")) << Title();
+    Settle();
+    // Shift+P: the current track's part, printed; Shift+P again: the full score
+    Keys ("shift+p");
+    ASSERT_TRUE (WaitForTitleOtherThan ("Kestrune 5 - [Orchestra]")) << "Shift+P showed no part";
+    ASSERT_NO_FATAL_FAILURE (PrintToPdf (m_home.getChildFile ("part.pdf")));
+    Keys ("shift+p");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Orchestra]")) << Title();
+
+    // the Keyboard Window over the page view
+    Keys ("shift+k");
+    ASSERT_GE (WindowAt ("Keyboard Window").x, 0) << "Shift+K shows no Keyboard Window";
+    const juce::String keyboard = Xdo ({ "search", "--onlyvisible", "--name", "^Keyboard Window$" }).upToFirstOccurrenceOf ("\n", false, false);
+    // over the page's lower half, clear of the print dialog's buttons
+    Xdo ({ "windowmove", "--sync", keyboard, "40", "470" });
+    Settle();
+    const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("program-full-score.pdf"); // for review
+    ASSERT_NO_FATAL_FAILURE (PrintToPdf (pdf, keyboard));
+
+    // the same score printed here, with no screen painting meanwhile
+    const juce::File reference = m_home.getChildFile ("reference.pdf");
+    {
+        TReadBack back (orchestra);
+        ASSERT_EQ (back.error, 0);
+        ASSERT_TRUE (PrintScoreToPdf (back.s, reference));
+    }
+    const auto printed = PdfWords (pdf), expected = PdfWords (reference);
+    ASSERT_GE (expected.size(), 3u);
+    ASSERT_EQ (printed.size(), expected.size());
+    for (size_t p = 0; p < printed.size(); ++p)
+    {
+        SCOPED_TRACE ("page " + std::to_string (p + 1));
+        EXPECT_EQ (WordList (printed[p]), WordList (expected[p]));
+        juce::StringArray over;
+        for (size_t i = 0; i < printed[p].size(); ++i)
+            for (size_t j = i + 1; j < printed[p].size(); ++j)
+            {
+                const auto both = printed[p][i].box.getIntersection (printed[p][j].box);
+                if (both.getWidth() > 1.0f && both.getHeight() > 1.0f)
+                    over.add (printed[p][i].text + "|" + printed[p][j].text);
+            }
+        EXPECT_TRUE (over.isEmpty()) << "printed over each other: " << over.joinIntoString (" ");
+        // and nothing else: staves, notes and lines are where the score prints them
+        const juce::Image a = PdfPage (pdf, (int) p + 1), b = PdfPage (reference, (int) p + 1);
+        ASSERT_TRUE (a.isValid() && b.isValid() && a.getBounds() == b.getBounds());
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness()) > 0.2f ? 1 : 0;
+        EXPECT_LT (differing, a.getWidth() * a.getHeight() / 2000) << "see build/test-output/program-full-score.pdf";
+    }
 }
