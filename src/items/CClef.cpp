@@ -113,7 +113,6 @@ void Repair (CTrkBar* tb)
 {
     if (tb == nullptr)
         return;
-    tb->LinkChain();
     tb->RedoClocks (nullptr, nullptr);
     tb->RepairBeams (0);
     tb->RedoAccidentals();
@@ -266,7 +265,6 @@ CClef* CClef::DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to)
     // Deleting reads the notes after this clef in the clef before it; the new clef then
     // takes over from its own slot.
     Delete (from);
-    to->LinkChain();
     int before = 0;
     to->FindClefAndKey (hit.m_slot, hit.m_staffRow, &before, nullptr, nullptr);
     auto* added = static_cast<CClef*> (to->InsertItem (&fresh, true));
@@ -274,7 +272,6 @@ CClef* CClef::DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to)
         ThrowMemError();
     const int slot = added->m_slot;
     to->ApplyClef (slot, hit.m_staffRow, before);
-    to->LinkChain();
     return added;
 }
 
