@@ -25,6 +25,7 @@
 #include "score/CTrack.h"
 #include "score/TrackVoiceLoop.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -334,7 +335,7 @@ void CTrackDevice::RepairForInstrument (CTrack& track, int newClef, int oldClef,
         {
             auto* note = static_cast<CRawNote*> (it);
             note->SelectPart (-32767);
-            note->TransposeBy (newPitch - oldPitch, 2, true);
+            note->TransposeBy (ChainOf (*tb), newPitch - oldPitch, 2, true);
             note->DeSelectPart (-32767);
         }
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)

@@ -27,6 +27,7 @@
 #include "tasks/TCruiseRange.h"
 #include "playback/CQueue.h"
 #include "views/PageViewGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -99,7 +100,8 @@ CBar* AppendMeasure (CScoreTask& task, CScore& score)
 
 // Fills head h of note n from one key: the first head's shape, play length, staff row,
 // velocities, pitch (written transposed when asked), then spells it in the key.
-void FillHead (CRawNote* n, CHead* h, const TChordNote& e, TInsertRecord& rec, const CScore& score, const CTrack* track)
+void FillHead (const TRecordChain& chain, CRawNote* n, CHead* h, const TChordNote& e, TInsertRecord& rec, const CScore& score,
+               const CTrack* track)
 {
     const CHead* first = n->GetHead (0);
     h->SetHeadTypeBits (first != nullptr && first != h ? first->GetHeadType() : h->GetHeadType());
@@ -114,7 +116,7 @@ void FillHead (CRawNote* n, CHead* h, const TChordNote& e, TInsertRecord& rec, c
     rec.pitch = juce::jlimit (0, 127, key);
     h->pitch = (uint8_t) rec.pitch;
     h->SetSelected (gPrefs.m_bLeaveHilighted != 0);
-    n->InitHead (h, rec);
+    n->InitHead (chain, h, rec);
 }
 
 // Nominal length of a measure (its meter).
@@ -284,7 +286,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                     n = tb->AddNoteParts (n, nullptr, 1);
                     if (n == nullptr)
                         return false;
-                    FillHead (n, n->GetHead (n->m_numParts - 1), e, rec, *score, trackRec);
+                    FillHead (ChainOf (*tb), n, n->GetHead (n->m_numParts - 1), e, rec, *score, trackRec);
                 }
                 if (fresh.empty())
                     n = nullptr;
@@ -301,13 +303,13 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 note->IBarItemAt (rec);
                 note->ChangeSlot (tb->ClockToSlotOf (clock));
                 n = note;
-                FillHead (n, n->GetHead (0), keys[0], rec, *score, trackRec);
+                FillHead (ChainOf (*tb), n, n->GetHead (0), keys[0], rec, *score, trackRec);
                 for (size_t k = 1; k < keys.size(); ++k)
                 {
                     n = tb->AddNoteParts (n, nullptr, 1);
                     if (n == nullptr)
                         return false;
-                    FillHead (n, n->GetHead (n->m_numParts - 1), keys[k], rec, *score, trackRec);
+                    FillHead (ChainOf (*tb), n, n->GetHead (n->m_numParts - 1), keys[k], rec, *score, trackRec);
                 }
             }
             if (n == nullptr)
@@ -317,7 +319,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                     if (n->GetHead (p)->IsSelected())
                         if (CSelect* sel = score->GetSelection())
                             sel->AddItem (n, p, tb, true);
-            n->SetStemDir (stem, false);
+            n->SetStemDir (ChainOf (*tb), stem, false);
             if (gToolState.m_stepStemDir == 0 && voice < trackRec->m_numVoices)
                 tb->RedoStems (row, true);
 

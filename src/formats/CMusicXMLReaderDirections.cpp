@@ -1192,7 +1192,6 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    tb->LinkChain();
     CDynamic dyn;
     int slot = 0, at = 0, h = 0;
     AnchorAtNote (r, bar, slot, at, h);
@@ -1620,7 +1619,6 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    tb->LinkChain();
     CSymbol sym;
     sym.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
     sym.SetStaff (r.staff);

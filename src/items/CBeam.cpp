@@ -12,6 +12,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -184,7 +185,7 @@ void CBeam::Delete()
             if (item->IsNote() && gFlags[kFlagKeepStems] == 0)
             {
                 auto* n = static_cast<CRawNote*> (item);
-                n->SetStemDir (3, false);
+                n->SetStemDir (ChainOf (*tb), 3, false);
                 n->RedoHeads();
             }
         }

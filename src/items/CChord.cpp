@@ -104,7 +104,7 @@ TRect CChord::GetRect()
     return { x, y - size, w, size };
 }
 
-void CChord::RespellInKey()
+void CChord::RespellInKey (const TRecordChain&)
 {
     int letter = m_root % 7, code = GetRootCode();
     gPitchUtil.RespellEnharmonic (&letter, &code);

@@ -34,7 +34,7 @@ public:
     void SetVOffset (int v) override { m_vOffset = (int16_t) v; }
     bool IsEditable() const override { return true; }
     int GetVelocity() const override { return m_velocity; }
-    void RespellInKey() override;
+    void RespellInKey (const TRecordChain&) override;
     // Running horizontal offset and vOffset while dragged.
     void DragBy (int dx, int dy);
     // type 0 by interval-table entry, 1 by letter steps, 2 by semitones spelled in the key.

@@ -13,6 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 
 CClef::CClef() : m_index (0), m_scalePos (0), m_hOffset (0)
 {
@@ -66,16 +67,16 @@ namespace
 const CClef* gDragClef = nullptr;
 int gClefDragDX = 0;
 
-// The active score's running task, which saves what a drop changes.
-CScoreTask* RunningTask() { return gScore != nullptr ? gScore->GetCurrentTask() : nullptr; }
+// The score's running task, which saves what a drop changes.
+CScoreTask* RunningTask (CScore* score) { return score != nullptr ? score->GetCurrentTask() : nullptr; }
 
 // Saves and repaints the track bars of a track from `first` to the score's last measure.
-void SaveToEnd (int track, int first)
+void SaveToEnd (CScore& score, int track, int first)
 {
-    CScoreTask* task = RunningTask();
-    if (task == nullptr || gScore == nullptr)
+    CScoreTask* task = RunningTask (&score);
+    if (task == nullptr)
         return;
-    for (int b = std::max (0, first); b < gScore->GetNumBars(); ++b)
+    for (int b = std::max (0, first); b < score.GetNumBars(); ++b)
     {
         DocumentHost().SaveTrkBarInTask (task, track, b);
         DocumentHost().AddTaskUpdate (task, { 4, track, b });
@@ -92,11 +93,11 @@ float MusicSize (const CStaff& staff, const CClef& clef)
 // The offset (the units of hOffset) that draws the clef `pixels` right of where it stands: an
 // estimate, then stepped to the first offset that lands on that pixel, so the glyph follows the
 // pointer exactly whatever the zoom's rounding.
-int SidewaysOffset (const CClef& clef, int estimate, int pixels)
+int SidewaysOffset (const CStaff& staff, const CClef& clef, int estimate, int pixels)
 {
     const int row = clef.GetStaff();
-    const int home = gStaff->UnitsToScreen (clef.m_hOffset, row);
-    auto shift = [&] (int u) { return gStaff->UnitsToScreen (clef.m_hOffset + u, row) - home; };
+    const int home = staff.UnitsToScreen (clef.m_hOffset, row);
+    auto shift = [&] (int u) { return staff.UnitsToScreen (clef.m_hOffset + u, row) - home; };
     int u = estimate;
     for (int n = 0; n < 4096 && shift (u) > pixels; ++n)
         --u;
@@ -112,7 +113,6 @@ void Repair (CTrkBar* tb)
 {
     if (tb == nullptr)
         return;
-    tb->LinkChain();
     tb->RedoClocks (nullptr, nullptr);
     tb->RepairBeams (0);
     tb->RedoAccidentals();
@@ -150,30 +150,42 @@ TRect CClef::GetRect()
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    const TGlyphPlace g = GetGlyphPlace (*gArtist, *gBar, *gStaff);
-    gArtist->PopFont();
+    return GetRect (*gArtist, *gBar, *gStaff);
+}
+
+TRect CClef::GetRect (CArtist& artist, CBar& bar, const CStaff& staff)
+{
+    artist.PushFont();
+    const TGlyphPlace g = GetGlyphPlace (artist, bar, staff);
+    artist.PopFont();
     const int x = g.x, width = g.width, y = g.y;
-    const int space = (int) gStaff->GetSpaceSize (GetStaff());
+    const int space = (int) staff.GetSpaceSize (GetStaff());
     const int top = (m_index == 0 || m_index == 7 || m_index == 9) ? y - 2 * space : y - space;
     return { x, top, width, y + space - top };
 }
 
 void CClef::Delete()
 {
-    CBarItem::Delete();
     if (gTrkBar != nullptr)
-        gTrkBar->ApplyClef (m_slot, GetStaff(), m_index);
+        Delete (*gTrkBar);
+    else
+        CBarItem::Delete();
 }
 
-void CClef::GetBarSpan (int* first, int* last)
+void CClef::Delete (CTrkBar& trkBar)
 {
-    *first = gTrkBar != nullptr ? (int) gTrkBar->m_number : 0;
+    CBarItem::Delete();
+    trkBar.ApplyClef (m_slot, GetStaff(), m_index);
+}
+
+void CClef::GetBarSpan (CTrkBar& trkBar, int* first, int* last)
+{
+    *first = (int) trkBar.m_number;
     int bar = *first;
-    if (gTrkBar != nullptr && gTrkBar->FindNextSameKind (this, &bar) != nullptr)
+    if (trkBar.FindNextSameKind (this, &bar) != nullptr)
         *last = bar;
     else
-        *last = gScore != nullptr ? gScore->GetNumBars() - 1 : *first;
+        *last = trkBar.m_pScore != nullptr ? trkBar.m_pScore->GetNumBars() - 1 : *first;
 }
 
 void CClef::BeginDrag (TDragInfo& drag)
@@ -188,9 +200,10 @@ void CClef::BeginDrag (TDragInfo& drag)
 void CClef::DragBy (TDragInfo& drag)
 {
     gDragClef = static_cast<const CClef*> (drag.pItem != nullptr ? drag.pItem : this);
+    const CStaff* staff = drag.pTrkBar != nullptr ? ChainOf (*drag.pTrkBar).staff : nullptr;
     if (drag.hLock)
-        gClefDragDX = gStaff != nullptr ? SidewaysOffset (*this, gClefDragDX + drag.dx, drag.point.x - drag.start.x)
-                                        : gClefDragDX + drag.dx;
+        gClefDragDX = staff != nullptr ? SidewaysOffset (*staff, *this, gClefDragDX + drag.dx, drag.point.x - drag.start.x)
+                                       : gClefDragDX + drag.dx;
     else if (drag.vLock && IsCClef (m_index))
     {
         const int delta = drag.sPos - drag.startSPos;
@@ -203,43 +216,45 @@ void CClef::EndDrag (TDragInfo& drag)
 {
     const bool moved = drag.moved;
     const bool sideways = drag.hLock || (! drag.vLock && std::abs (drag.point.x - drag.start.x) >= std::abs (drag.point.y - drag.start.y));
-    CTrkBar* own = gTrkBar;
+    CTrkBar* own = drag.pTrkBar;
     gClefDragDX = 0;
     gDragClef = nullptr;
-    if (! moved)
+    if (! moved || own == nullptr)
         return;
     if (sideways)
     {
         // The glyph ends at the clef's slot: the drop keeps where in the glyph it was held.
-        const int grab = gBar != nullptr ? gBar->SlotToX (drag.aux1) - drag.start.x : 0;
-        if (CClef* dropped = DropMoved ({ drag.point.x + grab, drag.point.y }))
+        CBar* bar = ChainOf (*own).bar;
+        const int grab = bar != nullptr ? bar->SlotToX (drag.aux1) - drag.start.x : 0;
+        CTrkBar* to = nullptr;
+        if (CClef* dropped = DropMoved (*own, { drag.point.x + grab, drag.point.y }, to))
         {
             drag.pItem = dropped;
-            Repair (gTrkBar);
+            Repair (to);
         }
     }
     else
-        DropShifted();
+        DropShifted (*own);
     Repair (own);
-    if (gScore != nullptr)
-        gScore->Recalc();
+    if (own->m_pScore != nullptr)
+        own->m_pScore->Recalc();
 }
 
-CClef* CClef::DropMoved (TPoint drop)
+CClef* CClef::DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to)
 {
-    CScore* score = gScore;
-    CTrkBar* from = gTrkBar;
-    if (score == nullptr || from == nullptr)
+    to = nullptr;
+    CScore* score = from.m_pScore;
+    if (score == nullptr)
         return nullptr;
     TScoreCursor hit = score->GetCursor();
     score->FindStaffAt (drop, &hit);
-    CTrkBar* to = score->GetTrkBar (hit.m_track, hit.m_bar);
+    to = score->GetTrkBar (hit.m_track, hit.m_bar);
     if (to == nullptr)
         return nullptr;
-    const int firstBar = std::min ((int) from->m_number, hit.m_bar);
-    SaveToEnd (from->m_track, firstBar);
-    if (to->m_track != from->m_track)
-        SaveToEnd (to->m_track, hit.m_bar);
+    const int firstBar = std::min ((int) from.m_number, hit.m_bar);
+    SaveToEnd (*score, from.m_track, firstBar);
+    if (to->m_track != from.m_track)
+        SaveToEnd (*score, to->m_track, hit.m_bar);
 
     CClef fresh;
     fresh.IBarItem (GetVoice(), (int) hit.m_clock, hit.m_slot);
@@ -249,9 +264,7 @@ CClef* CClef::DropMoved (TPoint drop)
     fresh.SetStaff (hit.m_staffRow);
     // Deleting reads the notes after this clef in the clef before it; the new clef then
     // takes over from its own slot.
-    from->LinkChain();
-    Delete();
-    to->LinkChain();
+    Delete (from);
     int before = 0;
     to->FindClefAndKey (hit.m_slot, hit.m_staffRow, &before, nullptr, nullptr);
     auto* added = static_cast<CClef*> (to->InsertItem (&fresh, true));
@@ -259,23 +272,22 @@ CClef* CClef::DropMoved (TPoint drop)
         ThrowMemError();
     const int slot = added->m_slot;
     to->ApplyClef (slot, hit.m_staffRow, before);
-    to->LinkChain();
     return added;
 }
 
-void CClef::DropShifted()
+void CClef::DropShifted (CTrkBar& trkBar)
 {
-    if (! IsCClef (m_index) || gTrkBar == nullptr)
+    if (! IsCClef (m_index))
         return;
     const int old = m_index;
     SetCClefFromSPos();
     int first = 0, last = 0;
-    GetBarSpan (&first, &last);
-    if (CScoreTask* task = RunningTask())
+    GetBarSpan (trkBar, &first, &last);
+    if (CScoreTask* task = RunningTask (trkBar.m_pScore))
         for (int b = first; b <= last; ++b)
         {
-            DocumentHost().SaveTrkBarInTask (task, gTrkBar->m_track, b);
-            DocumentHost().AddTaskUpdate (task, { 4, gTrkBar->m_track, b });
+            DocumentHost().SaveTrkBarInTask (task, trkBar.m_track, b);
+            DocumentHost().AddTaskUpdate (task, { 4, trkBar.m_track, b });
         }
-    gTrkBar->ApplyClef (m_slot, GetStaff(), old);
+    trkBar.ApplyClef (m_slot, GetStaff(), old);
 }

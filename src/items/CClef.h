@@ -4,6 +4,7 @@
 class CArtist;
 class CBar;
 class CStaff;
+class CTrkBar;
 
 #pragma pack(push, 2)
 
@@ -38,22 +39,29 @@ public:
     // The glyph's box (view pixels): it ends at the clef's slot and stands on its staff row's
     // reference line, at the staff's music size scaled by the record's scale.
     TRect GetRect() override;
+    // The same in `bar` on `staff`, measured with `artist`'s music font.
+    TRect GetRect (CArtist& artist, CBar& bar, const CStaff& staff);
     // Marks the clef deleted; the notes after it are read again in the clef then in force.
     void Delete() override;
+    // The same for the clef held in `trkBar`.
+    void Delete (CTrkBar& trkBar);
     // Dragging: sideways the clef follows the pointer and moves to the measure and slot of the
     // drop; up and down a C clef moves its reference line (two positions a step).
     void BeginDrag (TDragInfo& drag) override;
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
-    // A fresh clef of this kind at the drop point, this one deleted; the notes between read in
-    // the clefs then in force. Throws TError (out of memory) when the clef cannot be inserted.
-    // The current task saves every track bar the move touches, to the end of the score.
-    CClef* DropMoved (TPoint drop);
-    // A C clef whose reference line moved takes the matching kind; the notes it governs follow.
-    void DropShifted();
-    // The measures the clef governs: its own to the one of the next clef of its staff and
-    // voice, or the score's last.
-    void GetBarSpan (int* first, int* last);
+    // A fresh clef of this kind at the drop point, this one (held in `from`) deleted; the notes
+    // between read in the clefs then in force. Returns the new clef and sets `to` to the track
+    // bar that holds it; null when no track bar lies under the point. Throws TError (out of
+    // memory) when the clef cannot be inserted. The score's running task saves every track bar
+    // the move touches, to the end of the score.
+    CClef* DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to);
+    // A C clef (held in `trkBar`) whose reference line moved takes the matching kind; the
+    // notes it governs follow.
+    void DropShifted (CTrkBar& trkBar);
+    // The measures the clef (held in `trkBar`) governs: its own to the one of the next clef of
+    // its staff and voice, or the score's last.
+    void GetBarSpan (CTrkBar& trkBar, int* first, int* last);
 
     // Picks the C clef whose reference line is at scalePos (-4 .. 4 in steps of two).
     void SetCClefFromSPos();

@@ -13,6 +13,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/CTrkBar.h"
 #include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 
 using namespace TextItemDraw;
 
@@ -61,8 +62,6 @@ void UseMusicFont (CArtist& artist, const CStaff& staff, const CDynamic& d)
     artist.UseMusicFont (-1, staff.GetMusicFontSize (d.GetStaff()));
 }
 
-void UseMusicFont (const CDynamic& d) { UseMusicFont (*gArtist, *gStaff, d); }
-
 // The glyph's left edge, view pixels.
 int GlyphX (const CStaff& staff, const CDynamic& d, TPoint anchor, int glyphWidth)
 {
@@ -82,13 +81,6 @@ void CDynamic::SetKind (int kind)
 {
     if (kind >= 0 && kind < kNumDynamicKinds)
         m_index = (int16_t) kind;
-}
-
-TPoint CDynamic::GetAnchor() const
-{
-    if (gBar == nullptr || gStaff == nullptr)
-        return { 0, 0 };
-    return GetAnchor (*gBar, *gStaff);
 }
 
 TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
@@ -111,22 +103,27 @@ TRect CDynamic::GetRect()
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
+    return GetRect (*gArtist, *gBar, *gStaff);
+}
+
+TRect CDynamic::GetRect (CArtist& artist, CBar& bar, const CStaff& staffRec)
+{
     const TDynamicGlyph& g = gDynamicGlyphs[Kind (*this)];
-    const TPoint a = GetAnchor();
+    const TPoint a = GetAnchor (bar, staffRec);
     const int staff = GetStaff();
-    gArtist->PushFont();
-    UseMusicFont (*this);
-    int w = gArtist->GetGlyphWidth (g.code);
-    gArtist->PopFont();
-    int cx = a.x + ((m_placement & 1) == 0 ? gStaff->UnitsToScreen (50, staff) : 0);
+    artist.PushFont();
+    UseMusicFont (artist, staffRec, *this);
+    int w = artist.GetGlyphWidth (g.code);
+    artist.PopFont();
+    int cx = a.x + ((m_placement & 1) == 0 ? staffRec.UnitsToScreen (50, staff) : 0);
     if (IsFShapedDynamic (Kind (*this)))
     {
-        const int extra = gStaff->UnitsToScreen (25, staff);
+        const int extra = staffRec.UnitsToScreen (25, staff);
         cx -= extra;
         w += extra;
     }
-    const int bottom = a.y + gStaff->UnitsToScreen (g.below * 8, staff);
-    const int top = std::min (bottom, a.y - gStaff->UnitsToScreen (g.above * 8, staff));
+    const int bottom = a.y + staffRec.UnitsToScreen (g.below * 8, staff);
+    const int top = std::min (bottom, a.y - staffRec.UnitsToScreen (g.above * 8, staff));
     return { cx - w / 2, top, w, bottom - top };
 }
 
@@ -138,7 +135,7 @@ void CDynamic::Draw (const TDrawContext& dc)
     const int staff = GetStaff();
     if (IsOpaque() && ! dc.dragging)
     {
-        TRect r = GetRect();
+        TRect r = GetRect (*dc.artist, *dc.bar, *dc.staff);
         const int g = std::max (1, (int) PageToPixels (1.0f));
         const int er[4] = { r.x - g, r.y - g, r.w + 2 * g, r.h + 2 * g };
         dc.artist->ErasePageRect (er);
@@ -253,7 +250,8 @@ CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     const TRect dragged = GetRect();
     if (sDraggedDynamic == this)
         sDynamicDragDX = 0;
-    const CTrkBar* from = gTrkBar;
+    // The base moves the record when the drop lands in another track bar than a's.
+    const CTrkBar* from = a.m_pTrkBar;
     a.m_point.y += dragged.h / 2;
     auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b, drag));
     if (moved == nullptr)
@@ -296,8 +294,9 @@ CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     };
     approach (dragged.x, true);
     approach (dragged.y, false);
-    if (gTrkBar != from && gTrkBar != nullptr && gTrack != nullptr)
-        moved->UpdateChannel (*gTrack);
+    if (a.m_pTrkBar != from && a.m_pTrkBar != nullptr)
+        if (const CTrack* track = ChainOf (*a.m_pTrkBar).track)
+            moved->UpdateChannel (*track);
     return moved;
 }
 

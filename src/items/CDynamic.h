@@ -2,6 +2,7 @@
 #include <juce_core/juce_core.h>
 #include "score/CBarItem.h"
 
+class CArtist;
 class CBar;
 class CStaff;
 class CTrack;
@@ -48,9 +49,7 @@ public:
     // Set by automatic placement when the note at the slot has its stem down; while clear the
     // glyph stands half a space further right.
     void SetStemDownPlacement (bool b) { m_placement = (uint8_t) ((m_placement & ~1) | (b ? 1 : 0)); }
-    // The anchor (view pixels) on the current measure and staff, with the part or drag offset.
-    TPoint GetAnchor() const;
-    // The same in `bar` on `staff`.
+    // The anchor (view pixels) in `bar` on `staff`, with the part or drag offset.
     TPoint GetAnchor (CBar& bar, const CStaff& staff) const;
     // The controller (or velocity) of the track's voice: a volume controller makes this a
     // controller dynamic on it, else a velocity dynamic on controller 7.
@@ -59,6 +58,8 @@ public:
 
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
+    // The glyph's box (view pixels) in `bar` on `staff`, measured with `artist`'s music font.
+    TRect GetRect (CArtist& artist, CBar& bar, const CStaff& staff);
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }

@@ -117,7 +117,7 @@ int CGuitarFrame::GetPitches (int* out) const
     return n;
 }
 
-void CGuitarFrame::RespellInKey()
+void CGuitarFrame::RespellInKey (const TRecordChain&)
 {
     CycleSpelling (true);
     if (bass != root)

@@ -95,7 +95,7 @@ public:
     int GetPageNumber() const override { return pageNumber; }
     void SetPageNumber (int p) override { pageNumber = (int16_t) p; }
     int GetVelocity() const override { return velocity; }
-    void RespellInKey() override;
+    void RespellInKey (const TRecordChain&) override;
     // type 0 by interval-table entry, 1 by letter steps, 2 by semitones; then RefetchShape.
     void TransposeBy (int amount, int type);
     void TransposeSteps (int fromKey, int toKey, int ignored, bool bApply);

@@ -1,5 +1,6 @@
 #include "items/CRawNote.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 #include "formats/CChunkFile.h"
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
@@ -286,18 +287,19 @@ int CRawNote::GetStemHeight (bool bStored)
 
 void CRawNote::SetStemHeight (int h) { m_stemByte = (uint8_t) ((m_stemByte & 1) | ((h & 0x7f) << 1)); }
 
-void CRawNote::SetStemDir (int dir, bool)
+void CRawNote::SetStemDir (const TRecordChain& chain, int dir, bool)
 {
     if (IsRhythmic())
         return;
+    const CTrack* track = chain.track;
     if (dir == 3)
     {
-        if (gTrkBar != nullptr && gTrkBar->HasOtherVoices (GetItemSV()))
+        if (chain.trkBar != nullptr && chain.trkBar->HasOtherVoices (GetItemSV()))
             return;
-        dir = gTrack != nullptr ? gTrack->GetStemDir (GetVoice()) : 0;
+        dir = track != nullptr ? track->GetStemDir (GetVoice()) : 0;
     }
     // Re-pointing the ties of the heads follows once the track bar finds ties by head.
-    SetStemDirection (dir, gTrack != nullptr ? gTrack->m_trackType : 0);
+    SetStemDirection (dir, track != nullptr ? track->m_trackType : 0);
 }
 
 void CRawNote::SetStemDirection (int dir, int trackType)
@@ -348,6 +350,14 @@ void CRawNote::SetHeadType (int part, int headType, int trackType)
 
 void CRawNote::IBarItemAt (const TInsertRecord& rec)
 {
+    TRecordChain current;
+    current.track = gTrack;
+    current.trkBar = gTrkBar;
+    IBarItemAt (current, rec);
+}
+
+void CRawNote::IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec)
+{
     IBarItem (rec.voice, (int) rec.clock, rec.slot);
     CBarItem::SetStaff (rec.staff);
     SetStatus (RAWNOTE_OBJ);
@@ -367,7 +377,8 @@ void CRawNote::IBarItemAt (const TInsertRecord& rec)
     m_valueFlags = 0;
     SetNumDots (rec.dots);
     SetValueFlag (kGrace, rec.bGrace);
-    const int trackType = gTrack != nullptr ? gTrack->m_trackType : 0;
+    const CTrack* track = chain.track;
+    const int trackType = track != nullptr ? track->m_trackType : 0;
     if (rec.bSlash || rec.bChordSlash)
     {
         SetHeadType (0, rec.bSlash ? 2 : 3, trackType);
@@ -375,19 +386,19 @@ void CRawNote::IBarItemAt (const TInsertRecord& rec)
             m_shapeByte |= kHideStem;
         SetValueFlag (kRhythmic, true);
     }
-    else if (gTrack != nullptr)
+    else if (track != nullptr)
     {
         int type;
         if (trackType == 4)
         {
             m_shapeByte |= kHideStem;
-            const int string = gTrack->GetStringForSPos (rec.sPos);
-            h->pitch = (uint8_t) juce::jlimit (0, 127, gTrack->GetStringPitch (string));
-            type = gTrack->GetHeadForPitch (h->pitch, rec.voice, string);
+            const int string = track->GetStringForSPos (rec.sPos);
+            h->pitch = (uint8_t) juce::jlimit (0, 127, track->GetStringPitch (string));
+            type = track->GetHeadForPitch (h->pitch, rec.voice, string);
         }
         else
         {
-            type = gTrack->GetHeadForPitch (h->pitch, rec.voice, 0);
+            type = track->GetHeadForPitch (h->pitch, rec.voice, 0);
         }
         if (type == 1)
             h->Set (CHead::kHidden, true);
@@ -401,7 +412,7 @@ void CRawNote::IBarItemAt (const TInsertRecord& rec)
     h->onVelocity = (uint8_t) juce::jlimit (0, 127, rec.onVelocity);
     h->offVelocity = (uint8_t) juce::jlimit (0, 127, rec.offVelocity);
     h->clocks = (uint16_t) juce::jlimit (0, 65535, rec.headClocks);
-    SetStemDir (rec.stemDir, false);
+    SetStemDir (chain, rec.stemDir, false);
     SetStemHeight (0);
 }
 

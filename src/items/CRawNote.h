@@ -3,6 +3,8 @@
 #include "items/CHead.h"
 
 struct TInsertRecord;
+struct TRecordChain;
+class CTrack;
 
 #pragma pack(push, 2)
 
@@ -96,8 +98,9 @@ public:
     bool PtInItem (TPoint pt, THitInfo& hit) override;
     virtual TRect GetHeadRect (int part) { return TRect { 0, 0, 0, 0 }; }
 
-    // ---- spelling and transposition (clef and key of the head's staff come from the current
-    // staff; the track is gTrack)
+    // ---- spelling and transposition (clef and key of the head's staff are those in force in
+    // the chain's track bar when it holds the note, else the chain staff's; the track is the
+    // chain's)
     // Accidental and staff position of a head's pitch in a clef and key.
     static void SpellHead (CHead* h, int clef, int key);
     // Pitch of a staff position carrying an accidental code under a key (a double flat also
@@ -105,18 +108,18 @@ public:
     static int PitchFromSPos (int sPos, int code, int clef, int key, CHead* h = nullptr);
     // accidental -1: the key's spelling; else the plain pitch of the position altered by it.
     // bLock: the accidental stays shown whatever the measure's spelling (a courtesy one always).
-    void SetHeadAccidental (int part, int accidental, bool bCourtesy, bool bLock);
+    void SetHeadAccidental (const TRecordChain& chain, int part, int accidental, bool bCourtesy, bool bLock);
     // Fills a head just added to this note from an insertion record (clef and key in force
     // there): staff position, pitch and accidental, or on percussion tracks the drum-map head.
-    void InitHead (CHead* h, const TInsertRecord& rec);
+    void InitHead (const TRecordChain& chain, CHead* h, const TInsertRecord& rec);
     // Enharmonic respelling of the selected heads.
-    void RespellInKey() override;
+    void RespellInKey (const TRecordChain& chain) override;
     // mode 0 by interval-table entry, 1 diatonic steps, 2 semitones; the selected heads.
-    void TransposeBy (int amount, int mode, bool bKeepSpelling);
+    void TransposeBy (const TRecordChain& chain, int amount, int mode, bool bKeepSpelling);
     // Every head into another key; the sign of semitones gives the direction (0 respells).
     void TransposeSteps (int fromKey, int toKey, int clef, int semitones);
-    // One step of a head within the track's range; false when it did not move.
-    virtual bool StepPitch (int part, int clef, int key, bool bUp, bool bChromatic);
+    // One step of a head within the range of `track` (may be null); false when it did not move.
+    bool StepPitch (const CTrack* track, int part, int clef, int key, bool bUp, bool bChromatic);
 
     // ---- raw-note operations
     // Removes a head: the note is marked deleted instead when it is the only one, or when no
@@ -136,22 +139,25 @@ public:
     // (percussion keeps its position); the ends of its tie, glissando and slide follow, and for
     // head 0 the note's tuplet, slurs and beam shift and get the repair mark. With bMoveItems
     // the items starting at the head change staff too, and head 0 takes the note along. False
-    // when the head stays. Needs the current-record chain of the note's track bar.
-    bool ChangeHeadStaff (int part, int delta, bool bMoveItems);
+    // when the head stays. `chain` is the one of the note's track bar.
+    bool ChangeHeadStaff (const TRecordChain& chain, int part, int delta, bool bMoveItems);
 
     // ---- non-virtual
     CHead* GetHead (int i) { return i >= 0 && i < m_numParts ? (CHead*) (Bytes() + kFixedLength + 16 * i) : nullptr; }
     const CHead* GetHead (int i) const { return const_cast<CRawNote*> (this)->GetHead (i); }
-    // The same where dir 3 takes the voice's setting of the current track (nothing changes
-    // while other voices share the track bar).
-    void SetStemDir (int dir, bool bFixTies);
+    // The same where dir 3 takes the voice's setting of the chain's track (nothing changes
+    // while other voices share the chain's track bar).
+    void SetStemDir (const TRecordChain& chain, int dir, bool bFixTies);
     // Stem direction: 0 automatic, 1 up, 2 down; any grace note goes up; a rhythmic note keeps
     // its stem. trackType 3 is percussion. The heads are re-laid afterwards.
     void SetStemDirection (int dir, int trackType);
     // Head type 1 hides the head; other types are stored (tablature 32-58 marks the note);
     // a slash head (2) makes the note rhythmic except on percussion.
     void SetHeadType (int part, int headType, int trackType);
-    // Initialises a note just created in a buffer from an insertion record (status 112).
+    // Initialises a note just created in a buffer from an insertion record (status 112), for
+    // the chain's track (its head types) and track bar (the stem).
+    void IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec);
+    // The same for the current track and track bar, which the insert path and the readers set.
     void IBarItemAt (const TInsertRecord& rec);
     int GetPartDuration (int part) const;
     bool HasTie (bool bOut, int part) const;

@@ -7,6 +7,7 @@
 #include "score/ScoreGlobals.h"
 #include "app/AppGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -22,24 +23,30 @@ int Alter (int code)
     }
 }
 
-// Clef and key in force at the note on a head's staff; a note outside the current track bar
-// takes the staff's at the start of the system.
-void ClefAndKey (const CRawNote* note, int staff, int* pClef, int* pKey)
+// Whether the note is held in the chain's track bar.
+bool HeldIn (const TRecordChain& c, const CRawNote* note)
 {
-    if (gTrkBar != nullptr && gTrkBar->GetItems() != nullptr && gTrkBar->GetItems()->Holds (note))
+    return c.trkBar != nullptr && c.trkBar->GetItems() != nullptr && c.trkBar->GetItems()->Holds (note);
+}
+
+// Clef and key in force at the note on a head's staff; a note outside the chain's track bar
+// takes the chain staff's at the start of the system.
+void ClefAndKey (const TRecordChain& c, const CRawNote* note, int staff, int* pClef, int* pKey)
+{
+    if (HeldIn (c, note))
     {
-        gTrkBar->FindClefAndKey (note->m_slot, staff, pClef, pKey, nullptr);
+        c.trkBar->FindClefAndKey (note->m_slot, staff, pClef, pKey, nullptr);
         return;
     }
-    *pClef = gStaff != nullptr ? gStaff->GetClef (staff) : 0;
-    *pKey = gStaff != nullptr ? gStaff->GetKey() : 0;
+    *pClef = c.staff != nullptr ? c.staff->GetClef (staff) : 0;
+    *pKey = c.staff != nullptr ? c.staff->GetKey() : 0;
     if (*pKey < 0 || *pKey > 15)
         *pKey = 0;
     if (*pClef < 0 || *pClef > 13)
         *pClef = 0;
 }
 
-int TrackType() { return gTrack != nullptr ? gTrack->m_trackType : 0; }
+int TrackType (const CTrack* track) { return track != nullptr ? track->m_trackType : 0; }
 } // namespace
 
 void CRawNote::SpellHead (CHead* h, int clef, int key)
@@ -73,13 +80,13 @@ int CRawNote::PitchFromSPos (int sPos, int code, int clef, int key, CHead* h)
     return juce::jlimit (0, 127, pitch);
 }
 
-void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy, bool bLock)
+void CRawNote::SetHeadAccidental (const TRecordChain& chain, int part, int accidental, bool bCourtesy, bool bLock)
 {
     CHead* h = GetHead (part);
     if (h == nullptr)
         return;
     int clef, key;
-    ClefAndKey (this, h->GetStaff(), &clef, &key);
+    ClefAndKey (chain, this, h->GetStaff(), &clef, &key);
     h->accOffset = 0;
     if (accidental < 0)
     {
@@ -102,10 +109,10 @@ void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy, bool
     }
     // The measure's shown accidentals depend on this head; the notes after it in its stream
     // are laid out again with them.
-    if (gTrkBar != nullptr && gTrkBar->GetItems() != nullptr && gTrkBar->GetItems()->Holds (this))
+    if (HeldIn (chain, this))
     {
-        gTrkBar->RedoAccidentals();
-        gTrkBar->RedoHeadsFrom (GetItemSV(), m_slot);
+        chain.trkBar->RedoAccidentals();
+        chain.trkBar->RedoHeadsFrom (GetItemSV(), m_slot);
         if (! IsNote())
             RedoHeads(); // the stream walk takes notated notes only
     }
@@ -113,22 +120,23 @@ void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy, bool
         RedoHeads();
 }
 
-void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)
+void CRawNote::InitHead (const TRecordChain& chain, CHead* h, const TInsertRecord& rec)
 {
     if (h == nullptr)
         return;
     h->sPos = (int8_t) rec.sPos;
     const int voice = GetVoice();
-    if (gTrack != nullptr && gTrack->m_trackType == CTrack::kPercussion)
+    const CTrack* track = chain.track;
+    if (track != nullptr && track->m_trackType == CTrack::kPercussion)
     {
         if (rec.bByPitch)
         {
             h->pitch = (uint8_t) juce::jlimit (0, 127, rec.pitch);
-            h->sPos = (int8_t) gTrack->PitchToSPos (h->pitch, voice, rec.clef, rec.key);
+            h->sPos = (int8_t) track->PitchToSPos (h->pitch, voice, rec.clef, rec.key);
         }
         else
-            h->pitch = (uint8_t) juce::jlimit (0, 127, gTrack->SPosToPitch (rec.sPos, voice, rec.clef, rec.key));
-        h->SetHeadTypeBits (gTrack->GetHeadForPitch (h->pitch, voice, 0));
+            h->pitch = (uint8_t) juce::jlimit (0, 127, track->SPosToPitch (rec.sPos, voice, rec.clef, rec.key));
+        h->SetHeadTypeBits (track->GetHeadForPitch (h->pitch, voice, 0));
         return;
     }
     if (rec.bSlash || rec.bChordSlash)
@@ -149,7 +157,7 @@ void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)
                 selected.push_back (GetHead (i)->IsSelected());
                 GetHead (i)->SetSelected (GetHead (i) == h);
             }
-            RespellInKey();
+            RespellInKey (chain);
             for (int i = 0; i < m_numParts; ++i)
                 GetHead (i)->SetSelected (selected[(size_t) i]);
         }
@@ -158,8 +166,8 @@ void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)
     {
         int code = juce::jlimit (0, 5, rec.accidental);
         // an accidental earlier in the bar on this position carries to the new head
-        if (gTrkBar != nullptr)
-            for (CScoreItem* it = nullptr; gTrkBar->GetNextAnyNoteSV (it, GetItemSV());)
+        if (chain.trkBar != nullptr)
+            for (CScoreItem* it = nullptr; chain.trkBar->GetNextAnyNoteSV (it, GetItemSV());)
             {
                 auto* n = static_cast<CRawNote*> (it);
                 for (int i = 0; i < n->m_numParts; ++i)
@@ -170,10 +178,10 @@ void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)
         h->pitch = (uint8_t) PitchFromSPos (h->sPos, code, rec.clef, rec.key, h);
         h->SetAccidental (code);
     }
-    SetStemDir (3, true);
+    SetStemDir (chain, 3, true);
 }
 
-void CRawNote::RespellInKey()
+void CRawNote::RespellInKey (const TRecordChain& chain)
 {
     if (IsTablature())
         return;
@@ -183,7 +191,7 @@ void CRawNote::RespellInKey()
         if (! h->IsSelected())
             continue;
         int clef, key;
-        ClefAndKey (this, h->GetStaff(), &clef, &key);
+        ClefAndKey (chain, this, h->GetStaff(), &clef, &key);
         const int letter = gPitchUtil.GetSPosDegree (h->sPos, clef, 0);
         int acc = h->GetAccidental();
         if (acc == 0)
@@ -222,23 +230,24 @@ void CRawNote::RespellInKey()
     m_staffByte |= 1;
 }
 
-void CRawNote::TransposeBy (int amount, int mode, bool bKeepSpelling)
+void CRawNote::TransposeBy (const TRecordChain& chain, int amount, int mode, bool bKeepSpelling)
 {
     if (IsTablature())
         return;
-    const bool percussion = TrackType() == 3;
+    const CTrack* track = chain.track;
+    const bool percussion = TrackType (track) == 3;
     for (int i = 0; i < m_numParts; ++i)
     {
         CHead* h = GetHead (i);
         if (! h->IsSelected())
             continue;
         int clef, key;
-        ClefAndKey (this, h->GetStaff(), &clef, &key);
+        ClefAndKey (chain, this, h->GetStaff(), &clef, &key);
         if (percussion && mode != 2)
         {
             const int dir = amount >= 0 ? 1 : -1;
             for (int pos = h->sPos + dir; pos >= -14 && pos <= 14; pos += dir)
-                if (const int p = gTrack->GetDrumPitchAt (pos, GetVoice()); p != 0)
+                if (const int p = track->GetDrumPitchAt (pos, GetVoice()); p != 0)
                 {
                     h->pitch = (uint8_t) p;
                     break;
@@ -278,7 +287,7 @@ void CRawNote::TransposeBy (int amount, int mode, bool bKeepSpelling)
             h->pitch = (uint8_t) gPitchUtil.SPosToPitch (h->sPos, clef, key);
             if (bKeepSpelling)
             {
-                SetHeadAccidental (i, code, false, false);
+                SetHeadAccidental (chain, i, code, false, false);
                 h = GetHead (i);
             }
             else
@@ -297,15 +306,15 @@ void CRawNote::TransposeBy (int amount, int mode, bool bKeepSpelling)
         }
         if (percussion)
         {
-            const int type = gTrack->GetHeadForPitch (h->pitch, GetVoice(), 0);
+            const int type = track->GetHeadForPitch (h->pitch, GetVoice(), 0);
             SetHeadType (i, type, 3);
             h = GetHead (i);
-            h->sPos = (int8_t) gTrack->PitchToSPos (h->pitch, GetVoice(), clef, key);
+            h->sPos = (int8_t) track->PitchToSPos (h->pitch, GetVoice(), clef, key);
             h->Set (CHead::kShowAcc, false);
         }
     }
     if (! IsRhythmic() && ! IsGrace())
-        SetStemDirection (gTrack != nullptr ? gTrack->GetStemDir (GetVoice()) : 0, TrackType());
+        SetStemDirection (track != nullptr ? track->GetStemDir (GetVoice()) : 0, TrackType (track));
     RedoHeads();
 }
 
@@ -327,24 +336,24 @@ void CRawNote::TransposeSteps (int fromKey, int toKey, int clef, int semitones)
     RedoHeads();
 }
 
-bool CRawNote::StepPitch (int part, int clef, int key, bool bUp, bool bChromatic)
+bool CRawNote::StepPitch (const CTrack* track, int part, int clef, int key, bool bUp, bool bChromatic)
 {
     CHead* h = GetHead (part);
     if (h == nullptr || IsTablature())
         return false;
-    const int shift = gTrack != nullptr ? gTrack->GetTransposeSteps() : 0;
-    const int low = gTrack != nullptr ? gTrack->GetRangeLow() - shift : 0;
-    const int high = gTrack != nullptr ? gTrack->GetRangeHigh() - shift : 127;
+    const int shift = track != nullptr ? track->GetTransposeSteps() : 0;
+    const int low = track != nullptr ? track->GetRangeLow() - shift : 0;
+    const int high = track != nullptr ? track->GetRangeHigh() - shift : 127;
     const int dir = bUp ? 1 : -1;
     if (bChromatic)
     {
         const int next = h->pitch + dir;
         if (next < low || next > high || next < 0 || next > 127)
             return false;
-        if (TrackType() == 3)
+        if (TrackType (track) == 3)
         {
             h->pitch = (uint8_t) next;
-            h->sPos = (int8_t) gTrack->PitchToSPos (next, GetVoice(), clef, key);
+            h->sPos = (int8_t) track->PitchToSPos (next, GetVoice(), clef, key);
             h->Set (CHead::kShowAcc, false);
             return true;
         }
@@ -368,7 +377,7 @@ bool CRawNote::StepPitch (int part, int clef, int key, bool bUp, bool bChromatic
     return true;
 }
 
-bool CRawNote::ChangeHeadStaff (int part, int delta, bool bMoveItems)
+bool CRawNote::ChangeHeadStaff (const TRecordChain& chain, int part, int delta, bool bMoveItems)
 {
     CHead* h = GetHead (part);
     const int to = h != nullptr ? h->GetStaff() + delta : -1;
@@ -376,15 +385,15 @@ bool CRawNote::ChangeHeadStaff (int part, int delta, bool bMoveItems)
         return false;
     const int oldSPos = h->sPos;
     h->SetStaff (to);
-    if (TrackType() != 3)
+    if (TrackType (chain.track) != 3)
     {
         int clef = 0, key = 0;
-        ClefAndKey (this, to, &clef, &key);
+        ClefAndKey (chain, this, to, &clef, &key);
         SpellHead (h, clef, key);
     }
     const int shift = h->sPos - oldSPos;
-    CTrkBar* tb = gTrkBar;
-    if (tb == nullptr || tb->GetItems() == nullptr || ! tb->GetItems()->Holds (this))
+    CTrkBar* tb = chain.trkBar;
+    if (! HeldIn (chain, this))
     {
         if (bMoveItems && part == 0)
             CBarItem::SetStaff (to);

@@ -41,16 +41,12 @@ void CRest::GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int)
 {
     if (trkBar == nullptr || list == nullptr || ! HasTuplet())
         return;
-    CTrkBar* const saved = gTrkBar;
-    trkBar->LinkChain();
     for (CScoreItem* it = nullptr; trkBar->GetNextItemSV (it, TUPLET_OBJ, GetItemSV());)
     {
         auto* t = static_cast<CBarItem*> (it);
         if (t->m_slot <= m_slot && (CTieType::EndSlotOf (t) >= m_slot || CTieType::EndBarOf (t) > 0))
             list->Add (trkBar, t, this, 0);
     }
-    if (saved != nullptr && saved != trkBar)
-        saved->LinkChain();
 }
 
 void CRest::BeginDrag (TDragInfo& drag)
@@ -191,20 +187,18 @@ void CRest::DrawAt (const TDrawContext& dc, float x)
     dc.artist->RestoreState();
 }
 
-TRect CRest::GetRectAt (float x) const
+TRect CRest::GetRectAt (const CStaff& staff, const CScore* score, float x) const
 {
-    if (gStaff == nullptr)
-        return { 0, 0, 0, 0 };
-    float d = gStaff->GetSpaceSize (GetStaff());
+    float d = staff.GetSpaceSize (GetStaff());
     if (GetScalePct() != 0 && GetScalePct() != 100)
         d = d * (float) GetScalePct() / 100.0f;
     int p = m_sPos;
     if (p % 2 != 0)
         p += p > 0 ? 1 : -1;
-    const int yc = gStaff->SPosToY (p, GetStaff(), 0);
+    const int yc = staff.SPosToY (p, GetStaff(), 0);
     const auto& b = kRestBox[juce::jlimit (0, 8, GetNoteIndex())];
     auto units = [d] (float f) { return f == 0.5f ? (int) d / 2 : (int) (f * d); };
-    const bool jazz = gScore != nullptr && gScore->m_fontType == 1;
+    const bool jazz = score != nullptr && score->m_fontType == 1;
     int w = units (b[0]);
     if (jazz)
         w += (int) d / 2;
@@ -220,9 +214,9 @@ void CRest::Draw (const TDrawContext& dc)
 
 TRect CRest::GetRect()
 {
-    if (gBar == nullptr)
+    if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRectAt ((float) gBar->SlotToX (GetSlot()));
+    return GetRectAt (*gStaff, gBar->m_pScore, (float) gBar->SlotToX (GetSlot()));
 }
 
 bool CRest::PtInItem (TPoint pt, THitInfo& hit)

@@ -2,6 +2,8 @@
 #include "items/CRawHead.h"
 
 struct TInsertRecord;
+class CScore;
+class CStaff;
 
 #pragma pack(push, 2)
 
@@ -48,8 +50,9 @@ public:
     int GetDrawSPos() const;
     // Draws the rest, its dots and marks at the screen x of its slot (current staff and artist).
     void DrawAt (const TDrawContext& dc, float x);
-    // The rest's box on screen at x.
-    TRect GetRectAt (float x) const;
+    // The rest's box on screen at x, on `staff` in a score printed with `score`'s font (the
+    // jazz font's rest is wider); score may be null.
+    TRect GetRectAt (const CStaff& staff, const CScore* score, float x) const;
     // Music-font glyph by value index.
     static int GetRestGlyph (int index);
 

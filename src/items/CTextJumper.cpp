@@ -16,6 +16,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 
 using namespace TextItemDraw;
 
@@ -29,13 +30,6 @@ struct TPiece
     int kind;           // 4 text, 5 segno, 6 coda
     juce::String text;  // the run (kind 4)
     int x, y, w, h;     // y: baseline (text) or glyph point; box from y - h to y
-};
-
-// Measuring borrows gStaff for the mark's staff and gives it back.
-struct TStaffScope
-{
-    CStaff* saved = gStaff;
-    ~TStaffScope() { gStaff = saved; }
 };
 
 // The first view staff of `bar`'s system, where navigation marks stand; else `staff`.
@@ -197,12 +191,19 @@ void CTextJumper::Draw (const TDrawContext& dc)
 
 TRect CTextJumper::GetRect()
 {
-    const TStaffScope scope;
-    if (gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff (gBar, gStaff)) == nullptr)
+    if (gArtist == nullptr || gBar == nullptr)
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    const auto pieces = Layout (*gArtist, *gBar, *gStaff, *this, false);
-    gArtist->PopFont();
+    return GetRect (*gArtist, *gBar, gStaff);
+}
+
+TRect CTextJumper::GetRect (CArtist& artist, const CBar& bar, CStaff* trackStaff)
+{
+    const CStaff* staff = MarkStaff (&bar, trackStaff);
+    if (staff == nullptr)
+        return { 0, 0, 0, 0 };
+    artist.PushFont();
+    const auto pieces = Layout (artist, bar, *staff, *this, false);
+    artist.PopFont();
     if (pieces.empty())
         return { 0, 0, 0, 0 };
     int l = pieces[0].x, t = pieces[0].y - pieces[0].h, r = l, b = pieces[0].y;
@@ -215,9 +216,9 @@ TRect CTextJumper::GetRect()
         if (p.kind != 4)
         {
             // a sign's own ink, not its hit box
-            gArtist->PushFont();
-            const TRect ink = GlyphInk (*gArtist, *gStaff, *this, p.kind == 5 ? kSegnoGlyph : kCodaGlyph, p.x, p.y);
-            gArtist->PopFont();
+            artist.PushFont();
+            const TRect ink = GlyphInk (artist, *staff, *this, p.kind == 5 ? kSegnoGlyph : kCodaGlyph, p.x, p.y);
+            artist.PopFont();
             if (ink.w > 0 && ink.h > 0)
             {
                 l = std::min (l, ink.x);
@@ -232,11 +233,11 @@ TRect CTextJumper::GetRect()
 
 bool CTextJumper::PtInItem (TPoint pt, THitInfo& hit)
 {
-    const TStaffScope scope;
-    if (m_text[0] == 0 || gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff (gBar, gStaff)) == nullptr)
+    const CStaff* staff = gBar != nullptr ? MarkStaff (gBar, gStaff) : nullptr;
+    if (m_text[0] == 0 || gArtist == nullptr || staff == nullptr)
         return false;
     gArtist->PushFont();
-    const auto pieces = Layout (*gArtist, *gBar, *gStaff, *this, true);
+    const auto pieces = Layout (*gArtist, *gBar, *staff, *this, true);
     gArtist->PopFont();
     for (const TPiece& p : pieces)
         if (pt.x >= p.x && pt.x <= p.x + p.w && pt.y >= p.y - p.h && pt.y <= p.y)
@@ -252,22 +253,18 @@ void CTextJumper::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, dra
 
 CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    TPoint origin;
-    {
-        const TStaffScope scope;
-        gStaff = MarkStaff (gBar, gStaff);
-        origin = GetTextOrigin (gBar, gStaff);
-    }
+    // a's track bar is the one the mark is held in until the base moves it.
+    const TRecordChain held = a.m_pTrkBar != nullptr ? ChainOf (*a.m_pTrkBar) : TRecordChain {};
+    const TPoint origin = GetTextOrigin (held.bar, MarkStaff (held.bar, held.staff));
     auto* placed = static_cast<CTextJumper*> (CBarItem::DragTo (a, b, drag));
-    if (placed == nullptr || gBar == nullptr)
+    if (placed == nullptr || a.m_pTrkBar == nullptr)
         return placed;
     // The text stays where it was dropped: its offsets from the new measure's edge and staff.
-    const TStaffScope scope;
-    CStaff* staff = MarkStaff (gBar, gStaff);
-    if (staff == nullptr)
+    const TRecordChain now = ChainOf (*a.m_pTrkBar);
+    const CStaff* staff = MarkStaff (now.bar, now.staff);
+    if (staff == nullptr || now.bar == nullptr)
         return placed;
-    gStaff = staff;
-    const int edge = placed->IsRightAligned() ? gBar->GetRight() : gBar->GetLeft();
+    const int edge = placed->IsRightAligned() ? now.bar->GetRight() : now.bar->GetLeft();
     placed->m_textHOffset = (int16_t) std::clamp (placed->PixelsToPage16 (origin.x - edge), -32768, 32767);
     const int rise = staff->GetTopLineY (-1) - origin.y;
     const int per = staff->UnitsToScreen (1600, 0);

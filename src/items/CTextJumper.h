@@ -11,6 +11,7 @@ struct TFontStorage;
 // marks and Fine, drawn as text in which "#1" stands for the segno glyph and "#2" for the coda
 // glyph. Kinds 2-7 end at the measure's right edge, 0 and 1 start at its left edge.
 // Message thread.
+class CArtist;
 class CBar;
 class CStaff;
 
@@ -39,6 +40,9 @@ public:
 
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
+    // The same in `bar`, measured with `artist`: the mark stands on the first shown staff of
+    // the bar's system (`staff` when the bar has none).
+    TRect GetRect (CArtist& artist, const CBar& bar, CStaff* staff);
     // Hit kinds (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
     bool PtInItem (TPoint pt, THitInfo& hit) override;
     // Page units: kind 4 (or a lone marker) moves the text, 5 the segno, 6 the coda glyph.

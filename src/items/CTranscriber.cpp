@@ -18,6 +18,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/CLine.h"
 #include "items/CAutoBeam.h"
+#include "score/TRecordChain.h"
 
 CTranscriber gTranscriber;
 
@@ -294,7 +295,7 @@ void CTranscriber::RespellMerged (CRawNote* chord)
             selected[(size_t) k] = chord->GetHead (k)->IsSelected();
             chord->GetHead (k)->SetSelected (chord->GetHead (k) == h);
         }
-        chord->RespellInKey();
+        chord->RespellInKey (trkBar != nullptr ? ChainOf (*trkBar) : TRecordChain {});
         for (int k = 0; k < chord->m_numParts; ++k)
             chord->GetHead (k)->SetSelected (selected[(size_t) k]);
         marked = true;
@@ -767,7 +768,7 @@ bool CTranscriber::MergeAcrossVoices (const std::vector<int>& filled, int toBar)
                     // a chord that cannot grow keeps the two notes apart
                     if (chord == nullptr)
                         break;
-                    chord->SetStemDir (0, true);
+                    chord->SetStemDir (ChainOf (*tb), 0, true);
                     chord->RedoHeads();
                     refill.push_back ({ bar, sv });
                     merged = true;

@@ -17,6 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -215,7 +216,7 @@ void CTranscriber::SetNoteValue (CRawNote* note, int clock, int length)
     if (voices > 1)
         note->SetStemUp (note->GetVoice() == 0 || note->GetVoice() == 4 || note->IsGrace());
     else
-        note->SetStemDir (3, false);
+        note->SetStemDir (ChainOf (*trkBar), 3, false);
 }
 
 CScoreItem* CTranscriber::MakeTies (CNote* note, int endClock)

@@ -25,6 +25,7 @@
 #include "views/CommandTexts.h"
 #include "views/ContentComp.h"
 #include "views/PageViewGlobals.h"
+#include "score/TRecordChain.h"
 
 CToolPanel* gToolPanel = nullptr;
 
@@ -328,7 +329,7 @@ bool CToolPanel::KeyPressed (const juce::KeyPress& key)
                 // the track bar that holds the note is saved, wherever the cursor is
                 if (CScoreTask* task = gDocManager.BeginTask ("Transpose"))
                     task->SaveTrkBar (tb->m_track, bar);
-                note->TransposeBy (by, 2, false);
+                note->TransposeBy (ChainOf (*tb), by, 2, false);
                 if (sel->m_numSelected == 1)
                     if (CTrack* track = score->GetTrack (tb->m_track))
                         if (CHead* h = note->GetHead (0))

@@ -3,6 +3,7 @@
 #include "score/CScoreItem.h"
 
 class CStaff;
+struct TRecordChain;
 class CTrack;
 struct TScoreCursor;
 
@@ -106,7 +107,7 @@ public:
     virtual bool IsCue() const;
     virtual void RedoHeads() {}
     virtual void Flip() {}
-    virtual void RespellInKey() {}
+    virtual void RespellInKey (const TRecordChain&) {}
     virtual bool IsCrossStaff() const { return GetStaff() != 0; }
     virtual bool HasGraphicFlag() const { return false; }
     virtual bool IsPageAnchored() const { return false; }

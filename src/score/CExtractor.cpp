@@ -23,6 +23,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TVoiceRange.h"
+#include "score/TRecordChain.h"
 
 CExtractor gExtractor;
 int gUnisonCount = 0;
@@ -672,7 +673,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
                     for (int k = 0; k < note->GetNumMarks(); ++k)
                         if (TMark* mark = note->GetMark (k))
                             mark->flags = (uint8_t) (mark->flags & ~TMark::kFlip);
-                    note->SetStemDir (0, true);
+                    note->SetStemDir (ChainOf (*pi), 0, true);
                 }
                 else if (bi->IsRest() && m_voiceMode == 1)
                     bi->SetSPos (0);

@@ -13,6 +13,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -108,7 +109,7 @@ void CScore::SetTrackTransposed (int track, bool transposed)
                 {
                     TransposeItem (bi, prevKey, key, clef, signedSteps);
                     if (bi->IsNote() && tr->IsStemAuto (bi->GetVoice()))
-                        static_cast<CRawNote*> (bi)->SetStemDir (3, true);
+                        static_cast<CRawNote*> (bi)->SetStemDir (ChainOf (*tb), 3, true);
                 }
             }
             tb->RepairBeams (0);

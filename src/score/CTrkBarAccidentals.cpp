@@ -177,7 +177,6 @@ void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySi
 
 void CTrkBar::RedoHeadsFrom (TItemSV sv, int slot)
 {
-    LinkChain();
     for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
         if (static_cast<CBarItem*> (it)->m_slot >= slot)
             static_cast<CBarItem*> (it)->RedoHeads();

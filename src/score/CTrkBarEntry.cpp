@@ -22,6 +22,7 @@
 #include "score/TEditRequest.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -467,9 +468,9 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
     // both re-lay the heads, which may reorder them
     // an accidental given to a head added to a chord stays where it was put
     if (rec.accidental != 0)
-        note->SetHeadAccidental (part, rec.accidental % 6, rec.bCautionary, true);
+        note->SetHeadAccidental (ChainOf (*this), part, rec.accidental % 6, rec.bCautionary, true);
     else
-        note->InitHead (h, rec);
+        note->InitHead (ChainOf (*this), h, rec);
     for (int i = 0; i < note->m_numParts; ++i)
         if (note->GetHead (i)->Has (kInsertedHead))
             part = i;
@@ -490,7 +491,7 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
         h->offsetTime = 0;
     }
     h->Set (CHead::kShowAcc, h->GetAccidental() != 0);
-    note->SetStemDir (StemCode (rec.stemDir), false);
+    note->SetStemDir (ChainOf (*this), StemCode (rec.stemDir), false);
 
     rec.slot = note->m_slot;
     rec.clock = note->m_clock;
@@ -562,10 +563,10 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
 
     CHead* h = n->GetHead (0);
     if (TrackType() != 3)
-        n->InitHead (h, rec);
+        n->InitHead (ChainOf (*this), h, rec);
     if (rec.accidental != 0)
-        n->SetHeadAccidental (0, rec.accidental % 6, rec.bCautionary, req.option);
-    n->SetStemDir (StemCode (rec.stemDir), false);
+        n->SetHeadAccidental (ChainOf (*this), 0, rec.accidental % 6, rec.bCautionary, req.option);
+    n->SetStemDir (ChainOf (*this), StemCode (rec.stemDir), false);
     if (TrackType() == 4 && rec.headType == 0)
     {
         h->pitch = (uint8_t) juce::jlimit (0, 127, rec.pitch);

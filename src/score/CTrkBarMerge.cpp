@@ -9,6 +9,7 @@
 #include "score/ScoreGlobals.h"
 #include "items/CNote.h"
 #include "items/CTieType.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -210,7 +211,7 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice)
         auto* r = static_cast<CNote*> (place);
         r->SetVoice (v);
         r->SetBeamed (false);
-        r->SetStemDir (3, false);
+        r->SetStemDir (ChainOf (*this), 3, false);
         stored = r;
     }
     stored->AddUpdateRect();

@@ -14,6 +14,7 @@
 #include "items/CSlur.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -182,7 +183,7 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
     {
         auto* n = static_cast<CRawNote*> (it);
         const bool wasUp = n->StemIsUp();
-        n->SetStemDir (dir[n->GetVoice()], true);
+        n->SetStemDir (ChainOf (*this), dir[n->GetVoice()], true);
         if (n->StemIsUp() == wasUp && ! n->IsPartSelected (ALL_PARTS))
             continue;
         changed = true;

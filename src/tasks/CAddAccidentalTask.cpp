@@ -6,6 +6,7 @@
 #include "items/CTieType.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 #include "score/ScoreTypes.h"
 #include "tasks/EditRequest.h"
 #include "views/PageViewGlobals.h"
@@ -16,7 +17,10 @@ namespace
 bool OptionHeld() { return InputEditRequest().option; }
 
 // Sets a head's accidental locked, so that it is forced.
-void SetForced (CRawNote* note, int part, int accidental, bool caution) { note->SetHeadAccidental (part, accidental, caution, true); }
+void SetForced (const TRecordChain& chain, CRawNote* note, int part, int accidental, bool caution)
+{
+    note->SetHeadAccidental (chain, part, accidental, caution, true);
+}
 } // namespace
 
 void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar, int dir, int accidental, int pitch)
@@ -50,7 +54,7 @@ void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar,
         if (CTieType* tie = CTieType::From (from.bar->FindTieFrom (from.note, from.part, false)))
             tie->SetPitch (pitch);
         link.bar->LinkChain();
-        link.note->SetHeadAccidental (link.part, accidental, false, OptionHeld());
+        link.note->SetHeadAccidental (ChainOf (*link.bar), link.part, accidental, false, OptionHeld());
         AddTrkBarRect (link.bar);
     }
 }
@@ -79,19 +83,19 @@ void CAddAccidentalTask::DoItem()
         {
             h->Set (CHead::kLockAcc, ! h->Has (CHead::kLockAcc));
             if (h->Has (CHead::kLockAcc))
-                SetForced (note, i, e, caution);
+                SetForced (ChainOf (*m_pTrkBar), note, i, e, caution);
             else
-                note->SetHeadAccidental (i, e, caution, OptionHeld());
+                note->SetHeadAccidental (ChainOf (*m_pTrkBar), i, e, caution, OptionHeld());
         }
         else if (e == 3 && code == 0)
         {
             if (h->Has (CHead::kShowAcc) && ! caution)
-                note->SetHeadAccidental (i, -1, false, OptionHeld());
+                note->SetHeadAccidental (ChainOf (*m_pTrkBar), i, -1, false, OptionHeld());
             else
-                SetForced (note, i, 3, caution);
+                SetForced (ChainOf (*m_pTrkBar), note, i, 3, caution);
         }
         else
-            note->SetHeadAccidental (i, e, caution, OptionHeld());
+            note->SetHeadAccidental (ChainOf (*m_pTrkBar), i, e, caution, OptionHeld());
         h = note->GetHead (i);
         if (e == code)
             continue;
@@ -107,7 +111,7 @@ void CAddAccidentalTask::DoItem()
                 {
                     const CHead* lh = later->GetHead (j);
                     if (lh->sPos == h->sPos && lh->GetStaff() == h->GetStaff())
-                        later->SetHeadAccidental (j, e, false, OptionHeld());
+                        later->SetHeadAccidental (ChainOf (*m_pTrkBar), j, e, false, OptionHeld());
                 }
             }
         }

@@ -16,6 +16,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
+#include "score/TRecordChain.h"
 
 int CAddIntervalTask::IntervalOf (int cmd)
 {
@@ -39,7 +40,7 @@ void CAddIntervalTask::DoItem()
     TVoiceRange ranges[8];
     if (m_pTrkBar->GetVoiceRanges (note->GetStaff(), ranges, true) <= 1 && m_pTrack != nullptr
         && m_pTrack->IsStemAuto (note->GetVoice()))
-        note->SetStemDir (3, true);
+        note->SetStemDir (ChainOf (*m_pTrkBar), 3, true);
     note->SetRepairMark (true);
     SetChanged (true);
     m_pCurItem = note;

@@ -16,6 +16,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "panels/tools/TToolState.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -248,7 +249,7 @@ void CDeleteTask::EndVoice()
             auto* note = static_cast<CNote*> (it);
             if (! note->HasSelection())
                 continue;
-            note->SetStemDir (3, true);
+            note->SetStemDir (ChainOf (*m_pTrkBar), 3, true);
             if (note->HasTieOut())
                 note->AlignTies (track, true);
         }

@@ -12,6 +12,7 @@
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
 #include "tasks/LastHit.h"
+#include "score/TRecordChain.h"
 
 bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
@@ -111,7 +112,7 @@ void CDragGroupTask::Drag (TDragInfo* info)
                     tb->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
                     for (int i = 0; i < note->GetNumParts(); ++i)
                         if (note->GetHead (i)->IsSelected())
-                            note->StepPitch (i, clef, key, step > 0, chromatic);
+                            note->StepPitch (ChainOf (*tb).track, i, clef, key, step > 0, chromatic);
                 }
                 else if (! bi->IsRest())
                     bi->SetVOffset (bi->GetVOffset() - 25 * step);

@@ -17,6 +17,7 @@
 #include "platform/PointerSeam.h"
 #include "tasks/CNotateTask.h"
 #include "score/CSelect.h"
+#include "score/TRecordChain.h"
 
 
 namespace
@@ -430,7 +431,7 @@ void CDragNoteTask::Drag (TDragInfo* info)
                 tb->FindClefAndKey (n->GetSlot(), n->GetStaff(), &clef, &key, nullptr);
                 for (int i = 0; i < n->GetNumParts(); ++i)
                     if (n->GetHead (i)->IsSelected())
-                        n->StepPitch (i, clef, key, up, chromatic);
+                        n->StepPitch (ChainOf (*tb).track, i, clef, key, up, chromatic);
                 if (n->IsNote())
                     MarkAttached (tb, n);
             }

@@ -21,6 +21,7 @@
 #include "score/ScoreTypes.h"
 #include "score/CSelect.h"
 #include "panels/tools/TToolState.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -204,7 +205,7 @@ void CDurationTask::RestToNote()
     if (m_pTrkBar->CountVoices() >= 2)
         m_pTrkBar->RedoStems (staff, false);
     else
-        note->SetStemDir (3, false);
+        note->SetStemDir (ChainOf (*m_pTrkBar), 3, false);
     note->RedoHeads();
     m_pCurItem = note;
     SetChanged (true);

@@ -7,6 +7,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
+#include "score/TRecordChain.h"
 
 void CEnharmonicTask::CruiseTracks()
 {
@@ -54,7 +55,7 @@ void CEnharmonicTask::DoItem()
                 h->SetSelected (false);
         }
     }
-    static_cast<CBarItem*> (item)->RespellInKey();
+    static_cast<CBarItem*> (item)->RespellInKey (ChainOf (*m_pTrkBar));
     AddItemRect (item, m_pTrkBar);
     if (note == nullptr)
         return;
@@ -63,7 +64,7 @@ void CEnharmonicTask::DoItem()
     SetChanged (true);
     note->RedoHeads();
     if (m_bSingleVoice)
-        note->SetStemDir (3, true);
+        note->SetStemDir (ChainOf (*m_pTrkBar), 3, true);
     if (note->HasBeam())
         if (CBarItem* beam = m_pTrkBar->FindBeam (note))
             beam->SetRepairMark (true);

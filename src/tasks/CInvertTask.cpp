@@ -4,6 +4,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "tasks/ComposerTools.h"
+#include "score/TRecordChain.h"
 
 void CInvertTask::DoItem()
 {
@@ -29,7 +30,7 @@ void CInvertTask::DoItem()
             h->sPos = (int8_t) gPitchUtil.PitchToSPos (p, clef, key);
             h->SetAccidental (gPitchUtil.GetKeyAccidental (p, key));
         }
-        note->SetStemDir (3, false);
+        note->SetStemDir (ChainOf (*m_pTrkBar), 3, false);
     }
     SetChanged (true);
 }

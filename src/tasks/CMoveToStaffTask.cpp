@@ -10,6 +10,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "score/CSelect.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -182,7 +183,7 @@ void CMoveToStaffTask::Place (CRawNote* note, int target)
     const auto moveAll = [&]
     {
         for (int i = 0; i < note->GetNumParts(); ++i)
-            note->ChangeHeadStaff (i, d, true);
+            note->ChangeHeadStaff (ChainOf (*m_pTrkBar), i, d, true);
     };
     const int c = note->GetClock();
     const double end = note->GetEndClock();
@@ -258,7 +259,7 @@ void CMoveToStaffTask::DoItem()
         {
             CHead* h = note->GetHead (i);
             if (h->IsSelected() && h->GetStaff() + d >= 0 && h->GetStaff() + d < staves)
-                note->ChangeHeadStaff (i, d, true);
+                note->ChangeHeadStaff (ChainOf (*m_pTrkBar), i, d, true);
         }
         SetChanged (true);
         m_bAny = true;

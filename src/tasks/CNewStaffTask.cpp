@@ -6,6 +6,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ void CNewStaffTask::DoItem()
         {
             CHead* h = note->GetHead (i);
             if (h->IsSelected() && inRange (h->GetStaff() + d))
-                moved = note->ChangeHeadStaff (i, d, false) || moved;
+                moved = note->ChangeHeadStaff (ChainOf (*m_pTrkBar), i, d, false) || moved;
         }
         if (! moved)
             return;

@@ -13,6 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ void CNudgeTask::NudgeNote (CRawNote* note)
         m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
         for (int i = 0; i < note->GetNumParts(); ++i)
             if (note->GetHead (i)->IsSelected())
-                note->StepPitch (i, clef, key, up, chromatic);
+                note->StepPitch (ChainOf (*m_pTrkBar).track, i, clef, key, up, chromatic);
     }
     else
         note->ChangeSlot (NeighbourSlot (m_pTrkBar, note->GetSlot(), m_cmd == kCmdNudgeLeft ? -1 : 1));

@@ -23,6 +23,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TVoiceRange.h"
 #include "tasks/CClipboard.h"
+#include "score/TRecordChain.h"
 
 bool gPasteInclude[6] = {};
 
@@ -837,13 +838,13 @@ void CPasteTask::RedoClefs (int track, int staff)
                             note->CRawNote::MovePart (p, shift);
                         // on other lines of the staff the stem may point the other way
                         if (it->IsNote())
-                            note->SetStemDir (3, true);
+                            note->SetStemDir (ChainOf (*tb), 3, true);
                     }
                     if (m_transpose != 0)
                     {
                         for (int p = 0; p < note->GetNumParts(); ++p)
                             note->GetHead (p)->SetSelected (true);
-                        note->TransposeBy (m_transpose, 2, true);
+                        note->TransposeBy (ChainOf (*tb), m_transpose, 2, true);
                         for (int p = 0; p < note->GetNumParts(); ++p)
                             note->GetHead (p)->SetSelected (false);
                     }
@@ -900,7 +901,7 @@ void CPasteTask::RepairStaff (int track, int staff)
             {
                 auto* note = static_cast<CRawNote*> (it);
                 if (restem)
-                    note->SetStemDir (3, true);
+                    note->SetStemDir (ChainOf (*tb), 3, true);
                 if (t->m_trackType == CTrack::kPercussion)
                     PlaceDrumHeads (t, tb, note);
             }

@@ -4,6 +4,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "tasks/ComposerTools.h"
+#include "score/TRecordChain.h"
 
 void CPentatonicTask::DoItem()
 {
@@ -24,9 +25,9 @@ void CPentatonicTask::DoItem()
             h->sPos = (int8_t) sPos;
             h->SetAccidental (code);
             if (scale == 0 && code == 1)
-                note->RespellInKey();
+                note->RespellInKey (ChainOf (*m_pTrkBar));
         }
-        note->SetStemDir (3, false);
+        note->SetStemDir (ChainOf (*m_pTrkBar), 3, false);
     }
     SetChanged (true);
 }

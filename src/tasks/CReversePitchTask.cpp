@@ -2,6 +2,7 @@
 #include <cstring>
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 
 void CReversePitchTask::ReverseNotes()
 {
@@ -50,7 +51,7 @@ void CReversePitchTask::ReverseNotes()
         rec->m_length = (int16_t) work.size();
         CTrkBar* tb = m_noteTrkBars[k];
         CRawNote* placed = Insert (tb, rec);
-        placed->SetStemDir (3, false);
+        placed->SetStemDir (ChainOf (*tb), 3, false);
         tb->RedoAccidentals();
     }
     for (size_t k = 0; k < n; ++k)

@@ -16,6 +16,7 @@
 #include "score/ScoreTypes.h"
 #include "tasks/CTabDlg.h"
 #include "tasks/TabStringChoice.h"
+#include "score/TRecordChain.h"
 
 int gTabFingerSpan = 4;
 int gTabLowestFret = 0;
@@ -463,7 +464,7 @@ void CTablatureTask::DoItem()
 
     dest->LinkChain();
     copy->SetBeamed (false);
-    copy->SetStemDir (2, false);
+    copy->SetStemDir (ChainOf (*dest), 2, false);
     if (! gTabShowStems)
         copy->m_shapeByte |= CRawNote::kHideStem;
     AddItemRect (copy, dest);

@@ -9,6 +9,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "score/TRecordChain.h"
 
 TTransposeSettings gTransposeSettings;
 
@@ -78,7 +79,7 @@ void CTransposeTask::DoItem()
     {
         case NOTE_OBJ:
         case RAWNOTE_OBJ:
-            static_cast<CRawNote*> (item)->TransposeBy (amount, mode, true);
+            static_cast<CRawNote*> (item)->TransposeBy (ChainOf (*m_pTrkBar), amount, mode, true);
             if (item->IsNote())
                 gTransposedNote = true;
             break;

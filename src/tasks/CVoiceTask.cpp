@@ -10,6 +10,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -187,7 +188,7 @@ void CVoiceTask::InsertMoved()
         if (result == nullptr)
             ThrowMemError();
         tb->LinkChain();
-        result->SetStemDir (3, false);
+        result->SetStemDir (ChainOf (*tb), 3, false);
         result->RedoHeads();
         result->DeSelect();
         at += (size_t) len;

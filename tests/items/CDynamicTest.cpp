@@ -97,12 +97,12 @@ TEST_F (DynamicTest, RectangleCoversTheDrawnGlyphAndFollowsTheDynamicsLine)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     const TRect r = placed->GetRect();
-    const TPoint a = placed->GetAnchor();
+    const TPoint a = placed->GetAnchor (*gBar, *gStaff);
     EXPECT_GT (r.w, 0);
     EXPECT_EQ (r.y + r.h, a.y + gStaff->UnitsToScreen (7 * 8, 0));
     gStaff->m_dynamicOffsets[0] = (int16_t) (gStaff->m_dynamicOffsets[0] + 400);
-    EXPECT_EQ (placed->GetAnchor().y, gStaff->OffsetToY (gStaff->m_dynamicOffsets[0], 0));
-    EXPECT_GT (placed->GetAnchor().y, a.y);
+    EXPECT_EQ (placed->GetAnchor (*gBar, *gStaff).y, gStaff->OffsetToY (gStaff->m_dynamicOffsets[0], 0));
+    EXPECT_GT (placed->GetAnchor (*gBar, *gStaff).y, a.y);
 }
 
 TEST (DynamicRecord, ControllerNumberAndValueAreKeptInRange)

@@ -172,7 +172,7 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
     EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (2, 0, 0));
-    const TRect box = bar.Rest (3, 0)->GetRectAt (0.0f);
+    const TRect box = bar.Rest (3, 0)->GetRectAt (*staff, nullptr, 0.0f);
     EXPECT_EQ (box.w, (int) staff->GetSpaceSize (0));
 }
 

@@ -4,6 +4,7 @@
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -28,6 +29,17 @@ struct Spelling : ::testing::Test
         gLine = nullptr;
         gPage = nullptr;
     }
+    // The notes' own track bar (outside the score) with the first system's staff and track.
+    TRecordChain Records()
+    {
+        TRecordChain c;
+        c.trkBar = &bar.tb;
+        c.score = score.get();
+        c.line = &score->Lines()[0];
+        c.staff = c.line->GetStaff (0);
+        c.track = c.line->GetTrack (0);
+        return c;
+    }
     CNote* Selected (int sPos, int pitch, int code = 0)
     {
         CNote* n = bar.Note ({ sPos }, true);
@@ -45,15 +57,15 @@ TEST_F (Spelling, AccidentalsAreAbsoluteAndMinusOneTakesTheKey)
 {
     UseKey (8); // G major
     CNote* n = Selected (-3, 65);
-    n->SetHeadAccidental (0, 2, false, false);
+    n->SetHeadAccidental (Records(), 0, 2, false, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 64);
     EXPECT_EQ (n->GetHead (0)->GetAccidental(), 2);
     EXPECT_TRUE (n->GetHead (0)->Has (CHead::kShowAcc)) << "F flat against the key's F sharp";
-    n->SetHeadAccidental (0, -1, false, false);
+    n->SetHeadAccidental (Records(), 0, -1, false, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 66);
     EXPECT_FALSE (n->GetHead (0)->Has (CHead::kShowAcc)) << "the key's F sharp shows nothing";
     EXPECT_FALSE (n->GetHead (0)->Has (CHead::kLockAcc));
-    n->SetHeadAccidental (0, 1, true, false);
+    n->SetHeadAccidental (Records(), 0, 1, true, false);
     EXPECT_TRUE (n->GetHead (0)->Has (CHead::kLockAcc));
     EXPECT_TRUE (n->GetHead (0)->Has (CHead::kShowAcc)) << "a courtesy sharp always shows";
 }
@@ -77,13 +89,13 @@ TEST_F (Spelling, ANewAccidentalChangesTheLaterNotesOfTheMeasure)
     bar.tb.RedoAccidentals();
     ASSERT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc));
 
-    first->SetHeadAccidental (0, 3, false, false); // F natural
+    first->SetHeadAccidental (Records(), 0, 3, false, false); // F natural
     EXPECT_EQ (first->GetHead (0)->pitch, 65);
     EXPECT_TRUE (first->GetHead (0)->Has (CHead::kShowAcc));
     EXPECT_EQ (later->GetHead (0)->GetAccidental(), 1);
     EXPECT_TRUE (later->GetHead (0)->Has (CHead::kShowAcc)) << "the F sharp after the natural shows its sharp";
 
-    first->SetHeadAccidental (0, -1, false, false);
+    first->SetHeadAccidental (Records(), 0, -1, false, false);
     EXPECT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc)) << "back to the key: nothing to show";
 }
 
@@ -95,7 +107,7 @@ TEST_F (Spelling, EnharmonicRespelling)
     for (auto c : { Case { -6, 1, -5, 2 }, Case { 0, 0, 1, 2 }, Case { -6, 5, -6, 5 }, Case { -5, 0, -5, 0 } })
     {
         CNote* n = Selected (c.sPos, 61, c.code);
-        n->RespellInKey();
+        n->RespellInKey (Records());
         EXPECT_EQ (n->GetHead (0)->sPos, c.sPosAfter) << c.sPos << "/" << c.code;
         EXPECT_EQ (n->GetHead (0)->GetAccidental(), c.codeAfter) << c.sPos << "/" << c.code;
     }
@@ -105,27 +117,27 @@ TEST_F (Spelling, TranspositionModes)
 {
     UseKey (0);
     CNote* top = Selected (10, 126);
-    top->TransposeBy (2, 2, false);
+    top->TransposeBy (Records(), 2, 2, false);
     EXPECT_EQ (top->GetHead (0)->pitch, 126);
 
     CNote* d = Selected (-6, 60);
-    d->TransposeBy (1, 1, false);
+    d->TransposeBy (Records(), 1, 1, false);
     EXPECT_EQ (d->GetHead (0)->sPos, -5);
     EXPECT_EQ (d->GetHead (0)->pitch, 62);
 
     CNote* c = Selected (-6, 60);
-    c->TransposeBy (4, 0, false); // a major second
+    c->TransposeBy (Records(), 4, 0, false); // a major second
     EXPECT_EQ (c->GetHead (0)->sPos, -5);
     EXPECT_EQ (c->GetHead (0)->pitch, 62);
     EXPECT_EQ (c->GetHead (0)->GetAccidental(), 0);
 
     CNote* low = Selected (-6, 1);
-    low->TransposeBy (-12, 0, false); // down a fifth would leave the MIDI range
+    low->TransposeBy (Records(), -12, 0, false); // down a fifth would leave the MIDI range
     EXPECT_EQ (low->GetHead (0)->pitch, 1);
     EXPECT_EQ (low->GetHead (0)->sPos, -6);
 
     CNote* e = Selected (-6, 60);
-    e->TransposeBy (3, 2, false);
+    e->TransposeBy (Records(), 3, 2, false);
     EXPECT_EQ (e->GetHead (0)->pitch, 63);
     EXPECT_EQ (e->GetHead (0)->sPos, -4);
     EXPECT_EQ (e->GetHead (0)->GetAccidental(), 2);
@@ -137,9 +149,9 @@ TEST_F (Spelling, StepPitchStaysInRange)
     CNote* n = Selected (-6, 60);
     gTrack->m_rangeLow = 60;
     gTrack->m_rangeHigh = 61;
-    EXPECT_FALSE (n->StepPitch (0, 0, 0, false, true));
-    EXPECT_TRUE (n->StepPitch (0, 0, 0, true, true));
+    EXPECT_FALSE (n->StepPitch (Records().track, 0, 0, 0, false, true));
+    EXPECT_TRUE (n->StepPitch (Records().track, 0, 0, 0, true, true));
     EXPECT_EQ (n->GetHead (0)->pitch, 61);
     EXPECT_EQ (n->GetHead (0)->GetAccidental(), 1);
-    EXPECT_FALSE (n->StepPitch (0, 0, 0, true, false));
+    EXPECT_FALSE (n->StepPitch (Records().track, 0, 0, 0, true, false));
 }

@@ -6,6 +6,7 @@
 #include "items/COttava.h"
 #include "items/CText.h"
 #include "items/CPitchUtil.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ TEST_F (ScoreTrackEditsTest, ClarinetWrittenPitchIsDMajorAndTurnsBackExactly)
     {
         Bar (b)->LinkChain();
         for (CNote* n : Notes (b))
-            n->SetStemDir (3, true);
+            n->SetStemDir (ChainOf (*Bar (b)), 3, true);
         Bar (b)->RepairBeams (0);
         Bar (b)->RedoAccidentals();
     }

@@ -3,6 +3,7 @@
 #include "items/CPitchUtil.h"
 #include "score/CBar.h"
 #include "score/CTrack.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -76,9 +77,22 @@ TEST_F (Accidentals, EnteredPitchIsSpelledInTheKeyAtTheNote)
     CNote* n = Note (2, 0, -1, 69);
     n->SelectPart (0);
     Bar (2)->LinkChain();
-    n->TransposeBy (1, 2, false);
+    n->TransposeBy (ChainOf (*Bar (2)), 1, 2, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 70);
     EXPECT_EQ (n->GetHead (0)->sPos, -1); // A sharp, not B flat
+    EXPECT_EQ (n->GetHead (0)->GetAccidental(), 1);
+}
+
+// The measure handed to the transposition decides the key, whichever measure the current
+// records were last set for.
+TEST_F (Accidentals, TranspositionSpellsInTheKeyOfTheMeasureItIsGiven)
+{
+    KeySig (1, 9);
+    CNote* n = Note (2, 0, -1, 69);
+    n->SelectPart (0);
+    Bar (0)->LinkChain(); // C major
+    n->TransposeBy (ChainOf (*Bar (2)), 1, 2, false);
+    EXPECT_EQ (n->GetHead (0)->sPos, -1);
     EXPECT_EQ (n->GetHead (0)->GetAccidental(), 1);
 }
 

@@ -19,6 +19,7 @@
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"
 #include "views/linear/TTouchTracker.h"
+#include "score/TRecordChain.h"
 
 
 CGraphicLane::CGraphicLane (CGraphicViewContainer* container) : m_container (container)
@@ -971,8 +972,9 @@ void CGraphicLane::DragNotePitch (const juce::MouseEvent& e)
     const int direction = dy < 0 ? 1 : -1;
     const int n = std::abs (dy) - unit >= 2 ? std::abs (dy) - unit : 1;
     const bool chromatic = gPrefs.m_bDragChromatic != 0;
-    ForSelectedNotes ([&] (CRawNote* note, CTrkBar*)
+    ForSelectedNotes ([&] (CRawNote* note, CTrkBar* tb)
     {
+        const TRecordChain chain = ChainOf (*tb);
         if (m_bPercussion)
         {
             int staff = 0;
@@ -980,13 +982,13 @@ void CGraphicLane::DragNotePitch (const juce::MouseEvent& e)
             for (int i = 0; i < note->GetNumParts(); ++i)
                 if (note->GetHead (i)->IsSelected())
                 {
-                    note->TransposeBy (target - note->GetHead (i)->pitch, 2, false);
+                    note->TransposeBy (chain, target - note->GetHead (i)->pitch, 2, false);
                     break;
                 }
         }
         else
             for (int k = 0; k < n; ++k)
-                note->TransposeBy (direction, chromatic ? 2 : 1, false);
+                note->TransposeBy (chain, direction, chromatic ? 2 : 1, false);
     });
     PlayHeads (m_hitNote, true, false);
     repaint();

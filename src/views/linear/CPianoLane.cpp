@@ -14,6 +14,7 @@
 #include "views/CGraphicViewContainer.h"
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"
+#include "score/TRecordChain.h"
 
 int CPianoLane::GetUnitHeight() { return std::max (1, Info().m_keyHeight); }
 
@@ -147,7 +148,7 @@ void CPianoLane::DragNotePitch (const juce::MouseEvent& e)
     for (int i = 0; i < m_hitNote->GetNumParts(); ++i)
         m_hitNote->GetHead (i)->Set (CHead::kDragHeld, i == m_hitPart);
     PlayHeads (m_hitNote, false, false);
-    ForSelectedNotes ([&] (CRawNote* note, CTrkBar*) { note->TransposeBy (delta, 2, false); });
+    ForSelectedNotes ([&] (CRawNote* note, CTrkBar* tb) { note->TransposeBy (ChainOf (*tb), delta, 2, false); });
     for (int i = 0; i < m_hitNote->GetNumParts(); ++i)
         if (m_hitNote->GetHead (i)->Has (CHead::kDragHeld))
         {
