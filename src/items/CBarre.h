@@ -39,7 +39,7 @@ public:
 
     // ---- CBend
     int GetFixedLength() const override { return kLength; }
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 the start and its text, -32767 the middle, 100 the end.
     bool HitTest (TPoint pt, THitInfo& hit) override;

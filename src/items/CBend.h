@@ -78,7 +78,7 @@ public:
     void CopyLinkedData (const CBarItem* other) override;
     void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
     // Start, mid points, end (a slide without mid points: start, middle, end).
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 1..n mid points, 100 end, -32767 a slide's middle; the hit part is 1 for
     // an amount text.

@@ -31,7 +31,7 @@ public:
 
     // ---- CTieType
     // Start, middle, end and, with text, the text anchor.
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
     // Kinds 0 start, 1 middle, 100 end, 3 the text.

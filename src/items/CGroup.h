@@ -21,8 +21,8 @@ public:
 
     // ---- CBend / CTieType
     // Braces and vertical brackets end under their start (the record is made so).
-    void GetEndPoints (TPoint& start, TPoint& end) override;
-    int CalcShape (TPoint* pts) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     TRect GetRect() override;
     // Brackets: 0 start, 1 end, -0x7fff the middle. Parentheses and brace: 1 top third,

@@ -733,17 +733,17 @@ void CHairpin::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-void CHairpin::GetEndPoints (TPoint& start, TPoint& end)
+void CHairpin::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return;
     int x1, y, x2, top, bottom;
-    GetPoints (&x1, &y, &x2, &top, &bottom);
+    GetPoints (at, &x1, &y, &x2, &top, &bottom);
     int sx, yOff, ex;
-    GetOffsets ({ gArtist, gBar, gStaff, gTrkBar }, &sx, &yOff, &ex);
+    GetOffsets (at, &sx, &yOff, &ex);
     start = { x1, y };
-    end = { SpanEndX ({ gArtist, gBar, gStaff, gTrkBar }, ex), y };
+    end = { SpanEndX (at, ex), y };
 }
 
 void CHairpin::Reverse()

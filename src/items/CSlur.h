@@ -38,7 +38,7 @@ public:
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return true; }
     // Start, two control points, end.
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 100 end, 1 and 2 control points, 4 the curve.
     bool HitTest (TPoint pt, THitInfo& hit) override;

@@ -76,7 +76,7 @@ public:
         m_repelV = (int16_t) (m_repelV + dy);
     }
     // Hook at the start, two corners, hook at the end, the number's position.
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     bool HitTest (TPoint pt, THitInfo& hit) override;
     TRect GetRect() override;

@@ -96,7 +96,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
     if (! CanMove() && ! (gFlags[kFlagOption] != 0 && CanDragFree()))
         return;
     TPoint start {}, end {};
-    GetEndPoints (start, end);
+    GetEndPoints (CurrentPlace(), start, end);
     ClearRepel();
 
     TScoreCursor b {};

@@ -319,7 +319,7 @@ TEST_F (BendTest, HitKindsAndDrags)
     CRecordingArtist artist (800, 400);
     Current (0, artist);
     TPoint pts[8];
-    ASSERT_EQ (b->CalcShape (pts), 3);
+    ASSERT_EQ (b->CalcShape (CurrentPlace(), pts), 3);
     THitInfo hit {};
     ASSERT_TRUE (b->HitTest (pts[0], hit));
     EXPECT_EQ (hit.kind, 0);

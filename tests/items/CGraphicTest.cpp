@@ -132,7 +132,7 @@ TEST_F (GraphicTest, AnEndPastTheScoreDrawsToTheLastMeasuresEdge)
     CRecordingArtist artist (1600, 1600);
     Current (0, artist);
     TPoint s, e;
-    g->GetEndPoints (s, e);
+    g->GetEndPoints (CurrentPlace(), s, e);
     EXPECT_EQ (e.x, gBar->GetSpanX (1, 1023, 0, true));
     EXPECT_EQ (g->m_endBar, 7) << "the record keeps its end";
     EXPECT_EQ (g->m_endSlot, 400);
@@ -162,11 +162,11 @@ TEST_F (GraphicTest, DraggingACurvesStartKeepsItsControlPoints)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     TPoint before[4], after[4];
-    c->CalcShape (before);
+    c->CalcShape (CurrentPlace(), before);
     c->BeginDrag();
     c->DragBy (0, 0, 150);
     c->EndDrag();
-    c->CalcShape (after);
+    c->CalcShape (CurrentPlace(), after);
     EXPECT_EQ (after[1].y, before[1].y);
     EXPECT_EQ (after[2].y, before[2].y);
     EXPECT_GT (after[0].y, before[0].y);
@@ -228,7 +228,7 @@ TEST_F (GraphicTest, LineArrowsAndTheJazzArrowSize)
     score->m_fontType = 0;
     EXPECT_EQ (artist.Calls ("TextRotated").size(), 2u);
     TPoint s, e;
-    line->GetEndPoints (s, e);
+    line->GetEndPoints (CurrentPlace(), s, e);
     THitInfo hit {};
     ASSERT_TRUE (line->HitTest (s, hit));
     EXPECT_EQ (hit.kind, 1);

@@ -108,7 +108,7 @@ TEST_F (GroupTest, HitKindsOfBracketsAndParentheses)
     CGroup* g = Group (3, 100, 600);
     TPoint start, end;
     THitInfo hit {};
-    g->GetEndPoints (start, end);
+    g->GetEndPoints (CurrentPlace(), start, end);
     ASSERT_TRUE (g->HitTest (start, hit));
     EXPECT_EQ (hit.kind, 0);
     ASSERT_TRUE (g->HitTest (end, hit));
