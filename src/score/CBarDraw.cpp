@@ -280,7 +280,7 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
             if (! key->IsWarning() || ! (atBreak || (key->IsBeforeBar() && ! key->DontShow())))
                 continue;
             widest = std::max (widest, key->m_numSpaces + (key->IsBeforeBar() ? key->GetNumCancels() : 0));
-            CStaff* staff = key->GetItemStaff();
+            CStaff* staff = key->GetItemStaff (*m_pLine, t);
             if (staff == nullptr || ! m_pLine->IsStaffVisible (staff->m_number))
                 continue;
             x = atBreak ? GetRight() + (int) staff->GetSpaceSize (0) : GetRight() - staff->UnitsToScreen (GetBarlineGap (GetRightType()), 0);

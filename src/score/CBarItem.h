@@ -4,6 +4,7 @@
 #include "score/TItemPlace.h"
 
 class CBar;
+class CLine;
 class CStaff;
 class CTrack;
 struct TScoreCursor;
@@ -164,8 +165,9 @@ public:
     void AddUpdateRect() override;
     // The start and end of the item (view pixels) measured in `at`; by default GetRect's corners.
     virtual void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end);
-    // The staff the item is drawn on in the current system; it becomes gStaff.
-    virtual CStaff* GetItemStaff();
+    // The staff the item is drawn on in `line` when it stands in track `track`'s track bar: that
+    // track's staff, or the system's first visible one for an item drawn over the system.
+    CStaff* GetItemStaff (const CLine& line, int track) const;
 
     // ---- the drop of a dragged item (CBarItemDrop.cpp)
     // The drop marker at the drag's place `at` (its measure, staff and clock), two staff

@@ -193,14 +193,12 @@ void CBarItem::DrawAll (const TDrawContext& dc)
     }
 }
 
-CStaff* CBarItem::GetItemStaff()
+CStaff* CBarItem::GetItemStaff (const CLine& line, int track) const
 {
-    if (gLine == nullptr)
-        return gStaff;
-    const int number = IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : gLine->GetFirstVisibleStaff();
-    if (CStaff* staff = gLine->GetStaff (number))
-        gStaff = staff;
-    return gStaff;
+    const int number = IsOnTrackStaff() ? track : line.GetFirstVisibleStaff();
+    if (CStaff* staff = line.GetStaff (number))
+        return staff;
+    return line.GetStaff (track);
 }
 
 bool CBarItem::HitTest (TPoint pt, THitInfo& hit)
