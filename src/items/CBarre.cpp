@@ -156,10 +156,10 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CBarre::HitTest (TPoint pt, THitInfo& hit)
+bool CBarre::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
-    GetEndPoints (CurrentPlace(), start, end);
+    GetEndPoints (at, start, end);
     if (pt.x < start.x || gStaff == nullptr)
         return false;
     const int space = (int) gStaff->GetSpaceSize (GetStaff());

@@ -82,7 +82,7 @@ public:
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 1..n mid points, 100 end, -32767 a slide's middle; the hit part is 1 for
     // an amount text.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     TRect GetRect() override;
     // Drag step in units and slots by the hit kind recorded by HitTest.
     virtual void DragBy (TDragInfo& drag);

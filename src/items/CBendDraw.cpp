@@ -155,10 +155,10 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CBend::HitTest (TPoint pt, THitInfo& info)
+bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (CurrentPlace(), pts);
+    const int n = CalcShape (at, pts);
     if (n < 2)
         return false;
     const int tol = Tolerance (2);

@@ -312,14 +312,14 @@ std::vector<TRect> CEnding::GetInkBoxes()
     return out;
 }
 
-bool CEnding::HitTest (TPoint pt, THitInfo& info)
+bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     const TStaffScope scope;
     if (gBar == nullptr || gArtist == nullptr || (gStaff = EndingStaff()) == nullptr)
         return false;
     info.part = 4;
     TPoint a, b;
-    GetEndPoints (CurrentPlace(), a, b);
+    GetEndPoints (CurrentPlace(), a, b); // over the ending staff just made current
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     const int space = (int) gStaff->GetSpaceSize (0);
     auto hit = [&info] (int kind) {

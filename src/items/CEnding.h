@@ -46,7 +46,7 @@ public:
     std::vector<TRect> GetInkBoxes();
     // Hit kinds (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end
     // corner, 3 right hook, 5 + k the line on continuation system k.
-    bool HitTest (TPoint pt, THitInfo& hit);
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // The bracket's area on every page it reaches, and the number text's box.
     void AddUpdateRect() override;
     void BeginDrag();

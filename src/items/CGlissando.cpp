@@ -190,10 +190,10 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CGlissando::HitTest (TPoint pt, THitInfo& hit)
+bool CGlissando::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint pts[4];
-    const int n = CalcShape (CurrentPlace(), pts);
+    const int n = CalcShape (at, pts);
     const int tol = Tolerance (2);
     const int kinds[3] = { 0, 1, 100 };
     for (int i = 0; i < 3; ++i)

@@ -323,7 +323,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
     (void) staff;
 }
 
-bool CGraphic::HitTest (TPoint pt, THitInfo& info)
+bool CGraphic::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
@@ -336,7 +336,7 @@ bool CGraphic::HitTest (TPoint pt, THitInfo& info)
     if (m_type == kLine)
     {
         TPoint s, e;
-        GetEndPoints (CurrentPlace(), s, e);
+        GetEndPoints (at, s, e);
         if (PointsNear (pt, s, near))
             return hit (1);
         if (PointsNear (pt, e, near))
@@ -356,7 +356,7 @@ bool CGraphic::HitTest (TPoint pt, THitInfo& info)
     if (m_type == kCurve)
     {
         TPoint p[4];
-        CalcShape (CurrentPlace(), p);
+        CalcShape (at, p);
         if (IsSelected())
             for (int i = 0; i < 4; ++i)
                 if (PointsNear (pt, p[i], near))

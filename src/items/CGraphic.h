@@ -58,8 +58,8 @@ public:
     bool IntersectsRect (const TRect& r) override;
     // Hit kinds: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
     // selected curve's points 0-3, the curve 4.
-    bool HitTest (TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
     void BeginDrag();
     // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square.
     void DragBy (int kind, int dx, int dy);

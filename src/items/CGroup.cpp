@@ -167,10 +167,10 @@ TRect CGroup::GetRect()
     return NormalizeRect (r);
 }
 
-bool CGroup::HitTest (TPoint pt, THitInfo& hit)
+bool CGroup::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
-    GetEndPoints (CurrentPlace(), start, end);
+    GetEndPoints (at, start, end);
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     int kind;
     if (m_type == 2 || m_type == 3)

@@ -27,7 +27,7 @@ public:
     TRect GetRect() override;
     // Brackets: 0 start, 1 end, -0x7fff the middle. Parentheses and brace: 1 top third,
     // 2 bottom third, 0 between; the right parenthesis adds 3.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
     // Mode 1 keeps the side; a horizontal bracket takes its notes' attach positions.

@@ -100,8 +100,8 @@ public:
     int GetCorners (TPoint out[4]) override;
     bool IsInRect (const TRect& r) override;
     // Hit kinds: 0 start, 100 end, -32767 the whole hairpin.
-    bool HitTest (TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) (v != 0 ? 1 : 0); }
     int GetHOffset() const override { return m_startHOffset; }

@@ -318,10 +318,10 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     dc.artist->PopFont();
 }
 
-bool CPedal::HitTest (TPoint pt, THitInfo& info)
+bool CPedal::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (CurrentPlace(), pts);
+    const int n = CalcShape (at, pts);
     if (n < 2)
         return false;
     const int tol = std::max (1, (int) PageToPixels (2.0f));

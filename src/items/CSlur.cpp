@@ -214,10 +214,10 @@ bool CSlur::MeetsRect (const TRect& r, int* pSegment)
     return false;
 }
 
-bool CSlur::HitTest (TPoint pt, THitInfo& hit)
+bool CSlur::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint p[8];
-    if (CalcShape (CurrentPlace(), p) < 4)
+    if (CalcShape (at, p) < 4)
         return false;
     const int tol = Tolerance (3);
     if (IsAbove())

@@ -275,10 +275,10 @@ bool CTieType::IntersectsRect (const TRect& r)
     return false;
 }
 
-bool CTieType::HitTest (TPoint pt, THitInfo& hit)
+bool CTieType::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = std::min (CalcShape (CurrentPlace(), pts), 8);
+    const int n = std::min (CalcShape (at, pts), 8);
     if (IsTie() && n >= 2)
         pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, (int) PageToPixels (2.0f));
     const int tol = Tolerance (3);

@@ -93,8 +93,9 @@ public:
     virtual void DrawItem (const TDrawContext& dc, bool continued);
     TRect GetRect() override;
     bool IntersectsRect (const TRect& r) override;
-    // Hit kinds: the index of the shape point near pt (3 px at full size, <= 6).
-    virtual bool HitTest (TPoint pt, THitInfo& hit);
+    // Hit kinds: the index of the shape point near pt (3 px at full size, <= 6), the shape
+    // measured in `at`.
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Both ends on screen, measured in `at`; an end past the score is taken at its own bar's
     // right edge (in the answer only: the record is clipped when measures are removed).
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;

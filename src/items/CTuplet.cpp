@@ -427,12 +427,12 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
     dc.artist->RestoreState();
 }
 
-bool CTuplet::HitTest (TPoint pt, THitInfo& hit)
+bool CTuplet::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (! IsVisible() && ! IsSelected())
         return false;
     TPoint p[8];
-    if (CalcShape (CurrentPlace(), p) < 5)
+    if (CalcShape (at, p) < 5)
         return false;
     const int tol = Tolerance (2);
     for (int i = 0; i < 4; ++i)

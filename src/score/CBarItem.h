@@ -154,9 +154,9 @@ public:
     bool IsVisible (const TItemPlace& at) const;
     // The same on the current system (gLine, gTrack).
     bool IsVisible() const;
-    // The item's own hit test on the current system: by default the point inside GetRect
-    // (hit's part 0).
-    virtual bool HitTest (TPoint pt, THitInfo& hit);
+    // The item's own hit test on the system of `at` (the current records name the same): by
+    // default the point inside GetRect (hit's part 0).
+    virtual bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // Hidden, unselected items are never hit. An end past the score's last measure is cut
     // back to that measure's slot 1023 first; a spanning item is tested on every system it
     // crosses (not in scroll mode).

@@ -201,7 +201,7 @@ CStaff* CBarItem::GetItemStaff (const CLine& line, int track) const
     return line.GetStaff (track);
 }
 
-bool CBarItem::HitTest (TPoint pt, THitInfo& hit)
+bool CBarItem::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     hit.part = 0;
     const TRect r = GetRect();
@@ -230,7 +230,7 @@ bool CBarItem::PtInItem (TPoint pt, THitInfo& hit)
             SetEnd (last - bar->m_number, 1023, bar->m_number);
     }
     if (! SpansSystems (bar))
-        return HitTest (pt, hit);
+        return HitTest (place, pt, hit);
     if (bar->m_pScore != nullptr && bar->m_pScore->IsScrollMode())
         return false;
     struct TAt
@@ -238,9 +238,9 @@ bool CBarItem::PtInItem (TPoint pt, THitInfo& hit)
         TPoint pt;
         THitInfo& hit;
     } at { pt, hit };
-    return ForEachSystem (place, [] (CBarItem* item, const TItemPlace&, void* context) {
+    return ForEachSystem (place, [] (CBarItem* item, const TItemPlace& on, void* context) {
         auto& a = *static_cast<TAt*> (context);
-        return item->HitTest (a.pt, a.hit);
+        return item->HitTest (on, a.pt, a.hit);
     }, &at);
 }
 

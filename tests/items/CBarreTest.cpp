@@ -134,13 +134,13 @@ TEST_F (BarreTest, HitsAndDrags)
     TPoint start, end;
     b->GetEndPoints (CurrentPlace(), start, end);
     TDragInfo drag; // its hit is the last one the hit test found
-    ASSERT_TRUE (b->HitTest (TPoint { start.x + 1, start.y - 1 }, drag.hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), TPoint { start.x + 1, start.y - 1 }, drag.hit));
     EXPECT_EQ (drag.hit.kind, 0);
-    ASSERT_TRUE (b->HitTest (TPoint { start.x + (end.x - start.x) / 2, start.y }, drag.hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), TPoint { start.x + (end.x - start.x) / 2, start.y }, drag.hit));
     EXPECT_EQ (drag.hit.kind, -0x7fff);
-    ASSERT_TRUE (b->HitTest (end, drag.hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), end, drag.hit));
     EXPECT_EQ (drag.hit.kind, 100);
-    EXPECT_FALSE (b->HitTest (TPoint { start.x - 5, start.y }, drag.hit));
+    EXPECT_FALSE (b->HitTest (CurrentPlace(), TPoint { start.x - 5, start.y }, drag.hit));
 
     drag.dx = 12;
     drag.dy = 30;

@@ -194,7 +194,7 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     {
         THitInfo hit {};
         hit.kind = 1234;
-        EXPECT_TRUE (g->HitTest (c.pt, hit)) << c.kind;
+        EXPECT_TRUE (g->HitTest (CurrentPlace(), c.pt, hit)) << c.kind;
         EXPECT_EQ (hit.kind, c.kind);
     }
     g->BeginDrag();
@@ -230,11 +230,11 @@ TEST_F (GraphicTest, LineArrowsAndTheJazzArrowSize)
     TPoint s, e;
     line->GetEndPoints (CurrentPlace(), s, e);
     THitInfo hit {};
-    ASSERT_TRUE (line->HitTest (s, hit));
+    ASSERT_TRUE (line->HitTest (CurrentPlace(), s, hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (line->HitTest ({ (s.x + e.x) / 2, s.y }, hit));
+    ASSERT_TRUE (line->HitTest (CurrentPlace(), { (s.x + e.x) / 2, s.y }, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
-    EXPECT_FALSE (line->HitTest ({ (s.x + e.x) / 2, s.y - 30 }, hit));
+    EXPECT_FALSE (line->HitTest (CurrentPlace(), { (s.x + e.x) / 2, s.y - 30 }, hit));
 }
 
 TEST_F (GraphicTest, PictureFromTheImageList)
@@ -297,10 +297,10 @@ TEST_F (GraphicTest, PagePictureIsHitOnlyOnItsPage)
     const TRect rect = p->GetRect();
     const TPoint mid { rect.x + rect.w / 2, rect.y + rect.h / 2 };
     THitInfo hit {};
-    EXPECT_TRUE (p->HitTest (mid, hit));
+    EXPECT_TRUE (p->HitTest (CurrentPlace(), mid, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
     p->m_pageNumber = 1;
-    EXPECT_FALSE (p->HitTest (mid, hit));
+    EXPECT_FALSE (p->HitTest (CurrentPlace(), mid, hit));
 }
 
 TEST_F (GraphicTest, PlayEventSpansFromThePlayClockToTheEndSlotCountedFromTheStartBar)

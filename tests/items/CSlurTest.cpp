@@ -200,11 +200,11 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     EXPECT_LT (p[1].y, p[0].y);
     // hit kinds: start 0, end 100, the curve 4
     THitInfo hit {};
-    ASSERT_TRUE (s->HitTest (TPoint { p[3].x, p[3].y - 1 }, hit));
+    ASSERT_TRUE (s->HitTest (CurrentPlace(), TPoint { p[3].x, p[3].y - 1 }, hit));
     EXPECT_EQ (hit.kind, 100);
     TPoint flat[21];
     BezierToPoints (p, flat, 20);
-    ASSERT_TRUE (s->HitTest (flat[10], hit));
+    ASSERT_TRUE (s->HitTest (CurrentPlace(), flat[10], hit));
     EXPECT_EQ (hit.kind, 4);
 }
 
