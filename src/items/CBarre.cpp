@@ -88,14 +88,14 @@ juce::String CBarre::GetText() const
     return (style != 0 ? juce::String::charToString ((juce::juce_wchar) ('A' + style)) : juce::String()) + RomanFret (GetFret());
 }
 
-int CBarre::CalcShape (TPoint* pts)
+int CBarre::CalcShape (const TItemPlace& at, TPoint* pts)
 {
     // A barre shorter than the minimum in its own bar is drawn at the minimum; the record keeps
     // its end.
     const int16_t stored = m_endSlot;
     if (m_endBar == 0 && m_endSlot < m_slot + kMinSlots)
         m_endSlot = (int16_t) (m_slot + kMinSlots);
-    GetEndPoints (pts[0], pts[2]);
+    GetEndPoints (at, pts[0], pts[2]);
     m_endSlot = stored;
     pts[1] = TPoint { pts[0].x + (pts[2].x - pts[0].x) / 2, pts[2].y };
     return 3;
@@ -155,10 +155,10 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CBarre::HitTest (TPoint pt, THitInfo& hit)
+bool CBarre::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
-    GetEndPoints (start, end);
+    GetEndPoints (at, start, end);
     if (pt.x < start.x || gStaff == nullptr)
         return false;
     const int space = (int) gStaff->GetSpaceSize (GetStaff());

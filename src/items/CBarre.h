@@ -39,10 +39,10 @@ public:
 
     // ---- CBend
     int GetFixedLength() const override { return kLength; }
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 the start and its text, -32767 the middle, 100 the end.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     void DragBy (TDragInfo& drag) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;

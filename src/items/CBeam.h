@@ -126,9 +126,9 @@ public:
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;
     bool IsInRect (const TRect& r) override;
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
     // Hit kinds: 0 start handle, 100 end handle, 1 the beam body.
-    bool HitTest (TPoint pt, THitInfo& hit);
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // The primary line's end points. An end bar past the score is taken at its own bar's
     // right edge (in the answer only).
     TBeamLine CalcEnds();

@@ -482,7 +482,7 @@ bool CBeam::IsInRect (const TRect& r)
     return false;
 }
 
-bool CBeam::HitTest (TPoint pt, THitInfo& hit)
+bool CBeam::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;

@@ -78,11 +78,11 @@ public:
     void CopyLinkedData (const CBarItem* other) override;
     void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
     // Start, mid points, end (a slide without mid points: start, middle, end).
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 1..n mid points, 100 end, -32767 a slide's middle; the hit part is 1 for
     // an amount text.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     TRect GetRect() override;
     // Drag step in units and slots by the hit kind recorded by HitTest.
     virtual void DragBy (TDragInfo& drag);

@@ -44,10 +44,10 @@ bool InBox (TPoint p, int left, int top, int right, int bottom)
 }
 } // namespace
 
-int CBend::CalcShape (TPoint* pts)
+int CBend::CalcShape (const TItemPlace& at, TPoint* pts)
 {
     const int n = PointsInRecord();
-    GetEndPoints (pts[0], pts[n + 1]);
+    GetEndPoints (at, pts[0], pts[n + 1]);
     if (GetStatus() == PEDAL_OBJ && GetSubType() != 0)
         pts[n + 1].y = pts[0].y;
     int h0, v0, h1, v1;
@@ -55,8 +55,8 @@ int CBend::CalcShape (TPoint* pts)
     for (int i = 1; i <= n; ++i)
     {
         const TBendPoint* p = GetBendPoint (i - 1);
-        pts[i].x = gBar != nullptr ? gBar->GetSpanX (0, m_slot + p->slot, h0, true) : 0;
-        pts[i].y = pts[0].y + (gStaff != nullptr ? gStaff->UnitsToScreen (p->vOffset, GetStaff()) : 0);
+        pts[i].x = at.bar != nullptr ? at.bar->GetSpanX (0, m_slot + p->slot, h0, true) : 0;
+        pts[i].y = pts[0].y + (at.staff != nullptr ? at.staff->UnitsToScreen (p->vOffset, GetStaff()) : 0);
     }
     if (GetStatus() == BEND_OBJ && n >= 1 && FirstPointAboveStart (m_type))
         pts[1].x = pts[0].x;
@@ -155,10 +155,10 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CBend::HitTest (TPoint pt, THitInfo& info)
+bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (at, pts);
     if (n < 2)
         return false;
     const int tol = Tolerance (2);
@@ -199,7 +199,7 @@ bool CBend::HitTest (TPoint pt, THitInfo& info)
 TRect CBend::GetRect()
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (CurrentPlace(), pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
     TRect r = Span (pts[0], pts[n - 1]);

@@ -176,20 +176,13 @@ void CEnding::SetText (const juce::String& s)
     m_text[kTextSize - 1] = 0;
 }
 
-void CEnding::GetEndPoints (TPoint& start, TPoint& end)
-{
-    if (gBar == nullptr || gStaff == nullptr)
-        start = end = { 0, 0 };
-    else
-        GetEndPoints (start, end, gArtist, *gBar, *gStaff, gEngraver);
-}
-
-void CEnding::GetEndPoints (TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
-                            const TEngraverSettings& engraver)
+void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
-    if (bar.GetLine() == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr || at.bar->GetLine() == nullptr)
         return;
+    CBar& bar = *at.bar;
+    CStaff& staff = *at.staff;
     int height = m_vOffset;
     if (gScore != nullptr && gScore->IsScrollMode() && bar.m_pScore != nullptr)
     {
@@ -215,7 +208,8 @@ void CEnding::GetEndPoints (TPoint& start, TPoint& end, CArtist* artist, CBar& b
         height = m_lineVOffsets[std::min (gSpanIndex, 15)] + 400;
     start = { x, bar.GetLine()->GetTopY() - Units (staff, height) };
     end = { bar.GetSpanX (GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
-    RaiseEndingOverChordSymbols (*this, start, end, artist, bar, staff, engraver);
+    if (at.engraver != nullptr)
+        RaiseEndingOverChordSymbols (*this, start, end, at.artist, bar, staff, *at.engraver);
 }
 
 
@@ -223,13 +217,13 @@ void CEnding::Draw (const TDrawContext& dc)
 {
     if (dc.artist == nullptr || dc.bar == nullptr)
         return;
-    if (SpansSystems())
+    if (SpansSystems (dc.bar))
     {
         TSectionDraw section { &dc, dc.page };
-        ForEachSystem ([] (CBarItem* item, void* context) {
+        ForEachSystem (PlaceOf (dc), [] (CBarItem* item, const TItemPlace& at, void* context) {
             // a later page draws its part itself (CBar::DrawCarriedItems)
             const auto& s = *static_cast<const TSectionDraw*> (context);
-            const TDrawContext wc = InWalkedSystem (*s.dc);
+            const TDrawContext wc = InWalkedSystem (*s.dc, at);
             if (wc.page == s.page)
                 static_cast<CEnding*> (item)->DrawItem (wc);
             return false;
@@ -252,7 +246,7 @@ void CEnding::DrawItem (const TDrawContext& outer)
     const bool handles = HandlesShown (*this, dc);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     TPoint a, b;
-    GetEndPoints (a, b, dc.artist, *dc.bar, *dc.staff, *dc.engraver);
+    GetEndPoints (PlaceOf (dc), a, b);
     if (m_startHeight > 0)
     {
         dc.artist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (*dc.staff, m_startHeight)), t);
@@ -284,7 +278,7 @@ TRect CEnding::GetRect()
     if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
         return { 0, 0, 0, 0 };
     TPoint a, b;
-    GetEndPoints (a, b);
+    GetEndPoints (CurrentPlace(), a, b);
     const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (std::max (m_startHeight, m_endHeight)) : (int) gStaff->GetSpaceSize (0);
     return { std::min (a.x, b.x), a.y, std::abs (b.x - a.x), hook };
 }
@@ -296,7 +290,7 @@ std::vector<TRect> CEnding::GetInkBoxes()
     if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
         return out;
     TPoint a, b;
-    GetEndPoints (a, b);
+    GetEndPoints (CurrentPlace(), a, b);
     const int t = std::max (1, (int) PageToPixelsF (gEngraver.staffLineUnits));
     out.push_back ({ std::min (a.x, b.x), a.y - t, std::abs (b.x - a.x), 2 * t });
     if (m_startHeight > 0)
@@ -318,14 +312,14 @@ std::vector<TRect> CEnding::GetInkBoxes()
     return out;
 }
 
-bool CEnding::HitTest (TPoint pt, THitInfo& info)
+bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     const TStaffScope scope;
     if (gBar == nullptr || gArtist == nullptr || (gStaff = EndingStaff()) == nullptr)
         return false;
     info.part = 4;
     TPoint a, b;
-    GetEndPoints (a, b);
+    GetEndPoints (CurrentPlace(), a, b); // over the ending staff just made current
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     const int space = (int) gStaff->GetSpaceSize (0);
     auto hit = [&info] (int kind) {
@@ -380,7 +374,7 @@ void CEnding::AddUpdateRect()
         return;
     const int dragDX = sDraggedEnding == this ? sEndingDragDX : 0;
     TPoint a, b;
-    GetEndPoints (a, b);
+    GetEndPoints (CurrentPlace(), a, b);
     const int top = std::min (a.y, first->GetLine()->GetTopY() - Units (m_vOffset));
     const int startX = first->GetLeft() + PageToPixels16 (m_startHOffset + dragDX);
     if (m_text[0] != 0)

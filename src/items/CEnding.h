@@ -31,11 +31,10 @@ public:
     juce::String GetText() const;
     void SetText (const juce::String& s);
     int GetSpan() const { return std::max<int> (1, m_targetBar); }
-    // Bracket line's ends (view pixels) on the current system (gSpanIndex).
-    void GetEndPoints (TPoint& start, TPoint& end);
-    // The same on `bar` over `staff`; `artist` measures the number's text.
-    void GetEndPoints (TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
-                       const TEngraverSettings& engraver);
+    // Bracket line's ends (view pixels) on at.bar's system (gSpanIndex) over at.staff; at's
+    // artist measures the number's text; without engraver settings the line is not raised
+    // over chord symbols.
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // Old files: the font through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
@@ -47,7 +46,7 @@ public:
     std::vector<TRect> GetInkBoxes();
     // Hit kinds (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end
     // corner, 3 right hook, 5 + k the line on continuation system k.
-    bool HitTest (TPoint pt, THitInfo& hit);
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // The bracket's area on every page it reaches, and the number text's box.
     void AddUpdateRect() override;
     void BeginDrag();

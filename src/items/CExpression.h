@@ -85,9 +85,10 @@ public:
     bool FindEndPoints (TPoint& start, TPoint& end);
     // The same in `bar` on `staff`, the text measured by `artist`; false without a score.
     bool FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff);
-    void GetEndPoints (TPoint& start, TPoint& end) override
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override
     {
-        if (! FindEndPoints (start, end))
+        if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr
+            || ! FindEndPoints (start, end, *at.artist, *at.bar, *at.staff))
             start = end = {};
     }
     void Draw (const TDrawContext& dc) override;

@@ -104,9 +104,9 @@ void CGlissando::GetOffsets (int* startH, int* startV, int* endH, int* endV) con
     }
 }
 
-int CGlissando::CalcShape (TPoint* pts)
+int CGlissando::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    GetEndPoints (pts[0], pts[2]);
+    GetEndPoints (at, pts[0], pts[2]);
     const double dx = pts[2].x - pts[0].x, dy = pts[2].y - pts[0].y;
     const double length = std::hypot (dx, dy);
     const int m = (int) length / 2;
@@ -115,15 +115,15 @@ int CGlissando::CalcShape (TPoint* pts)
         pts[1] = TPoint { pts[0].x + (int) (dx * m / length), pts[0].y + (int) (dy * m / length) };
     if ((m_hasText & 1) == 0)
         return 3;
-    const double s = gStaff != nullptr ? gStaff->GetSpaceSize (GetStaff()) : 0.0;
+    const double s = at.staff != nullptr ? at.staff->GetSpaceSize (GetStaff()) : 0.0;
     const double t = -1.1 * s;
     pts[3] = pts[0];
     if (length > 0)
         pts[3] = TPoint { pts[0].x + (int) ((dx * m - dy * t) / length), pts[0].y + (int) ((dx * t + dy * m) / length) };
-    if (gStaff != nullptr)
+    if (at.staff != nullptr)
     {
-        pts[3].x += gStaff->UnitsToScreen (m_txHOffset, GetStaff());
-        pts[3].y -= gStaff->UnitsToScreen (m_txVOffset, GetStaff());
+        pts[3].x += at.staff->UnitsToScreen (m_txHOffset, GetStaff());
+        pts[3].y -= at.staff->UnitsToScreen (m_txVOffset, GetStaff());
     }
     return 4;
 }
@@ -190,10 +190,10 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
 }
 
-bool CGlissando::HitTest (TPoint pt, THitInfo& hit)
+bool CGlissando::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint pts[4];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (at, pts);
     const int tol = Tolerance (2);
     const int kinds[3] = { 0, 1, 100 };
     for (int i = 0; i < 3; ++i)

@@ -31,11 +31,11 @@ public:
 
     // ---- CTieType
     // Start, middle, end and, with text, the text anchor.
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
     // Kinds 0 start, 1 middle, 100 end, 3 the text.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Kind 1 moves the whole line; kind 3 the text (not in a linked part).
     void DragBy (TDragInfo& drag);
     // Clears both heads' bits and unmutes every item from the earlier note to the later one.

@@ -136,15 +136,13 @@ void CGraphic::SetMidPoint (int i, int slot, int vOffset)
 
 void CGraphic::EraseShape (const TDrawContext&, const TRect&) {}
 
-void CGraphic::GetEndPoints (TPoint& start, TPoint& end)
+void CGraphic::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
-    if (gBar != nullptr && gStaff != nullptr)
-        GetEndPoints (start, end, *gBar, *gStaff);
-}
-
-void CGraphic::GetEndPoints (TPoint& start, TPoint& end, CBar& bar, const CStaff& staff)
-{
+    if (at.bar == nullptr || at.staff == nullptr)
+        return;
+    CBar& bar = *at.bar;
+    const CStaff& staff = *at.staff;
     int endBar = std::max<int> (0, m_endBar), endSlot = m_endSlot;
     const int numBars = bar.m_pScore != nullptr ? bar.m_pScore->GetNumBars() : bar.m_number + 1;
     if (endBar > 0 && bar.m_number + endBar >= numBars)
@@ -158,18 +156,16 @@ void CGraphic::GetEndPoints (TPoint& start, TPoint& end, CBar& bar, const CStaff
             staff.OffsetToY (m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
 }
 
-int CGraphic::CalcShape (TPoint* pts)
+int CGraphic::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    if (gBar != nullptr && gStaff != nullptr)
-        return CalcShape (pts, *gBar, *gStaff);
-    std::fill (pts, pts + 4, TPoint { 0, 0 });
-    return 4;
-}
-
-int CGraphic::CalcShape (TPoint* pts, CBar& bar, const CStaff& staff)
-{
+    if (at.bar == nullptr || at.staff == nullptr)
+    {
+        std::fill (pts, pts + 4, TPoint { 0, 0 });
+        return 4;
+    }
+    const CStaff& staff = *at.staff;
     TPoint s, e;
-    GetEndPoints (s, e, bar, staff);
+    GetEndPoints (at, s, e);
     if (m_type == kCurve)
     {
         pts[0] = s;
@@ -188,15 +184,16 @@ int CGraphic::CalcShape (TPoint* pts, CBar& bar, const CStaff& staff)
 
 TRect CGraphic::GetRect()
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    const TItemPlace at = CurrentPlace();
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRect (*gBar, *gStaff);
+    return GetRect (at);
 }
 
-TRect CGraphic::GetRect (CBar& bar, const CStaff& staff)
+TRect CGraphic::GetRect (const TItemPlace& at)
 {
     TPoint p[4];
-    CalcShape (p, bar, staff);
+    CalcShape (at, p);
     if (m_type == kCurve)
     {
         int l = p[0].x, t = p[0].y, r = l, b = t;
@@ -225,7 +222,7 @@ bool CGraphic::IntersectsRect (const TRect& r)
     if (m_type != kLine)
         return CBarItem::IntersectsRect (r);
     TPoint s, e;
-    GetEndPoints (s, e);
+    GetEndPoints (CurrentPlace(), s, e);
     auto inside = [&r] (TPoint p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; };
     return inside (s) || inside (e);
 }
@@ -242,14 +239,14 @@ void CGraphic::DrawItem (const TDrawContext& dc)
     const bool outline = m_penWidth != 0 || dc.dragging;
     const int staff = GetStaff();
     TPoint s, e;
-    CBar& bar = *dc.bar;
     const CStaff& staffRec = *dc.staff;
-    GetEndPoints (s, e, bar, staffRec);
+    const TItemPlace at = PlaceOf (dc);
+    GetEndPoints (at, s, e);
     if (m_type == kLine || m_type == kCurve)
     {
         SetDrawColor (dc, IsSelected() && ! dc.OnPaper(), -1);
         TPoint p[4];
-        CalcShape (p, bar, staffRec);
+        CalcShape (at, p);
         TPoint startFrom = e, endFrom = s;
         if (m_type == kLine)
         {
@@ -303,7 +300,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
         ResetDrawColor();
         return;
     }
-    const TRect r = GetRect (bar, staffRec);
+    const TRect r = GetRect (at);
     if (Has (kOpaque))
         EraseShape (dc, r);
     SetDrawColor (dc, IsSelected() && ! dc.OnPaper(), -1);
@@ -323,7 +320,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
     (void) staff;
 }
 
-bool CGraphic::HitTest (TPoint pt, THitInfo& info)
+bool CGraphic::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
@@ -336,7 +333,7 @@ bool CGraphic::HitTest (TPoint pt, THitInfo& info)
     if (m_type == kLine)
     {
         TPoint s, e;
-        GetEndPoints (s, e);
+        GetEndPoints (at, s, e);
         if (PointsNear (pt, s, near))
             return hit (1);
         if (PointsNear (pt, e, near))
@@ -356,7 +353,7 @@ bool CGraphic::HitTest (TPoint pt, THitInfo& info)
     if (m_type == kCurve)
     {
         TPoint p[4];
-        CalcShape (p);
+        CalcShape (at, p);
         if (IsSelected())
             for (int i = 0; i < 4; ++i)
                 if (PointsNear (pt, p[i], near))
@@ -424,7 +421,7 @@ void CGraphic::DragBy (int kind, int dx, int dy, bool option, bool shift)
         if (kind == 1 || kind == 2 || kind == 4)
         {
             TPoint s, e;
-            GetEndPoints (s, e);
+            GetEndPoints (CurrentPlace(), s, e);
             const int span = e.x - s.x;
             if (span != 0)
                 slots = (int) PageToPixels ((float) dx) * 1024 / span;
@@ -509,7 +506,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
     {
         // handles that move the end take the end as the drag's reference
         TPoint pts[4];
-        CalcShape (pts);
+        CalcShape (CurrentPlace(), pts);
         if (kind == 2 || kind == 3 || kind == 6)
         {
             drag.reference.x = pts[3].x - 1;

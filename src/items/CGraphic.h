@@ -41,14 +41,12 @@ public:
 
     // Paints the page under the shape (rectangle, rounded rectangle, oval; nothing here).
     virtual void EraseShape (const TDrawContext& dc, const TRect& r);
-    // Four view points: the box's corners, or a curve's start, control points and end.
-    virtual int CalcShape (TPoint* pts);
-    // The same in `bar` on `staff`.
-    int CalcShape (TPoint* pts, CBar& bar, const CStaff& staff);
-    // Start and end on the current system; an end past the score is taken at the last
-    // measure's slot 1023 (the record keeps its end).
-    void GetEndPoints (TPoint& start, TPoint& end) override;
-    void GetEndPoints (TPoint& start, TPoint& end, CBar& bar, const CStaff& staff);
+    // Four view points in `at`: the box's corners, or a curve's start, control points and end
+    // (all at 0 without a measure or staff).
+    virtual int CalcShape (const TItemPlace& at, TPoint* pts);
+    // Start and end in `at`; an end past the score is taken at the last measure's slot 1023
+    // (the record keeps its end).
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // Start bar, play clock, slot and voice; end bar, end clock counted from the start bar's
     // start and end slot; the playback record. Returns 2.
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
@@ -56,12 +54,12 @@ public:
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
     TRect GetRect() override;
-    TRect GetRect (CBar& bar, const CStaff& staff);
+    TRect GetRect (const TItemPlace& at);
     bool IntersectsRect (const TRect& r) override;
     // Hit kinds: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
     // selected curve's points 0-3, the curve 4.
-    bool HitTest (TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
     void BeginDrag();
     // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square, Option
     // moves a curve whole.

@@ -96,7 +96,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
     ResetColor();
 }
 
-bool CGraphicImage::HitTest (TPoint pt, THitInfo& info)
+bool CGraphicImage::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     if (m_pageNumber != -1 && (gPage == nullptr || gPage->m_number != m_pageNumber))
         return false;

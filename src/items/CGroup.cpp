@@ -62,7 +62,7 @@ float CGroup::GetSizePixels()
     return gScore != nullptr ? gScore->ScaleToScreenF (size) : size;
 }
 
-void CGroup::GetEndPoints (TPoint& start, TPoint& end)
+void CGroup::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     if (m_type == 1 || m_type == 2)
     {
@@ -70,14 +70,14 @@ void CGroup::GetEndPoints (TPoint& start, TPoint& end)
         m_endBar = 0;
         m_endHOffset = m_startHOffset;
     }
-    CTieType::GetEndPoints (start, end);
+    CTieType::GetEndPoints (at, start, end);
     if (m_type == 1)
         end = start;
 }
 
-int CGroup::CalcShape (TPoint* pts)
+int CGroup::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    GetEndPoints (pts[0], pts[1]);
+    GetEndPoints (at, pts[0], pts[1]);
     return 2;
 }
 
@@ -140,7 +140,7 @@ void CGroup::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 TRect CGroup::GetRect()
 {
     TPoint start, end;
-    GetEndPoints (start, end);
+    GetEndPoints (CurrentPlace(), start, end);
     if (gArtist == nullptr)
         return TRect { start.x, start.y, 0, 0 };
     const int space = (int) Space (*this);
@@ -166,10 +166,10 @@ TRect CGroup::GetRect()
     return NormalizeRect (r);
 }
 
-bool CGroup::HitTest (TPoint pt, THitInfo& hit)
+bool CGroup::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
-    GetEndPoints (start, end);
+    GetEndPoints (at, start, end);
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     int kind;
     if (m_type == 2 || m_type == 3)
@@ -266,7 +266,7 @@ void CGroup::DragBy (TDragInfo& drag)
 void CGroup::EndDrag (TDragInfo& drag)
 {
     TPoint start, end;
-    GetEndPoints (start, end);
+    GetEndPoints (CurrentPlace(), start, end);
     CTieType::EndDrag (drag);
     if (m_type != 2 || gStaff == nullptr)
         return;

@@ -21,13 +21,13 @@ public:
 
     // ---- CBend / CTieType
     // Braces and vertical brackets end under their start (the record is made so).
-    void GetEndPoints (TPoint& start, TPoint& end) override;
-    int CalcShape (TPoint* pts) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     TRect GetRect() override;
     // Brackets: 0 start, 1 end, -0x7fff the middle. Parentheses and brace: 1 top third,
     // 2 bottom third, 0 between; the right parenthesis adds 3.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
     // Mode 1 keeps the side; a horizontal bracket takes its notes' attach positions.

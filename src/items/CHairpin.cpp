@@ -469,12 +469,12 @@ bool CHairpin::IsInRect (const TRect& r)
     return meets (c[0], c[1]) || meets (c[2], c[1]);
 }
 
-bool CHairpin::HitTest (TPoint pt, THitInfo& info)
+bool CHairpin::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
-    if (gBar == nullptr || gStaff == nullptr || IsStubOfSystemStart())
+    if (at.bar == nullptr || at.staff == nullptr || IsStubOfSystemStart (at))
         return false;
     int x1, y, x2, top, bottom;
-    GetPoints (&x1, &y, &x2, &top, &bottom);
+    GetPoints (at, &x1, &y, &x2, &top, &bottom);
     const int h = Half (*this);
     auto hit = [&info] (int kind) {
         info.kind = kind;
@@ -730,17 +730,17 @@ void CHairpin::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-void CHairpin::GetEndPoints (TPoint& start, TPoint& end)
+void CHairpin::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return;
     int x1, y, x2, top, bottom;
-    GetPoints (&x1, &y, &x2, &top, &bottom);
+    GetPoints (at, &x1, &y, &x2, &top, &bottom);
     int sx, yOff, ex;
-    GetOffsets ({ gArtist, gBar, gStaff, gTrkBar }, &sx, &yOff, &ex);
+    GetOffsets (at, &sx, &yOff, &ex);
     start = { x1, y };
-    end = { SpanEndX ({ gArtist, gBar, gStaff, gTrkBar }, ex), y };
+    end = { SpanEndX (at, ex), y };
 }
 
 void CHairpin::Reverse()

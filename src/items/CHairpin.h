@@ -11,15 +11,8 @@ class CTrack;
 class CTrkBar;
 struct TFontStorage;
 
-// The records a hairpin is measured in: its measure, staff and track bar, and the artist that
-// measures its text. Only the system-start test takes a null measure or staff.
-struct THairpinPlace
-{
-    CArtist* artist;
-    CBar* bar;
-    CStaff* staff;
-    CTrkBar* trkBar;
-};
+// The records a hairpin is measured in. Only the system-start test takes a null measure or staff.
+using THairpinPlace = TItemPlace;
 
 #pragma pack(push, 2)
 
@@ -94,7 +87,7 @@ public:
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
     // Start (x1) and end (x2) on the centre line, with the running drag movements.
-    void GetEndPoints (TPoint& start, TPoint& end) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // An end dropped left of the start reverses the hairpin (type, values, glyphs); the centre
     // line keeps its screen height over the target staff's dynamics line.
     CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
@@ -108,8 +101,8 @@ public:
     int GetCorners (TPoint out[4]) override;
     bool IsInRect (const TRect& r) override;
     // Hit kinds: 0 start, 100 end, -32767 the whole hairpin.
-    bool HitTest (TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (pt, hit); }
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
+    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) (v != 0 ? 1 : 0); }
     int GetHOffset() const override { return m_startHOffset; }

@@ -112,12 +112,12 @@ int CHarpPed::GetPedalPitchClass (int i, int* octave) const
 
 char CHarpPed::PedalLetter (int i) { return i >= 0 && i < kNumPedals ? kLetters[i] : '?'; }
 
-void CHarpPed::GetEndPoints (TPoint& start, TPoint& end)
+void CHarpPed::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return;
-    const TMeasures m = Measure (*this);
+    const TMeasures m = Measure (*this, *at.bar, *at.staff);
     start = { m.x, m.y };
     end = { m.x + 8 * m.s + m.s / 4, m.y };
 }

@@ -23,7 +23,7 @@ public:
     static char PedalLetter (int i);
     bool Changes (int i) const { return i >= 0 && i < kNumPedals && (m_change & (1 << i)) != 0; }
     // Start of the diagram's line and the point 8 1/4 spaces right of it (view pixels).
-    void GetEndPoints (TPoint& start, TPoint& end) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
 
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;

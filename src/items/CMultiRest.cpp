@@ -173,9 +173,9 @@ bool CMultiRest::FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& le
     return true;
 }
 
-void CMultiRest::GetEndPoints (TPoint& left, TPoint& right)
+void CMultiRest::GetEndPoints (const TItemPlace& at, TPoint& left, TPoint& right)
 {
-    if (! FindEndPoints (gBar, gStaff, left, right))
+    if (! FindEndPoints (at.bar, at.staff, left, right))
         left = right = {};
 }
 

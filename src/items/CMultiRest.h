@@ -32,7 +32,7 @@ public:
     bool PtInItem (TPoint pt, THitInfo& hit) override;
     // The bar's two ends on screen in `bar` and `staff`. false without them.
     bool FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right);
-    void GetEndPoints (TPoint& left, TPoint& right) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& left, TPoint& right) override;
 
     // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;
     // a drag of an end (0 left, 100 right) changes the width by dx / 16 percent, kept in 10-100.

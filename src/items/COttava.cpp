@@ -227,7 +227,7 @@ TRect COttava::GetInkBox()
     return { box.getX(), box.getY(), box.getWidth(), box.getHeight() };
 }
 
-bool COttava::HitTest (TPoint pt, THitInfo& hit)
+bool COttava::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;

@@ -43,7 +43,7 @@ public:
     TRect GetInkBox();
     bool IntersectsRect (const TRect& r) override;
     // Hit kinds: 1 the sign, 2 the end, -32767 the first segment, 200 + k segment k.
-    bool HitTest (TPoint pt, THitInfo& hit);
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
 
     // ---- dragging; one drag at a time. Kind 2 moves the end to the measure and slot under
     // drag.point on the current system.

@@ -317,10 +317,10 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     dc.artist->PopFont();
 }
 
-bool CPedal::HitTest (TPoint pt, THitInfo& info)
+bool CPedal::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (at, pts);
     if (n < 2)
         return false;
     const int tol = std::max (1, (int) PageToPixels (2.0f));
@@ -351,7 +351,7 @@ bool CPedal::HitTest (TPoint pt, THitInfo& info)
 TRect CPedal::GetRect()
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (CurrentPlace(), pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
     const int space = Space (gStaff);

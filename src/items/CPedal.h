@@ -49,7 +49,7 @@ public:
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, -32767 the mark, 100 the words' end, 1..n change points, -2 the line.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     TRect GetRect() override;
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;

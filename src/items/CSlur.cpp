@@ -34,8 +34,6 @@ bool OddStem (CNote* n) { return (n->GetStemHeight (false) & 1) != 0; }
 
 void Add (int16_t& field, int d) { field = (int16_t) (field + d); }
 
-int H (int units) { return gBar != nullptr ? gBar->PageToPixels16 (units) : units; }
-int V (int units) { return gStaff != nullptr ? gStaff->UnitsToScreen (units, 0) : units; }
 } // namespace
 
 CSlur::CSlur() : CTieType (kNoInit)
@@ -46,12 +44,15 @@ CSlur::CSlur() : CTieType (kNoInit)
 }
 
 // ---- shape
-int CSlur::CalcShape (TPoint* pts)
+int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    if (gStaff == nullptr || gBar == nullptr)
+    if (at.staff == nullptr || at.bar == nullptr)
         return 0;
+    // page units of the place measured in
+    auto H = [&at] (int units) { return at.bar->PageToPixels16 (units); };
+    auto V = [&at] (int units) { return at.staff->UnitsToScreen (units, 0); };
     TPoint p0, p3;
-    CTieType::GetEndPoints (p0, p3);
+    CTieType::GetEndPoints (at, p0, p3);
     const bool linked = InLinkedPart();
     if (linked)
     {
@@ -60,7 +61,7 @@ int CSlur::CalcShape (TPoint* pts)
         p3.x += H (m_childOffsets[2]);
         p3.y += V (m_childOffsets[3]);
     }
-    CTrkBar* const tb = gTrkBar;
+    CTrkBar* const tb = at.trkBar;
     CNote* S = tb != nullptr ? AsNote (tb->FindStartNote (this)) : nullptr;
     CNote* E = tb != nullptr ? AsNote (tb->FindEndNote (this)) : nullptr;
     const bool above = IsAbove();
@@ -171,8 +172,8 @@ int CSlur::CalcShape (TPoint* pts)
     }
     const int staff = GetStaff();
     pts[0] = p0;
-    pts[1] = TPoint { p0.x + MulDiv (span, c0x, 1024), p0.y + gStaff->UnitsToScreen (c0y, staff) + V (m_repelVOffsets[0]) };
-    pts[2] = TPoint { p0.x + MulDiv (span, c1x, 1024), p0.y + gStaff->UnitsToScreen (c1y, staff) + V (m_repelVOffsets[1]) };
+    pts[1] = TPoint { p0.x + MulDiv (span, c0x, 1024), p0.y + at.staff->UnitsToScreen (c0y, staff) + V (m_repelVOffsets[0]) };
+    pts[2] = TPoint { p0.x + MulDiv (span, c1x, 1024), p0.y + at.staff->UnitsToScreen (c1y, staff) + V (m_repelVOffsets[1]) };
     pts[3] = p3;
     return 4;
 }
@@ -198,7 +199,7 @@ void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 bool CSlur::MeetsRect (const TRect& r, int* pSegment)
 {
     TPoint p[8];
-    if (CalcShape (p) < 4)
+    if (CalcShape (CurrentPlace(), p) < 4)
         return false;
     TPoint flat[kSegments + 1];
     const int n = BezierToPoints (p, flat, kSegments);
@@ -213,10 +214,10 @@ bool CSlur::MeetsRect (const TRect& r, int* pSegment)
     return false;
 }
 
-bool CSlur::HitTest (TPoint pt, THitInfo& hit)
+bool CSlur::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint p[8];
-    if (CalcShape (p) < 4)
+    if (CalcShape (at, p) < 4)
         return false;
     const int tol = Tolerance (3);
     if (IsAbove())
@@ -248,7 +249,7 @@ bool CSlur::HitTest (TPoint pt, THitInfo& hit)
 TRect CSlur::GetRect()
 {
     TPoint p[8];
-    if (CalcShape (p) < 4)
+    if (CalcShape (CurrentPlace(), p) < 4)
         return TRect { 0, 0, 0, 0 };
     TPoint flat[kSegments + 1];
     const int n = BezierToPoints (p, flat, kSegments);

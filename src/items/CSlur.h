@@ -38,10 +38,10 @@ public:
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return true; }
     // Start, two control points, end.
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 100 end, 1 and 2 control points, 4 the curve.
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     TRect GetRect() override;
     bool IsInRect (const TRect& r) override { return MeetsRect (r, nullptr); }
     // The curve flattened into 20 segments meets r; *pSegment gets the first such segment.

@@ -44,7 +44,7 @@ public:
     void EndDrag (TDragInfo& drag) override;
     // Bar types: the rectangle's corners; others the drawn glyph's baseline start and one
     // character width to its right.
-    void GetEndPoints (TPoint& start, TPoint& end) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // The drop point goes back from the drawn glyph to the stored position.
     CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
 

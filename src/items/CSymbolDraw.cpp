@@ -110,23 +110,23 @@ void CSymbol::EndDrag (TDragInfo& drag)
         score->BuildTempoMap();
 }
 
-void CSymbol::GetEndPoints (TPoint& start, TPoint& end)
+void CSymbol::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     if (Has (kIsBarType))
     {
-        CBarItem::GetEndPoints (start, end);
+        CBarItem::GetEndPoints (at, start, end);
         return;
     }
     start = end = { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr || gArtist == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr || at.artist == nullptr)
         return;
-    start = Position (*this, *gBar, *gStaff, false);
-    gArtist->PushFont();
-    SelectSymbolFont (*gArtist, *gStaff, *this);
+    start = Position (*this, *at.bar, *at.staff, false);
+    at.artist->PushFont();
+    SelectSymbolFont (*at.artist, *at.staff, *this);
     if (Has (kIsMusicChar) && Has (kIsCentered))
-        start.x -= gArtist->GetGlyphWidth (m_data) / 2;
-    const int width = Has (kIsMusicChar) ? gArtist->GetGlyphWidth (m_data) : gArtist->GetCharWidth (m_data);
-    gArtist->PopFont();
+        start.x -= at.artist->GetGlyphWidth (m_data) / 2;
+    const int width = Has (kIsMusicChar) ? at.artist->GetGlyphWidth (m_data) : at.artist->GetCharWidth (m_data);
+    at.artist->PopFont();
     end = { start.x + width, start.y };
 }
 

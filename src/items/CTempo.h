@@ -99,7 +99,7 @@ public:
     // A linked part reports its offsets to the main score; otherwise the default drop.
     void EndDrag (TDragInfo& drag) override;
     // The mark's anchor: the text's baseline start.
-    void GetEndPoints (TPoint& start, TPoint& end) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // A metronome-mark drag never moves the mark; a mark dropped past its measure's end
     // goes to the start of the next one (not past a system's or the score's end, nor onto a
     // multi-measure rest).

@@ -308,12 +308,12 @@ void CTempo::EndDrag (TDragInfo& drag)
     CBarItem::EndDrag (drag);
 }
 
-void CTempo::GetEndPoints (TPoint& start, TPoint& end)
+void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return;
-    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gBar, gStaff) };
+    start = { at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at.bar, at.staff) };
     end = start;
 }
 

@@ -27,14 +27,14 @@ bool ChildOffsetsSet (const int16_t* v, int n)
 }
 
 // Width of a black notehead at the current staff's size.
-int HeadWidthPx()
+int HeadWidthPx (const TItemPlace& at)
 {
-    if (gArtist == nullptr || gStaff == nullptr)
+    if (at.artist == nullptr || at.staff == nullptr)
         return 0;
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const int w = (int) gArtist->GetGlyphWidthF (kBlackHead);
-    gArtist->PopFont();
+    at.artist->PushFont();
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
+    const int w = (int) at.artist->GetGlyphWidthF (kBlackHead);
+    at.artist->PopFont();
     return w;
 }
 
@@ -154,13 +154,13 @@ bool CTie::MakeNoteTies (CNote* note, int endClock, int endSlot, int numVoices, 
 }
 
 // ---- geometry
-void CTie::GetEndPoints (TPoint& start, TPoint& end)
+void CTie::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = TPoint { 0, 0 };
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return;
     int endBar = m_endBar, endSlot = m_endSlot;
-    if (endBar != 0 && gScore != nullptr && gBar->m_number + endBar >= gScore->GetNumBars())
+    if (endBar != 0 && gScore != nullptr && at.bar->m_number + endBar >= gScore->GetNumBars())
     {
         endBar = 0;
         endSlot = 1023;
@@ -174,27 +174,27 @@ void CTie::GetEndPoints (TPoint& start, TPoint& end)
     }
     if (m_slot >= 0)
     {
-        start.x = gBar->SlotToXOffset (m_slot, h0 + gEngraver.tieXOffset);
-        end.x = gBar->GetSpanX (endBar, endSlot, h1 - gEngraver.tieXOffset, true);
+        start.x = at.bar->SlotToXOffset (m_slot, h0 + gEngraver.tieXOffset);
+        end.x = at.bar->GetSpanX (endBar, endSlot, h1 - gEngraver.tieXOffset, true);
     }
     else
     {
         // A tie arriving from the previous bar: its end slot is its note's, set when the score
         // is read or edited.
-        start.x = gBar->SlotToXOffset (m_slot, h0);
-        end.x = gBar->GetSpanX (endBar, endSlot, h1, true);
+        start.x = at.bar->SlotToXOffset (m_slot, h0);
+        end.x = at.bar->GetSpanX (endBar, endSlot, h1, true);
     }
     const int yOffset = IsAbove() ? v - gEngraver.tieYOffset : v + gEngraver.tieYOffset;
-    start.y = end.y = gStaff->SPosToY (GetScalePos (false), GetStartStaff(), yOffset);
+    start.y = end.y = at.staff->SPosToY (GetScalePos (at, false), GetStartStaff(), yOffset);
 }
 
-int CTie::CalcShape (TPoint* pts)
+int CTie::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    if (gStaff == nullptr)
+    if (at.staff == nullptr)
         return 0;
-    const int space = std::max (1, (int) gStaff->GetSpaceSize (0));
+    const int space = std::max (1, (int) at.staff->GetSpaceSize (0));
     TPoint start, end;
-    GetEndPoints (start, end);
+    GetEndPoints (at, start, end);
     int h = m_height;
     if (InLinkedPart() && m_childOffsets[4] != 0)
         h += m_childOffsets[4];
@@ -218,7 +218,7 @@ int CTie::CalcShape (TPoint* pts)
             end.x -= half;
         }
     }
-    start.x += HeadWidthPx();
+    start.x += HeadWidthPx (at);
     int w = end.x - start.x;
     if (w <= 3)
     {
@@ -228,7 +228,7 @@ int CTie::CalcShape (TPoint* pts)
         w += 2 * o + 2;
     }
     const int staff = GetStaff();
-    TPoint mid { start.x + w / 2, end.y - gStaff->UnitsToScreen (h, staff) - gStaff->UnitsToScreen (16, staff) };
+    TPoint mid { start.x + w / 2, end.y - at.staff->UnitsToScreen (h, staff) - at.staff->UnitsToScreen (16, staff) };
     if (m_height > 0)
     {
         start.y -= 1;
@@ -262,7 +262,7 @@ void CTie::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 bool CTie::IsInRect (const TRect& r)
 {
     TPoint pts[kMaxShapePoints];
-    if (CalcShape (pts) < 3)
+    if (CalcShape (CurrentPlace(), pts) < 3)
         return false;
     const int d = (pts[1].x - pts[0].x) / 2;
     const TPoint ctrl[4] = { pts[0], { pts[1].x - d, pts[1].y }, { pts[1].x + d, pts[1].y }, pts[2] };

@@ -32,9 +32,9 @@ public:
     bool CanMove() const override { return false; }
     bool CanDragFree() const override { return false; }
     bool IsInRect (const TRect& r) override;
-    void GetEndPoints (TPoint& start, TPoint& end) override;
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // Start, middle, end.
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Height and vertical offsets change sign; the start note's ties are re-aligned.
     void Flip() override;

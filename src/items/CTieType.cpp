@@ -150,16 +150,16 @@ void CTieType::Delete()
 }
 
 // ---- geometry
-int CTieType::GetScalePos (bool bEnd) const
+int CTieType::GetScalePos (const TItemPlace& at, bool bEnd) const
 {
     if (! IsRhythmic() || IsGlissando())
         return bEnd ? m_endSPos : m_startSPos;
-    const int slash = gStaff != nullptr ? gStaff->m_slashSPos : 0;
+    const int slash = at.staff != nullptr ? at.staff->m_slashSPos : 0;
     if (! IsTuplet())
         return slash;
     const bool above = IsAbove();
-    if (gTrkBar != nullptr)
-        for (CScoreItem* it = nullptr; gTrkBar->GetNextNote (it, GetItemSV());)
+    if (at.trkBar != nullptr)
+        for (CScoreItem* it = nullptr; at.trkBar->GetNextNote (it, GetItemSV());)
         {
             auto* n = static_cast<CBarItem*> (it);
             if (n->m_slot < m_slot || n->m_slot > m_endSlot || n->GetStatus() != NOTE_OBJ)
@@ -178,31 +178,32 @@ void CTieType::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
     *endV = m_endVOffset;
 }
 
-void CTieType::GetEndPoints (TPoint& start, TPoint& end)
+void CTieType::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = TPoint { 0, 0 };
-    if (gBar == nullptr || gLine == nullptr)
+    CBar* const bar = at.bar;
+    if (bar == nullptr || bar->GetLine() == nullptr)
         return;
-    CStaff* staff = gStaff;
+    CStaff* staff = at.staff;
     if (staff == nullptr)
         return;
     int endBar = m_endBar, endSlot = m_endSlot;
-    if (endBar != 0 && gScore != nullptr && gBar->m_number + endBar >= gScore->GetNumBars())
+    if (endBar != 0 && gScore != nullptr && bar->m_number + endBar >= gScore->GetNumBars())
     {
         endBar = 0;
         endSlot = 1023;
     }
     int h0, v0, h1, v1;
     GetOffsets (&h0, &v0, &h1, &v1);
-    start.x = gBar->SlotToXOffset (m_slot, h0);
-    start.y = staff->SPosToY (GetScalePos (false), GetStartStaff(), v0);
-    end.x = gBar->GetSpanX (endBar, endSlot, h1, true);
-    end.y = staff->SPosToY (GetScalePos (true), GetEndStaff(), v1);
+    start.x = bar->SlotToXOffset (m_slot, h0);
+    start.y = staff->SPosToY (GetScalePos (at, false), GetStartStaff(), v0);
+    end.x = bar->GetSpanX (endBar, endSlot, h1, true);
+    end.y = staff->SPosToY (GetScalePos (at, true), GetEndStaff(), v1);
 }
 
-int CTieType::CalcShape (TPoint* pts)
+int CTieType::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    GetEndPoints (pts[0], pts[1]);
+    GetEndPoints (at, pts[0], pts[1]);
     return 2;
 }
 
@@ -216,7 +217,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
     if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (PlaceOf (dc), pts);
     if (n <= 0)
         return;
     if (IsTie() && n >= 3 && pts[0].x > pts[2].x)
@@ -242,7 +243,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
 TRect CTieType::GetRect()
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (CurrentPlace(), pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
     auto span = [] (TPoint a, TPoint b) {
@@ -268,17 +269,17 @@ TRect CTieType::GetRect()
 bool CTieType::IntersectsRect (const TRect& r)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (pts);
+    const int n = CalcShape (CurrentPlace(), pts);
     for (int i = 0; i < n; ++i)
         if (pts[i].x >= r.x && pts[i].y >= r.y && pts[i].x < r.x + r.w && pts[i].y < r.y + r.h)
             return true;
     return false;
 }
 
-bool CTieType::HitTest (TPoint pt, THitInfo& hit)
+bool CTieType::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = std::min (CalcShape (pts), 8);
+    const int n = std::min (CalcShape (at, pts), 8);
     if (IsTie() && n >= 2)
         pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, (int) PageToPixels (2.0f));
     const int tol = Tolerance (3);
@@ -344,7 +345,7 @@ void CTieType::EndDrag (TDragInfo& drag)
     if (gTrkBar == nullptr || gBar == nullptr)
         return;
     TPoint start {}, end {};
-    GetEndPoints (start, end);
+    GetEndPoints (CurrentPlace(), start, end);
     const TScoreCursor saved = *score->ValidateCurrent();
     if (! option)
     {

@@ -10,8 +10,8 @@ struct TDragInfo;
 // Base of every item that runs from one point of a staff to another (tie, slur, tuplet,
 // glissando, bend family): a 20-byte block after the item header holds the end bar and slot,
 // both staff positions and staves, four fine offsets, a line style and a pen width. The item
-// lives in the track bar of its start; its end is relative to that bar. Geometry works on the
-// current-record chain of that track bar (gTrkBar, gBar, gStaff). Message thread only.
+// lives in the track bar of its start; its end is relative to that bar. Geometry is measured in
+// the place it is given (that track bar, its measure and staff). Message thread only.
 class CTieType : public CBarItem
 {
 public:
@@ -93,15 +93,19 @@ public:
     virtual void DrawItem (const TDrawContext& dc, bool continued);
     TRect GetRect() override;
     bool IntersectsRect (const TRect& r) override;
-    // Hit kinds: the index of the shape point near pt (3 px at full size, <= 6).
-    virtual bool HitTest (TPoint pt, THitInfo& hit);
-    // Both ends on screen; an end past the score is taken at its own bar's right edge (in
-    // the answer only: the record is clipped when measures are removed).
-    virtual void GetEndPoints (TPoint& start, TPoint& end);
-    virtual int GetScalePos (bool bEnd) const;
+    // Hit kinds: the index of the shape point near pt (3 px at full size, <= 6), the shape
+    // measured in `at`.
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
+    // Both ends on screen, measured in `at`; an end past the score is taken at its own bar's
+    // right edge (in the answer only: the record is clipped when measures are removed).
+    void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
+    // The staff position of the start or end in `at` (a rhythmic item's on the slash line).
+    virtual int GetScalePos (const TItemPlace& at, bool bEnd) const;
+    int GetScalePos (bool bEnd) const { return GetScalePos (CurrentPlace(), bEnd); }
     virtual void DrawShape (const TDrawContext& dc, TPoint* pts, int n) {}
-    // Fills at most kMaxShapePoints points; returns their number.
-    virtual int CalcShape (TPoint* pts);
+    // Fills at most kMaxShapePoints points measured in `at`; returns their number (0 without
+    // a measure or staff).
+    virtual int CalcShape (const TItemPlace& at, TPoint* pts);
     virtual void GetOffsets (int* startH, int* startV, int* endH, int* endV) const;
     // Deletes (with bDelete) and answers true when no note of its stream lies between its
     // slot and end slot in the start bar.

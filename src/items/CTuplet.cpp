@@ -344,15 +344,15 @@ void CTuplet::Flip (int arg)
 }
 
 // ---- shape and drawing
-int CTuplet::CalcShape (TPoint* pts)
+int CTuplet::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    if (gStaff == nullptr || gBar == nullptr)
+    if (at.staff == nullptr || at.bar == nullptr)
         return 0;
-    CTieType::GetEndPoints (pts[1], pts[2]);
+    CTieType::GetEndPoints (at, pts[1], pts[2]);
     int h = m_height;
     if (InLinkedPart() && m_childOffsets[4] != 0)
         h = m_childOffsets[4];
-    const int g = gStaff->UnitsToScreen (h, GetStaff());
+    const int g = at.staff->UnitsToScreen (h, GetStaff());
     pts[0] = TPoint { pts[1].x, pts[1].y + g };
     pts[3] = TPoint { pts[2].x, pts[2].y + g };
     TPoint& p4 = pts[4];
@@ -427,12 +427,12 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
     dc.artist->RestoreState();
 }
 
-bool CTuplet::HitTest (TPoint pt, THitInfo& hit)
+bool CTuplet::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (! IsVisible() && ! IsSelected())
         return false;
     TPoint p[8];
-    if (CalcShape (p) < 5)
+    if (CalcShape (at, p) < 5)
         return false;
     const int tol = Tolerance (2);
     for (int i = 0; i < 4; ++i)
@@ -474,7 +474,7 @@ TRect CTuplet::GetRect()
 {
     TRect r = CTieType::GetRect();
     TPoint p[8];
-    if (m_tupletTop == 0 || CalcShape (p) < 5 || gStaff == nullptr)
+    if (m_tupletTop == 0 || CalcShape (CurrentPlace(), p) < 5 || gStaff == nullptr)
         return r;
     const int space = (int) gStaff->GetSpaceSize (GetStaff());
     const int top = IsAbove() ? std::min (r.y, p[4].y - 3 * space / 2) : r.y;

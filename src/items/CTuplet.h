@@ -76,9 +76,9 @@ public:
         m_repelV = (int16_t) (m_repelV + dy);
     }
     // Hook at the start, two corners, hook at the end, the number's position.
-    int CalcShape (TPoint* pts) override;
+    int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
-    bool HitTest (TPoint pt, THitInfo& hit) override;
+    bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     TRect GetRect() override;
     // -1 keeps the side; else above when the height is below 1, otherwise below.
     void Flip (int arg);

@@ -1,5 +1,6 @@
 #pragma once
 #include "drawing/TDrawContext.h"
+#include "score/TItemPlace.h"
 
 class CBarItem;
 class CPage;
@@ -13,8 +14,8 @@ struct TSectionDraw
     const CPage* page;
 };
 
-// ForEachSystem callback that draws the item's section on the system the walk is at, clipped to
-// the system's staves. context: a TSectionDraw.
-bool DrawSystemSection (CBarItem* item, void* context);
-// dc moved to the system the ForEachSystem walk is at.
-TDrawContext InWalkedSystem (const TDrawContext& dc);
+// ForEachSystem callback that draws the item's section on the system of `at`, clipped to the
+// system's staves. context: a TSectionDraw.
+bool DrawSystemSection (CBarItem* item, const TItemPlace& at, void* context);
+// dc moved to the system of the place `at` the ForEachSystem walk hands its callback.
+TDrawContext InWalkedSystem (const TDrawContext& dc, const TItemPlace& at);

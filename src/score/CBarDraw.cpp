@@ -280,7 +280,7 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
             if (! key->IsWarning() || ! (atBreak || (key->IsBeforeBar() && ! key->DontShow())))
                 continue;
             widest = std::max (widest, key->m_numSpaces + (key->IsBeforeBar() ? key->GetNumCancels() : 0));
-            CStaff* staff = key->GetItemStaff();
+            CStaff* staff = key->GetItemStaff (*m_pLine, t);
             if (staff == nullptr || ! m_pLine->IsStaffVisible (staff->m_number))
                 continue;
             x = atBreak ? GetRight() + (int) staff->GetSpaceSize (0) : GetRight() - staff->UnitsToScreen (GetBarlineGap (GetRightType()), 0);
@@ -597,16 +597,16 @@ struct TCarried
 };
 
 // Draws the item's section on the system numbered context->line, then stops the walk.
-bool DrawOnLine (CBarItem* item, void* context)
+bool DrawOnLine (CBarItem* item, const TItemPlace& at, void* context)
 {
     auto* c = static_cast<TCarried*> (context);
-    const CLine* walked = InWalkedSystem (*c->dc).line;
+    const CLine* walked = at.bar != nullptr ? at.bar->GetLine() : nullptr;
     if (walked == nullptr || gSpanIndex == 0 || walked->m_number < c->line)
         return false;
     if (walked->m_number == c->line)
     {
         TSectionDraw section { c->dc, nullptr };
-        DrawSystemSection (item, &section);
+        DrawSystemSection (item, at, &section);
         c->drawn = true;
     }
     return true;
@@ -628,16 +628,9 @@ void CBar::DrawCarriedItem (const TDrawContext& dc, CScoreItem* item, int line)
     if (bi->IsAnyNote() || bi->IsRest())
         return;
     TCarried c { line, false, &dc };
-    CLine* const savedLine = gLine;
-    CStaff* const savedStaff = gStaff;
-    CPage* const savedPage = gPage;
-    CBar* const savedBar = gBar;
-    gBar = this;
-    bi->ForEachSystem (DrawOnLine, &c);
-    gBar = savedBar;
-    gLine = savedLine;
-    gStaff = savedStaff;
-    gPage = savedPage;
+    TItemPlace at = PlaceOf (dc);
+    at.bar = this;
+    bi->ForEachSystem (at, DrawOnLine, &c);
 }
 
 void CBar::DrawCarriedItems (const TDrawContext& dc)

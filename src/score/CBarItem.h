@@ -1,7 +1,10 @@
 #pragma once
 #include <algorithm>
 #include "score/CScoreItem.h"
+#include "score/TItemPlace.h"
 
+class CBar;
+class CLine;
 class CStaff;
 struct TRecordChain;
 class CTrack;
@@ -135,32 +138,37 @@ public:
     // Opens `count` zero bytes at `at` inside this record (older records gained fields).
     virtual void InsertBytes (uint8_t* at, int count);
 
-    // ---- items across systems (CBarItemSystems.cpp). gBar is the item's start measure.
-    // Runs callback once for each system the item covers (gSpanIndex counts the system, 0 the
-    // first); for later systems the measures from the start up to that system are moved, for
-    // the call, to lie left of it. Restores measures and current records; true when a
-    // callback answered true (which ends the walk).
-    bool ForEachSystem (bool (*callback) (CBarItem* item, void* context), void* context);
+    // ---- items across systems (CBarItemSystems.cpp). at.bar is the item's start measure.
+    // Runs callback once for each system the item covers, with the item's place on that system
+    // (gSpanIndex counts the system, 0 the first); for later systems the measures from the
+    // start up to that system are moved, for the call, to lie left of it, and the current
+    // records name that system for the callees that still read them. Restores measures and
+    // current records; true when a callback answered true (which ends the walk).
+    bool ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem* item, const TItemPlace& at, void* context),
+                        void* context);
     // Draw, once per system for an item whose end lies in a later system.
     void DrawAll (const TDrawContext& dc) override;
-    // Whether the item's last measure lies in a later system than gBar's.
-    bool SpansSystems() const;
-    // Shown on the current system (gLine, gTrack): a hidden item only while invisibles are
-    // shown; else when its staff is visible and its track not hidden.
+    // Whether the item's last measure lies in a later system than its start measure's.
+    bool SpansSystems (const CBar* start) const;
+    // Shown on the system of at.bar: a hidden item only while invisibles are shown; else when
+    // its staff (of at's track bar) is visible and its track not hidden.
+    bool IsVisible (const TItemPlace& at) const;
+    // The same on the current system (gLine, gTrack).
     bool IsVisible() const;
-    // The item's own hit test on the current system: by default the point inside GetRect
-    // (hit's part 0).
-    virtual bool HitTest (TPoint pt, THitInfo& hit);
+    // The item's own hit test on the system of `at` (the current records name the same): by
+    // default the point inside GetRect (hit's part 0).
+    virtual bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // Hidden, unselected items are never hit. An end past the score's last measure is cut
     // back to that measure's slot 1023 first; a spanning item is tested on every system it
     // crosses (not in scroll mode).
     bool PtInItem (TPoint pt, THitInfo& hit) override;
     // The item's rectangle on every system it covers.
     void AddUpdateRect() override;
-    // The start and end of the item (view pixels); by default GetRect's corners.
-    virtual void GetEndPoints (TPoint& start, TPoint& end);
-    // The staff the item is drawn on in the current system; it becomes gStaff.
-    virtual CStaff* GetItemStaff();
+    // The start and end of the item (view pixels) measured in `at`; by default GetRect's corners.
+    virtual void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end);
+    // The staff the item is drawn on in `line` when it stands in track `track`'s track bar: that
+    // track's staff, or the system's first visible one for an item drawn over the system.
+    CStaff* GetItemStaff (const CLine& line, int track) const;
 
     // ---- the drop of a dragged item (CBarItemDrop.cpp)
     // The drop marker at the drag's place `at` (its measure, staff and clock), two staff

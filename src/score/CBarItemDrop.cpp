@@ -95,7 +95,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
     if (! CanMove() && ! (drag.option && CanDragFree()))
         return;
     TPoint start {}, end {};
-    GetEndPoints (start, end);
+    GetEndPoints (CurrentPlace(), start, end);
     ClearRepel();
 
     TScoreCursor b {};

@@ -35,29 +35,28 @@ struct TSavedBar
 
 } // namespace
 
-TDrawContext InWalkedSystem (const TDrawContext& dc)
+TDrawContext InWalkedSystem (const TDrawContext& dc, const TItemPlace& at)
 {
-    // the walk keeps its position in the current records
     TDrawContext c = dc;
-    c.bar = gBar;
-    c.line = gLine;
-    c.page = gPage;
-    c.staff = gStaff;
+    c.bar = at.bar;
+    c.line = at.bar != nullptr ? at.bar->GetLine() : nullptr;
+    c.page = c.line != nullptr ? c.line->GetPage() : nullptr;
+    c.staff = at.staff;
     // a later system's section is never the dragged one
     c.dragging = dc.dragging && gSpanIndex == 0;
     return c;
 }
 
 // Each system's section is clipped to that system's staves, keeping the clip's height.
-bool DrawSystemSection (CBarItem* item, void* context)
+bool DrawSystemSection (CBarItem* item, const TItemPlace& at, void* context)
 {
     const auto& section = *static_cast<const TSectionDraw*> (context);
-    const TDrawContext dc = InWalkedSystem (*section.dc);
+    const TDrawContext dc = InWalkedSystem (*section.dc, at);
     if (dc.artist == nullptr || dc.line == nullptr)
         return false;
     if (section.page != nullptr && dc.page != section.page)
         return false;
-    if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && ! dc.IsPrinting()))
+    if (! item->IsVisible (at) && ! (gScore != nullptr && gScore->m_bShowInvisibles && ! dc.IsPrinting()))
         return false;
     int clip[4];
     dc.artist->GetClipRect (clip);
@@ -71,53 +70,63 @@ bool DrawSystemSection (CBarItem* item, void* context)
     return false;
 }
 
-bool CBarItem::IsVisible() const
+bool CBarItem::IsVisible (const TItemPlace& at) const
 {
     if (IsHidden() && ! (gScore != nullptr && gScore->m_bShowInvisibles))
         return false;
-    if (gLine == nullptr)
+    const CLine* line = at.bar != nullptr ? at.bar->GetLine() : nullptr;
+    if (line == nullptr)
         return true;
-    auto* self = const_cast<CBarItem*> (this);
-    const int number = self->IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : gLine->GetFirstVisibleStaff();
-    CStaff* staff = gLine->GetStaff (number);
-    CTrack* track = gLine->GetTrack (number);
+    const int number = IsOnTrackStaff() ? (at.trkBar != nullptr ? at.trkBar->m_track : 0) : line->GetFirstVisibleStaff();
+    CStaff* staff = line->GetStaff (number);
+    CTrack* track = line->GetTrack (number);
     return staff != nullptr && staff->IsVisibleFlag() && ! (track != nullptr && track->IsHiddenInScore());
 }
 
-bool CBarItem::SpansSystems() const
+bool CBarItem::IsVisible() const
 {
-    if (gBar == nullptr || gBar->GetLine() == nullptr)
-        return false;
-    const CLine* line = gBar->GetLine();
-    return LastBarOf (*this, *gBar) >= line->m_firstBar + line->GetNumBars (true);
+    return IsVisible (CurrentPlace());
 }
 
-bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context)
+bool CBarItem::SpansSystems (const CBar* start) const
 {
-    CBar* const start = gBar;
+    if (start == nullptr || start->GetLine() == nullptr)
+        return false;
+    const CLine* line = start->GetLine();
+    return LastBarOf (*this, *start) >= line->m_firstBar + line->GetNumBars (true);
+}
+
+bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*, const TItemPlace&, void*), void* context)
+{
+    CBar* const start = at.bar;
     if (start == nullptr || start->m_pScore == nullptr || start->GetLine() == nullptr)
-        return callback (this, context);
+        return callback (this, at, context);
     CScore* const score = start->m_pScore;
+    // the callees that still read the current records see each system's
+    CBar* const savedBar = gBar;
     CLine* const savedLine = gLine;
     CStaff* const savedStaff = gStaff;
     CPage* const savedPage = gPage;
     CTrack* const savedTrack = gTrack;
-
-    gSpanIndex = 0;
-    start->SetCurrent();
-    gStaff = savedStaff;
-    gTrack = savedTrack;
-    bool result = callback (this, context);
-    const int last = LastBarOf (*this, *start);
-    CLine* s = start->GetLine();
-    if (result || last < s->m_firstBar + s->GetNumBars (true))
-    {
-        gSpanIndex = 0;
+    auto restore = [&] {
         start->SetCurrent();
+        gBar = savedBar;
         gLine = savedLine;
         gStaff = savedStaff;
         gPage = savedPage;
         gTrack = savedTrack;
+        gSpanIndex = 0;
+    };
+
+    gSpanIndex = 0;
+    start->SetCurrent();
+    gStaff = at.staff;
+    bool result = callback (this, at, context);
+    const int last = LastBarOf (*this, *start);
+    CLine* s = start->GetLine();
+    if (result || last < s->m_firstBar + s->GetNumBars (true))
+    {
+        restore();
         return result;
     }
 
@@ -144,14 +153,16 @@ bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context
             sb.bar->m_pLine = next;
         }
         s = next;
+        TItemPlace on = at;
+        on.staff = s->GetStaff (at.trkBar != nullptr ? at.trkBar->m_track : 0);
         gBar = start;
         gLine = s;
         gPage = s->GetPage();
-        gStaff = s->GetStaff (gTrkBar != nullptr ? gTrkBar->m_track : 0);
+        gStaff = on.staff;
         gTrack = savedTrack;
-        if (gStaff == nullptr)
+        if (on.staff == nullptr)
             break;
-        result = callback (this, context);
+        result = callback (this, on, context);
     }
 
     for (const TSavedBar& sb : saved)
@@ -160,21 +171,16 @@ bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context
         sb.bar->m_width = sb.width;
         sb.bar->m_pLine = sb.line;
     }
-    start->SetCurrent();
-    gLine = savedLine;
-    gStaff = savedStaff;
-    gPage = savedPage;
-    gTrack = savedTrack;
-    gSpanIndex = 0;
+    restore();
     return result;
 }
 
 void CBarItem::DrawAll (const TDrawContext& dc)
 {
-    if (HasEndPoint() && SpansSystems())
+    if (HasEndPoint() && SpansSystems (dc.bar))
     {
         TSectionDraw section { &dc, dc.page };
-        ForEachSystem (DrawSystemSection, &section);
+        ForEachSystem (PlaceOf (dc), DrawSystemSection, &section);
     }
     else
     {
@@ -186,24 +192,22 @@ void CBarItem::DrawAll (const TDrawContext& dc)
     }
 }
 
-CStaff* CBarItem::GetItemStaff()
+CStaff* CBarItem::GetItemStaff (const CLine& line, int track) const
 {
-    if (gLine == nullptr)
-        return gStaff;
-    const int number = IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : gLine->GetFirstVisibleStaff();
-    if (CStaff* staff = gLine->GetStaff (number))
-        gStaff = staff;
-    return gStaff;
+    const int number = IsOnTrackStaff() ? track : line.GetFirstVisibleStaff();
+    if (CStaff* staff = line.GetStaff (number))
+        return staff;
+    return line.GetStaff (track);
 }
 
-bool CBarItem::HitTest (TPoint pt, THitInfo& hit)
+bool CBarItem::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     hit.part = 0;
     const TRect r = GetRect();
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
 }
 
-void CBarItem::GetEndPoints (TPoint& start, TPoint& end)
+void CBarItem::GetEndPoints (const TItemPlace&, TPoint& start, TPoint& end)
 {
     const TRect r = GetRect();
     start = { r.x, r.y };
@@ -212,39 +216,41 @@ void CBarItem::GetEndPoints (TPoint& start, TPoint& end)
 
 bool CBarItem::PtInItem (TPoint pt, THitInfo& hit)
 {
-    if (! IsVisible() && ! IsSelected())
+    const TItemPlace place = CurrentPlace();
+    if (! IsVisible (place) && ! IsSelected())
         return false;
     // An end left past the score's last measure (measures deleted under it) is cut back for
     // good the first time the item is hit-tested.
-    if (gBar != nullptr && gBar->m_pScore != nullptr && GetEndBar() > 0)
+    CBar* const bar = place.bar;
+    if (bar != nullptr && bar->m_pScore != nullptr && GetEndBar() > 0)
     {
-        const int last = gBar->m_pScore->GetNumBars() - 1;
-        if (gBar->m_number + GetEndBar() > last)
-            SetEnd (last - gBar->m_number, 1023, gBar->m_number);
+        const int last = bar->m_pScore->GetNumBars() - 1;
+        if (bar->m_number + GetEndBar() > last)
+            SetEnd (last - bar->m_number, 1023, bar->m_number);
     }
-    if (! SpansSystems())
-        return HitTest (pt, hit);
-    if (gBar != nullptr && gBar->m_pScore != nullptr && gBar->m_pScore->IsScrollMode())
+    if (! SpansSystems (bar))
+        return HitTest (place, pt, hit);
+    if (bar->m_pScore != nullptr && bar->m_pScore->IsScrollMode())
         return false;
     struct TAt
     {
         TPoint pt;
         THitInfo& hit;
     } at { pt, hit };
-    return ForEachSystem ([] (CBarItem* item, void* context) {
+    return ForEachSystem (place, [] (CBarItem* item, const TItemPlace& on, void* context) {
         auto& a = *static_cast<TAt*> (context);
-        return item->HitTest (a.pt, a.hit);
+        return item->HitTest (on, a.pt, a.hit);
     }, &at);
 }
 
 void CBarItem::AddUpdateRect()
 {
-    if (GetEndBar() > 0 && gBar != nullptr)
-        ForEachSystem ([] (CBarItem* item, void*) {
+    const TItemPlace place = CurrentPlace();
+    if (GetEndBar() > 0 && place.bar != nullptr)
+        ForEachSystem (place, [] (CBarItem* item, const TItemPlace&, void*) {
             item->CScoreItem::AddUpdateRect();
             return false;
         }, nullptr);
     else
         CScoreItem::AddUpdateRect();
 }
-

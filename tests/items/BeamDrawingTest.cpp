@@ -254,7 +254,7 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
         SCOPED_TRACE (c.name);
         THitInfo hit {};
         hit.kind = -99;
-        EXPECT_EQ (beam->HitTest (c.pt, hit), c.kind >= 0);
+        EXPECT_EQ (beam->HitTest (CurrentPlace(), c.pt, hit), c.kind >= 0);
         if (c.kind >= 0)
         {
             EXPECT_EQ (hit.kind, c.kind);

@@ -94,7 +94,7 @@ TEST_F (BarreTest, ShortBarresDrawTheMinimumWithoutStoringIt)
     CRecordingArtist artist (800, 400);
     Current (0, artist);
     TPoint pts[3];
-    b->CalcShape (pts);
+    b->CalcShape (CurrentPlace(), pts);
     EXPECT_EQ (pts[2].x, gBar->SlotToXOffset (180, 0));
     EXPECT_EQ (b->m_endSlot, 120);
     b->Draw (CurrentRecordsDrawContext());
@@ -132,15 +132,15 @@ TEST_F (BarreTest, HitsAndDrags)
     CRecordingArtist artist (800, 400);
     Current (0, artist);
     TPoint start, end;
-    b->GetEndPoints (start, end);
+    b->GetEndPoints (CurrentPlace(), start, end);
     TDragInfo drag; // its hit is the last one the hit test found
-    ASSERT_TRUE (b->HitTest (TPoint { start.x + 1, start.y - 1 }, drag.hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), TPoint { start.x + 1, start.y - 1 }, drag.hit));
     EXPECT_EQ (drag.hit.kind, 0);
-    ASSERT_TRUE (b->HitTest (TPoint { start.x + (end.x - start.x) / 2, start.y }, drag.hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), TPoint { start.x + (end.x - start.x) / 2, start.y }, drag.hit));
     EXPECT_EQ (drag.hit.kind, -0x7fff);
-    ASSERT_TRUE (b->HitTest (end, drag.hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), end, drag.hit));
     EXPECT_EQ (drag.hit.kind, 100);
-    EXPECT_FALSE (b->HitTest (TPoint { start.x - 5, start.y }, drag.hit));
+    EXPECT_FALSE (b->HitTest (CurrentPlace(), TPoint { start.x - 5, start.y }, drag.hit));
 
     drag.dx = 12;
     drag.dy = 30;

@@ -319,13 +319,13 @@ TEST_F (BendTest, HitKindsAndDrags)
     CRecordingArtist artist (800, 400);
     Current (0, artist);
     TPoint pts[8];
-    ASSERT_EQ (b->CalcShape (pts), 3);
+    ASSERT_EQ (b->CalcShape (CurrentPlace(), pts), 3);
     THitInfo hit {};
-    ASSERT_TRUE (b->HitTest (pts[0], hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), pts[0], hit));
     EXPECT_EQ (hit.kind, 0);
-    ASSERT_TRUE (b->HitTest (pts[1], hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), pts[1], hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (b->HitTest (pts[2], hit));
+    ASSERT_TRUE (b->HitTest (CurrentPlace(), pts[2], hit));
     EXPECT_EQ (hit.kind, 100);
     const TRect r = b->GetRect();
     for (const TPoint& p : { pts[0], pts[1], pts[2] })

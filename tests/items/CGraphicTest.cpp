@@ -132,7 +132,7 @@ TEST_F (GraphicTest, AnEndPastTheScoreDrawsToTheLastMeasuresEdge)
     CRecordingArtist artist (1600, 1600);
     Current (0, artist);
     TPoint s, e;
-    g->GetEndPoints (s, e);
+    g->GetEndPoints (CurrentPlace(), s, e);
     EXPECT_EQ (e.x, gBar->GetSpanX (1, 1023, 0, true));
     EXPECT_EQ (g->m_endBar, 7) << "the record keeps its end";
     EXPECT_EQ (g->m_endSlot, 400);
@@ -162,11 +162,11 @@ TEST_F (GraphicTest, DraggingACurvesStartKeepsItsControlPoints)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     TPoint before[4], after[4];
-    c->CalcShape (before);
+    c->CalcShape (CurrentPlace(), before);
     c->BeginDrag();
     c->DragBy (0, 0, 150, false, false);
     c->EndDrag();
-    c->CalcShape (after);
+    c->CalcShape (CurrentPlace(), after);
     EXPECT_EQ (after[1].y, before[1].y);
     EXPECT_EQ (after[2].y, before[2].y);
     EXPECT_GT (after[0].y, before[0].y);
@@ -194,7 +194,7 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     {
         THitInfo hit {};
         hit.kind = 1234;
-        EXPECT_TRUE (g->HitTest (c.pt, hit)) << c.kind;
+        EXPECT_TRUE (g->HitTest (CurrentPlace(), c.pt, hit)) << c.kind;
         EXPECT_EQ (hit.kind, c.kind);
     }
     g->BeginDrag();
@@ -227,13 +227,13 @@ TEST_F (GraphicTest, LineArrowsAndTheJazzArrowSize)
     score->m_fontType = 0;
     EXPECT_EQ (artist.Calls ("TextRotated").size(), 2u);
     TPoint s, e;
-    line->GetEndPoints (s, e);
+    line->GetEndPoints (CurrentPlace(), s, e);
     THitInfo hit {};
-    ASSERT_TRUE (line->HitTest (s, hit));
+    ASSERT_TRUE (line->HitTest (CurrentPlace(), s, hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (line->HitTest ({ (s.x + e.x) / 2, s.y }, hit));
+    ASSERT_TRUE (line->HitTest (CurrentPlace(), { (s.x + e.x) / 2, s.y }, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
-    EXPECT_FALSE (line->HitTest ({ (s.x + e.x) / 2, s.y - 30 }, hit));
+    EXPECT_FALSE (line->HitTest (CurrentPlace(), { (s.x + e.x) / 2, s.y - 30 }, hit));
 }
 
 TEST_F (GraphicTest, PictureFromTheImageList)
@@ -296,10 +296,10 @@ TEST_F (GraphicTest, PagePictureIsHitOnlyOnItsPage)
     const TRect rect = p->GetRect();
     const TPoint mid { rect.x + rect.w / 2, rect.y + rect.h / 2 };
     THitInfo hit {};
-    EXPECT_TRUE (p->HitTest (mid, hit));
+    EXPECT_TRUE (p->HitTest (CurrentPlace(), mid, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
     p->m_pageNumber = 1;
-    EXPECT_FALSE (p->HitTest (mid, hit));
+    EXPECT_FALSE (p->HitTest (CurrentPlace(), mid, hit));
 }
 
 TEST_F (GraphicTest, PlayEventSpansFromThePlayClockToTheEndSlotCountedFromTheStartBar)

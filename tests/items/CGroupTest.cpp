@@ -108,21 +108,21 @@ TEST_F (GroupTest, HitKindsOfBracketsAndParentheses)
     CGroup* g = Group (3, 100, 600);
     TPoint start, end;
     THitInfo hit {};
-    g->GetEndPoints (start, end);
-    ASSERT_TRUE (g->HitTest (start, hit));
+    g->GetEndPoints (CurrentPlace(), start, end);
+    ASSERT_TRUE (g->HitTest (CurrentPlace(), start, hit));
     EXPECT_EQ (hit.kind, 0);
-    ASSERT_TRUE (g->HitTest (end, hit));
+    ASSERT_TRUE (g->HitTest (CurrentPlace(), end, hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (g->HitTest (TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }, hit));
+    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
 
     g->m_type = 0;
     const TRect r = g->GetRect();
     ASSERT_GT (r.h, 3);
-    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + 1 }, hit));
+    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { r.x + 1, r.y + 1 }, hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (g->HitTest (TPoint { r.x + r.w - 2, r.y + r.h - 2 }, hit));
+    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { r.x + r.w - 2, r.y + r.h - 2 }, hit));
     EXPECT_EQ (hit.kind, 5);
-    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + r.h / 2 }, hit));
+    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { r.x + 1, r.y + r.h / 2 }, hit));
     EXPECT_EQ (hit.kind, 0);
 }

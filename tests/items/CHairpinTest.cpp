@@ -191,7 +191,7 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
         SCOPED_TRACE (testing::Message() << c.pt.x << "," << c.pt.y);
         THitInfo hit {};
         hit.kind = 12345;
-        EXPECT_EQ (p->HitTest (c.pt, hit), c.hit);
+        EXPECT_EQ (p->HitTest (CurrentPlace(), c.pt, hit), c.hit);
         if (c.hit)
         {
             EXPECT_EQ (hit.kind, c.kind);

@@ -190,7 +190,7 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     const auto curves = artist.Calls ("DrawCurve");
     ASSERT_EQ (curves.size(), 1u);
     TPoint p[8];
-    ASSERT_EQ (s->CalcShape (p), 4);
+    ASSERT_EQ (s->CalcShape (CurrentPlace(), p), 4);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ ((int) curves[0].args[(size_t) (2 * i)], p[i].x);
@@ -200,11 +200,11 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     EXPECT_LT (p[1].y, p[0].y);
     // hit kinds: start 0, end 100, the curve 4
     THitInfo hit {};
-    ASSERT_TRUE (s->HitTest (TPoint { p[3].x, p[3].y - 1 }, hit));
+    ASSERT_TRUE (s->HitTest (CurrentPlace(), TPoint { p[3].x, p[3].y - 1 }, hit));
     EXPECT_EQ (hit.kind, 100);
     TPoint flat[21];
     BezierToPoints (p, flat, 20);
-    ASSERT_TRUE (s->HitTest (flat[10], hit));
+    ASSERT_TRUE (s->HitTest (CurrentPlace(), flat[10], hit));
     EXPECT_EQ (hit.kind, 4);
 }
 
@@ -223,4 +223,45 @@ TEST_F (SlurPlacement, PlayEventRunsFromItsClockToTheEndNoteAcrossBars)
     EXPECT_EQ (ev.startClock, 470);
     EXPECT_EQ (ev.endClock, 1920 + 960 + 20); // the end note's clock counted from the slur's bar
     EXPECT_EQ (ev.startSlot, s->m_slot);
+}
+
+// A spanner is drawn where its own records put it: the drawing context's measure, staff and
+// track bar, not whatever measure the current records name at the time.
+TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
+{
+    const std::vector<TSpanNote> notes = { { 0, 3, 0 }, { 960, 3, 0 } };
+    Build ({ notes, notes, notes, notes }, 2);
+    ASSERT_NE (score->GetBar (1)->GetLine(), score->GetBar (2)->GetLine());
+    ASSERT_NE (score->GetBar (3)->GetLine(), score->GetBar (0)->GetLine());
+    CSlur* slur = AddSlur (1, 1, 1, 0, true); // from the first system into the second
+    slur->FitToNotes (true, false);
+    CTie* tie = TieHeads (0, 0, 0, 1);
+    Bar (0)->LinkChain();
+    Notes (0)[0]->AlignTies (0, true);
+    struct Case
+    {
+        const char* name;
+        CBarItem* item;
+        int bar;
+        size_t curves; // one per system it crosses
+    } cases[] = { { "slur across systems", slur, 1, 2 }, { "tie", tie, 0, 1 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CRecordingArtist artist (4000, 4000);
+        Current (c.bar, artist);
+        const TDrawContext dc = ItemDrawContext (artist, *score, Bar (c.bar));
+        c.item->DrawAll (dc);
+        const auto own = artist.Calls ("DrawCurve");
+        ASSERT_EQ (own.size(), c.curves);
+        // the current records now name a measure of another system
+        Bar (3)->LinkChain();
+        artist.Clear();
+        c.item->DrawAll (dc);
+        const auto elsewhere = artist.Calls ("DrawCurve");
+        ASSERT_EQ (elsewhere.size(), c.curves);
+        for (size_t i = 0; i < c.curves; ++i)
+            EXPECT_EQ (elsewhere[i].args, own[i].args) << "system " << i;
+        EXPECT_EQ (gBar, score->GetBar (3)); // the walk gave the current records back
+    }
 }

@@ -308,24 +308,24 @@ TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
     for (int h1 = 1000; h1 < 3000 && e.x - s.x != 16 * space; ++h1)
     {
         t->m_endHOffset = (int16_t) h1;
-        t->GetEndPoints (s, e);
+        t->GetEndPoints (CurrentPlace(), s, e);
     }
     ASSERT_EQ (e.x - s.x, 16 * space);
-    ASSERT_EQ (t->CalcShape (p), 3);
+    ASSERT_EQ (t->CalcShape (CurrentPlace(), p), 3);
     // above, the ends are then raised by one pixel
     EXPECT_EQ (p[1].y, p[2].y + 1 - gStaff->UnitsToScreen (150, 0) - gStaff->UnitsToScreen (16, 0));
     // below: the extra height goes down; the ends are not raised
     t->m_height = -100;
-    t->CalcShape (p);
+    t->CalcShape (CurrentPlace(), p);
     EXPECT_EQ (p[1].y, p[2].y + gStaff->UnitsToScreen (150, 0) - gStaff->UnitsToScreen (16, 0));
     // twelve spaces or less: the middle lies the height plus 16 units above the ends
     for (int h1 = 3000; h1 > 0 && e.x - s.x > 12 * space; --h1)
     {
         t->m_endHOffset = (int16_t) h1;
-        t->GetEndPoints (s, e);
+        t->GetEndPoints (CurrentPlace(), s, e);
     }
     t->m_height = 100;
-    t->CalcShape (p);
+    t->CalcShape (CurrentPlace(), p);
     EXPECT_EQ (p[1].y, p[2].y + 1 - gStaff->UnitsToScreen (100, 0) - gStaff->UnitsToScreen (16, 0));
 }
 
@@ -341,9 +341,9 @@ TEST_F (SpannerFixture, NarrowTieIsWidenedToFourOrFivePixels)
     {
         t->m_endHOffset = (int16_t) h1;
         TPoint p[CTieType::kMaxShapePoints];
-        t->CalcShape (p);
+        t->CalcShape (CurrentPlace(), p);
         TPoint s, e;
-        t->GetEndPoints (s, e);
+        t->GetEndPoints (CurrentPlace(), s, e);
         const int raw = e.x - s.x - (int) artist.GetGlyphWidthF (0xE0A4);
         if (raw > 3)
             continue;

@@ -470,7 +470,7 @@ TEST_F (BarItemDrop, AWedgeDrawnInsideOutIsNormalisedAndFlipped)
     EXPECT_TRUE (live[0]->Has (CGraphic::kFlipH)) << "drawn from the right, it points the other way";
     Bar (0)->LinkChain();
     TPoint start, end;
-    live[0]->GetEndPoints (start, end);
+    live[0]->GetEndPoints (CurrentPlace(), start, end);
     EXPECT_LT (start.x, end.x);
     EXPECT_LT (start.y, end.y);
     EXPECT_NEAR (start.x, r0.x - 30 - h, 3);
@@ -680,7 +680,7 @@ TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
         const std::string docBefore = Document();
         Bar (0)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (start, end);
+        e->GetEndPoints (CurrentPlace(), start, end);
         const TPoint from = PointOfKind (e, 0, end, 2);
         const int toX = c.toBar < 0 ? s->GetBar (4)->GetLine()->GetRight() + 40 : s->GetBar (c.toBar)->GetRight() - c.fromRight;
         auto task = Drag (e, 0, from, { toX, from.y });
@@ -730,7 +730,7 @@ TEST_F (BarItemDrop, AnEndingsStartMovesToTheMeasureItIsDroppedIn)
         e->m_vOffset = 500;
         Bar (1)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (start, end);
+        e->GetEndPoints (CurrentPlace(), start, end);
         const TPoint from = PointOfKind (e, 1, start, 1);
         CBar* to = s->GetBar (c.toBar);
         auto task = Drag (e, 1, from, { to->SlotToX (c.slot), from.y });
@@ -759,7 +759,7 @@ TEST_F (BarItemDrop, AnEndingClickedWithoutAMoveChangesNothing)
     const auto before = BytesOf (e);
     Bar (0)->LinkChain();
     TPoint start, end;
-    e->GetEndPoints (start, end);
+    e->GetEndPoints (CurrentPlace(), start, end);
     const TPoint at = PointOfKind (e, 0, end, 2);
     auto task = Drag (e, 0, at, at);
     EXPECT_FALSE (task->IsUndoable());
@@ -781,7 +781,7 @@ TEST_F (BarItemDrop, AltDraggingAnEndingGivesItsHeightOrTextPlaceToEveryEnding)
         auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
         Bar (0)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (start, end);
+        e->GetEndPoints (CurrentPlace(), start, end);
         const int space = (int) gStaff->GetSpaceSize (0);
         const TPoint guess = kind == 5 ? TPoint { (start.x + end.x) / 2, start.y } : TPoint { start.x + space, start.y + 2 * space };
         const TPoint from = PointOfKind (e, 0, guess, kind);
@@ -925,7 +925,7 @@ TEST_F (BarItemDrop, AHarpPedalLandsWhereItWasDropped)
     CHarpPed* p = Live<CHarpPed> (0, HARPPED_OBJ)[0];
     Bar (0)->LinkChain();
     TPoint a0, b0;
-    p->GetEndPoints (a0, b0);
+    p->GetEndPoints (CurrentPlace(), a0, b0);
     const int dx = BarWidth (0), dy = 12;
     const TPoint from = Centre (p, 0);
     auto task = Drag (p, 0, from, { from.x + dx, from.y + dy });
@@ -934,7 +934,7 @@ TEST_F (BarItemDrop, AHarpPedalLandsWhereItWasDropped)
     EXPECT_TRUE (Live<CHarpPed> (0, HARPPED_OBJ).empty());
     Bar (1)->LinkChain();
     TPoint a1, b1;
-    moved[0]->GetEndPoints (a1, b1);
+    moved[0]->GetEndPoints (CurrentPlace(), a1, b1);
     EXPECT_NEAR (a1.x, a0.x + dx, 2);
     EXPECT_NEAR (a1.y, a0.y + dy, 2);
     task->UndoRedo();
@@ -972,7 +972,7 @@ TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd
     CExpression* x = Live<CExpression> (0, EXPRESSION_OBJ)[0];
     Bar (0)->LinkChain();
     TPoint a0, b0;
-    x->GetEndPoints (a0, b0);
+    x->GetEndPoints (CurrentPlace(), a0, b0);
     const int dx = BarWidth (0);
     const TPoint from = PointOfKind (x, 0, { a0.x + 4, a0.y - 4 }, -32767);
     Drag (x, 0, from, { from.x + dx, from.y });
@@ -982,7 +982,7 @@ TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd
     EXPECT_EQ (live[0]->GetLineType(), 1);
     Bar (1)->LinkChain();
     TPoint a1, b1;
-    live[0]->GetEndPoints (a1, b1);
+    live[0]->GetEndPoints (CurrentPlace(), a1, b1);
     EXPECT_NEAR (a1.x, a0.x + dx, 2);
     EXPECT_NEAR (b1.x, b0.x + dx, 3) << "the line's end came along";
     EXPECT_NEAR (a1.y, a0.y, 2);
@@ -996,7 +996,7 @@ TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd
     EXPECT_EQ (live[0]->GetLineType(), 0);
     Bar (1)->LinkChain();
     TPoint a2, b2;
-    live[0]->GetEndPoints (a2, b2);
+    live[0]->GetEndPoints (CurrentPlace(), a2, b2);
     EXPECT_NEAR (a2.x, a1.x, 2);
     EXPECT_NEAR (b2.x, b1.x - 40, 3);
     EXPECT_EQ (gDraggedExpression, nullptr);
@@ -1018,7 +1018,7 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
         auto* e = Live<CEnding> (f - 2, ENDING_OBJ, true)[0];
         Bar (f - 2)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (start, end);
+        e->GetEndPoints (CurrentPlace(), start, end);
         const TPoint from = PointOfKind (e, f - 2, end, 2);
         CBar* target = s->GetBar (f + 1);
         auto task = Drag (e, f - 2, from, { target->GetRight() - 10, target->GetLine()->GetTopY() - 20 });
@@ -1039,7 +1039,7 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
         auto* e = Live<CEnding> (f, ENDING_OBJ, true)[0];
         Bar (f)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (start, end);
+        e->GetEndPoints (CurrentPlace(), start, end);
         const TPoint from = PointOfKind (e, f, start, 1);
         Drag (e, f, from, { s->GetBar (f)->GetLeft() - 30, from.y });
         ASSERT_EQ (Live<CEnding> (f - 1, ENDING_OBJ, true).size(), 1u);
@@ -1062,7 +1062,7 @@ TEST_F (BarItemDrop, AnExpressionDroppedOnAnotherTrackTakesThatTracksPlayback)
     CExpression* x = Live<CExpression> (0, EXPRESSION_OBJ)[0];
     Bar (0)->LinkChain();
     TPoint a0, b0;
-    x->GetEndPoints (a0, b0);
+    x->GetEndPoints (CurrentPlace(), a0, b0);
     const TPoint from = PointOfKind (x, 0, { a0.x + 4, a0.y - 4 }, -32767);
     CLine* line = s->GetBar (0)->GetLine();
     const int down = line->GetStaff (1)->GetStaffY (0) - line->GetStaff (0)->GetStaffY (0);

@@ -150,7 +150,7 @@ protected:
         const TBeamLine l = b->CalcEnds();
         p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (b->HitTest (p, gHitInfo));
+        EXPECT_TRUE (b->HitTest (CurrentPlace(), p, gHitInfo));
         EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
         gHitInfo.trkBar = Bar();
         gHitInfo.bar = s->GetBar (0);

@@ -458,7 +458,7 @@ juce::Point<int> PointOnPedalLine (CScore* s, CPedal* pedal)
         for (int x = r.x; x < r.x + r.w; ++x)
         {
             THitInfo hit {};
-            if (pedal->HitTest ({ x, y }, hit) && hit.kind == -2)
+            if (pedal->HitTest (CurrentPlace(), { x, y }, hit) && hit.kind == -2)
                 return { x, y };
         }
     return { -1, -1 };

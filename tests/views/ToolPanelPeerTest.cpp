@@ -787,6 +787,6 @@ TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
     gBar = gActiveScore->GetBar (0);
     gStaff = gActiveScore->GetLine (0)->GetStaff (0);
     TPoint start, end;
-    h->GetEndPoints (start, end);
+    h->GetEndPoints (CurrentPlace(), start, end);
     EXPECT_LT (start.x, end.x);
 }
