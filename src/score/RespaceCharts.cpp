@@ -5,6 +5,8 @@
 #include "score/CBar.h"
 #include "score/CItemBuffer.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -172,16 +174,24 @@ bool CRespaceCharts::BuildFirst (CBar& bar)
 
 bool CRespaceCharts::BuildSecond (CBar& bar)
 {
+    if ((bar.m_flags & CBar::kLocked) != 0)
+        return true; // a build leaves a locked measure alone
     const int n = bar.m_number;
     if (n < 0 || n >= (int) m_kept.size() || m_score.GetBar (n) != &bar || m_kept[(size_t) n].end == 0)
+    {
+        ++m_rebuilt;
         return bar.BuildBeatChart (true);
+    }
     const TKept k = m_kept[(size_t) n];
     m_score.GetTrkBarRow (n, m_row);
     TCompare now { m_bytes.data() + k.inputs, m_bytes.data() + k.end };
     PutInputs (bar, m_row, now);
     PutOutputs (bar, now);
     if (! now.AllSame())
+    {
+        ++m_rebuilt;
         return bar.BuildBeatChart (true);
+    }
     KeepChart (bar);
 #if JUCE_DEBUG
     // the kept chart is the one a build gives, and so are the current records
@@ -201,4 +211,69 @@ bool CRespaceCharts::BuildSecond (CBar& bar)
              && track == gTrack);
 #endif
     return true;
+}
+
+std::vector<uint8_t> LaidOutBytes (CScore& score)
+{
+    std::vector<uint8_t> bytes;
+    TAppend out { bytes };
+    // past each record's table pointer
+    const auto putRecord = [&out] (const auto* r) { out (reinterpret_cast<const uint8_t*> (r) + 8, sizeof (*r) - 8); };
+    for (int i = 0; i < score.GetPageCount(); ++i)
+        if (const CPage* page = score.GetPage (i))
+            putRecord (page);
+    for (int i = 0; i < score.GetLineCount(); ++i)
+        if (const CLine* line = score.GetLine (i))
+        {
+            putRecord (line);
+            for (int k = 0; k < line->m_numStaves; ++k)
+                if (const CStaff* staff = line->GetStaff (k))
+                    putRecord (staff);
+        }
+    for (int b = 0; b < score.GetNumBars(); ++b)
+    {
+        CBar* bar = score.GetBar (b);
+        putRecord (bar);
+        PutBuffer (out, bar->m_pItems);
+        for (int t = 0; t < score.GetNumTracks(); ++t)
+            if (CTrkBar* tb = score.GetTrkBar (t, b))
+            {
+                putRecord (tb);
+                PutBuffer (out, tb->GetItems());
+            }
+    }
+    PutValue (out, score.m_totalTime);
+    out (score.m_tempoMap.GetData(), score.m_tempoMap.GetSize());
+    return bytes;
+}
+
+std::vector<int32_t> PagePassHistory (CScore& score)
+{
+    std::vector<int32_t> out;
+    for (int i = 0; i < score.GetLineCount(); ++i)
+        if (const CLine* line = score.GetLine (i))
+        {
+            out.push_back (line->m_vOffset);
+            out.push_back (line->m_bFirstOnPage);
+        }
+    out.push_back (-1);
+    for (int i = 0; i < score.GetPageCount(); ++i)
+        if (const CPage* page = score.GetPage (i))
+            out.push_back (page->m_isBlank);
+    return out;
+}
+
+namespace
+{
+thread_local CPagePassWatch* tPagePassWatch = nullptr;
+} // namespace
+
+CPagePassWatch::CPagePassWatch() : m_saved (tPagePassWatch) { tPagePassWatch = this; }
+
+CPagePassWatch::~CPagePassWatch() { tPagePassWatch = m_saved; }
+
+void CPagePassWatch::Starting (CScore& score)
+{
+    if (tPagePassWatch != nullptr)
+        tPagePassWatch->m_start = PagePassHistory (score);
 }

@@ -23,6 +23,9 @@ public:
     bool BuildFirst (CBar& bar);
     // The second: the kept chart when nothing it depends on changed since, else a new build.
     bool BuildSecond (CBar& bar);
+    // Whether every second build so far kept its chart (a locked measure's is never built):
+    // the layout after them is then given what the layout before them made.
+    bool KeptEveryChart() const { return m_rebuilt == 0; }
 
 private:
     struct TKept
@@ -33,4 +36,33 @@ private:
     std::vector<TKept> m_kept;   // by measure number
     std::vector<uint8_t> m_bytes; // what each kept measure held after its first build
     std::vector<class CTrkBar*> m_row;
+    int m_rebuilt = 0; // second builds that built the chart again
+};
+
+// The bytes a layout of the score writes, for a check that a layout left them as they were: the
+// pages, systems and their staves, the measures and track bars with their items, and the times.
+std::vector<uint8_t> LaidOutBytes (CScore& score);
+
+// What the page pass takes from the layout before it: each system's distance from the one above
+// and whether it started a page, and which pages are blank. A page pass given the same systems
+// and these lays the pages out as before.
+std::vector<int32_t> PagePassHistory (CScore& score);
+
+// While one is alive, each page pass notes the history it started from (PagePassHistory).
+class CPagePassWatch
+{
+public:
+    CPagePassWatch();
+    ~CPagePassWatch();
+    CPagePassWatch (const CPagePassWatch&) = delete;
+    CPagePassWatch& operator= (const CPagePassWatch&) = delete;
+
+    // Called by the page pass as it starts.
+    static void Starting (CScore& score);
+    // What the last page pass since the watch began started from; empty when none ran.
+    const std::vector<int32_t>& LastStart() const { return m_start; }
+
+private:
+    std::vector<int32_t> m_start;
+    CPagePassWatch* m_saved;
 };
