@@ -1,8 +1,11 @@
 #include "score/RespaceCharts.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include "items/CRawNote.h"
 #include "score/CBar.h"
+#include "score/CBeatChart.h"
 #include "score/CItemBuffer.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -94,6 +97,46 @@ void PutOutputs (const CBar& bar, Sink& out)
     PutValue (out, bar.m_firstSlotSpace);
 }
 
+// What PutInputs takes but the measure's number and where its track bars' items lie, with the
+// clefs, keys, flags and sizes of the staves the system gives it: two measures alike in these
+// get one chart from a build.
+template <typename Sink>
+void PutContent (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
+{
+    PutValue (out, bar.m_flags);
+    PutValue (out, bar.m_meter);
+    PutValue (out, bar.m_actualClocks);
+    PutValue (out, bar.m_leftGap);
+    PutValue (out, (uint8_t) (bar.m_width == 0));
+    const CLine* line = bar.GetLine();
+    constexpr size_t kNumber = 12, kItems = 30, kAfterItems = 38; // CTrkBar's m_number, m_pItems
+    for (size_t t = 0; t < row.size(); ++t)
+    {
+        const CTrkBar* tb = row[t];
+        PutValue (out, (uint8_t) (tb != nullptr));
+        if (tb == nullptr)
+            continue;
+        PutValue (out, (uint8_t) (line == nullptr || line->IsStaffVisible ((int) t)));
+        if (const CStaff* staff = bar.GetStaff ((int) t))
+        {
+            for (int r = 0; r < 8; ++r)
+                PutValue (out, staff->GetClef (r));
+            PutValue (out, staff->GetKey());
+            PutValue (out, staff->m_flags);
+            PutValue (out, staff->GetFontSize());
+            PutValue (out, staff->GetSpacing());
+        }
+        const auto* r = reinterpret_cast<const uint8_t*> (tb);
+        out (r + 8, kNumber - 8);
+        out (r + kNumber + 2, kItems - kNumber - 2);
+        out (r + kAfterItems, sizeof (CTrkBar) - kAfterItems);
+        PutBuffer (out, const_cast<CTrkBar*> (tb)->GetItems());
+    }
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+        if (! it->IsBeatChart())
+            out (it, (size_t) it->GetLength());
+}
+
 // Whether the build reads nothing of the measure but what PutInputs takes: no grace note, no
 // item on a second staff, no item placed by slot, no slurred note.
 bool ReadsOnlyItsInputs (CScore& score, const std::vector<CTrkBar*>& row)
@@ -151,6 +194,8 @@ bool CRespaceCharts::BuildFirst (CBar& bar)
     const size_t at = m_bytes.size();
     TAppend before { m_bytes };
     PutInputs (bar, m_row, before);
+    if (TakeFromPattern (bar, at))
+        return true;
     if (! bar.BuildBeatChart (true))
     {
         m_bytes.resize (at);
@@ -166,10 +211,81 @@ bool CRespaceCharts::BuildFirst (CBar& bar)
     TAppend outputs { m_bytes };
     PutOutputs (bar, outputs);
     m_kept[(size_t) n] = { at, m_bytes.size() };
+    AddPattern (bar);
     // room for as much again in every measure: a long score would copy the list many times
     if (at == 0)
         m_bytes.reserve (m_bytes.size() * m_kept.size() * 5 / 4);
     return true;
+}
+
+bool CRespaceCharts::TakeFromPattern (CBar& bar, size_t inputs)
+{
+    m_content.clear();
+    TAppend content { m_content };
+    PutContent (bar, m_row, content);
+    m_contentHash = std::hash<std::string_view> {} (std::string_view (reinterpret_cast<const char*> (m_content.data()), m_content.size()));
+    const auto found = m_patternsByHash.find (m_contentHash);
+    if (found == m_patternsByHash.end())
+        return false;
+    const TPattern& p = m_patterns[found->second];
+    if (p.chart - p.content != m_content.size() || std::memcmp (m_patternBytes.data() + p.content, m_content.data(), m_content.size()) != 0)
+        return false;
+    // as the build: the measure linked and current, its chart replaced, the track bars' records
+    // of the moment put back
+    CTrkBar* const savedTrkBar = gTrkBar;
+    CStaff* const savedStaff = gStaff;
+    CTrack* const savedTrack = gTrack;
+    bar.LinkItems();
+    bar.SetCurrent();
+    const bool added = bar.AddItem (reinterpret_cast<const CScoreItem*> (m_patternBytes.data() + p.chart)) != nullptr;
+    bar.LinkItems();
+    gTrkBar = savedTrkBar;
+    gStaff = savedStaff;
+    gTrack = savedTrack;
+    if (! added)
+        return false;
+    bar.m_bcWidth = p.bcWidth;
+    bar.m_firstSlotSpace = p.firstSlotSpace;
+    KeepChart (bar);
+    TAppend outputs { m_bytes };
+    PutOutputs (bar, outputs);
+    m_kept[(size_t) bar.m_number] = { inputs, m_bytes.size() };
+#if JUCE_DEBUG
+    // the pattern's chart is the one a build gives, and so are the current records
+    CScore* const score = gScore;
+    CBar* const current = gBar;
+    CLine* const line = gLine;
+    CPage* const page = gPage;
+    CTrkBar* const trkBar = gTrkBar;
+    CStaff* const staff = gStaff;
+    CTrack* const track = gTrack;
+    bar.BuildBeatChart (true);
+    TCompare rebuilt { m_bytes.data() + inputs, m_bytes.data() + m_bytes.size() };
+    PutInputs (bar, m_row, rebuilt);
+    PutOutputs (bar, rebuilt);
+    jassert (rebuilt.AllSame());
+    jassert (score == gScore && current == gBar && line == gLine && page == gPage && trkBar == gTrkBar && staff == gStaff
+             && track == gTrack);
+#endif
+    return true;
+}
+
+void CRespaceCharts::AddPattern (CBar& bar)
+{
+    CBeatChart* chart = bar.GetBeatChart();
+    if (chart == nullptr || m_patternsByHash.count (m_contentHash) != 0)
+        return;
+    TPattern p;
+    p.content = m_patternBytes.size();
+    m_patternBytes.insert (m_patternBytes.end(), m_content.begin(), m_content.end());
+    p.chart = m_patternBytes.size();
+    const auto* c = reinterpret_cast<const uint8_t*> (chart);
+    m_patternBytes.insert (m_patternBytes.end(), c, c + chart->GetLength());
+    p.end = m_patternBytes.size();
+    p.bcWidth = bar.m_bcWidth;
+    p.firstSlotSpace = bar.m_firstSlotSpace;
+    m_patternsByHash.emplace (m_contentHash, m_patterns.size());
+    m_patterns.push_back (p);
 }
 
 bool CRespaceCharts::BuildSecond (CBar& bar)

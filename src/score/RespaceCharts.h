@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CBar;
@@ -14,6 +15,9 @@ class CScore;
 // reads more than that are always built again: grace notes and notes of other staves stand by
 // where the measure lies on the page, items placed by slot take their clocks from the chart
 // being replaced, and slurs reach into other measures.
+// A measure that may keep its chart and holds what an earlier such measure holds (but its
+// number), with its staves in the same clefs, keys and sizes, takes that measure's chart in the
+// first build too: the build reads nothing else, so it would give the same.
 class CRespaceCharts
 {
 public:
@@ -32,8 +36,24 @@ private:
     {
         size_t inputs = 0, end = 0; // the measure's range of m_bytes; end 0: not kept
     };
+    // A measure whose first build could be kept, as the pattern of those alike: what it holds
+    // but its number and where its items lie, and the chart that build gave it.
+    struct TPattern
+    {
+        size_t content = 0, chart = 0, end = 0; // ranges of m_patterns
+        int16_t bcWidth = 0;
+        int32_t firstSlotSpace = 0;
+    };
+    bool TakeFromPattern (CBar& bar, size_t inputs);
+    void AddPattern (CBar& bar);
+
     CScore& m_score;
     std::vector<TKept> m_kept;   // by measure number
+    std::vector<uint8_t> m_content; // the measure being built, as patterns are compared
+    uint64_t m_contentHash = 0;
+    std::vector<uint8_t> m_patternBytes;
+    std::vector<TPattern> m_patterns;
+    std::unordered_map<uint64_t, size_t> m_patternsByHash; // the first pattern of each content hash
     std::vector<uint8_t> m_bytes; // what each kept measure held after its first build
     std::vector<class CTrkBar*> m_row;
     int m_rebuilt = 0; // second builds that built the chart again
