@@ -40,11 +40,14 @@ private:
     // but its number and where its items lie, and the chart that build gave it.
     struct TPattern
     {
-        size_t content = 0, chart = 0, end = 0; // ranges of m_patterns
+        size_t content = 0, chart = 0, end = 0; // its ranges of m_patternBytes
         int16_t bcWidth = 0;
         int32_t firstSlotSpace = 0;
     };
+    // The chart of an earlier measure alike, taken when there is one; inputs: where the
+    // measure's bytes begin in m_bytes.
     bool TakeFromPattern (CBar& bar, size_t inputs);
+    // After a first build that may be kept: the measure as the pattern of those alike.
     void AddPattern (CBar& bar);
 
     CScore& m_score;
