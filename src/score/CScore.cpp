@@ -4,7 +4,6 @@
 #include "app/TPreferences.h"
 #include <cstring>
 #include <algorithm>
-#include <optional>
 #include "app/AppGlobals.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"
@@ -508,6 +507,44 @@ void CScore::SetEngraver (const TEngraverSettings& e, bool relayout)
     FormatSystems (true, false, 0, nullptr);
 }
 
+namespace
+{
+// A respacing's layout of the systems and pages, from the measures' charts.
+void LayOutRespaced (CScore& s)
+{
+    for (int i = 0; i < s.GetLineCount(); ++i)
+        s.GetLine (i)->Respace (false, false);
+    s.FormatSystems (true, false, 0, nullptr);
+}
+
+// The current records as a layout leaves them.
+struct TLaidOutRecords
+{
+    CScore* score = gScore;
+    CPage* page = gPage;
+    CLine* line = gLine;
+    CBar* bar = gBar;
+    CTrkBar* trkBar = gTrkBar;
+    CTrack* track = gTrack;
+    CStaff* staff = gStaff;
+    void Restore() const
+    {
+        gScore = score;
+        gPage = page;
+        gLine = line;
+        gBar = bar;
+        gTrkBar = trkBar;
+        gTrack = track;
+        gStaff = staff;
+    }
+    bool AreCurrent() const
+    {
+        return score == gScore && page == gPage && line == gLine && bar == gBar && trkBar == gTrkBar && track == gTrack
+               && staff == gStaff;
+    }
+};
+} // namespace
+
 void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
 {
     m_noteSpacing = table;
@@ -516,18 +553,35 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
     // respacing adds and removes no key signature: their courtesy widths are found once
     const CCourtesyWidthCache courtesy;
     CRespaceCharts charts (*this);
-    for (int pass = 0; pass < 2; ++pass)
+    const CPagePassWatch pages;
     {
         // spacing changes no time: the second layout finds the times
-        std::optional<CTimingKept> timing;
-        if (pass == 0)
-            timing.emplace();
+        const CTimingKept timing;
         for (auto& bar : *m_pBars)
-            pass == 0 ? charts.BuildFirst (bar) : charts.BuildSecond (bar);
-        for (int i = 0; i < GetLineCount(); ++i)
-            GetLine (i)->Respace (false, false);
-        FormatSystems (true, false, 0, nullptr);
+            charts.BuildFirst (bar);
+        LayOutRespaced (*this);
     }
+    const TLaidOutRecords laidOut;
+    for (auto& bar : *m_pBars)
+        charts.BuildSecond (bar);
+    // Every chart is the one the first layout was given: a second layout would lay out the
+    // systems and measures as the first left them. Its page pass would too when it starts from
+    // what the first one started from (the distances of the systems above the pages' first).
+    // In scroll mode the systems and pages are the scroll view's.
+    if (! charts.KeptEveryChart() || m_bScrollMode || IsEmpty() || pages.LastStart() != PagePassHistory (*this))
+    {
+        LayOutRespaced (*this);
+        return;
+    }
+    BuildExactTempoMap (*this);
+    laidOut.Restore();
+#if JUCE_DEBUG
+    // the layout left out gives what the score holds, and the current records it leaves
+    const std::vector<uint8_t> kept = LaidOutBytes (*this);
+    LayOutRespaced (*this);
+    jassert (LaidOutBytes (*this) == kept);
+    jassert (laidOut.AreCurrent());
+#endif
 }
 
 namespace

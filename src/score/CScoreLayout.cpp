@@ -10,6 +10,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/RespaceCharts.h"
 #include "score/ScoreGlobals.h"
 
 bool CScore::IsBarsEvenly() const
@@ -519,6 +520,7 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
         Renumber (false);
         return true;
     }
+    CPagePassWatch::Starting (*this);
     int trailingBlank = 0;
     for (int j = m_pPages->size() - 1; j > 0 && (*m_pPages)[j].m_isBlank != 0; --j)
         ++trailingBlank;

@@ -1,10 +1,15 @@
 #include "score/RespaceCharts.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include "items/CRawNote.h"
 #include "score/CBar.h"
+#include "score/CBeatChart.h"
 #include "score/CItemBuffer.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -92,6 +97,46 @@ void PutOutputs (const CBar& bar, Sink& out)
     PutValue (out, bar.m_firstSlotSpace);
 }
 
+// What PutInputs takes but the measure's number and where its track bars' items lie, with the
+// clefs, keys, flags and sizes of the staves the system gives it: two measures alike in these
+// get one chart from a build.
+template <typename Sink>
+void PutContent (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
+{
+    PutValue (out, bar.m_flags);
+    PutValue (out, bar.m_meter);
+    PutValue (out, bar.m_actualClocks);
+    PutValue (out, bar.m_leftGap);
+    PutValue (out, (uint8_t) (bar.m_width == 0));
+    const CLine* line = bar.GetLine();
+    constexpr size_t kNumber = 12, kItems = 30, kAfterItems = 38; // CTrkBar's m_number, m_pItems
+    for (size_t t = 0; t < row.size(); ++t)
+    {
+        const CTrkBar* tb = row[t];
+        PutValue (out, (uint8_t) (tb != nullptr));
+        if (tb == nullptr)
+            continue;
+        PutValue (out, (uint8_t) (line == nullptr || line->IsStaffVisible ((int) t)));
+        if (const CStaff* staff = bar.GetStaff ((int) t))
+        {
+            for (int r = 0; r < 8; ++r)
+                PutValue (out, staff->GetClef (r));
+            PutValue (out, staff->GetKey());
+            PutValue (out, staff->m_flags);
+            PutValue (out, staff->GetFontSize());
+            PutValue (out, staff->GetSpacing());
+        }
+        const auto* r = reinterpret_cast<const uint8_t*> (tb);
+        out (r + 8, kNumber - 8);
+        out (r + kNumber + 2, kItems - kNumber - 2);
+        out (r + kAfterItems, sizeof (CTrkBar) - kAfterItems);
+        PutBuffer (out, const_cast<CTrkBar*> (tb)->GetItems());
+    }
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+        if (! it->IsBeatChart())
+            out (it, (size_t) it->GetLength());
+}
+
 // Whether the build reads nothing of the measure but what PutInputs takes: no grace note, no
 // item on a second staff, no item placed by slot, no slurred note.
 bool ReadsOnlyItsInputs (CScore& score, const std::vector<CTrkBar*>& row)
@@ -149,6 +194,8 @@ bool CRespaceCharts::BuildFirst (CBar& bar)
     const size_t at = m_bytes.size();
     TAppend before { m_bytes };
     PutInputs (bar, m_row, before);
+    if (TakeFromPattern (bar, at))
+        return true;
     if (! bar.BuildBeatChart (true))
     {
         m_bytes.resize (at);
@@ -164,24 +211,103 @@ bool CRespaceCharts::BuildFirst (CBar& bar)
     TAppend outputs { m_bytes };
     PutOutputs (bar, outputs);
     m_kept[(size_t) n] = { at, m_bytes.size() };
+    AddPattern (bar);
     // room for as much again in every measure: a long score would copy the list many times
     if (at == 0)
         m_bytes.reserve (m_bytes.size() * m_kept.size() * 5 / 4);
     return true;
 }
 
+bool CRespaceCharts::TakeFromPattern (CBar& bar, size_t inputs)
+{
+    m_content.clear();
+    TAppend content { m_content };
+    PutContent (bar, m_row, content);
+    m_contentHash = std::hash<std::string_view> {} (std::string_view (reinterpret_cast<const char*> (m_content.data()), m_content.size()));
+    const auto found = m_patternsByHash.find (m_contentHash);
+    if (found == m_patternsByHash.end())
+        return false;
+    const TPattern& p = m_patterns[found->second];
+    if (p.chart - p.content != m_content.size() || std::memcmp (m_patternBytes.data() + p.content, m_content.data(), m_content.size()) != 0)
+        return false;
+    // as the build: the measure linked and current, its chart replaced, the track bars' records
+    // of the moment put back
+    CTrkBar* const savedTrkBar = gTrkBar;
+    CStaff* const savedStaff = gStaff;
+    CTrack* const savedTrack = gTrack;
+    bar.LinkItems();
+    bar.SetCurrent();
+    const bool added = bar.AddItem (reinterpret_cast<const CScoreItem*> (m_patternBytes.data() + p.chart)) != nullptr;
+    bar.LinkItems();
+    gTrkBar = savedTrkBar;
+    gStaff = savedStaff;
+    gTrack = savedTrack;
+    if (! added)
+        return false;
+    bar.m_bcWidth = p.bcWidth;
+    bar.m_firstSlotSpace = p.firstSlotSpace;
+    KeepChart (bar);
+    TAppend outputs { m_bytes };
+    PutOutputs (bar, outputs);
+    m_kept[(size_t) bar.m_number] = { inputs, m_bytes.size() };
+#if JUCE_DEBUG
+    // the pattern's chart is the one a build gives, and so are the current records
+    CScore* const score = gScore;
+    CBar* const current = gBar;
+    CLine* const line = gLine;
+    CPage* const page = gPage;
+    CTrkBar* const trkBar = gTrkBar;
+    CStaff* const staff = gStaff;
+    CTrack* const track = gTrack;
+    bar.BuildBeatChart (true);
+    TCompare rebuilt { m_bytes.data() + inputs, m_bytes.data() + m_bytes.size() };
+    PutInputs (bar, m_row, rebuilt);
+    PutOutputs (bar, rebuilt);
+    jassert (rebuilt.AllSame());
+    jassert (score == gScore && current == gBar && line == gLine && page == gPage && trkBar == gTrkBar && staff == gStaff
+             && track == gTrack);
+#endif
+    return true;
+}
+
+void CRespaceCharts::AddPattern (CBar& bar)
+{
+    CBeatChart* chart = bar.GetBeatChart();
+    if (chart == nullptr || m_patternsByHash.count (m_contentHash) != 0)
+        return;
+    TPattern p;
+    p.content = m_patternBytes.size();
+    m_patternBytes.insert (m_patternBytes.end(), m_content.begin(), m_content.end());
+    p.chart = m_patternBytes.size();
+    const auto* c = reinterpret_cast<const uint8_t*> (chart);
+    m_patternBytes.insert (m_patternBytes.end(), c, c + chart->GetLength());
+    p.end = m_patternBytes.size();
+    p.bcWidth = bar.m_bcWidth;
+    p.firstSlotSpace = bar.m_firstSlotSpace;
+    m_patternsByHash.emplace (m_contentHash, m_patterns.size());
+    m_patterns.push_back (p);
+}
+
 bool CRespaceCharts::BuildSecond (CBar& bar)
 {
+    if ((bar.m_flags & CBar::kLocked) != 0)
+        return true; // a build leaves a locked measure alone
     const int n = bar.m_number;
     if (n < 0 || n >= (int) m_kept.size() || m_score.GetBar (n) != &bar || m_kept[(size_t) n].end == 0)
+    {
+        ++m_rebuilt;
         return bar.BuildBeatChart (true);
+    }
     const TKept k = m_kept[(size_t) n];
     m_score.GetTrkBarRow (n, m_row);
     TCompare now { m_bytes.data() + k.inputs, m_bytes.data() + k.end };
     PutInputs (bar, m_row, now);
     PutOutputs (bar, now);
     if (! now.AllSame())
+    {
+        ++m_rebuilt;
         return bar.BuildBeatChart (true);
+    }
     KeepChart (bar);
 #if JUCE_DEBUG
     // the kept chart is the one a build gives, and so are the current records
@@ -201,4 +327,69 @@ bool CRespaceCharts::BuildSecond (CBar& bar)
              && track == gTrack);
 #endif
     return true;
+}
+
+std::vector<uint8_t> LaidOutBytes (CScore& score)
+{
+    std::vector<uint8_t> bytes;
+    TAppend out { bytes };
+    // past each record's table pointer
+    const auto putRecord = [&out] (const auto* r) { out (reinterpret_cast<const uint8_t*> (r) + 8, sizeof (*r) - 8); };
+    for (int i = 0; i < score.GetPageCount(); ++i)
+        if (const CPage* page = score.GetPage (i))
+            putRecord (page);
+    for (int i = 0; i < score.GetLineCount(); ++i)
+        if (const CLine* line = score.GetLine (i))
+        {
+            putRecord (line);
+            for (int k = 0; k < line->m_numStaves; ++k)
+                if (const CStaff* staff = line->GetStaff (k))
+                    putRecord (staff);
+        }
+    for (int b = 0; b < score.GetNumBars(); ++b)
+    {
+        CBar* bar = score.GetBar (b);
+        putRecord (bar);
+        PutBuffer (out, bar->m_pItems);
+        for (int t = 0; t < score.GetNumTracks(); ++t)
+            if (CTrkBar* tb = score.GetTrkBar (t, b))
+            {
+                putRecord (tb);
+                PutBuffer (out, tb->GetItems());
+            }
+    }
+    PutValue (out, score.m_totalTime);
+    out (score.m_tempoMap.GetData(), score.m_tempoMap.GetSize());
+    return bytes;
+}
+
+std::vector<int32_t> PagePassHistory (CScore& score)
+{
+    std::vector<int32_t> out;
+    for (int i = 0; i < score.GetLineCount(); ++i)
+        if (const CLine* line = score.GetLine (i))
+        {
+            out.push_back (line->m_vOffset);
+            out.push_back (line->m_bFirstOnPage);
+        }
+    out.push_back (-1);
+    for (int i = 0; i < score.GetPageCount(); ++i)
+        if (const CPage* page = score.GetPage (i))
+            out.push_back (page->m_isBlank);
+    return out;
+}
+
+namespace
+{
+thread_local CPagePassWatch* tPagePassWatch = nullptr;
+} // namespace
+
+CPagePassWatch::CPagePassWatch() : m_saved (tPagePassWatch) { tPagePassWatch = this; }
+
+CPagePassWatch::~CPagePassWatch() { tPagePassWatch = m_saved; }
+
+void CPagePassWatch::Starting (CScore& score)
+{
+    if (tPagePassWatch != nullptr)
+        tPagePassWatch->m_start = PagePassHistory (score);
 }

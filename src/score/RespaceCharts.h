@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CBar;
@@ -14,6 +15,9 @@ class CScore;
 // reads more than that are always built again: grace notes and notes of other staves stand by
 // where the measure lies on the page, items placed by slot take their clocks from the chart
 // being replaced, and slurs reach into other measures.
+// A measure that may keep its chart and holds what an earlier such measure holds (but its
+// number), with its staves in the same clefs, keys and sizes, takes that measure's chart in the
+// first build too: the build reads nothing else, so it would give the same.
 class CRespaceCharts
 {
 public:
@@ -23,14 +27,65 @@ public:
     bool BuildFirst (CBar& bar);
     // The second: the kept chart when nothing it depends on changed since, else a new build.
     bool BuildSecond (CBar& bar);
+    // Whether every second build so far kept its chart (a locked measure's is never built):
+    // the layout after them is then given what the layout before them made.
+    bool KeptEveryChart() const { return m_rebuilt == 0; }
 
 private:
     struct TKept
     {
         size_t inputs = 0, end = 0; // the measure's range of m_bytes; end 0: not kept
     };
+    // A measure whose first build could be kept, as the pattern of those alike: what it holds
+    // but its number and where its items lie, and the chart that build gave it.
+    struct TPattern
+    {
+        size_t content = 0, chart = 0, end = 0; // its ranges of m_patternBytes
+        int16_t bcWidth = 0;
+        int32_t firstSlotSpace = 0;
+    };
+    // The chart of an earlier measure alike, taken when there is one; inputs: where the
+    // measure's bytes begin in m_bytes.
+    bool TakeFromPattern (CBar& bar, size_t inputs);
+    // After a first build that may be kept: the measure as the pattern of those alike.
+    void AddPattern (CBar& bar);
+
     CScore& m_score;
     std::vector<TKept> m_kept;   // by measure number
+    std::vector<uint8_t> m_content; // the measure being built, as patterns are compared
+    uint64_t m_contentHash = 0;
+    std::vector<uint8_t> m_patternBytes;
+    std::vector<TPattern> m_patterns;
+    std::unordered_map<uint64_t, size_t> m_patternsByHash; // the first pattern of each content hash
     std::vector<uint8_t> m_bytes; // what each kept measure held after its first build
     std::vector<class CTrkBar*> m_row;
+    int m_rebuilt = 0; // second builds that built the chart again
+};
+
+// The bytes a layout of the score writes, for a check that a layout left them as they were: the
+// pages, systems and their staves, the measures and track bars with their items, and the times.
+std::vector<uint8_t> LaidOutBytes (CScore& score);
+
+// What the page pass takes from the layout before it: each system's distance from the one above
+// and whether it started a page, and which pages are blank. A page pass given the same systems
+// and these lays the pages out as before.
+std::vector<int32_t> PagePassHistory (CScore& score);
+
+// While one is alive, each page pass notes the history it started from (PagePassHistory).
+class CPagePassWatch
+{
+public:
+    CPagePassWatch();
+    ~CPagePassWatch();
+    CPagePassWatch (const CPagePassWatch&) = delete;
+    CPagePassWatch& operator= (const CPagePassWatch&) = delete;
+
+    // Called by the page pass as it starts.
+    static void Starting (CScore& score);
+    // What the last page pass since the watch began started from; empty when none ran.
+    const std::vector<int32_t>& LastStart() const { return m_start; }
+
+private:
+    std::vector<int32_t> m_start;
+    CPagePassWatch* m_saved;
 };
