@@ -171,7 +171,9 @@ void CMusicXMLWriter::WriteDynamic (juce::XmlElement& measure, CDynamic* d)
 {
     const int c = std::max (d->GetClock(), m_measureStart);
     WriteMove (measure, c - m_position);
-    const int y = d->m_vOffset, x = d->m_hOffset;
+    // hundredths of a space under the middle line: the offset counts from the staff's dynamics line
+    const int line = m_pStaff != nullptr ? m_pStaff->m_dynamicOffsets[std::clamp (d->GetStaff(), 0, 3)] : 0;
+    const int y = line + d->m_vOffset, x = d->m_hOffset;
     juce::XmlElement* direction = nullptr;
     const int previous = m_lastDynamic;
     m_lastDynamic = d->m_index;
