@@ -273,8 +273,10 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
     }
     WriteMove (measure, c - m_position);
     juce::XmlElement* direction = nullptr;
-    juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (h->m_vOffset < 0 ? "above" : "below") : nullptr);
-    const int y = h->m_vOffset;
+    // as a dynamic's, the offset counts from the staff's dynamics line
+    const int line = m_pStaff != nullptr ? m_pStaff->m_dynamicOffsets[std::clamp (h->GetStaff(), 0, 3)] : 0;
+    const int y = line + h->m_vOffset;
+    juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (y < 0 ? "above" : "below") : nullptr);
     const int defaultY = MulDiv ((int) std::trunc (ScaleToStaff ((float) (-y - 200))), 10, 100);
     const int spread = std::abs (MulDiv ((int) std::trunc (ScaleToStaff ((float) (h->m_topVOffset + h->m_botVOffset))), 10, 100));
     const bool diminuendo = h->GetSubType() != 0;

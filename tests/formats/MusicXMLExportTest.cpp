@@ -715,6 +715,29 @@ TEST_F (MusicXMLExport, DynamicsKeepTheirSideOfTheStaff)
     }
 }
 
+// A wedge under the staff is written at about the height it is read at, under the staff.
+TEST_F (MusicXMLExport, WedgesKeepTheirHeight)
+{
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr
+                              + "<direction placement=\"below\"><direction-type><wedge type=\"crescendo\" default-y=\"-62\"/></direction-type></direction>"
+                              + N ("E", 4, 960, "half")
+                              + "<direction placement=\"below\"><direction-type><wedge type=\"stop\" default-y=\"-62\"/></direction-type></direction>"
+                              + N ("E", 4, 960, "half") + "</measure>" }));
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto wedges = All (*doc, "wedge");
+    ASSERT_EQ (wedges.size(), 2u);
+    const juce::XmlElement* direction = doc->findParentElementOf (doc->findParentElementOf (wedges[0]));
+    ASSERT_NE (direction, nullptr);
+    EXPECT_EQ (direction->getStringAttribute ("placement"), "below");
+    for (const auto* w : wedges)
+    {
+        SCOPED_TRACE (w->getStringAttribute ("type"));
+        EXPECT_GE (w->getIntAttribute ("default-y", 1000), -70);
+        EXPECT_LE (w->getIntAttribute ("default-y", 1000), -50); // under the bottom line by more than a space
+    }
+}
+
 // The measuring tool's compressed archive holds the same document: it reads back to the same
 // saved score as the plain file.
 TEST_F (MusicXMLExport, ArchiveReadsBackAsThePlainDocument)
