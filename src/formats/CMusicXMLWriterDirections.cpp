@@ -171,7 +171,9 @@ void CMusicXMLWriter::WriteDynamic (juce::XmlElement& measure, CDynamic* d)
 {
     const int c = std::max (d->GetClock(), m_measureStart);
     WriteMove (measure, c - m_position);
-    const int y = d->m_vOffset, x = d->m_hOffset;
+    // hundredths of a space under the middle line: the offset counts from the staff's dynamics line
+    const int line = m_pStaff != nullptr ? m_pStaff->m_dynamicOffsets[std::clamp (d->GetStaff(), 0, 3)] : 0;
+    const int y = line + d->m_vOffset, x = d->m_hOffset;
     juce::XmlElement* direction = nullptr;
     const int previous = m_lastDynamic;
     m_lastDynamic = d->m_index;
@@ -274,8 +276,10 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
     const int c = bStart ? SoundingNoteClock (h, start) : start;
     WriteMove (measure, c - m_position);
     juce::XmlElement* direction = nullptr;
-    juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (h->m_vOffset < 0 ? "above" : "below") : nullptr);
-    const int y = h->m_vOffset;
+    // as a dynamic's, the offset counts from the staff's dynamics line
+    const int line = m_pStaff != nullptr ? m_pStaff->m_dynamicOffsets[std::clamp (h->GetStaff(), 0, 3)] : 0;
+    const int y = line + h->m_vOffset;
+    juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (y < 0 ? "above" : "below") : nullptr);
     const int defaultY = MulDiv ((int) std::trunc (ScaleToStaff ((float) (-y - 200))), 10, 100);
     const int spread = std::abs (MulDiv ((int) std::trunc (ScaleToStaff ((float) (h->m_topVOffset + h->m_botVOffset))), 10, 100));
     const bool diminuendo = h->GetSubType() != 0;

@@ -95,6 +95,24 @@ juce::String N (const char* step, int octave, int duration, const char* type, co
 class MusicXMLExport : public MusicXMLFixture
 {
 protected:
+    void SetUp() override
+    {
+        MusicXMLFixture::SetUp();
+        m_prefs = gPrefs;
+        // what is read back is laid out again around the texts the program measures
+        UseFirstStartFonts();
+        // The staves are not spaced for what they hold: the export gives the items' heights
+        // only to the tenth, and words written beside a dynamic come back as a direction of
+        // their own, placed by their own height.
+        gPrefs.m_bAutoSpace = 0;
+    }
+    void TearDown() override
+    {
+        gPrefs = m_prefs;
+        MusicXMLFixture::TearDown();
+    }
+    TPreferences m_prefs;
+
     // Writes the score through the export, checks the file against the schema and returns it.
     std::unique_ptr<juce::XmlElement> Export (CScore& s, const juce::String& name = "out.musicxml")
     {
@@ -658,6 +676,66 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             }
     }
     EXPECT_GE (compared, 25);
+}
+
+// A dynamic is written on the side of the staff it stands on, at about its height: its offset
+// counts from the staff's dynamics line, two spaces under the bottom line.
+TEST_F (MusicXMLExport, DynamicsKeepTheirSideOfTheStaff)
+{
+    struct TCase
+    {
+        const char* placement;
+        int defaultY, low, high; // the height read, and the range the export may write (tenths)
+    } const cases[] = {
+        { "below", -45, -50, -40 }, // between the bottom line and the dynamics line
+        { "below", -62, -70, -55 }, // under the dynamics line
+        { "above", 20, 10, 40 },
+    };
+    juce::String measure = "<measure number=\"1\">" + kQuarterAttr;
+    for (const auto& c : cases)
+        measure << "<direction placement=\"" << c.placement << "\"><direction-type><dynamics default-y=\"" << c.defaultY
+                << "\"><mf/></dynamics></direction-type></direction>" << N ("E", 4, 480, "quarter");
+    measure << N ("E", 4, 480, "quarter") << "</measure>";
+    auto s = Import (Parts ({ measure }));
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto dynamics = All (*doc, "dynamics");
+    ASSERT_EQ (dynamics.size(), std::size (cases));
+    for (size_t i = 0; i < dynamics.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].defaultY);
+        const juce::XmlElement* direction = doc->findParentElementOf (dynamics[i]);
+        ASSERT_NE (direction, nullptr);
+        direction = doc->findParentElementOf (direction);
+        ASSERT_NE (direction, nullptr);
+        EXPECT_EQ (direction->getStringAttribute ("placement"), cases[i].placement);
+        const int y = dynamics[i]->getIntAttribute ("default-y", 1000);
+        EXPECT_GE (y, cases[i].low);
+        EXPECT_LE (y, cases[i].high);
+    }
+}
+
+// A wedge under the staff is written at about the height it is read at, under the staff.
+TEST_F (MusicXMLExport, WedgesKeepTheirHeight)
+{
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr
+                              + "<direction placement=\"below\"><direction-type><wedge type=\"crescendo\" default-y=\"-62\"/></direction-type></direction>"
+                              + N ("E", 4, 960, "half")
+                              + "<direction placement=\"below\"><direction-type><wedge type=\"stop\" default-y=\"-62\"/></direction-type></direction>"
+                              + N ("E", 4, 960, "half") + "</measure>" }));
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto wedges = All (*doc, "wedge");
+    ASSERT_EQ (wedges.size(), 2u);
+    const juce::XmlElement* direction = doc->findParentElementOf (doc->findParentElementOf (wedges[0]));
+    ASSERT_NE (direction, nullptr);
+    EXPECT_EQ (direction->getStringAttribute ("placement"), "below");
+    for (const auto* w : wedges)
+    {
+        SCOPED_TRACE (w->getStringAttribute ("type"));
+        EXPECT_GE (w->getIntAttribute ("default-y", 1000), -70);
+        EXPECT_LE (w->getIntAttribute ("default-y", 1000), -50); // under the bottom line by more than a space
+    }
 }
 
 // The measuring tool's compressed archive holds the same document: it reads back to the same

@@ -34,6 +34,7 @@ protected:
     {
         MusicXMLFixture::SetUp();
         gEngraver.SetDefaults();
+        m_prefs = gPrefs;
         TPreferences::SetDefaults (gPrefs);
         gDeferredItems.clear();
         gFlags[kFlagPageImage] = 1;
@@ -41,6 +42,7 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagPageImage] = 0;
+        gPrefs = m_prefs;
         MusicXMLFixture::TearDown();
     }
 
@@ -147,4 +149,5 @@ protected:
 
     std::vector<TDrawnText> m_texts;
     std::vector<CRecordingArtist::TCall> m_calls; // everything the last drawn page called
+    TPreferences m_prefs; // put back when the test goes: the first-start values are this fixture's own
 };

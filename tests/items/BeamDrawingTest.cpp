@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
+        UseFirstStartFonts();
         gEngraver.SetDefaults();
         gDeferredItems.clear();
     }

@@ -59,6 +59,9 @@ TEST (Chord, TranspositionKeepsSpellingsSound)
 
 TEST (Chord, OlderRecordsConvertFlags)
 {
+    // a PC record of a file before version 768, as its reader leaves the globals
+    gFileVersion = 0;
+    gMacFile = 0;
     CChord c = Chord (0, 0);
     // old order: bits 0-2 bass code, 3-5 root code, 6 bass below, 7 has bass
     c.m_chordFlags = (uint8_t) (2 | (1 << 3) | (1 << 6) | (1 << 7));

@@ -137,6 +137,7 @@ protected:
 
 TEST_F (ChordsLinesPage, MatchesReviewedPicture)
 {
+    UseFirstStartFonts(); // the system has the track name's column, as in the program
     const std::vector<TSpanNote> quarters { { 0, 3, -2 }, { 480, 3, 0 }, { 960, 3, -1 }, { 1440, 3, 1 } };
     Build ({ { { 0, 2, -4 }, { 960, 2, 3 } }, { { 0, 2, 2 }, { 960, 2, -3 } }, { { 0, 1, 0 } }, quarters, quarters, quarters },
            3, 100);

@@ -58,6 +58,7 @@ protected:
 
 TEST_F (MarksLinesPage, MarksAndLinesAcrossASystemBreakMatchReviewedPicture)
 {
+    UseFirstStartFonts(); // the system has the track name's column, as in the program
     BuildBars (4, 2);
     score->m_zoomPct = 100;
     CScore* s = score.get();

@@ -55,6 +55,7 @@ protected:
 
 TEST_F (SpannerDrawing, TiesSlursAndBracketsAcrossASystemBreakMatchReviewedPicture)
 {
+    UseFirstStartFonts(); // the system has the track name's column, as in the program
     Build ({ { { 0, 4, -3, 1, 0, false, 3, 2 }, { 160, 4, -2, 1, 0, false, 3, 2 }, { 320, 4, -1, 1, 0, false, 3, 2 },
                { 480, 3, 2 }, { 960, 2, 0 } },
              { { 0, 3, -2 }, { 480, 3, -2 }, { 960, 2, -3 } },

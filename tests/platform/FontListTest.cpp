@@ -57,6 +57,24 @@ protected:
 
     juce::File m_root;
 };
+// Whether a test ran before this one in the process: it may have used the framework's fonts,
+// which the tests that watch the framework learn its families need untouched.
+bool EarlierTestRan()
+{
+    const auto& unit = *::testing::UnitTest::GetInstance();
+    const auto* current = unit.current_test_info();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i)
+    {
+        const auto* suite = unit.GetTestSuite (i);
+        for (int j = 0; j < suite->total_test_count(); ++j)
+            if (const auto* t = suite->GetTestInfo (j); t != current && t->result()->start_timestamp() != 0)
+                return true;
+    }
+    return false;
+}
+#define SKIP_UNLESS_FONTS_UNUSED()                                                                         \
+    if (EarlierTestRan())                                                                                  \
+    GTEST_SKIP() << "needs a process whose fonts nothing used before (ctest runs each test alone)"
 } // namespace
 
 TEST_F (FontListTest, TheCacheIsWrittenAndReadBackWithoutOpeningFontFiles)
@@ -170,6 +188,7 @@ TEST_F (FontListTest, ADamagedCacheIsIgnoredAndRebuilt)
 // Needs a process whose fonts nothing used before (ctest runs each test alone).
 TEST (InstalledFontList, ListsWhatTheFrameworkFindsAndItsDefaultChoices)
 {
+    SKIP_UNLESS_FONTS_UNUSED();
     const juce::StringArray framework = juce::Font::findAllTypefaceNames();
     CFontList list;
     list.Build (CFontList::GetFontFolders(), juce::File());
@@ -185,6 +204,7 @@ TEST (InstalledFontList, ListsWhatTheFrameworkFindsAndItsDefaultChoices)
 // Needs a process whose fonts nothing used before (ctest runs each test alone).
 TEST (InstalledFontList, TheFrameworkLearnsAFamilyWhenItIsFirstNamed)
 {
+    SKIP_UNLESS_FONTS_UNUSED();
     const CFontList& list = GetInstalledFontList();
     const juce::StringArray defaults = list.GetDefaultFamilies();
     juce::String other;
@@ -241,6 +261,7 @@ TEST (InstalledFontList, AFamilyStillDrawsAfterTheSupportFolderIsRemoved)
 // (ctest runs each test alone).
 TEST (InstalledFontList, TheLinksAreKeptInTheRuntimeFolder)
 {
+    SKIP_UNLESS_FONTS_UNUSED();
     const juce::File runtime = juce::File::createTempFile ("runtime");
     ASSERT_TRUE (runtime.createDirectory().wasOk());
     const juce::String before = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});

@@ -385,6 +385,9 @@ juce::MemoryBlock Bdat (const std::function<void (TBytes&)>& records, int count,
 
 TEST (TrkBarOld, ReadsRecordsAndDropsPictures)
 {
+    // PC records: an earlier Mac file's read leaves its byte order behind
+    gFileVersion = 0;
+    gMacFile = 0;
     auto data = Bdat ([] (TBytes& b) {
         b.Item (CONTROLLER_OBJ, 480, 0x6407);
         b.S (16); b.B (PICTURE_OBJ); b.B (0); b.S (0); b.L (0); b.L (0); // picture: no item header

@@ -1,10 +1,13 @@
 // Set-up shared by tests that draw: the font-name table and the default font records
 // filled as start-up fills them, printing off, gArtist restored afterwards.
 #pragma once
+#include <array>
+#include <optional>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
+#include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -64,6 +67,28 @@ inline TDrawContext InSystem (const TDrawContext& dc, CLine& line)
     return c;
 }
 
+// The text fonts a first start puts in gPrefs.m_fonts, which a new score's font sets copy, held
+// while it lives and the earlier ones put back when it goes. A test process starts with none of
+// them (every text measures nothing), the program never does. Made after the font records are
+// set (DrawingFixture::SetUp), as the defaults are made from them.
+class FirstStartFonts
+{
+public:
+    FirstStartFonts()
+    {
+        std::copy (std::begin (gPrefs.m_fonts), std::end (gPrefs.m_fonts), m_saved.begin());
+        TPreferences defaults;
+        TPreferences::SetDefaults (defaults);
+        std::copy (std::begin (defaults.m_fonts), std::end (defaults.m_fonts), std::begin (gPrefs.m_fonts));
+    }
+    ~FirstStartFonts() { std::copy (m_saved.begin(), m_saved.end(), std::begin (gPrefs.m_fonts)); }
+    FirstStartFonts (const FirstStartFonts&) = delete;
+    FirstStartFonts& operator= (const FirstStartFonts&) = delete;
+
+private:
+    std::array<TFontInfo, kNumFontKinds> m_saved {};
+};
+
 class DrawingFixture : public ::testing::Test
 {
 protected:
@@ -87,6 +112,7 @@ protected:
 
     void TearDown() override
     {
+        m_firstStartFonts.reset();
         gDefaultTextFont = m_saved[0];
         gLabelFont = m_saved[1];
         gMusicFont = m_saved[2];
@@ -98,6 +124,9 @@ protected:
         gFontMap = nullptr;
         gArtist = &gScreenArtist;
     }
+
+    // For the rest of the test, the text fonts of a first start (FirstStartFonts).
+    void UseFirstStartFonts() { m_firstStartFonts.emplace(); }
 
     static TFontInfo Record (const char* family, int size)
     {
@@ -145,4 +174,5 @@ protected:
 private:
     std::array<TFontInfo, 6> m_saved {};
     uint8_t m_savedGroove = 0;
+    std::optional<FirstStartFonts> m_firstStartFonts;
 };

@@ -28,12 +28,11 @@ protected:
         PageMouseTest::SetUp();
         m_saved = { gToolPanelPage, gToolSet, gTool };
         m_prefs = gPrefs;
-        // the text fonts a first start gives a new score
-        TPreferences defaults;
-        TPreferences::SetDefaults (defaults);
-        std::copy (std::begin (defaults.m_fonts), std::end (defaults.m_fonts), std::begin (gPrefs.m_fonts));
+        m_fonts.emplace();
         // and the entry settings of a first start: rests filled in, beams and spacing done as
         // notes come
+        TPreferences defaults;
+        TPreferences::SetDefaults (defaults);
         gPrefs.m_bAutoCorrect = defaults.m_bAutoCorrect;
         gPrefs.m_bAutoRests = defaults.m_bAutoRests;
         gPrefs.m_bAutoBeam = defaults.m_bAutoBeam;
@@ -50,6 +49,7 @@ protected:
         gToolPanelPage = m_saved[0];
         gToolSet = m_saved[1];
         gTool = m_saved[2];
+        m_fonts.reset();
         gPrefs = m_prefs;
         PageMouseTest::TearDown();
     }
@@ -232,6 +232,7 @@ protected:
 
     std::array<int32_t, 3> m_saved {};
     TPreferences m_prefs;
+    std::optional<FirstStartFonts> m_fonts;
     std::unique_ptr<TempHome> m_home;
 };
 
