@@ -1064,7 +1064,15 @@ TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
     ASSERT_FALSE (shown()) << "the close box left the window shown";
 
     Keys ("shift+k");
-    ASSERT_EQ (WindowAt ("Keyboard Window"), keyboard) << "back where it was";
+    // a new native window may be mapped where the window manager puts it before it moves to
+    // its place
+    juce::Point<int> back = WindowAt ("Keyboard Window");
+    for (int waited = 0; waited < 5000 && back != keyboard; waited += 250)
+    {
+        juce::Thread::sleep (250);
+        back = WindowAt ("Keyboard Window");
+    }
+    ASSERT_EQ (back, keyboard) << "back where it was";
     const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
     DifferingFromReference (shot, { 0, 0, 1280, 720 }, "keyboard-window-back.png"); // for review
     const auto after = shot.getClippedImage (keys);
