@@ -1,4 +1,5 @@
 #include "score/CScore.h"
+#include "score/SavedRecords.h"
 #include <new>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -517,32 +518,6 @@ void LayOutRespaced (CScore& s)
     s.FormatSystems (true, false, 0, nullptr);
 }
 
-// The current records as a layout leaves them.
-struct TLaidOutRecords
-{
-    CScore* score = gScore;
-    CPage* page = gPage;
-    CLine* line = gLine;
-    CBar* bar = gBar;
-    CTrkBar* trkBar = gTrkBar;
-    CTrack* track = gTrack;
-    CStaff* staff = gStaff;
-    void Restore() const
-    {
-        gScore = score;
-        gPage = page;
-        gLine = line;
-        gBar = bar;
-        gTrkBar = trkBar;
-        gTrack = track;
-        gStaff = staff;
-    }
-    bool AreCurrent() const
-    {
-        return score == gScore && page == gPage && line == gLine && bar == gBar && trkBar == gTrkBar && track == gTrack
-               && staff == gStaff;
-    }
-};
 } // namespace
 
 void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
@@ -561,7 +536,7 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
             charts.BuildFirst (bar);
         LayOutRespaced (*this);
     }
-    const TLaidOutRecords laidOut;
+    const TCurrentRecords laidOut; // as the layout leaves them
     for (auto& bar : *m_pBars)
         charts.BuildSecond (bar);
     // Every chart is the one the first layout was given: a second layout would lay out the

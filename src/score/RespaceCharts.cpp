@@ -1,4 +1,5 @@
 #include "score/RespaceCharts.h"
+#include "score/SavedRecords.h"
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -250,24 +251,23 @@ bool CRespaceCharts::TakeFromPattern (CBar& bar, size_t inputs)
     TAppend outputs { m_bytes };
     PutOutputs (bar, outputs);
     m_kept[(size_t) bar.m_number] = { inputs, m_bytes.size() };
+    CheckAsBuilt (bar, inputs, m_bytes.size());
+    return true;
+}
+
+void CRespaceCharts::CheckAsBuilt (CBar& bar, size_t inputs, size_t end)
+{
 #if JUCE_DEBUG
-    // the pattern's chart is the one a build gives, and so are the current records
-    CScore* const score = gScore;
-    CBar* const current = gBar;
-    CLine* const line = gLine;
-    CPage* const page = gPage;
-    CTrkBar* const trkBar = gTrkBar;
-    CStaff* const staff = gStaff;
-    CTrack* const track = gTrack;
+    const TCurrentRecords before;
     bar.BuildBeatChart (true);
-    TCompare rebuilt { m_bytes.data() + inputs, m_bytes.data() + m_bytes.size() };
+    TCompare rebuilt { m_bytes.data() + inputs, m_bytes.data() + end };
     PutInputs (bar, m_row, rebuilt);
     PutOutputs (bar, rebuilt);
     jassert (rebuilt.AllSame());
-    jassert (score == gScore && current == gBar && line == gLine && page == gPage && trkBar == gTrkBar && staff == gStaff
-             && track == gTrack);
+    jassert (before.AreCurrent());
+#else
+    (void) bar, (void) inputs, (void) end;
 #endif
-    return true;
 }
 
 void CRespaceCharts::AddPattern (CBar& bar)
@@ -309,23 +309,7 @@ bool CRespaceCharts::BuildSecond (CBar& bar)
         return bar.BuildBeatChart (true);
     }
     KeepChart (bar);
-#if JUCE_DEBUG
-    // the kept chart is the one a build gives, and so are the current records
-    CScore* const score = gScore;
-    CBar* const current = gBar;
-    CLine* const line = gLine;
-    CPage* const page = gPage;
-    CTrkBar* const trkBar = gTrkBar;
-    CStaff* const staff = gStaff;
-    CTrack* const track = gTrack;
-    bar.BuildBeatChart (true);
-    TCompare rebuilt { m_bytes.data() + k.inputs, m_bytes.data() + k.end };
-    PutInputs (bar, m_row, rebuilt);
-    PutOutputs (bar, rebuilt);
-    jassert (rebuilt.AllSame());
-    jassert (score == gScore && current == gBar && line == gLine && page == gPage && trkBar == gTrkBar && staff == gStaff
-             && track == gTrack);
-#endif
+    CheckAsBuilt (bar, k.inputs, k.end);
     return true;
 }
 

@@ -3,9 +3,8 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 
-// Keeps the current-record chain of a pass that points it elsewhere, and puts it back when the
-// pass ends.
-struct TSavedRecords
+// The current-record chain as it stood when this was made.
+struct TCurrentRecords
 {
     CScore* score = gScore;
     CPage* page = gPage;
@@ -14,7 +13,7 @@ struct TSavedRecords
     CTrkBar* trkBar = gTrkBar;
     CTrack* track = gTrack;
     CStaff* staff = gStaff;
-    ~TSavedRecords()
+    void Restore() const
     {
         gScore = score;
         gPage = page;
@@ -24,4 +23,16 @@ struct TSavedRecords
         gTrack = track;
         gStaff = staff;
     }
+    bool AreCurrent() const
+    {
+        return score == gScore && page == gPage && line == gLine && bar == gBar && trkBar == gTrkBar && track == gTrack
+               && staff == gStaff;
+    }
+};
+
+// Keeps the current-record chain of a pass that points it elsewhere, and puts it back when the
+// pass ends.
+struct TSavedRecords : TCurrentRecords
+{
+    ~TSavedRecords() { Restore(); }
 };
