@@ -1,6 +1,6 @@
 // Entering music as a new user does: the main window on the X display, the tool panel's cells and
 // keys, pencil clicks on the page and the menus, all through the window's peer.
-#include "MainWindowPeerFixture.h"
+#include "NewUserPeerFixture.h"
 #include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/TPreferences.h"
@@ -39,28 +39,9 @@
 
 namespace
 {
-class EntryPeerTest : public MainWindowPeerTest
+class EntryPeerTest : public NewUserPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        m_savedTools = gToolState;
-        ResetToolState();
-        // the preferences a new user starts with: automatic rests, beams and spacing
-        m_savedPrefs = gPrefs;
-        TPreferences::SetDefaults (gPrefs);
-        MainWindowPeerTest::SetUp();
-        gPrefs.m_bShowBorder = 0;
-        gPrefs.m_bLargeTools = 0;
-        gPrefs.m_bAutoCorrect = 0;
-        gPrefs.m_bStepEnterTypedPitch = 0;
-    }
-    void TearDown() override
-    {
-        gToolState = m_savedTools;
-        MainWindowPeerTest::TearDown();
-        gPrefs = m_savedPrefs;
-    }
 
     // A new one-track score of four empty 4/4 measures, shown in the window.
     void OpenNewScore()
@@ -205,8 +186,6 @@ protected:
         }
     }
 
-    TToolState m_savedTools {};
-    TPreferences m_savedPrefs {};
 };
 } // namespace
 

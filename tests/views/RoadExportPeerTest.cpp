@@ -2,7 +2,7 @@
 // on the palettes and drawn over a voice's first notes, File > Export > MusicXML, Insert
 // Instrument's chooser and File > Import, all through the main window's peer; names read from
 // the page as the window draws it.
-#include "MainWindowPeerFixture.h"
+#include "NewUserPeerFixture.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/CommandIds.h"
 #include "app/TPreferences.h"
@@ -232,21 +232,12 @@ bool RoadWriteMidi (const juce::File& mid, const juce::String& name, uint8_t pro
     return mid.replaceWithData (file.getData(), file.getDataSize());
 }
 
-class RoadExportPeerTest : public MainWindowPeerTest
+class RoadExportPeerTest : public NewUserPeerTest
 {
 protected:
     void SetUp() override
     {
-        m_savedTools = gToolState;
-        ResetToolState();
-        // the preferences a new user starts with
-        m_savedPrefs = gPrefs;
-        TPreferences::SetDefaults (gPrefs);
-        MainWindowPeerTest::SetUp();
-        gPrefs.m_bShowBorder = 0;
-        gPrefs.m_bLargeTools = 0;
-        gPrefs.m_bAutoCorrect = 0;
-        gPrefs.m_bStepEnterTypedPitch = 0;
+        NewUserPeerTest::SetUp();
         answer = [this] (const TModalRequest& r) { return Answer (r); };
     }
     void TearDown() override
@@ -258,10 +249,8 @@ protected:
             gSoundMaps.LoadInstrumentDefinitions();
         }
         answer = nullptr;
-        gToolState = m_savedTools;
         gFlags[kFlagStepInput] = 0;
-        MainWindowPeerTest::TearDown();
-        gPrefs = m_savedPrefs;
+        NewUserPeerTest::TearDown();
     }
 
     // The modal runs a test meets: its file choosers answered with m_choose, the MIDI import's
@@ -482,8 +471,6 @@ protected:
                                        << line + 1 << ": see " << out.getFullPathName();
     }
 
-    TToolState m_savedTools {};
-    TPreferences m_savedPrefs {};
     juce::File m_choose;
     juce::String m_seen; // the modal runs' titles
     std::function<TModalAnswer (CPickInstrument&)> m_pick;
