@@ -229,7 +229,7 @@ bool CRespaceCharts::TakeFromPattern (CBar& bar, size_t inputs)
     if (found == m_patternsByHash.end())
         return false;
     const TPattern& p = m_patterns[found->second];
-    if (p.chart - p.content != m_content.size() || std::memcmp (m_patternBytes.data() + p.content, m_content.data(), m_content.size()) != 0)
+    if (p.contentSize != m_content.size() || std::memcmp (m_patternBytes.data() + p.content, m_content.data(), m_content.size()) != 0)
         return false;
     // as the build: the measure linked and current, its chart replaced, the track bars' records
     // of the moment put back
@@ -278,6 +278,9 @@ void CRespaceCharts::AddPattern (CBar& bar)
     TPattern p;
     p.content = m_patternBytes.size();
     m_patternBytes.insert (m_patternBytes.end(), m_content.begin(), m_content.end());
+    p.contentSize = m_content.size();
+    // the chart is read in place as a record, which must stand aligned
+    m_patternBytes.resize ((m_patternBytes.size() + 7) & ~size_t (7));
     p.chart = m_patternBytes.size();
     const auto* c = reinterpret_cast<const uint8_t*> (chart);
     m_patternBytes.insert (m_patternBytes.end(), c, c + chart->GetLength());

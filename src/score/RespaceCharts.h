@@ -40,7 +40,8 @@ private:
     // but its number and where its items lie, and the chart that build gave it.
     struct TPattern
     {
-        size_t content = 0, chart = 0, end = 0; // its ranges of m_patternBytes
+        size_t content = 0, chart = 0, end = 0; // its ranges of m_patternBytes, the chart's aligned
+        size_t contentSize = 0;
         int16_t bcWidth = 0;
         int32_t firstSlotSpace = 0;
     };
