@@ -61,17 +61,33 @@ void PutBuffer (Sink& out, const CItemBuffer* items)
         out (items->getData(), n);
 }
 
+// The measure's own settings that a build of its chart reads.
+template <typename Sink>
+void PutMeasureSettings (const CBar& bar, Sink& out)
+{
+    PutValue (out, bar.m_flags);
+    PutValue (out, bar.m_meter);
+    PutValue (out, bar.m_actualClocks);
+    PutValue (out, bar.m_leftGap);
+    PutValue (out, (uint8_t) (bar.m_width == 0));
+}
+
+// The measure's items but its chart.
+template <typename Sink>
+void PutOtherItems (CBar& bar, Sink& out)
+{
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+        if (! it->IsBeatChart())
+            out (it, (size_t) it->GetLength());
+}
+
 // Everything a build of the measure's chart reads but the chart it replaces: the measure's
 // settings, which of its staves the system shows, its track bars whole and its other items.
 template <typename Sink>
 void PutInputs (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
 {
     PutValue (out, bar.m_number);
-    PutValue (out, bar.m_flags);
-    PutValue (out, bar.m_meter);
-    PutValue (out, bar.m_actualClocks);
-    PutValue (out, bar.m_leftGap);
-    PutValue (out, (uint8_t) (bar.m_width == 0));
+    PutMeasureSettings (bar, out);
     const CLine* line = bar.GetLine();
     for (size_t t = 0; t < row.size(); ++t)
     {
@@ -83,9 +99,7 @@ void PutInputs (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
         out (reinterpret_cast<const uint8_t*> (tb) + 8, sizeof (CTrkBar) - 8);
         PutBuffer (out, const_cast<CTrkBar*> (tb)->GetItems());
     }
-    for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
-        if (! it->IsBeatChart())
-            out (it, (size_t) it->GetLength());
+    PutOtherItems (bar, out);
 }
 
 // What the build writes of the measure besides its track bars: the chart among its items, the
@@ -104,11 +118,7 @@ void PutOutputs (const CBar& bar, Sink& out)
 template <typename Sink>
 void PutContent (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
 {
-    PutValue (out, bar.m_flags);
-    PutValue (out, bar.m_meter);
-    PutValue (out, bar.m_actualClocks);
-    PutValue (out, bar.m_leftGap);
-    PutValue (out, (uint8_t) (bar.m_width == 0));
+    PutMeasureSettings (bar, out);
     const CLine* line = bar.GetLine();
     constexpr size_t kNumber = 12, kItems = 30, kAfterItems = 38; // CTrkBar's m_number, m_pItems
     for (size_t t = 0; t < row.size(); ++t)
@@ -133,9 +143,7 @@ void PutContent (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
         out (r + kAfterItems, sizeof (CTrkBar) - kAfterItems);
         PutBuffer (out, const_cast<CTrkBar*> (tb)->GetItems());
     }
-    for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
-        if (! it->IsBeatChart())
-            out (it, (size_t) it->GetLength());
+    PutOtherItems (bar, out);
 }
 
 // Whether the build reads nothing of the measure but what PutInputs takes: no grace note, no
