@@ -1128,7 +1128,6 @@ bool CMusicXMLReader::MakePitchShift (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    tb->LinkChain();
     alignas (8) uint8_t room[CExpression::kFixedLength + CExpression::kMaxText + 8] {};
     auto* x = new (room) CExpression();
     TExprPlayback playback;
