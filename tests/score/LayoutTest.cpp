@@ -375,11 +375,10 @@ void AddFermata (CScore& s, int bar, int tenths, int track = 0)
 {
     auto* note = static_cast<CRawHead*> (AddRhythm (s.GetTrkBar (track, bar), NOTE_OBJ, 0, 0, 3));
     TMark mark {};
-    note->InitMark (&mark, 39, 0);
-    mark.playback.pauseValue = (uint8_t) tenths;
     CTrkBar* tb = s.GetTrkBar (track, bar);
-    gTrkBar = tb;
-    ASSERT_NE (note->AddMark (&mark), nullptr);
+    note->InitMark (s.GetTrack (track), &mark, 39, 0);
+    mark.playback.pauseValue = (uint8_t) tenths;
+    ASSERT_NE (note->AddMark (*tb, &mark), nullptr);
 }
 } // namespace
 
