@@ -22,6 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/FinderMemos.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -764,6 +765,7 @@ int CMusicXMLReader::LayOutSystems()
 {
     CScore& s = *m_pScore;
     const int numBars = s.GetNumBars();
+    const TLayoutContext lc = LayoutContextOf (&s);
     int done = 0;
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
@@ -777,7 +779,7 @@ int CMusicXMLReader::LayOutSystems()
             line->SetHOffset (std::min (m.left, room));
             line->m_endHOffset = std::min (m.right, room - line->GetHOffset());
         }
-        line->CalcNameWidth();
+        line->CalcNameWidth (lc);
         if (! line->Respace (false, true))
             return kMusicXmlNotBuilt;
         done += line->m_numBars;

@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/SavedRecords.h"
 
 namespace
 {
@@ -242,28 +243,15 @@ void CScore::SnapLyricsToNotes()
     if (IsEmpty())
         return;
     TMeasuring measuring;
-    CBar* savedBar = gBar;
-    CLine* savedLine = gLine;
-    CTrack* savedTrack = gTrack;
-    CStaff* savedStaff = gStaff;
-    CTrkBar* savedTrkBar = gTrkBar;
+    // the syllables' and notes' boxes are measured in the track bar's chain
+    TSavedRecords saved;
     for (int b = 0; b < GetNumBars(); ++b)
     {
-        CBar* bar = GetBar (b);
-        CLine* line = m_bScrollMode ? &m_scrollLine : bar->GetLine();
         for (int t = 0; t < GetNumTracks(); ++t)
         {
             CTrkBar* tb = GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            if (line != nullptr)
-            {
-                line->SetCurrent();
-                gStaff = line->GetStaff (t);
-            }
-            gBar = bar;
-            gTrack = GetTrack (t);
-            gTrkBar = tb;
             tb->LinkChain();
             bool moved = false;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
@@ -303,9 +291,4 @@ void CScore::SnapLyricsToNotes()
                 tb->RedoClocks (nullptr, nullptr);
         }
     }
-    gBar = savedBar;
-    gLine = savedLine;
-    gTrack = savedTrack;
-    gStaff = savedStaff;
-    gTrkBar = savedTrkBar;
 }

@@ -88,8 +88,8 @@ TEST_F (PageLayoutTest, FootersAndCopyrightTakeRoomAtTheBottom)
 
 TEST_F (PageLayoutTest, JustifiedSystemsStayAboveTheFooter)
 {
-    gEngraver.linesPerPage = 6;
     CScore s;
+    s.m_engraver.linesPerPage = 6;
     s.SetupNewScore (3, 24, false);
     SetFooter (s, 2, "Page #P of #L", 0);
     SetCopyright (s, 4, 200, false);
