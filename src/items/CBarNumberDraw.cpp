@@ -258,14 +258,14 @@ void CBarNumber::BeginDrag (TDragInfo& drag)
 
 void CBarNumber::DragBy (TDragInfo& drag)
 {
-    CScore* s = gScore;
+    CScore* s = drag.score;
     CBar* bar = s != nullptr && drag.aux2 >= 0 ? s->GetBar (drag.aux2) : nullptr;
     if (bar != nullptr && (drag.dx != 0 || drag.dy != 0))
         DragBy (bar, drag.aux1, drag.dx, drag.dy, drag.command);
 }
 
-void CBarNumber::EndDrag (TDragInfo&)
+void CBarNumber::EndDrag (TDragInfo& drag)
 {
-    if (TextItemDraw::InLinkedPart())
+    if (TextItemDraw::InLinkedPart (drag.score))
         UpdateLinkedItem();
 }

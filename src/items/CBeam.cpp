@@ -198,9 +198,9 @@ void CBeam::Delete()
     m_flags |= kDeleted;
 }
 
-void CBeam::NudgeBy (int dx, int dy)
+void CBeam::NudgeBy (const TItemPlace& at, int dx, int dy)
 {
-    if (Has (kIsTremolo) && dx != 0 && gBar != nullptr)
+    if (Has (kIsTremolo) && dx != 0 && at.bar != nullptr)
     {
         const int step = dx > 0 ? 1 : -1;
         for (int i = 1; i < m_numSegments; ++i)
@@ -209,17 +209,17 @@ void CBeam::NudgeBy (int dx, int dy)
             int a = s->startSlot, b = s->endSlot;
             for (int k = 0; k < std::abs (dx); ++k)
             {
-                a = gBar->NextDistinctSlot (a, step);
-                b = gBar->NextDistinctSlot (b, -step);
+                a = at.bar->NextDistinctSlot (a, step);
+                b = at.bar->NextDistinctSlot (b, -step);
             }
             s->startSlot = (int16_t) a;
             s->endSlot = (int16_t) b;
         }
     }
-    if (dy != 0 && gStaff != nullptr)
+    if (dy != 0 && at.staff != nullptr)
     {
         TBeamSegment* s = GetSegment (0);
-        const int moved = gStaff->StepOffset (s->startVOffset, -dy) - s->startVOffset;
+        const int moved = at.staff->StepOffset (s->startVOffset, -dy) - s->startVOffset;
         s->startVOffset = (int16_t) (s->startVOffset + moved);
         s->endVOffset = (int16_t) (s->endVOffset + moved);
     }

@@ -570,11 +570,11 @@ void CBeam::DragBy (TDragInfo& drag)
         const int staff = start ? GetStartStaff() : GetEndStaff();
         if (shift || option)
             off = (int16_t) (off + (drag.dy > 0 ? 12 : -12));
-        else if (gStaff != nullptr)
+        else if (drag.place.staff != nullptr)
         {
-            const int y = gStaff->SPosToY (pos, staff, off) + drag.pixelDY;
+            const int y = drag.place.staff->SPosToY (pos, staff, off) + drag.pixelDY;
             int16_t newOff = 0;
-            pos = (int8_t) gStaff->YToSPosOffset (y, staff, &newOff);
+            pos = (int8_t) drag.place.staff->YToSPosOffset (y, staff, &newOff);
             off = newOff;
         }
     };
@@ -586,9 +586,10 @@ void CBeam::DragBy (TDragInfo& drag)
 
 void CBeam::EndDrag (TDragInfo& drag)
 {
-    if (! drag.moved || gStaff == nullptr)
+    CStaff* staff = drag.place.staff;
+    if (! drag.moved || staff == nullptr)
         return;
-    const TBeamLine l = CalcEnds();
+    const TBeamLine l = CalcEnds (drag.place.artist, drag.place.bar, staff);
     TBeamSegment* s0 = GetSegment (0);
     if (l.y1 == l.y2)
     {
@@ -596,9 +597,9 @@ void CBeam::EndDrag (TDragInfo& drag)
         s0->startVOffset = s0->endVOffset;
     }
     int16_t off = 0;
-    m_startSPos = (int8_t) gStaff->YToSPosOffset (l.y1, GetStartStaff(), &off);
+    m_startSPos = (int8_t) staff->YToSPosOffset (l.y1, GetStartStaff(), &off);
     s0->startVOffset = off;
-    m_endSPos = (int8_t) gStaff->YToSPosOffset (l.y2, GetEndStaff(), &off);
+    m_endSPos = (int8_t) staff->YToSPosOffset (l.y2, GetEndStaff(), &off);
     s0->endVOffset = off;
     AddUpdateRect();
 }

@@ -40,6 +40,7 @@ constexpr int kLeftParen = 0xE092, kRightParen = 0xE093;
 const CDynamic* sDraggedDynamic = nullptr;
 int sDynamicDragDX = 0;
 
+bool PartOffsetsApply (CScore* score) { return InLinkedPart (score) && ! gExtractor.m_bBuildingLinked; }
 bool PartOffsetsApply() { return InLinkedPart() && ! gExtractor.m_bBuildingLinked; }
 
 int Kind (const CDynamic& d) { return std::clamp<int> (d.m_index, 0, kNumDynamicKinds - 1); }
@@ -211,9 +212,9 @@ void CDynamic::BeginDrag()
     sDynamicDragDX = 0;
 }
 
-void CDynamic::DragBy (int dx, int dy)
+void CDynamic::DragBy (CScore* score, int dx, int dy)
 {
-    if (PartOffsetsApply())
+    if (PartOffsetsApply (score))
     {
         m_childOffset[0] = (int16_t) (m_childOffset[0] + dx);
         m_childOffset[1] = (int16_t) (m_childOffset[1] + dy);
@@ -223,26 +224,26 @@ void CDynamic::DragBy (int dx, int dy)
     m_vOffset = (int16_t) (m_vOffset + dy);
 }
 
-void CDynamic::EndDrag()
+void CDynamic::EndDrag (CScore* score)
 {
-    if (sDraggedDynamic == this && ! PartOffsetsApply())
+    if (sDraggedDynamic == this && ! PartOffsetsApply (score))
         m_hOffset = (int16_t) std::clamp (m_hOffset + sDynamicDragDX, -32768, 32767);
     sDraggedDynamic = nullptr;
     sDynamicDragDX = 0;
 }
 
-void CDynamic::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+void CDynamic::DragBy (TDragInfo& drag) { DragBy (drag.score, drag.dx, drag.dy); }
 
 void CDynamic::EndDrag (TDragInfo& drag)
 {
-    if (PartOffsetsApply())
+    if (PartOffsetsApply (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
         UpdateLinkedItem();
     }
     else
         CBarItem::EndDrag (drag);
-    EndDrag();
+    EndDrag (drag.score);
 }
 
 CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)

@@ -85,10 +85,10 @@ public:
     // An "index" outside 0-15 drops the record (it is marked deleted).
     void ReadXML (const juce::XmlElement& e) override;
 
-    // ---- dragging (page units); one drag at a time
+    // ---- dragging (page units) in score; one drag at a time
     void BeginDrag();
-    void DragBy (int dx, int dy);
-    void EndDrag();
+    void DragBy (CScore* score, int dx, int dy);
+    void EndDrag (CScore* score);
     // The page view's drag: the steps above, and at the drop the move to the measure under it
     // (in a linked part the offsets are reported to the main score instead).
     void BeginDrag (TDragInfo& drag) override { BeginDrag(); }

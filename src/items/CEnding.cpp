@@ -450,12 +450,13 @@ void CEnding::DragBy (TDragInfo& drag)
         case 2:
             if (drag.hLock)
             {
-                if (gBar == nullptr)
+                CBar* own = drag.place.bar;
+                if (own == nullptr)
                     break;
-                CBar* under = BarUnderX (*gBar, drag.point.x);
-                if (under != nullptr && under->m_number >= gBar->m_number)
+                CBar* under = BarUnderX (*own, drag.point.x);
+                if (under != nullptr && under->m_number >= own->m_number)
                 {
-                    m_targetBar = (int16_t) std::max (1, under->m_number - gBar->m_number + 1);
+                    m_targetBar = (int16_t) std::max (1, under->m_number - own->m_number + 1);
                     m_endHOffset = (int16_t) PixelsToPage16 (drag.point.x - under->GetRight());
                 }
             }

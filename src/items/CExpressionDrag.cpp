@@ -49,7 +49,7 @@ void CExpression::DragBy (TDragInfo& drag)
 void CExpression::EndDrag (TDragInfo& drag)
 {
     SetLineType (drag.saved);
-    if (TextItemDraw::InLinkedPart())
+    if (TextItemDraw::InLinkedPart (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
         if (gDraggedExpression == this)
@@ -72,7 +72,7 @@ CBarItem* CExpression::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo
     const int fromTrack = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_track : a.m_track;
     CBarItem* result = CBarItem::DragTo (a, b, drag);
     if (result != nullptr && a.m_track != fromTrack && result->IsExpression())
-        if (CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : gScore)
+        if (CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : drag.score)
             if (const CTrack* track = score->GetTrack (a.m_track))
                 static_cast<CExpression*> (result)->UpdateChannel (*track);
     return result;

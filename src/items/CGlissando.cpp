@@ -216,7 +216,7 @@ bool CGlissando::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 
 void CGlissando::DragBy (TDragInfo& drag)
 {
-    const bool part = InLinkedPart();
+    const bool part = InLinkedPart (drag.score);
     const int kind = drag.hit.kind;
     if (kind == 3)
     {

@@ -410,7 +410,7 @@ void CGraphic::BeginDrag()
     sGraphicStartDX = sGraphicEndDX = 0;
 }
 
-void CGraphic::DragBy (int kind, int dx, int dy, bool option, bool shift)
+void CGraphic::DragBy (const TItemPlace& at, int kind, int dx, int dy, bool option, bool shift)
 {
     if (m_type == kCurve)
     {
@@ -421,7 +421,7 @@ void CGraphic::DragBy (int kind, int dx, int dy, bool option, bool shift)
         if (kind == 1 || kind == 2 || kind == 4)
         {
             TPoint s, e;
-            GetEndPoints (CurrentPlace(), s, e);
+            GetEndPoints (at, s, e);
             const int span = e.x - s.x;
             if (span != 0)
                 slots = (int) PageToPixels ((float) dx) * 1024 / span;
@@ -506,7 +506,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
     {
         // handles that move the end take the end as the drag's reference
         TPoint pts[4];
-        CalcShape (CurrentPlace(), pts);
+        CalcShape (drag.place, pts);
         if (kind == 2 || kind == 3 || kind == 6)
         {
             drag.reference.x = pts[3].x - 1;
@@ -518,7 +518,7 @@ void CGraphic::BeginDrag (TDragInfo& drag)
     BeginDrag();
 }
 
-void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.option, drag.shift); }
+void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.place, drag.hit.kind, drag.dx, drag.dy, drag.option, drag.shift); }
 
 void CGraphic::EndDrag (TDragInfo& drag)
 {
@@ -576,20 +576,20 @@ CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     return placed;
 }
 
-void CGraphic::NudgeBy (int dx, int dy)
+void CGraphic::NudgeBy (const TItemPlace& at, int dx, int dy)
 {
     AddClamped (m_startHOffset, dx);
     AddClamped (m_endHOffset, dx);
     if (dy == 0)
         return;
-    if (gStaff == nullptr)
+    if (at.staff == nullptr)
     {
         AddClamped (m_startVOffset, -dy);
         AddClamped (m_endVOffset, -dy);
         return;
     }
-    m_startVOffset = (int16_t) gStaff->StepOffset (m_startVOffset, -dy);
-    m_endVOffset = (int16_t) gStaff->StepOffset (m_endVOffset, -dy);
+    m_startVOffset = (int16_t) at.staff->StepOffset (m_startVOffset, -dy);
+    m_endVOffset = (int16_t) at.staff->StepOffset (m_endVOffset, -dy);
 }
 
 int CGraphic::GetCtrlNum (int i) const

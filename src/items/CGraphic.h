@@ -62,8 +62,8 @@ public:
     bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
     void BeginDrag();
     // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square, Option
-    // moves a curve whole.
-    void DragBy (int kind, int dx, int dy, bool option, bool shift);
+    // moves a curve whole. A curve's control points step by its span measured in at.
+    void DragBy (const TItemPlace& at, int kind, int dx, int dy, bool option, bool shift);
     // The drag's movements become the offsets.
     void EndDrag();
     // The page view's drag: the steps above by the hit's kind; at the drop the shape lands
@@ -75,8 +75,8 @@ public:
     // right swaps its ends; a shape that does not stretch keeps its width as an offset from
     // its own slot.
     CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
-    // Steps of screen-distinct positions.
-    void NudgeBy (int dx, int dy);
+    // Steps of screen-distinct positions on at's staff.
+    void NudgeBy (const TItemPlace& at, int dx, int dy);
 
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (uint8_t) std::clamp (v, 0, 5); }

@@ -266,16 +266,18 @@ void CGroup::DragBy (TDragInfo& drag)
 void CGroup::EndDrag (TDragInfo& drag)
 {
     TPoint start, end;
-    GetEndPoints (CurrentPlace(), start, end);
+    GetEndPoints (drag.place, start, end);
     CTieType::EndDrag (drag);
-    if (m_type != 2 || gStaff == nullptr)
+    // on the staff of the place the drop left
+    CStaff* staff = drag.place.staff;
+    if (m_type != 2 || staff == nullptr)
         return;
     int16_t offset = 0;
-    m_startSPos = (int16_t) gStaff->YToSPosOffset (start.y, GetStartStaff(), &offset);
+    m_startSPos = (int16_t) staff->YToSPosOffset (start.y, GetStartStaff(), &offset);
     m_startVOffset = offset;
-    const int endStaff = NearestSubStaff (*gStaff, end.y);
+    const int endStaff = NearestSubStaff (*staff, end.y);
     SetEndStaff (endStaff);
-    m_endSPos = (int16_t) gStaff->YToSPosOffset (end.y, endStaff, &offset);
+    m_endSPos = (int16_t) staff->YToSPosOffset (end.y, endStaff, &offset);
     m_endVOffset = offset;
     AddUpdateRect();
 }

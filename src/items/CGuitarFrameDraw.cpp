@@ -418,7 +418,7 @@ void CGuitarFrame::BeginDrag (TDragInfo& drag)
 
 void CGuitarFrame::DragBy (TDragInfo& drag)
 {
-    if (InLinkedPart())
+    if (InLinkedPart (drag.score))
     {
         if (! drag.vLock)
             childOffset[0] = (int16_t) (childOffset[0] + drag.dx);

@@ -32,6 +32,7 @@ namespace
 const CHairpin* sDraggedHairpin = nullptr;
 int sHairpinStartDX = 0, sHairpinEndDX = 0;
 
+bool PartOffsetsApply (CScore* score) { return InLinkedPart (score) && ! gExtractor.m_bBuildingLinked; }
 bool PartOffsetsApply() { return InLinkedPart() && ! gExtractor.m_bBuildingLinked; }
 
 bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
@@ -566,29 +567,30 @@ void CHairpin::GetValuePoints (const CBar& bar, int* startClock, int clocks[7], 
     }
 }
 
-void CHairpin::NudgeBy (int dx, int dy)
+void CHairpin::NudgeBy (const TItemPlace& at, int dx, int dy)
 {
-    if (dx != 0 && gBar != nullptr)
+    if (dx != 0 && at.bar != nullptr)
     {
-        m_slot = (int16_t) gBar->NextDistinctSlot (m_slot, dx);
-        m_endSlot = (int16_t) gBar->NextDistinctSlot (m_endSlot, dx);
+        m_slot = (int16_t) at.bar->NextDistinctSlot (m_slot, dx);
+        m_endSlot = (int16_t) at.bar->NextDistinctSlot (m_endSlot, dx);
     }
     if (dy == 0)
         return;
-    if (gStaff == nullptr)
+    if (at.staff == nullptr)
     {
         AddClamped (m_vOffset, -dy);
         return;
     }
+    CStaff& onStaff = *at.staff;
     const int staff = GetStaff();
-    const int line = gStaff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
-    m_vOffset = (int16_t) gStaff->StepOffset (m_vOffset, -dy);
+    const int line = onStaff.m_dynamicOffsets[std::clamp (staff, 0, 3)];
+    m_vOffset = (int16_t) onStaff.StepOffset (m_vOffset, -dy);
     // the opening follows in whole screen steps so both lines move visibly
-    const int topY = gStaff->OffsetToY (line + m_vOffset - m_topVOffset, staff);
-    for (int guard = 0; guard < 1000 && gStaff->OffsetToY (line + m_vOffset - m_topVOffset, staff) == topY; ++guard)
+    const int topY = onStaff.OffsetToY (line + m_vOffset - m_topVOffset, staff);
+    for (int guard = 0; guard < 1000 && onStaff.OffsetToY (line + m_vOffset - m_topVOffset, staff) == topY; ++guard)
         AddClamped (m_topVOffset, dy);
-    const int botY = gStaff->OffsetToY (line + m_vOffset + m_botVOffset, staff);
-    for (int guard = 0; guard < 1000 && gStaff->OffsetToY (line + m_vOffset + m_botVOffset, staff) == botY; ++guard)
+    const int botY = onStaff.OffsetToY (line + m_vOffset + m_botVOffset, staff);
+    for (int guard = 0; guard < 1000 && onStaff.OffsetToY (line + m_vOffset + m_botVOffset, staff) == botY; ++guard)
         AddClamped (m_botVOffset, -dy);
 }
 
@@ -606,9 +608,9 @@ void CHairpin::BeginDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (int kind, int dx, int dy, bool option, bool shift, bool dragging)
+void CHairpin::DragBy (CScore* score, int kind, int dx, int dy, bool option, bool shift, bool dragging)
 {
-    if (PartOffsetsApply())
+    if (PartOffsetsApply (score))
     {
         int16_t* c = m_childOffsets;
         if (kind == -32767)
@@ -702,9 +704,9 @@ void CHairpin::DragBy (int kind, int dx, int dy, bool option, bool shift, bool d
     }
 }
 
-void CHairpin::EndDrag()
+void CHairpin::EndDrag (CScore* score)
 {
-    if (sDraggedHairpin == this && ! PartOffsetsApply())
+    if (sDraggedHairpin == this && ! PartOffsetsApply (score))
     {
         AddClamped (m_startHOffset, sHairpinStartDX);
         AddClamped (m_endHOffset, sHairpinEndDX);
@@ -713,21 +715,24 @@ void CHairpin::EndDrag()
     sHairpinStartDX = sHairpinEndDX = 0;
 }
 
-void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy, drag.option, drag.shift, drag.running); }
+void CHairpin::DragBy (TDragInfo& drag)
+{
+    DragBy (drag.score, drag.hit.kind, drag.dx, drag.dy, drag.option, drag.shift, drag.running);
+}
 
 void CHairpin::EndDrag (TDragInfo& drag)
 {
-    if (PartOffsetsApply())
+    if (PartOffsetsApply (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
         UpdateLinkedItem();
-        EndDrag();
+        EndDrag (drag.score);
         return;
     }
     // placed again, the hairpin's movements are in its new place; else they go to the offsets
     if (DropDragged (*this, drag))
         sHairpinStartDX = sHairpinEndDX = 0;
-    EndDrag();
+    EndDrag (drag.score);
 }
 
 void CHairpin::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)

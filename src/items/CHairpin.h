@@ -69,8 +69,9 @@ public:
     // Start clock (the play clock in its measure), the seven clocks and values; `bar` is the
     // hairpin's measure.
     void GetValuePoints (const CBar& bar, int* startClock, int clocks[7], int values[7]) const;
-    // The whole hairpin on screen by a step of slots (dx) or of distinct positions (dy).
-    void NudgeBy (int dx, int dy);
+    // The whole hairpin on screen by a step of slots (dx) or of distinct positions (dy), in
+    // at's measure and staff.
+    void NudgeBy (const TItemPlace& at, int dx, int dy);
     // Old files: the font through the file's font table; 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     void UpdateChannel (const CTrack& track);
@@ -78,9 +79,10 @@ public:
     // ---- dragging (page units, hit kind in the drag); one drag at a time
     void BeginDrag();
     // option, shift: the keys held; running: the page view's drag runs (a drawn-out end opens).
-    void DragBy (int kind, int dx, int dy, bool option, bool shift, bool running);
+    // score: the score the drag runs in (a linked part moves the part's own offsets).
+    void DragBy (CScore* score, int kind, int dx, int dy, bool option, bool shift, bool running);
     // Main score: the start and end movements are added to the offsets.
-    void EndDrag();
+    void EndDrag (CScore* score);
     // The page view's drag: the steps above by the hit's kind; at the drop (main score) the
     // hairpin lands where it was dragged, in a linked part the offsets go to the main score.
     void BeginDrag (TDragInfo& drag) override { BeginDrag(); }

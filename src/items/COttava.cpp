@@ -278,13 +278,14 @@ void COttava::DragBy (TDragInfo& drag)
             add (m_vOffset, drag.dy);
             return;
         }
-        if (gBar == nullptr || gBar->m_pScore == nullptr || gLine == nullptr)
+        CBar* own = drag.place.bar;
+        if (own == nullptr || own->m_pScore == nullptr || own->GetLine() == nullptr)
             return;
         // the measure under the pointer on this system; one before the ottava's is ignored
-        CBar* under = BarUnderX (*gBar, drag.point.x);
-        if (under == nullptr || under->m_number < gBar->m_number)
+        CBar* under = BarUnderX (*own, drag.point.x);
+        if (under == nullptr || under->m_number < own->m_number)
             return;
-        m_endBar = (int16_t) (under->m_number - gBar->m_number);
+        m_endBar = (int16_t) (under->m_number - own->m_number);
         int slot = std::clamp (under->XToSlot (drag.point.x, false), 0, 1023);
         if (m_endBar == 0)
             slot = std::max (slot, m_slot + 150);
@@ -307,10 +308,11 @@ void COttava::EndDrag (TDragInfo& drag)
     drag.dropped = nullptr;
     CBarItem::EndDrag (drag);
     EndDrag();
-    // the end's clock follows the end the drop stored (gBar: the measure that holds it now)
+    // the end's clock follows the end the drop stored (the drop's place: the measure that holds it now)
     auto* placed = static_cast<COttava*> (drag.dropped);
-    if (placed != nullptr && gBar != nullptr && gBar->m_pScore != nullptr)
-        if (CBar* end = gBar->m_pScore->GetBar (gBar->m_number + std::max<int> (0, placed->m_endBar)))
+    CBar* bar = drag.place.bar;
+    if (placed != nullptr && bar != nullptr && bar->m_pScore != nullptr)
+        if (CBar* end = bar->m_pScore->GetBar (bar->m_number + std::max<int> (0, placed->m_endBar)))
             placed->m_endClock = (int16_t) end->SlotToClock (std::clamp<int> (placed->m_endSlot, 0, 1023));
 }
 

@@ -540,7 +540,7 @@ void CSlur::Flip (bool bNoFlip)
 // ---- editing
 void CSlur::DragBy (TDragInfo& drag)
 {
-    const bool part = InLinkedPart();
+    const bool part = InLinkedPart (drag.score);
     int16_t* c = m_childOffsets;
     if (drag.option || drag.command)
     {

@@ -93,17 +93,17 @@ TRect CSymbol::GetRect()
 }
 
 // ---- dragging
-void CSymbol::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, InLinkedPart()); }
+void CSymbol::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, InLinkedPart (drag.score)); }
 
 void CSymbol::EndDrag (TDragInfo& drag)
 {
-    if (InLinkedPart())
+    if (InLinkedPart (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
         UpdateLinkedItem();
         return;
     }
-    CScore* score = gScore;
+    CScore* score = drag.score;
     CBarItem::EndDrag (drag);
     // a moved pause symbol moves its pause
     if (drag.dropped != nullptr && score != nullptr)
@@ -132,16 +132,19 @@ void CSymbol::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 
 CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    if (gStaff != nullptr && gArtist != nullptr)
+    // measured where the drop starts from: the track bar the drop takes
+    CStaff* staff = drag.place.staff;
+    CArtist* artist = drag.place.artist;
+    if (staff != nullptr && artist != nullptr)
     {
         if (Has (kIsBarType))
-            a.m_point.x += (int) (gStaff->GetSpaceSize (0) * 0.5f); // the rectangle's half width
+            a.m_point.x += (int) (staff->GetSpaceSize (0) * 0.5f); // the rectangle's half width
         else if (Has (kIsMusicChar) && Has (kIsCentered))
         {
-            gArtist->PushFont();
-            SelectSymbolFont (*gArtist, *gStaff, *this);
-            a.m_point.x += gArtist->GetGlyphWidth (m_data) / 2;
-            gArtist->PopFont();
+            artist->PushFont();
+            SelectSymbolFont (*artist, *staff, *this);
+            a.m_point.x += artist->GetGlyphWidth (m_data) / 2;
+            artist->PopFont();
         }
     }
     return CBarItem::DragTo (a, b, drag);

@@ -299,7 +299,7 @@ void CTempo::DragBy (TDragInfo& drag) { DragBy (drag.hit.kind, drag.dx, drag.dy)
 
 void CTempo::EndDrag (TDragInfo& drag)
 {
-    if (InLinkedPart())
+    if (InLinkedPart (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
         UpdateLinkedItem();

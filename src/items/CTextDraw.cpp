@@ -335,7 +335,7 @@ void CText::EndDrag (TDragInfo& drag)
 {
     if (IsPageAttached())
         m_flags &= (uint8_t) ~kDeleted;
-    else if (InLinkedPart())
+    else if (InLinkedPart (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
         EndDrag();
@@ -357,7 +357,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
         return CBarItem::DragTo (a, b, drag);
 
     // A system or rehearsal text of the measure's own list.
-    CScore* score = a.m_pBar != nullptr ? a.m_pBar->m_pScore : gScore;
+    CScore* score = a.m_pBar != nullptr ? a.m_pBar->m_pScore : drag.score;
     if (score == nullptr)
         return nullptr;
     const int fromBar = a.m_bar;

@@ -338,7 +338,7 @@ void CTie::SyncDirection()
 
 void CTie::DragBy (TDragInfo& drag)
 {
-    const bool part = InLinkedPart();
+    const bool part = InLinkedPart (drag.score);
     int16_t& sh = part ? m_childOffsets[0] : m_startHOffset;
     int16_t& sv = part ? m_childOffsets[1] : m_startVOffset;
     int16_t& eh = part ? m_childOffsets[2] : m_endHOffset;

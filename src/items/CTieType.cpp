@@ -30,9 +30,11 @@ CTieType* CTieType::From (CScoreItem* item)
     return static_cast<CTieType*> (item);
 }
 
-bool CTieType::InLinkedPart()
+bool CTieType::InLinkedPart() { return InLinkedPart (gScore); }
+
+bool CTieType::InLinkedPart (CScore* score)
 {
-    return gScore != nullptr && gScore->GetMainScore() != nullptr && ! gExtractor.m_bBuildingLinked;
+    return score != nullptr && score->GetMainScore() != nullptr && ! gExtractor.m_bBuildingLinked;
 }
 
 int CTieType::Tolerance (int px)
@@ -307,28 +309,29 @@ bool CTieType::RemoveIfNoNote (bool bDelete)
     return true;
 }
 
-void CTieType::NudgeBy (int dx, int dy)
+void CTieType::NudgeBy (const TItemPlace& at, int dx, int dy)
 {
-    if (gTrkBar != nullptr)
+    if (at.trkBar != nullptr)
     {
         int part = 0;
-        if (CRawNote* n = gTrkBar->FindTieNote (this, &part, true); n != nullptr && n->IsPartSelected (part))
+        if (CRawNote* n = at.trkBar->FindTieNote (this, &part, true); n != nullptr && n->IsPartSelected (part))
             return;
-        if (CRawNote* n = gTrkBar->FindTieNote (this, &part, false); n != nullptr && n->IsPartSelected (part))
+        if (CRawNote* n = at.trkBar->FindTieNote (this, &part, false); n != nullptr && n->IsPartSelected (part))
             return;
     }
-    if (gStaff == nullptr)
+    if (at.staff == nullptr)
         return;
-    m_startHOffset = (int16_t) gStaff->StepOffset (m_startHOffset, dx);
-    m_endHOffset = (int16_t) gStaff->StepOffset (m_endHOffset, dx);
-    m_startVOffset = (int16_t) gStaff->StepOffset (m_startVOffset, -dy);
-    m_endVOffset = (int16_t) gStaff->StepOffset (m_endVOffset, -dy);
+    CStaff& staff = *at.staff;
+    m_startHOffset = (int16_t) staff.StepOffset (m_startHOffset, dx);
+    m_endHOffset = (int16_t) staff.StepOffset (m_endHOffset, dx);
+    m_startVOffset = (int16_t) staff.StepOffset (m_startVOffset, -dy);
+    m_endVOffset = (int16_t) staff.StepOffset (m_endVOffset, -dy);
 }
 
 void CTieType::EndDrag (TDragInfo& drag)
 {
     m_flags &= (uint8_t) ~kDeleted;
-    CScore* score = gScore;
+    CScore* score = drag.score;
     if (! drag.moved || score == nullptr || score->IsEmpty())
         return;
     if (score->GetMainScore() != nullptr)
@@ -342,15 +345,15 @@ void CTieType::EndDrag (TDragInfo& drag)
     const int kind = drag.hit.kind;
     if (! option && kind != 0 && kind != 100 && kind != -32767)
         return;
-    if (gTrkBar == nullptr || gBar == nullptr)
+    if (drag.place.trkBar == nullptr || drag.place.bar == nullptr)
         return;
     TPoint start {}, end {};
-    GetEndPoints (CurrentPlace(), start, end);
+    GetEndPoints (drag.place, start, end);
     const TScoreCursor saved = *score->ValidateCurrent();
     if (! option)
     {
         // The notes the item leaves lose their flags.
-        CTrkBar* from = gTrkBar;
+        CTrkBar* from = drag.place.trkBar;
         if (auto* note = dynamic_cast<CRawHead*> (from->FindStartNote (this)))
             SetNoteEnd (note, false, 0);
         if (auto* note = dynamic_cast<CRawHead*> (from->FindEndNote (this)))
@@ -361,22 +364,25 @@ void CTieType::EndDrag (TDragInfo& drag)
     CBarItem::EndDrag (drag);
     score->SetCursor (saved);
     auto* moved = static_cast<CTieType*> (drag.dropped);
-    if (moved == nullptr || gTrkBar == nullptr || gBar == nullptr)
+    // the drop moved the place to the records the item landed in
+    CTrkBar* const tb = drag.place.trkBar;
+    CBar* const bar = drag.place.bar;
+    if (moved == nullptr || tb == nullptr || bar == nullptr)
         return;
 
     // Re-anchored to the notes nearest the dropped ends.
-    CBarItem* first = gTrkBar->FindNearestNoteRest (moved->GetItemSV(), moved->m_slot, true, false);
+    CBarItem* first = tb->FindNearestNoteRest (moved->GetItemSV(), moved->m_slot, true, false);
     if (auto* note = dynamic_cast<CRawHead*> (first))
     {
         moved->SetClock (note->GetClock(), false);
         moved->SetNoteEnd (note, true, 0);
         moved->SetSlot (note->m_slot);
         moved->SetStartStaff (note->GetStaff());
-        moved->m_startHOffset = (int16_t) gBar->XToHOffset (start.x, note->m_slot, nullptr);
+        moved->m_startHOffset = (int16_t) bar->XToHOffset (start.x, note->m_slot, nullptr);
         note->SetEndSlur (true);
     }
-    CTrkBar* endTrkBar = score->GetTrkBar (gTrkBar->m_track, gTrkBar->m_number + moved->m_endBar);
-    CBar* endBar = score->GetBar (gTrkBar->m_number + moved->m_endBar);
+    CTrkBar* endTrkBar = score->GetTrkBar (tb->m_track, tb->m_number + moved->m_endBar);
+    CBar* endBar = score->GetBar (tb->m_number + moved->m_endBar);
     if (endTrkBar == nullptr || endBar == nullptr)
         return;
     CBarItem* last = endTrkBar->FindNearestNoteRest (moved->GetItemSV(), moved->m_endSlot, false, false);

@@ -113,8 +113,9 @@ public:
     virtual bool IsAbove() const { return (m_tieFlags & kAbove) != 0; }
     virtual void SetAbove (bool b) { m_tieFlags = (uint16_t) (b ? (m_tieFlags | kAbove) : (m_tieFlags & ~kAbove)); }
     virtual bool CanMoveEnd() const { return true; }
-    // Steps the offsets (screen-distinct) unless the start or end note's head is selected.
-    virtual void NudgeBy (int dx, int dy);
+    // Steps the offsets (screen-distinct on at's staff) unless the start or end note's head in
+    // at's track bar is selected.
+    virtual void NudgeBy (const TItemPlace& at, int dx, int dy);
     // Clears the deleted mark; in a linked part reports the change. Items that cannot move
     // stop there; the others, dragged whole or by an end (or with Alt), land at the drop
     // through DragTo and take the nearest notes under their ends.
@@ -131,6 +132,8 @@ public:
     int GetStartSPos() const { return m_startSPos; }
     // Drawn in a linked part score that is not being built.
     static bool InLinkedPart();
+    // score is a linked part that is not being built.
+    static bool InLinkedPart (CScore* score);
     // A zoom-scaled pixel tolerance of `px` at full size, at most 6.
     static int Tolerance (int px);
 

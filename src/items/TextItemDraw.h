@@ -60,5 +60,6 @@ inline TFontInfo ScoreFont (int which)
 }
 
 // The score shown is a linked part.
-inline bool InLinkedPart() { return gScore != nullptr && gScore->GetMainScore() != nullptr; }
+inline bool InLinkedPart (CScore* score) { return score != nullptr && score->GetMainScore() != nullptr; }
+inline bool InLinkedPart() { return InLinkedPart (gScore); }
 } // namespace TextItemDraw

@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -55,6 +56,13 @@ bool InMeasureList (const CBarItem& item)
     return item.IsJumper() || item.IsBarNumber()
            || (! item.IsOnTrackStaff() && (item.IsText() || item.IsTempo() || item.IsExpression()));
 }
+
+// The records of trkBar's measure and staff, measured as `like` is.
+TItemPlace PlaceInTrkBar (CTrkBar& trkBar, const TItemPlace& like)
+{
+    const TRecordChain c = ChainOf (trkBar);
+    return TItemPlace { like.artist, c.bar, c.staff, &trkBar, like.engraver };
+}
 } // namespace
 
 // Unclamped while the drag runs, so that the item follows the pointer over the bar line; the
@@ -85,7 +93,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
         CBarItem* item;
         ~TSlotGuard() { item->SetSlot (item->GetSlot()); }
     } const guard { this };
-    CScore* score = gScore;
+    CScore* score = drag.score;
     if (! drag.moved || IsPageAttached() || score == nullptr || score->IsEmpty())
         return;
     TScoreCursor a = *score->ValidateCurrent();
@@ -95,11 +103,11 @@ void CBarItem::EndDrag (TDragInfo& drag)
     if (! CanMove() && ! (drag.option && CanDragFree()))
         return;
     TPoint start {}, end {};
-    GetEndPoints (CurrentPlace(), start, end);
+    GetEndPoints (drag.place, start, end);
     ClearRepel();
 
     TScoreCursor b {};
-    CTrkBar* target = drag.pTrkBar != nullptr ? drag.pTrkBar : gTrkBar;
+    CTrkBar* target = drag.pTrkBar != nullptr ? drag.pTrkBar : drag.place.trkBar;
     if (! IsOnTrackStaff() && target != nullptr)
     {
         target = score->GetTrkBar (0, target->m_number);
@@ -114,9 +122,12 @@ void CBarItem::EndDrag (TDragInfo& drag)
         return;
     SetTrkBar (*score, a, target);
     target->LinkChain();
+    drag.place = PlaceInTrkBar (*target, drag.place);
     a.m_point = start;
     b.m_point = end;
     CBarItem* result = DragTo (a, b, drag);
+    if (result != nullptr && a.m_pTrkBar != nullptr)
+        drag.place = PlaceInTrkBar (*a.m_pTrkBar, drag.place);
     drag.item = result;
     drag.dropped = result;
     drag.pItem = result;
@@ -132,7 +143,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
 
 CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : gScore;
+    CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : drag.score;
     if (score == nullptr)
         return nullptr;
     const int keptVoice = a.m_voice;

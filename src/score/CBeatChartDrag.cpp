@@ -79,7 +79,7 @@ void CBeatChart::BeginDrag (TDragInfo& drag)
 
 void CBeatChart::DragBy (TDragInfo& drag)
 {
-    CBar* bar = gBar;
+    CBar* bar = drag.place.bar;
     const int i = drag.saved;
     if (bar == nullptr || i < 0 || i >= m_numPulses)
         return;

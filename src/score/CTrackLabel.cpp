@@ -217,9 +217,11 @@ void CTrack::DragBy (TDragInfo& drag)
 {
     if (m_pScore == nullptr)
         return;
-    if (CScoreTask* task = m_pScore->GetCurrentTask(); task != nullptr && gLine != nullptr)
-        DocumentHost().AddTaskUpdate (task, { TUpdateRec::kSystem, gLine->m_number, 0 });
-    const bool name = gLine == nullptr || gLine->m_number == 0;
+    // the system of the label dragged
+    const CLine* line = drag.place.bar != nullptr ? drag.place.bar->GetLine() : nullptr;
+    if (CScoreTask* task = m_pScore->GetCurrentTask(); task != nullptr && line != nullptr)
+        DocumentHost().AddTaskUpdate (task, { TUpdateRec::kSystem, line->m_number, 0 });
+    const bool name = line == nullptr || line->m_number == 0;
     auto move = [&] (CTrack& t) {
         t.SetLabelHOffset (name, t.GetLabelHOffset (name) + drag.dx);
         t.SetLabelVOffset (name, (name ? t.m_nameVOffset : t.m_abbrVOffset) + drag.dy);

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include "app/Helpers.h"
 #include "score/THitResult.h"
+#include "score/TItemPlace.h"
 #include "score/TScoreCursor.h"
 
 class CBarItem;
+class CScore;
 class CScoreItem;
 class CStaff;
 class CTrkBar;
@@ -36,6 +38,11 @@ struct TDragInfo
     bool shift = false, option = false, command = false, control = false;
     bool running = false; // the page view's drag runs (off while it begins and ends)
     bool oneAxis = false; // set by the item as it begins: the drag keeps to one direction, as with Shift
+    // The score the drag runs in and the records the dragged item stands in (its measure, staff,
+    // track bar, the artist and engraver settings it is measured with), set by the drag task
+    // before each call; a drop that puts the item elsewhere moves `place` to where it landed.
+    CScore* score = nullptr;
+    TItemPlace place {};
 
     // ---- kept by the drag task
     bool lockEnabled = false;      // Shift may lock the direction

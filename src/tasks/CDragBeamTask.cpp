@@ -34,6 +34,7 @@ void CDragBeamTask::EndDrag (TDragInfo* info)
         return;
     }
     m_pTrkBar->LinkChain();
+    TakeRecords (*info);
     m_pBeam->EndDrag (*info);
     gAutoBeam.Init (m_pScore, m_pTrkBar, true, 0, false);
     if (CBeam* rebuilt = gAutoBeam.RebuildBeam (m_pBeam, 0))

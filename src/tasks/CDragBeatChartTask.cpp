@@ -50,6 +50,8 @@ void CDragBeatChartTask::Drag (TDragInfo* info)
     // first takes the drag's own slot step
     if (info->saved > 0)
         info->slotDX = bar->XToSlot (ClampToPage (info->point.x), false) - bar->XToSlot (ClampToPage (info->prev.x), false);
+    TakeRecords (*info);
+    info->place.bar = bar;
     chart->DragBy (*info);
     AddLineRect (bar->GetLine());
     Update();

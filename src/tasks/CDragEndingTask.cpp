@@ -270,6 +270,7 @@ void CDragEndingTask::MoveEnd (TDragInfo* info)
     else
         e->m_endHOffset = (int16_t) (first ? kFirstEndingEnd : 0);
     e->m_targetBar = (int16_t) (end - start + 1);
+    TakeRecords (*info);
     e->EndDrag (*info);
     if (! first)
         return;
@@ -315,6 +316,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     if (kind == 0 || kind == 1)
     {
         const int newStart = FindStartBar (info->point);
+        TakeRecords (*info);
         e->EndDrag (*info);
         if (newStart != m_pStartBar->m_number)
             MoveStart (newStart);
@@ -322,7 +324,10 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     else if (kind == 2)
         MoveEnd (info);
     else
+    {
+        TakeRecords (*info);
         e->EndDrag (*info);
+    }
     // the margins re-justify the start measure's system
     SaveSystemBars (*this, *s, m_pStartBar->m_number, m_pStartBar->m_number);
     m_pStartBar->CalcMargins();

@@ -16,6 +16,8 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 #include "score/CSelect.h"
 #include "controls/CBubble.h"
 #include "views/CPagePane.h"
@@ -176,6 +178,12 @@ bool CDragTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int last
         }
     }
     return CScoreTask::SaveRange (firstTrack, firstBar, lastTrack, lastBar);
+}
+
+void CDragTask::TakeRecords (TDragInfo& drag) const
+{
+    drag.score = m_pScore;
+    drag.place = m_bBarAttached && m_pTrkBar != nullptr ? PlaceOf (ChainOf (*m_pTrkBar), gArtist) : CurrentPlace();
 }
 
 void CDragTask::MouseDown (TPoint p)
@@ -428,6 +436,7 @@ void CDragTask::StartDrag (TDragInfo* info)
     if (item == nullptr)
         return;
     TakeModifierKeys (*info);
+    TakeRecords (*info);
     item->BeginDrag (*info);
     if (item == m_pBar)
         AddLineNumRect (m_curLine);
@@ -479,6 +488,7 @@ void CDragTask::Drag (TDragInfo* info)
         m_lastSystem = m_info.at.m_line;
     }
     TakeModifierKeys (*info);
+    TakeRecords (*info);
     m_pCurItem->DragBy (*info);
     AddTrkBarNumRect (m_info.at.m_track, m_info.at.m_bar);
     Update();
@@ -493,6 +503,7 @@ void CDragTask::EndDrag (TDragInfo* info)
         if (m_bBarAttached && m_pTrkBar != nullptr && ! m_pScore->IsEmpty())
             m_pTrkBar->LinkChain();
         TakeModifierKeys (*info);
+        TakeRecords (*info);
         item->EndDrag (*info);
         m_pCurItem = info->pItem;
     }

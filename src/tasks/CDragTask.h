@@ -43,6 +43,10 @@ public:
     void ShowBubble (TPoint p, int placement, bool fromLeft);
     void HideBubble();
 
+    // Fills drag's score and the records of the dragged item's place: a bar item's are its
+    // track bar's, which the task links before each call; another item's are the current ones.
+    void TakeRecords (TDragInfo& drag) const;
+
     // x limited to the task's page.
     int ClampToPage (int x) const;
     const TDragInfo& GetInfo() const { return m_info; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
@@ -13,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -130,7 +132,7 @@ void CNudgeTask::DoItem()
             if ((from != nullptr && from->IsSelected()) || (to != nullptr && to->IsSelected()))
                 return;
         }
-        static_cast<CTieType*> (item)->NudgeBy (dx, dy);
+        static_cast<CTieType*> (item)->NudgeBy (PlaceOf (ChainOf (*m_pTrkBar), gArtist), dx, dy);
     }
     else if (item->GetStatus() == REST_OBJ)
     {

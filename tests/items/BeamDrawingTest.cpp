@@ -20,6 +20,7 @@
 #include "support/DrawingFixture.h"
 #include "support/ReferenceImage.h"
 #include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -296,6 +297,7 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
 
     // without modifiers the end follows the pointer
     TDragInfo plain;
+    plain.place = PlaceOf (ChainOf (*Bar (0)), gArtist);
     plain.hit.kind = 100;
     plain.pixelDY = -(int) gStaff->GetSpaceSize (0);
     plain.dy = -100;

@@ -164,7 +164,7 @@ TEST_F (GraphicTest, DraggingACurvesStartKeepsItsControlPoints)
     TPoint before[4], after[4];
     c->CalcShape (CurrentPlace(), before);
     c->BeginDrag();
-    c->DragBy (0, 0, 150, false, false);
+    c->DragBy (CurrentPlace(), 0, 0, 150, false, false);
     c->EndDrag();
     c->CalcShape (CurrentPlace(), after);
     EXPECT_EQ (after[1].y, before[1].y);
@@ -198,13 +198,13 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
         EXPECT_EQ (hit.kind, c.kind);
     }
     g->BeginDrag();
-    g->DragBy (8, 40, 60, false, false);
+    g->DragBy (CurrentPlace(), 8, 40, 60, false, false);
     g->EndDrag();
     EXPECT_EQ (g->m_endVOffset, 260);
     EXPECT_EQ (g->m_startVOffset, -400);
     EXPECT_EQ (g->m_endHOffset, 0) << "an edge moves one way only";
     g->BeginDrag();
-    g->DragBy (3, 10, 30, false, true);
+    g->DragBy (CurrentPlace(), 3, 10, 30, false, true);
     g->EndDrag();
     EXPECT_EQ (g->m_endHOffset, 40);
     EXPECT_EQ (g->m_endVOffset, 300);

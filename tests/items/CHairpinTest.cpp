@@ -225,8 +225,8 @@ TEST_F (HairpinTest, DraggingACornerPastTheCentreNeverInvertsTheOpening)
         CHairpin* p = Place (MakeHairpin (c.type, false));
         p->BeginDrag();
         for (int i = 0; i < 5; ++i)
-            p->DragBy (c.kind, 0, c.dy / 5, c.option, false, c.dragging);
-        p->EndDrag();
+            p->DragBy (score.get(), c.kind, 0, c.dy / 5, c.option, false, c.dragging);
+        p->EndDrag (score.get());
         EXPECT_GE (p->m_topVOffset, -p->m_botVOffset);
         EXPECT_GE (p->m_topVOffset + p->m_botVOffset, 0);
         p->Delete();
@@ -275,18 +275,18 @@ TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     p->BeginDrag();
-    p->DragBy (100, 30, 0, false, false, false);
-    p->DragBy (100, 20, 0, false, false, false);
-    p->EndDrag();
+    p->DragBy (score.get(), 100, 30, 0, false, false, false);
+    p->DragBy (score.get(), 100, 20, 0, false, false, false);
+    p->EndDrag (score.get());
     EXPECT_EQ (p->m_endHOffset, 50);
     EXPECT_EQ (p->m_startHOffset, 0);
 
     // in a linked part the end handle adds its movement once
     score->m_pMainScore = score.get();
     p->BeginDrag();
-    p->DragBy (100, 30, 0, false, false, false);
-    p->DragBy (100, 20, 0, false, false, false);
-    p->EndDrag();
+    p->DragBy (score.get(), 100, 30, 0, false, false, false);
+    p->DragBy (score.get(), 100, 20, 0, false, false, false);
+    p->EndDrag (score.get());
     score->m_pMainScore = nullptr;
     EXPECT_EQ (p->m_childOffsets[2], 50);
     EXPECT_EQ (p->m_endHOffset, 50);

@@ -159,7 +159,7 @@ TEST_F (OttavaTest, TheEndDraggedIntoItsOwnMeasureStays150SlotsAfterTheStart)
     COttava* o = Insert (1, MakeOttava (0, 400, -600, 0, 900, true));
     CRecordingArtist artist (1600, 1600);
     Current (1, artist);
-    TDragInfo drag;
+    TDragInfo drag = DragIn (1, artist);
     drag.hit.kind = 2;
     drag.dx = -200;
     drag.point = { gBar->SlotToXOffset (420, 0), 100 };
@@ -172,4 +172,24 @@ TEST_F (OttavaTest, TheEndDraggedIntoItsOwnMeasureStays150SlotsAfterTheStart)
     o->DragBy (drag);
     EXPECT_GE (o->m_endSlot, 550);
     o->EndDrag();
+}
+
+TEST_F (OttavaTest, TheEndDraggedOntoALaterMeasureCountsFromItsOwnWhateverTheCurrentMeasure)
+{
+    BuildBars (3, 3);
+    ASSERT_EQ (score->GetBar (0)->GetLine(), score->GetBar (2)->GetLine());
+    COttava* o = Insert (0, MakeOttava (0, 100, -600, 0, 900, true));
+    CRecordingArtist artist (1600, 1600);
+    Current (0, artist);
+    TDragInfo drag = DragIn (0, artist);
+    drag.hit.kind = 2;
+    drag.dx = 400;
+    drag.point = { score->GetBar (2)->SlotToXOffset (500, 0), 100 };
+    // the current records name the measure the pointer is over
+    Bar (2)->LinkChain();
+    o->BeginDrag();
+    o->DragBy (drag);
+    o->EndDrag();
+    EXPECT_EQ (o->m_endBar, 2) << "two measures on from the ottava's own";
+    EXPECT_NEAR (o->m_endSlot, 500, 2);
 }

@@ -178,6 +178,7 @@ TEST_F (TupletPlacement, NumberCannotBeDraggedInALinkedPart)
     score->m_pMainScore = score.get();
     const std::vector<uint8_t> before (t->Bytes(), t->Bytes() + 64);
     TDragInfo drag;
+    drag.score = score.get();
     drag.dx = 30;
     drag.dy = -40;
     drag.hit.kind = 4;

@@ -16,6 +16,8 @@
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 #include "support/DrawingFixture.h"
 #include "support/ItemRecords.h"
 
@@ -137,6 +139,16 @@ protected:
         gArtist = &artist;
         Bar (b)->LinkChain();
         artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    }
+
+    // A drag of an item of bar b as the drag task hands it over: the score and the item's
+    // records, measured with artist.
+    TDragInfo DragIn (int b, CArtist& artist)
+    {
+        TDragInfo d;
+        d.score = score.get();
+        d.place = PlaceOf (ChainOf (*Bar (b)), &artist);
+        return d;
     }
 
     std::unique_ptr<CScore> score;

@@ -155,11 +155,12 @@ TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
     EXPECT_NE (m_main->FindPartAlteration (TEXT_OBJ, 0, MakeAlterLocation (1, 2, text->GetVoice(), text->GetAlterId()), false), nullptr);
 
     CBar* bar = part->GetBar (2);
-    bar->SetCurrent();
-    part->GetTrkBar (0, 2)->LinkChain();
     bar->m_bcWidth = 1111;
     bar->m_userWidth = 1222;
     TDragInfo drag;
+    drag.score = part;
+    drag.place.bar = bar;
+    drag.place.trkBar = part->GetTrkBar (0, 2);
     drag.moved = true;
     bar->EndDrag (drag);
 

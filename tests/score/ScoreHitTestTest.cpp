@@ -209,8 +209,8 @@ TEST_F (ScoreHitTest, TrackLabelIsDraggedPerSystem)
 {
     CTrack* flute = s.GetTrack (0);
     ASSERT_GT (s.GetLineCount(), 1);
-    gLine = Line (1);
     TDragInfo d;
+    d.place.bar = s.GetBar (Line (1)->m_firstBar); // a label of the second system
     d.dx = 30;
     d.dy = -10;
     const int name = flute->m_nameHOffset, cello = s.GetTrack (1)->GetLabelHOffset (false);

@@ -32,6 +32,7 @@
 #include "tasks/CDragTask.h"
 #include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 #include "platform/PointerSeam.h"
 #include "score/TScoreLists.h"
 #include "support/PagePicture.h"
@@ -83,6 +84,18 @@ protected:
     T* Put (int bar, const T& item)
     {
         return static_cast<T*> (Bar (bar)->InsertItem (&item, false));
+    }
+    // A centred music glyph at clock `clock`, slot 300 of measure 0, laid out.
+    CSymbol* PutCentredGlyph (int clock)
+    {
+        CSymbol sym;
+        sym.IBarItem (0, clock, 300);
+        sym.Set (CSymbol::kIsMusicChar | CSymbol::kIsCentered, true);
+        sym.m_data = 0xE4C0;
+        sym.m_vOffset = -600;
+        Put (0, sym);
+        LayOutFirstPage();
+        return Live<CSymbol> (0, SYMBOL_OBJ)[0];
     }
     int BarWidth (int bar) { return s->GetBar (bar)->GetRight() - s->GetBar (bar)->GetLeft(); }
     // The score as its document text.
@@ -259,6 +272,37 @@ TEST_F (BarItemDrop, ADragWithoutAMoveOnlyClearsTheDeletedBit)
     info.pTrkBar = Bar (0);
     d->EndDrag (info);
     EXPECT_EQ (BytesOf (d), before);
+}
+
+TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
+{
+    CSymbol* p = PutCentredGlyph (480);
+    const TPoint at = Centre (p, 0);
+    const TRect before = p->GetRect();
+    TScoreCursor c = *s->ValidateCurrent();
+    c.m_page = 0;
+    s->FindStaffAt (at, &c);
+    c.m_pItem = p;
+    s->SetCursor (c);
+    // released where it was pressed, as the drag task hands the release over
+    TDragInfo info;
+    info.moved = true;
+    info.hit.part = -32767;
+    info.at = c;
+    info.pTrkBar = Bar (0);
+    info.score = s.get();
+    info.place = PlaceOf (ChainOf (*Bar (0)), gArtist);
+    // the current records name the next measure
+    Bar (1)->LinkChain();
+    p->BeginDrag (info);
+    p->EndDrag (info);
+    const auto live = Live<CSymbol> (0, SYMBOL_OBJ);
+    ASSERT_EQ (live.size(), 1u) << "the symbol stays in its measure";
+    EXPECT_TRUE (Live<CSymbol> (1, SYMBOL_OBJ).empty());
+    Bar (0)->LinkChain();
+    const TRect after = live[0]->GetRect();
+    EXPECT_NEAR (after.x, before.x, 2);
+    EXPECT_NEAR (after.y, before.y, 2);
 }
 
 TEST_F (BarItemDrop, AnEndPastTheLastMeasureIsCutBackWhenHitTested)
@@ -542,14 +586,7 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
 
 TEST_F (BarItemDrop, ACentredGlyphLandsWhereItWasDropped)
 {
-    CSymbol sym;
-    sym.IBarItem (0, 0, 300);
-    sym.Set (CSymbol::kIsMusicChar | CSymbol::kIsCentered, true);
-    sym.m_data = 0xE4C0;
-    sym.m_vOffset = -600;
-    Put (0, sym);
-    LayOutFirstPage();
-    CSymbol* p = Live<CSymbol> (0, SYMBOL_OBJ)[0];
+    CSymbol* p = PutCentredGlyph (0);
     Bar (0)->LinkChain();
     const TRect r0 = p->GetRect();
     const TPoint from = Centre (p, 0);
