@@ -527,7 +527,7 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
         return;
     // respacing adds and removes no key signature: their courtesy widths are found once
     const CCourtesyWidthCache courtesy;
-    CRespaceCharts charts (*this);
+    CRespaceCharts charts (*this, CurrentLayoutContext (this));
     const CPagePassWatch pages;
     {
         // spacing changes no time: the second layout finds the times

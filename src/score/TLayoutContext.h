@@ -1,4 +1,5 @@
 #pragma once
+#include "app/TFontInfo.h"
 
 class CArtist;
 class CScore;
@@ -13,6 +14,11 @@ struct TLayoutContext
     CScore* score = nullptr;
     CArtist* artist = nullptr;                   // measures text and glyphs
     const TEngraverSettings* engraver = nullptr; // the laid-out score's own settings
+    TFontInfo musicFont { -1, 0, 0, 0 };         // the laid-out score's music font
     bool holdNoteValues = false;                 // clock passes keep notes' played durations
     bool keepStems = false;                      // beams leave stem directions alone
 };
+
+// The context the current artist, music font and the program's modes give score, for the
+// passes that are not handed theirs yet. Null score: no engraver settings.
+TLayoutContext CurrentLayoutContext (CScore* score);

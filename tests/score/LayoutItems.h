@@ -3,6 +3,7 @@
 #include <vector>
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 #include "score/TSpacingEntry.h"
 
 // A one-head note of value `index` (3 quarter) in voice 0 unless given, its head at sPos with
@@ -32,6 +33,6 @@ inline std::vector<TSpacingEntry> MeasureSpacing (CTrkBar* tb, const std::vector
         e.clock = (int16_t) c;
         t.push_back (e);
     }
-    tb->CalcSpacing (t.data(), (int) t.size());
+    tb->CalcSpacing (CurrentLayoutContext (tb->m_pScore), t.data(), (int) t.size());
     return t;
 }

@@ -6,6 +6,7 @@
 #include "score/CScore.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
+#include "score/TLayoutContext.h"
 #include "score/TSpacingEntry.h"
 #include "score/LyricLines.h"
 #include "drawing/CImageArtist.h"
@@ -52,6 +53,55 @@ TEST_F (SpacingTest, AccidentalNearThePreviousNoteTakesLeadRoom)
         EXPECT_EQ (t[1].width, score->GetNoteWidth (3, false, false));
         EXPECT_EQ (t[1].hasNote, 1);
     }
+}
+
+// A measure is spaced by the engraver settings of the layout context it is handed: the current
+// settings (another score's) change nothing, the context's own do.
+TEST_F (SpacingTest, AMeasureIsSpacedByItsContextsSettingsWhateverTheCurrentOnes)
+{
+    // a sharp on the first note takes room by the space after the barline
+    CRawNote* sharp = AddLayoutNote (tb, 0, 0, 0, 1, 61, CHead::kShowAcc);
+    sharp->GetHead (0)->SetAccidental (1);
+    AddLayoutNote (tb, 0, 960, 512, 2, 64);
+    CBar& bar = score->Bars()[0];
+    score->m_engraver.SetDefaults();
+    TLayoutContext lc;
+    lc.score = score.get();
+    lc.artist = gArtist;
+    lc.engraver = &score->m_engraver;
+    struct TSpaced
+    {
+        int left, right, chart, firstSpace;
+        std::vector<int> slots;
+        bool operator== (const TSpaced&) const = default;
+    };
+    auto space = [&] {
+        TSpaced r;
+        r.left = bar.CalcMargins (lc);
+        r.right = bar.m_rightGap;
+        EXPECT_TRUE (bar.BuildBeatChart (lc, true));
+        r.chart = bar.m_bcWidth;
+        r.firstSpace = bar.m_firstSlotSpace;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+            r.slots.push_back (static_cast<CBarItem*> (it)->m_slot);
+        return r;
+    };
+    const TSpaced own = space();
+    ASSERT_EQ (own.slots.size(), 2u);
+
+    TEngraverSettings wide = score->m_engraver;
+    wide.barToOther = (int16_t) (wide.barToOther * 3 + 100);
+    wide.meterToOther = (int16_t) (wide.meterToOther * 3 + 100);
+    wide.endOfBarSpace = (int16_t) (wide.endOfBarSpace * 3 + 100);
+    gEngraver = wide;
+    EXPECT_EQ (space(), own);
+
+    gEngraver.SetDefaults();
+    lc.engraver = &wide;
+    const TSpaced widened = space();
+    EXPECT_GT (widened.left, own.left);
+    EXPECT_GT (widened.right, own.right);
+    EXPECT_LT (widened.chart, own.chart); // the sharp's room takes in more of the wider space
 }
 
 TEST_F (SpacingTest, FlagAndShiftedHeadsWidenTheNote)
