@@ -169,11 +169,12 @@ bool LeftAligned (const CLyric* l)
 
 // Room the syllables of one verse need around their notes, raised in the working copy: a
 // syllable wider than the room between its neighbours widens the entries around it.
-void SpaceVerse (TSpacingEntry* copy, int count, CLyric* const* lyrics, int numLyrics, int leftGap)
+void SpaceVerse (const TLayoutContext& lc, const CStaff* staff, TSpacingEntry* copy, int count, CLyric* const* lyrics,
+                 int numLyrics, int leftGap)
 {
     int widths[kMaxLyrics];
     for (int i = 0; i < numLyrics; ++i)
-        widths[i] = LyricSpacingWidth (*lyrics[i]);
+        widths[i] = LyricSpacingWidth (lc, staff, *lyrics[i]);
     TSpacingEntry saved[kWorkEntries];
     std::memcpy (saved, copy, sizeof (TSpacingEntry) * (size_t) count);
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -233,7 +234,6 @@ void SpaceVerse (TSpacingEntry* copy, int count, CLyric* const* lyrics, int numL
 
 void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int count)
 {
-    LinkChain();
     if (table == nullptr || count <= 0 || HoldsNoItems())
         return;
     const TRecordChain chain = ChainOf (*this);
@@ -419,7 +419,7 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                         if (lyrics[i]->GetVerse() == verse)
                             ofVerse[n++] = lyrics[i];
                     if (n > 0)
-                        SpaceVerse (copy, work, ofVerse, n, leftGap);
+                        SpaceVerse (lc, chain.staff, copy, work, ofVerse, n, leftGap);
                     for (int i = 0; i < work; ++i)
                     {
                         table[i].width = std::max (table[i].width, copy[i].width);

@@ -7,6 +7,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 #include "score/TSpacingEntry.h"
 #include "score/LyricLines.h"
 #include "drawing/CImageArtist.h"
@@ -297,8 +298,15 @@ struct LyricSpacingTest : DrawingFixture
         std::vector<CLyric*> lyrics;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             lyrics.push_back (static_cast<CLyric*> (it));
-        tb->LinkChain();
-        return LyricSpacingWidth (*lyrics.at ((size_t) i));
+        return LyricSpacingWidth (Context(), ChainOf (*tb).staff, *lyrics.at ((size_t) i));
+    }
+    TLayoutContext Context()
+    {
+        TLayoutContext lc;
+        lc.score = &score;
+        lc.artist = &artist;
+        lc.engraver = &score.m_engraver;
+        return lc;
     }
     std::vector<TSpacingEntry> Measure (const std::vector<int>& clocks) { return MeasureSpacing (tb, clocks); }
     CImageArtist artist { 400, 200 };
@@ -357,6 +365,24 @@ TEST_F (LyricSpacingTest, NeighbouringSyllablesGetTheirWordsAndTheSpaceBetween)
         EXPECT_EQ (t[(size_t) i].width, plain[(size_t) i].width) << i;
         EXPECT_EQ (t[(size_t) i].lead, plain[(size_t) i].lead) << i;
     }
+}
+
+// The syllables are measured by the artist of the layout context, whatever artist is current.
+TEST_F (LyricSpacingTest, SyllablesAreMeasuredByTheContextsArtist)
+{
+    AddLayoutNote (tb, 0, 0, 0, 0, 71, 0, 4);
+    AddLayoutNote (tb, 0, 240, 128, 0, 71, 0, 4);
+    const TLayoutContext lc = Context();
+    const auto plain = MeasureSpacing (tb, { 0, 240 }, &lc);
+    Syllable (0, "wandering", false);
+    Syllable (240, "swallows", false);
+    const auto measured = MeasureSpacing (tb, { 0, 240 }, &lc);
+    ASSERT_GT (measured[0].width + measured[1].lead, plain[0].width + plain[1].lead) << "the words are wider than the notes";
+    gArtist = nullptr; // no artist current: nothing could be measured with it
+    const auto t = MeasureSpacing (tb, { 0, 240 }, &lc);
+    gArtist = &artist;
+    EXPECT_EQ (t[0].width, measured[0].width);
+    EXPECT_EQ (t[1].lead, measured[1].lead);
 }
 
 // Notes whose slots are stale (each at the place the next one moves to, as after an edit that
