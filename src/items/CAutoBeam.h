@@ -50,10 +50,13 @@ public:
     int GetCount() const { return m_count; }
 
     // ---- placement (CAutoBeamPlace.cpp)
+    // Places the beam in its track bar's records; stems turn with it unless the edit keeps them.
     void PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fresh);
-    void PlaceCrossStaff (CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
+    // staff: the staff the beam's notes stand on (the beam crosses its staves).
+    void PlaceCrossStaff (const class CStaff& staff, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
                           int16_t* startVOffset, int16_t* endVOffset);
-    void PlaceSlant (CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos);
+    // track: the beam's track (flat beams), or null.
+    void PlaceSlant (const class CTrack* track, CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos);
 
     // ---- grouping and segments (CAutoBeamSegments.cpp)
     // Places clock in the meter's beam groups of the current bar.

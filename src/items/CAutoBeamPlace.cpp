@@ -1,5 +1,4 @@
 #include "items/CAutoBeam.h"
-#include "app/Flags.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 #include "score/TVoiceRange.h"
 
 namespace
@@ -45,8 +46,10 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
         TVoiceRange ranges;
         voices = m_trkBar->GetVoiceRanges (first->GetStaff(), &ranges, false);
     }
-    const bool autoTrack = gTrack == nullptr || gTrack->IsStemAuto (first->GetVoice());
-    m_bAutoStems = gFlags[kFlagKeepStems] == 0 && voices < 2 && fresh && autoTrack;
+    // the beam stands in its track bar's records
+    const TRecordChain chain = m_trkBar != nullptr ? ChainOf (*m_trkBar) : TRecordChain {};
+    const bool autoTrack = chain.track == nullptr || chain.track->IsStemAuto (first->GetVoice());
+    m_bAutoStems = ! LayoutContextOf (m_score).keepStems && voices < 2 && fresh && autoTrack;
 
     bool cross = false;
     const CHead* h0 = first->GetHead (0);
@@ -60,10 +63,10 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
         }
     int startPos = 0, endPos = 0;
     TBeamSegment* s0 = beam->GetSegment (0);
-    if (cross && gStaff != nullptr)
-        PlaceCrossStaff (beam, first, last, &startPos, &endPos, &s0->startVOffset, &s0->endVOffset);
+    if (cross && chain.staff != nullptr)
+        PlaceCrossStaff (*chain.staff, first, last, &startPos, &endPos, &s0->startVOffset, &s0->endVOffset);
     else
-        PlaceSlant (beam, first, last, &startPos, &endPos);
+        PlaceSlant (chain.track, beam, first, last, &startPos, &endPos);
 
     beam->SetStartStaff (LastHeadStaff (first));
     beam->SetEndStaff (LastHeadStaff (last));
@@ -73,7 +76,7 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
     beam->m_endSPos = (int8_t) std::clamp (endPos, -128, 127);
 }
 
-void CAutoBeam::PlaceCrossStaff (CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
+void CAutoBeam::PlaceCrossStaff (const CStaff& staff, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
                                  int16_t* startVOffset, int16_t* endVOffset)
 {
     int top = 0, bottom = 0;
@@ -87,7 +90,7 @@ void CAutoBeam::PlaceCrossStaff (CBeam* beam, CRawNote* first, CRawNote* last, i
         for (int k = 0; k < n->GetNumParts(); ++k)
         {
             const CHead* h = n->GetHead (k);
-            const int y = gStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+            const int y = staff.SPosToY (h->sPos, h->GetStaff(), 0);
             if (h->GetStaff() == 0)
             {
                 top = haveTop ? std::min (top, y) : y;
@@ -106,17 +109,16 @@ void CAutoBeam::PlaceCrossStaff (CBeam* beam, CRawNote* first, CRawNote* last, i
         bottom = top;
     const int mid = (top + bottom) / 2;
     const int s1 = LastHeadStaff (first), s2 = LastHeadStaff (last);
-    *startPos = gStaff->YToSPosOffset (mid, s1, startVOffset);
-    *endPos = gStaff->YToSPosOffset (mid, s2, endVOffset);
+    *startPos = staff.YToSPosOffset (mid, s1, startVOffset);
+    *endPos = staff.YToSPosOffset (mid, s2, endVOffset);
     if ((s1 != 0 && s2 != 0) || (s1 == 0 && s2 != 0))
     {
         *startPos += 2;
         *endPos += 2;
     }
-    (void) beam;
 }
 
-void CAutoBeam::PlaceSlant (CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos)
+void CAutoBeam::PlaceSlant (const CTrack* track, CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos)
 {
     TBeamSegment* s0 = beam->GetSegment (0);
     const bool grace = beam->IsGrace() || first->IsGrace();
@@ -176,7 +178,7 @@ void CAutoBeam::PlaceSlant (CBeam* beam, CRawNote* first, CRawNote* last, int* s
     if (numNotes == 0 || hiNote == nullptr || loNote == nullptr)
         return;
 
-    const bool flatTrack = gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kDrawFlatBeams) != 0;
+    const bool flatTrack = track != nullptr && (track->m_staffFlags & CTrack::kDrawFlatBeams) != 0;
     bool up;
     int start, end;
     int r1 = 0;

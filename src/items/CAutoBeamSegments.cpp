@@ -11,6 +11,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -279,10 +280,12 @@ int CAutoBeam::BuildSegments (CBeam* beam, int maxSegments)
                 for (int k = 0; k < n->GetNumParts(); ++k)
                     oneStaff = oneStaff && n->GetHead (k)->GetStaff() == beam->GetStartStaff();
             }
-        const bool screen = ! oneStaff && gStaff != nullptr;
+        // the beam's staves are its track bar's
+        const CStaff* const on = m_trkBar != nullptr ? ChainOf (*m_trkBar).staff : nullptr;
+        const bool screen = ! oneStaff && on != nullptr;
         auto Y = [&] (int sPos, int staff, int vOffset) -> double {
             if (screen)
-                return gStaff->SPosToY (sPos, staff, vOffset);
+                return on->SPosToY (sPos, staff, vOffset);
             return -50.0 * sPos + vOffset + 4000.0 * staff;
         };
         const double x1 = s0->startSlot;

@@ -1,5 +1,5 @@
 #include "items/CBeam.h"
-#include "app/Flags.h"
+#include "score/TLayoutContext.h"
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -167,6 +167,7 @@ void CBeam::Delete()
     CTrkBar* const own = gTrkBar;
     CTrkBar* tb = own;
     const bool tremolo = Has (kIsTremolo);
+    const bool keepStems = LayoutContextOf (own != nullptr ? own->m_pScore : nullptr).keepStems;
     for (int k = 0; k <= GetEndBar() && tb != nullptr; ++k)
     {
         tb->LinkChain();
@@ -182,7 +183,7 @@ void CBeam::Delete()
                 item->SetMute (false);
                 item->SetTremoloBeam (false);
             }
-            if (item->IsNote() && gFlags[kFlagKeepStems] == 0)
+            if (item->IsNote() && ! keepStems)
             {
                 auto* n = static_cast<CRawNote*> (item);
                 n->SetStemDir (ChainOf (*tb), 3, false);

@@ -14,6 +14,7 @@
 #include "score/LyricLines.h"
 #include "score/TrkBarNavigation.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 using namespace TextItemDraw;
 
@@ -271,17 +272,18 @@ TRect CLyric::GetRect()
     return { p.left, p.y - (int) fm.ascent, p.end - p.left, (int) (fm.ascent + fm.descent) };
 }
 
-int LyricSpacingWidth (const CLyric& l)
+int LyricSpacingWidth (const TLayoutContext& lc, const CStaff* staff, const CLyric& l)
 {
-    if (gArtist == nullptr || (gStaff == nullptr && gScore == nullptr))
+    CArtist* const artist = lc.artist;
+    if (artist == nullptr || (staff == nullptr && lc.score == nullptr))
         return 0;
     TMeasuring measuring;
-    gArtist->PushFont();
-    SelectLyricFont (*gArtist, l);
-    const int pixels = gArtist->GetStrWidth (l.GetText());
-    gArtist->PopFont();
+    artist->PushFont();
+    SelectLyricFont (*artist, l);
+    const int pixels = artist->GetStrWidth (l.GetText());
+    artist->PopFont();
     // pixels of one staff space; a measure not yet in a system takes the score's
-    const float space = gStaff != nullptr ? gStaff->GetSpaceSize (0) : gScore->PageToScreen (100.0f);
+    const float space = staff != nullptr ? staff->GetSpaceSize (0) : lc.score->PageToScreen (100.0f);
     return space > 0.0f ? (int) std::ceil ((float) pixels * 100.0f / space) : 0;
 }
 

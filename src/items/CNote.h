@@ -58,9 +58,10 @@ public:
     // take the track-name font of gTrack's score at 12 points.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     // ---- spanners at the note (CNoteSpanners.cpp; the current track bar holds the note)
-    // True when a tie leaving the head at sPos curves above; stemDir is the voice's stem
-    // setting (0 automatic, 1 up, 2 down).
-    bool GetTieDir (int sPos, int stemDir);
+    // True when a tie leaving the head at sPos curves above; trkBar holds the note (null: the
+    // voices around are not asked), stemDir is the voice's stem setting (0 automatic, 1 up,
+    // 2 down).
+    bool GetTieDir (CTrkBar* trkBar, int sPos, int stemDir);
     // Re-derives side, height and offsets of the ties leaving the heads; without bRecalc only
     // selected ties, keeping their side.
     void AlignTies (int trackNumber, bool bRecalc);

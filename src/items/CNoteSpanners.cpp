@@ -38,26 +38,28 @@ bool TopAndSecondVoice (CTrkBar* tb, int staff, int* top, int* second)
     return true;
 }
 
-int StemSetting (const CNote* n)
+// The stem setting of the note's voice in the track of tb.
+int StemSetting (const CTrkBar& tb, const CNote* n)
 {
-    return gTrack != nullptr ? (int) gTrack->m_stemDirs[n->GetVoice() & 7] : 0;
+    const CTrack* track = tb.m_pScore != nullptr ? tb.m_pScore->GetTrack (tb.m_track) : nullptr;
+    return track != nullptr ? (int) track->m_stemDirs[n->GetVoice() & 7] : 0;
 }
 } // namespace
 
-bool CNote::GetTieDir (int sPos, int stemDir)
+bool CNote::GetTieDir (CTrkBar* trkBar, int sPos, int stemDir)
 {
     int top = 0, second = 0;
-    if (TopAndSecondVoice (gTrkBar, GetStaff(), &top, &second))
+    if (TopAndSecondVoice (trkBar, GetStaff(), &top, &second))
         return GetVoice() == top;
 
     const bool up = StemIsUp();
     const int k = m_numParts;
     if (k <= 1)
     {
-        if (up && gTrkBar != nullptr)
+        if (up && trkBar != nullptr)
         {
             int part = 0;
-            CRawNote* next = gTrkBar->GetTiedNoteAfter (this, &part);
+            CRawNote* next = trkBar->GetTiedNoteAfter (this, &part);
             if (next != nullptr && next->GetStatus() == NOTE_OBJ && next->GetHead (part) != nullptr
                 && next->GetHead (part)->GetHOffset() > 0)
                 return true;
@@ -161,7 +163,7 @@ void CNote::AlignTies (int, bool bRecalc)
         bool above;
         if (bRecalc)
         {
-            above = GetTieDir (head->sPos, StemSetting (this));
+            above = GetTieDir (tb, head->sPos, StemSetting (*tb, this));
             tie->SetAbove (above);
             const int h = index <= 2 ? 96 : 75;
             tie->m_height = (int16_t) (above ? h : -h);

@@ -15,6 +15,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
@@ -319,11 +320,11 @@ void CSlur::FitToNotes (bool bForce, bool bAvoid)
     m_endSPos = (int16_t) e;
 
     int e2 = e;
-    if (gStaff != nullptr)
+    if (const CStaff* staff = ChainOf (*tb).staff)
     {
-        const float halfSpace = gStaff->GetSpaceSize (GetStartStaff()) / 2.0f;
+        const float halfSpace = staff->GetSpaceSize (GetStartStaff()) / 2.0f;
         if (halfSpace > 0.0f)
-            e2 = (int) ((float) e + (float) (gStaff->GetStaffY (GetStartStaff()) - gStaff->GetStaffY (GetEndStaff())) / halfSpace);
+            e2 = (int) ((float) e + (float) (staff->GetStaffY (GetStartStaff()) - staff->GetStaffY (GetEndStaff())) / halfSpace);
     }
     const int d = std::abs (e2 - s);
     const int span = m_endBar * 1024 + m_endSlot - m_slot;
@@ -412,18 +413,19 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
             break;
         slot = found->m_slot;
         auto* N = static_cast<CNote*> (found);
-        nb->LinkChain();
+        nb->LinkChain(); // the note's rectangle is measured in the current records
         TRect r = N->GetRect();
-        if (GetStartStaff() == GetEndStaff() && gStaff != nullptr)
+        const CStaff* staff = ChainOf (*nb).staff;
+        if (GetStartStaff() == GetEndStaff() && staff != nullptr)
         {
-            const int y = gStaff->SPosToY (N->GetMarkAttachSPos (nb, above, false), N->GetStaff(), 0);
+            const int y = staff->SPosToY (N->GetMarkAttachSPos (nb, above, false), N->GetStaff(), 0);
             nb->LinkChain();
             if (above)
                 r = TRect { r.x, y, r.w, r.y + r.h - y };
             else
                 r = TRect { r.x, r.y, r.w, y - r.y };
         }
-        const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (25, 0) : 0;
+        const int grow = staff != nullptr ? staff->UnitsToScreen (25, 0) : 0;
         r.y -= grow;
         r.h += 2 * grow;
         tb->LinkChain();

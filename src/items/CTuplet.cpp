@@ -18,6 +18,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
 
@@ -183,7 +184,8 @@ void CTuplet::FitToNotes (int mode)
     CTrkBar* const tb = gTrkBar;
     if (tb == nullptr)
         return;
-    tb->LinkChain();
+    tb->LinkChain(); // the notes' rectangles are measured in the current records
+    const CStaff* const staff = ChainOf (*tb).staff;
     std::vector<CBarItem*> items;
     int up = 0, down = 0, nested = 0;
     bool beamed = false, beamAbove = false;
@@ -237,10 +239,10 @@ void CTuplet::FitToNotes (int mode)
         if (item->IsNote())
         {
             auto* n = static_cast<CNote*> (item);
-            if (n->GetNumMarks() > 0 && gStaff != nullptr)
+            if (n->GetNumMarks() > 0 && staff != nullptr)
             {
                 const TRect r = n->GetExtraRect (ALL_PARTS);
-                p = gStaff->YToSPos (r.y, n->GetStaff());
+                p = staff->YToSPos (r.y, n->GetStaff());
             }
             else
                 p = n->GetAttachSPos (above, false);

@@ -143,11 +143,16 @@ int CBar::GetLineNumber() const { return m_pLine != nullptr ? m_pLine->m_number 
 
 void CBar::SetCurrent()
 {
+    SetCurrentMeasure();
+    gStaff = m_pLine != nullptr ? m_pLine->GetStaff (0) : nullptr;
+}
+
+void CBar::SetCurrentMeasure()
+{
     gScore = m_pScore;
     gBar = this;
     gLine = m_pLine;
     gPage = GetPage();
-    gStaff = m_pLine != nullptr ? m_pLine->GetStaff (0) : nullptr;
 }
 
 CTrack* CBar::GetTrack (int i) const { return m_pScore != nullptr ? m_pScore->GetTrack (i) : nullptr; }

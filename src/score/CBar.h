@@ -79,6 +79,9 @@ public:
     CPage* GetPage() const;
     int GetLineNumber() const;
     void SetCurrent();
+    // SetCurrent's score, measure, system and page; the current track bar, track and staff
+    // stay as they were, as a pass over the measure's track bars leaves them.
+    void SetCurrentMeasure();
     CTrack* GetTrack (int i) const;
     int GetNumTracks() const;
     CTrkBar* GetTrkBar (int track, int bar = -1) const;
@@ -138,14 +141,19 @@ public:
 
     // ---- spacing and geometry (CBarSpacing.cpp); spacing values are hundredths of the
     // system's largest staff space, screen values view pixels of the measure's page.
+    int16_t CalcMargins (const struct TLayoutContext& lc);
     int16_t CalcMargins();
+    int GetMeterWidth (const struct TLayoutContext& lc) const;
     int GetMeterWidth() const;
+    int GetCourtesyWidth (const struct TLayoutContext& lc) const;
     int GetCourtesyWidth() const;
     int GetMinWidth() const;
     // GetMinWidth for system breaking: 0 for a measure inside a multi-measure rest.
     int GetLayoutWidth() const;
     // Rebuilds m_bcWidth and, with bStore, the beat chart and every track bar's slots from
     // the spacing needs of all tracks. False only when the new chart could not be added.
+    bool BuildBeatChart (const struct TLayoutContext& lc, bool bStore);
+    // The same in the context LayoutContextOf gives its score.
     bool BuildBeatChart (bool bStore);
     int GetLeft() const;
     int GetRight() const;

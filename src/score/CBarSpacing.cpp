@@ -20,6 +20,7 @@
 #include "score/CTrkBar.h"
 #include "score/ReusedScratch.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "score/TSpacingEntry.h"
 #include "items/CKeySig.h"
 #include "items/CRawHead.h"
@@ -53,16 +54,18 @@ bool InsertClock (TSpacingEntry* table, int& n, int clock)
 
 // ---- margins and widths
 
-int16_t CBar::CalcMargins()
+int16_t CBar::CalcMargins() { return CalcMargins (LayoutContextOf (m_pScore)); }
+
+int16_t CBar::CalcMargins (const TLayoutContext& lc)
 {
-    const TEngraverSettings& e = gEngraver;
+    const TEngraverSettings& e = *lc.engraver;
     const int leftType = GetLeftType();
     const bool showMeter = (m_flags & kShowMeter) != 0;
     int keyArea = m_keyWidth;
     if (m_keyWidth != 0)
         keyArea += (showMeter || IsStartKind (leftType)) ? e.keyToOther : e.barToOther;
     m_keyArea = (int16_t) keyArea;
-    m_meterArea = showMeter ? GetMeterWidth() + e.meterToOther : 0;
+    m_meterArea = showMeter ? GetMeterWidth (lc) + e.meterToOther : 0;
 
     int c = 0;
     switch (leftType)
@@ -110,7 +113,9 @@ int16_t CBar::CalcMargins()
     return m_leftGap;
 }
 
-int CBar::GetMeterWidth() const
+int CBar::GetMeterWidth() const { return GetMeterWidth (LayoutContextOf (m_pScore)); }
+
+int CBar::GetMeterWidth (const TLayoutContext& lc) const
 {
     const uint16_t f = m_meter.flags;
     if ((f & (TMeter::kShowMain | TMeter::kShowComp)) == 0)
@@ -120,8 +125,8 @@ int CBar::GetMeterWidth() const
         w += 25;
     if ((f & TMeter::kAlternateFont) != 0)
     {
-        const int s = gMusicFont.size;
-        const int d = (gGrooveFontSet != 0 || IsMusicFont (gFontNames, gMusicFont.index)) ? s - 18 : s - 8;
+        const int s = lc.musicFont.size;
+        const int d = (gGrooveFontSet != 0 || IsMusicFont (gFontNames, lc.musicFont.index)) ? s - 18 : s - 8;
         w += 16 * (d / 2);
     }
     if ((f & (TMeter::kMainParen | TMeter::kCompParen)) != 0)
@@ -288,7 +293,9 @@ void CCourtesyWidthCache::Forget (const CBar* bar)
         table.Forget (bar);
 }
 
-int CBar::GetCourtesyWidth() const
+int CBar::GetCourtesyWidth() const { return GetCourtesyWidth (LayoutContextOf (m_pScore)); }
+
+int CBar::GetCourtesyWidth (const TLayoutContext& lc) const
 {
     int k = 0;
     if (m_pScore == nullptr || m_pLine == nullptr)
@@ -337,7 +344,7 @@ int CBar::GetCourtesyWidth() const
             const CStaff* s = m_pLine->GetStaff (i);
             if (s != nullptr && (s->m_flags & CStaff::kShowMeter) != 0)
             {
-                a = (a != 0 ? a + gEngraver.keyToOther : 0) + GetMeterWidth();
+                a = (a != 0 ? a + lc.engraver->keyToOther : 0) + GetMeterWidth (lc);
                 break;
             }
         }
@@ -379,7 +386,9 @@ struct TBeatChartRoom
 };
 } // namespace
 
-bool CBar::BuildBeatChart (bool bStore)
+bool CBar::BuildBeatChart (bool bStore) { return BuildBeatChart (LayoutContextOf (m_pScore), bStore); }
+
+bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
 {
     if ((m_flags & kLocked) != 0)
         return true;
@@ -422,7 +431,7 @@ bool CBar::BuildBeatChart (bool bStore)
         CTrkBar* tb = row[t];
         if (tb == nullptr)
             continue;
-        tb->RedoClocks (nullptr, nullptr);
+        tb->RedoClocks (lc, nullptr, nullptr);
         bool hasNoteRest = false;
         CScoreItem* it = nullptr;
         while (tb->GetNextItem (it, 0))
@@ -549,7 +558,7 @@ bool CBar::BuildBeatChart (bool bStore)
             if (m_pLine != nullptr && ! m_pLine->IsStaffVisible (t))
                 continue;
             (void) staff;
-            tb->CalcSpacing (table, n);
+            tb->CalcSpacing (lc, table, n);
         }
         SetCurrent();
     }
@@ -579,7 +588,7 @@ bool CBar::BuildBeatChart (bool bStore)
         TSpacingEntry& last = table[(size_t) n - 1];
         if (last.hasNote == 0)
         {
-            const int E = gEngraver.endOfBarSpace;
+            const int E = lc.engraver->endOfBarSpace;
             last.width = (int16_t) std::max (std::max<int> (last.width, E + 100) - E, E);
             total -= E;
         }

@@ -391,15 +391,6 @@ void CScore::RecalcDuringTask()
         current->LinkChain();
 }
 
-TLayoutContext LayoutContextOf (CScore* score)
-{
-    TLayoutContext lc;
-    lc.score = score;
-    lc.artist = gArtist;
-    lc.engraver = score != nullptr ? &score->m_engraver : nullptr;
-    return lc;
-}
-
 void CScore::SetCurrentRecords (int track, int bar)
 {
     gScore = this;
@@ -538,7 +529,7 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
         return;
     // respacing adds and removes no key signature: their courtesy widths are found once
     const CCourtesyWidthCache courtesy;
-    CRespaceCharts charts (*this);
+    CRespaceCharts charts (*this, LayoutContextOf (this));
     const CPagePassWatch pages;
     {
         // spacing changes no time: the second layout finds the times

@@ -15,6 +15,7 @@
 #include "items/CTempo.h"
 #include "score/RecalcMeasures.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -42,11 +43,11 @@ void MarkKeySigDeleted (CTrkBar* tb, CKeySig* ks)
 
 // After the walk over a track bar whose key signatures were marked deleted: its clocks and
 // accidentals as a deletion redoes them.
-void FinishKeySigDeletions (CTrkBar* tb)
+void FinishKeySigDeletions (const TLayoutContext& lc, CTrkBar* tb)
 {
     CTrkBar* const saved = gTrkBar;
     tb->LinkChain();
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (lc, nullptr, nullptr);
     tb->RedoAccidentals();
     // its measure's courtesy width may have counted it (the other key flags set here it does
     // not read)
@@ -306,6 +307,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
 {
     if (s.IsEmpty())
         return;
+    const TLayoutContext lc = LayoutContextOf (&s);
     const int numTracks = s.GetNumTracks();
     const bool bounded = lastBar >= 0 && ! s.IsScrollMode();
     // A bounded pass starts one system before the changed one: that system's last measure takes
@@ -497,7 +499,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                 }
                 if (keyDeleted)
                 {
-                    FinishKeySigDeletions (tb);
+                    FinishKeySigDeletions (lc, tb);
                     // its clocks were redone: its pauses are found again
                     if (pauses != nullptr)
                     {
@@ -525,7 +527,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                 else if (shown)
                     bar->m_flags |= CBar::kShowMeter;
             }
-            bar->CalcMargins();
+            bar->CalcMargins (lc);
         }
         barIndex += line->m_numBars;
         if (k > 0 && (! bounded || k > firstLine))

@@ -161,6 +161,9 @@ public:
     // ---- layout passes (CTrkBarClocks.cpp, CTrkBarSpacing.cpp, CTrkBarSlots.cpp)
     // Recomputes every clock from durations in slot order. With pTrack, reports the first
     // stream that does not fill the measure (end minus measure clocks); 0 when all fit.
+    // lc.holdNoteValues: notes keep the times they play at.
+    int RedoClocks (const struct TLayoutContext& lc, int* pTrack, int* pStream);
+    // The same in the context LayoutContextOf gives its score.
     int RedoClocks (int* pTrack, int* pStream);
     // Pointers to the live records except MIDI data, in slot order; -1 without memory.
     int CollectBySlot (CBuffer& list);
@@ -172,10 +175,11 @@ public:
     int GetBarClocks() const;
     int GetPickupOffset() const;
     // Raises the widths and leads of a measure's spacing table by this track's needs.
-    void CalcSpacing (struct TSpacingEntry* table, int count);
+    void CalcSpacing (const struct TLayoutContext& lc, struct TSpacingEntry* table, int count);
     // Raises entry's width and lead by one note or rest; prev is the previous note or rest of
-    // its stream in this measure, or null. Needs the current-record chain of this track bar.
-    void CalcItemSpacing (CBarItem* item, CBarItem* prev, struct TSpacingEntry* entry);
+    // its stream in this measure, or null. bar and track: this track bar's, or null.
+    void CalcItemSpacing (const struct TLayoutContext& lc, const CBar* bar, const class CTrack* track, CBarItem* item,
+                          CBarItem* prev, struct TSpacingEntry* entry);
     // Places the items whose clock lies in [fromClock, toClock] on the slots of their clocks.
     void RedoSlots (int fromClock, int toClock);
     // Sets the current-record chain (gScore, gTrkBar, gTrack, gBar, gLine, gStaff, gPage).

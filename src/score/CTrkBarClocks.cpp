@@ -11,6 +11,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 #include "items/CNote.h"
 #include "app/AppGlobals.h"
@@ -188,7 +189,9 @@ bool IsPlacedBySlot (int st)
            || st == PEDAL_OBJ || st == TEXT_OBJ;
 }
 
-int CTrkBar::RedoClocks (int* pTrack, int* pStream)
+int CTrkBar::RedoClocks (int* pTrack, int* pStream) { return RedoClocks (LayoutContextOf (m_pScore), pTrack, pStream); }
+
+int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
 {
     if (HoldsNoItems())
         return 0; // the passes below would find nothing to place or report
@@ -214,7 +217,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
     int maxEnd = barClocks;
     bool firstEnd = true;
     bool hasClefs = false;
-    const bool hold = gFlags[kFlagHoldNoteValues] != 0;
+    const bool hold = lc.holdNoteValues;
 
     for (int k = 0; k < n; ++k)
     {

@@ -14,6 +14,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -38,11 +39,12 @@ bool HorizontallyOverlap (const TRect& a, const TRect& b) { return a.x < b.x + b
 // The item's rectangle on its own track bar; text gets half a staff space above and below.
 TRect ItemRect (CTrkBar* own, CScoreItem* item)
 {
-    own->LinkChain();
+    own->LinkChain(); // the rectangle is measured in the current records
     TRect r = item->GetRect();
-    if (item->IsText() && gStaff != nullptr)
+    const CStaff* staff = ChainOf (*own).staff;
+    if (item->IsText() && staff != nullptr)
     {
-        const int half = (int) (gStaff->GetSpaceSize (0) / 2);
+        const int half = (int) (staff->GetSpaceSize (0) / 2);
         r.y -= half;
         r.h += 2 * half;
     }
@@ -155,8 +157,8 @@ void CTrkBar::AutoPlaceItems()
             tb->AutoPlaceItem (it);
     }
     LinkChain();
-    if (gPage != nullptr)
-        gPage->AutoSpace (false);
+    if (CPage* page = ChainOf (*this).page)
+        page->AutoSpace (false);
 }
 
 void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
@@ -166,7 +168,9 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
         return;
     LinkChain();
     TMeasuring measuring;
-    CBar* bar = gBar;
+    const TRecordChain chain = ChainOf (*this);
+    CBar* bar = chain.bar;
+    CStaff* const staff = chain.staff;
 
     std::vector<TObstacle> obstacles;
     for (CTrkBar* tb = GetPrevTrkBar(); tb != nullptr; tb = tb->GetPrevTrkBar())
@@ -202,7 +206,7 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
     if (bi->IsTieType())
         step = static_cast<CTieType*> (bi)->IsAbove() ? -kStep : kStep;
     else
-        step = gStaff != nullptr && r.y > gStaff->GetStaffY (sub) ? kStep : -kStep;
+        step = staff != nullptr && r.y > staff->GetStaffY (sub) ? kStep : -kStep;
     auto move = [&] (int dy) {
         bi->Repel (0, dy);
         r = ItemRect (this, bi);
@@ -220,23 +224,23 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
             static_cast<CDynamic*> (bi)->SetStemDownPlacement (! static_cast<CRawHead*> (o)->StemIsUp());
         if (! HorizontallyOverlap (r, orect))
             continue;
-        if (o->IsNoteOrRest() && static_cast<CRawHead*> (o)->HasBeam() && ob.trkBar != nullptr && gStaff != nullptr)
+        if (o->IsNoteOrRest() && static_cast<CRawHead*> (o)->HasBeam() && ob.trkBar != nullptr && staff != nullptr)
         {
             CBarItem* beam = ob.trkBar->FindBeam (o);
             if (beam != nullptr && beam->GetStaff() == bi->GetStaff() && bar != nullptr)
             {
                 const int x1 = bar->SlotToX (beam->m_slot), x2 = bar->SlotToX (beam->GetEndSlot());
-                const int y1 = gStaff->SPosToY (beam->GetSPos(), sub, 0), y2 = gStaff->SPosToY (beam->GetEndSPos(), sub, 0);
+                const int y1 = staff->SPosToY (beam->GetSPos(), sub, 0), y2 = staff->SPosToY (beam->GetEndSPos(), sub, 0);
                 const int beamY = x2 != x1 ? YOnLine (x1, y1, x2, y2, bar->SlotToX (o->m_slot)) : y1;
                 if (step < 0)
                 {
-                    const int clear = beamY + gStaff->UnitsToScreen (32, sub);
+                    const int clear = beamY + staff->UnitsToScreen (32, sub);
                     for (int k = 0; k < kBeamSteps && r.y + r.h >= clear; ++k)
                         move (step);
                 }
                 else if (beamY >= r.y)
                 {
-                    const int half = (int) (gStaff->GetSpaceSize (sub) / 2);
+                    const int half = (int) (staff->GetSpaceSize (sub) / 2);
                     int k = 0;
                     for (; k < kBeamSteps && beamY >= r.y - half; ++k)
                         move (step);

@@ -1,4 +1,5 @@
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 #include <cstring>
 #include <algorithm>
 #include "score/CBar.h"
@@ -302,14 +303,15 @@ struct TSlotPassRoom
 
 void CTrkBar::RedoSlots (int fromClock, int toClock)
 {
-    LinkChain();
-    CBar* bar = gBar;
+    LinkChain(); // the slots' x positions are measured on the current staff
+    const TRecordChain chain = ChainOf (*this);
+    CBar* bar = chain.bar;
     if (bar == nullptr || HoldsNoItems())
         return;
     const int16_t savedActual = bar->m_actualClocks;
     bar->m_actualClocks = (int16_t) bar->GetTotalClocks();
     const int full = bar->m_meter.barClocks;
-    CTrack* track = gTrack;
+    CTrack* track = chain.track;
     int staves = track != nullptr ? track->GetNumStaves() : 1;
     if (m_ossiaAbove > 0 || m_ossiaBelow > 0)
         staves = 8;
@@ -398,12 +400,12 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                     note->m_shapeByte &= (uint8_t) ~CRawNote::kShiftRight;
                     collisions.push_back (note);
                     // under a beam of another staff the note stands a staff space aside
-                    if (beam != nullptr && note->GetHead (0) != nullptr && gStaff != nullptr)
+                    if (beam != nullptr && note->GetHead (0) != nullptr && chain.staff != nullptr)
                     {
                         const int headStaff = note->GetHead (0)->GetStaff();
                         if (beam->GetStartStaff() != headStaff)
                         {
-                            const int space = (int) gStaff->GetSpaceSize (headStaff);
+                            const int space = (int) chain.staff->GetSpaceSize (headStaff);
                             const int x = bar->SlotToX (s) + (beam->GetStartStaff() < headStaff ? -space : space);
                             s = bar->XToSlot (x, false);
                         }

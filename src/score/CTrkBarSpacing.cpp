@@ -17,6 +17,8 @@
 #include "libraries/TNoteSpacing.h"
 #include "items/CTuplet.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 #include "score/TSpacingEntry.h"
 
 namespace
@@ -56,23 +58,24 @@ struct TFlagGlyphs
 };
 thread_local TFlagGlyphs tFlagGlyphs;
 
-const TFlagGlyphs& FlagGlyphs()
+const TFlagGlyphs& FlagGlyphs (const TLayoutContext& lc)
 {
     TFlagGlyphs& g = tFlagGlyphs;
-    const juce::String& family = gFontNames[gMusicFont.index];
+    const juce::String& family = gFontNames[lc.musicFont.index];
     if (g.family == family && g.grooveSet == gGrooveFontSet && family.isNotEmpty())
         return g;
     g = {};
-    if (gArtist == nullptr || family.isEmpty())
+    CArtist* const artist = lc.artist;
+    if (artist == nullptr || family.isEmpty())
         return g;
     TMeasuring measuring;
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, 300.0f); // the size that draws a staff space of 100 pixels
-    g.head = gArtist->GetGlyphWidthF (0xE0A4);
-    g.eighthFlag = gArtist->GetGlyphWidthF (0xE240);
-    g.shortFlag = std::max (gArtist->GetGlyphWidthF (0xE242), gArtist->GetGlyphWidthF (0xE250));
-    g.dot = gArtist->GetGlyphWidthF (0xE1E7);
-    gArtist->PopFont();
+    artist->PushFont();
+    artist->UseMusicFont (-1, 300.0f); // the size that draws a staff space of 100 pixels
+    g.head = artist->GetGlyphWidthF (0xE0A4);
+    g.eighthFlag = artist->GetGlyphWidthF (0xE240);
+    g.shortFlag = std::max (artist->GetGlyphWidthF (0xE242), artist->GetGlyphWidthF (0xE250));
+    g.dot = artist->GetGlyphWidthF (0xE1E7);
+    artist->PopFont();
     if (g.head > 0.0f)
     {
         g.family = family;
@@ -84,17 +87,17 @@ const TFlagGlyphs& FlagGlyphs()
 // The room from an unbeamed up-stem note's head to the next position that its flag and dots
 // take, with a gap before the next head: 0 for a note without such a flag. A down-stem flag
 // stays under its head.
-int FlagRoom (CRawNote* note)
+int FlagRoom (const TLayoutContext& lc, CRawNote* note)
 {
     const int index = note->GetNoteIndex();
     if (index < 4 || note->IsGrace() || note->HasBeam() || ! note->StemIsUp() || (note->m_shapeByte & CRawNote::kHideStem) != 0)
         return 0;
-    const TFlagGlyphs& g = FlagGlyphs();
+    const TFlagGlyphs& g = FlagGlyphs (lc);
     if (g.head <= 0.0f)
         return 0;
     const float scale = note->GetScalePct() != 0 ? (float) note->GetScalePct() / 100.0f : 1.0f;
     const float head = g.head * scale;
-    const float stem = (float) gEngraver.stemLineUnits;
+    const float stem = (float) lc.engraver->stemLineUnits;
     const float left = note->IsShiftRight() ? head : 0.0f; // the stem moves with the heads
     float reach = left + head + (index == 4 ? g.eighthFlag : g.shortFlag) * scale;
     if (const int dots = note->GetNumDots(); dots > 0)
@@ -166,11 +169,12 @@ bool LeftAligned (const CLyric* l)
 
 // Room the syllables of one verse need around their notes, raised in the working copy: a
 // syllable wider than the room between its neighbours widens the entries around it.
-void SpaceVerse (TSpacingEntry* copy, int count, CLyric* const* lyrics, int numLyrics, int leftGap)
+void SpaceVerse (const TLayoutContext& lc, const CStaff* staff, TSpacingEntry* copy, int count, CLyric* const* lyrics,
+                 int numLyrics, int leftGap)
 {
     int widths[kMaxLyrics];
     for (int i = 0; i < numLyrics; ++i)
-        widths[i] = LyricSpacingWidth (*lyrics[i]);
+        widths[i] = LyricSpacingWidth (lc, staff, *lyrics[i]);
     TSpacingEntry saved[kWorkEntries];
     std::memcpy (saved, copy, sizeof (TSpacingEntry) * (size_t) count);
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -228,13 +232,13 @@ void SpaceVerse (TSpacingEntry* copy, int count, CLyric* const* lyrics, int numL
 }
 } // namespace
 
-void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
+void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int count)
 {
-    LinkChain();
     if (table == nullptr || count <= 0 || HoldsNoItems())
         return;
-    CBar* bar = gBar;
-    CTrack* track = gTrack;
+    const TRecordChain chain = ChainOf (*this);
+    CBar* bar = chain.bar;
+    CTrack* track = chain.track;
     const int barFull = bar != nullptr ? bar->GetTotalClocks() : 1920;
     int staves = track != nullptr ? track->GetNumStaves() : 1;
     if (m_ossiaAbove > 0 || m_ossiaBelow > 0)
@@ -243,7 +247,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
         return;
     const int work = std::min (count, kWorkEntries);
     TSpacingEntry copy[kWorkEntries];
-    const int barToOther = gEngraver.barToOther;
+    const int barToOther = lc.engraver->barToOther;
 
     for (int staff = 0; staff < staves; ++staff)
     {
@@ -314,9 +318,9 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                     if (numTuplets > 0 && item->m_slot >= CTieType::EndSlotOf (tuplets[numTuplets - 1]))
                         --numTuplets;
                     e.duration = (int16_t) std::min (d, 32767.0);
-                    CalcItemSpacing (item, prev, &e);
+                    CalcItemSpacing (lc, bar, track, item, prev, &e);
                     if (item->IsNote())
-                        flagRoom[q] = (int16_t) std::max<int> (flagRoom[q], FlagRoom (static_cast<CRawNote*> (item)));
+                        flagRoom[q] = (int16_t) std::max<int> (flagRoom[q], FlagRoom (lc, static_cast<CRawNote*> (item)));
                     measured = true;
                     if (numGraces > 0)
                     {
@@ -401,7 +405,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                 // the barline the room at the measure's end counts
                 for (int k = 0; k < work; ++k)
                 {
-                    const int need = flagRoom[k] - (k == count - 1 ? gEngraver.endOfBarSpace : 0);
+                    const int need = flagRoom[k] - (k == count - 1 ? lc.engraver->endOfBarSpace : 0);
                     copy[k].width = (int16_t) std::max<int> (copy[k].width, need);
                 }
                 const int leftGap = bar != nullptr ? bar->m_leftGap : 0;
@@ -415,7 +419,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                         if (lyrics[i]->GetVerse() == verse)
                             ofVerse[n++] = lyrics[i];
                     if (n > 0)
-                        SpaceVerse (copy, work, ofVerse, n, leftGap);
+                        SpaceVerse (lc, chain.staff, copy, work, ofVerse, n, leftGap);
                     for (int i = 0; i < work; ++i)
                     {
                         table[i].width = std::max (table[i].width, copy[i].width);
@@ -437,10 +441,11 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
     }
 }
 
-void CTrkBar::CalcItemSpacing (CBarItem* item, CBarItem* prev, TSpacingEntry* entry)
+void CTrkBar::CalcItemSpacing (const TLayoutContext& lc, const CBar* bar, const CTrack* track, CBarItem* item,
+                                CBarItem* prev, TSpacingEntry* entry)
 {
     const CScore* score = m_pScore;
-    const bool legers = gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kDrawLegers) != 0;
+    const bool legers = track != nullptr && (track->m_staffFlags & CTrack::kDrawLegers) != 0;
     const auto* prevNote = prev != nullptr && prev->IsNote() ? static_cast<const CRawNote*> (prev) : nullptr;
     int n;
     bool ledger = false;
@@ -466,13 +471,13 @@ void CTrkBar::CalcItemSpacing (CBarItem* item, CBarItem* prev, TSpacingEntry* en
         n -= 108;
     }
     else
-        n = gEngraver.barToOther * 3 / 4;
+        n = lc.engraver->barToOther * 3 / 4;
 
     const CRawHead* head = AsHead (item);
     const int index = head->GetNoteIndex();
     if (item->IsRest())
     {
-        const int full = gBar != nullptr ? gBar->GetTotalClocks() : 1920;
+        const int full = bar != nullptr ? bar->GetTotalClocks() : 1920;
         int w;
         if (head->GetDuration() >= full)
             w = NoteWidth (score, index, 0, false);

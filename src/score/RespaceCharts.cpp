@@ -179,25 +179,19 @@ bool ReadsOnlyItsInputs (CScore& score, const std::vector<CTrkBar*>& row)
 // What a build leaves besides the bytes it writes: the measure's links and the current records.
 void KeepChart (CBar& bar)
 {
-    CTrkBar* const savedTrkBar = gTrkBar;
-    CStaff* const savedStaff = gStaff;
-    CTrack* const savedTrack = gTrack;
     bar.LinkItems();
-    bar.SetCurrent();
-    gTrkBar = savedTrkBar;
-    gStaff = savedStaff;
-    gTrack = savedTrack;
+    bar.SetCurrentMeasure();
 }
 
 } // namespace
 
-CRespaceCharts::CRespaceCharts (CScore& score) : m_score (score), m_kept ((size_t) std::max (0, score.GetNumBars())) {}
+CRespaceCharts::CRespaceCharts (CScore& score, const TLayoutContext& lc) : m_score (score), m_layout (lc), m_kept ((size_t) std::max (0, score.GetNumBars())) {}
 
 bool CRespaceCharts::BuildFirst (CBar& bar)
 {
     const int n = bar.m_number;
     if (n < 0 || n >= (int) m_kept.size() || m_score.GetBar (n) != &bar || (bar.m_flags & CBar::kLocked) != 0)
-        return bar.BuildBeatChart (true);
+        return bar.BuildBeatChart (m_layout, true);
     m_kept[(size_t) n] = {};
     m_score.GetTrkBarRow (n, m_row);
     const size_t at = m_bytes.size();
@@ -205,7 +199,7 @@ bool CRespaceCharts::BuildFirst (CBar& bar)
     PutInputs (bar, m_row, before);
     if (TakeFromPattern (bar, at))
         return true;
-    if (! bar.BuildBeatChart (true))
+    if (! bar.BuildBeatChart (m_layout, true))
     {
         m_bytes.resize (at);
         return false;
@@ -239,18 +233,12 @@ bool CRespaceCharts::TakeFromPattern (CBar& bar, size_t inputs)
     const TPattern& p = m_patterns[found->second];
     if (p.contentSize != m_content.size() || std::memcmp (m_patternBytes.data() + p.content, m_content.data(), m_content.size()) != 0)
         return false;
-    // as the build: the measure linked and current, its chart replaced, the track bars' records
-    // of the moment put back
-    CTrkBar* const savedTrkBar = gTrkBar;
-    CStaff* const savedStaff = gStaff;
-    CTrack* const savedTrack = gTrack;
+    // as the build: the measure linked and current (the track bar, track and staff of the
+    // moment left), its chart replaced
     bar.LinkItems();
-    bar.SetCurrent();
+    bar.SetCurrentMeasure();
     const bool added = bar.AddItem (reinterpret_cast<const CScoreItem*> (m_patternBytes.data() + p.chart)) != nullptr;
     bar.LinkItems();
-    gTrkBar = savedTrkBar;
-    gStaff = savedStaff;
-    gTrack = savedTrack;
     if (! added)
         return false;
     bar.m_bcWidth = p.bcWidth;
@@ -267,7 +255,7 @@ void CRespaceCharts::CheckAsBuilt (CBar& bar, size_t inputs, size_t end)
 {
 #if JUCE_DEBUG
     const TCurrentRecords before;
-    bar.BuildBeatChart (true);
+    bar.BuildBeatChart (m_layout, true);
     TCompare rebuilt { m_bytes.data() + inputs, m_bytes.data() + end };
     PutInputs (bar, m_row, rebuilt);
     PutOutputs (bar, rebuilt);
@@ -307,7 +295,7 @@ bool CRespaceCharts::BuildSecond (CBar& bar)
     if (n < 0 || n >= (int) m_kept.size() || m_score.GetBar (n) != &bar || m_kept[(size_t) n].end == 0)
     {
         ++m_rebuilt;
-        return bar.BuildBeatChart (true);
+        return bar.BuildBeatChart (m_layout, true);
     }
     const TKept k = m_kept[(size_t) n];
     m_score.GetTrkBarRow (n, m_row);
@@ -317,7 +305,7 @@ bool CRespaceCharts::BuildSecond (CBar& bar)
     if (! now.AllSame())
     {
         ++m_rebuilt;
-        return bar.BuildBeatChart (true);
+        return bar.BuildBeatChart (m_layout, true);
     }
     KeepChart (bar);
     CheckAsBuilt (bar, k.inputs, k.end);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+#include "score/TLayoutContext.h"
 
 class CBar;
 class CScore;
@@ -21,7 +22,8 @@ class CScore;
 class CRespaceCharts
 {
 public:
-    explicit CRespaceCharts (CScore& score);
+    // lc: the respacing's context, which every build of a chart is given.
+    CRespaceCharts (CScore& score, const TLayoutContext& lc);
 
     // The first build of a measure's chart; notes whether the measure may keep it.
     bool BuildFirst (CBar& bar);
@@ -55,6 +57,7 @@ private:
     void CheckAsBuilt (CBar& bar, size_t inputs, size_t end);
 
     CScore& m_score;
+    const TLayoutContext m_layout;
     std::vector<TKept> m_kept;   // by measure number
     std::vector<uint8_t> m_content; // the measure being built, as patterns are compared
     uint64_t m_contentHash = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/TFontInfo.h"
 
 class CArtist;
 class CScore;
@@ -13,11 +14,12 @@ struct TLayoutContext
     CScore* score = nullptr;
     CArtist* artist = nullptr;                   // measures text and glyphs
     const TEngraverSettings* engraver = nullptr; // the laid-out score's own settings
+    TFontInfo musicFont { -1, 0, 0, 0 };         // the laid-out score's music font
     bool holdNoteValues = false;                 // clock passes keep notes' played durations
     bool keepStems = false;                      // beams leave stem directions alone
 };
 
-// The context a layout of score (null: a system not in a score yet) starts from: the score, its
-// own engraver settings and the artist of the moment (the printer's while printing) to measure
-// text with; the modes are left off for the pass that runs under one to set.
+// The context a layout of score (null: a system not in a score yet, measured in the current
+// settings) starts from: the score, its own engraver settings and music font, the artist of the
+// moment (the printer's while printing) to measure text with, and the program's layout modes.
 TLayoutContext LayoutContextOf (CScore* score);

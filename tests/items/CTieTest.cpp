@@ -221,11 +221,11 @@ TEST (TieDirection, SingleNoteFollowsTheVoiceSetting)
 {
     TNoteBar nb;
     CNote* n = nb.Note ({ -2 }, true);
-    EXPECT_FALSE (n->GetTieDir (-2, 0));
-    EXPECT_FALSE (n->GetTieDir (-2, 1));
-    EXPECT_TRUE (n->GetTieDir (-2, 2));
+    EXPECT_FALSE (n->GetTieDir (&nb.tb, -2, 0));
+    EXPECT_FALSE (n->GetTieDir (&nb.tb, -2, 1));
+    EXPECT_TRUE (n->GetTieDir (&nb.tb, -2, 2));
     n->SetStemUp (false);
-    EXPECT_TRUE (n->GetTieDir (-2, 0));
+    EXPECT_TRUE (n->GetTieDir (&nb.tb, -2, 0));
 }
 
 TEST (TieDirection, TwoVoicesTieOutward)
@@ -242,9 +242,9 @@ TEST (TieDirection, TwoVoicesTieOutward)
         ++seen;
         auto* n = static_cast<CNote*> (p);
         const bool upper = n->GetVoice() == 0;
-        EXPECT_EQ (n->GetTieDir (n->GetHead (0)->sPos, 0), upper);
+        EXPECT_EQ (n->GetTieDir (&nb.tb, n->GetHead (0)->sPos, 0), upper);
         n->SetStemUp (! n->StemIsUp());
-        EXPECT_EQ (n->GetTieDir (n->GetHead (0)->sPos, 1), upper);
+        EXPECT_EQ (n->GetTieDir (&nb.tb, n->GetHead (0)->sPos, 1), upper);
     }
     EXPECT_EQ (seen, 2);
 }
@@ -253,13 +253,13 @@ TEST (TieDirection, ChordMiddleHeadBySideOfTheMiddleLine)
 {
     TNoteBar nb;
     CNote* n = nb.Note ({ -4, 1, 5 }, true);
-    EXPECT_TRUE (n->GetTieDir (5, 0));
-    EXPECT_FALSE (n->GetTieDir (-4, 0));
-    EXPECT_TRUE (n->GetTieDir (1, 0));
+    EXPECT_TRUE (n->GetTieDir (&nb.tb, 5, 0));
+    EXPECT_FALSE (n->GetTieDir (&nb.tb, -4, 0));
+    EXPECT_TRUE (n->GetTieDir (&nb.tb, 1, 0));
     CNote* m = nb.Note ({ -4, 0, 5 }, true, 3, 480);
-    EXPECT_FALSE (m->GetTieDir (0, 0)); // on the line: away from the stem
+    EXPECT_FALSE (m->GetTieDir (&nb.tb, 0, 0)); // on the line: away from the stem
     // a position no head holds is answered by its side, without reading past the heads
-    EXPECT_TRUE (m->GetTieDir (3, 0));
+    EXPECT_TRUE (m->GetTieDir (&nb.tb, 3, 0));
 }
 
 TEST_F (SpannerFixture, AlignTiesRecalculatesHeightByValue)

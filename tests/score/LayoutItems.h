@@ -3,6 +3,7 @@
 #include <vector>
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 #include "score/TSpacingEntry.h"
 
 // A one-head note of value `index` (3 quarter) in voice 0 unless given, its head at sPos with
@@ -21,8 +22,9 @@ inline CRawNote* AddLayoutNote (CTrkBar* tb, int voice, int clock, int slot, int
     return n;
 }
 
-// A spacing table of positions at the given clocks, as the track bar measures it.
-inline std::vector<TSpacingEntry> MeasureSpacing (CTrkBar* tb, const std::vector<int>& clocks)
+// A spacing table of positions at the given clocks, as the track bar measures it in lc (by
+// default the current context of its score).
+inline std::vector<TSpacingEntry> MeasureSpacing (CTrkBar* tb, const std::vector<int>& clocks, const TLayoutContext* lc = nullptr)
 {
     std::vector<TSpacingEntry> t;
     for (int c : clocks)
@@ -32,6 +34,6 @@ inline std::vector<TSpacingEntry> MeasureSpacing (CTrkBar* tb, const std::vector
         e.clock = (int16_t) c;
         t.push_back (e);
     }
-    tb->CalcSpacing (t.data(), (int) t.size());
+    tb->CalcSpacing (lc != nullptr ? *lc : LayoutContextOf (tb->m_pScore), t.data(), (int) t.size());
     return t;
 }

@@ -6,6 +6,8 @@
 #include "score/CScore.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 #include "score/TSpacingEntry.h"
 #include "score/LyricLines.h"
 #include "drawing/CImageArtist.h"
@@ -52,6 +54,55 @@ TEST_F (SpacingTest, AccidentalNearThePreviousNoteTakesLeadRoom)
         EXPECT_EQ (t[1].width, score->GetNoteWidth (3, false, false));
         EXPECT_EQ (t[1].hasNote, 1);
     }
+}
+
+// A measure is spaced by the engraver settings of the layout context it is handed: the current
+// settings (another score's) change nothing, the context's own do.
+TEST_F (SpacingTest, AMeasureIsSpacedByItsContextsSettingsWhateverTheCurrentOnes)
+{
+    // a sharp on the first note takes room by the space after the barline
+    CRawNote* sharp = AddLayoutNote (tb, 0, 0, 0, 1, 61, CHead::kShowAcc);
+    sharp->GetHead (0)->SetAccidental (1);
+    AddLayoutNote (tb, 0, 960, 512, 2, 64);
+    CBar& bar = score->Bars()[0];
+    score->m_engraver.SetDefaults();
+    TLayoutContext lc;
+    lc.score = score.get();
+    lc.artist = gArtist;
+    lc.engraver = &score->m_engraver;
+    struct TSpaced
+    {
+        int left, right, chart, firstSpace;
+        std::vector<int> slots;
+        bool operator== (const TSpaced&) const = default;
+    };
+    auto space = [&] {
+        TSpaced r;
+        r.left = bar.CalcMargins (lc);
+        r.right = bar.m_rightGap;
+        EXPECT_TRUE (bar.BuildBeatChart (lc, true));
+        r.chart = bar.m_bcWidth;
+        r.firstSpace = bar.m_firstSlotSpace;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+            r.slots.push_back (static_cast<CBarItem*> (it)->m_slot);
+        return r;
+    };
+    const TSpaced own = space();
+    ASSERT_EQ (own.slots.size(), 2u);
+
+    TEngraverSettings wide = score->m_engraver;
+    wide.barToOther = (int16_t) (wide.barToOther * 3 + 100);
+    wide.meterToOther = (int16_t) (wide.meterToOther * 3 + 100);
+    wide.endOfBarSpace = (int16_t) (wide.endOfBarSpace * 3 + 100);
+    gEngraver = wide;
+    EXPECT_EQ (space(), own);
+
+    gEngraver.SetDefaults();
+    lc.engraver = &wide;
+    const TSpaced widened = space();
+    EXPECT_GT (widened.left, own.left);
+    EXPECT_GT (widened.right, own.right);
+    EXPECT_LT (widened.chart, own.chart); // the sharp's room takes in more of the wider space
 }
 
 TEST_F (SpacingTest, FlagAndShiftedHeadsWidenTheNote)
@@ -247,8 +298,15 @@ struct LyricSpacingTest : DrawingFixture
         std::vector<CLyric*> lyrics;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             lyrics.push_back (static_cast<CLyric*> (it));
-        tb->LinkChain();
-        return LyricSpacingWidth (*lyrics.at ((size_t) i));
+        return LyricSpacingWidth (Context(), ChainOf (*tb).staff, *lyrics.at ((size_t) i));
+    }
+    TLayoutContext Context()
+    {
+        TLayoutContext lc;
+        lc.score = &score;
+        lc.artist = &artist;
+        lc.engraver = &score.m_engraver;
+        return lc;
     }
     std::vector<TSpacingEntry> Measure (const std::vector<int>& clocks) { return MeasureSpacing (tb, clocks); }
     CImageArtist artist { 400, 200 };
@@ -307,6 +365,24 @@ TEST_F (LyricSpacingTest, NeighbouringSyllablesGetTheirWordsAndTheSpaceBetween)
         EXPECT_EQ (t[(size_t) i].width, plain[(size_t) i].width) << i;
         EXPECT_EQ (t[(size_t) i].lead, plain[(size_t) i].lead) << i;
     }
+}
+
+// The syllables are measured by the artist of the layout context, whatever artist is current.
+TEST_F (LyricSpacingTest, SyllablesAreMeasuredByTheContextsArtist)
+{
+    AddLayoutNote (tb, 0, 0, 0, 0, 71, 0, 4);
+    AddLayoutNote (tb, 0, 240, 128, 0, 71, 0, 4);
+    const TLayoutContext lc = Context();
+    const auto plain = MeasureSpacing (tb, { 0, 240 }, &lc);
+    Syllable (0, "wandering", false);
+    Syllable (240, "swallows", false);
+    const auto measured = MeasureSpacing (tb, { 0, 240 }, &lc);
+    ASSERT_GT (measured[0].width + measured[1].lead, plain[0].width + plain[1].lead) << "the words are wider than the notes";
+    gArtist = nullptr; // no artist current: nothing could be measured with it
+    const auto t = MeasureSpacing (tb, { 0, 240 }, &lc);
+    gArtist = &artist;
+    EXPECT_EQ (t[0].width, measured[0].width);
+    EXPECT_EQ (t[1].lead, measured[1].lead);
 }
 
 // Notes whose slots are stale (each at the place the next one moves to, as after an edit that

@@ -20,6 +20,7 @@
 #include "score/CTrkBar.h"
 #include "score/RecalcMeasures.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "ScoreFixture.h"
 
 namespace
@@ -582,35 +583,52 @@ TEST_F (LayoutTest, InsertingMeasuresAfterAFullLastSystem)
 
 // ---- grace timing
 
-TEST_F (LayoutTest, GraceRunsPlayJustBeforeTheirNote)
+// With "Hold Note Values" the clock pass leaves the graces' play times alone. The mode is the
+// one the layout context gives; the program's flag is set the other way to show it is not read.
+TEST_F (LayoutTest, GraceRunsPlayJustBeforeTheirNoteUnlessTheContextHoldsNoteValues)
 {
-    auto s = MakeScore (1, 1);
-    s->Bars()[0].Init (s.get(), 0, 4);
-    CTrkBar* tb = s->GetTrkBar (0, 0);
-    // two sixteenth graces (120 clocks each) before a half note at slot 500, all at clock 0
-    for (int slot : { 400, 450 })
+    struct Case
     {
-        auto* g = static_cast<CRawNote*> (AddRhythm (tb, NOTE_OBJ, 0, slot, 5));
-        g->SetValueFlag (CRawHead::kGrace, true);
-    }
-    AddRhythm (tb, NOTE_OBJ, 0, 500, 2);
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        bool hold;
+        std::map<int, int> offsets; // by slot
+    };
+    for (const Case& c : { Case { false, { { 400, -240 }, { 450, -120 }, { 500, 0 } } },
+                           Case { true, { { 400, 0 }, { 450, 0 }, { 500, 0 } } } })
     {
-        auto* n = static_cast<CRawNote*> (it);
-        gTrkBar = tb;
-        n = static_cast<CRawNote*> (tb->ResizeItem (n, 16));
-        ASSERT_NE (n, nullptr);
-        n->m_numParts = 1;
-        *n->GetHead (0) = CHead {};
-        n->GetHead (0)->clocks = (uint16_t) (n->IsGrace() ? 120 : 960);
-        it = n;
+        SCOPED_TRACE (c.hold);
+        auto s = MakeScore (1, 1);
+        s->Bars()[0].Init (s.get(), 0, 4);
+        CTrkBar* tb = s->GetTrkBar (0, 0);
+        // two sixteenth graces (120 clocks each) before a half note at slot 500, all at clock 0
+        for (int slot : { 400, 450 })
+        {
+            auto* g = static_cast<CRawNote*> (AddRhythm (tb, NOTE_OBJ, 0, slot, 5));
+            g->SetValueFlag (CRawHead::kGrace, true);
+        }
+        AddRhythm (tb, NOTE_OBJ, 0, 500, 2);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        {
+            auto* n = static_cast<CRawNote*> (it);
+            gTrkBar = tb;
+            n = static_cast<CRawNote*> (tb->ResizeItem (n, 16));
+            ASSERT_NE (n, nullptr);
+            n->m_numParts = 1;
+            *n->GetHead (0) = CHead {};
+            n->GetHead (0)->clocks = (uint16_t) (n->IsGrace() ? 120 : 960);
+            it = n;
+        }
+        TLayoutContext lc;
+        lc.score = s.get();
+        lc.engraver = &s->m_engraver;
+        lc.holdNoteValues = c.hold;
+        gFlags[kFlagHoldNoteValues] = c.hold ? 0 : 1;
+        tb->RedoClocks (lc, nullptr, nullptr);
+        gFlags[kFlagHoldNoteValues] = 0;
+        std::map<int, int> offsetBySlot;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+            offsetBySlot[static_cast<CRawNote*> (it)->m_slot] = static_cast<CRawNote*> (it)->GetHead (0)->offsetTime;
+        EXPECT_EQ (offsetBySlot, c.offsets);
     }
-    gFlags[kFlagHoldNoteValues] = 0;
-    tb->RedoClocks (nullptr, nullptr);
-    std::map<int, int> offsetBySlot;
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
-        offsetBySlot[static_cast<CRawNote*> (it)->m_slot] = static_cast<CRawNote*> (it)->GetHead (0)->offsetTime;
-    EXPECT_EQ (offsetBySlot, (std::map<int, int> { { 400, -240 }, { 450, -120 }, { 500, 0 } }));
 }
 
 // ---- time code and offsets
