@@ -4,15 +4,15 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
-#include "score/ScoreGlobals.h"
 
-CBar* BarUnderX (const CBar& anyBarOfScore, int x)
+CBar* BarUnderX (const CBar& bar, int x)
 {
-    if (gLine == nullptr || anyBarOfScore.m_pScore == nullptr)
+    const CLine* line = bar.GetLine();
+    if (line == nullptr || bar.m_pScore == nullptr)
         return nullptr;
-    for (int i = 0; i < gLine->GetNumBars (true); ++i)
+    for (int i = 0; i < line->GetNumBars (true); ++i)
     {
-        CBar* b = anyBarOfScore.m_pScore->GetBar (gLine->m_firstBar + i);
+        CBar* b = bar.m_pScore->GetBar (line->m_firstBar + i);
         if (b != nullptr && x >= b->GetLeft() && x < b->GetRight())
             return b;
     }
