@@ -248,7 +248,11 @@ void CPagePane::UpdateHover (juce::Point<int> p)
         if (m_hit.code == 0)
             m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
         if (m_hit.code == 0)
+        {
             m_hit = s->HitTestStaffParts (*gArtist, pt, m_hit.at, m_hit.info);
+            if (m_hit.code == 12)
+                gBar = m_hit.info.bar; // the measure whose large time signature line was hit, for its drag
+        }
         if (m_hit.code == 4 && s->GetHitTooltip().isNotEmpty())
             setTooltip (s->GetHitTooltip());
     }
