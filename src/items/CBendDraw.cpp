@@ -161,7 +161,7 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     const int n = CalcShape (at, pts);
     if (n < 2)
         return false;
-    const int tol = Tolerance (2);
+    const int tol = Tolerance (at, 2);
     auto hit = [&info] (int kind, int text) {
         info.kind = kind;
         info.part = text;
@@ -169,7 +169,7 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     };
     if (PointsNear (pt, pts[0], tol))
         return hit (0, 0);
-    if (IsSlide() && n == 3 && PointsNear (pt, pts[1], Tolerance (4)))
+    if (IsSlide() && n == 3 && PointsNear (pt, pts[1], Tolerance (at, 4)))
         return hit (kHitWholeItem, 0);
     if (PointsNear (pt, pts[n - 1], tol))
         return hit (100, 0);

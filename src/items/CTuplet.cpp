@@ -434,7 +434,7 @@ bool CTuplet::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     TPoint p[8];
     if (CalcShape (at, p) < 5)
         return false;
-    const int tol = Tolerance (2);
+    const int tol = Tolerance (at, 2);
     for (int i = 0; i < 4; ++i)
         if (PointsNear (pt, p[i], tol))
         {

@@ -7,6 +7,7 @@
 #include "items/CBeam.h"
 #include "items/CEnding.h"
 #include "items/CGrLine.h"
+#include "items/CTieType.h"
 #include "items/ItemGeometry.h"
 #include "score/TInsertRecord.h"
 #include "score/TItemPlace.h"
@@ -116,4 +117,18 @@ TEST_F (ItemHitPlace, TheMeasureUnderXIsSoughtOnTheGivenMeasuresSystem)
     ClearCurrentRecords();
     EXPECT_EQ (BarUnderX (*first, x), second);
     EXPECT_EQ (BarUnderX (*first, first->GetLine()->GetRight() + 50), nullptr);
+}
+
+TEST_F (ItemHitPlace, HitToleranceFollowsTheZoomOfThePlacesScore)
+{
+    CRecordingArtist artist (200, 200);
+    const TItemPlace at = PlaceOfBar (0, artist);
+    ASSERT_EQ (score->GetZoom(), 200);
+    CScore other; // the current score is another one, at its own zoom
+    other.m_zoomPct = 100;
+    gScore = &other;
+    EXPECT_EQ (CTieType::Tolerance (at, 2), 4);
+    EXPECT_EQ (CTieType::Tolerance (at, 5), 6); // at most 6
+    EXPECT_EQ (CTieType::Tolerance (TItemPlace {}, 2), 2); // no measure: full size
+    gScore = score.get();
 }
