@@ -159,9 +159,9 @@ bool CBarre::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
     GetEndPoints (at, start, end);
-    if (pt.x < start.x || gStaff == nullptr)
+    if (pt.x < start.x || at.staff == nullptr)
         return false;
-    const int space = (int) gStaff->GetSpaceSize (GetStaff());
+    const int space = (int) at.staff->GetSpaceSize (GetStaff());
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     int kind;
     if (pt.x <= start.x + space && pt.y >= start.y - space && pt.y <= start.y)

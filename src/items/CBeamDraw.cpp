@@ -484,9 +484,9 @@ bool CBeam::IsInRect (const TRect& r)
 
 bool CBeam::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return false;
-    TBeamLine l = CalcEnds();
+    TBeamLine l = CalcEnds (at.artist, at.bar, at.staff);
     const int r = (int) PageToPixels (2.0f);
     if ((m_flags2 & kIsTablature) != 0)
     {
@@ -501,7 +501,7 @@ bool CBeam::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     else if (pt.x > l.x1 && pt.x < l.x2)
     {
         const int y = YOnLine (l.x1, l.y1, l.x2, l.y2, pt.x);
-        if (pt.y >= y && pt.y <= y + gStaff->UnitsToScreen (gEngraver.beamLineUnits, 0))
+        if (at.engraver != nullptr && pt.y >= y && pt.y <= y + at.staff->UnitsToScreen (at.engraver->beamLineUnits, 0))
             kind = 1;
     }
     if (kind < 0)

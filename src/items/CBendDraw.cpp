@@ -161,7 +161,7 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     const int n = CalcShape (at, pts);
     if (n < 2)
         return false;
-    const int tol = Tolerance (2);
+    const int tol = Tolerance (at, 2);
     auto hit = [&info] (int kind, int text) {
         info.kind = kind;
         info.part = text;
@@ -169,7 +169,7 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     };
     if (PointsNear (pt, pts[0], tol))
         return hit (0, 0);
-    if (IsSlide() && n == 3 && PointsNear (pt, pts[1], Tolerance (4)))
+    if (IsSlide() && n == 3 && PointsNear (pt, pts[1], Tolerance (at, 4)))
         return hit (kHitWholeItem, 0);
     if (PointsNear (pt, pts[n - 1], tol))
         return hit (100, 0);
@@ -177,12 +177,13 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     for (int k = 1; k <= mids; ++k)
         if (PointsNear (pt, pts[k], tol))
             return hit (k, 0);
-    if (gStaff == nullptr)
+    if (at.staff == nullptr)
         return false;
+    const CStaff& onStaff = *at.staff;
     const int staff = GetStaff();
-    const int s = (int) gStaff->GetSpaceSize (staff);
-    auto textHit = [&] (TPoint at, int h, int v) {
-        const int x = at.x + gStaff->UnitsToScreen (h, staff), y = at.y + gStaff->UnitsToScreen (v, staff);
+    const int s = (int) onStaff.GetSpaceSize (staff);
+    auto textHit = [&] (TPoint p, int h, int v) {
+        const int x = p.x + onStaff.UnitsToScreen (h, staff), y = p.y + onStaff.UnitsToScreen (v, staff);
         return InBox (pt, x, y - s, x + s, y);
     };
     if (m_amount != 0 && textHit (pts[n - 1], m_txHOffset, m_txVOffset))

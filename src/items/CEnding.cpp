@@ -314,14 +314,17 @@ std::vector<TRect> CEnding::GetInkBoxes()
 
 bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
-    const TStaffScope scope;
-    if (gBar == nullptr || gArtist == nullptr || (gStaff = EndingStaff()) == nullptr)
+    CBar* const bar = at.bar;
+    CStaff* const staff = EndingStaff (bar, at.staff);
+    if (bar == nullptr || at.artist == nullptr || staff == nullptr)
         return false;
     info.part = 4;
+    TItemPlace over = at;
+    over.staff = staff;
     TPoint a, b;
-    GetEndPoints (CurrentPlace(), a, b); // over the ending staff just made current
+    GetEndPoints (over, a, b);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
-    const int space = (int) gStaff->GetSpaceSize (0);
+    const int space = (int) staff->GetSpaceSize (0);
     auto hit = [&info] (int kind) {
         info.kind = kind;
         return true;
@@ -331,31 +334,31 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         return hit (5);
     if (m_text[0] != 0)
     {
-        gArtist->PushFont();
-        SelectFont (EndingFont());
-        const int w = gArtist->GetStrWidth (GetText());
-        gArtist->PopFont();
-        const int tx = a.x + PageToPixels16 (m_textHOffset), ty = a.y - Units (m_textVOffset);
+        at.artist->PushFont();
+        SelectFont (*at.artist, EndingFont());
+        const int w = at.artist->GetStrWidth (GetText());
+        at.artist->PopFont();
+        const int tx = a.x + PageToPixels16 (m_textHOffset), ty = a.y - Units (*staff, m_textVOffset);
         const int th = (int) PageToPixels ((float) EndingFont().size);
         if (pt.x >= tx && pt.x <= tx + w && pt.y <= ty && pt.y >= ty - th)
             return hit (4);
     }
     if (PointsNear (pt, a, hs))
         return hit (1);
-    if (m_startHeight > 0 && PointsNear (pt, { a.x, a.y + Units (m_startHeight) }, hs))
+    if (m_startHeight > 0 && PointsNear (pt, { a.x, a.y + Units (*staff, m_startHeight) }, hs))
         return hit (0);
     // the end corner is measured on the last measure's own system
-    if (gBar->m_pScore != nullptr)
-        if (CBar* last = gBar->m_pScore->GetBar (std::min (gBar->m_number + GetSpan() - 1, gBar->m_pScore->GetNumBars() - 1)))
-            if (last->GetLine() != nullptr && last->GetLine() == gBar->GetLine())
+    if (CScore* score = bar->m_pScore)
+        if (CBar* last = score->GetBar (std::min (bar->m_number + GetSpan() - 1, score->GetNumBars() - 1)))
+            if (last->GetLine() != nullptr && last->GetLine() == bar->GetLine())
             {
                 const TPoint corner { last->GetRight() + PageToPixels16 (m_endHOffset), a.y };
                 if (PointsNear (pt, corner, std::max (1, (int) PageToPixels (2.0f))))
                     return hit (2);
             }
-    if (m_endHeight > 0 && PointsNear (pt, { b.x, b.y + Units (m_endHeight) }, hs))
+    if (m_endHeight > 0 && PointsNear (pt, { b.x, b.y + Units (*staff, m_endHeight) }, hs))
         return hit (3);
-    if (gSpanIndex > 0 && onLine && gBar->GetLine() != nullptr && pt.x >= gBar->GetLine()->GetStavesLeft() && pt.x <= b.x - space)
+    if (gSpanIndex > 0 && onLine && bar->GetLine() != nullptr && pt.x >= bar->GetLine()->GetStavesLeft() && pt.x <= b.x - space)
         return hit (5 + std::min (gSpanIndex, 15));
     return false;
 }

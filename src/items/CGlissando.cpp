@@ -194,7 +194,7 @@ bool CGlissando::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint pts[4];
     const int n = CalcShape (at, pts);
-    const int tol = Tolerance (2);
+    const int tol = Tolerance (at, 2);
     const int kinds[3] = { 0, 1, 100 };
     for (int i = 0; i < 3; ++i)
         if (PointsNear (pt, pts[i], tol))
@@ -204,7 +204,7 @@ bool CGlissando::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
         }
     if (n == 4)
     {
-        const int box = Tolerance (4);
+        const int box = Tolerance (at, 4);
         if (std::abs (pt.x - pts[3].x) <= box && std::abs (pt.y - pts[3].y) <= box)
         {
             hit.kind = hit.part = 3;

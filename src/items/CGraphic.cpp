@@ -322,7 +322,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
 
 bool CGraphic::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return false;
     auto hit = [&info] (int kind) {
         info.kind = kind;
@@ -360,7 +360,7 @@ bool CGraphic::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
                     return hit (i);
         TPoint flat[11];
         BezierToPoints (p, flat, 10);
-        const float tol = gStaff->UnitsToScreen16 (GetStaff(), 3.0f);
+        const float tol = at.staff->UnitsToScreen16 (GetStaff(), 3.0f);
         for (int i = 0; i < 10; ++i)
         {
             const TPoint a = flat[i], b = flat[i + 1];

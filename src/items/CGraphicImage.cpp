@@ -98,7 +98,8 @@ void CGraphicImage::Draw (const TDrawContext& dc)
 
 bool CGraphicImage::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
-    if (m_pageNumber != -1 && (gPage == nullptr || gPage->m_number != m_pageNumber))
+    // a page's picture answers on its own page only; without a measure the page walk keeps to the page's items
+    if (m_pageNumber != -1 && at.bar != nullptr && (at.bar->GetPage() == nullptr || at.bar->GetPage()->m_number != m_pageNumber))
         return false;
     const TRect r = GetRect();
     if (r.w <= 0 && r.h <= 0)

@@ -186,7 +186,7 @@ bool CGroup::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     else
     {
         const TRect r = GetRect();
-        const int space = (int) Space (*this);
+        const int space = (int) Space (at.staff, *this);
         if (pt.x < r.x || pt.x >= r.x + r.w || pt.y < r.y || pt.y >= r.y + r.h)
             return false;
         if (pt.x > r.x + space && pt.x < r.x + r.w - space)

@@ -41,7 +41,6 @@ bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
 }
 
 int Half (const CHairpin& h, const CStaff& staff) { return (int) (staff.GetSpaceSize (h.GetStaff()) / 2.0f); }
-int Half (const CHairpin& h) { return Half (h, *gStaff); }
 int Space (const CHairpin& h, const CStaff& staff) { return (int) staff.GetSpaceSize (h.GetStaff()); }
 int Space (const CHairpin& h) { return Space (h, *gStaff); }
 
@@ -57,8 +56,6 @@ int GlyphWidth (CArtist& artist, const CStaff& staff, const CHairpin& h, int kin
     artist.PopFont();
     return w;
 }
-
-int GlyphWidth (const CHairpin& h, int kind) { return GlyphWidth (*gArtist, *gStaff, h, kind); }
 
 void DrawGlyph (const TDrawContext& dc, const CHairpin& h, int kind, int x, int y)
 {
@@ -476,7 +473,7 @@ bool CHairpin::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         return false;
     int x1, y, x2, top, bottom;
     GetPoints (at, &x1, &y, &x2, &top, &bottom);
-    const int h = Half (*this);
+    const int h = Half (*this, *at.staff);
     auto hit = [&info] (int kind) {
         info.kind = kind;
         return true;
@@ -489,10 +486,10 @@ bool CHairpin::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         return hit (pt.x >= r.x + r.w - 2 * h ? 100 : -32767);
     }
     const int near = std::max (1, (int) PageToPixels (2.0f));
-    const int space = Space (*this);
-    if (const int k = GetGlyphKind (0); k >= 0)
+    const int space = Space (*this, *at.staff);
+    if (const int k = GetGlyphKind (0); k >= 0 && at.artist != nullptr)
     {
-        const int w = GlyphWidth (*this, k);
+        const int w = GlyphWidth (*at.artist, *at.staff, *this, k);
         if (pt.x >= x1 && pt.x <= x1 + w && pt.y >= y - space && pt.y <= y + space)
             return hit (0);
     }

@@ -229,9 +229,9 @@ TRect COttava::GetInkBox()
 
 bool COttava::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return false;
-    const int space = std::max (1, (int) gStaff->GetSpaceSize (GetStaff()));
+    const int space = std::max (1, (int) at.staff->GetSpaceSize (GetStaff()));
     auto inside = [&pt, space] (TRect r) {
         r.y -= space;
         return pt.x >= r.x && pt.x <= r.x + r.w && pt.y >= r.y && pt.y <= r.y + r.h;

@@ -324,7 +324,7 @@ bool CPedal::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     if (n < 2)
         return false;
     const int tol = std::max (1, (int) PageToPixels (2.0f));
-    const int space = Space (gStaff);
+    const int space = Space (at.staff);
     const TPoint p0 = pts[0], last = pts[n - 1];
     auto hit = [&info] (int kind) {
         info.kind = kind;

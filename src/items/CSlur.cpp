@@ -220,7 +220,7 @@ bool CSlur::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     TPoint p[8];
     if (CalcShape (at, p) < 4)
         return false;
-    const int tol = Tolerance (3);
+    const int tol = Tolerance (at, 3);
     if (IsAbove())
     {
         p[0].y -= tol;

@@ -37,9 +37,10 @@ bool CTieType::InLinkedPart (CScore* score)
     return score != nullptr && score->GetMainScore() != nullptr && ! gExtractor.m_bBuildingLinked;
 }
 
-int CTieType::Tolerance (int px)
+int CTieType::Tolerance (const TItemPlace& at, int px)
 {
-    const int zoom = gScore != nullptr ? gScore->GetZoom() : 100;
+    const CScore* score = at.bar != nullptr ? at.bar->m_pScore : nullptr;
+    const int zoom = score != nullptr ? score->GetZoom() : 100;
     return std::clamp (px * zoom / 100, 1, 6);
 }
 
@@ -284,7 +285,7 @@ bool CTieType::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     const int n = std::min (CalcShape (at, pts), 8);
     if (IsTie() && n >= 2)
         pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, (int) PageToPixels (2.0f));
-    const int tol = Tolerance (3);
+    const int tol = Tolerance (at, 3);
     for (int i = 0; i < n; ++i)
         if (PointsNear (pt, pts[i], tol))
         {

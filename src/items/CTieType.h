@@ -135,7 +135,7 @@ public:
     // score is a linked part that is not being built.
     static bool InLinkedPart (CScore* score);
     // A zoom-scaled pixel tolerance of `px` at full size, at most 6.
-    static int Tolerance (int px);
+    static int Tolerance (const TItemPlace& at, int px); // the zoom of at's score
 
     uint16_t m_tieFlags;     // bit 0 above; 2-4 start staff; 5-7 end staff; 8 rhythmic; 9-15 pitch
     int16_t m_startSPos;     // half spaces from the middle line, up positive

@@ -431,19 +431,19 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 
 bool CTuplet::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    if (! IsVisible() && ! IsSelected())
+    if (! IsVisible (at) && ! IsSelected())
         return false;
     TPoint p[8];
     if (CalcShape (at, p) < 5)
         return false;
-    const int tol = Tolerance (2);
+    const int tol = Tolerance (at, 2);
     for (int i = 0; i < 4; ++i)
         if (PointsNear (pt, p[i], tol))
         {
             hit.kind = hit.part = i;
             return true;
         }
-    const int space = gStaff != nullptr ? (int) gStaff->GetSpaceSize (GetStaff()) : 0;
+    const int space = at.staff != nullptr ? (int) at.staff->GetSpaceSize (GetStaff()) : 0;
     if (pt.x >= p[4].x - space / 2 && pt.x < p[4].x + space / 2 && pt.y >= p[4].y - space && pt.y <= p[4].y)
     {
         hit.kind = hit.part = 4;

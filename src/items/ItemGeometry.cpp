@@ -4,7 +4,6 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
-#include "score/ScoreGlobals.h"
 
 CBar* BarUnderX (const CBar& bar, int x)
 {

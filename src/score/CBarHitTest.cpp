@@ -383,8 +383,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
     const bool multiRest = m_multiBarAmount > 0;
     if (IsHidden() && ! multiRest)
         return nullptr;
-    SetCurrent();
-    gStaff = line->GetStaff (0);
+    SetCurrent(); // the items' own hit tests still measure on the current records
     const int width = GetScreenWidth();
     const bool showInvisible = score->m_bShowInvisibles; // hit tests run on the screen only
     CScoreItem* found = nullptr;
@@ -397,7 +396,6 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
             if (tb == nullptr)
                 continue;
             tb->LinkChain();
-            gStaff = line->GetStaff (t);
             const TPoint p { pt[0], pt[1] };
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
@@ -420,7 +418,6 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
             if (tb == nullptr)
                 continue;
             tb->LinkChain();
-            gStaff = line->GetStaff (t);
             found = FindInTrkBar (*this, tb, pt, showInvisible, width, info);
             if (found != nullptr)
             {
@@ -465,11 +462,11 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
 
 bool CBar::HitTestStartClef (const int* pt, CStaff* staff)
 {
-    if (staff == nullptr || (staff->m_flags & CStaff::kShowClef) == 0 || m_pLine == nullptr)
+    if (staff == nullptr || (staff->m_flags & CStaff::kShowClef) == 0 || m_pLine == nullptr || m_pScore == nullptr)
         return false;
     const TRect r = staff->GetRect();
     const float space = staff->GetSpaceSize (0);
-    const int x0 = r.x + staff->UnitsToScreen (gEngraver.barToClef, 0)
+    const int x0 = r.x + staff->UnitsToScreen (m_pScore->m_engraver.barToClef, 0)
                    + 2 * (m_pLine->GetScreenMaxSpacing() - (int) space);
     return pt[0] >= x0 && (float) pt[0] < (float) x0 + 2.5f * space && pt[1] >= r.y && pt[1] < r.y + r.h;
 }
@@ -482,7 +479,7 @@ bool CBar::HitTestStartKey (const int* pt, CStaff* staff)
     if (pt[0] < r.x || pt[0] >= r.x + r.w || pt[1] < r.y || pt[1] >= r.y + r.h)
         return false;
     const int g = m_pLine->GetScreenMaxSpacing();
-    int x0 = m_pLine->GetKeyX (gPage);
+    int x0 = m_pLine->GetKeyX (m_pLine->GetPage());
     if (m_pLine->m_meterWidth > 0)
     {
         if (m_pLine->m_keyWidth == 0)
@@ -500,7 +497,7 @@ bool CBar::HitTestMeter (const int* pt, CStaff* staff, THitInfo& info)
     int x0 = 0, w = 0;
     if (m_number == m_pLine->m_firstBar && (staff->m_flags & CStaff::kShowMeter) != 0)
     {
-        x0 = m_pLine->GetMeterX (gPage);
+        x0 = m_pLine->GetMeterX (m_pLine->GetPage());
         w = staff->UnitsToScreen (GetMeterWidth(), 0);
     }
     else if ((m_flags & kShowMeter) != 0)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "score/CArrayItem.h"
 
+class CArtist;
 class CBar;
 class CPage;
 class CStaff;
@@ -84,8 +85,8 @@ public:
     // The track of a large time signature drawn between the staves under pt, with the line's
     // part and measure in info; -1 none.
     int HitTestLargeMeter (TPoint pt, THitInfo& info) const;
-    // The index of the score's group name drawn under pt; -1 none.
-    int HitTestGroupName (TPoint pt) const;
+    // The index of the score's group name drawn under pt, measured with artist; -1 none.
+    int HitTestGroupName (CArtist& artist, TPoint pt) const;
     // True when group names show on this system and a named group of the score holds the staff
     // (*pIndex: the first such group).
     bool FindGroupName (int staff, int* pIndex) const;

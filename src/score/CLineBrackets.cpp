@@ -471,21 +471,21 @@ int CLine::HitTestLargeMeter (TPoint pt, THitInfo& info) const
     return HitTestHollywoodLine (const_cast<CLine&> (*this), pt, info);
 }
 
-int CLine::HitTestGroupName (TPoint pt) const
+int CLine::HitTestGroupName (CArtist& artist, TPoint pt) const
 {
     if (gActiveScore == nullptr || m_pScore == nullptr || ! m_pScore->m_bShowGroupNames
-        || (m_number != 0 && ! m_pScore->m_bShowGroupAbbr) || gArtist == nullptr)
+        || (m_number != 0 && ! m_pScore->m_bShowGroupAbbr))
         return -1;
     std::vector<TGroupName> groups;
     gActiveScore->GetGroupNames (&groups);
     CScore* score = m_pScore;
     CPage* page = score->GetPage (m_pageNumber);
     auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
-    gArtist->PushFont();
+    artist.PushFont();
     TFontInfo font {};
     score->GetTrackNameFont (&font);
     font.size = (int16_t) score->ScaleToScreen (font.size);
-    gArtist->SetFontInfo (font);
+    artist.SetFontInfo (font);
     const int x = (page != nullptr ? page->PageXToScreen (m_xPos) : m_xPos) - P (m_nameOffset);
     int found = -1;
     for (int gi = 0; gi < (int) groups.size() && found < 0; ++gi)
@@ -496,7 +496,7 @@ int CLine::HitTestGroupName (TPoint pt) const
             continue;
         const bool firstSystem = m_number == 0;
         const juce::String text = firstSystem || g.abbr.isEmpty() ? g.name : g.abbr;
-        const int w = gArtist->GetStrWidth (text);
+        const int w = artist.GetStrWidth (text);
         const int dx = firstSystem ? g.nameHOffset : g.abbrHOffset, dy = firstSystem ? g.nameVOffset : g.abbrVOffset;
         const int top = GetStaff (first)->GetTopLineY (-1), bottom = GetStaff (last)->GetBottomLineY (-1);
         const int cy = top + (bottom - top) / 2 + P (dy);
@@ -504,6 +504,6 @@ int CLine::HitTestGroupName (TPoint pt) const
         if (pt.x >= left && pt.x < left + w && pt.y >= cy - font.size && pt.y < cy + font.size)
             found = gi;
     }
-    gArtist->PopFont();
+    artist.PopFont();
     return found;
 }

@@ -547,7 +547,6 @@ int HitTestHollywoodLine (CLine& line, TPoint pt, THitInfo& info)
         {
             info.part = hitPart;
             info.bar = bar;
-            gBar = bar;
             return hitStaff;
         }
     }

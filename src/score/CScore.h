@@ -25,6 +25,7 @@
 #include "score/TScoreLists.h"
 #include "score/TTitleItem.h"
 
+class CArtist;
 class CScoreTask;
 class CSelect;
 class CItemArray;
@@ -228,7 +229,8 @@ public:
     THitResult HitTestBaselines (TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
     // 3 bracket, 5 track label, 6 group name, 7 staff end, 8 ossia edge, 12 large meter,
     // 13 start key, 14 clef, 15 meter (13-15 only in the main score), 16 the staff label.
-    THitResult HitTestStaffParts (TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
+    // artist measures the group names.
+    THitResult HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
     const juce::String& GetHitTooltip() const { return m_hitTooltip; }
 
     // ---- view scale (page units to view pixels)

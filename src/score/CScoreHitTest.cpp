@@ -263,8 +263,6 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
     THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
     res.info.kind = 0;
-    if (gArtist != nullptr)
-        gArtist->UseMusicFont (-1, 0.0f);
     const int lines[3] = { hit->m_line, hit->m_line - 1, hit->m_line + 1 };
     const int n = m_bScrollMode ? 1 : 3;
     for (int k = 0; k < n; ++k)
@@ -300,15 +298,6 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
             }
         }
     }
-    if (hit->m_pBar != nullptr)
-        hit->m_pBar->SetCurrent();
-    if (CLine* line = m_bScrollMode ? &m_scrollLine : hit->m_pLine)
-    {
-        line->SetCurrent();
-        gStaff = line->GetStaff (line->GetFirstVisibleStaff());
-    }
-    if (hit->m_pPage != nullptr)
-        gPage = hit->m_pPage;
     return Found (res, 0);
 }
 
@@ -382,7 +371,7 @@ THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at, const TH
     return Found (res, 0);
 }
 
-THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at, const THitInfo& info)
+THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCursor& at, const THitInfo& info)
 {
     THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
@@ -391,6 +380,7 @@ THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at, const T
     CBar* bar = hit->m_pBar;
     if (line == nullptr || st == nullptr)
         return Found (res, 0);
+    // the staves' positions and the track labels are still measured on the current records
     line->SetCurrent();
     if (CBar* first = GetBar (line->m_firstBar))
         first->SetCurrent();
@@ -480,7 +470,7 @@ THitResult CScore::HitTestStaffParts (TPoint pt, const TScoreCursor& at, const T
                 return Found (res, 5);
             }
         }
-        if (const int group = line->HitTestGroupName (pt); group >= 0)
+        if (const int group = line->HitTestGroupName (artist, pt); group >= 0)
         {
             hit->m_pItem = nullptr;
             res.info.part = group;

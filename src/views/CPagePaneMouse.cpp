@@ -124,6 +124,27 @@ void DeselectEverything (CScore* s)
     gStaff = c.m_pStaff;
 }
 
+// The measure hit test, the items' own hit tests inside it measuring with the current artist
+// from its music font up; when no measure is hit, the current records name the point's system,
+// for the hit tests and tasks after it.
+THitResult HitTestBarsAt (CScore& s, TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
+{
+    gArtist->UseMusicFont (-1, 0.0f);
+    THitResult r = s.HitTestBars (pt, at, visible, info);
+    if (r.code != 0)
+        return r;
+    if (r.at.m_pBar != nullptr)
+        r.at.m_pBar->SetCurrent();
+    if (CLine* line = s.IsScrollMode() ? &s.m_scrollLine : r.at.m_pLine)
+    {
+        line->SetCurrent();
+        gStaff = line->GetStaff (line->GetFirstVisibleStaff());
+    }
+    if (r.at.m_pPage != nullptr)
+        gPage = r.at.m_pPage;
+    return r;
+}
+
 bool HeadSelected (CScoreItem* item, int part)
 {
     if (! item->IsAnyNote())
@@ -216,18 +237,22 @@ void CPagePane::UpdateHover (juce::Point<int> p)
         m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
     else
     {
-        m_hit = s->HitTestBars (pt, m_hit.at, area, m_hit.info);
+        m_hit = HitTestBarsAt (*s, pt, m_hit.at, area, m_hit.info);
         if (m_hit.code == 0)
             FindItemNear (s, pt);
         if (m_hit.code == 0)
-            m_hit = s->HitTestBars (pt, m_hit.at, area, m_hit.info);
+            m_hit = HitTestBarsAt (*s, pt, m_hit.at, area, m_hit.info);
         const TScoreCursor& c = s->GetCursor();
         if (m_hit.code == 0 && (c.m_bShowChordRows || c.m_bShowLyricLines || c.m_bShowSlashChords || c.m_bShowDynamicRows || c.m_bShowTimeCodeRow))
             m_hit = s->HitTestBaselines (pt, m_hit.at, m_hit.info);
         if (m_hit.code == 0)
             m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
         if (m_hit.code == 0)
-            m_hit = s->HitTestStaffParts (pt, m_hit.at, m_hit.info);
+        {
+            m_hit = s->HitTestStaffParts (*gArtist, pt, m_hit.at, m_hit.info);
+            if (m_hit.code == 12)
+                gBar = m_hit.info.bar; // the measure whose large time signature line was hit, for its drag
+        }
         if (m_hit.code == 4 && s->GetHitTooltip().isNotEmpty())
             setTooltip (s->GetHitTooltip());
     }

@@ -124,15 +124,37 @@ TEST_F (ScoreHitTest, ClefAtTheSystemStartIsHitOnlyInTheMainScore)
             x = px;
     ASSERT_GE (x, 0);
     const TPoint p { x + (int) st->GetSpaceSize (0), y };
-    const THitResult r = s.HitTestStaffParts (p, At (p));
+    const THitResult r = s.HitTestStaffParts (*gArtist, p, At (p));
     EXPECT_EQ (r.code, 14);
     EXPECT_EQ (r.info.kind, 0); // the staff's number
     EXPECT_EQ (r.at.m_pItem, nullptr); // measure 0 has no measure of its own to name
 
     CScore part;
     gActiveScore = &part; // a linked part is shown
-    const int code = s.HitTestStaffParts (p, At (p)).code;
+    const int code = s.HitTestStaffParts (*gArtist, p, At (p)).code;
     EXPECT_TRUE (code < 13 || code > 15) << code;
+}
+
+// The clef is hit where the score's own settings draw it, not where the active copy of the
+// settings would put it.
+TEST_F (ScoreHitTest, StartClefIsHitByTheScoresOwnSettings)
+{
+    CLine* line = Line (0);
+    CStaff* st = line->GetStaff (0);
+    CBar* first = BarOf (line, 0);
+    const int y = st->GetStaffY (0);
+    auto firstHitX = [&] {
+        for (int px = st->GetLeft(); px < first->GetRight(); ++px)
+            if (const int pt[2] { px, y }; first->HitTestStartClef (pt, st))
+                return px;
+        return -1;
+    };
+    const int x = firstHitX();
+    ASSERT_GE (x, 0);
+    const TEngraverSettings saved = gEngraver;
+    gEngraver.barToClef = (int16_t) (s.m_engraver.barToClef + 800);
+    EXPECT_EQ (firstHitX(), x);
+    gEngraver = saved;
 }
 
 TEST_F (ScoreHitTest, LyricBaselinesHideTheOtherRows)
