@@ -16,6 +16,7 @@
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 #include "support/DrawingFixture.h"
 #include "support/ItemRecords.h"
 
@@ -137,6 +138,16 @@ protected:
         gArtist = &artist;
         Bar (b)->LinkChain();
         artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    }
+
+    // Bar b's staff, found from its records.
+    CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
+    // The context an item of bar b is drawn with into artist, the artist's music font set for
+    // the bar's staff as the staff's drawing sets it.
+    TDrawContext DrawIn (int b, CArtist& artist)
+    {
+        artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (0));
+        return ItemDrawContext (artist, *score, Bar (b));
     }
 
     std::unique_ptr<CScore> score;

@@ -322,7 +322,6 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
     for (int t = 0; t < s->GetNumTracks(); ++t)
     {
         CTrkBar* tb = s->GetTrkBar (t, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             collect (it);
     }

@@ -338,7 +338,6 @@ protected:
     {
         std::vector<CNote*> out;
         CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
             if (! it->IsDeleted())
                 out.push_back (static_cast<CNote*> (it));
@@ -350,7 +349,6 @@ protected:
     {
         std::vector<T*> out;
         CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
             if (! it->IsDeleted())
                 out.push_back (static_cast<T*> (it));

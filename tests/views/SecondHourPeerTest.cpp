@@ -193,7 +193,6 @@ TEST_F (SecondHourPeerTest, TheTransposedScoreButtonDrawsTheClarinetAtItsWritten
     PeerClick (gScoreView->GetPagePane (0), { bar->SlotToX (bar->ClockToSlot (0, false)), line->GetStaff (kClarinet)->SPosToY (1, 0, 0) });
     const auto firstNote = [s] () -> CRawNote* {
         CTrkBar* tb = s->GetTrkBar (kClarinet, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
             if (! it->IsDeleted())
                 return static_cast<CRawNote*> (it);

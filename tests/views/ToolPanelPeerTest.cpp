@@ -542,7 +542,6 @@ TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
     ASSERT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Expression");
     CExpression* word = nullptr;
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
         if (! it->IsDeleted() && static_cast<CExpression*> (it)->GetText() == "a2")
             word = static_cast<CExpression*> (it);
@@ -593,7 +592,6 @@ TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote
         CScore s;
         ASSERT_EQ (s.Open (saved), 0);
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        tb->LinkChain();
         int found = 0;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
             if (! it->IsDeleted())
@@ -649,7 +647,6 @@ TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
                 noteClocks.push_back ((int) r->GetClock());
         ASSERT_GE (noteClocks.size(), 2u);
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        tb->LinkChain();
         juce::StringArray placed;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
         {
@@ -737,7 +734,6 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     std::vector<CGuitarFrame*> placed;
     CTrkBar* tb = s->GetTrkBar (0, 0);
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
         if (! it->IsDeleted())
             placed.push_back (static_cast<CGuitarFrame*> (it));
@@ -773,7 +769,6 @@ TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Hairpin");
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-    tb->LinkChain();
     std::vector<CHairpin*> hairpins;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, HAIRPIN_OBJ);)
         if (! it->IsDeleted())

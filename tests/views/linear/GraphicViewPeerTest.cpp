@@ -46,7 +46,6 @@ protected:
     CRawNote* FirstNote()
     {
         CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
     }
@@ -305,7 +304,6 @@ TEST_F (GraphicViewPeerTest, APencilPressWithoutQuantizeInsertsANoteSoundingAtTh
     ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Insert note");
     CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
-    tb->LinkChain();
     int found = 0;
     for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
     {
@@ -511,7 +509,6 @@ protected:
     static CRawNote* FirstNote (CScore& score)
     {
         CTrkBar* tb = score.GetTrkBar (score.GetCursor().m_track, 0);
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
     }
@@ -629,7 +626,6 @@ TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
         for (int b = 0; b < gActiveScore->GetNumBars(); ++b)
         {
             CTrkBar* tb = gActiveScore->GetTrkBar (track, b);
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, CONTROLLER_OBJ);)
                 n += ! static_cast<CBarItem*> (it)->IsDeleted() && static_cast<CData*> (it)->GetData1() == 7 ? 1 : 0;
         }

@@ -203,7 +203,6 @@ TEST_F (TrackViewPeerTest, AMeasureOfRestsDrawsNoBlockButIsOutlinedWhenSelected)
     auto& body = m_view->m_trackData;
     // the Cello rests in measure 4
     CTrkBar* rests = gActiveScore->GetTrkBar (1, 3);
-    rests->LinkChain();
     for (CScoreItem* it = nullptr; rests->GetNextItem (it, 0);)
         ASSERT_FALSE (it->IsAnyNote() || it->IsData());
     const auto shot = [&] {
