@@ -16,7 +16,6 @@
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
-#include "score/TRecordChain.h"
 #include "support/DrawingFixture.h"
 #include "support/ItemRecords.h"
 
@@ -132,14 +131,6 @@ protected:
             v.push_back (static_cast<T*> (p));
         return v;
     }
-    // Makes bar b current and sets the artist's music font for its staff.
-    void Current (int b, CArtist& artist)
-    {
-        gArtist = &artist;
-        Bar (b)->LinkChain();
-        artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    }
-
     // Bar b's staff, found from its records.
     CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
     // The context an item of bar b is drawn with into artist, the artist's music font set for
@@ -148,6 +139,14 @@ protected:
     {
         artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (0));
         return ItemDrawContext (artist, *score, Bar (b));
+    }
+
+    // Makes bar b current and sets the artist's music font for its staff.
+    void Current (int b, CArtist& artist)
+    {
+        gArtist = &artist;
+        Bar (b)->LinkChain();
+        artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
     }
 
     std::unique_ptr<CScore> score;
