@@ -1858,7 +1858,6 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
     gScore = gActiveScore = gMainScore = &s;
     ASSERT_EQ (s.Open (saved), 0);
     CTrkBar* tb = s.GetTrkBar (0, 0);
-    tb->LinkChain();
     std::vector<CRawHead*> notes;
     double filled = 0;
     juce::String items; // "n0:4t r480:3 ..." for the messages
@@ -2054,7 +2053,6 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     const auto items = [&s] (int bar, int type) {
         std::vector<CScoreItem*> out;
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
             if (! it->IsDeleted())
                 out.push_back (it);
@@ -2069,7 +2067,6 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
         const TMeter& m = s.GetBar (bar)->m_meter;
         EXPECT_EQ (juce::String (m.topNum) + "/" + juce::String (m.botNum), bar < 4 ? "3/4" : "4/4") << "measure " << bar + 1;
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         double filled = 0;
         all << " |";
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
@@ -2274,7 +2271,6 @@ TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUnd
             for (int bar = 0; bar < s.GetNumBars(); ++bar)
             {
                 CTrkBar* tb = s.GetTrkBar (0, bar);
-                tb->LinkChain();
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
                     if (! it->IsDeleted())
                         out.add (juce::String (gDynamicNames[static_cast<CDynamic*> (it)->GetKind()]) + "@" + juce::String (bar + 1));
@@ -2465,7 +2461,6 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     ASSERT_EQ (s.Open (saved), 0);
     EXPECT_EQ (s.GetNumBars(), bars - 1) << "one measure fewer";
     CTrkBar* tb = s.GetTrkBar (2, 0);
-    tb->LinkChain();
     juce::String items;
     std::vector<CRawHead*> notes;
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
@@ -2492,7 +2487,6 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     EXPECT_EQ (s.GetTrack (4)->m_transposeSteps, 7);
     // the violin's first note sounds an octave up under the 8va
     CTrkBar* vb = s.GetTrkBar (violin, 0);
-    vb->LinkChain();
     int ottavas = 0;
     for (CScoreItem* it = nullptr; vb->GetNextItem (it, OTTAVA_OBJ);)
         ottavas += it->IsDeleted() ? 0 : 1;
@@ -2648,7 +2642,6 @@ TEST_F (MidiImportProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
     for (int b = 0; b < 2; ++b)
     {
         CTrkBar* tb = s.GetTrkBar (0, b);
-        tb->LinkChain();
         items << " |";
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
             if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted())

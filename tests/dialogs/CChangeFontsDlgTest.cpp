@@ -43,7 +43,6 @@ protected:
     CText* Text()
     {
         CTrkBar* tb = s->GetTrkBar (0, 1);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, TEXT_OBJ);)
             return static_cast<CText*> (it);
         return nullptr;
@@ -51,7 +50,6 @@ protected:
     CLyric* Lyric()
     {
         CTrkBar* tb = s->GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             return static_cast<CLyric*> (it);
         return nullptr;

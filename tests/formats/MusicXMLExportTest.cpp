@@ -967,7 +967,6 @@ TEST_F (MusicXMLExport, OctaveShiftSizesAndHarpPedals)
                               + N ("C", 6, 1920, "whole") + "<direction><direction-type><octave-shift type=\"stop\" size=\"15\"/></direction-type></direction>"
                               + "</measure>" }));
     CTrkBar* tb = s->GetTrkBar (0, 0);
-    tb->LinkChain();
     auto* harp = static_cast<CHarpPed*> (tb->CreateItem (HARPPED_OBJ, 0));
     ASSERT_NE (harp, nullptr);
     harp->IBarItem (0, 0, 0);
@@ -1160,8 +1159,6 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
                                   + "</beats><beat-type>2</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes></measure>" }));
         ASSERT_NE (s, nullptr);
         CTrkBar* tb = s->GetTrkBar (0, 0);
-        s->GetBar (0)->SetCurrent();
-        tb->LinkChain();
         TInsertRecord rec; // at the measure's start
         rec.value = 0;
         rec.pitch = 71;
@@ -1171,7 +1168,6 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
         entry.autoRests = true;
         const bool entered = tb->InsertNote (nullptr, rec, false, entry);
         ASSERT_TRUE (entered);
-        tb->LinkChain();
         // what the entry made: the breve's time, then a rest that shows
         const auto rests = TrackItems<CRest> (*s, REST_OBJ);
         ASSERT_FALSE (rests.empty());

@@ -294,8 +294,8 @@ TEST_F (BendTest, DrawsArrowsDashesAndTexts)
     b->m_amount = -4;
     b->GetBendPoint (0)->amount = 2;
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
-    b->Draw (CurrentRecordsDrawContext());
+    const TDrawContext dc = DrawIn (0, artist);
+    b->Draw (dc);
     EXPECT_EQ (artist.Calls ("DrawArrow").size(), 2u);
     EXPECT_TRUE (artist.Texts().contains ("-Full"));
     EXPECT_TRUE (artist.Texts().contains ("1/2"));
@@ -307,7 +307,7 @@ TEST_F (BendTest, DrawsArrowsDashesAndTexts)
     b->m_type = CBend::kSlide;
     b->m_amount = 0;
     b->m_numMidPoints = 0;
-    b->Draw (CurrentRecordsDrawContext());
+    b->Draw (dc);
     EXPECT_TRUE (artist.Calls ("DrawArrow").empty());
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
 }

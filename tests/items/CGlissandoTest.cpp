@@ -115,8 +115,8 @@ TEST_F (GlissandoTest, EmptyTextAndFontDrawTheDefaultsWithoutStoringThem)
     CGlissando* g = Gliss (0, 2);
     g->m_hasText = 1;
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
-    g->Draw (CurrentRecordsDrawContext());
+    const TDrawContext dc = DrawIn (0, artist);
+    g->Draw (dc);
     const auto texts = artist.Calls ("TextRotated");
     ASSERT_EQ (texts.size(), 1u);
     EXPECT_EQ (texts[0].text, "gliss.");
@@ -128,7 +128,7 @@ TEST_F (GlissandoTest, EmptyTextAndFontDrawTheDefaultsWithoutStoringThem)
     artist.Clear();
     g->SetWavy (1);
     g->m_hasText = 0;
-    g->Draw (CurrentRecordsDrawContext());
+    g->Draw (dc);
     EXPECT_TRUE (artist.Calls ("DrawLine").empty());
     EXPECT_FALSE (artist.Texts().contains ("gliss."));
     EXPECT_FALSE (artist.Calls().empty()); // the wavy glyphs

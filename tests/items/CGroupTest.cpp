@@ -34,10 +34,10 @@ TEST_F (GroupTest, KindsDrawTheirGlyphsAndLines)
 {
     BuildNotes();
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
+    const TDrawContext dc = DrawIn (0, artist);
     CGroup* g = Group (0, 100, 600);
     EXPECT_EQ (g->GetLength(), 90);
-    g->Draw (CurrentRecordsDrawContext());
+    g->Draw (dc);
     EXPECT_TRUE (artist.Texts().contains ("<E094>"));
     EXPECT_TRUE (artist.Texts().contains ("<E095>"));
 
@@ -46,7 +46,7 @@ TEST_F (GroupTest, KindsDrawTheirGlyphsAndLines)
         SCOPED_TRACE (kind);
         artist.Clear();
         g->m_type = (uint8_t) kind;
-        g->Draw (CurrentRecordsDrawContext());
+        g->Draw (dc);
         EXPECT_EQ (artist.Calls ("DrawLine").size(), 3u);
         // a horizontal bracket keeps its end; a vertical one stands under its start
         EXPECT_EQ (g->m_endSlot, kind == 3 ? 600 : 100);
@@ -55,12 +55,12 @@ TEST_F (GroupTest, KindsDrawTheirGlyphsAndLines)
     artist.Clear();
     g->m_type = 1;
     g->SetAbove (false);
-    g->Draw (CurrentRecordsDrawContext());
+    g->Draw (dc);
     EXPECT_TRUE (artist.Texts().contains ("<E000>"));
     EXPECT_EQ (g->m_endSlot, g->m_slot); // a brace stands at its start
     artist.Clear();
     g->SetAbove (true);
-    g->Draw (CurrentRecordsDrawContext());
+    g->Draw (dc);
     EXPECT_EQ (artist.Calls ("Rotate").size(), 1u);
 }
 

@@ -85,9 +85,9 @@ TEST_F (OttavaTest, An8vbHooksTowardsTheStaff)
         SCOPED_TRACE (c.vOffset);
         COttava* o = Insert (0, MakeOttava (1, 100, c.vOffset, 0, 900, true));
         CRecordingArtist artist (800, 600);
-        Current (0, artist);
+        const TDrawContext dc = DrawIn (0, artist);
         artist.Clear();
-        o->Draw (CurrentRecordsDrawContext());
+        o->Draw (dc);
         const auto lines = artist.Calls ("DrawLine");
         ASSERT_EQ (lines.size(), 2u);
         const auto& hook = lines[1];
@@ -111,9 +111,9 @@ TEST_F (OttavaTest, WithoutBracketsOnlyTheSignIsDrawnOnEverySystem)
         SCOPED_TRACE (brackets);
         COttava* o = Insert (0, MakeOttava (0, 100, -600, 2, 300, brackets));
         CRecordingArtist artist (1600, 1600);
-        Current (0, artist);
+        const TDrawContext dc = DrawIn (0, artist);
         artist.Clear();
-        o->DrawAll (CurrentRecordsDrawContext());
+        o->DrawAll (dc);
         int signs = 0;
         for (const auto& g : Glyphs (artist))
             signs += g.text == CharString (0xE511) ? 1 : 0;

@@ -147,28 +147,28 @@ TEST_F (PedalTest, DrawsByKind)
     CPedal* p = Pedal (0, 1, 0, 0, 800);
     p->m_numMidPoints = 0;
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
-    p->Draw (CurrentRecordsDrawContext());
+    const TDrawContext dc = DrawIn (0, artist);
+    p->Draw (dc);
     // start hook and line, then the end hook
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 2u);
     EXPECT_EQ (artist.Calls ("DrawVLine").size(), 1u);
 
     artist.Clear();
     p->m_numMidPoints = 1;
-    p->Draw (CurrentRecordsDrawContext());
+    p->Draw (dc);
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 5u); // hook, segment, notch (2), last segment
 
     artist.Clear();
     p->m_type = 2;
     p->m_subType = 2;
-    p->Draw (CurrentRecordsDrawContext());
+    p->Draw (dc);
     EXPECT_TRUE (artist.Texts().contains ("Una Corda"));
     EXPECT_TRUE (artist.Texts().contains ("Tre Corde"));
     EXPECT_TRUE (artist.Calls ("DrawVLine").empty());
 
     artist.Clear();
     p->m_subType = 0;
-    p->Draw (CurrentRecordsDrawContext());
+    p->Draw (dc);
     EXPECT_TRUE (artist.Texts().contains ("<E650>"));
 }
 

@@ -9,6 +9,7 @@
 #include "formats/CChunkFile.h"
 #include "score/ConstructItem.h"
 #include "support/DrawingFixture.h"
+#include "support/OtherRecords.h"
 
 namespace
 {
@@ -255,7 +256,7 @@ TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
         const auto own = artist.Calls ("DrawCurve");
         ASSERT_EQ (own.size(), c.curves);
         // the current records now name a measure of another system
-        Bar (3)->LinkChain();
+        PointCurrentRecordsAt (*Bar (3));
         artist.Clear();
         c.item->DrawAll (dc);
         const auto elsewhere = artist.Calls ("DrawCurve");

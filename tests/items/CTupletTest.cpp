@@ -203,8 +203,8 @@ TEST_F (TupletPlacement, DrawsTheBrokenBracketAndTheNumber)
     AddTuplet (0, 2);
     Tuplet()->FitToNotes (2);
     CRecordingArtist artist (2000, 2000);
-    Current (0, artist);
-    Tuplet()->Draw (CurrentRecordsDrawContext());
+    const TDrawContext dc = DrawIn (0, artist);
+    Tuplet()->Draw (dc);
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 3u);
     EXPECT_EQ (artist.Calls ("ErasePageRect").size(), 1u);
     const auto texts = artist.Texts();

@@ -133,6 +133,16 @@ protected:
             v.push_back (static_cast<T*> (p));
         return v;
     }
+    // Bar b's staff, found from its records.
+    CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
+    // The context an item of bar b is drawn with into artist, the artist's music font set for
+    // the bar's staff as the staff's drawing sets it.
+    TDrawContext DrawIn (int b, CArtist& artist)
+    {
+        artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (0));
+        return ItemDrawContext (artist, *score, Bar (b));
+    }
+
     // Makes bar b current and sets the artist's music font for its staff.
     void Current (int b, CArtist& artist)
     {

@@ -280,7 +280,6 @@ TEST_F (LayoutPanelTest, TheChordTrackBoxIsOneChangeLayoutStepAndRebuildsThePart
     Tab (1);
     const auto frames = [] {
         CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-        tb->LinkChain();
         int n = 0;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
             ++n;

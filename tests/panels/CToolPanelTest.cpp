@@ -333,7 +333,6 @@ TEST_F (ToolPanelTest, AChordFromTheMidiThreadIsEnteredOnceAllKeysAreUp)
     ASSERT_EQ (gActiveScore->GetUndoCount(), undo + 1);
     EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Note");
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-    tb->LinkChain();
     CNote* first = nullptr;
     for (CScoreItem* it = nullptr; first == nullptr && tb->GetNextNoteAll (it);)
         if (it->GetClock() == 0 && ! it->IsDeleted())

@@ -251,7 +251,6 @@ TEST_F (SeqNotes, WindowSizeChangesNothingThatIsPlayed)
     }
     CRawNote* from = AddPlayNote (score->GetTrkBar (1, 0), 1440, 700, 67);
     CRawNote* to = AddPlayNote (score->GetTrkBar (1, 1), 1440, 700, 67);
-    score->GetTrkBar (1, 0)->LinkChain();
     AddPlayTie (score->GetTrkBar (1, 0), from, 1, to);
     std::vector<juce::String> first;
     for (const int window : { 1920, 480, 7, 1 })

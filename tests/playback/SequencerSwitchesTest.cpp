@@ -113,7 +113,6 @@ TEST_F (SeqSwitches, SlurControllerSpansItsNotesAndTheEndNotesLength)
     s->m_playback.ctrlValue0 = 127;
     s->m_playback.ctrlNum1 = 65;
     s->m_playback.ctrlValue1 = 0;
-    Bar (0)->LinkChain();
     Play (*score);
     EXPECT_EQ (Switches(), (std::vector<juce::String> { "0 2 0 B0 40 7F", "1440 2 0 B0 40 00" }));
 }

@@ -244,7 +244,6 @@ struct TabTrack
     {
         t.SetStaffType (4, 13, 13, false);
         CTrkBar* tb = t.GetTrkBar (0);
-        tb->LinkChain();
         note = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, 0));
         note->m_numParts = 1;
         CHead* h = note->GetHead (0);

@@ -152,7 +152,6 @@ TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
             ASSERT_NE (tb, nullptr);
-            tb->LinkChain();
             tb->RedoAccidentals();
             for (CScoreItem* p = nullptr; tb->GetNextItem (p, NOTE_OBJ);)
             {

@@ -228,7 +228,6 @@ TEST_F (DocumentTest, ChannelsOfDocumentsBefore580BecomeTheTracksVoiceChannels)
         auto s = MakeScore (1, 1);
         s->Tracks()[0].m_voices[1].channel = 5;
         CTrkBar* tb = s->GetTrkBar (0, 0);
-        tb->LinkChain();
         auto* dyn = static_cast<CDynamic*> (tb->CreateItem (DYNAMIC_OBJ, 0));
         ASSERT_NE (dyn, nullptr);
         dyn->IBarItem (0, 0, 0);

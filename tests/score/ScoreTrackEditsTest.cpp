@@ -57,7 +57,6 @@ TEST_F (ScoreTrackEditsTest, ClarinetWrittenPitchIsDMajorAndTurnsBackExactly)
     SystemStaff()->m_startClef = (int16_t) score->GetTrack (0)->GetClef();
     for (int b = 0; b < 4; ++b)
     {
-        Bar (b)->LinkChain();
         for (CNote* n : Notes (b))
             n->SetStemDir (ChainOf (*Bar (b)), 3, true);
         Bar (b)->RepairBeams (0);

@@ -4,6 +4,7 @@
 #include "score/CBar.h"
 #include "score/CTrack.h"
 #include "score/TRecordChain.h"
+#include "support/OtherRecords.h"
 
 namespace
 {
@@ -76,7 +77,6 @@ TEST_F (Accidentals, EnteredPitchIsSpelledInTheKeyAtTheNote)
     KeySig (1, 9); // D major from the second measure of a C major system
     CNote* n = Note (2, 0, -1, 69);
     n->SelectPart (0);
-    Bar (2)->LinkChain();
     n->TransposeBy (ChainOf (*Bar (2)), 1, 2, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 70);
     EXPECT_EQ (n->GetHead (0)->sPos, -1); // A sharp, not B flat
@@ -90,7 +90,7 @@ TEST_F (Accidentals, TranspositionSpellsInTheKeyOfTheMeasureItIsGiven)
     KeySig (1, 9);
     CNote* n = Note (2, 0, -1, 69);
     n->SelectPart (0);
-    Bar (0)->LinkChain(); // C major
+    PointCurrentRecordsAt (*Bar (0)); // C major
     n->TransposeBy (ChainOf (*Bar (2)), 1, 2, false);
     EXPECT_EQ (n->GetHead (0)->sPos, -1);
     EXPECT_EQ (n->GetHead (0)->GetAccidental(), 1);

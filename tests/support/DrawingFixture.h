@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 // dc with the program's state the test set (gFlags), as the program's views hand it over.
 inline TDrawContext WithTestState (TDrawContext dc)

@@ -16,7 +16,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 
-// Page `page` at the score's screen page size (or `height` pixels of it); gArtist is put back.
+// Page `page` at the score's screen page size (or `height` pixels of it).
 // With `onPaper` the page is drawn on the score's paper, as the page pane shows it.
 inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0, bool onPaper = false)
 {
@@ -30,9 +30,10 @@ inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0, bool 
         artist.SetPaper (s.m_background);
     }
     CArtist* saved = gArtist;
-    gArtist = &artist;
-    const TRect clip = { 0, 0, w, h };
-    s.GetPage (page)->Draw (CurrentRecordsDrawContext (clip));
+    gArtist = &artist; // text items still measure through it while they draw
+    TDrawContext dc = ItemDrawContext (artist, s);
+    dc.clip = { 0, 0, w, h };
+    s.GetPage (page)->Draw (dc);
     gArtist = saved;
     return artist.GetImage().createCopy();
 }

@@ -450,7 +450,6 @@ TEST_F (SlurTaskTest, ShapeSlurFromAListOfNotes)
         ASSERT_TRUE (list.Add (Bar (0), n, n, -32767));
     ASSERT_TRUE (list.Add (Bar (0), notes[1], notes[1], -32767)) << "listed once";
     EXPECT_EQ (list.GetCount(), 3);
-    Bar (0)->LinkChain();
     s = Items<CSlur> (0, SLUR_OBJ)[0];
     CAddSlurTask::ShapeSlur (s, list);
     EXPECT_EQ (s->GetEndSlot(), notes[2]->m_slot);

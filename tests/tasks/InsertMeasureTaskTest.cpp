@@ -38,7 +38,6 @@ protected:
     static CHairpin* AddHairpin (CScore& s, int bar, int endBar, int endSlot)
     {
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         auto* h = static_cast<CHairpin*> (tb->CreateItem (HAIRPIN_OBJ, 0));
         h->SetEndBar (endBar);
         h->SetEndSlot (endSlot);

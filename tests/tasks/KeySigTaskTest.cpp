@@ -35,7 +35,6 @@ protected:
             for (int b = 0; b < 6; ++b)
             {
                 CTrkBar* tb = s.GetTrkBar (0, b);
-                tb->LinkChain();
                 AddLayoutNote (tb, 0, 0, 0, -6, 60);
             }
             if (build)

@@ -33,7 +33,6 @@ void PrintTo (const TItemView& v, std::ostream* os)
 std::vector<TItemView> ViewOf (CTrkBar* tb)
 {
     std::vector<TItemView> out;
-    tb->LinkChain();
     for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
     {
         auto* it = static_cast<CBarItem*> (si);
@@ -80,7 +79,6 @@ struct PasteTest : ClipTest
         for (int t = 0; t < 2; ++t)
             for (int b = 1; b <= 2; ++b)
             {
-                Bar (b, t)->LinkChain();
                 Bar (b, t)->FillGaps ({ 0, 0 }, 0x7fff, false, true, 0x7fff);
                 Bar (b, t)->SortItems();
             }
@@ -465,7 +463,6 @@ TEST_F (PasteTest, PasteAsCueMakesThePastedNotesAndTheirTiesCueAndLeavesTheRest)
     TieIn (0, 0, a, 1, b);
     for (int bar = 0; bar < 2; ++bar)
     {
-        Bar (bar)->LinkChain();
         Bar (bar)->FillGaps ({ 0, 0 }, 0x7fff, false, true, 0x7fff);
     }
     NoteIn (0, 5, 0, -4, 64, 3); // after the pasted range: stays full size

@@ -41,7 +41,6 @@ TEST_F (RestsTest, FillInRestsCompletesAVoiceThatHoldsAHalfNote)
 {
     CScore* s = OpenBuilt (1, 3, 1, [] (CScore& sc) {
         CTrkBar* tb = sc.GetTrkBar (0, 1);
-        tb->LinkChain();
         AddLayoutNote (tb, 0, 0, 0, -6, 60, 0, 2);
     });
     CTrkBar* tb = s->GetTrkBar (0, 1);
@@ -63,7 +62,6 @@ TEST_F (RestsTest, HideRedundantRestsHidesAVoiceOfRestsOnly)
 {
     CScore* s = OpenBuilt (1, 3, 1, [] (CScore& sc) {
         CTrkBar* tb = sc.GetTrkBar (0, 1);
-        tb->LinkChain();
         AddLayoutNote (tb, 0, 0, 0, -2, 71, 0, 1); // a whole note in voice 0
         AddRest (tb, 1, 0, 2);
         AddRest (tb, 1, 960, 2);
@@ -83,7 +81,6 @@ TEST_F (RestsTest, ChangeOssiaAboveTwiceLeavesItOnAndEmpty)
 {
     CScore* s = OpenBuilt (1, 3, 1, [] (CScore& sc) {
         CTrkBar* tb = sc.GetTrkBar (0, 1);
-        tb->LinkChain();
         tb->m_ossiaAbove = 1;
         AddLayoutNote (tb, 0, 0, 0, 0, 71)->SetStaff (3);
     });

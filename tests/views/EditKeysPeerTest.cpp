@@ -23,7 +23,6 @@ protected:
     static CNote* FirstNote (CScore& s, int bar)
     {
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
             if (! it->IsDeleted() && it->IsNote())
                 return static_cast<CNote*> (it);

@@ -54,11 +54,7 @@ protected:
 
     void PeerClick (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods = {})
     {
-        m_time += 2000;
-        Send (c, p + juce::Point<int> (-3, 2), mods);
-        Send (c, p, mods);
-        Send (c, p, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
-        Send (c, p, mods);
+        m_mouse.Click (*c, p, mods, 1, PeerMouse::Approach::beside);
     }
     void Type (juce::juce_wchar c)
     {

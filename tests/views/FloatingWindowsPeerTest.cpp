@@ -81,11 +81,11 @@ protected:
         auto* peer = gKeyboardWindow->getPeer();
         ASSERT_NE (peer, nullptr);
         const auto send = [&] (juce::ModifierKeys mods) {
-            m_time += 20;
+            m_mouse.time += 20;
             juce::ModifierKeys::currentModifiers = mods;
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                     juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, m_time);
+                                    juce::MouseInputSource::defaultOrientation, m_mouse.time);
         };
         send ({});
         send (button);
@@ -288,10 +288,10 @@ TEST_F (FloatingWindowsPeerTest, DraggingThePositionSliderMovesTheScoreCursor)
         return gVideoWindow->getLocalPoint (&slider, juce::Point<float> (r.getX() + r.getWidth() * fraction, r.getCentreY()));
     };
     const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods) {
-        m_time += 20;
+        m_mouse.time += 20;
         juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, m_time);
+                                juce::MouseInputSource::defaultOrientation, m_mouse.time);
     };
     const auto left = juce::ModifierKeys::leftButtonModifier;
     send (at (0.05f), {});

@@ -26,6 +26,7 @@
 #include "views/ContentComp.h"
 #include "views/CTransport.h"
 #include "views/CTextInputBox.h"
+#include "support/PeerMouse.h"
 #include "support/XFocus.h"
 
 namespace
@@ -39,6 +40,7 @@ protected:
         gPrefs.m_bShowBorder = 0;
         gPrefs.m_bLargeTools = 0;
         gMainWindow = new CMainWindow();
+        m_mouse.window = gMainWindow;
         gMainWindow->setBounds (0, 0, 1280, 800);
         m_file = File ("engraved-pages.kstx");
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_file));
@@ -58,24 +60,9 @@ protected:
         gCommandManager = nullptr;
         DocManagerTest::TearDown();
     }
-    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods)
-    {
-        const auto at = gMainWindow->getLocalPoint (c, p).toFloat();
-        m_time += 10;
-        juce::ModifierKeys::currentModifiers = mods;
-        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                  juce::MouseInputSource::defaultPressure,
-                                                  juce::MouseInputSource::defaultOrientation, m_time);
-    }
+    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods) { m_mouse.Send (*c, p, mods); }
     // A click handled as the window handles it, with nothing run after it.
-    void PeerClickOnly (juce::Component* c, juce::Point<int> p)
-    {
-        m_time += 2000;
-        Send (c, p + juce::Point<int> (-3, 2), {});
-        Send (c, p, {});
-        Send (c, p, juce::ModifierKeys::leftButtonModifier);
-        Send (c, p, {});
-    }
+    void PeerClickOnly (juce::Component* c, juce::Point<int> p) { m_mouse.Click (*c, p, {}, 1, PeerMouse::Approach::beside); }
     void PeerClick (juce::Component* c, juce::Point<int> p)
     {
         PeerClickOnly (c, p);
@@ -118,7 +105,7 @@ protected:
     }
     static bool FocusWindow() { return GiveXFocus (*gMainWindow); }
     juce::File m_file;
-    juce::int64 m_time = 1000;
+    PeerMouse m_mouse { 1000 };
 };
 } // namespace
 
@@ -250,7 +237,7 @@ TEST_F (InspectorPeerTest, TheVoiceTableOfAShownPartWritesThePartAndTheMainScore
             ++items;
         return TModalAnswer { 75, {} }; // the item showing 10
     };
-    m_time += 2000;
+    m_mouse.Pause();
     const auto pan = cell (6);
     Send (&table, pan, {});
     Send (&table, pan, juce::ModifierKeys::leftButtonModifier);
@@ -302,7 +289,7 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
     const auto from = button.getLocalBounds().getCentre();
     const auto down = juce::ModifierKeys::leftButtonModifier;
     const int steps = s->GetUndoCount();
-    m_time += 2000;
+    m_mouse.Pause();
     Send (&button, from, {});
     Send (&button, from, down);
     for (int step = 1; step <= 6; ++step)
@@ -322,7 +309,6 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
     for (int t = 0; t < s->GetNumTracks(); ++t)
     {
         CTrkBar* tb = s->GetTrkBar (t, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             collect (it);
     }

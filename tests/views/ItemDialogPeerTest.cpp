@@ -35,19 +35,7 @@ class ItemDialogPeerTest : public MainWindowPeerTest
 {
 protected:
     ItemDialogPeerTest() : MainWindowPeerTest ("marks.kstx") {}
-    void Send (juce::Point<int> panePoint, juce::ModifierKeys mods)
-    {
-        MainWindowPeerTest::Send (gScoreView->GetPagePane (0), panePoint, mods);
-    }
-    void DoubleClick (juce::Point<int> p)
-    {
-        m_time += 2000;
-        for (int i = 0; i < 2; ++i)
-        {
-            Send (p, juce::ModifierKeys::leftButtonModifier);
-            Send (p, {});
-        }
-    }
+    void DoubleClick (juce::Point<int> p) { m_mouse.Click (*gScoreView->GetPagePane (0), p, {}, 2); }
     void Key (const juce::KeyPress& k)
     {
         gMainWindow->getPeer()->handleKeyPress (k);
@@ -102,9 +90,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickedMfMadeFInThisTrackIsOneUndoStep)
     const TRect r = marks[0]->GetRect();
     const juce::Point<int> mark (r.x + r.w / 2, r.y + r.h / 2);
     // a first click puts the cursor there (the document keeps the cursor's place)
-    m_time += 2000;
-    Send (mark, juce::ModifierKeys::leftButtonModifier);
-    Send (mark, {});
+    m_mouse.Click (*gScoreView->GetPagePane (0), mark);
     gDocManager.DeselectAll();
     const int steps = s->GetUndoCount();
     const juce::MemoryBlock before = SavedBytes (s);
@@ -316,17 +302,11 @@ TEST_F (ItemDialogPeerTest, AMeasureNumberIsDraggedAndTheDragIsUndone)
     const juce::Point<int> from = CentreOfRect (r);
     const int vBefore = first->m_measureNumber.vOffset;
     // a first click puts the cursor there (the document keeps the cursor's place)
-    m_time += 2000;
-    Send (from, juce::ModifierKeys::leftButtonModifier);
-    Send (from, {});
+    m_mouse.Click (*gScoreView->GetPagePane (0), from);
     gDocManager.DeselectAll();
     const juce::MemoryBlock before = SavedBytes (s);
 
-    m_time += 2000;
-    Send (from, juce::ModifierKeys::leftButtonModifier);
-    for (int dy = 2; dy <= 20; dy += 2)
-        Send (from + juce::Point<int> (0, dy), juce::ModifierKeys::leftButtonModifier);
-    Send (from + juce::Point<int> (0, 20), {});
+    m_mouse.Drag (*gScoreView->GetPagePane (0), from, from + juce::Point<int> (0, 20), 10);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     // (saving builds the measure array anew)
     EXPECT_GT (s->GetBar (0)->m_measureNumber.vOffset, vBefore + 100) << "dragged 20 pixels down";

@@ -36,13 +36,7 @@ protected:
     }
     void Click (juce::Component* c, juce::Point<int> p, int clicks = 1)
     {
-        m_time += 2000;
-        Send (c, p + juce::Point<int> (-3, 2), {});
-        for (int i = 0; i < clicks; ++i)
-        {
-            Send (c, p, juce::ModifierKeys::leftButtonModifier);
-            Send (c, p, {});
-        }
+        m_mouse.Click (*c, p, {}, clicks, PeerMouse::Approach::beside);
         Wait (100);
     }
     // The centre of a tree row in the tree's pixels.
@@ -159,7 +153,7 @@ TEST_F (LibraryBrowserPeerTest, AMiddleClickSavesATrackAsAPresetThatDragsOntoASt
             return TModalAnswer { 1, r.start };
         });
         const juce::Point<int> inTree (20, 20);
-        m_time += 2000;
+        m_mouse.Pause();
         Send (&gLibraryPanel->m_tree, inTree, {});
         Send (&gLibraryPanel->m_tree, inTree, juce::ModifierKeys::middleButtonModifier);
         Send (&gLibraryPanel->m_tree, inTree, {});
@@ -189,7 +183,7 @@ TEST_F (LibraryBrowserPeerTest, AMiddleClickSavesATrackAsAPresetThatDragsOntoASt
     const auto from = gMainWindow->getLocalPoint (&gLibraryPanel->m_tree, RowCentre (preset));
     const auto to = gMainWindow->getLocalPoint (pane, onStaff);
     const auto down = juce::ModifierKeys::leftButtonModifier;
-    m_time += 2000;
+    m_mouse.Pause();
     Send (gMainWindow, from, {});
     Send (gMainWindow, from, down);
     for (int step = 1; step <= 6; ++step)
@@ -243,15 +237,7 @@ protected:
     // A press and release at the centre of r (in c's pixels) through the dialog's window.
     void ClickIn (CDialog& dlg, juce::Component* c, juce::Rectangle<int> r)
     {
-        auto* peer = dlg.m_frame.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto at = dlg.m_frame.getLocalPoint (c, r.getCentre()).toFloat();
-        for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        {
-            m_time += 400;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, m_time);
-        }
+        m_mouse.ClickThrough (dlg.m_frame, *c, r.getCentre());
         Wait (50);
     }
     static juce::String ItemId (const juce::PopupMenu& menu, const juce::String& text, int& id)

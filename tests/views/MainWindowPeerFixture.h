@@ -3,6 +3,7 @@
 // test names another): what a user types reaches the program through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include "support/PeerMouse.h"
 #include "support/XFocus.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "views/CMainWindow.h"
@@ -18,6 +19,7 @@ protected:
         DocManagerTest::SetUp();
         gFlags[kFlagStepInput] = 0;
         gMainWindow = new CMainWindow();
+        m_mouse.window = gMainWindow;
         gMainWindow->setBounds (0, 0, 1280, 800);
         m_file = File (m_fixture);
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile (m_fixture).copyFileTo (m_file));
@@ -71,17 +73,9 @@ protected:
     }
 
     // A mouse event at `p` in `c`'s pixels through the window's peer, 10 ms after the last one.
-    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods)
-    {
-        const auto at = gMainWindow->getLocalPoint (c, p).toFloat();
-        m_time += 10;
-        juce::ModifierKeys::currentModifiers = mods;
-        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                  juce::MouseInputSource::defaultPressure,
-                                                  juce::MouseInputSource::defaultOrientation, m_time);
-    }
+    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods) { m_mouse.Send (*c, p, mods); }
 
     const char* m_fixture;
     juce::File m_file;
-    juce::int64 m_time = juce::Time::currentTimeMillis();
+    PeerMouse m_mouse;
 };

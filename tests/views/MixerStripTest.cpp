@@ -33,6 +33,7 @@
 #include "controls/CCallOutBox.h"
 #include "views/CMixerView.h"
 #include "tasks/CDragBusTask.h"
+#include "support/PeerMouse.h"
 
 namespace
 {
@@ -748,41 +749,23 @@ protected:
         m_window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         m_window->setVisible (true);
         EXPECT_NE (m_window->getPeer(), nullptr);
+        m_mouse.window = m_window.get();
         m_mixer->RebuildStrips();
         m_info->Refresh();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
-    void Send (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
-    {
-        const auto at = m_window->getLocalPoint (&c, p).toFloat();
-        m_time += 10;
-        juce::ModifierKeys::currentModifiers = mods;
-        m_window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                               juce::MouseInputSource::defaultPressure,
-                                               juce::MouseInputSource::defaultOrientation, m_time);
-    }
     void PeerClick (juce::Component& c, juce::Point<int> p, juce::ModifierKeys keys = {}, bool again = false)
     {
         if (! again)
-            m_time += 2000;
-        const auto button = keys.isPopupMenu() ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-        Send (c, p, keys.withFlags (button));
-        Send (c, p, keys.withoutMouseButtons());
+            m_mouse.Pause();
+        m_mouse.PressRelease (c, p, keys);
     }
-    void PeerDrag (juce::Component& c, juce::Point<int> from, juce::Point<int> to)
-    {
-        m_time += 2000;
-        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        Send (c, from, held);
-        for (int i = 1; i <= 10; ++i)
-            Send (c, from + (to - from) * i / 10, held);
-        Send (c, to, {});
-    }
+    void PeerDrag (juce::Component& c, juce::Point<int> from, juce::Point<int> to) { m_mouse.Drag (c, from, to, 10); }
     void Wait (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     std::unique_ptr<juce::Component> m_window;
-    juce::int64 m_time = juce::Time::currentTimeMillis();
+    PeerMouse m_mouse;
 };
 
 // An effect that reports itself as a VST3 plug-in.
@@ -1084,13 +1067,8 @@ TEST_F (MixerPeerTest, CtrlDragOfATrackStripOntoAnotherDuplicatesItOntoItselfNot
     from->SetInsertEffect (1, 2001);
     const auto ctrlDrag = [&] (CBusComponent& strip, juce::Point<int> to)
     {
-        m_time += 2000;
         const juce::Point<int> at (strip.getWidth() / 2, 12); // the source box
-        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
-        Send (strip, at, held);
-        for (int i = 1; i <= 10; ++i)
-            Send (strip, at + (to - at) * i / 10, held);
-        Send (strip, to, juce::ModifierKeys::ctrlModifier);
+        m_mouse.Drag (strip, at, to, 10, juce::ModifierKeys::ctrlModifier);
     };
     const int undoSteps = s.GetUndoCount();
     ctrlDrag (Track (0), { 20, 12 }); // onto itself
@@ -1138,19 +1116,12 @@ protected:
         const auto at = gMainWindow->getLocalPoint (&c, p);
         auto* hit = gMainWindow->getComponentAt (at);
         ASSERT_TRUE (hit == &c || c.isParentOf (hit)) << "covered at " << at.toString();
-        m_time += 500;
-        Send (&c, p, juce::ModifierKeys::leftButtonModifier);
-        Send (&c, p, {});
+        m_mouse.Click (c, p);
         Wait (50);
     }
     void Drag (juce::Component& c, juce::Point<int> from, juce::Point<int> to)
     {
-        m_time += 500;
-        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        Send (&c, from, held);
-        for (int i = 1; i <= 10; ++i)
-            Send (&c, from + (to - from) * i / 10, held);
-        Send (&c, to, {});
+        m_mouse.Drag (c, from, to, 10);
         Wait (50);
     }
 
@@ -1232,12 +1203,7 @@ TEST_F (MixerWindowPeerTest, AnInsertsWindowOpensFromItsSlotAndPassesCtrlSToTheP
     ASSERT_FALSE (strip.m_midiOnly);
 
     const auto doubleClick = [&] (juce::Component& c, juce::Point<int> p) {
-        m_time += 1000;
-        for (int i = 0; i < 2; ++i)
-        {
-            Send (&c, p, juce::ModifierKeys::leftButtonModifier);
-            Send (&c, p, {});
-        }
+        m_mouse.Click (c, p, {}, 2);
         Wait (400); // past the single click's menu delay
     };
     const juce::Point<int> slot0Name (40, 1 + 6);
@@ -1292,14 +1258,7 @@ TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugi
             pick->m_frame.setVisible (true);
             Wait (50);
             const auto press = [&] (juce::Component& c) {
-                auto* peer = pick->m_frame.getPeer();
-                ASSERT_NE (peer, nullptr);
-                const auto p = pick->m_frame.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-                m_time += 1000;
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier,
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, m_time);
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, m_time + 10);
+                m_mouse.ClickThrough (pick->m_frame, c, c.getLocalBounds().getCentre());
                 Wait (20);
             };
             EXPECT_EQ (pick->m_kindBtn[2].getButtonText(), "Software\nInstrument");

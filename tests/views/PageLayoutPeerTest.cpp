@@ -21,6 +21,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
+#include "support/PeerMouse.h"
 
 namespace
 {
@@ -31,6 +32,7 @@ protected:
     {
         DocManagerTest::SetUp();
         gMainWindow = new CMainWindow();
+        m_mouse.window = gMainWindow;
         gMainWindow->setBounds (0, 0, 1280, 900);
         m_file = File ("engraved-pages.kstx");
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_file));
@@ -52,30 +54,10 @@ protected:
     }
     static CPagePane* Pane() { return gScoreView->GetPagePane (0); }
 
-    void Send (juce::Point<int> panePoint, juce::ModifierKeys mods)
-    {
-        const auto at = gMainWindow->getLocalPoint (Pane(), panePoint).toFloat();
-        m_time += 10;
-        juce::ModifierKeys::currentModifiers = mods;
-        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                  juce::MouseInputSource::defaultPressure,
-                                                  juce::MouseInputSource::defaultOrientation, m_time);
-    }
     // Moves there first (the hover test), then presses, moves one pixel at a time and releases.
     void PeerDrag (juce::Point<int> from, juce::Point<int> delta, juce::ModifierKeys keys = {})
     {
-        m_time += 2000;
-        Send (from, keys);
-        const auto held = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
-        Send (from, held);
-        const int steps = std::max (std::abs (delta.x), std::abs (delta.y));
-        auto q = from;
-        for (int i = 1; i <= steps; ++i)
-        {
-            q = from + juce::Point<int> (delta.x * i / steps, delta.y * i / steps);
-            Send (q, held);
-        }
-        Send (q, keys);
+        m_mouse.Drag (*Pane(), from, from + delta, PeerMouse::PixelSteps (delta), keys, PeerMouse::Approach::onto);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
     static CStaff* Staff (int system, int track)
@@ -106,7 +88,7 @@ protected:
     }
 
     juce::File m_file;
-    juce::int64 m_time = 1000;
+    PeerMouse m_mouse { 1000 };
 };
 } // namespace
 
@@ -309,10 +291,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     const TRect head = note->GetExtraRect (0);
     const juce::Point<int> onNote { head.x + head.w / 2, head.y + head.h / 2 };
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    m_time += 2000;
-    Send (onNote, {});
-    Send (onNote, right);
-    Send (onNote, {});
+    m_mouse.Click (*Pane(), onNote, right, 1, PeerMouse::Approach::onto);
     ASSERT_EQ (menus.size(), 1u);
     EXPECT_FALSE (menus[0].contains ("Duplicate Track Below")) << "the note's menu, not the page's";
     EXPECT_TRUE (FirstNoteOf (*s, 0, 0)->IsSelected());
@@ -321,10 +300,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     CStaff* flute = Staff (0, 0);
     CBar* bar = s->GetBar (s->GetLine (0)->m_firstBar + s->GetLine (0)->m_numBars - 1);
     const juce::Point<int> empty { bar->GetLeft() + 3, flute->GetTopLineY (0) - 2 * (int) flute->GetSpaceSize (0) };
-    m_time += 2000;
-    Send (empty, {});
-    Send (empty, right);
-    Send (empty, {});
+    m_mouse.Click (*Pane(), empty, right, 1, PeerMouse::Approach::onto);
     ASSERT_EQ (menus.size(), 2u);
     EXPECT_TRUE (menus[1].contains ("Duplicate Track Below"));
     ASSERT_EQ (s->GetNumTracks(), 3);
@@ -339,10 +315,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     const TRect h2 = note->GetExtraRect (0);
     CStaff* st = Staff (0, 0);
     const juce::Point<int> under { h2.x + h2.w / 2, st->GetBottomLineY (0) + 3 * (int) st->GetSpaceSize (0) };
-    m_time += 2000;
-    Send (under, {});
-    Send (under, juce::ModifierKeys::leftButtonModifier);
-    Send (under, {});
+    m_mouse.Click (*Pane(), under, {}, 1, PeerMouse::Approach::onto);
     ASSERT_NE (gTextInputBox, nullptr);
     for (auto c : juce::String ("la-lo"))
         gMainWindow->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
@@ -362,13 +335,9 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     ASSERT_NE (la, nullptr);
     const TRect lr = la->GetRect();
     const juce::Point<int> onLa { lr.x + lr.w / 2, lr.y + lr.h / 2 };
-    m_time += 2000;
-    Send (onLa, {});
-    Send (onLa, juce::ModifierKeys::leftButtonModifier);
-    Send (onLa, {});
-    m_time += 50;
-    Send (onLa, juce::ModifierKeys::leftButtonModifier);
-    Send (onLa, {});
+    m_mouse.Click (*Pane(), onLa, {}, 1, PeerMouse::Approach::onto);
+    m_mouse.time += 50;
+    m_mouse.PressRelease (*Pane(), onLa);
     ASSERT_NE (gTextInputBox, nullptr);
     EXPECT_EQ (gTextInputBox->getText(), "la-");
     CloseTextInputBox();

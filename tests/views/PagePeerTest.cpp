@@ -3,6 +3,7 @@
 // selection act as for a user.
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
+#include "support/PeerMouse.h"
 #include "playback/CMidi.h"
 #include "tasks/CDragTask.h"
 #include "panels/tools/TToolState.h"
@@ -20,6 +21,7 @@ protected:
         m_content->setBounds (0, 0, 1280, 720);
         m_content->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         m_content->setVisible (true);
+        m_mouse.window = m_content.get();
         ASSERT_NE (m_content->getPeer(), nullptr);
         // the first paint: presses count only after it (a busy machine may take a while)
         for (int wait = 0; wait < 30 && ! Pane()->IsPainted(); ++wait)
@@ -41,38 +43,14 @@ protected:
     }
 
     // One mouse event at a point of the first page pane, through the window's peer.
-    void Send (juce::Point<int> panePoint, juce::ModifierKeys mods)
-    {
-        const auto at = m_content->getLocalPoint (Pane(), panePoint).toFloat();
-        m_time += 10;
-        // the X11 peer takes the keys held from each event's state before it passes the event on
-        juce::ModifierKeys::currentModifiers = mods;
-        m_content->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                juce::MouseInputSource::defaultPressure,
-                                                juce::MouseInputSource::defaultOrientation, m_time);
-    }
+    void Send (juce::Point<int> panePoint, juce::ModifierKeys mods) { m_mouse.Send (*Pane(), panePoint, mods); }
     // A press and a release, far enough from the last click in time not to count as a double click.
-    void PeerClick (juce::Point<int> p, juce::ModifierKeys keys = {})
-    {
-        m_time += 2000;
-        Send (p, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
-        Send (p, keys);
-    }
+    void PeerClick (juce::Point<int> p, juce::ModifierKeys keys = {}) { m_mouse.Click (*Pane(), p, keys); }
 
     // A press, one-pixel moves by `delta` and a release, through the peer.
     void PeerDrag (juce::Point<int> from, juce::Point<int> delta, juce::ModifierKeys keys = {})
     {
-        m_time += 2000;
-        const auto held = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
-        Send (from, held);
-        const int steps = std::max (std::abs (delta.x), std::abs (delta.y));
-        auto q = from;
-        for (int i = 1; i <= steps; ++i)
-        {
-            q = from + juce::Point<int> (delta.x * i / steps, delta.y * i / steps);
-            Send (q, held);
-        }
-        Send (q, keys);
+        m_mouse.Drag (*Pane(), from, from + delta, PeerMouse::PixelSteps (delta), keys);
     }
     // A point of the first page pane in the window's peer.
     juce::Point<float> InPeer (juce::Point<int> panePoint) const
@@ -80,7 +58,7 @@ protected:
         return m_content->getLocalPoint (Pane(), panePoint).toFloat();
     }
 
-    juce::int64 m_time = juce::Time::currentTimeMillis();
+    PeerMouse m_mouse;
 };
 
 // The note messages sent to MIDI outputs: (pitch, whether it is a note-on).
@@ -245,7 +223,7 @@ TEST_F (PagePeerTest, APressAndReleaseWithinTwoPixelsChangesNothing)
     const std::string before = TaskCheck::Saved (*s);
     const int undo = s->GetUndoCount();
     const auto a = HeadOf (Notes()[0]);
-    m_time += 2000;
+    m_mouse.Pause();
     Send (a, juce::ModifierKeys::leftButtonModifier);
     Send (a + juce::Point<int> (1, -2), juce::ModifierKeys::leftButtonModifier);
     Send (a + juce::Point<int> (2, -1), {});
@@ -350,10 +328,7 @@ TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchForEveryHalfSpaceOfPointerTr
         const auto head = HeadOf (Notes()[0]);
         if (c.oneEvent)
         {
-            m_time += 2000;
-            Send (head, juce::ModifierKeys::leftButtonModifier);
-            Send (head + juce::Point<int> (0, c.dy), juce::ModifierKeys::leftButtonModifier);
-            Send (head + juce::Point<int> (0, c.dy), {});
+            m_mouse.Drag (*Pane(), head, head + juce::Point<int> (0, c.dy), 1);
         }
         else
             PeerDrag (head, { 0, c.dy });
@@ -371,7 +346,7 @@ TEST_F (PagePeerTest, ADragStepThatThrowsIsUndoneAndTheTaskDropped)
     const int undos = s->GetUndoCount();
     const auto a = HeadOf (Notes()[0]);
     const juce::Point<int> paper { a.x - 30, 12 };
-    m_time += 2000;
+    m_mouse.Pause();
     Send (paper, juce::ModifierKeys::leftButtonModifier);
     // the page's rubber band gives way to a task that fails at its first step
     ASSERT_NE (gDragTask, nullptr);
@@ -406,7 +381,7 @@ TEST_F (PagePeerTest, EachRubberBandStepRepaintsTheOldAndTheNewBandOnly)
         painted.push_back (r);
         bands.push_back (gDragRect);
     });
-    m_time += 2000;
+    m_mouse.Pause();
     Send (from, juce::ModifierKeys::leftButtonModifier);
     for (int i = 1; i <= 12; ++i)
         Send (from + juce::Point<int> (4 * i, 3 * i), juce::ModifierKeys::leftButtonModifier);
@@ -443,22 +418,22 @@ TEST_F (PagePeerTest, CtrlWheelAndAMagnifyThroughThePeerZoomAtThePointer)
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = 0.5f;
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys::ctrlModifier;
-    m_content->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_time += 10, wheel);
+    m_content->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_mouse.time += 10, wheel);
     EXPECT_EQ (s->GetZoom(), 110);
     juce::ModifierKeys::currentModifiers = {};
-    m_content->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_time += 10, wheel);
+    m_content->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_mouse.time += 10, wheel);
     EXPECT_EQ (s->GetZoom(), 110) << "a wheel without Ctrl scrolls";
 
     // the magnify gesture: zoom, and the staff under the pointer becomes current
     CScoreView::sLastMagnifyMs -= 2000;
     const auto head = HeadOf (Notes()[1]);
-    m_content->getPeer()->handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, InPeer (head), m_time += 10,
+    m_content->getPeer()->handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, InPeer (head), m_mouse.time += 10,
                                                 1.5f);
     EXPECT_EQ (s->GetZoom(), 165);
     EXPECT_EQ (s->GetCursor().m_bar, 0);
     EXPECT_EQ (s->GetCursor().m_track, 0);
     m_content->getPeer()->handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, InPeer ({ 10, 10 }),
-                                                m_time += 10, 5.0f);
+                                                m_mouse.time += 10, 5.0f);
     EXPECT_EQ (s->GetZoom(), 165) << "beyond 800 % is ignored";
 }
 

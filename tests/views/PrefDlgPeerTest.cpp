@@ -76,11 +76,11 @@ protected:
         const auto at = m_dlg->m_frame.getLocalPoint (&c, p).toFloat();
         for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
         {
-            m_time += 300; // never a double click
+            m_mouse.time += 300; // never a double click
             juce::ModifierKeys::currentModifiers = mods;
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                     juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, m_time);
+                                    juce::MouseInputSource::defaultOrientation, m_mouse.time);
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
@@ -93,12 +93,12 @@ protected:
                                                                           { to, down }, { to, {} } };
         for (const auto& [p, mods] : steps)
         {
-            m_time += 20;
+            m_mouse.time += 20;
             juce::ModifierKeys::currentModifiers = mods;
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                     m_dlg->m_frame.getLocalPoint (&c, p).toFloat(), mods,
                                     juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, m_time);
+                                    juce::MouseInputSource::defaultOrientation, m_mouse.time);
         }
     }
     void Tab (int index)

@@ -164,7 +164,6 @@ protected:
     {
         gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = s->GetBar (bar);
-        s->GetTrkBar (track, bar)->LinkChain();
         const CStaff* st = b->GetLine()->GetStaff (track);
         return { b->SlotToX (b->ClockToSlot (clock, true)), st->GetTopLineY (0) - spaces * (int) st->GetSpaceSize (0) };
     }

@@ -113,7 +113,6 @@ TEST_F (RebarPeerTest, FillInRestsWithNothingSelectedFillsTheCursorsMeasureOfIts
     {
         SCOPED_TRACE (t);
         CTrkBar* tb = s->GetTrkBar (t, 0);
-        tb->LinkChain();
         double end = 0;
         int rests = 0;
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
@@ -132,7 +131,6 @@ TEST_F (RebarPeerTest, FillInRestsWithNothingSelectedFillsTheCursorsMeasureOfIts
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     int rests = 0;
     CTrkBar* tb = s->GetTrkBar (0, 0);
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
         rests += it->IsRest() && ! it->IsDeleted() ? 1 : 0;
     EXPECT_EQ (rests, 0) << "Ctrl+Z takes the rest away";

@@ -271,38 +271,20 @@ protected:
 
     void PeerClick (juce::Component* c, juce::Point<int> p)
     {
-        m_time += 2000;
-        Send (c, p + juce::Point<int> (-3, 2), {});
-        Send (c, p, {});
-        Send (c, p, juce::ModifierKeys::leftButtonModifier);
-        Send (c, p, {});
+        m_mouse.Click (*c, p, {}, 1, PeerMouse::Approach::beside);
         Wait (20);
     }
     // A press at `from` in c's pixels, moved to `to` in steps, released there.
     void PeerDrag (juce::Component* c, juce::Point<int> from, juce::Point<int> to)
     {
-        m_time += 2000;
-        const auto down = juce::ModifierKeys::leftButtonModifier;
-        Send (c, from, {});
-        Send (c, from, down);
-        for (int i = 1; i <= 8; ++i)
-            Send (c, from + (to - from) * i / 8, down);
-        Send (c, to, {});
+        m_mouse.Drag (*c, from, to, 8, {}, PeerMouse::Approach::onto);
         Wait (100);
     }
     void Type (juce::juce_wchar c) { Key (juce::KeyPress (c, {}, c)); }
     // A press and release at the centre of r (in c's pixels) through a dialog's own window.
     void ClickInDialog (CDialog& dlg, juce::Component* c, juce::Rectangle<int> r)
     {
-        auto* peer = dlg.m_frame.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto at = dlg.m_frame.getLocalPoint (c, r.getCentre()).toFloat();
-        for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        {
-            m_time += 400;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, m_time);
-        }
+        m_mouse.ClickThrough (dlg.m_frame, *c, r.getCentre());
         Wait (50);
     }
 
@@ -338,7 +320,6 @@ protected:
     {
         std::vector<CNote*> out;
         CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
             if (! it->IsDeleted())
                 out.push_back (static_cast<CNote*> (it));
@@ -350,7 +331,6 @@ protected:
     {
         std::vector<T*> out;
         CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
             if (! it->IsDeleted())
                 out.push_back (static_cast<T*> (it));

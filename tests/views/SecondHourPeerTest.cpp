@@ -44,28 +44,14 @@ protected:
     // A press and a release (or `clicks` of them) at p in c's pixels, long after the last click.
     void PeerClick (juce::Component* c, juce::Point<int> p, int clicks = 1)
     {
-        m_time += 2000;
-        Send (c, p + juce::Point<int> (-3, 2), {});
-        for (int i = 0; i < clicks; ++i)
-        {
-            Send (c, p, juce::ModifierKeys::leftButtonModifier);
-            Send (c, p, {});
-        }
+        m_mouse.Click (*c, p, {}, clicks, PeerMouse::Approach::beside);
         Wait (100);
     }
 
     // A press and release at the centre of `c` through the dialog's own window.
     void ClickInDialog (CDialog& dlg, juce::Component& c)
     {
-        auto* peer = dlg.m_frame.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto at = dlg.m_frame.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-        for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        {
-            m_time += 400;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, m_time);
-        }
+        m_mouse.ClickThrough (dlg.m_frame, c, c.getLocalBounds().getCentre());
         Wait (50);
     }
 
@@ -193,7 +179,6 @@ TEST_F (SecondHourPeerTest, TheTransposedScoreButtonDrawsTheClarinetAtItsWritten
     PeerClick (gScoreView->GetPagePane (0), { bar->SlotToX (bar->ClockToSlot (0, false)), line->GetStaff (kClarinet)->SPosToY (1, 0, 0) });
     const auto firstNote = [s] () -> CRawNote* {
         CTrkBar* tb = s->GetTrkBar (kClarinet, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
             if (! it->IsDeleted())
                 return static_cast<CRawNote*> (it);

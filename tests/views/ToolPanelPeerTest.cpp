@@ -2,6 +2,7 @@
 // Notes palette's cells, the page and the keyboard driven through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include "support/PeerMouse.h"
 #include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "controls/CLookAndFeel.h"
@@ -59,6 +60,7 @@ protected:
         gPrefs.m_bStepEnterTypedPitch = 0;
         gMainWindow = new CMainWindow();
         gMainWindow->setBounds (0, 0, 1280, 800);
+        m_mouse.window = gMainWindow;
         m_file = File ("engraved-pages.kstx");
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_file));
         ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
@@ -85,23 +87,8 @@ protected:
         DocManagerTest::TearDown();
     }
 
-    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods)
-    {
-        const auto at = gMainWindow->getLocalPoint (c, p).toFloat();
-        m_time += 10;
-        juce::ModifierKeys::currentModifiers = mods;
-        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                  juce::MouseInputSource::defaultPressure,
-                                                  juce::MouseInputSource::defaultOrientation, m_time);
-    }
-    void PeerClick (juce::Component* c, juce::Point<int> p)
-    {
-        m_time += 2000;
-        Send (c, p + juce::Point<int> (-3, 2), {});
-        Send (c, p, {});
-        Send (c, p, juce::ModifierKeys::leftButtonModifier);
-        Send (c, p, {});
-    }
+    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods) { m_mouse.Send (*c, p, mods); }
+    void PeerClick (juce::Component* c, juce::Point<int> p) { m_mouse.Click (*c, p, {}, 1, PeerMouse::Approach::beside); }
     void Key (const juce::KeyPress& k) { gMainWindow->getPeer()->handleKeyPress (k); }
     void Type (juce::juce_wchar c) { Key (juce::KeyPress (c, {}, c)); }
 
@@ -174,28 +161,13 @@ protected:
     }
 
     // Two presses in quick succession: the second is a double click.
-    void PeerDoubleClick (juce::Component* c, juce::Point<int> p)
-    {
-        m_time += 2000;
-        Send (c, p, {});
-        for (int i = 0; i < 2; ++i)
-        {
-            Send (c, p, juce::ModifierKeys::leftButtonModifier);
-            Send (c, p, {});
-        }
-    }
+    void PeerDoubleClick (juce::Component* c, juce::Point<int> p) { m_mouse.Click (*c, p, {}, 2, PeerMouse::Approach::onto); }
     // A press at p, moves to p + by in steps, the release there (points where c was at the press:
     // a dragged component moves with the mouse).
     void PeerDrag (juce::Component* c, juce::Point<int> p, juce::Point<int> by)
     {
-        m_time += 2000;
-        const auto down = juce::ModifierKeys::leftButtonModifier;
         const auto start = gMainWindow->getLocalPoint (c, p);
-        Send (gMainWindow, start, {});
-        Send (gMainWindow, start, down);
-        for (int i = 1; i <= 4; ++i)
-            Send (gMainWindow, start + by * i / 4, down);
-        Send (gMainWindow, start + by, {});
+        m_mouse.Drag (*gMainWindow, start, start + by, 4, {}, PeerMouse::Approach::onto);
     }
     // Waits for the panel's and the page's slides to end.
     void Settle()
@@ -222,7 +194,7 @@ protected:
     TToolState m_saved {};
     juce::File m_file;
     int m_undoCount = 0;
-    juce::int64 m_time = juce::Time::currentTimeMillis();
+    PeerMouse m_mouse;
 };
 } // namespace
 
@@ -326,7 +298,7 @@ TEST_F (ToolPanelPeerTest, SectionTitlesOpenCloseAndReorderThePalettes)
     wheel.deltaY = -0.5f;
     const auto at = gMainWindow->getLocalPoint (&Symbols().GetSection (0), Title (0)).toFloat();
     for (int i = 0; i < 20; ++i)
-        gMainWindow->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_time += 50, wheel);
+        gMainWindow->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_mouse.time += 50, wheel);
     EXPECT_EQ (gSymbolScroll, -400);
     EXPECT_EQ (Symbols().GetSection (0).getY(), 8 - 400);
     gSymbolScroll = 0;
@@ -386,7 +358,7 @@ TEST_F (ToolPanelPeerTest, QuickSymbolsShowTheOpenPalettesAndChooseOnThePanel)
     ASSERT_NE (peer, nullptr);
     const auto p = peer->getComponent().getLocalPoint (articulations, articulations->GetCellBounds (4).getCentre()).toFloat();
     for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods, 0.0f, 0.0f, m_time += 20);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods, 0.0f, 0.0f, m_mouse.time += 20);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_EQ (findQuick(), nullptr) << "the call-out closed";
     EXPECT_EQ (Symbols().GetBox (2)->GetSelected(), 4);
@@ -486,7 +458,7 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
     ASSERT_FALSE (expr.m_cells.empty());
     const auto cell = expr.CellRect (expr.m_cells[0].cell).getCentre();
     const auto down = juce::ModifierKeys::leftButtonModifier;
-    m_time += 2000;
+    m_mouse.Pause();
     Send (&expr, cell, {});
     Send (&expr, cell, down);
     Send (&expr, cell + juce::Point<int> (10, 0), down);
@@ -542,7 +514,6 @@ TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
     ASSERT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Expression");
     CExpression* word = nullptr;
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
         if (! it->IsDeleted() && static_cast<CExpression*> (it)->GetText() == "a2")
             word = static_cast<CExpression*> (it);
@@ -593,7 +564,6 @@ TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote
         CScore s;
         ASSERT_EQ (s.Open (saved), 0);
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        tb->LinkChain();
         int found = 0;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
             if (! it->IsDeleted())
@@ -649,7 +619,6 @@ TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
                 noteClocks.push_back ((int) r->GetClock());
         ASSERT_GE (noteClocks.size(), 2u);
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        tb->LinkChain();
         juce::StringArray placed;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
         {
@@ -722,7 +691,7 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
     const auto down = juce::ModifierKeys::leftButtonModifier;
     const auto from = gMainWindow->getLocalPoint (&grid, grid.CellRect (0).getCentre());
     const auto to = gMainWindow->getLocalPoint (pane, over);
-    m_time += 2000;
+    m_mouse.Pause();
     Send (gMainWindow, from, {});
     Send (gMainWindow, from, down);
     for (int step = 1; step <= 6; ++step)
@@ -737,7 +706,6 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Chord Symbol");
     std::vector<CGuitarFrame*> placed;
     CTrkBar* tb = s->GetTrkBar (0, 0);
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
         if (! it->IsDeleted())
             placed.push_back (static_cast<CGuitarFrame*> (it));
@@ -773,7 +741,6 @@ TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Hairpin");
     CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
-    tb->LinkChain();
     std::vector<CHairpin*> hairpins;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, HAIRPIN_OBJ);)
         if (! it->IsDeleted())

@@ -30,10 +30,7 @@ protected:
     }
     void Click (juce::Component* c, juce::Point<int> p)
     {
-        m_time += 1000;
-        Send (c, p, {});
-        Send (c, p, juce::ModifierKeys::leftButtonModifier);
-        Send (c, p, {});
+        m_mouse.Click (*c, p, {}, 1, PeerMouse::Approach::onto);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
     void ShowDataView()
@@ -46,7 +43,6 @@ protected:
     CRawNote* FirstNote()
     {
         CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
     }
@@ -101,12 +97,7 @@ TEST_F (GraphicViewPeerTest, DoubleClickingTheSplitterTwiceRestoresItsShare)
     const auto centre = splitter->getLocalBounds().getCentre();
     auto doubleClick = [&]
     {
-        m_time += 1000;
-        Send (splitter, centre, {});
-        Send (splitter, centre, juce::ModifierKeys::leftButtonModifier);
-        Send (splitter, centre, {});
-        Send (splitter, centre, juce::ModifierKeys::leftButtonModifier);
-        Send (splitter, centre, {});
+        m_mouse.Click (*splitter, centre, {}, 2, PeerMouse::Approach::onto);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     };
     doubleClick();
@@ -150,7 +141,7 @@ TEST_F (GraphicViewPeerTest, DraggingANoteBodyUpARowRaisesItASemitoneAsOneUndoSt
     const auto visible = gMainWindow->getLocalArea (&data.m_pianoViewport, data.m_pianoViewport.getLocalBounds());
     ASSERT_TRUE (visible.contains (gMainWindow->getLocalPoint (&lane, p))) << "the note lies in the roll's view";
 
-    m_time += 1000;
+    m_mouse.Pause();
     Send (&lane, p, {});
     Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
     for (int i = 0; i < 14; ++i)
@@ -213,7 +204,7 @@ TEST_F (GraphicViewPeerTest, C4DraggedToTheE4RowMovesTheSelectionFourSemitones)
         ASSERT_TRUE (visible.contains (gMainWindow->getLocalPoint (&lane, q))) << q.toString();
 
     Click (&lane, p);
-    m_time += 1000;
+    m_mouse.Pause();
     const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
     Send (&lane, bodyOf (d4), shift);
     Send (&lane, bodyOf (d4), shift.withFlags (juce::ModifierKeys::leftButtonModifier));
@@ -224,7 +215,7 @@ TEST_F (GraphicViewPeerTest, C4DraggedToTheE4RowMovesTheSelectionFourSemitones)
     ASSERT_TRUE (d4->GetHead (0)->IsSelected());
     const int undoCount = gActiveScore->GetUndoCount();
 
-    m_time += 1000;
+    m_mouse.Pause();
     Send (&lane, p, {});
     Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
     for (int i = 0; i < 4 * 14; ++i)
@@ -305,7 +296,6 @@ TEST_F (GraphicViewPeerTest, APencilPressWithoutQuantizeInsertsANoteSoundingAtTh
     ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Insert note");
     CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
-    tb->LinkChain();
     int found = 0;
     for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
     {
@@ -341,7 +331,7 @@ TEST_F (GraphicViewPeerTest, AVerticalControlDragLeavesUnselectedCopiesOfTheSele
 
     const juce::ModifierKeys control (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
     const auto held = control.withFlags (juce::ModifierKeys::leftButtonModifier);
-    m_time += 1000;
+    m_mouse.Pause();
     Send (&lane, p, control);
     Send (&lane, p, held);
     for (int i = 0; i < 14; ++i)
@@ -380,7 +370,7 @@ TEST_F (GraphicViewPeerTest, PressesWithoutAScoreChangeNothing)
     ASSERT_EQ (gActiveScore, nullptr);
     for (juce::Component* c : { static_cast<juce::Component*> (&lane), static_cast<juce::Component*> (&m_view->m_graphicData.m_staffLane) })
     {
-        m_time += 1000;
+        m_mouse.Pause();
         Send (c, p, juce::ModifierKeys::leftButtonModifier);
         Send (c, p + juce::Point<int> (30, -20), juce::ModifierKeys::leftButtonModifier);
         Send (c, p + juce::Point<int> (30, -20), {});
@@ -511,7 +501,6 @@ protected:
     static CRawNote* FirstNote (CScore& score)
     {
         CTrkBar* tb = score.GetTrkBar (score.GetCursor().m_track, 0);
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
     }
@@ -524,7 +513,7 @@ protected:
     }
     void Drag (juce::Point<int> from, int toY, juce::ModifierKeys mods = {})
     {
-        m_time += 1000;
+        m_mouse.Pause();
         auto p = from;
         const auto held = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
         Send (&Lane(), p, mods);
@@ -608,7 +597,7 @@ TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
             offered.push_back (it.getItem().itemID);
         return TModalAnswer { 1008 }; // controller 7
     });
-    m_time += 1000;
+    m_mouse.Pause();
     const auto centre = info.m_dataTypeBtn.getLocalBounds().getCentre();
     Send (&info.m_dataTypeBtn, centre, juce::ModifierKeys::leftButtonModifier);
     Send (&info.m_dataTypeBtn, centre, {});
@@ -617,7 +606,7 @@ TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
     ASSERT_EQ (info.m_dataType, 1);
     EXPECT_EQ (info.m_controller, 7);
 
-    m_time += 1000;
+    m_mouse.Pause();
     Send (&info.m_pencilBtn, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
     Send (&info.m_pencilBtn, { 10, 10 }, {});
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -629,7 +618,6 @@ TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
         for (int b = 0; b < gActiveScore->GetNumBars(); ++b)
         {
             CTrkBar* tb = gActiveScore->GetTrkBar (track, b);
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, CONTROLLER_OBJ);)
                 n += ! static_cast<CBarItem*> (it)->IsDeleted() && static_cast<CData*> (it)->GetData1() == 7 ? 1 : 0;
         }
@@ -640,7 +628,7 @@ TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
     auto& lane = Lane();
     const int bottom = (int) lane.GetBottomY();
     juce::Point<int> p (40, 5);
-    m_time += 1000;
+    m_mouse.Pause();
     Send (&lane, p, {});
     Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
     for (int i = 0; i < 30; ++i)

@@ -20,7 +20,6 @@ protected:
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (f));
         ASSERT_TRUE (gDocManager.OpenScore (f, false));
         CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         ASSERT_TRUE (tb->GetNextAnyNote (it));
         m_note = static_cast<CRawNote*> (it);
@@ -60,7 +59,6 @@ TEST_F (LinearNudgeTest, AHeldRightArrowStepsOnePixelEveryHundredMilliseconds)
     CTaskRunner::Undo (*gActiveScore);
     // the measure's records are the saved ones again
     CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
-    tb->LinkChain();
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextAnyNote (it));
     EXPECT_EQ (static_cast<CRawNote*> (it)->GetHead (0)->offsetTime, m_offset);

@@ -126,7 +126,6 @@ TEST_F (LaneValuesTest, TempoSitsOnTheRangeAndDegenerateScalesGiveTheBottom)
 TEST_F (LaneValuesTest, EightControllersOfAMeasureGoIntoAControllerSubmenu)
 {
     CTrkBar* tb = m_score.GetTrkBar (0, 0);
-    tb->LinkChain();
     const int controllers[] = { 1, 7, 10, 11, 64, 91, 93, 74 };
     int clock = 0;
     for (int c : controllers)
@@ -207,7 +206,6 @@ struct TLaneOutput
 CRawNote* AddRawNote (CScore& score, int bar, int clock, int pitch, int clocks)
 {
     CTrkBar* tb = score.GetTrkBar (0, bar);
-    tb->LinkChain();
     auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, clock));
     n->IBarItem (0, clock, 0);
     std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
@@ -257,7 +255,6 @@ TEST_F (LaneValuesTest, ATiedNoteEndsWhenTheLineLeavesItsLastTie)
     m_score.Recalc();
     const auto noteOf = [&] (int bar) {
         CTrkBar* tb = m_score.GetTrkBar (0, bar);
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
     };
@@ -318,7 +315,6 @@ protected:
     CRawNote* Note()
     {
         CTrkBar* tb = m_score.GetTrkBar (0, 0);
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
     }
@@ -486,7 +482,6 @@ protected:
     CRawNote* AddNote (int bar, int clock, int velocity)
     {
         CTrkBar* tb = m_score.GetTrkBar (0, bar);
-        tb->LinkChain();
         auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, clock));
         n->IBarItem (0, clock, 0);
         std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
@@ -503,7 +498,6 @@ protected:
         d.IBarItem (0, clock, 0);
         d.SetData (controller, value);
         CTrkBar* tb = m_score.GetTrkBar (0, bar);
-        tb->LinkChain();
         tb->InsertItem (&d, true);
     }
     // The live items of a status on the track, in measure order.
@@ -513,7 +507,6 @@ protected:
         for (int b = 0; b < m_score.GetNumBars(); ++b)
         {
             CTrkBar* tb = m_score.GetTrkBar (0, b);
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
                 if (! static_cast<CBarItem*> (it)->IsDeleted())
                     items.push_back (static_cast<CBarItem*> (it));
@@ -524,7 +517,6 @@ protected:
     {
         std::vector<CRawNote*> notes;
         CTrkBar* tb = m_score.GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
             notes.push_back (static_cast<CRawNote*> (it));
         return notes;
@@ -866,7 +858,6 @@ TEST_F (DataLaneTest, AControllerDraggedPastTheMeasureEndMovesIntoTheNext)
     const auto items = Live (CONTROLLER_OBJ);
     ASSERT_EQ (items.size(), 1u);
     CTrkBar* next = m_score.GetTrkBar (0, 1);
-    next->LinkChain();
     int inNext = 0;
     for (CScoreItem* it = nullptr; next->GetNextItem (it, CONTROLLER_OBJ);)
         if (! static_cast<CBarItem*> (it)->IsDeleted())
@@ -890,11 +881,9 @@ TEST_F (DataLaneTest, ADynamicsControllerValueFollowsAVerticalDragOnly)
     d.SetCtrlNum (7);
     d.SetCtrlValue (64);
     CTrkBar* tb = m_score.GetTrkBar (0, 0);
-    tb->LinkChain();
     tb->InsertItem (&d, true);
     const auto value = [&]
     {
-        tb->LinkChain();
         CScoreItem* it = nullptr;
         return tb->GetNextItem (it, DYNAMIC_OBJ) ? static_cast<CBarItem*> (it)->GetCtrlValue() : -1;
     };
@@ -919,9 +908,7 @@ TEST_F (DataLaneTest, AHairpinEndStaysSixtyFourSlotsAfterItsStart)
     for (auto& v : h.m_values)
         v = 64;
     CTrkBar* tb = m_score.GetTrkBar (0, 0);
-    tb->LinkChain();
     tb->InsertItem (&h, true);
-    tb->LinkChain();
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextItem (it, HAIRPIN_OBJ));
     auto* hairpin = static_cast<CHairpin*> (it);

@@ -50,23 +50,13 @@ protected:
     // A press at `from`, drag steps of 5 pixels to `to` and a release there, all in c's pixels.
     void Drag (juce::Component* c, juce::Point<int> from, juce::Point<int> to, int mods = 0)
     {
-        m_time += 1000;
-        Send (c, from, mods);
-        Send (c, from, mods | kLeft);
         const int steps = std::max (1, std::max (std::abs (to.x - from.x), std::abs (to.y - from.y)) / 5);
-        for (int i = 1; i <= steps; ++i)
-            Send (c, from + (to - from) * i / steps, mods | kLeft);
-        Send (c, to, mods);
+        m_mouse.Drag (*c, from, to, steps, juce::ModifierKeys (mods), PeerMouse::Approach::onto);
         Settle();
     }
     void Click (juce::Component* c, juce::Point<int> p, int mods = 0, int clicks = 1)
     {
-        m_time += 1000;
-        for (int i = 0; i < clicks; ++i)
-        {
-            Send (c, p, mods | kLeft);
-            Send (c, p, mods);
-        }
+        m_mouse.Click (*c, p, juce::ModifierKeys (mods), clicks);
         Settle();
     }
     juce::Image Shot (const juce::String& name)
@@ -203,7 +193,6 @@ TEST_F (TrackViewPeerTest, AMeasureOfRestsDrawsNoBlockButIsOutlinedWhenSelected)
     auto& body = m_view->m_trackData;
     // the Cello rests in measure 4
     CTrkBar* rests = gActiveScore->GetTrkBar (1, 3);
-    rests->LinkChain();
     for (CScoreItem* it = nullptr; rests->GetNextItem (it, 0);)
         ASSERT_FALSE (it->IsAnyNote() || it->IsData());
     const auto shot = [&] {
@@ -520,7 +509,7 @@ protected:
         const juce::Point<int> from = list.getLocalPoint (&header, juce::Point<int> (100, 30));
         for (int i = 0; i < 50 && gMainWindow->isDragAndDropActive(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        m_time += 1000;
+        m_mouse.Pause();
         Send (&list, from, {});
         Send (&list, from, kLeft);
         Send (&list, from + juce::Point<int> (0, 1), kLeft);
