@@ -180,10 +180,14 @@ void CTuplet::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
 // ---- placement
 void CTuplet::FitToNotes (int mode)
 {
-    CTrkBar* const tb = gTrkBar;
-    if (tb == nullptr)
-        return;
-    tb->LinkChain();
+    if (gTrkBar != nullptr)
+        FitToNotes (*gTrkBar, mode);
+}
+
+void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
+{
+    CTrkBar* const tb = &trkBar;
+    tb->LinkChain(); // the marks' boxes below are measured in the current records
     std::vector<CBarItem*> items;
     int up = 0, down = 0, nested = 0;
     bool beamed = false, beamAbove = false;
@@ -531,14 +535,10 @@ void CTuplet::DragBy (TDragInfo& drag)
     }
 }
 
-void CTuplet::Delete()
+void CTuplet::Delete (CTrkBar* tb)
 {
-    CTrkBar* const tb = gTrkBar;
     if (tb != nullptr)
     {
-        if (CBar* bar = tb->m_pScore != nullptr ? tb->m_pScore->GetBar (tb->m_number) : nullptr)
-            bar->SetCurrent();
-        tb->LinkChain();
         int otherEnd = -1;
         for (CScoreItem* it = nullptr; tb->GetNextInSV (it, GetItemSV());)
         {
