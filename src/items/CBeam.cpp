@@ -162,15 +162,13 @@ bool CBeam::Contains (const CBarItem* item, const CTrkBar* beamBar, const CTrkBa
     return IsGrace() ? item->m_clock == m_clock : item->m_slot <= GetEndSlot();
 }
 
-void CBeam::Delete()
+void CBeam::Delete (CTrkBar* const own)
 {
-    CTrkBar* const own = gTrkBar;
     CTrkBar* tb = own;
     const bool tremolo = Has (kIsTremolo);
     const bool keepStems = LayoutContextOf (own != nullptr ? own->m_pScore : nullptr).keepStems;
     for (int k = 0; k <= GetEndBar() && tb != nullptr; ++k)
     {
-        tb->LinkChain();
         const TItemSV sv = GetItemSV();
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
         {
@@ -194,8 +192,6 @@ void CBeam::Delete()
             break;
         tb = tb->GetNextTrkBar();
     }
-    if (own != nullptr)
-        own->LinkChain();
     m_flags |= kDeleted;
 }
 

@@ -103,7 +103,8 @@ public:
     void ConvertOld() override;
     // Older record layouts; a record too short for its segments gives TError 10.
     void ConvertOld2 (int version) override;
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
     int GetStartStaff() const override { return (m_beamFlags >> 8) & 7; }
     int GetEndStaff() const override { return (m_beamFlags >> 11) & 7; }
     void SetStartStaff (int s) override;

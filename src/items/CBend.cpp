@@ -213,26 +213,15 @@ void CBend::SetNoteEnd (CRawHead* note, bool on, int part)
         note->SetEndBend (on);
 }
 
-void CBend::Delete()
+void CBend::Delete (CTrkBar* own)
 {
-    CTrkBar* const own = gTrkBar;
     if (own != nullptr)
     {
         int part = 0;
         if (CRawNote* n = own->FindTieNote (this, &part, false))
-        {
             SetNoteStart (n, false, part);
-            if (m_endBar > 0)
-            {
-                // FindTieNote made the end bar current
-                if (gTrkBar != nullptr && gTrkBar != own)
-                    gTrkBar->RedoAccidentals();
-            }
-        }
-        own->LinkChain();
         if (CRawNote* n = own->FindTieNote (this, &part, true))
             SetNoteEnd (n, false, part);
-        own->LinkChain();
         own->RedoAccidentals();
     }
     m_flags |= kDeleted;

@@ -87,7 +87,8 @@ public:
     // Drag step in units and slots by the hit kind recorded by HitTest.
     virtual void DragBy (TDragInfo& drag);
     // Clears both notes' flags, redoes the accidentals of the bars touched, marks deleted.
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
     void SetNoteStart (CRawHead* note, bool on, int part) override;
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     // The block, then "type", "amount", the text offsets, "usesPitchBend", "subType",

@@ -164,18 +164,11 @@ TRect CClef::GetRect (CArtist& artist, CBar& bar, const CStaff& staff)
     return { x, top, width, y + space - top };
 }
 
-void CClef::Delete()
+void CClef::Delete (CTrkBar* trkBar)
 {
-    if (gTrkBar != nullptr)
-        Delete (*gTrkBar);
-    else
-        CBarItem::Delete();
-}
-
-void CClef::Delete (CTrkBar& trkBar)
-{
-    CBarItem::Delete();
-    trkBar.ApplyClef (m_slot, GetStaff(), m_index);
+    CBarItem::Delete (nullptr);
+    if (trkBar != nullptr)
+        trkBar->ApplyClef (m_slot, GetStaff(), m_index);
 }
 
 void CClef::GetBarSpan (CTrkBar& trkBar, int* first, int* last)
@@ -264,7 +257,7 @@ CClef* CClef::DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to)
     fresh.SetStaff (hit.m_staffRow);
     // Deleting reads the notes after this clef in the clef before it; the new clef then
     // takes over from its own slot.
-    Delete (from);
+    Delete (&from);
     int before = 0;
     to->FindClefAndKey (hit.m_slot, hit.m_staffRow, &before, nullptr, nullptr);
     auto* added = static_cast<CClef*> (to->InsertItem (&fresh, true));

@@ -42,9 +42,8 @@ public:
     // The same in `bar` on `staff`, measured with `artist`'s music font.
     TRect GetRect (CArtist& artist, CBar& bar, const CStaff& staff);
     // Marks the clef deleted; the notes after it are read again in the clef then in force.
-    void Delete() override;
-    // The same for the clef held in `trkBar`.
-    void Delete (CTrkBar& trkBar);
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
     // Dragging: sideways the clef follows the pointer and moves to the measure and slot of the
     // drop; up and down a C clef moves its reference line (two positions a step).
     void BeginDrag (TDragInfo& drag) override;

@@ -243,9 +243,8 @@ void CGlissando::DragBy (TDragInfo& drag)
     }
 }
 
-void CGlissando::Delete()
+void CGlissando::Delete (CTrkBar* own)
 {
-    CTrkBar* const own = gTrkBar;
     if (own != nullptr)
     {
         int part = 0;
@@ -254,13 +253,11 @@ void CGlissando::Delete()
             SetNoteEnd (n, false, part);
             n->SetMute (false);
         }
-        own->LinkChain();
         if (CRawNote* n = own->FindTieNote (this, &part, false))
         {
             SetNoteStart (n, false, part);
             n->SetMute (false);
         }
-        own->LinkChain();
         // A start stored after its end: the two notes exchange roles.
         if (m_endBar == 0 && m_endSlot < m_slot)
             UnmuteBetween (own, 0, m_endSlot, m_slot);

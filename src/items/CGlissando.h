@@ -39,7 +39,8 @@ public:
     // Kind 1 moves the whole line; kind 3 the text (not in a linked part).
     void DragBy (TDragInfo& drag);
     // Clears both heads' bits and unmutes every item from the earlier note to the later one.
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
     void SetNoteStart (CRawHead* note, bool on, int part) override;
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     bool CanMove() const override { return false; }

@@ -176,18 +176,17 @@ TRect CKeySig::GetRect()
     return { x, top, (int) gStaff->GetSpaceSize (staff) * m_numSpaces, gStaff->GetBottomLineY (staff) - top };
 }
 
-void CKeySig::Delete()
+void CKeySig::Delete (CTrkBar* tb)
 {
-    CTrkBar* tb = gTrkBar;
     if (tb == nullptr)
     {
-        CBarItem::Delete();
+        CBarItem::Delete (nullptr);
         return;
     }
     const int slot = m_slot;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)
         if (it->GetSlot() == slot)
-            static_cast<CBarItem*> (it)->CBarItem::Delete();
-    CBarItem::Delete();
+            static_cast<CBarItem*> (it)->CBarItem::Delete (nullptr);
+    CBarItem::Delete (nullptr);
     tb->RedoAfterKeyChange();
 }

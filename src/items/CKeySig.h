@@ -27,7 +27,8 @@ public:
 
     // Every key signature of the current track bar at this slot (all staves) goes; the notes
     // after it are spelled in the key then in force.
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
     // On every shown row of the current staff when it shows key signatures and this one is not
     // hidden: a courtesy copy at the end of the measure, else at its start.
     void Draw (const TDrawContext& dc) override;

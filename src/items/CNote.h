@@ -29,9 +29,10 @@ public:
 
     // Resets the stored stem length (it fitted the old chord), deletes the ties, glissandi and
     // slides of the head (and, for the last head, the slurs and bends at the note; tuplets
-    // left without notes), marks its beams for rebuilding, then removes the head. The current
-    // track bar holds the note; items found in earlier bars are deleted there.
-    void DeletePart (int part) override;
+    // left without notes), marks its beams for rebuilding, then removes the head. trkBar holds
+    // the note; items found in earlier bars are deleted there.
+    using CRawNote::DeletePart;
+    void DeletePart (CTrkBar* trkBar, int part) override;
     // The head's tie, glissandi, slides and barres move with it; for head 0 also the beam's
     // end and the slur and bend ends at the note. Tuplets are marked for rebuilding.
     void MovePart (int part, int delta, int sPosForTieSearch = -1) override;

@@ -155,17 +155,17 @@ void CNote::GetAttachedItems (CTrkBar* tb, TAttachedItems* list, int part)
     }
 }
 
-void CNote::DeletePart (int part)
+void CNote::DeletePart (CTrkBar* tb, int part)
 {
     if (GetHead (part) == nullptr)
         return;
     SetStemHeight (0);
-    if (CTrkBar* tb = gTrkBar; Holds (tb, this))
+    if (Holds (tb, this))
     {
         TFinderState state (tb);
         DeleteSpannersOf (tb, part);
     }
-    CRawNote::DeletePart (part);
+    CRawNote::DeletePart (tb, part);
 }
 
 void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
@@ -175,7 +175,7 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
     auto deleteIn = [&] (CBarItem* item, CTrkBar* where) {
         if (where != nullptr && where != tb)
             where->LinkChain();
-        item->Delete();
+        item->Delete (where != nullptr ? where : tb);
         if (where != nullptr && where != tb)
             tb->LinkChain();
     };
@@ -236,7 +236,7 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
             m_flags |= kDeleted;
             CTieType* t = CTieType::From (f.item);
             if (t != nullptr && t->RemoveIfNoNote (false))
-                f.item->Delete();
+                f.item->Delete (tb);
             m_flags &= (uint8_t) ~kDeleted;
         }
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, 0, GetItemSV());)

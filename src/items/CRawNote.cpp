@@ -417,8 +417,11 @@ void CRawNote::IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec)
 }
 
 // ---- heads
-void CRawNote::DeletePart (int part)
+void CRawNote::DeletePart (int part) { DeletePart (gTrkBar, part); }
+
+void CRawNote::DeletePart (CTrkBar* trkBar, int part)
 {
+    (void) trkBar;
     CHead* h = GetHead (part);
     if (h == nullptr)
         return;
@@ -457,10 +460,10 @@ void CRawNote::Erase()
         m_flags |= kDeleted;
 }
 
-void CRawNote::Delete()
+void CRawNote::Delete (CTrkBar* trkBar)
 {
     for (int i = m_numParts - 1; i >= 0; --i)
-        DeletePart (i);
+        DeletePart (trkBar, i);
     m_flags |= kDeleted;
 }
 

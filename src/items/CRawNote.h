@@ -46,7 +46,8 @@ public:
     void SetStaff (int staff) override;
     bool IsCrossStaff() const override;
     bool IsPartSelected (int part) const override;
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
 
     // ---- CRawHead
     int GetScalePos (int part) const override;
@@ -122,9 +123,11 @@ public:
     bool StepPitch (const CTrack* track, int part, int clef, int key, bool bUp, bool bChromatic);
 
     // ---- raw-note operations
-    // Removes a head: the note is marked deleted instead when it is the only one, or when no
-    // visible head is left. The record keeps its length until the track bar is packed.
-    virtual void DeletePart (int part);
+    // Removes a head of the note held in trkBar: the note is marked deleted instead when it is
+    // the only one, or when no visible head is left. The record keeps its length until the
+    // track bar is packed. Without a track bar named, the current one holds the note.
+    virtual void DeletePart (CTrkBar* trkBar, int part);
+    void DeletePart (int part);
     // Moves head `part` by delta staff positions (a notated note takes its spanners along; its
     // tie is looked up at sPosForTieSearch unless that is -1).
     virtual void MovePart (int part, int delta, int sPosForTieSearch = -1)

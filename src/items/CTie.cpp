@@ -291,15 +291,13 @@ void CTie::Flip()
     }
 }
 
-void CTie::Delete()
+void CTie::Delete (CTrkBar* own)
 {
-    CTrkBar* const own = gTrkBar;
     if (own != nullptr)
     {
         int part = 0;
         if (CRawNote* n = own->FindTieNote (this, &part, false))
             SetNoteStart (n, false, part);
-        own->LinkChain();
         if (CRawNote* n = own->FindTieNote (this, &part, true))
             SetNoteEnd (n, false, part);
     }

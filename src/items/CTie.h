@@ -39,7 +39,8 @@ public:
     // Height and vertical offsets change sign; the start note's ties are re-aligned.
     void Flip() override;
     // Clears tieIn at the end head and tieOut at the start head, then marks the record deleted.
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
     void SetNoteStart (CRawHead* note, bool on, int part) override;
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     void CopyLinkedData (const CBarItem* other) override;

@@ -140,13 +140,13 @@ void CTieType::ConvertOld()
     Swap16Units (m_endVOffset);
 }
 
-void CTieType::Delete()
+void CTieType::Delete (CTrkBar* trkBar)
 {
-    if (gTrkBar != nullptr)
+    if (trkBar != nullptr)
     {
-        if (auto* n = static_cast<CRawHead*> (gTrkBar->FindStartNote (this)); n != nullptr && n->IsNoteOrRest())
+        if (auto* n = static_cast<CRawHead*> (trkBar->FindStartNote (this)); n != nullptr && n->IsNoteOrRest())
             SetNoteEnd (n, false, 0);
-        if (auto* n = static_cast<CRawHead*> (gTrkBar->FindEndNote (this)); n != nullptr && n->IsNoteOrRest())
+        if (auto* n = static_cast<CRawHead*> (trkBar->FindEndNote (this)); n != nullptr && n->IsNoteOrRest())
             SetNoteStart (n, false, 0);
     }
     m_flags |= kDeleted;

@@ -85,7 +85,8 @@ public:
     virtual void SetNoteStart (CRawHead*, bool, int) {}
     virtual void SetNoteEnd (CRawHead*, bool, int) {}
     // Clears the end notes' flags of this kind and marks the record deleted.
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
 
     // ---- drawing and geometry (view pixels)
     // Draws once per system through the per-system pass; the shape through DrawShape.

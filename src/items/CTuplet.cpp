@@ -181,9 +181,13 @@ void CTuplet::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
 // ---- placement
 void CTuplet::FitToNotes (int mode)
 {
-    CTrkBar* const tb = gTrkBar;
-    if (tb == nullptr)
-        return;
+    if (gTrkBar != nullptr)
+        FitToNotes (*gTrkBar, mode);
+}
+
+void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
+{
+    CTrkBar* const tb = &trkBar;
     tb->LinkChain(); // the notes' rectangles are measured in the current records
     const CStaff* const staff = ChainOf (*tb).staff;
     std::vector<CBarItem*> items;
@@ -533,14 +537,10 @@ void CTuplet::DragBy (TDragInfo& drag)
     }
 }
 
-void CTuplet::Delete()
+void CTuplet::Delete (CTrkBar* tb)
 {
-    CTrkBar* const tb = gTrkBar;
     if (tb != nullptr)
     {
-        if (CBar* bar = tb->m_pScore != nullptr ? tb->m_pScore->GetBar (tb->m_number) : nullptr)
-            bar->SetCurrent();
-        tb->LinkChain();
         int otherEnd = -1;
         for (CScoreItem* it = nullptr; tb->GetNextInSV (it, GetItemSV());)
         {

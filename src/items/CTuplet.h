@@ -60,7 +60,9 @@ public:
 
     void FillIn (const TTupletInfo& info);
     // mode -1 keep the side, 0 the majority of stems, 1 the other side, 2 above, 3 below.
-    // Marks itself deleted when no note or rest lies in its range.
+    // Marks itself deleted when no note or rest lies in its range. tb holds the tuplet; without
+    // it, the current track bar does.
+    void FitToNotes (CTrkBar& tb, int mode);
     void FitToNotes (int mode);
 
     // ---- CScoreItem / CBarItem / CTieType
@@ -87,7 +89,8 @@ public:
     void DragBy (TDragInfo& drag);
     // The notes and rests in range lose hasTuplet and the ratio; their beams are marked for
     // rebuilding; then the record is marked deleted.
-    void Delete() override;
+    using CBarItem::Delete;
+    void Delete (CTrkBar* trkBar) override;
     void CopyLinkedData (const CBarItem* other) override;
     void SyncDirection() override;
     void WriteXML (juce::XmlElement& e) const override;

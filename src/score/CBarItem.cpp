@@ -6,6 +6,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
@@ -82,6 +83,8 @@ void CBarItem::MoveBy (int dx, int dy)
     SetHOffset (GetHOffset() + dx);
     SetVOffset (GetVOffset() + dy);
 }
+
+void CBarItem::Delete() { Delete (gTrkBar); }
 
 void CBarItem::IBarItem (int voice, int clock, int slot)
 {

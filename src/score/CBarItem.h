@@ -8,6 +8,7 @@ class CLine;
 class CStaff;
 struct TRecordChain;
 class CTrack;
+class CTrkBar;
 struct TScoreCursor;
 
 #pragma pack(push, 2)
@@ -61,7 +62,11 @@ public:
     // Initialises an item just built in a buffer: flags, scale, staff byte, colour and offset 0;
     // the voice, clock (negative = 0), slot (at most 1023) and the status's length.
     virtual void IBarItem (int voice, int clock, int slot);
-    virtual void Delete() { m_flags |= kDeleted; }
+    // Marks the item deleted; the items that link notes let go of them in trkBar, the track bar
+    // that holds the item (none: the mark only).
+    virtual void Delete (CTrkBar* trkBar) { (void) trkBar; m_flags |= kDeleted; }
+    // The same in the current track bar, for callers that do not name theirs yet.
+    void Delete();
     virtual void SetSelectBit (bool b) { SetFlag (kSelected, b); }
     virtual int GetPartClock (int part) const { return m_clock; }
     virtual int GetPartEndClock (int part) const { return m_clock; }

@@ -37,8 +37,8 @@ void MarkKeySigDeleted (CTrkBar* tb, CKeySig* ks)
     const int slot = ks->GetSlot();
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)
         if (it->GetSlot() == slot)
-            static_cast<CBarItem*> (it)->CBarItem::Delete();
-    ks->CBarItem::Delete();
+            static_cast<CBarItem*> (it)->CBarItem::Delete (nullptr);
+    ks->CBarItem::Delete (nullptr);
 }
 
 // After the walk over a track bar whose key signatures were marked deleted: its clocks and

@@ -105,7 +105,7 @@ void PushLater (CTrkBar& tb, CBar* bar, TItemSV sv, int clock, int shift, bool d
             continue;
         if (isRest && deleteRests)
         {
-            bi->Delete();
+            bi->Delete (&tb);
             continue;
         }
         const int oldSlot = bi->m_slot;
@@ -272,8 +272,6 @@ int TupletEndClock (CTrkBar& tb, TItemSV sv, const CBarItem& tuplet)
 
 bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
-    gInsertClock = (int) rec.clock;
-    LinkChain(); // for the items' deletions below, which still find their track bar there
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
     TVoiceState saved = SaveVoice (cursor, rec);
@@ -380,7 +378,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     if (CBarItem* beam = FindBeam (n))
     {
         if (n->GetNoteIndex() <= 3)
-            beam->Delete();
+            beam->Delete (this);
         else
             beam->SetRepairMark (true);
     }
@@ -391,7 +389,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
             tupletSlot = tup->m_slot;
             const int tupletEnd = TupletEndClock (*this, sv, *tup);
             if (gPrefs.m_bAutoBeam && n->GetNoteIndex() > 3 && tupletEnd < (int) std::lround (n->GetEndClock()))
-                tup->Delete();
+                tup->Delete (this);
             else
                 tup->SetRepairMark (true);
         }
@@ -419,7 +417,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     {
         const int clock = n->m_clock;
         const int u = std::max (1, BeamUnit (*this, bar, sv, clock, rec));
-        gAutoBeam.Init (gActiveScore != nullptr ? gActiveScore : m_pScore, this, true, 0, rec.bGrace);
+        gAutoBeam.Init (m_pScore, this, true, 0, rec.bGrace);
         gAutoBeam.BeamVoice (m_track, sv, clock - clock % u, 32767);
         if (! merged || tupletSlot >= 0)
             RepairBeams (0);
@@ -519,7 +517,6 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
 CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     (void) cursor;
-    LinkChain(); // for the deletions of the notes and rests it replaces
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
     const int index = juce::jlimit (0, 8, rec.value);
@@ -545,7 +542,7 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
                 rec.tupletBot = t->m_tupletBot;
                 duration = gDurationUtil.GetDuration (index, t->GetNumDots(), t->m_tupletTop, t->m_tupletBot);
             }
-            t->Delete();
+            t->Delete (this);
             fit = true;
         }
     }
@@ -658,7 +655,7 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
         for (int p = 0; p < n->m_numParts; ++p)
         {
             if (CBarItem* tie = FindTieFrom (n, p, false))
-                tie->Delete();
+                tie->Delete (this);
             // a tie from an earlier note of this measure goes too, with that note's tie-out
             CTrkBar* tieBar = nullptr;
             if (CBarItem* tie = FindTieTo (n, p, &tieBar); tie != nullptr && tieBar == this)
@@ -668,7 +665,7 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
                 if (CRawNote* prev = GetTiedNoteBefore (n, &part, &prevBar); prev != nullptr && prevBar == this)
                     if (CHead* ph = prev->GetHead (part))
                         ph->Set (CHead::kTieOut, false);
-                tie->Delete();
+                tie->Delete (this);
             }
             // only those of this measure
             using TFinder = CBarItem* (CTrkBar::*) (const CRawNote*, int, CTrkBar**);
@@ -677,7 +674,7 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
             {
                 CTrkBar* where = nullptr;
                 if (CBarItem* g = (this->*find) (n, p, &where); g != nullptr && where == this)
-                    g->Delete();
+                    g->Delete (this);
             }
         }
         const int staff = n->GetHead (0) != nullptr ? n->GetHead (0)->GetStaff() : n->GetStaff();
@@ -702,8 +699,6 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
 
 bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
-    gInsertClock = (int) rec.clock;
-    LinkChain(); // for the deletions of the notes and rests it replaces
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
     const TVoiceState saved = SaveVoice (cursor, rec);
@@ -734,7 +729,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         }
         rec.clock = t->m_clock;
         rec.slot = t->m_slot;
-        t->Delete();
+        t->Delete (this);
     }
     else
         FitClock (*this, bar, rec, index, duration, req.autoRests);
@@ -762,7 +757,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         {
             const int groupEnd = tup->m_clock + gDurationUtil.GetClocks (index) * CTuplet::RatioBot (tup);
             if (gPrefs.m_bAutoBeam && index > 3 && rest->GetEndClock() >= groupEnd)
-                tup->Delete();
+                tup->Delete (this);
             else
             {
                 tup->SetRepairMark (true);

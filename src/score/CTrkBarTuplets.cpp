@@ -31,7 +31,7 @@ CTuplet* CTrkBar::AddTuplet (const TTupletInfo* info)
         r->m_tupletBot = (uint8_t) info->tupletBot;
     }
     // the records do not move from here on: the tuplet pointer stays good
-    tuplet->FitToNotes (gEngraver.tupletSide);
+    tuplet->FitToNotes (*this, gEngraver.tupletSide);
     return tuplet;
 }
 

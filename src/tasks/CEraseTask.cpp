@@ -74,7 +74,7 @@ void CEraseTask::Execute()
         auto* alt = static_cast<CItemAltered*> (item);
         const int64_t where = MakeAlterLocation (m_curTrack, m_curBar, alt->GetVoice(), alt->GetAlterId());
         if (CItemAltered* found = m_pScore->FindPartAlteration (alt->m_type, alt->m_index, where, false))
-            found->CBarItem::Delete();
+            found->CBarItem::Delete (nullptr);
         SetUpdateAll (true);
     }
     else if (status == KEYSIG_OBJ || status == CLEF_OBJ)

@@ -33,6 +33,7 @@ void TakeModifierKeys (TDragInfo& drag)
 bool EnterNoteOrRest (CScore& score, CTrkBar& tb, TScoreCursor* cursor, TInsertRecord& rec, bool rest, bool bSelect,
                       const TEditRequest& req)
 {
+    gInsertClock = (int) rec.clock; // gap filling after a later paste or erase hides rests before it
     const bool ok = rest ? tb.InsertRest (cursor, rec, bSelect, req) : tb.InsertNote (cursor, rec, bSelect, req);
     ClearEntryAccidental();
     if (CScoreTask* task = score.GetCurrentTask())

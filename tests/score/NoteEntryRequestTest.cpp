@@ -2,7 +2,9 @@
 #include "TrkBarPassFixture.h"
 #include "../support/TestDocumentHost.h"
 #include "app/TPreferences.h"
+#include "../items/AddTie.h"
 #include "items/CHead.h"
+#include "items/CTuplet.h"
 #include "score/TEditRequest.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
@@ -106,6 +108,95 @@ TEST_F (NoteEntryRequest, TheRequestGivesTheVoiceTheCursorAndTheLock)
         EXPECT_EQ (cursor.m_clock, c.advanced ? notes[0]->GetClock() + 240.0 : 480.0);
         EXPECT_EQ (notes[0]->GetHead (0)->Has (CHead::kLockAcc), c.locked);
         EXPECT_EQ (host.asked, 0);
+    }
+}
+// Two quarters at 0 and 480 tied together in `bar`.
+CTie* TiedPair (TrkBarPassTest& t, int bar)
+{
+    t.Note (bar, 0, 0, 71);
+    t.Note (bar, 480, 0, 71); // may move the first in its buffer
+    const auto notes = t.Notes (bar);
+    return AddTie (t.Bar (bar), notes[0], 0, 0, notes[1]);
+}
+
+bool TieFlagsIn (TrkBarPassTest& t, int bar)
+{
+    const auto notes = t.Notes (bar);
+    return notes.size() == 2 && notes[0]->GetHead (0)->Has (CHead::kTieOut) && notes[1]->GetHead (0)->Has (CHead::kTieIn);
+}
+
+int LiveItems (CTrkBar* tb, int type)
+{
+    int n = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
+        n += static_cast<CBarItem*> (it)->IsDeleted() ? 0 : 1;
+    return n;
+}
+
+// The current records name the next measure, which holds the same notes: an item that found
+// its notes there would let go of the wrong ones.
+TEST_F (NoteEntryRequest, ADeletedTieLetsGoOfTheNotesOfTheTrackBarItIsHanded)
+{
+    CTie* tie = TiedPair (*this, 0);
+    TiedPair (*this, 1);
+    Bar (1)->LinkChain();
+    tie->Delete (Bar (0));
+    EXPECT_TRUE (tie->IsDeleted());
+    const auto notes = Notes (0);
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_FALSE (notes[0]->GetHead (0)->Has (CHead::kTieOut));
+    EXPECT_FALSE (notes[1]->GetHead (0)->Has (CHead::kTieIn));
+    EXPECT_TRUE (TieFlagsIn (*this, 1));
+}
+
+TEST_F (NoteEntryRequest, EntryWorksInItsOwnMeasureWhateverTheCurrentOne)
+{
+    struct Case
+    {
+        const char* what;
+        bool tuplet; // an eighth of a triplet into the empty first measure
+    } const cases[] = {
+        { "an eighth replacing the tied quarter", false },
+        { "a triplet eighth", true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MakeBars (2);
+        if (! c.tuplet)
+        {
+            TiedPair (*this, 0);
+            TiedPair (*this, 1);
+        }
+        Bar (1)->LinkChain();
+        TInsertRecord rec = EighthOnTheQuarter();
+        rec.clock = 0;
+        rec.slot = 0;
+        rec.accidental = 0;
+        if (c.tuplet)
+        {
+            rec.tupletTop = 3;
+            rec.tupletBot = 2;
+        }
+        ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false, {}));
+        EXPECT_EQ (host.asked, 0);
+        EXPECT_EQ (LiveItems (Bar (1), TUPLET_OBJ), 0);
+        const auto notes = Notes (0);
+        if (c.tuplet)
+        {
+            // its bracket is fitted to the notes of its own measure, not the empty current one
+            ASSERT_EQ (notes.size(), 1u);
+            EXPECT_EQ (notes[0]->m_tupletTop, 3);
+            EXPECT_EQ (LiveItems (Bar (0), TUPLET_OBJ), 1);
+            continue;
+        }
+        EXPECT_TRUE (TieFlagsIn (*this, 1));
+        EXPECT_EQ (LiveItems (Bar (1), TIE_OBJ), 1);
+        // the quarter it replaced lets go of its tie in its own measure
+        EXPECT_EQ (LiveItems (Bar (0), TIE_OBJ), 0);
+        ASSERT_EQ (notes.size(), 2u);
+        EXPECT_EQ (notes[0]->GetDuration(), 240.0);
+        EXPECT_FALSE (notes[1]->GetHead (0)->Has (CHead::kTieIn));
     }
 }
 } // namespace
