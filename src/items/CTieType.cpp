@@ -30,10 +30,12 @@ CTieType* CTieType::From (CScoreItem* item)
     return static_cast<CTieType*> (item);
 }
 
-bool CTieType::InLinkedPart()
+bool CTieType::InLinkedPart (const CScore* score)
 {
-    return gScore != nullptr && gScore->GetMainScore() != nullptr && ! gExtractor.m_bBuildingLinked;
+    return score != nullptr && score->m_pMainScore != nullptr && ! gExtractor.m_bBuildingLinked;
 }
+
+bool CTieType::InLinkedPart() { return InLinkedPart (gScore); }
 
 int CTieType::Tolerance (int px)
 {
