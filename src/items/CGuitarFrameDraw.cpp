@@ -41,7 +41,7 @@ struct TPlace
 
 // page: the page a page-attached frame stands on; bar and staff: a measure-attached one's;
 // score: the score shown
-TPlace Place (const CGuitarFrame& f, const CScore* score, const CPage* page, CBar* bar, const CStaff* staff)
+TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar, const CStaff* staff)
 {
     int h = f.hOffset, v = f.vOffset;
     int partDX = 0, partDY = 0;

@@ -36,7 +36,7 @@ struct TWhere
     CStaff* staff;
     CTrkBar* trkBar;
     const TEngraverSettings* engraver;
-    const CScore* score;
+    CScore* score;
 };
 
 TWhere Where (const TDrawContext& dc) { return { dc.artist, dc.line, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.score }; }

@@ -30,12 +30,12 @@ CTieType* CTieType::From (CScoreItem* item)
     return static_cast<CTieType*> (item);
 }
 
-bool CTieType::InLinkedPart (const CScore* score)
-{
-    return score != nullptr && score->m_pMainScore != nullptr && ! gExtractor.m_bBuildingLinked;
-}
-
 bool CTieType::InLinkedPart() { return InLinkedPart (gScore); }
+
+bool CTieType::InLinkedPart (CScore* score)
+{
+    return score != nullptr && score->GetMainScore() != nullptr && ! gExtractor.m_bBuildingLinked;
+}
 
 int CTieType::Tolerance (int px)
 {

@@ -131,8 +131,8 @@ public:
     int GetStartSPos() const { return m_startSPos; }
     // Drawn in a linked part score that is not being built.
     static bool InLinkedPart();
-    // The same for score (null: none).
-    static bool InLinkedPart (const CScore* score);
+    // score is a linked part that is not being built.
+    static bool InLinkedPart (CScore* score);
     // A zoom-scaled pixel tolerance of `px` at full size, at most 6.
     static int Tolerance (int px);
 

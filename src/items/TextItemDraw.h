@@ -65,6 +65,6 @@ inline TFontInfo ScoreFont (const CScore* score, int which)
 inline TFontInfo ScoreFont (int which) { return ScoreFont (gScore, which); }
 
 // The score shown is a linked part.
-inline bool InLinkedPart (const CScore* score) { return score != nullptr && score->m_pMainScore != nullptr; }
+inline bool InLinkedPart (CScore* score) { return score != nullptr && score->GetMainScore() != nullptr; }
 inline bool InLinkedPart() { return InLinkedPart (gScore); }
 } // namespace TextItemDraw
