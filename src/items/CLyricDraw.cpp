@@ -50,6 +50,7 @@ bool SelectLyricFont (CArtist& artist, const CScore* score, const CLyric& l)
     SelectFont (artist, score, f);
     return true;
 }
+bool SelectLyricFont (CArtist& artist, const CLyric& l) { return SelectLyricFont (artist, gScore, l); }
 
 int BlackHeadWidth (const TWhere& w)
 {
@@ -278,7 +279,7 @@ int LyricSpacingWidth (const CLyric& l)
         return 0;
     TMeasuring measuring;
     gArtist->PushFont();
-    SelectLyricFont (*gArtist, gScore, l);
+    SelectLyricFont (*gArtist, l);
     const int pixels = gArtist->GetStrWidth (l.GetText());
     gArtist->PopFont();
     // pixels of one staff space; a measure not yet in a system takes the score's
