@@ -40,7 +40,7 @@ void DrawPage (CArtist& artist)
         artist.DrawGlyph (gAccidentalGlyphs[1], left + 30.0f, (float) (int) (middle - 2 * kSpace));
         artist.DrawGlyph (gAccidentalGlyphs[1], left + 38.0f, (float) (int) (middle - kSpace / 2));
         if (s == 0)
-            DrawMeterDigits ((int) left + 50, (int) (middle - kSpace), (int) (middle + kSpace), 4, 4, false);
+            DrawMeterDigits (artist, (int) left + 50, (int) (middle - kSpace), (int) (middle + kSpace), 4, 4, false);
         for (int b = 0; b < kBarsPerSystem; ++b)
         {
             const float barX = left + 80.0f + (float) b * barWidth;

@@ -1,5 +1,9 @@
 #include "commands/ProgramDrawState.h"
+#include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
+#include "score/CScoreItem.h"
+#include "score/ScoreGlobals.h"
 
 TDrawContext WithProgramState (TDrawContext dc)
 {
@@ -9,5 +13,15 @@ TDrawContext WithProgramState (TDrawContext dc)
     dc.previewOpen = gFlags[kFlagPreview] != 0;
     dc.loopShown = gFlags[kFlagLoop] != 0;
     dc.exporting = gFlags[kFlagExporting] != 0;
+    return dc;
+}
+
+TDrawContext PreviewDrawContext()
+{
+    TDrawContext dc;
+    dc.artist = gArtist;
+    dc.score = gScore;
+    dc.staff = gStaff;
+    dc.musicFont = gMusicFont;
     return dc;
 }

@@ -7,7 +7,6 @@
 // The palette is defined before the screen artist, whose constructor fills it.
 juce::Colour gPalette[kPaletteSize];
 TFontMap* gFontMap = nullptr;
-float gStemWidth = 1.0f;
 CArtist gScreenArtist;
 CArtist* gArtist = &gScreenArtist;
 

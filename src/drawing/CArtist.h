@@ -40,7 +40,8 @@ public:
     virtual void DrawRest (int y, int index, float x);
     // align 0: right edge at x + width, 1: left edge at x, 2: right edge at x, 3: at x - width.
     virtual void DrawGlyphAt (int y, int code, int align, float x, float width);
-    virtual void DrawGlyphAligned (int y, int code, bool up, float x);
+    // A flag glyph on a stem stemWidth wide; the hand-drawn look moves it toward the head.
+    virtual void DrawGlyphAligned (int y, int code, bool up, float x, float stemWidth);
     // staffPos in half spaces from the middle line, up positive.
     virtual void DrawLedgerLines (int yMiddle, int staffPos, int headWidth, float x, float space, float thickness);
     virtual void DrawDot (int y, float x);
@@ -172,6 +173,10 @@ public:
     bool ChordTextHasAccidental (const juce::String& text) const;
 
     uint8_t m_bGroove = 0; // hand-drawn look of stems, ledger lines, beams and slurs
+    // The notehead and stem widths (view pixels) of the note or rest drawn last: a printed dashed
+    // curve's dashes and the marks placed outside a drawing take them. The page sets the stem's.
+    float m_headWidth = 0.0f;
+    float m_stemWidth = 1.0f;
 
 protected:
     int32_t m_paper = 0;
@@ -198,4 +203,3 @@ constexpr int kPaletteSize = 256;  // slots 144-255 stay transparent black
 constexpr int kPaletteColours = 144;
 extern juce::Colour gPalette[kPaletteSize];
 extern TFontMap* gFontMap;         // the active score's font map, or null
-extern float gStemWidth;           // stem width in view pixels of the page being drawn

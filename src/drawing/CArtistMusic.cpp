@@ -107,10 +107,10 @@ void CArtist::DrawGlyphAt (int y, int code, int align, float x, float width)
         SetFontRecord (fontRecord);
 }
 
-void CArtist::DrawGlyphAligned (int y, int code, bool up, float x)
+void CArtist::DrawGlyphAligned (int y, int code, bool up, float x, float stemWidth)
 {
     if (m_bGroove && (((int) x % 2) != 0 || (y % 2) != 0))
-        y = up ? (int) ((float) y + gStemWidth) : (int) ((float) y - gStemWidth);
+        y = up ? (int) ((float) y + stemWidth) : (int) ((float) y - stemWidth);
     DrawGlyph (code, x, (float) y);
 }
 

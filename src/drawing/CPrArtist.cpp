@@ -193,7 +193,7 @@ void CPrArtist::DrawCurve (int curve[8], int style, float t, float)
         pts[i + 1] = (float) (int) Y ((float) curve[i + 1]);
     }
     const float w = m_bGroove ? t * 1.6f : t;
-    const float h = gHeadWidth;
+    const float h = m_headWidth;
     const float dash[2] = { ScaleWidth (style == 1 ? h : h / 2.0f), ScaleWidth (h / 2.0f) };
     m_context.DrawCurve (pts, style, dash, m_bGroove != 0, w);
 }

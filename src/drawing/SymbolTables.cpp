@@ -228,11 +228,6 @@ int GetBarlineGap (int barlineKind)
     }
 }
 
-int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asText)
-{
-    return DrawMeterDigits (*gArtist, x, yTop, yBottom, top, bottom, asText);
-}
-
 int DrawMeterDigits (CArtist& into, int x, int yTop, int yBottom, int top, int bottom, bool asText)
 {
     CArtist* artist = &into;
@@ -278,8 +273,6 @@ int DrawMeterDigits (CArtist& into, int x, int yTop, int yBottom, int top, int b
     }
     return result;
 }
-
-int DrawParenthesis (int x, int top, int bottom, bool left) { return DrawParenthesis (*gArtist, x, top, bottom, left); }
 
 int DrawParenthesis (CArtist& into, int x, int top, int bottom, bool left)
 {

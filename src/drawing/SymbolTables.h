@@ -44,6 +44,3 @@ juce::String MeterDigits (int number, bool plain);
 int DrawMeterDigits (CArtist& artist, int x, int yTop, int yBottom, int top, int bottom, bool asText);
 // A time-signature parenthesis spanning top-bottom; returns the x after it.
 int DrawParenthesis (CArtist& artist, int x, int top, int bottom, bool left);
-// The same through gArtist, for callers not yet handed an artist.
-int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asText);
-int DrawParenthesis (int x, int top, int bottom, bool left);

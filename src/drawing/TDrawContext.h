@@ -5,6 +5,8 @@
 #include "libraries/TFontMap.h"
 
 class CArtist;
+class CScore;
+class CTrack;
 class CPage;
 class CLine;
 class CBar;
@@ -28,11 +30,13 @@ enum class TDrawMode : uint8_t
 struct TDrawContext
 {
     CArtist* artist = nullptr;
+    CScore* score = nullptr; // the drawn score
     CPage* page = nullptr;
     CLine* line = nullptr; // the system
     CBar* bar = nullptr;   // the measure
     CStaff* staff = nullptr;
     CTrkBar* trkBar = nullptr;
+    CTrack* track = nullptr; // the track bar's track
 
     // the drawn score's settings: its engraver set, font map (null: none) and fonts
     const TEngraverSettings* engraver = nullptr;

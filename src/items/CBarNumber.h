@@ -51,9 +51,7 @@ public:
     juce::String GetNumberText (int distance, int computedNumber) const;
     // ---- drawing (CBarNumberDraw.cpp)
     // Draws the number of `bar` (ruled by this item) on the chosen staves of its system when
-    // the type's rule shows one there. Read-only.
-    void DrawAt (CBar* bar);
-    // The same into dc's artist.
+    // the type's rule shows one there, into dc's artist (an enclosure in dc's staff's scale). Read-only.
     void DrawAt (const TDrawContext& dc, CBar* bar);
     // The number's rectangle on staff (track) `staffIndex` of bar's system, view pixels;
     // `text` gives the width.

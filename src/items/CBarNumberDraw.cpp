@@ -105,13 +105,6 @@ TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::
     return { x, y - h, width, h };
 }
 
-void CBarNumber::DrawAt (CBar* bar)
-{
-    TDrawContext dc;
-    dc.artist = gArtist;
-    DrawAt (dc, bar);
-}
-
 void CBarNumber::DrawAt (const TDrawContext& dc, CBar* bar)
 {
     CArtist& artist = *dc.artist;
@@ -131,7 +124,7 @@ void CBarNumber::DrawAt (const TDrawContext& dc, CBar* bar)
         if (! IsNumberStaff (bar, i))
             continue;
         const TRect r = GetNumberRect (artist, bar, i, text);
-        SelectFont (ScoreFont (TScoreFontSet::kBarNum));
+        SelectFont (artist, s, ScoreFont (s, TScoreFontSet::kBarNum));
         TFontMetrics fm {};
         artist.GetFontMetrics (fm);
         const int baseline = r.y + (int) fm.ascent;
@@ -154,17 +147,17 @@ void CBarNumber::DrawAt (const TDrawContext& dc, CBar* bar)
             const int p = (int) fm.descent / 3;
             TEnclosure encl = m_enclosure;
             int grow = 2 * p;
-            const bool jazz = Jazz();
+            const bool jazz = Jazz (s);
             if (jazz)
             {
                 if (encl.enclType == 0)
                     encl.enclType = 4;
                 grow = p;
             }
-            DrawEnclosure ({ r.x - grow, r.y - grow }, { r.x + r.w + grow, r.y + r.h + grow }, baseline, jazz, encl);
+            DrawEnclosure (dc, { r.x - grow, r.y - grow }, { r.x + r.w + grow, r.y + r.h + grow }, baseline, jazz, encl);
         }
     }
-    ResetColor();
+    ResetColor (*dc.artist);
     artist.PopFont();
 }
 

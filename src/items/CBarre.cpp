@@ -109,16 +109,16 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     const TPoint start = pts[0], mid = pts[1], end = pts[2];
     const float space = dc.staff->GetSpaceSize (staff);
     float lw = dc.staff->PageToPixelsF (11, staff);
-    if (TextItemDraw::Jazz())
+    if (TextItemDraw::Jazz (dc.score))
         lw *= 1.25f;
     float x = (float) start.x;
     if (ShowsText())
     {
         dc.artist->PushFont();
-        TFontInfo font = TextItemDraw::ScoreFont (TScoreFontSet::kGuitar);
+        TFontInfo font = TextItemDraw::ScoreFont (dc.score, TScoreFontSet::kGuitar);
         if (font.size <= 0)
             font = TFontInfo { gDefaultTextFont.index, 12, 0, 0 }; // a font set without sizes
-        TextItemDraw::SelectFont (font);
+        TextItemDraw::SelectFont (*dc.artist, dc.score, font);
         const float size = (float) dc.artist->GetFont().size;
         TFontMetrics m {};
         dc.artist->GetFontMetrics (m);
@@ -131,7 +131,7 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
             dc.artist->GetFontMetrics (small);
             const float y = start.y - (m.ascent + 1.0f) / 2.0f;
             dc.artist->DrawCharAt ('0' + num, x, y);
-            const float shift = TextItemDraw::Jazz() ? dc.staff->UnitsToScreen16 (staff, 1.0f) / 2.0f : 0.0f;
+            const float shift = TextItemDraw::Jazz (dc.score) ? dc.staff->UnitsToScreen16 (staff, 1.0f) / 2.0f : 0.0f;
             dc.artist->DrawCharAt ('_', x - shift, y);
             dc.artist->DrawCharAt ('0' + den, x, y + small.ascent + small.descent);
             x += dc.artist->GetCharWidth ('0' + den) + dc.staff->UnitsToScreen16 (staff, 1.0f);

@@ -102,8 +102,8 @@ void CBeam::Draw (const TDrawContext& dc)
 {
     if (dc.bar == nullptr || dc.staff == nullptr || dc.artist == nullptr)
         return;
-    const bool tab = gTrack != nullptr && gTrack->m_trackType == CTrack::kTablature;
-    if (tab && (gTrack->m_staffFlags & CTrack::kTabRhythms) == 0)
+    const bool tab = dc.track != nullptr && dc.track->m_trackType == CTrack::kTablature;
+    if (tab && (dc.track->m_staffFlags & CTrack::kTabRhythms) == 0)
         return;
     CTrkBar* const own = dc.trkBar;
     TBeamLine line = CalcEnds (dc.artist, dc.bar, dc.staff);
@@ -155,7 +155,7 @@ void CBeam::Draw (const TDrawContext& dc)
                     auto* n = static_cast<CNote*> (item);
                     if (n->IsShiftRight())
                         d.x += m.W;
-                    d.stemStart = d.farY = n->GetStemAttachY();
+                    d.stemStart = d.farY = n->GetStemAttachY (*dc.staff);
                     if (! tab)
                     {
                         float y = LineYAt (line, d.x);
@@ -227,7 +227,7 @@ void CBeam::Draw (const TDrawContext& dc)
             y += m.T / 2.0f;
         d.stemEnd = (int) y;
     }
-    if (gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kStemsOutsideStaff) != 0)
+    if (dc.track != nullptr && (dc.track->m_staffFlags & CTrack::kStemsOutsideStaff) != 0)
     {
         const int half = (int) (m.space / 2.0f);
         if (! leftUp)
@@ -264,7 +264,7 @@ void CBeam::Draw (const TDrawContext& dc)
 
     const bool selected = IsSelected() && ! dc.IsPrinting();
     // voice colours only where the score shows them
-    const bool voiceColours = gScore != nullptr && gScore->m_bShowVoiceColors;
+    const bool voiceColours = dc.score != nullptr && dc.score->m_bShowVoiceColors;
     const int colour = selected ? gPrefs.m_selectColorIndex : voiceColours ? GetColor() : 0;
     dc.artist->SetColorIndex (colour);
 
@@ -333,7 +333,7 @@ void CBeam::Draw (const TDrawContext& dc)
     {
         const TBeamSegment* g = GetSegment (i);
         int startBar = g->startBar, endBar = g->endBar, endSlot = g->endSlot;
-        if (gScore != nullptr && dc.bar->m_number + endBar >= gScore->GetNumBars())
+        if (dc.score != nullptr && dc.bar->m_number + endBar >= dc.score->GetNumBars())
         {
             endBar = 0;
             endSlot = 1023;

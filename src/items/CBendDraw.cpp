@@ -75,16 +75,16 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         return;
     const int staff = GetStaff();
     float pen = dc.staff->PageToPixelsF (11, staff);
-    if (gScore != nullptr && gScore->m_fontType == 1)
+    if (TextItemDraw::Jazz (dc.score))
         pen *= 1.25f;
-    const bool guide = InLinkedPart() && ! dc.IsPrinting()
+    const bool guide = InLinkedPart (dc.score) && ! dc.IsPrinting()
                        && std::any_of (m_childOffsets, m_childOffsets + 4, [] (int16_t v) { return v != 0; });
     if (guide)
-        TextItemDraw::SetSteelBlue();
+        TextItemDraw::SetSteelBlue (*dc.artist);
 
     // amount texts
     dc.artist->PushFont();
-    TextItemDraw::SelectFont (gBendFont.index >= 0 ? gBendFont : TFontInfo { gDefaultTextFont.index, gBendFont.size, 0, 0 });
+    TextItemDraw::SelectFont (*dc.artist, dc.score, gBendFont.index >= 0 ? gBendFont : TFontInfo { gDefaultTextFont.index, gBendFont.size, 0, 0 });
     const TPoint end = pts[n - 1];
     if (m_amount != 0)
         dc.artist->TextLeft (AmountText (m_amount), (float) (end.x + dc.staff->UnitsToScreen (m_txHOffset, staff)),

@@ -85,11 +85,11 @@ CChord::CChord()
 void CChord::Draw (const TDrawContext& dc)
 {
     dc.artist->PushFont();
-    SelectFont (dc.chordFont);
-    SetItemColor (*this, dc.OnPaper());
+    SelectFont (*dc.artist, dc.score, dc.chordFont);
+    SetItemColor (dc, *this);
     const juce::String text = juce::String::charToString ("CDEFGAB"[m_root % 7]) + "?";
     dc.artist->TextLeft (text, (float) ChordX (dc.bar, *this), (float) ChordRowY (dc.staff, *this));
-    ResetColor();
+    ResetColor (*dc.artist);
     dc.artist->PopFont();
 }
 

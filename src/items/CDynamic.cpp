@@ -142,10 +142,10 @@ void CDynamic::Draw (const TDrawContext& dc)
         dc.artist->ErasePageRect (er);
     }
     const TPoint a = GetAnchor (*dc.bar, *dc.staff);
-    SetItemColor (*this, dc.OnPaper());
+    SetItemColor (dc, *this);
     const bool moved = PartOffsetsApply() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
-        SetSteelBlue();
+        SetSteelBlue (*dc.artist);
     dc.artist->PushFont();
     UseMusicFont (*dc.artist, *dc.staff, *this);
     const int code = gDynamicGlyphs[kind].code;
@@ -168,7 +168,7 @@ void CDynamic::Draw (const TDrawContext& dc)
                                  (float) std::max (1, dc.staff->UnitsToScreen (16, staff)));
     }
     dc.artist->PopFont();
-    ResetColor();
+    ResetColor (*dc.artist);
 }
 
 void CDynamic::Repel (int dx, int dy)

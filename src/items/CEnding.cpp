@@ -84,6 +84,7 @@ std::vector<TRect> ChordBoxesUnderEnding (CBar* start, CStaff* staff, int from, 
     return out;
 }
 
+TFontInfo EndingFont (const CScore* score) { return ScoreFont (score, TScoreFontSet::kEndings); }
 TFontInfo EndingFont() { return ScoreFont (TScoreFontSet::kEndings); }
 
 // The bracket moves up over the chord symbols of its measures: its line over all of them, its
@@ -240,9 +241,9 @@ void CEnding::DrawItem (const TDrawContext& outer)
     if (dc.staff == nullptr)
         return;
     float t = std::max (1.0f, PageToPixelsF (dc.engraver->staffLineUnits));
-    if (Jazz())
+    if (Jazz (dc.score))
         t *= 1.25f;
-    SetItemColor (*this, dc.OnPaper());
+    SetItemColor (dc, *this);
     const bool handles = HandlesShown (*this, dc);
     const int hs = std::max (1, (int) PageToPixels (3.0f));
     TPoint a, b;
@@ -254,7 +255,7 @@ void CEnding::DrawItem (const TDrawContext& outer)
             dc.artist->DrawHandle (a.x, a.y + Units (*dc.staff, m_startHeight), hs, false, dc.dragging);
     }
     dc.artist->PushFont();
-    SelectFont (EndingFont());
+    SelectFont (*dc.artist, dc.score, EndingFont (dc.score));
     dc.artist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (m_textHOffset)), (float) (a.y - Units (*dc.staff, m_textVOffset)));
     dc.artist->PopFont();
     dc.artist->DrawHLine (0, (float) a.x, (float) a.y, (float) b.x, t);
@@ -269,7 +270,7 @@ void CEnding::DrawItem (const TDrawContext& outer)
         dc.artist->DrawHandle (a.x, a.y, hs, false, dc.dragging);
         dc.artist->DrawHandle (b.x, b.y, hs, false, dc.dragging);
     }
-    ResetColor();
+    ResetColor (*dc.artist);
 }
 
 TRect CEnding::GetRect()

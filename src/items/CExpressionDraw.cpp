@@ -11,18 +11,19 @@ using namespace TextItemDraw;
 
 namespace
 {
-TFontInfo ItemFont (const CExpression& x)
+TFontInfo ItemFont (const CScore* score, const CExpression& x)
 {
     TFontInfo f = x.m_font;
     if (f.size == 0)
         f.size = 12; // a record without a size draws at 12 points (the record is not changed)
-    if (Jazz() && gGrooveTextFont.index >= 0)
+    if (Jazz (score) && gGrooveTextFont.index >= 0)
     {
         f.index = gGrooveTextFont.index;
         f.size = (int16_t) (f.size + 1);
     }
     return f;
 }
+TFontInfo ItemFont (const CExpression& x) { return ItemFont (gScore, x); }
 } // namespace
 
 bool CExpression::FindEndPoints (TPoint& start, TPoint& end)
@@ -32,18 +33,19 @@ bool CExpression::FindEndPoints (TPoint& start, TPoint& end)
 
 bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff)
 {
-    if (gScore == nullptr)
+    CScore* const score = bar.m_pScore;
+    if (score == nullptr)
         return false;
     const int v = m_vOffset + m_repelVOffset;
     const bool dragged = gDraggedExpression == this;
     const int startDX = dragged ? gExprDragStart : 0, endDX = dragged ? gExprDragEnd : 0;
     start = { bar.SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + startDX), staff.OffsetToY (v, GetStaff()) };
     // an end beyond the last measure is drawn at the last one; the record keeps its value
-    const int numBars = gScore->GetNumBars();
+    const int numBars = score->GetNumBars();
     const int endBar = std::clamp<int> (m_endBar, 0, std::max (0, numBars - bar.m_number - 1));
     end = { bar.GetSpanX (endBar, m_endSlot, m_endHOffset + endDX, true), staff.OffsetToY (v + m_endVOffset, GetStaff()) };
     artist.PushFont();
-    SelectFont (ItemFont (*this));
+    SelectFont (artist, score, ItemFont (score, *this));
     const int textEnd = start.x + artist.GetStrWidth (GetText());
     artist.PopFont();
     end.x = std::max (end.x, textEnd);
@@ -73,8 +75,8 @@ void CExpression::Draw (const TDrawContext& dc)
         || ! FindEndPoints (a, b, *dc.artist, *dc.bar, *dc.staff))
         return;
     dc.artist->PushFont();
-    const TFontInfo font = ItemFont (*this);
-    SelectFont (font);
+    const TFontInfo font = ItemFont (dc.score, *this);
+    SelectFont (*dc.artist, dc.score, font);
     TFontMetrics fm {};
     dc.artist->GetFontMetrics (fm);
     const juce::String text = GetText();
@@ -88,12 +90,12 @@ void CExpression::Draw (const TDrawContext& dc)
         int r[4] = { left - grow, a.y - (int) fm.ascent - grow, textEnd - left + 2 * grow, (int) (fm.ascent + fm.descent) + 2 * grow };
         dc.artist->ErasePageRect (r);
     }
-    SetItemColor (*this, dc.OnPaper());
-    const bool moved = InLinkedPart() && ! dc.OnPaper()
+    SetItemColor (dc, *this);
+    const bool moved = InLinkedPart (dc.score) && ! dc.OnPaper()
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset)
                            || (m_mainEndHOffset != 0 && m_mainEndHOffset != m_endHOffset));
     if (moved)
-        SetSteelBlue();
+        SetSteelBlue (*dc.artist);
     else if (! Has (kPrintText) && ! IsSelected())
         dc.artist->SetColour (juce::Colours::lightgrey);
     dc.artist->TextLeft (text, (float) a.x, (float) a.y);
@@ -120,7 +122,7 @@ void CExpression::Draw (const TDrawContext& dc)
     {
         const int p = descent / 3;
         TEnclosure encl = m_enclosure;
-        const bool jazz = Jazz() || (gGrooveTextFont.index >= 0 && font.index == gGrooveTextFont.index);
+        const bool jazz = Jazz (dc.score) || (gGrooveTextFont.index >= 0 && font.index == gGrooveTextFont.index);
         int grow = 2 * p;
         if (jazz)
         {
@@ -130,14 +132,14 @@ void CExpression::Draw (const TDrawContext& dc)
         }
         TPoint tl { a.x - grow, a.y - (int) fm.ascent - grow };
         TPoint br { a.x + width + grow, a.y + descent + grow };
-        DrawEnclosure (tl, br, a.y, jazz, encl);
+        DrawEnclosure (dc, tl, br, a.y, jazz, encl);
     }
-    ResetColor();
+    ResetColor (*dc.artist);
     dc.artist->PopFont();
     if (moved)
     {
         dc.artist->SaveState();
-        SetSteelBlue();
+        SetSteelBlue (*dc.artist);
         dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
                                  (float) a.x, (float) a.y, (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
         dc.artist->RestoreState();

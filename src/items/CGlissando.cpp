@@ -130,7 +130,7 @@ int CGlissando::CalcShape (const TItemPlace& at, TPoint* pts)
 
 void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
-    const bool guide = InLinkedPart() && ! dc.IsPrinting() && AnySet (m_childOffsets, 5);
+    const bool guide = InLinkedPart (dc.score) && ! dc.IsPrinting() && AnySet (m_childOffsets, 5);
     if (guide)
         dc.artist->SetColour (juce::Colours::steelblue);
     const int staff = GetStaff();
@@ -156,13 +156,13 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         const double r = std::hypot (dx, dy);
         const int degrees = (int) (std::atan2 (dy, dx) * 180.0 / juce::MathConstants<double>::pi);
         TFontInfo font = GetShownFont();
-        if (gScore != nullptr && gScore->m_fontType == 1 && gGrooveTextFont.index >= 0)
+        if (dc.score != nullptr && dc.score->m_fontType == 1 && gGrooveTextFont.index >= 0)
         {
             font.index = gGrooveTextFont.index;
             font.size = (int16_t) (font.size + 1);
         }
         dc.artist->PushFont();
-        font.size = (int16_t) std::max (1.0f, gScore != nullptr ? gScore->ScaleToScreenF (font.size) : (float) font.size);
+        font.size = (int16_t) std::max (1.0f, dc.score != nullptr ? dc.score->ScaleToScreenF (font.size) : (float) font.size);
         dc.artist->SetFontInfo (font);
         const juce::String text = GetShownText();
         const int w = dc.artist->GetStrWidth (text);

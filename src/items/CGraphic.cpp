@@ -73,7 +73,7 @@ void DrawArrow (const TDrawContext& dc, const CGraphic& g, TPoint from, TPoint t
     const float u = 0.75f * t;
     const float dx = (float) (tip.x - from.x), dy = (float) (tip.y - from.y);
     const float len = std::max (1.0f, std::hypot (dx, dy));
-    if (! Jazz())
+    if (! Jazz (dc.score))
     {
         juce::Point<float> a ((float) from.x, (float) from.y);
         juce::Point<float> b ((float) tip.x + dx / len * u, (float) tip.y + dy / len * u);

@@ -73,7 +73,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
     if (dc.artist == nullptr || image == nullptr || ! image->image.isValid())
         return;
     const TRect r = Place (*this, dc.page, dc.bar, dc.staff);
-    SetItemColor (*this, dc.OnPaper());
+    SetItemColor (dc, *this);
     int r4[4] = { r.x, r.y, r.w, r.h };
     if (IsOpaque())
         dc.artist->ErasePageRect (r4);
@@ -93,7 +93,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
         const int a = std::max (1, (int) PageToPixels (3.0f));
         dc.artist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false, dc.dragging);
     }
-    ResetColor();
+    ResetColor (*dc.artist);
 }
 
 bool CGraphicImage::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)

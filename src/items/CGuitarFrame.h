@@ -68,9 +68,8 @@ public:
 
     // ---- drawing and editing (CGuitarFrameDraw.cpp); the current page, measure and staff
     // Draws the diagram and the name at pPos (view pixels) and moves pPos to the diagram's left
-    // edge; returns the x centre. scale: pixels of 100 page units (0 means 100).
-    int DrawFrame (int* pPos, int staffSpace, bool bShowName, int ignored, float scale);
-    // The same into dc's artist; dc's staff (or null) gives the key the name is spelt in.
+    // edge; returns the x centre. scale: pixels of 100 page units (0 means 100). Into dc's
+    // artist; dc's staff (or null) gives the key the name is spelt in.
     int DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, bool bShowName, int ignored, float scale);
     void Draw (const TDrawContext& dc) override;
     TRect GetRect() override;

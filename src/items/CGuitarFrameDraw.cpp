@@ -39,12 +39,13 @@ struct TPlace
     int ox, oy; // without the part's own offsets
 };
 
-// page: the page a page-attached frame stands on; bar and staff: a measure-attached one's
-TPlace Place (const CGuitarFrame& f, const CPage* page, CBar* bar, const CStaff* staff)
+// page: the page a page-attached frame stands on; bar and staff: a measure-attached one's;
+// score: the score shown
+TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar, const CStaff* staff)
 {
     int h = f.hOffset, v = f.vOffset;
     int partDX = 0, partDY = 0;
-    if (InLinkedPart() && ! gExtractor.m_bBuildingLinked)
+    if (InLinkedPart (score) && ! gExtractor.m_bBuildingLinked)
         partDX = f.childOffset[0], partDY = f.childOffset[1];
     else if (sDraggedFrame == &f)
         h += sFrameDragDX;
@@ -52,7 +53,7 @@ TPlace Place (const CGuitarFrame& f, const CPage* page, CBar* bar, const CStaff*
     if (f.IsPageAttached())
     {
         float fv = (float) v, fdy = (float) partDY;
-        if (Jazz())
+        if (Jazz (score))
             fv *= 1.25f, fdy *= 1.25f;
         if (DocumentHost().ChordDisplay().largeChords)
             fv *= 1.25f, fdy *= 1.25f;
@@ -63,7 +64,7 @@ TPlace Place (const CGuitarFrame& f, const CPage* page, CBar* bar, const CStaff*
         p.oy = page->PageYToScreen ((int) fv);
         p.x = page->PageXToScreen (h + partDX);
         p.y = page->PageYToScreen ((int) (fv + fdy));
-        p.staffSpace = gScore != nullptr ? (int) gScore->PageToScreen (100.0f) : 6;
+        p.staffSpace = score != nullptr ? (int) score->PageToScreen (100.0f) : 6;
         return p;
     }
     if (bar == nullptr || staff == nullptr)
@@ -78,12 +79,10 @@ TPlace Place (const CGuitarFrame& f, const CPage* page, CBar* bar, const CStaff*
     return p;
 }
 
-TPlace Place (const CGuitarFrame& f) { return Place (f, gPage, gBar, gStaff); }
+TPlace Place (const CGuitarFrame& f) { return Place (f, gScore, gPage, gBar, gStaff); }
 
-float ItemScale()
-{
-    return gScore != nullptr ? gScore->ScaleToScreenF (100.0f) : 100.0f;
-}
+float ItemScale (const CScore* score) { return score != nullptr ? score->ScaleToScreenF (100.0f) : 100.0f; }
+float ItemScale() { return ItemScale (gScore); }
 
 // A score's chord fonts may be stored without a size: the program's chord fonts stand in.
 TFontInfo ChordFont (bool fret)
@@ -143,15 +142,6 @@ void DrawBassBelow (const TDrawContext& dc, const TChordGlyph* upper, int upperW
 }
 } // namespace
 
-int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int ignored, float scale)
-{
-    TDrawContext dc;
-    dc.artist = gArtist;
-    dc.staff = gStaff;
-    dc.musicFont = gMusicFont;
-    return DrawFrame (dc, pPos, staffSpace, bShowName, ignored, scale);
-}
-
 int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, bool bShowName, int, float scale)
 {
     CArtist& artist = *dc.artist;
@@ -177,7 +167,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
         if (faint)
             artist.SetColorIndex (which);
     };
-    const int itemColour = ItemColor (*this, dc.OnPaper());
+    const int itemColour = ItemColor (dc.score, *this, dc.OnPaper());
 
     const bool grid = alwaysShow != 0 || ShowsFrames();
     const int H = numFrets * d;
@@ -350,17 +340,17 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
 
 void CGuitarFrame::Draw (const TDrawContext& dc)
 {
-    const TPlace p = Place (*this, dc.page, dc.bar, dc.staff);
-    SetItemColor (*this, dc.OnPaper());
+    const TPlace p = Place (*this, dc.score, dc.page, dc.bar, dc.staff);
+    SetItemColor (dc, *this);
     int pos[2] = { p.x, p.y };
-    DrawFrame (dc, pos, p.staffSpace, frameOnly == 0, 0, ItemScale());
-    if (InLinkedPart() && ! dc.OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0)
+    DrawFrame (dc, pos, p.staffSpace, frameOnly == 0, 0, ItemScale (dc.score));
+    if (InLinkedPart (dc.score) && ! dc.OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0)
         && (IsPageAttached() || dc.staff != nullptr))
     {
-        SetSteelBlue();
+        SetSteelBlue (*dc.artist);
         dc.artist->DrawStyledLine (2, (float) p.ox, (float) p.oy, (float) p.x, (float) p.y, PageToPixels (16.0f));
     }
-    ResetColor();
+    ResetColor (*dc.artist);
 }
 
 TRect CGuitarFrame::GetRect()

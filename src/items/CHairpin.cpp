@@ -286,7 +286,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     const THairpinPlace at { dc.artist, dc.bar, dc.staff, dc.trkBar };
     if (IsStubOfSystemStart (at))
         return;
-    SetItemColor (*this, dc.OnPaper());
+    SetItemColor (dc, *this);
     int x1, y, x2, top, bottom;
     GetPoints (at, &x1, &y, &x2, &top, &bottom);
     const int staff = GetStaff();
@@ -335,7 +335,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
         const int base = ! IsBoth() && d > 1 && IsCrescendo() ? mid + h : yc;
         const int w = GlyphWidth (*dc.artist, *dc.staff, *this, k);
         int x = x2 - w;
-        if (Jazz())
+        if (Jazz (dc.score))
         {
             if (IsFShapedDynamic (k))
                 x += h / 2;
@@ -349,17 +349,17 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     }
 
     float t = dc.staff->PageToPixelsF (dc.engraver->hairpinThickness, staff);
-    if (Jazz())
+    if (Jazz (dc.score))
         t *= 1.75f;
     t = std::max (t, 1.0f);
 
     if (UsesText())
     {
         dc.artist->PushFont();
-        SelectFont (m_font);
+        SelectFont (*dc.artist, dc.score, m_font);
         const juce::String text = GetText();
         dc.artist->TextLeft (text, (float) x1, (float) textBase);
-        const bool grey = (m_hasDash & 1) == 0 && gScore != nullptr && gScore->m_bShowInvisibles && ! dc.OnPaper();
+        const bool grey = (m_hasDash & 1) == 0 && dc.score != nullptr && dc.score->m_bShowInvisibles && ! dc.OnPaper();
         if ((m_hasDash & 1) != 0 || grey)
         {
             if (grey)
@@ -408,7 +408,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
         dc.artist->DrawLine ((float) x1, (float) y, (float) x2, (float) top, t);
         dc.artist->DrawLine ((float) x1, (float) y, (float) x2, (float) bottom, t);
     }
-    ResetColor();
+    ResetColor (*dc.artist);
 }
 
 TRect CHairpin::GetRect()

@@ -127,7 +127,7 @@ void CHarpPed::Draw (const TDrawContext& dc)
     if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
     const TMeasures m = Measure (*this, *dc.bar, *dc.staff);
-    SetItemColor (*this, dc.OnPaper());
+    SetItemColor (dc, *this);
     if (m_type == 0)
     {
         dc.artist->DrawLine ((float) m.x, (float) m.y, (float) (m.x + 8 * m.s + m.s / 4), (float) m.y, 1.0f);
@@ -140,7 +140,7 @@ void CHarpPed::Draw (const TDrawContext& dc)
             dc.artist->FillRectF ((float) left, (float) top, (float) (m.w + 1), (float) (m.s + 1));
             left += i == 2 ? 2 * m.s : m.s;
         }
-        ResetColor();
+        ResetColor (*dc.artist);
         return;
     }
     dc.artist->PushFont();
@@ -169,7 +169,7 @@ void CHarpPed::Draw (const TDrawContext& dc)
         xp += step;
     }
     dc.artist->PopFont();
-    ResetColor();
+    ResetColor (*dc.artist);
 }
 
 TRect CHarpPed::GetRect()

@@ -17,18 +17,20 @@ using namespace TextItemDraw;
 namespace
 {
 // The time-code settings live with the main score; a linked part shows none of its own.
-const CScore* TimeCodeScore()
+const CScore* TimeCodeScore (CScore* score)
 {
-    if (gScore == nullptr)
+    if (score == nullptr)
         return nullptr;
-    return gScore->GetMainScore() != nullptr ? gScore->GetMainScore() : gScore;
+    return score->GetMainScore() != nullptr ? score->GetMainScore() : score;
 }
+const CScore* TimeCodeScore() { return TimeCodeScore (gScore); }
 
-bool CompactForm()
+bool CompactForm (const CScore* timeCodeScore)
 {
-    const CScore* s = TimeCodeScore();
+    const CScore* s = timeCodeScore;
     return s != nullptr && (s->m_timeCodePos != 0 || s->m_bTimeCodeDrawGrid);
 }
+bool CompactForm() { return CompactForm (TimeCodeScore()); }
 
 // y of the time-code line: the system's first visible staff.
 int TimeCodeLineY (CLine* line, const CStaff* staff)
@@ -42,6 +44,15 @@ int TimeCodeLineY (CLine* line, const CStaff* staff)
 }
 
 // Selects the score's first font (scaled by `factor`) and returns its view size.
+float UseFont (CArtist& artist, const CScore* score, float factor)
+{
+    TFontInfo f = ScoreFont (score, 0);
+    f.size = (int16_t) std::max (1, (int) (f.size * factor));
+    SelectFont (artist, score, f);
+    return (float) artist.GetFont().size;
+}
+
+// The same on gArtist in the current score, for the measuring that is not handed its score yet.
 float UseFont (CArtist& artist, float factor)
 {
     TFontInfo f = ScoreFont (0);
@@ -128,16 +139,17 @@ TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff&
 
 void CHitPoint::Draw (const TDrawContext& dc)
 {
-    if (InLinkedPart() || dc.bar == nullptr || dc.staff == nullptr)
+    if (InLinkedPart (dc.score) || dc.bar == nullptr || dc.staff == nullptr)
         return;
     dc.artist->PushFont();
     const int y0 = TimeCodeLineY (dc.line, dc.staff);
-    if (CompactForm())
+    const CScore* tc = TimeCodeScore (dc.score);
+    if (CompactForm (tc))
     {
-        const float s = UseFont (*dc.artist, 1.0f);
+        const float s = UseFont (*dc.artist, dc.score, 1.0f);
         const float x = (float) dc.bar->SlotToX (GetSlot());
         dc.artist->TextLeft (GetText(), x, (float) y0 + s * 1.75f);
-        if (TimeCodeScore()->m_bTimeCodeDrawGrid)
+        if (tc->m_bTimeCodeDrawGrid)
         {
             dc.artist->UseMusicFont (-1, s * 2.0f);
             dc.artist->DrawGlyph (0xE091, x - dc.artist->GetGlyphWidthF (0xE091) / 2.0f, (float) y0);
@@ -146,14 +158,13 @@ void CHitPoint::Draw (const TDrawContext& dc)
     else
     {
         const TRect box = GetRect (*dc.artist, *dc.bar, dc.line, *dc.staff);
-        const float s = UseFont (*dc.artist, 1.5f);
+        const float s = UseFont (*dc.artist, dc.score, 1.5f);
         TFontMetrics fm {};
         dc.artist->GetFontMetrics (fm);
-        SetItemColor (*this, dc.OnPaper());
+        SetItemColor (dc, *this);
         const float cx = (float) box.x + (float) box.w / 2.0f;
         float baseline = (float) (box.y + (int) s + dc.staff->UnitsToScreen (40, 0));
         const float step = (float) (int) (s + 1.5f * fm.descent);
-        const CScore* tc = TimeCodeScore();
         const juce::String lines[3] = { GetText(), GetPositionText (dc.bar),
                                         SmpteTimeString (tc->m_timeCodeFrames, 0, (int64_t) m_videoPosition) };
         for (const auto& line : lines)
@@ -163,7 +174,7 @@ void CHitPoint::Draw (const TDrawContext& dc)
         }
         const int frame[4] = { box.x, box.y, box.w, box.h };
         dc.artist->FrameRect (frame, PageToPixels (0.8f));
-        ResetColor();
+        ResetColor (*dc.artist);
     }
     dc.artist->PopFont();
 }

@@ -147,11 +147,11 @@ void CKeySig::Draw (const TDrawContext& dc)
         const int w = dc.staff->UnitsToScreen (dc.bar->m_keyArea, staff);
         const int r[4] = { x, std::min (top, bottom), w, std::abs (bottom - top) };
         dc.artist->ErasePageRect (r);
-        dc.staff->DrawStaffLines (x, x + w);
+        dc.staff->DrawStaffLines (*dc.artist, *dc.engraver, x, x + w);
     }
     bool atonal = dc.trkBar->m_bAtonal != 0;
-    if (dc.trkBar->m_number > 0 && gScore != nullptr)
-        if (CTrkBar* prev = gScore->GetTrkBar (dc.trkBar->m_track, dc.trkBar->m_number - 1))
+    if (dc.trkBar->m_number > 0 && dc.score != nullptr)
+        if (CTrkBar* prev = dc.score->GetTrkBar (dc.trkBar->m_track, dc.trkBar->m_number - 1))
             atonal = atonal || prev->m_bAtonal != 0;
     // naturals alone before the barline or next to an atonal measure; else naturals and key
     const int mode = IsBeforeBar() || atonal ? 1 : 2;
@@ -161,7 +161,7 @@ void CKeySig::Draw (const TDrawContext& dc)
             continue;
         int clef = 0, key = 0;
         dc.trkBar->FindClefAndKey (m_slot, sub, &clef, &key, nullptr);
-        dc.staff->DrawKeySig (dc.bar->GetLeft(), x, m_key, m_prevKey, clef, GetCancelType(), mode, IsBeforeBar(), sub,
+        dc.staff->DrawKeySig (dc, dc.bar->GetLeft(), x, m_key, m_prevKey, clef, GetCancelType(), mode, IsBeforeBar(), sub,
                               GetColor());
     }
 }

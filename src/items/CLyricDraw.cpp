@@ -37,19 +37,21 @@ struct TWhere
     CStaff* staff;
     CTrkBar* trkBar;
     const TEngraverSettings* engraver;
+    CScore* score;
 };
 
-TWhere Where (const TDrawContext& dc) { return { dc.artist, dc.line, dc.bar, dc.staff, dc.trkBar, dc.engraver }; }
-TWhere Current() { return { gArtist, gLine, gBar, gStaff, gTrkBar, &gEngraver }; }
+TWhere Where (const TDrawContext& dc) { return { dc.artist, dc.line, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.score }; }
+TWhere Current() { return { gArtist, gLine, gBar, gStaff, gTrkBar, &gEngraver, gScore }; }
 
-bool SelectLyricFont (CArtist& artist, const CLyric& l)
+bool SelectLyricFont (CArtist& artist, const CScore* score, const CLyric& l)
 {
     TFontInfo f = l.m_font;
     if (f.size == 0)
-        f = ScoreFont (TScoreFontSet::kLyric);
-    SelectFont (artist, f);
+        f = ScoreFont (score, TScoreFontSet::kLyric);
+    SelectFont (artist, score, f);
     return true;
 }
+bool SelectLyricFont (CArtist& artist, const CLyric& l) { return SelectLyricFont (artist, gScore, l); }
 
 int BlackHeadWidth (const TWhere& w)
 {
@@ -65,10 +67,10 @@ bool Place (const TWhere& w, const CLyric& l, TPlace& p)
 {
     if (w.bar == nullptr || w.staff == nullptr)
         return false;
-    SelectLyricFont (*w.artist, l);
+    SelectLyricFont (*w.artist, w.score, l);
     int h = l.m_hOffset;
     int v = l.m_vOffset + w.staff->m_lyricOffsets[l.GetVerse()];
-    if (InLinkedPart())
+    if (InLinkedPart (w.score))
     {
         h += l.m_childOffset[0];
         v += l.m_childOffset[1];
@@ -179,7 +181,7 @@ void CLyric::Draw (const TDrawContext& dc)
         dc.artist->PopFont();
         return;
     }
-    SetItemColor (*dc.artist, *this, dc.OnPaper());
+    SetItemColor (dc, *this);
     const float space = dc.staff->GetSpaceSize (0);
     if (Has (kShowVerse) && dc.line != nullptr)
         dc.artist->TextRight (juce::String (GetVerse() + 1) + ".", (float) (p.x - dc.line->GetScreenMaxSpacing() / 2), (float) p.y);
@@ -225,7 +227,7 @@ void CLyric::Draw (const TDrawContext& dc)
     if (Has (kHasUnderline))
     {
         float t = dc.staff->PageToPixelsF (dc.artist->GetFont().style == 1 ? 16 : 12, 0);
-        if (Jazz())
+        if (Jazz (dc.score))
             t *= 1.25f;
         const int start = GetText().isNotEmpty() ? textEnd + (int) (space * 0.5f) / 2 : p.x;
         int end = start;

@@ -153,16 +153,17 @@ int RunLength (const CBar* bar) { return std::max (1, (int) bar->m_multiBarAmoun
 
 bool CMultiRest::FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right)
 {
-    if (bar == nullptr || staff == nullptr || gScore == nullptr)
+    CScore* const score = bar != nullptr ? bar->m_pScore : nullptr;
+    if (score == nullptr || staff == nullptr)
         return false;
     const float sp = staff->GetSpaceSize (0);
     int x1 = bar->GetContentLeft();
-    const int lastIndex = std::min (bar->m_number + RunLength (bar) - 1, gScore->GetNumBars() - 1);
-    CBar* last = gScore->GetBar (lastIndex);
+    const int lastIndex = std::min (bar->m_number + RunLength (bar) - 1, score->GetNumBars() - 1);
+    CBar* last = score->GetBar (lastIndex);
     int x2 = (last != nullptr ? last->GetRight() : bar->GetRight()) - (x1 - bar->GetLeft())
-             + (int) gScore->PageToScreen ((float) bar->m_leftGap);
+             + (int) score->PageToScreen ((float) bar->m_leftGap);
     x2 -= staff->UnitsToScreen (GetCapUnits(), 0) / 2;
-    const int pct = m_pctWidth != 0 ? m_pctWidth : gScore->m_multiRestPct;
+    const int pct = m_pctWidth != 0 ? m_pctWidth : score->m_multiRestPct;
     // The inset is the layout's to store; drawing only uses it.
     const int inset = Inset (pct, x2 - x1);
     x1 += inset;
@@ -185,7 +186,7 @@ void CMultiRest::Draw (const TDrawContext& dc)
     if (! FindEndPoints (dc.bar, dc.staff, a, b))
         return;
     const int count = RunLength (dc.bar);
-    const bool whole = count >= gScore->GetNumBars();
+    const bool whole = count >= dc.bar->m_pScore->GetNumBars();
     // The score's multi-rest font: the text font, bold and larger.
     TFontInfo font = gDefaultTextFont;
     font.size = (int16_t) (font.size + 4);

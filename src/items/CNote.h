@@ -98,7 +98,7 @@ public:
     // nothing in the note.
     void DrawAt (const TDrawContext& dc, float x);
     // Stem x, start y and end y on `staff` on screen, for a head headWidth wide (a layout pass
-    // measures it itself: the drawing's gHeadWidth is whatever page was drawn last).
+    // measures it itself: the artist's last drawn width is whatever page was drawn last).
     void GetStemLine (const CStaff& staff, float x, float headWidth, float* pX, int* pStartY, int* pEndY);
     // Screen y on `staff` where the stem starts: the note's position moved by the head shape's
     // attachment. Without an argument: on the current staff.

@@ -25,7 +25,8 @@ constexpr TAttach kAttach[] = { { 2, -60, -60, 0, 0 },     { 3, -84, -84, -84, -
                                 { 5, 0, 0, -50, 25 },      { 8, -42, -42, -42, -42 },   { 9, -50, -50, -50, -50 },
                                 { 11, 42, -50, 42, -50 },  { 12, 0, 34, 0, 34 },        { 17, -16, 20, -16, 20 } };
 
-bool IsTabTrack() { return gTrack != nullptr && gTrack->m_trackType == CTrack::kTablature; }
+bool IsTabTrack (const CTrack* track) { return track != nullptr && track->m_trackType == CTrack::kTablature; }
+bool IsTabTrack() { return IsTabTrack (gTrack); }
 float Px (const CStaff& s, int units, int staff) { return s.PageToPixelsF (units, staff); }
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.
@@ -169,9 +170,9 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
         // the fret number in the score's tablature font at its view size and the note's or
         // head's scale (the music font's digits would fill the staff)
         TFontInfo font = gDefaultTextFont;
-        if (gScore != nullptr)
-            gScore->GetTablatureFont (&font);
-        float size = gScore != nullptr ? gScore->ScaleToScreenF ((float) font.size) : (float) font.size;
+        if (dc.score != nullptr)
+            dc.score->GetTablatureFont (&font);
+        float size = dc.score != nullptr ? dc.score->ScaleToScreenF ((float) font.size) : (float) font.size;
         const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();
         if (scale != 0)
             size = size * (float) scale / 100.0f;
@@ -188,7 +189,7 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
         for (int j = 0; j < part; ++j)
             if (const CHead* o = GetHead (j); o->GetStaff() == staff && GetHeadSPos (dc.staff, o) == pos && o->GetHeadType() >= 32 && ! o->IsHidden())
                 cx += (dc.artist->GetStrWidth (juce::String (o->GetHeadType() - 32)) + w) / 2.0f + dc.staff->GetSpaceSize (staff) / 4.0f;
-        if (gTrack == nullptr || (gTrack->m_staffFlags & CTrack::kTransparentTab) == 0)
+        if (dc.track == nullptr || (dc.track->m_staffFlags & CTrack::kTransparentTab) == 0)
         {
             const int box[4] = { (int) (cx - w / 2 - 2), (int) (y - dc.staff->GetSpaceSize (staff) / 2), (int) (w + 4),
                                  (int) dc.staff->GetSpaceSize (staff) };
@@ -233,7 +234,7 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
         default: left = gx; break;
     }
 
-    const bool ledgers = ! IsTabTrack() && std::abs (pos) >= 6 && (gTrack == nullptr || (gTrack->m_staffFlags & CTrack::kDrawLegers) != 0)
+    const bool ledgers = ! IsTabTrack (dc.track) && std::abs (pos) >= 6 && (dc.track == nullptr || (dc.track->m_staffFlags & CTrack::kDrawLegers) != 0)
                          && ! IsRhythmic() && ! h->IsHidden();
     if (ledgers)
         dc.artist->DrawLedgerLines (dc.staff->SPosToY (0, staff, 0), pos, (int) w, left, dc.staff->GetSpaceSize (staff),
@@ -290,9 +291,9 @@ void CNote::DrawFlags (const TDrawContext& dc, float x, float W, float S)
         step = step * (float) GetScalePct() / 100.0f;
     const float toward = up ? step : -step; // toward the head
     const int extra = std::max (0, d - 5);
-    dc.artist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) extra), glyph, up, fx);
+    dc.artist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) extra), glyph, up, fx, S);
     for (int k = extra - 1; k >= 0; --k)
-        dc.artist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) k), up ? 0xE250 : 0xE251, up, fx);
+        dc.artist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) k), up ? 0xE250 : 0xE251, up, fx, S);
 }
 
 void CNote::DrawAt (const TDrawContext& dc, float x)
@@ -305,14 +306,14 @@ void CNote::DrawAt (const TDrawContext& dc, float x)
     dc.artist->UseMusicFont (-1, size);
     const float W = dc.artist->GetGlyphWidthF (0xE0A4);
     const float S = Px (*dc.staff, dc.engraver->stemLineUnits, 0);
-    // the artists and the mark hit tests read the last drawn widths
-    gHeadWidth = W;
-    gStemWidth = S;
+    // the print artist and the mark hit tests read the last drawn widths
+    dc.artist->m_headWidth = W;
+    dc.artist->m_stemWidth = S;
     const float xn = x + (IsShiftRight() ? W : 0.0f);
 
-    const bool tabNoStems = IsTabTrack() && gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kTabRhythms) == 0;
+    const bool tabNoStems = IsTabTrack (dc.track) && dc.track != nullptr && (dc.track->m_staffFlags & CTrack::kTabRhythms) == 0;
     const bool stem = ! tabNoStems && ! HasBeam() && (m_shapeByte & kHideStem) == 0 && GetNoteIndex() >= 2;
-    const bool showInvisibles = gScore != nullptr && gScore->m_bShowInvisibles;
+    const bool showInvisibles = dc.score != nullptr && dc.score->m_bShowInvisibles;
 
     bool slashSeen = false;
     for (int i = 0; i < m_numParts; ++i)

@@ -127,7 +127,7 @@ void COttava::Draw (const TDrawContext& dc)
 
 void COttava::DrawItem (const TDrawContext& dc, bool continuation)
 {
-    SetItemColor (*dc.artist, *this, dc.OnPaper());
+    SetItemColor (dc, *this);
     const TSegment s = Measure (*this, dc.line, *dc.bar, *dc.staff);
     const int half = s.space / 2;
     const int staff = GetStaff();
@@ -143,20 +143,20 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
     else
     {
         const int h = (int) (0.6f * dc.staff->GetMusicFontSize (staff));
-        const int bottom = Jazz() ? s.y + s.lw : s.y;
-        int x = DrawParenthesis (s.x0, s.y - h, bottom, true);
+        const int bottom = Jazz (dc.score) ? s.y + s.lw : s.y;
+        int x = DrawParenthesis (*dc.artist, s.x0, s.y - h, bottom, true);
         UseMusic (*dc.artist, *dc.staff, *this);
         x += s.lw;
         dc.artist->DrawGlyph (code, (float) x, (float) s.y);
         x += dc.artist->GetGlyphWidth (code) + s.lw;
-        f = DrawParenthesis (x, s.y - h, bottom, false);
+        f = DrawParenthesis (*dc.artist, x, s.y - h, bottom, false);
     }
     dc.artist->PopFont();
     if (Has (kShowBrackets))
     {
         const int yl = s.y - s.lw - half;
         float t = dc.staff->PageToPixelsF (9, staff);
-        if (Jazz())
+        if (Jazz (dc.score))
             t *= 1.5f;
         t = std::max (t, 1.0f);
         // an 8vb below the staff hooks upward, towards the notes

@@ -285,7 +285,7 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         }
         else
         {
-            TFontInfo f = TextItemDraw::Jazz() && gGrooveTextFont.index >= 0 ? gGrooveTextFont : gDefaultTextFont;
+            TFontInfo f = TextItemDraw::Jazz (dc.score) && gGrooveTextFont.index >= 0 ? gGrooveTextFont : gDefaultTextFont;
             dc.artist->SetFont (f.index, 0, PageToPixels (10.0f));
             dc.artist->TextLeft ("Una Corda", (float) p0.x, (float) p0.y);
             p0.x += dc.artist->GetStrWidth ("Una Corda") + space / 2;

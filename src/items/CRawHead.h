@@ -193,7 +193,6 @@ static_assert (sizeof (CRawHead) == 24);
 
 // Screen width of the black notehead of the last note or rest drawn; the print artist's dashed
 // curves and the mark hit tests still read it.
-extern float gHeadWidth;
 
 // The part argument meaning every head (or any head) of a note.
 constexpr int ALL_PARTS = -32767;

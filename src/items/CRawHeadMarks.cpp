@@ -10,7 +10,6 @@
 #include <cstring>
 #include <algorithm>
 
-float gHeadWidth = 0.0f;
 
 namespace
 {
@@ -70,7 +69,7 @@ TPoint CRawHead::GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* m
 
 TPoint CRawHead::GetMarkPos (float x, int staff, TMark* mark)
 {
-    return GetMarkPos (TMarkMetrics { gArtist, gStaff, gHeadWidth, gStemWidth }, x, staff, mark);
+    return GetMarkPos (TMarkMetrics { gArtist, gStaff, gArtist->m_headWidth, gArtist->m_stemWidth }, x, staff, mark);
 }
 
 TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark)
@@ -311,7 +310,7 @@ void CRawHead::DrawArticulation (const TDrawContext& dc, const TMarkMetrics& m, 
     }
     const float w = MarkPx (dc.staff, 16, staff);
     float y = (float) p.y;
-    if (! mark->DrawsAbove() && (glyph == 0xE4B0 || glyph == 0xE4B4) && gScore != nullptr && gScore->m_fontType == 1)
+    if (! mark->DrawsAbove() && (glyph == 0xE4B0 || glyph == 0xE4B4) && dc.score != nullptr && dc.score->m_fontType == 1)
         y += 2 * w;
     if (mark->type == 21 && mark->DrawsAbove())
     {

@@ -30,12 +30,13 @@ int EndX (CBar* bar, int end, int maxBars, bool* pLater)
 {
     int extra = 0;
     *pLater = false;
-    for (int n = 0; n < maxBars && gScore != nullptr; ++n)
+    CScore* const score = bar->m_pScore;
+    for (int n = 0; n < maxBars && score != nullptr; ++n)
     {
         const int clocks = bar->GetTotalClocks();
         if (end < clocks || bar->IsLast())
             break;
-        CBar* next = gScore->GetBar (bar->m_number + 1);
+        CBar* next = score->GetBar (bar->m_number + 1);
         if (next == nullptr)
             break;
         end -= clocks;
@@ -142,7 +143,7 @@ void CRawNote::Draw (const TDrawContext& dc)
         return;
     const bool midiMode = dc.editMidi;
     const bool printing = dc.IsPrinting();
-    const bool active = gScore == nullptr || gScore->IsActiveVoice (GetVoice());
+    const bool active = dc.score == nullptr || dc.score->IsActiveVoice (GetVoice());
     const float b = dc.staff->UnitsToScreen16 (GetStaff(), 3.0f) / 2.0f;
     dc.artist->SaveState();
     for (int i = 0; i < m_numParts; ++i)

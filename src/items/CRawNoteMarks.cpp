@@ -113,12 +113,12 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
             }
             dc.artist->UseMusicFont (-1, fontSize);
         }
-        if (mark->HasSection() && dc.bar != nullptr && gScore != nullptr)
+        if (mark->HasSection() && dc.bar != nullptr && dc.score != nullptr)
         {
             const float waveW = std::max (1.0f, dc.artist->GetGlyphWidthF (0xEAA9));
             CLine* line = dc.bar->GetLine();
             const float lineRight = line != nullptr ? (float) line->GetRight() : (float) dc.bar->GetRight();
-            CBar* endBar = gScore->GetBar (dc.bar->m_number + mark->trill.endBar);
+            CBar* endBar = dc.score->GetBar (dc.bar->m_number + mark->trill.endBar);
             float ex = lineRight;
             if (endBar != nullptr && endBar->GetLine() == line)
                 ex = (float) endBar->SlotToX (mark->trill.endSlot);

@@ -157,9 +157,9 @@ void CRest::DrawAt (const TDrawContext& dc, float x)
     dc.artist->UseMusicFont (-1, GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize);
     const float headWidth = dc.artist->GetGlyphWidthF (0xE0A4);
     const float stemWidth = dc.staff->PageToPixelsF (dc.engraver->stemLineUnits, staff);
-    // the artists and the mark hit tests read the last drawn widths
-    gHeadWidth = headWidth;
-    gStemWidth = stemWidth;
+    // the print artist and the mark hit tests read the last drawn widths
+    dc.artist->m_headWidth = headWidth;
+    dc.artist->m_stemWidth = stemWidth;
     const int index = GetNoteIndex();
     const int glyph = GetRestGlyph (index);
     const float gw = dc.artist->GetGlyphWidthF (glyph);

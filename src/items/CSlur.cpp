@@ -183,7 +183,7 @@ void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 {
     if (n < 4 || dc.artist == nullptr || dc.staff == nullptr)
         return;
-    const bool tinted = InLinkedPart() && ! dc.IsPrinting()
+    const bool tinted = InLinkedPart (dc.score) && ! dc.IsPrinting()
                         && std::any_of (m_childOffsets, m_childOffsets + 5, [] (int16_t v) { return v != 0; });
     if (tinted)
     {

@@ -14,10 +14,11 @@ using namespace TextItemDraw;
 
 namespace
 {
+// withPart: with the item's own offset in a linked part
 TPoint Position (const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart)
 {
     int h = s.m_hOffset, v = s.m_vOffset;
-    if (withPart && InLinkedPart())
+    if (withPart)
     {
         h += s.m_childOffset[0];
         v += s.m_childOffset[1];
@@ -25,6 +26,15 @@ TPoint Position (const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart
     return { bar.SlotToXOffset (s.m_slot, h), staff.OffsetToY (v, s.GetStaff()) };
 }
 
+void SelectSymbolFont (CArtist& artist, const CScore* score, const CStaff& staff, const CSymbol& s)
+{
+    if (s.Has (CSymbol::kIsMusicChar))
+        artist.UseMusicFont (-1, staff.GetMusicFontSize (s.GetStaff()));
+    else
+        SelectFont (artist, score, s.m_font);
+}
+
+// The same in the current score, for the measuring that is not handed its score yet.
 void SelectSymbolFont (CArtist& artist, const CStaff& staff, const CSymbol& s)
 {
     if (s.Has (CSymbol::kIsMusicChar))
@@ -38,20 +48,20 @@ void CSymbol::Draw (const TDrawContext& dc)
 {
     if (dc.bar == nullptr || dc.staff == nullptr)
         return;
-    TPoint p = Position (*this, *dc.bar, *dc.staff, true);
+    TPoint p = Position (*this, *dc.bar, *dc.staff, InLinkedPart (dc.score));
     if (Has (kIsBarType))
     {
-        dc.bar->DrawBarline (p.x, 5, 0);
+        dc.bar->DrawBarline (*dc.artist, *dc.engraver, p.x, 5, 0);
         return;
     }
     if (Has (kIsMusicChar) && m_data <= 0x25FF)
         return;
-    SetItemColor (*dc.artist, *this, dc.OnPaper());
-    const bool moved = InLinkedPart() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
+    SetItemColor (dc, *this);
+    const bool moved = InLinkedPart (dc.score) && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
         SetSteelBlue (*dc.artist);
     dc.artist->PushFont();
-    SelectSymbolFont (*dc.artist, *dc.staff, *this);
+    SelectSymbolFont (*dc.artist, dc.score, *dc.staff, *this);
     if (! Has (kIsMusicChar))
         dc.artist->DrawCharAt (m_data, (float) p.x, (float) p.y);
     else
@@ -74,7 +84,7 @@ TRect CSymbol::GetRect()
 {
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    const TPoint p = Position (*this, *gBar, *gStaff, true);
+    const TPoint p = Position (*this, *gBar, *gStaff, InLinkedPart());
     if (Has (kIsBarType))
     {
         const int half = (int) (gStaff->GetSpaceSize (0) * 0.5f);

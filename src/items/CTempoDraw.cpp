@@ -23,7 +23,7 @@ bool sMeasuringTempoLift = false;
 
 // Screen pixels a tempo mark rises so that its box clears the chord symbols of its measure over
 // its staff by half a space: the chord symbols keep their line and the mark stands above them.
-int TempoLiftOverChordSymbols (CTempo& t, const CBar* bar, const CStaff* staff, bool onPaper = false)
+int TempoLiftOverChordSymbols (CTempo& t, const CTrack* track, const CBar* bar, const CStaff* staff, bool onPaper)
 {
     if (sMeasuringTempoLift || bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || staff == nullptr)
         return 0;
@@ -32,8 +32,8 @@ int TempoLiftOverChordSymbols (CTempo& t, const CBar* bar, const CStaff* staff, 
     sMeasuringTempoLift = false;
     if (box.w <= 0 || box.h <= 0)
         return 0;
-    const int track = t.IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : std::max (0, bar->GetLine()->GetFirstVisibleStaff());
-    CTrkBar* row = bar->m_pScore->GetTrkBar (track, bar->m_number);
+    const int trackIndex = t.IsOnTrackStaff() ? (track != nullptr ? track->m_number : 0) : std::max (0, bar->GetLine()->GetFirstVisibleStaff());
+    CTrkBar* row = bar->m_pScore->GetTrkBar (trackIndex, bar->m_number);
     if (row == nullptr)
         return 0;
     const int gap = std::max (1, (int) staff->GetSpaceSize (t.GetStaff()) / 2);
@@ -57,27 +57,29 @@ struct TMusic
     float size, unit, eighth, half;
 };
 
-TMusic UseMusic (CArtist& artist, const CTempo& t)
+TMusic UseMusic (CArtist& artist, const CScore* score, const CTempo& t)
 {
     TMusic m {};
-    m.size = gScore != nullptr ? gScore->ScaleToScreenF ((float) std::max<int> (1, t.m_musicFontSize)) : t.m_musicFontSize;
+    m.size = score != nullptr ? score->ScaleToScreenF ((float) std::max<int> (1, t.m_musicFontSize)) : t.m_musicFontSize;
     artist.UseMusicFont (-1, m.size);
     m.unit = artist.GetGlyphWidthF (0xE0A4);
     m.eighth = m.unit * 0.125f;
     m.half = m.unit * 0.5f;
     return m;
 }
+TMusic UseMusic (CArtist& artist, const CTempo& t) { return UseMusic (artist, gScore, t); }
 
-TFontInfo TextFont (const CTempo& t)
+TFontInfo TextFont (const CScore* score, const CTempo& t)
 {
     TFontInfo f = t.m_font;
-    if (Jazz() && gGrooveTextFont.index >= 0)
+    if (Jazz (score) && gGrooveTextFont.index >= 0)
     {
         f.index = gGrooveTextFont.index;
         f.size = (int16_t) (f.size + 1);
     }
     return f;
 }
+TFontInfo TextFont (const CTempo& t) { return TextFont (gScore, t); }
 } // namespace
 
 void CTempo::Draw (const TDrawContext& dc)
@@ -87,45 +89,45 @@ void CTempo::Draw (const TDrawContext& dc)
     dc.artist->PushFont();
     dc.artist->SaveState();
     const bool showText = Has (kShowText) && m_metroText[0] != 0;
-    SetItemColor (*dc.artist, *this, dc.OnPaper());
-    const bool moved = InLinkedPart() && ! dc.OnPaper()
+    SetItemColor (dc, *this);
+    const bool moved = InLinkedPart (dc.score) && ! dc.OnPaper()
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
         SetSteelBlue (*dc.artist);
     const int x0 = dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, dc.bar, dc.staff, dc.OnPaper());
+    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, dc.track, dc.bar, dc.staff, dc.OnPaper());
     float x = (float) x0;
-    const TFontInfo textFont = TextFont (*this);
-    TMusic mu = UseMusic (*dc.artist, *this);
+    const TFontInfo textFont = TextFont (dc.score, *this);
+    TMusic mu = UseMusic (*dc.artist, dc.score, *this);
     const bool parens = Has (kHasParen) && (Has (kShowMetro) || Has2 (kShowSwing));
     float b = (float) y;
     if (showText)
     {
-        SelectFont (*dc.artist, textFont);
+        SelectFont (*dc.artist, dc.score, textFont);
         dc.artist->TextLeft (GetText(), x, (float) y);
         x = (float) Trunc (x + (float) dc.artist->GetStrWidth (GetText()) + mu.eighth) + (float) dc.staff->UnitsToScreen (m_metroHOffset, GetStaff());
         b = (float) y + (float) dc.staff->UnitsToScreen (m_metroVOffset, GetStaff());
     }
     auto parenFont = [&] {
-        if (Jazz() && gGrooveTextFont.index >= 0)
-            SelectFont (*dc.artist, TFontInfo { gGrooveTextFont.index, (int16_t) (gGrooveTextFont.size * 1.75f), 0, 0 });
+        if (Jazz (dc.score) && gGrooveTextFont.index >= 0)
+            SelectFont (*dc.artist, dc.score, TFontInfo { gGrooveTextFont.index, (int16_t) (gGrooveTextFont.size * 1.75f), 0, 0 });
         else
-            SelectFont (*dc.artist, TFontInfo { m_metroFont.index, (int16_t) (m_metroFont.size * 1.4f), 0, 0 });
+            SelectFont (*dc.artist, dc.score, TFontInfo { m_metroFont.index, (int16_t) (m_metroFont.size * 1.4f), 0, 0 });
     };
     if (parens)
     {
         parenFont();
         const float w = (float) dc.artist->GetCharWidth ('(');
         dc.artist->DrawCharAt ('(', x, b - w / 4.0f);
-        x += Jazz() ? w : (float) Trunc (w * 9.0f / 8.0f);
+        x += Jazz (dc.score) ? w : (float) Trunc (w * 9.0f / 8.0f);
     }
     const bool metro = Has (kShowMetro)
                        || (! showText && ! Has (kShowMetro)
-                           && ((gScore != nullptr && gScore->m_bShowInvisibles && ! dc.OnPaper()) || (! Has2 (kShowSwing) && IsSelected())));
+                           && ((dc.score != nullptr && dc.score->m_bShowInvisibles && ! dc.OnPaper()) || (! Has2 (kShowSwing) && IsSelected())));
     float top = b;
     if (metro)
     {
-        mu = UseMusic (*dc.artist, *this);
+        mu = UseMusic (*dc.artist, dc.score, *this);
         top = (float) Trunc (b - mu.eighth);
         dc.artist->DrawGlyph (kNoteGlyphs[GetNoteHead()], x, top);
         float nx = (float) Trunc (x + mu.unit + mu.half);
@@ -134,15 +136,15 @@ void CTempo::Draw (const TDrawContext& dc)
             dc.artist->DrawGlyph (kDotGlyph, nx, top + mu.eighth);
             nx = (float) Trunc (nx + mu.half);
         }
-        if (Jazz() && gGrooveTextFont.index >= 0)
-            SelectFont (*dc.artist, TFontInfo { gGrooveTextFont.index, (int16_t) (textFont.size + 1), 0, 0 });
+        if (Jazz (dc.score) && gGrooveTextFont.index >= 0)
+            SelectFont (*dc.artist, dc.score, TFontInfo { gGrooveTextFont.index, (int16_t) (textFont.size + 1), 0, 0 });
         else
-            SelectFont (*dc.artist, m_metroFont);
+            SelectFont (*dc.artist, dc.score, m_metroFont);
         dc.artist->TextLeft ("=", nx, b);
         float ex = (float) Trunc ((float) dc.artist->GetStrWidth ("=") + mu.half + nx);
         if (m_showMetroType == 1)
         {
-            UseMusic (*dc.artist, *this);
+            UseMusic (*dc.artist, dc.score, *this);
             dc.artist->DrawGlyph (kNoteGlyphs[GetEndNoteHead()], ex, top);
             ex = (float) Trunc (mu.unit + mu.half + ex);
             if (Has2 (kEndHasDot))
@@ -164,7 +166,7 @@ void CTempo::Draw (const TDrawContext& dc)
     }
     if (Has2 (kShowSwing))
     {
-        mu = UseMusic (*dc.artist, *this);
+        mu = UseMusic (*dc.artist, dc.score, *this);
         top = (float) Trunc (b - mu.eighth);
         const float bw = dc.artist->GetGlyphWidthF (0xE038);
         const float qw = dc.artist->GetGlyphWidthF (0xE1D5);
@@ -195,11 +197,11 @@ void CTempo::Draw (const TDrawContext& dc)
         dc.artist->DrawLine (x3, by, x3, by + mu.half, bw);
         dc.artist->DrawLine (mid + mu.half + bw, by, end, by, bw);
         dc.artist->DrawLine (end, by, end, by + mu.half, bw);
-        const TFontInfo threeFont { Jazz() && gGrooveTextFont.index >= 0 ? gGrooveTextFont.index : m_metroFont.index,
+        const TFontInfo threeFont { Jazz (dc.score) && gGrooveTextFont.index >= 0 ? gGrooveTextFont.index : m_metroFont.index,
                                     (int16_t) (m_metroFont.size * 0.58f), 3, 0 };
-        SelectFont (*dc.artist, threeFont);
+        SelectFont (*dc.artist, dc.score, threeFont);
         dc.artist->TextCenter ("3", mid + bw * 0.5f, by + bw + PageToPixels ((float) threeFont.size) / 3.0f);
-        SelectFont (*dc.artist, Jazz() && gGrooveTextFont.index >= 0 ? TFontInfo { gGrooveTextFont.index, textFont.size, 0, 0 } : m_metroFont);
+        SelectFont (*dc.artist, dc.score, Jazz (dc.score) && gGrooveTextFont.index >= 0 ? TFontInfo { gGrooveTextFont.index, textFont.size, 0, 0 } : m_metroFont);
         const float eqLeft = x2 + (float) Trunc (qw);
         dc.artist->TextCenter ("=", eqLeft + (x3 - eqLeft) / 2.0f, b - mu.unit * 0.25f);
         x = end;
@@ -229,7 +231,7 @@ TRect CTempo::ExtraRect (int part, bool onPaper)
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
     const int x = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gBar, gStaff, onPaper);
+    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gTrack, gBar, gStaff, onPaper);
     const TFontInfo textFont = TextFont (*this);
     SelectFont (textFont);
     const int textSize = (int) PageToPixels ((float) textFont.size);
@@ -313,7 +315,10 @@ void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr)
         return;
-    start = { at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at.bar, at.staff) };
+    CScore* const score = at.trkBar != nullptr ? at.trkBar->m_pScore : nullptr;
+    const CTrack* track = score != nullptr ? score->GetTrack (at.trkBar->m_track) : nullptr;
+    start = { at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset),
+              at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, track, at.bar, at.staff, false) };
     end = start;
 }
 

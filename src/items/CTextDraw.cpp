@@ -30,13 +30,19 @@ struct TPageBox
 TPageBox PageBox (const CPage* page)
 {
     TPageBox b;
-    if (page != nullptr && gScore != nullptr)
+    if (page != nullptr && page->m_pScore != nullptr)
     {
         b.left = page->GetScreenLeftEdge();
         b.top = page->GetScreenTopMargin();
-        b.width = gScore->GetScreenPrintableWidth();
+        b.width = page->m_pScore->GetScreenPrintableWidth();
     }
     return b;
+}
+
+// The score a text laid out on page or in bar belongs to.
+const CScore* ScoreOf (const CPage* page, const CBar* bar)
+{
+    return page != nullptr ? page->m_pScore : bar != nullptr ? bar->m_pScore : nullptr;
 }
 } // namespace
 
@@ -66,6 +72,7 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
                      int* pWidth, int* pHeight)
 {
     runs.clear();
+    const CScore* const score = ScoreOf (page, bar);
     TPoint o = GetOrigin (page, bar, staff);
     TFontMetrics fm {};
     int width = 0, height = 0;
@@ -88,7 +95,7 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
     };
     if (m_noStyles)
     {
-        SelectFont (artist, *GetTextFont());
+        SelectFont (artist, score, *GetTextFont());
         artist.GetFontMetrics (fm);
         const juce::String text = GetDisplayText (bar != nullptr ? bar->m_number : 0);
         const int lineHeight = (int) (fm.ascent + fm.descent);
@@ -108,7 +115,7 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
         auto nextBreakAt = [&] { return breakIndex < nb ? (int) GetBreak (breakIndex).position : 32767; };
         auto useStyle = [&] {
             if (styleIndex < ns)
-                SelectFont (artist, JazzFace (GetStyle (styleIndex).font));
+                SelectFont (artist, score, JazzFace (score, GetStyle (styleIndex).font));
             artist.GetFontMetrics (fm);
             ++styleIndex;
         };
@@ -195,8 +202,8 @@ void CText::Draw (const TDrawContext& dc)
 {
     dc.artist->PushFont();
     const bool enclosed = m_showEnclosure != 0 && ! (IsRehearsal() && gPrefs.m_bNoRehearsalBox != 0);
-    SetItemColor (*dc.artist, *this, dc.OnPaper());
-    const bool moved = InLinkedPart() && ! dc.OnPaper() && GetAlterId() > 0
+    SetItemColor (dc, *this);
+    const bool moved = InLinkedPart (dc.score) && ! dc.OnPaper() && GetAlterId() > 0
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
         SetSteelBlue (*dc.artist);
@@ -242,7 +249,7 @@ void CText::Draw (const TDrawContext& dc)
             if ((m_chordStyle & 1) != 0)
             {
                 TFontInfo f { (int16_t) run.font, (int16_t) run.size, (uint8_t) run.style, 0 };
-                dc.artist->DrawChordName (run.text, JazzFace (f), m_align, false, (float) x, (float) run.baseline);
+                dc.artist->DrawChordName (run.text, JazzFace (dc.score, f), m_align, false, (float) x, (float) run.baseline);
             }
             else
                 dc.artist->TextLeft (run.text, (float) x, (float) run.baseline);
@@ -262,7 +269,7 @@ void CText::Draw (const TDrawContext& dc)
                 if (! m_noStyles)
                     br.y -= runs.back().descent;
             }
-            DrawEnclosure (tl, br, runs.back().baseline, glyphs, encl);
+            DrawEnclosure (dc, tl, br, runs.back().baseline, glyphs, encl);
         }
         if (moved && dc.bar != nullptr && dc.staff != nullptr)
         {

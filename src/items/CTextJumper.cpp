@@ -171,12 +171,12 @@ void CTextJumper::Draw (const TDrawContext& dc)
         return;
     CArtist& artist = *dc.artist;
     artist.PushFont();
-    SetItemColor (artist, *this, dc.OnPaper());
+    SetItemColor (dc, *this);
     for (const TPiece& p : Layout (artist, *dc.bar, *staff, *this, false))
     {
         if (p.kind == 4)
         {
-            SelectFont (artist, m_font);
+            SelectFont (artist, dc.score, m_font);
             artist.TextLeft (p.text, (float) p.x, (float) p.y);
         }
         else

@@ -244,7 +244,7 @@ void CTie::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 {
     if (n < 3 || dc.artist == nullptr || dc.staff == nullptr)
         return;
-    const bool tinted = InLinkedPart() && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets, 5);
+    const bool tinted = InLinkedPart (dc.score) && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets, 5);
     if (tinted)
     {
         dc.artist->SaveState();

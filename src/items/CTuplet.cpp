@@ -401,11 +401,11 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
     if (n < 5 || dc.artist == nullptr || dc.staff == nullptr)
         return;
     const float half = std::max (1.0f, dc.staff->GetSpaceSize (GetStaff()) / 2.0f);
-    const bool tinted = InLinkedPart() && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets);
+    const bool tinted = InLinkedPart (dc.score) && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets);
     dc.artist->SaveState();
     if (tinted)
         dc.artist->SetColour (juce::Colours::steelblue);
-    const float jazz = gScore != nullptr && gScore->m_fontType == 1 ? 1.3f : 1.0f;
+    const float jazz = dc.score != nullptr && dc.score->m_fontType == 1 ? 1.3f : 1.0f;
     if (Has (kHasSlur))
     {
         int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };

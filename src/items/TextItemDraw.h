@@ -4,6 +4,7 @@
 #include "app/TFontInfo.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 
@@ -13,51 +14,55 @@ namespace TextItemDraw
 {
 // The selection colour on screen, else the item's own where the score shows colours, else black.
 // onPaper: printing or saving a page as a picture (TDrawContext::OnPaper), with no selection shown.
-inline int ItemColor (const CBarItem& item, bool onPaper)
+inline int ItemColor (const CScore* score, const CBarItem& item, bool onPaper)
 {
     if (item.IsSelected() && ! onPaper)
         return gPrefs.m_selectColorIndex;
-    return gScore != nullptr && gScore->m_bShowVoiceColors ? item.GetColor() : 0;
+    return score != nullptr && score->m_bShowVoiceColors ? item.GetColor() : 0;
 }
 
-inline void SetItemColor (CArtist& artist, const CBarItem& item, bool onPaper) { artist.SetColorIndex (ItemColor (item, onPaper)); }
-inline void SetItemColor (const CBarItem& item, bool onPaper) { SetItemColor (*gArtist, item, onPaper); }
+inline void SetItemColor (const TDrawContext& dc, const CBarItem& item)
+{
+    dc.artist->SetColorIndex (ItemColor (dc.score, item, dc.OnPaper()));
+}
 
 inline void ResetColor (CArtist& artist) { artist.SetColorIndex (0); }
-inline void ResetColor() { ResetColor (*gArtist); }
 
 // Feedback of an item moved in a linked part.
 inline void SetSteelBlue (CArtist& artist) { artist.SetColour (juce::Colours::steelblue); }
-inline void SetSteelBlue() { SetSteelBlue (*gArtist); }
 
 // The score's music-font style is the jazz style.
-inline bool Jazz() { return gScore != nullptr && gScore->m_fontType == 1; }
+inline bool Jazz (const CScore* score) { return score != nullptr && score->m_fontType == 1; }
+inline bool Jazz() { return Jazz (gScore); }
 
-// A stored font at its view size.
-inline void SelectFont (CArtist& artist, TFontInfo f)
+// A stored font at its view size in score (null: at its stored size).
+inline void SelectFont (CArtist& artist, const CScore* score, TFontInfo f)
 {
-    const float size = gScore != nullptr ? gScore->ScaleToScreenF ((float) f.size) : (float) f.size;
+    const float size = score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size;
     // a size from a record read as it stood, at a large zoom, stays within the record's 16 bits
     f.size = (int16_t) std::clamp (size, 1.0f, 32767.0f);
     artist.SetFontInfo (f);
 }
-inline void SelectFont (TFontInfo f) { SelectFont (*gArtist, f); }
+// The same in the current score, for the measuring that is not handed its score yet.
+inline void SelectFont (CArtist& artist, TFontInfo f) { SelectFont (artist, gScore, f); }
+inline void SelectFont (TFontInfo f) { SelectFont (*gArtist, gScore, f); }
 
 // In a jazz-style score text items take the jazz text font's face.
-inline TFontInfo JazzFace (TFontInfo f)
+inline TFontInfo JazzFace (const CScore* score, TFontInfo f)
 {
-    if (Jazz() && gGrooveTextFont.index >= 0)
+    if (Jazz (score) && gGrooveTextFont.index >= 0)
         f.index = gGrooveTextFont.index;
     return f;
 }
 
-// The font of the current font set for entry `which` (TScoreFontSet).
-inline TFontInfo ScoreFont (int which)
+// The font of score's current font set for entry `which` (TScoreFontSet).
+inline TFontInfo ScoreFont (const CScore* score, int which)
 {
-    if (gScore == nullptr)
+    if (score == nullptr)
         return gDefaultTextFont;
-    return gScore->m_fontSets[std::clamp<int> (gScore->m_fontType, 0, 2)].fonts[which];
+    return score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[which];
 }
+inline TFontInfo ScoreFont (int which) { return ScoreFont (gScore, which); }
 
 // The score shown is a linked part.
 inline bool InLinkedPart (CScore* score) { return score != nullptr && score->GetMainScore() != nullptr; }

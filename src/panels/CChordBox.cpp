@@ -1,4 +1,5 @@
 #include "panels/CChordBox.h"
+#include "commands/ProgramDrawState.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
@@ -36,7 +37,7 @@ void DrawChordPreview (juce::Graphics& g, int w, int h, CGuitarFrame frame)
     gArtist->SetColour (CTheme::Colour (18));
     int pos[2] = { w / 2, baseline };
     // the previews ignore the score's large-chords option
-    frame.DrawFrame (pos, 0, true, 0, gDocManager.GetLargeChords() ? 140.0f / 1.25f : 140.0f);
+    frame.DrawFrame (PreviewDrawContext(), pos, 0, true, 0, gDocManager.GetLargeChords() ? 140.0f / 1.25f : 140.0f);
     gArtist->PopFont();
     gArtist->SetGraphics (previous);
 }

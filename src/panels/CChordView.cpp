@@ -1,4 +1,5 @@
 #include "panels/CChordView.h"
+#include "commands/ProgramDrawState.h"
 #include <cstring>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -100,7 +101,7 @@ void CChordView::paint (juce::Graphics& g)
         frame.alwaysShow = 1;
         gArtist->SetColour (colour);
         int pos[2] = { col * c + (c - 1) / 2 + d, row * c + c - 8 };
-        frame.DrawFrame (pos, 0, true, 0, scale);
+        frame.DrawFrame (PreviewDrawContext(), pos, 0, true, 0, scale);
     };
     const int shown = juce::jmin (20, (int) m_numMatches);
     for (int i = 0; i < shown; ++i)

@@ -1,4 +1,5 @@
 #include "panels/CDragFrame.h"
+#include "commands/ProgramDrawState.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
@@ -19,7 +20,7 @@ void CDragFrame::paint (juce::Graphics& g)
     const int d = m_frame.startFret >= 9 ? -6 : m_frame.startFret >= 1 ? -4 : 0;
     int pos[2] = { getWidth() / 2 + d, getHeight() - 10 };
     CGuitarFrame frame (m_frame);
-    frame.DrawFrame (pos, 0, true, 0, (float) m_scalePct);
+    frame.DrawFrame (PreviewDrawContext(), pos, 0, true, 0, (float) m_scalePct);
     gArtist->PopFont();
     gArtist->SetGraphics (previous);
 }

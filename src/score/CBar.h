@@ -191,8 +191,6 @@ public:
     void Draw (const TDrawContext& dc) override;
     // One barline of a kind down the system at view x; side 0 the measure's start, 2 its end.
     void DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int x, int kind, int side);
-    // The same through gArtist and gEngraver, for callers not yet handed a context.
-    void DrawBarline (int x, int kind, int side);
     void DrawLeftBarline (const TDrawContext& dc);
     void DrawRightBarline (const TDrawContext& dc);
     void DrawMeters (const TDrawContext& dc);

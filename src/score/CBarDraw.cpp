@@ -176,8 +176,6 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
     CStaff* first = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
     if (first == nullptr)
         return;
-    CStaff* const savedStaff = gStaff;
-    gStaff = first;
     TDrawContext hc = dc;
     hc.staff = first;
     for (int i = 0; i < s->GetNumHitPoints(); ++i)
@@ -186,14 +184,13 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
         if (PlaceHitPoint (i, hp))
             hp.Draw (hc);
     }
-    gStaff = savedStaff;
     const bool cues = s->m_bTimeCodeDrawGrid;
     const bool atEnd = s->m_bTimeCodeAtEnd && m_number == s->GetNumBars() - 1;
     if (s->m_timeCodePos == 0 && ! cues && ! atEnd)
         return;
     dc.artist->PushFont();
-    const TFontInfo font = TextItemDraw::ScoreFont (TScoreFontSet::kTimeCode);
-    TextItemDraw::SelectFont (font);
+    const TFontInfo font = TextItemDraw::ScoreFont (s, TScoreFontSet::kTimeCode);
+    TextItemDraw::SelectFont (*dc.artist, s, font);
     const float size = s->ScaleToScreenF ((float) font.size);
     TFontMetrics fm {};
     dc.artist->GetFontMetrics (fm);
@@ -296,7 +293,7 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
             dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
             for (int sub = 0; sub < staff->GetNumStaves(); ++sub)
                 if (staff->m_staffHidden[sub] == 0)
-                    staff->DrawKeySig (*dc.artist, x, x, key->m_key, key->m_prevKey, key->m_clef, key->GetCancelType(), atBreak ? 2 : 0,
+                    staff->DrawKeySig (dc, x, x, key->m_key, key->m_prevKey, key->m_clef, key->GetCancelType(), atBreak ? 2 : 0,
                                        ! atBreak, sub, key->GetColor());
         }
     }
@@ -326,8 +323,6 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
     if (savedBar != nullptr)
         savedBar->SetCurrent();
 }
-
-void CBar::DrawBarline (int x, int kind, int side) { DrawBarline (*gArtist, gEngraver, x, kind, side); }
 
 void CBar::DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int x, int kind, int side)
 {
@@ -572,7 +567,7 @@ void CBar::DrawItems (const TDrawContext& dc)
             continue;
         if (it->IsBarNumber())
         {
-            static_cast<CBarNumber*> (it)->DrawAt (this);
+            static_cast<CBarNumber*> (it)->DrawAt (ic, this);
             continue;
         }
         m_maxCrossBar = (int16_t) std::max<int> (m_maxCrossBar, it->GetEndBar());
@@ -584,7 +579,7 @@ void CBar::DrawItems (const TDrawContext& dc)
     // later measures show the number of the item that rules them
     if (m_pBarNumber == nullptr && m_measureNumber.bar >= 0 && gSuppressBarNumber == 0)
         if (CBarNumber* item = CBarNumber::GetRulingItem (this, false))
-            item->DrawAt (this);
+            item->DrawAt (ic, this);
 }
 
 namespace

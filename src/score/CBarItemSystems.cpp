@@ -56,7 +56,7 @@ bool DrawSystemSection (CBarItem* item, const TItemPlace& at, void* context)
         return false;
     if (section.page != nullptr && dc.page != section.page)
         return false;
-    if (! item->IsVisible (at) && ! (gScore != nullptr && gScore->m_bShowInvisibles && ! dc.IsPrinting()))
+    if (! item->IsVisible (at) && ! (dc.score != nullptr && dc.score->m_bShowInvisibles && ! dc.IsPrinting()))
         return false;
     int clip[4];
     dc.artist->GetClipRect (clip);

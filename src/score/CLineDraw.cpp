@@ -66,8 +66,8 @@ void CLine::Draw (const TDrawContext& dc)
     C.y -= 4 * m;
     C.w = std::max (0, C.w + 8 * m);
     C.h = std::max (0, C.h + 8 * m);
+    // the staff geometry reads the current score and page
     gScore = score;
-    gLine = this;
     gPage = score->GetPage (m_pageNumber);
     if (score->m_bLeftEdge)
         DrawLeftEdge (dc);
@@ -88,10 +88,7 @@ void CLine::Draw (const TDrawContext& dc)
     const bool bLabel = ! dc.IsPrinting() && score->GetMainScore() == nullptr && gPrefs.m_bShowSecondaryNames != 0
                         && score->GetNumTracks() > 1;
     CStaff* const top = GetStaff (0);
-    gStaff = top;
-    gTrack = score->GetTrack (0);
     CBar* const first = GetFirstBar();
-    gBar = first;
     if (top != nullptr)
         dc.artist->UseMusicFont (-1, top->GetMusicFontSize (0));
     for (int i = 0; i < m_numStaves; ++i)
@@ -123,7 +120,6 @@ void CLine::Draw (const TDrawContext& dc)
             DrawTrackBrace (dc, tr, st);
         if ((st->m_flags & 1) == 0)
             continue;
-        gStaff = st;
         TDrawContext sc = dc;
         sc.staff = st;
         st->Draw (sc);

@@ -46,7 +46,6 @@ void CPage::DrawSeparators (const TDrawContext& dc, CLine& previous, CLine& line
     const int T = line.GetTopY(), B = previous.GetBottomY();
     const float y = (float) (T - (T - B) / 2 + (int) (s / 2.0f));
     dc.artist->UseMusicFont (-1, s);
-    gStaff = line.GetStaff (-32767);
     const int w = dc.artist->GetGlyphWidth (kSystemDividerGlyph);
     const TRect R = GetPrintableRect();
     // the mark hugs the system's edge but never leaves the printable area
@@ -131,11 +130,10 @@ void CPage::Draw (const TDrawContext& outer)
         if (CBar* first = top->GetFirstBar())
             first->SetCurrent();
         gPage = this;
-        gStaff = top->GetStaff (-32767);
         gDeferredItems.clear();
         dc.artist->UseMusicFont (-1, -1);
         dc.stemWidth = PageToPixelsF (dc.engraver->stemLineUnits);
-        gStemWidth = dc.stemWidth;
+        dc.artist->m_stemWidth = dc.stemWidth;
 
         const int m = top->GetScreenMaxSpacing();
         WidenClip (dc.clip, m, 1);

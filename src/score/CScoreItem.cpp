@@ -330,7 +330,7 @@ void CScoreItem::SetDrawColor (const TDrawContext& dc, bool selected, int voice)
         colour = gPrefs.m_hiliteColorIndex;
     else if (dc.drawHidden)
         colour = gPrefs.m_selectColorIndex;
-    else if (gScore != nullptr && gScore->m_bShowVoiceColors)
+    else if (dc.score != nullptr && dc.score->m_bShowVoiceColors)
         colour = voice == -1 ? GetColor() : gPrefs.m_voiceColors[std::clamp (voice, 0, 7)];
     dc.artist->SetColorIndex (colour);
 }

@@ -75,9 +75,6 @@ public:
     // place for the border kinds.
     void DrawEnclosure (const TDrawContext& dc, TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
                         const TEnclosure& encl);
-    // The same into gArtist on gStaff, for callers not yet handed a context.
-    void DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
-                        const TEnclosure& encl);
 
     virtual int GetLength() const { return m_length; }
     virtual int GetStatus() const { return m_status; }

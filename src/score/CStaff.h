@@ -131,18 +131,13 @@ public:
     void DrawClef (const TDrawContext& dc, int x, int staff);
     // Keys: 0 none, 1-7 flats, 8-14 sharps. mode 0 naturals only, 1 the new key only, other
     // both; colour -1 keeps the current colour.
-    void DrawKeySig (CArtist& artist, int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX,
-                     int staff, int colour);
-    // The same through gArtist, for callers not yet handed an artist.
-    void DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX, int staff,
-                     int colour);
-    void DrawLedgerLines (int x, int sPos, int staff);
+    void DrawKeySig (const TDrawContext& dc, int x, int x2, int key, int oldKey, int clef, int cancel, int mode,
+                     bool bLeftOfX, int staff, int colour);
+    void DrawLedgerLines (const TDrawContext& dc, int x, int sPos, int staff);
     // A five-line ossia (row 1 gives rows 3 above and 5 below) between two x.
     void DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bAbove);
     // The staff's own lines between two x, or over its width.
     void DrawStaffLines (CArtist& artist, const TEngraverSettings& engraver, int x1, int x2);
-    // The same through gArtist and gEngraver, for callers not yet handed a context.
-    void DrawStaffLines (int x1, int x2);
     // A time signature at x; stores its centre in hollywood (when given); returns its width.
     int DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* meter, THollywoodLine* hollywood);
 

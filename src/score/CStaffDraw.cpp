@@ -16,9 +16,10 @@
 namespace
 {
 bool ScreenOnlyHidden (const TDrawContext& dc) { return dc.playing || dc.OnPaper(); }
-bool InScrollMode() { return gScore != nullptr && gScore->IsScrollMode(); }
+bool InScrollMode (const CScore* score) { return score != nullptr && score->IsScrollMode(); }
 float ViewPageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }
-float ViewScale (float v) { return gScore != nullptr ? gScore->ScaleToScreenF (v) : v; }
+float ViewScale (const CScore* score, float v) { return score != nullptr ? score->ScaleToScreenF (v) : v; }
+bool VoiceColours (const CScore* score) { return score != nullptr && score->m_bShowVoiceColors; }
 int FlatCount (int key) { return key >= 1 && key <= 7 ? key : 0; }
 int SharpCount (int key) { return key >= 8 && key <= 14 ? key - 7 : 0; }
 } // namespace
@@ -32,7 +33,7 @@ void CStaff::Draw (const TDrawContext& dc)
     const float S = RawSpace (0, false);
     const float t = PlainSpaceUnclamped();
     dc.artist->UseMusicFont (-1, t <= 1.0f ? 3.0f : 3.0f * t);
-    CTrack* track = gScore != nullptr ? gScore->GetTrack (m_number) : nullptr;
+    CTrack* track = dc.score != nullptr ? dc.score->GetTrack (m_number) : nullptr;
     const uint16_t lineMap = track != nullptr ? track->m_lineMap : m_lineMap;
 
     int clefX = left;
@@ -57,16 +58,16 @@ void CStaff::Draw (const TDrawContext& dc)
         {
             dc.artist->SaveState();
             dc.artist->SetColour (juce::Colours::skyblue);
-            const int half = Trunc (ViewScale (ScaleUnits (3.0f)));
+            const int half = Trunc (ViewScale (dc.score, ScaleUnits (3.0f)));
             dc.artist->DrawHandle (left, y, half, false, dc.dragging);
             dc.artist->DrawHandle (left + width, y, half, false, dc.dragging);
             dc.artist->RestoreState();
         }
         dc.artist->PushFont();
-        if ((m_flags & kShowClef) != 0 && ! InScrollMode())
+        if ((m_flags & kShowClef) != 0 && ! InScrollMode (dc.score))
             DrawClef (dc, clefX, i);
-        if ((m_flags & kShowKeySig) != 0 && ! InScrollMode())
-            DrawKeySig (*dc.artist, keyX, keyX, m_key, m_key, GetClef (i), 0, 1, false, i, m_keySigColor);
+        if ((m_flags & kShowKeySig) != 0 && ! InScrollMode (dc.score))
+            DrawKeySig (dc, keyX, keyX, m_key, m_key, GetClef (i), 0, 1, false, i, m_keySigColor);
         dc.artist->PopFont();
     }
 }
@@ -94,13 +95,7 @@ void CStaff::DrawClef (const TDrawContext& dc, int x, int staff)
     dc.artist->DrawClef (clef, GetHeight (staff), (float) x, (float) y);
 }
 
-void CStaff::DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX, int staff,
-                         int colour)
-{
-    DrawKeySig (*gArtist, x, x2, key, oldKey, clef, cancel, mode, bLeftOfX, staff, colour);
-}
-
-void CStaff::DrawKeySig (CArtist& artist, int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX,
+void CStaff::DrawKeySig (const TDrawContext& dc, int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX,
                          int staff, int colour)
 {
     // tablature shows frets, not pitches: a key signature there would stand on the TAB clef
@@ -108,7 +103,8 @@ void CStaff::DrawKeySig (CArtist& artist, int x, int x2, int key, int oldKey, in
         return;
     const float rawStep = PlainSpaceUnclamped();
     const int s = rawStep <= 1.0f ? 1 : Trunc (rawStep);
-    const bool coloured = gScore != nullptr && gScore->m_bShowVoiceColors && colour >= 0;
+    CArtist& artist = *dc.artist;
+    const bool coloured = VoiceColours (dc.score) && colour >= 0;
     if (coloured)
         artist.SetColorIndex (colour);
     if (cancel == 0)
@@ -188,27 +184,27 @@ void CStaff::DrawKeySig (CArtist& artist, int x, int x2, int key, int oldKey, in
         artist.SetColorIndex (0);
 }
 
-void CStaff::DrawLedgerLines (int x, int sPos, int staff)
+void CStaff::DrawLedgerLines (const TDrawContext& dc, int x, int sPos, int staff)
 {
     if (sPos >= -5 && sPos <= 5)
         return;
     const float p = PlainSpaceUnclamped() * (staff >= 3 ? 0.75f : 1.0f);
     const int B = std::max (1, Trunc (p));
-    const float e = ViewScale (0.5f);
+    const float e = ViewScale (dc.score, 0.5f);
     const int extra = e >= 2.0f ? Trunc (e) : 1;
-    const float t = (float) Trunc (ViewScale (ScaleUnits (0.75f) * (staff >= 3 ? 0.75f : 1.0f)));
+    const float t = (float) Trunc (ViewScale (dc.score, ScaleUnits (0.75f) * (staff >= 3 ? 0.75f : 1.0f)));
     const float x1 = (float) (x - B / 2), x2 = (float) (x + B + B / 2 + extra);
     if (sPos <= -6)
     {
         int y = SPosToY (-6, staff, 0);
         for (int pos = -6; pos >= sPos; pos -= 2, y += B)
-            gArtist->DrawHLine (0, x1, (float) y, x2, t);
+            dc.artist->DrawHLine (0, x1, (float) y, x2, t);
     }
     else
     {
         int y = SPosToY (6, staff, 0);
         for (int pos = 6; pos <= sPos; pos += 2, y -= B)
-            gArtist->DrawHLine (0, x1, (float) y, x2, t);
+            dc.artist->DrawHLine (0, x1, (float) y, x2, t);
     }
 }
 
@@ -224,8 +220,6 @@ void CStaff::DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bA
     dc.artist->DrawVLine (0, (float) x2 - e, top, bottom, e);
 }
 
-void CStaff::DrawStaffLines (int x1, int x2) { DrawStaffLines (*gArtist, gEngraver, x1, x2); }
-
 void CStaff::DrawStaffLines (CArtist& artist, const TEngraverSettings& engraver, int x1, int x2)
 {
     for (int i = 0; i < GetNumStaves(); ++i)
@@ -238,9 +232,9 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
 {
     const int x0 = x;
     dc.artist->PushFont();
-    dc.artist->SetColorIndex (gScore != nullptr && gScore->m_bShowVoiceColors ? meter->GetColor() : 0);
+    dc.artist->SetColorIndex (VoiceColours (dc.score) ? meter->GetColor() : 0);
     const float P0 = PlainSpaceUnclamped();
-    const float u1 = ViewScale (ScaleUnits (1.0f) * (staff >= 3 ? 0.75f : 1.0f));
+    const float u1 = ViewScale (dc.score, ScaleUnits (1.0f) * (staff >= 3 ? 0.75f : 1.0f));
     dc.artist->UseMusicFont (-1, P0 <= 1.0f ? 3.0f : (float) Trunc (3.0f * P0));
 
     const int sub = staff == 3 ? 0 : staff == 5 ? LastSubStaff() : staff;

@@ -62,7 +62,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
     const TDrawContext dc = InTrkBar (outer, *this);
     CBar* bar = dc.bar;
     CStaff* staff = dc.staff;
-    CTrack* track = gTrack;
+    CTrack* track = dc.track;
     if (bar == nullptr || staff == nullptr || dc.line == nullptr)
         return;
     const bool editMidi = dc.editMidi;

@@ -16,10 +16,11 @@ bool MeetsClip (const TRect& r, const TRect& c)
            && c.y < r.y + r.h;
 }
 
-TDrawContext MakeDrawContext (CArtist& artist, const CScore& score, const TRect& clip, TDrawMode mode)
+TDrawContext MakeDrawContext (CArtist& artist, CScore& score, const TRect& clip, TDrawMode mode)
 {
     TDrawContext dc;
     dc.artist = &artist;
+    dc.score = &score;
     dc.engraver = &score.m_engraver;
     dc.fontMap = &score.m_fontMap;
     dc.musicFont = gMusicFont;
@@ -37,6 +38,7 @@ TDrawContext InBar (const TDrawContext& dc, CBar& bar)
     c.page = bar.GetPage();
     c.staff = c.line != nullptr ? c.line->GetStaff (0) : nullptr;
     c.trkBar = nullptr;
+    c.track = nullptr;
     return c;
 }
 
@@ -46,6 +48,7 @@ TDrawContext InTrkBar (const TDrawContext& dc, CTrkBar& trkBar)
     c.trkBar = &trkBar;
     CScore* score = trkBar.m_pScore;
     c.bar = score != nullptr ? score->GetBar (trkBar.m_number) : nullptr;
+    c.track = score != nullptr ? score->GetTrack (trkBar.m_track) : nullptr;
     c.line = c.bar != nullptr ? c.bar->GetLine() : nullptr;
     if (c.line != nullptr)
     {

@@ -27,7 +27,7 @@ bool MeetsClip (const TRect& r, const TRect& clip);
 
 // The context of drawing `score`'s pages into `artist`: the score's engraver settings, font map
 // and the fonts its activation chose, no records yet.
-TDrawContext MakeDrawContext (CArtist& artist, const CScore& score, const TRect& clip, TDrawMode mode);
+TDrawContext MakeDrawContext (CArtist& artist, CScore& score, const TRect& clip, TDrawMode mode);
 // dc inside a measure: its system, page and first staff.
 TDrawContext InBar (const TDrawContext& dc, CBar& bar);
 // dc inside a track bar: its measure, system, page and staff.

@@ -67,15 +67,6 @@ void FrameBox (CArtist& artist, int x, int y, int w, int h, float lw)
 }
 } // namespace
 
-void CScoreItem::DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
-                                const TEnclosure& encl)
-{
-    TDrawContext dc;
-    dc.artist = gArtist;
-    dc.staff = gStaff;
-    DrawEnclosure (dc, textTopLeft, textBottomRight, baseline, useGlyphs, encl);
-}
-
 void CScoreItem::DrawEnclosure (const TDrawContext& dc, TPoint textTopLeft, TPoint textBottomRight, int baseline,
                                 bool useGlyphs, const TEnclosure& encl)
 {

@@ -1,4 +1,5 @@
 #include "tasks/CFramePane.h"
+#include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include <cstring>
 #include "commands/CDocManager.h"
@@ -58,7 +59,7 @@ void CFramePane::paint (juce::Graphics& g)
         gArtist->PushFont();
         gArtist->SetColour (juce::Colours::black);
         int pos[2] = { w / 2, m_gridY };
-        f.DrawFrame (pos, 0, false, 0, gDocManager.GetLargeChords() ? 400.0f / 1.25f : 400.0f);
+        f.DrawFrame (PreviewDrawContext(), pos, 0, false, 0, gDocManager.GetLargeChords() ? 400.0f / 1.25f : 400.0f);
         gArtist->PopFont();
         gArtist->SetGraphics (previous);
         std::memcpy (f.fingerPos, fingers, sizeof (fingers));

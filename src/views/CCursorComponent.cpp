@@ -178,10 +178,10 @@ void DrawNotePreview (int x, int y, int value, int drumHead, bool grace, bool st
     const float dir = stemUp ? -1.0f : 1.0f;
     int fy = Trunc ((float) y + dir * 4.5f * (float) f);
     const int first = value == 4 ? (stemUp ? 0xE240 : 0xE241) : (stemUp ? 0xE242 : 0xE243);
-    gArtist->DrawGlyphAligned (fy, first, stemUp, stemX);
+    gArtist->DrawGlyphAligned (fy, first, stemUp, stemX, gArtist->m_stemWidth);
     for (int extra = 6; extra <= value; ++extra)
     {
         fy += stemUp ? -f : f;
-        gArtist->DrawGlyphAligned (fy, stemUp ? 0xE250 : 0xE251, stemUp, stemX);
+        gArtist->DrawGlyphAligned (fy, stemUp ? 0xE250 : 0xE251, stemUp, stemX, gArtist->m_stemWidth);
     }
 }

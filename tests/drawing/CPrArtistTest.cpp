@@ -77,7 +77,7 @@ TEST_F (PrArtistTest, ThinRectanglesPrintAtLeastOneAndAHalfUnits)
 
 TEST_F (PrArtistTest, DashedSlurIsStrokedOncePerUnitOfThicknessEachOneUnitLower)
 {
-    gHeadWidth = 20.0f;
+    m_artist.m_headWidth = 20.0f;
     int curve[8] = { 100, 200, 140, 160, 220, 160, 260, 200 };
     m_artist.DrawCurve (curve, 1, 2.6f, 0.0f);
     const auto strokes = m_context.Marks ('S');

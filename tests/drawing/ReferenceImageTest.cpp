@@ -34,7 +34,7 @@ void DrawScene (CImageArtist& artist)
     artist.DrawClef (0, 0, 18.0f, (float) StaffY (-2));
     artist.DrawGlyph (gAccidentalGlyphs[1], 52.0f, (float) StaffY (4));  // F sharp
     artist.DrawGlyph (gAccidentalGlyphs[1], 62.0f, (float) StaffY (1));  // C sharp
-    DrawMeterDigits (80, StaffY (2), StaffY (-2), 4, 4, false);
+    DrawMeterDigits (artist, 80, StaffY (2), StaffY (-2), 4, 4, false);
 
     // Quarter notes, one with ledger lines, one with a dot.
     const int headWidth = artist.GetCharWidth (0xE0A4);

@@ -79,10 +79,9 @@ class MeterDigitsTest : public DrawingFixture
 TEST_F (MeterDigitsTest, TwoDigitRowCentresTheOther)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     artist.UseMusicFont (-1, -1.0f);
     artist.Clear();
-    const int end = DrawMeterDigits (10, 40, 60, 12, 8, false);
+    const int end = DrawMeterDigits (artist, 10, 40, 60, 12, 8, false);
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E081>", "<E082>", "<E088>" }));
     const auto calls = artist.Calls ("TextLeft");
     const int w1 = artist.GetGlyphWidth (0xE081), w2 = artist.GetGlyphWidth (0xE082), w8 = artist.GetGlyphWidth (0xE088);
@@ -98,37 +97,35 @@ TEST_F (MeterDigitsTest, TwoDigitRowCentresTheOther)
 TEST_F (MeterDigitsTest, SingleDigitsAndText)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     artist.UseMusicFont (-1, -1.0f);
     artist.Clear();
     const int w3 = artist.GetGlyphWidth (0xE083), w4 = artist.GetGlyphWidth (0xE084);
     const int w = std::max (w3, w4);
-    EXPECT_EQ (DrawMeterDigits (10, 40, 60, 3, 4, false), 10 + w);
+    EXPECT_EQ (DrawMeterDigits (artist, 10, 40, 60, 3, 4, false), 10 + w);
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E083>", "<E084>" }));
     EXPECT_EQ (artist.Calls ("TextLeft")[0].args[0], 10 + w / 2 - w3 / 2);
 
     artist.Clear();
-    DrawMeterDigits (10, 40, 60, 3, 0, false); // a bottom of 0 is not drawn
+    DrawMeterDigits (artist, 10, 40, 60, 3, 0, false); // a bottom of 0 is not drawn
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E083>" }));
 
     // As text in a text font: plain digits.
     artist.SetFontInfo (gDefaultTextFont);
     artist.Clear();
-    DrawMeterDigits (10, 40, 60, 6, 8, true);
+    DrawMeterDigits (artist, 10, 40, 60, 6, 8, true);
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "6", "8" }));
     // asText in a music font still draws glyphs.
     artist.UseMusicFont (-1, -1.0f);
     artist.Clear();
-    DrawMeterDigits (10, 40, 60, 6, 8, true);
+    DrawMeterDigits (artist, 10, 40, 60, 6, 8, true);
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E086>", "<E088>" }));
 }
 
 TEST_F (MeterDigitsTest, ParenthesisRestoresTheFont)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     artist.SetFontInfo (gDefaultTextFont);
-    const int end = DrawParenthesis (10, 20, 60, true);
+    const int end = DrawParenthesis (artist, 10, 20, 60, true);
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E094>" }));
     EXPECT_EQ (artist.Calls ("TextLeft")[0].args[1], 20 + 41 / 2);
     EXPECT_GT (end, 10);

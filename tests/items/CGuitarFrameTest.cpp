@@ -287,6 +287,14 @@ protected:
         gScore = gActiveScore = nullptr;
         DrawingFixture::TearDown();
     }
+    // A preview's context: drawn into artist, outside any page.
+    static TDrawContext Dc (CArtist& artist)
+    {
+        TDrawContext dc;
+        dc.artist = &artist;
+        dc.musicFont = gMusicFont;
+        return dc;
+    }
 };
 
 TEST_F (GuitarFrameDrawing, FretLabelIncludesTheCapo)
@@ -299,13 +307,13 @@ TEST_F (GuitarFrameDrawing, FretLabelIncludesTheCapo)
     f.capo = 2;
     f.frameOnly = 1;
     int pos[2] = { 100, 200 };
-    f.DrawFrame (pos, 10, false, 0, 100);
+    f.DrawFrame (Dc (artist), pos, 10, false, 0, 100);
     EXPECT_TRUE (artist.Texts().contains ("7fr"));
 
     artist.Clear();
     f.startFret = 0;
     pos[0] = 100;
-    f.DrawFrame (pos, 10, false, 0, 100);
+    f.DrawFrame (Dc (artist), pos, 10, false, 0, 100);
     EXPECT_FALSE (artist.Texts().joinIntoString ("").contains ("fr"));
 }
 
@@ -319,7 +327,7 @@ TEST_F (GuitarFrameDrawing, StringsFromTheLeftAreTheStoredArrayReversed)
     for (int i = 0; i < 6; ++i)
         f.fretPos[i] = (int8_t) stored[i];
     int pos[2] = { 100, 200 };
-    f.DrawFrame (pos, 10, false, 0, 100);
+    f.DrawFrame (Dc (artist), pos, 10, false, 0, 100);
     const int left = pos[0];
     const int top = 200 - 4 * 5;
 
@@ -342,7 +350,7 @@ TEST_F (GuitarFrameDrawing, StringsFromTheLeftAreTheStoredArrayReversed)
     {
         artist.Clear();
         int p[2] = { 100, 200 };
-        f.DrawFrame (p, 10, false, 0, scale);
+        f.DrawFrame (Dc (artist), p, 10, false, 0, scale);
         std::vector<double> xs;
         for (const auto& c : artist.Calls ("FillRectF"))
             if (c.args[3] > c.args[2] * 3) // the tall rectangles are strings
@@ -364,7 +372,7 @@ TEST_F (GuitarFrameDrawing, OneBarreIsDrawnOnceAcrossItsStrings)
         f.fretPos[i] = (int8_t) (i == 2 ? 3 : 1);
     }
     int pos[2] = { 100, 200 };
-    f.DrawFrame (pos, 10, false, 0, 200);
+    f.DrawFrame (Dc (artist), pos, 10, false, 0, 200);
     EXPECT_EQ (artist.Calls ("DrawCurve").size(), 1u);
 }
 

@@ -58,11 +58,11 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
     n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (*staff, 100.0f, gHeadWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (*staff, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
     const auto flags = Glyphs (artist, "<E240>");
     ASSERT_EQ (flags.size(), 1u);
     EXPECT_NEAR (flags[0].args[1], yEnd, 0.5);
-    EXPECT_NEAR (flags[0].args[0], sx - std::min ((double) gStemWidth, (double) staff->PageToPixelsF (1, 0)), 0.5);
+    EXPECT_NEAR (flags[0].args[0], sx - std::min ((double) artist.m_stemWidth, (double) staff->PageToPixelsF (1, 0)), 0.5);
     EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 1u); // the stem
 }
@@ -78,7 +78,7 @@ TEST_F (NoteDrawing, TheStemBoxStandsRightOfTheHeadWhateverWasDrawnBefore)
     ASSERT_GT (head.w, 10);
     for (float drawn : { 0.0f, 3.0f * (float) head.w })
     {
-        gHeadWidth = drawn;
+        artist.m_headWidth = drawn;
         const TRect stem = n->GetExtraRect (-2);
         EXPECT_NEAR (stem.x + stem.w / 2.0, head.x + head.w, 2.0) << "head width left by the last drawing: " << drawn;
     }
@@ -95,7 +95,7 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
     ASSERT_EQ (extra.size(), 2u);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (*staff, 100.0f, gHeadWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (*staff, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
     EXPECT_NEAR (extra.back().args[1], yEnd, 0.5); // the outermost sits at the stem's end
     EXPECT_GT (Glyphs (artist, "<E242>")[0].args[1], yEnd);
 }
@@ -122,6 +122,40 @@ TEST_F (NoteDrawing, BeamedNoteDrawsNoStemOrFlag)
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
+}
+
+// A note draws in the settings of the score its context names, whatever the current score:
+// with another score current that shows neither hidden heads nor voice colours, the hidden head
+// of a chord is still drawn and the note keeps its voice's colour.
+TEST_F (NoteDrawing, HeadsTakeTheirScoresSettingsFromTheContext)
+{
+    CNote* n = bar.Note ({ -3, 1 }, true, 3);
+    n->GetHead (1)->Set (CHead::kHidden, true);
+    n->SetVoice (2);
+    const TDrawContext dc = TNoteBar::DrawContext();
+    ASSERT_EQ (dc.score, score.get());
+    const std::unique_ptr<CScore> other = MakeScore (1, 1);
+    other->m_zoomPct = score->m_zoomPct;
+    CRecordingArtist artist (600, 400);
+    TDrawContext into = dc;
+    into.artist = &artist;
+    auto draw = [&] {
+        artist.Clear();
+        n->DrawAt (into, 100.0f);
+        juce::StringArray calls;
+        for (const auto& c : artist.Calls())
+            calls.add (c.ToString());
+        return calls;
+    };
+    const juce::StringArray plain = draw();
+    ASSERT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
+    score->m_bShowInvisibles = true;
+    score->m_bShowVoiceColors = true;
+    const juce::StringArray shown = draw();
+    ASSERT_EQ (Glyphs (artist, "<E0A4>").size(), 2u);
+    ASSERT_NE (shown, plain);
+    gScore = other.get();
+    EXPECT_EQ (draw(), shown);
 }
 
 TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
@@ -156,7 +190,7 @@ TEST_F (NoteDrawing, StaccatoLandsInASpace)
     item->InitMark (nullptr, &m, 25, 0);
     item = item->AddMark (bar.tb, &m);
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
-    const TPoint p = item->GetMarkPlacement ({ gArtist, staff, gHeadWidth, gStemWidth }, 100.0f, 0, item->GetMark (0));
+    const TPoint p = item->GetMarkPlacement ({ gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth }, 100.0f, 0, item->GetMark (0));
     EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
     // y in hundredths of a space above the middle line: a space is an odd multiple of 50.
     const int hundredths = (int) std::lround ((staff->GetStaffY (0) - p.y) * 100.0 / staff->GetSpaceSize (0));

@@ -343,7 +343,6 @@ TEST_F (ColourTest, ItemColourOrTheVoiceColourOfThePreferences)
 TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
 {
     CScore score;
-    gScore = &score;
     struct Case
     {
         bool selected, hidden, voiceColours;
@@ -359,6 +358,7 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         item.SetVoice (2);
         TDrawContext dc;
         dc.artist = &artist;
+        dc.score = &score;
         dc.drawHidden = c.hidden;
         score.m_bShowVoiceColors = c.voiceColours;
         artist.indices.clear();

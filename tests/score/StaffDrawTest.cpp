@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "score/CStaff.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
@@ -28,6 +29,8 @@ protected:
         gLine = nullptr;
         DrawingFixture::TearDown();
     }
+    // the first system's context, drawn into the recording artist
+    TDrawContext Dc() { return InSystem (ItemDrawContext (m_artist, *m_score), *gLine); }
     std::unique_ptr<CScore> m_score;
     CStaff* m_staff = nullptr;
     CRecordingArtist m_artist { 600, 400 };
@@ -36,7 +39,7 @@ protected:
 TEST_F (StaffDraw, KeyChangeFromSharpsToAFlatCancelsFirst)
 {
     // Key codes: 10 three sharps, 1 one flat.
-    m_staff->DrawKeySig (100, 100, 1, 10, 0, 1, 2, false, 0, -1);
+    m_staff->DrawKeySig (Dc(), 100, 100, 1, 10, 0, 1, 2, false, 0, -1);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E261>", "<E261>", "<E261>", "<E260>" }));
     const auto calls = m_artist.Calls ("TextLeft");
     ASSERT_EQ (calls.size(), 4u);
@@ -46,13 +49,13 @@ TEST_F (StaffDraw, KeyChangeFromSharpsToAFlatCancelsFirst)
     EXPECT_NEAR (calls[3].args[0] - calls[2].args[0], step + (int) step / 2, 1.0);
 
     m_artist.Clear();
-    m_staff->DrawKeySig (100, 100, 1, 10, 0, 1, 1, false, 0, -1); // the new key only
+    m_staff->DrawKeySig (Dc(), 100, 100, 1, 10, 0, 1, 1, false, 0, -1); // the new key only
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E260>" }));
     m_artist.Clear();
-    m_staff->DrawKeySig (100, 100, 1, 10, 0, 0, 2, false, 0, -1); // no cancel: nothing to cancel
+    m_staff->DrawKeySig (Dc(), 100, 100, 1, 10, 0, 0, 2, false, 0, -1); // no cancel: nothing to cancel
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E260>" }));
     m_artist.Clear();
-    m_staff->DrawKeySig (100, 100, 0, 3, 0, 1, 2, false, 0, -1); // to C: three naturals
+    m_staff->DrawKeySig (Dc(), 100, 100, 0, 3, 0, 1, 2, false, 0, -1); // to C: three naturals
     EXPECT_EQ (m_artist.Texts().size(), 3);
 }
 
@@ -106,7 +109,49 @@ TEST_F (StaffDraw, LedgerLines)
     {
         SCOPED_TRACE (c.sPos);
         m_artist.Clear();
-        m_staff->DrawLedgerLines (100, c.sPos, 0);
+        m_staff->DrawLedgerLines (Dc(), 100, c.sPos, 0);
         EXPECT_EQ ((int) m_artist.Calls ("DrawHLine").size(), c.lines);
     }
+}
+
+namespace
+{
+// Keeps the palette indices chosen.
+struct TIndexArtist : CRecordingArtist
+{
+    std::vector<int> indices;
+    void SetColorIndex (int index) override
+    {
+        indices.push_back (index);
+        CRecordingArtist::SetColorIndex (index);
+    }
+};
+} // namespace
+
+// A staff draws in the settings of the score its context names: while the current score is
+// another one that shows no voice colours, a coloured key and time signature keep their colours.
+TEST_F (StaffDraw, SignaturesTakeTheirColoursFromTheContextsScore)
+{
+    const std::unique_ptr<CScore> other = MakeScore (1, 2);
+    TMeter meter {};
+    meter.topNum = 3;
+    meter.botNum = 4;
+    meter.flags = TMeter::kShowMain;
+    meter.color = 7;
+    TIndexArtist artist;
+    artist.UseMusicFont (-1, 30.0f);
+    auto draw = [&] (CScore* current) {
+        gScore = current;
+        artist.indices.clear();
+        TDrawContext dc = Dc();
+        dc.artist = &artist;
+        m_staff->DrawKeySig (dc, 100, 100, 1, 10, 0, 1, 2, false, 0, 5);
+        m_staff->DrawMeter (dc, 200, 0, &meter, nullptr);
+        return artist.indices;
+    };
+    const std::vector<int> plain = draw (m_score.get());
+    m_score->m_bShowVoiceColors = true;
+    const std::vector<int> coloured = draw (m_score.get());
+    ASSERT_NE (coloured, plain); // the setting shows
+    EXPECT_EQ (draw (other.get()), coloured);
 }

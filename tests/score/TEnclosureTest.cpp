@@ -44,10 +44,10 @@ protected:
     {
         DrawingFixture::SetUp();
         gScore = nullptr;
-        gStaff = nullptr;
-        gArtist = &m_artist;
+        m_dc.artist = &m_artist;
     }
     CRecordingArtist m_artist { 200, 200 };
+    TDrawContext m_dc; // no staff: drawn at the page's scale
 };
 
 TEST_F (EnclosureDraw, RectangleGrowsByTheLineWidth)
@@ -55,7 +55,7 @@ TEST_F (EnclosureDraw, RectangleGrowsByTheLineWidth)
     CBarItem item;
     TEnclosure encl {};
     encl.enclThickness = 32; // 2 pixels without a score
-    item.DrawEnclosure ({ 50, 40 }, { 90, 60 }, 60, false, encl);
+    item.DrawEnclosure (m_dc, { 50, 40 }, { 90, 60 }, 60, false, encl);
     const auto frames = m_artist.Calls ("FrameRect");
     ASSERT_EQ (frames.size(), 1u);
     EXPECT_EQ (frames[0].args, (std::vector<double> { 48, 38, 44, 24, 2 }));
@@ -66,7 +66,7 @@ TEST_F (EnclosureDraw, ThinLineAndEmptyKinds)
     CBarItem item;
     TEnclosure encl {};
     encl.enclThickness = 4; // a quarter pixel: drawn as one pixel
-    item.DrawEnclosure ({ 50, 40 }, { 90, 60 }, 60, false, encl);
+    item.DrawEnclosure (m_dc, { 50, 40 }, { 90, 60 }, 60, false, encl);
     ASSERT_EQ (m_artist.Calls ("FrameRect").size(), 1u);
     EXPECT_EQ (m_artist.Calls ("FrameRect")[0].args.back(), 1.0);
 
@@ -74,7 +74,7 @@ TEST_F (EnclosureDraw, ThinLineAndEmptyKinds)
     {
         m_artist.Clear();
         encl.enclType = (int8_t) kind;
-        item.DrawEnclosure ({ 50, 40 }, { 90, 60 }, 60, true, encl);
+        item.DrawEnclosure (m_dc, { 50, 40 }, { 90, 60 }, 60, true, encl);
         EXPECT_TRUE (m_artist.Drawn().isEmpty()) << kind;
     }
 }
@@ -85,7 +85,7 @@ TEST_F (EnclosureDraw, BracketBorderOfLines)
     TEnclosure encl {};
     encl.enclType = 7;
     encl.enclThickness = 16;
-    item.DrawEnclosure ({ 50, 40 }, { 90, 60 }, 60, false, encl);
+    item.DrawEnclosure (m_dc, { 50, 40 }, { 90, 60 }, 60, false, encl);
     // Left side, top edge and the full right side.
     EXPECT_EQ (m_artist.Calls ("DrawVLine").size(), 2u);
     EXPECT_EQ (m_artist.Calls ("DrawHLine").size(), 1u);

@@ -38,7 +38,7 @@ inline TDrawContext ItemDrawContext (CArtist& artist, CScore& s, CTrkBar* trkBar
     return trkBar != nullptr ? InTrkBar (dc, *trkBar) : dc;
 }
 
-// The context of a draw into gArtist inside the records the test made current (gScore, gTrkBar):
+// The context of a draw into gArtist inside the records the test made current (gScore, gTrkBar, gTrack):
 // for tests that still set the stage through LinkChain.
 inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000, 4000 })
 {
@@ -52,6 +52,7 @@ inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000,
         dc.chordFont = gChordFont;
     }
     dc.artist = gArtist;
+    dc.track = gTrack;
     dc.clip = clip;
     return dc;
 }

@@ -41,10 +41,10 @@ public:
         Log ("glyph", code, x, (int) y, 0);
         Inner ([&] { CImageArtist::DrawGlyph (code, x, y); });
     }
-    void DrawGlyphAligned (int y, int code, bool up, float x) override
+    void DrawGlyphAligned (int y, int code, bool up, float x, float stemWidth) override
     {
         Log ("flag", code, x, y, up ? 1 : 0);
-        Inner ([&] { CImageArtist::DrawGlyphAligned (y, code, up, x); });
+        Inner ([&] { CImageArtist::DrawGlyphAligned (y, code, up, x, stemWidth); });
     }
     void DrawDot (int y, float x) override
     {

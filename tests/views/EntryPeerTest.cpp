@@ -4,6 +4,7 @@
 #include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/TPreferences.h"
+#include "commands/ProgramDrawState.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/CImageArtist.h"
@@ -468,7 +469,7 @@ TEST_F (ChordClickPeerTest, ClicksOnTheGridAndThePageEnterTheChordWithItsFrame)
     shown.alwaysShow = 1;
     shown.frameOnly = 1;
     int pos[2] = { 60, 170 };
-    shown.DrawFrame (pos, 40, false, 0, 400);
+    shown.DrawFrame (PreviewDrawContext(), pos, 40, false, 0, 400);
     gArtist = saved;
     const juce::File out = File ("d-major-frame.png");
     ASSERT_TRUE (artist.SavePng (out));
