@@ -36,6 +36,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 #include "score/TScoreFontSet.h"
 
 using namespace MusicXMLValues;
@@ -1252,13 +1253,13 @@ TRect Shifted (TRect r, int dx, int dy)
 }
 
 // Moves an item's box by dx, dy view pixels through its offsets, as near as their units allow.
-void MoveBoxBy (CBarItem& item, int dx, int dy)
+void MoveBoxBy (const TItemPlace& place, CBarItem& item, int dx, int dy)
 {
-    const TRect at = item.GetRect();
+    const TRect at = item.GetRect (place);
     const int h = item.GetHOffset(), v = item.GetVOffset();
     item.SetHOffset (h + 100);
     item.SetVOffset (v + 100);
-    const TRect step = item.GetRect();
+    const TRect step = item.GetRect (place);
     const int perX = step.x - at.x, perY = step.y - at.y;
     item.SetHOffset (perX != 0 ? std::clamp (h + dx * 100 / perX, -32000, 32000) : h);
     item.SetVOffset (perY != 0 ? std::clamp (v + dy * 100 / perY, -32000, 32000) : v);
@@ -1275,6 +1276,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
             CTrkBar* tb = s.GetTrkBar (t, b);
             if (! MeasuredWhereShown (tb))
                 continue;
+            const TItemPlace place = PlaceOf (ChainOf (*tb), gArtist);
             std::vector<CDynamic*> dynamics;
             std::vector<CExpression*> words;
             std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
@@ -1286,7 +1288,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                 if (o->GetStatus() == DYNAMIC_OBJ)
                     dynamics.push_back (static_cast<CDynamic*> (o));
                 else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric())
-                    obstacles.emplace_back (o->GetStaff(), o->GetRect());
+                    obstacles.emplace_back (o->GetStaff(), o->GetRect (place));
                 else if (o->IsExpression())
                     words.push_back (static_cast<CExpression*> (o));
             }
@@ -1305,7 +1307,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                 // written unless the file places them across
                 std::vector<std::pair<CExpression*, TRect>> beside;
                 {
-                    const TRect at = d->GetRect();
+                    const TRect at = d->GetRect (place);
                     int before = at.x - pad, after = at.x + at.w + pad;
                     for (const TDynamicWords& w : m_dynamicWords)
                     {
@@ -1318,11 +1320,11 @@ void CMusicXMLReader::PlaceDynamicsClear()
                             continue;
                         CExpression* e = *x;
                         *x = nullptr; // one dynamic's
-                        const TRect r = e->GetRect();
+                        const TRect r = e->GetRect (place);
                         const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
                         const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
-                        MoveBoxBy (*e, dx, dy);
-                        const TRect moved = e->GetRect();
+                        MoveBoxBy (place, *e, dx, dy);
+                        const TRect moved = e->GetRect (place);
                         (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
                         beside.emplace_back (e, moved);
                     }
@@ -1347,7 +1349,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                             return false;
                     return true;
                 };
-                const TRect at = d->GetRect();
+                const TRect at = d->GetRect (place);
                 // the dynamic at r and its words moved as far
                 const auto clear = [&] (const TRect& r) {
                     if (! clearOne (r))
@@ -1377,7 +1379,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                             break;
                         left = left || ! BoxesMeet (r, band);
                         d->m_vOffset = (int16_t) std::clamp (d->m_vOffset + step, -32000, 32000);
-                        r = d->GetRect();
+                        r = d->GetRect (place);
                     }
                     if ((placed = clear (r)))
                         break;
@@ -1388,7 +1390,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                     continue;
                 }
                 for (const auto& [e, w] : beside)
-                    MoveBoxBy (*e, 0, r.y - at.y);
+                    MoveBoxBy (place, *e, 0, r.y - at.y);
             }
         }
     m_dynamicSides.clear();
@@ -1406,6 +1408,7 @@ void CMusicXMLReader::PlaceTemposClear()
         CTrkBar* tb = line != nullptr ? s.GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), b) : nullptr;
         if (! MeasuredWhereShown (tb))
             continue;
+        const TItemPlace place = PlaceOf (ChainOf (*tb), gArtist);
         std::vector<CTempo*> tempos;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (it->IsTempo() && ! static_cast<CBarItem*> (it)->IsHidden())
@@ -1419,7 +1422,7 @@ void CMusicXMLReader::PlaceTemposClear()
         {
             auto* o = static_cast<CBarItem*> (it);
             if (o->IsLive() && ! o->IsHidden() && o->GetStaff() == 0 && (o->IsNoteOrRest() || o->IsBeam()))
-                obstacles.push_back (o->GetRect());
+                obstacles.push_back (o->GetRect (place));
         }
         const int top = std::min (gStaff->GetTopLineY (0), gStaff->GetBottomLineY (0));
         const int pad = std::max (1, gStaff->UnitsToScreen (50, 0));
@@ -1437,21 +1440,21 @@ void CMusicXMLReader::PlaceTemposClear()
                         return false;
                 return true;
             };
-            TRect r = t->GetRect();
+            TRect r = t->GetRect (place);
             if (r.w <= 0 || r.h <= 0)
                 continue;
             // not out in the margin before the system
             for (int k = 0; k < 400 && r.x < left; ++k)
             {
                 t->m_hOffset = (int16_t) std::min (t->m_hOffset + 25, 32000);
-                r = t->GetRect();
+                r = t->GetRect (place);
             }
             // over the staff: one the file puts under it or between its lines is raised, and
             // every one goes up until it clears the notes under it
             for (int k = 0; k < 400 && ! clear (r); ++k)
             {
                 t->m_vOffset = (int16_t) std::max (t->m_vOffset - 25, -32000);
-                r = t->GetRect();
+                r = t->GetRect (place);
             }
             obstacles.push_back (r);
         }

@@ -60,11 +60,11 @@ void CGraphicImage::IBarItemAt (const TInsertRecord& rec)
     m_pageNumber = -1;
 }
 
-TRect CGraphicImage::GetRect()
+TRect CGraphicImage::GetRect (const TItemPlace& at)
 {
     if (FindImage (*this) == nullptr)
         return { 0, 0, 0, 0 };
-    return Place (*this, gPage, gBar, gStaff);
+    return Place (*this, at.page, at.bar, at.staff);
 }
 
 void CGraphicImage::Draw (const TDrawContext& dc)
@@ -100,7 +100,7 @@ bool CGraphicImage::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     if (m_pageNumber != -1 && (gPage == nullptr || gPage->m_number != m_pageNumber))
         return false;
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     if (r.w <= 0 && r.h <= 0)
         return false;
     const int a = std::max (1, (int) PageToPixels (3.0f));

@@ -54,8 +54,8 @@ public:
     // system's first measure: it then closes at the barline that ends the system before, and
     // draws nothing on the end's system. Null otherwise.
     CBar* EndAtSystemStart (const THairpinPlace& at) const;
-    // The current pass of a hairpin that spans systems is the end's system, where it shows nothing.
-    bool IsStubOfSystemStart() const;
+    // The pass over at's system of a hairpin that spans systems is the end's system, where it
+    // shows nothing.
     bool IsStubOfSystemStart (const THairpinPlace& at) const;
     // Moves the wedge's ends x1 and x2 (screen) off the dynamics of the current track bar's track
     // between them, on the current system, that meet the band from top to bottom.
@@ -97,12 +97,12 @@ public:
     // ---- CScoreItem / CBarItem
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
-    TRect GetRect() override;
-    int GetCorners (TPoint out[4]) override;
-    bool IsInRect (const TRect& r) override;
+    TRect GetRect (const TItemPlace& at) override;
+    int GetCorners (const TItemPlace& at, TPoint out[4]) override;
+    bool IsInRect (const TItemPlace& at, const TRect& r) override;
     // Hit kinds: 0 start, 100 end, -32767 the whole hairpin.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override { return HitTest (at, pt, hit); }
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) (v != 0 ? 1 : 0); }
     int GetHOffset() const override { return m_startHOffset; }

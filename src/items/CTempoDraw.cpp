@@ -23,12 +23,14 @@ bool sMeasuringTempoLift = false;
 
 // Screen pixels a tempo mark rises so that its box clears the chord symbols of its measure over
 // its staff by half a space: the chord symbols keep their line and the mark stands above them.
-int TempoLiftOverChordSymbols (CTempo& t, const CBar* bar, const CStaff* staff, bool onPaper = false)
+int TempoLiftOverChordSymbols (CTempo& t, const TItemPlace& at, bool onPaper = false)
 {
+    const CBar* bar = at.bar;
+    const CStaff* staff = at.staff;
     if (sMeasuringTempoLift || bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || staff == nullptr)
         return 0;
     sMeasuringTempoLift = true;
-    const TRect box = t.ExtraRect (2, onPaper);
+    const TRect box = t.ExtraRect (at, 2, onPaper);
     sMeasuringTempoLift = false;
     if (box.w <= 0 || box.h <= 0)
         return 0;
@@ -43,7 +45,7 @@ int TempoLiftOverChordSymbols (CTempo& t, const CBar* bar, const CStaff* staff, 
         auto* f = static_cast<CBarItem*> (it);
         if (! f->IsLive() || f->IsHidden())
             continue;
-        const TRect r = f->GetRect();
+        const TRect r = f->GetRect (at);
         if (r.w <= 0 || r.h <= 0 || r.x >= box.x + box.w || box.x >= r.x + r.w || box.y >= r.y + r.h)
             continue;
         lift = std::max (lift, box.y + box.h + gap - r.y);
@@ -93,7 +95,7 @@ void CTempo::Draw (const TDrawContext& dc)
     if (moved)
         SetSteelBlue (*dc.artist);
     const int x0 = dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, dc.bar, dc.staff, dc.OnPaper());
+    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, PlaceOf (dc), dc.OnPaper());
     float x = (float) x0;
     const TFontInfo textFont = TextFont (*this);
     TMusic mu = UseMusic (*dc.artist, *this);
@@ -221,31 +223,31 @@ void CTempo::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CTempo::GetExtraRect (int part) { return ExtraRect (part, false); }
+TRect CTempo::GetExtraRect (const TItemPlace& at, int part) { return ExtraRect (at, part, false); }
 
-TRect CTempo::ExtraRect (int part, bool onPaper)
+TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    const int x = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gBar, gStaff, onPaper);
+    at.artist->PushFont();
+    const int x = at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
+    const int y = at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, onPaper);
     const TFontInfo textFont = TextFont (*this);
-    SelectFont (textFont);
+    SelectFont (*at.artist, textFont);
     const int textSize = (int) PageToPixels ((float) textFont.size);
-    const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? gArtist->GetStrWidth (GetText()) : 0;
+    const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? at.artist->GetStrWidth (GetText()) : 0;
     const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
     TRect metro { 0, 0, 0, 0 };
-    const float space = gStaff->GetSpaceSize (GetStaff());
+    const float space = at.staff->GetSpaceSize (GetStaff());
     if (Has (kShowMetro) || Has2 (kShowSwing) || (gScore != nullptr && gScore->m_bShowInvisibles && ! onPaper))
     {
-        const TMusic mu = UseMusic (*gArtist, *this);
-        const int noteWidth = gArtist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
-        SelectFont (m_metroFont);
+        const TMusic mu = UseMusic (*at.artist, *this);
+        const int noteWidth = at.artist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
+        SelectFont (*at.artist, m_metroFont);
         int w = noteWidth + (int) (space / 2.0f) + (HasDot() ? (int) (space * 0.75f) : 0) + (int) (2.0f * space)
-                + gArtist->GetStrWidth ("=") + gArtist->GetStrWidth (GetMetroNumberText());
-        const int mx = x + textWidth + gStaff->UnitsToScreen (m_metroHOffset, GetStaff());
-        const int my = y + gStaff->UnitsToScreen (m_metroVOffset, GetStaff());
+                + at.artist->GetStrWidth ("=") + at.artist->GetStrWidth (GetMetroNumberText());
+        const int mx = x + textWidth + at.staff->UnitsToScreen (m_metroHOffset, GetStaff());
+        const int my = y + at.staff->UnitsToScreen (m_metroVOffset, GetStaff());
         int h = (int) mu.size;
         int top = my - h;
         if (Has2 (kShowSwing))
@@ -262,7 +264,7 @@ TRect CTempo::ExtraRect (int part, bool onPaper)
             metro.w += (int) space;
         }
     }
-    gArtist->PopFont();
+    at.artist->PopFont();
     if (part == 0)
         return text;
     if (part == 1)
@@ -276,7 +278,7 @@ TRect CTempo::ExtraRect (int part, bool onPaper)
     return { l, t, r - l, bt - t };
 }
 
-bool CTempo::PtInItem (TPoint pt, THitInfo& hit)
+bool CTempo::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     const bool showHidden = gScore != nullptr && gScore->m_bShowInvisibles; // hit tests run on the screen only
     if (IsHidden() && ! IsSelected() && ! showHidden)
@@ -284,9 +286,9 @@ bool CTempo::PtInItem (TPoint pt, THitInfo& hit)
     auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
     hit.kind = 0;
     const bool showText = Has (kShowText) && m_metroText[0] != 0;
-    if (showText && inside (GetExtraRect (0)))
+    if (showText && inside (GetExtraRect (at, 0)))
         return true;
-    if ((Has (kShowMetro) || Has2 (kShowSwing) || IsSelected() || showHidden) && inside (GetExtraRect (1)))
+    if ((Has (kShowMetro) || Has2 (kShowSwing) || IsSelected() || showHidden) && inside (GetExtraRect (at, 1)))
     {
         hit.kind = showText ? 1 : 0;
         return true;
@@ -313,13 +315,13 @@ void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr)
         return;
-    start = { at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at.bar, at.staff) };
+    start = { at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at) };
     end = start;
 }
 
 CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    AddUpdateRect();
+    AddUpdateRect (CurrentPlace());
     // the metronome mark moves inside the mark; the mark itself stays
     if (drag.hit.kind == 1)
         return nullptr;

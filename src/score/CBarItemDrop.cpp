@@ -126,7 +126,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
     {
         if (result->IsHairpin())
             drag.pTrkBar = a.m_pTrkBar;
-        result->AddUpdateRect();
+        result->AddUpdateRect (CurrentPlace());
     }
 }
 

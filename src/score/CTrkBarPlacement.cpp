@@ -14,6 +14,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -39,10 +40,11 @@ bool HorizontallyOverlap (const TRect& a, const TRect& b) { return a.x < b.x + b
 TRect ItemRect (CTrkBar* own, CScoreItem* item)
 {
     own->LinkChain();
-    TRect r = item->GetRect();
-    if (item->IsText() && gStaff != nullptr)
+    const TItemPlace at = PlaceOf (ChainOf (*own), gArtist);
+    TRect r = item->GetRect (at);
+    if (item->IsText() && at.staff != nullptr)
     {
-        const int half = (int) (gStaff->GetSpaceSize (0) / 2);
+        const int half = (int) (at.staff->GetSpaceSize (0) / 2);
         r.y -= half;
         r.h += 2 * half;
     }
@@ -212,8 +214,9 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
     {
         CTrkBar* home = ob.trkBar != nullptr ? ob.trkBar : this;
         home->LinkChain();
+        const TItemPlace oAt = PlaceOf (ChainOf (*home), gArtist);
         CBarItem* o = ob.item;
-        TRect orect = o->GetRect();
+        TRect orect = o->GetRect (oAt);
         LinkChain();
         const int st = o->GetStatus();
         if (st == NOTE_OBJ && bi->GetStatus() == DYNAMIC_OBJ && o->m_slot == bi->m_slot)
@@ -249,11 +252,12 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
         {
             TPoint a[4], b[4];
             home->LinkChain();
-            const int nb = o->GetCorners (b);
+            const int nb = o->GetCorners (oAt, b);
             LinkChain();
+            const TItemPlace at = PlaceOf (ChainOf (*this), gArtist);
             for (int k = 0; k < kOverlapSteps; ++k)
             {
-                const int na = bi->GetCorners (a);
+                const int na = bi->GetCorners (at, a);
                 if (! PolygonsOverlap (a, na, b, nb))
                     break;
                 move (step);
@@ -264,7 +268,7 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
             for (int k = 0; k < kOverlapSteps; ++k)
             {
                 home->LinkChain();
-                const bool inside = o->IsInRect (r);
+                const bool inside = o->IsInRect (oAt, r);
                 LinkChain();
                 if (! inside)
                     break;

@@ -198,11 +198,11 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
         }
     }
     // a band over the open end's lines selects; one inside the wedge, touching no line, does not
-    EXPECT_TRUE (p->IsInRect ({ x2 - 4, top - 2, 8, 6 }));
+    EXPECT_TRUE (p->IsInRect (CurrentPlace(), { x2 - 4, top - 2, 8, 6 }));
     const int inner = (bottom - top) / 6;
-    EXPECT_FALSE (p->IsInRect ({ x2 - 6, y - inner, 4, 2 * inner }));
+    EXPECT_FALSE (p->IsInRect (CurrentPlace(), { x2 - 6, y - inner, 4, 2 * inner }));
     TPoint c[4];
-    ASSERT_EQ (p->GetCorners (c), 3);
+    ASSERT_EQ (p->GetCorners (CurrentPlace(), c), 3);
     EXPECT_EQ (c[0].x, x1);
     EXPECT_EQ (c[1].y, top);
 }

@@ -99,7 +99,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickedMfMadeFInThisTrackIsOneUndoStep)
     ASSERT_EQ (Marks (1).size(), 0u);
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = marks[0]->GetRect();
+    const TRect r = marks[0]->GetRect (CurrentPlace());
     const juce::Point<int> mark (r.x + r.w / 2, r.y + r.h / 2);
     // a first click puts the cursor there (the document keeps the cursor's place)
     m_time += 2000;
@@ -255,7 +255,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* segno = FirstMarkerOf (s->GetBar (1));
     ASSERT_NE (segno, nullptr) << "the fixture's segno in measure 2";
-    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect());
+    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (CurrentPlace()));
     CBar* repeatBar = s->GetBar (4);
     ASSERT_TRUE (repeatBar->HasEndRepeat());
     CStaff* top = repeatBar->GetLine()->GetStaff (0);
@@ -270,7 +270,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     ASSERT_TRUE (s->GetBar (6)->PlaceHitPoint (0, placed));
     s->GetBar (6)->SetCurrent();
     gStaff = s->GetBar (6)->GetLine()->GetStaff (0);
-    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect());
+    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (CurrentPlace()));
     gScoreView->GetPagePane (0)->repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
