@@ -26,17 +26,6 @@ namespace
 {
 constexpr int kLoopEndHit = 7; // the hit kind of a loop range end
 bool InBox (TPoint pt, int x, int y, int w, int h) { return pt.x >= x && pt.x < x + w && pt.y >= y && pt.y < y + h; }
-
-// at moved to bar, on its system's first staff.
-TItemPlace InBar (const TItemPlace& at, CBar& bar)
-{
-    TItemPlace in = at;
-    in.bar = &bar;
-    in.line = bar.GetLine();
-    in.page = bar.GetPage();
-    in.staff = in.line != nullptr ? in.line->GetStaff (0) : nullptr;
-    return in;
-}
 } // namespace
 
 bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
@@ -119,13 +108,13 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
         for (CScoreItem* it = nullptr; GetNextItem (it, TEXT_OBJ);)
         {
             static_cast<CText*> (it)->m_inConductor = 1;
-            if (it->PtInItem (InBar (at, *this), pt, info))
+            if (it->PtInItem (PlaceOf (*this, at.artist), pt, info))
             {
                 info.item = it;
                 return hit (5, 0, true);
             }
         }
-        if (CBarNumber::HitTestAt (InBar (at, *this), this, pt, info))
+        if (CBarNumber::HitTestAt (PlaceOf (*this, at.artist), this, pt, info))
         {
             info.third = info.kind; // the staff whose number was hit
             info.item = CBarNumber::GetRulingItem (this, false);
@@ -137,7 +126,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
         CHitPoint hp;
         if (! PlaceHitPoint (i, hp))
             continue;
-        TItemPlace on = InBar (at, *this);
+        TItemPlace on = PlaceOf (*this, at.artist);
         on.staff = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
         const TRect r = hp.GetRect (on);
         if (InBox (pt, r.x, r.y, r.w, r.h))
@@ -162,7 +151,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
         {
             if (! it->IsJumper() || it->IsEnding() || it->IsDeleted())
                 continue;
-            bool in = it->PtInItem (InBar (at, bar), pt, info);
+            bool in = it->PtInItem (PlaceOf (bar, at.artist), pt, info);
             if (! in && static_cast<const CJumper*> (it)->m_kind == CJumper::kRepeat && firstStaff != nullptr)
                 in = inRepeatBox (bar.GetRight() - (int) firstStaff->GetSpaceSize (0));
             if (in)
