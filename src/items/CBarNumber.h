@@ -56,9 +56,7 @@ public:
     // The same into dc's artist.
     void DrawAt (const TDrawContext& dc, CBar* bar);
     // The number's rectangle on staff (track) `staffIndex` of bar's system, view pixels;
-    // `text` gives the width.
-    TRect GetNumberRect (CBar* bar, int staffIndex, const juce::String& text);
-    // The same measured by `artist`.
+    // `text`, measured by `artist`, gives the width.
     TRect GetNumberRect (CArtist& artist, CBar* bar, int staffIndex, const juce::String& text);
     // Whether staff `staffIndex` of bar's system carries the number.
     bool IsNumberStaff (CBar* bar, int staffIndex) const;

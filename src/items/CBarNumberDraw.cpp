@@ -46,11 +46,6 @@ bool CBarNumber::IsNumberStaff (CBar* bar, int i) const
     return shows && ! track.IsHiddenInScore();
 }
 
-TRect CBarNumber::GetNumberRect (CBar* bar, int i, const juce::String& text)
-{
-    return GetNumberRect (*gArtist, bar, i, text);
-}
-
 TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::String& text)
 {
     CLine* line = bar->GetLine();

@@ -191,13 +191,6 @@ int CHairpin::SpanEndX (const THairpinPlace& at, int endX) const
     return at.bar->GetSpanX (std::max (0, endBar), endSlot, endX, true);
 }
 
-void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
-{
-    *x1 = *y = *x2 = *top = *bottom = 0;
-    if (gBar != nullptr && gStaff != nullptr)
-        GetPoints ({ gArtist, gBar, gStaff, gTrkBar }, x1, y, x2, top, bottom);
-}
-
 void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int* top, int* bottom)
 {
     *x1 = *y = *x2 = *top = *bottom = 0;

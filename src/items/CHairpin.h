@@ -60,11 +60,10 @@ public:
     // Moves the wedge's ends x1 and x2 (screen) off the dynamics of the current track bar's track
     // between them, on the current system, that meet the band from top to bottom.
     void ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top, int bottom) const;
-    // Screen geometry on the current system. An end past the last measure is taken at the
-    // last measure's slot 1023 here; the record keeps its end. A wedge keeps clear of the
-    // dynamics of its staff at its two ends: it starts after one its start stands in and ends
-    // before the first one after its start.
-    void GetPoints (int* x1, int* y, int* x2, int* top, int* bottom);
+    // Screen geometry on at's system. An end past the last measure is taken at the last
+    // measure's slot 1023 here; the record keeps its end. A wedge keeps clear of the dynamics of
+    // its staff at its two ends: it starts after one its start stands in and ends before the
+    // first one after its start.
     void GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int* top, int* bottom);
     // Start clock (the play clock in its measure), the seven clocks and values; `bar` is the
     // hairpin's measure.

@@ -158,7 +158,7 @@ TEST_F (HairpinTest, GeometryClampsAnEndPastTheScoreWithoutStoringIt)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     int x1, y, x2, top, bottom;
-    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
     EXPECT_EQ (x2, gBar->GetSpanX (1, 1023, 0, true));
     EXPECT_LT (top, y);
     EXPECT_GT (bottom, y);
@@ -173,7 +173,7 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     int x1, y, x2, top, bottom;
-    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
     struct Case
     {
         TPoint pt;
@@ -309,7 +309,7 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
     const auto dashes = artist.Calls ("DrawLine");
     ASSERT_GT (dashes.size(), 3u);
     int x1, y, x2, top, bottom;
-    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
     TextItemDraw::SelectFont (p->m_font);
     const int w = std::max (1, gArtist->GetStrWidth (juce::String ("-")));
     EXPECT_LE (dashes.back().args[2], x2 + w);

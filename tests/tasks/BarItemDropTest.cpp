@@ -320,7 +320,7 @@ struct TWedge
 TWedge Wedge (CHairpin* h)
 {
     TWedge w {};
-    h->GetPoints (&w.x1, &w.y, &w.x2, &w.top, &w.bottom);
+    h->GetPoints (CurrentPlace(), &w.x1, &w.y, &w.x2, &w.top, &w.bottom);
     return w;
 }
 

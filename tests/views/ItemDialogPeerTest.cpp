@@ -311,7 +311,7 @@ TEST_F (ItemDialogPeerTest, AMeasureNumberIsDraggedAndTheDragIsUndone)
     first->SetCurrent();
     auto* item = static_cast<CBarNumber*> (CBarNumber::GetRulingItem (first, true));
     ASSERT_NE (item, nullptr);
-    const TRect r = item->GetNumberRect (first, 0, item->GetNumberText (0, 0));
+    const TRect r = item->GetNumberRect (*gArtist, first, 0, item->GetNumberText (0, 0));
     ASSERT_GT (r.w, 0);
     const juce::Point<int> from = CentreOfRect (r);
     const int vBefore = first->m_measureNumber.vOffset;
