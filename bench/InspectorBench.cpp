@@ -142,9 +142,8 @@ void BM_ApplyOnALongTrack (benchmark::State& state)
     for (int b = 0; b < s->GetNumBars(); ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
-            it = static_cast<CRawHead*> (it)->AddMark (&mark);
+            it = static_cast<CRawHead*> (it)->AddMark (*tb, &mark);
     }
     gRig->Use (std::move (s));
     if (! HasPanel (state))

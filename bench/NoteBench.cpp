@@ -50,8 +50,8 @@ static void BM_NoteXmlRoundTrip (benchmark::State& state)
     for (int type : { 16, 25, 0 })
     {
         TMark m {};
-        item->InitMark (&m, type, 0);
-        item = item->AddMark (&m);
+        item->InitMark (nullptr, &m, type, 0);
+        item = item->AddMark (tb, &m);
     }
     alignas (8) static uint8_t scratch[kMaxXmlRecordSize];
     for (auto _ : state)

@@ -300,7 +300,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
                 if (note == nullptr)
                     return false;
-                note->IBarItemAt (rec);
+                note->IBarItemAt (ChainOf (*tb), rec);
                 note->ChangeSlot (tb->ClockToSlotOf (clock));
                 n = note;
                 FillHead (ChainOf (*tb), n, n->GetHead (0), keys[0], rec, *score, trackRec);

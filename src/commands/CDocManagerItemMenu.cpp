@@ -317,7 +317,7 @@ void CDocManager::DuplicateItem (TScoreCursor& cursor, int result)
         CScoreItem* copy = tb != nullptr ? tb->InsertItem (cursor.m_pItem, false) : nullptr;
         // a copy that could not be inserted has no channel to take
         if (copy != nullptr && copy->IsBarAttached())
-            static_cast<CBarItem*> (copy)->UpdateChannel();
+            static_cast<CBarItem*> (copy)->UpdateChannel (*score->GetTrack (track));
     }
     Repaint (false);
 }

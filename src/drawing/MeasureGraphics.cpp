@@ -8,14 +8,16 @@ juce::Graphics* GetMeasureGraphics()
     return &g;
 }
 
-TMeasuring::TMeasuring() : saved (gArtist != nullptr ? gArtist->GetGraphics() : nullptr)
+TMeasuring::TMeasuring() : TMeasuring (gArtist) {}
+
+TMeasuring::TMeasuring (CArtist* measuring) : artist (measuring), saved (measuring != nullptr ? measuring->GetGraphics() : nullptr)
 {
-    if (gArtist != nullptr && saved == nullptr)
-        gArtist->SetGraphics (GetMeasureGraphics());
+    if (artist != nullptr && saved == nullptr)
+        artist->SetGraphics (GetMeasureGraphics());
 }
 
 TMeasuring::~TMeasuring()
 {
-    if (gArtist != nullptr && saved == nullptr)
-        gArtist->SetGraphics (nullptr);
+    if (artist != nullptr && saved == nullptr)
+        artist->SetGraphics (nullptr);
 }

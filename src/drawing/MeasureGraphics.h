@@ -5,12 +5,17 @@
 // that run outside a paint. Owned here; message thread only.
 juce::Graphics* GetMeasureGraphics();
 
-// For its scope, gArtist measures on that context when it has no context of its own.
+class CArtist;
+
+// For its scope, the artist (gArtist unless given; may be null) measures on that context when
+// it has no context of its own.
 struct TMeasuring
 {
     TMeasuring();
+    explicit TMeasuring (CArtist* measuring);
     ~TMeasuring();
     TMeasuring (const TMeasuring&) = delete;
     TMeasuring& operator= (const TMeasuring&) = delete;
+    CArtist* artist;
     juce::Graphics* saved;
 };

@@ -22,25 +22,15 @@
 #include "score/CTrkBar.h"
 #include "score/FinderMemos.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
-// Restores the automatic spacing preference and closes the progress window on every way out.
+// Closes the progress window on every way out.
 struct TImportScope
 {
-    uint8_t savedAutoSpace = gPrefs.m_bAutoSpace;
-    CScore* savedScore = gScore;
-
-    explicit TImportScope (const juce::String& title)
-    {
-        DocumentHost().BeginProgress (title);
-        gPrefs.m_bAutoSpace = 0;
-    }
-    ~TImportScope()
-    {
-        gPrefs.m_bAutoSpace = savedAutoSpace;
-        DocumentHost().EndProgress();
-    }
+    explicit TImportScope (const juce::String& title) { DocumentHost().BeginProgress (title); }
+    ~TImportScope() { DocumentHost().EndProgress(); }
 };
 
 // Pages are filled with a later page's first system at the page's top, not at the distance
@@ -50,7 +40,7 @@ struct TImportScope
 // starts a page.
 void FormatImportedPages (CScore& s)
 {
-    int between = gEngraver.systemSpace;
+    int between = s.m_engraver.systemSpace;
     for (int l = 1; l < s.GetLineCount(); ++l)
         between = std::max (between, s.GetLine (l)->GetVOffset());
     for (int l = 1; l < s.GetLineCount(); ++l)
@@ -118,11 +108,12 @@ int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, con
     TImportScope scope (TRANS ("Converting") + " " + m_fileName);
     gScore = &score;
     int result;
-    m_bSpaceStaves = scope.savedAutoSpace != 0;
+    // the automatic spacing is read once, here: the reader spaces the staves itself at the end
+    m_bSpaceStaves = gPrefs.m_bAutoSpace != 0;
     try
     {
         result = ReadScoreBody (root, file);
-        if (result == 0 && scope.savedAutoSpace != 0)
+        if (result == 0 && m_bSpaceStaves)
             SpaceStaves (score);
         if (result == 0)
             FillPages (score);
@@ -222,7 +213,6 @@ void CMusicXMLReader::TimeGraceNotes()
             CTrkBar* tb = s.GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
             for (int staff = 0; staff < staves; ++staff)
                 for (int voice = 0; voice < kMaxVoices; ++voice)
                 {
@@ -775,6 +765,7 @@ int CMusicXMLReader::LayOutSystems()
 {
     CScore& s = *m_pScore;
     const int numBars = s.GetNumBars();
+    const TLayoutContext lc = LayoutContextOf (&s);
     int done = 0;
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
@@ -788,7 +779,7 @@ int CMusicXMLReader::LayOutSystems()
             line->SetHOffset (std::min (m.left, room));
             line->m_endHOffset = std::min (m.right, room - line->GetHOffset());
         }
-        line->CalcNameWidth();
+        line->CalcNameWidth (lc);
         if (! line->Respace (false, true))
             return kMusicXmlNotBuilt;
         done += line->m_numBars;

@@ -1128,7 +1128,6 @@ bool CMusicXMLReader::MakePitchShift (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    tb->LinkChain();
     alignas (8) uint8_t room[CExpression::kFixedLength + CExpression::kMaxText + 8] {};
     auto* x = new (room) CExpression();
     TExprPlayback playback;
@@ -1235,14 +1234,14 @@ bool BoxesMeet (const TRect& a, const TRect& b)
     return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Makes the track bar current for measuring its items where they print; false when it has no
-// place on a page.
-bool MeasuredWhereShown (CTrkBar* tb)
+// The records the track bar prints in, made current for its items' boxes (which read them);
+// no staff or measure when it has no place on a page.
+TRecordChain MeasuredWhereShown (CTrkBar* tb)
 {
     if (tb == nullptr)
-        return false;
+        return {};
     tb->LinkChain();
-    return gStaff != nullptr && gBar != nullptr;
+    return ChainOf (*tb);
 }
 
 TRect Shifted (TRect r, int dx, int dy)
@@ -1274,9 +1273,11 @@ void CMusicXMLReader::PlaceDynamicsClear()
         for (int b = 0; b < s.GetNumBars(); ++b)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
-            if (! MeasuredWhereShown (tb))
+            const TRecordChain where = MeasuredWhereShown (tb);
+            if (where.staff == nullptr || where.bar == nullptr)
                 continue;
-            const TItemPlace place = PlaceOf (ChainOf (*tb), gArtist);
+            const CStaff& staff = *where.staff;
+            const TItemPlace place = PlaceOf (where, gArtist);
             std::vector<CDynamic*> dynamics;
             std::vector<CExpression*> words;
             std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
@@ -1292,16 +1293,16 @@ void CMusicXMLReader::PlaceDynamicsClear()
                 else if (o->IsExpression())
                     words.push_back (static_cast<CExpression*> (o));
             }
-            const int numSubs = std::max (1, gStaff->GetNumStaves());
-            const auto bandOf = [] (int sub, int pad) {
-                const int top = std::min (gStaff->GetTopLineY (sub), gStaff->GetBottomLineY (sub));
-                const int bottom = std::max (gStaff->GetTopLineY (sub), gStaff->GetBottomLineY (sub));
+            const int numSubs = std::max (1, staff.GetNumStaves());
+            const auto bandOf = [&staff] (int sub, int pad) {
+                const int top = std::min (staff.GetTopLineY (sub), staff.GetBottomLineY (sub));
+                const int bottom = std::max (staff.GetTopLineY (sub), staff.GetBottomLineY (sub));
                 return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
             };
             for (CDynamic* d : dynamics)
             {
                 const int sub = std::clamp (d->GetStaff(), 0, numSubs - 1);
-                const int pad = std::max (1, gStaff->UnitsToScreen (25, sub));
+                const int pad = std::max (1, staff.UnitsToScreen (25, sub));
                 const TRect band = bandOf (sub, pad);
                 // the words written on its line in its direction: beside it, before or after as
                 // written unless the file places them across
@@ -1406,9 +1407,11 @@ void CMusicXMLReader::PlaceTemposClear()
         CBar* bar = s.GetBar (b);
         CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
         CTrkBar* tb = line != nullptr ? s.GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), b) : nullptr;
-        if (! MeasuredWhereShown (tb))
+        const TRecordChain where = MeasuredWhereShown (tb);
+        if (where.staff == nullptr || where.bar == nullptr)
             continue;
-        const TItemPlace place = PlaceOf (ChainOf (*tb), gArtist);
+        const CStaff& staff = *where.staff;
+        const TItemPlace place = PlaceOf (where, gArtist);
         std::vector<CTempo*> tempos;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (it->IsTempo() && ! static_cast<CBarItem*> (it)->IsHidden())
@@ -1424,14 +1427,14 @@ void CMusicXMLReader::PlaceTemposClear()
             if (o->IsLive() && ! o->IsHidden() && o->GetStaff() == 0 && (o->IsNoteOrRest() || o->IsBeam()))
                 obstacles.push_back (o->GetRect (place));
         }
-        const int top = std::min (gStaff->GetTopLineY (0), gStaff->GetBottomLineY (0));
-        const int pad = std::max (1, gStaff->UnitsToScreen (50, 0));
+        const int top = std::min (staff.GetTopLineY (0), staff.GetBottomLineY (0));
+        const int pad = std::max (1, staff.UnitsToScreen (50, 0));
         const int left = line->GetLeft();
         for (CTempo* t : tempos)
         {
             // a space over the top line; over the clef at a system's start, a space and a half
             const auto clear = [&] (const TRect& r) {
-                const bool overClef = b == line->m_firstBar && r.x < gBar->SlotToX (0);
+                const bool overClef = b == line->m_firstBar && r.x < where.bar->SlotToX (0);
                 if (r.y + r.h > top - (overClef ? 3 : 2) * pad)
                     return false;
                 // half a space from the notes: the text's box ends at its baseline

@@ -19,6 +19,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 #include "score/TInsertRecord.h"
 
 using namespace MusicXMLValues;
@@ -792,7 +793,6 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     if (tb == nullptr || bar == nullptr || g.numSegments == 0)
         return true; // nothing to hold the beam: its notes keep their flags
     tb->LinkChain();
-    gTrkBar = tb;
     const TItemSV sv { g.staff, g.voice };
     // a grace beam stands at the clock its grace notes have once laid out: that of their note
     // (read before the beam is made: making it may move the track bar's records)
@@ -879,16 +879,13 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
 
 CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
 {
-    // a mark grows the item in the track bar being drawn or edited: the one it was made in
-    CTrkBar* const savedTrkBar = gTrkBar;
-    gTrkBar = m_pTrkBar;
     for (int i = 0; i < 4; ++i)
     {
         if (n.markType[i] < 0)
             continue;
         alignas (8) uint8_t bytes[TMark::kMaxLength] {};
         auto* mark = reinterpret_cast<TMark*> (bytes);
-        item->InitMark (mark, n.markType[i], 0, false);
+        item->InitMark (m_pTrack, mark, n.markType[i], 0, false);
         mark->SetVariant (n.markVariant[i]);
         int placement = n.markPlacement[i];
         if (placement == 0 && m_pTrack->m_trackType == CTrack::kPercussion && n.voice == 0)
@@ -897,10 +894,9 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
             mark->flags = (uint8_t) ((mark->flags | TMark::kDrawAbove) & ~TMark::kFlip);
         else if (placement == -1)
             mark->flags = (uint8_t) (mark->flags & ~TMark::kDrawAbove);
-        if (CRawHead* moved = item->AddMark (mark))
+        if (CRawHead* moved = item->AddMark (*m_pTrkBar, mark))
             item = moved;
     }
-    gTrkBar = savedTrkBar;
     return item;
 }
 
@@ -1009,7 +1005,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         rec.headClocks = n.clocks;
         rec.onVelocity = kImportedNoteVelocity;
         rec.offVelocity = 1;
-        created->IBarItemAt (rec);
+        created->IBarItemAt (ChainOf (*tb), rec);
         note = created;
         note->SetValueFlag (CRawHead::kRhythmic, false);
         if (n.cue)

@@ -413,7 +413,6 @@ bool CMusicXMLReader::RenumberBeams()
                 CScoreItem* tuplet = nullptr;
                 if (! numbered || beam->IsDeleted() || ! tb->GetNextItemSV (tuplet, TUPLET_OBJ, beam->GetItemSV()))
                     continue;
-                gTrkBar = tb;
                 gAutoBeam.Init (&s, tb, false, 0, beam->IsGrace());
                 CBeam* rebuilt = gAutoBeam.RebuildBeam (beam, 0);
                 if (rebuilt == nullptr)

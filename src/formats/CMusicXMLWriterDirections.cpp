@@ -245,14 +245,13 @@ int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)
     CBar* bar = m_pScore->GetBar (measure);
     if (tb == nullptr || bar == nullptr)
         return 0;
-    tb->LinkChain();
     int clock = tb->SlotToClock (item->GetItemSV(), std::clamp (endSlot, 0, 1023), true);
     // a line that ends before the bar line ends at the note or rest it reaches, not after it
     if (endSlot < 1023)
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, item->GetItemSV());)
             if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetSlot() <= endSlot)
                 clock = bi->GetClock();
-    m_pTrkBar->LinkChain();
+    m_pTrkBar->LinkChain(); // what the caller measures next reads the measure being written
     return std::clamp (clock, 0, bar->GetTotalClocks());
 }
 
@@ -260,11 +259,10 @@ int CMusicXMLWriter::SoundingNoteClock (CBarItem* item, int clock)
 {
     int c = std::max (clock, m_measureStart);
     CTrkBar* tb = m_pScore->GetTrkBar (m_part, m_measure);
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, item->GetItemSV());)
         if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetClock() <= clock)
             c = std::max (bi->GetClock(), m_measureStart);
-    m_pTrkBar->LinkChain();
+    m_pTrkBar->LinkChain(); // what the caller measures next reads the measure being written
     return c;
 }
 

@@ -405,13 +405,15 @@ int CAutoBeam::CollectRun()
 void CAutoBeam::MakeTremoloMark (CBarItem* item)
 {
     CRawHead* h = Head (item);
+    if (m_trkBar == nullptr)
+        return;
     for (int i = h->GetNumMarks() - 1; i >= 0; --i)
         if (const TMark* m = h->GetMark (i); m != nullptr && m->type >= 32 && m->type <= 36)
-            h = h->DeleteMark (i);
+            h = h->DeleteMark (*m_trkBar, i);
     alignas (8) uint8_t room[TMark::kMaxLength] {};
     auto* mark = reinterpret_cast<TMark*> (room);
-    h->InitMark (mark, 31 + m_tremolo, 0);
-    h->AddMark (mark);
+    h->InitMark (ChainOf (*m_trkBar).track, mark, 31 + m_tremolo, 0);
+    h->AddMark (*m_trkBar, mark);
 }
 
 bool CAutoBeam::MakeBeams (bool bRepaint)

@@ -23,6 +23,12 @@ struct TColumnEntry
 };
 } // namespace
 
+void CNote::IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec)
+{
+    CRawNote::IBarItemAt (chain, rec);
+    SetStatus (NOTE_OBJ);
+}
+
 void CNote::IBarItemAt (const TInsertRecord& rec)
 {
     CRawNote::IBarItemAt (rec);
@@ -73,7 +79,7 @@ void CNote::CycleDots()
     RedoHeads();
 }
 
-CRawHead* CNote::AddMark (const TMark* mark)
+CRawHead* CNote::AddMark (CTrkBar& trkBar, const TMark* mark)
 {
     // a full list takes no more: the note stays as it is
     if (GetNumMarks() >= kMaxMarks)
@@ -82,7 +88,7 @@ CRawHead* CNote::AddMark (const TMark* mark)
     std::memcpy ((void*) &copy, (const void*) mark, (size_t) TMark::LengthForType (mark->type));
     if (copy.IsTrillType() && copy.trill.clocks == 0)
         copy.trill.clocks = (uint8_t) (GetNoteIndex() >= 6 ? 480 >> (GetNoteIndex() - 2) : 60);
-    return CRawHead::AddMark (&copy);
+    return CRawHead::AddMark (trkBar, &copy);
 }
 
 // ---- head arrangement
@@ -357,12 +363,12 @@ int CNote::GetOuterPos (bool bAbove, bool bAtHead)
 }
 
 // ---- marks
-int CNote::InitMark (TMark* mark, int type, int index, bool bByStem, const TEditRequest& req)
+int CNote::InitMark (const CTrack* track, TMark* mark, int type, int index, bool bByStem, const TEditRequest& req)
 {
-    CRawHead::InitMark (mark, type, index, bByStem);
+    CRawHead::InitMark (track, mark, type, index, bByStem);
     const int playIndex = MarkTypeToPlaybackIndex (mark->type);
-    if (gTrack != nullptr && playIndex >= 0)
-        gTrack->GetPlayback (this, playIndex, &mark->playback);
+    if (track != nullptr && playIndex >= 0)
+        track->GetPlayback (this, playIndex, &mark->playback);
     const TSymbolInfo* s = GetSymbolInfo (mark->type);
     const int rule = s != nullptr ? s->codes[0] : 0;
     const bool stemUp = StemIsUp();
@@ -378,7 +384,7 @@ int CNote::InitMark (TMark* mark, int type, int index, bool bByStem, const TEdit
         up = stemUp, down = ! stemUp;
     else
     {
-        const int dir = gTrack != nullptr ? gTrack->GetStemDir (GetVoice()) : 0;
+        const int dir = track != nullptr ? track->GetStemDir (GetVoice()) : 0;
         up = dir == 1;
         down = dir == 2;
     }

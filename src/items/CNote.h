@@ -42,13 +42,17 @@ public:
     // ---- CRawHead
     void CycleDots() override;
     // Unchanged with 7 marks; a trill without a speed gets the note value's.
-    CRawHead* AddMark (const TMark* mark) override;
+    CRawHead* AddMark (CTrkBar& trkBar, const TMark* mark) override;
     // Hundredths of a staff space beyond the note on one side.
     int GetOuterPos (bool bAbove, bool bAtHead = false) override;
     // req: Option puts the mark above the note, Shift below it.
-    int InitMark (TMark* mark, int type, int index, bool bByStem = false, const TEditRequest& req = {}) override;
+    int InitMark (const CTrack* track, TMark* mark, int type, int index, bool bByStem = false,
+                  const TEditRequest& req = {}) override;
 
-    // Initialises a note just created in a buffer (status 144).
+    // Initialises a note just created in a buffer (status 144), for the chain's track and
+    // track bar.
+    void IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec);
+    // The same for the current track and track bar.
     void IBarItemAt (const TInsertRecord& rec);
     // Fonts of the glyph and symbol marks through an old document's font table; fingerings
     // take the track-name font of gTrack's score at 12 points.

@@ -55,7 +55,7 @@ void CRawHead::ChangeSlot (int slot)
 
 int CRawHead::GetOuterPos (bool bAbove, bool) { return GetSPos() * 50 + (bAbove ? 50 : -50); }
 
-int CRawHead::InitMark (TMark* mark, int type, int index, bool, const TEditRequest&)
+int CRawHead::InitMark (const CTrack*, TMark* mark, int type, int index, bool, const TEditRequest&)
 {
     const int len = mark->Init (type, index);
     if (mark->IsFermata())
@@ -66,10 +66,8 @@ int CRawHead::InitMark (TMark* mark, int type, int index, bool, const TEditReque
     return len;
 }
 
-void CRawHead::UpdateChannel()
+void CRawHead::UpdateChannel (const CTrack& track)
 {
-    if (gTrack == nullptr)
-        return;
     for (int i = 0; i < GetNumMarks(); ++i)
     {
         TMark* m = GetMark (i);
@@ -77,7 +75,7 @@ void CRawHead::UpdateChannel()
             continue;
         const int index = MarkTypeToPlaybackIndex (m->type);
         if (index >= 0)
-            gTrack->GetPlayback (this, index, &m->playback);
+            track.GetPlayback (this, index, &m->playback);
     }
 }
 
@@ -111,7 +109,7 @@ int CRawHead::GetMarksLength() const
     return sum;
 }
 
-CRawHead* CRawHead::AddMark (const TMark* mark)
+CRawHead* CRawHead::AddMark (CTrkBar& trkBar, const TMark* mark)
 {
     const int n = GetNumMarks();
     if (n >= kMaxMarks)
@@ -121,10 +119,8 @@ CRawHead* CRawHead::AddMark (const TMark* mark)
     for (int i = 0; i < n; ++i)
         if (const TMark* m = GetMark (i); m != nullptr && m->type == mark->type
                                           && (! mark->IsSymbol() || m->glyph.symbol == mark->glyph.symbol))
-            return DeleteMark (i); // symbol marks share a type: their glyph tells them apart
+            return DeleteMark (trkBar, i); // symbol marks share a type: their glyph tells them apart
 
-    if (gTrkBar == nullptr)
-        return nullptr;
     int at = GetMarksOffset();
     for (int i = 0; i < n; ++i)
         if (const TMark* m = GetMark (i))
@@ -134,7 +130,7 @@ CRawHead* CRawHead::AddMark (const TMark* mark)
     const int grow = at + len - GetLength();
     if (grow > 0)
     {
-        item = static_cast<CRawHead*> (gTrkBar->ResizeItem (this, grow));
+        item = static_cast<CRawHead*> (trkBar.ResizeItem (this, grow));
         if (item == nullptr)
             return nullptr;
     }
@@ -144,10 +140,10 @@ CRawHead* CRawHead::AddMark (const TMark* mark)
     return item;
 }
 
-CRawHead* CRawHead::DeleteMark (int i)
+CRawHead* CRawHead::DeleteMark (CTrkBar& trkBar, int i)
 {
     TMark* m = GetMark (i);
-    if (m == nullptr || gTrkBar == nullptr)
+    if (m == nullptr)
         return this;
     const int len = m->length;
     const int at = (int) ((uint8_t*) m - Bytes());
@@ -155,7 +151,7 @@ CRawHead* CRawHead::DeleteMark (int i)
     if (tail > 0)
         std::memmove (Bytes() + at, Bytes() + at + len, (size_t) tail);
     SetNumMarks (GetNumMarks() - 1);
-    auto* item = static_cast<CRawHead*> (gTrkBar->ResizeItem (this, -len));
+    auto* item = static_cast<CRawHead*> (trkBar.ResizeItem (this, -len));
     return item != nullptr ? item : this;
 }
 

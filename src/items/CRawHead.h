@@ -53,8 +53,8 @@ public:
     void ReadXML (const juce::XmlElement& e) override;
     void ConvertOld2 (int version) override;
     // Refills the playback of every mark that has an articulation index (trills excepted)
-    // from the current track's articulation table.
-    void UpdateChannel() override;
+    // from the track's articulation table.
+    void UpdateChannel (const CTrack& track) override;
 
     // Notes and rests are placed by their drag tasks, never by the bar items' drop.
     void EndDrag (TDragInfo&) override {}
@@ -66,10 +66,11 @@ public:
     virtual void CycleDots();
     // Adds a copy of the mark at the end of the list, or removes a mark of the same type
     // (toggle). A full list, or a mark a rest does not take, leaves the item as it is. Returns
-    // the item's (possibly moved) address, null when the buffer could not grow.
-    virtual CRawHead* AddMark (const TMark* mark);
-    // Removes mark i; returns the item's new address.
-    virtual CRawHead* DeleteMark (int i);
+    // the item's (possibly moved) address, null when the buffer could not grow. trkBar holds
+    // the item.
+    virtual CRawHead* AddMark (CTrkBar& trkBar, const TMark* mark);
+    // Removes mark i from the item that trkBar holds; returns the item's new address.
+    virtual CRawHead* DeleteMark (CTrkBar& trkBar, int i);
     // Mark i (0 .. GetNumMarks() - 1), or null when i is out of range or the list does not
     // fit the record.
     virtual TMark* GetMark (int i);
@@ -79,7 +80,9 @@ public:
     virtual int GetTopSPos() { return GetScalePos (0); }
     virtual int GetBottomSPos() { return GetScalePos (0); }
     // Fills a scratch mark (room for TMark::kMaxLength bytes) for a type; returns its length.
-    virtual int InitMark (TMark* mark, int type, int index, bool bByStem = false, const TEditRequest& req = {});
+    // track (the item's; may be null) gives a note's mark its playback and side.
+    virtual int InitMark (const CTrack* track, TMark* mark, int type, int index, bool bByStem = false,
+                          const TEditRequest& req = {});
     virtual bool WasRecorded() const { return false; }
     virtual double GetEndClock() const { return GetClock() + GetDuration(); }
     // Sounding length in clocks: value, dots (integer halving), tuplet ratio, tremolo halving.

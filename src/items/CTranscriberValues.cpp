@@ -331,9 +331,9 @@ bool CTranscriber::Build (TWork& raw, const std::vector<TTransSegment>& segments
         {
             alignas (8) uint8_t scratch[TMark::kMaxLength] = {};
             auto* mark = reinterpret_cast<TMark*> (scratch);
-            note->InitMark (mark, seg.staccato ? 25 : 26, 0);
+            note->InitMark (ChainOf (*tb).track, mark, seg.staccato ? 25 : 26, 0);
             mark->SetVariant (0);
-            if (note->AddMark (mark) == nullptr)
+            if (note->AddMark (*tb, mark) == nullptr)
                 return false;
         }
     }

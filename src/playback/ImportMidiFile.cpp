@@ -33,6 +33,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TTitleItem.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -403,10 +404,11 @@ int ConvertMidiImport (TImportInfo& info)
         s.FormatSystems (false, false, 0, nullptr);
     else
         s.ApplySystemBreaks (false, { std::max (1, numBars) });
+    const TLayoutContext lc = LayoutContextOf (&s);
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
         CLine* line = s.GetLine (l);
-        line->CalcNameWidth();
+        line->CalcNameWidth (lc);
         if (! line->Respace (false, true))
             return 2;
         const int tracks = s.GetNumTracks();

@@ -117,7 +117,8 @@ public:
     virtual bool IsOnTrackStaff() const { return true; }
     virtual bool IsPartSelected (int part) const { return IsSelected(); }
     virtual bool IsGrace() const { return false; }
-    virtual void UpdateChannel() {}
+    // Takes the playback of its marks again from track, the one that holds it.
+    virtual void UpdateChannel (const CTrack&) {}
     // Documents before version 0x550 stored voice numbers (1-based, 0 none) as playback
     // channels: each becomes the track's channel for that voice. Items without one keep it.
     virtual void RemapChannels (const CTrack&) {}

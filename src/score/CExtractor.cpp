@@ -24,6 +24,7 @@
 #include "score/CTrkBar.h"
 #include "score/TVoiceRange.h"
 #include "score/TRecordChain.h"
+#include "score/TLayoutContext.h"
 
 CExtractor gExtractor;
 int gUnisonCount = 0;
@@ -248,7 +249,6 @@ bool CExtractor::ExtractPart (int part)
     s->SetNoteSpacingTable (m_pPart->m_noteSpacing, false);
     s->SetEngraver (m_pPart->m_engraver, false);
     s->m_bSeparations = s->m_separationsRight = false;
-    gEngraver = m_pPart->m_engraver;
     s->m_timeCodePos = 0;
     s->m_bTimeCodeAtEnd = s->m_bTimeCodeHideFirst = s->m_bTimeCodeCenterText = false;
     s->m_bTimeCodeDrawGrid = s->m_bTimeCodeDrawTempo = false;
@@ -804,10 +804,11 @@ bool CExtractor::FinishPart()
                 }
         }
     }
+    const TLayoutContext lc = LayoutContextOf (s);
     for (auto& line : s->Lines())
     {
         line.Respace (true, false);
-        line.CalcNameWidth();
+        line.CalcNameWidth (lc);
     }
     return true;
 }

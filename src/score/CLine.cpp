@@ -40,7 +40,7 @@ void CLine::Reset (CScore* score, int numStaves)
     Clear();
     m_pScore = score;
     m_indent = 600;
-    m_vOffset = gEngraver.systemSpace;
+    m_vOffset = Engraver().systemSpace;
     m_pStaves = new CStaffArray();
     numStaves = std::clamp (numStaves, 0, kMaxStaves);
     // the staves appended as InsertStaff appends one, numbered and laid out once: staff by
@@ -57,7 +57,7 @@ void CLine::Reset (CScore* score, int numStaves)
             st[0].SetVOffset (0);
         else
         {
-            st[i].SetVOffset (gEngraver.staffSpace + 200);
+            st[i].SetVOffset (Engraver().staffSpace + 200);
             st[i].SetPointSize (st[i - 1].GetPointSize());
         }
     }
@@ -97,7 +97,7 @@ bool CLine::InsertStaff (int index, int staffType, int clef)
     RenumberStaves();
     auto& st = *m_pStaves;
     const int n = st.size();
-    const int staffSpace = gEngraver.staffSpace;
+    const int staffSpace = Engraver().staffSpace;
     if (index == 0)
     {
         st[0].SetVOffset (0);
@@ -310,6 +310,7 @@ void CLine::ResetStaffSpacing (int index, bool bLayout)
             if (st[j].IsVisibleFlag())
                 prev = &st[j];
     }
+    const TEngraverSettings& e = Engraver();
     int groupEnd = -1;
     for (int i = from; i < to; ++i)
     {
@@ -326,7 +327,7 @@ void CLine::ResetStaffSpacing (int index, bool bLayout)
             if (startsGroup)
                 groupEnd = last;
             const bool group = prev != nullptr && (startsGroup || prev->m_number == groupEnd);
-            float gap = group ? gEngraver.groupSpace : gEngraver.staffSpace;
+            float gap = group ? e.groupSpace : e.staffSpace;
             if (prev != nullptr)
                 gap = (float) (int) prev->ScaleUnits (gap);
             s.SetVOffset ((int) gap);
@@ -336,7 +337,7 @@ void CLine::ResetStaffSpacing (int index, bool bLayout)
     }
     const CStaff* first = GetStaff (-0x7fff);
     if (! m_bFirstOnPage && first != nullptr && ! first->IsLocked())
-        m_vOffset = std::max ((int) gEngraver.systemSpace, m_vOffset);
+        m_vOffset = std::max ((int) e.systemSpace, m_vOffset);
     if (bLayout)
         LayoutStaves();
 }
@@ -351,6 +352,7 @@ void CLine::LayoutStaves()
     bool first = true;
     const int n = st.size();
     const int staffWidth = GetStaffWidth();
+    const int staffSpace = Engraver().staffSpace;
     // what IsStaffVisible asks, with the tracks looked up once: every layout of a system of a
     // wide score walks all its staves
     const int numTracks = m_pScore != nullptr ? m_pScore->GetNumTracks() : 0;
@@ -372,7 +374,7 @@ void CLine::LayoutStaves()
         {
             d = (float) s.GetVOffset();
             if (d <= 0.0f)
-                d = s.ScaleUnits ((float) gEngraver.staffSpace);
+                d = s.ScaleUnits ((float) staffSpace);
         }
         first = false;
         if (m_vScale != 0.0f)
@@ -448,16 +450,17 @@ void CLine::SetCurrent()
     gBar = GetFirstBar();
 }
 
-void CLine::StoreOffsetsInPart()
+void CLine::StoreOffsetsInPart (const CTrack& track)
 {
     CScore* part = gActiveScore;
-    if (part == nullptr || part->m_pMainScore == nullptr || gTrack == nullptr || gBar == nullptr)
+    const CBar* first = GetFirstBar();
+    if (part == nullptr || part->m_pMainScore == nullptr || first == nullptr)
         return;
-    const int mainTrack = part->FindMainTrackIndex (gTrack->m_uniqueId);
+    const int mainTrack = part->FindMainTrackIndex (track.m_uniqueId);
     if (mainTrack < 0)
         return;
     const int16_t values[4] = { (int16_t) GetHOffset(), (int16_t) GetVOffset(), (int16_t) GetEndHOffset(), (int16_t) m_repel };
-    part->SetPartAlteration (1, m_number, 4, values, MakeAlterLocation (mainTrack, gBar->m_number, 0, 1));
+    part->SetPartAlteration (1, m_number, 4, values, MakeAlterLocation (mainTrack, first->m_number, 0, 1));
 }
 
 void CLine::SetOffsets (const CItemAltered* alt)
@@ -473,6 +476,21 @@ void CLine::SetOffsets (const CItemAltered* alt)
 float CLine::PageToPixels (float v)
 {
     return m_pScore != nullptr ? m_pScore->ScaleToScreenF (v) : v;
+}
+
+float CLine::PixelsToPage (float v)
+{
+    return m_pScore != nullptr ? m_pScore->ScreenToScaleF (v) : v;
+}
+
+const TEngraverSettings& CLine::Engraver() const
+{
+    static const TEngraverSettings defaults = [] {
+        TEngraverSettings e;
+        e.SetDefaults();
+        return e;
+    }();
+    return m_pScore != nullptr ? m_pScore->m_engraver : defaults;
 }
 
 // ---- XML

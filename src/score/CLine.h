@@ -10,6 +10,8 @@ class CStaffArray;
 class CTrack;
 class CItemAltered;
 struct THitInfo;
+struct TEngraverSettings;
+struct TLayoutContext;
 
 #pragma pack(push, 2)
 
@@ -87,9 +89,9 @@ public:
     // True when group names show on this system and a named group of the score holds the staff
     // (*pIndex: the first such group).
     bool FindGroupName (int staff, int* pIndex) const;
-    // Name column width from brackets, track names and group names (measured in the score's
-    // track-name font); then places the system.
-    void CalcNameWidth();
+    // Name column width from brackets, track names and group names (measured with the
+    // context's artist in the score's track-name font); then places the system.
+    void CalcNameWidth (const TLayoutContext& lc);
 
     // ---- horizontal geometry (CLineLayout.cpp); page units unless said
     void CalcStartSymbols();
@@ -169,7 +171,9 @@ public:
     CBar* GetFirstBar() const;
     int GetNumBars (bool bAll) const;
     void SetCurrent();
-    void StoreOffsetsInPart();
+    // Keeps the system's offsets in the active part's alterations, under track's main-score
+    // track and the system's first measure.
+    void StoreOffsetsInPart (const CTrack& track);
     void SetOffsets (const CItemAltered* alt);
     void ApplyPartAlter (const CItemAltered* alt) override { SetOffsets (alt); }
 
@@ -189,7 +193,12 @@ public:
     void SetVOffset (int v) override { m_vOffset = v; }
     int GetPageNumber() const override { return m_pageNumber; }
     void SetPageNumber (int v) override { m_pageNumber = v; }
+    // In the system's own score's scale.
     float PageToPixels (float v) override;
+    float PixelsToPage (float v) override;
+    // The engraver settings the system is laid out with: its score's own (the defaults outside
+    // a score).
+    const TEngraverSettings& Engraver() const;
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
     // Keeps the measure range and page index of a read system inside the score.

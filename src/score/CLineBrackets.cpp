@@ -11,6 +11,7 @@
 #include "drawing/TDrawContext.h"
 #include "drawing/MeasureGraphics.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -122,7 +123,7 @@ void CLine::SetBracket (int type, int first, int last, bool bRecalc)
             GetStaff (i)->m_brackets[slot] = Marker (g);
     }
     if (bRecalc)
-        CalcNameWidth();
+        CalcNameWidth (LayoutContextOf (m_pScore));
 }
 
 void CLine::RemoveStaffBrackets (int staff)
@@ -240,18 +241,12 @@ bool CLine::FindGroupName (int staff, int* pIndex) const
     return false;
 }
 
-void CLine::CalcNameWidth()
+void CLine::CalcNameWidth (const TLayoutContext& lc)
 {
-    // measured as this system's page shows it; the callers' current records come back after
-    CScore* const savedScore = gScore;
-    CLine* const savedLine = gLine;
-    CPage* const savedPage = gPage;
-    CStaff* const savedStaff = gStaff;
-    CTrack* const savedTrack = gTrack;
-    CBar* const savedBar = gBar;
-    SetCurrent();
-    TMeasuring measuring;
-    gArtist->PushFont();
+    // measured as this system's page shows it, in its score's scale
+    CArtist& artist = *lc.artist;
+    TMeasuring measuring (&artist);
+    artist.PushFont();
     const bool firstSystem = m_number == 0;
     const bool rightJustify = m_pScore != nullptr && m_pScore->m_bRightJustifyTrackNames;
     if (m_pScore != nullptr)
@@ -259,7 +254,7 @@ void CLine::CalcNameWidth()
         TFontInfo font {};
         m_pScore->GetTrackNameFont (&font);
         font.size = (int16_t) m_pScore->ScaleToScreen (font.size);
-        gArtist->SetFontInfo (font);
+        artist.SetFontInfo (font);
     }
     // A text's width in page units; a negative offset moves it out and, centred, widens both sides.
     auto measured = [&] (int pixels, int off) {
@@ -281,7 +276,7 @@ void CLine::CalcNameWidth()
             const bool useName = firstSystem || g.abbr.isEmpty();
             const juce::String text = useName ? g.name : g.abbr;
             const int off = useName ? g.nameHOffset : g.abbrHOffset;
-            textW = std::max (textW, measured (gArtist->GetStrWidth (text), off));
+            textW = std::max (textW, measured (artist.GetStrWidth (text), off));
             hasGroups = true;
         }
     }
@@ -321,19 +316,13 @@ void CLine::CalcNameWidth()
         lines.addTokens (text, "\\", "");
         int widest = 0;
         for (const auto& line : lines)
-            widest = std::max (widest, gArtist->GetStrWidth (line));
+            widest = std::max (widest, artist.GetStrWidth (line));
         textW = std::max (textW, measured (widest, t->GetLabelHOffset (firstSystem)));
     }
-    gArtist->PopFont();
-    gScore = savedScore;
-    gLine = savedLine;
-    gPage = savedPage;
-    gStaff = savedStaff;
-    gTrack = savedTrack;
-    gBar = savedBar;
+    artist.PopFont();
 
-    if (textW != 0)
-        m_bracketWidth += gEngraver.bracketToName;
+    if (textW != 0 && lc.engraver != nullptr)
+        m_bracketWidth += lc.engraver->bracketToName;
     const int nw = m_bracketWidth;
     m_nameOffset = rightJustify ? nw : nw + textW / 2;
     if (hasGroups)

@@ -93,8 +93,9 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
     gTrack = GetTrack (track);
     const bool first = track == GetFirstVisibleStaff();
     const bool last = track == GetLastVisibleStaff();
-    *pTop = staff->GetTopLineY (-1) - staff->UnitsToScreen ((first ? gEngraver.systemSpace : gEngraver.staffSpace) / 2, 0);
-    *pBottom = staff->GetBottomLineY (-1) + staff->UnitsToScreen ((last ? gEngraver.systemSpace : gEngraver.staffSpace) / 2, 0);
+    const TEngraverSettings& e = Engraver();
+    *pTop = staff->GetTopLineY (-1) - staff->UnitsToScreen ((first ? e.systemSpace : e.staffSpace) / 2, 0);
+    *pBottom = staff->GetBottomLineY (-1) + staff->UnitsToScreen ((last ? e.systemSpace : e.staffSpace) / 2, 0);
     list->clear();
     list->push_back (staff->GetRect());
     auto take = [&] (const TItemPlace& at, CScoreItem* i) {

@@ -43,7 +43,7 @@ struct TRowText
 
 void CLine::CalcStartSymbols()
 {
-    const TEngraverSettings& e = gEngraver;
+    const TEngraverSettings& e = Engraver();
     m_clefWidth = 0;
     m_maxKeyAccidentals = 0;
     m_bHasClef = m_bHasMeter = m_bHasKey = 0;

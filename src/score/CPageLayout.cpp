@@ -102,7 +102,7 @@ int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
         else
         {
             int g = l->GetVOffset();
-            g = l->m_bFirstOnPage ? std::max (g, 400) : std::max (g, gEngraver.systemSpace - 25);
+            g = l->m_bFirstOnPage ? std::max (g, 400) : std::max (g, score->m_engraver.systemSpace - 25);
             l->m_baseY = (int) ((double) r + l->m_repel + b + g);
             r = 0;
             l->LayoutStaves();

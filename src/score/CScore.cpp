@@ -17,6 +17,8 @@
 #include "score/CSelect.h"
 #include "score/RecalcMeasures.h"
 #include "score/RespaceCharts.h"
+#include "score/TLayoutContext.h"
+#include "drawing/CArtist.h"
 
 CScore* gActiveScore = nullptr;
 CScore* gMainScore = nullptr;
@@ -387,6 +389,15 @@ void CScore::RecalcDuringTask()
     gTrkBar = current;
     if (current != nullptr)
         current->LinkChain();
+}
+
+TLayoutContext LayoutContextOf (CScore* score)
+{
+    TLayoutContext lc;
+    lc.score = score;
+    lc.artist = gArtist;
+    lc.engraver = score != nullptr ? &score->m_engraver : nullptr;
+    return lc;
 }
 
 void CScore::SetCurrentRecords (int track, int bar)

@@ -12,6 +12,7 @@
 #include "score/CTrkBar.h"
 #include "score/RespaceCharts.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 bool CScore::IsBarsEvenly() const
 {
@@ -80,7 +81,7 @@ bool SystemPassesFoot (CLine& line, const CPage& page)
     const int staffBottom = line.GetLowestY (false);
     if (staffBottom > foot)
         return true;
-    if (staffBottom < foot - 2 * gEngraver.systemSpace)
+    if (staffBottom < foot - 2 * line.Engraver().systemSpace)
         return false;
     std::vector<TRect> rects;
     int top = 0, bottom = 0;
@@ -291,13 +292,14 @@ void CScore::Relayout()
 
 void CScore::RecalcNameOffsets (bool)
 {
+    const TLayoutContext lc = LayoutContextOf (this);
     if (m_bScrollMode)
     {
-        m_scrollLine.CalcNameWidth();
+        m_scrollLine.CalcNameWidth (lc);
         return;
     }
     for (int i = 0; i < GetLineCount(); ++i)
-        GetLine (i)->CalcNameWidth();
+        GetLine (i)->CalcNameWidth (lc);
 }
 
 // ---- systems
@@ -320,7 +322,7 @@ bool HoldsOnlyRests (CTrkBar* tb)
 // they lie in memory.
 std::vector<int> SystemPassWidths (CScore& score, int start, int numBars)
 {
-    const int minSpace = gEngraver.emptyBarMinSpace;
+    const int minSpace = score.m_engraver.emptyBarMinSpace;
     std::vector<int> widths ((size_t) (numBars - start), 0);
     std::vector<int> scan;
     for (int i = start; i < numBars; ++i)
@@ -510,7 +512,7 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
     const CCourtesyWidthCache courtesy;
     if (IsEmpty())
         return true;
-    const int systemSpace = gEngraver.systemSpace;
+    const int systemSpace = m_engraver.systemSpace;
     if (m_bScrollMode)
     {
         m_scrollPage.m_topLine = 0;

@@ -142,7 +142,7 @@ void RemapDevices (CScore& s, const std::vector<TDeviceMapEntry>& map)
 }
 
 // Marks flagged deleted go; older documents' mark types are renumbered.
-CScoreItem* ConvertMarks (CRawHead* item)
+CScoreItem* ConvertMarks (CTrkBar& tb, CRawHead* item)
 {
     bool restart = true;
     while (restart)
@@ -155,7 +155,7 @@ CScoreItem* ConvertMarks (CRawHead* item)
                 break;
             if (m->IsDeleted())
             {
-                item = item->DeleteMark (i);
+                item = item->DeleteMark (tb, i);
                 restart = true;
                 break;
             }
@@ -184,9 +184,6 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
         for (int b = 0; b < numBars && b < track.GetNumTrkBars(); ++b)
         {
             CTrkBar& tb = track.m_trkBars[b];
-            gTrkBar = &tb;
-            gTrack = &track;
-            gBar = s.GetBar (b);
             CScoreItem* item = nullptr;
             while (tb.GetNextItem (item, 0))
             {
@@ -196,7 +193,7 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                     if (const CHead* head = static_cast<CRawNote*> (item)->GetHead (0); head != nullptr && head->Has (CHead::kGlissOut))
                         static_cast<CBarItem*> (item)->SetMute (false);
                 if (item->IsNoteOrRest())
-                    item = ConvertMarks (static_cast<CRawHead*> (item));
+                    item = ConvertMarks (tb, static_cast<CRawHead*> (item));
                 if (item->IsExpression()
                     && (static_cast<CExpression*> (item)->GetType() == 1 || static_cast<CExpression*> (item)->Has (CExpression::kAllTracks)))
                 {

@@ -20,8 +20,8 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
     m_numTracks = tracks;
     m_numBars = bars;
     gScore = this;
-    const int B = std::max<int> (1, gEngraver.barsPerLine);
-    const int L = gEngraver.linesPerPage;
+    const int B = std::max<int> (1, m_engraver.barsPerLine);
+    const int L = m_engraver.linesPerPage;
     int S = std::max (1, bars / B);
     if (B < bars && bars % B != 0)
         ++S;
@@ -65,7 +65,7 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
         CLine& l = (*m_pLines)[i];
         l.Init (this, i, i / P, tracks);
         l.SetXAndWidth (0, width);
-        l.SetVOffset (i == 0 ? 1800 : gEngraver.systemSpace);
+        l.SetVOffset (i == 0 ? 1800 : m_engraver.systemSpace);
         l.m_numBars = i == S - 1 ? bars - i * B : B;
         l.m_numPhysicalBars = l.m_numBars;
     }

@@ -10,6 +10,7 @@
 #include "score/CTrkBar.h"
 #include "score/RelinkTies.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -203,7 +204,7 @@ void CScore::DeletePage (int page)
         l.m_hOffset = hOffset;
         l.m_vOffset = vOffset;
         l.m_nameOffset = nameOffset;
-        l.CalcNameWidth();
+        l.CalcNameWidth (LayoutContextOf (this));
         (*m_pPages)[0].LayoutLines();
     }
 }
@@ -233,7 +234,7 @@ CBar* CScore::InsertBars (int at, int n, bool bFormat)
             return nullptr;
         }
         CLine& last = (*m_pLines)[m_pLines->size() - 1];
-        if (! m_bScrollMode && last.m_numBars > 0 && last.m_numPhysicalBars >= gEngraver.barsPerLine)
+        if (! m_bScrollMode && last.m_numBars > 0 && last.m_numPhysicalBars >= m_engraver.barsPerLine)
         {
             CLine* added = InsertLine (m_pLines->size(), GetPage (last.m_pageNumber));
             if (added == nullptr)
@@ -519,13 +520,14 @@ bool CScore::InsertPageWithBars (int page, bool after)
                 return false;
     }
     Renumber (false);
+    const TLayoutContext lc = LayoutContextOf (this);
     for (size_t k = 0; k < systems.size(); ++k)
         if (CLine* line = m_pLines->Get (lineAt + (int) k))
         {
             line->m_hOffset = systems[k].hOffset;
             line->m_vOffset = systems[k].vOffset;
             line->m_nameOffset = systems[k].nameOffset;
-            line->CalcNameWidth();
+            line->CalcNameWidth (lc);
         }
     const int following = lineAt + (int) systems.size();
     if (modelIsFirst)
@@ -534,7 +536,7 @@ bool CScore::InsertPageWithBars (int page, bool after)
             const CLine* next = m_pLines->Get (following + 1);
             line->m_hOffset = next != nullptr ? next->m_hOffset : 0;
             line->m_vOffset = 1200;
-            line->CalcNameWidth();
+            line->CalcNameWidth (lc);
         }
     if (CPage* p = m_pPages->Get (newPage))
         p->LayoutLines();

@@ -15,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "drawing/CArtist.h"
 #include "score/ScoreGlobals.h"
+#include "score/SavedRecords.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -244,28 +245,15 @@ void CScore::SnapLyricsToNotes()
     if (IsEmpty())
         return;
     TMeasuring measuring;
-    CBar* savedBar = gBar;
-    CLine* savedLine = gLine;
-    CTrack* savedTrack = gTrack;
-    CStaff* savedStaff = gStaff;
-    CTrkBar* savedTrkBar = gTrkBar;
+    // the syllables' and notes' boxes are measured in the track bar's chain
+    TSavedRecords saved;
     for (int b = 0; b < GetNumBars(); ++b)
     {
-        CBar* bar = GetBar (b);
-        CLine* line = m_bScrollMode ? &m_scrollLine : bar->GetLine();
         for (int t = 0; t < GetNumTracks(); ++t)
         {
             CTrkBar* tb = GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            if (line != nullptr)
-            {
-                line->SetCurrent();
-                gStaff = line->GetStaff (t);
-            }
-            gBar = bar;
-            gTrack = GetTrack (t);
-            gTrkBar = tb;
             tb->LinkChain();
             const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
             bool moved = false;
@@ -306,9 +294,4 @@ void CScore::SnapLyricsToNotes()
                 tb->RedoClocks (nullptr, nullptr);
         }
     }
-    gBar = savedBar;
-    gLine = savedLine;
-    gTrack = savedTrack;
-    gStaff = savedStaff;
-    gTrkBar = savedTrkBar;
 }

@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TRecordChain.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -158,7 +159,7 @@ void CScore::RemoveBracket (int level, int firstTrack)
             }
             st->m_brackets[3].type = 0;
         }
-        line.CalcNameWidth();
+        line.CalcNameWidth (LayoutContextOf (this));
     };
     if (m_bScrollMode)
         removeIn (m_scrollLine);

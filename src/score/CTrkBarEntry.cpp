@@ -28,7 +28,17 @@ namespace
 {
 constexpr int kClickReach = 49; // page units between a click and a slot that still hit its item
 
-int TrackType() { return gTrack != nullptr ? gTrack->m_trackType : 0; }
+int TrackType (const TRecordChain& c) { return c.track != nullptr ? c.track->m_trackType : 0; }
+
+// Grace notes are drawn at the score's own grace size.
+int GracePct (const CTrkBar& tb)
+{
+    if (tb.m_pScore != nullptr)
+        return tb.m_pScore->m_engraver.gracePct;
+    TEngraverSettings defaults;
+    defaults.SetDefaults();
+    return defaults.gracePct;
+}
 
 // The entered value's length with the dots and ratio the entry asked for.
 double EntryDuration (int index, const TInsertRecord& rec)
@@ -263,22 +273,23 @@ int TupletEndClock (CTrkBar& tb, TItemSV sv, const CBarItem& tuplet)
 bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     gInsertClock = (int) rec.clock;
-    LinkChain();
-    CBar* bar = gBar;
+    LinkChain(); // for the items' deletions below, which still find their track bar there
+    const TRecordChain chain = ChainOf (*this);
+    CBar* bar = chain.bar;
     TVoiceState saved = SaveVoice (cursor, rec);
     FindClefAndKey (rec.slot, rec.staff, &rec.clef, &rec.key, nullptr);
     ToggleVoiceByKey (cursor, rec, req);
 
-    if (TrackType() == 3 && gTrack != nullptr)
+    if (CTrack* track = chain.track; TrackType (chain) == 3)
     {
         for (int i = 0; i < 16; ++i)
-            if (gTrack->GetDrumStaffPos (i) == rec.sPos)
+            if (track->GetDrumStaffPos (i) == rec.sPos)
             {
                 if (saved.allVoices)
-                    SetVoice (cursor, rec, gTrack->GetDrumPartVoice (i));
+                    SetVoice (cursor, rec, track->GetDrumPartVoice (i));
                 break;
             }
-        rec.stemDir = gTrack->GetStemDir (rec.voice);
+        rec.stemDir = track->GetStemDir (rec.voice);
         // the drum part chose the voice: it stays after the insertion
         saved.voice = rec.voice;
         saved.allVoices = false;
@@ -300,7 +311,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     for (;;)
     {
         const TItemSV sv { rec.staff, rec.voice };
-        const float space = gStaff != nullptr ? gStaff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
+        const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
         int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) (space / 2)) : 8;
         if (rec.bGrace)
             tolerance /= 4;
@@ -385,7 +396,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
                 tup->SetRepairMark (true);
         }
     const bool pickup = bar != nullptr && (bar->m_flags & CBar::kPickup) != 0;
-    if (! rec.bGrace && req.autoRests && ! pickup && TrackType() != 4)
+    if (! rec.bGrace && req.autoRests && ! pickup && TrackType (chain) != 4)
         if (! FillGaps (sv, (int) std::lround (rec.clock), false, true, 32767))
             return fail();
     n = FindMarked (*this, nullptr);
@@ -476,7 +487,7 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
             part = i;
     h = note->GetHead (part);
 
-    const int grace = gEngraver.gracePct;
+    const int grace = GracePct (*this);
     note->SetValueFlag (CRawHead::kGrace, rec.bGrace);
     if (rec.bGrace)
     {
@@ -508,8 +519,9 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
 CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     (void) cursor;
-    LinkChain();
-    CBar* bar = gBar;
+    LinkChain(); // for the deletions of the notes and rests it replaces
+    const TRecordChain chain = ChainOf (*this);
+    CBar* bar = chain.bar;
     const int index = juce::jlimit (0, 8, rec.value);
     double duration = EntryDuration (index, rec);
     const TItemSV sv { rec.staff, rec.voice };
@@ -547,7 +559,7 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     auto* n = static_cast<CNote*> (CreateItem (NOTE_OBJ, (int) std::lround (rec.clock)));
     if (n == nullptr)
         return nullptr;
-    n->IBarItemAt (rec);
+    n->IBarItemAt (chain, rec);
     n->m_tupletTop = (uint8_t) rec.tupletTop;
     n->m_tupletBot = (uint8_t) rec.tupletBot;
     n->m_flags |= CBarItem::kPartMark;
@@ -562,12 +574,12 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     }
 
     CHead* h = n->GetHead (0);
-    if (TrackType() != 3)
-        n->InitHead (ChainOf (*this), h, rec);
+    if (TrackType (chain) != 3)
+        n->InitHead (chain, h, rec);
     if (rec.accidental != 0)
-        n->SetHeadAccidental (ChainOf (*this), 0, rec.accidental % 6, rec.bCautionary, req.option);
-    n->SetStemDir (ChainOf (*this), StemCode (rec.stemDir), false);
-    if (TrackType() == 4 && rec.headType == 0)
+        n->SetHeadAccidental (chain, 0, rec.accidental % 6, rec.bCautionary, req.option);
+    n->SetStemDir (chain, StemCode (rec.stemDir), false);
+    if (TrackType (chain) == 4 && rec.headType == 0)
     {
         h->pitch = (uint8_t) juce::jlimit (0, 127, rec.pitch);
         h->flags &= 3u;
@@ -580,7 +592,7 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
             tup->SetRepairMark (true);
         return n;
     }
-    const int grace = gEngraver.gracePct;
+    const int grace = GracePct (*this);
     n->CScoreItem::SetScalePct (grace);
     h->scalePct = (uint8_t) grace;
     h->offsetTime = (int16_t) -(h->clocks + 1);
@@ -691,8 +703,9 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
 bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     gInsertClock = (int) rec.clock;
-    LinkChain();
-    CBar* bar = gBar;
+    LinkChain(); // for the deletions of the notes and rests it replaces
+    const TRecordChain chain = ChainOf (*this);
+    CBar* bar = chain.bar;
     const TVoiceState saved = SaveVoice (cursor, rec);
     ToggleVoiceByKey (cursor, rec, req);
     const int index = ((rec.value % 9) + 9) % 9;
@@ -705,7 +718,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     CBarItem* target = nullptr;
     if (ClickOnSlot (cursor))
     {
-        const float space = gStaff != nullptr ? gStaff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
+        const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
         const int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) space) : 16;
         target = FindNoteAtSlot (sv, rec.slot, tolerance, false);
     }
@@ -741,7 +754,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         rest->SetSelectBit (true);
         MarkSelected();
     }
-    if (TrackType() == 4)
+    if (TrackType (chain) == 4)
         rest->SetHidden (true);
     bool marked = false;
     if (! rec.bGrace)
@@ -756,7 +769,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
                 marked = true;
             }
         }
-    if (req.autoRests && TrackType() != 4)
+    if (req.autoRests && TrackType (chain) != 4)
         if (! FillGaps (sv, clock, false, true, 32767))
             return fail();
     if (! rec.bGrace && rec.tupletTop != 0)

@@ -16,3 +16,8 @@ struct TLayoutContext
     bool holdNoteValues = false;                 // clock passes keep notes' played durations
     bool keepStems = false;                      // beams leave stem directions alone
 };
+
+// The context a layout of score (null: a system not in a score yet) starts from: the score, its
+// own engraver settings and the artist of the moment (the printer's while printing) to measure
+// text with; the modes are left off for the pass that runs under one to set.
+TLayoutContext LayoutContextOf (CScore* score);

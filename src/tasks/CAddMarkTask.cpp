@@ -91,7 +91,7 @@ void CAddMarkTask::DoItem()
     auto* mark = reinterpret_cast<TMark*> (room);
     TVoiceRange ranges {};
     const bool voices = m_pTrkBar->GetVoiceRanges (item->GetStaff(), &ranges, false) > 1;
-    item->InitMark (mark, type, index, voices, InputEditRequest());
+    item->InitMark (m_pScore->GetTrack (m_pTrkBar->m_track), mark, type, index, voices, InputEditRequest());
     if (mark->IsTremolo() && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetInstrumentId() != -1)
         mark->playback.tremolo = 0;
 
@@ -103,7 +103,7 @@ void CAddMarkTask::DoItem()
         // rests carry fermatas and pauses alone
         if (! mark->IsFermata() && ! mark->IsPause())
             return;
-        CRawHead* grown = item->AddMark (mark);
+        CRawHead* grown = item->AddMark (*m_pTrkBar, mark);
         if (grown == nullptr)
             throw kErrOutOfMemory;
         m_pCurItem = grown;
@@ -149,7 +149,7 @@ void CAddMarkTask::DoItem()
     }
     if (! firstSelected)
         return;
-    CRawHead* grown = note->AddMark (mark);
+    CRawHead* grown = note->AddMark (*m_pTrkBar, mark);
     if (grown == nullptr)
         throw kErrOutOfMemory;
     note = static_cast<CNote*> (grown);

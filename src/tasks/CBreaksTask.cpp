@@ -6,6 +6,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ void CBreaksTask::EnterBreak()
         if (CLine* next = s->GetLine (c.m_line + 1))
         {
             next->m_split = 0;
-            next->CalcNameWidth();
+            next->CalcNameWidth (LayoutContextOf (s));
         }
     const int present = s->GetBar (c.m_bar)->m_lineBreak;
     if ((kind == 1 && present == 1) || (kind == 2 && present == 2))

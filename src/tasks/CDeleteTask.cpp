@@ -163,7 +163,7 @@ void CDeleteTask::DoItem()
                 auto* head = static_cast<CRawHead*> (it);
                 while (head->GetNumMarks() > 0)
                 {
-                    head = head->DeleteMark (0);
+                    head = head->DeleteMark (*m_pTrkBar, 0);
                     if (head == nullptr)
                         ThrowMemError();
                 }

@@ -5,6 +5,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/TLayoutContext.h"
 
 void CDragBracket::StartDrag (TDragInfo* info)
 {
@@ -46,6 +47,7 @@ void CDragBracket::Drag (TDragInfo* info)
         return;
     TBracket& b = st->m_brackets[m_level];
     const int lines = s->GetLineCount();
+    const TLayoutContext lc = LayoutContextOf (s);
     auto everySystem = [&] (auto&& change) {
         for (int l = 0; l < lines; ++l)
             if (CLine* other = s->GetLine (l))
@@ -60,7 +62,7 @@ void CDragBracket::Drag (TDragInfo* info)
                 if (CStaff* o = other->GetStaff (m_staff))
                 {
                     o->m_brackets[m_level].hOffset = (int16_t) v;
-                    other->CalcNameWidth();
+                    other->CalcNameWidth (lc);
                 }
     }
     else if (m_bTopEnd)
@@ -81,7 +83,7 @@ void CDragBracket::Drag (TDragInfo* info)
                 up->m_brackets[m_level] = moved;
                 o->m_brackets[m_level].type = 7;
                 o->m_brackets[m_level].staffSpan = 0;
-                other.CalcNameWidth();
+                other.CalcNameWidth (lc);
             });
             m_staff = above;
             --m_hit.part;
@@ -102,7 +104,7 @@ void CDragBracket::Drag (TDragInfo* info)
                 down->m_brackets[m_level] = moved;
                 o->m_brackets[m_level].type = 0;
                 o->m_brackets[m_level].staffSpan = 0;
-                other.CalcNameWidth();
+                other.CalcNameWidth (lc);
             });
             m_staff = below;
             ++m_hit.part;
@@ -115,7 +117,7 @@ void CDragBracket::Drag (TDragInfo* info)
             if (CStaff* o = other.GetStaff (m_staff))
             {
                 o->m_brackets[m_level].staffSpan = (uint8_t) span;
-                other.CalcNameWidth();
+                other.CalcNameWidth (lc);
             }
         });
     }

@@ -215,10 +215,6 @@ void CDragStaffTask::EndDrag (TDragInfo* info)
         m_bUndoable = false;
         return;
     }
-    if (m_pScore->GetMainScore() != nullptr && m_pLine != nullptr)
-    {
-        gTrack = m_pTrack;
-        gBar = m_pLine->GetFirstBar();
-        m_pLine->StoreOffsetsInPart();
-    }
+    if (m_pScore->GetMainScore() != nullptr && m_pLine != nullptr && m_pTrack != nullptr)
+        m_pLine->StoreOffsetsInPart (*m_pTrack);
 }

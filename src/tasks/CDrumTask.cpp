@@ -53,7 +53,7 @@ void CDrumTask::DoItem()
     auto* mark = reinterpret_cast<TMark*> (room);
     TVoiceRange ranges {};
     const bool voices = m_pTrkBar->GetVoiceRanges (m_curStaff, &ranges, false) > 1;
-    note->InitMark (mark, type, gToolExtra, voices, InputEditRequest());
+    note->InitMark (m_pScore->GetTrack (m_pTrkBar->m_track), mark, type, gToolExtra, voices, InputEditRequest());
     switch (m_cmd)
     {
         case kCmdDrumMarkFirst:
@@ -70,7 +70,7 @@ void CDrumTask::DoItem()
             break;
         default: mark->vOffset = 50; break;
     }
-    CRawHead* grown = note->AddMark (mark);
+    CRawHead* grown = note->AddMark (*m_pTrkBar, mark);
     if (grown == nullptr)
         throw kErrOutOfMemory;
     m_pCurItem = grown;

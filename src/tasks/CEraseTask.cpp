@@ -183,7 +183,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
     }
     if (gHitInfo.kind == 3)
     {
-        CRawHead* moved = note->DeleteMark (gHitInfo.part);
+        CRawHead* moved = note->DeleteMark (*tb, gHitInfo.part);
         if (moved == nullptr)
             throw kErrOutOfMemory;
         m_pCurItem = moved;

@@ -48,7 +48,7 @@ CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
     alignas (8) uint8_t room[TMark::kMaxLength * 2] {};
     auto* mark = reinterpret_cast<TMark*> (room);
     TVoiceRange ranges {};
-    item->InitMark (mark, type, index, m_pTrkBar->GetVoiceRanges (item->GetStaff(), &ranges, false) > 1, InputEditRequest());
+    item->InitMark (m_pScore->GetTrack (m_pTrkBar->m_track), mark, type, index, m_pTrkBar->GetVoiceRanges (item->GetStaff(), &ranges, false) > 1, InputEditRequest());
     if (type == kSymbolMark)
     {
         mark->glyph.symbol = gToolState.m_symbolChar;
@@ -72,7 +72,7 @@ CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
     }
     if (item->WasRecorded())
         mark->flags = 0;
-    CRawHead* grown = item->AddMark (mark);
+    CRawHead* grown = item->AddMark (*m_pTrkBar, mark);
     if (grown == nullptr)
         ThrowMemError();
     m_pCurItem = grown;

@@ -214,7 +214,7 @@ void CNotateAsTask::EndVoice()
         if (markType >= 0)
         {
             TMark mark {};
-            note->CRawHead::InitMark (&mark, markType, 0); // no playback: the heads already play it
+            note->CRawHead::InitMark (nullptr, &mark, markType, 0); // no playback: the heads already play it
             auto* raw = reinterpret_cast<uint8_t*> (&mark);
             raw[48] = (uint8_t) m_trillNoteLength;
             raw[49] &= 0x0f;
@@ -223,7 +223,7 @@ void CNotateAsTask::EndVoice()
                 mark.SetFlag (TMark::kHasSection, true);
                 mark.hOffset = 0;
             }
-            CRawHead* moved = note->AddMark (&mark);
+            CRawHead* moved = note->AddMark (*m_pTrkBar, &mark);
             if (moved == nullptr)
                 ThrowMemError();
             it = moved;

@@ -744,8 +744,8 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
     }
     if (it->IsTempo())
         it->DeSelect();
-    if (j != srcTrack)
-        it->UpdateChannel();
+    if (j != srcTrack && track != nullptr)
+        it->UpdateChannel (*track);
     if (it->IsClef())
     {
         m_lastClef = it->GetValue();

@@ -5,6 +5,9 @@
 #include "NoteFixture.h"
 #include "score/ConstructItem.h"
 #include "app/TError.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
 
 namespace
 {
@@ -44,10 +47,10 @@ TEST (CNote, ChordWithAccidentalsMarksAndTieRoundTripsByteForByte)
     n->RedoHeads();
     CRawHead* item = n;
     TMark m {};
-    item->InitMark (&m, 16, 0);
-    item = item->AddMark (&m);
-    item->InitMark (&m, 0, 0);
-    item = item->AddMark (&m);
+    item->InitMark (nullptr, &m, 16, 0);
+    item = item->AddMark (bar.tb, &m);
+    item->InitMark (nullptr, &m, 0, 0);
+    item = item->AddMark (bar.tb, &m);
     ASSERT_EQ (item->GetNumMarks(), 2);
     const auto before = ItemBytes (bar.tb);
 
@@ -261,8 +264,37 @@ TEST (CNote, MarksAndDots)
     CRawHead* t = bar.Note ({ 0 }, true, 6);
     TMark m {};
     m.Init (0, 0);
-    t = t->AddMark (&m);
+    t = t->AddMark (bar.tb, &m);
     EXPECT_EQ (t->GetMark (0)->trill.clocks, 30);
+}
+
+// A note's new mark takes its side from the stem rule of the note's track as given, not from
+// the track another edit left current.
+TEST (CNote, NewMarkTakesItsSideFromTheTrackGiven)
+{
+    TNoteBar bar;
+    CNote* n = bar.Note ({ 0 }, true);
+    CScore score;
+    CTrack up, down;
+    up.Reset (&score);
+    down.Reset (&score);
+    up.SetStemDir (0, 1);
+    down.SetStemDir (0, 2);
+    CTrack* const saved = gTrack;
+    // a staccato on each track, first while the current track is that track, then while it
+    // is the other one
+    TMark upAlone {}, downAlone {}, onUp {}, onDown {};
+    gTrack = &up;
+    n->InitMark (&up, &upAlone, 25, 0);
+    gTrack = &down;
+    n->InitMark (&down, &downAlone, 25, 0);
+    n->InitMark (&up, &onUp, 25, 0);
+    gTrack = &up;
+    n->InitMark (&down, &onDown, 25, 0);
+    gTrack = saved;
+    ASSERT_NE (upAlone.IsFlipped(), downAlone.IsFlipped());
+    EXPECT_EQ (onUp.IsFlipped(), upAlone.IsFlipped());
+    EXPECT_EQ (onDown.IsFlipped(), downAlone.IsFlipped());
 }
 
 // A trill put on a note trills at the rate its note value suggests ("1/16" for a quarter or
@@ -278,7 +310,7 @@ TEST (CNote, NewTrillPlaysAtTheRateOfItsNote)
         CRawHead* item = bar.Note ({ 0 }, true, c.index);
         alignas (8) uint8_t room[TMark::kMaxLength] {};
         auto* m = reinterpret_cast<TMark*> (room);
-        item->InitMark (m, 0, 0);
+        item->InitMark (nullptr, m, 0, 0);
         EXPECT_EQ (m->trill.style, c.style);
         EXPECT_EQ (m->trill.clocks, c.clocks);
     }

@@ -33,11 +33,11 @@ TEST (CRawHead, NegativeClockIsStoredAsZero)
 
 namespace
 {
-CRawHead* AddMarkOfType (CRawHead* item, int type)
+CRawHead* AddMarkOfType (CTrkBar& tb, CRawHead* item, int type)
 {
     TMark m {};
-    item->InitMark (&m, type, 0);
-    return item->AddMark (&m);
+    item->InitMark (nullptr, &m, type, 0);
+    return item->AddMark (tb, &m);
 }
 } // namespace
 
@@ -46,11 +46,11 @@ TEST (CRawHead, SameMarkTwiceTogglesItOff)
     TNoteBar bar;
     CRawHead* n = bar.Note ({ 0 }, true);
     const int len = n->GetLength();
-    n = AddMarkOfType (n, 16);
+    n = AddMarkOfType (bar.tb, n, 16);
     ASSERT_NE (n, nullptr);
     EXPECT_EQ (n->GetNumMarks(), 1);
     EXPECT_EQ (n->GetLength(), len + 40);
-    n = AddMarkOfType (n, 16);
+    n = AddMarkOfType (bar.tb, n, 16);
     EXPECT_EQ (n->GetNumMarks(), 0);
     EXPECT_EQ (n->GetLength(), len);
 }
@@ -59,10 +59,10 @@ TEST (CRawHead, RestTakesOnlyFermatasPausesAndPedals)
 {
     TNoteBar bar;
     CRawHead* r = bar.Rest (3, 0);
-    r = AddMarkOfType (r, 16);
+    r = AddMarkOfType (bar.tb, r, 16);
     EXPECT_EQ (r->GetNumMarks(), 0);
     EXPECT_EQ (r->GetLength(), 26);
-    r = AddMarkOfType (r, 39);
+    r = AddMarkOfType (bar.tb, r, 39);
     EXPECT_EQ (r->GetNumMarks(), 1);
     ASSERT_NE (r->GetMark (0), nullptr);
     EXPECT_EQ (r->GetMark (0)->playback.pauseValue, 10);
@@ -73,16 +73,16 @@ TEST (CRawHead, EighthMarkIsRefused)
     TNoteBar bar;
     CRawHead* n = bar.Note ({ 0 }, true);
     for (int type : { 16, 17, 18, 19, 22, 23, 24 })
-        n = AddMarkOfType (n, type);
+        n = AddMarkOfType (bar.tb, n, type);
     ASSERT_EQ (n->GetNumMarks(), 7);
     const int len = n->GetLength();
     TMark m {};
     m.Init (25, 0);
-    EXPECT_EQ (n->AddMark (&m), n); // a full list takes no more
+    EXPECT_EQ (n->AddMark (bar.tb, &m), n); // a full list takes no more
     EXPECT_EQ (n->GetLength(), len);
     CRawHead* r = bar.Rest (3, 0);
     for (int type : { 39, 40, 41, 42, 43, 44 })
-        r = AddMarkOfType (r, type);
+        r = AddMarkOfType (bar.tb, r, type);
     EXPECT_EQ (r->GetNumMarks(), 6);
 }
 
@@ -90,16 +90,51 @@ TEST (CRawHead, DeletingTheMiddleMarkShrinksByItsLength)
 {
     TNoteBar bar;
     CRawHead* n = bar.Note ({ 0 }, true);
-    n = AddMarkOfType (n, 16);
-    n = AddMarkOfType (n, 0); // a 54-byte trill in the middle
-    n = AddMarkOfType (n, 31);
+    n = AddMarkOfType (bar.tb, n, 16);
+    n = AddMarkOfType (bar.tb, n, 0); // a 54-byte trill in the middle
+    n = AddMarkOfType (bar.tb, n, 31);
     const int len = n->GetLength();
-    n = n->DeleteMark (1);
+    n = n->DeleteMark (bar.tb, 1);
     EXPECT_EQ (n->GetLength(), len - 54);
     ASSERT_EQ (n->GetNumMarks(), 2);
     EXPECT_EQ (n->GetMark (0)->type, 16);
     EXPECT_EQ (n->GetMark (1)->type, 31);
     EXPECT_EQ (n->GetLength(), n->CalcLength());
+}
+
+// A mark grows and shrinks the record in the track bar that holds it, whichever track bar
+// another edit left current.
+TEST (CRawHead, MarksResizeTheRecordInTheTrackBarGiven)
+{
+    TNoteBar holder;
+    CRawHead* n = holder.Note ({ 0 }, true);
+    const int length = n->GetLength();
+    const size_t holderBytes = holder.tb.GetItems()->getSize();
+    TNoteBar other; // the current track bar from here on
+    CRawHead* bystander = other.Note ({ 2 }, true);
+    const int otherLength = bystander->GetLength();
+    const size_t otherBytes = other.tb.GetItems()->getSize();
+
+    n = AddMarkOfType (holder.tb, n, 0); // a trill: the record grows
+    ASSERT_NE (n, nullptr);
+    ASSERT_EQ (n->GetNumMarks(), 1);
+    EXPECT_EQ (n->GetMark (0)->type, 0);
+    CScoreItem* found = nullptr;
+    ASSERT_TRUE (holder.tb.GetNextItem (found, NOTE_OBJ));
+    EXPECT_EQ (found, n);
+    EXPECT_GT (n->GetLength(), length);
+    EXPECT_EQ (holder.tb.GetItems()->getSize(), holderBytes + (size_t) (n->GetLength() - length));
+    EXPECT_EQ (other.tb.GetItems()->getSize(), otherBytes);
+
+    n = n->DeleteMark (holder.tb, 0);
+    EXPECT_EQ (n->GetNumMarks(), 0);
+    EXPECT_EQ (n->GetLength(), length);
+    CScoreItem* untouched = nullptr;
+    ASSERT_TRUE (other.tb.GetNextItem (untouched, NOTE_OBJ));
+    EXPECT_EQ (static_cast<CRawHead*> (untouched)->GetNumMarks(), 0);
+    EXPECT_EQ (untouched->GetLength(), otherLength);
+    EXPECT_EQ (holder.tb.GetItems()->getSize(), holderBytes);
+    EXPECT_EQ (other.tb.GetItems()->getSize(), otherBytes);
 }
 
 TEST (CRawHead, UndottedItemWritesNoShiftDotsRight)

@@ -132,8 +132,8 @@ TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
     n->RedoHeads();
     CRawHead* item = n;
     TMark m {};
-    item->InitMark (&m, 25, 0);
-    item = item->AddMark (&m);
+    item->InitMark (nullptr, &m, 25, 0);
+    item = item->AddMark (bar.tb, &m);
     const std::vector<uint8_t> before (item->Bytes(), item->Bytes() + item->GetLength());
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
@@ -153,8 +153,8 @@ TEST_F (NoteDrawing, StaccatoLandsInASpace)
     CNote* n = bar.Note ({ 0 }, true, 3);
     CRawHead* item = n;
     TMark m {};
-    item->InitMark (&m, 25, 0);
-    item = item->AddMark (&m);
+    item->InitMark (nullptr, &m, 25, 0);
+    item = item->AddMark (bar.tb, &m);
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
     const TPoint p = item->GetMarkPlacement ({ gArtist, staff, gHeadWidth, gStemWidth }, 100.0f, 0, item->GetMark (0));
     EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
@@ -228,8 +228,8 @@ TEST_F (NoteDrawing, ShortArpeggioIsLengthenedUpwardAndDrawsItsArrow)
     CNote* n = bar.Note ({ -2, 0 }, true, 3);
     CRawHead* item = n;
     TMark m {};
-    item->InitMark (&m, 54, 0); // arpeggio with a down arrow
-    item = item->AddMark (&m);
+    item->InitMark (nullptr, &m, 54, 0); // arpeggio with a down arrow
+    item = item->AddMark (bar.tb, &m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
     static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);
@@ -247,9 +247,9 @@ TEST_F (NoteDrawing, TrillDrawsItsSignAndAuxiliaryAccidental)
     CNote* n = bar.Note ({ 0 }, true, 3);
     CRawHead* item = n;
     TMark m {};
-    item->InitMark (&m, 0, 0);
+    item->InitMark (nullptr, &m, 0, 0);
     m.trill.accidental = 2;
-    item = item->AddMark (&m);
+    item = item->AddMark (bar.tb, &m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
     static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);

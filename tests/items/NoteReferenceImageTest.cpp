@@ -12,13 +12,13 @@
 
 namespace
 {
-CRawHead* WithMark (CRawHead* item, int type, bool flip = false)
+CRawHead* WithMark (CTrkBar& tb, CRawHead* item, int type, bool flip = false)
 {
     TMark m {};
-    item->InitMark (&m, type, 0);
+    item->InitMark (nullptr, &m, type, 0);
     if (flip)
         m.SetFlag (TMark::kFlip, ! m.IsFlipped());
-    return item->AddMark (&m);
+    return item->AddMark (tb, &m);
 }
 
 void SetAccidentals (CNote* n, std::initializer_list<int> codes)
@@ -91,11 +91,11 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
                 return static_cast<CRawHead*> (p);
         return (CRawHead*) nullptr;
     };
-    WithMark (at (0), 25);
-    WithMark (at (960), 16);
-    WithMark (at (1080), 26);
-    WithMark (at (1600), 39);
-    WithMark (at (1500), 39);
+    WithMark (bar.tb, at (0), 25);
+    WithMark (bar.tb, at (960), 16);
+    WithMark (bar.tb, at (1080), 26);
+    WithMark (bar.tb, at (1600), 39);
+    WithMark (bar.tb, at (1500), 39);
 
     float x = 70.0f;
     for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0); x += 62.0f)

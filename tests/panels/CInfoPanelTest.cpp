@@ -603,9 +603,8 @@ TEST_F (InfoPanelTest, EveryCellEditsTheEntryThatPlaysItsMark)
     CTrkBar* tb = s->GetTrkBar (0, 0);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextItem (it, NOTE_OBJ));
-    tb->LinkChain();
     TMark mark {};
-    static_cast<CNote*> (it)->InitMark (&mark, ArticulationToMarkType (29), 0);
+    static_cast<CNote*> (it)->InitMark (s->GetTrack (0), &mark, ArticulationToMarkType (29), 0);
     EXPECT_EQ (mark.type, 73);
     EXPECT_EQ (mark.playback.velValue, -77);
 }
@@ -628,8 +627,7 @@ TEST_F (InfoPanelTest, ApplyCopiesThePlaybackIntoEveryMarkOfTheKindAsOneStep)
         ASSERT_TRUE (tb->GetNextItem (it, NOTE_OBJ));
         TMark mark {};
         mark.Init (ArticulationToMarkType (9), 0);
-        gTrkBar = tb;
-        static_cast<CNote*> (it)->AddMark (&mark);
+        static_cast<CNote*> (it)->AddMark (*tb, &mark);
     }
     gArticulationPlayback[9].velValue = 55;
     EXPECT_EQ (page.ApplyToMarks(), 2);

@@ -73,7 +73,31 @@ TEST (CLine, ResetStaffSpacingRaisesTheSystemGapUnlessFirstOnPage)
     EXPECT_EQ (+line.m_vOffset, 500);
     line.m_bFirstOnPage = 0;
     line.ResetStaffSpacing (-1);
-    EXPECT_EQ (+line.m_vOffset, gEngraver.systemSpace);
+    EXPECT_EQ (+line.m_vOffset, score->m_engraver.systemSpace);
+}
+
+// A system is spaced with its own score's settings, whatever score's copy is current.
+TEST (CLine, StaffAndSystemGapsAreTheScoresOwn)
+{
+    auto score = MakeScore (3, 1);
+    CLine& line = score->Lines()[0];
+    const TEngraverSettings current = gEngraver;
+    gEngraver.staffSpace = 2000;
+    gEngraver.groupSpace = 2100;
+    gEngraver.systemSpace = 2200;
+    score->m_engraver.staffSpace = 500;
+    score->m_engraver.groupSpace = 600;
+    score->m_engraver.systemSpace = 900;
+    (*line.m_pStaves)[1].m_brackets[0].type = 2;
+    (*line.m_pStaves)[1].m_brackets[0].staffSpan = 1;
+    line.m_bFirstOnPage = 0;
+    line.m_vOffset = 0;
+    line.ResetStaffSpacing (-1);
+    EXPECT_EQ (VOffsets (line), (std::vector<int> { 0, 600, 500 }));
+    EXPECT_EQ (+line.m_vOffset, 900);
+    line.InsertStaff (3, 0, 1);
+    EXPECT_EQ (+(*line.m_pStaves)[3].GetVOffset(), 700) << "an appended staff: a staff gap and 200";
+    gEngraver = current;
 }
 
 TEST (CLine, GetStaffSelectsAndClamps)
@@ -101,7 +125,7 @@ TEST (CLine, InsertAndMoveStaffKeepOffsetsWithPositions)
     line.InsertStaff (0, 0, 1);
     ASSERT_EQ (+line.m_numStaves, 3);
     EXPECT_EQ (+(*line.m_pStaves)[0].GetVOffset(), 0);
-    EXPECT_EQ (+(*line.m_pStaves)[1].GetVOffset(), gEngraver.staffSpace + 200);
+    EXPECT_EQ (+(*line.m_pStaves)[1].GetVOffset(), score->m_engraver.staffSpace + 200);
     EXPECT_EQ (+(*line.m_pStaves)[0].GetClef (0), 1);
     EXPECT_TRUE ((*line.m_pStaves)[2].IsLast());
     EXPECT_FALSE ((*line.m_pStaves)[0].IsLast());

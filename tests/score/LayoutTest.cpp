@@ -341,7 +341,7 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
         b.m_rightGap = 0;
         b.m_flags |= CBar::kLocked; // keeps the widths the test gives
     }
-    gEngraver.emptyBarMinSpace = 0;
+    s->m_engraver.emptyBarMinSpace = 0;
     s->Lines()[0].m_width = 1000;
     s->Bars()[0].m_bcWidth = 600;
     s->Bars()[1].m_bcWidth = 799; // 399 too wide, not the last: stays
@@ -356,6 +356,7 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
         t->Bars()[i].m_leftGap = t->Bars()[i].m_rightGap = 0;
         t->Bars()[i].m_flags |= CBar::kLocked;
     }
+    t->m_engraver.emptyBarMinSpace = 0;
     t->Lines()[0].m_width = 1000;
     t->Bars()[0].m_bcWidth = 600;
     t->Bars()[1].m_bcWidth = 401; // the last measure: 1 too wide moves on
@@ -375,11 +376,10 @@ void AddFermata (CScore& s, int bar, int tenths, int track = 0)
 {
     auto* note = static_cast<CRawHead*> (AddRhythm (s.GetTrkBar (track, bar), NOTE_OBJ, 0, 0, 3));
     TMark mark {};
-    note->InitMark (&mark, 39, 0);
-    mark.playback.pauseValue = (uint8_t) tenths;
     CTrkBar* tb = s.GetTrkBar (track, bar);
-    gTrkBar = tb;
-    ASSERT_NE (note->AddMark (&mark), nullptr);
+    note->InitMark (s.GetTrack (track), &mark, 39, 0);
+    mark.playback.pauseValue = (uint8_t) tenths;
+    ASSERT_NE (note->AddMark (*tb, &mark), nullptr);
 }
 } // namespace
 
@@ -716,8 +716,8 @@ TEST_F (LayoutTest, CachedCourtesyWidthIsFoundAgainAfterTheMeasurePass)
 
 TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
 {
-    gEngraver.linesPerPage = 6;
     CScore s;
+    s.m_engraver.linesPerPage = 6;
     s.SetupNewScore (3, 24, false);
     CPage* page = s.GetPage (0);
     ASSERT_GE (page->m_numLines, 2);

@@ -190,7 +190,7 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
         if (mark->HasGlyphFields())
             mark->glyph.font = TFontInfo { 3, 20, 1, 0 };
         mark->SetFlag (TMark::kDeleted, m[2] != 0);
-        note = static_cast<CRawNote*> (note->AddMark (mark));
+        note = static_cast<CRawNote*> (note->AddMark (*tb, mark));
         ASSERT_NE (note, nullptr);
     }
 

@@ -88,8 +88,8 @@ TEST_F (PageLayoutTest, FootersAndCopyrightTakeRoomAtTheBottom)
 
 TEST_F (PageLayoutTest, JustifiedSystemsStayAboveTheFooter)
 {
-    gEngraver.linesPerPage = 6;
     CScore s;
+    s.m_engraver.linesPerPage = 6;
     s.SetupNewScore (3, 24, false);
     SetFooter (s, 2, "Page #P of #L", 0);
     SetCopyright (s, 4, 200, false);
@@ -207,4 +207,24 @@ TEST_F (PageLayoutTest, AutoSpaceSqueezesALoneSystemAboveTheFooter)
     EXPECT_GT (line->m_vScale, 0.0f);
     EXPECT_LT (line->m_vScale, 1.0f);
     EXPECT_LE (line->GetBottomExtent (true), s.GetPrintableHeight (false) - s.ToLayoutUnits (page->GetFooterHeight()) + 50);
+}
+
+// A new score is cut into systems and pages by its own settings, not by those another score
+// left in force.
+TEST_F (PageLayoutTest, NewScoreIsSetUpWithItsOwnEngraverSettings)
+{
+    CScore s;
+    s.m_engraver.barsPerLine = 2;
+    s.m_engraver.linesPerPage = 3;
+    s.m_engraver.systemSpace = 1234;
+    gEngraver.barsPerLine = 4;
+    gEngraver.linesPerPage = 12;
+    gEngraver.systemSpace = 900;
+    ASSERT_TRUE (s.SetupNewScore (1, 12, false));
+    ASSERT_EQ (s.GetLineCount(), 6);
+    for (int l = 0; l < s.GetLineCount(); ++l)
+        EXPECT_EQ (s.GetLine (l)->m_numBars, 2);
+    EXPECT_EQ (s.GetLine (1)->GetVOffset(), 1234);
+    EXPECT_EQ (s.GetPageCount(), 2); // three systems a page
+    gEngraver.SetDefaults();
 }

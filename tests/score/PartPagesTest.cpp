@@ -164,10 +164,9 @@ TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
     bar->EndDrag (drag);
 
     CLine* line = part->GetLine (0);
-    line->SetCurrent();
     line->m_vOffset += 300;
     const int vOffset = line->m_vOffset;
-    line->StoreOffsetsInPart();
+    line->StoreOffsetsInPart (*line->GetTrack (0));
 
     EXPECT_EQ (textIn (*m_main, 1)->m_hOffset, 100) << "the main score's text stays";
     part = Show (*m_main, 1);

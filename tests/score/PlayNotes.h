@@ -51,13 +51,12 @@ inline CTie* AddPlayTie (CTrkBar* tb, CRawNote* from, int endBar, CRawNote* to)
 // pointer follows the record when it moves.
 inline TMark* AddMark (CTrkBar* tb, CRawNote*& note, int type, uint8_t playFlags, int from = 0, int to = 0)
 {
-    tb->LinkChain();
     alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
     auto* m = reinterpret_cast<TMark*> (bytes);
     m->Init (type, 0);
     m->playback.flags = playFlags;
     m->playback.attackFromValue = (int16_t) from;
     m->playback.attackToValue = (int16_t) to;
-    note = static_cast<CRawNote*> (note->AddMark (m));
+    note = static_cast<CRawNote*> (note->AddMark (*tb, m));
     return note->GetMark (note->GetNumMarks() - 1);
 }

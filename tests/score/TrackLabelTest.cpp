@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "PageDrawFixture.h"
 #include "score/CTrack.h"
+#include "score/TLayoutContext.h"
 #include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
 #include "platform/CFontList.h"
@@ -149,11 +150,11 @@ TEST_F (TrackLabelDraw, NameColumnMakesRoomForTheWidestShownName)
     CLine* first = m_score->GetLine (0);
     CTrack* flute = m_score->GetTrack (0);
     CTrack* cello = m_score->GetTrack (1);
-    const int toName = gEngraver.bracketToName;
+    const int toName = m_score->m_engraver.bracketToName;
     auto column = [&] (const char* fluteName, const char* celloName) {
         flute->SetName (fluteName);
         cello->SetName (celloName);
-        first->CalcNameWidth();
+        first->CalcNameWidth (LayoutContextOf (m_score.get()));
         return first->m_nameColumn;
     };
     flute->m_flags &= (uint16_t) ~CTrack::kShowName;
@@ -190,10 +191,10 @@ TEST_F (TrackLabelDraw, NameColumnMakesRoomForTheWidestShownName)
     ASSERT_NE (second, nullptr);
     flute->m_flags |= CTrack::kShowAbbr;
     flute->SetAbbr ("Fl.");
-    second->CalcNameWidth();
+    second->CalcNameWidth (LayoutContextOf (m_score.get()));
     const int abbr = second->m_nameColumn;
     flute->SetAbbr ("Flauto piccolo");
-    second->CalcNameWidth();
+    second->CalcNameWidth (LayoutContextOf (m_score.get()));
     EXPECT_GT (second->m_nameColumn, abbr);
 }
 
@@ -202,24 +203,50 @@ TEST_F (TrackLabelDraw, ShownGroupNamesTakeTheirWidthPlus200AndHideTheirTracksNa
     CLine* first = m_score->GetLine (0);
     for (int t = 0; t < 2; ++t)
         m_score->GetTrack (t)->m_flags &= (uint16_t) ~CTrack::kShowName;
-    first->CalcNameWidth();
+    first->CalcNameWidth (LayoutContextOf (m_score.get()));
     const int none = first->m_nameColumn;
     TGroupName g;
     g.topTrack = 0;
     g.bottomTrack = 1;
     g.name = "Strings";
     m_score->SetGroupName (0, g);
-    first->CalcNameWidth();
+    first->CalcNameWidth (LayoutContextOf (m_score.get()));
     EXPECT_EQ (first->m_nameColumn, none) << "group names are off";
     m_score->m_bShowGroupNames = true;
-    first->CalcNameWidth();
+    first->CalcNameWidth (LayoutContextOf (m_score.get()));
     const int grouped = first->m_nameColumn;
-    EXPECT_GT (grouped, none + gEngraver.bracketToName + 200);
+    EXPECT_GT (grouped, none + m_score->m_engraver.bracketToName + 200);
     // the grouped tracks' own names are not measured
     m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
     m_score->GetTrack (0)->SetName ("A very long track name indeed");
-    first->CalcNameWidth();
+    first->CalcNameWidth (LayoutContextOf (m_score.get()));
     EXPECT_EQ (first->m_nameColumn, grouped);
+}
+
+// The column is measured in the system's own score, at its scale and with its settings, whatever
+// score and settings are current.
+TEST_F (TrackLabelDraw, NameColumnIsMeasuredInItsOwnScoreWhateverTheCurrentRecords)
+{
+    CLine* first = m_score->GetLine (0);
+    CTrack* flute = m_score->GetTrack (0);
+    flute->m_flags |= CTrack::kShowName;
+    flute->SetName ("Flute");
+    const TLayoutContext lc = LayoutContextOf (m_score.get());
+    first->CalcNameWidth (lc);
+    const int column = first->m_nameColumn;
+
+    CScore other;
+    other.SetupNewScore (1, 1, true);
+    other.SetZoom (m_score->GetZoom() * 2);
+    gScore = &other;
+    gLine = other.GetLine (0);
+    gEngraver.bracketToName = (int16_t) (m_score->m_engraver.bracketToName + 500);
+    first->CalcNameWidth (lc);
+    EXPECT_EQ (first->m_nameColumn, column) << "another score's scale and settings do not count";
+    m_score->m_engraver.bracketToName = (int16_t) (m_score->m_engraver.bracketToName + 200);
+    first->CalcNameWidth (lc);
+    EXPECT_EQ (first->m_nameColumn, column + 200) << "the score's own gap before the names";
+    ClearScoreGlobals();
 }
 
 // The name font has no flat, sharp or natural: an abbreviation holding one still draws it, in
@@ -242,7 +269,7 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
     // the name column of the second system, beside the first staff
     const auto labelOf = [&] (const juce::String& abbr) {
         t->SetAbbr (abbr);
-        second->CalcNameWidth();
+        second->CalcNameWidth (LayoutContextOf (m_score.get()));
         CImageArtist artist (1400, 1800);
         gArtist = &artist;
         const TRect clip = { 0, 0, 4000, 4000 };

@@ -38,6 +38,7 @@
 #include "support/PagePicture.h"
 #include "../items/NoteFixture.h"
 #include "tasks/LastHit.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -737,14 +738,13 @@ namespace
 {
 TMark* AddMarkTo (CTrkBar* tb, CNote* n, int type, bool above)
 {
-    tb->LinkChain();
     alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
     auto* m = reinterpret_cast<TMark*> (bytes);
-    n->InitMark (m, type, 0);
+    n->InitMark (ChainOf (*tb).track, m, type, 0);
     m->SetFlag (TMark::kDrawAbove, above);
     m->SetFlag (TMark::kFlip, false);
     m->vOffset = 0;
-    auto* grown = static_cast<CNote*> (n->AddMark (m));
+    auto* grown = static_cast<CNote*> (n->AddMark (*tb, m));
     return grown != nullptr ? grown->GetMark (grown->GetNumMarks() - 1) : nullptr;
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "tasks/CEditMarkTask.h"
 #include "tasks/CTaskRunner.h"
 #include "tasks/LastHit.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -41,11 +42,10 @@ struct EditMarkTest : NoteTaskTest
     template <typename T>
     T* WithMark (T* item, int bar, int type)
     {
-        Bar (bar)->LinkChain();
         alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
         auto* m = reinterpret_cast<TMark*> (bytes);
-        item->InitMark (m, type, 0);
-        auto* grown = static_cast<T*> (item->AddMark (m));
+        item->InitMark (ChainOf (*Bar (bar)).track, m, type, 0);
+        auto* grown = static_cast<T*> (item->AddMark (*Bar (bar), m));
         EXPECT_NE (grown, nullptr);
         return grown;
     }
@@ -213,11 +213,10 @@ TEST_F (EditMarkTest, ChangeAllInScoreReachesEveryNoteAndTheTrackTables)
     WithMark (NoteIn (0, 0, 0, -6, 60), 0, kType);
     WithMark (NoteIn (0, 1, 0, -6, 60), 1, kType);
     CNote* other = NoteIn (1, 0, 0, -6, 60);
-    Bar (0, 1)->LinkChain();
     alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
     auto* m = reinterpret_cast<TMark*> (bytes);
-    other->InitMark (m, kType, 0);
-    ASSERT_NE (other->AddMark (m), nullptr);
+    other->InitMark (ChainOf (*Bar (0, 1)).track, m, kType, 0);
+    ASSERT_NE (other->AddMark (*Bar (0, 1), m), nullptr);
     WithMark (RestIn (1, 480, 3), 1, kType);
     ASSERT_EQ (Rests (1)[0]->GetNumMarks(), 1);
 
@@ -379,11 +378,10 @@ namespace
 CNote* Marked (EditMarkTest& f, int t, int bar, int clock, int type)
 {
     CNote* n = f.NoteIn (t, bar, clock, -6, 60);
-    f.Bar (bar, t)->LinkChain();
     alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
     auto* m = reinterpret_cast<TMark*> (bytes);
-    n->InitMark (m, type, 0);
-    return static_cast<CNote*> (n->AddMark (m));
+    n->InitMark (ChainOf (*f.Bar (bar, t)).track, m, type, 0);
+    return static_cast<CNote*> (n->AddMark (*f.Bar (bar, t), m));
 }
 } // namespace
 

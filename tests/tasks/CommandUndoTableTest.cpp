@@ -14,6 +14,7 @@
 #include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
+#include "score/TRecordChain.h"
 
 // Every note command of the edit tasks on one saved score: undo then save gives the file's
 // bytes, redo then save the edited file's, twice over.
@@ -158,11 +159,10 @@ TEST_F (CommandUndoTable, MarkEditAndSnapshotUndoToTheSavedBytes)
     {
         SCOPED_TRACE (c.what);
         Build();
-        Bar (0)->LinkChain();
         alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
         auto* m = reinterpret_cast<TMark*> (bytes);
-        Notes (0)[0]->InitMark (m, 39, 0);
-        ASSERT_NE (Notes (0)[0]->AddMark (m), nullptr);
+        Notes (0)[0]->InitMark (ChainOf (*Bar (0)).track, m, 39, 0);
+        ASSERT_NE (Notes (0)[0]->AddMark (*Bar (0), m), nullptr);
         // undoing a whole-score snapshot leaves nothing selected: start from there
         if (std::string (c.what) == "snapshot")
             ClearSelection();

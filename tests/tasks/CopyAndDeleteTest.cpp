@@ -195,11 +195,10 @@ TEST_F (ClipTest, DeleteMarksUndoes)
 {
     NoteIn (0, 0, 0, -6, 60, 4);
     NoteIn (0, 0, 240, -5, 62, 4);
-    Bar (0)->LinkChain();
     alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
     auto* m = reinterpret_cast<TMark*> (bytes);
     m->Init (3, 0);
-    ASSERT_NE (Notes (0)[0]->AddMark (m), nullptr);
+    ASSERT_NE (Notes (0)[0]->AddMark (*Bar (0), m), nullptr);
     ASSERT_EQ (Notes (0)[0]->GetNumMarks(), 1);
     Select (Notes (0)[0], 0, 0);
     TaskCheck::UndoRedo (*score, Task<CDeleteTask> ("Delete", 9536, 0));

@@ -8,6 +8,7 @@
 #include "score/CTrack.h"
 #include "tasks/CFlipTask.h"
 #include "tasks/CTaskRunner.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -85,9 +86,8 @@ TEST_F (StemVoiceTest, StemCommandsAndDirection)
         {
             alignas (8) uint8_t scratch[TMark::kMaxLength] {};
             auto* mark = reinterpret_cast<TMark*> (scratch);
-            Notes (0)[0]->InitMark (mark, 1, 0);
-            Bar (0)->LinkChain();
-            ASSERT_NE (Notes (0)[0]->AddMark (mark), nullptr);
+            Notes (0)[0]->InitMark (ChainOf (*Bar (0)).track, mark, 1, 0);
+            ASSERT_NE (Notes (0)[0]->AddMark (*Bar (0), mark), nullptr);
         }
         SelectAllNotes (0);
         Run (c.cmd, "Flip Direction");
@@ -169,9 +169,8 @@ TEST_F (StemVoiceTest, ArticulationsMoveEachMarkToTheOtherSide)
     CNote* marked = NoteIn (0, 1, 0, -6, 60);
     alignas (8) uint8_t scratch[TMark::kMaxLength] {};
     auto* mark = reinterpret_cast<TMark*> (scratch);
-    marked->InitMark (mark, 1, 0);
-    Bar (1)->LinkChain();
-    ASSERT_NE (marked->AddMark (mark), nullptr);
+    marked->InitMark (ChainOf (*Bar (1)).track, mark, 1, 0);
+    ASSERT_NE (marked->AddMark (*Bar (1), mark), nullptr);
     Select (Notes (1)[0], 0, 1);
     Run (9604, "Flip Direction");
     ASSERT_NE (Notes (1)[0]->GetMark (0), nullptr);
@@ -342,9 +341,8 @@ TEST_F (StemVoiceTest, HeadsJoinTheTargetVoicesNoteAndChordsKeepTheirMarks)
     CNote* chord = ChordIn (0, 0, 0, { { -6, 60 }, { -4, 64 }, { -2, 67 } }, 1);
     alignas (8) uint8_t scratch[TMark::kMaxLength] {};
     auto* mark = reinterpret_cast<TMark*> (scratch);
-    chord->InitMark (mark, 1, 0);
-    Bar (0)->LinkChain();
-    chord = static_cast<CNote*> (chord->AddMark (mark));
+    chord->InitMark (ChainOf (*Bar (0)).track, mark, 1, 0);
+    chord = static_cast<CNote*> (chord->AddMark (*Bar (0), mark));
     ASSERT_NE (chord, nullptr);
     Whole (0, 0, 2, 74, 1);
     Select (NotesOf (0, 0)[0], 0, 0, 2);
