@@ -13,6 +13,7 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
+#include "score/TRecordChain.h"
 #include "tasks/CDragNoteTask.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -83,7 +84,7 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
     CScoreItem* note = nullptr;
     tb->GetNextNoteAll (note);
     gArtist->SetGraphics (GetMeasureGraphics());
-    const TRect r = note->GetExtraRect (0);
+    const TRect r = note->GetExtraRect (PlaceOf (ChainOf (*tb), gArtist), 0);
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;

@@ -429,7 +429,7 @@ void CDocManager::EditTextItem (CText* text)
     if (pane == nullptr)
         return;
     gArtist->SetGraphics (GetMeasureGraphics());
-    const TRect r = text->GetRect();
+    const TRect r = text->GetRect (CurrentPlace());
     pane->EditText ({ r.x, r.y }, text);
 }
 

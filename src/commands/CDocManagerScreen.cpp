@@ -62,7 +62,7 @@ juce::Rectangle<int> CDocManager::GetItemScreenRect (CScoreItem* item, int bar)
     CPagePane* pane = item != nullptr ? ShowingPaneOfBar (gActiveScore, bar) : nullptr;
     if (pane == nullptr)
         return {};
-    const TRect r = item->GetRect();
+    const TRect r = item->GetRect (CurrentPlace());
     const juce::Rectangle<int> local = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4);
     return local.withPosition (pane->localPointToGlobal (local.getPosition()));
 }

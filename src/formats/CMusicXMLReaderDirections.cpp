@@ -1252,13 +1252,13 @@ TRect Shifted (TRect r, int dx, int dy)
 }
 
 // Moves an item's box by dx, dy view pixels through its offsets, as near as their units allow.
-void MoveBoxBy (CBarItem& item, int dx, int dy)
+void MoveBoxBy (const TItemPlace& place, CBarItem& item, int dx, int dy)
 {
-    const TRect at = item.GetRect();
+    const TRect at = item.GetRect (place);
     const int h = item.GetHOffset(), v = item.GetVOffset();
     item.SetHOffset (h + 100);
     item.SetVOffset (v + 100);
-    const TRect step = item.GetRect();
+    const TRect step = item.GetRect (place);
     const int perX = step.x - at.x, perY = step.y - at.y;
     item.SetHOffset (perX != 0 ? std::clamp (h + dx * 100 / perX, -32000, 32000) : h);
     item.SetVOffset (perY != 0 ? std::clamp (v + dy * 100 / perY, -32000, 32000) : v);
@@ -1277,6 +1277,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
             if (where.staff == nullptr || where.bar == nullptr)
                 continue;
             const CStaff& staff = *where.staff;
+            const TItemPlace place = PlaceOf (where, gArtist);
             std::vector<CDynamic*> dynamics;
             std::vector<CExpression*> words;
             std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
@@ -1288,7 +1289,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                 if (o->GetStatus() == DYNAMIC_OBJ)
                     dynamics.push_back (static_cast<CDynamic*> (o));
                 else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric())
-                    obstacles.emplace_back (o->GetStaff(), o->GetRect());
+                    obstacles.emplace_back (o->GetStaff(), o->GetRect (place));
                 else if (o->IsExpression())
                     words.push_back (static_cast<CExpression*> (o));
             }
@@ -1307,7 +1308,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                 // written unless the file places them across
                 std::vector<std::pair<CExpression*, TRect>> beside;
                 {
-                    const TRect at = d->GetRect();
+                    const TRect at = d->GetRect (place);
                     int before = at.x - pad, after = at.x + at.w + pad;
                     for (const TDynamicWords& w : m_dynamicWords)
                     {
@@ -1320,11 +1321,11 @@ void CMusicXMLReader::PlaceDynamicsClear()
                             continue;
                         CExpression* e = *x;
                         *x = nullptr; // one dynamic's
-                        const TRect r = e->GetRect();
+                        const TRect r = e->GetRect (place);
                         const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
                         const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
-                        MoveBoxBy (*e, dx, dy);
-                        const TRect moved = e->GetRect();
+                        MoveBoxBy (place, *e, dx, dy);
+                        const TRect moved = e->GetRect (place);
                         (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
                         beside.emplace_back (e, moved);
                     }
@@ -1349,7 +1350,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                             return false;
                     return true;
                 };
-                const TRect at = d->GetRect();
+                const TRect at = d->GetRect (place);
                 // the dynamic at r and its words moved as far
                 const auto clear = [&] (const TRect& r) {
                     if (! clearOne (r))
@@ -1379,7 +1380,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                             break;
                         left = left || ! BoxesMeet (r, band);
                         d->m_vOffset = (int16_t) std::clamp (d->m_vOffset + step, -32000, 32000);
-                        r = d->GetRect();
+                        r = d->GetRect (place);
                     }
                     if ((placed = clear (r)))
                         break;
@@ -1390,7 +1391,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                     continue;
                 }
                 for (const auto& [e, w] : beside)
-                    MoveBoxBy (*e, 0, r.y - at.y);
+                    MoveBoxBy (place, *e, 0, r.y - at.y);
             }
         }
     m_dynamicSides.clear();
@@ -1410,6 +1411,7 @@ void CMusicXMLReader::PlaceTemposClear()
         if (where.staff == nullptr || where.bar == nullptr)
             continue;
         const CStaff& staff = *where.staff;
+        const TItemPlace place = PlaceOf (where, gArtist);
         std::vector<CTempo*> tempos;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (it->IsTempo() && ! static_cast<CBarItem*> (it)->IsHidden())
@@ -1423,7 +1425,7 @@ void CMusicXMLReader::PlaceTemposClear()
         {
             auto* o = static_cast<CBarItem*> (it);
             if (o->IsLive() && ! o->IsHidden() && o->GetStaff() == 0 && (o->IsNoteOrRest() || o->IsBeam()))
-                obstacles.push_back (o->GetRect());
+                obstacles.push_back (o->GetRect (place));
         }
         const int top = std::min (staff.GetTopLineY (0), staff.GetBottomLineY (0));
         const int pad = std::max (1, staff.UnitsToScreen (50, 0));
@@ -1441,21 +1443,21 @@ void CMusicXMLReader::PlaceTemposClear()
                         return false;
                 return true;
             };
-            TRect r = t->GetRect();
+            TRect r = t->GetRect (place);
             if (r.w <= 0 || r.h <= 0)
                 continue;
             // not out in the margin before the system
             for (int k = 0; k < 400 && r.x < left; ++k)
             {
                 t->m_hOffset = (int16_t) std::min (t->m_hOffset + 25, 32000);
-                r = t->GetRect();
+                r = t->GetRect (place);
             }
             // over the staff: one the file puts under it or between its lines is raised, and
             // every one goes up until it clears the notes under it
             for (int k = 0; k < 400 && ! clear (r); ++k)
             {
                 t->m_vOffset = (int16_t) std::max (t->m_vOffset - 25, -32000);
-                r = t->GetRect();
+                r = t->GetRect (place);
             }
             obstacles.push_back (r);
         }

@@ -11,6 +11,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
+#include "drawing/CArtist.h"
 #include "score/ScoreGlobals.h"
 #include "score/TItemSV.h"
 #include "score/TRecordChain.h"
@@ -476,7 +477,7 @@ bool CAutoBeam::MakeBeams (bool bRepaint)
         std::memcpy ((void*) room, nb.bytes.data(), nb.bytes.size());
         ConstructItem (BEAM_OBJ, room);
         if (bRepaint)
-            room->AddUpdateRect();
+            room->AddUpdateRect (PlaceOf (ChainOf (*nb.trkBar), gArtist));
         nb.trkBar->RedoClocks (nullptr, nullptr);
     }
     return true;

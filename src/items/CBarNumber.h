@@ -54,9 +54,7 @@ public:
     // the type's rule shows one there, into dc's artist (an enclosure in dc's staff's scale). Read-only.
     void DrawAt (const TDrawContext& dc, CBar* bar);
     // The number's rectangle on staff (track) `staffIndex` of bar's system, view pixels;
-    // `text` gives the width.
-    TRect GetNumberRect (CBar* bar, int staffIndex, const juce::String& text);
-    // The same measured by `artist`.
+    // `text`, measured by `artist`, gives the width.
     TRect GetNumberRect (CArtist& artist, CBar* bar, int staffIndex, const juce::String& text);
     // Whether staff `staffIndex` of bar's system carries the number.
     bool IsNumberStaff (CBar* bar, int staffIndex) const;
@@ -64,9 +62,9 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     // The number of `bar` hit at pt (view pixels): false for a hidden own item, no ruling
     // item, or a measure the type shows no number in. The hit staff goes to info.kind.
-    static bool HitTestAt (CBar* bar, TPoint pt, THitInfo& info);
-    // The number of the current measure (gBar) on its staves.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    static bool HitTestAt (const TItemPlace& at, CBar* bar, TPoint pt, THitInfo& info);
+    // The number of at's measure on its staves.
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Drag of the number of `bar` hit on staff `hitStaff`: on the item's own staff the
     // measure's number offsets move (with `allMeasures` copied to every measure; otherwise
     // the vertical offset stays within -1200..1200); on another staff that staff's number

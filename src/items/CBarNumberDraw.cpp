@@ -46,11 +46,6 @@ bool CBarNumber::IsNumberStaff (CBar* bar, int i) const
     return shows && ! track.IsHiddenInScore();
 }
 
-TRect CBarNumber::GetNumberRect (CBar* bar, int i, const juce::String& text)
-{
-    return GetNumberRect (*gArtist, bar, i, text);
-}
-
 TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::String& text)
 {
     CLine* line = bar->GetLine();
@@ -161,7 +156,7 @@ void CBarNumber::DrawAt (const TDrawContext& dc, CBar* bar)
     artist.PopFont();
 }
 
-bool CBarNumber::HitTestAt (CBar* bar, TPoint pt, THitInfo& info)
+bool CBarNumber::HitTestAt (const TItemPlace& at, CBar* bar, TPoint pt, THitInfo& info)
 {
     if (bar == nullptr)
         return false;
@@ -174,36 +169,36 @@ bool CBarNumber::HitTestAt (CBar* bar, TPoint pt, THitInfo& info)
     const int distance = bar->m_pBarNumber != nullptr ? 0 : bar->m_number - ItemMeasure (bar);
     if (! item->ShowsAt (distance, line->m_firstBar == bar->m_number, FirstSystemOfPage (bar)))
         return false;
-    CBar* saved = gBar;
-    gBar = bar;
-    const bool hit = item->PtInItem (pt, info);
-    gBar = saved;
-    return hit;
+    TItemPlace on = at;
+    on.bar = bar;
+    on.line = line;
+    on.page = line->GetPage();
+    return item->PtInItem (on, pt, info);
 }
 
-bool CBarNumber::PtInItem (TPoint pt, THitInfo& info)
+bool CBarNumber::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
-    CBar* bar = gBar;
+    CBar* bar = at.bar;
     CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
     CScore* s = bar != nullptr ? bar->m_pScore : nullptr;
     if (line == nullptr || s == nullptr)
         return false;
     const int distance = bar->m_pBarNumber != nullptr ? 0 : bar->m_number - ItemMeasure (bar);
     const juce::String text = GetNumberText (distance, bar->m_measureNumber.actualNumber);
-    gArtist->PushFont();
+    at.artist->PushFont();
     bool hit = false;
     for (int i = std::max (0, line->GetFirstVisibleStaff()); i < s->GetNumTracks() && ! hit; ++i)
     {
         if (! IsNumberStaff (bar, i))
             continue;
-        const TRect r = GetNumberRect (bar, i, text);
+        const TRect r = GetNumberRect (*at.artist, bar, i, text);
         if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
         {
             info.kind = i;
             hit = true;
         }
     }
-    gArtist->PopFont();
+    at.artist->PopFont();
     return hit;
 }
 

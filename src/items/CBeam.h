@@ -125,9 +125,9 @@ public:
     // ---- drawing, hit testing and drag (CBeamDraw.cpp; the current-record chain of the beam's
     // track bar). Drawing changes nothing in the score.
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
-    bool IsInRect (const TRect& r) override;
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
+    TRect GetRect (const TItemPlace& at) override;
+    bool IsInRect (const TItemPlace& at, const TRect& r) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override { return HitTest (at, pt, hit); }
     // Hit kinds: 0 start handle, 100 end handle, 1 the beam body.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // The primary line's end points. An end bar past the score is taken at its own bar's

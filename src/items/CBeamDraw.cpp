@@ -432,12 +432,12 @@ void CBeam::Draw (const TDrawContext& dc)
         dc.artist->PopFont();
 }
 
-TRect CBeam::GetRect()
+TRect CBeam::GetRect (const TItemPlace& at)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return TRect { 0, 0, 0, 0 };
-    const TBeamLine l = CalcEnds();
-    const float space = gStaff->GetSpaceSize (0);
+    const TBeamLine l = CalcEnds (at.artist, at.bar, at.staff);
+    const float space = at.staff->GetSpaceSize (0);
     int highest = 1;
     for (int i = 0; i < m_numSegments; ++i)
         highest = std::max (highest, GetSegment (i)->GetLevel());
@@ -454,12 +454,12 @@ TRect CBeam::GetRect()
     return TRect { left, top, right - left, bottom - top };
 }
 
-bool CBeam::IsInRect (const TRect& r)
+bool CBeam::IsInRect (const TItemPlace& at, const TRect& r)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return false;
-    TBeamLine l = CalcEnds();
-    const float space = gStaff->GetSpaceSize (0);
+    TBeamLine l = CalcEnds (at.artist, at.bar, at.staff);
+    const float space = at.staff->GetSpaceSize (0);
     if (! GetSegment (0)->Has (TBeamSegment::kLeftUp))
         l.y1 += (int) (space / 4.0f);
     if (! GetSegment (0)->Has (TBeamSegment::kRightUp))
@@ -601,5 +601,5 @@ void CBeam::EndDrag (TDragInfo& drag)
     s0->startVOffset = off;
     m_endSPos = (int8_t) staff->YToSPosOffset (l.y2, GetEndStaff(), &off);
     s0->endVOffset = off;
-    AddUpdateRect();
+    AddUpdateRect (CurrentPlace());
 }

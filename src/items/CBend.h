@@ -83,7 +83,7 @@ public:
     // Kinds: 0 start, 1..n mid points, 100 end, -32767 a slide's middle; the hit part is 1 for
     // an amount text.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // Drag step in units and slots by the hit kind recorded by HitTest.
     virtual void DragBy (TDragInfo& drag);
     // Clears both notes' flags, redoes the accidentals of the bars touched, marks deleted.

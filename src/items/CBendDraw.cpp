@@ -197,10 +197,10 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     return false;
 }
 
-TRect CBend::GetRect()
+TRect CBend::GetRect (const TItemPlace& at)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (CurrentPlace(), pts);
+    const int n = CalcShape (at, pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
     TRect r = Span (pts[0], pts[n - 1]);
@@ -211,12 +211,12 @@ TRect CBend::GetRect()
         if (seg.w > 0 && seg.h > 0)
             r = Unite (r, seg);
     }
-    if (gStaff != nullptr)
+    if (at.staff != nullptr)
     {
         const int staff = GetStaff();
-        const int s = (int) gStaff->GetSpaceSize (staff);
-        auto text = [&] (TPoint at, int h, int v) {
-            const int x = at.x + gStaff->UnitsToScreen (h, staff), y = at.y + gStaff->UnitsToScreen (v, staff);
+        const int s = (int) at.staff->GetSpaceSize (staff);
+        auto text = [&] (TPoint p, int h, int v) {
+            const int x = p.x + at.staff->UnitsToScreen (h, staff), y = p.y + at.staff->UnitsToScreen (v, staff);
             r = Unite (r, TRect { x, y - s, s, s });
         };
         if (m_amount != 0)

@@ -93,14 +93,14 @@ void CChord::Draw (const TDrawContext& dc)
     dc.artist->PopFont();
 }
 
-TRect CChord::GetRect()
+TRect CChord::GetRect (const TItemPlace& at)
 {
-    gArtist->PushFont();
-    SelectFont (gChordFont);
-    const int size = gArtist->GetFont().size;
-    const int w = 2 * gArtist->GetStrWidth ("A");
-    gArtist->PopFont();
-    const int x = ChordX (gBar, *this), y = ChordRowY (gStaff, *this);
+    at.artist->PushFont();
+    SelectFont (*at.artist, gChordFont);
+    const int size = at.artist->GetFont().size;
+    const int w = 2 * at.artist->GetStrWidth ("A");
+    at.artist->PopFont();
+    const int x = ChordX (at.bar, *this), y = ChordRowY (at.staff, *this);
     return { x, y - size, w, size };
 }
 

@@ -26,7 +26,7 @@ public:
 
     // ---- CScoreItem / CBarItem
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     void Edit (const THitInfo& hit) override {}
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }

@@ -146,11 +146,11 @@ void CClef::Draw (const TDrawContext& dc)
     dc.artist->PopFont();
 }
 
-TRect CClef::GetRect()
+TRect CClef::GetRect (const TItemPlace& at)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRect (*gArtist, *gBar, *gStaff);
+    return GetRect (*at.artist, *at.bar, *at.staff);
 }
 
 TRect CClef::GetRect (CArtist& artist, CBar& bar, const CStaff& staff)

@@ -38,7 +38,7 @@ public:
     void Draw (const TDrawContext& dc) override;
     // The glyph's box (view pixels): it ends at the clef's slot and stands on its staff row's
     // reference line, at the staff's music size scaled by the record's scale.
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // The same in `bar` on `staff`, measured with `artist`'s music font.
     TRect GetRect (CArtist& artist, CBar& bar, const CStaff& staff);
     // Marks the clef deleted; the notes after it are read again in the clef then in force.

@@ -100,11 +100,11 @@ TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
              staffRec.OffsetToY (line + m_vOffset + m_repelVOffset + e, staff) };
 }
 
-TRect CDynamic::GetRect()
+TRect CDynamic::GetRect (const TItemPlace& at)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRect (*gArtist, *gBar, *gStaff);
+    return GetRect (*at.artist, *at.bar, *at.staff);
 }
 
 TRect CDynamic::GetRect (CArtist& artist, CBar& bar, const CStaff& staffRec)
@@ -248,7 +248,7 @@ void CDynamic::EndDrag (TDragInfo& drag)
 
 CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    const TRect dragged = GetRect();
+    const TRect dragged = GetRect (CurrentPlace());
     if (sDraggedDynamic == this)
         sDynamicDragDX = 0;
     // The base moves the record when the drop lands in another track bar than a's.
@@ -261,7 +261,7 @@ CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     // direction); a step that would pass it is taken back.
     auto approach = [moved] (int target, bool horizontal) {
         auto pos = [moved, horizontal] {
-            const TRect r = moved->GetRect();
+            const TRect r = moved->GetRect (CurrentPlace());
             return horizontal ? r.x : r.y;
         };
         auto move = [moved, horizontal] (int d) { moved->MoveBy (horizontal ? d : 0, horizontal ? 0 : d); };

@@ -57,7 +57,7 @@ public:
     void RemapChannels (const CTrack& track) override;
 
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // The glyph's box (view pixels) in `bar` on `staff`, measured with `artist`'s music font.
     TRect GetRect (CArtist& artist, CBar& bar, const CStaff& staff);
     int GetHOffset() const override { return m_hOffset; }

@@ -55,9 +55,9 @@ int Units (const CStaff& staff, int v) { return staff.UnitsToScreen (v, 0); }
 int Units (int v) { return Units (*gStaff, v); }
 
 // Screen boxes of the chord symbols of measures `from` to `to` that stand on `start`'s system
-// over `staff`, the staff the endings take. The symbols measure themselves in the current
-// records, which stand there meanwhile.
-std::vector<TRect> ChordBoxesUnderEnding (CBar* start, CStaff* staff, int from, int to)
+// over `staff`, the staff the endings take, measured by artist.
+std::vector<TRect> ChordBoxesUnderEnding (CArtist* artist, CBar* start, CStaff* staff, int from, int to,
+                                          const TEngraverSettings& engraver)
 {
     std::vector<TRect> out;
     CScore* const score = start->m_pScore;
@@ -65,22 +65,18 @@ std::vector<TRect> ChordBoxesUnderEnding (CBar* start, CStaff* staff, int from, 
     if (score == nullptr || line == nullptr)
         return out;
     const int track = std::max (0, line->GetFirstVisibleStaff());
-    CBar* const saved = gBar;
-    const TStaffScope scope;
-    gStaff = staff;
     for (int b = std::max (0, from); b <= to && b < score->GetNumBars(); ++b)
     {
         CBar* bar = score->GetBar (b);
         CTrkBar* row = score->GetTrkBar (track, b);
         if (bar == nullptr || row == nullptr || bar->GetLine() != line)
             continue;
-        gBar = bar;
+        const TItemPlace at { artist, bar, staff, row, &engraver, line, line->GetPage() };
         for (CScoreItem* it = nullptr; row->GetNextItem (it, GUITARFRAME_OBJ);)
             if (auto* f = static_cast<CBarItem*> (it); f->IsLive() && ! f->IsHidden())
-                if (const TRect r = f->GetRect(); r.w > 0 && r.h > 0)
+                if (const TRect r = f->GetRect (at); r.w > 0 && r.h > 0)
                     out.push_back (r);
     }
-    gBar = saved;
     return out;
 }
 
@@ -92,7 +88,7 @@ TFontInfo EndingFont() { return ScoreFont (TScoreFontSet::kEndings); }
 void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
                                   const TEngraverSettings& engraver)
 {
-    const std::vector<TRect> chords = ChordBoxesUnderEnding (&bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1);
+    const std::vector<TRect> chords = ChordBoxesUnderEnding (artist, &bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1, engraver);
     if (chords.empty())
         return;
     const int gap = std::max (1, (int) staff.GetSpaceSize (0) / 2);
@@ -273,40 +269,41 @@ void CEnding::DrawItem (const TDrawContext& outer)
     ResetColor (*dc.artist);
 }
 
-TRect CEnding::GetRect()
+TRect CEnding::GetRect (const TItemPlace& at)
 {
-    const TStaffScope scope;
-    if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
+    TItemPlace on = at;
+    if (at.bar == nullptr || (on.staff = EndingStaff (at.bar, at.staff)) == nullptr)
         return { 0, 0, 0, 0 };
     TPoint a, b;
-    GetEndPoints (CurrentPlace(), a, b);
-    const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (std::max (m_startHeight, m_endHeight)) : (int) gStaff->GetSpaceSize (0);
+    GetEndPoints (on, a, b);
+    const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (*on.staff, std::max (m_startHeight, m_endHeight)) : (int) on.staff->GetSpaceSize (0);
     return { std::min (a.x, b.x), a.y, std::abs (b.x - a.x), hook };
 }
 
-std::vector<TRect> CEnding::GetInkBoxes()
+std::vector<TRect> CEnding::GetInkBoxes (const TItemPlace& at)
 {
-    const TStaffScope scope;
     std::vector<TRect> out;
-    if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
+    TItemPlace on = at;
+    if (at.bar == nullptr || (on.staff = EndingStaff (at.bar, at.staff)) == nullptr)
         return out;
+    const CStaff& staff = *on.staff;
     TPoint a, b;
-    GetEndPoints (CurrentPlace(), a, b);
+    GetEndPoints (on, a, b);
     const int t = std::max (1, (int) PageToPixelsF (gEngraver.staffLineUnits));
     out.push_back ({ std::min (a.x, b.x), a.y - t, std::abs (b.x - a.x), 2 * t });
     if (m_startHeight > 0)
-        out.push_back ({ a.x - t, a.y, 2 * t, Units (m_startHeight) });
+        out.push_back ({ a.x - t, a.y, 2 * t, Units (staff, m_startHeight) });
     if (m_endHeight > 0)
-        out.push_back ({ b.x - t, b.y, 2 * t, Units (m_endHeight) });
+        out.push_back ({ b.x - t, b.y, 2 * t, Units (staff, m_endHeight) });
     if (m_text[0] != 0)
     {
-        gArtist->PushFont();
-        SelectFont (EndingFont());
+        at.artist->PushFont();
+        SelectFont (*at.artist, EndingFont());
         TFontMetrics fm {};
-        gArtist->GetFontMetrics (fm);
-        const int w = gArtist->GetStrWidth (GetText());
-        gArtist->PopFont();
-        const int base = a.y - Units (m_textVOffset);
+        at.artist->GetFontMetrics (fm);
+        const int w = at.artist->GetStrWidth (GetText());
+        at.artist->PopFont();
+        const int base = a.y - Units (staff, m_textVOffset);
         const int up = (int) std::ceil (fm.ascent);
         out.push_back ({ a.x + PageToPixels16 (m_textHOffset), base - up, w, up });
     }
@@ -364,12 +361,13 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     return false;
 }
 
-void CEnding::AddUpdateRect()
+void CEnding::AddUpdateRect (const TItemPlace& at)
 {
-    const TStaffScope scope;
-    CBar* first = gBar;
-    if (first == nullptr || first->m_pScore == nullptr || first->GetLine() == nullptr || (gStaff = EndingStaff()) == nullptr)
+    CBar* first = at.bar;
+    TItemPlace on = at;
+    if (first == nullptr || first->m_pScore == nullptr || first->GetLine() == nullptr || (on.staff = EndingStaff (first, at.staff)) == nullptr)
         return;
+    const CStaff& staff = *on.staff;
     CScore* score = first->m_pScore;
     CBar* last = score->GetBar (std::min (first->m_number + GetSpan() - 1, score->GetNumBars() - 1));
     CPage* firstPage = first->GetPage();
@@ -378,19 +376,19 @@ void CEnding::AddUpdateRect()
         return;
     const int dragDX = sDraggedEnding == this ? sEndingDragDX : 0;
     TPoint a, b;
-    GetEndPoints (CurrentPlace(), a, b);
-    const int top = std::min (a.y, first->GetLine()->GetTopY() - Units (m_vOffset));
+    GetEndPoints (on, a, b);
+    const int top = std::min (a.y, first->GetLine()->GetTopY() - Units (staff, m_vOffset));
     const int startX = first->GetLeft() + PageToPixels16 (m_startHOffset + dragDX);
     if (m_text[0] != 0)
     {
         // The number text: its baseline over the bracket's start, a few spaces high.
         const TMeasuring measuring;
-        gArtist->PushFont();
-        SelectFont (EndingFont());
-        const int width = gArtist->GetStrWidth (GetText());
-        gArtist->PopFont();
-        const int space = std::max (1, (int) gStaff->GetSpaceSize (0));
-        const int baseline = top - Units (m_textVOffset);
+        at.artist->PushFont();
+        SelectFont (*at.artist, EndingFont());
+        const int width = at.artist->GetStrWidth (GetText());
+        at.artist->PopFont();
+        const int space = std::max (1, (int) staff.GetSpaceSize (0));
+        const int baseline = top - Units (staff, m_textVOffset);
         TRect box { startX + PageToPixels16 (m_textHOffset) - space, baseline - 3 * space, width + 2 * space, 4 * space };
         NormalizeRect (box);
         DocumentHost().AddUpdateRect (box, firstPage->m_number);
@@ -411,7 +409,7 @@ void CEnding::AddUpdateRect()
         int right = whole.x + whole.w, bottom = whole.y + whole.h;
         if (p == lastPage->m_number)
         {
-            if (last->GetLine() == gBar->GetLine())
+            if (last->GetLine() == first->GetLine())
                 right = last->GetRight() + PageToPixels16 (m_endHOffset);
             bottom = last->GetLine()->GetTopY() + Units (std::max (m_startHeight, m_endHeight));
         }

@@ -40,15 +40,15 @@ public:
 
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
-    TRect GetRect() override;
-    // What the drawing inks on the current system (gSpanIndex): the bracket line, its hooks and
-    // the number text, each as a box; marks stacked over a staff keep clear of them.
-    std::vector<TRect> GetInkBoxes();
+    TRect GetRect (const TItemPlace& at) override;
+    // What the drawing inks on at's system (gSpanIndex): the bracket line, its hooks and the
+    // number text, each as a box; marks stacked over a staff keep clear of them.
+    std::vector<TRect> GetInkBoxes (const TItemPlace& at);
     // Hit kinds (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end
     // corner, 3 right hook, 5 + k the line on continuation system k.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // The bracket's area on every page it reaches, and the number text's box.
-    void AddUpdateRect() override;
+    void AddUpdateRect (const TItemPlace& at) override;
     void BeginDrag();
     void DragBy (TDragInfo& drag) override;
     void EndDrag (int kind);

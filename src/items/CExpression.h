@@ -79,10 +79,10 @@ public:
     void ApplyPartAlter (const CItemAltered* alt) override;
     void UpdateLinkedItem() override;
 
-    // ---- drawing (CExpressionDraw.cpp), on the current system, measure and staff
-    // Start and end of the text and line (view pixels); the end is never left of the text's end.
-    // false without a current measure, staff and score.
-    bool FindEndPoints (TPoint& start, TPoint& end);
+    // ---- drawing (CExpressionDraw.cpp)
+    // Start and end of the text and line (view pixels) in at; the end is never left of the
+    // text's end. false without at's artist, measure and staff, or without a score.
+    bool FindEndPoints (const TItemPlace& at, TPoint& start, TPoint& end);
     // The same in `bar` on `staff`, the text measured by `artist`; false without a score.
     bool FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff);
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override
@@ -102,9 +102,9 @@ public:
     void EndDrag (TDragInfo& drag) override;
     // Dropped on another track, the record takes that track's playback of its name.
     CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // The text hits the whole item (kind -32767), the line's end kind 100.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
 
     int CalcLength() const override;
     int GetSubType() const override { return GetType(); }

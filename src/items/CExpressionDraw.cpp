@@ -26,9 +26,9 @@ TFontInfo ItemFont (const CScore* score, const CExpression& x)
 TFontInfo ItemFont (const CExpression& x) { return ItemFont (gScore, x); }
 } // namespace
 
-bool CExpression::FindEndPoints (TPoint& start, TPoint& end)
+bool CExpression::FindEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
-    return gArtist != nullptr && gBar != nullptr && gStaff != nullptr && FindEndPoints (start, end, *gArtist, *gBar, *gStaff);
+    return at.artist != nullptr && at.bar != nullptr && at.staff != nullptr && FindEndPoints (start, end, *at.artist, *at.bar, *at.staff);
 }
 
 bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff)
@@ -52,17 +52,17 @@ bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CB
     return true;
 }
 
-TRect CExpression::GetRect()
+TRect CExpression::GetRect (const TItemPlace& at)
 {
     TPoint a, b;
-    if (! FindEndPoints (a, b))
+    if (! FindEndPoints (at, a, b))
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    SelectFont (ItemFont (*this));
+    at.artist->PushFont();
+    SelectFont (*at.artist, ItemFont (*this));
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
-    const int w = gArtist->GetStrWidth (GetText());
-    gArtist->PopFont();
+    at.artist->GetFontMetrics (fm);
+    const int w = at.artist->GetStrWidth (GetText());
+    at.artist->PopFont();
     return { a.x, a.y - (int) fm.ascent, w, (int) (fm.ascent + fm.descent) };
 }
 
@@ -146,11 +146,11 @@ void CExpression::Draw (const TDrawContext& dc)
     }
 }
 
-bool CExpression::PtInItem (TPoint pt, THitInfo& hit)
+bool CExpression::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
-    TRect r = GetRect();
+    TRect r = GetRect (at);
     r.w = std::max (0, r.w - (int) PageToPixels (6.0f) / 2);
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
@@ -158,7 +158,7 @@ bool CExpression::PtInItem (TPoint pt, THitInfo& hit)
         return true;
     }
     TPoint a, b;
-    if (FindEndPoints (a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
+    if (FindEndPoints (at, a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
     {
         hit.kind = 100;
         return true;

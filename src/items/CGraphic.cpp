@@ -182,16 +182,10 @@ int CGraphic::CalcShape (const TItemPlace& at, TPoint* pts)
     return 4;
 }
 
-TRect CGraphic::GetRect()
-{
-    const TItemPlace at = CurrentPlace();
-    if (at.bar == nullptr || at.staff == nullptr)
-        return { 0, 0, 0, 0 };
-    return GetRect (at);
-}
-
 TRect CGraphic::GetRect (const TItemPlace& at)
 {
+    if (at.bar == nullptr || at.staff == nullptr)
+        return { 0, 0, 0, 0 };
     TPoint p[4];
     CalcShape (at, p);
     if (m_type == kCurve)
@@ -217,12 +211,12 @@ TRect CGraphic::GetRect (const TItemPlace& at)
     return r;
 }
 
-bool CGraphic::IntersectsRect (const TRect& r)
+bool CGraphic::IntersectsRect (const TItemPlace& at, const TRect& r)
 {
     if (m_type != kLine)
-        return CBarItem::IntersectsRect (r);
+        return CBarItem::IntersectsRect (at, r);
     TPoint s, e;
-    GetEndPoints (CurrentPlace(), s, e);
+    GetEndPoints (at, s, e);
     auto inside = [&r] (TPoint p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; };
     return inside (s) || inside (e);
 }
@@ -372,7 +366,7 @@ bool CGraphic::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         }
         return false;
     }
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     const int h = near;
     if (PointsNear (pt, { r.x - h, r.y - h }, h))
         return hit (1);

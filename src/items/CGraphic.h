@@ -53,13 +53,13 @@ public:
 
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
-    TRect GetRect() override;
-    TRect GetRect (const TItemPlace& at);
-    bool IntersectsRect (const TRect& r) override;
+    // Nothing without at's measure and staff.
+    TRect GetRect (const TItemPlace& at) override;
+    bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
     // Hit kinds: corners 0-3, edges 5-8, the shape -32767; a line's ends 1 and 3; a
     // selected curve's points 0-3, the curve 4.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override { return HitTest (at, pt, hit); }
     void BeginDrag();
     // Page units, by the hit's kind; Shift on the bottom-right corner keeps a box square, Option
     // moves a curve whole. A curve's control points step by its span measured in at.

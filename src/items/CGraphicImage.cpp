@@ -60,11 +60,11 @@ void CGraphicImage::IBarItemAt (const TInsertRecord& rec)
     m_pageNumber = -1;
 }
 
-TRect CGraphicImage::GetRect()
+TRect CGraphicImage::GetRect (const TItemPlace& at)
 {
     if (FindImage (*this) == nullptr)
         return { 0, 0, 0, 0 };
-    return Place (*this, gPage, gBar, gStaff);
+    return Place (*this, at.page, at.bar, at.staff);
 }
 
 void CGraphicImage::Draw (const TDrawContext& dc)
@@ -101,7 +101,7 @@ bool CGraphicImage::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     // a page's picture answers on its own page only; without a measure the page walk keeps to the page's items
     if (m_pageNumber != -1 && at.bar != nullptr && (at.bar->GetPage() == nullptr || at.bar->GetPage()->m_number != m_pageNumber))
         return false;
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     if (r.w <= 0 && r.h <= 0)
         return false;
     const int a = std::max (1, (int) PageToPixels (3.0f));

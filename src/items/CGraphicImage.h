@@ -25,11 +25,11 @@ public:
 
     void Draw (const TDrawContext& dc) override;
     // Empty when the image is not in the score's list.
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // Hit kinds: 1 top-left, 3 bottom-right, 6 left, 8 top, 7 right, 9 bottom edge,
     // -32767 the picture. A page picture is hit only on its own page (gPage).
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override { return HitTest (at, pt, hit); }
     // Page units for offsets (dx, dy), pixels for sizes (dW, dH); corners keep at least 10.
     // keepShape (Shift held): a corner keeps the proportions.
     void DragBy (int kind, int dx, int dy, int dW, int dH, bool keepShape);

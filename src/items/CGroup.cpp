@@ -21,15 +21,14 @@ constexpr int kParenLeft = 0xE094, kParenRight = 0xE095, kBrace = 0xE000;
 juce::String Glyph (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 
 float Space (const CStaff* staff, const CBarItem& item) { return staff != nullptr ? staff->GetSpaceSize (item.GetStaff()) : 0.0f; }
-float Space (const CBarItem& item) { return Space (gStaff, item); }
 
-// Width of a music glyph at `size` view points.
-int GlyphWidth (int code, float size)
+// Width of a music glyph at `size` view points, measured by artist.
+int GlyphWidth (CArtist& artist, int code, float size)
 {
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, size);
-    const int w = gArtist->GetGlyphWidth (code);
-    gArtist->PopFont();
+    artist.PushFont();
+    artist.UseMusicFont (-1, size);
+    const int w = artist.GetGlyphWidth (code);
+    artist.PopFont();
     return w;
 }
 
@@ -137,13 +136,13 @@ void CGroup::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     dc.artist->PopFont();
 }
 
-TRect CGroup::GetRect()
+TRect CGroup::GetRect (const TItemPlace& at)
 {
     TPoint start, end;
-    GetEndPoints (CurrentPlace(), start, end);
-    if (gArtist == nullptr)
+    GetEndPoints (at, start, end);
+    if (at.artist == nullptr)
         return TRect { start.x, start.y, 0, 0 };
-    const int space = (int) Space (*this);
+    const int space = (int) Space (at.staff, *this);
     const float h = GetSizePixels();
     TRect r;
     if (m_type == 3)
@@ -160,7 +159,7 @@ TRect CGroup::GetRect()
     else
     {
         const int top = (int) (start.y - h / 2) - space / 2, bottom = (int) (start.y + h / 2) + space / 2;
-        const int right = m_type == 0 ? end.x + GlyphWidth (kParenRight, h) : start.x + GlyphWidth (kBrace, h);
+        const int right = m_type == 0 ? end.x + GlyphWidth (*at.artist, kParenRight, h) : start.x + GlyphWidth (*at.artist, kBrace, h);
         r = TRect { start.x, top, right - start.x, bottom - top };
     }
     return NormalizeRect (r);
@@ -185,7 +184,7 @@ bool CGroup::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     }
     else
     {
-        const TRect r = GetRect();
+        const TRect r = GetRect (at);
         const int space = (int) Space (at.staff, *this);
         if (pt.x < r.x || pt.x >= r.x + r.w || pt.y < r.y || pt.y >= r.y + r.h)
             return false;
@@ -279,7 +278,7 @@ void CGroup::EndDrag (TDragInfo& drag)
     SetEndStaff (endStaff);
     m_endSPos = (int16_t) staff->YToSPosOffset (end.y, endStaff, &offset);
     m_endVOffset = offset;
-    AddUpdateRect();
+    AddUpdateRect (CurrentPlace());
 }
 
 void CGroup::Flip (int mode)

@@ -24,7 +24,7 @@ public:
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // Brackets: 0 start, 1 end, -0x7fff the middle. Parentheses and brace: 1 top third,
     // 2 bottom third, 0 between; the right parenthesis adds 3.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;

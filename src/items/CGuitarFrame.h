@@ -72,7 +72,7 @@ public:
     // artist; dc's staff (or null) gives the key the name is spelt in.
     int DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, bool bShowName, int ignored, float scale);
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     void BeginDrag (TDragInfo& drag);
     void DragBy (TDragInfo& drag);
     // A page frame snaps to the middle of its 600-unit column and to 720-unit rows unless the

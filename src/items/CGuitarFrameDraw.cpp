@@ -79,10 +79,8 @@ TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar
     return p;
 }
 
-TPlace Place (const CGuitarFrame& f) { return Place (f, gScore, gPage, gBar, gStaff); }
 
 float ItemScale (const CScore* score) { return score != nullptr ? score->ScaleToScreenF (100.0f) : 100.0f; }
-float ItemScale() { return ItemScale (gScore); }
 
 // A score's chord fonts may be stored without a size: the program's chord fonts stand in.
 TFontInfo ChordFont (bool fret)
@@ -353,10 +351,10 @@ void CGuitarFrame::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CGuitarFrame::GetRect()
+TRect CGuitarFrame::GetRect (const TItemPlace& at)
 {
-    const TPlace p = Place (*this);
-    const float scale = ItemScale() * (DocumentHost().ChordDisplay().largeChords ? 1.25f : 1.0f);
+    const TPlace p = Place (*this, at.score, at.page, at.bar, at.staff);
+    const float scale = ItemScale (at.score) * (DocumentHost().ChordDisplay().largeChords ? 1.25f : 1.0f);
     const int d = (int) (5 * scale / 100.0f);
     const TFontInfo chordFont = ScaledFont (ChordFont (false), scale);
     const bool grid = alwaysShow != 0 || ShowsFrames();
@@ -381,20 +379,20 @@ TRect CGuitarFrame::GetRect()
     juce::String shown = internal.isNotEmpty() ? internal : GetChordName();
     if (below && shown.containsChar ('/'))
         shown = shown.upToFirstOccurrenceOf ("/", false, false);
-    gArtist->PushFont();
-    gArtist->SetFontInfo (chordFont);
-    const int textWidth = gArtist->GetStrWidth (shown);
+    at.artist->PushFont();
+    at.artist->SetFontInfo (chordFont);
+    const int textWidth = at.artist->GetStrWidth (shown);
     if (grid && frameOnly == 0)
     {
         // the name stands over the grid, where the drawing puts its baseline
         TFontMetrics fm {};
-        gArtist->GetFontMetrics (fm);
+        at.artist->GetFontMetrics (fm);
         const float s = scale / 100.0f * (gGrooveTextFont.index >= 0 && chordFont.index == gGrooveTextFont.index ? 1.25f : 1.0f);
         const int k = std::max (1, chordFont.size / 14);
         const int baseline = (int) ((float) (p.y - numFrets * d) - (5.0f - 1.5f) * s - 1.5f * s - (float) k - fm.descent - 1.0f);
         top = std::min (top, baseline - (int) std::ceil (fm.ascent));
     }
-    gArtist->PopFont();
+    at.artist->PopFont();
     width = std::max (width, textWidth);
     return { p.x - width / 2 + d / 5 + d / 2, top, width, std::max (0, p.y - top) };
 }

@@ -168,11 +168,6 @@ CBar* CHairpin::EndAtSystemStart (const THairpinPlace& at) const
     return m_endSlot <= first ? end : nullptr;
 }
 
-bool CHairpin::IsStubOfSystemStart() const
-{
-    return IsStubOfSystemStart ({ gArtist, gBar, gStaff, gTrkBar });
-}
-
 bool CHairpin::IsStubOfSystemStart (const THairpinPlace& at) const
 {
     const CBar* end = EndAtSystemStart (at);
@@ -192,13 +187,6 @@ int CHairpin::SpanEndX (const THairpinPlace& at, int endX) const
         endX = 0;
     }
     return at.bar->GetSpanX (std::max (0, endBar), endSlot, endX, true);
-}
-
-void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
-{
-    *x1 = *y = *x2 = *top = *bottom = 0;
-    if (gBar != nullptr && gStaff != nullptr)
-        GetPoints ({ gArtist, gBar, gStaff, gTrkBar }, x1, y, x2, top, bottom);
 }
 
 void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int* top, int* bottom)
@@ -256,7 +244,7 @@ void CHairpin::ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top
             auto* d = static_cast<CBarItem*> (it);
             if (! d->IsLive() || d->IsHidden() || d->GetStaff() != GetStaff())
                 continue;
-            const TRect r = d->GetRect();
+            const TRect r = d->GetRect (at);
             if (r.w <= 0 || r.y > bottom + gap || r.y + r.h < top - gap)
                 continue;
             if (r.x <= left && left < r.x + r.w)
@@ -411,24 +399,25 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CHairpin::GetRect()
+TRect CHairpin::GetRect (const TItemPlace& at)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr || IsStubOfSystemStart())
+    if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr || IsStubOfSystemStart (at))
         return { 0, 0, 0, 0 };
     int x1, y, x2, top, bottom;
-    GetPoints (&x1, &y, &x2, &top, &bottom);
+    GetPoints (at, &x1, &y, &x2, &top, &bottom);
     return { std::min (x1, x2), std::min (top, bottom), std::abs (x2 - x1), std::max (0, std::abs (bottom - top)) };
 }
 
-int CHairpin::GetCorners (TPoint out[4])
+int CHairpin::GetCorners (const TItemPlace& at, TPoint out[4])
 {
     if (UsesText() || GetGlyphKind (0) >= 0 || GetGlyphKind (1) >= 0 || GetGlyphKind (2) >= 0)
-        return CBarItem::GetCorners (out);
-    int x1, y, x2, top, bottom;
-    GetPoints (&x1, &y, &x2, &top, &bottom);
+        return CBarItem::GetCorners (at, out);
+    int x1 = 0, y = 0, x2 = 0, top = 0, bottom = 0;
+    if (at.bar != nullptr && at.staff != nullptr)
+        GetPoints (at, &x1, &y, &x2, &top, &bottom);
     if (IsBoth())
     {
-        const int m = x1 + ((x2 - x1) - (gStaff != nullptr ? Space (*this) : 0)) / 2;
+        const int m = x1 + ((x2 - x1) - (at.staff != nullptr ? Space (*this, *at.staff) : 0)) / 2;
         out[0] = { x1, y };
         out[1] = { m, top };
         out[2] = { x2, y };
@@ -450,12 +439,12 @@ int CHairpin::GetCorners (TPoint out[4])
     return 3;
 }
 
-bool CHairpin::IsInRect (const TRect& r)
+bool CHairpin::IsInRect (const TItemPlace& at, const TRect& r)
 {
     if (UsesText() || GetGlyphKind (0) >= 0 || GetGlyphKind (1) >= 0 || GetGlyphKind (2) >= 0)
-        return IntersectsRect (r);
+        return IntersectsRect (at, r);
     TPoint c[4];
-    const int n = GetCorners (c);
+    const int n = GetCorners (at, c);
     // the wedge's lines (the diamond's four half-lines) against the rectangle
     auto meets = [&r] (TPoint a, TPoint b) {
         return SegmentMeetsRect ((float) r.x, (float) r.y, (float) r.w, (float) r.h, (float) a.x, (float) a.y, (float) b.x, (float) b.y);
@@ -480,7 +469,7 @@ bool CHairpin::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     };
     if (UsesText())
     {
-        const TRect r = GetRect();
+        const TRect r = GetRect (at);
         if (pt.x < r.x || pt.x > r.x + r.w || pt.y < r.y || pt.y > r.y + r.h)
             return false;
         return hit (pt.x >= r.x + r.w - 2 * h ? 100 : -32767);

@@ -54,17 +54,16 @@ public:
     // system's first measure: it then closes at the barline that ends the system before, and
     // draws nothing on the end's system. Null otherwise.
     CBar* EndAtSystemStart (const THairpinPlace& at) const;
-    // The current pass of a hairpin that spans systems is the end's system, where it shows nothing.
-    bool IsStubOfSystemStart() const;
+    // The pass over at's system of a hairpin that spans systems is the end's system, where it
+    // shows nothing.
     bool IsStubOfSystemStart (const THairpinPlace& at) const;
     // Moves the wedge's ends x1 and x2 (screen) off the dynamics of the current track bar's track
     // between them, on the current system, that meet the band from top to bottom.
     void ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top, int bottom) const;
-    // Screen geometry on the current system. An end past the last measure is taken at the
-    // last measure's slot 1023 here; the record keeps its end. A wedge keeps clear of the
-    // dynamics of its staff at its two ends: it starts after one its start stands in and ends
-    // before the first one after its start.
-    void GetPoints (int* x1, int* y, int* x2, int* top, int* bottom);
+    // Screen geometry on at's system. An end past the last measure is taken at the last
+    // measure's slot 1023 here; the record keeps its end. A wedge keeps clear of the dynamics of
+    // its staff at its two ends: it starts after one its start stands in and ends before the
+    // first one after its start.
     void GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int* top, int* bottom);
     // Start clock (the play clock in its measure), the seven clocks and values; `bar` is the
     // hairpin's measure.
@@ -99,12 +98,12 @@ public:
     // ---- CScoreItem / CBarItem
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
-    TRect GetRect() override;
-    int GetCorners (TPoint out[4]) override;
-    bool IsInRect (const TRect& r) override;
+    TRect GetRect (const TItemPlace& at) override;
+    int GetCorners (const TItemPlace& at, TPoint out[4]) override;
+    bool IsInRect (const TItemPlace& at, const TRect& r) override;
     // Hit kinds: 0 start, 100 end, -32767 the whole hairpin.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
-    bool PtInItem (TPoint pt, THitInfo& hit) override { return HitTest (CurrentPlace(), pt, hit); }
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override { return HitTest (at, pt, hit); }
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) (v != 0 ? 1 : 0); }
     int GetHOffset() const override { return m_startHOffset; }

@@ -39,8 +39,6 @@ TMeasures Measure (CHarpPed& p, CBar& bar, const CStaff& staff)
     return m;
 }
 
-TMeasures Measure (CHarpPed& p) { return Measure (p, *gBar, *gStaff); }
-
 float Scaled (const CHarpPed& p, float v) { return p.m_scalePct != 0 ? v * (float) p.m_scalePct / 100.0f : v; }
 
 void SelectLetterFont (CArtist& artist, const CStaff& staff, const CHarpPed& p)
@@ -172,14 +170,14 @@ void CHarpPed::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CHarpPed::GetRect()
+TRect CHarpPed::GetRect (const TItemPlace& at)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TMeasures m = Measure (*this);
+    const TMeasures m = Measure (*this, *at.bar, *at.staff);
     if (m_type == 0)
         return { m.x, m.y - 3 * m.h, 8 * m.s + m.s / 4, 3 * m.s };
-    const int w = LetterStep (*gArtist, *gStaff, *this) * NumShown (*this);
+    const int w = LetterStep (*at.artist, *at.staff, *this) * NumShown (*this);
     return { m.x, m.y - 3 * m.s, w, m_type == 2 ? m.s + 7 * m.h : 3 * m.s };
 }
 

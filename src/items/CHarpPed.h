@@ -26,7 +26,7 @@ public:
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
 
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (uint8_t) std::clamp (v, 0, 3); }
     int GetHOffset() const override { return m_hOffset; }

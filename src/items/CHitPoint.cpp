@@ -107,11 +107,11 @@ juce::String CHitPoint::GetPositionText (const CBar* measure) const
     return juce::String (bar + 1) + ":" + juce::String (clock / beat + 1) + ":" + juce::String (clock % beat);
 }
 
-TRect CHitPoint::GetRect()
+TRect CHitPoint::GetRect (const TItemPlace& at)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRect (*gArtist, *gBar, gLine, *gStaff);
+    return GetRect (*at.artist, *at.bar, at.line, *at.staff);
 }
 
 TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff& staff)

@@ -39,7 +39,7 @@ public:
     // not in a linked part. Compact (title only) when the time-code line shows a position or
     // a grid, else a framed box of title, position and time code.
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // The same in `bar` on `staff` of `line` (or null), measured by `artist`.
     TRect GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff& staff);
     void Edit (const THitInfo& hit) override {}

@@ -166,14 +166,14 @@ void CKeySig::Draw (const TDrawContext& dc)
     }
 }
 
-TRect CKeySig::GetRect()
+TRect CKeySig::GetRect (const TItemPlace& at)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
     const int staff = GetStaff();
-    const int x = GetLeftX (*gBar, *gStaff, true);
-    const int top = std::min (gStaff->GetTopLineY (staff), gStaff->GetBottomLineY (staff));
-    return { x, top, (int) gStaff->GetSpaceSize (staff) * m_numSpaces, gStaff->GetBottomLineY (staff) - top };
+    const int x = GetLeftX (*at.bar, *at.staff, true);
+    const int top = std::min (at.staff->GetTopLineY (staff), at.staff->GetBottomLineY (staff));
+    return { x, top, (int) at.staff->GetSpaceSize (staff) * m_numSpaces, at.staff->GetBottomLineY (staff) - top };
 }
 
 void CKeySig::Delete (CTrkBar* tb)

@@ -33,7 +33,7 @@ public:
     // hidden: a courtesy copy at the end of the measure, else at its start.
     void Draw (const TDrawContext& dc) override;
     // The signature's box (view pixels) over the staff's lines, numSpaces staff spaces wide.
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return false; }
     bool CanMove() const override { return false; }

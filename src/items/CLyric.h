@@ -52,9 +52,9 @@ public:
     // Draws the syllable, verse number, elision arcs, hyphens and extender. Read-only: the
     // extender's reach (crossesBar, endBar) is computed by GetExtenderReach.
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // The syllable: kind 0; the first hyphen: kind 1.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // How far the extender reaches from track bar `tb` (the lyric's own): the measure of its
     // last note relative to its own (0 in its own measure) and whether it crosses a barline.
     int GetExtenderReach (CTrkBar* tb, bool* crossesBar) const;

@@ -41,7 +41,7 @@ struct TWhere
 };
 
 TWhere Where (const TDrawContext& dc) { return { dc.artist, dc.line, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.score }; }
-TWhere Current() { return { gArtist, gLine, gBar, gStaff, gTrkBar, &gEngraver, gScore }; }
+TWhere Where (const TItemPlace& at) { return { at.artist, at.line, at.bar, at.staff, at.trkBar, at.engraver, at.score }; }
 
 bool SelectLyricFont (CArtist& artist, const CScore* score, const CLyric& l)
 {
@@ -259,18 +259,18 @@ void CLyric::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CLyric::GetRect()
+TRect CLyric::GetRect (const TItemPlace& at)
 {
     TPlace p;
-    gArtist->PushFont();
-    if (! Place (Current(), *this, p))
+    at.artist->PushFont();
+    if (! Place (Where (at), *this, p))
     {
-        gArtist->PopFont();
+        at.artist->PopFont();
         return { 0, 0, 0, 0 };
     }
     TFontMetrics fm {};
-    gArtist->GetFontMetrics (fm);
-    gArtist->PopFont();
+    at.artist->GetFontMetrics (fm);
+    at.artist->PopFont();
     return { p.left, p.y - (int) fm.ascent, p.end - p.left, (int) (fm.ascent + fm.descent) };
 }
 
@@ -289,9 +289,9 @@ int LyricSpacingWidth (const TLayoutContext& lc, const CStaff* staff, const CLyr
     return space > 0.0f ? (int) std::ceil ((float) pixels * 100.0f / space) : 0;
 }
 
-bool CLyric::PtInItem (TPoint pt, THitInfo& info)
+bool CLyric::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
         info.kind = 0;
@@ -300,20 +300,20 @@ bool CLyric::PtInItem (TPoint pt, THitInfo& info)
     if (! Has (kIsDash))
         return false;
     TPlace p;
-    gArtist->PushFont();
+    at.artist->PushFont();
     bool hit = false;
-    const TWhere w = Current();
+    const TWhere w = Where (at);
     if (Place (w, *this, p))
     {
         int target = 0;
         if (HyphenTarget (w, *this, p, target))
         {
             const auto xs = Hyphens (w, *this, p, target);
-            const int space = (int) gStaff->GetSpaceSize (0);
+            const int space = (int) at.staff->GetSpaceSize (0);
             hit = ! xs.empty() && pt.x >= xs[0] && pt.x < xs[0] + space && pt.y >= r.y && pt.y < r.y + r.h;
         }
     }
-    gArtist->PopFont();
+    at.artist->PopFont();
     if (hit)
         info.kind = 1;
     return hit;

@@ -194,23 +194,23 @@ void CMultiRest::Draw (const TDrawContext& dc)
     DrawBetween (dc, (float) a.x, (float) b.x, count, dc.bar->m_number, whole, font);
 }
 
-TRect CMultiRest::GetRect()
+TRect CMultiRest::GetRect (const TItemPlace& at)
 {
     TPoint a, b;
-    if (! FindEndPoints (gBar, gStaff, a, b))
+    if (! FindEndPoints (at.bar, at.staff, a, b))
         return { 0, 0, 0, 0 };
-    const int half = (int) gStaff->GetSpaceSize (0) / 2;
+    const int half = (int) at.staff->GetSpaceSize (0) / 2;
     const int top = std::min (a.y, b.y) - half;
     const int bottom = std::max (a.y, b.y) + half;
     return { a.x, top, b.x - a.x, bottom - top };
 }
 
-bool CMultiRest::PtInItem (TPoint pt, THitInfo& hit)
+bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
     TPoint a, b;
-    if (! FindEndPoints (gBar, gStaff, a, b))
+    if (! FindEndPoints (at.bar, at.staff, a, b))
         return false;
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     if (PointsNear (pt, a, tol))
@@ -223,7 +223,7 @@ bool CMultiRest::PtInItem (TPoint pt, THitInfo& hit)
         hit.part = 100;
         return true;
     }
-    const float sp = gStaff->GetSpaceSize (0);
+    const float sp = at.staff->GetSpaceSize (0);
     const int t = std::max (2, (int) sp - 1);
     if (pt.x >= a.x && pt.x <= b.x && b.x > a.x)
     {
@@ -234,10 +234,10 @@ bool CMultiRest::PtInItem (TPoint pt, THitInfo& hit)
             return true;
         }
     }
-    const float numDist = gStaff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
-    const int yMid = gStaff->GetStaffY (0);
+    const float numDist = at.staff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
+    const int yMid = at.staff->GetStaffY (0);
     const int ny = Has (kShowBelow) ? yMid + (int) (numDist + sp) : yMid - (int) (numDist + sp / 2.0f);
-    if (std::abs (pt.x - gBar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)
+    if (std::abs (pt.x - at.bar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)
     {
         hit.part = 1;
         return true;

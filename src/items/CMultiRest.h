@@ -27,9 +27,9 @@ public:
 
     // Draws the rest over its run of measures (the current measure and its multiBarAmount).
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // Ends (hit kind 0 and 100), the bar and the number (1) into the hit.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // The bar's two ends on screen in `bar` and `staff`. false without them.
     bool FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right);
     void GetEndPoints (const TItemPlace& at, TPoint& left, TPoint& right) override;

@@ -87,11 +87,11 @@ public:
     // ---- CScoreItem drawing and hit areas (the current records of the note's track bar)
     void Draw (const TDrawContext& dc) override;
     // Heads, marks and, for a half note or shorter, the stem-end handle (hit kind -2).
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // One head's box, the stem-end handle (-2) or the whole note with marks and dots (ALL_PARTS).
-    TRect GetExtraRect (int part) override;
+    TRect GetExtraRect (const TItemPlace& at, int part) override;
     // The box of a head's accidental.
-    TRect GetHeadRect (int part) override;
+    TRect GetHeadRect (const TItemPlace& at, int part) override;
 
     // ---- drawing (dc's staff and artist, the current track; x is the screen x of the note's slot)
     // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes

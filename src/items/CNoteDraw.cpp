@@ -367,23 +367,23 @@ void CNote::Draw (const TDrawContext& dc)
     DrawAt (dc, (float) dc.bar->SlotToX (GetSlot()));
 }
 
-bool CNote::PtInItem (TPoint pt, THitInfo& hit)
+bool CNote::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return false;
     // "Edit MIDI Data" hits what it shows: the played bars
-    if (gFlags[kFlagEditMidiData] != 0)
-        return CRawNote::PtInItem (pt, hit);
+    if (at.editMidi)
+        return CRawNote::PtInItem (at, pt, hit);
     if (IsHidden() && ! HasSelection())
         return false;
-    if (CRawNote::PtInItem (pt, hit))
+    if (CRawNote::PtInItem (at, pt, hit))
         return true;
-    if (HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt, hit))
+    if (HitTestMarks (at, (float) at.bar->SlotToX (GetSlot()), pt, hit))
         return true;
     const int index = GetNoteIndex();
     if (index >= 2 && (! IsRhythmic() || index <= 3))
     {
-        const TRect r = GetExtraRect (-2);
+        const TRect r = GetExtraRect (at, -2);
         if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
         {
             hit.part = -2;
@@ -394,24 +394,24 @@ bool CNote::PtInItem (TPoint pt, THitInfo& hit)
     return false;
 }
 
-TRect CNote::GetExtraRect (int part)
+TRect CNote::GetExtraRect (const TItemPlace& at, int part)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    if (gFlags[kFlagEditMidiData] != 0)
-        return CRawNote::GetExtraRect (part);
-    const float x0 = (float) gBar->SlotToX (GetSlot());
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const float W = gArtist->GetGlyphWidthF (0xE0A4);
-    const float space = gStaff->GetSpaceSize (0);
+    if (at.editMidi)
+        return CRawNote::GetExtraRect (at, part);
+    const float x0 = (float) at.bar->SlotToX (GetSlot());
+    at.artist->PushFont();
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
+    const float W = at.artist->GetGlyphWidthF (0xE0A4);
+    const float space = at.staff->GetSpaceSize (0);
     TRect result { 0, 0, 0, 0 };
     if (part == -2)
     {
         float sx;
         int y1, y2;
-        GetStemLine (*gStaff, x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
-        const int t = std::max (1, (int) gStaff->PageToPixelsF (gEngraver.staffLineUnits, 0));
+        GetStemLine (*at.staff, x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
+        const int t = std::max (1, (int) at.staff->PageToPixelsF (gEngraver.staffLineUnits, 0));
         result = { (int) sx - 3 * t / 2, y2 - 3 * t / 2, 3 * t, 3 * t };
     }
     else
@@ -434,7 +434,7 @@ TRect CNote::GetExtraRect (int part)
             if (part != ALL_PARTS && part != i)
                 continue;
             const CHead* h = GetHead (i);
-            float w = gArtist->GetGlyphWidthF (GetHeadGlyph (h));
+            float w = at.artist->GetGlyphWidthF (GetHeadGlyph (h));
             if (h->scalePct != 0)
                 w = w * (float) h->scalePct / 100.0f;
             float left = x;
@@ -444,7 +444,7 @@ TRect CNote::GetExtraRect (int part)
                 left = x - w;
             else if (h->GetHOffset() > 0)
                 left = x + W;
-            const int y = gStaff->SPosToY (GetHeadSPos (gStaff, h), h->GetStaff(), 0);
+            const int y = at.staff->SPosToY (GetHeadSPos (at.staff, h), h->GetStaff(), 0);
             add ({ (int) left, (int) ((float) y - space / 2.0f), (int) w, (int) space });
             if (part == ALL_PARTS && IsRhythmic())
                 break;
@@ -453,28 +453,28 @@ TRect CNote::GetExtraRect (int part)
         {
             for (int i = 0; i < GetNumMarks(); ++i)
                 if (TMark* m = GetMark (i))
-                    add (GetMarkRect (x0, m));
+                    add (GetMarkRect (*at.artist, *at.staff, x0, m));
             result.w += (int) (space * (float) GetNumDots());
         }
     }
-    gArtist->PopFont();
+    at.artist->PopFont();
     return result;
 }
 
-TRect CNote::GetHeadRect (int part)
+TRect CNote::GetHeadRect (const TItemPlace& at, int part)
 {
     const CHead* h = GetHead (part);
-    if (h == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (h == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    at.artist->PushFont();
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
     const int code = h->GetAccidental();
-    float w = code > 0 && code < kNumAccidentalGlyphs ? gArtist->GetGlyphWidthF (gAccidentalGlyphs[code]) : 0.0f;
+    float w = code > 0 && code < kNumAccidentalGlyphs ? at.artist->GetGlyphWidthF (gAccidentalGlyphs[code]) : 0.0f;
     if (h->Has (CHead::kCourtesy))
         w *= 2.0f;
-    gArtist->PopFont();
-    const int x = gBar->SlotToX (GetSlot());
-    const float space = gStaff->GetSpaceSize (h->GetStaff());
-    const int y = gStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+    at.artist->PopFont();
+    const int x = at.bar->SlotToX (GetSlot());
+    const float space = at.staff->GetSpaceSize (h->GetStaff());
+    const int y = at.staff->SPosToY (h->sPos, h->GetStaff(), 0);
     return { x - (int) w, (int) ((float) y - space / 2.0f), (int) w, (int) space };
 }

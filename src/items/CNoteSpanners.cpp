@@ -315,7 +315,7 @@ int CNote::GetMarkAttachSPos (CTrkBar* trkBar, bool bAbove, bool bGraceOnly)
             TMark* mark = GetMark (i);
             if (mark == nullptr)
                 continue;
-            const TRect r = GetMarkRect (x, mark);
+            const TRect r = GetMarkRect (*gArtist, *gStaff, x, mark);
             const int topPos = gStaff->YToSPos (r.y, GetStaff());
             const int bottomPos = gStaff->YToSPos (r.y + r.h, GetStaff());
             const bool fermataLike = mark->type == 25;

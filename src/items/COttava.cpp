@@ -184,39 +184,39 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
     ResetColor (*dc.artist);
 }
 
-TRect COttava::GetExtraRect (int kind)
+TRect COttava::GetExtraRect (const TItemPlace& at, int kind)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this, gLine, *gBar, *gStaff);
+    const TSegment s = Measure (*this, at.line, *at.bar, *at.staff);
     if (kind == 2)
         return { s.endX - s.space, s.y, s.space, s.space };
     if (kind == 1)
-        return { s.x0, s.y, SignWidth (*gArtist, *gStaff, *this, GetSubType() == 2 ? 0xE514 : 0xE511), s.space };
+        return { s.x0, s.y, SignWidth (*at.artist, *at.staff, *this, GetSubType() == 2 ? 0xE514 : 0xE511), s.space };
     const int left = std::min (s.x0, s.endX);
     return { left, s.y, s.endX - left, s.space };
 }
 
-bool COttava::IntersectsRect (const TRect& r)
+bool COttava::IntersectsRect (const TItemPlace& at, const TRect& r)
 {
     if (r.w <= 0 || r.h <= 0)
         return false;
     auto meets = [&r] (TRect o) { return o.x < r.x + r.w && r.x < o.x + o.w && o.y < r.y + r.h && r.y < o.y + o.h; };
-    return meets (GetExtraRect (0)) || meets (GetExtraRect (1));
+    return meets (GetExtraRect (at, 0)) || meets (GetExtraRect (at, 1));
 }
 
-TRect COttava::GetInkBox()
+TRect COttava::GetInkBox (const TItemPlace& at)
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this, gLine, *gBar, *gStaff);
-    gArtist->PushFont();
-    UseMusic (*gArtist, *gStaff, *this);
+    const TSegment s = Measure (*this, at.line, *at.bar, *at.staff);
+    at.artist->PushFont();
+    UseMusic (*at.artist, *at.staff, *this);
     const int code = GetSignGlyph();
-    auto box = gArtist->GetCharInk (code, (float) s.x0, (float) s.y);
+    auto box = at.artist->GetCharInk (code, (float) s.x0, (float) s.y);
     if (gSpanIndex > 0)
         box = box.getUnion (box.translated (2 * s.lw + box.getWidth(), 0)); // the parentheses
-    gArtist->PopFont();
+    at.artist->PopFont();
     if (Has (kShowBrackets))
     {
         const int yl = s.y - s.lw - s.space / 2;
@@ -237,11 +237,11 @@ bool COttava::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
         return pt.x >= r.x && pt.x <= r.x + r.w && pt.y >= r.y && pt.y <= r.y + r.h;
     };
     int kind;
-    if (inside (GetExtraRect (1)))
+    if (inside (GetExtraRect (at, 1)))
         kind = 1;
-    else if (inside (GetExtraRect (2)))
+    else if (inside (GetExtraRect (at, 2)))
         kind = 2;
-    else if (inside (GetExtraRect (0)))
+    else if (inside (GetExtraRect (at, 0)))
         kind = gSpanIndex > 0 ? 200 + gSpanIndex : -32767;
     else
         return false;

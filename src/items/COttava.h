@@ -36,12 +36,12 @@ public:
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc, bool continuation);
     // Kind 0 the segment, 1 the sign, 2 the end handle area (view pixels).
-    TRect GetExtraRect (int kind) override;
-    TRect GetRect() override { return GetExtraRect (0); }
-    // What the drawing inks on the current system: the sign, its line and its hook (the sign
+    TRect GetExtraRect (const TItemPlace& at, int kind) override;
+    TRect GetRect (const TItemPlace& at) override { return GetExtraRect (at, 0); }
+    // What the drawing inks on at's system: the sign, its line and its hook (the sign
     // stands on the rectangles' top edge, over them).
-    TRect GetInkBox();
-    bool IntersectsRect (const TRect& r) override;
+    TRect GetInkBox (const TItemPlace& at);
+    bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
     // Hit kinds: 1 the sign, 2 the end, -32767 the first segment, 200 + k segment k.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
 

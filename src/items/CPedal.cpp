@@ -348,13 +348,13 @@ bool CPedal::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     return false;
 }
 
-TRect CPedal::GetRect()
+TRect CPedal::GetRect (const TItemPlace& at)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (CurrentPlace(), pts);
+    const int n = CalcShape (at, pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
-    const int space = Space (gStaff);
+    const int space = Space (at.staff);
     const TPoint p0 = pts[0], last = pts[n - 1];
     return TRect { std::min (p0.x, last.x), std::min (p0.y, last.y) - space, std::max (0, std::abs (p0.x - last.x)),
                    std::max (0, std::abs (p0.y - last.y) + 2 * space) };

@@ -50,7 +50,7 @@ public:
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, -32767 the mark, 100 the words' end, 1..n change points, -2 the line.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
     void Flip() override { SetAbove (! IsAbove()); }

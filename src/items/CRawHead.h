@@ -119,15 +119,14 @@ public:
     void DrawArticulation (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize);
     void DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark);
     // Screen point of a mark; placement records the side used in the mark's drawAbove flag.
-    // Without metrics: on the current staff and artist, at the last drawn head and stem widths.
     TPoint GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
-    TPoint GetMarkPos (float x, int staff, TMark* mark);
     TPoint GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
-    // Screen rectangle of a mark, normalised (current staff and artist).
-    virtual TRect GetMarkRect (float x, TMark* mark);
-    // Sets hit to the first mark whose rectangle (widened by 32 page units) holds pt.
-    bool HitTestMarks (float x, TPoint pt, THitInfo& hit);
+    // Screen rectangle of a mark, normalised, measured with artist on staff at the last drawn
+    // head and stem widths.
+    virtual TRect GetMarkRect (CArtist& artist, const CStaff& staff, float x, TMark* mark);
+    // Sets hit to the first mark whose rectangle (widened by 32 page units) on at's staff holds pt.
+    bool HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo& hit);
     // The staff of the track on which a mark's side lies (the item's own for a rest).
     virtual int GetMarkStaff (const TMark*) const { return GetStaff(); }
     // Glyph of a mark on one side, its variants applied.

@@ -67,11 +67,6 @@ TPoint CRawHead::GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* m
     return GetMarkPlacement (m, x, staff, mark);
 }
 
-TPoint CRawHead::GetMarkPos (float x, int staff, TMark* mark)
-{
-    return GetMarkPos (TMarkMetrics { gArtist, gStaff, gArtist->m_headWidth, gArtist->m_stemWidth }, x, staff, mark);
-}
-
 TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark)
 {
     const TMarkInfo s = InfoFor (mark);
@@ -335,38 +330,38 @@ void CRawHead::DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, fl
     dc.artist->PopFont();
 }
 
-TRect CRawHead::GetMarkRect (float x, TMark* mark)
+TRect CRawHead::GetMarkRect (CArtist& artist, const CStaff& on, float x, TMark* mark)
 {
     const int staff = GetMarkStaff (mark);
     const TMarkInfo s = InfoFor (mark);
     const uint8_t savedFlags = mark->flags;
-    const TPoint p = GetMarkPos (x, staff, mark);
+    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, gHeadWidth, gStemWidth }, x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
-    float w = gArtist->GetGlyphWidthF (glyph);
+    float w = artist.GetGlyphWidthF (glyph);
     if (mark->IsTrillAccidental())
         w *= 0.6f;
     // A rectangle is a question: the mark keeps the side it was drawn on.
     mark->flags = savedFlags;
-    const int top = p.y - (int) MarkPx (gStaff, s.height, staff);
-    TRect r { p.x, top, (int) w, (int) MarkPx (gStaff, s.height + s.depth, staff) };
+    const int top = p.y - (int) MarkPx (&on, s.height, staff);
+    TRect r { p.x, top, (int) w, (int) MarkPx (&on, s.height + s.depth, staff) };
     NormalizeRect (r);
     return r;
 }
 
-bool CRawHead::HitTestMarks (float x, TPoint pt, THitInfo& info)
+bool CRawHead::HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo& info)
 {
-    if (GetNumMarks() == 0 || gStaff == nullptr)
+    if (GetNumMarks() == 0 || at.staff == nullptr)
         return false;
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const int d = (int) gStaff->UnitsToScreen16 (GetStaff(), 2.0f);
+    at.artist->PushFont();
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
+    const int d = (int) at.staff->UnitsToScreen16 (GetStaff(), 2.0f);
     bool hit = false;
     for (int i = 0; i < GetNumMarks() && ! hit; ++i)
     {
         TMark* m = GetMark (i);
         if (m == nullptr)
             break;
-        TRect r = GetMarkRect (x, m);
+        TRect r = GetMarkRect (*at.artist, *at.staff, x, m);
         r.x -= d;
         r.y -= d;
         r.w = std::max (0, r.w + 2 * d);
@@ -378,6 +373,6 @@ bool CRawHead::HitTestMarks (float x, TPoint pt, THitInfo& info)
             hit = true;
         }
     }
-    gArtist->PopFont();
+    at.artist->PopFont();
     return hit;
 }

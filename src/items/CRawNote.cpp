@@ -685,7 +685,7 @@ void CRawNote::ConvertOld()
     NormalizeMarks();
 }
 
-bool CRawNote::PtInItem (TPoint pt, THitInfo& hit)
+bool CRawNote::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
     for (int i = 0; i < m_numParts; ++i)
@@ -693,13 +693,13 @@ bool CRawNote::PtInItem (TPoint pt, THitInfo& hit)
         const CHead* h = GetHead (i);
         if (h->IsHidden() && ! h->IsSelected())
             continue;
-        if (inside (GetExtraRect (i)))
+        if (inside (GetExtraRect (at, i)))
         {
             hit.part = i;
             hit.kind = 0;
             return true;
         }
-        if (h->ShowsAccidental() && inside (GetHeadRect (i)))
+        if (h->ShowsAccidental() && inside (GetHeadRect (at, i)))
         {
             hit.part = i;
             hit.kind = 14;

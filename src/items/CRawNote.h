@@ -78,11 +78,11 @@ public:
     // Each head as a bar from its start clock to its end clock at its staff position.
     void Draw (const TDrawContext& dc) override;
     // One head's bar (ALL_PARTS: the union), the end followed into one further measure.
-    TRect GetExtraRect (int part) override;
+    TRect GetExtraRect (const TItemPlace& at, int part) override;
     // A head's velocity bar above `staff` in `bar`.
     TRect GetVelocityRect (CBar& bar, const CStaff& staff, int part);
     // Selects every head whose bar overlaps r; true when any did.
-    bool IntersectsRect (const TRect& r) override;
+    bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
     // Bars a head's played length reaches past its own ("Edit MIDI Data" mode only).
     int GetEndBar() const override;
 
@@ -96,8 +96,8 @@ public:
 
     // Tries the heads (GetExtraRect), then their shown accidentals (GetHeadRect); a hit sets
     // hit (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
-    virtual TRect GetHeadRect (int part) { return TRect { 0, 0, 0, 0 }; }
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
+    virtual TRect GetHeadRect (const TItemPlace& at, int part) { return TRect { 0, 0, 0, 0 }; }
 
     // ---- spelling and transposition (clef and key of the head's staff are those in force in
     // the chain's track bar when it holds the note, else the chain staff's; the track is the

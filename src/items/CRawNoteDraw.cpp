@@ -50,13 +50,13 @@ int EndX (CBar* bar, int end, int maxBars, bool* pLater)
 }
 } // namespace
 
-TRect CRawNote::GetExtraRect (int part)
+TRect CRawNote::GetExtraRect (const TItemPlace& at, int part)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
     TRect result { 0, 0, 0, 0 };
     bool any = false;
-    const int b = (int) gStaff->UnitsToScreen16 (GetStaff(), 3.0f) / 2;
+    const int b = (int) at.staff->UnitsToScreen16 (GetStaff(), 3.0f) / 2;
     for (int i = 0; i < m_numParts; ++i)
     {
         if (part != ALL_PARTS && part != i)
@@ -64,15 +64,15 @@ TRect CRawNote::GetExtraRect (int part)
         const CHead* h = GetHead (i);
         const int start = GetClock() + h->offsetTime;
         const int end = std::min (32767, start + h->clocks);
-        const int x1 = gBar->ClockToX (start);
+        const int x1 = at.bar->ClockToX (start);
         bool later = false;
-        int x2 = EndX (gBar, end, 1, &later);
+        int x2 = EndX (at.bar, end, 1, &later);
         if (later)
-            x2 += gBar->m_leftGap; // the hit area takes no left-gap reduction
-        const int y = gStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+            x2 += at.bar->m_leftGap; // the hit area takes no left-gap reduction
+        const int y = at.staff->SPosToY (h->sPos, h->GetStaff(), 0);
         int w = std::max (0, x2 - x1);
         if (gPrefs.m_bRawHeads)
-            w = (int) gStaff->GetSpaceSize (h->GetStaff());
+            w = (int) at.staff->GetSpaceSize (h->GetStaff());
         if (w == 0)
             w = 2;
         const TRect r { std::min (x1, x2), y - b, w, 2 * b };
@@ -99,11 +99,11 @@ TRect CRawNote::GetVelocityRect (CBar& bar, const CStaff& staff, int part)
     return { x, T - H / 2 - H, H < 18 ? 2 : H / 6, H };
 }
 
-bool CRawNote::IntersectsRect (const TRect& r)
+bool CRawNote::IntersectsRect (const TItemPlace& at, const TRect& r)
 {
     bool any = false;
     for (int i = 0; i < m_numParts; ++i)
-        if (Overlaps (GetExtraRect (i), r))
+        if (Overlaps (GetExtraRect (at, i), r))
         {
             GetHead (i)->SetSelected (true);
             any = true;

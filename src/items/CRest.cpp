@@ -212,19 +212,19 @@ void CRest::Draw (const TDrawContext& dc)
         DrawAt (dc, (float) dc.bar->SlotToX (GetSlot()));
 }
 
-TRect CRest::GetRect()
+TRect CRest::GetRect (const TItemPlace& at)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRectAt (*gStaff, gBar->m_pScore, (float) gBar->SlotToX (GetSlot()));
+    return GetRectAt (*at.staff, at.bar->m_pScore, (float) at.bar->SlotToX (GetSlot()));
 }
 
-bool CRest::PtInItem (TPoint pt, THitInfo& hit)
+bool CRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
     hit.kind = 0;
-    if (CRawHead::PtInItem (pt, hit))
+    if (CRawHead::PtInItem (at, pt, hit))
         return true;
-    return gBar != nullptr && HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt, hit);
+    return at.bar != nullptr && HitTestMarks (at, (float) at.bar->SlotToX (GetSlot()), pt, hit);
 }

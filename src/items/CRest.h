@@ -35,9 +35,9 @@ public:
     void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) override;
 
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // False for an invisible unselected rest; else its box, then its marks.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
 
     // Initialises a rest just created in a buffer from an insertion record: an unchosen
     // position stays on the middle line unless two spaces or more away (then +-8).

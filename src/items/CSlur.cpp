@@ -197,10 +197,10 @@ void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
         dc.artist->RestoreState();
 }
 
-bool CSlur::MeetsRect (const TRect& r, int* pSegment)
+bool CSlur::MeetsRect (const TItemPlace& at, const TRect& r, int* pSegment)
 {
     TPoint p[8];
-    if (CalcShape (CurrentPlace(), p) < 4)
+    if (CalcShape (at, p) < 4)
         return false;
     TPoint flat[kSegments + 1];
     const int n = BezierToPoints (p, flat, kSegments);
@@ -247,10 +247,10 @@ bool CSlur::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     return false;
 }
 
-TRect CSlur::GetRect()
+TRect CSlur::GetRect (const TItemPlace& at)
 {
     TPoint p[8];
-    if (CalcShape (CurrentPlace(), p) < 4)
+    if (CalcShape (at, p) < 4)
         return TRect { 0, 0, 0, 0 };
     TPoint flat[kSegments + 1];
     const int n = BezierToPoints (p, flat, kSegments);
@@ -413,9 +413,10 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
             break;
         slot = found->m_slot;
         auto* N = static_cast<CNote*> (found);
-        nb->LinkChain(); // the note's rectangle is measured in the current records
-        TRect r = N->GetRect();
-        const CStaff* staff = ChainOf (*nb).staff;
+        nb->LinkChain(); // for what the note's rectangle still reads of the current records
+        const TRecordChain chain = ChainOf (*nb);
+        TRect r = N->GetRect (PlaceOf (chain, gArtist));
+        const CStaff* staff = chain.staff;
         if (GetStartStaff() == GetEndStaff() && staff != nullptr)
         {
             const int y = staff->SPosToY (N->GetMarkAttachSPos (nb, above, false), N->GetStaff(), 0);
@@ -430,7 +431,7 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
         r.h += 2 * grow;
         tb->LinkChain();
         int k = 0;
-        for (int step = 0; step < 10 && MeetsRect (r, &k); ++step)
+        for (int step = 0; step < 10 && MeetsRect (PlaceOf (ChainOf (*tb), gArtist), r, &k); ++step)
         {
             met = true;
             if (k <= 2)

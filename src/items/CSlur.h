@@ -42,10 +42,10 @@ public:
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 100 end, 1 and 2 control points, 4 the curve.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
-    TRect GetRect() override;
-    bool IsInRect (const TRect& r) override { return MeetsRect (r, nullptr); }
+    TRect GetRect (const TItemPlace& at) override;
+    bool IsInRect (const TItemPlace& at, const TRect& r) override { return MeetsRect (at, r, nullptr); }
     // The curve flattened into 20 segments meets r; *pSegment gets the first such segment.
-    bool MeetsRect (const TRect& r, int* pSegment);
+    bool MeetsRect (const TItemPlace& at, const TRect& r, int* pSegment);
     void DragBy (TDragInfo& drag);
     void SetNoteStart (CRawHead* note, bool on, int) override;
     void SetNoteEnd (CRawHead* note, bool on, int) override;

@@ -52,7 +52,7 @@ public:
     // A bar type draws a dashed barline through the system; a music character below U+2600
     // draws nothing (the reader drops such records).
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
 
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }

@@ -80,23 +80,23 @@ void CSymbol::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CSymbol::GetRect()
+TRect CSymbol::GetRect (const TItemPlace& at)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TPoint p = Position (*this, *gBar, *gStaff, InLinkedPart());
+    const TPoint p = Position (*this, *at.bar, *at.staff, InLinkedPart (at.score));
     if (Has (kIsBarType))
     {
-        const int half = (int) (gStaff->GetSpaceSize (0) * 0.5f);
-        const int top = gLine != nullptr ? gLine->GetTopY() : gStaff->GetTopLineY (0);
-        const int bottom = gLine != nullptr ? gLine->GetBottomY() : gStaff->GetBottomLineY (0);
+        const int half = (int) (at.staff->GetSpaceSize (0) * 0.5f);
+        const int top = at.line != nullptr ? at.line->GetTopY() : at.staff->GetTopLineY (0);
+        const int bottom = at.line != nullptr ? at.line->GetBottomY() : at.staff->GetBottomLineY (0);
         return { p.x - half, top, 2 * half + 1, bottom - top };
     }
-    gArtist->PushFont();
-    SelectSymbolFont (*gArtist, *gStaff, *this);
+    at.artist->PushFont();
+    SelectSymbolFont (*at.artist, *at.staff, *this);
     TFontMetrics fm {};
-    gArtist->GetCharBounds (fm, m_data);
-    gArtist->PopFont();
+    at.artist->GetCharBounds (fm, m_data);
+    at.artist->PopFont();
     const int w = fm.width;
     const int x = Has (kIsCentered) ? p.x - w / 2 : p.x;
     return { x, p.y - (int) fm.ascent, w, (int) (fm.ascent + fm.descent) };

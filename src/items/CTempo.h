@@ -87,12 +87,12 @@ public:
     // ---- drawing (CTempoDraw.cpp), on the current measure and staff, view pixels
     void Draw (const TDrawContext& dc) override;
     // Kind 0 the mark, 1 its metronome mark (when the text is shown).
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // 0 the text box, 1 the metronome box, anything else both.
-    TRect GetExtraRect (int part) override; // as the screen shows it
+    TRect GetExtraRect (const TItemPlace& at, int part) override; // as the screen shows it
     // onPaper (printing, a page picture): a hidden metronome mark, shown on the screen only,
     // takes no room.
-    TRect ExtraRect (int part, bool onPaper);
+    TRect ExtraRect (const TItemPlace& at, int part, bool onPaper);
     // kind 0 moves the mark, kind 1 the metronome mark (page units).
     void DragBy (int hitKind, int dx, int dy);
     void DragBy (TDragInfo& drag) override;

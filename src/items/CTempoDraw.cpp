@@ -23,12 +23,20 @@ bool sMeasuringTempoLift = false;
 
 // Screen pixels a tempo mark rises so that its box clears the chord symbols of its measure over
 // its staff by half a space: the chord symbols keep their line and the mark stands above them.
-int TempoLiftOverChordSymbols (CTempo& t, const CTrack* track, const CBar* bar, const CStaff* staff, bool onPaper)
+// The track of the track bar a place names.
+const CTrack* TrackAt (const TItemPlace& at)
 {
+    return at.trkBar != nullptr && at.trkBar->m_pScore != nullptr ? at.trkBar->m_pScore->GetTrack (at.trkBar->m_track) : nullptr;
+}
+
+int TempoLiftOverChordSymbols (CTempo& t, const TItemPlace& at, const CTrack* track, bool onPaper)
+{
+    const CBar* bar = at.bar;
+    const CStaff* staff = at.staff;
     if (sMeasuringTempoLift || bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || staff == nullptr)
         return 0;
     sMeasuringTempoLift = true;
-    const TRect box = t.ExtraRect (2, onPaper);
+    const TRect box = t.ExtraRect (at, 2, onPaper);
     sMeasuringTempoLift = false;
     if (box.w <= 0 || box.h <= 0)
         return 0;
@@ -43,7 +51,7 @@ int TempoLiftOverChordSymbols (CTempo& t, const CTrack* track, const CBar* bar, 
         auto* f = static_cast<CBarItem*> (it);
         if (! f->IsLive() || f->IsHidden())
             continue;
-        const TRect r = f->GetRect();
+        const TRect r = f->GetRect (at);
         if (r.w <= 0 || r.h <= 0 || r.x >= box.x + box.w || box.x >= r.x + r.w || box.y >= r.y + r.h)
             continue;
         lift = std::max (lift, box.y + box.h + gap - r.y);
@@ -67,7 +75,6 @@ TMusic UseMusic (CArtist& artist, const CScore* score, const CTempo& t)
     m.half = m.unit * 0.5f;
     return m;
 }
-TMusic UseMusic (CArtist& artist, const CTempo& t) { return UseMusic (artist, gScore, t); }
 
 TFontInfo TextFont (const CScore* score, const CTempo& t)
 {
@@ -79,7 +86,6 @@ TFontInfo TextFont (const CScore* score, const CTempo& t)
     }
     return f;
 }
-TFontInfo TextFont (const CTempo& t) { return TextFont (gScore, t); }
 } // namespace
 
 void CTempo::Draw (const TDrawContext& dc)
@@ -95,7 +101,7 @@ void CTempo::Draw (const TDrawContext& dc)
     if (moved)
         SetSteelBlue (*dc.artist);
     const int x0 = dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, dc.track, dc.bar, dc.staff, dc.OnPaper());
+    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, PlaceOf (dc), dc.track, dc.OnPaper());
     float x = (float) x0;
     const TFontInfo textFont = TextFont (dc.score, *this);
     TMusic mu = UseMusic (*dc.artist, dc.score, *this);
@@ -223,31 +229,31 @@ void CTempo::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-TRect CTempo::GetExtraRect (int part) { return ExtraRect (part, false); }
+TRect CTempo::GetExtraRect (const TItemPlace& at, int part) { return ExtraRect (at, part, false); }
 
-TRect CTempo::ExtraRect (int part, bool onPaper)
+TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    const int x = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
-    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, gTrack, gBar, gStaff, onPaper);
-    const TFontInfo textFont = TextFont (*this);
-    SelectFont (textFont);
+    at.artist->PushFont();
+    const int x = at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
+    const int y = at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
+    const TFontInfo textFont = TextFont (at.score, *this);
+    SelectFont (*at.artist, textFont);
     const int textSize = (int) PageToPixels ((float) textFont.size);
-    const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? gArtist->GetStrWidth (GetText()) : 0;
+    const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? at.artist->GetStrWidth (GetText()) : 0;
     const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
     TRect metro { 0, 0, 0, 0 };
-    const float space = gStaff->GetSpaceSize (GetStaff());
-    if (Has (kShowMetro) || Has2 (kShowSwing) || (gScore != nullptr && gScore->m_bShowInvisibles && ! onPaper))
+    const float space = at.staff->GetSpaceSize (GetStaff());
+    if (Has (kShowMetro) || Has2 (kShowSwing) || (at.score != nullptr && at.score->m_bShowInvisibles && ! onPaper))
     {
-        const TMusic mu = UseMusic (*gArtist, *this);
-        const int noteWidth = gArtist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
-        SelectFont (m_metroFont);
+        const TMusic mu = UseMusic (*at.artist, at.score, *this);
+        const int noteWidth = at.artist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
+        SelectFont (*at.artist, m_metroFont);
         int w = noteWidth + (int) (space / 2.0f) + (HasDot() ? (int) (space * 0.75f) : 0) + (int) (2.0f * space)
-                + gArtist->GetStrWidth ("=") + gArtist->GetStrWidth (GetMetroNumberText());
-        const int mx = x + textWidth + gStaff->UnitsToScreen (m_metroHOffset, GetStaff());
-        const int my = y + gStaff->UnitsToScreen (m_metroVOffset, GetStaff());
+                + at.artist->GetStrWidth ("=") + at.artist->GetStrWidth (GetMetroNumberText());
+        const int mx = x + textWidth + at.staff->UnitsToScreen (m_metroHOffset, GetStaff());
+        const int my = y + at.staff->UnitsToScreen (m_metroVOffset, GetStaff());
         int h = (int) mu.size;
         int top = my - h;
         if (Has2 (kShowSwing))
@@ -264,7 +270,7 @@ TRect CTempo::ExtraRect (int part, bool onPaper)
             metro.w += (int) space;
         }
     }
-    gArtist->PopFont();
+    at.artist->PopFont();
     if (part == 0)
         return text;
     if (part == 1)
@@ -278,17 +284,17 @@ TRect CTempo::ExtraRect (int part, bool onPaper)
     return { l, t, r - l, bt - t };
 }
 
-bool CTempo::PtInItem (TPoint pt, THitInfo& hit)
+bool CTempo::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    const bool showHidden = gScore != nullptr && gScore->m_bShowInvisibles; // hit tests run on the screen only
+    const bool showHidden = at.score != nullptr && at.score->m_bShowInvisibles; // hit tests run on the screen only
     if (IsHidden() && ! IsSelected() && ! showHidden)
         return false;
     auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
     hit.kind = 0;
     const bool showText = Has (kShowText) && m_metroText[0] != 0;
-    if (showText && inside (GetExtraRect (0)))
+    if (showText && inside (GetExtraRect (at, 0)))
         return true;
-    if ((Has (kShowMetro) || Has2 (kShowSwing) || IsSelected() || showHidden) && inside (GetExtraRect (1)))
+    if ((Has (kShowMetro) || Has2 (kShowSwing) || IsSelected() || showHidden) && inside (GetExtraRect (at, 1)))
     {
         hit.kind = showText ? 1 : 0;
         return true;
@@ -315,16 +321,14 @@ void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr)
         return;
-    CScore* const score = at.trkBar != nullptr ? at.trkBar->m_pScore : nullptr;
-    const CTrack* track = score != nullptr ? score->GetTrack (at.trkBar->m_track) : nullptr;
     start = { at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset),
-              at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, track, at.bar, at.staff, false) };
+              at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), false) };
     end = start;
 }
 
 CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    AddUpdateRect();
+    AddUpdateRect (CurrentPlace());
     // the metronome mark moves inside the mark; the mark itself stays
     if (drag.hit.kind == 1)
         return nullptr;

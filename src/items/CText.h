@@ -145,10 +145,10 @@ public:
     TRect Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff* staff, std::vector<TTextRun>& runs,
                   int* pWidth, int* pHeight);
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // Inside: kind -32767 (move); near a corner: 1 top-left, 3 bottom-right, 0 bottom-left,
     // 2 top-right (resize). Hidden texts only while selected.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Page texts move hOffset; others a running delta applied while dragged. With the Option
     // key dy moves the enclosure's vertical offset, else vOffset.
     void DragBy (int dx, int dy, bool option);

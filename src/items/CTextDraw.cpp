@@ -187,15 +187,15 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
     return { o.x, o.y, width, height };
 }
 
-TRect CText::GetRect()
+TRect CText::GetRect (const TItemPlace& at)
 {
     if (m_boxHeight != 0)
     {
-        const TPoint o = GetOrigin (gPage, gBar, gStaff);
+        const TPoint o = GetOrigin (at.page, at.bar, at.staff);
         return { o.x, o.y, PageToPixels16 (m_boxWidth), PageToPixels16 (m_boxHeight) };
     }
     std::vector<TTextRun> runs;
-    return Layout (*gArtist, gPage, gBar, gStaff, runs, nullptr, nullptr);
+    return Layout (*at.artist, at.page, at.bar, at.staff, runs, nullptr, nullptr);
 }
 
 void CText::Draw (const TDrawContext& dc)
@@ -286,11 +286,11 @@ void CText::Draw (const TDrawContext& dc)
     ResetColor (*dc.artist);
 }
 
-bool CText::PtInItem (TPoint pt, THitInfo& hit)
+bool CText::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (IsHidden() && ! IsSelected())
         return false;
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
         hit.kind = -32767;
@@ -359,7 +359,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
 {
     if (m_type == kPageText)
         return nullptr;
-    AddUpdateRect();
+    AddUpdateRect (CurrentPlace());
     if (IsOnTrackStaff())
         return CBarItem::DragTo (a, b, drag);
 

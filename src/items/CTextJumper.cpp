@@ -189,11 +189,11 @@ void CTextJumper::Draw (const TDrawContext& dc)
     artist.PopFont();
 }
 
-TRect CTextJumper::GetRect()
+TRect CTextJumper::GetRect (const TItemPlace& at)
 {
-    if (gArtist == nullptr || gBar == nullptr)
+    if (at.artist == nullptr || at.bar == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRect (*gArtist, *gBar, gStaff);
+    return GetRect (*at.artist, *at.bar, at.staff);
 }
 
 TRect CTextJumper::GetRect (CArtist& artist, const CBar& bar, CStaff* trackStaff)
@@ -231,14 +231,14 @@ TRect CTextJumper::GetRect (CArtist& artist, const CBar& bar, CStaff* trackStaff
     return { l, t, r - l, b - t };
 }
 
-bool CTextJumper::PtInItem (TPoint pt, THitInfo& hit)
+bool CTextJumper::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    const CStaff* staff = gBar != nullptr ? MarkStaff (gBar, gStaff) : nullptr;
-    if (m_text[0] == 0 || gArtist == nullptr || staff == nullptr)
+    const CStaff* staff = at.bar != nullptr ? MarkStaff (at.bar, at.staff) : nullptr;
+    if (m_text[0] == 0 || at.artist == nullptr || staff == nullptr)
         return false;
-    gArtist->PushFont();
-    const auto pieces = Layout (*gArtist, *gBar, *staff, *this, true);
-    gArtist->PopFont();
+    at.artist->PushFont();
+    const auto pieces = Layout (*at.artist, *at.bar, *staff, *this, true);
+    at.artist->PopFont();
     for (const TPiece& p : pieces)
         if (pt.x >= p.x && pt.x <= p.x + p.w && pt.y >= p.y - p.h && pt.y <= p.y)
         {

@@ -39,12 +39,12 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
     void Draw (const TDrawContext& dc) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // The same in `bar`, measured with `artist`: the mark stands on the first shown staff of
     // the bar's system (`staff` when the bar has none).
     TRect GetRect (CArtist& artist, const CBar& bar, CStaff* staff);
     // Hit kinds (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Page units: kind 4 (or a lone marker) moves the text, 5 the segno, 6 the coda glyph.
     void DragBy (int kind, int dx, int dy);
     void DragBy (TDragInfo& drag) override;

@@ -259,10 +259,10 @@ void CTie::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         dc.artist->RestoreState();
 }
 
-bool CTie::IsInRect (const TRect& r)
+bool CTie::IsInRect (const TItemPlace& at, const TRect& r)
 {
     TPoint pts[kMaxShapePoints];
-    if (CalcShape (CurrentPlace(), pts) < 3)
+    if (CalcShape (at, pts) < 3)
         return false;
     const int d = (pts[1].x - pts[0].x) / 2;
     const TPoint ctrl[4] = { pts[0], { pts[1].x - d, pts[1].y }, { pts[1].x + d, pts[1].y }, pts[2] };

@@ -31,7 +31,7 @@ public:
     bool IsAbove() const override { return m_height >= 0; }
     bool CanMove() const override { return false; }
     bool CanDragFree() const override { return false; }
-    bool IsInRect (const TRect& r) override;
+    bool IsInRect (const TItemPlace& at, const TRect& r) override;
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // Start, middle, end.
     int CalcShape (const TItemPlace& at, TPoint* pts) override;

@@ -243,10 +243,10 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
     ResetDrawColor();
 }
 
-TRect CTieType::GetRect()
+TRect CTieType::GetRect (const TItemPlace& at)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (CurrentPlace(), pts);
+    const int n = CalcShape (at, pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
     auto span = [] (TPoint a, TPoint b) {
@@ -269,10 +269,10 @@ TRect CTieType::GetRect()
     return r;
 }
 
-bool CTieType::IntersectsRect (const TRect& r)
+bool CTieType::IntersectsRect (const TItemPlace& at, const TRect& r)
 {
     TPoint pts[kMaxShapePoints];
-    const int n = CalcShape (CurrentPlace(), pts);
+    const int n = CalcShape (at, pts);
     for (int i = 0; i < n; ++i)
         if (pts[i].x >= r.x && pts[i].y >= r.y && pts[i].x < r.x + r.w && pts[i].y < r.y + r.h)
             return true;

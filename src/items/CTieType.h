@@ -92,8 +92,8 @@ public:
     // Draws once per system through the per-system pass; the shape through DrawShape.
     void Draw (const TDrawContext& dc) override;
     virtual void DrawItem (const TDrawContext& dc, bool continued);
-    TRect GetRect() override;
-    bool IntersectsRect (const TRect& r) override;
+    TRect GetRect (const TItemPlace& at) override;
+    bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
     // Hit kinds: the index of the shape point near pt (3 px at full size, <= 6), the shape
     // measured in `at`.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;

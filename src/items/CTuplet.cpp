@@ -245,7 +245,7 @@ void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
             auto* n = static_cast<CNote*> (item);
             if (n->GetNumMarks() > 0 && staff != nullptr)
             {
-                const TRect r = n->GetExtraRect (ALL_PARTS);
+                const TRect r = n->GetExtraRect (PlaceOf (ChainOf (*tb), gArtist), ALL_PARTS);
                 p = staff->YToSPos (r.y, n->GetStaff());
             }
             else
@@ -476,13 +476,13 @@ bool CTuplet::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     return false;
 }
 
-TRect CTuplet::GetRect()
+TRect CTuplet::GetRect (const TItemPlace& at)
 {
-    TRect r = CTieType::GetRect();
+    TRect r = CTieType::GetRect (at);
     TPoint p[8];
-    if (m_tupletTop == 0 || CalcShape (CurrentPlace(), p) < 5 || gStaff == nullptr)
+    if (m_tupletTop == 0 || CalcShape (at, p) < 5 || at.staff == nullptr)
         return r;
-    const int space = (int) gStaff->GetSpaceSize (GetStaff());
+    const int space = (int) at.staff->GetSpaceSize (GetStaff());
     const int top = IsAbove() ? std::min (r.y, p[4].y - 3 * space / 2) : r.y;
     const int bottom = IsAbove() ? r.y + r.h : std::max (r.y + r.h, p[4].y + space);
     const int left = std::min (r.x, p[4].x - space / 2), right = std::max (r.x + r.w, p[4].x + space / 2);

@@ -81,7 +81,7 @@ public:
     int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
-    TRect GetRect() override;
+    TRect GetRect (const TItemPlace& at) override;
     // -1 keeps the side; else above when the height is below 1, otherwise below.
     void Flip (int arg);
     void Flip() override { Flip (0); }

@@ -215,8 +215,9 @@ public:
     float GetBarlineThickness (const TEngraverSettings& engraver);
 
     // ---- hit testing and barline dragging (CBarHitTest.cpp)
-    // The measure's own parts under pt (view pixels); the part hit goes to hit.
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    // The measure's own parts under pt (view pixels), its texts measured by at's artist; the
+    // part hit goes to hit.
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // The notation item of a track or of the measure under pt: fills info and the hit
     // record's track, staff, measure, track bar and system; null when nothing is hit.
     CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit, THitInfo& info);

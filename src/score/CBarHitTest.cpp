@@ -28,7 +28,7 @@ constexpr int kLoopEndHit = 7; // the hit kind of a loop range end
 bool InBox (TPoint pt, int x, int y, int w, int h) { return pt.x >= x && pt.x < x + w && pt.y >= y && pt.y < y + h; }
 } // namespace
 
-bool CBar::PtInItem (TPoint pt, THitInfo& info)
+bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
 {
     info.bar = this;
     info.item = this;
@@ -108,13 +108,13 @@ bool CBar::PtInItem (TPoint pt, THitInfo& info)
         for (CScoreItem* it = nullptr; GetNextItem (it, TEXT_OBJ);)
         {
             static_cast<CText*> (it)->m_inConductor = 1;
-            if (it->PtInItem (pt, info))
+            if (it->PtInItem (PlaceOf (*this, at.artist), pt, info))
             {
                 info.item = it;
                 return hit (5, 0, true);
             }
         }
-        if (CBarNumber::HitTestAt (this, pt, info))
+        if (CBarNumber::HitTestAt (PlaceOf (*this, at.artist), this, pt, info))
         {
             info.third = info.kind; // the staff whose number was hit
             info.item = CBarNumber::GetRulingItem (this, false);
@@ -126,10 +126,9 @@ bool CBar::PtInItem (TPoint pt, THitInfo& info)
         CHitPoint hp;
         if (! PlaceHitPoint (i, hp))
             continue;
-        CStaff* const saved = gStaff;
-        gStaff = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
-        const TRect r = hp.GetRect();
-        gStaff = saved;
+        TItemPlace on = PlaceOf (*this, at.artist);
+        on.staff = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
+        const TRect r = hp.GetRect (on);
         if (InBox (pt, r.x, r.y, r.w, r.h))
         {
             info.rect = r;
@@ -152,7 +151,7 @@ bool CBar::PtInItem (TPoint pt, THitInfo& info)
         {
             if (! it->IsJumper() || it->IsEnding() || it->IsDeleted())
                 continue;
-            bool in = it->PtInItem (pt, info);
+            bool in = it->PtInItem (PlaceOf (bar, at.artist), pt, info);
             if (! in && static_cast<const CJumper*> (it)->m_kind == CJumper::kRepeat && firstStaff != nullptr)
                 in = inRepeatBox (bar.GetRight() - (int) firstStaff->GetSpaceSize (0));
             if (in)
@@ -337,7 +336,7 @@ void CBar::EndDrag (TDragInfo& drag)
     if (! drag.moved || m_pLine == nullptr || drag.aux1 == kLoopEndHit)
         return;
     m_pLine->Justify();
-    m_pLine->AddUpdateRect();
+    m_pLine->AddUpdateRect (TItemPlace { .page = m_pLine->GetPage() });
 }
 
 namespace
@@ -363,7 +362,7 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
         }
         else if (bi->IsKeySig() && static_cast<CKeySig*> (bi)->DontShow())
             continue;
-        if (it->PtInItem (p, info))
+        if (it->PtInItem (CurrentPlace(), p, info))
             return it;
     }
     return nullptr;
@@ -400,7 +399,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* bi = static_cast<CBarItem*> (it);
-                if (! bi->IsHidden() && (bi->IsTempo() || bi->IsText() || bi->IsKeySig() || bi->IsMultiRest()) && bi->PtInItem (p, info))
+                if (! bi->IsHidden() && (bi->IsTempo() || bi->IsText() || bi->IsKeySig() || bi->IsMultiRest()) && bi->PtInItem (CurrentPlace(), p, info))
                 {
                     found = bi;
                     foundTb = tb;
@@ -430,7 +429,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
         // Tempo marks, expressions and endings kept with the measure.
         const TPoint p { pt[0], pt[1] };
         for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
-            if ((it->IsTempo() || it->IsExpression() || it->IsEnding()) && it->PtInItem (p, info))
+            if ((it->IsTempo() || it->IsExpression() || it->IsEnding()) && it->PtInItem (CurrentPlace(), p, info))
             {
                 found = it;
                 foundTrack = std::max (0, line->GetFirstVisibleStaff());

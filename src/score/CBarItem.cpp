@@ -47,8 +47,8 @@ bool Intersects (const TRect& own, const TRect& o)
 }
 } // namespace
 
-bool CBarItem::IntersectsRect (const TRect& r) { return Intersects (GetRect(), r); }
-bool CBarItem::IsInRect (const TRect& r) { return Intersects (GetRect(), r); }
+bool CBarItem::IntersectsRect (const TItemPlace& at, const TRect& r) { return Intersects (GetRect (at), r); }
+bool CBarItem::IsInRect (const TItemPlace& at, const TRect& r) { return Intersects (GetRect (at), r); }
 
 int CBarItem::GetColor() const
 {

@@ -31,8 +31,8 @@ public:
     void SetClock (int clock, bool allowNegative) override;
     bool IsSelected() const override { return (m_flags & kSelected) != 0; }
     bool IsDeleted() const override { return (m_flags & kDeleted) != 0; }
-    bool IntersectsRect (const TRect& r) override;
-    bool IsInRect (const TRect& r) override;
+    bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
+    bool IsInRect (const TItemPlace& at, const TRect& r) override;
     int GetClock() const override { return m_clock; }
     int GetPlayClock() const override { return m_clock + m_offsetClock; }
     int GetSlot() const override { return m_slot; }
@@ -167,9 +167,9 @@ public:
     // Hidden, unselected items are never hit. An end past the score's last measure is cut
     // back to that measure's slot 1023 first; a spanning item is tested on every system it
     // crosses (not in scroll mode).
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // The item's rectangle on every system it covers.
-    void AddUpdateRect() override;
+    void AddUpdateRect (const TItemPlace& at) override;
     // The start and end of the item (view pixels) measured in `at`; by default GetRect's corners.
     virtual void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end);
     // The staff the item is drawn on in `line` when it stands in track `track`'s track bar: that

@@ -61,7 +61,7 @@ bool InMeasureList (const CBarItem& item)
 TItemPlace PlaceInTrkBar (CTrkBar& trkBar, const TItemPlace& like)
 {
     const TRecordChain c = ChainOf (trkBar);
-    return TItemPlace { like.artist, c.bar, c.staff, &trkBar, like.engraver };
+    return TItemPlace { like.artist, c.bar, c.staff, &trkBar, like.engraver, c.line, c.page, like.editMidi, c.score };
 }
 } // namespace
 
@@ -137,7 +137,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
     {
         if (result->IsHairpin())
             drag.pTrkBar = a.m_pTrkBar;
-        result->AddUpdateRect();
+        result->AddUpdateRect (CurrentPlace());
     }
 }
 

@@ -121,7 +121,10 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
     gSpanIndex = 0;
     start->SetCurrent();
     gStaff = at.staff;
-    bool result = callback (this, at, context);
+    TItemPlace first = at;
+    first.line = start->GetLine();
+    first.page = start->GetPage();
+    bool result = callback (this, first, context);
     const int last = LastBarOf (*this, *start);
     CLine* s = start->GetLine();
     if (result || last < s->m_firstBar + s->GetNumBars (true))
@@ -155,6 +158,8 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
         s = next;
         TItemPlace on = at;
         on.staff = s->GetStaff (at.trkBar != nullptr ? at.trkBar->m_track : 0);
+        on.line = s;
+        on.page = s->GetPage();
         gBar = start;
         gLine = s;
         gPage = s->GetPage();
@@ -203,20 +208,19 @@ CStaff* CBarItem::GetItemStaff (const CLine& line, int track) const
 bool CBarItem::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     hit.part = 0;
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
 }
 
-void CBarItem::GetEndPoints (const TItemPlace&, TPoint& start, TPoint& end)
+void CBarItem::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     start = { r.x, r.y };
     end = { r.x + r.w, r.y + r.h };
 }
 
-bool CBarItem::PtInItem (TPoint pt, THitInfo& hit)
+bool CBarItem::PtInItem (const TItemPlace& place, TPoint pt, THitInfo& hit)
 {
-    const TItemPlace place = CurrentPlace();
     if (! IsVisible (place) && ! IsSelected())
         return false;
     // An end left past the score's last measure (measures deleted under it) is cut back for
@@ -243,14 +247,13 @@ bool CBarItem::PtInItem (TPoint pt, THitInfo& hit)
     }, &at);
 }
 
-void CBarItem::AddUpdateRect()
+void CBarItem::AddUpdateRect (const TItemPlace& place)
 {
-    const TItemPlace place = CurrentPlace();
     if (GetEndBar() > 0 && place.bar != nullptr)
-        ForEachSystem (place, [] (CBarItem* item, const TItemPlace&, void*) {
-            item->CScoreItem::AddUpdateRect();
+        ForEachSystem (place, [] (CBarItem* item, const TItemPlace& on, void*) {
+            item->CScoreItem::AddUpdateRect (on);
             return false;
         }, nullptr);
     else
-        CScoreItem::AddUpdateRect();
+        CScoreItem::AddUpdateRect (place);
 }

@@ -12,7 +12,7 @@ public:
     explicit CData (TNoInit t) : CBarItem (t) {}
 
     void Draw (const TDrawContext& dc) override {}
-    bool PtInItem (TPoint, THitInfo&) override { return false; }
+    bool PtInItem (const TItemPlace&, TPoint, THitInfo&) override { return false; }
     int GetCtrlNum() const override { return GetData1(); }
     // Pitch bend: -8192..8191; controller: the second byte; other kinds: the first byte.
     int GetValue() const override;

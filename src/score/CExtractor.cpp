@@ -868,6 +868,7 @@ std::vector<TRect> CollisionRects (CScore& s, const CLine& line, int first, int 
         if (bar == nullptr || tb == nullptr || (bar->m_flags & CBar::kHidden) != 0)
             continue;
         tb->LinkChain();
+        const TItemPlace place = PlaceOf (ChainOf (*tb), gArtist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* bi = static_cast<CBarItem*> (it);
@@ -875,7 +876,7 @@ std::vector<TRect> CollisionRects (CScore& s, const CLine& line, int first, int 
                               || bi->IsOttava() || bi->IsHairpin()
                               || (bi->IsExpression() && static_cast<CExpression*> (bi)->Has (CExpression::kPrintText));
             if (kind && bi->IsVisible())
-                out.push_back (bi->GetRect());
+                out.push_back (bi->GetRect (place));
         }
     }
     return out;
@@ -916,7 +917,7 @@ void CExtractor::PlaceEndings()
             int best = 0;
             if (j == 0)
             {
-                TRect r = ending->GetRect();
+                TRect r = ending->GetRect (PlaceOf (*bar, gArtist));
                 r.w = std::min (r.w, line->GetRight() - r.x);
                 const int a0 = r.x - space, a1 = r.x - space + (int) (4 * sp);
                 const int lineA = r.y - space + std::max (0, r.h + 2 * space);
@@ -971,7 +972,7 @@ void CExtractor::PlaceJumpers()
                 continue;
             if (jumper->GetSubType() == 1 && ! bar->IsFirstInLine())
                 jumper->SetHOffset (0);
-            TRect r = jumper->GetRect();
+            TRect r = jumper->GetRect (PlaceOf (*bar, gArtist));
             r.x -= space;
             r.w = std::max (0, r.w + 2 * space);
             r.y -= half;

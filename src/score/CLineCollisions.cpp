@@ -13,6 +13,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -97,8 +98,8 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
     *pBottom = staff->GetBottomLineY (-1) + staff->UnitsToScreen ((last ? e.systemSpace : e.staffSpace) / 2, 0);
     list->clear();
     list->push_back (staff->GetRect());
-    auto take = [&] (CScoreItem* i) {
-        const TRect r = i->GetRect();
+    auto take = [&] (const TItemPlace& at, CScoreItem* i) {
+        const TRect r = i->GetRect (at);
         list->push_back (r);
         *pTop = std::min (*pTop, r.y);
         *pBottom = std::max (*pBottom, Bottom (r));
@@ -114,16 +115,20 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
             break;
         gBar = bar;
         if (first)
+        {
+            const TItemPlace inBar { gArtist, bar, staff, nullptr, &gEngraver, this, GetPage() };
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
                 if (Shown (it) && (it->IsTempo() || it->IsExpression() || it->IsText() || it->IsBarNumber()))
-                    take (it);
+                    take (inBar, it);
+        }
         CTrkBar* tb = score->GetTrkBar (track, b);
         if (tb == nullptr || ! IsStaffVisible (track))
             continue;
         tb->LinkChain();
+        const TItemPlace inTrkBar = PlaceOf (ChainOf (*tb), gArtist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (Shown (it) && Measured (it))
-                take (it);
+                take (inTrkBar, it);
     }
     return *pBottom;
 }
@@ -158,6 +163,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
                 if (tb == nullptr)
                     break;
                 tb->LinkChain();
+                const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     if (! Shown (it))
@@ -170,7 +176,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
                         {
                             const int ps = bi->GetPartStaff (j);
                             if (ps >= 0 && ps < 3)
-                                united[ps] = Unite (united[ps], it->GetExtraRect (j));
+                                united[ps] = Unite (united[ps], it->GetExtraRect (at, j));
                         }
                         for (int t = 0; t < subs; ++t)
                             if (united[t].w > 0 || united[t].h > 0)
@@ -186,7 +192,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
                         const int t = bi->GetStartStaff();
                         if (t < 0 || t >= subs)
                             continue;
-                        const TRect r = it->GetRect();
+                        const TRect r = it->GetRect (at);
                         const int sp = (int) staff->GetSpaceSize (t);
                         bands[t].push_back ({ r.x, r.y - sp, std::max (0, r.w), std::max (0, r.h + 2 * sp) });
                     }
@@ -330,11 +336,12 @@ void CLine::SpreadCollidingItems (int track)
         if (tb == nullptr || bar == nullptr)
             break;
         tb->LinkChain();
+        const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (it->IsRehearsal() || it->IsSystemText() || it->IsTempo())
-                entries.push_back ({ it->GetRect(), it, b == m_firstBar });
+                entries.push_back ({ it->GetRect (at), it, b == m_firstBar });
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-            entries.push_back ({ it->GetRect(), it, b == m_firstBar });
+            entries.push_back ({ it->GetRect (at), it, b == m_firstBar });
     }
     const int m = staff->UnitsToScreen (12, 0);
     auto movable = [] (const CScoreItem* i) { return ! i->IsVoiceItem() && ! i->IsDynamic(); };

@@ -13,6 +13,7 @@
 #include "score/TScoreCursor.h"
 #include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -269,9 +270,10 @@ bool CLine::PlaceShortLast (std::vector<float>& widths, float limit)
                 if (tb == nullptr || ! IsStaffVisible (t))
                     continue;
                 tb->LinkChain();
+                const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                     if (IsRowText (it))
-                        if (const TRect r = it->GetRect(); r.w > 0 && r.h > 0)
+                        if (const TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
                             texts.push_back ({ r, i, static_cast<CBarItem*> (it)->m_slot });
             }
         std::sort (texts.begin(), texts.end(), [] (const TRowText& a, const TRowText& b) { return a.r.x < b.r.x; });

@@ -39,7 +39,8 @@ public:
     int GetScreenTopMargin() const;
     // {0, 0, page width, page height} in view pixels; in scroll mode the width is the embedded
     // system's.
-    TRect GetRect() override;
+    TRect GetRect();
+    TRect GetRect (const TItemPlace&) override { return GetRect(); }
 
     // ---- hit tests on the rectangles of the last draw on screen; false in scroll mode and
     // before the page was drawn. A rectangle holds x <= px < x + w, y <= py < y + h.

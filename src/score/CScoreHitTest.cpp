@@ -218,7 +218,7 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const TH
                 r = nullptr;
             if (item->IsPageAttached() && ! item->IsOnPage (hit->m_page))
                 continue;
-            if (item->PtInItem (pt, res.info))
+            if (item->PtInItem (CurrentPlace(), pt, res.info))
             {
                 res.info.item = nullptr;
                 res.info.bar = nullptr;
@@ -280,7 +280,7 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
             const int left = bar->GetLeft();
             if (left <= visible.x || left >= visible.x + visible.w)
                 continue;
-            if (bar->PtInItem (pt, res.info))
+            if (bar->PtInItem (CurrentPlace(), pt, res.info))
             {
                 hit->m_pPage = line->GetPage();
                 hit->m_page = line->m_pageNumber;
@@ -463,7 +463,7 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
         for (int i = 0; i < line->m_numStaves; ++i)
         {
             CTrack* tr = GetTrack (i);
-            if (tr != nullptr && IsStaffShown (line, i) && tr->PtInItem (pt, res.info))
+            if (tr != nullptr && IsStaffShown (line, i) && tr->PtInItem (CurrentPlace(), pt, res.info))
             {
                 FillTrack (this, hit, line, i);
                 hit->m_pItem = tr;

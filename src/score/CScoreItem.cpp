@@ -3,6 +3,7 @@
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
 #include "score/CPage.h"
+#include "score/TItemPlace.h"
 #include "score/ScoreGlobals.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
@@ -200,33 +201,33 @@ void CScoreItem::FreeClone (CScoreItem* item)
     std::free ((void*) item);
 }
 
-bool CScoreItem::PtInItem (TPoint pt, THitInfo& hit)
+bool CScoreItem::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
 }
 
-void CScoreItem::AddUpdateRect()
+void CScoreItem::AddUpdateRect (const TItemPlace& at)
 {
-    if (gPage == nullptr)
+    if (at.page == nullptr)
         return;
-    TRect r = GetRect();
+    TRect r = GetRect (at);
     NormalizeRect (r);
-    DocumentHost().AddUpdateRect (r, gPage->m_number);
+    DocumentHost().AddUpdateRect (r, at.page->m_number);
 }
 
-bool CScoreItem::IntersectsRect (const TRect& r)
+bool CScoreItem::IntersectsRect (const TItemPlace& at, const TRect& r)
 {
-    TRect own = GetRect();
+    TRect own = GetRect (at);
     NormalizeRect (own);
     return Intersects (own, r);
 }
 
-bool CScoreItem::IsInRect (const TRect& r) { return Intersects (GetRect(), r); }
+bool CScoreItem::IsInRect (const TItemPlace& at, const TRect& r) { return Intersects (GetRect (at), r); }
 
-int CScoreItem::GetCorners (TPoint out[4])
+int CScoreItem::GetCorners (const TItemPlace& at, TPoint out[4])
 {
-    const TRect r = GetRect();
+    const TRect r = GetRect (at);
     out[0] = TPoint { r.x, r.y };
     out[1] = TPoint { r.x + r.w, r.y };
     out[2] = TPoint { r.x + r.w, r.y + r.h };

@@ -13,6 +13,7 @@ struct TDragInfo;
 struct THitInfo;
 struct TDrawContext;
 struct TEnclosure;
+struct TItemPlace;
 
 #pragma pack(push, 2)
 
@@ -60,15 +61,16 @@ public:
     virtual CScoreItem* Clone() const;
     static void FreeClone (CScoreItem* item);
 
-    // Geometry (view pixels).
-    virtual bool PtInItem (TPoint pt, THitInfo& hit);
-    virtual TRect GetRect() { return GetExtraRect (-32767); }
-    virtual TRect GetExtraRect (int part) { return TRect { 0, 0, 0, 0 }; }
-    virtual bool IntersectsRect (const TRect& r);
-    virtual int GetCorners (TPoint out[4]);
-    virtual bool IsInRect (const TRect& r);
-    // GetRect, normalised, into the running task's repaint list on the current page.
-    virtual void AddUpdateRect();
+    // Geometry (view pixels), measured in the records of at: the measure, staff and track bar
+    // the item stands on, the system and page they are on, and the artist that measures text.
+    virtual bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit);
+    virtual TRect GetRect (const TItemPlace& at) { return GetExtraRect (at, -32767); }
+    virtual TRect GetExtraRect (const TItemPlace& at, int part) { return TRect { 0, 0, 0, 0 }; }
+    virtual bool IntersectsRect (const TItemPlace& at, const TRect& r);
+    virtual int GetCorners (const TItemPlace& at, TPoint out[4]);
+    virtual bool IsInRect (const TItemPlace& at, const TRect& r);
+    // GetRect, normalised, into the running task's repaint list on at's page.
+    virtual void AddUpdateRect (const TItemPlace& at);
     virtual void AddLinkedUpdateRects() {}
     // Frames a text's rectangle (view pixels) with encl into dc's artist, sized by dc's staff
     // (none: the page); baseline is where border characters stand; the corners are widened in

@@ -64,7 +64,7 @@ void CScore::DeselectPageItems()
         if (it == nullptr || it->IsDeleted() || ! it->IsSelected())
             continue;
         it->DeSelect();
-        const TRect r = it->GetRect();
+        const TRect r = it->GetRect (CurrentPlace());
         if (m_pSelect != nullptr)
             m_pSelect->AddRect ({ r.x - r.w, r.y - r.h, std::max (0, 3 * r.w), std::max (0, 3 * r.h) }, m_cursor.m_page);
     }

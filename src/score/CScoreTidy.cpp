@@ -13,8 +13,10 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "drawing/CArtist.h"
 #include "score/ScoreGlobals.h"
 #include "score/SavedRecords.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -253,13 +255,14 @@ void CScore::SnapLyricsToNotes()
             if (tb == nullptr)
                 continue;
             tb->LinkChain();
+            const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
             bool moved = false;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             {
                 if (! it->IsLive())
                     continue;
                 auto* lyric = static_cast<CBarItem*> (it);
-                const TRect old = lyric->GetRect();
+                const TRect old = lyric->GetRect (at);
                 const int oldSlot = lyric->GetSlot(), oldOffset = lyric->GetHOffset();
                 for (CScoreItem* n = nullptr; tb->GetNextItem (n, 0);)
                 {
@@ -268,16 +271,16 @@ void CScore::SnapLyricsToNotes()
                     auto* note = static_cast<CBarItem*> (n);
                     if (note->GetStaff() != lyric->GetStaff() || note->GetVoice() != lyric->GetVoice())
                         continue;
-                    const TRect nr = note->GetRect();
+                    const TRect nr = note->GetRect (at);
                     const int centre = nr.x + nr.w / 2;
                     if (! (centre > old.x && centre < old.x + old.w))
                         continue;
                     lyric->SetHOffset (0);
                     lyric->SetSlot (note->GetSlot());
-                    int step = lyric->GetRect().x < old.x ? 16 : -16;
+                    int step = lyric->GetRect (at).x < old.x ? 16 : -16;
                     for (int k = 1; k <= 256; ++k)
                     {
-                        const int x = lyric->GetRect().x;
+                        const int x = lyric->GetRect (at).x;
                         if (step > 0 ? x >= old.x : x <= old.x)
                             break;
                         lyric->SetHOffset (step * k);

@@ -10,7 +10,10 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "drawing/CArtist.h"
+#include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -178,13 +181,13 @@ void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw)
         trkBar->LinkChain();
         SelectItem (item, part, trkBar);
         if (bDraw)
-            AddRect (item->GetRect(), PageOf (trkBar));
+            AddRect (item->GetRect (PlaceOf (ChainOf (*trkBar), gArtist)), PageOf (trkBar));
     }
     else
     {
         SelectItem (item, part, nullptr);
         if (bDraw && m_pScore != nullptr)
-            AddRect (item->GetRect(), m_pScore->GetCursor().m_page);
+            AddRect (item->GetRect (CurrentPlace()), m_pScore->GetCursor().m_page);
     }
     CountSelection();
 }
@@ -216,7 +219,7 @@ void CSelect::RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bRec
         return;
     item->DeSelectPart (part);
     if (bRect && trkBar != nullptr)
-        AddRect (item->GetRect(), PageOf (trkBar));
+        AddRect (item->GetRect (PlaceOf (ChainOf (*trkBar), gArtist)), PageOf (trkBar));
 }
 
 void CSelect::SelectTrkBar (int track, int staff, int bar)
@@ -637,6 +640,8 @@ void CSelect::SelectInRect()
                 if (tb == nullptr)
                     continue;
                 tb->LinkChain();
+                // the current records, with the page's "Edit MIDI data on score" mode
+                const TItemPlace at = CurrentPlace();
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     auto* bi = static_cast<CBarItem*> (it);
@@ -646,7 +651,7 @@ void CSelect::SelectInRect()
                     {
                         int first = -1;
                         for (int part = 0; part < it->GetNumParts(); ++part)
-                            if (Meets (it->GetExtraRect (part), r))
+                            if (Meets (it->GetExtraRect (at, part), r))
                             {
                                 it->SelectPart (part);
                                 if (first < 0)
@@ -655,16 +660,16 @@ void CSelect::SelectInRect()
                         if (first >= 0)
                             SelectItem (it, first, tb);
                     }
-                    else if (it->IntersectsRect (r))
+                    else if (it->IntersectsRect (at, r))
                         SelectItem (it, kAllParts, tb);
                     if (it->IsSelected() || it->HasSelection())
-                        AddRect (it->GetRect(), c.m_page);
+                        AddRect (it->GetRect (at), c.m_page);
                 }
             }
         for (int b = 0; b < line->m_numBars; ++b)
             if (CBar* bar = score->GetBar (line->m_firstBar + b))
                 for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                    if ((it->IsSystemText() || it->IsRehearsal()) && it->IntersectsRect (r))
+                    if ((it->IsSystemText() || it->IsRehearsal()) && it->IntersectsRect (CurrentPlace(), r))
                         AddItem (it, kAllParts, score->GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), bar->m_number), false);
     }
     CountSelection();

@@ -81,7 +81,9 @@ public:
     int GetVOffset() const override { return m_vOffset; }
     void SetVOffset (int v) override { m_vOffset = v; }
     void SetScalePct (int v) override;
-    TRect GetRect() override;
+    // The staff's own box, view pixels: its left to its width, top line to bottom line.
+    TRect GetRect();
+    TRect GetRect (const TItemPlace&) override { return GetRect(); }
     // The "Staff" element under parent, its reading, the old "STAF" chunk and the repair of
     // values old files lack (CStaffXml.cpp).
     void WriteXML (juce::XmlElement& parent) const override;

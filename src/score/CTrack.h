@@ -133,8 +133,8 @@ public:
     // Main lines before the first "[", bracketed lines up to the next "]"; lines split at backslashes.
     // The label's rectangle in that system (view pixels); empty when no label is shown there.
     TRect GetLabelRect (CLine* line);
-    // The point lies in the label of the current system (gLine).
-    bool PtInItem (TPoint pt, THitInfo& hit) override;
+    // The point lies in the label on at's system.
+    bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Moves the label of the current system (name offsets in the first system, abbreviation
     // offsets in the others) by the drag's page units; Option moves every track's alike.
     void DragBy (TDragInfo& drag) override;

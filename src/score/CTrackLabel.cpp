@@ -207,9 +207,9 @@ TRect CTrack::GetLabelRect (CLine* line)
     return { x, y, w, h };
 }
 
-bool CTrack::PtInItem (TPoint pt, THitInfo& hit)
+bool CTrack::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    const TRect r = GetLabelRect (gLine);
+    const TRect r = GetLabelRect (at.line);
     return r.w > 0 && pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
 }
 

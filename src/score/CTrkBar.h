@@ -156,7 +156,8 @@ public:
     // View rectangle of sub-staff part in this measure; -32767 all staves of the track.
     TRect GetPartRect (int part);
     void FillPartOnPage (CArtist& artist, int row);
-    TRect GetRect() override { return GetPartRect (-32767); }
+    TRect GetRect() { return GetPartRect (-32767); }
+    TRect GetRect (const TItemPlace&) override { return GetRect(); }
 
     // ---- layout passes (CTrkBarClocks.cpp, CTrkBarSpacing.cpp, CTrkBarSlots.cpp)
     // Recomputes every clock from durations in slot order. With pTrack, reports the first

@@ -146,6 +146,8 @@ void CTrkBar::Draw (const TDrawContext& outer)
                 continue;
             CStaff* const st = ItemStaff (*dc.line, it, m_track);
             gStaff = st;
+            TItemPlace at = PlaceOf (dc);
+            at.staff = st;
             if (passes == 2 && (pass == 0) == (bi->GetVoice() == cursor->m_voice))
                 continue;
             const int sub = bi->GetStaff();
@@ -172,7 +174,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
             dc.artist->UseMusicFont (-1, f);
             if ((st->m_flags & 1) == 0)
             {
-                if (bi->IsOnTrackStaff() && (inClip || ! MeetsClip (it->GetRect(), dc.clip)))
+                if (bi->IsOnTrackStaff() && (inClip || ! MeetsClip (it->GetRect (at), dc.clip)))
                     continue;
             }
             if (it->IsNoteOrRest() || it->IsRawNote())
@@ -189,7 +191,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
             {
                 if (it->IsExpression())
                     m_bHasExpression = 1;
-                if (MeetsClip (it->GetRect(), dc.clip))
+                if (MeetsClip (it->GetRect (at), dc.clip))
                     gDeferredItems.push_back ({ it, this, nullptr });
                 else
                     it->Draw (ic);

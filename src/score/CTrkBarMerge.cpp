@@ -6,6 +6,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/ConstructItem.h"
+#include "drawing/CArtist.h"
 #include "score/ScoreGlobals.h"
 #include "items/CNote.h"
 #include "items/CTieType.h"
@@ -214,6 +215,6 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice)
         r->SetStemDir (ChainOf (*this), 3, false);
         stored = r;
     }
-    stored->AddUpdateRect();
+    stored->AddUpdateRect (PlaceOf (ChainOf (*this), gArtist));
     return stored;
 }

@@ -39,9 +39,10 @@ bool HorizontallyOverlap (const TRect& a, const TRect& b) { return a.x < b.x + b
 // The item's rectangle on its own track bar; text gets half a staff space above and below.
 TRect ItemRect (CTrkBar* own, CScoreItem* item)
 {
-    own->LinkChain(); // the rectangle is measured in the current records
-    TRect r = item->GetRect();
-    const CStaff* staff = ChainOf (*own).staff;
+    own->LinkChain(); // for what the rectangle still reads of the current records
+    const TItemPlace at = PlaceOf (ChainOf (*own), gArtist);
+    TRect r = item->GetRect (at);
+    const CStaff* staff = at.staff;
     if (item->IsText() && staff != nullptr)
     {
         const int half = (int) (staff->GetSpaceSize (0) / 2);
@@ -216,8 +217,9 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
     {
         CTrkBar* home = ob.trkBar != nullptr ? ob.trkBar : this;
         home->LinkChain();
+        const TItemPlace oAt = PlaceOf (ChainOf (*home), gArtist);
         CBarItem* o = ob.item;
-        TRect orect = o->GetRect();
+        TRect orect = o->GetRect (oAt);
         LinkChain();
         const int st = o->GetStatus();
         if (st == NOTE_OBJ && bi->GetStatus() == DYNAMIC_OBJ && o->m_slot == bi->m_slot)
@@ -253,11 +255,12 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
         {
             TPoint a[4], b[4];
             home->LinkChain();
-            const int nb = o->GetCorners (b);
+            const int nb = o->GetCorners (oAt, b);
             LinkChain();
+            const TItemPlace at = PlaceOf (ChainOf (*this), gArtist);
             for (int k = 0; k < kOverlapSteps; ++k)
             {
-                const int na = bi->GetCorners (a);
+                const int na = bi->GetCorners (at, a);
                 if (! PolygonsOverlap (a, na, b, nb))
                     break;
                 move (step);
@@ -268,7 +271,7 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
             for (int k = 0; k < kOverlapSteps; ++k)
             {
                 home->LinkChain();
-                const bool inside = o->IsInRect (r);
+                const bool inside = o->IsInRect (oAt, r);
                 LinkChain();
                 if (! inside)
                     break;

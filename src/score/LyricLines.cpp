@@ -17,6 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ bool MeetsAny (const std::vector<TRect>& boxes, const TRect& box)
 }
 
 // The heads of a note on one staff of its track, with its stem: a box a text must keep clear of.
-TRect NoteBox (CBarItem& note, int sub)
+TRect NoteBox (const TItemPlace& at, CBarItem& note, int sub)
 {
     TRect box { 0, 0, 0, 0 };
     auto add = [&box] (const TRect& r) {
@@ -73,19 +74,19 @@ TRect NoteBox (CBarItem& note, int sub)
     bool all = true;
     for (int k = 0; k < note.GetNumParts(); ++k)
         if (note.GetPartStaff (k) == sub)
-            add (note.GetExtraRect (k));
+            add (note.GetExtraRect (at, k));
         else
             all = false;
     // the stem belongs to the heads when they all stand on this staff
     if (all && box.w > 0 && note.GetStatus() == NOTE_OBJ && static_cast<CNote&> (note).GetNoteIndex() > 1)
-        add (note.GetExtraRect (-2));
+        add (note.GetExtraRect (at, -2));
     return box;
 }
 
 // Nested tuplets of one stream: the outer one stands beyond each one inside it on its side,
 // bracket and number clear of the inner one's, not a fixed distance from the notes. The
 // displacement is worked out again each time (it is not stored).
-void ClearNestedTuplets (std::vector<CTuplet*>& tuplets, CStaff& staff)
+void ClearNestedTuplets (const TItemPlace& at, std::vector<CTuplet*>& tuplets, CStaff& staff)
 {
     if (tuplets.size() < 2)
         return;
@@ -103,12 +104,12 @@ void ClearNestedTuplets (std::vector<CTuplet*>& tuplets, CStaff& staff)
             if (in == outer || ! inside || in->GetStaff() != outer->GetStaff() || in->GetVoice() != outer->GetVoice()
                 || in->IsAbove() != outer->IsAbove())
                 continue;
-            TRect clear = in->GetRect();
+            TRect clear = in->GetRect (at);
             const int half = (int) (staff.GetSpaceSize (std::clamp (in->GetStaff(), 0, 2)) / 2);
             clear.y -= half;
             clear.h += 2 * half;
             const int step = outer->IsAbove() ? -kStackStep : kStackStep;
-            for (int k = 0; k < kStackSteps && Meet (outer->GetRect(), clear); ++k)
+            for (int k = 0; k < kStackSteps && Meet (outer->GetRect (at), clear); ++k)
                 outer->Repel (0, step);
         }
 }
@@ -132,6 +133,8 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
             continue;
         tb->LinkChain();
         gStaff = &staff;
+        TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+        at.staff = &staff;
         // one walk finds the tuplets, the syllables and whether anything is to be stacked: a
         // measure of notes alone (most of them) is not walked again
         tuplets.clear();
@@ -155,26 +158,26 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
             else
                 stacking = true;
         }
-        ClearNestedTuplets (tuplets, staff);
+        ClearNestedTuplets (at, tuplets, staff);
         if (CBar* bar = score.GetBar (b); bar != nullptr && topStaff)
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             {
                 if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
                 {
                     // an ending's bracket, hooks and number, not the room they enclose
-                    for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes())
+                    for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes (at))
                         placed.push_back (r);
                 }
                 else if (PrintedTempo (it))
                 {
                     // a tempo mark keeps its place: a chord symbol or text there stacks over it
-                    if (TRect r = it->GetRect(); r.w > 0 && r.h > 0)
+                    if (TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
                         placed.push_back (r);
                 }
                 else if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
                 {
                     // their boxes are the text's; a sign's glyph reaches past them
-                    TRect r = it->GetRect();
+                    TRect r = it->GetRect (at);
                     const int half = (int) (staff.GetSpaceSize (0) / 2);
                     r.y -= half;
                     r.h += 2 * half;
@@ -192,7 +195,7 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                     if (it->IsLive() && it->IsNote() && ! static_cast<CBarItem*> (it)->IsHidden())
                         for (int s = 0; s < 3; ++s)
-                            if (TRect r = NoteBox (*static_cast<CBarItem*> (it), s); r.w > 0)
+                            if (TRect r = NoteBox (at, *static_cast<CBarItem*> (it), s); r.w > 0)
                             {
                                 // half a space clear: the glyphs' ink reaches past the boxes they report
                                 const int half = (int) (staff.GetSpaceSize (s) / 2);
@@ -212,12 +215,12 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
             {
                 // a hairpin under or over the notes moves off the heads it crosses in its measure
                 const int sub = std::clamp (item->GetStaff(), 0, 2);
-                TRect r = it->GetRect();
+                TRect r = it->GetRect (at);
                 const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
                 for (int k = 0; k < kStackSteps && MeetsAny (noteBoxes (sub), r); ++k)
                 {
                     item->Repel (0, step);
-                    r = it->GetRect();
+                    r = it->GetRect (at);
                 }
                 continue;
             }
@@ -227,14 +230,14 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
                 // away from the staff
                 auto* ottava = static_cast<COttava*> (it);
                 const int sub = std::clamp (item->GetStaff(), 0, 2);
-                TRect r = ottava->GetInkBox();
+                TRect r = ottava->GetInkBox (at);
                 if (r.w <= 0 || r.h <= 0)
                     continue;
                 const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
                 for (int k = 0; k < kStackSteps && MeetsAny (placed, r); ++k)
                 {
                     item->Repel (0, step);
-                    r = ottava->GetInkBox();
+                    r = ottava->GetInkBox (at);
                 }
                 placed.push_back (r);
                 continue;
@@ -243,8 +246,8 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
                 continue;
             const int sub = std::clamp (item->GetStaff(), 0, 2);
             // a dynamic's letters reach half a space over the box it reports
-            auto box = [it, sub, &staff] {
-                TRect b = it->GetRect();
+            auto box = [it, sub, &staff, &at] {
+                TRect b = it->GetRect (at);
                 if (it->IsDynamic())
                 {
                     const int half = (int) (staff.GetSpaceSize (sub) / 2);
@@ -294,9 +297,11 @@ void PlaceLyricLines (CLine& line)
                 continue;
             tb->LinkChain();
             gStaff = staff;
+            TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+            at.staff = staff;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
-                    f (static_cast<CBarItem*> (it));
+                    f (at, static_cast<CBarItem*> (it));
         }
     };
     for (int track = 0; track < line.m_numStaves; ++track)
@@ -321,17 +326,17 @@ void PlaceLyricLines (CLine& line)
         int top = INT_MAX;
         int highest = staff->YToOffset (staff->GetTopLineY (0), 0);
         const int middle = staff->GetStaffY (0);
-        eachItem (track, staff, [&] (CBarItem* item) {
+        eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
             if (item->GetStatus() == LYRIC_OBJ)
             {
-                const TRect r = item->GetRect();
+                const TRect r = item->GetRect (at);
                 if (item->GetStaff() == 0 && r.h > 0 && ! over (item))
                     top = std::min (top, staff->YToOffset (r.y, 0));
                 return;
             }
             if (item->GetStaff() == 0)
             {
-                const TRect r = item->GetRect();
+                const TRect r = item->GetRect (at);
                 if (r.h > 0 && r.w > 0 && (item->IsNoteOrRest() || item->IsVoiceItem() || (AboveLyrics (item) && r.y < middle)))
                     highest = std::min (highest, staff->YToOffset (r.y, 0));
             }
@@ -341,7 +346,7 @@ void PlaceLyricLines (CLine& line)
                 for (int k = 0; k < item->GetNumParts(); ++k)
                     if (item->GetPartStaff (k) == 0)
                     {
-                        const TRect r = item->GetExtraRect (k);
+                        const TRect r = item->GetExtraRect (at, k);
                         if (r.h > 0)
                             lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
                     }
@@ -350,14 +355,14 @@ void PlaceLyricLines (CLine& line)
                 // a stem down reaches under its heads
                 if (allOnFirst && item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
                 {
-                    const TRect tip = item->GetExtraRect (-2);
+                    const TRect tip = item->GetExtraRect (at, -2);
                     if (tip.h > 0)
                         lowest = std::max (lowest, staff->YToOffset (tip.y + tip.h, 0));
                 }
             }
             else if ((AboveLyrics (item) || item->IsBeam() || item->IsTuplet()) && item->GetStaff() == 0)
             {
-                const TRect r = item->GetRect();
+                const TRect r = item->GetRect (at);
                 if (r.h > 0 && r.w > 0 && r.y > middle)
                     lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
             }
@@ -371,10 +376,10 @@ void PlaceLyricLines (CLine& line)
         int rise[CLyric::kNumVerses], fall[CLyric::kNumVerses];
         std::fill (std::begin (rise), std::end (rise), INT_MIN);
         std::fill (std::begin (fall), std::end (fall), INT_MIN);
-        eachItem (track, staff, [&] (CBarItem* item) {
+        eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
             if (item->GetStatus() != LYRIC_OBJ || item->GetStaff() != 0 || over (item))
                 return;
-            const TRect r = item->GetRect();
+            const TRect r = item->GetRect (at);
             const int v = static_cast<CLyric*> (item)->GetVerse();
             if (r.h <= 0)
                 return;
@@ -396,11 +401,11 @@ void PlaceLyricLines (CLine& line)
         }
         // the first voice's syllables: their lowest reach (baseline and descent) just over the
         // highest reach of the staff's notes
-        eachItem (track, staff, [&] (CBarItem* item) {
+        eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
             if (! over (item))
                 return;
             auto* l = static_cast<CLyric*> (item);
-            const TRect r = l->GetRect();
+            const TRect r = l->GetRect (at);
             if (r.h <= 0)
                 return;
             const int baseline = l->m_vOffset + staff->m_lyricOffsets[l->GetVerse() & 7];

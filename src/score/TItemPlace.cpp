@@ -1,22 +1,31 @@
 #include "score/TItemPlace.h"
+#include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TRecordChain.h"
 
 TItemPlace PlaceOf (const TDrawContext& dc)
 {
-    return TItemPlace { dc.artist, dc.bar, dc.staff, dc.trkBar, dc.engraver };
+    return TItemPlace { dc.artist, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.line, dc.page, dc.editMidi, dc.score };
 }
 
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist)
 {
-    return TItemPlace { artist, chain.bar, chain.staff, chain.trkBar, &gEngraver };
+    return TItemPlace { artist, chain.bar, chain.staff, chain.trkBar, &gEngraver, chain.line, chain.page, false, chain.score };
+}
+
+TItemPlace PlaceOf (CBar& bar, CArtist* artist)
+{
+    CLine* line = bar.GetLine();
+    return TItemPlace { artist, &bar, line != nullptr ? line->GetStaff (0) : nullptr, nullptr, &gEngraver, line, bar.GetPage(), false, bar.m_pScore };
 }
 
 TItemPlace CurrentPlace()
 {
-    return TItemPlace { gArtist, gBar, gStaff, gTrkBar, &gEngraver };
+    return TItemPlace { gArtist, gBar, gStaff, gTrkBar, &gEngraver, gLine, gPage, gFlags[kFlagEditMidiData] != 0, gScore };
 }

@@ -2,6 +2,9 @@
 
 class CArtist;
 class CBar;
+class CLine;
+class CPage;
+class CScore;
 class CStaff;
 class CTrkBar;
 struct TDrawContext;
@@ -11,8 +14,10 @@ struct TRecordChain;
 // The records an item's shape is measured in: the measure it starts in (moved beside the system
 // being measured while an item that crosses systems is walked), the staff it stands on there,
 // its track bar, the artist that measures its text and the engraver settings. The shape and
-// end-point functions read these instead of the current records. Only the artist and the
-// engraver settings may be null; a function given a null measure or staff finds no shape.
+// end-point functions, the rectangles and the items' hit tests read these instead of the
+// current records. Only the artist and the engraver settings may be null; a function given a
+// null measure or staff finds no shape. The system and page are those the measure stands in
+// (the system walked while an item crosses systems); a page's own items have only the page.
 struct TItemPlace
 {
     CArtist* artist = nullptr;
@@ -20,12 +25,18 @@ struct TItemPlace
     CStaff* staff = nullptr;
     CTrkBar* trkBar = nullptr;
     const TEngraverSettings* engraver = nullptr;
+    CLine* line = nullptr;
+    CPage* page = nullptr;
+    bool editMidi = false; // "Edit MIDI data on score": a note is measured by its played bars
+    CScore* score = nullptr; // the score the records belong to
 };
 
 // The records of a drawing context.
 TItemPlace PlaceOf (const TDrawContext& dc);
 // The records of a track bar's chain, measured with artist and the current engraver settings.
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist);
+// The records of a measure on its system's first staff (no track bar), measured likewise.
+TItemPlace PlaceOf (CBar& bar, CArtist* artist);
 // The place the current records name, for the callers (rectangles, drags, the items' own hit
 // tests) that are not handed their records yet.
 TItemPlace CurrentPlace();

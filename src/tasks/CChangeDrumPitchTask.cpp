@@ -1,4 +1,6 @@
 #include "tasks/CChangeDrumPitchTask.h"
+#include "drawing/CArtist.h"
+#include "score/TRecordChain.h"
 #include "libraries/TSoundMapEntry.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
@@ -36,7 +38,7 @@ void CChangeDrumPitchTask::DoItem()
         if (CBarItem* beam = m_pTrkBar->FindBeam (note))
         {
             beam->SetRepairMark (true);
-            beam->AddUpdateRect();
+            beam->AddUpdateRect (PlaceOf (ChainOf (*m_pTrkBar), gArtist));
         }
 }
 

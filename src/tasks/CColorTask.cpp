@@ -71,7 +71,7 @@ void CColorTask::EndVoice()
     {
         item->SetColor (m_color);
         item->SetSelected (false);
-        item->AddUpdateRect();
+        item->AddUpdateRect (CurrentPlace());
         SetChanged (true);
     };
     if (gHitInfo.item != nullptr && gHitInfo.kind == kJumpTextHitKind && gHitInfo.item->GetStatus() == TEXTJUMPER_OBJ)

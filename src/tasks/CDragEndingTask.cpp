@@ -1,4 +1,5 @@
 #include "tasks/CDragEndingTask.h"
+#include "drawing/CArtist.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -298,7 +299,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
         m_pStartBar->SetCurrent();
         e->EndDrag (m_info.hit.kind);
         e->m_flags &= (uint8_t) ~CBarItem::kDeleted;
-        TRect r = e->GetRect();
+        TRect r = e->GetRect (PlaceOf (*m_pStartBar, gArtist));
         if (CTrkBar* tb = s->GetTrkBar (0, m_pStartBar->m_number))
         {
             const TRect t = tb->GetRect();

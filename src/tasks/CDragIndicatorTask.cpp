@@ -91,7 +91,7 @@ void CDragIndicatorTask::ResetRowItems (CLine* line, int track)
             else if (p >= 4 && p <= 7 && (item->IsDynamic() || item->IsHairpin()))
             {
                 const int sub = item->GetStaff();
-                const TRect r = item->GetRect();
+                const TRect r = item->GetRect (CurrentPlace());
                 const int middle = st->GetStaffY (0);
                 if (st->m_dynamicOffsets[std::clamp (sub, 0, 3)] < 0)
                 {

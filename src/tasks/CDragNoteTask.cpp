@@ -141,7 +141,7 @@ void CDragNoteTask::ChooseDraggedEdge (CRawNote* note, TPoint press)
     m_info.at.m_bFollowItem = 1;
     // the played bar of the head, also for a notated note
     m_pTrkBar->LinkChain();
-    const TRect r = note->CRawNote::GetExtraRect (part);
+    const TRect r = note->CRawNote::GetExtraRect (PlaceOf (ChainOf (*m_pTrkBar), gArtist), part);
     const bool inside = press.x >= r.x && press.y >= r.y && press.x < r.x + r.w && press.y < r.y + r.h;
     if (inside && (h->clocks <= 15 || press.x >= r.x + r.w / 2))
     {

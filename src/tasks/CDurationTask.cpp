@@ -152,7 +152,7 @@ void CDurationTask::NoteToRest()
         a.trkBar->LinkChain();
         SaveTrkBar (a.trkBar->m_track, a.trkBar->m_number);
         SaveBar (a.trkBar->m_number);
-        a.item->AddUpdateRect();
+        a.item->AddUpdateRect (CurrentPlace());
         if (a.item->IsTuplet() || a.item->IsBeam())
             a.item->SetRepairMark (true);
         else

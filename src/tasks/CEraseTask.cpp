@@ -56,7 +56,7 @@ void CEraseTask::Execute()
         throw kErrOutOfMemory;
     if (gArtist != nullptr && m_pStaff != nullptr)
         gArtist->UseMusicFont (-1, m_pStaff->GetMusicFontSize (0));
-    item->AddUpdateRect();
+    item->AddUpdateRect (CurrentPlace());
 
     const int status = item->GetStatus();
     bool lineBreak = false;

@@ -29,7 +29,7 @@ void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
     auto* beam = static_cast<CBeam*> (tb->FindBeam (note, &where));
     if (beam == nullptr)
         return;
-    beam->AddUpdateRect();
+    beam->AddUpdateRect (CurrentPlace());
     const int pos = note->GetSPos();
     const bool here = where == nullptr || where == tb;
     if (here && note->GetSlot() == beam->GetSlot())
@@ -38,7 +38,7 @@ void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
         beam->m_endSPos = (int8_t) (2 * pos - beam->m_endSPos);
     beam->SetBeamFlag (CBeam::kNeedsPlacement, requestPlacement);
     beam->SetRepairMark (true);
-    beam->AddUpdateRect();
+    beam->AddUpdateRect (CurrentPlace());
 }
 
 void RelayOut (CTrkBar* tb, CScore* score)
@@ -128,7 +128,7 @@ void CFlipTask::DoItem()
             for (int i = 0; i < note->GetNumMarks(); ++i)
                 if (TMark* mark = note->GetMark (i))
                     mark->SetFlag (TMark::kFlip, ! mark->IsFlipped());
-            note->AddUpdateRect();
+            note->AddUpdateRect (CurrentPlace());
             return;
         }
         bi->m_flags |= CBarItem::kPartMark;
@@ -137,7 +137,7 @@ void CFlipTask::DoItem()
     }
     if (m_cmd != kCmdFlipDirection)
         return;
-    item->AddUpdateRect();
+    item->AddUpdateRect (CurrentPlace());
     if (item->IsTie())
         if (CBarItem* start = m_pTrkBar->FindStartNote (bi); start != nullptr && start->HasSelection())
             return; // the note's own flip moves it
@@ -218,7 +218,7 @@ void CFlipTask::EndVoice()
             note->RelinkTiesOut();
             MirrorBeamEnd (tb, note, false);
             tb->LinkChain();
-            note->AddUpdateRect();
+            note->AddUpdateRect (CurrentPlace());
         }
         gFlags[kFlagKeepStems] = 1;
         tb->RepairBeams (1);

@@ -102,7 +102,7 @@ void CGlissTask::Execute()
         ThrowMemError();
     g.CopyTo (room);
     ConstructItem (GLISSANDO_OBJ, room);
-    room->AddUpdateRect();
+    room->AddUpdateRect (CurrentPlace());
     AddTrkBarRect (m_pFirstTrkBar);
     DeselectRange();
 }

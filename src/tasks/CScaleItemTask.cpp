@@ -41,9 +41,9 @@ void CScaleItemTask::Execute()
         const bool staff = hit->GetStatus() == STAFF_OBJ;
         if (staff ? ! SaveAll() : (gHitInfo.trkBar != nullptr && ! SaveTrkBar (static_cast<CTrkBar*> (gHitInfo.trkBar))))
             throw kErrOutOfMemory;
-        hit->AddUpdateRect();
+        hit->AddUpdateRect (CurrentPlace());
         hit->SetScalePct (m_pct);
-        hit->AddUpdateRect();
+        hit->AddUpdateRect (CurrentPlace());
         hit->DeSelect();
         SetChanged (true);
     }
@@ -68,10 +68,10 @@ void CScaleItemTask::DoItem()
 {
     if (m_pCurItem == nullptr)
         return;
-    m_pCurItem->AddUpdateRect();
+    m_pCurItem->AddUpdateRect (CurrentPlace());
     m_pCurItem->AddLinkedUpdateRects();
     m_pCurItem->SetScalePct (m_pct);
-    m_pCurItem->AddUpdateRect();
+    m_pCurItem->AddUpdateRect (CurrentPlace());
     if (m_pCurItem->GetStatus() == BEAM_OBJ)
         static_cast<CBarItem*> (m_pCurItem)->SetRepairMark (true);
     SetChanged (true);

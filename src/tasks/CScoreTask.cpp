@@ -1098,7 +1098,7 @@ void CScoreTask::Update()
                 CScoreItem* it = nullptr;
                 while (tb->GetNextItem (it, 0))
                 {
-                    const TRect ir = it->GetRect();
+                    const TRect ir = it->GetRect (CurrentPlace());
                     found.push_back ({ page, ir.x, ir.y, ir.w, ir.h });
                 }
             }

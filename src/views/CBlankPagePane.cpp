@@ -68,7 +68,7 @@ CScoreItem* CBlankPagePane::FindPageItemAt (juce::Point<int> p)
     for (int i = 0; i < s->GetNumPageItems(); ++i)
     {
         CScoreItem* item = s->GetPageItem (i);
-        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem ({ p.x, p.y }, gHitInfo))
+        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem (CurrentPlace(), { p.x, p.y }, gHitInfo))
             return item;
     }
     return nullptr;
@@ -291,7 +291,7 @@ CDragTask* CBlankPagePane::EditText (juce::Point<int> p, CScoreItem* item)
         return nullptr;
     TRect r { p.x, p.y - 10, 20, 20 };
     if (item != nullptr)
-        r = item->GetRect();
+        r = item->GetRect (CurrentPlace());
     task->m_anchor = juce::Rectangle<int> (r.x, r.y, r.w, r.h) + localPointToGlobal (juce::Point<int>());
     const int32_t tool = gTool;
     gTool = 3;

@@ -686,7 +686,7 @@ CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
     const TScoreCursor& c = s->GetCursor();
     TRect r { p.x, p.y - 10, 20, 20 };
     if (item != nullptr)
-        r = item->GetRect();
+        r = item->GetRect (CurrentPlace());
     else if (gToolPanelPage == kTextPage && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
         r.x = c.m_pBar->SlotToX (0);
     const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (100, 0) : 0;

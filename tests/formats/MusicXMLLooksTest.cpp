@@ -1263,7 +1263,7 @@ TEST_F (PrintedCollisionsTest, AChordFrameAndATempoTextAtOnePlaceStack)
     tb->LinkChain();
     std::vector<TRect> frames;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
-        frames.push_back (it->GetRect());
+        frames.push_back (it->GetRect (CurrentPlace()));
     ASSERT_EQ (frames.size(), 2u);
     const TRect f = frames[0];
     ASSERT_GT (f.h, 2 * (int) line->GetStaff (0)->GetSpaceSize (0)); // the grid is part of it

@@ -262,11 +262,11 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
             EXPECT_EQ (hit.kind, c.kind);
         }
     }
-    const TRect box = beam->GetRect();
+    const TRect box = beam->GetRect (CurrentPlace());
     EXPECT_LE (box.x, l.x1);
     EXPECT_GE (box.x + box.w, l.x2);
-    EXPECT_TRUE (beam->IsInRect (TRect { mx - 2, my - 2, 4, 4 }));
-    EXPECT_FALSE (beam->IsInRect (TRect { mx - 2, my - 200, 4, 4 }));
+    EXPECT_TRUE (beam->IsInRect (CurrentPlace(), TRect { mx - 2, my - 2, 4, 4 }));
+    EXPECT_FALSE (beam->IsInRect (CurrentPlace(), TRect { mx - 2, my - 200, 4, 4 }));
 }
 
 TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)

@@ -327,7 +327,7 @@ TEST_F (BendTest, HitKindsAndDrags)
     EXPECT_EQ (hit.kind, 1);
     ASSERT_TRUE (b->HitTest (CurrentPlace(), pts[2], hit));
     EXPECT_EQ (hit.kind, 100);
-    const TRect r = b->GetRect();
+    const TRect r = b->GetRect (CurrentPlace());
     for (const TPoint& p : { pts[0], pts[1], pts[2] })
         EXPECT_TRUE (p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h);
 

@@ -96,7 +96,7 @@ TEST_F (DynamicTest, RectangleCoversTheDrawnGlyphAndFollowsTheDynamicsLine)
     CDynamic* placed = Insert (0, d);
     CRecordingArtist artist (800, 600);
     Current (0, artist);
-    const TRect r = placed->GetRect();
+    const TRect r = placed->GetRect (CurrentPlace());
     const TPoint a = placed->GetAnchor (*gBar, *gStaff);
     EXPECT_GT (r.w, 0);
     EXPECT_EQ (r.y + r.h, a.y + gStaff->UnitsToScreen (7 * 8, 0));

@@ -179,7 +179,7 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     auto* g = Shape<CGrRect> (100, 0, 800, -400, 200);
     CRecordingArtist artist (800, 600);
     Current (0, artist);
-    const TRect r = g->GetRect();
+    const TRect r = g->GetRect (CurrentPlace());
     const int h = std::max (1, (int) g->PageToPixels (3.0f));
     struct Case
     {
@@ -252,7 +252,7 @@ TEST_F (GraphicTest, PictureFromTheImageList)
     artist.Clear();
     bar->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("DrawImage").size(), 1u);
-    EXPECT_GT (bar->GetRect().w, 0);
+    EXPECT_GT (bar->GetRect (CurrentPlace()).w, 0);
     EXPECT_TRUE (score->IsImageUsed (9));
     EXPECT_FALSE (score->IsImageUsed (10));
 
@@ -260,7 +260,7 @@ TEST_F (GraphicTest, PictureFromTheImageList)
     artist.Clear();
     bar->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("DrawImage").empty());
-    const TRect none = bar->GetRect();
+    const TRect none = bar->GetRect (CurrentPlace());
     EXPECT_EQ (none.w, 0);
     EXPECT_EQ (none.h, 0);
     bar->m_uniqueID = 9;
@@ -293,7 +293,7 @@ TEST_F (GraphicTest, PagePictureIsHitOnlyOnItsPage)
     Current (0, artist);
     gPage = score->GetPage (0);
     ASSERT_NE (gPage, nullptr);
-    const TRect rect = p->GetRect();
+    const TRect rect = p->GetRect (CurrentPlace());
     const TPoint mid { rect.x + rect.w / 2, rect.y + rect.h / 2 };
     THitInfo hit {};
     EXPECT_TRUE (p->HitTest (CurrentPlace(), mid, hit));

@@ -117,7 +117,7 @@ TEST_F (GroupTest, HitKindsOfBracketsAndParentheses)
     EXPECT_EQ (hit.kind, -0x7fff);
 
     g->m_type = 0;
-    const TRect r = g->GetRect();
+    const TRect r = g->GetRect (CurrentPlace());
     ASSERT_GT (r.h, 3);
     ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { r.x + 1, r.y + 1 }, hit));
     EXPECT_EQ (hit.kind, 1);

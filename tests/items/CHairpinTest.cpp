@@ -158,7 +158,7 @@ TEST_F (HairpinTest, GeometryClampsAnEndPastTheScoreWithoutStoringIt)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     int x1, y, x2, top, bottom;
-    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
     EXPECT_EQ (x2, gBar->GetSpanX (1, 1023, 0, true));
     EXPECT_LT (top, y);
     EXPECT_GT (bottom, y);
@@ -173,7 +173,7 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     int x1, y, x2, top, bottom;
-    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
     struct Case
     {
         TPoint pt;
@@ -198,11 +198,11 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
         }
     }
     // a band over the open end's lines selects; one inside the wedge, touching no line, does not
-    EXPECT_TRUE (p->IsInRect ({ x2 - 4, top - 2, 8, 6 }));
+    EXPECT_TRUE (p->IsInRect (CurrentPlace(), { x2 - 4, top - 2, 8, 6 }));
     const int inner = (bottom - top) / 6;
-    EXPECT_FALSE (p->IsInRect ({ x2 - 6, y - inner, 4, 2 * inner }));
+    EXPECT_FALSE (p->IsInRect (CurrentPlace(), { x2 - 6, y - inner, 4, 2 * inner }));
     TPoint c[4];
-    ASSERT_EQ (p->GetCorners (c), 3);
+    ASSERT_EQ (p->GetCorners (CurrentPlace(), c), 3);
     EXPECT_EQ (c[0].x, x1);
     EXPECT_EQ (c[1].y, top);
 }
@@ -309,7 +309,7 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
     const auto dashes = artist.Calls ("DrawLine");
     ASSERT_GT (dashes.size(), 3u);
     int x1, y, x2, top, bottom;
-    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
     TextItemDraw::SelectFont (p->m_font);
     const int w = std::max (1, gArtist->GetStrWidth (juce::String ("-")));
     EXPECT_LE (dashes.back().args[2], x2 + w);

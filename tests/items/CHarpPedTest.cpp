@@ -134,7 +134,7 @@ TEST_F (HarpPedTest, LetterForms)
     artist.Clear();
     none->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Calls ("TextLeft").empty());
-    EXPECT_EQ (none->GetRect().w, 0);
+    EXPECT_EQ (none->GetRect (CurrentPlace()).w, 0);
 
     none->m_change = 0x09; // D and E change
     artist.Clear();
@@ -142,5 +142,5 @@ TEST_F (HarpPedTest, LetterForms)
     l = letters();
     ASSERT_EQ (l.size(), 2u);
     EXPECT_EQ (l[0].text + l[1].text, "DE");
-    EXPECT_GT (none->GetRect().w, 0);
+    EXPECT_GT (none->GetRect (CurrentPlace()).w, 0);
 }

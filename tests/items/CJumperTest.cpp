@@ -115,7 +115,7 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     const TPoint onSecond { (int) (lines[1].args[1] + lines[1].args[3]) / 2, (int) lines[1].args[2] };
     gBar = score->GetBar (1);
     TDragInfo drag;
-    ASSERT_TRUE (placed->PtInItem (onSecond, drag.hit));
+    ASSERT_TRUE (placed->PtInItem (CurrentPlace(), onSecond, drag.hit));
     EXPECT_EQ (drag.hit.kind, 6);
     drag.dy = -50;
     placed->BeginDrag();
@@ -182,7 +182,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     EXPECT_EQ (artist.Calls ("TextLeft")[0].text, CharString (0xE047));
     const auto at = artist.Calls ("TextLeft")[0].args;
     THitInfo hit {};
-    ASSERT_TRUE (segno->PtInItem ({ (int) at[0] + 2, (int) at[1] - 2 }, hit));
+    ASSERT_TRUE (segno->PtInItem (CurrentPlace(), { (int) at[0] + 2, (int) at[1] - 2 }, hit));
     EXPECT_EQ (hit.kind, 5);
     segno->DragBy (hit.kind, 30, 20);
     EXPECT_EQ (segno->m_textHOffset, 30);
@@ -197,7 +197,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     ASSERT_EQ (texts.size(), 2u);
     EXPECT_EQ (texts[0].text, "To Coda ");
     EXPECT_EQ (texts[1].text, CharString (0xE048));
-    const TRect r = toCoda->GetRect();
+    const TRect r = toCoda->GetRect (CurrentPlace());
     EXPECT_NEAR (r.x + r.w, gBar->GetRight(), 2 + gArtist->GetGlyphWidth (0xE048));
 }
 

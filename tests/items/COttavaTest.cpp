@@ -141,7 +141,7 @@ TEST_F (OttavaTest, ContinuationSegmentsAreHitAndDraggedOnTheirOwn)
     const int space = (int) gStaff->GetSpaceSize (0);
     const TPoint pt { (int) signs[1].x + 4 * space, (int) signs[1].y - space / 2 };
     TDragInfo drag;
-    ASSERT_TRUE (o->PtInItem (pt, drag.hit));
+    ASSERT_TRUE (o->PtInItem (CurrentPlace(), pt, drag.hit));
     EXPECT_EQ (drag.hit.kind, 201);
     drag.dx = 15;
     drag.dy = -40;

@@ -167,9 +167,9 @@ TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
     s->m_startVOffset = 0;
     s->m_repelVOffsets[1] = 0;
     CNote* high = Notes (0)[1];
-    TRect r = high->GetRect();
+    TRect r = high->GetRect (CurrentPlace());
     Bar (0)->LinkChain();
-    ASSERT_TRUE (s->MeetsRect (r, &segment));
+    ASSERT_TRUE (s->MeetsRect (CurrentPlace(), r, &segment));
     ASSERT_LE (segment, 2);
     EXPECT_TRUE (s->AvoidNotes (true, nullptr, nullptr));
     EXPECT_LT (s->m_startVOffset, 0);
@@ -177,7 +177,7 @@ TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
     EXPECT_EQ (s->m_endVOffset, 0);
     EXPECT_EQ (s->m_repelVOffsets[0], 0);
     Bar (0)->LinkChain();
-    EXPECT_FALSE (s->MeetsRect (r, &segment)) << segment;
+    EXPECT_FALSE (s->MeetsRect (CurrentPlace(), r, &segment)) << segment;
 }
 
 TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)

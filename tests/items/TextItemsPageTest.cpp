@@ -239,7 +239,7 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
     gArtist = &artist;
     hp.Draw (InBar (CurrentRecordsDrawContext(), *gBar));
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door|3:2:240|00:01:01:00");
-    const TRect box = hp.GetRect();
+    const TRect box = hp.GetRect (CurrentPlace());
     EXPECT_GT (box.w, 0);
     EXPECT_EQ (artist.Calls ("FrameRect").size(), 1u);
 
@@ -318,7 +318,7 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     for (const auto& c : centred)
         (c.text == "-" ? hyphens : words).push_back (c.args[0]);
     ASSERT_EQ (words.size(), 2u);
-    const TRect riBox = ri->GetRect(), aBox = a->GetRect();
+    const TRect riBox = ri->GetRect (CurrentPlace()), aBox = a->GetRect (CurrentPlace());
     EXPECT_EQ (riBox.x + riBox.w / 2, (int) words[0]);
     const double riEnd = riBox.x + riBox.w, aLeft = aBox.x;
     ASSERT_LT (aLeft - riEnd, space * 9) << "the test wants a gap under one hyphen step";

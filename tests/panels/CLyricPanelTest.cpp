@@ -494,7 +494,7 @@ TEST_F (LyricPanelTest, TheSyllablesOfAVerseKeepAWordSpaceAndTheirHyphensRoom)
         s->GetTrkBar (0, bar)->LinkChain();
         for (CLyric* l : Lyrics (bar))
         {
-            const TRect r = l->GetRect();
+            const TRect r = l->GetRect (CurrentPlace());
             boxes.push_back ({ l->GetText(), s->GetBar (bar)->GetLine()->m_number, r.x, r.x + r.w, l->Has (CLyric::kIsDash) });
         }
     }

@@ -105,7 +105,7 @@ TEST_F (PageItemsTest, PageItemsGoFirstAndDeselectAddsTheirSurroundings)
     static_cast<CBarItem*> (s->GetPageItem (1))->Delete();
     ASSERT_NE (s->GetSelection(), nullptr);
     s->GetSelection()->ClearRects();
-    const TRect r = second->GetRect();
+    const TRect r = second->GetRect (CurrentPlace());
     s->DeselectPageItems();
     EXPECT_FALSE (s->GetPageItem (0)->IsSelected());
     EXPECT_TRUE (s->GetPageItem (1)->IsSelected()); // deleted: left alone

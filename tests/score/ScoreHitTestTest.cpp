@@ -192,7 +192,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     ASSERT_TRUE (tb->GetNextNoteAll (it));
     auto* note = static_cast<CNote*> (it);
     tb->LinkChain();
-    const TRect r = note->GetExtraRect (0);
+    const TRect r = note->GetExtraRect (CurrentPlace(), 0);
     ASSERT_GT (r.w, 0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
@@ -217,7 +217,7 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextNoteAll (it));
     tb->LinkChain();
-    const TRect r = static_cast<CNote*> (it)->GetExtraRect (0);
+    const TRect r = static_cast<CNote*> (it)->GetExtraRect (CurrentPlace(), 0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};

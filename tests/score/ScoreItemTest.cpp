@@ -155,8 +155,8 @@ TEST (ScoreItem, PlainRecordGeometryIsEmpty)
     TRecordBytes r (METER_OBJ, 28);
     CScoreItem* item = ConstructItem (METER_OBJ, r.bytes);
     THitInfo hit {};
-    EXPECT_FALSE (item->PtInItem (TPoint { 0, 0 }, hit));
-    EXPECT_FALSE (item->IsInRect (TRect { -10, -10, 20, 20 }));
+    EXPECT_FALSE (item->PtInItem (CurrentPlace(), TPoint { 0, 0 }, hit));
+    EXPECT_FALSE (item->IsInRect (CurrentPlace(), TRect { -10, -10, 20, 20 }));
     EXPECT_EQ (item->PageToPixels16 (32), 2);
     EXPECT_FLOAT_EQ (item->PageToPixelsF (32), 2.0f);
 }

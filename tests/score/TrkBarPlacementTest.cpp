@@ -24,7 +24,7 @@ protected:
         for (int v = -1200; v <= 1200; v += 25)
         {
             dynamic->SetVOffset (v);
-            if (Notes (0)[1]->IsInRect (dynamic->GetRect()))
+            if (Notes (0)[1]->IsInRect (CurrentPlace(), dynamic->GetRect (CurrentPlace())))
             {
                 overlapAt = v;
                 break;
@@ -52,7 +52,7 @@ TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
     Bar (0)->LinkChain();
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_EQ (dynamic->m_repelVOffset % 25, 0);
-    EXPECT_FALSE (Notes (0)[1]->IsInRect (dynamic->GetRect()));
+    EXPECT_FALSE (Notes (0)[1]->IsInRect (CurrentPlace(), dynamic->GetRect (CurrentPlace())));
 }
 
 TEST_F (Placement, NothingMovesWithCollisionsOff)
@@ -92,5 +92,5 @@ TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
     Bar (0)->AutoPlaceItem (dynamic);
     Bar (0)->LinkChain();
     EXPECT_NE (dynamic->m_repelVOffset, 0);
-    EXPECT_FALSE (Notes (0)[521]->IsInRect (dynamic->GetRect()));
+    EXPECT_FALSE (Notes (0)[521]->IsInRect (CurrentPlace(), dynamic->GetRect (CurrentPlace())));
 }

@@ -135,7 +135,7 @@ protected:
                 {
                     THitInfo hit {};
                     const TPoint p { around.x + dx, around.y + dy };
-                    if (d->PtInItem (p, hit) && hit.kind == kind)
+                    if (d->PtInItem (CurrentPlace(), p, hit) && hit.kind == kind)
                         return p;
                 }
         ADD_FAILURE() << "no point of hit kind " << kind;
@@ -144,7 +144,7 @@ protected:
     TPoint Centre (CBarItem* d, int bar)
     {
         Bar (bar)->LinkChain();
-        const TRect r = d->GetRect();
+        const TRect r = d->GetRect (CurrentPlace());
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     // Press on the item's centre as a whole, drag in steps of 4 pixels to `to`, release.
@@ -163,7 +163,7 @@ protected:
         if (hitTest)
         {
             Bar (bar)->LinkChain();
-            EXPECT_TRUE (d->PtInItem (from, gHitInfo)) << "the press lands on the item";
+            EXPECT_TRUE (d->PtInItem (CurrentPlace(), from, gHitInfo)) << "the press lands on the item";
         }
         gHitInfo.item = d;
         gHitInfo.trkBar = Bar (bar);
@@ -192,7 +192,7 @@ TEST_F (BarItemDrop, WithinTheMeasureOnlyClockSlotAndOffsetsChange)
     const auto before = BytesOf (d);
     CBar* bar = s->GetBar (0);
     const TPoint from = Centre (d, 0);
-    const TRect r0 = d->GetRect();
+    const TRect r0 = d->GetRect (CurrentPlace());
     const int dx = (bar->GetRight() - bar->GetLeft()) / 2, dy = 12;
     auto task = Drag (d, 0, { from.x + dx, from.y + dy });
     EXPECT_TRUE (task->IsUndoable());
@@ -207,7 +207,7 @@ TEST_F (BarItemDrop, WithinTheMeasureOnlyClockSlotAndOffsetsChange)
     EXPECT_GT (d->GetClock(), 0) << "the clock follows the slot";
     // The glyph stands where it was dropped.
     Bar (0)->LinkChain();
-    const TRect r1 = d->GetRect();
+    const TRect r1 = d->GetRect (CurrentPlace());
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y + dy, 2);
     // Everything but the selection bit, clock, slot and the two offsets is as before.
@@ -234,7 +234,7 @@ TEST_F (BarItemDrop, IntoTheNextMeasureTheRecordMovesAndTheOldOneIsDeleted)
     const int kind = d->GetKind();
     CBar* next = s->GetBar (1);
     const TPoint from = Centre (d, 0);
-    const TRect r0 = d->GetRect();
+    const TRect r0 = d->GetRect (CurrentPlace());
     const int dx = next->GetCenterX() - from.x;
     auto task = Drag (d, 0, { next->GetCenterX(), from.y });
     int records = 0;
@@ -248,7 +248,7 @@ TEST_F (BarItemDrop, IntoTheNextMeasureTheRecordMovesAndTheOldOneIsDeleted)
     EXPECT_LT (moved[0]->GetSlot(), 1024);
     EXPECT_EQ (task->GetInfo().dropped, moved[0]);
     Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect();
+    const TRect r1 = moved[0]->GetRect (CurrentPlace());
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y, 2);
 
@@ -313,13 +313,13 @@ TEST_F (BarItemDrop, AnEndPastTheLastMeasureIsCutBackWhenHitTested)
     t->m_endBar = 5; // measures were removed under it
     Bar (0)->LinkChain();
     THitInfo hit {};
-    t->PtInItem ({ 0, 0 }, hit);
+    t->PtInItem (CurrentPlace(), { 0, 0 }, hit);
     EXPECT_EQ (t->m_endBar, 1);
     EXPECT_EQ (t->m_endSlot, 1023);
     // An end inside the score is left alone.
     t->m_endBar = 1;
     t->m_endSlot = 40;
-    t->PtInItem ({ 0, 0 }, hit);
+    t->PtInItem (CurrentPlace(), { 0, 0 }, hit);
     EXPECT_EQ (t->m_endSlot, 40);
 }
 
@@ -339,7 +339,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     task.Begin (s.get(), "Repaint");
     s->SetCurrentTask (&task);
     first->SetCurrent();
-    ending->AddUpdateRect();
+    ending->AddUpdateRect (CurrentPlace());
     s->SetCurrentTask (nullptr);
     const auto& list = task.GetUpdateList();
     ASSERT_GE (list.size(), 1u);
@@ -364,7 +364,7 @@ struct TWedge
 TWedge Wedge (CHairpin* h)
 {
     TWedge w {};
-    h->GetPoints (&w.x1, &w.y, &w.x2, &w.top, &w.bottom);
+    h->GetPoints (CurrentPlace(), &w.x1, &w.y, &w.x2, &w.top, &w.bottom);
     return w;
 }
 
@@ -447,15 +447,15 @@ TEST_F (BarItemDrop, AnOttavaSignDraggedAlongKeepsItsEnd)
     LayOutFirstPage();
     COttava* p = Live<COttava> (0, OTTAVA_OBJ)[0];
     Bar (0)->LinkChain();
-    const TRect sign = p->GetExtraRect (1), whole = p->GetExtraRect (0);
+    const TRect sign = p->GetExtraRect (CurrentPlace(), 1), whole = p->GetExtraRect (CurrentPlace(), 0);
     const int space = (int) gStaff->GetSpaceSize (0);
     const TPoint from { sign.x + sign.w / 2, sign.y - space / 2 };
     EXPECT_EQ (Drag (p, 0, from, { from.x + 60, from.y })->GetInfo().hit.kind, 1) << "the sign";
     const auto live = Live<COttava> (0, OTTAVA_OBJ);
     ASSERT_EQ (live.size(), 1u);
     Bar (0)->LinkChain();
-    EXPECT_NEAR (live[0]->GetExtraRect (1).x, sign.x + 60, 2);
-    const TRect after = live[0]->GetExtraRect (0);
+    EXPECT_NEAR (live[0]->GetExtraRect (CurrentPlace(), 1).x, sign.x + 60, 2);
+    const TRect after = live[0]->GetExtraRect (CurrentPlace(), 0);
     EXPECT_NEAR (after.x + after.w, whole.x + whole.w, 2) << "the end stays";
     EXPECT_EQ (live[0]->m_endBar, 1);
     EXPECT_NEAR (live[0]->m_endSlot, 500, 2);
@@ -474,7 +474,7 @@ TEST_F (BarItemDrop, AShapeDroppedInTheNextMeasureKeepsItsWidth)
     LayOutFirstPage();
     CGraphic* p = Live<CGraphic> (0, GRAPHIC_OBJ)[0];
     Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect();
+    const TRect r0 = p->GetRect (CurrentPlace());
     const int dx = BarWidth (0);
     const TPoint from { r0.x + r0.w / 2, r0.y + r0.h / 2 };
     EXPECT_EQ (Drag (p, 0, from, { from.x + dx, from.y })->GetInfo().hit.kind, -0x7fff) << "the whole shape";
@@ -484,7 +484,7 @@ TEST_F (BarItemDrop, AShapeDroppedInTheNextMeasureKeepsItsWidth)
     EXPECT_EQ (moved[0]->m_endBar, 0) << "the end hangs on its own slot";
     EXPECT_EQ (moved[0]->m_endSlot, moved[0]->m_slot);
     Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect();
+    const TRect r1 = moved[0]->GetRect (CurrentPlace());
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.w, r0.w, 2);
     EXPECT_NEAR (r1.y, r0.y, 2);
@@ -504,7 +504,7 @@ TEST_F (BarItemDrop, AWedgeDrawnInsideOutIsNormalisedAndFlipped)
     LayOutFirstPage();
     CGraphic* p = Live<CGraphic> (0, GRAPHIC_OBJ)[0];
     Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect();
+    const TRect r0 = p->GetRect (CurrentPlace());
     const int h = std::max (1, (int) p->PageToPixels (3.0f));
     // the bottom-right corner pulled past the top-left one
     const TPoint corner { r0.x + r0.w + h, r0.y + r0.h + h };
@@ -588,13 +588,13 @@ TEST_F (BarItemDrop, ACentredGlyphLandsWhereItWasDropped)
 {
     CSymbol* p = PutCentredGlyph (0);
     Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect();
+    const TRect r0 = p->GetRect (CurrentPlace());
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + 44, from.y + 10 });
     const auto live = Live<CSymbol> (0, SYMBOL_OBJ);
     ASSERT_EQ (live.size(), 1u);
     Bar (0)->LinkChain();
-    const TRect r1 = live[0]->GetRect();
+    const TRect r1 = live[0]->GetRect (CurrentPlace());
     EXPECT_NEAR (r1.x, r0.x + 44, 2);
     EXPECT_NEAR (r1.y, r0.y + 10, 2);
 }
@@ -654,7 +654,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
     LayOutFirstPage();
     auto* p = Live<CTextJumper> (0, TEXTJUMPER_OBJ, true)[0];
     Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect();
+    const TRect r0 = p->GetRect (CurrentPlace());
     const int dx = BarWidth (0);
     const TPoint from = Centre (p, 0);
     EXPECT_EQ (Drag (p, 0, from, { from.x + dx, from.y })->GetInfo().hit.kind, 5) << "the segno glyph; a lone glyph moves its text";
@@ -663,7 +663,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
     ASSERT_EQ (moved.size(), 1u);
     EXPECT_EQ (moved[0]->m_segnoHOffset, 0);
     Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect();
+    const TRect r1 = moved[0]->GetRect (CurrentPlace());
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y, 2);
 }
@@ -919,7 +919,7 @@ TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
         SCOPED_TRACE (c.kind);
         UseBars (2);
         CGraphicImage* p = PutPicture (Picture (40, 30));
-        const TRect r = p->GetRect();
+        const TRect r = p->GetRect (CurrentPlace());
         const TPoint corner { r.x + r.w, c.kind == 3 ? r.y + r.h : r.y + r.h / 2 };
         const TPoint from = PointOfKind (p, 0, corner, c.kind);
         auto task = Drag (p, 0, from, { from.x - 60, from.y - (c.kind == 3 ? 60 : 0) });
@@ -928,7 +928,7 @@ TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
         EXPECT_EQ (live[0]->m_width, c.width);
         EXPECT_EQ (live[0]->m_height, c.height);
         Bar (0)->LinkChain();
-        const TRect after = live[0]->GetRect();
+        const TRect after = live[0]->GetRect (CurrentPlace());
         EXPECT_NEAR (after.x, r.x, 1) << "resizing leaves the picture's place";
         EXPECT_NEAR (after.y, r.y, 1);
         EXPECT_TRUE (task->IsUndoable());
@@ -938,7 +938,7 @@ TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
 TEST_F (BarItemDrop, APictureDraggedWholeLandsInTheNextMeasure)
 {
     CGraphicImage* p = PutPicture (Picture (40, 30));
-    const TRect r0 = p->GetRect();
+    const TRect r0 = p->GetRect (CurrentPlace());
     const int dx = BarWidth (0), dy = 8;
     const TPoint from = PointOfKind (p, 0, { r0.x + r0.w / 2, r0.y + r0.h / 2 }, -0x7fff);
     Drag (p, 0, from, { from.x + dx, from.y + dy });
@@ -947,7 +947,7 @@ TEST_F (BarItemDrop, APictureDraggedWholeLandsInTheNextMeasure)
     ASSERT_EQ (moved.size(), 1u);
     EXPECT_EQ (moved[0]->m_width, 40);
     Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect();
+    const TRect r1 = moved[0]->GetRect (CurrentPlace());
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y + dy, 2);
 }

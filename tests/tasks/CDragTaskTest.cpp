@@ -180,7 +180,7 @@ protected:
     TPoint HeadPoint (CNote* n, int b = 0)
     {
         Bar (b)->LinkChain();
-        const TRect r = n->GetExtraRect (0);
+        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     // Quarters B4 at beats 1 and 2, a half G4 on beat 3 tied over the bar line to a quarter G4
@@ -205,10 +205,10 @@ protected:
     {
         CNote* n = NoteAt (clock, b);
         Bar (b)->LinkChain();
-        const TRect r = n->GetExtraRect (0);
+        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
         const TPoint p { r.x + (int) ((float) r.w * at), r.y + r.h / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (n->PtInItem (p, gHitInfo)) << "the page's hit test finds the note there";
+        EXPECT_TRUE (n->PtInItem (CurrentPlace(), p, gHitInfo)) << "the page's hit test finds the note there";
         EXPECT_EQ (gHitInfo.part, 0);
         auto task = Press (n, p, b);
         const int step = dx > 0 ? 1 : -1;
@@ -758,7 +758,7 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     const auto before = BytesOf (Bar());
     Bar()->LinkChain();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect ((float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
     ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
@@ -797,7 +797,7 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     n = FirstNote();
     Bar()->LinkChain();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect ((float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
     ASSERT_NE (bar1, nullptr);
@@ -858,7 +858,7 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
         EXPECT_NE (dynamic_cast<CDragMarkTask*> (mark.get()), nullptr);
     }
     Bar()->LinkChain();
-    const TRect box = rest->GetRect();
+    const TRect box = rest->GetRect (CurrentPlace());
     const TPoint p { box.x + box.w / 2, box.y + box.h / 2 };
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;

@@ -23,7 +23,7 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakRepaintsBothSystems)
     task.Begin (score.get(), "Repaint");
     score->SetCurrentTask (&task);
     Bar (1)->LinkChain();
-    t->AddUpdateRect();
+    t->AddUpdateRect (CurrentPlace());
     score->SetCurrentTask (nullptr);
     std::vector<TUpdateRec> pages;
     for (const TUpdateRec& e : task.GetUpdateList())

@@ -95,7 +95,7 @@ protected:
                 CTrkBar* tb = m_score->GetTrkBar (t, b);
                 tb->LinkChain();
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                    it->GetRect();
+                    it->GetRect (CurrentPlace());
             }
     }
 

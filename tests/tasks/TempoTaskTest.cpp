@@ -259,7 +259,7 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
     gStaff = gLine->GetStaff (0);
     gBar = s->GetBar (0);
     gArtist->SetGraphics (GetMeasureGraphics());
-    const TRect text = mark->GetExtraRect (0), metro = mark->GetExtraRect (1);
+    const TRect text = mark->GetExtraRect (CurrentPlace(), 0), metro = mark->GetExtraRect (CurrentPlace(), 1);
     const float space = gStaff->GetSpaceSize (0);
     ASSERT_GT (text.w, 0);
     ASSERT_GT (metro.w, 0);

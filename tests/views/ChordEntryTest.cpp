@@ -112,7 +112,7 @@ TEST_F (ChordEntryTest, ReplacingAChordUndoesToTheOldOne)
     // a click on the chord symbol edits it in place
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = Chords (0)[0]->GetRect();
+    const TRect r = Chords (0)[0]->GetRect (CurrentPlace());
     Click ({ r.x + r.w / 2, r.y + r.h / 2 });
     ASSERT_NE (Box(), nullptr);
     EXPECT_EQ (Box()->getText(), "C");

@@ -177,7 +177,7 @@ protected:
         gTrkBar = tb;
         for (size_t i = 0; i + 1 < placed.size(); ++i)
         {
-            const TRect a = placed[i]->GetRect(), b = placed[i + 1]->GetRect();
+            const TRect a = placed[i]->GetRect (CurrentPlace()), b = placed[i + 1]->GetRect (CurrentPlace());
             EXPECT_GT (a.w, 0);
             EXPECT_LT (a.x + a.w, b.x) << placed[i]->GetText() << " meets " << placed[i + 1]->GetText();
         }

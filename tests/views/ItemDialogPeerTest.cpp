@@ -87,7 +87,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickedMfMadeFInThisTrackIsOneUndoStep)
     ASSERT_EQ (Marks (1).size(), 0u);
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = marks[0]->GetRect();
+    const TRect r = marks[0]->GetRect (CurrentPlace());
     const juce::Point<int> mark (r.x + r.w / 2, r.y + r.h / 2);
     // a first click puts the cursor there (the document keeps the cursor's place)
     m_mouse.Click (*gScoreView->GetPagePane (0), mark);
@@ -241,7 +241,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* segno = FirstMarkerOf (s->GetBar (1));
     ASSERT_NE (segno, nullptr) << "the fixture's segno in measure 2";
-    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect());
+    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (CurrentPlace()));
     CBar* repeatBar = s->GetBar (4);
     ASSERT_TRUE (repeatBar->HasEndRepeat());
     CStaff* top = repeatBar->GetLine()->GetStaff (0);
@@ -256,7 +256,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     ASSERT_TRUE (s->GetBar (6)->PlaceHitPoint (0, placed));
     s->GetBar (6)->SetCurrent();
     gStaff = s->GetBar (6)->GetLine()->GetStaff (0);
-    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect());
+    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (CurrentPlace()));
     gScoreView->GetPagePane (0)->repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
@@ -297,7 +297,7 @@ TEST_F (ItemDialogPeerTest, AMeasureNumberIsDraggedAndTheDragIsUndone)
     first->SetCurrent();
     auto* item = static_cast<CBarNumber*> (CBarNumber::GetRulingItem (first, true));
     ASSERT_NE (item, nullptr);
-    const TRect r = item->GetNumberRect (first, 0, item->GetNumberText (0, 0));
+    const TRect r = item->GetNumberRect (*gArtist, first, 0, item->GetNumberText (0, 0));
     ASSERT_GT (r.w, 0);
     const juce::Point<int> from = CentreOfRect (r);
     const int vBefore = first->m_measureNumber.vOffset;

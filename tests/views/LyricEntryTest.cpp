@@ -207,7 +207,7 @@ TEST_F (LyricEntryTest, TheVerseOfTheEditedSyllableIsKeptForTheNextBoxes)
     ASSERT_EQ (lyrics[0]->GetVerse(), 1);
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = lyrics[0]->GetRect();
+    const TRect r = lyrics[0]->GetRect (CurrentPlace());
     DoubleClick ({ r.x + r.w / 2, r.y + r.h / 2 });
     ASSERT_NE (Box(), nullptr);
     EXPECT_EQ (gLyricVerse, 1);

@@ -61,7 +61,7 @@ protected:
         tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
         {
-            const TRect r = it->GetRect();
+            const TRect r = it->GetRect (CurrentPlace());
             return { r.x + r.w / 2, r.y + r.h / 2 };
         }
         return { -1, -1 };
@@ -136,7 +136,7 @@ TRect RectOf (CScoreItem* it, int bar)
 {
     gArtist->SetGraphics (GetMeasureGraphics());
     gActiveScore->GetTrkBar (0, bar)->LinkChain();
-    return it->GetRect();
+    return it->GetRect (CurrentPlace());
 }
 } // namespace
 

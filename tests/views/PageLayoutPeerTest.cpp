@@ -288,7 +288,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // a right click on a note: its own menu, the note selected
     CNote* note = FirstNoteOf (*s, 0, 0);
     ASSERT_NE (note, nullptr);
-    const TRect head = note->GetExtraRect (0);
+    const TRect head = note->GetExtraRect (CurrentPlace(), 0);
     const juce::Point<int> onNote { head.x + head.w / 2, head.y + head.h / 2 };
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     m_mouse.Click (*Pane(), onNote, right, 1, PeerMouse::Approach::onto);
@@ -312,7 +312,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     note = FirstNoteOf (*s, 0, 0);
-    const TRect h2 = note->GetExtraRect (0);
+    const TRect h2 = note->GetExtraRect (CurrentPlace(), 0);
     CStaff* st = Staff (0, 0);
     const juce::Point<int> under { h2.x + h2.w / 2, st->GetBottomLineY (0) + 3 * (int) st->GetSpaceSize (0) };
     m_mouse.Click (*Pane(), under, {}, 1, PeerMouse::Approach::onto);
@@ -333,7 +333,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
         if (! it->IsDeleted() && la == nullptr)
             la = it;
     ASSERT_NE (la, nullptr);
-    const TRect lr = la->GetRect();
+    const TRect lr = la->GetRect (CurrentPlace());
     const juce::Point<int> onLa { lr.x + lr.w / 2, lr.y + lr.h / 2 };
     m_mouse.Click (*Pane(), onLa, {}, 1, PeerMouse::Approach::onto);
     m_mouse.time += 50;

@@ -125,7 +125,7 @@ protected:
     {
         gArtist->SetGraphics (GetMeasureGraphics());
         gActiveScore->GetTrkBar (0, 0)->LinkChain();
-        const TRect r = n->GetExtraRect (0);
+        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static juce::MouseEvent At (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,

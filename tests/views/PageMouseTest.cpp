@@ -125,7 +125,7 @@ TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter
     ASSERT_NE (noteIn (2), nullptr);
     gArtist->SetGraphics (GetMeasureGraphics());
     gActiveScore->GetTrkBar (0, 1)->LinkChain();
-    const TRect r = noteIn (1)->GetExtraRect (0);
+    const TRect r = noteIn (1)->GetExtraRect (CurrentPlace(), 0);
     const juce::Point<int> p (r.x + r.w * 3 / 4, r.y + r.h / 2);
     const int dx = 200 * s->GetBar (1)->GetScreenWidth() / 1920;
     ASSERT_GT (dx, 3);
@@ -185,7 +185,7 @@ TEST_F (PageMouseTest, DraggingARestRepaintsItsTrackBarGrownByHalfItsHeightAndAn
     ASSERT_NE (rest, nullptr);
     gArtist->SetGraphics (GetMeasureGraphics());
     tb->LinkChain();
-    const TRect restRect = rest->GetRect();
+    const TRect restRect = rest->GetRect (CurrentPlace());
     const TRect bar = tb->GetRect();
     const juce::Point<int> from { restRect.x + restRect.w / 2, restRect.y + restRect.h / 2 };
     const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);

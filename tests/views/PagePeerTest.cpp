@@ -129,7 +129,7 @@ protected:
     {
         gArtist->SetGraphics (GetMeasureGraphics());
         gActiveScore->GetTrkBar (0, 0)->LinkChain();
-        const TRect r = Notes()[0]->GetExtraRect (head);
+        const TRect r = Notes()[0]->GetExtraRect (CurrentPlace(), head);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static std::pair<bool, bool> Selected()

@@ -102,7 +102,7 @@ protected:
     {
         gArtist->SetGraphics (GetMeasureGraphics());
         gActiveScore->GetTrkBar (0, bar)->LinkChain();
-        const TRect r = t->GetRect();
+        const TRect r = t->GetRect (CurrentPlace());
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
 

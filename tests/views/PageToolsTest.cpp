@@ -453,7 +453,7 @@ juce::Point<int> PointOnPedalLine (CScore* s, CPedal* pedal)
 {
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = pedal->GetRect();
+    const TRect r = pedal->GetRect (CurrentPlace());
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
         {

@@ -342,7 +342,7 @@ protected:
     {
         gArtist->SetGraphics (GetMeasureGraphics());
         gActiveScore->GetTrkBar (0, 0)->LinkChain();
-        const TRect r = n->GetExtraRect (0);
+        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static juce::Point<int> Beside (CNote* n, int spaces, int dx = 0)

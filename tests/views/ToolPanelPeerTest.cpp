@@ -520,7 +520,7 @@ TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
     ASSERT_NE (word, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // drawn where it now stands
     gActiveScore->SetCurrentRecords (0, 0);
-    const TRect r = word->GetRect();
+    const TRect r = word->GetRect (CurrentPlace());
     const juce::Point<int> on { r.x + r.w / 2, r.y + r.h / 2 };
 
     // another type chosen, then the pencil pressed on the word: the page shows the word's kind
