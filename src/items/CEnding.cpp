@@ -49,7 +49,6 @@ CStaff* EndingStaff (CBar* bar, CStaff* fallback)
     return fallback;
 }
 
-CStaff* EndingStaff() { return EndingStaff (gBar, gStaff); }
 
 int Units (const CStaff& staff, int v) { return staff.UnitsToScreen (v, 0); }
 int Units (int v) { return Units (*gStaff, v); }

@@ -42,7 +42,6 @@ bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
 
 int Half (const CHairpin& h, const CStaff& staff) { return (int) (staff.GetSpaceSize (h.GetStaff()) / 2.0f); }
 int Space (const CHairpin& h, const CStaff& staff) { return (int) staff.GetSpaceSize (h.GetStaff()); }
-int Space (const CHairpin& h) { return Space (h, *gStaff); }
 
 void UseMusic (CArtist& artist, const CStaff& staff, const CHairpin& h) { artist.UseMusicFont (-1, staff.GetMusicFontSize (h.GetStaff())); }
 

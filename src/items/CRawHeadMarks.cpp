@@ -335,7 +335,7 @@ TRect CRawHead::GetMarkRect (CArtist& artist, const CStaff& on, float x, TMark* 
     const int staff = GetMarkStaff (mark);
     const TMarkInfo s = InfoFor (mark);
     const uint8_t savedFlags = mark->flags;
-    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, gHeadWidth, gStemWidth }, x, staff, mark);
+    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth }, x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
     float w = artist.GetGlyphWidthF (glyph);
     if (mark->IsTrillAccidental())

@@ -53,7 +53,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         if (m_pMark->IsJazzChoice())
         {
             const int h = (int) (gStaff->GetSpaceSize (head->GetStaff()) / 2.0f);
-            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, gStaff, gHeadWidth, gStemWidth }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
+            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, gStaff, gArtist->m_headWidth, gArtist->m_stemWidth }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
             if (Inside (x, y, p.x - h / 2, p.y - h, h, 2 * h))
                 m_mode = 0;
             else if (Inside (x, y, r.x + r.w - r.w / 4, r.y, r.w / 2, r.h))

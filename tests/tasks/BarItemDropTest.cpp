@@ -278,7 +278,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
 {
     CSymbol* p = PutCentredGlyph (480);
     const TPoint at = Centre (p, 0);
-    const TRect before = p->GetRect();
+    const TRect before = p->GetRect (PlaceOf (ChainOf (*Bar (0)), gArtist));
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;
     s->FindStaffAt (at, &c);
@@ -299,8 +299,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
     const auto live = Live<CSymbol> (0, SYMBOL_OBJ);
     ASSERT_EQ (live.size(), 1u) << "the symbol stays in its measure";
     EXPECT_TRUE (Live<CSymbol> (1, SYMBOL_OBJ).empty());
-    Bar (0)->LinkChain();
-    const TRect after = live[0]->GetRect();
+    const TRect after = live[0]->GetRect (PlaceOf (ChainOf (*Bar (0)), gArtist));
     EXPECT_NEAR (after.x, before.x, 2);
     EXPECT_NEAR (after.y, before.y, 2);
 }
