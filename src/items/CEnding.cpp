@@ -70,7 +70,7 @@ std::vector<TRect> ChordBoxesUnderEnding (CArtist* artist, CBar* start, CStaff* 
         CTrkBar* row = score->GetTrkBar (track, b);
         if (bar == nullptr || row == nullptr || bar->GetLine() != line)
             continue;
-        const TItemPlace at { artist, bar, staff, row, &engraver, line, line->GetPage() };
+        const TItemPlace at { artist, bar, staff, row, &engraver, line, line->GetPage(), false, score };
         for (CScoreItem* it = nullptr; row->GetNextItem (it, GUITARFRAME_OBJ);)
             if (auto* f = static_cast<CBarItem*> (it); f->IsLive() && ! f->IsHidden())
                 if (const TRect r = f->GetRect (at); r.w > 0 && r.h > 0)

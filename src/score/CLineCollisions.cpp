@@ -116,7 +116,7 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
         gBar = bar;
         if (first)
         {
-            const TItemPlace inBar { gArtist, bar, staff, nullptr, &gEngraver, this, GetPage() };
+            const TItemPlace inBar { gArtist, bar, staff, nullptr, &gEngraver, this, GetPage(), false, m_pScore };
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
                 if (Shown (it) && (it->IsTempo() || it->IsExpression() || it->IsText() || it->IsBarNumber()))
                     take (inBar, it);
