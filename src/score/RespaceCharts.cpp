@@ -81,13 +81,11 @@ void PutOtherItems (CBar& bar, Sink& out)
             out (it, (size_t) it->GetLength());
 }
 
-// Everything a build of the measure's chart reads but the chart it replaces: the measure's
-// settings, which of its staves the system shows, its track bars whole and its other items.
-template <typename Sink>
-void PutInputs (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
+// For each track bar of the row: whether it is there and, when it is, whether the system shows
+// its staff, then what put writes of it.
+template <typename Sink, typename Put>
+void PutEachTrkBar (const CBar& bar, const std::vector<CTrkBar*>& row, Sink& out, Put put)
 {
-    PutValue (out, bar.m_number);
-    PutMeasureSettings (bar, out);
     const CLine* line = bar.GetLine();
     for (size_t t = 0; t < row.size(); ++t)
     {
@@ -96,9 +94,21 @@ void PutInputs (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
         if (tb == nullptr)
             continue;
         PutValue (out, (uint8_t) (line == nullptr || line->IsStaffVisible ((int) t)));
-        out (reinterpret_cast<const uint8_t*> (tb) + 8, sizeof (CTrkBar) - 8);
-        PutBuffer (out, const_cast<CTrkBar*> (tb)->GetItems());
+        put (t, *tb);
     }
+}
+
+// Everything a build of the measure's chart reads but the chart it replaces: the measure's
+// settings, which of its staves the system shows, its track bars whole and its other items.
+template <typename Sink>
+void PutInputs (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
+{
+    PutValue (out, bar.m_number);
+    PutMeasureSettings (bar, out);
+    PutEachTrkBar (bar, row, out, [&out] (size_t, const CTrkBar& tb) {
+        out (reinterpret_cast<const uint8_t*> (&tb) + 8, sizeof (CTrkBar) - 8);
+        PutBuffer (out, const_cast<CTrkBar&> (tb).GetItems());
+    });
     PutOtherItems (bar, out);
 }
 
@@ -119,15 +129,9 @@ template <typename Sink>
 void PutContent (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
 {
     PutMeasureSettings (bar, out);
-    const CLine* line = bar.GetLine();
     constexpr size_t kNumber = 12, kItems = 30, kAfterItems = 38; // CTrkBar's m_number, m_pItems
-    for (size_t t = 0; t < row.size(); ++t)
-    {
-        const CTrkBar* tb = row[t];
-        PutValue (out, (uint8_t) (tb != nullptr));
-        if (tb == nullptr)
-            continue;
-        PutValue (out, (uint8_t) (line == nullptr || line->IsStaffVisible ((int) t)));
+    PutEachTrkBar (bar, row, out, [&] (size_t t, const CTrkBar& trkBar) {
+        const CTrkBar* tb = &trkBar;
         if (const CStaff* staff = bar.GetStaff ((int) t))
         {
             for (int r = 0; r < 8; ++r)
@@ -142,7 +146,7 @@ void PutContent (CBar& bar, const std::vector<CTrkBar*>& row, Sink& out)
         out (r + kNumber + 2, kItems - kNumber - 2);
         out (r + kAfterItems, sizeof (CTrkBar) - kAfterItems);
         PutBuffer (out, const_cast<CTrkBar*> (tb)->GetItems());
-    }
+    });
     PutOtherItems (bar, out);
 }
 
