@@ -2,6 +2,8 @@
 // over the document-layer fixture's open scores.
 #pragma once
 #include "../commands/DocManagerFixture.h"
+#include <algorithm>
+#include <iterator>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/PrefsFile.h"
 #include "views/ContentComp.h"
@@ -12,14 +14,16 @@ protected:
     void SetUp() override
     {
         DocManagerTest::SetUp();
+        std::copy (std::begin (gFlags), std::end (gFlags), m_flags);
         for (int f : { kFlagSeqRunning, kFlagSaving, kFlagAutoSaving, kFlagPrinting })
             gFlags[f] = 0;
     }
 
     void TearDown() override
     {
-        for (int f : { kFlagSeqRunning, kFlagSaving, kFlagAutoSaving, kFlagPrinting })
-            gFlags[f] = 0;
+        // a test that runs the menu's toggles (hold note values, the automatic steps) leaves
+        // the modes as it found them for the tests after it in the same process
+        std::copy (std::begin (m_flags), std::end (m_flags), gFlags);
         m_content.reset();
         m_manager.reset();
         gCommandManager = nullptr;
@@ -35,6 +39,8 @@ protected:
         m_content = std::make_unique<ContentComp> (nullptr);
         SetupKeyMappings (*m_manager, *m_content);
     }
+
+    uint8_t m_flags[kNumFlags] = {};
 
     juce::ApplicationCommandInfo Info (int id)
     {
