@@ -1,6 +1,7 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include "views/ExpressionMenu.h"
@@ -685,8 +686,8 @@ CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
         return nullptr;
     const TScoreCursor& c = s->GetCursor();
     TRect r { p.x, p.y - 10, 20, 20 };
-    if (item != nullptr)
-        r = item->GetRect (CurrentPlace());
+    if (item != nullptr && c.m_pTrkBar != nullptr)
+        r = item->GetRect (ProgramPlace (*c.m_pTrkBar, gArtist));
     else if (gToolPanelPage == kTextPage && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
         r.x = c.m_pBar->SlotToX (0);
     const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (100, 0) : 0;

@@ -8,6 +8,8 @@
 #include "tasks/CDragTask.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CTaskRunner.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -215,6 +217,20 @@ TEST_F (PagePeerTest, TwoQuickClicksCountAsADoubleClick)
     Send (paper, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (gClickCount, 2);
     Send (paper, {});
+}
+
+// A dialog points at its item as it stands in the measure given, on the cursor's track,
+// whatever measure the current records name.
+TEST_F (PagePeerTest, AnItemsScreenRectangleIsMeasuredInItsOwnMeasure)
+{
+    CScore* s = gActiveScore;
+    CNote* n = Notes()[1];
+    gArtist->SetGraphics (GetMeasureGraphics());
+    const TRect r = n->GetRect (PlaceOf (ChainOf (*s->GetTrkBar (0, 0)), gArtist));
+    ASSERT_GT (r.w, 0);
+    s->GetTrkBar (0, 1)->LinkChain();
+    const auto want = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4) + Pane()->localPointToGlobal (juce::Point<int>());
+    EXPECT_EQ (gDocManager.GetItemScreenRect (n, 0), want);
 }
 
 TEST_F (PagePeerTest, APressAndReleaseWithinTwoPixelsChangesNothing)
