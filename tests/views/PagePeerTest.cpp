@@ -190,7 +190,7 @@ TEST_F (PagePeerTest, ClicksThroughTheWindowSelectAddAndDeselect)
     const auto a = HeadOf (notes[0]), b = HeadOf (notes[1]);
     ASSERT_NE (a, b);
     PeerClick (a);
-    EXPECT_EQ (gClickCount, 1);
+    EXPECT_EQ (Pane()->m_clicks, 1);
     EXPECT_TRUE (Notes()[0]->GetHead (0)->IsSelected());
     EXPECT_FALSE (Notes()[1]->GetHead (0)->IsSelected());
 
@@ -215,7 +215,7 @@ TEST_F (PagePeerTest, TwoQuickClicksCountAsADoubleClick)
     const auto paper = juce::Point<int> (a.x, 8);
     PeerClick (paper);
     Send (paper, juce::ModifierKeys::leftButtonModifier);
-    EXPECT_EQ (gClickCount, 2);
+    EXPECT_EQ (Pane()->m_clicks, 2);
     Send (paper, {});
 }
 
