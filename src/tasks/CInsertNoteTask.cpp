@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "dialogs/CTooManyBeats.h"
 #include "items/CDurationUtil.h"
@@ -163,7 +162,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     auto* item = static_cast<CBarItem*> (info->pItem != nullptr ? info->pItem : m_pNote);
     auto* note = item != nullptr && item->IsAnyNote() ? static_cast<CRawNote*> (item) : nullptr;
 
-    if (gFlags[kFlagShift] != 0 && note != nullptr && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion)
+    if (info->shift && note != nullptr && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion)
     {
         CHead* h = note->GetHead (std::max (0, m_hit.part));
         juce::PopupMenu menu;
@@ -218,7 +217,7 @@ void CInsertNoteTask::AdvanceAfter (CBarItem* item, TDragInfo* info)
 {
     // the next note goes in after this one (Shift keeps the insertion point)
     auto* pane = dynamic_cast<CPagePane*> (info->pPane);
-    if (! m_bUndoable || item == nullptr || pane == nullptr || gPrefs.m_bAdvanceCursor == 0 || gFlags[kFlagShift] != 0
+    if (! m_bUndoable || item == nullptr || pane == nullptr || gPrefs.m_bAdvanceCursor == 0 || info->shift
         || ! (item->IsAnyNote() || item->IsRest()))
         return;
     CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number);
