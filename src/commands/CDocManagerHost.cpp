@@ -1,6 +1,7 @@
 #include <memory>
 #include "app/CommandIds.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramDrawState.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
 #include "audio/CAudioEngine.h"
@@ -428,8 +429,11 @@ void CDocManager::EditTextItem (CText* text)
     CPagePane* pane = gScoreView->GetPagePane (gActiveScore->GetCursor().m_page);
     if (pane == nullptr)
         return;
+    CTrkBar* tb = gActiveScore->GetCursor().m_pTrkBar;
+    if (tb == nullptr)
+        return;
     gArtist->SetGraphics (GetMeasureGraphics());
-    const TRect r = text->GetRect (CurrentPlace());
+    const TRect r = text->GetRect (ProgramPlace (*tb, gArtist));
     pane->EditText ({ r.x, r.y }, text);
 }
 

@@ -1,5 +1,6 @@
 // Where dialogs point: the cursor's measure and an item of the page, in screen coordinates.
 #include "commands/CDocManager.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -60,9 +61,11 @@ juce::Point<int> CDocManager::GetCursorScreenPoint (int kind)
 juce::Rectangle<int> CDocManager::GetItemScreenRect (CScoreItem* item, int bar)
 {
     CPagePane* pane = item != nullptr ? ShowingPaneOfBar (gActiveScore, bar) : nullptr;
-    if (pane == nullptr)
+    // the item stands in the measure on the cursor's track
+    CTrkBar* tb = pane != nullptr ? gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, bar) : nullptr;
+    if (tb == nullptr)
         return {};
-    const TRect r = item->GetRect (CurrentPlace());
+    const TRect r = item->GetRect (ProgramPlace (*tb, gArtist));
     const juce::Rectangle<int> local = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4);
     return local.withPosition (pane->localPointToGlobal (local.getPosition()));
 }

@@ -2,7 +2,9 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
+#include "score/CPage.h"
 #include "score/CScoreItem.h"
+#include "score/TRecordChain.h"
 #include "score/ScoreGlobals.h"
 
 TDrawContext WithProgramState (TDrawContext dc)
@@ -24,4 +26,22 @@ TDrawContext PreviewDrawContext()
     dc.staff = gStaff;
     dc.musicFont = gMusicFont;
     return dc;
+}
+
+TItemPlace ProgramPlace (CTrkBar& trkBar, CArtist* artist)
+{
+    TItemPlace at = PlaceOf (ChainOf (trkBar), artist);
+    at.editMidi = gFlags[kFlagEditMidiData] != 0;
+    return at;
+}
+
+TItemPlace ProgramPlace (CPage& page, CArtist* artist)
+{
+    TItemPlace at;
+    at.artist = artist;
+    at.engraver = &gEngraver;
+    at.page = &page;
+    at.score = page.m_pScore;
+    at.editMidi = gFlags[kFlagEditMidiData] != 0;
+    return at;
 }

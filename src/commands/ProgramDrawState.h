@@ -1,5 +1,9 @@
 #pragma once
 #include "drawing/TDrawContext.h"
+#include "score/TItemPlace.h"
+
+class CPage;
+class CTrkBar;
 
 // dc with the program's state of the moment (playback, a drag, the modes of the Edit menu, the
 // preview, the loop, an export), as the views and print jobs that draw hand it to the model.
@@ -9,3 +13,9 @@ TDrawContext WithProgramState (TDrawContext dc);
 // The context of a preview the program draws outside a page (a chord frame in a panel): the
 // current artist, the active score and its current staff and music font.
 TDrawContext PreviewDrawContext();
+
+// The place the program's edits and repaints measure an item of trkBar in: the track bar's
+// chain, the artist given and "Edit MIDI data on score" as the program has it.
+TItemPlace ProgramPlace (CTrkBar& trkBar, CArtist* artist);
+// The same for a page's own items: the page and its score.
+TItemPlace ProgramPlace (CPage& page, CArtist* artist);

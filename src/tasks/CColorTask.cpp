@@ -1,4 +1,6 @@
 #include "tasks/CColorTask.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "dialogs/CColorPicker.h"
 #include "views/CMainWindow.h"
 #include "score/CBar.h"
@@ -71,7 +73,7 @@ void CColorTask::EndVoice()
     {
         item->SetColor (m_color);
         item->SetSelected (false);
-        item->AddUpdateRect (CurrentPlace());
+        item->AddUpdateRect (ProgramPlace (*m_pTrkBar, gArtist));
         SetChanged (true);
     };
     if (gHitInfo.item != nullptr && gHitInfo.kind == kJumpTextHitKind && gHitInfo.item->GetStatus() == TEXTJUMPER_OBJ)

@@ -1,4 +1,6 @@
 #include "tasks/CDragIndicatorTask.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "items/CLyric.h"
@@ -91,7 +93,7 @@ void CDragIndicatorTask::ResetRowItems (CLine* line, int track)
             else if (p >= 4 && p <= 7 && (item->IsDynamic() || item->IsHairpin()))
             {
                 const int sub = item->GetStaff();
-                const TRect r = item->GetRect (CurrentPlace());
+                const TRect r = item->GetRect (ProgramPlace (*tb, gArtist));
                 const int middle = st->GetStaffY (0);
                 if (st->m_dynamicOffsets[std::clamp (sub, 0, 3)] < 0)
                 {

@@ -116,7 +116,6 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
         }
         SaveTrkBars (m_pTrkBar->m_track, first, m_pTrkBar->m_track, m_pTrkBar->m_number);
         SaveAttached (m_attached, false);
-        m_pTrkBar->LinkChain();
         m_pTrkBar->FindClefAndKey (item->GetSlot(), item->GetStaff(), &info->clef, &info->key, nullptr);
     }
     if (CRawNote* n = AsNote (item); n != nullptr && m_hit.kind != 18 && (gFlags[kFlagEditMidiData] != 0 || n->IsRawNote()))

@@ -1,5 +1,6 @@
 #include "tasks/CDragTask.h"
 #include "tasks/EditRequest.h"
+#include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include <cstdlib>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -183,7 +184,12 @@ bool CDragTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int last
 void CDragTask::TakeRecords (TDragInfo& drag) const
 {
     drag.score = m_pScore;
-    drag.place = m_bBarAttached && m_pTrkBar != nullptr ? PlaceOf (ChainOf (*m_pTrkBar), gArtist) : CurrentPlace();
+    if (m_bBarAttached && m_pTrkBar != nullptr)
+        drag.place = PlaceOf (ChainOf (*m_pTrkBar), gArtist);
+    else if (m_pTrkBar != nullptr)
+        drag.place = ProgramPlace (*m_pTrkBar, gArtist); // the press's track bar: its staff, system and page
+    else
+        drag.place = m_pPage != nullptr ? ProgramPlace (*m_pPage, gArtist) : TItemPlace {};
 }
 
 void CDragTask::MouseDown (TPoint p)

@@ -1,4 +1,6 @@
 #include "tasks/CDurationTask.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
@@ -152,7 +154,7 @@ void CDurationTask::NoteToRest()
         a.trkBar->LinkChain();
         SaveTrkBar (a.trkBar->m_track, a.trkBar->m_number);
         SaveBar (a.trkBar->m_number);
-        a.item->AddUpdateRect (CurrentPlace());
+        a.item->AddUpdateRect (ProgramPlace (*a.trkBar, gArtist));
         if (a.item->IsTuplet() || a.item->IsBeam())
             a.item->SetRepairMark (true);
         else

@@ -1,4 +1,5 @@
 #include "tasks/CEraseTask.h"
+#include "commands/ProgramDrawState.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
@@ -56,7 +57,7 @@ void CEraseTask::Execute()
         throw kErrOutOfMemory;
     if (gArtist != nullptr && m_pStaff != nullptr)
         gArtist->UseMusicFont (-1, m_pStaff->GetMusicFontSize (0));
-    item->AddUpdateRect (CurrentPlace());
+    item->AddUpdateRect (ProgramPlace (*tb, gArtist));
 
     const int status = item->GetStatus();
     bool lineBreak = false;

@@ -1,4 +1,6 @@
 #include "tasks/CFlipTask.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "items/TAttachedItems.h"
 #include <cstdlib>
@@ -29,7 +31,7 @@ void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
     auto* beam = static_cast<CBeam*> (tb->FindBeam (note, &where));
     if (beam == nullptr)
         return;
-    beam->AddUpdateRect (CurrentPlace());
+    beam->AddUpdateRect (ProgramPlace (*tb, gArtist));
     const int pos = note->GetSPos();
     const bool here = where == nullptr || where == tb;
     if (here && note->GetSlot() == beam->GetSlot())
@@ -38,7 +40,7 @@ void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
         beam->m_endSPos = (int8_t) (2 * pos - beam->m_endSPos);
     beam->SetBeamFlag (CBeam::kNeedsPlacement, requestPlacement);
     beam->SetRepairMark (true);
-    beam->AddUpdateRect (CurrentPlace());
+    beam->AddUpdateRect (ProgramPlace (*tb, gArtist));
 }
 
 void RelayOut (CTrkBar* tb, CScore* score)
@@ -128,7 +130,7 @@ void CFlipTask::DoItem()
             for (int i = 0; i < note->GetNumMarks(); ++i)
                 if (TMark* mark = note->GetMark (i))
                     mark->SetFlag (TMark::kFlip, ! mark->IsFlipped());
-            note->AddUpdateRect (CurrentPlace());
+            note->AddUpdateRect (ProgramPlace (*m_pTrkBar, gArtist));
             return;
         }
         bi->m_flags |= CBarItem::kPartMark;
@@ -137,7 +139,7 @@ void CFlipTask::DoItem()
     }
     if (m_cmd != kCmdFlipDirection)
         return;
-    item->AddUpdateRect (CurrentPlace());
+    item->AddUpdateRect (ProgramPlace (*m_pTrkBar, gArtist));
     if (item->IsTie())
         if (CBarItem* start = m_pTrkBar->FindStartNote (bi); start != nullptr && start->HasSelection())
             return; // the note's own flip moves it
@@ -218,7 +220,7 @@ void CFlipTask::EndVoice()
             note->RelinkTiesOut();
             MirrorBeamEnd (tb, note, false);
             tb->LinkChain();
-            note->AddUpdateRect (CurrentPlace());
+            note->AddUpdateRect (ProgramPlace (*tb, gArtist));
         }
         gFlags[kFlagKeepStems] = 1;
         tb->RepairBeams (1);

@@ -1,4 +1,6 @@
 #include "tasks/CGlissTask.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include <utility>
 #include "app/TError.h"
@@ -102,7 +104,7 @@ void CGlissTask::Execute()
         ThrowMemError();
     g.CopyTo (room);
     ConstructItem (GLISSANDO_OBJ, room);
-    room->AddUpdateRect (CurrentPlace());
+    room->AddUpdateRect (ProgramPlace (*m_pFirstTrkBar, gArtist));
     AddTrkBarRect (m_pFirstTrkBar);
     DeselectRange();
 }

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "dialogs/CTooManyBeats.h"
 #include "items/CDurationUtil.h"
@@ -19,7 +18,6 @@
 #include "score/CSelect.h"
 #include "tasks/EditRequest.h"
 #include "views/CPagePane.h"
-#include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
 
 namespace
@@ -69,24 +67,23 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
 
     TScoreCursor cursor = score->GetCursor();
     const int trackType = m_pTrack->m_trackType;
-    const bool rest = gToolState.m_noteValue >= 9;
-    const int index = juce::jlimit (0, 8, gToolState.m_noteValue % 9);
+    const bool rest = m_tool.m_noteValue >= 9;
+    const int index = juce::jlimit (0, 8, m_tool.m_noteValue % 9);
     TInsertRecord rec;
     rec.voice = cursor.m_voice;
     rec.slot = cursor.m_slot;
     rec.staff = cursor.m_staffRow;
     rec.sPos = cursor.m_sPos;
     rec.value = rest ? index + 9 : index;
-    rec.dots = gToolState.m_dots;
-    rec.tupletTop = gToolState.m_tupletTop;
-    rec.tupletBot = gToolState.m_tupletBottom;
-    rec.bGrace = gToolState.m_bGrace && ! rest;
-    rec.accidental = juce::jlimit (0, 5, gToolState.m_accidental);
-    rec.bCautionary = gToolState.m_bCautionAcci != 0;
-    rec.pitch = gHitPitch;
+    rec.dots = m_tool.m_dots;
+    rec.tupletTop = m_tool.m_tupletTop;
+    rec.tupletBot = m_tool.m_tupletBottom;
+    rec.bGrace = m_tool.m_bGrace && ! rest;
+    rec.accidental = juce::jlimit (0, 5, m_tool.m_accidental);
+    rec.bCautionary = m_tool.m_bCautionAcci != 0;
+    rec.pitch = m_hitPitch;
     rec.track = m_pTrack;
     rec.trkBar = m_pTrkBar;
-    m_pTrkBar->LinkChain();
     m_pTrkBar->FindClefAndKey (rec.slot, rec.staff, &rec.clef, &rec.key, nullptr);
     if (trackType == CTrack::kPercussion)
         rec.pitch = m_pTrack->SPosToPitch (rec.sPos, rec.voice, rec.clef, rec.key);
@@ -97,10 +94,10 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
         rec.headType = 32;  // fret 0
         rec.pitch = m_pTrack->GetStringPitch (m_pTrack->GetStringForSPos (rec.sPos));
     }
-    const double duration = gDurationUtil.GetDuration (index, gToolState.m_dots, gToolState.m_tupletTop, gToolState.m_tupletBottom);
+    const double duration = gDurationUtil.GetDuration (index, m_tool.m_dots, m_tool.m_tupletTop, m_tool.m_tupletBottom);
     const double sounding = rec.bGrace ? duration / 2 : duration;
-    rec.headClocks = (int) std::lround (sounding * gToolState.m_stepDurationPct / 100.0);
-    rec.onVelocity = juce::jlimit (1, 127, gToolState.m_stepVelocity);
+    rec.headClocks = (int) std::lround (sounding * m_tool.m_stepDurationPct / 100.0);
+    rec.onVelocity = juce::jlimit (1, 127, m_tool.m_stepVelocity);
     rec.offVelocity = 64;
     rec.clock = m_pTrkBar->SlotToClock ({ rec.staff, rec.voice }, rec.slot, true);
     m_bGrace = rec.bGrace;
@@ -112,7 +109,6 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     TEditRequest req = InputEditRequest();
     req.advanceCursor = req.advanceCursor && ! req.shift; // Shift keeps the insertion point
     const bool ok = EnterNoteOrRest (*score, *m_pTrkBar, &cursor, rec, rest, true, req);
-    m_pTrkBar->LinkChain();
     CBarItem* item = ok ? TakeNewItem (*m_pTrkBar) : nullptr;
     if (item == nullptr)
         return false;
@@ -166,7 +162,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     auto* item = static_cast<CBarItem*> (info->pItem != nullptr ? info->pItem : m_pNote);
     auto* note = item != nullptr && item->IsAnyNote() ? static_cast<CRawNote*> (item) : nullptr;
 
-    if (gFlags[kFlagShift] != 0 && note != nullptr && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion)
+    if (info->shift && note != nullptr && m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion)
     {
         CHead* h = note->GetHead (std::max (0, m_hit.part));
         juce::PopupMenu menu;
@@ -221,7 +217,7 @@ void CInsertNoteTask::AdvanceAfter (CBarItem* item, TDragInfo* info)
 {
     // the next note goes in after this one (Shift keeps the insertion point)
     auto* pane = dynamic_cast<CPagePane*> (info->pPane);
-    if (! m_bUndoable || item == nullptr || pane == nullptr || gPrefs.m_bAdvanceCursor == 0 || gFlags[kFlagShift] != 0
+    if (! m_bUndoable || item == nullptr || pane == nullptr || gPrefs.m_bAdvanceCursor == 0 || info->shift
         || ! (item->IsAnyNote() || item->IsRest()))
         return;
     CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number);

@@ -1,4 +1,5 @@
 #pragma once
+#include "panels/tools/TToolState.h"
 #include "tasks/CDragNoteTask.h"
 
 // "Insert Note": the pencil's note tool. Begin inserts a note or rest at the score cursor (the
@@ -7,6 +8,10 @@
 class CInsertNoteTask : public CDragNoteTask
 {
 public:
+    // tool: the tool panel's choice the press took; hitPitch: the MIDI pitch of the pressed staff
+    // position in its clef and key.
+    CInsertNoteTask (const TToolState& tool, int hitPitch) : m_tool (tool), m_hitPitch (hitPitch) {}
+
     // False when nothing could be inserted: the caller undoes and deletes the task.
     bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;
     // Undoable. Shift on a percussion track offers the drum map for the new note; with
@@ -14,6 +19,8 @@ public:
     void EndDrag (TDragInfo* info) override;
 
 private:
+    const TToolState m_tool;
+    const int m_hitPitch;
     // The tool names no accidental: an earlier note on the same staff position carries its own.
     bool m_bCarryAccidental = false;
     bool m_bGrace = false;

@@ -1,4 +1,6 @@
 #include "tasks/CScaleItemTask.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CPctDlg.h"
@@ -41,9 +43,11 @@ void CScaleItemTask::Execute()
         const bool staff = hit->GetStatus() == STAFF_OBJ;
         if (staff ? ! SaveAll() : (gHitInfo.trkBar != nullptr && ! SaveTrkBar (static_cast<CTrkBar*> (gHitInfo.trkBar))))
             throw kErrOutOfMemory;
-        hit->AddUpdateRect (CurrentPlace());
+        auto* hitTb = gHitInfo.trkBar != nullptr ? static_cast<CTrkBar*> (gHitInfo.trkBar) : m_pTrkBar;
+        const TItemPlace at = hitTb != nullptr ? ProgramPlace (*hitTb, gArtist) : TItemPlace {};
+        hit->AddUpdateRect (at);
         hit->SetScalePct (m_pct);
-        hit->AddUpdateRect (CurrentPlace());
+        hit->AddUpdateRect (at);
         hit->DeSelect();
         SetChanged (true);
     }
@@ -68,10 +72,11 @@ void CScaleItemTask::DoItem()
 {
     if (m_pCurItem == nullptr)
         return;
-    m_pCurItem->AddUpdateRect (CurrentPlace());
+    const TItemPlace at = ProgramPlace (*m_pTrkBar, gArtist);
+    m_pCurItem->AddUpdateRect (at);
     m_pCurItem->AddLinkedUpdateRects();
     m_pCurItem->SetScalePct (m_pct);
-    m_pCurItem->AddUpdateRect (CurrentPlace());
+    m_pCurItem->AddUpdateRect (at);
     if (m_pCurItem->GetStatus() == BEAM_OBJ)
         static_cast<CBarItem*> (m_pCurItem)->SetRepairMark (true);
     SetChanged (true);

@@ -1,4 +1,6 @@
 #include "tasks/CScoreTask.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "audio/CTrackDevice.h"
 #include "tasks/SavedRecords.h"
 #include "panels/CEngraverPanel.h"
@@ -1098,7 +1100,7 @@ void CScoreTask::Update()
                 CScoreItem* it = nullptr;
                 while (tb->GetNextItem (it, 0))
                 {
-                    const TRect ir = it->GetRect (CurrentPlace());
+                    const TRect ir = it->GetRect (ProgramPlace (*tb, gArtist));
                     found.push_back ({ page, ir.x, ir.y, ir.w, ir.h });
                 }
             }

@@ -1,4 +1,5 @@
 #include "views/CBlankPagePane.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include <cmath>
@@ -63,12 +64,15 @@ CScoreItem* CBlankPagePane::FindPageItemAt (juce::Point<int> p)
     if (s == nullptr)
         return nullptr;
     gArtist->SetGraphics (GetMeasureGraphics());
-    if (CPage* page = s->GetPage (m_page))
-        page->SetCurrent();
+    CPage* page = s->GetPage (m_page);
+    if (page == nullptr)
+        return nullptr;
+    page->SetCurrent();
+    const TItemPlace at = ProgramPlace (*page, gArtist);
     for (int i = 0; i < s->GetNumPageItems(); ++i)
     {
         CScoreItem* item = s->GetPageItem (i);
-        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem (CurrentPlace(), { p.x, p.y }, gHitInfo))
+        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem (at, { p.x, p.y }, gHitInfo))
             return item;
     }
     return nullptr;
@@ -290,8 +294,8 @@ CDragTask* CBlankPagePane::EditText (juce::Point<int> p, CScoreItem* item)
     if (! task->Begin (s, "Edit Text"))
         return nullptr;
     TRect r { p.x, p.y - 10, 20, 20 };
-    if (item != nullptr)
-        r = item->GetRect (CurrentPlace());
+    if (CPage* page = s->GetPage (m_page); item != nullptr && page != nullptr)
+        r = item->GetRect (ProgramPlace (*page, gArtist));
     task->m_anchor = juce::Rectangle<int> (r.x, r.y, r.w, r.h) + localPointToGlobal (juce::Point<int>());
     const int32_t tool = gTool;
     gTool = 3;

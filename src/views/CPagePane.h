@@ -2,6 +2,7 @@
 #include "views/ExpressionMenu.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "controls/CPane.h"
+#include "panels/tools/TToolState.h"
 #include "score/THitResult.h"
 #include "views/CCursorComponent.h"
 
@@ -60,17 +61,20 @@ public:
     virtual void DropChordSymbol (const class CGuitarFrame& frame, juce::Point<int> p);
 
     // ---- the mouse road (CPagePaneMouse.cpp); points in pane pixels
-    // The hit test under the pointer and the cursor it shows.
-    void UpdateHover (juce::Point<int> p);
+    // The hit test under the pointer and the cursor it shows for the tool chosen (by default
+    // the tool panel's choice of the moment).
+    void UpdateHover (juce::Point<int> p) { UpdateHover (p, gToolState); }
+    void UpdateHover (juce::Point<int> p, const TToolState& tool);
     void OnMouseDown (const juce::MouseEvent& e);
     void OnMouseDrag (const juce::MouseEvent& e);
     void OnMouseUp (const juce::MouseEvent& e);
     void OnMouseDoubleClick (const juce::MouseEvent& e);
     // The task a press starts, by the cursor tool, what lies under the pointer and the tool
     // panel (CPagePaneTasks.cpp); each returns a begun task or null.
-    void StartDragTask (const juce::MouseEvent& e);
+    // tool: the tool choice the press took from the tool panel.
+    void StartDragTask (const juce::MouseEvent& e, const TToolState& tool);
     class CDragTask* MakeSelectTask (const juce::MouseEvent& e, CScoreItem* item);
-    class CDragTask* MakeToolTask (const juce::MouseEvent& e, CScoreItem* item);
+    class CDragTask* MakeToolTask (const juce::MouseEvent& e, CScoreItem* item, const TToolState& tool);
     class CDragTask* MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item);
     class CDragTask* MakeHandTask (const juce::MouseEvent& e);
     // A double click's editor for what the last hit test found (hover kind, m_hit): the
@@ -110,12 +114,14 @@ public:
     THitResult m_hit {};                 // the last hit test of this pane: its position, item and part
     bool m_bMouseDown = false;           // a press reached the tool choice; cleared at release
     CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
+    int m_clicks = 0;                    // clicks of the last press (2: a double click)
+    int m_hitPitch = 60;                 // MIDI pitch of the pressed staff position in its clef and key
 
 protected:
     // An item of the hit measure, or of a neighbour whose items reach into it, under pt: fills
     // m_hit and gives hover kind 1; 0 when none.
     int FindItemNear (CScore* s, struct TPoint pt);
-    void ChooseCursor (CScore* s, struct TPoint pt);
+    void ChooseCursor (CScore* s, struct TPoint pt, const TToolState& tool);
     // The score the pane draws: the active score while the score view shows it.
     CScore* GetScore() const;
     void DrawOverlay (juce::Graphics& g);

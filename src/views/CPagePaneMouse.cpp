@@ -107,17 +107,24 @@ private:
     juce::Point<int> m_last;
 };
 
-bool IsNoteTool() { return gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette; }
-
-// The pencil's expression tool with Shift: the expression is chosen and placed at the release.
-bool IsShiftExpressionTool (const juce::MouseEvent& e)
+bool IsNoteTool (const TToolState& tool)
 {
-    return gCursorMode == kPencil && gToolPanelPage == kTextPage && gTool == 4 && e.mods.isShiftDown();
+    return tool.gCursorMode == kPencil && tool.gToolPanelPage == kSymbolsPage && tool.gToolSet == kNotesPalette;
 }
 
-void DeselectEverything (CScore* s)
+// The pencil's expression tool with Shift: the expression is chosen and placed at the release.
+bool IsShiftExpressionTool (const juce::MouseEvent& e, const TToolState& tool)
+{
+    return tool.gCursorMode == kPencil && tool.gToolPanelPage == kTextPage && tool.gTool == 4 && e.mods.isShiftDown();
+}
+
+// Deselects everything; unless the task the press begins takes its records from the cursor, the
+// cursor's records become the current ones for it.
+void DeselectEverything (CScore* s, bool linkCursor = true)
 {
     gDocManager.DeselectAll();
+    if (! linkCursor)
+        return;
     const TScoreCursor& c = s->GetCursor();
     if (c.m_pTrkBar != nullptr)
         c.m_pTrkBar->LinkChain();
@@ -201,7 +208,7 @@ int CPagePane::FindItemNear (CScore* s, TPoint pt)
     return 0;
 }
 
-void CPagePane::UpdateHover (juce::Point<int> p)
+void CPagePane::UpdateHover (juce::Point<int> p, const TToolState& tool)
 {
     CScore* s = GetScore();
     if (s == nullptr || gHoverBusy || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
@@ -259,12 +266,12 @@ void CPagePane::UpdateHover (juce::Point<int> p)
     const int kind = m_hit.code;
     m_hoverKind = kind;
     gHitInfo = m_hit.info; // what the tasks begun by a press read
-    ChooseCursor (s, pt);
+    ChooseCursor (s, pt, tool);
 }
 
-void CPagePane::ChooseCursor (CScore* s, TPoint pt)
+void CPagePane::ChooseCursor (CScore* s, TPoint pt, const TToolState& tool)
 {
-    switch (gCursorMode)
+    switch (tool.gCursorMode)
     {
         case kEraser: m_cursor.setVisible (false); SetCursor (this, kCursorEraser); return;
         case kScaleTool: m_cursor.setVisible (false); SetCursor (this, kCursorScale); return;
@@ -275,16 +282,16 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt)
             return;
         default: break;
     }
-    const bool pencil = gCursorMode == kPencil;
+    const bool pencil = tool.gCursorMode == kPencil;
     const int kind = m_hoverKind;
     if (kind == 0)
     {
-        if (! IsNoteTool())
+        if (! IsNoteTool (tool))
             SetCursor (this, pencil ? kCursorCross : kCursorArrow);
         return;
     }
     CScoreItem* item = m_hit.at.m_pItem;
-    const int page = gToolPanelPage, set = gToolSet;
+    const int page = tool.gToolPanelPage, set = tool.gToolSet;
     if (kind == 5 || kind == 6 || kind == 9 || kind == 10 || kind == 11)
         m_bOverItem = true;
     else if (item != nullptr)
@@ -293,23 +300,23 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt)
             m_bOverItem = kind == 4;
         else if (item->IsNoteOrRest() || item->IsRawNote())
         {
-            if (IsNoteTool())
-                m_bOverItem = gToolExtra == 0 && item->IsNote();
+            if (IsNoteTool (tool))
+                m_bOverItem = tool.gToolExtra == 0 && item->IsNote();
             else if (m_hit.info.kind == 3)
-                m_bOverItem = ! (pencil && page == 0 && set == 9 && gTool == 6) && ! (pencil && (page == 2 || page == 3));
+                m_bOverItem = ! (pencil && page == 0 && set == 9 && tool.gTool == 6) && ! (pencil && (page == 2 || page == 3));
             else if (m_hit.info.kind != 0)
                 m_bOverItem = true;
             else
                 m_bOverItem = ! (pencil && ((page == 0 && set >= 1 && set <= 7) || page == 1));
         }
         else if (item->IsGuitarFrame())
-            m_bOverItem = ! (pencil && page == 0 && set == 1 && gTool == 12);
+            m_bOverItem = ! (pencil && page == 0 && set == 1 && tool.gTool == 12);
         else if (item->IsLyric())
             m_bOverItem = ! (pencil && (page == 1 || page == 3));
         else
             m_bOverItem = ! pencil || page != 3;
     }
-    if (IsNoteTool())
+    if (IsNoteTool (tool))
     {
         CStaff* st = m_hit.at.m_pStaff;
         CLine* line = m_hit.at.m_pLine;
@@ -330,7 +337,7 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt)
     }
     else if (! pencil)
         SetCursor (this, kCursorArrow);
-    else if (! IsNoteTool())
+    else if (! IsNoteTool (tool))
         SetCursor (this, kCursorCross);
 }
 
@@ -356,8 +363,9 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         gDocManager.SetCurrentPosition (false, m_hit.at.m_track, m_hit.at.m_bar, m_hit.at.m_staffRow);
         return;
     }
-    gClickCount = e.getNumberOfClicks();
-    if (gInsertController != -1 && gCursorMode != kEraser)
+    m_clicks = e.getNumberOfClicks();
+    const TToolState tool = gToolState; // the tool choice of this press, taken once
+    if (tool.gInsertController != -1 && tool.gCursorMode != kEraser)
     {
         BeginDataCurve (*this, e);
         return;
@@ -366,14 +374,14 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     {
         m_hit.at.m_page = m_page;
         s->FindStaffAt (pt, &m_hit.at);
-        UpdateHover (e.getPosition());
+        UpdateHover (e.getPosition(), tool);
         m_hit.at.m_page = m_page;
         m_hit.at.m_pPagePane = this;
         m_hit.at.m_pPage = s->GetPage (m_page);
         int clef = 0, key = 0;
         if (CTrkBar* tb = m_hit.at.m_pTrkBar)
             tb->FindClefAndKey (m_hit.at.m_slot, m_hit.at.m_staffRow, &clef, &key, nullptr);
-        gHitPitch = gPitchUtil.SPosToPitch (m_hit.at.m_sPos, clef, key);
+        m_hitPitch = gPitchUtil.SPosToPitch (m_hit.at.m_sPos, clef, key);
     }
     CScoreItem* item = m_hit.at.m_pItem;
     const bool otherButton = e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown();
@@ -389,7 +397,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     }
     if (item != nullptr && otherButton)
         return;
-    if (item != nullptr && item->IsGuitarFrame() && gCursorMode == kPencil && gToolPanelPage == kChordsPage)
+    if (item != nullptr && item->IsGuitarFrame() && tool.gCursorMode == kPencil && tool.gToolPanelPage == kChordsPage)
     {
         // the chord symbol is typed again in place
         TScoreCursor c = s->GetCursor();
@@ -402,13 +410,15 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     }
     if (CPage* page = s->GetPage (s->GetCursor().m_page))
         page->SetCurrent();
-    if (otherButton || IsShiftExpressionTool (e))
+    if (otherButton || IsShiftExpressionTool (e, tool))
         return; // the release places a Shift-clicked expression
     m_pPressedItem = s->GetCursor().m_pItem;
+    // the note tool's insertion takes its records from the cursor: nothing is made current for it
+    const bool entersNote = IsNoteTool (tool) && ! m_bOverItem;
     if (! s->IsEmpty())
     {
         const TScoreCursor& c = s->GetCursor();
-        if (c.m_pTrkBar != nullptr)
+        if (c.m_pTrkBar != nullptr && ! entersNote)
             c.m_pTrkBar->LinkChain();
         s->SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
         gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
@@ -417,13 +427,13 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     const bool shift = e.mods.isShiftDown(), command = e.mods.isCommandDown(), option = e.mods.isAltDown();
     CScoreItem* pressed = m_pPressedItem;
     auto* hitTb = static_cast<CTrkBar*> (m_hit.info.trkBar);
-    if (pressed != nullptr && gClickCount == 2)
+    if (pressed != nullptr && m_clicks == 2)
         return;
     if (pressed != nullptr && sel != nullptr)
     {
         const int part = m_hit.info.part;
         if (command && pressed->IsNote() && m_hit.at.m_pTrack != nullptr && m_hit.at.m_pTrack->m_trackType == CTrack::kTablature)
-            DeselectEverything (s);
+            DeselectEverything (s, ! entersNote);
         if (pressed->IsSelected() || HeadSelected (pressed, part) || pressed->HasSelection())
         {
             if (command)
@@ -441,12 +451,12 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
                 }
             }
             else if (! shift && pressed->IsAnyNote() && ! HeadSelected (pressed, part))
-                DeselectEverything (s);
+                DeselectEverything (s, ! entersNote);
         }
         else
         {
             if (! shift && ! command)
-                DeselectEverything (s);
+                DeselectEverything (s, ! entersNote);
             if (pressed->IsBarAttached())
             {
                 if (! (pressed->IsAnyNote() && m_hit.info.kind != 0))
@@ -457,14 +467,14 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         }
     }
     else if (pressed == nullptr && ! shift && ! command && ! option)
-        DeselectEverything (s);
-    StartDragTask (e);
+        DeselectEverything (s, ! entersNote);
+    StartDragTask (e, tool);
 }
 
 void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
 {
     CScore* s = GetScore();
-    if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown() || IsShiftExpressionTool (e))
+    if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown() || IsShiftExpressionTool (e, gToolState))
         return;
     if (! gDataCurve.empty())
     {
@@ -503,7 +513,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     const juce::Rectangle<int> band = gDragRect;
     if (! s->IsEmpty() && m_pPressedItem != nullptr)
         zoom = false;
-    if (m_pPressedItem != nullptr && gClickCount == 2)
+    if (m_pPressedItem != nullptr && m_clicks == 2)
     {
         DeselectEverything (s);
         CScoreItem* item = m_pPressedItem;
@@ -543,7 +553,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         gDocManager.DoCommand (kCmdPaste, -1);
         return;
     }
-    if (gDragTask == nullptr && IsShiftExpressionTool (e) && ! s->IsEmpty())
+    if (gDragTask == nullptr && IsShiftExpressionTool (e, gToolState) && ! s->IsEmpty())
     {
         InsertExpression (e.getPosition());
         m_bMouseDown = false;
@@ -587,7 +597,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     }
     gDragRect = {};
     repaint();
-    if (IsNoteTool())
+    if (IsNoteTool (gToolState))
         m_cursor.setVisible (true);
     if (zoom)
     {

@@ -1,6 +1,7 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include "views/ExpressionMenu.h"
@@ -109,27 +110,30 @@ void ShowTextTypeOf (const CScoreItem* item)
 }
 } // namespace
 
-void CPagePane::StartDragTask (const juce::MouseEvent& e)
+void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool)
 {
     CScore* s = GetScore();
     if (s == nullptr)
         return;
-    const int savedMode = gCursorMode;
-    if (gCursorMode != kEraser && m_bOverItem)
-        gCursorMode = kSelectTool; // over something draggable every tool drags it
+    // over something draggable every tool drags it; the editors the select task may open see the
+    // select tool then
+    const bool dragsItem = tool.gCursorMode != kEraser && m_bOverItem;
+    const int mode = dragsItem ? kSelectTool : tool.gCursorMode;
+    if (dragsItem)
+        gCursorMode = kSelectTool;
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* item = s->GetCursor().m_pItem;
     // only while the Text page is up: elsewhere the tool is a note value or a symbol
-    if (savedMode == kPencil && m_bOverItem && gToolPanelPage == kTextPage)
+    if (tool.gCursorMode == kPencil && m_bOverItem && tool.gToolPanelPage == kTextPage)
         ShowTextTypeOf (item);
     try
     {
         CDragTask* task = nullptr;
-        switch (gCursorMode)
+        switch (mode)
         {
             case kSelectTool:
             case kZoomTool: task = MakeSelectTask (e, item); break;
-            case kPencil: task = s->IsEmpty() ? nullptr : MakeToolTask (e, item); break;
+            case kPencil: task = s->IsEmpty() ? nullptr : MakeToolTask (e, item, tool); break;
             case kEraser: task = s->IsEmpty() ? nullptr : MakeEraserTask (e, item); break;
             case kScaleTool:
                 if (! s->IsEmpty())
@@ -156,7 +160,8 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e)
     }
     if (CSelect* sel = s->GetSelection())
         sel->CountSelection();
-    gCursorMode = savedMode;
+    if (dragsItem)
+        gCursorMode = tool.gCursorMode;
     gDocManager.Repaint (false);
 }
 
@@ -177,7 +182,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
         s->SetCursor (c);
     }
     const bool shift = e.mods.isShiftDown(), command = e.mods.isCommandDown(), option = e.mods.isAltDown();
-    if (gClickCount >= 3 && sel != nullptr)
+    if (m_clicks >= 3 && sel != nullptr)
     {
         if (! shift && ! command)
             gDocManager.DeselectAll();
@@ -186,7 +191,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
                 sel->SelectTrkBar (c.m_track, c.m_staffRow, line->m_firstBar + b);
         return nullptr;
     }
-    if (gClickCount == 2)
+    if (m_clicks == 2)
     {
         repaint();
         if (command && m_hoverKind == 0 && sel != nullptr)
@@ -569,32 +574,32 @@ bool DropExpressionAt (CPagePane* pane, juce::Point<int> p, const TExpressionDef
     return DropExpression (pane, p, def, AboveStaff (s, p));
 }
 
-CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
+CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item, const TToolState& tool)
 {
     CScore* s = GetScore();
-    if (s->GetMainScore() != nullptr || gCursorMode != kPencil)
+    if (s->GetMainScore() != nullptr || tool.gCursorMode != kPencil)
         return nullptr;
-    if (gToolPanelPage == kTextPage)
+    if (tool.gToolPanelPage == kTextPage)
         return EditText (e.getPosition(), item);
-    if (gToolPanelPage == kLyricsPage)
+    if (tool.gToolPanelPage == kLyricsPage)
     {
         SelectTool (kLyricsToolSet);
         BeginLyricEntry (this);
         return nullptr;
     }
-    if (gToolPanelPage == kChordsPage)
+    if (tool.gToolPanelPage == kChordsPage)
     {
         BeginChordEntry (this, true);
         return nullptr;
     }
-    if (gToolPanelPage != kSymbolsPage)
+    if (tool.gToolPanelPage != kSymbolsPage)
         return nullptr;
     CDragTask* task = nullptr;
-    switch (gToolSet)
+    switch (tool.gToolSet)
     {
         case kNotesPalette:
         {
-            auto* note = new CInsertNoteTask();
+            auto* note = new CInsertNoteTask (tool, m_hitPitch);
             TScoreCursor pc = s->GetCursor();
             pc.m_pPagePane = this;
             s->SetCursor (pc);
@@ -614,14 +619,14 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
         case kJazzPalette: task = MakeMarkTool (s, item); break;
         case kNoteHeadsPalette: task = new CInsertTask (s, item, kCmdSetNoteHead); break;
         case kGuitarPalette:
-            task = gTool < 16 ? MakeMarkTool (s, item) : StartTool<CBendTool> (s, "Insert Guitar Bend", kGuitarPalette);
+            task = tool.gTool < 16 ? MakeMarkTool (s, item) : StartTool<CBendTool> (s, "Insert Guitar Bend", kGuitarPalette);
             break;
         case kDrumsPalette: task = new CDrumTool (s, NoteOrRest (item)); break;
         case kClefsPalette: task = StartTool<CClefTool> (s, "Insert Clef", kClefsPalette); break;
         case kDynamicsPalette:
         {
             auto* dyn = new CInsertDynamicTask();
-            if (! dyn->Begin (s, gTool < 16 ? "Insert Dynamic" : "Insert Hairpin"))
+            if (! dyn->Begin (s, tool.gTool < 16 ? "Insert Dynamic" : "Insert Hairpin"))
             {
                 delete dyn;
                 return nullptr;
@@ -632,7 +637,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
         case kGraphicsPalette:
             // the rubber band that saves a picture of the page; the image and shape tools come
             // with their dialogs and tools
-            if (gTool == kSymbolTextTool)
+            if (tool.gTool == kSymbolTextTool)
             {
                 int chosen = gToolState.m_symbolChar;
                 if (! RunPickSymbolDlg (&gToolState.m_symbolFont, &chosen, true))
@@ -649,12 +654,12 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
                 }
                 task = tool;
             }
-            else if (gTool == 11)
+            else if (tool.gTool == 11)
             {
                 gDocManager.LoadImage (false);
                 return nullptr;
             }
-            else if (gTool != 12)
+            else if (tool.gTool != 12)
                 task = StartTool<CGraphicTool> (s, "Insert Graphic Item", 0);
             else
             {
@@ -685,8 +690,8 @@ CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
         return nullptr;
     const TScoreCursor& c = s->GetCursor();
     TRect r { p.x, p.y - 10, 20, 20 };
-    if (item != nullptr)
-        r = item->GetRect (CurrentPlace());
+    if (item != nullptr && c.m_pTrkBar != nullptr)
+        r = item->GetRect (ProgramPlace (*c.m_pTrkBar, gArtist));
     else if (gToolPanelPage == kTextPage && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
         r.x = c.m_pBar->SlotToX (0);
     const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (100, 0) : 0;

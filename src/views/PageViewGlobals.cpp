@@ -10,5 +10,4 @@ int32_t gDataCurveRow = 0;
 
 CDragTask* gDragTask = nullptr;
 int32_t gClickCount = 0;
-int32_t gHitPitch = 60;
 bool gHoverBusy = false;

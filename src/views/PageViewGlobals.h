@@ -17,11 +17,10 @@ extern juce::Rectangle<int> gDragRect;
 extern int32_t gDragRectPage;
 
 // The mouse road: the drag task the page is feeding (owned until the release), the click count
-// of the last press, the MIDI pitch of the staff position pressed last (clef and key in force
-// there) and the flag that keeps the idle hover test still while a follow-up command runs.
+// of the last press of the views that keep none of their own, and the flag that keeps the idle
+// hover test still while a follow-up command runs.
 extern CDragTask* gDragTask;
 extern int32_t gClickCount;
-extern int32_t gHitPitch;
 extern bool gHoverBusy;
 
 // The controller curve being drawn with the pencil (page-pane pixels), straight (two points

@@ -127,7 +127,7 @@ namespace
 std::vector<std::string> ToolSetSwitches (const std::string& code)
 {
     std::vector<std::string> bodies;
-    const std::regex head (R"(switch\s*\(\s*(gToolSet|m_toolSet)\s*\)\s*\{)");
+    const std::regex head (R"(switch\s*\(\s*(?:\w+\s*\.\s*)?(gToolSet|m_toolSet)\s*\)\s*\{)");
     for (std::sregex_iterator it (code.begin(), code.end(), head), end; it != end; ++it)
     {
         const size_t start = (size_t) (it->position() + it->length());

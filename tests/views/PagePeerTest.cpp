@@ -8,6 +8,8 @@
 #include "tasks/CDragTask.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CTaskRunner.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -188,7 +190,7 @@ TEST_F (PagePeerTest, ClicksThroughTheWindowSelectAddAndDeselect)
     const auto a = HeadOf (notes[0]), b = HeadOf (notes[1]);
     ASSERT_NE (a, b);
     PeerClick (a);
-    EXPECT_EQ (gClickCount, 1);
+    EXPECT_EQ (Pane()->m_clicks, 1);
     EXPECT_TRUE (Notes()[0]->GetHead (0)->IsSelected());
     EXPECT_FALSE (Notes()[1]->GetHead (0)->IsSelected());
 
@@ -213,8 +215,22 @@ TEST_F (PagePeerTest, TwoQuickClicksCountAsADoubleClick)
     const auto paper = juce::Point<int> (a.x, 8);
     PeerClick (paper);
     Send (paper, juce::ModifierKeys::leftButtonModifier);
-    EXPECT_EQ (gClickCount, 2);
+    EXPECT_EQ (Pane()->m_clicks, 2);
     Send (paper, {});
+}
+
+// A dialog points at its item as it stands in the measure given, on the cursor's track,
+// whatever measure the current records name.
+TEST_F (PagePeerTest, AnItemsScreenRectangleIsMeasuredInItsOwnMeasure)
+{
+    CScore* s = gActiveScore;
+    CNote* n = Notes()[1];
+    gArtist->SetGraphics (GetMeasureGraphics());
+    const TRect r = n->GetRect (PlaceOf (ChainOf (*s->GetTrkBar (0, 0)), gArtist));
+    ASSERT_GT (r.w, 0);
+    s->GetTrkBar (0, 1)->LinkChain();
+    const auto want = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4) + Pane()->localPointToGlobal (juce::Point<int>());
+    EXPECT_EQ (gDocManager.GetItemScreenRect (n, 0), want);
 }
 
 TEST_F (PagePeerTest, APressAndReleaseWithinTwoPixelsChangesNothing)
