@@ -10,6 +10,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "../tests/support/QuarterNotes.h"
+#include "score/TRecordChain.h"
 
 // `tracks` x `bars` measures of eight beamed eighth notes each, climbing through five staff
 // positions.
@@ -31,7 +32,7 @@ inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
                 rec.value = 4;
                 rec.headClocks = 240;
                 rec.sPos = e % 5;
-                n->IBarItemAt (rec);
+                n->IBarItemAt (ChainOf (*tb), rec);
             }
             gAutoBeam.Init (s.get(), tb, true, 0, false);
             gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);

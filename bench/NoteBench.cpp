@@ -4,6 +4,7 @@
 #include "items/CNote.h"
 #include "score/ConstructItem.h"
 #include <cstring>
+#include "score/TRecordChain.h"
 
 // Arranging a chord of n heads, every one with an accidental (sorting, seconds and the
 // accidental columns), as every pitch or stem change of a note does.
@@ -16,7 +17,7 @@ static void BM_NoteRedoHeads (benchmark::State& state)
     auto* note = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, 0));
     TInsertRecord rec;
     rec.stemDir = 1;
-    note->IBarItemAt (rec);
+    note->IBarItemAt (ChainOf (tb), rec);
     note = static_cast<CNote*> (tb.ResizeItem (note, 16 * (n - 1)));
     note->m_numParts = (uint8_t) n;
     for (int i = 0; i < n; ++i)
@@ -45,7 +46,7 @@ static void BM_NoteXmlRoundTrip (benchmark::State& state)
     gTrkBar = &tb;
     auto* note = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, 0));
     TInsertRecord rec;
-    note->IBarItemAt (rec);
+    note->IBarItemAt (ChainOf (tb), rec);
     CRawHead* item = note;
     for (int type : { 16, 25, 0 })
     {

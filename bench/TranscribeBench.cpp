@@ -21,6 +21,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 
 // Notating a recorded piano track: played notes slightly off the grid, a held bass under a
 // melody of eighths with a few triplets, as recording leaves them; 20,000 played notes with
@@ -139,7 +140,7 @@ CNote* AddNote (CTrkBar* tb, int clock, int value, int sPos, bool triplet)
     rec.clock = clock;
     rec.value = value;
     rec.sPos = sPos;
-    note->IBarItemAt (rec);
+    note->IBarItemAt (ChainOf (*tb), rec);
     if (triplet)
     {
         note->m_tupletTop = 3;

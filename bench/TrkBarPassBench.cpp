@@ -8,6 +8,7 @@
 #include "score/TEditRequest.h"
 #include "score/TScoreCursor.h"
 #include "tasks/CScoreTask.h"
+#include "score/TRecordChain.h"
 
 // The track-bar passes an edit runs, at the start and the end of a long score: a note entered
 // (with its gaps, clocks, accidentals, beams and stems) at measures 10 and 990 of 30 tracks x
@@ -112,7 +113,7 @@ static void BM_RedoAccidentals64 (benchmark::State& state)
             rec.value = 6;
             rec.pitch = 60 + i % 24;
             rec.sPos = (i % 24) * 7 / 12;
-            n->IBarItemAt (rec);
+            n->IBarItemAt (ChainOf (*tb), rec);
         }
         built = true;
     }

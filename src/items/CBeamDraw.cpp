@@ -155,7 +155,7 @@ void CBeam::Draw (const TDrawContext& dc)
                     auto* n = static_cast<CNote*> (item);
                     if (n->IsShiftRight())
                         d.x += m.W;
-                    d.stemStart = d.farY = n->GetStemAttachY (*dc.staff);
+                    d.stemStart = d.farY = n->GetStemAttachY (*dc.staff, dc.track);
                     if (! tab)
                     {
                         float y = LineYAt (line, d.x);

@@ -28,7 +28,7 @@ int sChordDragDX = 0;
 
 int Mod (int v, int m) { return ((v % m) + m) % m; }
 int Alter (int code) { return code == 1 ? 1 : code == 2 ? -1 : code == 4 ? 2 : code == 5 ? -2 : 0; }
-int KeyHere() { return gStaff != nullptr ? std::clamp (gStaff->GetKey(), 0, 15) : 0; }
+int KeyOf (const CStaff* staff) { return staff != nullptr ? std::clamp (staff->GetKey(), 0, 15) : 0; }
 
 // A double flat or sharp becomes the neighbouring letter; a natural no accidental.
 void CleanUp (int& letter, int& code)
@@ -96,7 +96,7 @@ void CChord::Draw (const TDrawContext& dc)
 TRect CChord::GetRect (const TItemPlace& at)
 {
     at.artist->PushFont();
-    SelectFont (*at.artist, gChordFont);
+    SelectFont (*at.artist, at.score, gChordFont);
     const int size = at.artist->GetFont().size;
     const int w = 2 * at.artist->GetStrWidth ("A");
     at.artist->PopFont();
@@ -144,9 +144,9 @@ void CChord::TransposeSteps (int fromKey, int toKey, int, bool bApply)
     }
 }
 
-void CChord::TransposeBy (int amount, int type)
+void CChord::TransposeBy (const CStaff* staff, int amount, int type)
 {
-    const int key = KeyHere();
+    const int key = KeyOf (staff);
     const bool hasBassLetter = m_bass != 255;
     int root = m_root % 7, rootCode = GetRootCode();
     int bass = hasBassLetter ? m_bass % 7 : root, bassCode = hasBassLetter ? GetBassCode() : rootCode;

@@ -37,8 +37,9 @@ public:
     void RespellInKey (const TRecordChain&) override;
     // Running horizontal offset and vOffset while dragged.
     void DragBy (int dx, int dy);
-    // type 0 by interval-table entry, 1 by letter steps, 2 by semitones spelled in the key.
-    void TransposeBy (int amount, int type);
+    // type 0 by interval-table entry, 1 by letter steps, 2 by semitones spelled in the key of
+    // staff (the chord's own; null: C).
+    void TransposeBy (const CStaff* staff, int amount, int type);
     void TransposeSteps (int fromKey, int toKey, int ignored, bool bApply);
     // Flags into the current bit order; offsets from the old unit; kind and duration swapped.
     void ConvertOld() override;

@@ -14,10 +14,10 @@ namespace
 {
 constexpr int kChordBytes = 40; // root .. the end of fretPos
 
-// Key in force at the frame: the key of its staff in the current system.
-int KeyAtFrame()
+// Key in force at the frame: the key of its staff.
+int KeyAtFrame (const CStaff* staff)
 {
-    const int key = gStaff != nullptr ? gStaff->GetKey() : 0;
+    const int key = staff != nullptr ? staff->GetKey() : 0;
     return key >= 0 && key <= 15 ? key : 0;
 }
 
@@ -124,10 +124,10 @@ void CGuitarFrame::RespellInKey (const TRecordChain&)
         CycleSpelling (false);
 }
 
-void CGuitarFrame::TransposeBy (int amount, int kind)
+void CGuitarFrame::TransposeBy (const CStaff* staff, int amount, int kind)
 {
     int r = root, b = bass, e = enharmonic, be = bassEnharmonic;
-    TransposeFrameNotes (&r, &b, &e, &be, amount, KeyAtFrame(), kind);
+    TransposeFrameNotes (&r, &b, &e, &be, amount, KeyAtFrame (staff), kind);
     enharmonic = (uint8_t) e;
     bassEnharmonic = (uint8_t) be;
     RefetchShape (r, b);

@@ -95,8 +95,9 @@ public:
     void SetPageNumber (int p) override { pageNumber = (int16_t) p; }
     int GetVelocity() const override { return velocity; }
     void RespellInKey (const TRecordChain&) override;
-    // type 0 by interval-table entry, 1 by letter steps, 2 by semitones; then RefetchShape.
-    void TransposeBy (int amount, int type);
+    // type 0 by interval-table entry, 1 by letter steps, 2 by semitones, spelled in the key of
+    // staff (the frame's own; null: C); then RefetchShape.
+    void TransposeBy (const CStaff* staff, int amount, int type);
     void TransposeSteps (int fromKey, int toKey, int ignored, bool bApply);
     void CopyLinkedData (const CBarItem* linked) override;
     void ConvertOld() override;
@@ -193,10 +194,8 @@ constexpr int kMaxChordGlyphs = 64;
 // two thirds, everything else two thirds.
 int GetChordTextWidth (CArtist& artist, const juce::String& text);
 // Lays out one chord text (root first, then suffix groups) at `size` pixels into at most
-// kMaxChordGlyphs elements (the last one code 0); returns the width.
-int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TChordGlyph* out, const juce::String& root,
-                     const juce::String& bass);
-// The same measured with `artist`, music signs in `musicFont`'s typeface.
+// kMaxChordGlyphs elements (the last one code 0), measured with `artist`, music signs in
+// `musicFont`'s typeface; returns the width.
 int LayoutChordText (CArtist& artist, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
                      TChordGlyph* out, const juce::String& root, const juce::String& bass);
 void DrawChordGlyphs (const TDrawContext& dc, int x, int y, const TChordGlyph* elements);

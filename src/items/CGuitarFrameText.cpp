@@ -81,12 +81,6 @@ int GetChordTextWidth (CArtist& artist, const juce::String& text)
     return (int) std::lround (w);
 }
 
-int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TChordGlyph* out, const juce::String& root,
-                     const juce::String& bass)
-{
-    return LayoutChordText (*gArtist, gMusicFont, rootPitchClass, size, text, out, root, bass);
-}
-
 int LayoutChordText (CArtist& artist, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
                      TChordGlyph* out, const juce::String& root, const juce::String& bass)
 {

@@ -29,12 +29,6 @@ void CNote::IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec)
     SetStatus (NOTE_OBJ);
 }
 
-void CNote::IBarItemAt (const TInsertRecord& rec)
-{
-    CRawNote::IBarItemAt (rec);
-    SetStatus (NOTE_OBJ);
-}
-
 int CNote::GetEndBar() const
 {
     for (int i = 0; i < GetNumMarks(); ++i)

@@ -35,7 +35,7 @@ public:
     void DeletePart (CTrkBar* trkBar, int part) override;
     // The head's tie, glissandi, slides and barres move with it; for head 0 also the beam's
     // end and the slur and bend ends at the note. Tuplets are marked for rebuilding.
-    void MovePart (int part, int delta, int sPosForTieSearch = -1) override;
+    void MovePart (CTrkBar* trkBar, int part, int delta, int sPosForTieSearch = -1) override;
     // The ties, glissandi and slides of every head and the note's unselected lyrics follow
     // the note to slot; a head bit whose partner is missing is cleared.
     void ChangeSlot (int slot) override;
@@ -53,8 +53,6 @@ public:
     // Initialises a note just created in a buffer (status 144), for the chain's track and
     // track bar.
     void IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec);
-    // The same for the current track and track bar.
-    void IBarItemAt (const TInsertRecord& rec);
     // Fonts of the glyph and symbol marks through an old document's font table; fingerings
     // take the track-name font of gTrack's score at 12 points.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
@@ -97,13 +95,14 @@ public:
     // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes
     // nothing in the note.
     void DrawAt (const TDrawContext& dc, float x);
-    // Stem x, start y and end y on `staff` on screen, for a head headWidth wide (a layout pass
-    // measures it itself: the artist's last drawn width is whatever page was drawn last).
-    void GetStemLine (const CStaff& staff, float x, float headWidth, float* pX, int* pStartY, int* pEndY);
-    // Screen y on `staff` where the stem starts: the note's position moved by the head shape's
-    // attachment. Without an argument: on the current staff.
-    int GetStemAttachY (const CStaff& staff);
-    int GetStemAttachY();
+    // Stem x, start y and end y on `staff` of `track` (may be null) on screen, for a head
+    // headWidth wide (a layout pass measures it itself: the artist's last drawn width is
+    // whatever page was drawn last).
+    void GetStemLine (const CStaff& staff, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
+                      int* pEndY);
+    // Screen y on `staff` of `track` (may be null) where the stem starts: the note's position
+    // moved by the head shape's attachment.
+    int GetStemAttachY (const CStaff& staff, const CTrack* track);
     // Music-font glyph of a head.
     int GetHeadGlyph (const CHead* h) const;
     // Staff position a head is drawn at (slash heads of a rhythmic note: `staff`'s slash line).

@@ -244,15 +244,12 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
             tb->RepairLinks (static_cast<CBarItem*> (it));
 }
 
-void CNote::MovePart (int part, int delta, int sPosForTieSearch)
+void CNote::MovePart (CTrkBar* tb, int part, int delta, int sPosForTieSearch)
 {
     if (GetHead (part) == nullptr)
         return;
-    if (CTrkBar* tb = gTrkBar; delta != 0 && Holds (tb, this))
-    {
-        TFinderState state (tb);
+    if (delta != 0 && Holds (tb, this))
         MoveSpannersOf (tb, part, delta, sPosForTieSearch);
-    }
     CHead* h = GetHead (part);
     h->sPos = (int8_t) (h->sPos + delta);
 }

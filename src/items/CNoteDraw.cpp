@@ -5,6 +5,8 @@
 #include "score/CTrack.h"
 #include "score/CScore.h"
 #include "score/CBar.h"
+#include "score/CTrkBar.h"
+#include "score/TItemPlace.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 #include "drawing/SymbolTables.h"
@@ -25,8 +27,13 @@ constexpr TAttach kAttach[] = { { 2, -60, -60, 0, 0 },     { 3, -84, -84, -84, -
                                 { 5, 0, 0, -50, 25 },      { 8, -42, -42, -42, -42 },   { 9, -50, -50, -50, -50 },
                                 { 11, 42, -50, 42, -50 },  { 12, 0, 34, 0, 34 },        { 17, -16, 20, -16, 20 } };
 
-bool IsTabTrack (const CTrack* track) { return track != nullptr && track->m_trackType == CTrack::kTablature; }
-bool IsTabTrack() { return IsTabTrack (gTrack); }
+int TypeOf (const CTrack* track) { return track != nullptr ? track->m_trackType : 0; }
+bool IsTabTrack (const CTrack* track) { return TypeOf (track) == CTrack::kTablature; }
+// The track of a place's track bar (null without one).
+const CTrack* TrackAt (const TItemPlace& at)
+{
+    return at.score != nullptr && at.trkBar != nullptr ? at.score->GetTrack (at.trkBar->m_track) : nullptr;
+}
 float Px (const CStaff& s, int units, int staff) { return s.PageToPixelsF (units, staff); }
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.
@@ -66,14 +73,12 @@ int CNote::GetHeadGlyph (const CHead* h) const
     return glyph != 0 ? glyph : 0xE0A4;
 }
 
-int CNote::GetStemAttachY() { return GetStemAttachY (*gStaff); }
-
-int CNote::GetStemAttachY (const CStaff& staffRec)
+int CNote::GetStemAttachY (const CStaff& staffRec, const CTrack* track)
 {
     const int last = GetLastVisibleHead();
     const CHead* base = IsTablature() && last >= 0 ? GetHead (last) : GetHead (0);
     const int staff = base != nullptr ? base->GetStaff() : 0;
-    const int pos = IsTablature() && base != nullptr ? base->sPos : GetSPos();
+    const int pos = IsTablature() && base != nullptr ? base->sPos : GetSPos (&staffRec, TypeOf (track));
     int y = staffRec.SPosToY (pos, staff, 0);
     int amount = 0;
     const bool up = StemIsUp();
@@ -87,7 +92,7 @@ int CNote::GetStemAttachY (const CStaff& staffRec)
         for (const auto& a : kAttach)
             if (a.type == base->GetHeadType())
                 amount = open ? (up ? a.openUp : a.openDown) : (up ? a.filledUp : a.filledDown);
-        if (base->GetHeadType() == 2 && ! open && IsTabTrack())
+        if (base->GetHeadType() == 2 && ! open && IsTabTrack (track))
             amount = -84;
     }
     const float d = Px (staffRec, amount, staff);
@@ -96,14 +101,15 @@ int CNote::GetStemAttachY (const CStaff& staffRec)
     return y;
 }
 
-void CNote::GetStemLine (const CStaff& staffRec, float x, float headWidth, float* pX, int* pStartY, int* pEndY)
+void CNote::GetStemLine (const CStaff& staffRec, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
+                         int* pEndY)
 {
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
     const float W = headWidth;
     const bool up = StemIsUp();
-    *pStartY = GetStemAttachY (staffRec);
+    *pStartY = GetStemAttachY (staffRec, track);
     const int L = 25 * GetStemHeight (false) + 8;
-    const int y0 = staffRec.SPosToY (GetSPos(), staff, 0);
+    const int y0 = staffRec.SPosToY (GetSPos (&staffRec, TypeOf (track)), staff, 0);
     *pEndY = up ? y0 - (int) Px (staffRec, L, staff) : y0 + (int) Px (staffRec, L, staff);
     *pX = up ? x + W : x;
     if (IsTablature())
@@ -253,7 +259,7 @@ void CNote::DrawStem (const TDrawContext& dc, float x, float W, float S)
 {
     float sx;
     int y1, y2;
-    GetStemLine (*dc.staff, x, W, &sx, &y1, &y2);
+    GetStemLine (*dc.staff, dc.track, x, W, &sx, &y1, &y2);
     const bool up = StemIsUp();
     dc.artist->DrawStem (y1, y2, up, sx, S);
     if (IsGrace() && ! HasBeam() && (m_shapeByte & kHideSlash) == 0)
@@ -285,7 +291,7 @@ void CNote::DrawFlags (const TDrawContext& dc, float x, float W, float S)
         fx += up ? -(W - S) : dc.staff->GetSpaceSize (staff) / 2.0f;
     float sx;
     int y1, yEnd;
-    GetStemLine (*dc.staff, x, W, &sx, &y1, &yEnd);
+    GetStemLine (*dc.staff, dc.track, x, W, &sx, &y1, &yEnd);
     float step = Px (*dc.staff, 5, staff);
     if (GetScalePct() != 0)
         step = step * (float) GetScalePct() / 100.0f;
@@ -410,8 +416,8 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
     {
         float sx;
         int y1, y2;
-        GetStemLine (*at.staff, x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
-        const int t = std::max (1, (int) at.staff->PageToPixelsF (gEngraver.staffLineUnits, 0));
+        GetStemLine (*at.staff, TrackAt (at), x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
+        const int t = at.engraver != nullptr ? std::max (1, (int) at.staff->PageToPixelsF (at.engraver->staffLineUnits, 0)) : 1;
         result = { (int) sx - 3 * t / 2, y2 - 3 * t / 2, 3 * t, 3 * t };
     }
     else

@@ -23,8 +23,8 @@ struct TMarkMetrics
 // Common base of the rhythmic items: raw notes (112), notes (144) and rests (128). Adds the
 // value record (note value, dots, tuplet ratio, beam and grace flags) and the marks list, which
 // lies at the very end of the record after the class's fixed part. Never built on its own.
-// Message thread; operations that resize the record work on the current track bar (gTrkBar)
-// and return the record's new address.
+// Message thread; operations that resize the record take the track bar that holds it and
+// return the record's new address.
 class CRawHead : public CBarItem
 {
 public:

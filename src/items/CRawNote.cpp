@@ -118,10 +118,12 @@ int CRawNote::GetHeadClock (int part) const
     return GetClock() + (h != nullptr ? h->offsetTime : 0);
 }
 
-int CRawNote::GetScalePos (int part) const
+int CRawNote::GetScalePos (int part) const { return GetScalePos (gStaff, part); }
+
+int CRawNote::GetScalePos (const CStaff* staff, int part) const
 {
-    if (IsRhythmic() && gStaff != nullptr)
-        return gStaff->m_slashSPos;
+    if (IsRhythmic() && staff != nullptr)
+        return staff->m_slashSPos;
     if (part != ALL_PARTS)
     {
         const CHead* h = GetHead (part);
@@ -135,15 +137,17 @@ int CRawNote::GetScalePos (int part) const
     return sum / m_numParts;
 }
 
-int CRawNote::GetSPos() const
+int CRawNote::GetSPos() const { return GetSPos (gStaff, gTrack != nullptr ? gTrack->m_trackType : 0); }
+
+int CRawNote::GetSPos (const CStaff* staff, int trackType) const
 {
     const CHead* h = GetHead (0);
     if (h == nullptr)
         return 0;
-    if (IsRhythmic() && gStaff != nullptr)
+    if (IsRhythmic() && staff != nullptr)
     {
         // The slash line, moved to the outermost ordinary head on the stem's side.
-        int pos = gStaff->m_slashSPos;
+        int pos = staff->m_slashSPos;
         for (int i = 0; i < m_numParts; ++i)
         {
             const CHead* k = GetHead (i);
@@ -154,7 +158,7 @@ int CRawNote::GetSPos() const
         }
         return pos;
     }
-    if (gTrack != nullptr && gTrack->m_trackType == CTrack::kPercussion && m_numParts > 1)
+    if (trackType == CTrack::kPercussion && m_numParts > 1)
     {
         int pos = h->sPos;
         for (int i = 1; i < m_numParts; ++i)
@@ -220,7 +224,7 @@ int CRawNote::GetLastVisibleHead() const
     return -1;
 }
 
-int CRawNote::GetAccidentalWidth (int part) const
+int CRawNote::GetAccidentalWidth (const TEngraverSettings& engraver, int part) const
 {
     const CHead* h = GetHead (part);
     if (h == nullptr || ! h->ShowsAccidental())
@@ -228,7 +232,7 @@ int CRawNote::GetAccidentalWidth (int part) const
     int w = (int) (h->accOffset * 4 + (h->GetAccidental() == 1 ? 112.5 : 95.0));
     if (h->Has (CHead::kCourtesy))
         w += 150;
-    w += gEngraver.accToNote;
+    w += engraver.accToNote;
     if (IsGrace() && GetScalePct() != 0)
         w = MulDiv (w, GetScalePct(), 100);
     return w;
@@ -312,9 +316,9 @@ void CRawNote::SetStemDirection (int dir, int trackType)
     else if (dir == 2)
         up = false;
     else if (trackType == 3)
-        up = GetSPos() >= 0;
+        up = GetSPos (nullptr, trackType) >= 0;
     else if (m_numParts <= 1)
-        up = GetSPos() < 0;
+        up = GetSPos (nullptr, trackType) < 0;
     else
         up = std::abs (GetBottomSPos()) > std::abs (GetTopSPos());
     SetStemUp (up);
@@ -346,14 +350,6 @@ void CRawNote::SetHeadType (int part, int headType, int trackType)
         if (IsRhythmic())
             SetStemUp (false);
     }
-}
-
-void CRawNote::IBarItemAt (const TInsertRecord& rec)
-{
-    TRecordChain current;
-    current.track = gTrack;
-    current.trkBar = gTrkBar;
-    IBarItemAt (current, rec);
 }
 
 void CRawNote::IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec)
@@ -406,7 +402,7 @@ void CRawNote::IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec)
             SetHeadType (0, type, trackType);
     }
     h = GetHead (0);
-    h->SetDotVOffset (GetNumDots() > 0 && (GetSPos() % 2) == 0 ? 1 : 0);
+    h->SetDotVOffset (GetNumDots() > 0 && (GetSPos (chain.staff, trackType) % 2) == 0 ? 1 : 0);
     m_tupletTop = (uint8_t) rec.tupletTop;
     m_tupletBot = (uint8_t) rec.tupletBot;
     h->onVelocity = (uint8_t) juce::jlimit (0, 127, rec.onVelocity);
@@ -417,8 +413,6 @@ void CRawNote::IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec)
 }
 
 // ---- heads
-void CRawNote::DeletePart (int part) { DeletePart (gTrkBar, part); }
-
 void CRawNote::DeletePart (CTrkBar* trkBar, int part)
 {
     (void) trkBar;
@@ -443,7 +437,7 @@ void CRawNote::DeletePart (CTrkBar* trkBar, int part)
         RedoHeads();
 }
 
-void CRawNote::Erase()
+void CRawNote::Erase (CTrkBar* trkBar)
 {
     // a deletion re-sorts the heads: look again from the first after each one
     for (bool again = true; again && ! IsDeleted();)
@@ -452,7 +446,7 @@ void CRawNote::Erase()
         for (int i = 0; i < m_numParts && ! again; ++i)
             if (GetHead (i)->IsSelected())
             {
-                DeletePart (i);
+                DeletePart (trkBar, i);
                 again = true;
             }
     }

@@ -4,14 +4,16 @@
 
 struct TInsertRecord;
 struct TRecordChain;
+struct TEngraverSettings;
 class CTrack;
+class CStaff;
 
 #pragma pack(push, 2)
 
 // A note or chord as played (status 112) and the base of the notated note: the rhythmic
 // record, stem, shape and link bytes, the heads (16 bytes each) and the marks. Length
-// 28 + 16 x heads + the marks. Message thread; the current-record globals must be those of
-// the note's track bar.
+// 28 + 16 x heads + the marks. Message thread; the functions without their records
+// (GetSPos(), GetScalePos (part)) read the current staff and track.
 class CRawNote : public CRawHead
 {
 public:
@@ -42,6 +44,12 @@ public:
     void ConvertOld() override;
     int GetPartClock (int part) const override;
     int GetPartEndClock (int part) const override;
+    // Staff position of the note on `staff` (null: none) of a track of trackType
+    // (CTrack::m_trackType): a rhythmic note's is the staff's slash line moved to the outermost
+    // ordinary head on the stem's side, a percussion chord's its outermost head on the stem's
+    // side, any other note's that of head 0.
+    int GetSPos (const CStaff* staff, int trackType) const;
+    // The same on the current staff and track, for the callers not handed them yet.
     int GetSPos() const override;
     void SetStaff (int staff) override;
     bool IsCrossStaff() const override;
@@ -50,6 +58,10 @@ public:
     void Delete (CTrkBar* trkBar) override;
 
     // ---- CRawHead
+    // A head's staff position (ALL_PARTS: the heads' mean); a rhythmic note's is the slash
+    // line of `staff` (null: none).
+    int GetScalePos (const CStaff* staff, int part) const;
+    // The same on the current staff, for the callers not handed it yet.
     int GetScalePos (int part) const override;
     int GetTopSPos() override;
     int GetBottomSPos() override;
@@ -125,19 +137,18 @@ public:
     // ---- raw-note operations
     // Removes a head of the note held in trkBar: the note is marked deleted instead when it is
     // the only one, or when no visible head is left. The record keeps its length until the
-    // track bar is packed. Without a track bar named, the current one holds the note.
+    // track bar is packed.
     virtual void DeletePart (CTrkBar* trkBar, int part);
-    void DeletePart (int part);
-    // Moves head `part` by delta staff positions (a notated note takes its spanners along; its
-    // tie is looked up at sPosForTieSearch unless that is -1).
-    virtual void MovePart (int part, int delta, int sPosForTieSearch = -1)
+    // Moves head `part` by delta staff positions (a notated note held in trkBar takes its
+    // spanners along; its tie is looked up at sPosForTieSearch unless that is -1).
+    virtual void MovePart (CTrkBar* trkBar, int part, int delta, int sPosForTieSearch = -1)
     {
-        (void) sPosForTieSearch;
+        (void) trkBar, (void) sPosForTieSearch;
         if (CHead* h = GetHead (part))
             h->sPos = (int8_t) (h->sPos + delta);
     }
-    // Removes the selected heads.
-    void Erase();
+    // Removes the selected heads of the note held in trkBar.
+    void Erase (CTrkBar* trkBar);
     // Puts head `part` on the staff delta away (0-2), spelled for that staff's clef and key
     // (percussion keeps its position); the ends of its tie, glissando and slide follow, and for
     // head 0 the note's tuplet, slurs and beam shift and get the repair mark. With bMoveItems
@@ -160,15 +171,14 @@ public:
     // Initialises a note just created in a buffer from an insertion record (status 112), for
     // the chain's track (its head types) and track bar (the stem).
     void IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec);
-    // The same for the current track and track bar, which the insert path and the readers set.
-    void IBarItemAt (const TInsertRecord& rec);
     int GetPartDuration (int part) const;
     bool HasTie (bool bOut, int part) const;
     bool HasTieIn() const { return HasTie (false, ALL_PARTS); }
     bool HasTieOut() const { return HasTie (true, ALL_PARTS); }
     bool IsShiftRight() const;
-    // Page units an accidental takes left of its head; 0 without one.
-    int GetAccidentalWidth (int part) const;
+    // Page units an accidental takes left of its head under these engraver settings; 0
+    // without one.
+    int GetAccidentalWidth (const TEngraverSettings& engraver, int part) const;
     void PutStaff (int staff) { CBarItem::SetStaff (staff); }
     // Every non-zero head channel (and mark channel) c becomes the track's channel of voice c - 1, plus 1.
     void RemapChannels (const CTrack& track) override;

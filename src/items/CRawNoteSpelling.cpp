@@ -225,7 +225,7 @@ void CRawNote::RespellInKey (const TRecordChain& chain)
         if (move == 0 && code == acc)
             continue;
         h->SetAccidental (code);
-        MovePart (i, move);
+        MovePart (chain.trkBar, i, move);
     }
     m_staffByte |= 1;
 }
@@ -275,14 +275,14 @@ void CRawNote::TransposeBy (const TRecordChain& chain, int amount, int mode, boo
             h->pitch = (uint8_t) pitch;
             h->SetAccidental (code);
             h->Set (CHead::kShowAcc, true);
-            MovePart (i, step - before);
+            MovePart (chain.trkBar, i, step - before);
         }
         else if (mode == 1)
         {
             int step = gPitchUtil.GetSPosDegree (h->sPos, clef, 0);
             int code = h->GetAccidental();
             gPitchUtil.TransposeStepInKey (&step, &code, amount, key, false);
-            MovePart (i, amount);
+            MovePart (chain.trkBar, i, amount);
             h = GetHead (i);
             h->pitch = (uint8_t) gPitchUtil.SPosToPitch (h->sPos, clef, key);
             if (bKeepSpelling)

@@ -250,7 +250,7 @@ int CTranscriber::Split (int c, int L, int s, int e, std::vector<TTransSegment>&
 // ---- chords
 CRawNote* CTranscriber::MergeNotes (CRawNote* target, CRawNote* source)
 {
-    CTrkBar* const tb = trkBar != nullptr ? trkBar : gTrkBar;
+    CTrkBar* const tb = trkBar;
     if (tb == nullptr || target == nullptr || source == nullptr || target == source)
         return nullptr;
     const int added = source->m_numParts;
@@ -690,6 +690,7 @@ bool CTranscriber::FormChords()
 void CTranscriber::SeparateVoices (int firstVoice)
 {
     CTrkBar* tb = trkBar;
+    const CStaff* staff = ChainOf (*tb).staff;
     const TItemSV sv { m_staff, firstVoice };
     std::vector<CRawNote*> notes;
     for (CScoreItem* p = nullptr; tb->GetNextRawNoteSV (p, sv);)
@@ -716,7 +717,7 @@ void CTranscriber::SeparateVoices (int firstVoice)
                 else if (slot.headEnd < hs + grid)
                 {
                     chosen = v;
-                    const int pos = n->GetScalePos (ALL_PARTS);
+                    const int pos = n->GetScalePos (staff, ALL_PARTS);
                     for (int w = v + 1; w <= 1; ++w)
                         if (m_slots[w].used && m_slots[w].headEnd < hs + grid
                             && std::abs (m_slots[w].scalePos - pos) < std::abs (slot.scalePos - pos))
@@ -727,7 +728,7 @@ void CTranscriber::SeparateVoices (int firstVoice)
                 chosen = 1;
         }
         n->SetVoice (chosen);
-        m_slots[chosen] = TVoiceSlot { s, r, hs, he, true, n->GetScalePos (ALL_PARTS) };
+        m_slots[chosen] = TVoiceSlot { s, r, hs, he, true, n->GetScalePos (staff, ALL_PARTS) };
     }
     const int64_t barStart = m_acc;
     tb->SortItems();

@@ -49,7 +49,7 @@ public:
     // limit (next note, clocks from the same bar start), s and e: played start and end.
     // Segments may run into the following bars; the current bar is restored.
     int Split (int c, int L, int s, int e, std::vector<TTransSegment>& out);
-    // Appends source's heads to target (in the current track bar) and marks source deleted;
+    // Appends source's heads to target (in trkBar) and marks source deleted;
     // the record's new address, or null (source untouched) when the buffer cannot grow or the
     // chord would pass 255 heads.
     CRawNote* MergeNotes (CRawNote* target, CRawNote* source);

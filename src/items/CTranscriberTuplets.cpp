@@ -410,7 +410,7 @@ int CTranscriber::Alternation (const void* entriesIn, int n, const std::vector<C
             return -1;
         // a note once its dispatch pointer is set up
         auto* placed = static_cast<CNote*> (ConstructItem (NOTE_OBJ, stored));
-        placed->SetScalePct (gEngraver.gracePct);
+        placed->SetScalePct (m_score->m_engraver.gracePct);
     }
     return 1;
 }

@@ -402,7 +402,7 @@ bool CTranscriber::MakeGraceNote (CNote* note, int head)
     grace->m_flags &= (uint8_t) ~(CBarItem::kSelected | CBarItem::kPartMark);
     grace->SetStemUp (true);
     const int clock = note->m_clock;
-    note->DeletePart (head);
+    note->DeletePart (tb, head);
     // the grace note belongs to the voice of the first note found at its clock
     for (CScoreItem* p = nullptr; tb->GetNextAnyNote (p);)
         if (static_cast<CBarItem*> (p)->m_clock == clock && ! static_cast<CBarItem*> (p)->IsGrace())
@@ -414,6 +414,6 @@ bool CTranscriber::MakeGraceNote (CNote* note, int head)
     if (placed == nullptr)
         return false;
     ConstructItem (NOTE_OBJ, placed);
-    placed->SetScalePct (gEngraver.gracePct);
+    placed->SetScalePct (m_score->m_engraver.gracePct);
     return true;
 }

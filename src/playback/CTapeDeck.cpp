@@ -287,7 +287,7 @@ bool CTapeDeck::DrainBars (int lastBar)
                     auto* note = static_cast<CRawNote*> (item);
                     for (int h = note->GetNumParts() - 1; h >= 0; --h)
                         if (std::find (m_drumPitches.begin(), m_drumPitches.end(), note->GetHead (h)->pitch) != m_drumPitches.end())
-                            note->DeletePart (h);
+                            note->DeletePart (tb, h);
                 }
                 else if (IsRecordedKind (item) && (BothHands() || item->GetStaff() == m_staffRow))
                     item->Delete();

@@ -8,7 +8,6 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/ScoreGlobals.h"
 
 bool AddRecordedNote (CTrkBar& tb, const TPendingNote* note, int staff)
 {
@@ -21,7 +20,6 @@ bool AddRecordedNote (CTrkBar& tb, const TPendingNote* note, int staff)
         pitch += track->m_transposeSteps;
     pitch = std::clamp (pitch, 0, 127);
     const int clock = std::max (0, note->clock);
-    gTrkBar = &tb;
     auto* n = static_cast<CRawNote*> (tb.CreateItem (RAWNOTE_OBJ, clock, true));
     if (n == nullptr)
         return false;

@@ -608,7 +608,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
                         keep[(size_t) h] = KeepHead (note, h);
                     for (int h = heads - 1; h >= 0 && ! note->IsDeleted(); --h)
                         if (! keep[(size_t) h])
-                            note->DeletePart (h);
+                            note->DeletePart (pi, h);
                     if (! note->IsDeleted())
                     {
                         if (m_splitVoice != -1)

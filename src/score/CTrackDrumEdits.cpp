@@ -161,7 +161,7 @@ void CTrack::ApplyDrumMap (bool bPitchFromStaffPos)
                 const TDrumPart& e = m_drumParts[entry];
                 if (note->GetVoice() == e.voice)
                 {
-                    note->MovePart (j, e.staffPos - h->sPos);
+                    note->MovePart (tb, j, e.staffPos - h->sPos);
                     h->SetHeadTypeBits (e.head);
                     h->flags &= ~kAccidentalBits;
                     ++j;
@@ -190,7 +190,7 @@ void CTrack::ApplyDrumMap (bool bPitchFromStaffPos)
                 sh->flags &= ~kAccidentalBits;
                 single->m_stemByte = (uint8_t) (e.voice == 1 ? (single->m_stemByte & ~1) : (single->m_stemByte | 1));
                 added.push_back (std::move (copy));
-                note->DeletePart (j);
+                note->DeletePart (tb, j);
                 note = NoteAt (*tb, offset);
             }
             note->RedoHeads();

@@ -193,7 +193,7 @@ void CTrkBar::ApplyClef (int slot, int staff, int oldClef)
                     continue;
                 for (int p = 0; p < note->m_numParts; ++p)
                     if (note->GetHead (p)->GetStaff() == staff)
-                        note->MovePart (p, shift);
+                        note->MovePart (tb, p, shift);
                 if (track != nullptr && track->IsStemAuto (note->GetVoice()))
                     note->SetStemDirection (track->GetStemDir (note->GetVoice()), TrackTypeOf (track));
             }

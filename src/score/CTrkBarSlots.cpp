@@ -198,7 +198,7 @@ void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* rema
 }
 
 // Largest accidental width of a note's heads, and whether a head stands left of the stem.
-int FrontRoom (const CBarItem* main)
+int FrontRoom (const TEngraverSettings& engraver, const CBarItem* main)
 {
     if (! main->IsNote())
         return 0;
@@ -207,17 +207,17 @@ int FrontRoom (const CBarItem* main)
     bool left = false;
     for (int k = 0; k < n->GetNumParts(); ++k)
     {
-        acc = std::max (acc, n->GetAccidentalWidth (k));
+        acc = std::max (acc, n->GetAccidentalWidth (engraver, k));
         left = left || n->GetHead (k)->GetHOffset() < 0;
     }
     return acc + (left ? 100 : 0);
 }
 
-int GraceAccidentals (const CRawNote* g)
+int GraceAccidentals (const TEngraverSettings& engraver, const CRawNote* g)
 {
     int acc = 0;
     for (int k = 0; k < g->GetNumParts(); ++k)
-        acc = std::max (acc, g->GetAccidentalWidth (k));
+        acc = std::max (acc, g->GetAccidentalWidth (engraver, k));
     return acc;
 }
 
@@ -308,6 +308,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
     CBar* bar = chain.bar;
     if (bar == nullptr || HoldsNoItems())
         return;
+    const TEngraverSettings& engraver = chain.score->m_engraver;
     const int16_t savedActual = bar->m_actualClocks;
     bar->m_actualClocks = (int16_t) bar->GetTotalClocks();
     const int full = bar->m_meter.barClocks;
@@ -415,7 +416,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 {
                     // graces stand in front of the main note or rest, nearest first
                     const bool slurFrom = item->IsNote() && static_cast<CRawNote*> (item)->HasEndSlur();
-                    int x = bar->SlotToX (s) - ToScreen (FrontRoom (item), screenSpacing);
+                    int x = bar->SlotToX (s) - ToScreen (FrontRoom (engraver, item), screenSpacing);
                     for (int g = numGraces - 1; g >= 0; --g)
                     {
                         auto* gr = static_cast<CRawNote*> (graces[g]);
@@ -439,7 +440,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                         if (numRemaps < kMaxRemaps)
                             remaps[numRemaps++] = { true, gr->m_slot, slot, voice };
                         gr->SetSlot (slot); // its spanners follow in ApplyRemaps
-                        x -= ToScreen (spacing.graceSpaceAround + GraceAccidentals (gr), screenSpacing);
+                        x -= ToScreen (spacing.graceSpaceAround + GraceAccidentals (engraver, gr), screenSpacing);
                     }
                     numGraces = 0;
                 }

@@ -115,7 +115,8 @@ int FlagRoom (const TLayoutContext& lc, CRawNote* note)
 }
 
 // Room grace notes need in front of their main note or rest.
-int GraceRoom (CBarItem* main, CBarItem* const* graces, int numGraces, const TNoteSpacing& ns, TSpacingEntry& e)
+int GraceRoom (const TEngraverSettings& engraver, CBarItem* main, CBarItem* const* graces, int numGraces,
+               const TNoteSpacing& ns, TSpacingEntry& e)
 {
     int total = 0;
     if (main->IsNote())
@@ -152,7 +153,7 @@ int GraceRoom (CBarItem* main, CBarItem* const* graces, int numGraces, const TNo
         bool left = false;
         for (int k = 0; k < gr->GetNumParts(); ++k)
         {
-            acc = std::max (acc, gr->GetAccidentalWidth (k));
+            acc = std::max (acc, gr->GetAccidentalWidth (engraver, k));
             left = left || gr->GetHead (k)->GetHOffset() < 0;
         }
         const int before = total;
@@ -324,7 +325,7 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                     measured = true;
                     if (numGraces > 0)
                     {
-                        const int total = GraceRoom (item, graces, numGraces, spacing, e);
+                        const int total = GraceRoom (*lc.engraver, item, graces, numGraces, spacing, e);
                         if (prev != nullptr && q != 0)
                             copy[q - 1].width = (int16_t) std::max<int> (copy[q - 1].width, total + 100);
                         else if (q == 0)
@@ -533,7 +534,7 @@ void CTrkBar::CalcItemSpacing (const TLayoutContext& lc, const CBar* bar, const 
         {
             if (item->m_clock == 0)
             {
-                e = std::max (e, note->GetAccidentalWidth (k));
+                e = std::max (e, note->GetAccidentalWidth (*lc.engraver, k));
                 placed = true;
             }
         }
@@ -542,7 +543,7 @@ void CTrkBar::CalcItemSpacing (const TLayoutContext& lc, const CBar* bar, const 
             for (int j = 0; j < prevNote->GetNumParts() && ! placed; ++j)
                 if (std::abs (prevNote->GetHead (j)->sPos - h->sPos) <= 3)
                 {
-                    e = std::max (e, note->GetAccidentalWidth (k));
+                    e = std::max (e, note->GetAccidentalWidth (*lc.engraver, k));
                     placed = true;
                 }
             // a head up to a stem's length (and an accidental's half height) above the previous
@@ -554,7 +555,7 @@ void CTrkBar::CalcItemSpacing (const TLayoutContext& lc, const CBar* bar, const 
                     top = std::max (top, (int) prevNote->GetHead (j)->sPos);
                 if (h->sPos > top && h->sPos <= top + 10)
                 {
-                    e = std::max (e, note->GetAccidentalWidth (k));
+                    e = std::max (e, note->GetAccidentalWidth (*lc.engraver, k));
                     placed = true;
                 }
             }

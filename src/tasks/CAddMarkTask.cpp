@@ -158,7 +158,7 @@ void CAddMarkTask::DoItem()
         if (CBarItem* tuplet = m_pTrkBar->FindTuplet (note, true))
             tuplet->SetRepairMark (true);
     if (keySwitchHead >= 0)
-        note->DeletePart (keySwitchHead);
+        note->DeletePart (m_pTrkBar, keySwitchHead);
     AddItemRect (note, m_pTrkBar);
     SetChanged (true);
     m_bAny = true;

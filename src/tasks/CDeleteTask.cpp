@@ -93,7 +93,7 @@ void CDeleteTask::EraseItem()
 {
     auto* it = static_cast<CBarItem*> (m_pCurItem);
     if (it->IsAnyNote())
-        static_cast<CRawNote*> (it)->Erase();
+        static_cast<CRawNote*> (it)->Erase (m_pTrkBar);
     else
         it->Delete();
     if (it->IsNote())
@@ -118,7 +118,7 @@ void CDeleteTask::RemoveDuplicateHeads()
                 if (hi->pitch != hj->pitch || hi->offsetTime != hj->offsetTime)
                     continue;
                 const bool dropJ = hj->Has (CHead::kShowAcc) && ! hi->Has (CHead::kShowAcc);
-                note->DeletePart (dropJ ? j : i);
+                note->DeletePart (m_pTrkBar, dropJ ? j : i);
                 found = true;
             }
     }

@@ -273,7 +273,7 @@ int CDragNoteTask::SplitTiedChain()
             rest += h != nullptr ? h->clocks : 0;
             CRawNote* n = t.note;
             t.trkBar->LinkChain();
-            n->DeletePart (t.part);
+            n->DeletePart (t.trkBar, t.part);
             if (n->IsDeleted())
                 emptied.push_back ({ t.trkBar, n->GetItemSV() });
             m_tiedHeads.pop_back();

@@ -71,7 +71,7 @@ bool CEditMarkTask::DoDialog()
     return RunEditMarkDlg (&mark->playback, mark->type, m_pScore->ValidateCurrent(), &m_info.scope);
 }
 
-void CEditMarkTask::RemoveHiddenHeads (CRawHead* item)
+void CEditMarkTask::RemoveHiddenHeads (CTrkBar* tb, CRawHead* item)
 {
     if (item == nullptr || ! item->IsAnyNote())
         return;
@@ -83,7 +83,7 @@ void CEditMarkTask::RemoveHiddenHeads (CRawHead* item)
         if (h == nullptr || ! h->IsHidden())
             continue;
         latestEnd = std::max (latestEnd, h->offsetTime + (int) h->clocks);
-        note->DeletePart (i);
+        note->DeletePart (tb, i);
     }
     if (latestEnd >= 0)
         if (CHead* first = note->GetHead (0))
@@ -107,7 +107,7 @@ void CEditMarkTask::ApplyTrill()
         for (int guard = 0; guard < 4096 && note != nullptr; ++guard)
         {
             tb->LinkChain();
-            RemoveHiddenHeads (note);
+            RemoveHiddenHeads (tb, note);
             int part = -1;
             for (int i = 0; i < note->GetNumParts() && part < 0; ++i)
                 if (note->GetHead (i)->Has (CHead::kTieOut))
@@ -147,7 +147,7 @@ void CEditMarkTask::ApplyMordent()
     if (m_info.value2 == 1)
         mark->type = (uint8_t) (m_info.value1 != 0 ? 5 : (m_info.value4 != 0 ? 4 : 3));
     if (m_info.value5 == 0 && m_pItem->IsNote())
-        RemoveHiddenHeads (m_pItem);
+        RemoveHiddenHeads (m_pTrkBar, m_pItem);
 }
 
 void CEditMarkTask::SaveArticulationTables()

@@ -39,7 +39,7 @@ private:
     TMark* CopiedMark();
     TMark* LiveMark();
     // Removes the hidden heads of a note, the first head lasting to the latest end of them.
-    void RemoveHiddenHeads (CRawHead* note);
+    void RemoveHiddenHeads (class CTrkBar* tb, CRawHead* note);
     void SaveArticulationTables();
     // Every other mark of `type` (the edited mark's before the edit) takes the edited values.
     void ApplyToOtherMarks (const TMark& edited, int type);

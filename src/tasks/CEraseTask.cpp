@@ -203,12 +203,12 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
     if (gHitInfo.part == -32767)
     {
         for (int h = note->GetNumParts() - 1; h >= 0 && ! note->IsDeleted(); --h)
-            note->DeletePart (h);
+            note->DeletePart (tb, h);
         if (! note->IsDeleted())
             note->Delete();
     }
     else
-        note->DeletePart (gHitInfo.part);
+        note->DeletePart (tb, gHitInfo.part);
     if (note->IsDeleted() && gPrefs.m_bAutoRests != 0)
         tb->FillGaps (sv, 0, m_curVoice > 0 && tb->HasOtherVoices (sv), true, 0x7fff);
     tb->RedoClocks (nullptr, nullptr);

@@ -204,7 +204,7 @@ void CExplodeTask::InsertTargetTracks()
         gTransport->UpdatePartsButton();
 }
 
-void CExplodeTask::SplitChord (CNote* note, int k, int n, bool receivesExtras, bool keepFirstGroup)
+void CExplodeTask::SplitChord (CTrkBar* tb, CNote* note, int k, int n, bool receivesExtras, bool keepFirstGroup)
 {
     const TExplodeOptions& o = gExplodeOptions;
     const int p = note->GetNumParts();
@@ -227,7 +227,7 @@ void CExplodeTask::SplitChord (CNote* note, int k, int n, bool receivesExtras, b
         for (int i = 0; i < note->GetNumParts(); ++i)
             if (const CHead* c = note->GetHead (i); c->pitch == h.pitch && c->sPos == h.sPos)
             {
-                note->DeletePart (i);
+                note->DeletePart (tb, i);
                 break;
             }
 }
@@ -245,7 +245,7 @@ void CExplodeTask::KeepSourceShare()
         tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (it->IsNote())
-                SplitChord (static_cast<CNote*> (it), 0, n, extras, true);
+                SplitChord (tb, static_cast<CNote*> (it), 0, n, extras, true);
             else if (it->m_status == BEAM_OBJ)
                 static_cast<CBarItem*> (it)->SetRepairMark (true);
         tb->RepairBeams (1);
@@ -298,7 +298,7 @@ void CExplodeTask::Distribute()
                 if (it->IsNote())
                 {
                     auto* note = static_cast<CNote*> (it);
-                    SplitChord (note, k, n, receivesExtras, false);
+                    SplitChord (dst, note, k, n, receivesExtras, false);
                     if (! note->IsDeleted())
                         used[note->GetStaff() & 7][note->GetVoice() & 7] = true;
                 }

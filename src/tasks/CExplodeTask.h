@@ -21,6 +21,6 @@ private:
     // The source's share (placement on the source itself): its first heads from the top.
     void KeepSourceShare();
     // Removes the heads of one note that staff k of n does not keep.
-    void SplitChord (class CNote* note, int k, int n, bool receivesExtras, bool keepFirstGroup);
+    void SplitChord (class CTrkBar* tb, class CNote* note, int k, int n, bool receivesExtras, bool keepFirstGroup);
     bool IsCopied (int bar);
 };

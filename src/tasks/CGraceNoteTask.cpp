@@ -117,7 +117,7 @@ void CGraceNoteTask::DoItem()
             ++g->m_numParts;
             g->m_length = (int16_t) (g->m_length + 16);
             ++moved;
-            note->DeletePart (p);
+            note->DeletePart (tb, p);
         }
         if (g->m_numParts == 0)
             return;

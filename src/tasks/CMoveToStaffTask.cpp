@@ -165,14 +165,14 @@ CRawNote* CMoveToStaffTask::SplitChord (CRawNote* note)
     auto* second = reinterpret_cast<CRawNote*> (first->Bytes() + first->GetLength());
     for (int i = first->GetNumParts() - 1; i >= 0; --i)
         if (first->GetHead (i)->IsSelected())
-            first->DeletePart (i);
+            first->DeletePart (m_pTrkBar, i);
     if (! m_bOverlap)
         first->SetNumMarks (0); // the record keeps its length until the track bar is packed
     first->DeSelect();
     first->RedoHeads();
     for (int i = second->GetNumParts() - 1; i >= 0; --i)
         if (! second->GetHead (i)->IsSelected())
-            second->DeletePart (i);
+            second->DeletePart (m_pTrkBar, i);
     second->RedoHeads();
     return second;
 }

@@ -35,7 +35,7 @@ CRawNote* CNewPitchTask::BuildNote (CRawNote* note)
             ThrowMemError();
     }
     while (note->GetNumParts() > count)
-        note->DeletePart (note->GetNumParts() - 1);
+        note->DeletePart (m_pTrkBar, note->GetNumParts() - 1);
     const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion;
     const int voice = note->GetVoice();
     for (int i = 0; i < count; ++i)

@@ -370,7 +370,7 @@ void CNotateAsTask::CombineNotes()
         }
         for (int h = note->m_numParts - 1; h >= 0; --h)
             if (note->GetHead (h)->IsSelected())
-                note->CRawNote::DeletePart (h);
+                note->DeletePart (m_pTrkBar, h);
         if (note->IsDeleted())
             combinedEnd = std::max (combinedEnd, note->GetClock() + NaDuration (note) - clock);
         else

@@ -197,7 +197,7 @@ void CNoteToRawTask::AbsorbTiedHeads (CNote* note, int h)
         else
         {
             c->Set (CHead::kTieOut, false);
-            next->CRawNote::DeletePart (part);
+            next->DeletePart (tb, part);
             next->m_flags |= CBarItem::kPartMark;
         }
         after = next;

@@ -835,7 +835,7 @@ void CPasteTask::RedoClefs (int track, int staff)
                     if (shift != 0) // its ties and slurs were shifted with the block
                     {
                         for (int p = 0; p < note->GetNumParts(); ++p)
-                            note->CRawNote::MovePart (p, shift);
+                            note->CRawNote::MovePart (tb, p, shift);
                         // on other lines of the staff the stem may point the other way
                         if (it->IsNote())
                             note->SetStemDir (ChainOf (*tb), 3, true);

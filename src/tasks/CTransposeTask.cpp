@@ -83,8 +83,10 @@ void CTransposeTask::DoItem()
             if (item->IsNote())
                 gTransposedNote = true;
             break;
-        case CHORD_OBJ: static_cast<CChord*> (item)->TransposeBy (amount, mode); break;
-        case GUITARFRAME_OBJ: static_cast<CGuitarFrame*> (item)->TransposeBy (amount, mode); break;
+        case CHORD_OBJ: static_cast<CChord*> (item)->TransposeBy (ChainOf (*m_pTrkBar).staff, amount, mode); break;
+        case GUITARFRAME_OBJ:
+            static_cast<CGuitarFrame*> (item)->TransposeBy (ChainOf (*m_pTrkBar).staff, amount, mode);
+            break;
         case BEAM_OBJ: item->SetRepairMark (true); break;
         default: return;
     }

@@ -114,7 +114,7 @@ void CVoiceTask::DoItem()
             moved.SetSelected (false);
             const auto* b = reinterpret_cast<const uint8_t*> (&moved);
             heads.insert (heads.end(), b, b + 16);
-            note->DeletePart (p);
+            note->DeletePart (tb, p);
         }
         if (heads.empty())
             return;

@@ -15,6 +15,7 @@
 #include "score/TInsertRecord.h"
 #include "score/TNewScoreInfo.h"
 #include "tasks/CTaskRunner.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -264,7 +265,7 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesConcertPitchAndTrackPlaybackDefaults)
         TInsertRecord rec;
         rec.pitch = 60;
         rec.value = 3;
-        note->IBarItemAt (rec);
+        note->IBarItemAt (ChainOf (*tb), rec);
         auto* dyn = static_cast<CDynamic*> (tb->CreateItem (DYNAMIC_OBJ, 960));
         dyn->IBarItem (0, 960, 512);
         dyn->SetPlayType (1);

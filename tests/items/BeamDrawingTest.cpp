@@ -73,7 +73,7 @@ protected:
                 rec.stemDir = 0;
                 rec.tupletTop = n.tupletTop;
                 rec.tupletBot = n.tupletBot;
-                note->IBarItemAt (rec);
+                note->IBarItemAt (ChainOf (*tb), rec);
                 note->m_tupletTop = (uint8_t) n.tupletTop;
                 note->m_tupletBot = (uint8_t) n.tupletBot;
             }

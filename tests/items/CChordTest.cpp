@@ -10,6 +10,7 @@
 #include "app/AppGlobals.h"
 #include "formats/CChunkFile.h"
 #include "libraries/CGuitarLib.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include <vector>
 
@@ -32,17 +33,16 @@ CChord Chord (int root, int rootCode, int bass = 255, int bassCode = 0)
 
 TEST (Chord, TranspositionKeepsSpellingsSound)
 {
-    gStaff = nullptr; // key of C
     CChord c = Chord (0, 0);
-    c.TransposeBy (1, 0); // augmented unison
+    c.TransposeBy (nullptr, 1, 0); // augmented unison
     EXPECT_EQ (c.m_root, 0);
     EXPECT_EQ (c.GetRootCode(), 1);
-    c.TransposeBy (1, 0); // C double sharp is written D
+    c.TransposeBy (nullptr, 1, 0); // C double sharp is written D
     EXPECT_EQ (c.m_root, 1);
     EXPECT_EQ (c.GetRootCode(), 0);
 
     CChord ce = Chord (0, 0, 2, 0);
-    ce.TransposeBy (2, 2);
+    ce.TransposeBy (nullptr, 2, 2);
     EXPECT_EQ (ce.m_root, 1);
     EXPECT_EQ (ce.m_bass, 3);
     EXPECT_EQ (ce.GetBassCode(), 1); // D/F#
@@ -50,11 +50,34 @@ TEST (Chord, TranspositionKeepsSpellingsSound)
     for (int steps : { 7, -14 })
     {
         CChord same = Chord (4, 2, 6, 2);
-        same.TransposeBy (steps, 1);
+        same.TransposeBy (nullptr, steps, 1);
         EXPECT_EQ (same.m_root, 4);
         EXPECT_EQ (same.m_bass, 6);
         EXPECT_EQ (same.GetRootCode(), 2);
     }
+}
+
+TEST (Chord, SemitonesAreSpelledInTheKeyOfTheStaffHandedIn)
+{
+    // the current staff stands in another key: the chord's own staff decides
+    CStaff current;
+    current.SetKey (9); // two sharps
+    gStaff = &current;
+    struct Case
+    {
+        int key, root, code;
+    } cases[] = { { 0, 0, 1 }, { 3, 1, 2 }, { 9, 0, 1 } }; // C -> C#, Db in three flats, C# in two sharps
+    for (const Case& k : cases)
+    {
+        CStaff own;
+        own.SetKey (k.key);
+        current.SetKey (k.key == 3 ? 9 : 3);
+        CChord c = Chord (0, 0);
+        c.TransposeBy (&own, 1, 2);
+        EXPECT_EQ (c.m_root, k.root) << k.key;
+        EXPECT_EQ (c.GetRootCode(), k.code) << k.key;
+    }
+    gStaff = nullptr;
 }
 
 TEST (Chord, OlderRecordsConvertFlags)

@@ -9,6 +9,7 @@
 #include "libraries/CGuitarLib.h"
 #include "OldChunkBuilder.h"
 #include "app/AppGlobals.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CScore.h"
 #include "score/ConstructItem.h"
@@ -224,12 +225,29 @@ TEST (GuitarFrame, ChordAbsentFromTheLibraryKeepsItsTextOnTheNewRoot)
     f.SetText ("Dm7/A");
     f.fretPos[1] = 3;
     f.barre[2] = 1;
-    f.TransposeBy (2, 2);
+    f.TransposeBy (nullptr, 2, 2);
     EXPECT_EQ (f.root, 4);
     EXPECT_EQ (f.bass, 11);
     EXPECT_EQ (f.GetText(), "Em7/B");
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE (f.fretPos[i] == 0 && f.barre[i] == 0);
+}
+
+TEST (GuitarFrame, SemitonesAreSpelledInTheKeyOfTheStaffHandedIn)
+{
+    // the current staff stands in the other key each time: the frame's own staff decides
+    CStaff current, own;
+    gStaff = &current;
+    const std::pair<int, const char*> cases[] = { { 3, "Db" }, { 9, "C#" } }; // three flats, two sharps
+    for (const auto& [key, name] : cases)
+    {
+        own.SetKey (key);
+        current.SetKey (key == 3 ? 9 : 3);
+        CGuitarFrame f = Frame (0);
+        f.TransposeBy (&own, 1, 2);
+        EXPECT_EQ (Name (f), name) << key;
+    }
+    gStaff = nullptr;
 }
 
 TEST (GuitarFrame, LibraryShapeNearestTheOldPositionIsTaken)
@@ -247,7 +265,7 @@ TEST (GuitarFrame, LibraryShapeNearestTheOldPositionIsTaken)
     CGuitarFrame f = Frame (5);
     f.type = 82;
     f.startFret = 8;
-    f.TransposeBy (2, 2); // F -> G
+    f.TransposeBy (nullptr, 2, 2); // F -> G
     EXPECT_EQ (f.root, 7);
     EXPECT_EQ (f.startFret, 9);
     EXPECT_EQ (f.GetText(), "G high");
@@ -407,10 +425,9 @@ TEST_F (GuitarFrameDrawing, PageFrameSnapsToItsGridUnlessOptionIsHeld)
 TEST_F (GuitarFrameDrawing, NameIsLaidOutWithGlyphAccidentals)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     TChordGlyph glyphs[kMaxChordGlyphs];
-    gArtist->SetFontInfo (gDefaultTextFont);
-    const int w = LayoutChordText (3, 20, "Eb7 b9#11", glyphs, "Eb", {});
+    artist.SetFontInfo (gDefaultTextFont);
+    const int w = LayoutChordText (artist, gMusicFont, 3, 20, "Eb7 b9#11", glyphs, "Eb", {});
     EXPECT_GT (w, 0);
     std::vector<int> codes;
     int n = 0;

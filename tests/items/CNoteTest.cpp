@@ -3,6 +3,7 @@
 #include <memory>
 #include <algorithm>
 #include "NoteFixture.h"
+#include "AddTie.h"
 #include "score/ConstructItem.h"
 #include "app/TError.h"
 #include "score/CScore.h"
@@ -316,17 +317,54 @@ TEST (CNote, NewTrillPlaysAtTheRateOfItsNote)
     }
 }
 
+// A head moved or deleted takes its tie along in the track bar it is handed, while another
+// track bar is current.
+TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
+{
+    TNoteBar bar;
+    bar.Note ({ 0 }, true);
+    bar.Note ({ 0 }, true, 3, 480)->m_slot = 256;
+    std::vector<CNote*> notes;
+    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
+        notes.push_back (static_cast<CNote*> (p));
+    ASSERT_EQ (notes.size(), 2u);
+    AddTie (&bar.tb, notes[0], 0, 0, notes[1]);
+    // the records do not move from here on
+    notes.clear();
+    CTie* tie = nullptr;
+    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0);)
+        if (p->m_status == TIE_OBJ)
+            tie = static_cast<CTie*> (p);
+        else
+            notes.push_back (static_cast<CNote*> (p));
+    ASSERT_NE (tie, nullptr);
+    ASSERT_EQ (notes.size(), 2u);
+    const int end = tie->m_endSPos;
+    CTrkBar other;
+    other.Init (nullptr, 0, 1);
+    gTrkBar = &other;
+
+    notes[0]->MovePart (&bar.tb, 0, 2);
+    EXPECT_EQ (notes[0]->GetHead (0)->sPos, 2);
+    EXPECT_EQ (tie->m_startSPos, 2);
+    EXPECT_EQ (tie->m_endSPos, end + 2);
+
+    notes[0]->DeletePart (&bar.tb, 0);
+    EXPECT_TRUE (notes[0]->IsDeleted());
+    EXPECT_TRUE (tie->IsDeleted());
+}
+
 TEST (CNote, DeletingHeads)
 {
     TNoteBar bar;
     CNote* single = bar.Note ({ 0 }, true);
-    single->DeletePart (0);
+    single->DeletePart (&bar.tb, 0);
     EXPECT_TRUE (single->IsDeleted());
     EXPECT_EQ (single->m_numParts, 1);
 
     CNote* triad = bar.Note ({ -2, 0, 2 }, true);
     const int len = triad->GetLength();
-    triad->DeletePart (1);
+    triad->DeletePart (&bar.tb, 1);
     EXPECT_FALSE (triad->IsDeleted());
     EXPECT_EQ (triad->m_numParts, 2);
     EXPECT_EQ (triad->GetLength(), len);

@@ -7,6 +7,7 @@
 #include "support/DrawingFixture.h"
 #include <cstring>
 #include <initializer_list>
+#include "score/TRecordChain.h"
 
 // Gives a note made with one head at positions[0] a head at every further staff position,
 // growing its record in the track bar; returns the note's (possibly moved) address.
@@ -54,7 +55,7 @@ struct TNoteBar
         rec.value = index;
         rec.sPos = *positions.begin();
         rec.stemDir = stemUp ? 1 : 2;
-        n->IBarItemAt (rec);
+        n->IBarItemAt (ChainOf (tb), rec);
         n = AddChordHeads (tb, n, positions);
         n->SetStemUp (stemUp);
         n->RedoHeads();

@@ -5,6 +5,7 @@
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ struct RawNoteDrawing : DrawingFixture
         TInsertRecord rec;
         rec.headClocks = clocks;
         rec.onVelocity = velocity;
-        n->IBarItemAt (rec);
+        n->IBarItemAt (ChainOf (*tb), rec);
         return n;
     }
 };

@@ -67,7 +67,7 @@ protected:
                 rec.stemDir = n.stemDir;
                 rec.voice = n.voice;
                 rec.bGrace = n.grace;
-                note->IBarItemAt (rec);
+                note->IBarItemAt (ChainOf (*tb), rec);
                 if (n.tupletTop != 0)
                 {
                     note->m_tupletTop = (uint8_t) n.tupletTop;

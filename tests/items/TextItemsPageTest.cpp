@@ -29,6 +29,7 @@
 #include "support/DrawingFixture.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ CNote* AddNote (CTrkBar* tb, int sPos, int index, int clock)
     rec.value = index;
     rec.sPos = sPos;
     rec.stemDir = 0;
-    n->IBarItemAt (rec);
+    n->IBarItemAt (ChainOf (*tb), rec);
     n->SetStemUp (sPos < 0);
     n->RedoHeads();
     gTrkBar = saved;

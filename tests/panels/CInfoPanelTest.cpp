@@ -30,6 +30,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "views/ExpressionMenu.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -72,7 +73,7 @@ protected:
         rec.slot = clock * 1024 / 1920;
         rec.staff = staff;
         rec.pitch = pitch;
-        n->IBarItemAt (rec);
+        n->IBarItemAt (ChainOf (*tb), rec);
         n->SetStaff (staff);
         n->GetHead (0)->pitch = (uint8_t) pitch;
         n->GetHead (0)->SetStaff (staff);

@@ -12,6 +12,7 @@
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 #include "TestPaths.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -456,7 +457,7 @@ void WriteTune (CScore& s)
             rec.pitch = 71 + sPos;
             rec.value = length == 240 ? 4 : length == 480 ? 3 : 2;
             rec.headClocks = length;
-            n->IBarItemAt (rec);
+            n->IBarItemAt (ChainOf (*tb), rec);
             n = AddChordHeads (*tb, n, { sPos });
             n->GetHead (0)->pitch = (uint8_t) (71 + sPos);
             clock += length;

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "EngravedPagesFixture.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, in
     rec.value = index;
     rec.sPos = *positions.begin();
     rec.stemDir = 0;
-    n->IBarItemAt (rec);
+    n->IBarItemAt (ChainOf (*tb), rec);
     n = AddChordHeads (*tb, n, positions);
     for (int i = 0; i < n->GetNumParts(); ++i)
         n->GetHead (i)->pitch = (uint8_t) gPitchUtil.SPosToPitch (n->GetHead (i)->sPos, EngravedClef (tb), kEngravedKey);

@@ -24,6 +24,7 @@
 #include "EveryRecordMarks.h"
 #include "EveryRecordChords.h"
 #include "EveryRecordBends.h"
+#include "score/TRecordChain.h"
 
 // A score holding a record of every class built so far, with the document's settings set
 // away from their defaults. Later work adds its records here (and regenerates the fixture).
@@ -50,7 +51,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
         rec.value = 3;
         rec.sPos = 2;
         rec.stemDir = 1;
-        n->IBarItemAt (rec);
+        n->IBarItemAt (ChainOf (tb), rec);
         auto* r = static_cast<CRest*> (tb.CreateItem (REST_OBJ, 480));
         TInsertRecord rr;
         rr.clock = 480;

@@ -46,7 +46,7 @@ TEST_F (SpacingTest, AccidentalNearThePreviousNoteTakesLeadRoom)
         uint32_t flags = CHead::kShowAcc | (c.courtesy ? (uint32_t) CHead::kCourtesy : 0u);
         CRawNote* sharp = AddLayoutNote (tb, 0, 480, 256, c.sPos, 61, flags);
         sharp->GetHead (0)->SetAccidental (1);
-        const int accWidth = sharp->GetAccidentalWidth (0);
+        const int accWidth = sharp->GetAccidentalWidth (score->m_engraver, 0);
         const auto t = Measure ({ 0, 480 });
         const int n = score->GetNoteWidth (3, false, false) - 108;
         const int need = c.courtesy ? 200 : accWidth;
@@ -103,6 +103,16 @@ TEST_F (SpacingTest, AMeasureIsSpacedByItsContextsSettingsWhateverTheCurrentOnes
     EXPECT_GT (widened.left, own.left);
     EXPECT_GT (widened.right, own.right);
     EXPECT_LT (widened.chart, own.chart); // the sharp's room takes in more of the wider space
+
+    // so is the room the sharp takes before its note
+    TEngraverSettings apart = score->m_engraver;
+    apart.accToNote = (int16_t) (apart.accToNote + 200);
+    gEngraver = apart;
+    lc.engraver = &score->m_engraver;
+    EXPECT_EQ (space(), own);
+    gEngraver.SetDefaults();
+    lc.engraver = &apart;
+    EXPECT_NE (space(), own);
 }
 
 TEST_F (SpacingTest, FlagAndShiftedHeadsWidenTheNote)

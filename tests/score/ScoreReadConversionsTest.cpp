@@ -12,6 +12,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ CNote* AddNote (CTrkBar* tb, int sPos, int clock, int slot)
     rec.slot = slot;
     rec.value = 3;
     rec.sPos = sPos;
-    n->IBarItemAt (rec);
+    n->IBarItemAt (ChainOf (*tb), rec);
     n->m_slot = (int16_t) slot;
     n->RedoHeads();
     gTrkBar = saved;

@@ -7,6 +7,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 
 // The notes of every measure sit on one staff position (one pitch throughout), or climb a staff
 // position a beat with bClimbing; bSelected selects each note.
@@ -26,7 +27,7 @@ inline void FillQuarterNotes (CScore& s, bool bClimbing, bool bSelected)
                 if (bClimbing)
                     rec.sPos = q;
                 auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));
-                n->IBarItemAt (rec);
+                n->IBarItemAt (ChainOf (*tb), rec);
                 if (bSelected)
                     n->SetSelected (true);
             }

@@ -75,7 +75,7 @@ protected:
         rec.sPos = sPos;
         rec.pitch = sPos == -4 ? 64 : sPos == -2 ? 67 : 71; // E4, G4, B4 in treble clef
         rec.stemDir = 0;
-        n->IBarItemAt (rec);
+        n->IBarItemAt (ChainOf (*tb), rec);
         n = AddChordHeads (*tb, n, { sPos });
         n->GetHead (0)->pitch = (uint8_t) rec.pitch;
         n->RedoHeads();

@@ -10,6 +10,7 @@
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskRunner.h"
 #include "tasks/TExplodeOptions.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ protected:
         TInsertRecord rec;
         rec.sPos = *positions.begin();
         rec.stemDir = stemUp ? 1 : 2;
-        n->IBarItemAt (rec);
+        n->IBarItemAt (ChainOf (*tb), rec);
         n = AddChordHeads (*tb, n, positions);
         for (int i = 0; i < n->GetNumParts(); ++i)
             n->GetHead (i)->pitch = (uint8_t) (60 + n->GetHead (i)->sPos);

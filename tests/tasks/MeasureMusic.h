@@ -8,6 +8,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 
 namespace measure_music
 {
@@ -41,7 +42,7 @@ inline CNote* PutNote (CScore& s, int track, int bar, int clock, int value, int 
     rec.headClocks = ValueClocks (value);
     rec.pitch = pitch;
     rec.sPos = SPosOf (k);
-    n->IBarItemAt (rec);
+    n->IBarItemAt (ChainOf (*tb), rec);
     n->GetHead (0)->pitch = (uint8_t) pitch;
     return n;
 }

@@ -9,6 +9,7 @@
 #include "views/CListHeader.h"
 #include "views/CListView.h"
 #include "views/CListWnd.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ protected:
         rec.clock = clock;
         rec.slot = clock * 1024 / 1920;
         rec.sPos = *positions.begin();
-        n->IBarItemAt (rec);
+        n->IBarItemAt (ChainOf (*m_tb), rec);
         n = AddChordHeads (*m_tb, n, positions);
         n->SetVoice (voice);
         return n;

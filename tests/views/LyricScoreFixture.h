@@ -2,6 +2,7 @@
 #pragma once
 #include "PageMouseFixture.h"
 #include "items/CLyric.h"
+#include "score/TRecordChain.h"
 
 class LyricScoreTest : public PageMouseTest
 {
@@ -25,7 +26,7 @@ protected:
                     rec.slot = i * 256;
                     rec.sPos = 1 - i;
                     rec.pitch = 72 - i;
-                    n->IBarItemAt (rec);
+                    n->IBarItemAt (ChainOf (*tb), rec);
                     n = AddChordHeads (*tb, n, { 1 - i });
                     n->GetHead (0)->pitch = (uint8_t) (72 - i);
                 }

@@ -20,6 +20,7 @@
 #include "score/CTrack.h"
 #include "tasks/CClipboard.h"
 #include "tasks/CTaskRunner.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -711,7 +712,7 @@ void AddBassClef (CScore& s)
     rec.slot = 0;
     rec.sPos = -1; // C3 in the bass clef
     rec.pitch = 48;
-    n->IBarItemAt (rec);
+    n->IBarItemAt (ChainOf (*next), rec);
     n = AddChordHeads (*next, n, { -1 });
     n->GetHead (0)->pitch = 48;
     next->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);

@@ -19,6 +19,7 @@
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
 #include "../items/NoteFixture.h"
+#include "score/TRecordChain.h"
 
 // Keeps the pencil's globals and the preferences from its construction and puts them back when
 // it goes; `Apply` arms the pencil with a plain quarter note, without automatic correction or
@@ -94,7 +95,7 @@ protected:
             rec.slot = clock * 1024 / 1920;
             rec.sPos = sPos;
             rec.pitch = pitch;
-            n->IBarItemAt (rec);
+            n->IBarItemAt (ChainOf (*tb), rec);
             n = AddChordHeads (*tb, n, { sPos });
             n->GetHead (0)->pitch = (uint8_t) pitch;
         }

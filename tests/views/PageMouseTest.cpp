@@ -6,6 +6,7 @@
 #include "items/CTie.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CTaskRunner.h"
+#include "score/TRecordChain.h"
 
 TEST_F (PageMouseTest, ClicksSelectShiftAddsAndPaperDeselects)
 {
@@ -96,7 +97,7 @@ TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter
             rec.pitch = 67;
             rec.value = b == 1 ? 2 : 3;
             rec.headClocks = b == 1 ? 960 : 480;
-            n->IBarItemAt (rec);
+            n->IBarItemAt (ChainOf (*tb), rec);
             n = AddChordHeads (*tb, n, { -2 });
             n->GetHead (0)->pitch = 67;
             n->GetHead (0)->clocks = (uint16_t) rec.headClocks;

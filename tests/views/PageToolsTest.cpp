@@ -46,6 +46,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "score/PageDrawState.h"
 #include "support/DrawingFixture.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -733,7 +734,7 @@ TEST_F (PageToolsTest, APaletteSlurOverThreeMeasuresEndsOnTheLastNote)
                 rec.slot = i * 256;
                 rec.sPos = -2 + i;
                 rec.pitch = 67 + i;
-                n->IBarItemAt (rec);
+                n->IBarItemAt (ChainOf (*tb), rec);
                 n = AddChordHeads (*tb, n, { -2 + i });
                 n->GetHead (0)->pitch = (uint8_t) (67 + i);
             }

@@ -505,7 +505,7 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
                 {
                     if (task != nullptr)
                         task->SaveTrkBar (m_trkBar);
-                    note->DeletePart (i);
+                    note->DeletePart (m_trkBar, i);
                     erased = true;
                 }
                 repaint (r);
@@ -863,7 +863,7 @@ bool CopySelectedHeadsForDrag (CScore& score, CScoreTask* task, bool horizontal)
                     // the base removal: the chord that stays keeps the heads' slurs and ties
                     for (int i = moving->GetNumParts() - 1; i >= 0; --i)
                         if (! moving->GetHead (i)->IsSelected())
-                            moving->CRawNote::DeletePart (i);
+                            moving->DeletePart (tb, i);
                     it = staying;
                     continue;
                 }
