@@ -74,7 +74,6 @@ TEST_F (PageDraw, InstrumentLines)
 // systems, staves and barlines go to the one the context names.
 TEST_F (PageDraw, StavesAndBarlinesGoToTheContextsArtist)
 {
-    gScore = m_score.get();
     BarlineLog paper { 1400, 1800 };
     m_score->GetPage (0)->Draw (MakeDrawContext (paper, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
     EXPECT_FALSE (paper.kinds.empty());
