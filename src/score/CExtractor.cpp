@@ -342,9 +342,10 @@ bool CExtractor::ExtractPart (int part)
         for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
             if (it->IsRehearsal())
                 it->SetVOffset (-700);
+    const TLayoutContext lc = LayoutContextOf (s);
     for (auto& line : s->Lines())
         for (int t = 0; t < m_numTracks; ++t)
-            line.SpreadCollidingItems (t);
+            line.SpreadCollidingItems (lc, t);
     for (auto& page : s->Pages())
         page.ResetStaffSpacing();
     s->FormatPages (false, false, m_pPart);
@@ -372,12 +373,12 @@ bool CExtractor::ExtractPart (int part)
     for (auto& bar : s->Bars())
     {
         bar.SetCurrent();
-        if (! bar.BuildBeatChart (true))
+        if (! bar.BuildBeatChart (lc, true))
             return fail();
     }
     SetJumperOffsets();
-    PlaceEndings();
-    PlaceJumpers();
+    PlaceEndings (lc);
+    PlaceJumpers (lc);
     AlignEndings();
     ApplyAlterations();
     for (auto& page : s->Pages())
@@ -854,8 +855,8 @@ void CExtractor::SetJumperOffsets()
 namespace
 {
 // Screen rectangles of the visible items of the system's first shown staff in measures
-// [first, last] that endings and jumpers keep clear of.
-std::vector<TRect> CollisionRects (CScore& s, const CLine& line, int first, int last)
+// [first, last] that endings and jumpers keep clear of, measured with artist.
+std::vector<TRect> CollisionRects (CArtist* artist, CScore& s, const CLine& line, int first, int last)
 {
     std::vector<TRect> out;
     const CStaff* staff = line.GetStaff (-0x7fff);
@@ -868,14 +869,14 @@ std::vector<TRect> CollisionRects (CScore& s, const CLine& line, int first, int 
         if (bar == nullptr || tb == nullptr || (bar->m_flags & CBar::kHidden) != 0)
             continue;
         tb->LinkChain();
-        const TItemPlace place = PlaceOf (ChainOf (*tb), gArtist);
+        const TItemPlace place = PlaceOf (ChainOf (*tb), artist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* bi = static_cast<CBarItem*> (it);
             const bool kind = bi->IsVoiceItem() || bi->IsText() || bi->IsDynamic() || bi->IsTempo() || bi->IsGuitarFrame()
                               || bi->IsOttava() || bi->IsHairpin()
                               || (bi->IsExpression() && static_cast<CExpression*> (bi)->Has (CExpression::kPrintText));
-            if (kind && bi->IsVisible())
+            if (kind && bi->IsVisible (place))
                 out.push_back (bi->GetRect (place));
         }
     }
@@ -883,7 +884,7 @@ std::vector<TRect> CollisionRects (CScore& s, const CLine& line, int first, int 
 }
 } // namespace
 
-void CExtractor::PlaceEndings()
+void CExtractor::PlaceEndings (const TLayoutContext& lc)
 {
     CScore* s = m_pPartScore;
     const int numBars = s->GetNumBars();
@@ -910,14 +911,14 @@ void CExtractor::PlaceEndings()
                 continue;
             const int from = j == 0 ? i : line->m_firstBar;
             const int to = std::min (line->m_firstBar + line->m_numBars - 1, i + count - 1);
-            const auto rects = CollisionRects (*s, *line, from, to);
+            const auto rects = CollisionRects (lc.artist, *s, *line, from, to);
             bar->SetCurrent();
             const int space = staff->UnitsToScreen (100, 0);
             const float sp = staff->GetSpaceSize (0);
             int best = 0;
             if (j == 0)
             {
-                TRect r = ending->GetRect (PlaceOf (*bar, gArtist));
+                TRect r = ending->GetRect (PlaceOf (*bar, lc.artist));
                 r.w = std::min (r.w, line->GetRight() - r.x);
                 const int a0 = r.x - space, a1 = r.x - space + (int) (4 * sp);
                 const int lineA = r.y - space + std::max (0, r.h + 2 * space);
@@ -950,7 +951,7 @@ void CExtractor::PlaceEndings()
     }
 }
 
-void CExtractor::PlaceJumpers()
+void CExtractor::PlaceJumpers (const TLayoutContext& lc)
 {
     CScore* s = m_pPartScore;
     for (int i = 0; i < s->GetNumBars(); ++i)
@@ -962,7 +963,7 @@ void CExtractor::PlaceJumpers()
         const CStaff* staff = line->GetStaff (-0x7fff);
         if (staff == nullptr)
             continue;
-        const auto rects = CollisionRects (*s, *line, i, i);
+        const auto rects = CollisionRects (lc.artist, *s, *line, i, i);
         bar->SetCurrent();
         const int space = staff->UnitsToScreen (100, 0), half = staff->UnitsToScreen (50, 0);
         for (int j = 0; j < bar->CountJumpers(); ++j)
@@ -972,7 +973,7 @@ void CExtractor::PlaceJumpers()
                 continue;
             if (jumper->GetSubType() == 1 && ! bar->IsFirstInLine())
                 jumper->SetHOffset (0);
-            TRect r = jumper->GetRect (PlaceOf (*bar, gArtist));
+            TRect r = jumper->GetRect (PlaceOf (*bar, lc.artist));
             r.x -= space;
             r.w = std::max (0, r.w + 2 * space);
             r.y -= half;

@@ -4,6 +4,7 @@
 
 class CScore;
 class CRawNote;
+struct TLayoutContext;
 
 // One part track of the extraction in progress.
 struct TExtractTrack
@@ -38,8 +39,8 @@ public:
     bool FinishPart();
     void CopyStaffDistances();
     void SetJumperOffsets();
-    void PlaceEndings();
-    void PlaceJumpers();
+    void PlaceEndings (const TLayoutContext& lc);
+    void PlaceJumpers (const TLayoutContext& lc);
     void AlignEndings();
     void ApplyAlterations();
 

@@ -71,9 +71,9 @@ public:
     void JoinBrackets (int staff, bool movedUp);
     // After a staff was inserted at index staff.
     void JoinAdjacentBracket (int staff, bool bBelow);
-    // The view-pixel rectangle of the group stored in a slot of a staff of this system; all
-    // zero when none of its staves shows.
-    TRect GetBracketRect (const CStaff* staff, int slot) const;
+    // The view-pixel rectangle of the group stored in a slot of a staff of this system, its
+    // glyph measured with artist; all zero when none of its staves shows.
+    TRect GetBracketRect (CArtist& artist, const CStaff* staff, int slot) const;
     // The bracket or brace of that slot.
     void DrawBracket (const TDrawContext& dc, const CStaff* staff, int slot) const;
     // The brace joining the staves of a keyboard track (CLineDraw.cpp).
@@ -99,8 +99,9 @@ public:
     // x and width of every measure from their minimum widths.
     void Justify();
     // Lays the measures out at the widths given (page units), widened until no two of their
-    // syllables, words or chord names print over each other; false when they take limit or more.
-    bool PlaceShortLast (std::vector<float>& widths, float limit);
+    // syllables, words or chord names print over each other (measured with lc's artist); false
+    // when they take limit or more.
+    bool PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths, float limit);
     // Optionally rebuilds the beat charts first; false when one could not be built.
     bool Respace (bool bRedraw, bool bCharts);
     void UpdateGeometry();
@@ -144,17 +145,18 @@ public:
     int GetBottomExtent (bool bItems) const;
     // ---- collision avoidance (CLineCollisions.cpp); rectangles in view pixels
     // The rectangles of a staff and its items; *pTop and *pBottom get their vertical extent
-    // (half the gap to the neighbours included). Returns *pBottom.
-    int CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, int* pBottom);
+    // (half the gap to the neighbours included), measured with lc's artist. Returns *pBottom.
+    int CollectStaffRects (const TLayoutContext& lc, int track, std::vector<TRect>* list, int* pTop, int* pBottom);
     // Pushes a staff's sub-staves apart, and the staff (or the system) away from the staff
     // above and the staff below away from it, where their items overlap; lays the page out
     // again after a push. Hidden staves change nothing.
+    void CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep);
     void CalcStaffExtents (int track, bool bKeep);
     // Moves overlapping text-like items of a track apart (never notes, dynamics or other
     // voice-bound items); one pass.
-    void SpreadCollidingItems (int track);
+    void SpreadCollidingItems (const TLayoutContext& lc, int track);
     // The system's rectangle widened to the items of its first and last visible staves.
-    void GetExtentRect (TRect* r);
+    void GetExtentRect (const TLayoutContext& lc, TRect* r);
     int GetLowestY (bool bItems) const { return GetBottomExtent (bItems); }
 
     // ---- vertical layout

@@ -338,7 +338,7 @@ void CLine::CalcNameWidth (const TLayoutContext& lc)
         UpdateGeometry();
 }
 
-TRect CLine::GetBracketRect (const CStaff* staff, int slot) const
+TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) const
 {
     TRect r {};
     if (staff == nullptr || slot < 0 || slot > 3)
@@ -361,17 +361,17 @@ TRect CLine::GetBracketRect (const CStaff* staff, int slot) const
     const int bottom = l->GetBottomLineY (-1) + f->UnitsToScreen (b.botVOffset, 0);
     r.y = std::min (top, bottom);
     r.h = bottom - r.y;
-    // measured on the measuring graphics, whatever gArtist draws on
-    TMeasuring measuring;
-    gArtist->PushFont();
+    // measured on the measuring graphics, whatever the artist draws on
+    TMeasuring measuring (&artist);
+    artist.PushFont();
     const bool brace = b.type == 1;
     const int code = brace ? 0xE000 : 0xE034;
     const float size = brace ? (float) ((r.h + 1) / 4) : (float) (int) staff->GetMusicFontSize (0);
     const int xOff = brace ? b.hOffset : b.type == 4 ? (int) ((double) b.hOffset - 24.0) : b.hOffset - 32;
     int x = f->GetLeft() + staff->UnitsToScreen (xOff, 0);
-    gArtist->UseMusicFont (-1, size);
-    int w = gArtist->GetGlyphWidth (code) + 1;
-    gArtist->PopFont();
+    artist.UseMusicFont (-1, size);
+    int w = artist.GetGlyphWidth (code) + 1;
+    artist.PopFont();
     if (b.type == 4)
         w = (int) (w * 1.5);
     else if (brace)
@@ -388,7 +388,7 @@ TRect CLine::GetBracketRect (const CStaff* staff, int slot) const
 
 void CLine::DrawBracket (const TDrawContext& dc, const CStaff* staff, int slot) const
 {
-    const TRect r = GetBracketRect (staff, slot);
+    const TRect r = GetBracketRect (*dc.artist, staff, slot);
     if (r.w <= 0 || r.h <= 0)
         return;
     const TBracket& b = staff->m_brackets[slot];

@@ -13,6 +13,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -80,17 +81,15 @@ CLine* Neighbour (CLine* line, int delta)
 int StaffPixelsToPage (CStaff* st, int px) { return st != nullptr ? st->PixelsToPage16 (px) : px; }
 } // namespace
 
-int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, int* pBottom)
+int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<TRect>* list, int* pTop, int* pBottom)
 {
     TSavedRecords saved;
     // texts and heads are measured in their fonts: without graphics they would have no size
-    TMeasuring measuring;
+    TMeasuring measuring (lc.artist);
     SetCurrent();
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || list == nullptr || pTop == nullptr || pBottom == nullptr)
         return 0;
-    gStaff = staff;
-    gTrack = GetTrack (track);
     const bool first = track == GetFirstVisibleStaff();
     const bool last = track == GetLastVisibleStaff();
     const TEngraverSettings& e = Engraver();
@@ -106,17 +105,16 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
     };
     CScore* score = m_pScore;
     // items are measured through the drawing interface: without one only the staff counts
-    if (score == nullptr || gArtist == nullptr)
+    if (score == nullptr || lc.artist == nullptr)
         return *pBottom;
     for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
     {
         CBar* bar = score->GetBar (b);
         if (bar == nullptr)
             break;
-        gBar = bar;
         if (first)
         {
-            const TItemPlace inBar { gArtist, bar, staff, nullptr, &gEngraver, this, GetPage(), false, m_pScore };
+            const TItemPlace inBar { lc.artist, bar, staff, nullptr, &e, this, GetPage(), false, m_pScore };
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
                 if (Shown (it) && (it->IsTempo() || it->IsExpression() || it->IsText() || it->IsBarNumber()))
                     take (inBar, it);
@@ -125,7 +123,7 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
         if (tb == nullptr || ! IsStaffVisible (track))
             continue;
         tb->LinkChain();
-        const TItemPlace inTrkBar = PlaceOf (ChainOf (*tb), gArtist);
+        const TItemPlace inTrkBar = PlaceOf (ChainOf (*tb), lc.artist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (Shown (it) && Measured (it))
                 take (inTrkBar, it);
@@ -133,13 +131,15 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
     return *pBottom;
 }
 
-void CLine::CalcStaffExtents (int track, bool bKeep)
+void CLine::CalcStaffExtents (int track, bool bKeep) { CalcStaffExtents (LayoutContextOf (m_pScore), track, bKeep); }
+
+void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
 {
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
         return;
     TSavedRecords saved;
-    TMeasuring measuring;
+    TMeasuring measuring (lc.artist);
     SetCurrent();
     TRectList upper, lower;
     bool changed = false;
@@ -163,7 +163,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
                 if (tb == nullptr)
                     break;
                 tb->LinkChain();
-                const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+                const TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     if (! Shown (it))
@@ -236,7 +236,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
             }
             else if (! bKeep && prev->GetLastVisibleStaff() >= 0)
             {
-                prev->CollectStaffRects (prev->GetLastVisibleStaff(), &upper, &top, &bottom);
+                prev->CollectStaffRects (lc, prev->GetLastVisibleStaff(), &upper, &top, &bottom);
                 haveUpper = true;
             }
         }
@@ -247,12 +247,12 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
                 --above;
             if (above >= 0)
             {
-                CollectStaffRects (above, &upper, &top, &bottom);
+                CollectStaffRects (lc, above, &upper, &top, &bottom);
                 haveUpper = true;
             }
         }
         if (! bKeep)
-            CollectStaffRects (track, &lower, &top, &bottom);
+            CollectStaffRects (lc, track, &lower, &top, &bottom);
         if (haveUpper)
         {
             const int over = Overlap (upper, lower, staff->UnitsToScreen (50, 0));
@@ -297,7 +297,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
         {
             int top = 0, bottom = 0;
             if (! bKeep)
-                belowLine->CollectStaffRects (below, &lower, &top, &bottom);
+                belowLine->CollectStaffRects (lc, below, &lower, &top, &bottom);
             const int over = Overlap (upper, lower, bs->UnitsToScreen (100, 0));
             if (over > 0)
             {
@@ -315,7 +315,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
             page->LayoutLines();
 }
 
-void CLine::SpreadCollidingItems (int track)
+void CLine::SpreadCollidingItems (const TLayoutContext& lc, int track)
 {
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
@@ -336,7 +336,7 @@ void CLine::SpreadCollidingItems (int track)
         if (tb == nullptr || bar == nullptr)
             break;
         tb->LinkChain();
-        const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+        const TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (it->IsRehearsal() || it->IsSystemText() || it->IsTempo())
                 entries.push_back ({ it->GetRect (at), it, b == m_firstBar });
@@ -380,7 +380,7 @@ void CLine::SpreadCollidingItems (int track)
         }
 }
 
-void CLine::GetExtentRect (TRect* r)
+void CLine::GetExtentRect (const TLayoutContext& lc, TRect* r)
 {
     if (r == nullptr)
         return;
@@ -390,12 +390,12 @@ void CLine::GetExtentRect (TRect* r)
     const int first = GetFirstVisibleStaff();
     if (first < 0)
         return;
-    CollectStaffRects (first, &list, &top, &bottom);
+    CollectStaffRects (lc, first, &list, &top, &bottom);
     r->y = std::min (top, bottom);
     r->h = bottom - r->y;
     if (m_numStaves > 1)
     {
-        CollectStaffRects (GetLastVisibleStaff(), &list, &top, &bottom);
+        CollectStaffRects (lc, GetLastVisibleStaff(), &list, &top, &bottom);
         r->y = std::min (bottom, r->y);
         r->h = bottom - r->y;
     }

@@ -20,6 +20,7 @@ int CLine::GetMeterX (const CPage* page) const
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/PageDrawState.h"
+#include "score/TLayoutContext.h"
 #include "score/HollywoodLines.h"
 #include "score/TMeter.h"
 #include "app/AppGlobals.h"
@@ -66,9 +67,6 @@ void CLine::Draw (const TDrawContext& dc)
     C.y -= 4 * m;
     C.w = std::max (0, C.w + 8 * m);
     C.h = std::max (0, C.h + 8 * m);
-    // the staff geometry reads the current score and page
-    gScore = score;
-    gPage = score->GetPage (m_pageNumber);
     if (score->m_bLeftEdge)
         DrawLeftEdge (dc);
     if (score->m_bShowGroupNames && (m_number == 0 || score->m_bShowGroupAbbr))
@@ -78,7 +76,9 @@ void CLine::Draw (const TDrawContext& dc)
         && dc.mode != TDrawMode::kPageImage && ! dc.playing)
     {
         TRect e;
-        GetExtentRect (&e);
+        TLayoutContext lc = LayoutContextOf (score);
+        lc.artist = dc.artist;
+        GetExtentRect (lc, &e);
         const int r[4] = { e.x, e.y, e.w, e.h };
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);
@@ -157,7 +157,7 @@ void CLine::DrawTrackBrace (const TDrawContext& dc, const CTrack* track, const C
                 continue;
             ++counted;
             span = b.staffSpan;
-            const TRect r = GetBracketRect (sj, k);
+            const TRect r = GetBracketRect (*dc.artist, sj, k);
             const int ow = std::min (r.x + r.w, x0 + width) - std::max (r.x, x0);
             const int oh = std::min (r.y + r.h, bottom) - std::max (r.y, top);
             if (ow > 0 && oh > 0)

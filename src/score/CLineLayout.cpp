@@ -13,6 +13,7 @@
 #include "score/TScoreCursor.h"
 #include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -162,7 +163,7 @@ void CLine::Justify()
         own.resize ((size_t) m_numBars, 0.0f);
         for (int i = 0; i < m_numBars; ++i)
             own[(size_t) i] = (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
-        if (! PlaceShortLast (own, 0.75f * (float) avail))
+        if (! PlaceShortLast (LayoutContextOf (score), own, 0.75f * (float) avail))
             own.clear();
     }
     const bool ragged = ! own.empty();
@@ -227,14 +228,14 @@ int CLine::GetStaffWidth() const
     return right > 0 && right < m_width ? right : m_width;
 }
 
-bool CLine::PlaceShortLast (std::vector<float>& widths, float limit)
+bool CLine::PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths, float limit)
 {
     CScore* score = m_pScore;
     if (score == nullptr || (int) widths.size() < m_numBars)
         return false;
     TSavedRecords saved;
     // texts are measured in their fonts
-    TMeasuring measuring;
+    TMeasuring measuring (lc.artist);
     const float unitsPerPixel = 1600.0f / std::max (1.0f, score->PageToScreen (1600.0f));
     std::vector<TRowText> texts;
     std::vector<float> grow;
@@ -260,7 +261,7 @@ bool CLine::PlaceShortLast (std::vector<float>& widths, float limit)
         }
         if (total >= limit)
             return false;
-        if (gArtist == nullptr)
+        if (lc.artist == nullptr)
             return true;
         texts.clear();
         for (int i = 0; i < m_numBars; ++i)
@@ -270,7 +271,7 @@ bool CLine::PlaceShortLast (std::vector<float>& widths, float limit)
                 if (tb == nullptr || ! IsStaffVisible (t))
                     continue;
                 tb->LinkChain();
-                const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+                const TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                     if (IsRowText (it))
                         if (const TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
@@ -428,6 +429,6 @@ int CLine::GetBottomExtent (bool bItems) const
     std::vector<TRect> rects;
     int top = 0, bottom = 0;
     // collecting only reads the items; it needs the record chain, which it restores
-    const_cast<CLine*> (this)->CollectStaffRects (track, &rects, &top, &bottom);
+    const_cast<CLine*> (this)->CollectStaffRects (LayoutContextOf (m_pScore), track, &rects, &top, &bottom);
     return page->ScreenYToPage (bottom);
 }

@@ -42,7 +42,7 @@ void CPage::DrawSeparators (const TDrawContext& dc, CLine& previous, CLine& line
     CScore* score = m_pScore;
     if (score == nullptr || score->IsScrollMode() || ! (score->m_bSeparations || score->m_separationsRight))
         return;
-    const float s = PageToPixels ((float) dc.musicFont.size);
+    const float s = score->ScaleToScreenF ((float) dc.musicFont.size);
     const int T = line.GetTopY(), B = previous.GetBottomY();
     const float y = (float) (T - (T - B) / 2 + (int) (s / 2.0f));
     dc.artist->UseMusicFont (-1, s);
@@ -71,8 +71,6 @@ void CPage::DrawMarginFrame (const TDrawContext& dc)
 
 void CPage::DrawPageItems (const TDrawContext& dc)
 {
-    CPage* saved = gPage;
-    gPage = this;
     CScore* score = m_pScore;
     if (score != nullptr && m_isBlank == 0)
     {
@@ -95,7 +93,6 @@ void CPage::DrawPageItems (const TDrawContext& dc)
         if (m_pOverlayItem != nullptr)
             m_pOverlayItem->Draw (dc);
     }
-    gPage = saved;
 }
 
 void CPage::Draw (const TDrawContext& outer)
@@ -121,18 +118,12 @@ void CPage::Draw (const TDrawContext& outer)
 
     if (m_isBlank == 0 && m_numLines > 0)
     {
-        gScore = score;
-        gPage = this;
         CLine* const top = score->GetLine (m_topLine);
-        gLine = top;
         if (top == nullptr)
             return;
-        if (CBar* first = top->GetFirstBar())
-            first->SetCurrent();
-        gPage = this;
         gDeferredItems.clear();
         dc.artist->UseMusicFont (-1, -1);
-        dc.stemWidth = PageToPixelsF (dc.engraver->stemLineUnits);
+        dc.stemWidth = score->ScaleToScreenF ((float) dc.engraver->stemLineUnits) / 16.0f;
         dc.artist->m_stemWidth = dc.stemWidth;
 
         const int m = top->GetScreenMaxSpacing();
@@ -207,7 +198,6 @@ void CPage::Draw (const TDrawContext& outer)
                 CBar* bar = score->GetBar (line->m_firstBar + b);
                 if (bar == nullptr)
                     break;
-                gBar = bar;
                 const int x1 = bar->GetLeft(), x2 = bar->GetRight();
                 if (bar->m_maxCrossBar != 0
                     || (inClip && ((x1 < dc.clip.x + dc.clip.w && x2 > dc.clip.x) || bar->m_underEndingBar != -1)))

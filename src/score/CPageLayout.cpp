@@ -11,6 +11,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "score/THeaderItem.h"
 #include "score/TTitleItem.h"
 
@@ -120,9 +121,10 @@ void CPage::PlaceTexts()
 {
     if (m_isBlank != 0 || m_pScore == nullptr || m_pScore->IsScrollMode())
         return;
+    const TLayoutContext lc = LayoutContextOf (m_pScore);
     for (int i = 0; i < m_numLines; ++i)
         if (CLine* l = m_pScore->GetLine (m_topLine + i))
-            PlaceLyricLines (*l);
+            PlaceLyricLines (lc, *l);
 }
 
 void CPage::AutoSpace (bool bKeep)
@@ -130,8 +132,9 @@ void CPage::AutoSpace (bool bKeep)
     if (m_pScore == nullptr || m_numLines <= 0)
         return;
     CScore* score = m_pScore;
-    juce::Graphics* saved = gArtist->GetGraphics();
-    gArtist->SetGraphics (GetMeasureGraphics());
+    const TLayoutContext lc = LayoutContextOf (score);
+    juce::Graphics* saved = lc.artist->GetGraphics();
+    lc.artist->SetGraphics (GetMeasureGraphics());
     SetCurrent();
     for (int k = 0; k < m_numLines; ++k)
     {
@@ -153,7 +156,7 @@ void CPage::AutoSpace (bool bKeep)
         if (l == nullptr)
             break;
         for (int j = 0; j < l->m_numStaves; ++j)
-            l->CalcStaffExtents (j, bKeep);
+            l->CalcStaffExtents (lc, j, bKeep);
         last = l;
     }
     if (last != nullptr)
@@ -164,7 +167,7 @@ void CPage::AutoSpace (bool bKeep)
             SetVerticalScale (over);
     }
     LayoutLines();
-    gArtist->SetGraphics (saved);
+    lc.artist->SetGraphics (saved);
 }
 
 void CPage::SetVerticalScale (int overflow, bool bPlaceTexts)

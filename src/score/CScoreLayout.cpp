@@ -85,7 +85,7 @@ bool SystemPassesFoot (CLine& line, const CPage& page)
         return false;
     std::vector<TRect> rects;
     int top = 0, bottom = 0;
-    line.CollectStaffRects (line.GetLastVisibleStaff(), &rects, &top, &bottom);
+    line.CollectStaffRects (LayoutContextOf (line.m_pScore), line.GetLastVisibleStaff(), &rects, &top, &bottom);
     for (const TRect& r : rects)
         if (r.w > 0 && r.h > 0 && page.ScreenYToPage (r.y + r.h) > foot)
             return true;

@@ -7,6 +7,7 @@
 #include "score/CTrkBarArray.h"
 #include "score/TPlayback.h"
 
+class CArtist;
 class CLine;
 struct TBus;
 struct TExpressionDef;
@@ -131,8 +132,9 @@ public:
     void SetLabelHOffset (bool bName, int v) { (bName ? m_nameHOffset : m_abbrHOffset) = v; }
     void SetLabelVOffset (bool bName, int v) { (bName ? m_nameVOffset : m_abbrVOffset) = v; }
     // Main lines before the first "[", bracketed lines up to the next "]"; lines split at backslashes.
-    // The label's rectangle in that system (view pixels); empty when no label is shown there.
-    TRect GetLabelRect (CLine* line);
+    // The label's rectangle in that system (view pixels), measured with artist; empty when no
+    // label is shown there.
+    TRect GetLabelRect (CArtist& artist, CLine* line);
     // The point lies in the label on at's system.
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Moves the label of the current system (name offsets in the first system, abbreviation

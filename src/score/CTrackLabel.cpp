@@ -135,9 +135,9 @@ void CTrack::DrawLabelText (const TDrawContext& dc, int x, int y, const juce::St
     dc.artist->PopFont();
 }
 
-TRect CTrack::GetLabelRect (CLine* line)
+TRect CTrack::GetLabelRect (CArtist& artist, CLine* line)
 {
-    if (line == nullptr || m_pScore == nullptr || gArtist == nullptr)
+    if (line == nullptr || m_pScore == nullptr)
         return { 0, 0, 0, 0 };
     CScore* score = m_pScore;
     CStaff* staff = line->GetStaff (m_number);
@@ -168,22 +168,22 @@ TRect CTrack::GetLabelRect (CLine* line)
         text = GetName (false);
     if (text.isEmpty())
         return { 0, 0, 0, 0 };
-    gArtist->PushFont();
-    const int lh = SelectLabelFont (*gArtist, *this);
+    artist.PushFont();
+    const int lh = SelectLabelFont (artist, *this);
     juce::StringArray main, bracketed;
     SplitLabel (text, main, bracketed);
     int a = 0, b = 0;
     bool accidental = false;
     for (const auto& l : main)
     {
-        a = std::max (a, gArtist->GetStrWidth (l));
-        accidental = accidental || gArtist->ChordTextHasAccidental (l);
+        a = std::max (a, artist.GetStrWidth (l));
+        accidental = accidental || artist.ChordTextHasAccidental (l);
     }
     if (accidental)
-        a -= gArtist->GetStrWidth (juce::String ("n")) / 2;
+        a -= artist.GetStrWidth (juce::String ("n")) / 2;
     for (const auto& l : bracketed)
-        b = std::max (b, gArtist->GetStrWidth (l + " "));
-    gArtist->PopFont();
+        b = std::max (b, artist.GetStrWidth (l + " "));
+    artist.PopFont();
     const int w = a + b, h = main.size() * lh;
     const bool name = kind != 1;
     CPage* page = score->GetPage (line->m_pageNumber);
@@ -209,7 +209,9 @@ TRect CTrack::GetLabelRect (CLine* line)
 
 bool CTrack::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
-    const TRect r = GetLabelRect (at.line);
+    if (at.artist == nullptr)
+        return false;
+    const TRect r = GetLabelRect (*at.artist, at.line);
     return r.w > 0 && pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
 }
 

@@ -204,7 +204,6 @@ void CTrkBar::Draw (const TDrawContext& outer)
                 dc.artist->UseMusicFont (-1, st->GetMusicFontSize (0));
         }
     }
-    gStaff = staff;
     if (m_pPendingItem != nullptr)
         gDeferredItems.push_back ({ m_pPendingItem, this, nullptr });
 

@@ -17,6 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -119,7 +120,8 @@ void ClearNestedTuplets (const TItemPlace& at, std::vector<CTuplet*>& tuplets, C
 // below it) until it is clear. A text already clear does not move, so running it again changes
 // nothing. The verses the staff's first-staff syllables sing are added to voices (bit 1 the
 // first voice's, bit 2 another's); true when the system holds any of them.
-bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (&voices)[CLyric::kNumVerses])
+bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track, CStaff& staff,
+                 uint8_t (&voices)[CLyric::kNumVerses])
 {
     std::vector<TRect> placed;
     std::vector<CTuplet*> tuplets;
@@ -133,7 +135,7 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
             continue;
         tb->LinkChain();
         gStaff = &staff;
-        TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+        TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
         at.staff = &staff;
         // one walk finds the tuplets, the syllables and whether anything is to be stacked: a
         // measure of notes alone (most of them) is not walked again
@@ -277,10 +279,10 @@ bool StackTexts (CScore& score, CLine& line, int track, CStaff& staff, uint8_t (
 }
 } // namespace
 
-void PlaceLyricLines (CLine& line)
+void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
 {
     CScore* score = line.m_pScore;
-    if (score == nullptr || gArtist == nullptr || line.GetPage() == nullptr)
+    if (score == nullptr || lc.artist == nullptr || line.GetPage() == nullptr)
         return;
     TSavedRecords saved;
     // staff positions are read through the current-record chain: point it at this line, not at
@@ -288,7 +290,7 @@ void PlaceLyricLines (CLine& line)
     gScore = score;
     gPage = line.GetPage();
     gLine = &line;
-    TMeasuring measuring;
+    TMeasuring measuring (lc.artist);
     auto eachItem = [&] (int track, CStaff* staff, auto&& f) {
         for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
         {
@@ -297,7 +299,7 @@ void PlaceLyricLines (CLine& line)
                 continue;
             tb->LinkChain();
             gStaff = staff;
-            TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+            TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
             at.staff = staff;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
@@ -312,7 +314,7 @@ void PlaceLyricLines (CLine& line)
         // verses sung by the first voice and another one of the staff: the first voice's
         // syllables stand over the staff, by its notes, the other's under it
         uint8_t voices[CLyric::kNumVerses] = {};
-        const bool anyLyric = StackTexts (*score, line, track, *staff, voices);
+        const bool anyLyric = StackTexts (lc, *score, line, track, *staff, voices);
         // a staff without syllables on this system has no lyric line to place
         if (! anyLyric)
             continue;

@@ -4,9 +4,11 @@
 #include "app/TPreferences.h"
 #include "score/CLine.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 #include <cstring>
 #include "PackedRect.h"
 #include "support/DrawingFixture.h"
+#include "support/OtherRecords.h"
 
 class PageDraw : public PageDrawFixture
 {
@@ -72,7 +74,6 @@ TEST_F (PageDraw, InstrumentLines)
 // systems, staves and barlines go to the one the context names.
 TEST_F (PageDraw, StavesAndBarlinesGoToTheContextsArtist)
 {
-    gScore = m_score.get();
     BarlineLog paper { 1400, 1800 };
     m_score->GetPage (0)->Draw (MakeDrawContext (paper, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
     EXPECT_FALSE (paper.kinds.empty());
@@ -81,6 +82,43 @@ TEST_F (PageDraw, StavesAndBarlinesGoToTheContextsArtist)
     EXPECT_TRUE (m_artist.kinds.empty());
     EXPECT_FALSE (m_artist.Texts().contains ("<E050>")) << m_artist.Texts().joinIntoString ("|");
     EXPECT_TRUE (m_artist.Calls ("FillRectF").empty()) << m_artist.Drawn();
+}
+
+// A page draws from its own score's records: with a measure of another score current (drawn
+// at another zoom), the shown score's page draws as it does with its own records current, and
+// the measure, system and page the program had current are current again afterwards.
+TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
+{
+    CScore other;
+    other.SetupNewScore (3, 6, true);
+    other.SetZoom (2 * m_score->GetZoom());
+    struct TDrawn
+    {
+        std::vector<CRecordingArtist::TCall> calls;
+        float stemWidth;
+    };
+    auto draw = [&] {
+        BarlineLog paper { 1400, 1800 };
+        m_score->GetPage (0)->Draw (MakeDrawContext (paper, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
+        return TDrawn { paper.Calls(), paper.m_stemWidth };
+    };
+    PointCurrentRecordsAt (*m_score->GetTrkBar (0, 0));
+    const TDrawn own = draw();
+    ASSERT_FALSE (own.calls.empty());
+
+    PointCurrentRecordsAt (*other.GetTrkBar (2, 5));
+    CBar* const bar = gBar;
+    CLine* const line = gLine;
+    CPage* const page = gPage;
+    const TDrawn elsewhere = draw();
+    EXPECT_EQ (elsewhere.stemWidth, own.stemWidth);
+    ASSERT_EQ (elsewhere.calls.size(), own.calls.size());
+    for (size_t i = 0; i < own.calls.size(); ++i)
+        EXPECT_EQ (elsewhere.calls[i].ToString(), own.calls[i].ToString()) << "call " << i;
+    EXPECT_EQ (gBar, bar);
+    EXPECT_EQ (gLine, line);
+    EXPECT_EQ (gPage, page);
+    ClearScoreGlobals();
 }
 
 TEST_F (PageDraw, FirstPageImage)
@@ -214,7 +252,7 @@ TEST_F (PageDraw, ShownHandlesFrameEachSystemsExtent)
         {
             CLine* line = m_score->GetLine (m_score->GetPage (0)->m_topLine + i);
             TRect e;
-            line->GetExtentRect (&e);
+            line->GetExtentRect (LayoutContextOf (m_score.get()), &e);
             const std::vector<double> args { (double) e.x, (double) e.y, (double) e.w, (double) e.h, 1.0 };
             for (size_t k = 1; k < calls.size(); ++k)
                 if (calls[k].name == "FrameRect" && calls[k].args == args && calls[k - 1].name == "SetColour"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "PageDrawFixture.h"
 #include "score/CTrack.h"
+#include "score/THitResult.h"
+#include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
 #include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
@@ -304,4 +306,31 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
         EXPECT_GT (ink (label), plain + 10) << "the sign has ink";
         EXPECT_GT (CountDifferentPixels (label, missing, 96), 10) << "the sign is drawn, not the missing glyph";
     }
+}
+
+// A label's box and its hit test are measured with the artist they are handed: between paints
+// the screen's artist has nothing to measure text on, and a label measured there would have no
+// width.
+TEST_F (TrackLabelDraw, LabelIsMeasuredWithTheArtistItIsHanded)
+{
+    CTrack* flute = m_score->GetTrack (0);
+    flute->SetName ("Flute");
+    flute->m_flags |= CTrack::kShowName;
+    CLine* first = m_score->GetLine (0);
+    const TRect own = flute->GetLabelRect (m_artist, first);
+    ASSERT_GT (own.w, 0);
+    ASSERT_GT (own.h, 0);
+
+    ASSERT_EQ (gScreenArtist.GetGraphics(), nullptr);
+    gArtist = &gScreenArtist;
+    const TRect handed = flute->GetLabelRect (m_artist, first);
+    EXPECT_EQ (handed.x, own.x);
+    EXPECT_EQ (handed.y, own.y);
+    EXPECT_EQ (handed.w, own.w);
+    EXPECT_EQ (handed.h, own.h);
+    TItemPlace at = PlaceOf (*first->GetFirstBar(), &m_artist);
+    THitInfo hit {};
+    EXPECT_TRUE (flute->PtInItem (at, { own.x + own.w / 2, own.y + own.h / 2 }, hit));
+    EXPECT_FALSE (flute->PtInItem (at, { own.x + own.w + 5, own.y + own.h / 2 }, hit));
+    gArtist = &m_artist;
 }
