@@ -875,7 +875,7 @@ std::vector<TRect> CollisionRects (CScore& s, const CLine& line, int first, int 
             const bool kind = bi->IsVoiceItem() || bi->IsText() || bi->IsDynamic() || bi->IsTempo() || bi->IsGuitarFrame()
                               || bi->IsOttava() || bi->IsHairpin()
                               || (bi->IsExpression() && static_cast<CExpression*> (bi)->Has (CExpression::kPrintText));
-            if (kind && bi->IsVisible())
+            if (kind && bi->IsVisible (place))
                 out.push_back (bi->GetRect (place));
         }
     }
