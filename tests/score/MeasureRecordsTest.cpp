@@ -14,16 +14,7 @@ namespace
 {
 struct MeasureRecords : ::testing::Test
 {
-    void TearDown() override
-    {
-        gScore = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-    }
+    void TearDown() override { ClearCurrentRecords(); }
 };
 
 // A measure that ends in a repeat leaves room before the barline in staff spaces, and an
@@ -56,10 +47,11 @@ TEST_F (MeasureRecords, SlotPositionsFollowTheStaffHandedIn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        score->GetTrkBar (1, 0)->LinkChain();
+        // the current staff is the full one, then the small one: neither counts
+        PointCurrentRecordsAt (*score->GetTrkBar (0, 1));
         const int own = c.x (small);
         ASSERT_NE (own, c.x (full)) << "the staves differ";
-        PointCurrentRecordsAt (*score->GetTrkBar (0, 1));
+        PointCurrentRecordsAt (*score->GetTrkBar (1, 1));
         EXPECT_EQ (c.x (small), own);
     }
 }
