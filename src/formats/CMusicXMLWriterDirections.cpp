@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "score/TRecordChain.h"
 #include <cmath>
 #include "app/Helpers.h"
 #include "formats/CMusicXMLWriter.h"
@@ -62,7 +63,7 @@ int CMusicXMLWriter::RelativeX (int slot, int hOffset)
     const float space = m_pStaff->GetSpaceSize (0);
     if (space <= 0.0f)
         return 0;
-    return (int) std::trunc ((float) (m_pBar->SlotToXOffset (slot, hOffset) - m_pBar->ClockToX (m_position)) / space) * 10;
+    return (int) std::trunc ((float) (m_pBar->SlotToXOffset (ChainOf (*m_pTrkBar).staff, slot, hOffset) - m_pBar->ClockToX (m_position)) / space) * 10;
 }
 
 void CMusicXMLWriter::WriteDirectionItem (juce::XmlElement& measure, CBarItem* item)

@@ -72,9 +72,9 @@ void ReadMacBracket (TBracket& b, CChunkFile& file)
     b.hOffset = (int16_t) (file.GetCoord() + 75);
 }
 
-void ReadMacStaff (CStaff& staff, CChunkFile& file)
+void ReadMacStaff (CStaff& staff, CChunkFile& file, const TEngraverSettings& engraver)
 {
-    staff.Init (0, 0);
+    staff.Init (0, 0, engraver);
     ReadMacHead (staff, file, true);
     file.GetShort();
     file.GetByte();
@@ -616,7 +616,7 @@ bool ReadMacSystem (CScore& score, CLine& line, CChunkFile& file)
     file.GetLong();
     // staff n belongs to track n: the system keeps one staff per track whatever the record says
     for (int i = 0; i < std::min (std::max (staves, 0), tracks); ++i)
-        ReadMacStaff (*line.GetStaff (i), file);
+        ReadMacStaff (*line.GetStaff (i), file, score.m_engraver);
     file.EndChunk();
     line.m_numStaves = tracks;
     line.m_repel = 0;

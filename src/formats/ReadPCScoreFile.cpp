@@ -187,9 +187,9 @@ void ReadPcPage (CScore& score, CPage& page, TPcIn& in)
     page.m_isBlank = 0;
 }
 
-void ReadPcStaff (CStaff& staff, TPcIn& in)
+void ReadPcStaff (CStaff& staff, TPcIn& in, const TEngraverSettings& engraver)
 {
-    staff.Init (0, 0);
+    staff.Init (0, 0, engraver);
     in.Skip (8 + 4);
     staff.m_key = (int8_t) in.U8();
     const int clef = in.U8();
@@ -246,7 +246,7 @@ bool ReadPcSystem (CScore& score, CLine& line, TPcIn& in)
     for (int i = 0; i < staves; ++i)
     {
         if (i < tracks)
-            ReadPcStaff (*line.GetStaff (i), in);
+            ReadPcStaff (*line.GetStaff (i), in, score.m_engraver);
         else
             in.Skip (kPcStaffBytes);
     }

@@ -255,5 +255,5 @@ void CBarNumber::DragBy (TDragInfo& drag)
 void CBarNumber::EndDrag (TDragInfo& drag)
 {
     if (TextItemDraw::InLinkedPart (drag.score))
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
 }

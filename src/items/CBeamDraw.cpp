@@ -85,8 +85,8 @@ TBeamLine CBeam::CalcEnds (CArtist* artist, CBar* bar, CStaff* staff)
         endBar = 0;
         endSlot = 1023;
     }
-    l.x1 = bar->SlotToXOffset (s0->startSlot, s0->startHOffset) + (s0->Has (TBeamSegment::kLeftUp) ? (int) W : 0);
-    l.x2 = bar->GetSpanX (endBar, endSlot, s0->endHOffset, true) + (s0->Has (TBeamSegment::kRightUp) ? (int) W : 0);
+    l.x1 = bar->SlotToXOffset (staff, s0->startSlot, s0->startHOffset) + (s0->Has (TBeamSegment::kLeftUp) ? (int) W : 0);
+    l.x2 = bar->GetSpanX (staff, endBar, endSlot, s0->endHOffset, true) + (s0->Has (TBeamSegment::kRightUp) ? (int) W : 0);
     l.y1 = staff->SPosToY (m_startSPos, GetStartStaff(), s0->startVOffset);
     l.y2 = staff->SPosToY (m_endSPos, GetEndStaff(), s0->endVOffset);
     if (gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kStemsOutsideStaff) != 0 && s0->Has (TBeamSegment::kLeftUp))
@@ -144,7 +144,7 @@ void CBeam::Draw (const TDrawContext& dc)
                 if (! Contains (item, own, tb))
                     continue;
                 TDrawnNote d { item, tb, k, 0, 0, 0, 0, false, 2, 0 };
-                d.x = (float) (k == 0 ? dc.bar->SlotToX (item->m_slot) : dc.bar->GetSpanX (k, item->m_slot, 0, true));
+                d.x = (float) (k == 0 ? dc.bar->SlotToX (item->m_slot) : dc.bar->GetSpanX (dc.staff, k, item->m_slot, 0, true));
                 if (item->IsRest())
                 {
                     if (! (k == 0 && item->m_slot == GetSlot()))
@@ -341,8 +341,8 @@ void CBeam::Draw (const TDrawContext& dc)
         float xa, xb;
         if (Has (kIsTremolo) || notes.empty())
         {
-            xa = (float) dc.bar->GetSpanX (startBar, g->startSlot, g->startHOffset, true) + (g->Has (TBeamSegment::kLeftUp) ? m.W : 0.0f);
-            xb = (float) dc.bar->GetSpanX (endBar, endSlot, g->endHOffset, true) + (g->Has (TBeamSegment::kRightUp) ? m.W : 0.0f);
+            xa = (float) dc.bar->GetSpanX (dc.staff, startBar, g->startSlot, g->startHOffset, true) + (g->Has (TBeamSegment::kLeftUp) ? m.W : 0.0f);
+            xb = (float) dc.bar->GetSpanX (dc.staff, endBar, endSlot, g->endHOffset, true) + (g->Has (TBeamSegment::kRightUp) ? m.W : 0.0f);
         }
         else
         {

@@ -55,7 +55,7 @@ int CBend::CalcShape (const TItemPlace& at, TPoint* pts)
     for (int i = 1; i <= n; ++i)
     {
         const TBendPoint* p = GetBendPoint (i - 1);
-        pts[i].x = at.bar != nullptr ? at.bar->GetSpanX (0, m_slot + p->slot, h0, true) : 0;
+        pts[i].x = at.bar != nullptr ? at.bar->GetSpanX (at.staff, 0, m_slot + p->slot, h0, true) : 0;
         pts[i].y = pts[0].y + (at.staff != nullptr ? at.staff->UnitsToScreen (p->vOffset, GetStaff()) : 0);
     }
     if (GetStatus() == BEND_OBJ && n >= 1 && FirstPointAboveStart (m_type))
@@ -149,7 +149,7 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 
     if (guide && dc.bar != nullptr)
     {
-        const float x0 = (float) dc.bar->SlotToXOffset (m_slot, m_startHOffset);
+        const float x0 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_startHOffset);
         const float y0 = (float) dc.staff->OffsetToY (m_startVOffset, staff);
         dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, pen);
     }

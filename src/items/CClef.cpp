@@ -128,7 +128,7 @@ CClef::TGlyphPlace CClef::GetGlyphPlace (CArtist& artist, CBar& bar, const CStaf
     g.width = artist.GetGlyphWidth (g.glyph);
     // A clef being dragged sideways follows the pointer until the drop.
     const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
-    g.x = bar.SlotToXOffset (m_slot, offset) - g.width;
+    g.x = bar.SlotToXOffset (&staff, m_slot, offset) - g.width;
     g.y = staff.SPosToY (m_scalePos, GetStaff(), 0);
     return g;
 }
@@ -142,7 +142,7 @@ void CClef::Draw (const TDrawContext& dc)
     const TGlyphPlace g = GetGlyphPlace (*dc.artist, *dc.bar, *dc.staff);
     if (g.glyph != 0)
         dc.artist->DrawGlyph (g.glyph, (float) g.x, (float) g.y);
-    ResetDrawColor();
+    ResetDrawColor (dc);
     dc.artist->PopFont();
 }
 

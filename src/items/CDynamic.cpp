@@ -96,7 +96,7 @@ TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
         d = sDynamicDragDX;
     const int staff = GetStaff();
     const int line = staffRec.m_dynamicOffsets[std::clamp (staff, 0, 3)];
-    return { bar.SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + d),
+    return { bar.SlotToXOffset (&staffRec, m_slot, m_hOffset + m_repelHOffset + d),
              staffRec.OffsetToY (line + m_vOffset + m_repelVOffset + e, staff) };
 }
 
@@ -162,7 +162,7 @@ void CDynamic::Draw (const TDrawContext& dc)
     if (moved)
     {
         const int line = dc.staff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
-        const TPoint home { dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset),
+        const TPoint home { dc.bar->SlotToXOffset (dc.staff, m_slot, m_hOffset + m_repelHOffset),
                             dc.staff->OffsetToY (line + m_vOffset + m_repelVOffset, staff) };
         dc.artist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) a.x, (float) a.y,
                                  (float) std::max (1, dc.staff->UnitsToScreen (16, staff)));
@@ -239,7 +239,7 @@ void CDynamic::EndDrag (TDragInfo& drag)
     if (PartOffsetsApply (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
     }
     else
         CBarItem::EndDrag (drag);

@@ -203,7 +203,7 @@ void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     if (gSpanIndex > 0)
         height = m_lineVOffsets[std::min (gSpanIndex, 15)] + 400;
     start = { x, bar.GetLine()->GetTopY() - Units (staff, height) };
-    end = { bar.GetSpanX (GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
+    end = { bar.GetSpanX (&staff, GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
     if (at.engraver != nullptr)
         RaiseEndingOverChordSymbols (*this, start, end, at.artist, bar, staff, *at.engraver);
 }

@@ -457,8 +457,8 @@ void CExpression::ReadXML (const juce::XmlElement& e)
     m_enclosure.ReadXML (e);
 }
 
-void CExpression::UpdateLinkedItem()
+void CExpression::UpdateLinkedItem (const TItemPlace& at)
 {
     const int16_t values[3] = { m_hOffset, m_vOffset, m_endHOffset };
-    RecordPartAlteration (EXPRESSION_OBJ, Has (kBarLevel) ? 1 : 0, 3, values);
+    RecordPartAlteration (at, EXPRESSION_OBJ, Has (kBarLevel) ? 1 : 0, 3, values);
 }

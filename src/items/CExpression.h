@@ -77,7 +77,7 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     // Linked parts: keep the main offsets; the alteration's values 0-2 (when given) replace h, v, end h.
     void ApplyPartAlter (const CItemAltered* alt) override;
-    void UpdateLinkedItem() override;
+    void UpdateLinkedItem (const TItemPlace& at) override;
 
     // ---- drawing (CExpressionDraw.cpp)
     // Start and end of the text and line (view pixels) in at; the end is never left of the

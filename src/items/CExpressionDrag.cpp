@@ -57,7 +57,7 @@ void CExpression::EndDrag (TDragInfo& drag)
             m_hOffset = (int16_t) std::clamp (m_hOffset + gExprDragStart, -32768, 32767);
             m_endHOffset = (int16_t) std::clamp (m_endHOffset + gExprDragEnd, -32768, 32767);
         }
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
     }
     else
         DropDragged (*this, drag);

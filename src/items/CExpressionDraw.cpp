@@ -39,11 +39,11 @@ bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CB
     const int v = m_vOffset + m_repelVOffset;
     const bool dragged = gDraggedExpression == this;
     const int startDX = dragged ? gExprDragStart : 0, endDX = dragged ? gExprDragEnd : 0;
-    start = { bar.SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + startDX), staff.OffsetToY (v, GetStaff()) };
+    start = { bar.SlotToXOffset (&staff, m_slot, m_hOffset + m_repelHOffset + startDX), staff.OffsetToY (v, GetStaff()) };
     // an end beyond the last measure is drawn at the last one; the record keeps its value
     const int numBars = score->GetNumBars();
     const int endBar = std::clamp<int> (m_endBar, 0, std::max (0, numBars - bar.m_number - 1));
-    end = { bar.GetSpanX (endBar, m_endSlot, m_endHOffset + endDX, true), staff.OffsetToY (v + m_endVOffset, GetStaff()) };
+    end = { bar.GetSpanX (&staff, endBar, m_endSlot, m_endHOffset + endDX, true), staff.OffsetToY (v + m_endVOffset, GetStaff()) };
     artist.PushFont();
     SelectFont (artist, score, ItemFont (score, *this));
     const int textEnd = start.x + artist.GetStrWidth (GetText());
@@ -140,7 +140,7 @@ void CExpression::Draw (const TDrawContext& dc)
     {
         dc.artist->SaveState();
         SetSteelBlue (*dc.artist);
-        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
+        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
                                  (float) a.x, (float) a.y, (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
         dc.artist->RestoreState();
     }

@@ -184,7 +184,7 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
 
     if (guide && dc.bar != nullptr && dc.staff != nullptr)
     {
-        const float x0 = (float) dc.bar->SlotToXOffset (m_slot, m_startHOffset);
+        const float x0 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_startHOffset);
         const float y0 = (float) dc.staff->OffsetToY (m_startVOffset, staff);
         dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, dc.staff->PageToPixelsF (16, staff));
     }

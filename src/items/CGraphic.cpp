@@ -151,8 +151,8 @@ void CGraphic::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
         endSlot = 1023;
     }
     const bool dragged = sDraggedGraphic == this;
-    start = { bar.SlotToXOffset (m_slot, m_startHOffset + (dragged ? sGraphicStartDX : 0)), staff.OffsetToY (m_startVOffset, GetStaff()) };
-    end = { bar.GetSpanX (endBar, endSlot, m_endHOffset + (dragged ? sGraphicEndDX : 0), true),
+    start = { bar.SlotToXOffset (&staff, m_slot, m_startHOffset + (dragged ? sGraphicStartDX : 0)), staff.OffsetToY (m_startVOffset, GetStaff()) };
+    end = { bar.GetSpanX (&staff, endBar, endSlot, m_endHOffset + (dragged ? sGraphicEndDX : 0), true),
             staff.OffsetToY (m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
 }
 
@@ -271,7 +271,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
             else
                 DrawHandles (dc, *this, p, 4);
         }
-        ResetDrawColor();
+        ResetDrawColor (dc);
         return;
     }
     if (m_type == kWedge)
@@ -291,7 +291,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
             const TPoint c[4] = { { box.x, box.y }, { box.x + box.w, box.y }, { box.x, box.y + box.h }, { box.x + box.w, box.y + box.h } };
             DrawHandles (dc, *this, c, 4);
         }
-        ResetDrawColor();
+        ResetDrawColor (dc);
         return;
     }
     const TRect r = GetRect (at);
@@ -310,7 +310,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
         const TPoint c[4] = { { r.x - h, r.y - h }, { r.x + r.w + h, r.y - h }, { r.x - h, r.y + r.h + h }, { r.x + r.w + h, r.y + r.h + h } };
         DrawHandles (dc, *this, c, 4);
     }
-    ResetDrawColor();
+    ResetDrawColor (dc);
     (void) staff;
 }
 

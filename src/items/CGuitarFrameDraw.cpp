@@ -71,9 +71,9 @@ TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar
         return p;
     const int row = f.GetStaff();
     const int rowOffset = staff->m_chordVOffsets[std::min<int> (f.row, 3)];
-    p.ox = bar->SlotToXOffset (f.m_slot, h);
+    p.ox = bar->SlotToXOffset (staff, f.m_slot, h);
     p.oy = staff->OffsetToY (rowOffset + v, row);
-    p.x = bar->SlotToXOffset (f.m_slot, h + partDX);
+    p.x = bar->SlotToXOffset (staff, f.m_slot, h + partDX);
     p.y = staff->OffsetToY (rowOffset + v + partDY, row);
     p.staffSpace = (int) staff->GetSpaceSize (row);
     return p;

@@ -185,7 +185,7 @@ int CHairpin::SpanEndX (const THairpinPlace& at, int endX) const
         endSlot = 1023;
         endX = 0;
     }
-    return at.bar->GetSpanX (std::max (0, endBar), endSlot, endX, true);
+    return at.bar->GetSpanX (at.staff, std::max (0, endBar), endSlot, endX, true);
 }
 
 void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int* top, int* bottom)
@@ -194,7 +194,7 @@ void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int
     int sx, yOff, ex;
     GetOffsets (at, &sx, &yOff, &ex);
     const int staff = GetStaff();
-    *x1 = at.bar->SlotToXOffset (m_slot, sx);
+    *x1 = at.bar->SlotToXOffset (at.staff, m_slot, sx);
     *y = at.staff->OffsetToY (yOff, staff);
     const int spanEnd = SpanEndX (at, ex);
     if (UsesText())
@@ -710,7 +710,7 @@ void CHairpin::EndDrag (TDragInfo& drag)
     if (PartOffsetsApply (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
         EndDrag (drag.score);
         return;
     }

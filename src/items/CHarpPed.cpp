@@ -26,7 +26,7 @@ struct TMeasures
 TMeasures Measure (CHarpPed& p, CBar& bar, const CStaff& staff)
 {
     TMeasures m {};
-    m.x = bar.SlotToXOffset (p.m_slot, p.m_hOffset);
+    m.x = bar.SlotToXOffset (&staff, p.m_slot, p.m_hOffset);
     m.y = staff.OffsetToY (p.m_vOffset, p.GetStaff());
     m.s = (int) staff.GetSpaceSize (p.GetStaff());
     m.w = (int) p.PageToPixels (2.0f);

@@ -119,7 +119,7 @@ TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff&
     artist.PushFont();
     const int y0 = TimeCodeLineY (line, &staff);
     const int m = staff.UnitsToScreen (48, 0);
-    const int x = bar.SlotToXOffset (GetSlot(), 0);
+    const int x = bar.SlotToXOffset (&staff, GetSlot(), 0);
     TRect r;
     if (CompactForm())
     {

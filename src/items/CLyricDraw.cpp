@@ -75,7 +75,7 @@ bool Place (const TWhere& w, const CLyric& l, TPlace& p)
         h += l.m_childOffset[0];
         v += l.m_childOffset[1];
     }
-    p.x = w.bar->SlotToXOffset (l.m_slot, h);
+    p.x = w.bar->SlotToXOffset (w.staff, l.m_slot, h);
     // a syllable of a lower staff of the track sings on that staff's line, not under the top one
     p.y = w.staff->OffsetToY (v, std::clamp ((int) l.GetStaff(), 0, std::max (0, w.staff->GetNumStaves() - 1)));
     const int width = w.artist->GetStrWidth (l.GetText());
@@ -115,7 +115,7 @@ bool HyphenTarget (const TWhere& w, const CLyric& l, const TPlace& p, int& targe
     }
     target = w.bar->GetRight();
     if (const CBarItem* note = FindNextNote (*tb, sv, l.m_slot, nullptr))
-        target = w.bar->SlotToXOffset (note->m_slot, 0) + (BlackHeadWidth (w) + 1) / 2;
+        target = w.bar->SlotToXOffset (w.staff, note->m_slot, 0) + (BlackHeadWidth (w) + 1) / 2;
     return false;
 }
 
@@ -247,7 +247,7 @@ void CLyric::Draw (const TDrawContext& dc)
                 break;
             }
             CBar* noteBar = dc.bar->m_pScore != nullptr ? dc.bar->m_pScore->GetBar (bar) : dc.bar;
-            end = (noteBar != nullptr ? noteBar->SlotToXOffset (note->m_slot, 0) : 0) + (int) space;
+            end = (noteBar != nullptr ? noteBar->SlotToXOffset (dc.staff, note->m_slot, 0) : 0) + (int) space;
             if (bar != tb->m_number && dc.bar->m_pScore != nullptr)
                 tb = dc.bar->m_pScore->GetTrkBar (tb->m_track, bar);
             slot = note->m_slot;

@@ -48,14 +48,14 @@ TSegment Measure (const COttava& o, const CLine* line, CBar& bar, const CStaff& 
     s.lw = std::max (1, staff.UnitsToScreen (16, sub));
     const int k = Segment();
     if (k == 0)
-        s.x0 = bar.SlotToXOffset (o.m_slot, sDraggedOttava == &o ? sOttavaStartDX : 0);
+        s.x0 = bar.SlotToXOffset (&staff, o.m_slot, sDraggedOttava == &o ? sOttavaStartDX : 0);
     else
     {
         CBar* first = line != nullptr ? line->GetFirstBar() : nullptr;
-        s.x0 = (first != nullptr ? first : &bar)->SlotToXOffset (0, o.m_lineXOffsets[k]);
+        s.x0 = (first != nullptr ? first : &bar)->SlotToXOffset (&staff, 0, o.m_lineXOffsets[k]);
     }
     s.y = staff.OffsetToY (o.GetLineVOffset (k), sub);
-    s.endX = bar.GetSpanX (std::max<int> (0, o.m_endBar), o.m_endSlot, sDraggedOttava == &o ? sOttavaEndDX : 0, true);
+    s.endX = bar.GetSpanX (&staff, std::max<int> (0, o.m_endBar), o.m_endSlot, sDraggedOttava == &o ? sOttavaEndDX : 0, true);
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "items/CPedal.h"
+#include "score/TRecordChain.h"
 #include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
@@ -143,7 +144,7 @@ bool CPedal::GetPointClock (CTrkBar* trkBar, int point, int* pClock, int* pValue
             end->LinkChain();
             const int slot = endBar == trkBar->m_number + m_endBar ? m_endSlot : 1023;
             // an end moved by hand is where it is drawn; else exactly its slot's clock
-            clock = m_endHOffset != 0 ? end->XToClock (bar->SlotToXOffset (slot, m_endHOffset))
+            clock = m_endHOffset != 0 ? end->XToClock (bar->SlotToXOffset (ChainOf (*end).staff, slot, m_endHOffset))
                                       : end->SlotToClock (GetItemSV(), std::clamp (slot, 0, 1023), true);
         }
         *pClock = clock + BarsClocks (trkBar, endBar - trkBar->m_number);
@@ -182,7 +183,7 @@ void CPedal::GetPointPosition (CTrkBar* trkBar, int point, int* pBar, int* pCloc
     if (at != nullptr && bar != nullptr)
     {
         at->LinkChain();
-        *pClock = h != 0 ? at->XToClock (bar->SlotToXOffset (slot, h)) : at->SlotToClock (GetItemSV(), std::clamp (slot, 0, 1023), true);
+        *pClock = h != 0 ? at->XToClock (bar->SlotToXOffset (ChainOf (*at).staff, slot, h)) : at->SlotToClock (GetItemSV(), std::clamp (slot, 0, 1023), true);
     }
     *pBar = trkBar->m_number + bars;
     *pValue = point == 0 ? GetDownValue() : 0;

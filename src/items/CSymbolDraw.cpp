@@ -23,7 +23,7 @@ TPoint Position (const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart
         h += s.m_childOffset[0];
         v += s.m_childOffset[1];
     }
-    return { bar.SlotToXOffset (s.m_slot, h), staff.OffsetToY (v, s.GetStaff()) };
+    return { bar.SlotToXOffset (&staff, s.m_slot, h), staff.OffsetToY (v, s.GetStaff()) };
 }
 
 void SelectSymbolFont (CArtist& artist, const CScore* score, const CStaff& staff, const CSymbol& s)
@@ -110,7 +110,7 @@ void CSymbol::EndDrag (TDragInfo& drag)
     if (InLinkedPart (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
         return;
     }
     CScore* score = drag.score;

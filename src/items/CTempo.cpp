@@ -279,9 +279,9 @@ void CTempo::ReadXML (const juce::XmlElement& e)
     SetLength (kLength);
 }
 
-void CTempo::UpdateLinkedItem()
+void CTempo::UpdateLinkedItem (const TItemPlace& at)
 {
     const int16_t values[4] = { (int16_t) (m_hOffset - m_mainHOffset), (int16_t) (m_vOffset - m_mainVOffset),
                                 (int16_t) (m_metroHOffset - m_mainMetroHOffset), (int16_t) (m_metroVOffset - m_mainMetroVOffset) };
-    RecordPartAlteration (TEMPO_OBJ, Has2 (kIsReal) ? 1 : 0, 4, values);
+    RecordPartAlteration (at, TEMPO_OBJ, Has2 (kIsReal) ? 1 : 0, 4, values);
 }

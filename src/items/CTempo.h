@@ -106,7 +106,7 @@ public:
     CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     // Linked parts: keep the main offsets; the alteration's values 0-3 (when given) are added.
     void ApplyPartAlter (const CItemAltered* alt) override;
-    void UpdateLinkedItem() override;
+    void UpdateLinkedItem (const TItemPlace& at) override;
 
     uint8_t m_flags1;         // k* bits; bits 4-7 beat note-value index
     uint8_t m_musicFontSize;  // points of the note glyphs

@@ -100,7 +100,7 @@ void CTempo::Draw (const TDrawContext& dc)
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
         SetSteelBlue (*dc.artist);
-    const int x0 = dc.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
+    const int x0 = dc.bar->SlotToXOffset (dc.staff, m_slot, m_hOffset + m_repelHOffset);
     const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, PlaceOf (dc), dc.track, dc.OnPaper());
     float x = (float) x0;
     const TFontInfo textFont = TextFont (dc.score, *this);
@@ -221,7 +221,7 @@ void CTempo::Draw (const TDrawContext& dc)
     if (moved)
     {
         SetSteelBlue (*dc.artist);
-        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
+        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
                                    (float) x0, (float) y, (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
     }
     dc.artist->PopFont();
@@ -236,7 +236,7 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
     if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
     at.artist->PushFont();
-    const int x = at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
+    const int x = at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset);
     const int y = at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
     const TFontInfo textFont = TextFont (at.score, *this);
     SelectFont (*at.artist, textFont);
@@ -310,7 +310,7 @@ void CTempo::EndDrag (TDragInfo& drag)
     if (InLinkedPart (drag.score))
     {
         m_flags &= (uint8_t) ~kDeleted;
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
         return;
     }
     CBarItem::EndDrag (drag);
@@ -321,7 +321,7 @@ void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr)
         return;
-    start = { at.bar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset),
+    start = { at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset),
               at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), false) };
     end = start;
 }

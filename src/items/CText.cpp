@@ -535,8 +535,8 @@ void CText::ReadOldBody (CChunkFile& file)
     SetLength (CalcLength());
 }
 
-void CText::UpdateLinkedItem()
+void CText::UpdateLinkedItem (const TItemPlace& at)
 {
     const int16_t values[2] = { Short (m_hOffset - m_mainHOffset), Short (m_vOffset - m_mainVOffset) };
-    RecordPartAlteration (TEXT_OBJ, m_inConductor != 0 ? 1 : 0, 2, values);
+    RecordPartAlteration (at, TEXT_OBJ, m_inConductor != 0 ? 1 : 0, 2, values);
 }

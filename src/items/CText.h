@@ -132,7 +132,7 @@ public:
     void ReadXML (const juce::XmlElement& e) override;
     // Linked parts: keep the main offsets; the alteration's values 0-1 (when given) are added.
     void ApplyPartAlter (const CItemAltered* alt) override;
-    void UpdateLinkedItem() override;
+    void UpdateLinkedItem (const TItemPlace& at) override;
 
     // ---- layout and drawing (CTextDraw.cpp)
     // Top-left of the block in view pixels: a page text on `page`, else in `bar` on `staff`

@@ -65,7 +65,7 @@ TPoint CText::GetOrigin (const CPage* page, CBar* bar, const CStaff* staff)
     }
     if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
-    return { bar->SlotToXOffset (m_slot, h), staff->OffsetToY (v, GetStaff()) };
+    return { bar->SlotToXOffset (staff, m_slot, h), staff->OffsetToY (v, GetStaff()) };
 }
 
 TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff* staff, std::vector<TTextRun>& runs,
@@ -275,7 +275,7 @@ void CText::Draw (const TDrawContext& dc)
         {
             dc.artist->SaveState();
             SetSteelBlue (*dc.artist);
-            const float x1 = (float) dc.bar->SlotToXOffset (m_slot, m_mainHOffset);
+            const float x1 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset);
             const float y1 = (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff());
             dc.artist->DrawStyledLine (2, x1, y1, (float) runs.front().x, (float) (runs.back().baseline + runs.back().descent),
                                        (float) std::max (1, dc.staff->UnitsToScreen (16, 0)));
@@ -346,7 +346,7 @@ void CText::EndDrag (TDragInfo& drag)
     {
         m_flags &= (uint8_t) ~kDeleted;
         EndDrag();
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
         return;
     }
     // placed again, the text's movement is in its new place; else it goes to hOffset

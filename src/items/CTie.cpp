@@ -174,15 +174,15 @@ void CTie::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     }
     if (m_slot >= 0)
     {
-        start.x = at.bar->SlotToXOffset (m_slot, h0 + gEngraver.tieXOffset);
-        end.x = at.bar->GetSpanX (endBar, endSlot, h1 - gEngraver.tieXOffset, true);
+        start.x = at.bar->SlotToXOffset (at.staff, m_slot, h0 + gEngraver.tieXOffset);
+        end.x = at.bar->GetSpanX (at.staff, endBar, endSlot, h1 - gEngraver.tieXOffset, true);
     }
     else
     {
         // A tie arriving from the previous bar: its end slot is its note's, set when the score
         // is read or edited.
-        start.x = at.bar->SlotToXOffset (m_slot, h0);
-        end.x = at.bar->GetSpanX (endBar, endSlot, h1, true);
+        start.x = at.bar->SlotToXOffset (at.staff, m_slot, h0);
+        end.x = at.bar->GetSpanX (at.staff, endBar, endSlot, h1, true);
     }
     const int yOffset = IsAbove() ? v - gEngraver.tieYOffset : v + gEngraver.tieYOffset;
     start.y = end.y = at.staff->SPosToY (GetScalePos (at, false), GetStartStaff(), yOffset);

@@ -198,9 +198,9 @@ void CTieType::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     }
     int h0, v0, h1, v1;
     GetOffsets (&h0, &v0, &h1, &v1);
-    start.x = bar->SlotToXOffset (m_slot, h0);
+    start.x = bar->SlotToXOffset (staff, m_slot, h0);
     start.y = staff->SPosToY (GetScalePos (at, false), GetStartStaff(), v0);
-    end.x = bar->GetSpanX (endBar, endSlot, h1, true);
+    end.x = bar->GetSpanX (staff, endBar, endSlot, h1, true);
     end.y = staff->SPosToY (GetScalePos (at, true), GetEndStaff(), v1);
 }
 
@@ -240,7 +240,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
         for (int i = 0; i < n; ++i)
             dc.artist->DrawHandle (pts[i].x, pts[i].y, s, true, dc.dragging);
     }
-    ResetDrawColor();
+    ResetDrawColor (dc);
 }
 
 TRect CTieType::GetRect (const TItemPlace& at)
@@ -337,7 +337,7 @@ void CTieType::EndDrag (TDragInfo& drag)
         return;
     if (score->GetMainScore() != nullptr)
     {
-        UpdateLinkedItem();
+        UpdateLinkedItem (drag.place);
         return;
     }
     if (! CanMove())

@@ -493,7 +493,7 @@ void CEngraverPanel::SetCueSizes (int cueNote, int cueText)
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);
-                if (! item->IsCue())
+                if (! item->IsCue (s->m_engraver))
                     continue;
                 task->SaveTrkBar (t, b); // once per track bar
                 item->SetScalePct (item->IsText() ? cueText : cueNote);

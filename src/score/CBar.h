@@ -164,11 +164,20 @@ public:
     int GetMeterAreaWidth() const;
     int GetMeterX() const { return GetLeft() + GetStartGapWidth() + GetKeyAreaWidth(); }
     int GetContentLeft() const;
+    // The right edge less the right gap, plus the room a repeat or final barline leaves: 1.125
+    // or 1.25 staff spaces of staff (none without a staff). The slot positions are spread to it.
+    int GetContentRight (const CStaff* staff) const;
+    // The same, and the forms of SlotToX and XToSlot below without a staff, on the current
+    // staff (gStaff), for the callers not handed theirs yet.
     int GetContentRight() const;
     int GetContentWidth() const { return GetContentRight() - GetContentLeft(); }
+    int SlotToX (int slot, const CStaff* staff);
     int SlotToX (int slot);
+    int XToSlot (int x, bool bNoClamp, const CStaff* staff);
     int XToSlot (int x, bool bNoClamp);
-    int SlotToXOffset (int slot, int hOffset);
+    // The view x of slot on staff (its barline room) moved by hOffset page units in staff's
+    // scale (not moved without a staff).
+    int SlotToXOffset (const CStaff* staff, int slot, int hOffset);
     // The horizontal offset (1/16 page units of pRef, or of the system's page when null) that
     // places an item of this slot at view x.
     int XToHOffset (int x, int slot, CScoreItem* pRef);
@@ -185,7 +194,7 @@ public:
     // or rest before it; without one, a beat per chord diagram before it, else the slot's
     // proportional clock.
     int GetClockAtSlot (int track, TItemSV sv, int slot);
-    int GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines);
+    int GetSpanX (const CStaff* staff, int barDelta, int slot, int hOffset, bool bAcrossLines);
 
     // ---- drawing (CBarDraw.cpp); view pixels, in the page being drawn
     void Draw (const TDrawContext& dc) override;

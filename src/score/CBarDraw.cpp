@@ -238,7 +238,7 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
             {
                 const auto* tempo = static_cast<CTempo*> (it);
                 const juce::String text = juce::String ((double) tempo->m_displayedValue / 100.0, 2);
-                const float x = (float) SlotToXOffset (ClockToSlot (it->GetClock(), false), 0);
+                const float x = (float) SlotToXOffset (dc.staff, ClockToSlot (it->GetClock(), false), 0);
                 float y = base;
                 if (x < prevEnd)
                     y = base - (overlaps++ % 2 == 0 ? 1.4f : 1.0f) * size;

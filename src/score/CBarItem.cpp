@@ -8,6 +8,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TItemPlace.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
@@ -62,20 +63,20 @@ bool CBarItem::IsAutoPlaced()
     return IsText() || IsTuplet() || IsHairpin() || IsDynamic() || IsTempo() || IsSymbol() || IsGuitarFrame();
 }
 
-static int CueSizeOf (const CBarItem& item)
+static int CueSizeOf (const CBarItem& item, const TEngraverSettings& engraver)
 {
-    return item.IsText() ? gEngraver.cueTextPct : gEngraver.cueNotePct;
+    return item.IsText() ? engraver.cueTextPct : engraver.cueNotePct;
 }
 
-void CBarItem::SetCue (bool cue)
+void CBarItem::SetCue (const TEngraverSettings& engraver, bool cue)
 {
-    SetScalePct (cue ? CueSizeOf (*this) : 0);
+    SetScalePct (cue ? CueSizeOf (*this, engraver) : 0);
     SetMute (cue);
 }
 
-bool CBarItem::IsCue() const
+bool CBarItem::IsCue (const TEngraverSettings& engraver) const
 {
-    return GetScalePct() == CueSizeOf (*this) && IsMute();
+    return GetScalePct() == CueSizeOf (*this, engraver) && IsMute();
 }
 
 void CBarItem::MoveBy (int dx, int dy)
@@ -238,21 +239,37 @@ void CBarItem::ConvertOld2 (int version)
         InsertBytes (Bytes() + 18, 2);
 }
 
-void CBarItem::UpdateLinkedItem()
+namespace
 {
-    if (gScore == nullptr || gScore->m_pMainScore == nullptr || gScore->m_pMainScore == gScore || gTrack == nullptr || gBar == nullptr)
-        return;
-    const int mainTrack = gScore->FindMainTrackIndex (gTrack->m_uniqueId);
-    if (CBarItem* linked = gScore->FindMainItem (mainTrack, gBar->m_number, GetVoice(), this))
-        linked->CopyLinkedData (this);
+// The part score at stands in and the main track behind at's track bar, or null and -1 in a
+// main score or without both.
+CScore* LinkedPartScoreOf (const TItemPlace& at, int& mainTrack)
+{
+    mainTrack = -1;
+    CScore* score = at.score;
+    if (score == nullptr || score->m_pMainScore == nullptr || score->m_pMainScore == score || at.trkBar == nullptr || at.bar == nullptr)
+        return nullptr;
+    const CTrack* track = score->GetTrack (at.trkBar->m_track);
+    if (track == nullptr)
+        return nullptr;
+    mainTrack = score->FindMainTrackIndex (track->m_uniqueId);
+    return score;
+}
+} // namespace
+
+void CBarItem::UpdateLinkedItem (const TItemPlace& at)
+{
+    int mainTrack = -1;
+    if (CScore* score = LinkedPartScoreOf (at, mainTrack))
+        if (CBarItem* linked = score->FindMainItem (mainTrack, at.bar->m_number, GetVoice(), this))
+            linked->CopyLinkedData (this);
 }
 
-void CBarItem::RecordPartAlteration (int kind, int index, int count, const int16_t* values)
+void CBarItem::RecordPartAlteration (const TItemPlace& at, int kind, int index, int count, const int16_t* values)
 {
-    if (gScore == nullptr || gScore->m_pMainScore == nullptr || gScore->m_pMainScore == gScore || gTrack == nullptr || gBar == nullptr)
+    int mainTrack = -1;
+    CScore* score = LinkedPartScoreOf (at, mainTrack);
+    if (score == nullptr || mainTrack < 0)
         return;
-    const int mainTrack = gScore->FindMainTrackIndex (gTrack->m_uniqueId);
-    if (mainTrack < 0)
-        return;
-    gScore->SetPartAlteration (kind, index, count, values, MakeAlterLocation (mainTrack, gBar->m_number, GetVoice(), GetAlterId()));
+    score->SetPartAlteration (kind, index, count, values, MakeAlterLocation (mainTrack, at.bar->m_number, GetVoice(), GetAlterId()));
 }

@@ -110,9 +110,10 @@ public:
     virtual void Repel (int dx, int dy) { MoveBy (dx, dy); }
     virtual void MoveBy (int dx, int dy);
     virtual void SetMute (bool b) { SetFlag (kMute, b); }
-    // A cue item is drawn at the engraver's cue size and does not play.
-    virtual void SetCue (bool cue);
-    virtual bool IsCue() const;
+    // A cue item is drawn at the cue size of the engraver settings given (its score's) and does
+    // not play.
+    virtual void SetCue (const TEngraverSettings& engraver, bool cue);
+    virtual bool IsCue (const TEngraverSettings& engraver) const;
     virtual void RedoHeads() {}
     virtual void Flip() {}
     virtual void RespellInKey (const TRecordChain&) {}
@@ -131,15 +132,15 @@ public:
     virtual void ChangeSlot (int v) { m_slot = (int16_t) v; }
     virtual void SetOffsetClock (int v) { m_offsetClock = (int8_t) v; }
     virtual void SetEndOffsetClock (int) {}
-    // In a part score (gScore, current measure and track): hands this item's part-only data
+    // In a part score (at's score, measure and track bar): hands this item's part-only data
     // to the main-score item it was copied from (same status, staff, voice and alteration id in
-    // the main track behind gTrack). Nothing in a main score or without a match.
-    virtual void UpdateLinkedItem();
+    // the main track behind at's track). Nothing in a main score or without a match.
+    virtual void UpdateLinkedItem (const TItemPlace& at);
     virtual void CopyLinkedData (const CBarItem*) {}
-    // In a part score (gScore): records `count` values of this item as a part alteration of
-    // `kind` in the main score, keyed by the main track behind gTrack, gBar, the voice and the
-    // alteration id. Nothing in a main score.
-    void RecordPartAlteration (int kind, int index, int count, const int16_t* values);
+    // In a part score (at's score): records `count` values of this item as a part alteration of
+    // `kind` in the main score, keyed by the main track behind at's track, at's measure, the voice
+    // and the alteration id. Nothing in a main score.
+    void RecordPartAlteration (const TItemPlace& at, int kind, int index, int count, const int16_t* values);
     virtual void SyncDirection() {}
     // Opens `count` zero bytes at `at` inside this record (older records gained fields).
     virtual void InsertBytes (uint8_t* at, int count);
@@ -156,11 +157,9 @@ public:
     void DrawAll (const TDrawContext& dc) override;
     // Whether the item's last measure lies in a later system than its start measure's.
     bool SpansSystems (const CBar* start) const;
-    // Shown on the system of at.bar: a hidden item only while invisibles are shown; else when
-    // its staff (of at's track bar) is visible and its track not hidden.
+    // Shown on the system of at.bar: a hidden item only while at's score shows invisibles; else
+    // when its staff (of at's track bar) is visible and its track not hidden.
     bool IsVisible (const TItemPlace& at) const;
-    // The same on the current system (gLine, gTrack).
-    bool IsVisible() const;
     // The item's own hit test on the system of `at` (the current records name the same): by
     // default the point inside GetRect (hit's part 0).
     virtual bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);

@@ -72,7 +72,7 @@ bool DrawSystemSection (CBarItem* item, const TItemPlace& at, void* context)
 
 bool CBarItem::IsVisible (const TItemPlace& at) const
 {
-    if (IsHidden() && ! (gScore != nullptr && gScore->m_bShowInvisibles))
+    if (IsHidden() && ! (at.score != nullptr && at.score->m_bShowInvisibles))
         return false;
     const CLine* line = at.bar != nullptr ? at.bar->GetLine() : nullptr;
     if (line == nullptr)
@@ -81,11 +81,6 @@ bool CBarItem::IsVisible (const TItemPlace& at) const
     CStaff* staff = line->GetStaff (number);
     CTrack* track = line->GetTrack (number);
     return staff != nullptr && staff->IsVisibleFlag() && ! (track != nullptr && track->IsHiddenInScore());
-}
-
-bool CBarItem::IsVisible() const
-{
-    return IsVisible (CurrentPlace());
 }
 
 bool CBarItem::SpansSystems (const CBar* start) const

@@ -642,14 +642,16 @@ int CBar::GetStartGapWidth() const { return ScreenW (*this, Scaled (*this, m_sta
 int CBar::GetKeyAreaWidth() const { return ScreenW (*this, Scaled (*this, m_keyArea)); }
 int CBar::GetMeterAreaWidth() const { return ScreenW (*this, Scaled (*this, m_meterArea)); }
 
-int CBar::GetContentRight() const
+int CBar::GetContentRight() const { return GetContentRight (gStaff); }
+
+int CBar::GetContentRight (const CStaff* staff) const
 {
     float x = (float) (PageX (*this, m_xPos + m_width) - ScreenW (*this, Scaled (*this, (int) m_rightGap)));
     const int rightType = GetRightType();
     const bool doubleBarAtEnd = m_pScore != nullptr && m_pScore->m_bDoubleBarAtEnd;
     if (rightType != 0 || (IsLast() && doubleBarAtEnd))
     {
-        const float s = gStaff != nullptr ? gStaff->GetSpaceSize (0) : 0.0f;
+        const float s = staff != nullptr ? staff->GetSpaceSize (0) : 0.0f;
         x += (rightType == 3 || rightType == 4) ? s * 1.25f : s * 1.125f;
     }
     return (int) x;
@@ -666,10 +668,12 @@ int CBar::GetContentLeft() const
     return x;
 }
 
-int CBar::SlotToX (int slot)
+int CBar::SlotToX (int slot) { return SlotToX (slot, gStaff); }
+
+int CBar::SlotToX (int slot, const CStaff* staff)
 {
     const int left0 = Left0 (*this);
-    const int right0 = GetContentRight();
+    const int right0 = GetContentRight (staff);
     if (right0 - left0 < 1)
         return left0;
     const int f = MulDiv (m_firstSlotSpace, ScreenMaxSpacing (*this), 100);
@@ -679,10 +683,12 @@ int CBar::SlotToX (int slot)
     return left0 + f + MulDiv (slot - s0, w, 1024);
 }
 
-int CBar::XToSlot (int x, bool bNoClamp)
+int CBar::XToSlot (int x, bool bNoClamp) { return XToSlot (x, bNoClamp, gStaff); }
+
+int CBar::XToSlot (int x, bool bNoClamp, const CStaff* staff)
 {
     const int left0 = Left0 (*this);
-    const int right0 = GetContentRight();
+    const int right0 = GetContentRight (staff);
     if (right0 - left0 < 1)
         return 0;
     const int f = MulDiv (m_firstSlotSpace, ScreenMaxSpacing (*this), 100);
@@ -696,11 +702,11 @@ int CBar::XToSlot (int x, bool bNoClamp)
     return slot;
 }
 
-int CBar::SlotToXOffset (int slot, int hOffset)
+int CBar::SlotToXOffset (const CStaff* staff, int slot, int hOffset)
 {
-    int x = SlotToX (slot);
-    if (hOffset != 0 && gStaff != nullptr)
-        x += gStaff->UnitsToScreen (hOffset, 0);
+    int x = SlotToX (slot, staff);
+    if (hOffset != 0 && staff != nullptr)
+        x += staff->UnitsToScreen (hOffset, 0);
     return x;
 }
 
@@ -827,7 +833,7 @@ int CBar::XToClock (int x) const
     return std::max (0, MulDiv (x - PageX (*this, m_xPos) - leftW, m_actualClocks, w));
 }
 
-int CBar::GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines)
+int CBar::GetSpanX (const CStaff* staff, int barDelta, int slot, int hOffset, bool bAcrossLines)
 {
     if (m_pScore == nullptr)
         return 0;
@@ -839,7 +845,7 @@ int CBar::GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines)
     if (slot == 1024)
         x = PageX (*target, target->m_xPos + target->m_width);
     else if (slot < 1024)
-        x = target->SlotToX (slot);
+        x = target->SlotToX (slot, staff);
     else
     {
         CBar* m = target;
@@ -851,13 +857,13 @@ int CBar::GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines)
                 break;
             m = next;
             slot -= 1024;
-            g = (m->SlotToX (0) - PageX (*m, m->m_xPos)) + ScreenW (*m, Scaled (*m, m->m_leftGap));
+            g = (m->SlotToX (0, staff) - PageX (*m, m->m_xPos)) + ScreenW (*m, Scaled (*m, m->m_leftGap));
         }
-        x = m->SlotToX (slot) - g;
+        x = m->SlotToX (slot, staff) - g;
         target = m;
     }
-    if (hOffset != 0 && gStaff != nullptr)
-        x += gStaff->UnitsToScreen (hOffset, 0);
+    if (hOffset != 0 && staff != nullptr)
+        x += staff->UnitsToScreen (hOffset, 0);
     if (bAcrossLines && target->m_pLine != nullptr && m_pLine != nullptr && target->m_pLine->m_number > m_pLine->m_number)
     {
         CBar* first = target->m_pLine->GetFirstBar();

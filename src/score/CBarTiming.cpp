@@ -29,7 +29,6 @@ struct TTupletStack
 
 int16_t CBar::CalcActualClocks()
 {
-    gBar = this;
     const int barClocks = m_meter.barClocks;
     int maxLen = 0;
     const int tracks = GetNumTracks();

@@ -50,7 +50,7 @@ void CLine::Reset (CScore* score, int numStaves)
     {
         CTrack* t = score != nullptr ? score->GetTrack (i) : nullptr;
         CStaff fresh;
-        fresh.Init (0, t != nullptr ? t->m_trackType : 0);
+        fresh.Init (0, t != nullptr ? t->m_trackType : 0, Engraver());
         fresh.SetClef (t != nullptr ? t->GetClef() : 0, 0);
         st.Add (fresh);
         if (i == 0)
@@ -90,7 +90,7 @@ bool CLine::InsertStaff (int index, int staffType, int clef)
         m_pStaves = new CStaffArray();
     index = std::clamp (index, 0, m_pStaves->size());
     CStaff fresh;
-    fresh.Init (0, staffType);
+    fresh.Init (0, staffType, Engraver());
     fresh.SetClef (clef, 0);
     m_pStaves->InsertAt (index, fresh);
     m_numStaves = m_pStaves->size();

@@ -336,5 +336,5 @@ void CScoreItem::SetDrawColor (const TDrawContext& dc, bool selected, int voice)
     dc.artist->SetColorIndex (colour);
 }
 
-void CScoreItem::ResetDrawColor() { gArtist->SetColorIndex (0); }
+void CScoreItem::ResetDrawColor (const TDrawContext& dc) { dc.artist->SetColorIndex (0); }
 

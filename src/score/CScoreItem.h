@@ -48,7 +48,7 @@ public:
     // the item as hidden, else with the score's voice colours on the voice colour (voice -1: the
     // record's own GetColor), else colour 0.
     virtual void SetDrawColor (const TDrawContext& dc, bool selected, int voice);
-    virtual void ResetDrawColor();
+    virtual void ResetDrawColor (const TDrawContext& dc);
     virtual void SetSelected (bool) {}
     virtual void SetClock (int clock, bool allowNegative) {}
     virtual bool IsSelected() const { return false; }

@@ -60,7 +60,7 @@ CStaff& CStaff::operator= (const CStaff& other)
     return *this;
 }
 
-void CStaff::Init (int y, int staffType)
+void CStaff::Init (int y, int staffType, const TEngraverSettings& engraver)
 {
     Clear();
     m_flags = kVisible | kDrawBarline | kShowLegers | kShowClef | kShowMeter | kShowKeySig;
@@ -73,7 +73,7 @@ void CStaff::Init (int y, int staffType)
     }
     m_timeCodeVOffset = -600;
     m_yPos = y;
-    m_vOffset = gEngraver.staffSpace + 400;
+    m_vOffset = engraver.staffSpace + 400;
     m_pointSize = 24;
     m_fontSize = 18;
     m_noteheadWidth = 6;

@@ -51,8 +51,9 @@ public:
     CStaff (const CStaff& other);
     CStaff& operator= (const CStaff& other);
 
-    // Clears the record and sets the defaults of a new staff.
-    void Init (int y, int staffType);
+    // Clears the record and sets the defaults of a new staff, spaced from the next one by the
+    // staff space of engraver (its score's settings).
+    void Init (int y, int staffType, const TEngraverSettings& engraver);
     // Replaces zero values read from old files.
     void RepairDefaults();
 

@@ -2,6 +2,8 @@
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
 #include "score/CStaff.h"
+#include "app/TEngraverSettings.h"
+#include "score/CScore.h"
 
 namespace
 {
@@ -153,9 +155,12 @@ void CStaff::ReadXML (const juce::XmlElement& e)
     SetLength (kLength);
 }
 
-void CStaff::ReadOld (CScore*, CChunkFile& file)
+void CStaff::ReadOld (CScore* score, CChunkFile& file)
 {
-    Init (0, 0);
+    // the record gives the spacing itself
+    TEngraverSettings defaults;
+    defaults.SetDefaults();
+    Init (0, 0, score != nullptr ? score->m_engraver : defaults);
     file.BeginChunk (CChunkFile::MakeTag ("STAF"));
     file.GetShort();
     file.GetByte();

@@ -36,11 +36,12 @@ bool Collisions() { return gPrefs.m_bAutoCollisions != 0; }
 
 bool HorizontallyOverlap (const TRect& a, const TRect& b) { return a.x < b.x + b.w && b.x < a.x + a.w; }
 
-// The item's rectangle on its own track bar; text gets half a staff space above and below.
-TRect ItemRect (CTrkBar* own, CScoreItem* item)
+// The item's rectangle on its own track bar, measured with artist; text gets half a staff
+// space above and below.
+TRect ItemRect (CTrkBar* own, CScoreItem* item, CArtist* artist)
 {
     own->LinkChain(); // for what the rectangle still reads of the current records
-    const TItemPlace at = PlaceOf (ChainOf (*own), gArtist);
+    const TItemPlace at = PlaceOf (ChainOf (*own), artist);
     TRect r = item->GetRect (at);
     const CStaff* staff = at.staff;
     if (item->IsText() && staff != nullptr)
@@ -202,7 +203,7 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
 
     LinkChain();
     const int sub = std::clamp (bi->GetStaff(), 0, 2);
-    TRect r = ItemRect (this, bi);
+    TRect r = ItemRect (this, bi, measuring.artist);
     int step;
     if (bi->IsTieType())
         step = static_cast<CTieType*> (bi)->IsAbove() ? -kStep : kStep;
@@ -210,14 +211,14 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
         step = staff != nullptr && r.y > staff->GetStaffY (sub) ? kStep : -kStep;
     auto move = [&] (int dy) {
         bi->Repel (0, dy);
-        r = ItemRect (this, bi);
+        r = ItemRect (this, bi, measuring.artist);
     };
 
     for (const TObstacle& ob : obstacles)
     {
         CTrkBar* home = ob.trkBar != nullptr ? ob.trkBar : this;
         home->LinkChain();
-        const TItemPlace oAt = PlaceOf (ChainOf (*home), gArtist);
+        const TItemPlace oAt = PlaceOf (ChainOf (*home), measuring.artist);
         CBarItem* o = ob.item;
         TRect orect = o->GetRect (oAt);
         LinkChain();
@@ -257,7 +258,7 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
             home->LinkChain();
             const int nb = o->GetCorners (oAt, b);
             LinkChain();
-            const TItemPlace at = PlaceOf (ChainOf (*this), gArtist);
+            const TItemPlace at = PlaceOf (ChainOf (*this), measuring.artist);
             for (int k = 0; k < kOverlapSteps; ++k)
             {
                 const int na = bi->GetCorners (at, a);

@@ -19,6 +19,7 @@
 #include "score/CTrkBar.h"
 #include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
+#include "score/ScoreGlobals.h"
 #include "score/CSelect.h"
 #include "controls/CBubble.h"
 #include "views/CPagePane.h"
@@ -222,7 +223,7 @@ void CDragTask::MouseDown (TPoint p)
     if (m_bBarAttached && item != nullptr && bar != nullptr && staff != nullptr)
     {
         d.staff = staff;
-        d.itemPos.x = bar->SlotToXOffset (item->GetSlot(), item->GetHOffset());
+        d.itemPos.x = bar->SlotToXOffset (gStaff, item->GetSlot(), item->GetHOffset());
         d.itemPos.y = staff->SPosToY (d.sPos, d.staffIndex, 0);
         if (item->IsText())
             m_info.hit.part = 0;

@@ -112,7 +112,7 @@ void CNotateAsTask::DoItem()
     if (! item->IsNote() && ! item->IsRest())
     {
         if (m_cmd == kCue)
-            item->SetCue (! item->IsCue());
+            item->SetCue (m_pScore->m_engraver, ! item->IsCue (m_pScore->m_engraver));
         item->DeSelect();
         return;
     }
@@ -771,8 +771,8 @@ void CNotateAsTask::NotateCue()
         m_pTrkBar->LinkChain();
         for (const auto& e : attached.entries)
             if (e.item != nullptr)
-                e.item->SetCue (true);
-        item->SetCue (true);
+                e.item->SetCue (m_pScore->m_engraver, true);
+        item->SetCue (m_pScore->m_engraver, true);
         AddItemRect (item, m_pTrkBar);
     }
 }

@@ -719,7 +719,7 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
         it->SetEndStaff (s);
     }
     if (m_bCue)
-        it->SetCue (true);
+        it->SetCue (m_pScore->m_engraver, true);
     const bool voiceChanged = it->GetVoice() != voice;
     it->SetVoice (voice);
     it->SetClock (clock, false);
@@ -908,7 +908,7 @@ void CPasteTask::RepairStaff (int track, int staff)
             else if (it->IsTie())
             {
                 if (m_bCue)
-                    it->SetCue (true);
+                    it->SetCue (m_pScore->m_engraver, true);
                 ReattachTie (tb, static_cast<CTieType*> (it));
             }
             else if (it->IsTieType())
@@ -1052,7 +1052,7 @@ void CPasteTask::MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8])
         const bool afterStart = bar > m_firstBar || it->GetClock() >= m_firstClock;
         const bool beforeEnd = bar < m_endBar || it->GetClock() < m_endClock;
         if (afterStart && beforeEnd)
-            it->SetCue (true);
+            it->SetCue (m_pScore->m_engraver, true);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "views/ChordEntry.h"
 #include "views/LyricEntry.h"
 #include "views/PageViewGlobals.h"
+#include "score/ScoreGlobals.h"
 
 CTextInputBox* gTextInputBox = nullptr;
 
@@ -122,7 +123,7 @@ void CTextInputBox::PlaceAtCursor()
     if (c->m_pTrkBar != nullptr)
         c->m_pTrkBar->LinkChain();
     CStaff* st = c->m_pStaff;
-    int x = c->m_pBar->SlotToXOffset (c->m_slot, 0);
+    int x = c->m_pBar->SlotToXOffset (gStaff, c->m_slot, 0);
     int y;
     if (m_lyricMode)
     {

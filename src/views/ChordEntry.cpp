@@ -124,7 +124,7 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     }
     const TFontInfo font = gDocManager.GetGuitarFont();
     const int row = c.m_staffRow;
-    const int x = bar->SlotToXOffset (c.m_slot, 0);
+    const int x = bar->SlotToXOffset (gStaff, c.m_slot, 0);
     const int lineY = st->OffsetToY (st->m_chordVOffsets[0], 0);
     const int size = (int) st->UnitsToScreen16 (row, (float) font.size);
     const int pad = (int) st->UnitsToScreen16 (row, 3.0f);

@@ -95,7 +95,7 @@ TEST_F (BarreTest, ShortBarresDrawTheMinimumWithoutStoringIt)
     Current (0, artist);
     TPoint pts[3];
     b->CalcShape (CurrentPlace(), pts);
-    EXPECT_EQ (pts[2].x, gBar->SlotToXOffset (180, 0));
+    EXPECT_EQ (pts[2].x, gBar->SlotToXOffset (gStaff, 180, 0));
     EXPECT_EQ (b->m_endSlot, 120);
     b->Draw (CurrentRecordsDrawContext());
     EXPECT_TRUE (artist.Texts().contains ("BI"));

@@ -133,7 +133,7 @@ TEST_F (GraphicTest, AnEndPastTheScoreDrawsToTheLastMeasuresEdge)
     Current (0, artist);
     TPoint s, e;
     g->GetEndPoints (CurrentPlace(), s, e);
-    EXPECT_EQ (e.x, gBar->GetSpanX (1, 1023, 0, true));
+    EXPECT_EQ (e.x, gBar->GetSpanX (gStaff, 1, 1023, 0, true));
     EXPECT_EQ (g->m_endBar, 7) << "the record keeps its end";
     EXPECT_EQ (g->m_endSlot, 400);
 }

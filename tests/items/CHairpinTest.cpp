@@ -159,7 +159,7 @@ TEST_F (HairpinTest, GeometryClampsAnEndPastTheScoreWithoutStoringIt)
     Current (0, artist);
     int x1, y, x2, top, bottom;
     p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
-    EXPECT_EQ (x2, gBar->GetSpanX (1, 1023, 0, true));
+    EXPECT_EQ (x2, gBar->GetSpanX (gStaff, 1, 1023, 0, true));
     EXPECT_LT (top, y);
     EXPECT_GT (bottom, y);
     EXPECT_EQ (p->m_endBar, 5);

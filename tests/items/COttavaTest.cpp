@@ -162,13 +162,13 @@ TEST_F (OttavaTest, TheEndDraggedIntoItsOwnMeasureStays150SlotsAfterTheStart)
     TDragInfo drag = DragIn (1, artist);
     drag.hit.kind = 2;
     drag.dx = -200;
-    drag.point = { gBar->SlotToXOffset (420, 0), 100 };
+    drag.point = { gBar->SlotToXOffset (gStaff, 420, 0), 100 };
     o->BeginDrag();
     o->DragBy (drag);
     EXPECT_EQ (o->m_endBar, 0);
     EXPECT_GE (o->m_endSlot, 550);
     // a measure before the ottava's is ignored
-    drag.point = { score->GetBar (0)->SlotToXOffset (100, 0), 100 };
+    drag.point = { score->GetBar (0)->SlotToXOffset (gStaff, 100, 0), 100 };
     o->DragBy (drag);
     EXPECT_GE (o->m_endSlot, 550);
     o->EndDrag();
@@ -184,7 +184,7 @@ TEST_F (OttavaTest, TheEndDraggedOntoALaterMeasureCountsFromItsOwnWhateverTheCur
     TDragInfo drag = DragIn (0, artist);
     drag.hit.kind = 2;
     drag.dx = 400;
-    drag.point = { score->GetBar (2)->SlotToXOffset (500, 0), 100 };
+    drag.point = { score->GetBar (2)->SlotToXOffset (gStaff, 500, 0), 100 };
     // the current records name the measure the pointer is over
     Bar (2)->LinkChain();
     o->BeginDrag();

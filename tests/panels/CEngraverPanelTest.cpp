@@ -274,7 +274,7 @@ TEST_F (EngraverPanelTest, CueSizesRescaleEveryCueItemAsOneStep)
     auto* text = static_cast<CBarItem*> (other->CreateItem (TEXT_OBJ, 0));
     ASSERT_NE (text, nullptr);
     for (CBarItem* item : { notes[0], notes[1], text })
-        item->SetCue (true);
+        item->SetCue (s->m_engraver, true);
     const int steps = s->GetUndoCount();
 
     Type (Panel().m_cueFields[1], "50");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/TEngraverSettings.h"
 #include <vector>
 #include "formats/CChunkFile.h"
 #include "score/CStaffArray.h"
@@ -11,7 +12,9 @@ CStaffArray MakeStaves (int n)
     for (int i = 0; i < n; ++i)
     {
         CStaff s;
-        s.Init (i * 100, 0);
+        TEngraverSettings engraver;
+        engraver.SetDefaults();
+        s.Init (i * 100, 0, engraver);
         a.Add (s);
     }
     return a;
@@ -34,7 +37,9 @@ TEST (CArray, InsertCopiesAppendsOrShiftsKeepingBytes)
 {
     auto a = MakeStaves (2);
     CStaff extra;
-    extra.Init (777, 1);
+    TEngraverSettings engraver;
+    engraver.SetDefaults();
+    extra.Init (777, 1, engraver);
     a.InsertCopies (a.size(), extra, 3);
     ASSERT_EQ (a.size(), 5);
     EXPECT_EQ (+a[4].m_yPos, 777);

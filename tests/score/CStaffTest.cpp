@@ -3,6 +3,7 @@
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
 #include "score/ScoreGlobals.h"
+#include "app/TEngraverSettings.h"
 
 namespace
 {
@@ -21,8 +22,16 @@ struct StaffView : ::testing::Test
 
 TEST (CStaff, InitDefaults)
 {
+    // spaced by the settings handed in, not by the shown score's copy
+    const auto saved = gEngraver;
+    gEngraver.staffSpace = 500;
+    TEngraverSettings engraver;
+    engraver.SetDefaults();
+    engraver.staffSpace = 700;
     CStaff s;
-    s.Init (10, 1);
+    s.Init (10, 1, engraver);
+    gEngraver = saved;
+    EXPECT_EQ (+s.m_vOffset, 1100);
     EXPECT_EQ (+s.m_lineMap, 1984);
     EXPECT_EQ (+s.m_pointSize, 24);
     EXPECT_EQ (+s.m_spaceSize, 96);
@@ -40,7 +49,9 @@ TEST (CStaff, InitDefaults)
 TEST (CStaff, SettersKeepValuesInRange)
 {
     CStaff s;
-    s.Init (0, 0);
+    TEngraverSettings engraver;
+    engraver.SetDefaults();
+    s.Init (0, 0, engraver);
     s.SetScalePct (300);
     EXPECT_EQ (s.GetScalePct(), 250);
     s.SetScalePct (-5);

@@ -19,6 +19,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TTitleItem.h"
+#include "score/TRecordChain.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 #include "score/TDragInfo.h"
@@ -143,15 +144,13 @@ TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
     gActiveScore = part;
     CExpression* partExpr = exprIn (*part, 0);
     ASSERT_NE (partExpr, nullptr);
-    part->GetTrkBar (0, 3)->LinkChain();
     partExpr->m_vOffset = 1000;
-    partExpr->UpdateLinkedItem();
+    partExpr->UpdateLinkedItem (PlaceOf (ChainOf (*part->GetTrkBar (0, 3)), nullptr));
     CText* text = textIn (*part, 0);
     ASSERT_NE (text, nullptr);
-    part->GetTrkBar (0, 2)->LinkChain();
     text->m_hOffset = (int16_t) (text->m_hOffset + 150);
     const int moved = text->m_hOffset;
-    text->UpdateLinkedItem();
+    text->UpdateLinkedItem (PlaceOf (ChainOf (*part->GetTrkBar (0, 2)), nullptr));
     EXPECT_NE (m_main->FindPartAlteration (TEXT_OBJ, 0, MakeAlterLocation (1, 2, text->GetVoice(), text->GetAlterId()), false), nullptr);
 
     CBar* bar = part->GetBar (2);

@@ -364,7 +364,7 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         artist.indices.clear();
         item.SetDrawColor (dc, c.selected, c.voice);
         EXPECT_EQ (LastColour(), c.expected);
-        item.ResetDrawColor();
+        item.ResetDrawColor (dc);
         EXPECT_EQ (LastColour(), 0);
     }
 }

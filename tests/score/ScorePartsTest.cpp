@@ -22,6 +22,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 #include "LayoutItems.h"
 
 #include "ScorePartsFixture.h"
@@ -481,8 +482,9 @@ TEST_F (ScorePartsTest, EditInAPartReachesItsMainItem)
     auto* partDyn = static_cast<CDynamic*> (it);
     EXPECT_NE (partDyn->GetAlterId(), 0); // handed out by the extraction
     partDyn->m_childOffset[0] = 140;
-    part->GetTrkBar (0, 1)->LinkChain();
-    partDyn->UpdateLinkedItem();
+    // the current records name the main score: the place handed in decides
+    main->GetTrkBar (1, 1)->LinkChain();
+    partDyn->UpdateLinkedItem (PlaceOf (ChainOf (*part->GetTrkBar (0, 1)), nullptr));
     it = nullptr;
     ASSERT_TRUE (main->GetTrkBar (1, 1)->GetNextItem (it, DYNAMIC_OBJ));
     EXPECT_EQ (static_cast<CDynamic*> (it)->m_childOffset[0], 140);
@@ -490,8 +492,8 @@ TEST_F (ScorePartsTest, EditInAPartReachesItsMainItem)
 
     // in the main score nothing is looked up
     static_cast<CDynamic*> (it)->m_childOffset[0] = 0;
-    main->GetTrkBar (1, 1)->LinkChain();
-    static_cast<CBarItem*> (it)->UpdateLinkedItem();
+    part->GetTrkBar (0, 1)->LinkChain();
+    static_cast<CBarItem*> (it)->UpdateLinkedItem (PlaceOf (ChainOf (*main->GetTrkBar (1, 1)), nullptr));
     EXPECT_EQ (static_cast<CDynamic*> (it)->m_childOffset[0], 0);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/TEngraverSettings.h"
 #include <cstring>
 #include "formats/CChunkFile.h"
 #include "score/CScore.h"
@@ -95,7 +96,9 @@ TEST (StaffXml, OldChunkByVersion)
 TEST (StaffXml, RoundTripAndDefaults)
 {
     CStaff s;
-    s.Init (0, 0);
+    TEngraverSettings engraver;
+    engraver.SetDefaults();
+    s.Init (0, 0, engraver);
     s.m_brackets[2].type = 1;
     s.m_brackets[2].staffSpan = 2;
     s.m_keySigColor = 7;
@@ -110,7 +113,7 @@ TEST (StaffXml, RoundTripAndDefaults)
     EXPECT_EQ (brackets->getChildElement (0)->getIntAttribute ("index"), 2);
 
     CStaff back;
-    back.Init (0, 0);
+    back.Init (0, 0, engraver);
     back.ReadXML (*e);
     EXPECT_EQ (std::memcmp (back.Bytes() + 8, s.Bytes() + 8, CStaff::kLength - 8), 0);
 
@@ -118,7 +121,7 @@ TEST (StaffXml, RoundTripAndDefaults)
     bare.removeAttribute ("pointSize");
     bare.removeAttribute ("distance");
     CStaff b2;
-    b2.Init (0, 0);
+    b2.Init (0, 0, engraver);
     b2.ReadXML (bare);
     EXPECT_EQ (+b2.m_vOffset, s.m_vOffset - 400);
     EXPECT_EQ (+b2.m_distance[0], 0);

@@ -234,7 +234,7 @@ TEST_F (NotateAsTest, CueNotesMakeTheNotesCueSized)
     SelectAllNotes (0);
     Run (9654, "Notate As Cue", -1, true);
     for (CNote* n : Notes (0))
-        EXPECT_TRUE (n->IsCue());
+        EXPECT_TRUE (n->IsCue (score->m_engraver));
 }
 
 TEST_F (NotateAsTest, TurnShowsTheSecondNoteOfFourAndTheFirstOfFive)

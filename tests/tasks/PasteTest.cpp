@@ -474,35 +474,40 @@ TEST_F (PasteTest, PasteAsCueMakesThePastedNotesAndTheirTiesCueAndLeavesTheRest)
             auto* bi = static_cast<CBarItem*> (it);
             if (bi->IsVoiceItem() || bi->IsTie())
             {
-                EXPECT_TRUE (bi->IsCue()) << "bar " << bar << " status " << bi->GetStatus() << " clock " << bi->GetClock();
+                EXPECT_TRUE (bi->IsCue (score->m_engraver)) << "bar " << bar << " status " << bi->GetStatus() << " clock " << bi->GetClock();
             }
         }
     bool tie = false;
     for (CScoreItem* it = nullptr; Bar (3)->GetNextItem (it, TIE_OBJ);)
-        tie = static_cast<CBarItem*> (it)->IsCue();
+        tie = static_cast<CBarItem*> (it)->IsCue (score->m_engraver);
     EXPECT_TRUE (tie);
     for (CScoreItem* it = nullptr; Bar (5)->GetNextNoteAll (it);)
-        EXPECT_FALSE (static_cast<CBarItem*> (it)->IsCue());
+        EXPECT_FALSE (static_cast<CBarItem*> (it)->IsCue (score->m_engraver));
 }
 
-TEST_F (PasteTest, CueSizeFollowsTheEngraverAndNeedsTheMute)
+TEST_F (PasteTest, CueSizeFollowsTheGivenEngraverAndNeedsTheMute)
 {
+    // the shown score's copy says otherwise: the settings handed in decide
     const auto saved = gEngraver;
-    gEngraver.cueNotePct = 60;
-    gEngraver.cueTextPct = 80;
+    gEngraver.cueNotePct = 75;
+    gEngraver.cueTextPct = 90;
+    TEngraverSettings engraver = score->m_engraver;
+    engraver.cueNotePct = 60;
+    engraver.cueTextPct = 80;
     CNote* n = NoteIn (0, 0, 0, -6, 60);
-    n->SetCue (true);
+    n->SetCue (engraver, true);
     EXPECT_EQ (n->GetScalePct(), 60);
     EXPECT_TRUE (n->IsMute());
-    EXPECT_TRUE (n->IsCue());
+    EXPECT_TRUE (n->IsCue (engraver));
+    EXPECT_FALSE (n->IsCue (gEngraver));
     n->SetMute (false);
-    EXPECT_FALSE (n->IsCue()) << "cue size alone is not a cue note";
-    n->SetCue (false);
+    EXPECT_FALSE (n->IsCue (engraver)) << "cue size alone is not a cue note";
+    n->SetCue (engraver, false);
     EXPECT_EQ (n->GetScalePct(), 0);
     EXPECT_FALSE (n->IsMute());
     auto* text = static_cast<CBarItem*> (Bar (0)->CreateItem (TEXT_OBJ, 0));
     text->IBarItem (0, 0, 0);
-    text->SetCue (true);
+    text->SetCue (engraver, true);
     EXPECT_EQ (text->GetScalePct(), 80);
     gEngraver = saved;
 }

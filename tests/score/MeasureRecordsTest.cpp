@@ -1,0 +1,76 @@
+// Measures and track bars work in the records they are handed: the current records may name
+// another score, measure or staff meanwhile.
+#include <gtest/gtest.h>
+#include <functional>
+#include "ScoreFixture.h"
+#include "items/CText.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
+#include "support/OtherRecords.h"
+
+namespace
+{
+struct MeasureRecords : ::testing::Test
+{
+    void TearDown() override { ClearCurrentRecords(); }
+};
+
+// A measure that ends in a repeat leaves room before the barline in staff spaces, and an
+// offset is in its staff's scale: a small staff places the same slot elsewhere than a full one.
+TEST_F (MeasureRecords, SlotPositionsFollowTheStaffHandedIn)
+{
+    auto score = MakeScore (2, 2);
+    score->m_zoomPct = 200;
+    CBar* bar = score->GetBar (0);
+    bar->m_xPos = 400;
+    bar->m_width = 4000;
+    bar->SetRightType (3);
+    score->GetBar (1)->m_xPos = 4400;
+    score->GetBar (1)->m_width = 3000;
+    CStaff* full = score->GetLine (0)->GetStaff (0);
+    CStaff* small = score->GetLine (0)->GetStaff (1);
+    small->SetScalePct (50);
+
+    struct Case
+    {
+        const char* name;
+        std::function<int (CStaff*)> x;
+    } cases[] = {
+        { "slot", [&] (CStaff* st) { return bar->SlotToX (700, st); } },
+        { "slot and offset", [&] (CStaff* st) { return bar->SlotToXOffset (st, 700, 480); } },
+        { "span into the next measure", [&] (CStaff* st) { return bar->GetSpanX (st, 0, 1500, 480, true); } },
+        { "content right", [&] (CStaff* st) { return bar->GetContentRight (st); } },
+        { "slot at x", [&] (CStaff* st) { return bar->XToSlot (bar->GetRight() - 20, false, st); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // the current staff is the full one, then the small one: neither counts
+        PointCurrentRecordsAt (*score->GetTrkBar (0, 1));
+        const int own = c.x (small);
+        ASSERT_NE (own, c.x (full)) << "the staves differ";
+        PointCurrentRecordsAt (*score->GetTrkBar (1, 1));
+        EXPECT_EQ (c.x (small), own);
+    }
+}
+
+// A hidden item shows while its own score shows hidden items, whichever score is current.
+TEST_F (MeasureRecords, HiddenItemsFollowTheirOwnScore)
+{
+    auto shown = MakeScore (1, 1);
+    auto other = MakeScore (1, 1);
+    shown->m_bShowInvisibles = true;
+    auto* text = static_cast<CBarItem*> (shown->GetTrkBar (0, 0)->CreateItem (TEXT_OBJ, 0));
+    ASSERT_NE (text, nullptr);
+    text->IBarItem (0, 0, 0);
+    text->SetHidden (true);
+    const TItemPlace at = PlaceOf (ChainOf (*shown->GetTrkBar (0, 0)), nullptr);
+    PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
+    EXPECT_TRUE (text->IsVisible (at));
+    shown->m_bShowInvisibles = false;
+    other->m_bShowInvisibles = true;
+    EXPECT_FALSE (text->IsVisible (at));
+}
+} // namespace
