@@ -77,7 +77,7 @@ TEST (CRawHead, EighthMarkIsRefused)
     ASSERT_EQ (n->GetNumMarks(), 7);
     const int len = n->GetLength();
     TMark m {};
-    m.Init (25, 0);
+    m.Init (25, 0, {});
     EXPECT_EQ (n->AddMark (bar.tb, &m), n); // a full list takes no more
     EXPECT_EQ (n->GetLength(), len);
     CRawHead* r = bar.Rest (3, 0);
