@@ -138,7 +138,7 @@ void BM_ApplyOnALongTrack (benchmark::State& state)
     auto s = MakeQuarterNotesScore (1, 2000);
     // a staccato on every note
     TMark mark {};
-    mark.Init (ArticulationToMarkType (9), 0);
+    mark.Init (ArticulationToMarkType (9), 0, s->MusicFont());
     for (int b = 0; b < s->GetNumBars(); ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);

@@ -6,7 +6,6 @@
 
 // The palette is defined before the screen artist, whose constructor fills it.
 juce::Colour gPalette[kPaletteSize];
-TFontMap* gFontMap = nullptr;
 CArtist gScreenArtist;
 CArtist* gArtist = &gScreenArtist;
 
@@ -31,11 +30,51 @@ constexpr uint32_t kPaletteRgb[kPaletteColours] = {
     // 122-143 black
 };
 
+// Every artist alive, so that a score's going takes its font map out of all of them.
+std::vector<CArtist*>& LivingArtists()
+{
+    static std::vector<CArtist*> artists;
+    return artists;
+}
+
 } // namespace
 
-CArtist::CArtist() { RebuildPalette(); }
+CArtist::CArtist()
+{
+    RebuildPalette();
+    LivingArtists().push_back (this);
+}
 
-CArtist::~CArtist() = default;
+CArtist::CArtist (const CArtist& other)
+    : m_bGroove (other.m_bGroove), m_headWidth (other.m_headWidth), m_stemWidth (other.m_stemWidth),
+      m_paper (other.m_paper), m_fontStack (other.m_fontStack), m_fontIndex (other.m_fontIndex),
+      m_fontSize (other.m_fontSize), m_fontStyle (other.m_fontStyle), m_graphics (other.m_graphics),
+      m_fontMap (other.m_fontMap), m_musicFont (other.m_musicFont), m_bScoreFonts (other.m_bScoreFonts)
+{
+    LivingArtists().push_back (this);
+}
+
+CArtist::~CArtist()
+{
+    auto& artists = LivingArtists();
+    artists.erase (std::remove (artists.begin(), artists.end(), this), artists.end());
+}
+
+void CArtist::SetScoreFonts (TFontMap* map, const TFontInfo& musicFont)
+{
+    m_fontMap = map;
+    m_musicFont = musicFont;
+    m_bScoreFonts = true;
+}
+
+const TFontInfo& CArtist::MusicFont() const { return m_bScoreFonts ? m_musicFont : gDefaultMusicFont; }
+
+void CArtist::ForgetFontMap (const TFontMap* map)
+{
+    for (CArtist* artist : LivingArtists())
+        if (artist->m_fontMap == map)
+            artist->m_fontMap = nullptr;
+}
 
 void CArtist::RebuildPalette()
 {
@@ -156,7 +195,8 @@ void CArtist::SetFontSizePercent (int percent, float size)
 
 void CArtist::UseMusicFont (int style, float size)
 {
-    SetFont (gMusicFont.index, style == -1 ? 0 : style, size == -1.0f ? (float) gMusicFont.size : size);
+    const TFontInfo& music = MusicFont();
+    SetFont (music.index, style == -1 ? 0 : style, size == -1.0f ? (float) music.size : size);
 }
 
 TFontInfo CArtist::GetFont()
@@ -203,7 +243,7 @@ void CArtist::GetCharBounds (TFontMetrics& m, int code)
         return;
     m.width = juce::roundToInt (m_graphics->getCurrentFont().getStringWidthFloat (
         juce::String::charToString ((juce::juce_wchar) code)));
-    if (m_fontIndex == gMusicFont.index && code >= 0xE520)
+    if (m_fontIndex == MusicFont().index && code >= 0xE520)
     {
         // Fingerings and string numbers sit low on their baseline.
         if ((code >= 0xE834 && code < 0xE834 + 10) || (code >= 0xE880 && code < 0xE880 + 10))

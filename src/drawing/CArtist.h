@@ -26,6 +26,8 @@ class CArtist
 {
 public:
     CArtist();
+    CArtist (const CArtist& other);
+    CArtist& operator= (const CArtist&) = default;
     virtual ~CArtist();
 
     // ---- state and clipping
@@ -148,7 +150,7 @@ public:
     virtual void SetFontStyle (int style);
     virtual void Rotate (int degrees, const int point[2]);
     virtual void SetPaper (int paper);
-    // style -1 -> 0, size -1 -> the size of gMusicFont.
+    // The music font handed in with the score's fonts; style -1 -> 0, size -1 -> its size.
     virtual void UseMusicFont (int style, float size);
     // index 0-255 into gPalette; any other index changes nothing.
     virtual void SetColorIndex (int index);
@@ -158,9 +160,18 @@ public:
     virtual void DrawImage (const juce::Image& img, int x, int y, int w, int h, int srcW, int srcH, bool fillAlpha);
 
     // ---- not virtual
+    // The font map (null: none) and music font of the score this artist measures and draws;
+    // whatever starts measuring or drawing a score hands them over (CScore::LendFonts). The map
+    // stays the score's: its glyphs naming no installed font are disabled in it. An artist no
+    // score lent its fonts to measures in the program's standard music font, without a map.
+    void SetScoreFonts (TFontMap* map, const TFontInfo& musicFont);
+    TFontMap* FontMap() const { return m_fontMap; }
+    const TFontInfo& MusicFont() const;
+    // Every artist holding map lets go of it (its score goes).
+    static void ForgetFontMap (const TFontMap* map);
     void RebuildPalette();
     juce::Graphics* GetGraphics() const { return m_graphics; }
-    // Looks code up in gFontMap; when substituted may change the font, gives the offsets
+    // Looks code up in the score's font map; when substituted may change the font, gives the offsets
     // (1/96 of the font size) and returns true. An entry naming no installed font is disabled.
     bool MapGlyph (int& code, int& dx, int& dy);
     // The page view's translucent layout marks: 0-2 arrows, 3 system start, 4 system end,
@@ -185,6 +196,9 @@ protected:
     float m_fontSize = 0.0f;
     int16_t m_fontStyle = 0;
     juce::Graphics* m_graphics = nullptr;
+    TFontMap* m_fontMap = nullptr;
+    TFontInfo m_musicFont { -1, 0, 0, 0 };
+    bool m_bScoreFonts = false; // a score lent its fonts
 
 private:
     void FillPaper (const juce::Path& area);
@@ -202,4 +216,3 @@ juce::Graphics* GetMeasureGraphics(); // defined with the measuring scope in Mea
 constexpr int kPaletteSize = 256;  // slots 144-255 stay transparent black
 constexpr int kPaletteColours = 144;
 extern juce::Colour gPalette[kPaletteSize];
-extern TFontMap* gFontMap;         // the active score's font map, or null

@@ -37,9 +37,9 @@ float TruncF (float v) { return (float) (int) v; }
 bool CArtist::MapGlyph (int& code, int& dx, int& dy)
 {
     dx = dy = 0;
-    if (gFontMap == nullptr)
+    if (m_fontMap == nullptr)
         return false;
-    for (auto& entry : *gFontMap)
+    for (auto& entry : *m_fontMap)
     {
         if (entry.symbol != code)
             continue;
@@ -52,8 +52,8 @@ bool CArtist::MapGlyph (int& code, int& dx, int& dy)
         if (entry.fontIndex != m_fontIndex)
         {
             // Entry sizes are given at the music font's own size; without one, take them as they are.
-            const float size = gMusicFont.size > 0 ? (float) entry.fontSize * m_fontSize / (float) gMusicFont.size
-                                                   : (float) entry.fontSize;
+            const int musicSize = MusicFont().size;
+            const float size = musicSize > 0 ? (float) entry.fontSize * m_fontSize / (float) musicSize : (float) entry.fontSize;
             SetFont (entry.fontIndex, m_fontStyle, size);
         }
         code = entry.fontChar;

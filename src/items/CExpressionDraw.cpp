@@ -23,7 +23,6 @@ TFontInfo ItemFont (const CScore* score, const CExpression& x)
     }
     return f;
 }
-TFontInfo ItemFont (const CExpression& x) { return ItemFont (gScore, x); }
 } // namespace
 
 bool CExpression::FindEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
@@ -57,8 +56,10 @@ TRect CExpression::GetRect (const TItemPlace& at)
     TPoint a, b;
     if (! FindEndPoints (at, a, b))
         return { 0, 0, 0, 0 };
+    // in the score of the measure its end points were found in
+    const CScore* const score = at.bar->m_pScore;
     at.artist->PushFont();
-    SelectFont (*at.artist, ItemFont (*this));
+    SelectFont (*at.artist, score, ItemFont (score, *this));
     TFontMetrics fm {};
     at.artist->GetFontMetrics (fm);
     const int w = at.artist->GetStrWidth (GetText());

@@ -51,15 +51,6 @@ float UseFont (CArtist& artist, const CScore* score, float factor)
     SelectFont (artist, score, f);
     return (float) artist.GetFont().size;
 }
-
-// The same on gArtist in the current score, for the measuring that is not handed its score yet.
-float UseFont (CArtist& artist, float factor)
-{
-    TFontInfo f = ScoreFont (0);
-    f.size = (int16_t) std::max (1, (int) (f.size * factor));
-    SelectFont (f);
-    return (float) artist.GetFont().size;
-}
 } // namespace
 
 CHitPoint::CHitPoint()
@@ -123,12 +114,12 @@ TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff&
     TRect r;
     if (CompactForm())
     {
-        const float s = UseFont (artist, 1.0f);
+        const float s = UseFont (artist, bar.m_pScore, 1.0f);
         r = { x, y0 + (int) s - (m + 1) / 2, artist.GetStrWidth (GetText()), (int) s };
     }
     else
     {
-        const float s = UseFont (artist, 1.5f);
+        const float s = UseFont (artist, bar.m_pScore, 1.5f);
         const int w = std::max (artist.GetStrWidth ("00:00:00:00"), artist.GetStrWidth (GetText()));
         const int tall = (int) (s * 3.75f);
         r = { x - m - w / 2, y0 - (m + 1) / 2 - m - tall, std::max (0, w + 2 * m), std::max (0, 2 * m + tall) };

@@ -51,7 +51,6 @@ bool SelectLyricFont (CArtist& artist, const CScore* score, const CLyric& l)
     SelectFont (artist, score, f);
     return true;
 }
-bool SelectLyricFont (CArtist& artist, const CLyric& l) { return SelectLyricFont (artist, gScore, l); }
 
 int BlackHeadWidth (const TWhere& w)
 {
@@ -279,9 +278,9 @@ int LyricSpacingWidth (const TLayoutContext& lc, const CStaff* staff, const CLyr
     CArtist* const artist = lc.artist;
     if (artist == nullptr || (staff == nullptr && lc.score == nullptr))
         return 0;
-    TMeasuring measuring;
+    TMeasuring measuring (artist);
     artist->PushFont();
-    SelectLyricFont (*artist, l);
+    SelectLyricFont (*artist, lc.score, l);
     const int pixels = artist->GetStrWidth (l.GetText());
     artist->PopFont();
     // pixels of one staff space; a measure not yet in a system takes the score's

@@ -55,9 +55,10 @@ void CRawHead::ChangeSlot (int slot)
 
 int CRawHead::GetOuterPos (bool bAbove, bool) { return GetSPos() * 50 + (bAbove ? 50 : -50); }
 
-int CRawHead::InitMark (const CTrack*, TMark* mark, int type, int index, bool, const TEditRequest&)
+int CRawHead::InitMark (const CTrack* track, TMark* mark, int type, int index, bool, const TEditRequest&)
 {
-    const int len = mark->Init (type, index);
+    const CScore* score = track != nullptr ? track->m_pScore : nullptr;
+    const int len = mark->Init (type, index, score != nullptr ? score->MusicFont() : TFontInfo { -1, 0, 0, 0 });
     if (mark->IsFermata())
     {
         mark->playback.flags |= 0x20;

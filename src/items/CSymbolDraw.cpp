@@ -33,15 +33,6 @@ void SelectSymbolFont (CArtist& artist, const CScore* score, const CStaff& staff
     else
         SelectFont (artist, score, s.m_font);
 }
-
-// The same in the current score, for the measuring that is not handed its score yet.
-void SelectSymbolFont (CArtist& artist, const CStaff& staff, const CSymbol& s)
-{
-    if (s.Has (CSymbol::kIsMusicChar))
-        artist.UseMusicFont (-1, staff.GetMusicFontSize (s.GetStaff()));
-    else
-        SelectFont (artist, s.m_font);
-}
 } // namespace
 
 void CSymbol::Draw (const TDrawContext& dc)
@@ -93,7 +84,7 @@ TRect CSymbol::GetRect (const TItemPlace& at)
         return { p.x - half, top, 2 * half + 1, bottom - top };
     }
     at.artist->PushFont();
-    SelectSymbolFont (*at.artist, *at.staff, *this);
+    SelectSymbolFont (*at.artist, at.score, *at.staff, *this);
     TFontMetrics fm {};
     at.artist->GetCharBounds (fm, m_data);
     at.artist->PopFont();
@@ -132,7 +123,7 @@ void CSymbol::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
         return;
     start = Position (*this, *at.bar, *at.staff, false);
     at.artist->PushFont();
-    SelectSymbolFont (*at.artist, *at.staff, *this);
+    SelectSymbolFont (*at.artist, at.score, *at.staff, *this);
     if (Has (kIsMusicChar) && Has (kIsCentered))
         start.x -= at.artist->GetGlyphWidth (m_data) / 2;
     const int width = Has (kIsMusicChar) ? at.artist->GetGlyphWidth (m_data) : at.artist->GetCharWidth (m_data);
@@ -152,7 +143,7 @@ CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& dr
         else if (Has (kIsMusicChar) && Has (kIsCentered))
         {
             artist->PushFont();
-            SelectSymbolFont (*artist, *staff, *this);
+            SelectSymbolFont (*artist, drag.score, *staff, *this);
             a.m_point.x += artist->GetGlyphWidth (m_data) / 2;
             artist->PopFont();
         }

@@ -239,7 +239,7 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
     const int x = at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset);
     const int y = at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
     const TFontInfo textFont = TextFont (at.score, *this);
-    SelectFont (*at.artist, textFont);
+    SelectFont (*at.artist, at.score, textFont);
     const int textSize = (int) PageToPixels ((float) textFont.size);
     const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? at.artist->GetStrWidth (GetText()) : 0;
     const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
@@ -249,7 +249,7 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
     {
         const TMusic mu = UseMusic (*at.artist, at.score, *this);
         const int noteWidth = at.artist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
-        SelectFont (*at.artist, m_metroFont);
+        SelectFont (*at.artist, at.score, m_metroFont);
         int w = noteWidth + (int) (space / 2.0f) + (HasDot() ? (int) (space * 0.75f) : 0) + (int) (2.0f * space)
                 + at.artist->GetStrWidth ("=") + at.artist->GetStrWidth (GetMetroNumberText());
         const int mx = x + textWidth + at.staff->UnitsToScreen (m_metroHOffset, GetStaff());

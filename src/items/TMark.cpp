@@ -51,7 +51,7 @@ int TMark::LengthForType (int type)
     return kBaseLength;
 }
 
-int TMark::Init (int request, int index)
+int TMark::Init (int request, int index, const TFontInfo& musicFont)
 {
     const uint8_t keep = flags & kDrawAbove;
     std::memset ((void*) this, 0, sizeof (TMark));
@@ -71,12 +71,12 @@ int TMark::Init (int request, int index)
         case 230:
             type = (uint8_t) (100 + i);
             glyph.symbol = (uint16_t) gGuitarMarkGlyphs[i];
-            glyph.font = gMusicFont;
+            glyph.font = musicFont;
             break;
         case 231:
             type = (uint8_t) (108 + i);
             glyph.symbol = (uint16_t) (0xE834 + i);
-            glyph.font = gMusicFont;
+            glyph.font = musicFont;
             break;
         case 53: // arpeggio with up arrow
         case 54: // arpeggio with down arrow

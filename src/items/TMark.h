@@ -28,8 +28,9 @@ struct TMark
 
     // Resets the mark for a type or request code (53/54 arpeggio up/down, 230 guitar-hand
     // mark `index` 0-7, 231 string number `index` 0-7, 250 the tool panel's symbol) and returns
-    // its length. The mark must have room for kMaxLength bytes.
-    int Init (int type, int index);
+    // its length; the guitar marks take musicFont, the music font of the mark's score. The mark
+    // must have room for kMaxLength bytes.
+    int Init (int type, int index, const TFontInfo& musicFont);
     // Standard length of the mark's type.
     int GetLengthForType() const { return LengthForType (type); }
     static int LengthForType (int type);

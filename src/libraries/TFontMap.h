@@ -17,9 +17,6 @@ static_assert (sizeof (TFontMapEntry) == 12);
 // A score's font map: entries in insertion order; the first entry for a symbol wins.
 using TFontMap = juce::Array<TFontMapEntry>;
 
-// The font map of the score made current; null when none (defined with the drawing interface).
-extern TFontMap* gFontMap;
-
 // Empties the map and reads every child of a "FontMap" element. Fonts that are not
 // installed (or not named) map to the music font.
 void ReadFontMap (TFontMap& map, const juce::XmlElement& element);

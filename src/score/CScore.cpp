@@ -64,8 +64,7 @@ CScore::~CScore()
         gActiveScore = nullptr;
     if (gMainScore == this)
         gMainScore = nullptr;
-    if (gFontMap == &m_fontMap)
-        gFontMap = nullptr;
+    CArtist::ForgetFontMap (&m_fontMap);
 }
 
 void CScore::ClearUndo()
@@ -397,7 +396,6 @@ void CScore::SetCurrentRecords (int track, int bar)
     gTrack = m_pTracks->Get (track);
     gTrkBar = gTrack != nullptr ? gTrack->GetTrkBar (bar) : nullptr;
     gBar = m_pBars->Get (bar);
-    gFontMap = &m_fontMap;
     SetFontType (m_fontType);
     int first = 0;
     for (int p = 0; p < GetPageCount(); ++p)
@@ -441,7 +439,6 @@ void CScore::Activate()
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
     if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr)
         DocumentHost().LoadPaletteLayout (*m_pToolPanelXml);
-    gFontMap = &m_fontMap;
     SetFontType (m_fontType);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "items/CLyric.h"
 #include "items/CTempo.h"
@@ -89,6 +90,9 @@ void PushItemFonts (CScore& s, const TScoreFontSet& set, bool texts, bool keepSi
             }
         }
 }
+
+// The program's music font for a font type (0 standard, 1 groove, 2 Bravura).
+TFontInfo MusicFontOfType (int type) { return type == 1 ? gGrooveMusicFont : type == 2 ? gBravuraFont : gDefaultMusicFont; }
 } // namespace
 
 TTitleItem CScore::MakeTitleItem (int kind)
@@ -163,9 +167,16 @@ void CScore::ApplyFontType (int type)
         else if (type == 2)
             m_engraver.staffLineUnits = Scaled (p.staffLineUnits, 1.1f);
     }
-    gMusicFont = type == 1 ? gGrooveMusicFont : type == 2 ? gBravuraFont : gDefaultMusicFont;
+    gMusicFont = MusicFontOfType (type);
     gEngraver = m_engraver;
+    // the score whose fonts change or that was just read is measured next
+    if (gArtist != nullptr)
+        gArtist->SetScoreFonts (&m_fontMap, MusicFontOfType (type));
 }
+
+TFontInfo CScore::MusicFont() const { return MusicFontOfType (m_fontType); }
+
+void CScore::LendFonts (CArtist& artist) { artist.SetScoreFonts (&m_fontMap, MusicFont()); }
 
 void CScore::SetFontType (int type)
 {

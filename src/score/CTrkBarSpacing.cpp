@@ -68,7 +68,7 @@ const TFlagGlyphs& FlagGlyphs (const TLayoutContext& lc)
     CArtist* const artist = lc.artist;
     if (artist == nullptr || family.isEmpty())
         return g;
-    TMeasuring measuring;
+    TMeasuring measuring (artist);
     artist->PushFont();
     artist->UseMusicFont (-1, 300.0f); // the size that draws a staff space of 100 pixels
     g.head = artist->GetGlyphWidthF (0xE0A4);

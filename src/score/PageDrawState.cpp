@@ -23,7 +23,8 @@ TDrawContext MakeDrawContext (CArtist& artist, CScore& score, const TRect& clip,
     dc.score = &score;
     dc.engraver = &score.m_engraver;
     dc.fontMap = &score.m_fontMap;
-    dc.musicFont = gMusicFont;
+    dc.musicFont = score.MusicFont();
+    score.LendFonts (artist);
     dc.chordFont = gChordFont;
     dc.clip = clip;
     dc.mode = mode;

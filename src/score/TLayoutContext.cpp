@@ -12,7 +12,10 @@ TLayoutContext LayoutContextOf (CScore* score)
     lc.score = score;
     lc.artist = gArtist;
     lc.engraver = score != nullptr ? &score->m_engraver : &gEngraver;
-    lc.musicFont = gMusicFont;
+    // the score's fonts go with the artist that measures it
+    if (score != nullptr && lc.artist != nullptr)
+        score->LendFonts (*lc.artist);
+    lc.musicFont = score != nullptr ? score->MusicFont() : lc.artist != nullptr ? lc.artist->MusicFont() : TFontInfo { -1, 0, 0, 0 };
     lc.holdNoteValues = gFlags[kFlagHoldNoteValues] != 0;
     lc.keepStems = gFlags[kFlagKeepStems] != 0;
     return lc;

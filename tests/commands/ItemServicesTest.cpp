@@ -94,7 +94,7 @@ TEST (ItemServices, ItemsReadTheToolPanelsChoice)
     gToolState.m_symbolFont = TFontInfo { 5, 24, 0, 0 };
     gToolState.m_symbolChar = 0x2665;
     TMark m {};
-    m.Init (250, 0);
+    m.Init (250, 0, {});
     EXPECT_EQ (m.type, 250);
     EXPECT_EQ (m.glyph.symbol, 0x2665);
     EXPECT_EQ (m.glyph.font, (TFontInfo { 5, 24, 0, 0 }));

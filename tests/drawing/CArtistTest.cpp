@@ -359,9 +359,9 @@ TEST_F (ArtistTest, FontMapSubstitutesAndDisablesBrokenEntries)
     TFontMap map;
     map.add ({ 0xE050, (uint16_t) gDefaultTextFont.index, 15, 'G', 96, 0 });
     map.add ({ 0xE062, (uint16_t) (gFontNames.size() + 5), 30, 'F', 10, 10 });
-    gFontMap = &map;
 
     CRecordingArtist artist;
+    artist.SetScoreFonts (&map, gMusicFont);
     artist.UseMusicFont (-1, -1.0f);
     artist.Clear();
     artist.DrawGlyph (0xE050, 10.0f, 50.0f);

@@ -264,7 +264,7 @@ TEST (CNote, MarksAndDots)
     }
     CRawHead* t = bar.Note ({ 0 }, true, 6);
     TMark m {};
-    m.Init (0, 0);
+    m.Init (0, 0, {});
     t = t->AddMark (bar.tb, &m);
     EXPECT_EQ (t->GetMark (0)->trill.clocks, 30);
 }

@@ -68,6 +68,37 @@ TEST (CRawHead, RestTakesOnlyFermatasPausesAndPedals)
     EXPECT_EQ (r->GetMark (0)->playback.pauseValue, 10);
 }
 
+// A guitar-hand mark is set in the music font of its note's score, not in that of the score
+// shown at the moment.
+TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
+{
+    const TFontInfo keptDefault = gDefaultMusicFont, keptGroove = gGrooveMusicFont, kept = gMusicFont;
+    CArtist* const keptArtist = gArtist;
+    CArtist measuring; // the fonts the scores lend go here, not to the program's artist
+    gArtist = &measuring;
+    gDefaultMusicFont = { 2, 18, 0, 0 };
+    gGrooveMusicFont = { 4, 16, 0, 0 };
+    {
+        CScore groove, shown;
+        ASSERT_TRUE (groove.SetupNewScore (1, 1, true));
+        ASSERT_TRUE (shown.SetupNewScore (1, 1, true));
+        groove.SetFontType (1);
+        shown.SetFontType (0);
+        ASSERT_EQ (gMusicFont, gDefaultMusicFont);
+        TNoteBar bar;
+        CRawHead* n = bar.Note ({ 0 }, true);
+        TMark m {};
+        n->InitMark (groove.GetTrack (0), &m, 230, 2);
+        EXPECT_EQ (m.glyph.font, gGrooveMusicFont);
+        n->InitMark (shown.GetTrack (0), &m, 231, 1);
+        EXPECT_EQ (m.glyph.font, gDefaultMusicFont);
+    }
+    gDefaultMusicFont = keptDefault;
+    gGrooveMusicFont = keptGroove;
+    gMusicFont = kept;
+    gArtist = keptArtist;
+}
+
 TEST (CRawHead, EighthMarkIsRefused)
 {
     TNoteBar bar;
@@ -77,7 +108,7 @@ TEST (CRawHead, EighthMarkIsRefused)
     ASSERT_EQ (n->GetNumMarks(), 7);
     const int len = n->GetLength();
     TMark m {};
-    m.Init (25, 0);
+    m.Init (25, 0, {});
     EXPECT_EQ (n->AddMark (bar.tb, &m), n); // a full list takes no more
     EXPECT_EQ (n->GetLength(), len);
     CRawHead* r = bar.Rest (3, 0);

@@ -4,6 +4,10 @@
 
 TEST (TMark, InitByRequestCode)
 {
+    // the guitar marks take the music font handed in, whatever the program's copy says
+    const TFontInfo music { 7, 21, 0, 0 };
+    const TFontInfo kept = gMusicFont;
+    gMusicFont = { 3, 18, 0, 0 };
     struct Case { int request, index, type, length, glyph; };
     const Case cases[] = { { 230, 3, 103, 48, 0xED1B }, { 231, 7, 115, 48, 0xE83B }, { 31, 0, 31, 44, -1 },
                            { 75, 0, 75, 46, -1 },       { 2, 0, 2, 54, -1 },         { 16, 0, 16, 40, -1 } };
@@ -11,24 +15,25 @@ TEST (TMark, InitByRequestCode)
     {
         SCOPED_TRACE (c.request);
         TMark m {};
-        EXPECT_EQ (m.Init (c.request, c.index), c.length);
+        EXPECT_EQ (m.Init (c.request, c.index, music), c.length);
         EXPECT_EQ (m.type, c.type);
         EXPECT_EQ (m.length, c.length);
         if (c.glyph >= 0)
         {
             EXPECT_EQ (m.glyph.symbol, c.glyph);
-            EXPECT_EQ (m.glyph.font.index, gMusicFont.index);
+            EXPECT_EQ (m.glyph.font, music);
         }
     }
     TMark m {};
-    m.Init (13, 0);
+    m.Init (13, 0, {});
     EXPECT_EQ (m.vOffset, 50);
-    m.Init (4, 0);
+    m.Init (4, 0, {});
     EXPECT_TRUE (m.flags & TMark::kPlayLower);
     TMark::sLastWaveStyle = 4;
-    m.Init (82, 0);
+    m.Init (82, 0, {});
     EXPECT_EQ (m.jazz.waveType, 4);
     TMark::sLastWaveStyle = 0;
+    gMusicFont = kept;
 }
 
 namespace
@@ -49,7 +54,7 @@ TEST (TMark, XmlRoundTripKeepsEveryKind)
     {
         SCOPED_TRACE (type);
         TMark m {};
-        m.Init (type, 0);
+        m.Init (type, 0, {});
         m.hOffset = 12;
         m.vOffset = -30;
         m.flags |= TMark::kFlip | TMark::kDrawAbove;
@@ -103,7 +108,7 @@ TEST (TMark, ReaderNormalisesLengthAndObsoleteGlyphs)
     EXPECT_EQ (m.length, 40);
 
     TMark arp {};
-    arp.Init (53, 0);
+    arp.Init (53, 0, {});
     juce::XmlElement a ("Arpeggio");
     arp.WriteXML (a);
     EXPECT_TRUE (a.hasAttribute ("hasUpArrow"));

@@ -627,7 +627,7 @@ TEST_F (InfoPanelTest, ApplyCopiesThePlaybackIntoEveryMarkOfTheKindAsOneStep)
         CScoreItem* it = nullptr;
         ASSERT_TRUE (tb->GetNextItem (it, NOTE_OBJ));
         TMark mark {};
-        mark.Init (ArticulationToMarkType (9), 0);
+        mark.Init (ArticulationToMarkType (9), 0, s->MusicFont());
         static_cast<CNote*> (it)->AddMark (*tb, &mark);
     }
     gArticulationPlayback[9].velValue = 55;

@@ -315,10 +315,11 @@ TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
     CBar& bar = score->Bars()[0];
     bar.m_meter.flags = TMeter::kShowMain | TMeter::kAlternateFont;
     bar.m_meter.unitSpace = 10;
-    const TFontInfo font = gMusicFont;
+    // the score's own music font (that of its font type), which its activation copies
+    const TFontInfo font = gDefaultMusicFont, copy = gMusicFont;
     const uint8_t groove = gGrooveFontSet;
     gGrooveFontSet = 0;
-    gMusicFont.size = 40;
+    gDefaultMusicFont.size = 40;
     // the record's face counts as a music font whatever it is named: a text face here, in a
     // place none of the built-in music fonts holds
     const juce::StringArray names = gFontNames;
@@ -328,9 +329,11 @@ TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
     int16_t index = 0;
     while (IsMusicFontIndex (index))
         ++index;
-    gMusicFont.index = index;
+    gDefaultMusicFont.index = index;
+    gMusicFont = gDefaultMusicFont;
     EXPECT_EQ (bar.GetMeterWidth(), 80 + 16 * ((40 - 18) / 2));
     gFontNames = names;
-    gMusicFont = font;
+    gDefaultMusicFont = font;
+    gMusicFont = copy;
     gGrooveFontSet = groove;
 }

@@ -186,7 +186,7 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
     {
         alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
         auto* mark = reinterpret_cast<TMark*> (bytes);
-        mark->Init (m[0], m[1]);
+        mark->Init (m[0], m[1], s->MusicFont());
         if (mark->HasGlyphFields())
             mark->glyph.font = TFontInfo { 3, 20, 1, 0 };
         mark->SetFlag (TMark::kDeleted, m[2] != 0);

@@ -121,6 +121,43 @@ TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
     ClearScoreGlobals();
 }
 
+// A score drawn while another is the active one draws its glyphs in its own music font and
+// through its own font map, and is laid out in its own music font.
+TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
+{
+    CScore other;
+    ASSERT_TRUE (other.SetupNewScore (2, 8, true));
+    other.SetFontType (1);
+    ASSERT_EQ (other.m_fontType, 1);
+    ASSERT_NE (gGrooveMusicFont.index, gDefaultMusicFont.index);
+    // the G clef of the other score is drawn as a letter of the text font
+    other.m_fontMap.add ({ 0xE050, (uint16_t) gDefaultTextFont.index, 30, 'G', 0, 0 });
+    // the fixture's score is shown: its fonts are the ones the program copies
+    gScore = m_score.get();
+    m_score->SetFontType (0);
+    ASSERT_EQ (gMusicFont, gDefaultMusicFont);
+
+    EXPECT_EQ (LayoutContextOf (&other).musicFont, gGrooveMusicFont);
+    BarlineLog paper { 1400, 1800 };
+    other.GetPage (0)->Draw (MakeDrawContext (paper, other, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
+    EXPECT_TRUE (paper.Texts().contains ("G")) << paper.Texts().joinIntoString ("|");
+    EXPECT_FALSE (paper.Texts().contains ("<E050>")) << paper.Texts().joinIntoString ("|");
+    int groove = 0, standard = 0;
+    for (const auto& call : paper.Calls ("SetFont"))
+    {
+        groove += call.args[0] == gGrooveMusicFont.index ? 1 : 0;
+        standard += call.args[0] == gDefaultMusicFont.index ? 1 : 0;
+    }
+    EXPECT_GT (groove, 0);
+    EXPECT_EQ (standard, 0);
+
+    // the shown score keeps its own
+    BarlineLog shown { 1400, 1800 };
+    m_score->GetPage (0)->Draw (MakeDrawContext (shown, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
+    EXPECT_TRUE (shown.Texts().contains ("<E050>")) << shown.Texts().joinIntoString ("|");
+    EXPECT_EQ (LayoutContextOf (m_score.get()).musicFont, gDefaultMusicFont);
+}
+
 TEST_F (PageDraw, FirstPageImage)
 {
     CScore s;

@@ -53,7 +53,7 @@ inline TMark* AddMark (CTrkBar* tb, CRawNote*& note, int type, uint8_t playFlags
 {
     alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
     auto* m = reinterpret_cast<TMark*> (bytes);
-    m->Init (type, 0);
+    m->Init (type, 0, {});
     m->playback.flags = playFlags;
     m->playback.attackFromValue = (int16_t) from;
     m->playback.attackToValue = (int16_t) to;

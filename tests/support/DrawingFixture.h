@@ -109,7 +109,6 @@ protected:
         gGrooveFontSet = 0;
         gFlags[kFlagPrinting] = 0;
         gFlags[kFlagDragging] = 0;
-        gFontMap = nullptr;
     }
 
     void TearDown() override
@@ -123,7 +122,6 @@ protected:
         gBravuraFont = m_saved[5];
         gGrooveFontSet = m_savedGroove;
         gFlags[kFlagPrinting] = 0;
-        gFontMap = nullptr;
         gArtist = &gScreenArtist;
     }
 

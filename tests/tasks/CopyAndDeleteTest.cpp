@@ -197,7 +197,7 @@ TEST_F (ClipTest, DeleteMarksUndoes)
     NoteIn (0, 0, 240, -5, 62, 4);
     alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
     auto* m = reinterpret_cast<TMark*> (bytes);
-    m->Init (3, 0);
+    m->Init (3, 0, {});
     ASSERT_NE (Notes (0)[0]->AddMark (*Bar (0), m), nullptr);
     ASSERT_EQ (Notes (0)[0]->GetNumMarks(), 1);
     Select (Notes (0)[0], 0, 0);
