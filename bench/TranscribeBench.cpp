@@ -21,6 +21,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 // Notating a recorded piano track: played notes slightly off the grid, a held bass under a
@@ -215,8 +216,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
             sl->SetAbove (true);
             sl->m_ctrlX0 = 256;
             sl->m_ctrlX1 = 768;
-            tb->LinkChain();
-            sl->FitToNotes (true, true);
+            sl->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get())), true, true);
         }
         auto notes = NotesOf (tb);
         std::vector<CBarItem*> items (notes.begin(), notes.begin() + 3);
@@ -224,8 +224,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
         FillTupletInfo (items.data(), (int) items.size(), info);
         auto* tu = static_cast<CTuplet*> (tb->CreateItem (TUPLET_OBJ, info.clock, true));
         tu->FillIn (info);
-        tb->LinkChain();
-        tu->FitToNotes (0);
+        tu->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get())), 0);
     }
     return s;
 }

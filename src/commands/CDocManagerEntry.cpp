@@ -28,6 +28,7 @@
 #include "playback/CQueue.h"
 #include "views/PageViewGlobals.h"
 #include "score/TRecordChain.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -181,7 +182,7 @@ bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
     info.tupletTop = s.tupletTop;
     info.tupletBot = s.tupletBot;
     FillTupletInfo (group.data(), (int) group.size(), info);
-    if (tb.AddTuplet (&info) == nullptr)
+    if (tb.AddTuplet (LayoutContextOf (tb.m_pScore), &info) == nullptr)
         return false;
     tb.RedoClocks (nullptr, nullptr);
     return true;

@@ -20,6 +20,8 @@
 #include "score/CTrkBar.h"
 #include "score/FinderMemos.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 #include "score/TVoiceRange.h"
 
 using namespace MusicXMLValues;
@@ -562,7 +564,6 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
         else
             above = end->StemIsUp();
     }
-    tb->LinkChain();
     auto* slur = static_cast<CSlur*> (tb->CreateItem (SLUR_OBJ, clock, true));
     if (slur == nullptr)
         return false;
@@ -578,7 +579,7 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
     slur->m_ctrlX1 = 768;
     slur->m_ctrlY0 = slur->m_ctrlY1 = (int16_t) (above ? -100 : 100);
     slur->m_notePct = 100;
-    slur->FitToNotes (true, true);
+    slur->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (m_pScore)), true, true);
     return true;
 }
 
@@ -612,7 +613,7 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     info.showSecond = t.numberDisplay == 2 ? 1 : 0;
     if (! t.above)
         info.height = -std::abs (info.height);
-    CTuplet* tuplet = tb->AddTuplet (&info);
+    CTuplet* tuplet = tb->AddTuplet (LayoutContextOf (m_pScore), &info);
     if (tuplet == nullptr)
         return false;
     tuplet->Set (CTuplet::kHasBracket, t.bracket);

@@ -47,14 +47,14 @@ CSlur::CSlur() : CTieType (kNoInit)
 // ---- shape
 int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
 {
-    if (at.staff == nullptr || at.bar == nullptr)
+    if (at.staff == nullptr || at.bar == nullptr || at.engraver == nullptr)
         return 0;
     // page units of the place measured in
     auto H = [&at] (int units) { return at.bar->PageToPixels16 (units); };
     auto V = [&at] (int units) { return at.staff->UnitsToScreen (units, 0); };
     TPoint p0, p3;
     CTieType::GetEndPoints (at, p0, p3);
-    const bool linked = InLinkedPart();
+    const bool linked = InLinkedPart (at.score);
     if (linked)
     {
         p0.x += H (m_childOffsets[0]);
@@ -67,8 +67,9 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
     CNote* E = tb != nullptr ? AsNote (tb->FindEndNote (this)) : nullptr;
     const bool above = IsAbove();
     const bool G = S != nullptr && S->IsGrace();
-    const int sx = gEngraver.slurXOffset, sy = gEngraver.slurYOffset;
-    const int ssx = gEngraver.slurStemXOffset, ssy = gEngraver.slurStemYOffset;
+    const TEngraverSettings& eng = *at.engraver;
+    const int sx = eng.slurXOffset, sy = eng.slurYOffset;
+    const int ssx = eng.slurStemXOffset, ssy = eng.slurStemYOffset;
     if (S != nullptr)
     {
         const bool up = S->StemIsUp();
@@ -160,8 +161,6 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
                 p3.y += V (E->HasBeam() ? sy : ssy);
         }
     }
-    if (tb != nullptr && gTrkBar != tb)
-        tb->LinkChain();
     const int span = p3.x - p0.x;
     int c0x = m_ctrlX0, c0y = m_ctrlY0, c1x = m_ctrlX1, c1y = m_ctrlY1;
     if (linked)
@@ -265,18 +264,19 @@ TRect CSlur::GetRect (const TItemPlace& at)
 }
 
 // ---- placement
-void CSlur::FitToNotes (bool bForce, bool bAvoid)
+void CSlur::FitToNotes (const TItemPlace& at, bool bForce, bool bAvoid)
 {
-    CTrkBar* const tb = gTrkBar;
+    CTrkBar* const tb = at.trkBar;
     if (tb == nullptr)
         return;
     CNote* S = AsNote (tb->FindStartNote (this));
     CTrkBar* endBar = tb;
     CNote* E = AsNote (tb->FindEndNote (this, &endBar));
+    // the staff geometry and the notes' attach positions still read the current records
     tb->LinkChain();
     if (S == nullptr || E == nullptr)
         return;
-    if (! bForce && AvoidNotes (false, S, E))
+    if (! bForce && AvoidNotes (at, false, S, E))
         bForce = true;
 
     bool otherAboveStart = false, otherBelowStart = false, otherAboveEnd = false, otherBelowEnd = false;
@@ -294,18 +294,16 @@ void CSlur::FitToNotes (bool bForce, bool bAvoid)
             otherBelowEnd = ! o->IsAbove();
         }
     m_flags &= (uint8_t) ~kDeleted;
-    tb->LinkChain();
     if (! bForce)
     {
         if (bAvoid)
-            AvoidNotes (true, S, E);
+            AvoidNotes (at, true, S, E);
         return;
     }
 
     const bool above = IsAbove();
     int s = S->GetMarkAttachSPos (tb, above, S->IsGrace());
-    int e = E->GetMarkAttachSPos (endBar, above, E->IsGrace());
-    tb->LinkChain();
+    int e = E->GetMarkAttachSPos (endBar, above, E->IsGrace()); // gives tb's records back
     if (above)
     {
         s += otherAboveStart ? 3 : 0;
@@ -368,19 +366,18 @@ void CSlur::FitToNotes (bool bForce, bool bAvoid)
     }
     m_ctrlY0 = m_ctrlY1 = (int16_t) Hgt;
     if (bAvoid)
-        AvoidNotes (true, S, E);
+        AvoidNotes (at, true, S, E);
 }
 
-bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
+bool CSlur::AvoidNotes (const TItemPlace& at, bool bAdjust, CNote* S, CNote* E)
 {
-    CTrkBar* const tb = gTrkBar;
+    CTrkBar* const tb = at.trkBar;
     if (tb == nullptr)
         return false;
     if (S == nullptr)
         S = AsNote (tb->FindStartNote (this));
     if (E == nullptr)
         E = AsNote (tb->FindEndNote (this));
-    tb->LinkChain();
     if (S == nullptr || E == nullptr)
         return false;
     if (! bAdjust)
@@ -389,15 +386,14 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
         alignas (8) uint8_t copy[kLength];
         std::memcpy (copy, Bytes(), kLength);
         auto* trial = static_cast<CSlur*> (ConstructItem (SLUR_OBJ, copy));
-        const bool meets = trial->AvoidNotes (true, S, E);
-        tb->LinkChain();
-        return meets;
+        return trial->AvoidNotes (at, true, S, E);
     }
     m_repelVOffsets[0] = m_repelVOffsets[1] = 0;
     m_startVOffset = 0;
     const bool above = IsAbove();
     const TItemSV sv = GetItemSV();
     const int w = above ? -50 : 50;
+    const TItemPlace own = PlaceOf (ChainOf (*tb), at);
     bool met = false;
     CTrkBar* nb = tb;
     int slot = S->m_slot;
@@ -414,13 +410,12 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
         slot = found->m_slot;
         auto* N = static_cast<CNote*> (found);
         nb->LinkChain(); // for what the note's rectangle still reads of the current records
-        const TRecordChain chain = ChainOf (*nb);
-        TRect r = N->GetRect (PlaceOf (chain, gArtist));
-        const CStaff* staff = chain.staff;
+        const TItemPlace there = PlaceOf (ChainOf (*nb), at);
+        TRect r = N->GetRect (there);
+        const CStaff* staff = there.staff;
         if (GetStartStaff() == GetEndStaff() && staff != nullptr)
         {
             const int y = staff->SPosToY (N->GetMarkAttachSPos (nb, above, false), N->GetStaff(), 0);
-            nb->LinkChain();
             if (above)
                 r = TRect { r.x, y, r.w, r.y + r.h - y };
             else
@@ -429,9 +424,9 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
         const int grow = staff != nullptr ? staff->UnitsToScreen (25, 0) : 0;
         r.y -= grow;
         r.h += 2 * grow;
-        tb->LinkChain();
+        tb->LinkChain(); // the curve's end points too
         int k = 0;
-        for (int step = 0; step < 10 && MeetsRect (PlaceOf (ChainOf (*tb), gArtist), r, &k); ++step)
+        for (int step = 0; step < 10 && MeetsRect (own, r, &k); ++step)
         {
             met = true;
             if (k <= 2)
@@ -455,21 +450,20 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
             }
         }
     }
-    tb->LinkChain();
     return met;
 }
 
-void CSlur::FixEndOffsets (int version)
+void CSlur::FixEndOffsets (const TItemPlace& at, int version)
 {
-    CTrkBar* const tb = gTrkBar;
-    if (tb == nullptr)
+    CTrkBar* const tb = at.trkBar;
+    if (tb == nullptr || at.engraver == nullptr)
         return;
     CNote* S = AsNote (tb->FindStartNote (this));
     CNote* E = AsNote (tb->FindEndNote (this));
-    tb->LinkChain();
+    tb->LinkChain(); // a slash note's staff position still reads the current staff
     const bool above = IsAbove();
-    const int sx = gEngraver.slurXOffset, sy = gEngraver.slurYOffset;
-    const int ssx = gEngraver.slurStemXOffset, ssy = gEngraver.slurStemYOffset;
+    const int sx = at.engraver->slurXOffset, sy = at.engraver->slurYOffset;
+    const int ssx = at.engraver->slurStemXOffset, ssy = at.engraver->slurStemYOffset;
     const bool sBeamed = S != nullptr && S->HasBeam();
     if (S != nullptr)
     {
@@ -527,17 +521,23 @@ void CSlur::FixEndOffsets (int version)
     }
 }
 
-void CSlur::Flip (bool bNoFlip)
+void CSlur::Flip (const TItemPlace& at, bool bNoFlip)
 {
     if (! bNoFlip)
     {
         SetAbove (! IsAbove());
         m_startVOffset = (int16_t) -m_startVOffset;
         m_endVOffset = (int16_t) -m_endVOffset;
-        if (InLinkedPart())
+        if (InLinkedPart (at.score))
             m_childOffsets[8] = (int16_t) (m_childOffsets[8] != 0 ? 0 : 1);
     }
-    FitToNotes (true, true);
+    FitToNotes (at, true, true);
+}
+
+// The item's virtual forms name no records: they fit the slur in the current track bar's.
+void CSlur::Flip()
+{
+    Flip (gTrkBar != nullptr ? PlaceOf (ChainOf (*gTrkBar), gArtist) : TItemPlace {}, false);
 }
 
 // ---- editing
@@ -615,7 +615,7 @@ void CSlur::SyncDirection()
     if (PartFlipped())
     {
         m_childOffsets[8] = 0;
-        Flip (false);
+        Flip();
     }
 }
 

@@ -10,7 +10,8 @@ class CNote;
 // A slur (status 27, 106 bytes): a cubic curve from its start note to its end note, with two
 // control points kept relative to the start (x in 1/1024 of the span, y in units) and a
 // playback definition for the notes under it. The start note carries "endSlur", the end note
-// "startSlur". Geometry works on the current-record chain of the slur's track bar.
+// "startSlur". Its fitting works in the records it is handed: at.trkBar is the track bar that
+// holds the slur, at.artist measures the notes and at.engraver gives the settings.
 class CSlur : public CTieType
 {
 public:
@@ -21,23 +22,25 @@ public:
 
     // Places the slur from its notes (both must be notes): side kept, heights and control x
     // from the span and the slurs sharing its ends; unless bForce only when the curve meets
-    // a note between. With bAvoid the curve is then pushed off the notes it meets.
-    void FitToNotes (bool bForce, bool bAvoid);
+    // a note between. With bAvoid the curve is then pushed off the notes it meets. Nothing
+    // without a track bar.
+    void FitToNotes (const TItemPlace& at, bool bForce, bool bAvoid);
     // Test mode (bAdjust false): whether the curve meets a note between start and end; the
     // offsets are left as they were. Adjust mode: pushes the curve away from those notes.
     // A null note means the slur's own start or end note.
-    bool AvoidNotes (bool bAdjust, CNote* start, CNote* end);
+    bool AvoidNotes (const TItemPlace& at, bool bAdjust, CNote* start, CNote* end);
     // Removes from the stored offsets the stem and head corrections CalcShape adds (documents
     // of version 1295 and older stored them in the offsets).
-    void FixEndOffsets (int version);
-    // Unless bNoFlip the side changes; then FitToNotes (true, true).
-    void Flip (bool bNoFlip);
-    void Flip() override { Flip (false); }
+    void FixEndOffsets (const TItemPlace& at, int version);
+    // Unless bNoFlip the side changes; then FitToNotes (at, true, true).
+    void Flip (const TItemPlace& at, bool bNoFlip);
+    // Changes the side and fits the slur in the current track bar's records.
+    void Flip() override;
 
     // ---- CScoreItem / CBarItem / CTieType
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return true; }
-    // Start, two control points, end.
+    // Start, two control points, end; no shape without the place's settings.
     int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, 100 end, 1 and 2 control points, 4 the curve.

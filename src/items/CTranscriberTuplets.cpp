@@ -17,6 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -341,7 +342,7 @@ bool CTranscriber::DetectTuplets()
                 rest->m_tupletTop = (uint8_t) tupletTop;
                 rest->m_tupletBot = (uint8_t) tupletBot;
             }
-            if (tb->AddTuplet (&info) == nullptr)
+            if (tb->AddTuplet (LayoutContextOf (m_score), &info) == nullptr)
                 return false;
         }
         if (bot == 8)

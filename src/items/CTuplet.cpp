@@ -179,17 +179,14 @@ void CTuplet::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
 }
 
 // ---- placement
-void CTuplet::FitToNotes (int mode)
+void CTuplet::FitToNotes (const TItemPlace& at, int mode)
 {
-    if (gTrkBar != nullptr)
-        FitToNotes (*gTrkBar, mode);
-}
-
-void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
-{
-    CTrkBar* const tb = &trkBar;
+    CTrkBar* const tb = at.trkBar;
+    if (tb == nullptr || at.engraver == nullptr)
+        return;
     tb->LinkChain(); // the notes' rectangles are measured in the current records
-    const CStaff* const staff = ChainOf (*tb).staff;
+    const TItemPlace own = PlaceOf (ChainOf (*tb), at);
+    const CStaff* const staff = own.staff;
     std::vector<CBarItem*> items;
     int up = 0, down = 0, nested = 0;
     bool beamed = false, beamAbove = false;
@@ -245,7 +242,7 @@ void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
             auto* n = static_cast<CNote*> (item);
             if (n->GetNumMarks() > 0 && staff != nullptr)
             {
-                const TRect r = n->GetExtraRect (PlaceOf (ChainOf (*tb), gArtist), ALL_PARTS);
+                const TRect r = n->GetExtraRect (own, ALL_PARTS);
                 p = staff->YToSPos (r.y, n->GetStaff());
             }
             else
@@ -316,7 +313,7 @@ void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
         }
     }
 
-    if (gEngraver.tupletAvoidStaff == 0 && m_startSPos == m_endSPos && m_startSPos >= -4 && m_startSPos <= 4
+    if (at.engraver->tupletAvoidStaff == 0 && m_startSPos == m_endSPos && m_startSPos >= -4 && m_startSPos <= 4
         && (m_startSPos & 1) == 0)
     {
         const int step = above ? 1 : -1;
@@ -329,7 +326,7 @@ void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
         const int level = above ? std::max (m_startSPos, m_endSPos) : std::min (m_startSPos, m_endSPos);
         m_startSPos = m_endSPos = (int16_t) level;
     }
-    if (gEngraver.tupletAvoidStaff != 0)
+    if (at.engraver->tupletAvoidStaff != 0)
     {
         auto outside = [above] (int16_t& p) {
             if (above && p <= 6)
@@ -342,11 +339,17 @@ void CTuplet::FitToNotes (CTrkBar& trkBar, int mode)
     }
 }
 
-void CTuplet::Flip (int arg)
+void CTuplet::Flip (const TItemPlace& at, int arg)
 {
-    FitToNotes (arg == -1 ? -1 : (m_height < 1 ? 2 : 3));
-    if (InLinkedPart())
+    FitToNotes (at, arg == -1 ? -1 : (m_height < 1 ? 2 : 3));
+    if (InLinkedPart (at.score))
         m_childOffsets[4] = m_height;
+}
+
+// The item's virtual forms name no records: they fit the tuplet in the current track bar's.
+void CTuplet::Flip()
+{
+    Flip (gTrkBar != nullptr ? PlaceOf (ChainOf (*gTrkBar), gArtist) : TItemPlace {}, 0);
 }
 
 // ---- shape and drawing
@@ -356,7 +359,7 @@ int CTuplet::CalcShape (const TItemPlace& at, TPoint* pts)
         return 0;
     CTieType::GetEndPoints (at, pts[1], pts[2]);
     int h = m_height;
-    if (InLinkedPart() && m_childOffsets[4] != 0)
+    if (InLinkedPart (at.score) && m_childOffsets[4] != 0)
         h = m_childOffsets[4];
     const int g = at.staff->UnitsToScreen (h, GetStaff());
     pts[0] = TPoint { pts[1].x, pts[1].y + g };
@@ -575,7 +578,7 @@ void CTuplet::SyncDirection()
     if ((m_childOffsets[4] < 0 && m_height >= 0) || (m_childOffsets[4] > 0 && m_height < 0))
     {
         m_childOffsets[4] = (int16_t) -m_childOffsets[4];
-        Flip (0);
+        Flip();
     }
 }
 

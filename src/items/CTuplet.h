@@ -60,10 +60,10 @@ public:
 
     void FillIn (const TTupletInfo& info);
     // mode -1 keep the side, 0 the majority of stems, 1 the other side, 2 above, 3 below.
-    // Marks itself deleted when no note or rest lies in its range. tb holds the tuplet; without
-    // it, the current track bar does.
-    void FitToNotes (CTrkBar& tb, int mode);
-    void FitToNotes (int mode);
+    // Marks itself deleted when no note or rest lies in its range. Works in the records it is
+    // handed: at.trkBar holds the tuplet, at.artist measures the notes' marks, at.engraver gives
+    // the settings; nothing without a track bar or settings.
+    void FitToNotes (const TItemPlace& at, int mode);
 
     // ---- CScoreItem / CBarItem / CTieType
     bool IsAbove() const override { return m_height >= 0; }
@@ -83,8 +83,9 @@ public:
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     TRect GetRect (const TItemPlace& at) override;
     // -1 keeps the side; else above when the height is below 1, otherwise below.
-    void Flip (int arg);
-    void Flip() override { Flip (0); }
+    void Flip (const TItemPlace& at, int arg);
+    // Flip (0) in the current track bar's records.
+    void Flip() override;
     // Hit kinds: 0 start hook, 1 start corner, 2 end corner, 3 end hook, 4 number, -32767 line.
     void DragBy (TDragInfo& drag);
     // The notes and rests in range lose hasTuplet and the ratio; their beams are marked for

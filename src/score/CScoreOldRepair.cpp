@@ -14,6 +14,8 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 
 void CScore::ConvertOldFontMap (const TOldFontMap& map)
 {
@@ -35,6 +37,7 @@ void CScore::ConvertOldFontMap (const TOldFontMap& map)
 
 void CScore::RepairOldSpanners()
 {
+    const TLayoutContext lc = LayoutContextOf (this);
     const int numBars = GetNumBars();
     for (int t = 0; t < GetNumTracks(); ++t)
         for (int m = 0; m < numBars; ++m)
@@ -64,7 +67,7 @@ void CScore::RepairOldSpanners()
                     }
                 }
                 else if (p->GetStatus() == SLUR_OBJ)
-                    static_cast<CSlur*> (p)->FixEndOffsets (m_version);
+                    static_cast<CSlur*> (p)->FixEndOffsets (PlaceOf (ChainOf (*tb), lc), m_version);
             }
         }
 }

@@ -26,6 +26,8 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -178,6 +180,7 @@ CScoreItem* ConvertMarks (CTrkBar& tb, CRawHead* item)
 
 void ConvertItems (CScore& s, int numTracks, int numBars)
 {
+    const TLayoutContext lc = LayoutContextOf (&s);
     for (int t = 0; t < numTracks && t < s.GetNumTracks(); ++t)
     {
         CTrack& track = s.Tracks()[t];
@@ -210,8 +213,7 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                 else if (gReadVersion <= 0x50F && item->IsSlur())
                 {
                     // these documents kept the slur's stem and head corrections in its offsets
-                    tb.LinkChain();
-                    static_cast<CSlur*> (item)->FixEndOffsets (gReadVersion);
+                    static_cast<CSlur*> (item)->FixEndOffsets (PlaceOf (ChainOf (tb), lc), gReadVersion);
                 }
                 if (item->IsHitPoint())
                 {

@@ -128,11 +128,12 @@ public:
     CScoreItem* ResizeItem (CScoreItem* item, int delta);
     CScoreItem* DuplicateItem (CScoreItem* item);
     // A tuplet record from a description, stamping hasTuplet and the ratio into the notes and
-    // rests of its stream between its slots, fitted to them; null when it cannot be made.
-    class CTuplet* AddTuplet (const struct TTupletInfo* info);
+    // rests of its stream between its slots, fitted to them on the side lc's settings name,
+    // measured with lc's artist; null when it cannot be made.
+    class CTuplet* AddTuplet (const struct TLayoutContext& lc, const struct TTupletInfo* info);
     // A top:bot tuplet over the stream's notes and rests starting in [clock, clock + length),
     // placed as the last used tuplet; null when none lies there or the record cannot be made.
-    class CTuplet* MakeTupletAt (TItemSV sv, int clock, int length, int top, int bot);
+    class CTuplet* MakeTupletAt (const struct TLayoutContext& lc, TItemSV sv, int clock, int length, int top, int bot);
     // Grows a note by n heads (zeroed when heads is null) ahead of its marks; the note's new
     // address, null when the buffer cannot grow or the count would pass 255.
     CRawNote* AddNoteParts (CRawNote* note, const struct CHead* heads, int n);

@@ -21,6 +21,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TEditRequest.h"
 #include "score/TInsertRecord.h"
+#include "score/TLayoutContext.h"
 #include "score/TScoreCursor.h"
 #include "score/TRecordChain.h"
 
@@ -830,5 +831,5 @@ bool CTrkBar::AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, CTup
     FillTupletInfo (group.data(), (int) group.size(), info);
     if (group.size() == 1)
         info.endSlot = ClockToSlotOf (groupEnd);
-    return AddTuplet (&info) != nullptr;
+    return AddTuplet (LayoutContextOf (m_pScore), &info) != nullptr;
 }

@@ -14,6 +14,7 @@
 #include "items/CSlur.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -110,7 +111,7 @@ void CTrkBar::RepairBeams (int flags)
     if (numSlurs > 0)
     {
         CTrkBar* remembered = gTrkBar;
-        LinkChain();
+        const TItemPlace own = PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore));
         for (CScoreItem* it = nullptr; GetNextItem (it, SLUR_OBJ);)
         {
             auto* slur = static_cast<CSlur*> (it);
@@ -126,7 +127,7 @@ void CTrkBar::RepairBeams (int flags)
                 if (CTrkBar* tb = m_pScore->GetTrkBar (m_track, m_number + slur->m_endBar))
                     if ((end = tb->FindNoteAtSlot (sv, slur->m_endSlot, 0, false)) != nullptr)
                         static_cast<CRawHead*> (end)->SetStartSlur (true);
-            slur->FitToNotes (start != nullptr || end != nullptr, true);
+            slur->FitToNotes (own, start != nullptr || end != nullptr, true);
         }
         if (remembered != nullptr)
             remembered->LinkChain();
@@ -208,7 +209,7 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
         if ((d == 1 && ! tt->IsAbove()) || (d == 2 && tt->IsAbove()))
         {
             if (bi->GetStatus() == SLUR_OBJ)
-                static_cast<CSlur*> (bi)->Flip (false);
+                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
             else
                 bi->Flip();
         }
@@ -248,7 +249,7 @@ void CTrkBar::RepairSlashNotes()
         if (! tt->IsAbove())
         {
             if (bi->GetStatus() == SLUR_OBJ)
-                static_cast<CSlur*> (bi)->Flip (false);
+                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
             else
                 bi->Flip();
         }
@@ -310,7 +311,7 @@ void CTrkBar::RebuildTuplets (TItemSV sv, int tupletSide)
             t->m_endSlot = s->m_slot;
         }
         if (! t->IsDeleted())
-            t->FitToNotes (tupletSide);
+            t->FitToNotes (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), tupletSide);
     }
 }
 

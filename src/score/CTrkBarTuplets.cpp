@@ -6,8 +6,10 @@
 #include "items/CRawNote.h"
 #include "items/CTuplet.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 
-CTuplet* CTrkBar::AddTuplet (const TTupletInfo* info)
+CTuplet* CTrkBar::AddTuplet (const TLayoutContext& lc, const TTupletInfo* info)
 {
     if (info == nullptr)
         return nullptr;
@@ -31,11 +33,11 @@ CTuplet* CTrkBar::AddTuplet (const TTupletInfo* info)
         r->m_tupletBot = (uint8_t) info->tupletBot;
     }
     // the records do not move from here on: the tuplet pointer stays good
-    tuplet->FitToNotes (*this, gEngraver.tupletSide);
+    tuplet->FitToNotes (PlaceOf (ChainOf (*this), lc), lc.engraver->tupletSide);
     return tuplet;
 }
 
-CTuplet* CTrkBar::MakeTupletAt (TItemSV sv, int clock, int length, int top, int bot)
+CTuplet* CTrkBar::MakeTupletAt (const TLayoutContext& lc, TItemSV sv, int clock, int length, int top, int bot)
 {
     std::vector<CBarItem*> items;
     for (CScoreItem* p = nullptr; GetNextNoteRest (p, sv);)
@@ -47,7 +49,7 @@ CTuplet* CTrkBar::MakeTupletAt (TItemSV sv, int clock, int length, int top, int 
     info.tupletTop = top;
     info.tupletBot = bot;
     FillTupletInfo (items.data(), (int) items.size(), info);
-    return AddTuplet (&info);
+    return AddTuplet (lc, &info);
 }
 
 CRawNote* CTrkBar::AddNoteParts (CRawNote* note, const CHead* heads, int n)

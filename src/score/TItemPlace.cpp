@@ -7,6 +7,7 @@
 #include "score/CLine.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 TItemPlace PlaceOf (const TDrawContext& dc)
@@ -17,6 +18,16 @@ TItemPlace PlaceOf (const TDrawContext& dc)
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist)
 {
     return TItemPlace { artist, chain.bar, chain.staff, chain.trkBar, &gEngraver, chain.line, chain.page, false, chain.score };
+}
+
+TItemPlace PlaceOf (const TRecordChain& chain, const TLayoutContext& lc)
+{
+    return TItemPlace { lc.artist, chain.bar, chain.staff, chain.trkBar, lc.engraver, chain.line, chain.page, false, chain.score };
+}
+
+TItemPlace PlaceOf (const TRecordChain& chain, const TItemPlace& like)
+{
+    return TItemPlace { like.artist, chain.bar, chain.staff, chain.trkBar, like.engraver, chain.line, chain.page, like.editMidi, chain.score };
 }
 
 TItemPlace PlaceOf (CBar& bar, CArtist* artist)

@@ -9,6 +9,7 @@ class CStaff;
 class CTrkBar;
 struct TDrawContext;
 struct TEngraverSettings;
+struct TLayoutContext;
 struct TRecordChain;
 
 // The records an item's shape is measured in: the measure it starts in (moved beside the system
@@ -35,6 +36,11 @@ struct TItemPlace
 TItemPlace PlaceOf (const TDrawContext& dc);
 // The records of a track bar's chain, measured with artist and the current engraver settings.
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist);
+// The records of a track bar's chain, measured as the layout pass lc measures: with its artist
+// and the laid-out score's own engraver settings.
+TItemPlace PlaceOf (const TRecordChain& chain, const TLayoutContext& lc);
+// The records of a track bar's chain, measured as like is: its artist, settings and mode.
+TItemPlace PlaceOf (const TRecordChain& chain, const TItemPlace& like);
 // The records of a measure on its system's first staff (no track bar), measured likewise.
 TItemPlace PlaceOf (CBar& bar, CArtist* artist);
 // The place the current records name, for the callers (rectangles, drags, the items' own hit

@@ -14,8 +14,10 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
 #include "score/ScoreTypes.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 #include "tasks/CTaskRunner.h"
 
 namespace
@@ -254,7 +256,7 @@ void CAddSlurTask::BuildItem()
     if (m_pInserted->GetStatus() == SLUR_OBJ)
     {
         auto* slur = static_cast<CSlur*> (m_pInserted);
-        slur->Flip (true);
+        slur->Flip (PlaceOf (ChainOf (*m_pFirstTrkBar), gArtist), true);
         ApplySlurPlayback (slur, m_pTrack);
         slur->SetOffsetClock (offset0);
         slur->SetEndOffsetClock (offset1);
@@ -495,8 +497,7 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
     slur->m_endBar = (int16_t) (nextBarNumber - cursor->m_bar);
     task->AddTrkBarRect (endBar);
     task->AddTrkBarRect (nextBar);
-    tb->LinkChain();
-    slur->FitToNotes (true, true);
+    slur->FitToNotes (PlaceOf (ChainOf (*tb), gArtist), true, true);
     *cursor = saved;
     tb->LinkChain();
     task->Update();

@@ -21,6 +21,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
 #include "score/CSelect.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -347,7 +348,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 note->GetHead (p)->offsetTime = (int16_t) (note->GetHead (p)->offsetTime + shift);
         }
     }
-    if (tb->AddTuplet (&gTupletInfo) != nullptr)
+    if (tb->AddTuplet (LayoutContextOf (tb->m_pScore), &gTupletInfo) != nullptr)
     {
         m_bMadeTuplet = true;
         tb->RedoClocks (nullptr, nullptr);

@@ -6,6 +6,9 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
 
 void CDragBeamTask::StartDrag (TDragInfo*)
 {
@@ -83,8 +86,9 @@ void CDragBeamTask::MoveTuplets()
         }
         else
         {
-            t->Flip (0);
-            t->Flip (0);
+            const TItemPlace at = PlaceOf (ChainOf (*m_pTrkBar), gArtist);
+            t->Flip (at, 0);
+            t->Flip (at, 0);
         }
         AddItemRect (t, m_pTrkBar);
     }

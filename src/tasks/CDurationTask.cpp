@@ -24,6 +24,9 @@
 #include "score/CSelect.h"
 #include "panels/tools/TToolState.h"
 #include "score/TRecordChain.h"
+#include "score/TLayoutContext.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
 
 namespace
 {
@@ -239,7 +242,7 @@ void CDurationTask::EndVoice()
             const int group = (int) (rest->GetDuration() * rest->m_tupletTop);
             if (group <= 0)
                 continue;
-            m_pTrkBar->MakeTupletAt (m_sv, rest->m_clock - rest->m_clock % group, group, rest->m_tupletTop,
+            m_pTrkBar->MakeTupletAt (LayoutContextOf (m_pScore), m_sv, rest->m_clock - rest->m_clock % group, group, rest->m_tupletTop,
                                      rest->m_tupletBot);
             again = true;
             break;
@@ -266,7 +269,7 @@ void CDurationTask::EndVoice()
         if (! tuplet->HasRepairMark())
             continue;
         tuplet->SetRepairMark (false);
-        tuplet->FitToNotes (-1);
+        tuplet->FitToNotes (PlaceOf (ChainOf (*m_pTrkBar), gArtist), -1);
     }
 
     if (gPrefs.m_bAutoBeam != 0 && m_cmd != kConvertToRest)

@@ -7,6 +7,7 @@
 #include <vector>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
@@ -17,6 +18,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "score/TRecordChain.h"
 
 bool gFlippingStems = false;
 
@@ -277,7 +279,7 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
     {
         t->m_flags &= (uint8_t) ~CBarItem::kDeleted;
         if (! t->Has (CTuplet::kManualFlip))
-            t->Flip();
+            t->Flip (PlaceOf (ChainOf (*tb), gArtist), 0);
         t->SetRepairMark (true);
     }
     gFlags[kFlagKeepStems] = 1;

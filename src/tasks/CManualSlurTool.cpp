@@ -8,6 +8,9 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
 #include "tasks/CAddSlurTask.h"
 
 namespace
@@ -136,8 +139,7 @@ void CManualSlurTool::EndDrag (TDragInfo* info)
     CAddSlurTask::ApplySlurPlayback (slur, m_pScore->GetTrack (m_cursor.m_track));
     if (slur->m_notePct == 0)
         slur->m_notePct = 100;
-    m_pTrkBar->LinkChain();
-    slur->FitToNotes (false, true);
+    slur->FitToNotes (PlaceOf (ChainOf (*m_pTrkBar), gArtist), false, true);
     AddItemRect (slur, m_pTrkBar);
     Update();
 }

@@ -17,6 +17,8 @@
 #include "tasks/CTabDlg.h"
 #include "tasks/TabStringChoice.h"
 #include "score/TRecordChain.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
 
 int gTabFingerSpan = 4;
 int gTabLowestFret = 0;
@@ -248,9 +250,8 @@ void CTablatureTask::InsertCopies (std::vector<TCopy>& list, int startHOffset, i
         if (in == nullptr)
             ThrowMemError();
         auto* item = static_cast<CTieType*> (in);
-        c.dest->LinkChain();
         if (fit)
-            static_cast<CSlur*> (item)->FitToNotes (true, true);
+            static_cast<CSlur*> (item)->FitToNotes (PlaceOf (ChainOf (*c.dest), gArtist), true, true);
         else
         {
             item->SetHOffset (startHOffset);

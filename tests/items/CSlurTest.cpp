@@ -2,12 +2,15 @@
 // older binary records.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include "SpannerFixture.h"
 #include "items/CSlur.h"
+#include "items/CTuplet.h"
 #include "app/TError.h"
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
 #include "score/ConstructItem.h"
+#include "score/TLayoutContext.h"
 #include "support/DrawingFixture.h"
 #include "support/OtherRecords.h"
 
@@ -37,7 +40,6 @@ protected:
         s->SetAbove (above);
         s->m_ctrlX0 = 256;
         s->m_ctrlX1 = 768;
-        Bar (bar)->LinkChain();
         return s;
     }
     CSlur* Slur (int bar, int i) { return Items<CSlur> (bar, SLUR_OBJ)[(size_t) i]; }
@@ -102,7 +104,7 @@ TEST_F (SlurPlacement, LongSlurGetsWideControlPoints)
     Build ({ { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 2, 0 } }, { { 0, 2, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } } });
     CSlur* s = AddSlur (0, 0, 1, 2, true);
     ASSERT_GT (1024 + s->m_endSlot - s->m_slot, 1536);
-    s->FitToNotes (true, false);
+    s->FitToNotes (PlaceIn (0), true, false);
     EXPECT_EQ (s->m_ctrlX0, 60);
     EXPECT_EQ (s->m_ctrlX1, 964);
 }
@@ -115,7 +117,7 @@ TEST_F (SlurPlacement, ShortFallingSlurAboveIsThreeHalfSpacesHigh)
     Build ({ bar });
     CSlur* s = AddSlur (0, 1, 0, 2, true);
     ASSERT_LT (s->m_endSlot - s->m_slot, 256);
-    s->FitToNotes (true, false);
+    s->FitToNotes (PlaceIn (0), true, false);
     EXPECT_GT (s->m_startSPos, s->m_endSPos);
     EXPECT_EQ (s->m_ctrlY0, -150);
     EXPECT_EQ (s->m_ctrlY1, -150);
@@ -124,7 +126,7 @@ TEST_F (SlurPlacement, ShortFallingSlurAboveIsThreeHalfSpacesHigh)
     (void) other;
     s = Slur (0, 1);
     ASSERT_EQ (s->m_slot, Notes (0)[1]->m_slot);
-    s->FitToNotes (true, false);
+    s->FitToNotes (PlaceIn (0), true, false);
     EXPECT_EQ (s->m_ctrlY0, -200);
 }
 
@@ -137,7 +139,7 @@ TEST_F (SlurPlacement, GraceSlurToAStemDownNoteBelowIsLevelAndLow)
     notes[0]->SetStemUp (true);
     notes[1]->SetStemUp (false);
     CSlur* s = AddSlur (0, 0, 0, 1, false);
-    s->FitToNotes (true, false);
+    s->FitToNotes (PlaceIn (0), true, false);
     EXPECT_EQ (s->m_endSPos, s->m_startSPos);
     EXPECT_EQ (s->m_ctrlY0, 50);
     EXPECT_EQ (s->m_ctrlY1, 50);
@@ -159,7 +161,7 @@ TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
     s->m_startVOffset = 37;
     s->m_repelVOffsets[1] = 9;
     const std::vector<uint8_t> before (s->Bytes(), s->Bytes() + 106);
-    EXPECT_TRUE (s->AvoidNotes (false, nullptr, nullptr));
+    EXPECT_TRUE (s->AvoidNotes (PlaceIn (0), false, nullptr, nullptr));
     EXPECT_EQ (std::vector<uint8_t> (s->Bytes(), s->Bytes() + 106), before);
 
     // the high note lies in the first segments of the curve: only the start moves, 50 a step
@@ -167,24 +169,22 @@ TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
     s->m_startVOffset = 0;
     s->m_repelVOffsets[1] = 0;
     CNote* high = Notes (0)[1];
-    TRect r = high->GetRect (CurrentPlace());
-    Bar (0)->LinkChain();
-    ASSERT_TRUE (s->MeetsRect (CurrentPlace(), r, &segment));
+    TRect r = high->GetRect (PlaceIn (0));
+    ASSERT_TRUE (s->MeetsRect (PlaceIn (0), r, &segment));
     ASSERT_LE (segment, 2);
-    EXPECT_TRUE (s->AvoidNotes (true, nullptr, nullptr));
+    EXPECT_TRUE (s->AvoidNotes (PlaceIn (0), true, nullptr, nullptr));
     EXPECT_LT (s->m_startVOffset, 0);
     EXPECT_EQ (s->m_startVOffset % 50, 0);
     EXPECT_EQ (s->m_endVOffset, 0);
     EXPECT_EQ (s->m_repelVOffsets[0], 0);
-    Bar (0)->LinkChain();
-    EXPECT_FALSE (s->MeetsRect (CurrentPlace(), r, &segment)) << segment;
+    EXPECT_FALSE (s->MeetsRect (PlaceIn (0), r, &segment)) << segment;
 }
 
 TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
 {
     Build ({ { { 0, 3, 0 }, { 480, 3, 2 }, { 960, 3, 4 } } });
     CSlur* s = AddSlur (0, 0, 0, 2, true);
-    s->FitToNotes (true, false);
+    s->FitToNotes (PlaceIn (0), true, false);
     CRecordingArtist artist (2000, 2000);
     Current (0, artist);
     s->Draw (CurrentRecordsDrawContext());
@@ -235,7 +235,7 @@ TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
     ASSERT_NE (score->GetBar (1)->GetLine(), score->GetBar (2)->GetLine());
     ASSERT_NE (score->GetBar (3)->GetLine(), score->GetBar (0)->GetLine());
     CSlur* slur = AddSlur (1, 1, 1, 0, true); // from the first system into the second
-    slur->FitToNotes (true, false);
+    slur->FitToNotes (PlaceIn (1), true, false);
     CTie* tie = TieHeads (0, 0, 0, 1);
     Bar (0)->LinkChain();
     Notes (0)[0]->AlignTies (0, true);
@@ -265,4 +265,81 @@ TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
             EXPECT_EQ (elsewhere[i].args, own[i].args) << "system " << i;
         EXPECT_EQ (gBar, score->GetBar (3)); // the walk gave the current records back
     }
+}
+
+// Fitting a slur or a tuplet reads the records and settings it is handed: current records that
+// name a measure of another system, and current settings that differ from the score's own,
+// leave its result alone.
+TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
+{
+    const std::vector<TSpanNote> plain = { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } };
+    const std::vector<TSpanNote> high = { { 0, 3, -1, 2 }, { 480, 3, 4, 2 }, { 960, 3, -1, 2 }, { 1440, 3, 0 } };
+    Build ({ plain, high, plain, plain, plain, plain }, 2);
+    ASSERT_NE (score->GetBar (1)->GetLine(), score->GetBar (5)->GetLine());
+    CSlur* slur = AddSlur (1, 0, 0, 2, true); // over the high note between
+    slur->m_startHOffset = 120;
+    slur->m_endVOffset = -60;
+    auto notes = Notes (1);
+    std::vector<CBarItem*> group (notes.begin(), notes.begin() + 3);
+    TTupletInfo info = gTupletInfo;
+    FillTupletInfo (group.data(), (int) group.size(), info);
+    auto* tuplet = static_cast<CTuplet*> (Bar (1)->CreateItem (TUPLET_OBJ, info.clock, true));
+    tuplet->FillIn (info);
+    slur = Slur (1, 0); // the tuplet's record went in before it
+    auto bytesOf = [] (const CBarItem* item) { return std::vector<uint8_t> (item->Bytes(), item->Bytes() + item->GetLength()); };
+    const auto slurBefore = bytesOf (slur), tupletBefore = bytesOf (tuplet);
+    auto others = Notes (3);
+    std::vector<CBarItem*> otherGroup (others.begin(), others.begin() + 3);
+    TTupletInfo otherInfo = gTupletInfo;
+    FillTupletInfo (otherGroup.data(), (int) otherGroup.size(), otherInfo);
+
+    struct Case
+    {
+        const char* name;
+        int bar; // of the fitted item
+        std::function<std::vector<uint8_t>()> fit;
+    } cases[] = {
+        { "slur placed and pushed off the notes", 1, [&] {
+             std::memcpy (slur->Bytes(), slurBefore.data(), slurBefore.size());
+             slur->FitToNotes (PlaceIn (1), true, true);
+             return bytesOf (slur);
+         } },
+        { "slur offsets of an older document", 1, [&] {
+             std::memcpy (slur->Bytes(), slurBefore.data(), slurBefore.size());
+             slur->FixEndOffsets (PlaceIn (1), 1200);
+             return bytesOf (slur);
+         } },
+        { "tuplet above the notes", 1, [&] {
+             std::memcpy (tuplet->Bytes(), tupletBefore.data(), tupletBefore.size());
+             tuplet->FitToNotes (PlaceIn (1), 2);
+             return bytesOf (tuplet);
+         } },
+        { "tuplet made by its track bar", 3, [&] {
+             CTuplet* made = Bar (3)->AddTuplet (LayoutContextOf (score.get()), &otherInfo);
+             const auto bytes = made != nullptr ? bytesOf (made) : std::vector<uint8_t>();
+             if (made != nullptr)
+                 made->m_flags |= CBarItem::kDeleted;
+             return bytes;
+         } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bar (c.bar)->LinkChain();
+        gEngraver = score->m_engraver;
+        const auto own = c.fit();
+        ASSERT_FALSE (own.empty());
+        PointCurrentRecordsAt (*Bar (5));
+        gEngraver.slurXOffset += 40;
+        gEngraver.slurYOffset += 40;
+        gEngraver.slurStemXOffset += 40;
+        gEngraver.slurStemYOffset -= 40;
+        gEngraver.tupletAvoidStaff = gEngraver.tupletAvoidStaff != 0 ? 0 : 1;
+        gEngraver.tupletSide = 2;
+        EXPECT_EQ (c.fit(), own);
+    }
+    // the avoidance had work to do
+    std::memcpy (slur->Bytes(), slurBefore.data(), slurBefore.size());
+    slur->FitToNotes (PlaceIn (1), true, true);
+    EXPECT_TRUE (slur->m_startVOffset != 0 || slur->m_repelVOffsets[0] != 0 || slur->m_repelVOffsets[1] != 0);
 }

@@ -34,7 +34,6 @@ protected:
         FillTupletInfo (items.data(), (int) items.size(), info);
         auto* t = static_cast<CTuplet*> (Bar (0)->CreateItem (TUPLET_OBJ, info.clock, true));
         t->FillIn (info);
-        Bar (0)->LinkChain();
         return t;
     }
     CTuplet* Tuplet() { return Items<CTuplet> (0, TUPLET_OBJ)[0]; }
@@ -136,10 +135,10 @@ TEST_F (TupletPlacement, LevelBracketAboveLeavesTheStaffLines)
     for (int avoid : { 0, 1 })
     {
         SCOPED_TRACE (avoid);
-        gEngraver.tupletAvoidStaff = (uint8_t) avoid;
+        score->m_engraver.tupletAvoidStaff = (uint8_t) avoid;
         if (Items<CTuplet> (0, TUPLET_OBJ).empty())
             AddTuplet (0, 2);
-        Tuplet()->FitToNotes (2);
+        Tuplet()->FitToNotes (PlaceIn (0), 2);
         EXPECT_EQ (Tuplet()->m_startSPos, avoid == 0 ? 5 : 7);
         EXPECT_EQ (Tuplet()->m_endSPos, Tuplet()->m_startSPos);
         EXPECT_GE (Tuplet()->m_height, 0);
@@ -149,12 +148,12 @@ TEST_F (TupletPlacement, LevelBracketAboveLeavesTheStaffLines)
 TEST_F (TupletPlacement, BelowAndBackAbove)
 {
     Build ({ { { 0, 3, 0, 2 }, { 320, 3, 0, 2 }, { 640, 3, 0, 2 } } });
-    gEngraver.tupletAvoidStaff = 1;
+    score->m_engraver.tupletAvoidStaff = 1;
     AddTuplet (0, 2);
-    Tuplet()->FitToNotes (3);
+    Tuplet()->FitToNotes (PlaceIn (0), 3);
     EXPECT_LT (Tuplet()->m_height, 0);
     EXPECT_LE (Tuplet()->m_startSPos, -7);
-    Tuplet()->Flip (0); // below: back above
+    Tuplet()->Flip (PlaceIn (0), 0); // below: back above
     EXPECT_GE (Tuplet()->m_height, 0);
     EXPECT_GE (Tuplet()->m_startSPos, 7);
 }
@@ -165,7 +164,7 @@ TEST_F (TupletPlacement, TupletOverNoNoteDeletesItself)
     CTuplet* t = AddTuplet (0, 0);
     t->m_slot = (int16_t) (Notes (0)[0]->m_slot + 1);
     t->m_endSlot = (int16_t) (Notes (0)[1]->m_slot - 1);
-    t->FitToNotes (0);
+    t->FitToNotes (PlaceIn (0), 0);
     EXPECT_TRUE (t->IsDeleted());
     EXPECT_TRUE (Items<CTuplet> (0, TUPLET_OBJ).empty());
 }
@@ -201,7 +200,7 @@ TEST_F (TupletPlacement, DrawsTheBrokenBracketAndTheNumber)
 {
     Build ({ { { 0, 3, -2 }, { 320, 3, -1 }, { 640, 3, 0 } } });
     AddTuplet (0, 2);
-    Tuplet()->FitToNotes (2);
+    Tuplet()->FitToNotes (PlaceIn (0), 2);
     CRecordingArtist artist (2000, 2000);
     const TDrawContext dc = DrawIn (0, artist);
     Tuplet()->Draw (dc);
@@ -218,7 +217,7 @@ TEST_F (TupletPlacement, DeleteClearsTheNotesRatio)
     CTuplet* t = AddTuplet (0, 2);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (Notes (0)[(size_t) i]->HasTuplet());
-    t->Delete();
+    t->Delete (Bar (0));
     EXPECT_TRUE (t->IsDeleted());
     for (CNote* n : Notes (0))
     {

@@ -34,8 +34,7 @@ protected:
         s->SetAbove (above);
         s->m_ctrlX0 = 256;
         s->m_ctrlX1 = 768;
-        Bar (bar)->LinkChain();
-        s->FitToNotes (true, true);
+        s->FitToNotes (PlaceIn (bar), true, true);
     }
     void Tuplet (int bar, int from, int to, int top, int bot)
     {
@@ -47,8 +46,7 @@ protected:
         FillTupletInfo (items.data(), (int) items.size(), info);
         auto* t = static_cast<CTuplet*> (Bar (bar)->CreateItem (TUPLET_OBJ, info.clock, true));
         t->FillIn (info);
-        Bar (bar)->LinkChain();
-        t->FitToNotes (0);
+        t->FitToNotes (PlaceIn (bar), 0);
     }
 };
 } // namespace

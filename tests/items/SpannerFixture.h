@@ -17,6 +17,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 #include "support/DrawingFixture.h"
 #include "support/ItemRecords.h"
@@ -133,6 +134,9 @@ protected:
             v.push_back (static_cast<T*> (p));
         return v;
     }
+    // The records of bar b's track bar, measured as a layout of the score measures them: with
+    // the current artist and the score's own settings.
+    TItemPlace PlaceIn (int b) { return PlaceOf (ChainOf (*Bar (b)), LayoutContextOf (score.get())); }
     // Bar b's staff, found from its records.
     CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
     // The context an item of bar b is drawn with into artist, the artist's music font set for
