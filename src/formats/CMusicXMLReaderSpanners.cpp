@@ -489,7 +489,7 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     tie->SetEndSPos (endSPos);
     if (t.placement == 0)
         if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, startClock)))
-            note->AlignTies (t.track, true);
+            note->AlignTies (*tb, true);
     if ((t.grace || t.endGrace) && m_graceTies.size() < kMaxPending)
         m_graceTies.push_back (t);
     return true;

@@ -303,8 +303,8 @@ void CSlur::FitToNotes (bool bForce, bool bAvoid)
     }
 
     const bool above = IsAbove();
-    int s = S->GetMarkAttachSPos (tb, above, S->IsGrace());
-    int e = E->GetMarkAttachSPos (endBar, above, E->IsGrace());
+    int s = S->GetMarkAttachSPos (PlaceOf (ChainOf (*tb), gArtist), above, S->IsGrace());
+    int e = E->GetMarkAttachSPos (PlaceOf (ChainOf (*endBar), gArtist), above, E->IsGrace());
     tb->LinkChain();
     if (above)
     {
@@ -419,7 +419,7 @@ bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
         const CStaff* staff = chain.staff;
         if (GetStartStaff() == GetEndStaff() && staff != nullptr)
         {
-            const int y = staff->SPosToY (N->GetMarkAttachSPos (nb, above, false), N->GetStaff(), 0);
+            const int y = staff->SPosToY (N->GetMarkAttachSPos (PlaceOf (chain, gArtist), above, false), N->GetStaff(), 0);
             nb->LinkChain();
             if (above)
                 r = TRect { r.x, y, r.w, r.y + r.h - y };

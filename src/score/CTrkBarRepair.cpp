@@ -12,6 +12,7 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
+#include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "score/TRecordChain.h"
@@ -209,6 +210,8 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
         {
             if (bi->GetStatus() == SLUR_OBJ)
                 static_cast<CSlur*> (bi)->Flip (false);
+            else if (bi->GetStatus() == TIE_OBJ)
+                static_cast<CTie*> (bi)->Flip (this);
             else
                 bi->Flip();
         }
@@ -218,7 +221,7 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
     LinkChain();
     for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
         if (auto* n = static_cast<CRawNote*> (it); n->HasTieOut())
-            static_cast<CNote*> (n)->AlignTies (m_track, true);
+            static_cast<CNote*> (n)->AlignTies (*this, true);
 }
 
 void CTrkBar::RepairSlashNotes()
@@ -249,6 +252,8 @@ void CTrkBar::RepairSlashNotes()
         {
             if (bi->GetStatus() == SLUR_OBJ)
                 static_cast<CSlur*> (bi)->Flip (false);
+            else if (bi->GetStatus() == TIE_OBJ)
+                static_cast<CTie*> (bi)->Flip (this);
             else
                 bi->Flip();
         }

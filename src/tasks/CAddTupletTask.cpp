@@ -92,7 +92,7 @@ void CAddTupletTask::MarkBeam (CBeam* beam)
         m_beamClock = beam->GetClock();
     m_pTrkBar->LinkChain();
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, beam->GetItemSV());)
-        if (beam->Contains (static_cast<CBarItem*> (it), nullptr))
+        if (beam->Contains (static_cast<CBarItem*> (it), m_pTrkBar, m_pTrkBar))
             static_cast<CBarItem*> (it)->m_flags |= CBarItem::kPartMark;
     beam->SetRepairMark (true);
     for (int s = 0; s < beam->m_numSegments; ++s)

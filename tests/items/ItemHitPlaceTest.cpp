@@ -69,7 +69,7 @@ TEST_F (ItemHitPlace, ItemsAnswerFromTheirPlaceWhateverTheCurrentRecords)
     CBarre* barre = barres[0];
     barre->SetEnd (0, 900, 0);
 
-    const TBeamLine beamLine = beams[0]->CalcEnds (&artist, at.bar, at.staff);
+    const TBeamLine beamLine = beams[0]->CalcEnds (at);
     TPoint endingStart, endingEnd, lineStart, lineEnd, barreStart, barreEnd;
     ending->GetEndPoints (at, endingStart, endingEnd);
     lines[0]->GetEndPoints (at, lineStart, lineEnd);
