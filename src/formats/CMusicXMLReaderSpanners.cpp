@@ -696,7 +696,7 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
     gAutoBeam.Init (m_pScore, tb, false, t.strokes, false);
     gAutoBeam.AddCandidate (first, tb);
     gAutoBeam.AddCandidate (second, tb);
-    return gAutoBeam.MakeBeams (false);
+    return gAutoBeam.MakeBeams (nullptr);
 }
 
 bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)

@@ -7,6 +7,7 @@
 #include "app/Flags.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CDurationUtil.h"
@@ -379,7 +380,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 gAutoBeam.AddCandidate (bi, tb);
             }
         }
-        const bool made = gAutoBeam.MakeBeams (true);
+        const bool made = gAutoBeam.MakeBeams (gArtist);
         gAutoBeam.m_numCandidates = 0;
         if (! made)
         {

@@ -317,7 +317,7 @@ TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
     gAutoBeam.Init (score.get(), Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     CBeam* beam = nullptr;
     for (CBeam* b : Beams (0))
         if (! b->IsDeleted() && b->Has (CBeam::kIsTremolo))

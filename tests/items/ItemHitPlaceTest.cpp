@@ -29,7 +29,7 @@ protected:
         for (CNote* n : Notes (0))
             if (n->GetNoteIndex() == 4)
                 gAutoBeam.AddCandidate (n, Bar (0));
-        ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+        ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     }
 
     TItemPlace PlaceOfBar (int b, CArtist& artist)
