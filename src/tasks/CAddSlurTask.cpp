@@ -184,7 +184,7 @@ void CAddSlurTask::AddNote (CRawHead* note, CTrkBar* trkBar)
     if (CNote* n = AsNote (note))
     {
         const bool grace = m_pFirstNote->IsGrace();
-        const TItemPlace at = trkBar != nullptr ? PlaceOf (ChainOf (*trkBar), gArtist) : CurrentPlace();
+        const TItemPlace at = PlaceOf (ChainOf (*trkBar), gArtist);
         m_maxAbove = std::max (m_maxAbove, n->GetMarkAttachSPos (at, true, grace));
         m_minBelow = std::min (m_minBelow, n->GetMarkAttachSPos (at, false, grace));
     }
