@@ -491,7 +491,7 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     tie->SetEndSPos (endSPos);
     if (t.placement == 0)
         if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, startClock)))
-            note->AlignTies (t.track, true);
+            note->AlignTies (*tb, true);
     if ((t.grace || t.endGrace) && m_graceTies.size() < kMaxPending)
         m_graceTies.push_back (t);
     return true;
@@ -697,7 +697,7 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
     gAutoBeam.Init (m_pScore, tb, false, t.strokes, false);
     gAutoBeam.AddCandidate (first, tb);
     gAutoBeam.AddCandidate (second, tb);
-    return gAutoBeam.MakeBeams (false);
+    return gAutoBeam.MakeBeams (nullptr);
 }
 
 bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)

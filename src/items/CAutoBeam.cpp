@@ -57,7 +57,6 @@ void CAutoBeam::SetBar (CTrkBar* trkBar)
     m_line = nullptr;
     if (trkBar == nullptr)
         return;
-    trkBar->LinkChain();
     if (trkBar->m_pScore != nullptr)
         m_bar = trkBar->m_pScore->GetBar (trkBar->m_number);
     m_line = m_bar != nullptr ? m_bar->GetLine() : nullptr;
@@ -77,8 +76,6 @@ void CAutoBeam::RestoreState (const TState& s)
     m_bFixedGrace = s.fixedGrace;
     m_bGracePass = s.gracePass;
     m_tremolo = s.tremolo;
-    if (m_trkBar != nullptr)
-        m_trkBar->LinkChain();
 }
 
 int CAutoBeam::Beams (const CRawHead* item) const
@@ -124,7 +121,6 @@ bool CAutoBeam::BeamVoice (int track, TItemSV sv, int fromClock, int toClock)
     m_track = track;
     if (m_bar != nullptr && (m_bar->m_flags & CBar::kPickup) != 0)
         fromClock = 0;
-    tb->LinkChain();
 
     if (! m_bGracePass)
     {
@@ -194,8 +190,7 @@ bool CAutoBeam::BeamPass (int track, TItemSV sv, int fromClock, int toClock, boo
                 if (beam->GetEndBar() > 0)
                     toClock = kToBarEnd;
             }
-            tb->LinkChain();
-            beam->Delete();
+            beam->Delete (tb);
             continue;
         }
         if (! bi->IsNoteOrRest())
@@ -258,7 +253,7 @@ bool CAutoBeam::BeamPass (int track, TItemSV sv, int fromClock, int toClock, boo
     {
         const bool saved = m_bGracePass;
         m_bGracePass = gracePass;
-        const bool ok = MakeBeams (false);
+        const bool ok = MakeBeams (nullptr);
         m_bGracePass = saved;
         return ok;
     }
@@ -416,7 +411,7 @@ void CAutoBeam::MakeTremoloMark (CBarItem* item)
     h->AddMark (*m_trkBar, mark);
 }
 
-bool CAutoBeam::MakeBeams (bool bRepaint)
+bool CAutoBeam::MakeBeams (CArtist* repaint)
 {
     if (m_numCandidates == 1 && m_tremolo > 0)
     {
@@ -476,8 +471,8 @@ bool CAutoBeam::MakeBeams (bool bRepaint)
             return false;
         std::memcpy ((void*) room, nb.bytes.data(), nb.bytes.size());
         ConstructItem (BEAM_OBJ, room);
-        if (bRepaint)
-            room->AddUpdateRect (PlaceOf (ChainOf (*nb.trkBar), gArtist));
+        if (repaint != nullptr)
+            room->AddUpdateRect (PlaceOf (ChainOf (*nb.trkBar), repaint));
         nb.trkBar->RedoClocks (nullptr, nullptr);
     }
     return true;
@@ -506,11 +501,7 @@ int CAutoBeam::MakeBeam (uint8_t* buffer, int bytes)
             if (CBeam* old = FirstBeamIn (tb, item, &where))
             {
                 if (! (old->Has (CBeam::kIsTremolo) && old->GetSlot() != item->m_slot))
-                {
-                    where->LinkChain();
-                    old->Delete();
-                    m_trkBar->LinkChain();
-                }
+                    old->Delete (where);
             }
         }
         if (item->IsGrace())
@@ -619,7 +610,6 @@ int CAutoBeam::CollectBeamNotes (CBeam* beam, bool keepHiddenStems)
     const bool beatBound = beam->Has (CBeam::kBeatBound);
     for (int k = 0; k <= beam->GetEndBar() && tb != nullptr; ++k)
     {
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
         {
             auto* item = static_cast<CBarItem*> (it);
@@ -642,18 +632,14 @@ int CAutoBeam::CollectBeamNotes (CBeam* beam, bool keepHiddenStems)
             break;
         tb = tb->GetNextTrkBar();
     }
-    if (own != nullptr)
-        own->LinkChain();
     return m_count;
 }
 
 CBeam* CAutoBeam::RebuildBeam (CBeam* beam, int flags)
 {
-    CTrkBar* const own = m_trkBar != nullptr ? m_trkBar : gTrkBar;
+    CTrkBar* const own = m_trkBar;
     if (own == nullptr || beam == nullptr)
         return beam;
-    if (m_trkBar != own)
-        SetBar (own);
     m_bBeatBound = beam->Has (CBeam::kBeatBound);
     m_bFixedGrace = beam->IsFixedGrace();
     m_tremolo = beam->Has (CBeam::kIsTremolo) ? beam->m_numSegments : 0;
@@ -678,8 +664,7 @@ CBeam* CAutoBeam::RebuildBeam (CBeam* beam, int flags)
     const bool sameSlot = m_count > 0 && m_items[0]->m_slot == m_items[m_count - 1]->m_slot && BarOf (m_count - 1) == BarOf (0);
     if (m_count == 0 || (m_bBeatBound && m_count == 1) || (sameSlot && beam->GetEndBar() == 0) || first == nullptr)
     {
-        own->LinkChain();
-        beam->Delete();
+        beam->Delete (own);
         return beam;
     }
 
@@ -709,7 +694,6 @@ CBeam* CAutoBeam::RebuildBeam (CBeam* beam, int flags)
     copy->SetStartStaff (endStaff (a, s0->Has (TBeamSegment::kLeftUp)));
     copy->SetEndStaff (endStaff (b, s0->Has (TBeamSegment::kRightUp)));
     BuildSegments (copy, CBeam::kMaxSegments);
-    own->LinkChain();
     const int delta = copy->GetLength() - beam->GetLength();
     if (delta != 0)
     {
@@ -726,7 +710,6 @@ CBeam* CAutoBeam::RebuildBeam (CBeam* beam, int flags)
 // ---- the track bar's pass
 void CTrkBar::AutoBeam()
 {
-    CTrkBar* const saved = gTrkBar;
     bool seen[64] = {};
     for (CScoreItem* it = nullptr; GetNextNoteRestAll (it);)
     {
@@ -739,6 +722,4 @@ void CTrkBar::AutoBeam()
             break;
         it = nullptr; // records may have moved: start over, skipping the streams done
     }
-    if (saved != nullptr)
-        saved->LinkChain();
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "score/TItemSV.h"
 
+class CArtist;
 class CBar;
 class CBarItem;
 class CBeam;
@@ -32,14 +33,15 @@ public:
     // Offers an item for grouping; ignored once kMaxItems are held.
     void AddCandidate (CBarItem* item, CTrkBar* trkBar);
     // Groups the candidates and inserts the beams; false when a beam could not be stored
-    // (beams inserted before stay).
-    bool MakeBeams (bool bRepaint);
+    // (beams inserted before stay). The new beams' rectangles are marked for repaint as
+    // `repaint` measures them (null: none).
+    bool MakeBeams (CArtist* repaint);
     // Appends one item to the collected list (ignored when full).
     void PushItem (CTrkBar* trkBar, CBarItem* item);
     // Builds one beam from the collected items into `buffer` (bytes long); returns the number
     // of segments, 0 when no beam results.
     int MakeBeam (uint8_t* buffer, int bytes);
-    // Rebuilds a beam of the current track bar from its notes; flags bit 0 re-places it, bit 1
+    // Rebuilds a beam of the track bar Init or SetBar gave from its notes; flags bit 0 re-places it, bit 1
     // says its notes are freshly beamed. Returns the beam's address afterwards (it may have
     // moved or be marked deleted), null when the track bar could not grow.
     CBeam* RebuildBeam (CBeam* beam, int flags);

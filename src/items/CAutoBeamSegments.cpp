@@ -602,7 +602,6 @@ int CAutoBeam::BuildSegments (CBeam* beam, int maxSegments)
         if (m_trkBars[i] != done)
         {
             done = m_trkBars[i];
-            done->LinkChain();
             m_items[i]->RedoHeads();
         }
     if (own != nullptr)

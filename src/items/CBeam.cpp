@@ -146,7 +146,7 @@ bool CBeam::Contains (const CBarItem* item, const CTrkBar* beamBar, const CTrkBa
     if (item->GetSVIndex() != GetSVIndex() || ! rh->HasBeam() || rh->IsGrace() != IsGrace())
         return false;
     if (itemBar == nullptr)
-        itemBar = gTrkBar;
+        itemBar = beamBar;
     if (beamBar == nullptr)
         beamBar = itemBar;
     const int d = (itemBar != nullptr && beamBar != nullptr) ? itemBar->m_number - beamBar->m_number : 0;

@@ -56,7 +56,7 @@ struct TBeamLine
 // track bar of its first note and may run into later bars and across the staves of its track.
 // The notes carry only hasBeam / hasCrossBeam; membership is positional (Contains). Record:
 // 34 fixed bytes, then numSegments segment records. Message thread; operations that walk notes
-// use the current-record chain (gTrkBar) as the beam's own track bar.
+// are handed the beam's own track bar.
 class CBeam : public CBarItem
 {
 public:
@@ -122,19 +122,18 @@ public:
     // The bar-item start, and the one segment a 50-byte record holds, starting at slot.
     void IBarItem (int voice, int clock, int slot) override;
 
-    // ---- drawing, hit testing and drag (CBeamDraw.cpp; the current-record chain of the beam's
-    // track bar). Drawing changes nothing in the score.
+    // ---- drawing, hit testing and drag (CBeamDraw.cpp; measured in the context or place
+    // handed in, the beam's track bar). Drawing changes nothing in the score.
     void Draw (const TDrawContext& dc) override;
     TRect GetRect (const TItemPlace& at) override;
     bool IsInRect (const TItemPlace& at, const TRect& r) override;
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override { return HitTest (at, pt, hit); }
     // Hit kinds: 0 start handle, 100 end handle, 1 the beam body.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
-    // The primary line's end points. An end bar past the score is taken at its own bar's
-    // right edge (in the answer only).
-    TBeamLine CalcEnds();
-    // The same with the artist, measure and staff given (null: an empty line).
-    TBeamLine CalcEnds (CArtist* artist, CBar* bar, CStaff* staff);
+    // The primary line's end points, measured with at's artist on its measure and staff (null:
+    // an empty line); stems kept outside the staff follow at's track bar's track. An end bar
+    // past the score is taken at its own bar's right edge (in the answer only).
+    TBeamLine CalcEnds (const TItemPlace& at);
     // Moves the dragged end (the hit's kind) or the whole beam; Alt on an end of a beam of two
     // or more lines toggles that end's feathering once a drag; tremolo strokes move sideways.
     void DragBy (TDragInfo& drag);
@@ -155,8 +154,8 @@ public:
     bool IsFixedGrace() const { return (m_flags2 & kFixedGrace) != 0; }
     void SetFixedGrace (bool b) { m_flags2 = (uint8_t) (b ? (m_flags2 | kFixedGrace) : (m_flags2 & ~kFixedGrace)); }
     // Whether a note or rest of the track bar `itemBar` belongs to this beam, which starts in
-    // `beamBar` (null: the current track bar holds both).
-    bool Contains (const CBarItem* item, const CTrkBar* beamBar, const CTrkBar* itemBar = nullptr) const;
+    // `beamBar` (either null: the other holds both).
+    bool Contains (const CBarItem* item, const CTrkBar* beamBar, const CTrkBar* itemBar) const;
     bool Has (uint16_t bit) const { return (m_beamFlags & bit) != 0; }
     void SetBeamFlag (uint16_t bit, bool b) { m_beamFlags = (uint16_t) (b ? (m_beamFlags | bit) : (m_beamFlags & ~bit)); }
     bool IsLeftUp() const { return GetSegment (0)->Has (TBeamSegment::kLeftUp); }

@@ -70,17 +70,19 @@ struct TDrawnNote
 };
 } // namespace
 
-TBeamLine CBeam::CalcEnds() { return CalcEnds (gArtist, gBar, gStaff); }
-
-TBeamLine CBeam::CalcEnds (CArtist* artist, CBar* bar, CStaff* staff)
+TBeamLine CBeam::CalcEnds (const TItemPlace& at)
 {
     TBeamLine l { 0, 0, 0, 0 };
+    CBar* const bar = at.bar;
+    CStaff* const staff = at.staff;
     if (bar == nullptr || staff == nullptr)
         return l;
-    const float W = HeadWidth (artist, staff, IsGrace());
+    CScore* const score = bar->m_pScore;
+    const CTrack* const track = at.trkBar != nullptr && score != nullptr ? score->GetTrack (at.trkBar->m_track) : nullptr;
+    const float W = HeadWidth (at.artist, staff, IsGrace());
     const TBeamSegment* s0 = GetSegment (0);
     int endBar = s0->endBar, endSlot = s0->endSlot;
-    if (gScore != nullptr && bar->m_number + endBar >= gScore->GetNumBars())
+    if (score != nullptr && bar->m_number + endBar >= score->GetNumBars())
     {
         endBar = 0;
         endSlot = 1023;
@@ -89,7 +91,7 @@ TBeamLine CBeam::CalcEnds (CArtist* artist, CBar* bar, CStaff* staff)
     l.x2 = bar->GetSpanX (staff, endBar, endSlot, s0->endHOffset, true) + (s0->Has (TBeamSegment::kRightUp) ? (int) W : 0);
     l.y1 = staff->SPosToY (m_startSPos, GetStartStaff(), s0->startVOffset);
     l.y2 = staff->SPosToY (m_endSPos, GetEndStaff(), s0->endVOffset);
-    if (gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kStemsOutsideStaff) != 0 && s0->Has (TBeamSegment::kLeftUp))
+    if (track != nullptr && (track->m_staffFlags & CTrack::kStemsOutsideStaff) != 0 && s0->Has (TBeamSegment::kLeftUp))
     {
         const int limit = staff->GetTopLineY (GetStartStaff()) - (int) staff->GetSpaceSize (0);
         l.y1 = std::min (l.y1, limit);
@@ -106,7 +108,7 @@ void CBeam::Draw (const TDrawContext& dc)
     if (tab && (dc.track->m_staffFlags & CTrack::kTabRhythms) == 0)
         return;
     CTrkBar* const own = dc.trkBar;
-    TBeamLine line = CalcEnds (dc.artist, dc.bar, dc.staff);
+    TBeamLine line = CalcEnds (PlaceOf (dc));
     TMeasures m {};
     m.W = HeadWidth (dc.artist, dc.staff, IsGrace());
     m.S = dc.staff->PageToPixelsF (dc.engraver->stemLineUnits, 0);
@@ -188,8 +190,6 @@ void CBeam::Draw (const TDrawContext& dc)
                 break;
             tb = tb->GetNextTrkBar();
         }
-        if (own != gTrkBar)
-            own->LinkChain();
     }
     if (! Has (kIsTremolo) && ! notes.empty())
     {
@@ -436,7 +436,7 @@ TRect CBeam::GetRect (const TItemPlace& at)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return TRect { 0, 0, 0, 0 };
-    const TBeamLine l = CalcEnds (at.artist, at.bar, at.staff);
+    const TBeamLine l = CalcEnds (at);
     const float space = at.staff->GetSpaceSize (0);
     int highest = 1;
     for (int i = 0; i < m_numSegments; ++i)
@@ -458,7 +458,7 @@ bool CBeam::IsInRect (const TItemPlace& at, const TRect& r)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return false;
-    TBeamLine l = CalcEnds (at.artist, at.bar, at.staff);
+    TBeamLine l = CalcEnds (at);
     const float space = at.staff->GetSpaceSize (0);
     if (! GetSegment (0)->Has (TBeamSegment::kLeftUp))
         l.y1 += (int) (space / 4.0f);
@@ -486,7 +486,7 @@ bool CBeam::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return false;
-    TBeamLine l = CalcEnds (at.artist, at.bar, at.staff);
+    TBeamLine l = CalcEnds (at);
     const int r = (int) PageToPixels (2.0f);
     if ((m_flags2 & kIsTablature) != 0)
     {
@@ -589,7 +589,7 @@ void CBeam::EndDrag (TDragInfo& drag)
     CStaff* staff = drag.place.staff;
     if (! drag.moved || staff == nullptr)
         return;
-    const TBeamLine l = CalcEnds (drag.place.artist, drag.place.bar, staff);
+    const TBeamLine l = CalcEnds (drag.place);
     TBeamSegment* s0 = GetSegment (0);
     if (l.y1 == l.y2)
     {
@@ -601,5 +601,5 @@ void CBeam::EndDrag (TDragInfo& drag)
     s0->startVOffset = off;
     m_endSPos = (int8_t) staff->YToSPosOffset (l.y2, GetEndStaff(), &off);
     s0->endVOffset = off;
-    AddUpdateRect (CurrentPlace());
+    AddUpdateRect (drag.place);
 }

@@ -56,23 +56,23 @@ public:
     // Fonts of the glyph and symbol marks through an old document's font table; fingerings
     // take the track-name font of gTrack's score at 12 points.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
-    // ---- spanners at the note (CNoteSpanners.cpp; the current track bar holds the note)
+    // ---- spanners at the note (CNoteSpanners.cpp; trkBar holds the note)
     // True when a tie leaving the head at sPos curves above; trkBar holds the note (null: the
     // voices around are not asked), stemDir is the voice's stem setting (0 automatic, 1 up,
     // 2 down).
     bool GetTieDir (CTrkBar* trkBar, int sPos, int stemDir);
     // Re-derives side, height and offsets of the ties leaving the heads; without bRecalc only
     // selected ties, keeping their side.
-    void AlignTies (int trackNumber, bool bRecalc);
+    void AlignTies (CTrkBar& trkBar, bool bRecalc);
 
     // The attach position moved outside the note's marks (with bGraceOnly only a grace
-    // note's marks count); trkBar is linked for the look-up and the current one restored.
-    int GetMarkAttachSPos (CTrkBar* trkBar, bool bAbove, bool bGraceOnly);
+    // note's marks count), the marks measured in `at` (the note's measure, staff and artist).
+    int GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly);
     // Deletes the tie leaving head `part` and clears its tieOut.
-    void DeleteTieOut (int part);
-    // Rebuilds the heads' tieOut bits from the ties of the current track bar at the note's
-    // slot (one head per tie) and aligns them; true when a tie was found.
-    bool RelinkTiesOut();
+    void DeleteTieOut (CTrkBar& trkBar, int part);
+    // Rebuilds the heads' tieOut bits from the ties of trkBar at the note's slot (one head
+    // per tie) and aligns them; true when a tie was found.
+    bool RelinkTiesOut (CTrkBar& trkBar);
 
     // Beams, slurs, bends and hairpins ending or starting here, tuplets, the heads' ties,
     // glissandi and slides (a missing partner clears an unselected head's bit), then the

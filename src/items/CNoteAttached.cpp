@@ -235,7 +235,7 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
             f.item->SetRepairMark (true);
             m_flags |= kDeleted;
             CTieType* t = CTieType::From (f.item);
-            if (t != nullptr && t->RemoveIfNoNote (false))
+            if (t != nullptr && t->RemoveIfNoNote (f.trkBar != nullptr ? *f.trkBar : *tb, false))
                 f.item->Delete (tb);
             m_flags &= (uint8_t) ~kDeleted;
         }

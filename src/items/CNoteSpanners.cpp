@@ -6,7 +6,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/ScoreGlobals.h"
+#include "score/TItemPlace.h"
 #include "score/TVoiceRange.h"
 
 namespace
@@ -136,11 +136,9 @@ bool CNote::GetTieDir (CTrkBar* trkBar, int sPos, int stemDir)
     return above;
 }
 
-void CNote::AlignTies (int, bool bRecalc)
+void CNote::AlignTies (CTrkBar& trkBar, bool bRecalc)
 {
-    CTrkBar* const tb = gTrkBar;
-    if (tb == nullptr)
-        return;
+    CTrkBar* const tb = &trkBar;
     const int k = m_numParts;
     const bool up = StemIsUp();
     const int index = GetNoteIndex();
@@ -296,28 +294,24 @@ void CNote::AlignTies (int, bool bRecalc)
         tie->m_endHOffset = (int16_t) ex;
         tie->m_endVOffset = (int16_t) sy;
     }
-    tb->LinkChain();
 }
 
-int CNote::GetMarkAttachSPos (CTrkBar* trkBar, bool bAbove, bool bGraceOnly)
+int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly)
 {
-    CTrkBar* const saved = gTrkBar;
-    if (trkBar != nullptr)
-        trkBar->LinkChain();
     int pos = GetAttachSPos (bAbove, false);
     if (bAbove && StemIsUp() && GetNoteIndex() >= 2 && ! HasBeam())
         --pos;
-    if (GetNumMarks() > 0 && (! bGraceOnly || IsGrace()) && gBar != nullptr && gStaff != nullptr)
+    if (GetNumMarks() > 0 && (! bGraceOnly || IsGrace()) && at.bar != nullptr && at.staff != nullptr && at.artist != nullptr)
     {
-        const float x = (float) gBar->SlotToX (m_slot);
+        const float x = (float) at.bar->SlotToX (m_slot);
         for (int i = 0; i < GetNumMarks(); ++i)
         {
             TMark* mark = GetMark (i);
             if (mark == nullptr)
                 continue;
-            const TRect r = GetMarkRect (*gArtist, *gStaff, x, mark);
-            const int topPos = gStaff->YToSPos (r.y, GetStaff());
-            const int bottomPos = gStaff->YToSPos (r.y + r.h, GetStaff());
+            const TRect r = GetMarkRect (*at.artist, *at.staff, x, mark);
+            const int topPos = at.staff->YToSPos (r.y, GetStaff());
+            const int bottomPos = at.staff->YToSPos (r.y + r.h, GetStaff());
             const bool fermataLike = mark->type == 25;
             if (bAbove)
             {
@@ -332,27 +326,22 @@ int CNote::GetMarkAttachSPos (CTrkBar* trkBar, bool bAbove, bool bGraceOnly)
                 pos = bottomPos - 1;
         }
     }
-    if (saved != nullptr && saved != trkBar)
-        saved->LinkChain();
     return pos;
 }
 
-void CNote::DeleteTieOut (int part)
+void CNote::DeleteTieOut (CTrkBar& trkBar, int part)
 {
-    if (gTrkBar != nullptr)
-        if (CBarItem* t = gTrkBar->FindTieFrom (this, part, false))
-            t->Delete();
+    if (CBarItem* t = trkBar.FindTieFrom (this, part, false))
+        t->Delete (&trkBar);
     if (CHead* h = GetHead (part))
         h->Set (CHead::kTieOut, false);
 }
 
-bool CNote::RelinkTiesOut()
+bool CNote::RelinkTiesOut (CTrkBar& trkBar)
 {
-    CTrkBar* const tb = gTrkBar;
+    CTrkBar* const tb = &trkBar;
     for (int i = 0; i < m_numParts; ++i)
         GetHead (i)->Set (CHead::kTieOut, false);
-    if (tb == nullptr)
-        return false;
     bool found = false;
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, TIE_OBJ, GetItemSV());)
     {
@@ -371,6 +360,6 @@ bool CNote::RelinkTiesOut()
         }
     }
     if (found)
-        AlignTies (tb->m_track, true);
+        AlignTies (trkBar, true);
     return found;
 }

@@ -302,8 +302,9 @@ void CSlur::FitToNotes (const TItemPlace& at, bool bForce, bool bAvoid)
     }
 
     const bool above = IsAbove();
-    int s = S->GetMarkAttachSPos (tb, above, S->IsGrace());
-    int e = E->GetMarkAttachSPos (endBar, above, E->IsGrace()); // gives tb's records back
+    int s = S->GetMarkAttachSPos (PlaceOf (ChainOf (*tb), at), above, S->IsGrace());
+    int e = E->GetMarkAttachSPos (PlaceOf (ChainOf (*endBar), at), above, E->IsGrace());
+    tb->LinkChain();
     if (above)
     {
         s += otherAboveStart ? 3 : 0;
@@ -415,7 +416,8 @@ bool CSlur::AvoidNotes (const TItemPlace& at, bool bAdjust, CNote* S, CNote* E)
         const CStaff* staff = there.staff;
         if (GetStartStaff() == GetEndStaff() && staff != nullptr)
         {
-            const int y = staff->SPosToY (N->GetMarkAttachSPos (nb, above, false), N->GetStaff(), 0);
+            const int y = staff->SPosToY (N->GetMarkAttachSPos (there, above, false), N->GetStaff(), 0);
+            nb->LinkChain();
             if (above)
                 r = TRect { r.x, y, r.w, r.y + r.h - y };
             else

@@ -159,23 +159,26 @@ void CTie::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = TPoint { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr)
         return;
+    CScore* const score = at.bar->m_pScore;
     int endBar = m_endBar, endSlot = m_endSlot;
-    if (endBar != 0 && gScore != nullptr && at.bar->m_number + endBar >= gScore->GetNumBars())
+    if (endBar != 0 && score != nullptr && at.bar->m_number + endBar >= score->GetNumBars())
     {
         endBar = 0;
         endSlot = 1023;
     }
     int h0 = m_startHOffset, v = m_startVOffset, h1 = m_endHOffset;
-    if (InLinkedPart())
+    if (InLinkedPart (score))
     {
         h0 += m_childOffsets[0];
         v += m_childOffsets[1];
         h1 += m_childOffsets[2];
     }
+    const int xOffset = at.engraver != nullptr ? at.engraver->tieXOffset : 0;
+    const int yOffsetUnits = at.engraver != nullptr ? at.engraver->tieYOffset : 0;
     if (m_slot >= 0)
     {
-        start.x = at.bar->SlotToXOffset (at.staff, m_slot, h0 + gEngraver.tieXOffset);
-        end.x = at.bar->GetSpanX (at.staff, endBar, endSlot, h1 - gEngraver.tieXOffset, true);
+        start.x = at.bar->SlotToXOffset (at.staff, m_slot, h0 + xOffset);
+        end.x = at.bar->GetSpanX (at.staff, endBar, endSlot, h1 - xOffset, true);
     }
     else
     {
@@ -184,7 +187,7 @@ void CTie::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
         start.x = at.bar->SlotToXOffset (at.staff, m_slot, h0);
         end.x = at.bar->GetSpanX (at.staff, endBar, endSlot, h1, true);
     }
-    const int yOffset = IsAbove() ? v - gEngraver.tieYOffset : v + gEngraver.tieYOffset;
+    const int yOffset = IsAbove() ? v - yOffsetUnits : v + yOffsetUnits;
     start.y = end.y = at.staff->SPosToY (GetScalePos (at, false), GetStartStaff(), yOffset);
 }
 
@@ -196,7 +199,7 @@ int CTie::CalcShape (const TItemPlace& at, TPoint* pts)
     TPoint start, end;
     GetEndPoints (at, start, end);
     int h = m_height;
-    if (InLinkedPart() && m_childOffsets[4] != 0)
+    if (InLinkedPart (at.bar != nullptr ? at.bar->m_pScore : nullptr) && m_childOffsets[4] != 0)
         h += m_childOffsets[4];
     if (end.x - start.x > 12 * space)
     {
@@ -275,19 +278,18 @@ bool CTie::IsInRect (const TItemPlace& at, const TRect& r)
 }
 
 // ---- editing
-void CTie::Flip()
+void CTie::Flip (CTrkBar* own)
 {
     m_height = (int16_t) -m_height;
     m_startVOffset = (int16_t) -m_startVOffset;
     m_endVOffset = (int16_t) -m_endVOffset;
-    if (InLinkedPart())
+    if (InLinkedPart (own != nullptr ? own->m_pScore : nullptr))
         m_childOffsets[4] = (int16_t) -m_childOffsets[4];
-    if (gTrkBar != nullptr)
+    if (own != nullptr)
     {
         int part = 0;
-        CTrkBar* own = gTrkBar;
         if (CRawNote* n = own->FindTieNote (this, &part, true); n != nullptr && n->GetStatus() == NOTE_OBJ)
-            static_cast<CNote*> (n)->AlignTies (own->m_track, false);
+            static_cast<CNote*> (n)->AlignTies (*own, false);
     }
 }
 
@@ -330,7 +332,7 @@ void CTie::SyncDirection()
     if ((adj < 0 && m_height > 0) || (adj > 0 && m_height < 0))
     {
         m_childOffsets[4] = (int16_t) -adj;
-        Flip();
+        Flip (nullptr);
     }
 }
 

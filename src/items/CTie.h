@@ -36,8 +36,10 @@ public:
     // Start, middle, end.
     int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
-    // Height and vertical offsets change sign; the start note's ties are re-aligned.
-    void Flip() override;
+    // Height and vertical offsets change sign; the start note's selected ties in own (the
+    // tie's track bar; null: none) are re-aligned.
+    void Flip (CTrkBar* own);
+    void Flip() override { Flip (nullptr); }
     // Clears tieIn at the end head and tieOut at the start head, then marks the record deleted.
     using CBarItem::Delete;
     void Delete (CTrkBar* trkBar) override;

@@ -190,8 +190,9 @@ void CTieType::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     CStaff* staff = at.staff;
     if (staff == nullptr)
         return;
+    const CScore* score = bar->m_pScore;
     int endBar = m_endBar, endSlot = m_endSlot;
-    if (endBar != 0 && gScore != nullptr && bar->m_number + endBar >= gScore->GetNumBars())
+    if (endBar != 0 && score != nullptr && bar->m_number + endBar >= score->GetNumBars())
     {
         endBar = 0;
         endSlot = 1023;
@@ -296,17 +297,16 @@ bool CTieType::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     return false;
 }
 
-bool CTieType::RemoveIfNoNote (bool bDelete)
+bool CTieType::RemoveIfNoNote (CTrkBar& trkBar, bool bDelete)
 {
-    if (gTrkBar != nullptr)
-        for (CScoreItem* it = nullptr; gTrkBar->GetNextNote (it, GetItemSV());)
-        {
-            const int slot = static_cast<CBarItem*> (it)->m_slot;
-            if (slot >= m_slot && slot <= GetEndSlot())
-                return false;
-        }
+    for (CScoreItem* it = nullptr; trkBar.GetNextNote (it, GetItemSV());)
+    {
+        const int slot = static_cast<CBarItem*> (it)->m_slot;
+        if (slot >= m_slot && slot <= GetEndSlot())
+            return false;
+    }
     if (bDelete)
-        Delete();
+        Delete (&trkBar);
     return true;
 }
 

@@ -109,8 +109,8 @@ public:
     virtual int CalcShape (const TItemPlace& at, TPoint* pts);
     virtual void GetOffsets (int* startH, int* startV, int* endH, int* endV) const;
     // Deletes (with bDelete) and answers true when no note of its stream lies between its
-    // slot and end slot in the start bar.
-    virtual bool RemoveIfNoNote (bool bDelete);
+    // slot and end slot in the start bar, trkBar.
+    virtual bool RemoveIfNoNote (CTrkBar& trkBar, bool bDelete);
     virtual bool IsAbove() const { return (m_tieFlags & kAbove) != 0; }
     virtual void SetAbove (bool b) { m_tieFlags = (uint16_t) (b ? (m_tieFlags | kAbove) : (m_tieFlags & ~kAbove)); }
     virtual bool CanMoveEnd() const { return true; }

@@ -486,7 +486,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         {
             auto* n = static_cast<CNote*> (p);
             if (n->HasTieIn() || n->HasTieOut())
-                n->AlignTies (m_track, true);
+                n->AlignTies (*BarAt (bar), true);
         }
     };
     for (const int bar : filled)

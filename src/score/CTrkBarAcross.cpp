@@ -215,7 +215,7 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
         for (CScoreItem* it = nullptr; r->GetNextNote (it, sv);)
         {
             auto* n = static_cast<CNote*> (it);
-            n->AlignTies (m_track, true);
+            n->AlignTies (*r, true);
             if (sel != nullptr && n->IsSelected())
                 for (int h = 0; h < n->m_numParts; ++h)
                     if (n->GetHead (h)->IsSelected())
@@ -223,7 +223,7 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
         }
         for (CScoreItem* it = nullptr; r->GetNextNoteAll (it);)
             if (static_cast<CBarItem*> (it)->IsSelected())
-                static_cast<CNote*> (it)->AlignTies (m_track, true);
+                static_cast<CNote*> (it)->AlignTies (*r, true);
 
         // the continuation is the portion to check next
         next->LinkChain();

@@ -509,7 +509,7 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
     note->RedoHeads();
     RedoAccidentals();
     if (note->GetStatus() == NOTE_OBJ)
-        static_cast<CNote*> (note)->AlignTies (m_track, true);
+        static_cast<CNote*> (note)->AlignTies (*this, true);
     if (CBarItem* tup = FindTuplet (note, false))
         tup->SetRepairMark (true);
     return note;

@@ -12,6 +12,7 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
+#include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "score/TLayoutContext.h"
@@ -27,8 +28,6 @@ void AddOnce (std::vector<CBarItem*>& list, CBarItem* item)
     if (item != nullptr && std::find (list.begin(), list.end(), item) == list.end())
         list.push_back (item);
 }
-
-int TupletSide() { return gEngraver.tupletSide; }
 } // namespace
 
 int CTrkBar::CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out)
@@ -48,7 +47,7 @@ int CTrkBar::CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out
 
 void CTrkBar::RepairBeams (int flags)
 {
-    LinkChain();
+    LinkChain(); // a group's flip and the slurs' fitting still read the current records
     gAutoBeam.Init (m_pScore, this, true, 0, false);
     int numSlurs = 0, numTuplets = 0;
     for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
@@ -104,8 +103,9 @@ void CTrkBar::RepairBeams (int flags)
                                   [&] (const TItemSV& s) { return s.staff == sv.staff && s.voice == sv.voice; }))
                     streams.push_back (sv);
             }
+        const int side = LayoutContextOf (m_pScore).engraver->tupletSide; // the score's own settings
         for (const TItemSV& sv : streams)
-            RebuildTuplets (sv, TupletSide());
+            RebuildTuplets (sv, side);
     }
 
     if (numSlurs > 0)
@@ -210,16 +210,17 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
         {
             if (bi->GetStatus() == SLUR_OBJ)
                 static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
+            else if (bi->GetStatus() == TIE_OBJ)
+                static_cast<CTie*> (bi)->Flip (this);
             else
                 bi->Flip();
         }
     }
 
     RepairBeams (3);
-    LinkChain();
     for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
         if (auto* n = static_cast<CRawNote*> (it); n->HasTieOut())
-            static_cast<CNote*> (n)->AlignTies (m_track, true);
+            static_cast<CNote*> (n)->AlignTies (*this, true);
 }
 
 void CTrkBar::RepairSlashNotes()
@@ -250,6 +251,8 @@ void CTrkBar::RepairSlashNotes()
         {
             if (bi->GetStatus() == SLUR_OBJ)
                 static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
+            else if (bi->GetStatus() == TIE_OBJ)
+                static_cast<CTie*> (bi)->Flip (this);
             else
                 bi->Flip();
         }

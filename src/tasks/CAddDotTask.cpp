@@ -27,7 +27,7 @@ void CAddDotTask::DoItem()
     {
         auto* note = static_cast<CNote*> (m_pCurItem);
         note->RedoHeads();
-        note->AlignTies (m_curTrack, true);
+        note->AlignTies (*m_pTrkBar, true);
     }
     SetChanged (true);
 }

@@ -5,6 +5,7 @@
 #include "app/Flags.h"
 #include "app/TError.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "items/CBeam.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
@@ -17,6 +18,7 @@
 #include "drawing/CArtist.h"
 #include "score/ScoreTypes.h"
 #include "score/TInsertRecord.h"
+#include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
 #include "tasks/CTaskRunner.h"
 
@@ -183,8 +185,9 @@ void CAddSlurTask::AddNote (CRawHead* note, CTrkBar* trkBar)
     if (CNote* n = AsNote (note))
     {
         const bool grace = m_pFirstNote->IsGrace();
-        m_maxAbove = std::max (m_maxAbove, n->GetMarkAttachSPos (trkBar, true, grace));
-        m_minBelow = std::min (m_minBelow, n->GetMarkAttachSPos (trkBar, false, grace));
+        const TItemPlace at = PlaceOf (ChainOf (*trkBar), gArtist);
+        m_maxAbove = std::max (m_maxAbove, n->GetMarkAttachSPos (at, true, grace));
+        m_minBelow = std::min (m_minBelow, n->GetMarkAttachSPos (at, false, grace));
     }
 }
 

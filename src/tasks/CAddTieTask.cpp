@@ -31,9 +31,9 @@ void MarkTieIn (CNote* note, int part)
     }
 }
 
-void MarkTieOut (CNote* note, int part)
+void MarkTieOut (CTrkBar& trkBar, CNote* note, int part)
 {
-    note->DeleteTieOut (part);
+    note->DeleteTieOut (trkBar, part);
     if (CHead* h = note->GetHead (part))
         h->Set (CHead::kTieOut, true);
 }
@@ -191,7 +191,7 @@ void CAddTieTask::AlignTies (TTieInfo* info)
         const CHead* h = note->GetHead (info->part);
         if (h != nullptr && h->GetStaff() == info->headStaff && h->sPos == info->sPos && h->pitch == info->pitch)
         {
-            note->AlignTies (tb->m_track, true);
+            note->AlignTies (*tb, true);
             return;
         }
     }
@@ -230,7 +230,7 @@ void CAddTieTask::Convert()
         if (FindAgain (e.pRightTrkBar, e, e.rightSlot, &rightPart) == nullptr)
             continue;
         e.pTrkBar->LinkChain();
-        MarkTieOut (start, e.part);
+        MarkTieOut (*e.pTrkBar, start, e.part);
         e.pRightTrkBar->LinkChain();
         // found again: deleting the old tie may have left the end note where it was
         if (CNote* end = FindAgain (e.pRightTrkBar, e, e.rightSlot, &rightPart))
@@ -279,7 +279,7 @@ void CAddTieTask::AddSingleTie()
         e.pTrkBar->LinkChain();
         if (forward)
         {
-            MarkTieOut (note, e.part);
+            MarkTieOut (*e.pTrkBar, note, e.part);
             // found again: the deleted tie may have moved nothing, but the pointer is not kept
             note = FindAgain (e.pTrkBar, e, e.slot, &part);
             CTrkBar* bar = e.pTrkBar;
@@ -306,7 +306,7 @@ void CAddTieTask::AddSingleTie()
                 e.rightSlot = noteSlot;
                 e.part = HeadAt (prev, e.sPos, e.pitch, false);
                 bar->LinkChain();
-                MarkTieOut (prev, e.part);
+                MarkTieOut (*bar, prev, e.part);
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "app/Flags.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CDurationUtil.h"
@@ -93,7 +94,7 @@ void CAddTupletTask::MarkBeam (CBeam* beam)
         m_beamClock = beam->GetClock();
     m_pTrkBar->LinkChain();
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, beam->GetItemSV());)
-        if (beam->Contains (static_cast<CBarItem*> (it), nullptr))
+        if (beam->Contains (static_cast<CBarItem*> (it), m_pTrkBar, m_pTrkBar))
             static_cast<CBarItem*> (it)->m_flags |= CBarItem::kPartMark;
     beam->SetRepairMark (true);
     for (int s = 0; s < beam->m_numSegments; ++s)
@@ -380,7 +381,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 gAutoBeam.AddCandidate (bi, tb);
             }
         }
-        const bool made = gAutoBeam.MakeBeams (true);
+        const bool made = gAutoBeam.MakeBeams (gArtist);
         gAutoBeam.m_numCandidates = 0;
         if (! made)
         {

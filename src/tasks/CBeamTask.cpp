@@ -1,6 +1,7 @@
 #include "tasks/CBeamTask.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CRawHead.h"
@@ -29,7 +30,7 @@ void CBeamTask::BeginCruise (CScore* score, const juce::String& name, int cmd, i
 
 void CBeamTask::MakeCollected()
 {
-    if (! gAutoBeam.MakeBeams (true))
+    if (! gAutoBeam.MakeBeams (gArtist))
         ThrowMemError();
     gAutoBeam.m_numCandidates = 0;
 }

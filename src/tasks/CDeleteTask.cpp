@@ -243,7 +243,6 @@ void CDeleteTask::EndVoice()
             if (m_pLine != nullptr && ! m_pScore->IsScrollMode())
                 m_pLine->Respace (true, false);
         }
-        const int track = m_curTrack;
         for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
         {
             auto* note = static_cast<CNote*> (it);
@@ -251,7 +250,7 @@ void CDeleteTask::EndVoice()
                 continue;
             note->SetStemDir (ChainOf (*m_pTrkBar), 3, true);
             if (note->HasTieOut())
-                note->AlignTies (track, true);
+                note->AlignTies (*m_pTrkBar, true);
         }
         SetChanged (false);
     }

@@ -466,7 +466,7 @@ void CDragNoteTask::Finish (bool horizontal)
             continue;
         n->RedoHeads();
         if (n->IsNote())
-            static_cast<CNote*> (n)->AlignTies (m_pTrkBar->m_track, false);
+            static_cast<CNote*> (n)->AlignTies (*m_pTrkBar, false);
     }
     // the bars holding the note's beams, slurs and ties rebuild what the step marked
     std::vector<CTrkBar*> bars;

@@ -11,6 +11,7 @@
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
+#include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -57,7 +58,7 @@ void RelayOut (CTrkBar* tb, CScore* score)
 
 // Each note of the track bar with a tie in or out (and, with onlySelected, a selected head)
 // lays its ties out again.
-void AlignTiesIn (CTrkBar* tb, int track, bool onlySelected)
+void AlignTiesIn (CTrkBar* tb, bool onlySelected)
 {
     tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
@@ -66,7 +67,7 @@ void AlignTiesIn (CTrkBar* tb, int track, bool onlySelected)
         if (onlySelected && ! note->HasSelection())
             continue;
         if (note->HasTieIn() || note->HasTieOut())
-            note->AlignTies (track, true);
+            note->AlignTies (*tb, true);
     }
 }
 } // namespace
@@ -161,7 +162,10 @@ void CFlipTask::DoItem()
     m_bItemsChanged = true;
     bi->m_flags &= (uint8_t) ~CBarItem::kPartMark;
     m_pTrkBar->LinkChain();
-    bi->Flip();
+    if (item->IsTie())
+        static_cast<CTie*> (bi)->Flip (m_pTrkBar);
+    else
+        bi->Flip();
     if (bi->GetEndBar() > 0)
         SetUpdateAll (true);
     if (item->IsSlur())
@@ -219,7 +223,7 @@ void CFlipTask::EndVoice()
                         t->SetRepairMark (true);
             }
             note->RedoHeads();
-            note->RelinkTiesOut();
+            note->RelinkTiesOut (*tb);
             MirrorBeamEnd (tb, note, false);
             tb->LinkChain();
             note->AddUpdateRect (ProgramPlace (*tb, gArtist));
@@ -234,8 +238,8 @@ void CFlipTask::EndVoice()
     }
     if (m_curBar > m_start.bar)
         if (CTrkBar* prev = tb->GetPrevTrkBar())
-            AlignTiesIn (prev, m_curTrack, true);
-    AlignTiesIn (tb, m_curTrack, true);
+            AlignTiesIn (prev, true);
+    AlignTiesIn (tb, true);
     if (m_bItemsChanged && gPrefs.m_bAutoCollisions != 0)
         SetUpdateAll (true);
 }
@@ -271,7 +275,7 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
         if (note->GetVoice() != voice)
             continue;
         note->RedoHeads();
-        note->RelinkTiesOut();
+        note->RelinkTiesOut (*tb);
         MirrorBeamEnd (tb, note, true);
         tb->LinkChain();
     }
@@ -290,6 +294,6 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
         RelayOut (tb, score);
     if (tb->m_number > 0)
         if (CTrkBar* prev = tb->GetPrevTrkBar())
-            AlignTiesIn (prev, tb->m_track, false);
-    AlignTiesIn (tb, tb->m_track, false);
+            AlignTiesIn (prev, false);
+    AlignTiesIn (tb, false);
 }

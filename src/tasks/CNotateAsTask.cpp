@@ -857,5 +857,5 @@ void CNotateAsTask::NotateTiedNotes()
     m_pTrkBar->LinkChain();
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, NOTE_OBJ);)
         if (NaMarked (static_cast<CBarItem*> (it)))
-            static_cast<CNote*> (it)->AlignTies (m_curTrack, true);
+            static_cast<CNote*> (it)->AlignTies (*m_pTrkBar, true);
 }

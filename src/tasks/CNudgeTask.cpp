@@ -161,7 +161,7 @@ void CNudgeTask::EndVoice()
             continue;
         n->RedoHeads();
         if (n->IsNote())
-            static_cast<CNote*> (n)->AlignTies (m_curTrack, true);
+            static_cast<CNote*> (n)->AlignTies (*m_pTrkBar, true);
     }
     const int vertical = IsVertical() ? 1 : 0;
     for (int b = std::max (0, m_curBar - 8); b < m_curBar; ++b)

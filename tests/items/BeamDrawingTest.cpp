@@ -128,7 +128,7 @@ TEST_F (BeamDrawing, StemsRunFromTheHeadsToTheBeam)
     ASSERT_TRUE (beam->IsLeftUp());
     CRecordingArtist artist (2000, 1000);
     DrawBeam (beam, 0, artist);
-    const TBeamLine l = beam->CalcEnds();
+    const TBeamLine l = beam->CalcEnds (CurrentPlace());
     const float T = std::max (1.0f, gStaff->PageToPixelsF (gEngraver.beamLineUnits, 0));
     const auto stems = Stems (artist);
     ASSERT_EQ (stems.size(), 4u);
@@ -180,7 +180,7 @@ TEST_F (BeamDrawing, TupletNumbersStandBesideTheBeam)
         const auto texts = artist.Calls ("TextCenter");
         ASSERT_EQ (texts.size(), 1u);
         EXPECT_EQ (CRecordingArtist::Encode (texts[0].text), "<E883>");
-        const TBeamLine l = beams[0]->CalcEnds();
+        const TBeamLine l = beams[0]->CalcEnds (CurrentPlace());
         const float space = gStaff->GetSpaceSize (0);
         ASSERT_GT (space, 7.0f);
         const double midY = YOnLine (l.x1, l.y1, l.x2, l.y2, (int) texts[0].args[0]);
@@ -220,7 +220,7 @@ TEST_F (BeamDrawing, BeamIntoADeletedBarEndsAtItsOwnBar)
     beam->SetEnd (1, 100, 0); // its end bar is gone
     Bar (0)->LinkChain();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TBeamLine l = beam->CalcEnds();
+    const TBeamLine l = beam->CalcEnds (CurrentPlace());
     const float W = gArtist->GetGlyphWidthF (0xE0A4);
     EXPECT_NEAR (l.x2, gBar->SlotToX (1023) + (beam->IsRightUp() ? W : 0.0f), 1.0);
     EXPECT_EQ (beam->GetEndBar(), 1); // drawing leaves the record alone
@@ -233,7 +233,7 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
     ASSERT_EQ (beams.size(), 1u);
     CBeam* beam = beams[0];
     Bar (0)->LinkChain();
-    const TBeamLine l = beam->CalcEnds();
+    const TBeamLine l = beam->CalcEnds (CurrentPlace());
     const int r = (int) beam->PageToPixels (2.0f);
     ASSERT_LE (r, 6);
     struct Case
@@ -301,13 +301,13 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     plain.hit.kind = 100;
     plain.pixelDY = -(int) gStaff->GetSpaceSize (0);
     plain.dy = -100;
-    const TBeamLine before = beam->CalcEnds();
+    const TBeamLine before = beam->CalcEnds (CurrentPlace());
     beam->DragBy (plain);
-    const TBeamLine after = beam->CalcEnds();
+    const TBeamLine after = beam->CalcEnds (CurrentPlace());
     EXPECT_NEAR (after.y2, before.y2 + plain.pixelDY, 1.0);
     EXPECT_EQ (after.y1, before.y1);
     beam->EndDrag (plain);
-    EXPECT_NEAR (beam->CalcEnds().y2, after.y2, 1.0);
+    EXPECT_NEAR (beam->CalcEnds (CurrentPlace()).y2, after.y2, 1.0);
 }
 
 TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
@@ -317,7 +317,7 @@ TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
     gAutoBeam.Init (score.get(), Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     CBeam* beam = nullptr;
     for (CBeam* b : Beams (0))
         if (! b->IsDeleted() && b->Has (CBeam::kIsTremolo))

@@ -10,6 +10,8 @@
 #include "items/CRest.h"
 #include "items/TMark.h"
 #include "app/AppGlobals.h"
+#include "drawing/CArtist.h"
+#include "support/OtherRecords.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -424,7 +426,7 @@ TEST (AutoBeamPlacement, SlantTableAndLimits)
         gAutoBeam.Init (s.score.get(), &s.Bar (0), true, 0, c.grace);
         for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
             gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
-        ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+        ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
         auto beams = s.Beams();
         ASSERT_EQ (beams.size(), 1u);
         CBeam* beam = beams[0];
@@ -562,6 +564,31 @@ TEST (AutoBeamPlacement, PianoBeamSitsBetweenTheStaves)
     EXPECT_FALSE (s.At (240)->StemIsUp());
 }
 
+// The beamer works in the track bars it is handed: the current records may name another
+// measure, and they still do once it is done.
+TEST (AutoBeam, BeamsInItsOwnTrackBarWhateverTheCurrentRecords)
+{
+    TBeamScore s (4, 2);
+    for (int c = 0; c < 1920; c += 240)
+        s.Note (c, 4, -2);
+    PointCurrentRecordsAt (s.Bar (1));
+    const auto live = [&s] {
+        auto beams = s.Beams();
+        std::erase_if (beams, [] (const CBeam* b) { return b->IsDeleted(); });
+        return beams.size();
+    };
+    ASSERT_TRUE (s.BeamBar (0));
+    const size_t made = live();
+    ASSERT_GT (made, 0u);
+    // again: the old beams are deleted in their own track bar and built anew
+    ASSERT_TRUE (s.BeamBar (0));
+    EXPECT_EQ (live(), made);
+    for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
+        EXPECT_TRUE (static_cast<CRawHead*> (p)->HasBeam());
+    EXPECT_EQ (gTrkBar, &s.Bar (1));
+    EXPECT_EQ (gBar, s.score->GetBar (1));
+}
+
 // ---- tremolos
 TEST (AutoBeamTremolo, FourNotesMakeTwoTremoloBeams)
 {
@@ -571,7 +598,7 @@ TEST (AutoBeamTremolo, FourNotesMakeTwoTremoloBeams)
     gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (true));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (gArtist));
     auto beams = s.Beams();
     ASSERT_EQ (beams.size(), 2u);
     for (CBeam* b : beams)
@@ -595,7 +622,7 @@ TEST (AutoBeamTremolo, OneNoteGetsAMark)
     s.Note (0, 2);
     gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 2, false);
     gAutoBeam.AddCandidate (s.At (0), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     EXPECT_TRUE (s.Beams().empty());
     CRawHead* n = s.At (0);
     ASSERT_EQ (n->GetNumMarks(), 1);
@@ -603,7 +630,7 @@ TEST (AutoBeamTremolo, OneNoteGetsAMark)
     // a second command replaces the mark
     gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 1, false);
     gAutoBeam.AddCandidate (s.At (0), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     n = s.At (0);
     ASSERT_EQ (n->GetNumMarks(), 1);
     EXPECT_EQ (n->GetMark (0)->type, 32);
@@ -617,7 +644,7 @@ TEST (AutoBeamTremolo, WholeNotesHaveFreeStrokes)
     gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 3, false);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     auto beams = s.Beams();
     ASSERT_EQ (beams.size(), 1u);
     CBeam* b = beams[0];
@@ -705,7 +732,7 @@ TEST (AutoBeamRebuild, RebeamingABarTakesItsNotesOutOfAnEarlierBeam)
         for (CScoreItem* p = nullptr; s.Bar (b).GetNextNoteRestAll (p);)
             if (static_cast<CRawHead*> (p)->GetNoteIndex() == 4)
                 gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (b));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     ASSERT_EQ (s.Groups (0), (TGroups { { 1440, 1680, 10000, 10240 } }));
     EXPECT_TRUE (s.At (0, 1)->HasValueFlag (CRawHead::kCrossBeam));
 

@@ -22,7 +22,7 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
         for (CNote* n : Notes (b))
             if (n->GetNoteIndex() == 4)
                 gAutoBeam.AddCandidate (n, Bar (b));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     auto beams = Items<CBeam> (0, BEAM_OBJ);
     ASSERT_EQ (beams.size(), 1u);
     ASSERT_EQ (beams[0]->GetEndBar(), 1);

@@ -237,8 +237,7 @@ TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
     CSlur* slur = AddSlur (1, 1, 1, 0, true); // from the first system into the second
     slur->FitToNotes (PlaceIn (1), true, false);
     CTie* tie = TieHeads (0, 0, 0, 1);
-    Bar (0)->LinkChain();
-    Notes (0)[0]->AlignTies (0, true);
+    Notes (0)[0]->AlignTies (*Bar (0), true);
     struct Case
     {
         const char* name;

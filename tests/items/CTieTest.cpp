@@ -11,6 +11,7 @@
 #include "score/ConstructItem.h"
 #include "AddTie.h"
 #include "support/DrawingFixture.h"
+#include "support/OtherRecords.h"
 
 namespace
 {
@@ -272,20 +273,21 @@ TEST_F (SpannerFixture, AlignTiesRecalculatesHeightByValue)
     for (const Case& c : { Case { 0, 1, 96 }, Case { 1, 0, 75 } })
     {
         SCOPED_TRACE (c.bar);
-        Bar (c.bar)->LinkChain();
+        // the current records name the other measure: the note's own is handed in
+        PointCurrentRecordsAt (*Bar (1 - c.bar));
         CRawNote* to = c.endBar == 1 ? Notes (1)[0] : Notes (1)[1];
         CTie* t = AddTie (Bar (c.bar), Notes (c.bar)[0], 0, c.endBar, to, true);
         t->m_height = 10;
         CNote* from = Notes (c.bar)[0];
         from->SetStemUp (true);
-        from->AlignTies (0, true);
+        from->AlignTies (*Bar (c.bar), true);
         t = Items<CTie> (c.bar, TIE_OBJ)[0];
         EXPECT_EQ (t->m_height, -c.height); // stem up, automatic: below
         EXPECT_FALSE (t->IsAbove());
         EXPECT_EQ (t->m_endVOffset, t->m_startVOffset);
         // without recalculation an unselected tie is left alone
         t->m_height = 33;
-        Notes (c.bar)[0]->AlignTies (0, false);
+        Notes (c.bar)[0]->AlignTies (*Bar (c.bar), false);
         EXPECT_EQ (Items<CTie> (c.bar, TIE_OBJ)[0]->m_height, 33);
     }
 }
@@ -373,6 +375,50 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     // drawn at the default thickness, and to the right edge of its own bar
     EXPECT_FLOAT_EQ ((float) curves[0].args[9], gStaff->PageToPixelsF (16, 0));
     EXPECT_NEAR (curves[0].args[6], gBar->SlotToX (1023) - gStaff->UnitsToScreen (gEngraver.tieXOffset, 0), 2.0);
+}
+
+// A tie is measured with the engraver settings and the score of the place it is handed, whatever
+// the current settings and score say.
+TEST_F (SpannerFixture, TieEndsFollowTheSettingsAndScoreOfTheirPlace)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 0 } } });
+    CScore longer;
+    longer.SetupNewScore (1, 4, false);
+    CRecordingArtist artist (2000, 2000);
+    artist.UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (0));
+    CTie* t = AddTie (Bar (0), Notes (0)[0], 0, 1, Notes (0)[1], true); // into a bar past the score
+    TEngraverSettings moved = score->m_engraver;
+    moved.tieXOffset = 300;
+    moved.tieYOffset = 200;
+    gEngraver = score->m_engraver;
+    gEngraver.tieXOffset = gEngraver.tieYOffset = 0;
+    gScore = &longer; // a score in which the end bar exists
+    TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
+    at.engraver = &moved;
+    TPoint start {}, end {};
+    t->GetEndPoints (at, start, end);
+    CBar* bar = score->GetBar (0);
+    EXPECT_EQ (start.x, bar->SlotToXOffset (t->m_slot, t->m_startHOffset + 300));
+    EXPECT_EQ (end.x, bar->GetSpanX (0, 1023, t->m_endHOffset - 300, true)); // at its own bar's end
+    EXPECT_EQ (start.y, at.staff->SPosToY (t->GetScalePos (at, false), 0, t->m_startVOffset - 200));
+}
+
+// The ties leaving a note are relinked and deleted in the track bar handed in, and the current
+// records are left where they were.
+TEST_F (SpannerFixture, TiesOutRelinkAndDeleteInTheTrackBarHandedIn)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 0 } }, { { 0, 3, 0 } } });
+    CTie* t = AddTie (Bar (0), Notes (0)[0], 0, 0, Notes (0)[1], true);
+    CNote* from = Notes (0)[0]; // the records may have moved for the tie
+    from->GetHead (0)->Set (CHead::kTieOut, false);
+    PointCurrentRecordsAt (*Bar (1));
+    EXPECT_TRUE (from->RelinkTiesOut (*Bar (0)));
+    EXPECT_TRUE (from->GetHead (0)->Has (CHead::kTieOut));
+    from->DeleteTieOut (*Bar (0), 0);
+    EXPECT_TRUE (t->IsDeleted());
+    EXPECT_FALSE (from->GetHead (0)->Has (CHead::kTieOut));
+    EXPECT_FALSE (Notes (0)[1]->GetHead (0)->Has (CHead::kTieIn));
+    EXPECT_EQ (gTrkBar, Bar (1));
 }
 
 TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)

@@ -29,7 +29,7 @@ protected:
         for (CNote* n : Notes (0))
             if (n->GetNoteIndex() == 4)
                 gAutoBeam.AddCandidate (n, Bar (0));
-        ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+        ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     }
 
     TItemPlace PlaceOfBar (int b, CArtist& artist)
@@ -69,7 +69,7 @@ TEST_F (ItemHitPlace, ItemsAnswerFromTheirPlaceWhateverTheCurrentRecords)
     CBarre* barre = barres[0];
     barre->SetEnd (0, 900, 0);
 
-    const TBeamLine beamLine = beams[0]->CalcEnds (&artist, at.bar, at.staff);
+    const TBeamLine beamLine = beams[0]->CalcEnds (at);
     TPoint endingStart, endingEnd, lineStart, lineEnd, barreStart, barreEnd;
     ending->GetEndPoints (at, endingStart, endingEnd);
     lines[0]->GetEndPoints (at, lineStart, lineEnd);

@@ -18,8 +18,7 @@ protected:
     void Tie (int bar, int from, int endBar, int to)
     {
         TieHeads (bar, from, endBar, to);
-        Bar (bar)->LinkChain();
-        Notes (bar)[(size_t) from]->AlignTies (0, true);
+        Notes (bar)[(size_t) from]->AlignTies (*Bar (bar), true);
     }
     void Slur (int bar, int from, int endBar, int to, bool above)
     {

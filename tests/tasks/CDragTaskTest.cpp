@@ -149,7 +149,7 @@ protected:
     {
         Bar()->LinkChain();
         auto* b = FirstOf<CBeam> (BEAM_OBJ);
-        const TBeamLine l = b->CalcEnds();
+        const TBeamLine l = b->CalcEnds (CurrentPlace());
         p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
         gHitInfo = {};
         EXPECT_TRUE (b->HitTest (CurrentPlace(), p, gHitInfo));

@@ -32,7 +32,7 @@ TEST_F (DurationBeamRepairTest, ChangeNoteValueRepairsTheBeamItsNoteLeft)
     gAutoBeam.Init (score.get(), Bar (0), false, 0, false);
     for (CNote* n : Notes (0))
         gAutoBeam.AddCandidate (n, Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     gAutoBeam.m_numCandidates = 0;
     ASSERT_EQ (Items<CBeam> (0, BEAM_OBJ).size(), 1u);
     Select (Notes (0)[1], 0, 0);

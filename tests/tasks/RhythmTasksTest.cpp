@@ -33,7 +33,7 @@ struct RhythmTest : NoteTaskTest
         gAutoBeam.Init (score.get(), Bar (bar), false, 0, false);
         for (CNote* n : Notes (bar))
             gAutoBeam.AddCandidate (n, Bar (bar));
-        EXPECT_TRUE (gAutoBeam.MakeBeams (false));
+        EXPECT_TRUE (gAutoBeam.MakeBeams (nullptr));
         gAutoBeam.m_numCandidates = 0;
         auto beams = Items<CBeam> (bar, BEAM_OBJ);
         return beams.size() == 1 ? beams[0] : nullptr;
@@ -134,7 +134,7 @@ TEST_F (RhythmTest, BreakInMiddleOnTwoNotesAndHideTupletOnlyToggleFlags)
     gAutoBeam.Init (score.get(), Bar (0), false, 0, false);
     for (CNote* n : Notes (0))
         gAutoBeam.AddCandidate (n, Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (false));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     gAutoBeam.m_numCandidates = 0;
     ASSERT_EQ (Items (0, BEAM_OBJ).size(), 1u);
     Select (Items (0, BEAM_OBJ)[0], 0, 0);
