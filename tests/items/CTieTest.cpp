@@ -398,8 +398,8 @@ TEST_F (SpannerFixture, TieEndsFollowTheSettingsAndScoreOfTheirPlace)
     TPoint start {}, end {};
     t->GetEndPoints (at, start, end);
     CBar* bar = score->GetBar (0);
-    EXPECT_EQ (start.x, bar->SlotToXOffset (t->m_slot, t->m_startHOffset + 300));
-    EXPECT_EQ (end.x, bar->GetSpanX (0, 1023, t->m_endHOffset - 300, true)); // at its own bar's end
+    EXPECT_EQ (start.x, bar->SlotToXOffset (at.staff, t->m_slot, t->m_startHOffset + 300));
+    EXPECT_EQ (end.x, bar->GetSpanX (at.staff, 0, 1023, t->m_endHOffset - 300, true)); // at its own bar's end
     EXPECT_EQ (start.y, at.staff->SPosToY (t->GetScalePos (at, false), 0, t->m_startVOffset - 200));
 }
 
