@@ -20,6 +20,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CSelect.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -133,7 +134,7 @@ void BM_LinkJumpersAndTempoMap (benchmark::State& state)
         {
             CEnding e;
             e.IBarItem (0, 0, 0);
-            e.InitJumper (kind);
+            e.InitJumper (kind, LayoutContextOf (s.get()));
             b.AddItem (&e);
             if (kind == CJumper::kFirstEnding)
                 b.AddEndRepeat();
@@ -142,14 +143,14 @@ void BM_LinkJumpersAndTempoMap (benchmark::State& state)
         {
             CJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (kind);
+            j.InitJumper (kind, LayoutContextOf (s.get()));
             b.AddItem (&j);
         }
         else
         {
             CTextJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (kind);
+            j.InitJumper (kind, LayoutContextOf (s.get()));
             b.AddItem (&j);
         }
     }

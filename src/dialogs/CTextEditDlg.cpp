@@ -455,7 +455,7 @@ void CTextEditDlg::UpdateItem()
             m_font = Normalised (sections[0].font);
         const juce::Font font = MakeFont (gFontNames, m_font);
         const TScoreCursor& c = gActiveScore->GetCursor();
-        copy->m_boxWidth = Short16 (font.getStringWidthFloat (copy->GetDisplayText (c.m_bar)) * 16.0f);
+        copy->m_boxWidth = Short16 (font.getStringWidthFloat (copy->GetDisplayText (gActiveScore, c.m_bar)) * 16.0f);
         copy->m_boxHeight = Short16 ((float) m_font.size * 16.0f - 1.0f);
         copy->m_baseLine = (int32_t) (font.getAscent() * 16.0f);
         copy->SetTextFont (&m_font);

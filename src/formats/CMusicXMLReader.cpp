@@ -106,7 +106,6 @@ int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, con
     m_pScore = &score;
     m_fileName = file.getFileNameWithoutExtension();
     TImportScope scope (TRANS ("Converting") + " " + m_fileName);
-    gScore = &score;
     int result;
     // the automatic spacing is read once, here: the reader spaces the staves itself at the end
     m_bSpaceStaves = gPrefs.m_bAutoSpace != 0;
@@ -357,7 +356,6 @@ bool CMusicXMLReader::FinishScore()
     s.Renumber (true);
     // a file's repeats, endings and jumps are part of what it says to play
     s.m_bPlayRepeats = true;
-    CArtist* savedArtist = gArtist;
     CScore* savedActive = gActiveScore;
     gActiveScore = &s;
     MarkShortMeasures();
@@ -441,7 +439,6 @@ bool CMusicXMLReader::FinishScore()
                 for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
                     if (static_cast<CRawHead*> (it)->HasBeam() && held.count (static_cast<CBarItem*> (it)) == 0)
                         static_cast<CRawHead*> (it)->SetBeamed (false);
-    gArtist = savedArtist;
     gActiveScore = savedActive;
     // part groups, last first: joined barlines, then the bracket or brace
     for (int l = 0; l < s.GetLineCount(); ++l)

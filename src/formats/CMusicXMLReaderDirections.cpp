@@ -38,6 +38,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TRecordChain.h"
 #include "score/TScoreFontSet.h"
+#include "score/TLayoutContext.h"
 
 using namespace MusicXMLValues;
 
@@ -319,7 +320,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             // a mark of the measure: the first part's serves every part
             CTextJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (CJumper::kCoda);
+            j.InitJumper (CJumper::kCoda, LayoutContextOf (m_pScore));
             // the sign alone, as the file writes it, at the size of the staff's signs
             j.SetText ("#2");
             if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (0, 100.0f) > 0.0f)
@@ -936,7 +937,7 @@ void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
     }
     CEnding ending;
     ending.IBarItem (0, 0, 0);
-    ending.InitJumper (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding);
+    ending.InitJumper (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding, LayoutContextOf (m_pScore));
     ending.m_kind = (uint8_t) (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding);
     ending.m_numPasses = (uint8_t) mask;
     // the text the file prints ("1.", "2."), else its pass numbers
@@ -1277,7 +1278,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
             if (where.staff == nullptr || where.bar == nullptr)
                 continue;
             const CStaff& staff = *where.staff;
-            const TItemPlace place = PlaceOf (where, gArtist);
+            const TItemPlace place = PlaceOf (where, measuring.artist);
             std::vector<CDynamic*> dynamics;
             std::vector<CExpression*> words;
             std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
@@ -1411,7 +1412,7 @@ void CMusicXMLReader::PlaceTemposClear()
         if (where.staff == nullptr || where.bar == nullptr)
             continue;
         const CStaff& staff = *where.staff;
-        const TItemPlace place = PlaceOf (where, gArtist);
+        const TItemPlace place = PlaceOf (where, measuring.artist);
         std::vector<CTempo*> tempos;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (it->IsTempo() && ! static_cast<CBarItem*> (it)->IsHidden())
@@ -1634,7 +1635,7 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
     sym.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
     sym.Set (CSymbol::kIsMusicChar, true);
     sym.m_data = (uint16_t) r.value;
-    sym.m_font = gMusicFont;
+    sym.m_font = LayoutContextOf (m_pScore).musicFont;
     // the sustain pedal: controller 64 (stored one higher) down or up
     sym.m_playback.ctrlNum0 = 65;
     sym.m_playback.ctrlValue0 = (uint8_t) (r.value == kPedalDown ? 127 : 0);

@@ -22,6 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TLayoutContext.h"
 
 using namespace MusicXMLValues;
 
@@ -347,7 +348,7 @@ int CMusicXMLReader::ReadBarline (const juce::XmlElement& e)
         {
             CTextJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (CJumper::kSegno);
+            j.InitJumper (CJumper::kSegno, LayoutContextOf (m_pScore));
             j.m_textHOffset = (int16_t) std::clamp<int64_t> (AttrInt (*c, "relative-x") * 1000, -32000, 32000);
             if (m_pBar->InsertItem (&j) == nullptr)
                 return kMusicXmlNotBuilt;

@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/TScoreFontSet.h"
 #include "score/TTitleItem.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score)
     const int fontSet = std::clamp<int> (score->m_fontType, 0, 2);
     m_wordFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kMeasure];
     m_lyricFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kLyric];
-    m_musicFont = gMusicFont;
+    m_musicFont = LayoutContextOf (score).musicFont;
     m_millimeters = kMillimeters;
     m_tenths = kTenths;
     m_numVerses = 0;

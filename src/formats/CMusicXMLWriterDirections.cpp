@@ -104,7 +104,7 @@ void CMusicXMLWriter::WriteBarText (juce::XmlElement& measure, CBarItem* item)
         if (type >= 0 && type <= 5)
             words.setAttribute ("enclosure", shapes[type]);
     }
-    words.addTextElement (t->GetDisplayText (m_measure));
+    words.addTextElement (t->GetDisplayText (m_pScore, m_measure));
 }
 
 void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)

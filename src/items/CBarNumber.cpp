@@ -97,17 +97,14 @@ void CBarNumber::ApplyFontMap (const CStdArray<TFontStorage>& table)
     ShrinkFont (m_font);
 }
 
-void CBarNumber::ApplyPartAlter (const CItemAltered* alt)
+void CBarNumber::ApplyPartAlter (const CItemAltered* alt, CBar& bar)
 {
     if (alt == nullptr)
         return;
     m_enclosure.hOffset = (int16_t) alt->GetValue (0);
     m_enclosure.vOffset = (int16_t) alt->GetValue (1);
-    if (gBar != nullptr)
-    {
-        gBar->m_measureNumber.hOffset = (int16_t) alt->GetValue (2);
-        gBar->m_measureNumber.vOffset = (int16_t) alt->GetValue (3);
-    }
+    bar.m_measureNumber.hOffset = (int16_t) alt->GetValue (2);
+    bar.m_measureNumber.vOffset = (int16_t) alt->GetValue (3);
 }
 
 void CBarNumber::ConvertOld()

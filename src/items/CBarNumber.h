@@ -91,9 +91,10 @@ public:
     void ReadOldBody (CChunkFile& file) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
-    // Linked parts: the enclosure's last two bounds and the number offsets of the current
-    // measure (gBar) from the alteration's values 0-3.
-    void ApplyPartAlter (const CItemAltered* alt) override;
+    // Linked parts: the enclosure's last two bounds and the number offsets of `bar` from the
+    // alteration's values 0-3; a null alteration changes nothing.
+    using CScoreItem::ApplyPartAlter;
+    void ApplyPartAlter (const CItemAltered* alt, CBar& bar);
 
     uint8_t m_flags2;      // k* bits; bits 3-4 justification; bits 5-6 position (0 left, 1 centre, 2-3 right)
     uint8_t m_track;       // track whose staff carries the item's own placement

@@ -53,9 +53,7 @@ TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::
     CStaff* st = line != nullptr ? line->GetStaff (i) : nullptr;
     if (st == nullptr || s == nullptr)
         return { 0, 0, 0, 0 };
-    CStaff* saved = gStaff;
-    gStaff = st;
-    SelectFont (ScoreFont (TScoreFontSet::kBarNum));
+    SelectFont (artist, s, ScoreFont (s, TScoreFontSet::kBarNum));
     TFontMetrics fm {};
     artist.GetFontMetrics (fm);
     const int width = artist.GetStrWidth (text);
@@ -95,7 +93,6 @@ TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::
         x -= width / 2;
     else if (GetJustification() == 2)
         x -= width;
-    gStaff = saved;
     const int h = (int) (fm.ascent + fm.descent);
     return { x, y - h, width, h };
 }

@@ -24,6 +24,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
 #include "score/TDragInfo.h"
+#include "score/TLayoutContext.h"
 
 using namespace TextItemDraw;
 
@@ -32,12 +33,6 @@ namespace
 // The ending being dragged and the running movement of its start (page units).
 const CEnding* sDraggedEnding = nullptr;
 int sEndingDragDX = 0;
-
-struct TStaffScope
-{
-    CStaff* saved = gStaff;
-    ~TStaffScope() { gStaff = saved; }
-};
 
 // Endings stand over the first visible staff of their measure's system; `fallback` when the
 // measure has none.
@@ -51,7 +46,6 @@ CStaff* EndingStaff (CBar* bar, CStaff* fallback)
 
 
 int Units (const CStaff& staff, int v) { return staff.UnitsToScreen (v, 0); }
-int Units (int v) { return Units (*gStaff, v); }
 
 // Screen boxes of the chord symbols of measures `from` to `to` that stand on `start`'s system
 // over `staff`, the staff the endings take, measured by artist.
@@ -80,7 +74,21 @@ std::vector<TRect> ChordBoxesUnderEnding (CArtist* artist, CBar* start, CStaff* 
 }
 
 TFontInfo EndingFont (const CScore* score) { return ScoreFont (score, TScoreFontSet::kEndings); }
-TFontInfo EndingFont() { return ScoreFont (TScoreFontSet::kEndings); }
+
+// The score an ending is measured in: the place's, else its measure's.
+const CScore* EndingScore (const TItemPlace& at)
+{
+    return at.score != nullptr ? at.score : at.bar != nullptr ? at.bar->m_pScore : nullptr;
+}
+
+// The place's engraver settings, else its score's, else the program's.
+const TEngraverSettings& EndingEngraver (const TItemPlace& at)
+{
+    if (at.engraver != nullptr)
+        return *at.engraver;
+    const CScore* score = EndingScore (at);
+    return score != nullptr ? score->m_engraver : gPrefs.m_engraver;
+}
 
 // The bracket moves up over the chord symbols of its measures: its line over all of them, its
 // number and hooks over those they meet.
@@ -97,7 +105,7 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
     {
         const TMeasuring measuring;
         artist->PushFont();
-        SelectFont (EndingFont());
+        SelectFont (*artist, bar.m_pScore, EndingFont (bar.m_pScore));
         textLeft = start.x + e.PageToPixels16 (e.m_textHOffset);
         textRight = textLeft + artist->GetStrWidth (e.GetText());
         TFontMetrics fm {};
@@ -143,12 +151,12 @@ CEnding::CEnding()
     SetHeader (ENDING_OBJ, kLength);
 }
 
-void CEnding::InitJumper (int kind)
+void CEnding::InitJumper (int kind, const TLayoutContext& lc)
 {
-    CJumper::InitJumper (kind);
+    CJumper::InitJumper (kind, lc);
     SetLength (kLength);
     std::memset (m_lineVOffsets, 0, sizeof m_lineVOffsets);
-    m_font = gScore != nullptr ? EndingFont() : gPrefs.m_fonts[kFontEnding];
+    m_font = lc.score != nullptr ? EndingFont (lc.score) : gPrefs.m_fonts[kFontEnding];
     m_kind = kFirstEnding;
     m_startHOffset = 0;
     m_startHeight = 250;
@@ -180,7 +188,7 @@ void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     CBar& bar = *at.bar;
     CStaff& staff = *at.staff;
     int height = m_vOffset;
-    if (gScore != nullptr && gScore->IsScrollMode() && bar.m_pScore != nullptr)
+    if (bar.m_pScore != nullptr && bar.m_pScore->IsScrollMode())
     {
         // neighbouring endings share one height in the single system
         CScore* s = bar.m_pScore;
@@ -288,7 +296,7 @@ std::vector<TRect> CEnding::GetInkBoxes (const TItemPlace& at)
     const CStaff& staff = *on.staff;
     TPoint a, b;
     GetEndPoints (on, a, b);
-    const int t = std::max (1, (int) PageToPixelsF (gEngraver.staffLineUnits));
+    const int t = std::max (1, (int) PageToPixelsF (EndingEngraver (at).staffLineUnits));
     out.push_back ({ std::min (a.x, b.x), a.y - t, std::abs (b.x - a.x), 2 * t });
     if (m_startHeight > 0)
         out.push_back ({ a.x - t, a.y, 2 * t, Units (staff, m_startHeight) });
@@ -297,7 +305,7 @@ std::vector<TRect> CEnding::GetInkBoxes (const TItemPlace& at)
     if (m_text[0] != 0)
     {
         at.artist->PushFont();
-        SelectFont (*at.artist, EndingFont());
+        SelectFont (*at.artist, EndingScore (at), EndingFont (EndingScore (at)));
         TFontMetrics fm {};
         at.artist->GetFontMetrics (fm);
         const int w = at.artist->GetStrWidth (GetText());
@@ -332,11 +340,11 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     if (m_text[0] != 0)
     {
         at.artist->PushFont();
-        SelectFont (*at.artist, EndingFont());
+        SelectFont (*at.artist, EndingScore (at), EndingFont (EndingScore (at)));
         const int w = at.artist->GetStrWidth (GetText());
         at.artist->PopFont();
         const int tx = a.x + PageToPixels16 (m_textHOffset), ty = a.y - Units (*staff, m_textVOffset);
-        const int th = (int) PageToPixels ((float) EndingFont().size);
+        const int th = (int) PageToPixels ((float) EndingFont (EndingScore (at)).size);
         if (pt.x >= tx && pt.x <= tx + w && pt.y <= ty && pt.y >= ty - th)
             return hit (4);
     }
@@ -383,7 +391,7 @@ void CEnding::AddUpdateRect (const TItemPlace& at)
         // The number text: its baseline over the bracket's start, a few spaces high.
         const TMeasuring measuring;
         at.artist->PushFont();
-        SelectFont (*at.artist, EndingFont());
+        SelectFont (*at.artist, EndingScore (at), EndingFont (EndingScore (at)));
         const int width = at.artist->GetStrWidth (GetText());
         at.artist->PopFont();
         const int space = std::max (1, (int) staff.GetSpaceSize (0));
@@ -410,7 +418,7 @@ void CEnding::AddUpdateRect (const TItemPlace& at)
         {
             if (last->GetLine() == first->GetLine())
                 right = last->GetRight() + PageToPixels16 (m_endHOffset);
-            bottom = last->GetLine()->GetTopY() + Units (std::max (m_startHeight, m_endHeight));
+            bottom = last->GetLine()->GetTopY() + Units (staff, std::max (m_startHeight, m_endHeight));
         }
         r.w = right - r.x;
         r.h = bottom - r.y;
@@ -529,7 +537,7 @@ void CEnding::WriteXML (juce::XmlElement& e) const
     SetNonZeroAttribute (e, "vOffset", m_vOffset);
     SetNonZeroAttribute (e, "textHOffset", m_textHOffset);
     SetNonZeroAttribute (e, "textVOffset", m_textVOffset);
-    SetFontAttribute (e, "font", gScore != nullptr ? EndingFont() : m_font);
+    SetFontAttribute (e, "font", gScore != nullptr ? EndingFont (gScore) : m_font);
     e.setAttribute ("text", GetText());
     SetXmlShortArray (e, "lineVOffsets", m_lineVOffsets, 16);
 }

@@ -26,8 +26,9 @@ public:
     CEnding();
     explicit CEnding (TNoInit t) : CJumper (t) {}
 
-    // Always a first ending ("1.", hooks of 250, 400 above the staff); callers set kind 10.
-    void InitJumper (int kind) override;
+    // Always a first ending ("1.", hooks of 250, 400 above the staff) in lc's score's ending
+    // font (the preferences' without a score); callers set kind 10.
+    void InitJumper (int kind, const TLayoutContext& lc) override;
     juce::String GetText() const;
     void SetText (const juce::String& s);
     int GetSpan() const { return std::max<int> (1, m_targetBar); }

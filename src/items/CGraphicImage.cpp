@@ -18,14 +18,14 @@ using namespace TextItemDraw;
 
 namespace
 {
-const TScoreImage* FindImage (const CGraphicImage& p)
+const TScoreImage* FindImage (const CGraphicImage& p, const CScore* score)
 {
-    return gScore != nullptr ? gScore->GetImage (p.m_uniqueID) : nullptr;
+    return score != nullptr ? score->GetImage (p.m_uniqueID) : nullptr;
 }
 
 // Where the picture stands and how large it is drawn (view pixels).
-// A measure's picture stands in `bar` on `staff`, a page's picture on `page`.
-TRect Place (CGraphicImage& p, const CPage* page, CBar* bar, const CStaff* staffRec)
+// A measure's picture stands in `bar` on `staff`, a page's picture on `page` of `score`.
+TRect Place (CGraphicImage& p, const CScore* score, const CPage* page, CBar* bar, const CStaff* staffRec)
 {
     if (p.m_pageNumber == -1)
     {
@@ -35,9 +35,9 @@ TRect Place (CGraphicImage& p, const CPage* page, CBar* bar, const CStaff* staff
         return { bar->SlotToXOffset (staffRec, p.m_slot, p.m_hOffset), staffRec->OffsetToY (p.m_vOffset, staff),
                  (int) staffRec->UnitsToScreen16 (staff, (float) p.m_width), (int) staffRec->UnitsToScreen16 (staff, (float) p.m_height) };
     }
-    if (page == nullptr || gScore == nullptr)
+    if (page == nullptr || score == nullptr)
         return { 0, 0, 0, 0 };
-    const int zoom = gScore->GetZoom();
+    const int zoom = score->GetZoom();
     return { page->PageXToScreen (p.m_hOffset), page->PageYToScreen (p.m_vOffset), MulDiv (p.m_width, zoom, 100),
              MulDiv (p.m_height, zoom, 100) };
 }
@@ -62,17 +62,17 @@ void CGraphicImage::IBarItemAt (const TInsertRecord& rec)
 
 TRect CGraphicImage::GetRect (const TItemPlace& at)
 {
-    if (FindImage (*this) == nullptr)
+    if (FindImage (*this, at.score) == nullptr)
         return { 0, 0, 0, 0 };
-    return Place (*this, at.page, at.bar, at.staff);
+    return Place (*this, at.score, at.page, at.bar, at.staff);
 }
 
 void CGraphicImage::Draw (const TDrawContext& dc)
 {
-    const TScoreImage* image = FindImage (*this);
+    const TScoreImage* image = FindImage (*this, dc.score);
     if (dc.artist == nullptr || image == nullptr || ! image->image.isValid())
         return;
-    const TRect r = Place (*this, dc.page, dc.bar, dc.staff);
+    const TRect r = Place (*this, dc.score, dc.page, dc.bar, dc.staff);
     SetItemColor (dc, *this);
     int r4[4] = { r.x, r.y, r.w, r.h };
     if (IsOpaque())

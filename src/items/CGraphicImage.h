@@ -27,7 +27,7 @@ public:
     // Empty when the image is not in the score's list.
     TRect GetRect (const TItemPlace& at) override;
     // Hit kinds: 1 top-left, 3 bottom-right, 6 left, 8 top, 7 right, 9 bottom edge,
-    // -32767 the picture. A page picture is hit only on its own page (gPage).
+    // -32767 the picture. A page picture is hit only on its own page (the place's).
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override { return HitTest (at, pt, hit); }
     // Page units for offsets (dx, dy), pixels for sizes (dW, dH); corners keep at least 10.

@@ -53,12 +53,12 @@ void CGroup::IBarItemAt (const TInsertRecord& rec)
     m_status = GROUP_OBJ;
 }
 
-float CGroup::GetSizePixels()
+float CGroup::GetSizePixels (const CScore* score) const
 {
     float size = (float) m_amount;
     if (GetScalePct() != 0)
         size = size * (float) GetScalePct() / 100.0f;
-    return gScore != nullptr ? gScore->ScaleToScreenF (size) : size;
+    return score != nullptr ? score->ScaleToScreenF (size) : size;
 }
 
 void CGroup::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
@@ -87,7 +87,7 @@ void CGroup::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     TPoint start = pts[0];
     const TPoint end = pts[1];
     const float space = Space (dc.staff, *this);
-    const float size = GetSizePixels();
+    const float size = GetSizePixels (dc.score);
     dc.artist->PushFont();
     dc.artist->UseMusicFont (-1, size);
     dc.artist->SetFontSize (size);
@@ -143,7 +143,7 @@ TRect CGroup::GetRect (const TItemPlace& at)
     if (at.artist == nullptr)
         return TRect { start.x, start.y, 0, 0 };
     const int space = (int) Space (at.staff, *this);
-    const float h = GetSizePixels();
+    const float h = GetSizePixels (at.score);
     TRect r;
     if (m_type == 3)
     {
@@ -289,9 +289,7 @@ void CGroup::Flip (int mode)
         return;
     CTrkBar* const own = gTrkBar;
     CBarItem* a = own->FindStartNote (this);
-    own->LinkChain();
     CBarItem* b = own->FindEndNote (this);
-    own->LinkChain();
     if (a == nullptr || b == nullptr || a->GetStatus() != NOTE_OBJ || b->GetStatus() != NOTE_OBJ)
         return;
     m_startSPos = (int16_t) static_cast<CNote*> (a)->GetAttachSPos (IsAbove(), false);

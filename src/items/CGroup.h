@@ -16,8 +16,9 @@ public:
 
     // The bar-item initialisation only; the adding task sets the rest.
     void IBarItemAt (const TInsertRecord& rec);
-    // The glyph size in view pixels (amount, scaled by the record's scale percentage).
-    float GetSizePixels();
+    // The glyph size in score's view pixels (amount, scaled by the record's scale percentage;
+    // null score: unzoomed).
+    float GetSizePixels (const CScore* score) const;
 
     // ---- CBend / CTieType
     // Braces and vertical brackets end under their start (the record is made so).

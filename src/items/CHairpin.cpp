@@ -157,7 +157,7 @@ CBar* CHairpin::EndAtSystemStart (const THairpinPlace& at) const
     if (end == nullptr || end->GetLine() == nullptr || end->GetLine()->m_firstBar != end->m_number)
         return nullptr;
     int first = 1024;
-    const int track = at.trkBar != nullptr ? at.trkBar->m_track : (gTrack != nullptr ? gTrack->m_number : 0);
+    const int track = at.trkBar != nullptr ? at.trkBar->m_track : 0;
     if (CTrkBar* row = score->GetTrkBar (track, end->m_number))
         for (CScoreItem* it = nullptr; row->GetNextItem (it, 0);)
             if (it->GetStatus() == NOTE_OBJ || it->GetStatus() == REST_OBJ)
@@ -237,13 +237,16 @@ void CHairpin::ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top
         CTrkBar* row = score->GetTrkBar (tb->m_track, b);
         if (bar == nullptr || row == nullptr || bar->GetLine() != start->GetLine())
             break;
-        gBar = bar;
+        // each dynamic is measured in its own measure
+        TItemPlace on = at;
+        on.bar = bar;
+        on.trkBar = row;
         for (CScoreItem* it = nullptr; row->GetNextItem (it, DYNAMIC_OBJ);)
         {
             auto* d = static_cast<CBarItem*> (it);
             if (! d->IsLive() || d->IsHidden() || d->GetStaff() != GetStaff())
                 continue;
-            const TRect r = d->GetRect (at);
+            const TRect r = d->GetRect (on);
             if (r.w <= 0 || r.y > bottom + gap || r.y + r.h < top - gap)
                 continue;
             if (r.x <= left && left < r.x + r.w)
@@ -252,7 +255,6 @@ void CHairpin::ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top
                 to = std::min (to, r.x - gap);
         }
     }
-    gBar = start;
     // a dynamic that leaves no room keeps the wedge as it was
     if (to - from >= 2 * Space (*this, *at.staff))
     {

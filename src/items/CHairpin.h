@@ -57,8 +57,8 @@ public:
     // The pass over at's system of a hairpin that spans systems is the end's system, where it
     // shows nothing.
     bool IsStubOfSystemStart (const THairpinPlace& at) const;
-    // Moves the wedge's ends x1 and x2 (screen) off the dynamics of the current track bar's track
-    // between them, on the current system, that meet the band from top to bottom.
+    // Moves the wedge's ends x1 and x2 (screen) off the dynamics of at's track bar's track
+    // between them, on at's system, that meet the band from top to bottom.
     void ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top, int bottom) const;
     // Screen geometry on at's system. An end past the last measure is taken at the last
     // measure's slot 1023 here; the record keeps its end. A wedge keeps clear of the dynamics of

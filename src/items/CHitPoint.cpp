@@ -23,14 +23,12 @@ const CScore* TimeCodeScore (CScore* score)
         return nullptr;
     return score->GetMainScore() != nullptr ? score->GetMainScore() : score;
 }
-const CScore* TimeCodeScore() { return TimeCodeScore (gScore); }
 
 bool CompactForm (const CScore* timeCodeScore)
 {
     const CScore* s = timeCodeScore;
     return s != nullptr && (s->m_timeCodePos != 0 || s->m_bTimeCodeDrawGrid);
 }
-bool CompactForm() { return CompactForm (TimeCodeScore()); }
 
 // y of the time-code line: the system's first visible staff.
 int TimeCodeLineY (CLine* line, const CStaff* staff)
@@ -88,8 +86,6 @@ void CHitPoint::SetTextFont (const TFontInfo* font)
         m_font = *font;
 }
 
-juce::String CHitPoint::GetPositionText() const { return GetPositionText (gBar); }
-
 juce::String CHitPoint::GetPositionText (const CBar* measure) const
 {
     const int beat = measure != nullptr ? std::max (1, measure->GetBeatClocks()) : 480;
@@ -112,7 +108,7 @@ TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff&
     const int m = staff.UnitsToScreen (48, 0);
     const int x = bar.SlotToXOffset (&staff, GetSlot(), 0);
     TRect r;
-    if (CompactForm())
+    if (CompactForm (TimeCodeScore (bar.m_pScore)))
     {
         const float s = UseFont (artist, bar.m_pScore, 1.0f);
         r = { x, y0 + (int) s - (m + 1) / 2, artist.GetStrWidth (GetText()), (int) s };

@@ -29,10 +29,8 @@ public:
     void SetText (const juce::String& s);
     void SetTextFont (const TFontInfo* font);
 
-    // "bar:beat:clock" of the current measure (gBar): measure number + 1, beat + 1, clocks
-    // into the beat.
-    juce::String GetPositionText() const;
-    // The same in `bar` (null: measure 1, 480 clocks a beat).
+    // "bar:beat:clock" in `bar`: measure number + 1, beat + 1, clocks into the beat (null:
+    // measure 1, 480 clocks a beat).
     juce::String GetPositionText (const CBar* bar) const;
 
     // Drawn in the current measure on the time-code line of its system's first visible staff;

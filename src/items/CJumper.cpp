@@ -5,6 +5,7 @@
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
 #include "score/ConstructItem.h"
+#include "score/TLayoutContext.h"
 
 CJumper::CJumper()
 {
@@ -12,7 +13,7 @@ CJumper::CJumper()
     SetHeader (JUMPER_OBJ, kLength);
 }
 
-void CJumper::InitJumper (int kind)
+void CJumper::InitJumper (int kind, const TLayoutContext&)
 {
     SetLength (GetSizeForStatus());
     m_kind = (uint8_t) kind;

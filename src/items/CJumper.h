@@ -21,8 +21,9 @@ public:
     CJumper();
     explicit CJumper (TNoInit t) : CBarItem (t) {}
 
-    // The length of the record's class, kind, numPasses 1, targetBar 1.
-    virtual void InitJumper (int kind);
+    // The length of the record's class, kind, numPasses 1, targetBar 1; lc names the score the
+    // mark is made for and its music font.
+    virtual void InitJumper (int kind, const struct TLayoutContext& lc);
     // Whether a record of `status` may hold `kind` (a reader refuses anything else).
     static bool KindFitsStatus (int kind, int status);
 

@@ -86,13 +86,13 @@ int COttava::PitchOffsetOfType (int type)
     return offsets[type & 3];
 }
 
-int COttava::GetSignGlyph() const
+int COttava::GetSignGlyph (const CScore* score) const
 {
     const bool va = Has (kShowVA);
     switch (GetSubType())
     {
         case 0: return va ? 0xE511 : 0xE510;
-        case 1: return va ? (gScore != nullptr && gScore->m_fontType == 2 ? 0xE51C : 0xE512) : 0xE510;
+        case 1: return va ? (score != nullptr && score->m_fontType == 2 ? 0xE51C : 0xE512) : 0xE510;
         case 2: return va ? 0xE515 : 0xE514;
         default: return va ? 0xE51D : 0xE514; // two octaves down: "15mb", or the plain 15
     }
@@ -131,7 +131,7 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
     const TSegment s = Measure (*this, dc.line, *dc.bar, *dc.staff);
     const int half = s.space / 2;
     const int staff = GetStaff();
-    const int code = GetSignGlyph();
+    const int code = GetSignGlyph (dc.score);
     dc.artist->PushFont();
     UseMusic (*dc.artist, *dc.staff, *this);
     int f;
@@ -212,7 +212,7 @@ TRect COttava::GetInkBox (const TItemPlace& at)
     const TSegment s = Measure (*this, at.line, *at.bar, *at.staff);
     at.artist->PushFont();
     UseMusic (*at.artist, *at.staff, *this);
-    const int code = GetSignGlyph();
+    const int code = GetSignGlyph (at.score);
     auto box = at.artist->GetCharInk (code, (float) s.x0, (float) s.y);
     if (gSpanIndex > 0)
         box = box.getUnion (box.translated (2 * s.lw + box.getWidth(), 0)); // the parentheses

@@ -22,8 +22,8 @@ public:
 
     // 12, -12, 24 or -24 semitones for types 0-3.
     static int PitchOffsetOfType (int type);
-    // The sign's music-font code point for the flags and the score's music-font style.
-    int GetSignGlyph() const;
+    // The sign's music-font code point for the flags and score's music-font style.
+    int GetSignGlyph (const CScore* score) const;
     bool Has (uint8_t bit) const { return (m_flags1 & bit) != 0; }
     void Set (uint8_t bit, bool b) { m_flags1 = (uint8_t) (b ? (m_flags1 | bit) : (m_flags1 & ~bit)); }
     // All sixteen continuation heights.

@@ -214,7 +214,7 @@ juce::String CText::SequenceLabel (int type, int index)
     return s;
 }
 
-juce::String CText::GetDisplayText (int bar) const
+juce::String CText::GetDisplayText (CScore* score, int bar) const
 {
     juce::String text = GetText();
     if (IsRehearsal() && m_sequenceStart != -1)
@@ -224,8 +224,8 @@ juce::String CText::GetDisplayText (int bar) const
         if (m_sequenceType == 4)
             text = GetText();
         int number = bar;
-        if (gScore != nullptr)
-            if (CBar* b = gScore->GetBar (bar))
+        if (score != nullptr)
+            if (CBar* b = score->GetBar (bar))
                 number = CBarNumber::GetDisplayNumber (b);
         text << (number + 1);
     }

@@ -88,9 +88,9 @@ public:
     // UTF-8 bytes + terminator, rounded up to even.
     static int DataLengthFor (int utf8Bytes) { return (utf8Bytes + 2) & ~1; }
 
-    // Shown text of a single-font text in measure `bar`: rehearsal sequence labels and the
-    // appended measure number.
-    juce::String GetDisplayText (int bar) const;
+    // Shown text of a single-font text in measure `bar` of `score`: rehearsal sequence labels
+    // and the appended measure number (the measure's index + 1 without a score).
+    juce::String GetDisplayText (CScore* score, int bar) const;
     // The label of a numbered rehearsal mark (sequenceType 0-3 letters, 4 and up numbers).
     static juce::String SequenceLabel (int type, int index);
     void GetOffsets (int* h, int* v) const;

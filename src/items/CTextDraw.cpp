@@ -97,7 +97,7 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
     {
         SelectFont (artist, score, *GetTextFont());
         artist.GetFontMetrics (fm);
-        const juce::String text = GetDisplayText (bar != nullptr ? bar->m_number : 0);
+        const juce::String text = GetDisplayText (page != nullptr ? page->m_pScore : bar != nullptr ? bar->m_pScore : nullptr, bar != nullptr ? bar->m_number : 0);
         const int lineHeight = (int) (fm.ascent + fm.descent);
         width = emit (text, o.x, o.y, o.y + (int) fm.ascent, lineHeight, 0);
         height = lineHeight;

@@ -17,6 +17,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
 #include "score/TRecordChain.h"
+#include "score/TLayoutContext.h"
 
 using namespace TextItemDraw;
 
@@ -129,14 +130,14 @@ juce::String CTextJumper::DefaultText (int kind)
     return kind >= 0 && kind < 8 ? juce::String (texts[kind]) : juce::String();
 }
 
-void CTextJumper::InitJumper (int kind)
+void CTextJumper::InitJumper (int kind, const TLayoutContext& lc)
 {
-    CJumper::InitJumper (kind);
+    CJumper::InitJumper (kind, lc);
     SetLength (kLength);
     m_textHOffset = m_segnoHOffset = m_segnoVOffset = m_codaHOffset = m_codaVOffset = 0;
     m_textVOffset = (int16_t) (kind == kFine ? -600 : 150);
     m_font = gPrefs.m_fonts[kFontEnding];
-    m_charFont = gMusicFont;
+    m_charFont = lc.musicFont;
     SetText (DefaultText (kind));
 }
 

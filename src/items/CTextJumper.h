@@ -25,8 +25,8 @@ public:
     explicit CTextJumper (TNoInit t) : CJumper (t) {}
 
     // The kind's defaults: texts "#1", "#2 Coda", "To Coda #2", "D.S. al Coda" ...; textVOffset
-    // 150 (Fine -600), the preferences' ending font and the music font's size.
-    void InitJumper (int kind) override;
+    // 150 (Fine -600), the preferences' ending font and lc's music font.
+    void InitJumper (int kind, const TLayoutContext& lc) override;
     static juce::String DefaultText (int kind);
     juce::String GetText() const;
     // At most 31 bytes (whole characters).

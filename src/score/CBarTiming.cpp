@@ -11,6 +11,7 @@
 #include "items/CRawHead.h"
 #include "items/CTuplet.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -247,7 +248,7 @@ bool CBar::AddEndRepeat()
     target->DeleteJumperOfType (8);
     CJumper repeat;
     repeat.IBarItem (0, 0, 0);
-    repeat.InitJumper (CJumper::kRepeat);
+    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (m_pScore));
     if (target->AddItem (&repeat) == nullptr)
     {
         if (! old.empty() && target->AddItem (ConstructItem (JUMPER_OBJ, old.data())) != nullptr)

@@ -1085,7 +1085,7 @@ void CExtractor::ApplyAlterations()
                 else if (a->m_type == 10)
                 {
                     if (a->m_index < s->GetNumBars() && bar->m_pBarNumber != nullptr)
-                        ApplyItemAlter (bar->m_pBarNumber, a);
+                        static_cast<CBarNumber*> (bar->m_pBarNumber)->ApplyPartAlter (a, *bar);
                 }
                 else if (a->m_type == TEMPO_OBJ)
                     ApplyItemAlter (FirstLinked (*bar, TEMPO_OBJ, a), a);

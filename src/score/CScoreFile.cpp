@@ -193,8 +193,6 @@ int CScore::ReadDocument (const juce::File& file)
         return gLastError != 0 ? gLastError : (int) e;
     }
     root.reset();
-    gEngraver = m_engraver;
-    gMusicFont = gDefaultMusicFont;
     m_version = gProgramVersion;
     gGrooveFontSet = m_fontType == 1 ? 1 : 0;
     gBravuraFontSet = m_fontType == 2 ? 1 : 0;

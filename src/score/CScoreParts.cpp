@@ -159,7 +159,7 @@ void CScore::AddDefaultPart (int track)
     const CTrack* tr = GetTrack (track);
     if (tr == nullptr || track < 0 || m_pParts == nullptr)
         return;
-    TPartInfo p = TPartInfo::MakeNew();
+    TPartInfo p = TPartInfo::MakeNew (m_engraver);
     p.m_numTracks = 1;
     p.m_tracks[0].unisonType[0] = 1;
     p.m_showKeySigs = 1;
@@ -584,7 +584,7 @@ void CScore::ReadActiveParts (const juce::XmlElement& score)
         m_pParts = std::make_unique<std::vector<TPartInfo>>();
         for (const auto* c : e->getChildWithTagNameIterator ("part"))
         {
-            TPartInfo part = TPartInfo::MakeNew();
+            TPartInfo part = TPartInfo::MakeNew (m_engraver);
             TPartInfo::ReadXml (part, *c);
             // a part keeps only the tracks the score still has; with none left it is dropped
             int kept = 0;

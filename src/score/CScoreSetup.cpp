@@ -19,7 +19,6 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
     bars = std::max (bars, 0);
     m_numTracks = tracks;
     m_numBars = bars;
-    gScore = this;
     const int B = std::max<int> (1, m_engraver.barsPerLine);
     const int L = m_engraver.linesPerPage;
     int S = std::max (1, bars / B);

@@ -16,6 +16,7 @@
 #include "drawing/CArtist.h"
 #include "score/ScoreGlobals.h"
 #include "score/SavedRecords.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -245,7 +246,9 @@ void CScore::SnapLyricsToNotes()
     if (IsEmpty())
         return;
     TMeasuring measuring;
-    // the syllables' and notes' boxes are measured in the track bar's chain
+    const TLayoutContext lc = LayoutContextOf (this);
+    // the syllables' and notes' boxes are measured in the track bar's chain; what they measure
+    // with still reads the current records too
     TSavedRecords saved;
     for (int b = 0; b < GetNumBars(); ++b)
     {
@@ -255,7 +258,7 @@ void CScore::SnapLyricsToNotes()
             if (tb == nullptr)
                 continue;
             tb->LinkChain();
-            const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+            const TItemPlace at = PlaceOf (ChainOf (*tb), measuring.artist);
             bool moved = false;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             {
@@ -291,7 +294,7 @@ void CScore::SnapLyricsToNotes()
             }
             // a measure whose lyrics stayed keeps its stored clocks and order
             if (moved)
-                tb->RedoClocks (nullptr, nullptr);
+                tb->RedoClocks (lc, nullptr, nullptr);
         }
     }
 }

@@ -48,7 +48,6 @@ void CScore::SetTrackTransposed (int track, bool transposed)
         return;
     if (track < 0)
         track = m_cursor.m_track;
-    gScore = this;
     tr->m_flags = (uint16_t) (transposed ? (tr->m_flags | CTrack::kTransposed) : (tr->m_flags & ~CTrack::kTransposed));
     const int steps = tr->GetTransposeSteps();
     CBar* first = GetBar (0);
@@ -83,7 +82,6 @@ void CScore::SetTrackTransposed (int track, bool transposed)
             CTrkBar* tb = GetTrkBar (track, b);
             if (tb == nullptr)
                 break;
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* bi = static_cast<CBarItem*> (it);

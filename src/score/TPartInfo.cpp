@@ -46,10 +46,10 @@ int Int (const juce::XmlElement& e, const char* name) { return e.getIntAttribute
 uint8_t Flag (const juce::XmlElement& e, const char* name) { return e.getBoolAttribute (name, false) ? 1 : 0; }
 } // namespace
 
-TPartInfo TPartInfo::MakeNew()
+TPartInfo TPartInfo::MakeNew (const TEngraverSettings& engraver)
 {
     TPartInfo p;
-    p.m_engraver = gEngraver;
+    p.m_engraver = engraver;
     SetDefaultNoteSpacing (p.m_noteSpacing);
     ApplyNoteSpacingMode (p.m_noteSpacing, 0, 1.0f);
     return p;

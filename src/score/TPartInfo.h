@@ -75,9 +75,9 @@ struct TPartInfo
     int32_t m_numTracks = 0;
     TPartTrack m_tracks[kMaxTracks];
 
-    // A new part definition: the defaults above, the current engraver settings and the
-    // standard note spacing.
-    static TPartInfo MakeNew();
+    // A new part definition: the defaults above, the given engraver settings (its score's) and
+    // the standard note spacing.
+    static TPartInfo MakeNew (const TEngraverSettings& engraver);
     // Fills one "part" element.
     static void WriteXml (const TPartInfo& part, juce::XmlElement& e);
     // Reads one "part" element into a record holding the new-record defaults.

@@ -5,6 +5,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "tasks/SaveSystemBars.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ void CAddEndingTask::Execute()
 
     CEnding first;
     first.IBarItem (0, 0, 0);
-    first.InitJumper (CJumper::kFirstEnding);
+    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
     first.m_endHOffset = kFirstEndingEnd;
     first.m_targetBar = (int16_t) (l - f + 1);
     first.m_numPasses = 1;
@@ -70,7 +71,7 @@ void CAddEndingTask::Execute()
             throw kErrOutOfMemory;
         CEnding final;
         final.IBarItem (0, 0, 0);
-        final.InitJumper (CJumper::kFirstEnding);
+        final.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
         final.m_kind = CJumper::kFinalEnding;
         final.m_numPasses = 2;
         final.SetText ("2.");

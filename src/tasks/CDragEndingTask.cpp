@@ -17,6 +17,7 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/SaveSystemBars.h"
 #include "views/PageViewGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -95,7 +96,7 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
             SaveBars (start, std::min (s->GetNumBars() - 1, start + old->GetSpan() - 1));
         CEnding e;
         e.IBarItem (0, 0, 0);
-        e.InitJumper (CJumper::kFirstEnding);
+        e.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
         if (gTool != kFirstEndingTool)
         {
             e.m_kind = CJumper::kFinalEnding;

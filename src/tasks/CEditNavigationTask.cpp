@@ -10,6 +10,7 @@
 #include "score/CScore.h"
 #include "score/ScoreTypes.h"
 #include "tasks/ItemScope.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ bool CEditNavigationTask::DoDialog()
         at = gDocManager.GetCursorScreenPoint (1);
         std::memset (m_record, 0, sizeof m_record);
         new (m_record) CTextJumper();
-        copy->InitJumper (CJumper::kSegno);
+        copy->InitJumper (CJumper::kSegno, LayoutContextOf (m_pScore));
         copy->SetText ("#1");
         m_pMarker = copy;
     }

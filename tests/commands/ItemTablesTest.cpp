@@ -23,6 +23,7 @@
 #include "tasks/CDragStemTask.h"
 #include "tasks/CDragTask.h"
 #include "tasks/LastHit.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -92,13 +93,13 @@ TEST_F (ItemTablesTest, EachKindOpensItsOwnEditor)
 TEST_F (ItemTablesTest, AJumperOpensTheRepeatOrTheMarkerEditorAndABarSymbolNone)
 {
     CJumper repeat;
-    repeat.InitJumper (CJumper::kRepeat);
+    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (nullptr));
     EXPECT_EQ (ItemEditCommand (repeat), kCmdEditRepeat);
     CJumper segno;
-    segno.InitJumper (CJumper::kSegno);
+    segno.InitJumper (CJumper::kSegno, LayoutContextOf (nullptr));
     EXPECT_EQ (ItemEditCommand (segno), kCmdEditNavigationMarker);
     CTextJumper fine;
-    fine.InitJumper (CJumper::kFine);
+    fine.InitJumper (CJumper::kFine, LayoutContextOf (nullptr));
     EXPECT_EQ (ItemEditCommand (fine), kCmdEditNavigationMarker);
 
     auto* symbol = static_cast<CSymbol*> (Place (SYMBOL_OBJ));
@@ -127,7 +128,7 @@ TEST_F (ItemTablesTest, APressStartsTheDragOfTheItemAndThePartHit)
     EXPECT_NE (dynamic_cast<CDragPedalTask*> (dragOf (*Place (PEDAL_OBJ), 0).get()), nullptr);
     EXPECT_NE (dynamic_cast<CDragBeamTask*> (dragOf (*Place (BEAM_OBJ), 1).get()), nullptr);
     CEnding ending;
-    ending.InitJumper (CJumper::kFirstEnding);
+    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (nullptr));
     EXPECT_NE (dynamic_cast<CDragEndingTask*> (dragOf (ending, 0).get()), nullptr);
     const auto dynamic = dragOf (*Place (DYNAMIC_OBJ), 0);
     ASSERT_NE (dynamic, nullptr);

@@ -143,7 +143,7 @@ TEST (PartInfoRead, TwelveTracksReadAsEight)
     auto* tracks = e.createNewChildElement ("tracks");
     for (int i = 0; i < 12; ++i)
         tracks->createNewChildElement ("track")->setAttribute ("trackId", i);
-    TPartInfo p = TPartInfo::MakeNew();
+    TPartInfo p = TPartInfo::MakeNew (gPrefs.m_engraver);
     TPartInfo::ReadXml (p, e);
     EXPECT_EQ (p.m_numTracks, 8);
     EXPECT_EQ (p.m_tracks[7].trackId, 7);

@@ -69,9 +69,9 @@ TEST_F (MusicXMLImportedMarksTest, RehearsalMarksStandBoxedOverTheSystemOncePerM
     const auto marks = RehearsalMarks (*s);
     ASSERT_EQ (marks.size(), 2u);
     EXPECT_EQ (marks[0].first, 0);
-    EXPECT_EQ (marks[0].second->GetDisplayText (0), "A");
+    EXPECT_EQ (marks[0].second->GetDisplayText (s.get(), 0), "A");
     EXPECT_EQ (marks[1].first, 2);
-    EXPECT_EQ (marks[1].second->GetDisplayText (2), "B");
+    EXPECT_EQ (marks[1].second->GetDisplayText (s.get(), 2), "B");
     for (const auto& [bar, mark] : marks)
     {
         EXPECT_EQ (mark->m_sequenceStart, -1) << "the file's letters, not a count";

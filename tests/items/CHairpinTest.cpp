@@ -335,3 +335,31 @@ TEST_F (HairpinTest, ValuePointsSpanTheMeasures)
     EXPECT_EQ (clocks[3], start + (clocks[6] - start) / 2);
     EXPECT_EQ (values[6], 110);
 }
+
+// A dynamic in a later measure of the system is measured where it stands, in its own measure:
+// the wedge stops short of it there, not at the place it would have in the first measure.
+TEST_F (HairpinTest, AWedgeStopsBeforeADynamicOfItsLastMeasure)
+{
+    BuildBars (2);
+    CHairpin h = MakeHairpin (0, false);
+    h.m_endBar = 1;
+    h.m_endSlot = 900;
+    CHairpin* p = Place (h);
+    CNote* n = Notes (1)[2];
+    CDynamic d;
+    d.IBarItem (0, n->m_clock, n->m_slot);
+    d.SetKind (4);
+    auto* dyn = Insert (1, d);
+    CRecordingArtist artist (800, 600);
+    Current (0, artist);
+    const TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
+    TItemPlace inOwn = PlaceOf (ChainOf (*Bar (1)), &artist);
+    const TRect box = dyn->GetRect (inOwn);
+    ASSERT_GT (box.w, 0);
+    int x1, y, x2, top, bottom;
+    p->GetPoints (at, &x1, &y, &x2, &top, &bottom);
+    ASSERT_GE (box.y + box.h, top);
+    ASSERT_LE (box.y, bottom);
+    EXPECT_LT (x2, box.x);
+    EXPECT_GT (x2, score->GetBar (1)->GetLeft()) << "the wedge reaches into its last measure";
+}

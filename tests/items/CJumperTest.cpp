@@ -15,6 +15,7 @@
 #include "score/TDragInfo.h"
 #include "../score/ScoreFixture.h"
 #include "support/DrawingFixture.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ T Made (int kind)
 {
     T j;
     j.IBarItem (0, 0, 0);
-    j.InitJumper (kind);
+    j.InitJumper (kind, LayoutContextOf (nullptr));
     return j;
 }
 

@@ -11,6 +11,7 @@
 #include "items/ItemGeometry.h"
 #include "score/TInsertRecord.h"
 #include "score/TItemPlace.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ TEST_F (ItemHitPlace, ItemsAnswerFromTheirPlaceWhateverTheCurrentRecords)
 
     CEnding made;
     made.IBarItem (0, 0, 0);
-    made.InitJumper (CJumper::kFirstEnding);
+    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
     made.m_targetBar = 1;
     auto* ending = static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
     CGrLine lineRecord;

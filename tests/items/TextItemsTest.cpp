@@ -147,7 +147,7 @@ TEST (TextItem, RenumberingRestartsAndAppendsMeasureNumber)
     auto text = [&] (int bar) {
         CScoreItem* it = nullptr;
         EXPECT_TRUE (s->Bars()[bar].GetNextItem (it, TEXT_OBJ));
-        return static_cast<CText*> (it)->GetDisplayText (bar);
+        return static_cast<CText*> (it)->GetDisplayText (s.get(), bar);
     };
     EXPECT_EQ (text (0), "A");
     EXPECT_EQ (text (1), "C");

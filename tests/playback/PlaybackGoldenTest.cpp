@@ -16,6 +16,7 @@
 #include "items/TMark.h"
 #include "score/CData.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 // Golden event lists: each fixture score is written by the program's own writer, opened again,
 // played from bar 0 into the capture output, and the messages (tick, device, port, bytes)
@@ -173,7 +174,7 @@ void BuildJumps (CScore& s)
         AddPlayNote (s.GetTrkBar (0, b), 0, 0, 60 + b);
     const auto add = [&s] (auto jumper, int bar, int kind, int passes) {
         jumper.IBarItem (0, 0, 0);
-        jumper.InitJumper (kind);
+        jumper.InitJumper (kind, LayoutContextOf (&s));
         jumper.m_numPasses = (uint8_t) passes;
         s.GetBar (bar)->AddItem (&jumper);
     };

@@ -4,6 +4,7 @@
 #include "items/CEnding.h"
 #include "items/CJumper.h"
 #include "items/CTextJumper.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ protected:
     {
         T j;
         j.IBarItem (0, 0, 0);
-        j.InitJumper (kind);
+        j.InitJumper (kind, LayoutContextOf (score.get()));
         j.m_targetBar = (int16_t) target;
         j.m_numPasses = (uint8_t) passes;
         return static_cast<T*> (score->GetBar (bar)->AddItem (&j));

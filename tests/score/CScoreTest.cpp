@@ -164,8 +164,8 @@ TEST (ScoreParts, LinkedPartKeepsZoomAndPrintsWithItsDefinition)
     CScore main;
     main.SetupNewScore (2, 4, false);
     main.m_pParts = std::make_unique<std::vector<TPartInfo>>();
-    main.m_pParts->push_back (TPartInfo::MakeNew());
-    main.m_pParts->push_back (TPartInfo::MakeNew());
+    main.m_pParts->push_back (TPartInfo::MakeNew (main.m_engraver));
+    main.m_pParts->push_back (TPartInfo::MakeNew (main.m_engraver));
     main.m_pParts->at (1).m_printer.scale = 77;
     main.m_curPart = 1;
     main.m_printer.scale = 100;

@@ -16,6 +16,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 // Marks of the every-record document, in the second track: dynamics (one in parentheses, one
 // a controller dynamic moved in a part), a crescendo with glyphs, a two-sided and a text
@@ -104,7 +105,7 @@ inline void AddEveryJumper (CScore* s)
     auto mark = [s] (int bar, int kind) {
         CTextJumper j;
         j.IBarItem (0, 0, 0);
-        j.InitJumper (kind);
+        j.InitJumper (kind, LayoutContextOf (s));
         j.m_font = TFontInfo { 0, 12, 1, 0 };
         j.m_charFont = TFontInfo { 0, 20, 0, 0 };
         if (kind == CJumper::kCoda)
@@ -117,7 +118,7 @@ inline void AddEveryJumper (CScore* s)
         mark (1, kind);
     CEnding first;
     first.IBarItem (0, 0, 0);
-    first.InitJumper (CJumper::kFirstEnding);
+    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
     first.m_endHOffset = -48;
     first.m_lineVOffsets[1] = 60;
     s->Bars()[0].AddItem (&first);

@@ -253,7 +253,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     s->m_extractNames = "Flute";
     s->Lines()[0].GetStaff (0)->m_brackets[2].type = 1;
     s->Lines()[0].GetStaff (0)->m_brackets[2].staffSpan = 1;
-    TPartInfo part = TPartInfo::MakeNew();
+    TPartInfo part = TPartInfo::MakeNew (s->m_engraver);
     std::strcpy (part.m_name, "Flute");
     part.m_numTracks = 1;
     part.m_tracks[0].trackId = 0;

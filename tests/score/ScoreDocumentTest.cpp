@@ -111,9 +111,7 @@ TEST_F (DocumentTest, FixtureSaveOpenSaveIsByteIdentical)
     // opening ran the rehearsal numbering and the tempo map over the text-like records
     CScoreItem* mark = nullptr;
     ASSERT_TRUE (second->Bars()[1].GetNextItem (mark, TEXT_OBJ));
-    gScore = second.get();
-    EXPECT_EQ (static_cast<CText*> (mark)->GetDisplayText (1), "B");
-    gScore = nullptr;
+    EXPECT_EQ (static_cast<CText*> (mark)->GetDisplayText (second.get(), 1), "B");
     const auto* points = static_cast<const TTempoPoint*> (second->m_tempoMap.GetData());
     const int numPoints = (int) (second->m_tempoMap.GetSize() / sizeof (TTempoPoint));
     ASSERT_GT (numPoints, 2);
@@ -642,7 +640,7 @@ TEST_F (DocumentTest, DisplayName)
 TEST_F (DocumentTest, PartList)
 {
     auto s = MakeEveryRecordScore();
-    TPartInfo gone = TPartInfo::MakeNew();
+    TPartInfo gone = TPartInfo::MakeNew (s->m_engraver);
     std::strcpy (gone.m_name, "Gone");
     gone.m_numTracks = 1;
     gone.m_tracks[0].trackId = 77;

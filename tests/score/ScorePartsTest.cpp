@@ -64,7 +64,7 @@ TEST_F (ScorePartsTest, SortOrdersByFirstTrackAndRemovalDropsEmptyParts)
     main->m_pParts = std::make_unique<std::vector<TPartInfo>>();
     for (int first : { 3, 0, 2 })
     {
-        TPartInfo p = TPartInfo::MakeNew();
+        TPartInfo p = TPartInfo::MakeNew (main->m_engraver);
         p.m_numTracks = 1;
         p.m_tracks[0].trackId = main->GetTrack (first)->m_uniqueId;
         main->AddPart (p, -1);
@@ -76,7 +76,7 @@ TEST_F (ScorePartsTest, SortOrdersByFirstTrackAndRemovalDropsEmptyParts)
     EXPECT_EQ (order, (std::vector<int> { 0, 2, 3 }));
 
     // a part of tracks 1 and 2 loses both; the next part is looked at in its place
-    TPartInfo two = TPartInfo::MakeNew();
+    TPartInfo two = TPartInfo::MakeNew (main->m_engraver);
     two.m_numTracks = 2;
     two.m_tracks[0].trackId = 101;
     two.m_tracks[1].trackId = 102;
@@ -305,7 +305,7 @@ TEST_F (ScorePartsTest, LongNamesAreCutBetweenCharacters)
         longName << juce::String::fromUTF8 ("\xc3\xa9");
     juce::XmlElement e ("part");
     e.setAttribute ("name", longName);
-    TPartInfo read = TPartInfo::MakeNew();
+    TPartInfo read = TPartInfo::MakeNew (TEngraverSettings {});
     TPartInfo::ReadXml (read, e);
     const size_t bytes = strnlen (read.m_name, 64);
     EXPECT_EQ (bytes, 62u);
@@ -337,7 +337,7 @@ TEST_F (ScorePartsTest, OneAndTwoTrackPartsLook)
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ (oboe->GetLine (0)->GetStaff (0)->m_brackets[k].type, 0);
 
-    TPartInfo horns = TPartInfo::MakeNew();
+    TPartInfo horns = TPartInfo::MakeNew (main->m_engraver);
     StringCopyStr (horns.m_name, "Horn 1,2", 64);
     horns.m_numTracks = 2;
     horns.m_tracks[0].trackId = main->GetTrack (1)->m_uniqueId;

@@ -38,6 +38,7 @@
 #include "support/PagePicture.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -327,7 +328,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     LayOutFirstPage();
     CBar* first = s->GetBar (0);
     CEnding e;
-    e.InitJumper (10);
+    e.InitJumper (10, LayoutContextOf (s.get()));
     e.m_targetBar = 2;
     e.m_startHOffset = 0;
     e.m_endHOffset = 0;
@@ -648,7 +649,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
 {
     CTextJumper j;
     j.IBarItem (0, 0, 0);
-    j.InitJumper (CJumper::kSegno);
+    j.InitJumper (CJumper::kSegno, LayoutContextOf (s.get()));
     s->GetBar (0)->AddItem (&j);
     LayOutFirstPage();
     auto* p = Live<CTextJumper> (0, TEXTJUMPER_OBJ, true)[0];
@@ -675,7 +676,7 @@ CEnding FirstEnding (int span)
 {
     CEnding e;
     e.IBarItem (0, 0, 0);
-    e.InitJumper (CJumper::kFirstEnding);
+    e.InitJumper (CJumper::kFirstEnding, LayoutContextOf (nullptr));
     e.m_targetBar = (int16_t) span;
     e.m_endHOffset = -48;
     return e;

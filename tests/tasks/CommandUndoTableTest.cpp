@@ -15,6 +15,7 @@
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
+#include "score/TLayoutContext.h"
 
 // Every note command of the edit tasks on one saved score: undo then save gives the file's
 // bytes, redo then save the edited file's, twice over.
@@ -303,7 +304,7 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
           [&] {
               Build();
               CEnding ending;
-              ending.InitJumper (CJumper::kFirstEnding);
+              ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
               ending.m_numPasses = 1;
               score->GetBar (1)->AddItem (&ending);
               CScoreItem* it = nullptr;

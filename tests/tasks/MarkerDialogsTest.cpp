@@ -13,6 +13,7 @@
 #include "score/TScoreFontSet.h"
 #include "tasks/CTaskRunner.h"
 #include "tasks/LastHit.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -26,18 +27,18 @@ protected:
     {
         return OpenBuilt (2, 6, 0, [] (CScore& sc) {
             CTextJumper segno;
-            segno.InitJumper (CJumper::kSegno);
+            segno.InitJumper (CJumper::kSegno, LayoutContextOf (&sc));
             segno.m_textHOffset = 120;
             segno.m_segnoVOffset = 35;
             sc.GetBar (1)->AddItem (&segno);
             sc.GetBar (2)->SetLeftType (2);
             CJumper repeat;
-            repeat.InitJumper (CJumper::kRepeat);
+            repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&sc));
             repeat.m_numPasses = 2;
             sc.GetBar (3)->AddItem (&repeat);
             sc.GetBar (3)->SetRightType (3);
             CEnding ending;
-            ending.InitJumper (CJumper::kFirstEnding);
+            ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&sc));
             ending.m_numPasses = 1;
             ending.SetText ("1.");
             sc.GetBar (4)->AddItem (&ending);

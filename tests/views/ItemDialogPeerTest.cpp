@@ -26,6 +26,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -200,15 +201,15 @@ TEST_F (MarksFixtureTest, DISABLED_WriteMarksFixture)
     static_cast<CGlissando*> (place (GLISSANDO_OBJ, 1, 2, 0))->SetEnd (0, 700, 2);
     static_cast<CSlur*> (place (SLUR_OBJ, 1, 3, 0))->SetEnd (0, 800, 3);
     CTextJumper segno;
-    segno.InitJumper (CJumper::kSegno);
+    segno.InitJumper (CJumper::kSegno, LayoutContextOf (&s));
     s.GetBar (1)->AddItem (&segno);
     CJumper repeat;
-    repeat.InitJumper (CJumper::kRepeat);
+    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&s));
     repeat.m_numPasses = 2;
     s.GetBar (4)->AddItem (&repeat);
     s.GetBar (4)->SetRightType (3);
     CEnding ending;
-    ending.InitJumper (CJumper::kFirstEnding);
+    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&s));
     ending.m_numPasses = 1;
     ending.SetText ("1.");
     s.GetBar (4)->AddItem (&ending);

@@ -1,0 +1,152 @@
+// The marks measure and draw in the score they belong to (the one their place or drawing
+// context names), whatever score the current records name meanwhile.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <new>
+#include "MarkItemsFixture.h"
+#include "items/CBarNumber.h"
+#include "items/CEnding.h"
+#include "items/CGroup.h"
+#include "items/CHitPoint.h"
+#include "items/COttava.h"
+#include "items/CText.h"
+#include "score/CItemAltered.h"
+#include "score/TItemPlace.h"
+#include "score/TLayoutContext.h"
+#include "support/OtherRecords.h"
+
+namespace
+{
+class ItemsOwnScore : public MarkItemsFixture
+{
+protected:
+    void TearDown() override
+    {
+        ClearScoreGlobals();
+        other.reset();
+        MarkItemsFixture::TearDown();
+    }
+
+    // A second laid-out score, at the marks' score's zoom unless told, with the current
+    // records pointing into it.
+    void PointAtOtherScore (int zoom = -1)
+    {
+        other = std::make_unique<CScore>();
+        other->SetupNewScore (1, 4, true);
+        other->m_zoomPct = (int16_t) (zoom < 0 ? score->m_zoomPct : zoom);
+        PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
+        ASSERT_EQ (gScore, other.get());
+    }
+
+    std::unique_ptr<CScore> other;
+};
+} // namespace
+
+TEST_F (ItemsOwnScore, AnOttavaSignFollowsItsScoresMusicFont)
+{
+    BuildBars (2);
+    score->m_fontType = 2;
+    PointAtOtherScore();
+    COttava o;
+    o.IBarItem (0, 0, 100);
+    o.SetSubType (1);
+    o.Set (COttava::kShowVA, true);
+    o.m_endSlot = 600;
+    COttava* placed = Insert (0, o);
+    CRecordingArtist artist (800, 600);
+    placed->Draw (DrawIn (0, artist));
+    const auto glyphs = Glyphs (artist);
+    ASSERT_FALSE (glyphs.empty());
+    EXPECT_EQ (glyphs[0].text, juce::String::charToString ((juce::juce_wchar) 0xE51C));
+    EXPECT_NE (placed->GetSignGlyph (other.get()), 0xE51C) << "the other score's font shows another sign";
+}
+
+TEST_F (ItemsOwnScore, AShapesGlyphSizeFollowsItsScoresZoom)
+{
+    BuildBars (2);
+    PointAtOtherScore (100);
+    CGroup g;
+    g.m_amount = 20;
+    const float own = g.GetSizePixels (score.get());
+    EXPECT_FLOAT_EQ (own, score->ScaleToScreenF (20.0f));
+    EXPECT_NE (own, g.GetSizePixels (other.get()));
+}
+
+TEST_F (ItemsOwnScore, ARehearsalMarkAppendsItsOwnScoresMeasureNumber)
+{
+    BuildBars (4);
+    PointAtOtherScore();
+    CBarNumber numbers;
+    numbers.IBarItem (0, 0, 0);
+    numbers.m_numberOffset = 10;
+    ASSERT_NE (score->GetBar (3)->AddItem (&numbers), nullptr);
+    alignas (8) uint8_t room[2048] {};
+    auto* text = new (room) CText();
+    text->m_type = CText::kRehearsalText;
+    text->m_appendBarNumber = 1;
+    text->m_sequenceType = 4;
+    text->SetText ("m.");
+    text->AddFont (TFontInfo { 0, 12, 0, 0 });
+    EXPECT_EQ (text->GetDisplayText (score.get(), 3), "m.14");
+    EXPECT_EQ (text->GetDisplayText (other.get(), 3), "m.4");
+}
+
+// An ending's line is as thick as its score's staff lines: the place's engraver settings.
+TEST_F (ItemsOwnScore, AnEndingsInkFollowsItsPlacesEngraverSettings)
+{
+    BuildBars (4);
+    score->m_engraver.staffLineUnits = 200;
+    PointAtOtherScore();
+    ASSERT_NE (gEngraver.staffLineUnits, 200);
+    CEnding made;
+    made.IBarItem (0, 0, 0);
+    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
+    made.m_targetBar = 1;
+    auto* ending = static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
+    ASSERT_NE (ending, nullptr);
+    CRecordingArtist artist (1600, 1600);
+    TItemPlace at = PlaceOf (*score->GetBar (0), &artist);
+    at.engraver = &score->m_engraver;
+    const std::vector<TRect> boxes = ending->GetInkBoxes (at);
+    ASSERT_FALSE (boxes.empty());
+    const int t = std::max (1, (int) ending->PageToPixelsF (200));
+    EXPECT_EQ (boxes[0].h, 2 * t);
+}
+
+// A linked part's altered measure number moves the measure the alteration names.
+TEST_F (ItemsOwnScore, ABarNumbersAlterationMovesTheMeasureItIsHanded)
+{
+    BuildBars (4);
+    PointAtOtherScore();
+    CBarNumber n;
+    n.IBarItem (0, 0, 0);
+    CItemAltered alt;
+    const int16_t values[4] = { 10, 20, 30, 40 };
+    alt.SetValues (4, values);
+    CBar& bar = *score->GetBar (2);
+    n.ApplyPartAlter (&alt, bar);
+    EXPECT_EQ (n.m_enclosure.hOffset, 10);
+    EXPECT_EQ (n.m_enclosure.vOffset, 20);
+    EXPECT_EQ (bar.m_measureNumber.hOffset, 30);
+    EXPECT_EQ (bar.m_measureNumber.vOffset, 40);
+    EXPECT_EQ (gBar->m_measureNumber.hOffset, 0) << "the current measure is left alone";
+}
+
+// A hit point's box is the compact one when its own score's time-code line shows a position.
+TEST_F (ItemsOwnScore, AHitPointsBoxFollowsItsScoresTimeCodeLine)
+{
+    BuildBars (2);
+    score->m_timeCodePos = 1;
+    PointAtOtherScore();
+    ASSERT_EQ (other->m_timeCodePos, 0);
+    CHitPoint hp;
+    hp.IBarItem (0, 0, 100);
+    hp.SetText ("Hit");
+    CRecordingArtist artist (800, 600);
+    TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
+    const TRect compact = hp.GetRect (at);
+    score->m_timeCodePos = 0;
+    const TRect framed = hp.GetRect (at);
+    EXPECT_LT (compact.h, framed.h) << "the compact box holds the title alone";
+}
