@@ -149,7 +149,6 @@ void ClearScoreGlobals()
 {
     gActiveScore = gMainScore = nullptr;
     ClearCurrentRecords();
-    gFontMap = nullptr;
     gArtist = &gScreenArtist;
 }
 

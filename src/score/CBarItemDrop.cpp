@@ -143,7 +143,10 @@ void CBarItem::EndDrag (TDragInfo& drag)
 
 CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : drag.score;
+    // read by value: a track bar's score pointer is a packed member, no reference may bind to it
+    CScore* score = drag.score;
+    if (a.m_pTrkBar != nullptr)
+        score = a.m_pTrkBar->m_pScore;
     if (score == nullptr)
         return nullptr;
     const int keptVoice = a.m_voice;
