@@ -27,8 +27,12 @@ TEST_F (ItemRects, MeasuredInTheirPlaceWhateverTheCurrentMeasure)
     CDynamic d;
     d.IBarItem (0, 480, Notes (0)[1]->m_slot);
     d.SetKind (6);
-    CDynamic* dynamic = Insert (0, d);
+    Insert (0, d);
     CTie* tie = TieHeads (0, 2, 0, 3);
+    // the tie's record may move the bar's items: find the dynamic after it
+    const auto dynamics = Items<CDynamic> (0, DYNAMIC_OBJ);
+    ASSERT_EQ (dynamics.size(), 1u);
+    CDynamic* dynamic = dynamics[0];
     CNote* note = Notes (0)[1];
     struct Case
     {
