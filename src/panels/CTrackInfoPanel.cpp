@@ -97,6 +97,8 @@ CTrackInfoPanel::~CTrackInfoPanel()
     CColorListenerList::Get().RemoveColorListener (&m_drumPanel);
     m_tabs.reset();
     setLookAndFeel (nullptr);
+    if (gTrackInfoPanel == this)
+        gTrackInfoPanel = nullptr;
 }
 
 void CTrackInfoPanel::BuildNameBox()

@@ -737,3 +737,14 @@ TEST_F (InfoPanelTest, AnEmptyScoreDisablesEveryControlAndANonNumberChangesNothi
     gInfoPanel->Refresh();
     EXPECT_TRUE (Track().m_nameBox.isEnabled());
 }
+
+// A track page that goes leaves no pointer to itself behind: the mixer's voice sliders repaint
+// through it after the main view that held it has closed.
+TEST (TrackInfoPanel, IsForgottenWhenItGoes)
+{
+    {
+        CTrackInfoPanel panel;
+        EXPECT_EQ (gTrackInfoPanel, &panel);
+    }
+    EXPECT_EQ (gTrackInfoPanel, nullptr);
+}
