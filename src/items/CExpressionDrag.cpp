@@ -71,9 +71,12 @@ CBarItem* CExpression::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo
     ClearDragState();
     const int fromTrack = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_track : a.m_track;
     CBarItem* result = CBarItem::DragTo (a, b, drag);
-    if (result != nullptr && a.m_track != fromTrack && result->IsExpression())
-        if (CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : drag.score)
-            if (const CTrack* track = score->GetTrack (a.m_track))
-                static_cast<CExpression*> (result)->UpdateChannel (*track);
+    // read by value: a reference may not bind to the track bar's packed member
+    CScore* score = drag.score;
+    if (a.m_pTrkBar != nullptr)
+        score = a.m_pTrkBar->m_pScore;
+    if (result != nullptr && a.m_track != fromTrack && result->IsExpression() && score != nullptr)
+        if (const CTrack* track = score->GetTrack (a.m_track))
+            static_cast<CExpression*> (result)->UpdateChannel (*track);
     return result;
 }

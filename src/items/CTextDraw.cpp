@@ -364,7 +364,9 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
         return CBarItem::DragTo (a, b, drag);
 
     // A system or rehearsal text of the measure's own list.
-    CScore* score = a.m_pBar != nullptr ? a.m_pBar->m_pScore : drag.score;
+    CScore* score = drag.score; // by value: the measure's member is packed
+    if (a.m_pBar != nullptr)
+        score = a.m_pBar->m_pScore;
     if (score == nullptr)
         return nullptr;
     const int fromBar = a.m_bar;

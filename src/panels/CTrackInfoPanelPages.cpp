@@ -315,7 +315,9 @@ void CTrackInfoPanel::SetStaffStyle (int style)
     int c = t->GetClef();
     const int old = t->m_trackType;
     const int n = t->m_number;
-    CScore* owner = t->m_pScore != nullptr ? t->m_pScore : s;
+    CScore* owner = s; // by value: the track's member is packed
+    if (t->m_pScore != nullptr)
+        owner = t->m_pScore;
     BeginTrackEdit (true, -1);
     CRadioBtn* radios[5] = { &m_normalBtn, &m_pianoBtn, &m_organBtn, &m_percBtn, &m_tabBtn };
     for (int i = 0; i < 5; ++i)
