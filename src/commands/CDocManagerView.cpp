@@ -101,7 +101,7 @@ int PlayX (CScore& score, int barIndex, int clock)
     }
     if (score.IsScrollMode())
         return bar->ClockToX (clock);
-    return bar->SlotToX (bar->ClockToSlot (clock, false));
+    return bar->SlotToX (bar->ClockToSlot (clock, false), bar->GetStaff (0));
 }
 } // namespace
 

@@ -250,7 +250,7 @@ bool CMusicXMLReader::AnchorAtNote (const TXmlItem& r, CBar* bar, int& slot, int
     const CStaff* staff = bar->GetStaff (r.track);
     const int space = staff != nullptr ? staff->UnitsToScreen (100, r.staff) : 0;
     if (hOffset < 0 && space > 0)
-        hOffset = std::max (hOffset, -100 * std::max (0, bar->SlotToX (slot) - bar->GetContentLeft()) / space);
+        hOffset = std::max (hOffset, -100 * std::max (0, bar->SlotToX (slot, staff) - bar->GetContentLeft()) / space);
     return true;
 }
 
@@ -1063,7 +1063,7 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
         AnchorAtNote (r, bar, slot, clock, h);
         if (IsPlacedOnStaff (r))
             if (CStaff* staff = bar->GetStaff (r.track))
-                slot = bar->XToSlot (bar->GetLeft() + staff->UnitsToScreen (Convert (r.x) - 100, r.staff), false);
+                slot = bar->XToSlot (bar->GetLeft() + staff->UnitsToScreen (Convert (r.x) - 100, r.staff), false, staff);
         t->IBarItem (0, clock, slot);
         t->SetStaff (r.staff);
         t->m_vOffset = Short (vOffset);
@@ -1435,7 +1435,7 @@ void CMusicXMLReader::PlaceTemposClear()
         {
             // a space over the top line; over the clef at a system's start, a space and a half
             const auto clear = [&] (const TRect& r) {
-                const bool overClef = b == line->m_firstBar && r.x < where.bar->SlotToX (0);
+                const bool overClef = b == line->m_firstBar && r.x < where.bar->SlotToX (0, &staff);
                 if (r.y + r.h > top - (overClef ? 3 : 2) * pad)
                     return false;
                 // half a space from the notes: the text's box ends at its baseline

@@ -442,10 +442,9 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
     shift.setAttribute ("size", e.size);
     if (bAtEnd && m_pStaff != nullptr)
     {
-        m_pTrkBar->LinkChain();
         const float space = m_pStaff->GetSpaceSize (0);
         if (space > 0.0f)
-            shift.setAttribute ("default-x", -10 * (int) std::trunc ((float) (m_pBar->GetRight() - m_pBar->SlotToX (e.endSlot)) / space));
+            shift.setAttribute ("default-x", -10 * (int) std::trunc ((float) (m_pBar->GetRight() - m_pBar->SlotToX (e.endSlot, m_pStaff)) / space));
     }
     if (m_pTrack->GetNumStaves() > 1 && e.staff != 0)
         TextChild (*direction, "staff", juce::String (e.staff + 1));

@@ -206,8 +206,8 @@ void CBeam::NudgeBy (const TItemPlace& at, int dx, int dy)
             int a = s->startSlot, b = s->endSlot;
             for (int k = 0; k < std::abs (dx); ++k)
             {
-                a = at.bar->NextDistinctSlot (a, step);
-                b = at.bar->NextDistinctSlot (b, -step);
+                a = at.bar->NextDistinctSlot (a, step, at.staff);
+                b = at.bar->NextDistinctSlot (b, -step, at.staff);
             }
             s->startSlot = (int16_t) a;
             s->endSlot = (int16_t) b;

@@ -146,7 +146,7 @@ void CBeam::Draw (const TDrawContext& dc)
                 if (! Contains (item, own, tb))
                     continue;
                 TDrawnNote d { item, tb, k, 0, 0, 0, 0, false, 2, 0 };
-                d.x = (float) (k == 0 ? dc.bar->SlotToX (item->m_slot) : dc.bar->GetSpanX (dc.staff, k, item->m_slot, 0, true));
+                d.x = (float) (k == 0 ? dc.bar->SlotToX (item->m_slot, dc.staff) : dc.bar->GetSpanX (dc.staff, k, item->m_slot, 0, true));
                 if (item->IsRest())
                 {
                     if (! (k == 0 && item->m_slot == GetSlot()))

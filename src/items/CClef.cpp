@@ -217,8 +217,9 @@ void CClef::EndDrag (TDragInfo& drag)
     if (sideways)
     {
         // The glyph ends at the clef's slot: the drop keeps where in the glyph it was held.
-        CBar* bar = ChainOf (*own).bar;
-        const int grab = bar != nullptr ? bar->SlotToX (drag.aux1) - drag.start.x : 0;
+        const TRecordChain chain = ChainOf (*own);
+        CBar* bar = chain.bar;
+        const int grab = bar != nullptr ? bar->SlotToX (drag.aux1, chain.staff) - drag.start.x : 0;
         CTrkBar* to = nullptr;
         if (CClef* dropped = DropMoved (*own, { drag.point.x + grab, drag.point.y }, to))
         {

@@ -563,7 +563,7 @@ CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
         // keeps its width wherever it lands: the end hangs on its own slot
         placed->m_endBar = 0;
         placed->m_endSlot = placed->m_slot;
-        placed->m_endHOffset = (int16_t) std::clamp (a.m_pBar->XToHOffset (endX, placed->m_slot, (CScoreItem*) a.m_pStaff), -32768, 32767);
+        placed->m_endHOffset = (int16_t) std::clamp (a.m_pBar->XToHOffset (endX, placed->m_slot, (CScoreItem*) a.m_pStaff, a.m_pStaff), -32768, 32767);
     }
     if (a.m_pBar != nullptr && a.m_pBar->m_pScore != nullptr)
         a.m_pBar->m_pScore->SetCursor (a);

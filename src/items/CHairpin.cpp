@@ -558,8 +558,8 @@ void CHairpin::NudgeBy (const TItemPlace& at, int dx, int dy)
 {
     if (dx != 0 && at.bar != nullptr)
     {
-        m_slot = (int16_t) at.bar->NextDistinctSlot (m_slot, dx);
-        m_endSlot = (int16_t) at.bar->NextDistinctSlot (m_endSlot, dx);
+        m_slot = (int16_t) at.bar->NextDistinctSlot (m_slot, dx, at.staff);
+        m_endSlot = (int16_t) at.bar->NextDistinctSlot (m_endSlot, dx, at.staff);
     }
     if (dy == 0)
         return;

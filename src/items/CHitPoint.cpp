@@ -134,7 +134,7 @@ void CHitPoint::Draw (const TDrawContext& dc)
     if (CompactForm (tc))
     {
         const float s = UseFont (*dc.artist, dc.score, 1.0f);
-        const float x = (float) dc.bar->SlotToX (GetSlot());
+        const float x = (float) dc.bar->SlotToX (GetSlot(), dc.staff);
         dc.artist->TextLeft (GetText(), x, (float) y0 + s * 1.75f);
         if (tc->m_bTimeCodeDrawGrid)
         {

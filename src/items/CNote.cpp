@@ -460,7 +460,7 @@ int CNote::InitMark (const CTrack* track, TMark* mark, int type, int index, bool
     return mark->length;
 }
 
-void CNote::ApplyFontMap (const CStdArray<TFontStorage>& table)
+void CNote::ApplyFontMap (const CStdArray<TFontStorage>& table, const CScore* score)
 {
     const bool older = gFileVersion < 1280;
     for (int i = 0; i < GetNumMarks(); ++i)
@@ -471,8 +471,8 @@ void CNote::ApplyFontMap (const CStdArray<TFontStorage>& table)
         TFontInfo& font = mark->glyph.font;
         if (mark->IsFingering())
         {
-            if (gTrack != nullptr && gTrack->m_pScore != nullptr)
-                gTrack->m_pScore->GetTrackNameFont (&font);
+            if (score != nullptr)
+                score->GetTrackNameFont (&font);
             font.size = 12;
             font.style = 0;
         }

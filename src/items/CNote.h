@@ -54,8 +54,8 @@ public:
     // track bar.
     void IBarItemAt (const TRecordChain& chain, const TInsertRecord& rec);
     // Fonts of the glyph and symbol marks through an old document's font table; fingerings
-    // take the track-name font of gTrack's score at 12 points.
-    void ApplyFontMap (const CStdArray<TFontStorage>& table);
+    // take the track-name font of score (the note's) at 12 points.
+    void ApplyFontMap (const CStdArray<TFontStorage>& table, const CScore* score);
     // ---- spanners at the note (CNoteSpanners.cpp; trkBar holds the note)
     // True when a tie leaving the head at sPos curves above; trkBar holds the note (null: the
     // voices around are not asked), stemDir is the voice's stem setting (0 automatic, 1 up,

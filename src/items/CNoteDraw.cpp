@@ -370,7 +370,7 @@ void CNote::Draw (const TDrawContext& dc)
         CRawNote::Draw (dc);
         return;
     }
-    DrawAt (dc, (float) dc.bar->SlotToX (GetSlot()));
+    DrawAt (dc, (float) dc.bar->SlotToX (GetSlot(), dc.staff));
 }
 
 bool CNote::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
@@ -384,7 +384,7 @@ bool CNote::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
         return false;
     if (CRawNote::PtInItem (at, pt, hit))
         return true;
-    if (HitTestMarks (at, (float) at.bar->SlotToX (GetSlot()), pt, hit))
+    if (HitTestMarks (at, (float) at.bar->SlotToX (GetSlot(), at.staff), pt, hit))
         return true;
     const int index = GetNoteIndex();
     if (index >= 2 && (! IsRhythmic() || index <= 3))
@@ -406,7 +406,7 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
         return { 0, 0, 0, 0 };
     if (at.editMidi)
         return CRawNote::GetExtraRect (at, part);
-    const float x0 = (float) at.bar->SlotToX (GetSlot());
+    const float x0 = (float) at.bar->SlotToX (GetSlot(), at.staff);
     at.artist->PushFont();
     at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
     const float W = at.artist->GetGlyphWidthF (0xE0A4);
@@ -479,7 +479,7 @@ TRect CNote::GetHeadRect (const TItemPlace& at, int part)
     if (h->Has (CHead::kCourtesy))
         w *= 2.0f;
     at.artist->PopFont();
-    const int x = at.bar->SlotToX (GetSlot());
+    const int x = at.bar->SlotToX (GetSlot(), at.staff);
     const float space = at.staff->GetSpaceSize (h->GetStaff());
     const int y = at.staff->SPosToY (h->sPos, h->GetStaff(), 0);
     return { x - (int) w, (int) ((float) y - space / 2.0f), (int) w, (int) space };

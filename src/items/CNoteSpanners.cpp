@@ -303,7 +303,7 @@ int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly
         --pos;
     if (GetNumMarks() > 0 && (! bGraceOnly || IsGrace()) && at.bar != nullptr && at.staff != nullptr && at.artist != nullptr)
     {
-        const float x = (float) at.bar->SlotToX (m_slot);
+        const float x = (float) at.bar->SlotToX (m_slot, at.staff);
         for (int i = 0; i < GetNumMarks(); ++i)
         {
             TMark* mark = GetMark (i);

@@ -286,7 +286,7 @@ void COttava::DragBy (TDragInfo& drag)
         if (under == nullptr || under->m_number < own->m_number)
             return;
         m_endBar = (int16_t) (under->m_number - own->m_number);
-        int slot = std::clamp (under->XToSlot (drag.point.x, false), 0, 1023);
+        int slot = std::clamp (under->XToSlot (drag.point.x, false, drag.place.staff), 0, 1023);
         if (m_endBar == 0)
             slot = std::max (slot, m_slot + 150);
         m_endSlot = (int16_t) std::min (slot, 1024);

@@ -77,8 +77,8 @@ public:
     const TMark* GetMark (int i) const { return const_cast<CRawHead*> (this)->GetMark (i); }
     // Hundredths of a staff space from the middle line beyond the item on one side.
     virtual int GetOuterPos (bool bAbove, bool bAtHead = false);
-    virtual int GetTopSPos() { return GetScalePos (0); }
-    virtual int GetBottomSPos() { return GetScalePos (0); }
+    virtual int GetTopSPos() { return GetScalePos (nullptr, 0); }
+    virtual int GetBottomSPos() { return GetScalePos (nullptr, 0); }
     // Fills a scratch mark (room for TMark::kMaxLength bytes) for a type; returns its length.
     // track (the item's; may be null) gives a note's mark its playback and side.
     virtual int InitMark (const CTrack* track, TMark* mark, int type, int index, bool bByStem = false,
@@ -108,8 +108,8 @@ public:
     // Quarter staff spaces; bStored answers the stored adjustment.
     virtual int GetStemHeight (bool bStored) { return 0; }
     virtual void SetStemHeight (int) {}
-    // Staff position of part (the item's own for a rest).
-    virtual int GetScalePos (int part) const { return GetSPos(); }
+    // Staff position of part on staff (the item's own for a rest).
+    virtual int GetScalePos (const CStaff* staff, int part) const { return GetSPos(); }
     // ---- marks on the page (x is the item's screen x)
     // Draws every mark that is not deleted at dc's staff's music-font size (scaled by the
     // item), beside a head headWidth wide with a stem stemWidth wide (view pixels).

@@ -118,8 +118,6 @@ int CRawNote::GetHeadClock (int part) const
     return GetClock() + (h != nullptr ? h->offsetTime : 0);
 }
 
-int CRawNote::GetScalePos (int part) const { return GetScalePos (gStaff, part); }
-
 int CRawNote::GetScalePos (const CStaff* staff, int part) const
 {
     if (IsRhythmic() && staff != nullptr)

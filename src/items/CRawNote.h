@@ -60,9 +60,7 @@ public:
     // ---- CRawHead
     // A head's staff position (ALL_PARTS: the heads' mean); a rhythmic note's is the slash
     // line of `staff` (null: none).
-    int GetScalePos (const CStaff* staff, int part) const;
-    // The same on the current staff, for the callers not handed it yet.
-    int GetScalePos (int part) const override;
+    int GetScalePos (const CStaff* staff, int part) const override;
     int GetTopSPos() override;
     int GetBottomSPos() override;
     bool WasRecorded() const override { return (m_shapeByte & kWasRecorded) != 0; }

@@ -121,7 +121,7 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
             CBar* endBar = dc.score->GetBar (dc.bar->m_number + mark->trill.endBar);
             float ex = lineRight;
             if (endBar != nullptr && endBar->GetLine() == line)
-                ex = (float) endBar->SlotToX (mark->trill.endSlot);
+                ex = (float) endBar->SlotToX (mark->trill.endSlot, dc.staff);
             const float from = sectionStart + px (mark->trill.sectionHOffset);
             ex = std::min (ex, lineRight - waveW);
             ex = std::max (ex, from + waveW);
@@ -151,7 +151,7 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
             while (dc.trkBar->GetNextNote (it, GetItemSV()))
                 if (it->GetSlot() > GetSlot())
                 {
-                    nextX = (float) dc.bar->SlotToX (it->GetSlot());
+                    nextX = (float) dc.bar->SlotToX (it->GetSlot(), dc.staff);
                     break;
                 }
         }

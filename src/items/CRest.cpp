@@ -209,14 +209,14 @@ TRect CRest::GetRectAt (const CStaff& staff, const CScore* score, float x) const
 void CRest::Draw (const TDrawContext& dc)
 {
     if (dc.bar != nullptr && dc.staff != nullptr)
-        DrawAt (dc, (float) dc.bar->SlotToX (GetSlot()));
+        DrawAt (dc, (float) dc.bar->SlotToX (GetSlot(), dc.staff));
 }
 
 TRect CRest::GetRect (const TItemPlace& at)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRectAt (*at.staff, at.bar->m_pScore, (float) at.bar->SlotToX (GetSlot()));
+    return GetRectAt (*at.staff, at.bar->m_pScore, (float) at.bar->SlotToX (GetSlot(), at.staff));
 }
 
 bool CRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
@@ -226,5 +226,5 @@ bool CRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
     hit.kind = 0;
     if (CRawHead::PtInItem (at, pt, hit))
         return true;
-    return at.bar != nullptr && HitTestMarks (at, (float) at.bar->SlotToX (GetSlot()), pt, hit);
+    return at.bar != nullptr && HitTestMarks (at, (float) at.bar->SlotToX (GetSlot(), at.staff), pt, hit);
 }

@@ -347,7 +347,7 @@ CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& dra
     n.m_pTrkBar = score->GetTrkBar (a.m_track, n.m_bar);
     n.m_slot = 0;
     n.m_clock = 0;
-    n.m_hOffset = next->XToHOffset (a.m_point.x, 0, (CScoreItem*) a.m_pStaff);
+    n.m_hOffset = next->XToHOffset (a.m_point.x, 0, (CScoreItem*) a.m_pStaff, a.m_pStaff);
     CBarItem* moved = placed->MoveTo (n);
     if (moved == nullptr)
         return placed;

@@ -381,7 +381,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
     c.m_clock = c.m_pBar->GetChartSlot (slot);
     SetSlot (slot);
     SetClock ((int) c.m_clock, false);
-    SetHOffset (c.m_pBar->XToHOffset (a.m_point.x, slot, (CScoreItem*) c.m_pStaff));
+    SetHOffset (c.m_pBar->XToHOffset (a.m_point.x, slot, (CScoreItem*) c.m_pStaff, c.m_pStaff));
     a = c;
     const int firstStaff = c.m_pLine->GetFirstVisibleStaff();
     if (drag.option && c.m_track > firstStaff && c.m_pTrkBar != nullptr)

@@ -379,7 +379,7 @@ void CTieType::EndDrag (TDragInfo& drag)
         moved->SetNoteEnd (note, true, 0);
         moved->SetSlot (note->m_slot);
         moved->SetStartStaff (note->GetStaff());
-        moved->m_startHOffset = (int16_t) bar->XToHOffset (start.x, note->m_slot, nullptr);
+        moved->m_startHOffset = (int16_t) bar->XToHOffset (start.x, note->m_slot, nullptr, drag.place.staff);
         note->SetEndSlur (true);
     }
     CTrkBar* endTrkBar = score->GetTrkBar (tb->m_track, tb->m_number + moved->m_endBar);
@@ -392,7 +392,7 @@ void CTieType::EndDrag (TDragInfo& drag)
         moved->SetNoteStart (note, true, 0);
         moved->m_endSlot = note->m_slot;
         moved->SetEndStaff (note->GetStaff());
-        moved->m_endHOffset = (int16_t) endBar->XToHOffset (end.x, note->m_slot, nullptr);
+        moved->m_endHOffset = (int16_t) endBar->XToHOffset (end.x, note->m_slot, nullptr, endBar->GetStaff (tb->m_track));
         note->SetStartSlur (true);
     }
 }

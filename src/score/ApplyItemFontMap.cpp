@@ -15,7 +15,7 @@
 
 // Dispatched by type code: the item classes keep the conversion, the record layout keeps no
 // slot for it.
-void ApplyItemFontMap (CScoreItem* it, const CStdArray<TFontStorage>& table)
+void ApplyItemFontMap (CScoreItem* it, const CStdArray<TFontStorage>& table, const CScore* score)
 {
     switch (it->GetStatus())
     {
@@ -29,7 +29,7 @@ void ApplyItemFontMap (CScoreItem* it, const CStdArray<TFontStorage>& table)
         case HAIRPIN_OBJ: static_cast<CHairpin*> (it)->ApplyFontMap (table); break;
         case TEXTJUMPER_OBJ: static_cast<CTextJumper*> (it)->ApplyFontMap (table); break;
         case ENDING_OBJ: static_cast<CEnding*> (it)->ApplyFontMap (table); break;
-        case NOTE_OBJ: static_cast<CNote*> (it)->ApplyFontMap (table); break;
+        case NOTE_OBJ: static_cast<CNote*> (it)->ApplyFontMap (table, score); break;
         default: break;
     }
 }

@@ -598,5 +598,5 @@ void CBar::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
     for (CScoreItem* p = nullptr; GetNextItem (p, 0);)
         if (! p->IsDeleted())
-            ApplyItemFontMap (p, table);
+            ApplyItemFontMap (p, table, m_pScore);
 }

@@ -167,28 +167,24 @@ public:
     // The right edge less the right gap, plus the room a repeat or final barline leaves: 1.125
     // or 1.25 staff spaces of staff (none without a staff). The slot positions are spread to it.
     int GetContentRight (const CStaff* staff) const;
-    // The same, and the forms of SlotToX and XToSlot below without a staff, on the current
-    // staff (gStaff), for the callers not handed theirs yet.
-    int GetContentRight() const;
-    int GetContentWidth() const { return GetContentRight() - GetContentLeft(); }
+    int GetContentWidth (const CStaff* staff) const { return GetContentRight (staff) - GetContentLeft(); }
+    // The slot positions of staff's track spread over the content of the measure.
     int SlotToX (int slot, const CStaff* staff);
-    int SlotToX (int slot);
     int XToSlot (int x, bool bNoClamp, const CStaff* staff);
-    int XToSlot (int x, bool bNoClamp);
     // The view x of slot on staff (its barline room) moved by hOffset page units in staff's
     // scale (not moved without a staff).
     int SlotToXOffset (const CStaff* staff, int slot, int hOffset);
     // The horizontal offset (1/16 page units of pRef, or of the system's page when null) that
     // places an item of this slot at view x.
-    int XToHOffset (int x, int slot, CScoreItem* pRef);
-    int NextDistinctSlot (int slot, int step);
-    int DistanceToSlots (int dx) const;
+    int XToHOffset (int x, int slot, CScoreItem* pRef, const CStaff* staff);
+    int NextDistinctSlot (int slot, int step, const CStaff* staff);
+    int DistanceToSlots (int dx, const CStaff* staff) const;
     int ClockToSlot (int clock, bool bSnap);
     int ClockToSlotProportional (int clock) const;
     int SlotToClock (int slot) const;
     int GetChartSlot (int slot);
     int ClockToX (int clock) const;
-    int ClockToChartX (int clock, bool bSnap) { return SlotToX (ClockToSlot (clock, bSnap)); }
+    int ClockToChartX (int clock, bool bSnap, const CStaff* staff) { return SlotToX (ClockToSlot (clock, bSnap), staff); }
     int XToClock (int x) const;
     // Clock reached in the track's stream sv before slot: the end of the last (non-grace) note
     // or rest before it; without one, a beat per chord diagram before it, else the slot's

@@ -47,7 +47,7 @@ void DrawLoopRange (const TDrawContext& dc, CBar& bar, const TTimeRange& range)
     if (range.startBar == bar.m_number && range.endBar == bar.m_number)
     {
         // a range inside one measure: an arrow down onto its start
-        const float x = (float) bar.ClockToChartX (range.startTick, false) - h;
+        const float x = (float) bar.ClockToChartX (range.startTick, false, dc.staff) - h;
         juce::Path arrow;
         arrow.addArrow ({ x, top - 2.0f * h, x, top }, h / 2.0f, h, 1.25f * h);
         path = arrow;
@@ -226,7 +226,7 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
             {
                 const TPulse& pulse = chart->Pulses()[j];
                 if (pulse.clock % beat == 0)
-                    dc.artist->DrawVLine (1, (float) SlotToX (pulse.slot), d - 5.0f, d + 5.0f, t);
+                    dc.artist->DrawVLine (1, (float) SlotToX (pulse.slot, first), d - 5.0f, d + 5.0f, t);
             }
         if (s->m_bTimeCodeDrawTempo)
         {

@@ -100,7 +100,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
                 {
                     const TPulse& pulse = chart->Pulses()[j];
                     const int top = y0 + (pulse.clock % beat == 0 ? t : 2 * t);
-                    if (InBox (pt, SlotToX (pulse.slot) - t / 2, top, t, t))
+                    if (InBox (pt, SlotToX (pulse.slot, GetStaff (m_bcStaff)) - t / 2, top, t, t))
                         return hit (1, j, true);
                 }
             }
@@ -357,7 +357,7 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
             continue;
         if (bi->IsNoteOrRest() || bi->IsRawNote())
         {
-            if (! bi->IsRawNote() && std::abs (bar.SlotToX (bi->GetSlot()) - pt[0]) > width)
+            if (! bi->IsRawNote() && std::abs (bar.SlotToX (bi->GetSlot(), bar.GetStaff (tb->m_track)) - pt[0]) > width)
                 continue;
         }
         else if (bi->IsKeySig() && static_cast<CKeySig*> (bi)->DontShow())

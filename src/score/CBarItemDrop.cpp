@@ -76,7 +76,7 @@ void CBarItem::DrawDragFeedback (const TDrawContext& dc, const TScoreCursor& at,
     if (dc.artist == nullptr || bar == nullptr || staff == nullptr)
         return;
     const int row = at.m_staffRow;
-    const float x = (float) bar->SlotToX (bar->ClockToSlot ((int) at.m_clock, true));
+    const float x = (float) bar->SlotToX (bar->ClockToSlot ((int) at.m_clock, true), staff);
     const float s = staff->GetSpaceSize (row);
     // The marker stands two spaces from the pointer, toward the staff's middle.
     const float markY = staff->GetStaffY (row) > y ? (float) y + 2.0f * s : (float) y - 2.0f * s;
@@ -189,7 +189,7 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     if (a.m_slot < 0)
         a.m_slot = 0;
     CScoreItem* ref = IsPageAnchored() ? nullptr : (CScoreItem*) a.m_pStaff;
-    a.m_hOffset = a.m_pBar->XToHOffset (a.m_point.x, a.m_slot, ref);
+    a.m_hOffset = a.m_pBar->XToHOffset (a.m_point.x, a.m_slot, ref, a.m_pStaff);
 
     // The end: walk right from the start measure by the measures' widths.
     CBar* endBar = a.m_pBar;
@@ -215,9 +215,9 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
         a.m_pLine->XToPosition (pt, &b);
     }
     else
-        b.m_slot = std::clamp (endBar->XToSlot (b.m_point.x, false), 0, 1023);
+        b.m_slot = std::clamp (endBar->XToSlot (b.m_point.x, false, endBar->GetStaff (a.m_track)), 0, 1023);
     b.m_vOffset = a.m_pStaff != nullptr ? a.m_pStaff->YToOffset (b.m_point.y, GetStaff()) : 0;
-    b.m_hOffset = b.m_pBar->XToHOffset (b.m_point.x, b.m_slot, ref);
+    b.m_hOffset = b.m_pBar->XToHOffset (b.m_point.x, b.m_slot, ref, b.m_pBar->GetStaff (a.m_track));
 
     CBarItem* result = this;
     if (a.m_pTrkBar == remembered)

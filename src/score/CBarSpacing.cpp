@@ -642,8 +642,6 @@ int CBar::GetStartGapWidth() const { return ScreenW (*this, Scaled (*this, m_sta
 int CBar::GetKeyAreaWidth() const { return ScreenW (*this, Scaled (*this, m_keyArea)); }
 int CBar::GetMeterAreaWidth() const { return ScreenW (*this, Scaled (*this, m_meterArea)); }
 
-int CBar::GetContentRight() const { return GetContentRight (gStaff); }
-
 int CBar::GetContentRight (const CStaff* staff) const
 {
     float x = (float) (PageX (*this, m_xPos + m_width) - ScreenW (*this, Scaled (*this, (int) m_rightGap)));
@@ -668,8 +666,6 @@ int CBar::GetContentLeft() const
     return x;
 }
 
-int CBar::SlotToX (int slot) { return SlotToX (slot, gStaff); }
-
 int CBar::SlotToX (int slot, const CStaff* staff)
 {
     const int left0 = Left0 (*this);
@@ -682,8 +678,6 @@ int CBar::SlotToX (int slot, const CStaff* staff)
     const int w = (int) ((float) (right0 - left0) + 0.3f * (float) f);
     return left0 + f + MulDiv (slot - s0, w, 1024);
 }
-
-int CBar::XToSlot (int x, bool bNoClamp) { return XToSlot (x, bNoClamp, gStaff); }
 
 int CBar::XToSlot (int x, bool bNoClamp, const CStaff* staff)
 {
@@ -710,24 +704,24 @@ int CBar::SlotToXOffset (const CStaff* staff, int slot, int hOffset)
     return x;
 }
 
-int CBar::NextDistinctSlot (int slot, int step)
+int CBar::NextDistinctSlot (int slot, int step, const CStaff* staff)
 {
     if (step == 0)
         return slot;
-    const int x = SlotToX (slot);
+    const int x = SlotToX (slot, staff);
     while (slot >= -1024 && slot <= 1022)
     {
         slot += step;
-        if (SlotToX (slot) != x)
+        if (SlotToX (slot, staff) != x)
             return std::min (slot, 1023);
     }
     return slot > 1022 ? 1023 : slot;
 }
 
-int CBar::DistanceToSlots (int dx) const
+int CBar::DistanceToSlots (int dx, const CStaff* staff) const
 {
     // a content narrower than one pixel would divide by zero; MulDiv answers 0 there
-    return MulDiv (dx, 1024, GetContentRight() - GetContentLeft());
+    return MulDiv (dx, 1024, GetContentWidth (staff));
 }
 
 // ---- clocks and slots
@@ -878,14 +872,14 @@ int CBar::GetSpanX (const CStaff* staff, int barDelta, int slot, int hOffset, bo
     return x;
 }
 
-int CBar::XToHOffset (int x, int slot, CScoreItem* pRef)
+int CBar::XToHOffset (int x, int slot, CScoreItem* pRef, const CStaff* staff)
 {
     CScoreItem* r = pRef;
     if (r == nullptr && GetLine() != nullptr)
         r = GetLine()->GetPage();
     if (r == nullptr)
         return 0;
-    const int b = SlotToX (slot);
+    const int b = SlotToX (slot, staff);
     int d = r->PixelsToPage16 (x - b);
     // bounded steps: a conversion that never reaches x stops instead of looping
     for (int n = 0; n < 4096 && b + r->PageToPixels16 (d) > x; ++n)

@@ -61,7 +61,7 @@ void CBeatChart::Draw (const TDrawContext& dc)
     const TPulse* p = Pulses();
     for (int j = 0; j < m_numPulses; ++j)
     {
-        const int x = bar->SlotToX (p[j].slot);
+        const int x = bar->SlotToX (p[j].slot, bar->GetStaff (bar->m_bcStaff));
         const int y = top + (p[j].clock % beat == 0 ? s : 2 * s);
         const int handle[4] = { x - s / 2, y, s, s };
         dc.artist->FrameRect (handle, 1.0f);
@@ -101,7 +101,8 @@ void CBeatChart::DragBy (TDragInfo& drag)
     }
     const int32_t before = bar->m_firstSlotSpace;
     bar->m_firstSlotSpace += drag.slotDX;
-    if (bar->SlotToX (p[m_numPulses - 1].slot) >= bar->GetContentRight())
+    const CStaff* chartStaff = bar->GetStaff (bar->m_bcStaff);
+    if (bar->SlotToX (p[m_numPulses - 1].slot, chartStaff) >= bar->GetContentRight (chartStaff))
         bar->m_firstSlotSpace = before;
     bar->m_firstSlotSpace = std::max<int32_t> (0, bar->m_firstSlotSpace);
 }

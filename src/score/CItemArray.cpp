@@ -131,5 +131,5 @@ void CItemArray::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
     for (int i = 0; i < m_count; ++i)
         if (CScoreItem* p = GetItem (i))
-            ApplyItemFontMap (p, table);
+            ApplyItemFontMap (p, table, nullptr); // page items hold no notes
 }

@@ -110,7 +110,7 @@ void CLine::DrawControllerData (const TDrawContext& dc)
                         offset -= bar->GetRight();
                     if (CScoreItem* it = EdgeController (score->GetTrkBar (i, k), true))
                     {
-                        pts.insert (pts.begin(), TPoint { bar->ClockToChartX (it->GetClock(), false) + offset, ValueY (bottomY, it, H) });
+                        pts.insert (pts.begin(), TPoint { bar->ClockToChartX (it->GetClock(), false, bar->GetStaff (i)) + offset, ValueY (bottomY, it, H) });
                         break;
                     }
                 }

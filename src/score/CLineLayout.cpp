@@ -397,11 +397,11 @@ void CLine::XToPosition (const int* pt, TScoreCursor* rec) const
     rec->m_bar = found->m_number;
     rec->m_pTrkBar = m_pScore->GetTrkBar (rec->m_track, found->m_number);
     rec->m_pStaff = GetStaff (rec->m_track);
-    rec->m_slot = std::clamp (found->XToSlot (pt[0], false), 0, 1023);
+    rec->m_slot = std::clamp (found->XToSlot (pt[0], false, rec->m_pStaff), 0, 1023);
     rec->m_clock = rec->m_pTrkBar != nullptr ? (double) rec->m_pTrkBar->SlotToClock (rec->m_itemSV, rec->m_slot, true) : 0.0;
     const int beat = found->GetBeatClocks();
     rec->m_beat = beat > 0 ? (int) (rec->m_clock / beat) : 0;
-    rec->m_hOffset = found->XToHOffset (pt[0], rec->m_slot, nullptr);
+    rec->m_hOffset = found->XToHOffset (pt[0], rec->m_slot, nullptr, rec->m_pStaff);
 }
 
 int CLine::GetLeft() const { return ScreenX (*this, m_xPos); }

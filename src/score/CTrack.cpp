@@ -793,7 +793,6 @@ void CTrack::ClearHeadBits()
 
 void CTrack::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
-    gTrack = this;
     for (auto& tb : m_trkBars)
         tb.ApplyFontMap (table);
 }

@@ -541,5 +541,5 @@ void CTrkBar::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
     for (CScoreItem* p = nullptr; GetNextItem (p, 0);)
         if (! p->IsDeleted())
-            ApplyItemFontMap (p, table);
+            ApplyItemFontMap (p, table, m_pScore);
 }

@@ -187,10 +187,7 @@ void CTrkBar::RedoAccidentals()
     if (m_pItems == nullptr)
         return;
     if (HoldsNoItems())
-    {
-        LinkChain(); // as a measure without notes below
         return;
-    }
     const CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     const bool normal = IsNormalStaff (track);
     const int numStaves = (m_ossiaAbove != 0 || m_ossiaBelow != 0) ? kStaves
@@ -225,10 +222,7 @@ void CTrkBar::RedoAccidentals()
         return status == NOTE_OBJ || status == RAWNOTE_OBJ;
     });
     if (! anyNote)
-    {
-        LinkChain();
         return;
-    }
 
     int clefs[kStaves] = {}, keys[kStaves] = {};
     for (int i = 0; i < numStaves; ++i)
@@ -245,7 +239,6 @@ void CTrkBar::RedoAccidentals()
     }
 
     std::vector<TStepState> steps ((size_t) (kStaves * kSteps));
-    LinkChain();
 
     for (const TEntry& e : list)
     {

@@ -41,11 +41,13 @@ struct TStream
 // One staff space of sub-staff 0 in slots of the measure's content width.
 int ShiftSlots (const CTrkBar* tb, CBar* bar)
 {
-    if (bar == nullptr || bar->GetContentWidth() <= 0)
+    if (bar == nullptr)
         return 0;
     const CStaff* staff = bar->GetStaff (tb->m_track);
+    if (bar->GetContentWidth (staff) <= 0)
+        return 0;
     const float space = staff != nullptr ? staff->GetSpaceSize (0) : 0.0f;
-    return MulDiv ((int) space, 1024, bar->GetContentWidth());
+    return MulDiv ((int) space, 1024, bar->GetContentWidth (staff));
 }
 
 int StreamIndexOf (const CBarItem* i) { return (i->GetVoice() + 8 * i->GetStaff()) & (kStreams - 1); }

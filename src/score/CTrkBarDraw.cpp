@@ -87,10 +87,10 @@ void CTrkBar::Draw (const TDrawContext& outer)
         TRect e = r;
         const int right = r.x + r.w;
         if (m_staffMapStart != 0)
-            e.x = std::min (bar->SlotToX (MulDiv (m_staffMapStart, 1024, 100)), right);
+            e.x = std::min (bar->SlotToX (MulDiv (m_staffMapStart, 1024, 100), staff), right);
         int eRight = right;
         if (m_staffMapEnd != 0)
-            eRight = bar->SlotToX (1024 - MulDiv (m_staffMapEnd, 1024, 100));
+            eRight = bar->SlotToX (1024 - MulDiv (m_staffMapEnd, 1024, 100), staff);
         if (m_bClefAtEnd != 0)
             eRight = r.x + r.w - staff->UnitsToScreen (400, 0);
         e.x = std::min (e.x, eRight);
@@ -251,7 +251,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
         }
         else if (cursor->m_track == m_track && cursor->m_bar == m_number && ! dc.dragging)
         {
-            const int x = bar->SlotToX (cursor->m_slot);
+            const int x = bar->SlotToX (cursor->m_slot, staff);
             const int row = std::clamp (cursor->m_staffRow, 0, 2);
             const float sp = staff->GetSpaceSize (0);
             if (! dc.playing)

@@ -311,7 +311,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     {
         const TItemSV sv { rec.staff, rec.voice };
         const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
-        int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) (space / 2)) : 8;
+        int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) (space / 2), chain.staff) : 8;
         if (rec.bGrace)
             tolerance /= 4;
         tried[rec.voice & 7] = true;
@@ -715,7 +715,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     if (ClickOnSlot (cursor))
     {
         const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
-        const int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) space) : 16;
+        const int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) space, chain.staff) : 16;
         target = FindNoteAtSlot (sv, rec.slot, tolerance, false);
     }
     double duration = EntryDuration (index, rec);

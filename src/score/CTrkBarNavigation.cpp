@@ -41,7 +41,7 @@ CBarItem* CTrkBar::FindNoteAtSlot (TItemSV sv, int slot, int tolerance, bool bNo
     CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
     const CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
     const CStaff* staff = line != nullptr ? line->GetStaff (m_track) : nullptr;
-    const int width = bar != nullptr ? bar->GetContentWidth() : 0;
+    const int width = bar != nullptr ? bar->GetContentWidth (staff) : 0;
     const int spaceSlots = staff != nullptr && width > 0 ? (int) (staff->GetSpaceUnitsF() * 1024.0f / (float) width) : 0;
     const int lo = slot - tolerance / 2, hi = slot + 2 * tolerance;
     for (CScoreItem* it = nullptr; GetNextNoteRestAll (it);)
@@ -225,7 +225,7 @@ int CTrkBar::XToClock (int x)
     CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
     if (bar == nullptr)
         return 0;
-    const int s = bar->XToSlot (x, true);
+    const int s = bar->XToSlot (x, true, bar->GetStaff (m_track));
     // left of the measure's first slot: its start, not the slot taken as a clock
     if (s < 0)
         return GetPickupOffset();

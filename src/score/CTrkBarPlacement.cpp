@@ -232,9 +232,9 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
             CBarItem* beam = ob.trkBar->FindBeam (o);
             if (beam != nullptr && beam->GetStaff() == bi->GetStaff() && bar != nullptr)
             {
-                const int x1 = bar->SlotToX (beam->m_slot), x2 = bar->SlotToX (beam->GetEndSlot());
+                const int x1 = bar->SlotToX (beam->m_slot, staff), x2 = bar->SlotToX (beam->GetEndSlot(), staff);
                 const int y1 = staff->SPosToY (beam->GetSPos(), sub, 0), y2 = staff->SPosToY (beam->GetEndSPos(), sub, 0);
-                const int beamY = x2 != x1 ? YOnLine (x1, y1, x2, y2, bar->SlotToX (o->m_slot)) : y1;
+                const int beamY = x2 != x1 ? YOnLine (x1, y1, x2, y2, bar->SlotToX (o->m_slot, staff)) : y1;
                 if (step < 0)
                 {
                     const int clear = beamY + staff->UnitsToScreen (32, sub);

@@ -407,8 +407,8 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                         if (beam->GetStartStaff() != headStaff)
                         {
                             const int space = (int) chain.staff->GetSpaceSize (headStaff);
-                            const int x = bar->SlotToX (s) + (beam->GetStartStaff() < headStaff ? -space : space);
-                            s = bar->XToSlot (x, false);
+                            const int x = bar->SlotToX (s, chain.staff) + (beam->GetStartStaff() < headStaff ? -space : space);
+                            s = bar->XToSlot (x, false, chain.staff);
                         }
                     }
                 }
@@ -416,7 +416,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 {
                     // graces stand in front of the main note or rest, nearest first
                     const bool slurFrom = item->IsNote() && static_cast<CRawNote*> (item)->HasEndSlur();
-                    int x = bar->SlotToX (s) - ToScreen (FrontRoom (engraver, item), screenSpacing);
+                    int x = bar->SlotToX (s, chain.staff) - ToScreen (FrontRoom (engraver, item), screenSpacing);
                     for (int g = numGraces - 1; g >= 0; --g)
                     {
                         auto* gr = static_cast<CRawNote*> (graces[g]);
@@ -431,9 +431,9 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                             v += std::max (spacing.graceSpaceAround, spacing.graceSpaceAfter);
                         x -= ToScreen (v, screenSpacing);
                         int slot = s;
-                        if (bar->SlotToX (s) > x)
+                        if (bar->SlotToX (s, chain.staff) > x)
                         {
-                            while (slot > -128 && bar->SlotToX (slot) > x)
+                            while (slot > -128 && bar->SlotToX (slot, chain.staff) > x)
                                 --slot;
                             slot -= 1;
                         }

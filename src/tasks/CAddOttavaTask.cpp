@@ -87,7 +87,7 @@ void CAddOttavaTask::AddOttava()
         lastBar = m_end.bar;
         startSlot = m_start.slot;
         CBar* first = m_pScore->GetBar (firstBar);
-        endSlot = std::min (1023, m_end.slot + (first != nullptr ? first->DistanceToSlots (m_pScore->ScaleToScreen (8)) : 0));
+        endSlot = std::min (1023, m_end.slot + (first != nullptr ? first->DistanceToSlots (m_pScore->ScaleToScreen (8), first->GetStaff (track)) : 0));
         m_pBar = first;
         // the walk saves the range and clears the selection
         Cruise();

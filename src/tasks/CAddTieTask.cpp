@@ -87,7 +87,7 @@ void CAddTieTask::DoItem()
         e.voice = (int8_t) note->GetVoice();
         e.smallTie = note->GetNoteIndex() > kEighthNoteIndex;
         e.bIsRhythmic = note->IsRhythmic();
-        e.aboveNote = note->GetTieDir (m_pTrkBar, note->GetScalePos (i), stemDir);
+        e.aboveNote = note->GetTieDir (m_pTrkBar, note->GetScalePos (m_pStaff, i), stemDir);
         e.pTrkBar = m_pTrkBar;
         CTrkBar* rightBar = m_pTrkBar;
         CNote* right = FindNextNote (&e, note, &rightBar);

@@ -27,10 +27,11 @@ void CDragBeatChartTask::StartDrag (TDragInfo* info)
     bar->SetCurrent();
     const TPulse* p = chart->Pulses();
     const int n = chart->GetNumPulses();
-    info->aux1 = bar->SlotToX (p[i].slot);
+    const CStaff* st = bar->GetStaff (bar->m_bcStaff);
+    info->aux1 = bar->SlotToX (p[i].slot, st);
     info->aux2 = GetChartY (*bar);
-    const int right = (i < n - 1 ? bar->SlotToX (p[i + 1].slot) : bar->SlotToX (1023)) - kPulseGap;
-    const int left = std::min (i == 0 ? bar->SlotToX (0) : bar->SlotToX (p[i - 1].slot) + kPulseGap, right);
+    const int right = (i < n - 1 ? bar->SlotToX (p[i + 1].slot, st) : bar->SlotToX (1023, st)) - kPulseGap;
+    const int left = std::min (i == 0 ? bar->SlotToX (0, st) : bar->SlotToX (p[i - 1].slot, st) + kPulseGap, right);
     m_pageRect.x = left;
     m_pageRect.w = right - left;
     AddLineRect (bar->GetLine());
@@ -48,8 +49,9 @@ void CDragBeatChartTask::Drag (TDragInfo* info)
     bar->SetCurrent();
     // a pulse after the first moves by the slots between the clamped pointer positions; the
     // first takes the drag's own slot step
+    const CStaff* st = bar->GetStaff (bar->m_bcStaff);
     if (info->saved > 0)
-        info->slotDX = bar->XToSlot (ClampToPage (info->point.x), false) - bar->XToSlot (ClampToPage (info->prev.x), false);
+        info->slotDX = bar->XToSlot (ClampToPage (info->point.x), false, st) - bar->XToSlot (ClampToPage (info->prev.x), false, st);
     TakeRecords (*info);
     info->place.bar = bar;
     chart->DragBy (*info);

@@ -35,7 +35,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
     if (head->GetScalePct() != 0)
         size = size * (float) head->GetScalePct() / 100.0f;
     gArtist->UseMusicFont (-1, size);
-    m_noteX = m_pBar->SlotToX (head->GetSlot());
+    m_noteX = m_pBar->SlotToX (head->GetSlot(), gStaff);
     const TRect r = head->GetMarkRect (*gArtist, *gStaff, (float) m_noteX, m_pMark);
     const int glyph = CRawHead::GetMarkGlyph (m_pMark, m_pMark->DrawsAbove());
     const int w = (int) gArtist->GetGlyphWidthF (glyph);

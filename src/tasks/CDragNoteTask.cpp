@@ -404,7 +404,7 @@ void CDragNoteTask::Drag (TDragInfo* info)
             for (int guard = 0; guard < 1024 && m_pNote->GetSlot() != target; ++guard)
             {
                 const int step = m_pNote->GetSlot() < target ? 1 : -1;
-                const int next = bar->NextDistinctSlot (m_pNote->GetSlot(), step);
+                const int next = bar->NextDistinctSlot (m_pNote->GetSlot(), step, bar->GetStaff (m_pTrkBar->m_track));
                 if (next == m_pNote->GetSlot() || (step > 0 ? next > target : next < target))
                     break;
                 m_pNote->ChangeSlot (next);

@@ -32,7 +32,7 @@ namespace
 bool IsNoteLike (const CScoreItem* item) { return item->IsNote() || item->IsRawNote() || item->IsRest(); }
 
 // Slots from the system's first measure to x, 1024 for every measure passed.
-int SystemSlot (CLine* line, int x)
+int SystemSlot (CLine* line, int track, int x)
 {
     CScore* score = line->m_pScore;
     int passed = 0;
@@ -46,7 +46,7 @@ int SystemSlot (CLine* line, int x)
             ++passed;
             continue;
         }
-        return passed * 1024 + bar->XToSlot (x, true);
+        return passed * 1024 + bar->XToSlot (x, true, line->GetStaff (track));
     }
     return passed * 1024;
 }
@@ -205,8 +205,8 @@ void CDragTask::MouseDown (TPoint p)
     if (m_bBarAttached && item != nullptr && bar != nullptr && staff != nullptr)
     {
         d.staffIndex = static_cast<CBarItem*> (item)->GetStaff();
-        d.startSlot = bar->XToSlot (p.x, false);
-        d.lastUnitsX = bar->XToHOffset (p.x, d.startSlot, nullptr);
+        d.startSlot = bar->XToSlot (p.x, false, staff);
+        d.lastUnitsX = bar->XToHOffset (p.x, d.startSlot, nullptr, staff);
         d.lastUnitsY = staff->YToOffset (p.y, d.staffIndex);
         d.sPos = d.startSPos = staff->YToSPos (p.y, d.staffIndex);
     }
@@ -283,7 +283,7 @@ void CDragTask::MouseDrag (TPoint p)
     {
         if (item->IsBeam() || item->IsTieType())
             m_curStaff = static_cast<CBarItem*> (item)->GetStaff();
-        unitsX = m_pBar->XToHOffset (d.point.x, d.startSlot, nullptr);
+        unitsX = m_pBar->XToHOffset (d.point.x, d.startSlot, nullptr, m_pStaff);
         unitsY = m_pStaff->YToOffset (d.point.y, d.staffIndex);
         d.staff = m_pStaff;
         if (item->IsText())
@@ -302,7 +302,7 @@ void CDragTask::MouseDrag (TPoint p)
         if (m_pStaff != nullptr)
             d.sPos = m_pStaff->YToSPos (d.point.y, d.staffIndex);
         if (CLine* line = m_info.at.m_pLine != nullptr ? m_info.at.m_pLine : m_pLine)
-            d.slotDX = SystemSlot (line, d.point.x) - SystemSlot (line, prev.x);
+            d.slotDX = SystemSlot (line, m_info.at.m_track, d.point.x) - SystemSlot (line, m_info.at.m_track, prev.x);
         const TScoreCursor old = m_info.at;
         const TPoint at = m_info.at.m_bFollowItem != 0 ? TPoint { d.itemPos.x, d.point.y } : d.point;
         m_pScore->FindStaffAt (at, &m_info.at);

@@ -30,7 +30,7 @@ bool COttavaTool::PlaceItem()
     int slot = m_cursor.m_slot;
     if (m_pBar != nullptr)
     {
-        const int reach = m_pBar->DistanceToSlots (m_pScore->ScaleToScreen (28));
+        const int reach = m_pBar->DistanceToSlots (m_pScore->ScaleToScreen (28), st);
         int nearest = -1;
         for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
             if (auto* note = static_cast<CNote*> (it); note->GetStaff() == row && std::abs (note->GetSlot() - slot) <= reach
@@ -41,7 +41,7 @@ bool COttavaTool::PlaceItem()
     }
     int endSlot = slot + 250;
     if (last >= 0 && m_pBar != nullptr)
-        endSlot = last + m_pBar->DistanceToSlots (m_pScore->ScaleToScreen (28));
+        endSlot = last + m_pBar->DistanceToSlots (m_pScore->ScaleToScreen (28), st);
     endSlot = std::clamp (endSlot, slot, 1023);
     if (! SaveTrkBar (m_pTrkBar))
         ThrowMemError();

@@ -429,7 +429,7 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
         if (offset < st->m_chordVOffsets[k] + 100)
             row = k;
     f.row = (uint8_t) row;
-    const int t = bar->DistanceToSlots ((int) (2.0f * st->GetSpaceSize (0)));
+    const int t = bar->DistanceToSlots ((int) (2.0f * st->GetSpaceSize (0)), st);
     if (CBarItem* n = tb->FindNoteAtSlot (c.m_itemSV, c.m_slot, t, false))
     {
         c.m_slot = n->GetSlot();
@@ -654,7 +654,7 @@ void CPagePane::AdvanceInsertPoint (bool keepPointer)
     }
     if (! keepPointer && bar != nullptr && c.m_pStaff != nullptr)
     {
-        const juce::Point<int> local (bar->SlotToX (c.m_slot), c.m_pStaff->SPosToY (c.m_sPos, c.m_staffRow, 0));
+        const juce::Point<int> local (bar->SlotToX (c.m_slot, c.m_pStaff), c.m_pStaff->SPosToY (c.m_sPos, c.m_staffRow, 0));
         PointerSeam::MoveTo (pane->localPointToGlobal (local));
     }
 }

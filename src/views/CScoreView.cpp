@@ -291,7 +291,7 @@ void CScoreView::ScrollToPosition (int track, int bar, int staffRow, int slot)
         if (slot >= 0 && ! running)
         {
             const int m = s->ScaleToScreen (5);
-            const juce::Rectangle<int> P (b->SlotToX (slot) + origin.x - m, T.getY() + m, 1 + 2 * m,
+            const juce::Rectangle<int> P (b->SlotToX (slot, line->GetStaff (track)) + origin.x - m, T.getY() + m, 1 + 2 * m,
                                           std::max (0, T.getHeight() - 2 * m));
             if (V.contains (P))
                 return;

@@ -43,13 +43,13 @@ int IntervalClocks()
 CBarItem* NoteOrRestUnder (CTrkBar& tb, CBar& bar, CStaff& st, int slot)
 {
     const float space = st.GetSpaceSize (0);
-    const int x = bar.SlotToX (slot), head = std::max (2, (int) (space * 1.3f));
+    const int x = bar.SlotToX (slot, &st), head = std::max (2, (int) (space * 1.3f));
     CBarItem* best = nullptr;
     int bestDistance = 0;
     for (CScoreItem* it = nullptr; tb.GetNextNoteRestAll (it);)
         if (auto* bi = static_cast<CBarItem*> (it); ! bi->IsDeleted() && ! bi->IsGrace())
         {
-            const int left = bar.SlotToX (bi->m_slot);
+            const int left = bar.SlotToX (bi->m_slot, &st);
             if (x < left - (int) (space / 2) || x > left + head)
                 continue;
             const int distance = std::abs (x - (left + head / 2));

@@ -1748,7 +1748,7 @@ protected:
             s.GetPage (0)->SetCurrent();
             CBar* b = s.GetBar (bar);
             CStaff* staff = b->GetLine()->GetStaff (staffIndex);
-            const juce::Point<int> inPage { b->SlotToX (b->ClockToSlot (clock, false)) + dx, staff->SPosToY (sPos, 0, 0) };
+            const juce::Point<int> inPage { b->SlotToX (b->ClockToSlot (clock, false), staff) + dx, staff->SPosToY (sPos, 0, 0) };
             gArtist = kept;
             // the page stays where it is; found once, on the titles and staves of the new score
             if (m_pageAt.x < 0)

@@ -1327,7 +1327,7 @@ TEST_F (PrintedCollisionsTest, EveryBeamedTripletShowsOneNumber)
     for (size_t k = 0; k < xs.size(); ++k)
     {
         SCOPED_TRACE (k);
-        const float from = (float) bar->SlotToX (heads[3 * k]->GetSlot()), to = (float) bar->SlotToX (heads[3 * k + 2]->GetSlot());
+        const float from = (float) bar->SlotToX (heads[3 * k]->GetSlot(), bar->GetStaff (0)), to = (float) bar->SlotToX (heads[3 * k + 2]->GetSlot(), bar->GetStaff (0));
         EXPECT_GT (xs[k], from);
         EXPECT_LT (xs[k], to + s->GetLine (0)->GetStaff (0)->GetSpaceSize (0) * 2);
     }
@@ -1420,7 +1420,7 @@ TEST_F (PrintedCollisionsTest, DirectionsPlacedByDefaultXStandAtTheirNotes)
     CBar* last = s->GetBar (2);
     const auto heads = TrackItems<CRawNote> (*s, NOTE_OBJ);
     ASSERT_EQ (heads.size(), 6u);
-    const float headX = (float) last->SlotToX (heads.back()->GetSlot());
+    const float headX = (float) last->SlotToX (heads.back()->GetSlot(), last->GetStaff (0));
     int seen = 0;
     for (const auto& d : drawn)
         if (d.kind == TKind::kDynamic || (d.kind == TKind::kText && d.text.startsWith ("pizz")))

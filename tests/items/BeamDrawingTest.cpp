@@ -140,7 +140,7 @@ TEST_F (BeamDrawing, StemsRunFromTheHeadsToTheBeam)
     // the stem stands at the right side of the head
     const float W = artist.GetGlyphWidthF (0xE0A4);
     gBar = score->GetBar (0);
-    EXPECT_NEAR (first[0] + first[2], gBar->SlotToX (beam->GetSlot()) + W, 1.5);
+    EXPECT_NEAR (first[0] + first[2], gBar->SlotToX (beam->GetSlot(), gStaff) + W, 1.5);
     // an inner stem ends in the middle of the band
     const auto& inner = stems[1].args;
     const float lineY = (float) YOnLine (l.x1, l.y1, l.x2, l.y2, (int) (inner[0] + inner[2]));
@@ -222,7 +222,7 @@ TEST_F (BeamDrawing, BeamIntoADeletedBarEndsAtItsOwnBar)
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
     const TBeamLine l = beam->CalcEnds (CurrentPlace());
     const float W = gArtist->GetGlyphWidthF (0xE0A4);
-    EXPECT_NEAR (l.x2, gBar->SlotToX (1023) + (beam->IsRightUp() ? W : 0.0f), 1.0);
+    EXPECT_NEAR (l.x2, gBar->SlotToX (1023, gStaff) + (beam->IsRightUp() ? W : 0.0f), 1.0);
     EXPECT_EQ (beam->GetEndBar(), 1); // drawing leaves the record alone
 }
 

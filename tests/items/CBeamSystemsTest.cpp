@@ -53,7 +53,7 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     EXPECT_LT (bands[1].second.args[0], l1->GetStavesLeft());
     score->GetBar (1)->SetCurrent();
     gStaff = l1->GetStaff (0);
-    const float lastX = (float) score->GetBar (1)->SlotToX (Notes (1)[1]->m_slot);
+    const float lastX = (float) score->GetBar (1)->SlotToX (Notes (1)[1]->m_slot, gStaff);
     EXPECT_NEAR (bands[1].second.args[0] + bands[1].second.args[2], lastX, 2 * gStaff->GetSpaceSize (0));
     // each system's part lies on its own system's staff
     EXPECT_GT (bands[1].second.args[1], l1->GetStaff (0)->GetStaffY (0) - 6 * gStaff->GetSpaceSize (0));

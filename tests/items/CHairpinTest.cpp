@@ -254,7 +254,7 @@ TEST_F (HairpinTest, TheDraggedItemShowsItsDropMarkerAtTheDragsPlace)
     p->DrawAll (dc);
     const auto arrows = artist.Calls ("DrawArrow");
     ASSERT_EQ (arrows.size(), 1u);
-    EXPECT_NEAR (arrows[0].args[0], gBar->SlotToX (gBar->ClockToSlot (960, true)), 0.5);
+    EXPECT_NEAR (arrows[0].args[0], gBar->SlotToX (gBar->ClockToSlot (960, true), gStaff), 0.5);
     EXPECT_NEAR (arrows[0].args[1], drag.at.m_point.y + 2.0f * gStaff->GetSpaceSize (0), 0.5) << "two spaces toward the staff";
 
     drag.at.m_pItem = nullptr; // another item is dragged

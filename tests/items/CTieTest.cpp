@@ -374,7 +374,7 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     ASSERT_EQ (curves.size(), 1u);
     // drawn at the default thickness, and to the right edge of its own bar
     EXPECT_FLOAT_EQ ((float) curves[0].args[9], gStaff->PageToPixelsF (16, 0));
-    EXPECT_NEAR (curves[0].args[6], gBar->SlotToX (1023) - gStaff->UnitsToScreen (gEngraver.tieXOffset, 0), 2.0);
+    EXPECT_NEAR (curves[0].args[6], gBar->SlotToX (1023, gStaff) - gStaff->UnitsToScreen (gEngraver.tieXOffset, 0), 2.0);
 }
 
 // A tie is measured with the engraver settings and the score of the place it is handed, whatever
@@ -454,7 +454,7 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
     EXPECT_LT (passes[1].second.args[0], l1->GetStavesLeft());
     score->GetBar (1)->SetCurrent();
     gStaff = l1->GetStaff (0);
-    EXPECT_NEAR (passes[1].second.args[6], score->GetBar (1)->SlotToX (Notes (1)[0]->m_slot), gStaff->GetSpaceSize (0));
+    EXPECT_NEAR (passes[1].second.args[6], score->GetBar (1)->SlotToX (Notes (1)[0]->m_slot, gStaff), gStaff->GetSpaceSize (0));
     // both passes at the same height on their systems' staves
     EXPECT_NEAR (passes[1].second.args[7] - l1->GetStaff (0)->GetStaffY (0),
                  passes[0].second.args[7] - l0->GetStaff (0)->GetStaffY (0), 1.0);
@@ -489,7 +489,7 @@ TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
     CBar* next = score->GetBar (b + 1);
     next->SetCurrent();
     gStaff = next->GetLine()->GetStaff (0);
-    EXPECT_LT (incoming[0].args[0], next->SlotToX (0));
-    EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0), gStaff->GetSpaceSize (0));
+    EXPECT_LT (incoming[0].args[0], next->SlotToX (0, next->GetStaff (0)));
+    EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0, next->GetStaff (0)), gStaff->GetSpaceSize (0));
     EXPECT_EQ (t->m_endBar, 1) << "the record is not changed by drawing";
 }

@@ -336,7 +336,7 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     sis->Draw (CurrentRecordsDrawContext());
     const auto lines = artist.Calls ("DrawLine");
     ASSERT_EQ (lines.size(), 1u);
-    EXPECT_GT (lines[0].args[2], s->GetBar (2)->SlotToX (0)) << "the extender reaches into the next measure";
+    EXPECT_GT (lines[0].args[2], s->GetBar (2)->SlotToX (0, s->GetBar (2)->GetStaff (0))) << "the extender reaches into the next measure";
     // drawing does not store what it found
     EXPECT_EQ (sis->m_endBar, 1);
 }

@@ -423,7 +423,7 @@ TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
     ASSERT_NE (bar, nullptr);
     CStaff* st = s->GetLine (0)->GetStaff (0);
     const int undos = s->GetUndoCount();
-    Click ({ bar->SlotToX (bar->ClockToSlot (480, false)), st->SPosToY (0, 0, 0) });
+    Click ({ bar->SlotToX (bar->ClockToSlot (480, false), st), st->SPosToY (0, 0, 0) });
     EXPECT_EQ (s->GetUndoCount(), undos + 1);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
 }

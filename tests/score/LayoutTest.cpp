@@ -663,9 +663,9 @@ TEST_F (LayoutTest, HorizontalOffsetReachesTheGivenX)
     for (int dx : { 0, 37, -20 })
     {
         SCOPED_TRACE (dx);
-        const int x = bar->SlotToX (300) + dx;
-        const int d = bar->XToHOffset (x, 300, nullptr);
-        EXPECT_EQ (bar->SlotToX (300) + page->PageToPixels16 (d), x);
+        const int x = bar->SlotToX (300, bar->GetStaff (0)) + dx;
+        const int d = bar->XToHOffset (x, 300, nullptr, bar->GetStaff (0));
+        EXPECT_EQ (bar->SlotToX (300, bar->GetStaff (0)) + page->PageToPixels16 (d), x);
         EXPECT_EQ (d > 0, dx > 0);
     }
 }

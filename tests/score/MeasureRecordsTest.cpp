@@ -43,6 +43,10 @@ TEST_F (MeasureRecords, SlotPositionsFollowTheStaffHandedIn)
         { "span into the next measure", [&] (CStaff* st) { return bar->GetSpanX (st, 0, 1500, 480, true); } },
         { "content right", [&] (CStaff* st) { return bar->GetContentRight (st); } },
         { "slot at x", [&] (CStaff* st) { return bar->XToSlot (bar->GetRight() - 20, false, st); } },
+        { "content width", [&] (CStaff* st) { return bar->GetContentWidth (st); } },
+        { "slots of a distance", [&] (CStaff* st) { return bar->DistanceToSlots (100000, st); } },
+        { "offset to x", [&] (CStaff* st) { return bar->XToHOffset (bar->GetRight() - 20, 700, score->GetPage (0), st); } },
+        { "clock on the chart", [&] (CStaff* st) { return bar->ClockToChartX (1440, false, st); } },
     };
     for (const Case& c : cases)
     {

@@ -159,7 +159,6 @@ TEST_F (DocumentTest, OldFontsOfMeasureTrackAndPageItemsGoThroughTheTable)
     ASSERT_TRUE (s->Tracks()[1].m_trkBars[0].GetNextItem (p, LYRIC_OBJ));
     EXPECT_EQ (static_cast<CLyric*> (p)->m_font.index, times);
     EXPECT_EQ (static_cast<CLyric*> (p)->m_font.size, 14) << "lyrics shrink in every version";
-    EXPECT_EQ (gTrack, &s->Tracks()[1]);
     p = nullptr;
     ASSERT_TRUE (s->Bars()[0].GetNextItem (p, EXPRESSION_OBJ));
     EXPECT_EQ (static_cast<CExpression*> (p)->m_font, (TFontInfo { (int16_t) times, 20, 0, 0 }));
@@ -178,8 +177,12 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
     auto s = MakeScore (1, 1);
     s->m_pFontStorage = &table;
     CTrkBar* tb = &s->Tracks()[0].m_trkBars[0];
-    tb->LinkChain();
     CRawNote* note = AddLayoutNote (tb, 0, 0, 0, 0, 60);
+    // the current track belongs to another score with another name font: it does not count
+    auto other = MakeScore (1, 1);
+    TFontInfo& otherName = other->m_fontSets[other->m_fontType].fonts[TScoreFontSet::kTrackName];
+    otherName.index = (int16_t) (otherName.index + 1);
+    gTrack = &other->Tracks()[0];
     // request, index, deleted
     const int marks[][3] = { { 250, 0, 0 }, { 230, 1, 0 }, { 231, 0, 0 }, { 231, 1, 1 }, { 16, 0, 0 } };
     for (const auto& m : marks)
@@ -212,6 +215,16 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
         EXPECT_EQ (note->GetMark (3)->glyph.font, (TFontInfo { 3, 20, 1, 0 })) << "a deleted mark is left";
         EXPECT_EQ (note->GetMark (4)->type, 16);
     }
+    // a track bar's notes take their own score's name font, whichever track is current
+    TFontInfo own {};
+    s->GetTrackNameFont (&own);
+    otherName.index = (int16_t) (own.index + 1);
+    gTrack = &other->Tracks()[0];
+    note->GetMark (1)->glyph.font = TFontInfo { 3, 20, 1, 0 };
+    gFileVersion = 0x510;
+    tb->ApplyFontMap (table);
+    gFileVersion = 0;
+    EXPECT_EQ (note->GetMark (1)->glyph.font.index, own.index);
     gTrack = nullptr;
 }
 

@@ -221,12 +221,12 @@ TEST_F (NavigationOnPage, AClockLeftOfTheMeasureIsItsStart)
     {
         SCOPED_TRACE (c.bar);
         CBar* bar = s->GetBar (c.bar);
-        ASSERT_LT (bar->XToSlot (bar->GetLeft() - 20, true), 0) << "the point lies left of the measure's slots";
+        ASSERT_LT (bar->XToSlot (bar->GetLeft() - 20, true, bar->GetStaff (0)), 0) << "the point lies left of the measure's slots";
         EXPECT_EQ (Bar (c.bar)->XToClock (bar->GetLeft() - 20), c.clock);
     }
     // Inside, between the start and the first note, the clock runs with the slots.
     CBar* bar = s->GetBar (1);
-    const int mid = Bar (1)->XToClock (bar->SlotToX (128));
+    const int mid = Bar (1)->XToClock (bar->SlotToX (128, bar->GetStaff (0)));
     EXPECT_GT (mid, 0);
     EXPECT_LT (mid, 480);
 }

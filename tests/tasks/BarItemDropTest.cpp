@@ -770,7 +770,7 @@ TEST_F (BarItemDrop, AnEndingsStartMovesToTheMeasureItIsDroppedIn)
         e->GetEndPoints (CurrentPlace(), start, end);
         const TPoint from = PointOfKind (e, 1, start, 1);
         CBar* to = s->GetBar (c.toBar);
-        auto task = Drag (e, 1, from, { to->SlotToX (c.slot), from.y });
+        auto task = Drag (e, 1, from, { to->SlotToX (c.slot, to->GetStaff (0)), from.y });
         ASSERT_TRUE (task->IsUndoable());
         for (int b = 0; b < 5; ++b)
         {
@@ -858,7 +858,7 @@ TEST_F (BarItemDrop, TheFirstEndingToolMakesAnEndingToTheRelease)
     const int keptTool = gTool;
     gTool = CDragEndingTask::kFirstEndingTool;
     CBar* b1 = s->GetBar (1);
-    const TPoint press { b1->SlotToX (200), b1->GetLine()->GetTopY() - 20 };
+    const TPoint press { b1->SlotToX (200, b1->GetStaff (0)), b1->GetLine()->GetTopY() - 20 };
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;
     s->FindStaffAt (press, &c);

@@ -324,7 +324,7 @@ TEST_F (DragTask, DraggingANoteSidewaysPastARestSwapsTheirBeats)
     CNote* n = FirstNote();
     const TPoint p = HeadPoint (n);
     CBar* bar = s->GetBar (0);
-    const int target = (bar->SlotToX (rest->GetSlot()) + bar->SlotToX (Bar()->ClockToSlotOf (960))) / 2;
+    const int target = (bar->SlotToX (rest->GetSlot(), bar->GetStaff (0)) + bar->SlotToX (Bar()->ClockToSlotOf (960), bar->GetStaff (0))) / 2;
     auto task = Press (n, p);
     for (int x = p.x + 1; x <= target; ++x)
         task->MouseDrag ({ x, p.y });
@@ -347,7 +347,7 @@ TEST_F (DragTask, ANoteDraggedSidewaysTakesItsTieAndLyricAlong)
     CNote* n = NoteAt (0);
     const TPoint p = HeadPoint (n);
     CBar* bar = s->GetBar (0);
-    const int target = (bar->SlotToX (Bar()->ClockToSlotOf (480)) + bar->SlotToX (Bar()->ClockToSlotOf (960))) / 2;
+    const int target = (bar->SlotToX (Bar()->ClockToSlotOf (480), bar->GetStaff (0)) + bar->SlotToX (Bar()->ClockToSlotOf (960), bar->GetStaff (0))) / 2;
     auto task = Press (n, p);
     for (int x = p.x + 1; x <= target; ++x)
         task->MouseDrag ({ x, p.y });
@@ -759,7 +759,7 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     const auto before = BytesOf (Bar());
     Bar()->LinkChain();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), gStaff), n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
     ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
@@ -798,7 +798,7 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     n = FirstNote();
     Bar()->LinkChain();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), gStaff), n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
     ASSERT_NE (bar1, nullptr);
@@ -809,7 +809,7 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
         int toX;
         int endBar; // -1: at the note's own slot in its bar
     };
-    const int farRight = bar1->SlotToX (600);
+    const int farRight = bar1->SlotToX (600, bar1->GetStaff (0));
     for (const Case& c : { Case { "left past the note", p.x - 200, -1 }, Case { "into the next bar", farRight, 1 } })
     {
         SCOPED_TRACE (c.what);

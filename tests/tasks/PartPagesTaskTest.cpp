@@ -42,7 +42,7 @@ TEST_F (PartPagesTest, MainPitchChangeRedrawsOnlyItsNoteInThePart)
     const CStaff* staff = bar->GetLine()->GetStaff (0);
     const int space = (staff->GetBottomLineY (0) - staff->GetTopLineY (0)) / 4;
     ASSERT_GT (space, 0);
-    const int x = bar->SlotToX (partNote->GetSlot());
+    const int x = bar->SlotToX (partNote->GetSlot(), staff);
     const int top = staff->GetTopLineY (0) - 4 * space, bottom = staff->GetBottomLineY (0) + 4 * space;
     const juce::Rectangle<int> around (x - 2 * space, top, 5 * space, bottom - top);
     juce::Rectangle<int> changed;

@@ -45,7 +45,7 @@ protected:
         CBar* b = gActiveScore->GetBar (bar);
         gActiveScore->GetTrkBar (0, bar)->LinkChain();
         const CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { b->SlotToX (b->ClockToSlot (clock, true)), st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) };
+        return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) };
     }
     static void ChordPencil()
     {

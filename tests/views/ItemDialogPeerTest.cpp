@@ -167,7 +167,7 @@ TEST_F (ItemDialogPeerTest, AStaffMapFromHalfTheMeasureRedrawsOnlyItsRightHalf)
     CBar* bar = s->GetBar (5);
     CStaff* staff = bar->GetLine()->GetStaff (1);
     const int top = staff->GetTopLineY (0) - 2, bottom = staff->GetBottomLineY (0) + 3;
-    const int mid = bar->SlotToX (512);
+    const int mid = bar->SlotToX (512, staff);
     const juce::Rectangle<int> left (bar->GetContentLeft() + 2, top, mid - 6 - bar->GetContentLeft(), bottom - top);
     const juce::Rectangle<int> right (mid + 6, top, bar->GetRight() - 4 - mid - 6, bottom - top);
     ASSERT_GT (left.getWidth(), 10);

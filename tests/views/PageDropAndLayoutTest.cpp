@@ -273,7 +273,7 @@ juce::Point<int> PulseHandle (CScore& s, CBar& bar, int pulse)
     const TPulse& p = chart->Pulses()[pulse];
     const int t = s.ScaleToScreen (6);
     const int top = GetChartY (bar) + (p.clock % std::max<int> (1, bar.m_meter.beatClocks) == 0 ? t : 2 * t);
-    return { bar.SlotToX (p.slot), top + t / 2 };
+    return { bar.SlotToX (p.slot, bar.GetStaff (bar.m_bcStaff)), top + t / 2 };
 }
 } // namespace
 
@@ -288,7 +288,7 @@ TEST_F (PageDropTest, ABeatChartPulseStopsEightPixelsFromItsNeighboursAndPulseZe
     ASSERT_NE (chart, nullptr);
     ASSERT_GE (chart->GetNumPulses(), 3);
     const std::vector<TPulse> before (chart->Pulses(), chart->Pulses() + chart->GetNumPulses());
-    const auto x = [&] (int i) { return s->GetBar (0)->SlotToX (s->GetBar (0)->GetBeatChart()->Pulses()[i].slot); };
+    const auto x = [&] (int i) { return s->GetBar (0)->SlotToX (s->GetBar (0)->GetBeatChart()->Pulses()[i].slot, s->GetBar (0)->GetStaff (s->GetBar (0)->m_bcStaff)); };
     const int x0 = x (0), x1 = x (1), x2 = x (2);
 
     // the handle is what the press hits

@@ -45,7 +45,7 @@ protected:
         CLine* line = gActiveScore->GetLine (0);
         CStaff* st = line->GetStaff (0);
         const int y = st->GetStaffY (0);
-        for (int x = st->GetLeft(); x < gActiveScore->GetBar (0)->SlotToX (0); ++x)
+        for (int x = st->GetLeft(); x < gActiveScore->GetBar (0)->SlotToX (0, gActiveScore->GetBar (0)->GetStaff (0)); ++x)
         {
             Pane()->UpdateHover ({ x, y });
             if (Pane()->m_hoverKind == kind)

@@ -253,7 +253,7 @@ protected:
         gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { b->SlotToX (b->ClockToSlot (clock, false)), st->SPosToY (sPos, 0, 0) };
+        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
     }
     static std::vector<CRawHead*> NotesIn (int bar)
     {

@@ -371,7 +371,7 @@ TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)
     UseTool (10, 1); // bass clef
     CStaff* st = s->GetLine (0)->GetStaff (0);
     gArtist->SetGraphics (GetMeasureGraphics());
-    const int x = s->GetBar (0)->SlotToX (0);
+    const int x = s->GetBar (0)->SlotToX (0, s->GetBar (0)->GetStaff (0));
     Click ({ x, st->GetStaffY (0) });
     EXPECT_TRUE (ItemsOf<CClef> (s, 0, CLEF_OBJ).empty()) << "no clef item at the start";
     EXPECT_NE (s->GetLine (0)->GetStaff (0)->GetClef (0), 0);
@@ -397,7 +397,7 @@ TEST_F (PageToolsTest, AClefAtAMeasuresStartEndsTheMeasureBefore)
     gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (1)->GetStaff (0);
     const int trebleClef = st->GetClef (0);
-    Click ({ second->SlotToX (0), st->GetStaffY (0) });
+    Click ({ second->SlotToX (0, second->GetStaff (0)), st->GetStaffY (0) });
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Clef");
     EXPECT_TRUE (ItemsOf<CClef> (s, at, CLEF_OBJ).empty());
     const auto before = ItemsOf<CClef> (s, at - 1, CLEF_OBJ);

@@ -165,7 +165,7 @@ protected:
         gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = s->GetBar (bar);
         const CStaff* st = b->GetLine()->GetStaff (track);
-        return { b->SlotToX (b->ClockToSlot (clock, true)), st->GetTopLineY (0) - spaces * (int) st->GetSpaceSize (0) };
+        return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (0) - spaces * (int) st->GetSpaceSize (0) };
     }
 
     // A chord symbol typed into the Chords page's box over the note at that clock.
@@ -296,7 +296,7 @@ TEST_F (PrintoutPictureTest, AVoiceOneSlurStandsAboveClearOfTheDynamicUnderIt)
     ASSERT_EQ (ItemsOf<CSlur> (s, 0, SLUR_OBJ).size(), 1u);
     gDocManager.DeselectAll();
     UseTool (kDynamicsPalette, 3); // p
-    ClickAt ({ s->GetBar (0)->SlotToX (0), treble->GetBottomLineY (0) + 3 * Space (treble) });
+    ClickAt ({ s->GetBar (0)->SlotToX (0, s->GetBar (0)->GetStaff (0)), treble->GetBottomLineY (0) + 3 * Space (treble) });
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Dynamic");
     ExpectPicture (Systems (s, 0, 0), "voice-one-slur");
 }
@@ -331,7 +331,7 @@ TEST_F (PrintoutPictureTest, AClefAtASystemsStartHasItsCourtesyClefBefore)
     ASSERT_GT (at, 0);
     UseTool (kClefsPalette, 1); // bass clef
     CStaff* st = s->GetLine (1)->GetStaff (0);
-    ClickAt ({ s->GetBar (at)->SlotToX (0), st->GetStaffY (0) });
+    ClickAt ({ s->GetBar (at)->SlotToX (0, s->GetBar (at)->GetStaff (0)), st->GetStaffY (0) });
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Clef");
     ExpectPicture (Systems (s, 0, 1), "courtesy-clef");
 }

@@ -442,7 +442,7 @@ TEST_F (ScoreViewTest, InsertPointMovesPastTheLastSlot)
     EXPECT_EQ (c.m_pBar, s->GetBar (1));
     EXPECT_EQ (c.m_pTrkBar, s->GetTrkBar (1, 1));
     ASSERT_EQ (moves.size(), 1u);
-    const juce::Point<int> local (s->GetBar (1)->SlotToX (0), c.m_pStaff->SPosToY (2, 0, 0));
+    const juce::Point<int> local (s->GetBar (1)->SlotToX (0, c.m_pStaff), c.m_pStaff->SPosToY (2, 0, 0));
     EXPECT_EQ (moves[0], pane.localPointToGlobal (local)) << "the pointer goes to the new insertion point";
 
     // the last measure of a system keeps the point at its last slot

@@ -176,7 +176,7 @@ TEST_F (SecondHourPeerTest, TheTransposedScoreButtonDrawsTheClarinetAtItsWritten
     gArtist->SetGraphics (GetMeasureGraphics());
     CBar* bar = s->GetBar (0);
     CLine* line = s->GetLine (0);
-    PeerClick (gScoreView->GetPagePane (0), { bar->SlotToX (bar->ClockToSlot (0, false)), line->GetStaff (kClarinet)->SPosToY (1, 0, 0) });
+    PeerClick (gScoreView->GetPagePane (0), { bar->SlotToX (bar->ClockToSlot (0, false), bar->GetStaff (0)), line->GetStaff (kClarinet)->SPosToY (1, 0, 0) });
     const auto firstNote = [s] () -> CRawNote* {
         CTrkBar* tb = s->GetTrkBar (kClarinet, 0);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
