@@ -178,7 +178,6 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
     auto s = MakeScore (1, 1);
     s->m_pFontStorage = &table;
     CTrkBar* tb = &s->Tracks()[0].m_trkBars[0];
-    tb->LinkChain();
     CRawNote* note = AddLayoutNote (tb, 0, 0, 0, 0, 60);
     // request, index, deleted
     const int marks[][3] = { { 250, 0, 0 }, { 230, 1, 0 }, { 231, 0, 0 }, { 231, 1, 1 }, { 16, 0, 0 } };
