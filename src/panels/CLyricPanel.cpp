@@ -367,7 +367,6 @@ void CLyricPanel::LoadFromScore()
         CTrkBar* tb = s->GetTrkBar (c.m_track, b);
         if (tb == nullptr)
             break;
-        tb->LinkChain();
         int k = 0; // notes an extender still covers
         for (CScoreItem* it = nullptr; tb->GetNextInSV (it, sv);)
         {

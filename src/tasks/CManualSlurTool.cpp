@@ -86,7 +86,6 @@ void CollectSlurNotes (CScore* score, int track, CTrkBar* first, const CSlur& sl
         CTrkBar* tb = score->GetTrkBar (track, b);
         if (tb == nullptr)
             break;
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNote (it, sv) && notes.GetCount() < kMaxSlurNotes;)
         {
             auto* n = static_cast<CBarItem*> (it);
@@ -101,7 +100,6 @@ void CollectSlurNotes (CScore* score, int track, CTrkBar* first, const CSlur& sl
 // The marked slur of a track bar, its mark cleared; null when none.
 CSlur* TakeMarkedSlur (CTrkBar* tb)
 {
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, SLUR_OBJ);)
         if (auto* slur = static_cast<CSlur*> (it); (slur->m_flags & CBarItem::kPartMark) != 0)
         {

@@ -1012,7 +1012,6 @@ void CPasteTask::ReattachTie (CTrkBar* tb, CTieType* tie)
     if (found == nullptr && tb->m_number + 1 < m_pScore->GetNumBars())
     {
         CTrkBar* next = m_pScore->GetTrkBar (tb->m_track, tb->m_number + 1);
-        next->LinkChain();
         for (CScoreItem* it = nullptr; found == nullptr && next->GetNextNote (it, sv);)
             if (it->GetSlot() == 0 && (part = headAt (it)) >= 0)
                 found = it;

@@ -46,7 +46,6 @@ void TakeContentLength (CBar& bar)
     for (int t = 0; t < bar.GetNumTracks(); ++t)
         if (CTrkBar* tb = bar.GetTrkBar (t))
         {
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
                 if (auto* r = static_cast<CRawHead*> (it); ! r->IsGrace() && ! r->IsDeleted())
                     end = std::max (end, r->GetEndClock());

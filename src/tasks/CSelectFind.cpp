@@ -139,7 +139,6 @@ std::vector<TFoundItem> FilterCandidates (CScore& s)
             CTrkBar* tb = s.GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);
@@ -203,7 +202,6 @@ TFoundItem SearchFrom (CScore& s, const TFindFrom& from)
             CTrkBar* tb = s.GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);

@@ -58,7 +58,6 @@ bool SystemRowHoldsItems (CScore& s, const TScoreCursor& c)
         CTrkBar* tb = s.GetTrkBar (c.m_track, b);
         if (tb == nullptr)
             continue;
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             if (it->IsData() || it->IsKeySig())
@@ -115,7 +114,7 @@ void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
                         for (int r = 0; r < other->GetNumStaves(); ++r)
                             anyHidden = anyHidden || other->m_staffHidden[r] != 0;
             menu.addItem (kShowHiddenStaves, TRANS ("Show Hidden Staves"), anyHidden);
-            // the linked track bar again: the walk above moved the current chain
+            // the commands of the menu act on the current chain: the cursor's track bar's
             if (c.m_pTrkBar != nullptr)
                 c.m_pTrkBar->LinkChain();
         }

@@ -260,7 +260,6 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesConcertPitchAndTrackPlaybackDefaults)
             t->m_transposeClef = t->m_clef;
         }
         CTrkBar* tb = source->GetTrkBar (0, 0);
-        tb->LinkChain();
         auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, 0));
         TInsertRecord rec;
         rec.pitch = 60;

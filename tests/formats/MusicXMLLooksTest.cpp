@@ -26,6 +26,7 @@
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
 #include "score/TTitleItem.h"
+#include "support/FixturePlace.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 
@@ -1257,13 +1258,10 @@ TEST_F (PrintedCollisionsTest, AChordFrameAndATempoTextAtOnePlaceStack)
     ASSERT_FALSE (tempo.isEmpty());
     // the frame: its name and its grid, measured on the score
     CLine* line = s->GetLine (0);
-    line->SetCurrent();
-    s->GetBar (0)->SetCurrent();
     CTrkBar* tb = s->GetTrkBar (0, 0);
-    tb->LinkChain();
     std::vector<TRect> frames;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
-        frames.push_back (it->GetRect (CurrentPlace()));
+        frames.push_back (it->GetRect (FixturePlace (*tb, gArtist)));
     ASSERT_EQ (frames.size(), 2u);
     const TRect f = frames[0];
     ASSERT_GT (f.h, 2 * (int) line->GetStaff (0)->GetSpaceSize (0)); // the grid is part of it

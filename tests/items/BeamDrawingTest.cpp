@@ -2,6 +2,7 @@
 // testing and dragging.
 #include <gtest/gtest.h>
 #include <cmath>
+#include "support/FixturePlace.h"
 #include "TestPaths.h"
 #include "NoteFixture.h"
 #include "items/CAutoBeam.h"
@@ -104,13 +105,16 @@ protected:
             v.push_back (static_cast<CBeam*> (p));
         return v;
     }
-    // Makes the beam's bar current and draws it through artist.
+    // The staff of bar b, found from its records.
+    CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
+    // Draws the beam of bar `bar` through artist, which becomes the current artist.
     void DrawBeam (CBeam* beam, int bar, CArtist& artist)
     {
         gArtist = &artist;
-        Bar (bar)->LinkChain();
-        artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-        beam->Draw (CurrentRecordsDrawContext());
+        artist.UseMusicFont (-1, StaffOf (bar)->GetMusicFontSize (0));
+        TDrawContext dc = ItemDrawContext (artist, *score, Bar (bar));
+        dc.clip = { 0, 0, 4000, 4000 };
+        beam->Draw (dc);
     }
     static std::vector<CRecordingArtist::TCall> Stems (const CRecordingArtist& a) { return a.Calls ("FillRectF"); }
     static std::vector<CRecordingArtist::TCall> Bands (const CRecordingArtist& a) { return a.Calls ("FillPath"); }
@@ -128,8 +132,8 @@ TEST_F (BeamDrawing, StemsRunFromTheHeadsToTheBeam)
     ASSERT_TRUE (beam->IsLeftUp());
     CRecordingArtist artist (2000, 1000);
     DrawBeam (beam, 0, artist);
-    const TBeamLine l = beam->CalcEnds (CurrentPlace());
-    const float T = std::max (1.0f, gStaff->PageToPixelsF (gEngraver.beamLineUnits, 0));
+    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
+    const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (gEngraver.beamLineUnits, 0));
     const auto stems = Stems (artist);
     ASSERT_EQ (stems.size(), 4u);
     // up stems: FillRectF (x - width, tip, width, length); the end notes reach the top edge
@@ -139,8 +143,7 @@ TEST_F (BeamDrawing, StemsRunFromTheHeadsToTheBeam)
     EXPECT_NEAR (last[1], l.y2, 1.0);
     // the stem stands at the right side of the head
     const float W = artist.GetGlyphWidthF (0xE0A4);
-    gBar = score->GetBar (0);
-    EXPECT_NEAR (first[0] + first[2], gBar->SlotToX (beam->GetSlot(), gStaff) + W, 1.5);
+    EXPECT_NEAR (first[0] + first[2], score->GetBar (0)->SlotToX (beam->GetSlot(), StaffOf (0)) + W, 1.5);
     // an inner stem ends in the middle of the band
     const auto& inner = stems[1].args;
     const float lineY = (float) YOnLine (l.x1, l.y1, l.x2, l.y2, (int) (inner[0] + inner[2]));
@@ -160,7 +163,7 @@ TEST_F (BeamDrawing, BrokenBeamShowsItsEndsOnly)
     EXPECT_EQ (Stems (artist).size(), 2u);
     const auto bands = Bands (artist);
     ASSERT_EQ (bands.size(), 4u); // two parts of each of two lines
-    const float part = gStaff->GetSpaceSize (0) * 1.5f;
+    const float part = StaffOf (0)->GetSpaceSize (0) * 1.5f;
     for (const auto& b : bands)
         EXPECT_NEAR (b.args[2], part, 2.0);
 }
@@ -180,8 +183,8 @@ TEST_F (BeamDrawing, TupletNumbersStandBesideTheBeam)
         const auto texts = artist.Calls ("TextCenter");
         ASSERT_EQ (texts.size(), 1u);
         EXPECT_EQ (CRecordingArtist::Encode (texts[0].text), "<E883>");
-        const TBeamLine l = beams[0]->CalcEnds (CurrentPlace());
-        const float space = gStaff->GetSpaceSize (0);
+        const TBeamLine l = beams[0]->CalcEnds (FixturePlace (*Bar (0), gArtist));
+        const float space = StaffOf (0)->GetSpaceSize (0);
         ASSERT_GT (space, 7.0f);
         const double midY = YOnLine (l.x1, l.y1, l.x2, l.y2, (int) texts[0].args[0]);
         EXPECT_NEAR (texts[0].args[1], up ? midY - space / 4.0 : midY + 2.3 * space, 1.5);
@@ -200,9 +203,9 @@ TEST_F (BeamDrawing, LeftFeatheringFansOutToTheRight)
     DrawBeam (beam, 0, artist);
     const auto bands = Bands (artist);
     ASSERT_EQ (bands.size(), 2u);
-    const float T = std::max (1.0f, gStaff->PageToPixelsF (gEngraver.beamLineUnits, 0));
-    const float G = gStaff->PageToPixelsF (gEngraver.beamGapUnits, 0);
-    const float step = 2.0f * T <= gStaff->GetSpaceSize (0) ? G + 1.0f : G;
+    const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (gEngraver.beamLineUnits, 0));
+    const float G = StaffOf (0)->PageToPixelsF (gEngraver.beamGapUnits, 0);
+    const float step = 2.0f * T <= StaffOf (0)->GetSpaceSize (0) ? G + 1.0f : G;
     // a flat beam: the second band's top edge starts at the primary's and ends 4/3 of a line lower
     const double primaryTop = bands[0].args[1];
     const double secondTop = bands[1].args[1];
@@ -218,11 +221,10 @@ TEST_F (BeamDrawing, BeamIntoADeletedBarEndsAtItsOwnBar)
     ASSERT_EQ (beams.size(), 1u);
     CBeam* beam = beams[0];
     beam->SetEnd (1, 100, 0); // its end bar is gone
-    Bar (0)->LinkChain();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TBeamLine l = beam->CalcEnds (CurrentPlace());
+    gArtist->UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (0));
+    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
     const float W = gArtist->GetGlyphWidthF (0xE0A4);
-    EXPECT_NEAR (l.x2, gBar->SlotToX (1023, gStaff) + (beam->IsRightUp() ? W : 0.0f), 1.0);
+    EXPECT_NEAR (l.x2, score->GetBar (0)->SlotToX (1023, StaffOf (0)) + (beam->IsRightUp() ? W : 0.0f), 1.0);
     EXPECT_EQ (beam->GetEndBar(), 1); // drawing leaves the record alone
 }
 
@@ -232,8 +234,7 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
     auto beams = Beams (0);
     ASSERT_EQ (beams.size(), 1u);
     CBeam* beam = beams[0];
-    Bar (0)->LinkChain();
-    const TBeamLine l = beam->CalcEnds (CurrentPlace());
+    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
     const int r = (int) beam->PageToPixels (2.0f);
     ASSERT_LE (r, 6);
     struct Case
@@ -256,17 +257,17 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
         SCOPED_TRACE (c.name);
         THitInfo hit {};
         hit.kind = -99;
-        EXPECT_EQ (beam->HitTest (CurrentPlace(), c.pt, hit), c.kind >= 0);
+        EXPECT_EQ (beam->HitTest (FixturePlace (*Bar (0), gArtist), c.pt, hit), c.kind >= 0);
         if (c.kind >= 0)
         {
             EXPECT_EQ (hit.kind, c.kind);
         }
     }
-    const TRect box = beam->GetRect (CurrentPlace());
+    const TRect box = beam->GetRect (FixturePlace (*Bar (0), gArtist));
     EXPECT_LE (box.x, l.x1);
     EXPECT_GE (box.x + box.w, l.x2);
-    EXPECT_TRUE (beam->IsInRect (CurrentPlace(), TRect { mx - 2, my - 2, 4, 4 }));
-    EXPECT_FALSE (beam->IsInRect (CurrentPlace(), TRect { mx - 2, my - 200, 4, 4 }));
+    EXPECT_TRUE (beam->IsInRect (FixturePlace (*Bar (0), gArtist), TRect { mx - 2, my - 2, 4, 4 }));
+    EXPECT_FALSE (beam->IsInRect (FixturePlace (*Bar (0), gArtist), TRect { mx - 2, my - 200, 4, 4 }));
 }
 
 TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
@@ -274,7 +275,6 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     Build ({ { { 0, 5, -4 }, { 120, 5, -4 }, { 240, 5, -4 }, { 360, 5, -4 } } });
     CBeam* beam = Beams (0)[0];
     ASSERT_EQ (beam->m_numSegments, 2);
-    Bar (0)->LinkChain();
     const int startPos = beam->m_startSPos;
     TDragInfo drag;
     drag.option = true;
@@ -299,21 +299,20 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     TDragInfo plain;
     plain.place = PlaceOf (ChainOf (*Bar (0)), gArtist);
     plain.hit.kind = 100;
-    plain.pixelDY = -(int) gStaff->GetSpaceSize (0);
+    plain.pixelDY = -(int) StaffOf (0)->GetSpaceSize (0);
     plain.dy = -100;
-    const TBeamLine before = beam->CalcEnds (CurrentPlace());
+    const TBeamLine before = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
     beam->DragBy (plain);
-    const TBeamLine after = beam->CalcEnds (CurrentPlace());
+    const TBeamLine after = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
     EXPECT_NEAR (after.y2, before.y2 + plain.pixelDY, 1.0);
     EXPECT_EQ (after.y1, before.y1);
     beam->EndDrag (plain);
-    EXPECT_NEAR (beam->CalcEnds (CurrentPlace()).y2, after.y2, 1.0);
+    EXPECT_NEAR (beam->CalcEnds (FixturePlace (*Bar (0), gArtist)).y2, after.y2, 1.0);
 }
 
 TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
 {
     Build ({ { { 0, 2, -4 }, { 960, 2, -4 } } });
-    Bar (0)->LinkChain();
     gAutoBeam.Init (score.get(), Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), Bar (0));
@@ -323,7 +322,6 @@ TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
         if (! b->IsDeleted() && b->Has (CBeam::kIsTremolo))
             beam = b;
     ASSERT_NE (beam, nullptr);
-    Bar (0)->LinkChain();
     for (int kind : { 0, 100 })
         for (int dx : { -500, 500 })
         {

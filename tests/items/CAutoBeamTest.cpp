@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "items/CAutoBeam.h"
+#include "score/TRecordChain.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
@@ -33,7 +34,6 @@ struct TBeamScore
         score = MakeScore (tracks, bars);
         for (auto& b : score->Bars())
             b.m_meter.Init (meterType, false);
-        Bar (0).LinkChain();
     }
     ~TBeamScore() { gTrkBar = nullptr; }
 
@@ -541,8 +541,8 @@ TEST (AutoBeamPlacement, PianoBeamSitsBetweenTheStaves)
     TBeamScore s (4, 1, 1);
     s.score->Tracks()[0].m_trackType = 1;
     s.score->Lines()[0].GetStaff (0)->m_staffType = 1;
-    s.Bar (0).LinkChain();
-    ASSERT_NE (gStaff, nullptr);
+    CStaff* staff = ChainOf (s.Bar (0)).staff;
+    ASSERT_NE (staff, nullptr);
     CRawNote* low = s.Note (0, 4, 0);
     low->GetHead (0)->SetStaff (1);
     s.Note (240, 4, 0);
@@ -550,12 +550,12 @@ TEST (AutoBeamPlacement, PianoBeamSitsBetweenTheStaves)
     auto beams = s.Beams();
     ASSERT_EQ (beams.size(), 1u);
     CBeam* b = beams[0];
-    const int upperY = gStaff->SPosToY (0, 0, 0);
-    const int lowerY = gStaff->SPosToY (0, 1, 0);
+    const int upperY = staff->SPosToY (0, 0, 0);
+    const int lowerY = staff->SPosToY (0, 1, 0);
     ASSERT_GT (lowerY, upperY);
     const int mid = (upperY + lowerY) / 2;
-    const int y1 = gStaff->SPosToY (b->m_startSPos, b->GetStartStaff(), b->GetSegment (0)->startVOffset);
-    const int y2 = gStaff->SPosToY (b->m_endSPos, b->GetEndStaff(), b->GetSegment (0)->endVOffset);
+    const int y1 = staff->SPosToY (b->m_startSPos, b->GetStartStaff(), b->GetSegment (0)->startVOffset);
+    const int y2 = staff->SPosToY (b->m_endSPos, b->GetEndStaff(), b->GetSegment (0)->endVOffset);
     EXPECT_NEAR (y1, mid, 2);
     EXPECT_NEAR (y2, mid, 2);
     EXPECT_TRUE (b->IsCrossStaff());

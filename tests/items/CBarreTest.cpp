@@ -92,25 +92,25 @@ TEST_F (BarreTest, ShortBarresDrawTheMinimumWithoutStoringIt)
     CBarre* b = Barre (100, 120);
     b->SetLineType (0);
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TPoint pts[3];
-    b->CalcShape (CurrentPlace(), pts);
-    EXPECT_EQ (pts[2].x, gBar->SlotToXOffset (gStaff, 180, 0));
+    b->CalcShape (FixturePlace (*Bar (0), &artist), pts);
+    EXPECT_EQ (pts[2].x, score->GetBar (0)->SlotToXOffset (StaffOf (0), 180, 0));
     EXPECT_EQ (b->m_endSlot, 120);
-    b->Draw (CurrentRecordsDrawContext());
+    b->Draw (ViewIn (0, artist));
     EXPECT_TRUE (artist.Texts().contains ("BI"));
     EXPECT_TRUE (artist.Calls ("DrawLine").empty()); // 80 slots: text, no line
     EXPECT_EQ (b->m_endSlot, 120);
 
     artist.Clear();
     b->SetEnd (0, 180, 0);
-    b->Draw (CurrentRecordsDrawContext());
+    b->Draw (ViewIn (0, artist));
     EXPECT_TRUE (artist.Calls ("DrawLine").empty()); // exactly 80 slots
 
     artist.Clear();
     b->SetEnd (0, 900, 0);
     b->m_amount = 3;
-    b->Draw (CurrentRecordsDrawContext());
+    b->Draw (ViewIn (0, artist));
     // the line and the closing hook; the fraction 1/2 before the text
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 2u);
     const auto texts = artist.Texts();
@@ -120,7 +120,7 @@ TEST_F (BarreTest, ShortBarresDrawTheMinimumWithoutStoringIt)
 
     artist.Clear();
     b->m_amount = 5;
-    b->Draw (CurrentRecordsDrawContext());
+    b->Draw (ViewIn (0, artist));
     EXPECT_TRUE (artist.Texts().contains ("5"));
     EXPECT_TRUE (artist.Texts().contains ("6"));
 }
@@ -130,17 +130,17 @@ TEST_F (BarreTest, HitsAndDrags)
     Build ({ { { 0, 3, 0 }, { 960, 3, 0 } } }, 4, 100);
     CBarre* b = Barre (100, 900);
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TPoint start, end;
-    b->GetEndPoints (CurrentPlace(), start, end);
+    b->GetEndPoints (FixturePlace (*Bar (0), &artist), start, end);
     TDragInfo drag; // its hit is the last one the hit test found
-    ASSERT_TRUE (b->HitTest (CurrentPlace(), TPoint { start.x + 1, start.y - 1 }, drag.hit));
+    ASSERT_TRUE (b->HitTest (FixturePlace (*Bar (0), &artist), TPoint { start.x + 1, start.y - 1 }, drag.hit));
     EXPECT_EQ (drag.hit.kind, 0);
-    ASSERT_TRUE (b->HitTest (CurrentPlace(), TPoint { start.x + (end.x - start.x) / 2, start.y }, drag.hit));
+    ASSERT_TRUE (b->HitTest (FixturePlace (*Bar (0), &artist), TPoint { start.x + (end.x - start.x) / 2, start.y }, drag.hit));
     EXPECT_EQ (drag.hit.kind, -0x7fff);
-    ASSERT_TRUE (b->HitTest (CurrentPlace(), end, drag.hit));
+    ASSERT_TRUE (b->HitTest (FixturePlace (*Bar (0), &artist), end, drag.hit));
     EXPECT_EQ (drag.hit.kind, 100);
-    EXPECT_FALSE (b->HitTest (CurrentPlace(), TPoint { start.x - 5, start.y }, drag.hit));
+    EXPECT_FALSE (b->HitTest (FixturePlace (*Bar (0), &artist), TPoint { start.x - 5, start.y }, drag.hit));
 
     drag.dx = 12;
     drag.dy = 30;

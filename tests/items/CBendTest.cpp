@@ -317,17 +317,17 @@ TEST_F (BendTest, HitKindsAndDrags)
     BuildFourNotes();
     CBend* b = Bend (3, 0, 3);
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TPoint pts[8];
-    ASSERT_EQ (b->CalcShape (CurrentPlace(), pts), 3);
+    ASSERT_EQ (b->CalcShape (FixturePlace (*Bar (0), &artist), pts), 3);
     THitInfo hit {};
-    ASSERT_TRUE (b->HitTest (CurrentPlace(), pts[0], hit));
+    ASSERT_TRUE (b->HitTest (FixturePlace (*Bar (0), &artist), pts[0], hit));
     EXPECT_EQ (hit.kind, 0);
-    ASSERT_TRUE (b->HitTest (CurrentPlace(), pts[1], hit));
+    ASSERT_TRUE (b->HitTest (FixturePlace (*Bar (0), &artist), pts[1], hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (b->HitTest (CurrentPlace(), pts[2], hit));
+    ASSERT_TRUE (b->HitTest (FixturePlace (*Bar (0), &artist), pts[2], hit));
     EXPECT_EQ (hit.kind, 100);
-    const TRect r = b->GetRect (CurrentPlace());
+    const TRect r = b->GetRect (FixturePlace (*Bar (0), &artist));
     for (const TPoint& p : { pts[0], pts[1], pts[2] })
         EXPECT_TRUE (p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h);
 

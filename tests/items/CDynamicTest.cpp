@@ -95,14 +95,14 @@ TEST_F (DynamicTest, RectangleCoversTheDrawnGlyphAndFollowsTheDynamicsLine)
     d.SetKind (6);
     CDynamic* placed = Insert (0, d);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
-    const TRect r = placed->GetRect (CurrentPlace());
-    const TPoint a = placed->GetAnchor (*gBar, *gStaff);
+    MeasureWith (0, artist);
+    const TRect r = placed->GetRect (FixturePlace (*Bar (0), &artist));
+    const TPoint a = placed->GetAnchor (*score->GetBar (0), *StaffOf (0));
     EXPECT_GT (r.w, 0);
-    EXPECT_EQ (r.y + r.h, a.y + gStaff->UnitsToScreen (7 * 8, 0));
-    gStaff->m_dynamicOffsets[0] = (int16_t) (gStaff->m_dynamicOffsets[0] + 400);
-    EXPECT_EQ (placed->GetAnchor (*gBar, *gStaff).y, gStaff->OffsetToY (gStaff->m_dynamicOffsets[0], 0));
-    EXPECT_GT (placed->GetAnchor (*gBar, *gStaff).y, a.y);
+    EXPECT_EQ (r.y + r.h, a.y + StaffOf (0)->UnitsToScreen (7 * 8, 0));
+    StaffOf (0)->m_dynamicOffsets[0] = (int16_t) (StaffOf (0)->m_dynamicOffsets[0] + 400);
+    EXPECT_EQ (placed->GetAnchor (*score->GetBar (0), *StaffOf (0)).y, StaffOf (0)->OffsetToY (StaffOf (0)->m_dynamicOffsets[0], 0));
+    EXPECT_GT (placed->GetAnchor (*score->GetBar (0), *StaffOf (0)).y, a.y);
 }
 
 TEST (DynamicRecord, ControllerNumberAndValueAreKeptInRange)

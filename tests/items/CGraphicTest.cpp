@@ -130,10 +130,10 @@ TEST_F (GraphicTest, AnEndPastTheScoreDrawsToTheLastMeasuresEdge)
     BuildBars (2);
     auto* g = Shape<CGrRect> (100, 7, 400, -400, 200);
     CRecordingArtist artist (1600, 1600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TPoint s, e;
-    g->GetEndPoints (CurrentPlace(), s, e);
-    EXPECT_EQ (e.x, gBar->GetSpanX (gStaff, 1, 1023, 0, true));
+    g->GetEndPoints (FixturePlace (*Bar (0), &artist), s, e);
+    EXPECT_EQ (e.x, score->GetBar (0)->GetSpanX (StaffOf (0), 1, 1023, 0, true));
     EXPECT_EQ (g->m_endBar, 7) << "the record keeps its end";
     EXPECT_EQ (g->m_endSlot, 400);
 }
@@ -143,13 +143,13 @@ TEST_F (GraphicTest, PenWidthZeroDrawsNoOutlineUnlessDragged)
     BuildBars (1);
     auto* g = Shape<CGrRect> (100, 0, 800, -400, 200, 0);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     artist.Clear();
-    g->Draw (CurrentRecordsDrawContext());
+    g->Draw (ViewIn (0, artist));
     EXPECT_TRUE (artist.Calls ("DrawShape").empty());
     gFlags[kFlagDragging] = 1;
     artist.Clear();
-    g->Draw (CurrentRecordsDrawContext());
+    g->Draw (ViewIn (0, artist));
     EXPECT_EQ (artist.Calls ("DrawShape").size(), 1u);
 }
 
@@ -160,13 +160,13 @@ TEST_F (GraphicTest, DraggingACurvesStartKeepsItsControlPoints)
     c->SetMidPoint (0, 256, -300);
     c->SetMidPoint (1, 768, -300);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TPoint before[4], after[4];
-    c->CalcShape (CurrentPlace(), before);
+    c->CalcShape (FixturePlace (*Bar (0), &artist), before);
     c->BeginDrag();
-    c->DragBy (CurrentPlace(), 0, 0, 150, false, false);
+    c->DragBy (FixturePlace (*Bar (0), &artist), 0, 0, 150, false, false);
     c->EndDrag();
-    c->CalcShape (CurrentPlace(), after);
+    c->CalcShape (FixturePlace (*Bar (0), &artist), after);
     EXPECT_EQ (after[1].y, before[1].y);
     EXPECT_EQ (after[2].y, before[2].y);
     EXPECT_GT (after[0].y, before[0].y);
@@ -178,8 +178,8 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     BuildBars (1);
     auto* g = Shape<CGrRect> (100, 0, 800, -400, 200);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
-    const TRect r = g->GetRect (CurrentPlace());
+    MeasureWith (0, artist);
+    const TRect r = g->GetRect (FixturePlace (*Bar (0), &artist));
     const int h = std::max (1, (int) g->PageToPixels (3.0f));
     struct Case
     {
@@ -194,17 +194,17 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     {
         THitInfo hit {};
         hit.kind = 1234;
-        EXPECT_TRUE (g->HitTest (CurrentPlace(), c.pt, hit)) << c.kind;
+        EXPECT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), c.pt, hit)) << c.kind;
         EXPECT_EQ (hit.kind, c.kind);
     }
     g->BeginDrag();
-    g->DragBy (CurrentPlace(), 8, 40, 60, false, false);
+    g->DragBy (FixturePlace (*Bar (0), &artist), 8, 40, 60, false, false);
     g->EndDrag();
     EXPECT_EQ (g->m_endVOffset, 260);
     EXPECT_EQ (g->m_startVOffset, -400);
     EXPECT_EQ (g->m_endHOffset, 0) << "an edge moves one way only";
     g->BeginDrag();
-    g->DragBy (CurrentPlace(), 3, 10, 30, false, true);
+    g->DragBy (FixturePlace (*Bar (0), &artist), 3, 10, 30, false, true);
     g->EndDrag();
     EXPECT_EQ (g->m_endHOffset, 40);
     EXPECT_EQ (g->m_endVOffset, 300);
@@ -217,23 +217,23 @@ TEST_F (GraphicTest, LineArrowsAndTheJazzArrowSize)
     line->Set (CGraphic::kArrowStart, true);
     line->Set (CGraphic::kArrowEnd, true);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     artist.Clear();
-    line->Draw (CurrentRecordsDrawContext());
+    line->Draw (ViewIn (0, artist));
     EXPECT_EQ (artist.Calls ("DrawArrowHead").size(), 2u);
     score->m_fontType = 1;
     artist.Clear();
-    line->Draw (CurrentRecordsDrawContext()); // past the size table: the largest glyph, no read outside it
+    line->Draw (ViewIn (0, artist)); // past the size table: the largest glyph, no read outside it
     score->m_fontType = 0;
     EXPECT_EQ (artist.Calls ("TextRotated").size(), 2u);
     TPoint s, e;
-    line->GetEndPoints (CurrentPlace(), s, e);
+    line->GetEndPoints (FixturePlace (*Bar (0), &artist), s, e);
     THitInfo hit {};
-    ASSERT_TRUE (line->HitTest (CurrentPlace(), s, hit));
+    ASSERT_TRUE (line->HitTest (FixturePlace (*Bar (0), &artist), s, hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (line->HitTest (CurrentPlace(), { (s.x + e.x) / 2, s.y }, hit));
+    ASSERT_TRUE (line->HitTest (FixturePlace (*Bar (0), &artist), { (s.x + e.x) / 2, s.y }, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
-    EXPECT_FALSE (line->HitTest (CurrentPlace(), { (s.x + e.x) / 2, s.y - 30 }, hit));
+    EXPECT_FALSE (line->HitTest (FixturePlace (*Bar (0), &artist), { (s.x + e.x) / 2, s.y - 30 }, hit));
 }
 
 TEST_F (GraphicTest, PictureFromTheImageList)
@@ -248,19 +248,19 @@ TEST_F (GraphicTest, PictureFromTheImageList)
     p.m_uniqueID = 9;
     CGraphicImage* bar = Insert (0, p);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     artist.Clear();
-    bar->Draw (CurrentRecordsDrawContext());
+    bar->Draw (ViewIn (0, artist));
     EXPECT_EQ (artist.Calls ("DrawImage").size(), 1u);
-    EXPECT_GT (bar->GetRect (CurrentPlace()).w, 0);
+    EXPECT_GT (bar->GetRect (FixturePlace (*Bar (0), &artist)).w, 0);
     EXPECT_TRUE (score->IsImageUsed (9));
     EXPECT_FALSE (score->IsImageUsed (10));
 
     bar->m_uniqueID = 10; // not in the list
     artist.Clear();
-    bar->Draw (CurrentRecordsDrawContext());
+    bar->Draw (ViewIn (0, artist));
     EXPECT_TRUE (artist.Calls ("DrawImage").empty());
-    const TRect none = bar->GetRect (CurrentPlace());
+    const TRect none = bar->GetRect (FixturePlace (*Bar (0), &artist));
     EXPECT_EQ (none.w, 0);
     EXPECT_EQ (none.h, 0);
     bar->m_uniqueID = 9;
@@ -290,16 +290,15 @@ TEST_F (GraphicTest, PagePictureIsHitOnlyOnItsPage)
     EXPECT_EQ (p->m_pageNumber, 0) << "no pageNumber: page 0";
     EXPECT_TRUE (p->IsPageAttached());
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
-    gPage = score->GetPage (0);
-    ASSERT_NE (gPage, nullptr);
-    const TRect rect = p->GetRect (CurrentPlace());
+    MeasureWith (0, artist);
+    ASSERT_NE (score->GetPage (0), nullptr);
+    const TRect rect = p->GetRect (FixturePlace (*Bar (0), &artist));
     const TPoint mid { rect.x + rect.w / 2, rect.y + rect.h / 2 };
     THitInfo hit {};
-    EXPECT_TRUE (p->HitTest (CurrentPlace(), mid, hit));
+    EXPECT_TRUE (p->HitTest (FixturePlace (*Bar (0), &artist), mid, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
     p->m_pageNumber = 1;
-    EXPECT_FALSE (p->HitTest (CurrentPlace(), mid, hit));
+    EXPECT_FALSE (p->HitTest (FixturePlace (*Bar (0), &artist), mid, hit));
 }
 
 TEST_F (GraphicTest, PlayEventSpansFromThePlayClockToTheEndSlotCountedFromTheStartBar)

@@ -68,7 +68,7 @@ TEST_F (GroupTest, EdgeDragsKeepTheSizeInRange)
 {
     BuildNotes();
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
+    MeasureWith (0, artist);
     CGroup* g = Group (0, 100, 600);
     TDragInfo drag;
     struct Case { int hit; int start; int dy; int expect; };
@@ -104,25 +104,25 @@ TEST_F (GroupTest, HitKindsOfBracketsAndParentheses)
 {
     BuildNotes();
     CRecordingArtist artist (800, 400);
-    Current (0, artist);
+    MeasureWith (0, artist);
     CGroup* g = Group (3, 100, 600);
     TPoint start, end;
     THitInfo hit {};
-    g->GetEndPoints (CurrentPlace(), start, end);
-    ASSERT_TRUE (g->HitTest (CurrentPlace(), start, hit));
+    g->GetEndPoints (FixturePlace (*Bar (0), &artist), start, end);
+    ASSERT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), start, hit));
     EXPECT_EQ (hit.kind, 0);
-    ASSERT_TRUE (g->HitTest (CurrentPlace(), end, hit));
+    ASSERT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), end, hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }, hit));
+    ASSERT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }, hit));
     EXPECT_EQ (hit.kind, -0x7fff);
 
     g->m_type = 0;
-    const TRect r = g->GetRect (CurrentPlace());
+    const TRect r = g->GetRect (FixturePlace (*Bar (0), &artist));
     ASSERT_GT (r.h, 3);
-    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { r.x + 1, r.y + 1 }, hit));
+    ASSERT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), TPoint { r.x + 1, r.y + 1 }, hit));
     EXPECT_EQ (hit.kind, 1);
-    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { r.x + r.w - 2, r.y + r.h - 2 }, hit));
+    ASSERT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), TPoint { r.x + r.w - 2, r.y + r.h - 2 }, hit));
     EXPECT_EQ (hit.kind, 5);
-    ASSERT_TRUE (g->HitTest (CurrentPlace(), TPoint { r.x + 1, r.y + r.h / 2 }, hit));
+    ASSERT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), TPoint { r.x + 1, r.y + r.h / 2 }, hit));
     EXPECT_EQ (hit.kind, 0);
 }

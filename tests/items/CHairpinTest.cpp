@@ -52,7 +52,6 @@ protected:
     CHairpin* Place (const CHairpin& h, int bar = 0)
     {
         CHairpin* p = Insert (bar, h);
-        Bar (bar)->LinkChain();
         return p;
     }
 };
@@ -156,10 +155,10 @@ TEST_F (HairpinTest, GeometryClampsAnEndPastTheScoreWithoutStoringIt)
     h.m_endSlot = 200;
     CHairpin* p = Place (h);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     int x1, y, x2, top, bottom;
-    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
-    EXPECT_EQ (x2, gBar->GetSpanX (gStaff, 1, 1023, 0, true));
+    p->GetPoints (FixturePlace (*Bar (0), &artist), &x1, &y, &x2, &top, &bottom);
+    EXPECT_EQ (x2, score->GetBar (0)->GetSpanX (StaffOf (0), 1, 1023, 0, true));
     EXPECT_LT (top, y);
     EXPECT_GT (bottom, y);
     EXPECT_EQ (p->m_endBar, 5);
@@ -171,9 +170,9 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
     BuildBars (1);
     CHairpin* p = Place (MakeHairpin (0, false));
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     int x1, y, x2, top, bottom;
-    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
+    p->GetPoints (FixturePlace (*Bar (0), &artist), &x1, &y, &x2, &top, &bottom);
     struct Case
     {
         TPoint pt;
@@ -191,18 +190,18 @@ TEST_F (HairpinTest, HitKindsAndRubberBand)
         SCOPED_TRACE (testing::Message() << c.pt.x << "," << c.pt.y);
         THitInfo hit {};
         hit.kind = 12345;
-        EXPECT_EQ (p->HitTest (CurrentPlace(), c.pt, hit), c.hit);
+        EXPECT_EQ (p->HitTest (FixturePlace (*Bar (0), &artist), c.pt, hit), c.hit);
         if (c.hit)
         {
             EXPECT_EQ (hit.kind, c.kind);
         }
     }
     // a band over the open end's lines selects; one inside the wedge, touching no line, does not
-    EXPECT_TRUE (p->IsInRect (CurrentPlace(), { x2 - 4, top - 2, 8, 6 }));
+    EXPECT_TRUE (p->IsInRect (FixturePlace (*Bar (0), &artist), { x2 - 4, top - 2, 8, 6 }));
     const int inner = (bottom - top) / 6;
-    EXPECT_FALSE (p->IsInRect (CurrentPlace(), { x2 - 6, y - inner, 4, 2 * inner }));
+    EXPECT_FALSE (p->IsInRect (FixturePlace (*Bar (0), &artist), { x2 - 6, y - inner, 4, 2 * inner }));
     TPoint c[4];
-    ASSERT_EQ (p->GetCorners (CurrentPlace(), c), 3);
+    ASSERT_EQ (p->GetCorners (FixturePlace (*Bar (0), &artist), c), 3);
     EXPECT_EQ (c[0].x, x1);
     EXPECT_EQ (c[1].y, top);
 }
@@ -240,22 +239,22 @@ TEST_F (HairpinTest, TheDraggedItemShowsItsDropMarkerAtTheDragsPlace)
     BuildBars (1);
     CHairpin* p = Place (MakeHairpin (0, false));
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TDragInfo drag;
     drag.hit.part = 0;
     drag.at.m_pItem = p;
-    drag.at.m_pBar = gBar;
-    drag.at.m_pStaff = gStaff;
+    drag.at.m_pBar = score->GetBar (0);
+    drag.at.m_pStaff = StaffOf (0);
     drag.at.m_clock = 960;
-    drag.at.m_point = { 300, gStaff->GetStaffY (0) - 100 };
+    drag.at.m_point = { 300, StaffOf (0)->GetStaffY (0) - 100 };
     gFlags[kFlagDragging] = 1;
-    TDrawContext dc = CurrentRecordsDrawContext();
+    TDrawContext dc = ViewIn (0, artist);
     dc.drag = &drag;
     p->DrawAll (dc);
     const auto arrows = artist.Calls ("DrawArrow");
     ASSERT_EQ (arrows.size(), 1u);
-    EXPECT_NEAR (arrows[0].args[0], gBar->SlotToX (gBar->ClockToSlot (960, true), gStaff), 0.5);
-    EXPECT_NEAR (arrows[0].args[1], drag.at.m_point.y + 2.0f * gStaff->GetSpaceSize (0), 0.5) << "two spaces toward the staff";
+    EXPECT_NEAR (arrows[0].args[0], score->GetBar (0)->SlotToX (score->GetBar (0)->ClockToSlot (960, true), StaffOf (0)), 0.5);
+    EXPECT_NEAR (arrows[0].args[1], drag.at.m_point.y + 2.0f * StaffOf (0)->GetSpaceSize (0), 0.5) << "two spaces toward the staff";
 
     drag.at.m_pItem = nullptr; // another item is dragged
     artist.Clear();
@@ -273,7 +272,7 @@ TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
     BuildBars (1);
     CHairpin* p = Place (MakeHairpin (0, false));
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     p->BeginDrag();
     p->DragBy (score.get(), 100, 30, 0, false, false, false);
     p->DragBy (score.get(), 100, 20, 0, false, false, false);
@@ -302,14 +301,14 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
     h.m_endSlot = 512;
     CHairpin* p = Place (h);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     artist.Clear();
-    p->Draw (CurrentRecordsDrawContext());
+    p->Draw (ViewIn (0, artist));
     ASSERT_EQ (artist.Calls ("TextLeft").size(), 1u);
     const auto dashes = artist.Calls ("DrawLine");
     ASSERT_GT (dashes.size(), 3u);
     int x1, y, x2, top, bottom;
-    p->GetPoints (CurrentPlace(), &x1, &y, &x2, &top, &bottom);
+    p->GetPoints (FixturePlace (*Bar (0), &artist), &x1, &y, &x2, &top, &bottom);
     TextItemDraw::SelectFont (p->m_font);
     const int w = std::max (1, gArtist->GetStrWidth (juce::String ("-")));
     EXPECT_LE (dashes.back().args[2], x2 + w);
@@ -317,7 +316,7 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
 
     p->m_hasDash = 0;
     artist.Clear();
-    p->Draw (CurrentRecordsDrawContext());
+    p->Draw (ViewIn (0, artist));
     EXPECT_TRUE (artist.Calls ("DrawLine").empty()) << "without hasDash the hairpin ends at its text";
 }
 
@@ -351,7 +350,7 @@ TEST_F (HairpinTest, AWedgeStopsBeforeADynamicOfItsLastMeasure)
     d.SetKind (4);
     auto* dyn = Insert (1, d);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     const TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
     TItemPlace inOwn = PlaceOf (ChainOf (*Bar (1)), &artist);
     const TRect box = dyn->GetRect (inOwn);

@@ -77,16 +77,16 @@ TEST_F (HarpPedTest, AllNaturalDiagramShowsSevenBarsOnTheLine)
     BuildBars (1);
     CHarpPed* h = Place (0, { 0, 0, 0, 0, 0, 0, 0 });
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     artist.Clear();
-    h->Draw (CurrentRecordsDrawContext());
+    h->Draw (ViewIn (0, artist));
     const auto bars = artist.Calls ("FillRectF");
     ASSERT_EQ (bars.size(), 7u);
     const auto lines = artist.Calls ("DrawLine");
     ASSERT_EQ (lines.size(), 2u);
     const double y = lines[0].args[1];
     const double divider = lines[1].args[0];
-    const int s = (int) gStaff->GetSpaceSize (0);
+    const int s = (int) StaffOf (0)->GetSpaceSize (0);
     for (size_t i = 0; i < bars.size(); ++i)
     {
         // each natural bar stands half a space above the line and as far below
@@ -101,7 +101,7 @@ TEST_F (HarpPedTest, AllNaturalDiagramShowsSevenBarsOnTheLine)
     // a flat rises, a sharp falls
     CHarpPed* changed = Place (0, { -1, 1, 0, 0, 0, 0, 0 });
     artist.Clear();
-    changed->Draw (CurrentRecordsDrawContext());
+    changed->Draw (ViewIn (0, artist));
     const auto moved = artist.Calls ("FillRectF");
     EXPECT_LT (moved[0].args[1], y - s / 2 - 1);
     EXPECT_GT (moved[1].args[1], y);
@@ -111,7 +111,7 @@ TEST_F (HarpPedTest, LetterForms)
 {
     BuildBars (1);
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     auto letters = [&artist] () {
         std::vector<TGlyph> v;
         for (const auto& g : Glyphs (artist))
@@ -121,7 +121,7 @@ TEST_F (HarpPedTest, LetterForms)
     };
     CHarpPed* two = Place (2, { 0, 0, 0, 0, 0, 0, 0 });
     artist.Clear();
-    two->Draw (CurrentRecordsDrawContext());
+    two->Draw (ViewIn (0, artist));
     auto l = letters();
     ASSERT_EQ (l.size(), 7u);
     for (int i = 0; i < 3; ++i)
@@ -132,15 +132,15 @@ TEST_F (HarpPedTest, LetterForms)
 
     CHarpPed* none = Place (3, { 1, 0, 0, 0, 0, 0, 0 }, 0);
     artist.Clear();
-    none->Draw (CurrentRecordsDrawContext());
+    none->Draw (ViewIn (0, artist));
     EXPECT_TRUE (artist.Calls ("TextLeft").empty());
-    EXPECT_EQ (none->GetRect (CurrentPlace()).w, 0);
+    EXPECT_EQ (none->GetRect (FixturePlace (*Bar (0), &artist)).w, 0);
 
     none->m_change = 0x09; // D and E change
     artist.Clear();
-    none->Draw (CurrentRecordsDrawContext());
+    none->Draw (ViewIn (0, artist));
     l = letters();
     ASSERT_EQ (l.size(), 2u);
     EXPECT_EQ (l[0].text + l[1].text, "DE");
-    EXPECT_GT (none->GetRect (CurrentPlace()).w, 0);
+    EXPECT_GT (none->GetRect (FixturePlace (*Bar (0), &artist)).w, 0);
 }

@@ -95,10 +95,9 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     e.m_lineVOffsets[1] = 200;
     CEnding* placed = AddTo (1, e);
     CRecordingArtist artist (1600, 1600);
-    Current (1, artist);
-    gBar = score->GetBar (1);
+    MeasureWith (1, artist);
     artist.Clear();
-    placed->Draw (CurrentRecordsDrawContext());
+    placed->Draw (ViewIn (1, artist));
     const auto lines = artist.Calls ("DrawHLine");
     ASSERT_EQ (lines.size(), 2u) << "one bracket line on each system";
     const int firstTop = score->GetBar (1)->GetLine()->GetTopY();
@@ -106,7 +105,7 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     ASSERT_GT (secondTop, firstTop);
     CStaff* second = score->GetBar (2)->GetLine()->GetStaff (0);
     // DrawHLine (align, x1, y, x2, t)
-    EXPECT_EQ (lines[0].args[2], firstTop - gStaff->UnitsToScreen (400, 0));
+    EXPECT_EQ (lines[0].args[2], firstTop - StaffOf (1)->UnitsToScreen (400, 0));
     EXPECT_EQ (lines[1].args[2], secondTop - second->UnitsToScreen (600, 0)) << "lineVOffsets[1] + 400";
     const auto hooks = artist.Calls ("DrawVLine");
     EXPECT_EQ (hooks.size(), 4u);
@@ -114,9 +113,8 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
 
     // the second part answers kind 6 and is dragged on its own
     const TPoint onSecond { (int) (lines[1].args[1] + lines[1].args[3]) / 2, (int) lines[1].args[2] };
-    gBar = score->GetBar (1);
     TDragInfo drag;
-    ASSERT_TRUE (placed->PtInItem (CurrentPlace(), onSecond, drag.hit));
+    ASSERT_TRUE (placed->PtInItem (FixturePlace (*Bar (1), &artist), onSecond, drag.hit));
     EXPECT_EQ (drag.hit.kind, 6);
     drag.dy = -50;
     placed->BeginDrag();
@@ -151,19 +149,16 @@ TEST_F (JumperTest, ScrollViewNeighboursShareTheGreaterHeight)
     final.m_vOffset = 700;
     CEnding* b = AddTo (1, final);
     CRecordingArtist artist (1600, 1600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TPoint s0, e0, s1, e1;
     score->m_bScrollMode = false;
-    a->GetEndPoints (CurrentPlace(), s0, e0);
-    gBar = score->GetBar (1);
-    b->GetEndPoints (CurrentPlace(), s1, e1);
+    a->GetEndPoints (FixturePlace (*Bar (0), &artist), s0, e0);
+    b->GetEndPoints (FixturePlace (*Bar (1), &artist), s1, e1);
     EXPECT_NE (s0.y, s1.y);
     score->m_bScrollMode = true;
-    gBar = score->GetBar (0);
-    a->GetEndPoints (CurrentPlace(), s0, e0);
-    gBar = score->GetBar (1);
-    b->GetEndPoints (CurrentPlace(), s1, e1);
-    const int expected = score->GetBar (1)->GetLine()->GetTopY() - gStaff->UnitsToScreen (700, 0);
+    a->GetEndPoints (FixturePlace (*Bar (0), &artist), s0, e0);
+    b->GetEndPoints (FixturePlace (*Bar (1), &artist), s1, e1);
+    const int expected = score->GetBar (1)->GetLine()->GetTopY() - StaffOf (0)->UnitsToScreen (700, 0);
     score->m_bScrollMode = false;
     EXPECT_EQ (s0.y, s1.y);
     EXPECT_EQ (s1.y, expected);
@@ -175,15 +170,15 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     CTextJumper* segno = AddTo (0, Made<CTextJumper> (CJumper::kSegno));
     ASSERT_EQ (segno->GetText(), "#1");
     CRecordingArtist artist (800, 600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     artist.Clear();
-    segno->Draw (CurrentRecordsDrawContext());
+    segno->Draw (ViewIn (0, artist));
     EXPECT_EQ (artist.Texts().size(), 1u);
     ASSERT_EQ (artist.Calls ("TextLeft").size(), 1u);
     EXPECT_EQ (artist.Calls ("TextLeft")[0].text, CharString (0xE047));
     const auto at = artist.Calls ("TextLeft")[0].args;
     THitInfo hit {};
-    ASSERT_TRUE (segno->PtInItem (CurrentPlace(), { (int) at[0] + 2, (int) at[1] - 2 }, hit));
+    ASSERT_TRUE (segno->PtInItem (FixturePlace (*Bar (0), &artist), { (int) at[0] + 2, (int) at[1] - 2 }, hit));
     EXPECT_EQ (hit.kind, 5);
     segno->DragBy (hit.kind, 30, 20);
     EXPECT_EQ (segno->m_textHOffset, 30);
@@ -193,13 +188,13 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     // a right-aligned mark ends at the measure's right edge, its glyph drawn in the text
     CTextJumper* toCoda = AddTo (0, Made<CTextJumper> (CJumper::kToCoda));
     artist.Clear();
-    toCoda->Draw (CurrentRecordsDrawContext());
+    toCoda->Draw (ViewIn (0, artist));
     const auto texts = artist.Calls ("TextLeft");
     ASSERT_EQ (texts.size(), 2u);
     EXPECT_EQ (texts[0].text, "To Coda ");
     EXPECT_EQ (texts[1].text, CharString (0xE048));
-    const TRect r = toCoda->GetRect (CurrentPlace());
-    EXPECT_NEAR (r.x + r.w, gBar->GetRight(), 2 + gArtist->GetGlyphWidth (0xE048));
+    const TRect r = toCoda->GetRect (FixturePlace (*Bar (0), &artist));
+    EXPECT_NEAR (r.x + r.w, score->GetBar (0)->GetRight(), 2 + gArtist->GetGlyphWidth (0xE048));
 }
 
 TEST (JumperRecord, DocumentRoundTripsAndRefusals)

@@ -128,20 +128,20 @@ TEST_F (OttavaTest, ContinuationSegmentsAreHitAndDraggedOnTheirOwn)
     BuildBars (2, 1);
     COttava* o = Insert (0, MakeOttava (0, 100, -600, 1, 700, true));
     CRecordingArtist artist (1600, 1600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     // a point on the line of the second system, right of its parenthesised sign
     artist.Clear();
-    o->DrawAll (CurrentRecordsDrawContext());
+    o->DrawAll (ViewIn (0, artist));
     std::vector<TGlyph> signs;
     for (const auto& g : Glyphs (artist))
         if (g.text == CharString (0xE511))
             signs.push_back (g);
     ASSERT_EQ (signs.size(), 2u);
     ASSERT_GT (signs[1].y, signs[0].y) << "the continuation stands on the lower system";
-    const int space = (int) gStaff->GetSpaceSize (0);
+    const int space = (int) StaffOf (0)->GetSpaceSize (0);
     const TPoint pt { (int) signs[1].x + 4 * space, (int) signs[1].y - space / 2 };
     TDragInfo drag;
-    ASSERT_TRUE (o->PtInItem (CurrentPlace(), pt, drag.hit));
+    ASSERT_TRUE (o->PtInItem (FixturePlace (*Bar (0), &artist), pt, drag.hit));
     EXPECT_EQ (drag.hit.kind, 201);
     drag.dx = 15;
     drag.dy = -40;
@@ -158,17 +158,17 @@ TEST_F (OttavaTest, TheEndDraggedIntoItsOwnMeasureStays150SlotsAfterTheStart)
     BuildBars (2);
     COttava* o = Insert (1, MakeOttava (0, 400, -600, 0, 900, true));
     CRecordingArtist artist (1600, 1600);
-    Current (1, artist);
+    MeasureWith (1, artist);
     TDragInfo drag = DragIn (1, artist);
     drag.hit.kind = 2;
     drag.dx = -200;
-    drag.point = { gBar->SlotToXOffset (gStaff, 420, 0), 100 };
+    drag.point = { score->GetBar (1)->SlotToXOffset (StaffOf (1), 420, 0), 100 };
     o->BeginDrag();
     o->DragBy (drag);
     EXPECT_EQ (o->m_endBar, 0);
     EXPECT_GE (o->m_endSlot, 550);
     // a measure before the ottava's is ignored
-    drag.point = { score->GetBar (0)->SlotToXOffset (gStaff, 100, 0), 100 };
+    drag.point = { score->GetBar (0)->SlotToXOffset (StaffOf (1), 100, 0), 100 };
     o->DragBy (drag);
     EXPECT_GE (o->m_endSlot, 550);
     o->EndDrag();
@@ -180,13 +180,13 @@ TEST_F (OttavaTest, TheEndDraggedOntoALaterMeasureCountsFromItsOwnWhateverTheCur
     ASSERT_EQ (score->GetBar (0)->GetLine(), score->GetBar (2)->GetLine());
     COttava* o = Insert (0, MakeOttava (0, 100, -600, 0, 900, true));
     CRecordingArtist artist (1600, 1600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     TDragInfo drag = DragIn (0, artist);
     drag.hit.kind = 2;
     drag.dx = 400;
-    drag.point = { score->GetBar (2)->SlotToXOffset (gStaff, 500, 0), 100 };
+    drag.point = { score->GetBar (2)->SlotToXOffset (StaffOf (0), 500, 0), 100 };
     // the current records name the measure the pointer is over
-    Bar (2)->LinkChain();
+    PointCurrentRecordsAt (*Bar (2));
     o->BeginDrag();
     o->DragBy (drag);
     o->EndDrag();

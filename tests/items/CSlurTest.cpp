@@ -186,12 +186,12 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     CSlur* s = AddSlur (0, 0, 0, 2, true);
     s->FitToNotes (PlaceIn (0), true, false);
     CRecordingArtist artist (2000, 2000);
-    Current (0, artist);
-    s->Draw (CurrentRecordsDrawContext());
+    MeasureWith (0, artist);
+    s->Draw (ViewIn (0, artist));
     const auto curves = artist.Calls ("DrawCurve");
     ASSERT_EQ (curves.size(), 1u);
     TPoint p[8];
-    ASSERT_EQ (s->CalcShape (CurrentPlace(), p), 4);
+    ASSERT_EQ (s->CalcShape (FixturePlace (*Bar (0), &artist), p), 4);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ ((int) curves[0].args[(size_t) (2 * i)], p[i].x);
@@ -201,11 +201,11 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     EXPECT_LT (p[1].y, p[0].y);
     // hit kinds: start 0, end 100, the curve 4
     THitInfo hit {};
-    ASSERT_TRUE (s->HitTest (CurrentPlace(), TPoint { p[3].x, p[3].y - 1 }, hit));
+    ASSERT_TRUE (s->HitTest (FixturePlace (*Bar (0), &artist), TPoint { p[3].x, p[3].y - 1 }, hit));
     EXPECT_EQ (hit.kind, 100);
     TPoint flat[21];
     BezierToPoints (p, flat, 20);
-    ASSERT_TRUE (s->HitTest (CurrentPlace(), flat[10], hit));
+    ASSERT_TRUE (s->HitTest (FixturePlace (*Bar (0), &artist), flat[10], hit));
     EXPECT_EQ (hit.kind, 4);
 }
 
@@ -249,7 +249,7 @@ TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
     {
         SCOPED_TRACE (c.name);
         CRecordingArtist artist (4000, 4000);
-        Current (c.bar, artist);
+        MeasureWith (c.bar, artist);
         const TDrawContext dc = ItemDrawContext (artist, *score, Bar (c.bar));
         c.item->DrawAll (dc);
         const auto own = artist.Calls ("DrawCurve");
@@ -324,7 +324,6 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Bar (c.bar)->LinkChain();
         gEngraver = score->m_engraver;
         const auto own = c.fit();
         ASSERT_FALSE (own.empty());

@@ -299,9 +299,9 @@ TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
     Build ({ { { 0, 3, 0 }, { 480, 3, 0 } } }, 4, 100);
     auto notes = Notes (0);
     CRecordingArtist artist (2000, 2000);
-    Current (0, artist);
+    MeasureWith (0, artist);
     CTie* t = AddTie (Bar (0), notes[0], 0, 0, Notes (0)[1], true);
-    const int space = (int) gStaff->GetSpaceSize (0);
+    const int space = (int) StaffOf (0)->GetSpaceSize (0);
     TPoint p[CTieType::kMaxShapePoints];
     // exactly 16 spaces between the ends: 50 units more
     t->m_endSlot = t->m_slot;
@@ -310,25 +310,25 @@ TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
     for (int h1 = 1000; h1 < 3000 && e.x - s.x != 16 * space; ++h1)
     {
         t->m_endHOffset = (int16_t) h1;
-        t->GetEndPoints (CurrentPlace(), s, e);
+        t->GetEndPoints (FixturePlace (*Bar (0), &artist), s, e);
     }
     ASSERT_EQ (e.x - s.x, 16 * space);
-    ASSERT_EQ (t->CalcShape (CurrentPlace(), p), 3);
+    ASSERT_EQ (t->CalcShape (FixturePlace (*Bar (0), &artist), p), 3);
     // above, the ends are then raised by one pixel
-    EXPECT_EQ (p[1].y, p[2].y + 1 - gStaff->UnitsToScreen (150, 0) - gStaff->UnitsToScreen (16, 0));
+    EXPECT_EQ (p[1].y, p[2].y + 1 - StaffOf (0)->UnitsToScreen (150, 0) - StaffOf (0)->UnitsToScreen (16, 0));
     // below: the extra height goes down; the ends are not raised
     t->m_height = -100;
-    t->CalcShape (CurrentPlace(), p);
-    EXPECT_EQ (p[1].y, p[2].y + gStaff->UnitsToScreen (150, 0) - gStaff->UnitsToScreen (16, 0));
+    t->CalcShape (FixturePlace (*Bar (0), &artist), p);
+    EXPECT_EQ (p[1].y, p[2].y + StaffOf (0)->UnitsToScreen (150, 0) - StaffOf (0)->UnitsToScreen (16, 0));
     // twelve spaces or less: the middle lies the height plus 16 units above the ends
     for (int h1 = 3000; h1 > 0 && e.x - s.x > 12 * space; --h1)
     {
         t->m_endHOffset = (int16_t) h1;
-        t->GetEndPoints (CurrentPlace(), s, e);
+        t->GetEndPoints (FixturePlace (*Bar (0), &artist), s, e);
     }
     t->m_height = 100;
-    t->CalcShape (CurrentPlace(), p);
-    EXPECT_EQ (p[1].y, p[2].y + 1 - gStaff->UnitsToScreen (100, 0) - gStaff->UnitsToScreen (16, 0));
+    t->CalcShape (FixturePlace (*Bar (0), &artist), p);
+    EXPECT_EQ (p[1].y, p[2].y + 1 - StaffOf (0)->UnitsToScreen (100, 0) - StaffOf (0)->UnitsToScreen (16, 0));
 }
 
 TEST_F (SpannerFixture, NarrowTieIsWidenedToFourOrFivePixels)
@@ -336,16 +336,16 @@ TEST_F (SpannerFixture, NarrowTieIsWidenedToFourOrFivePixels)
     Build ({ { { 0, 3, 0 }, { 480, 3, 0 } } });
     auto notes = Notes (0);
     CRecordingArtist artist (2000, 2000);
-    Current (0, artist);
+    MeasureWith (0, artist);
     CTie* t = AddTie (Bar (0), notes[0], 0, 0, Notes (0)[1], true);
     t->m_endSlot = t->m_slot;
     for (int h1 = -200; h1 <= 120; h1 += 8)
     {
         t->m_endHOffset = (int16_t) h1;
         TPoint p[CTieType::kMaxShapePoints];
-        t->CalcShape (CurrentPlace(), p);
+        t->CalcShape (FixturePlace (*Bar (0), &artist), p);
         TPoint s, e;
-        t->GetEndPoints (CurrentPlace(), s, e);
+        t->GetEndPoints (FixturePlace (*Bar (0), &artist), s, e);
         const int raw = e.x - s.x - (int) artist.GetGlyphWidthF (0xE0A4);
         if (raw > 3)
             continue;
@@ -362,19 +362,19 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     Build ({ { { 0, 3, 0 }, { 480, 3, 0 } }, { { 0, 3, 0 } } });
     auto notes = Notes (0);
     CRecordingArtist artist (2000, 2000);
-    Current (0, artist);
+    MeasureWith (0, artist);
     CTie* t = AddTie (Bar (0), notes[0], 0, 5, Notes (0)[1], true); // end past the last bar
     score->m_engraver.tieThickness = 0;
     gEngraver = score->m_engraver;
     const std::vector<uint8_t> before (t->Bytes(), t->Bytes() + 52);
-    t->Draw (CurrentRecordsDrawContext());
+    t->Draw (ViewIn (0, artist));
     EXPECT_EQ (score->m_engraver.tieThickness, 0);
     EXPECT_EQ (std::vector<uint8_t> (t->Bytes(), t->Bytes() + 52), before);
     const auto curves = artist.Calls ("DrawCurve");
     ASSERT_EQ (curves.size(), 1u);
     // drawn at the default thickness, and to the right edge of its own bar
-    EXPECT_FLOAT_EQ ((float) curves[0].args[9], gStaff->PageToPixelsF (16, 0));
-    EXPECT_NEAR (curves[0].args[6], gBar->SlotToX (1023, gStaff) - gStaff->UnitsToScreen (gEngraver.tieXOffset, 0), 2.0);
+    EXPECT_FLOAT_EQ ((float) curves[0].args[9], StaffOf (0)->PageToPixelsF (16, 0));
+    EXPECT_NEAR (curves[0].args[6], score->GetBar (0)->SlotToX (1023, StaffOf (0)) - StaffOf (0)->UnitsToScreen (gEngraver.tieXOffset, 0), 2.0);
 }
 
 // A tie is measured with the engraver settings and the score of the place it is handed, whatever

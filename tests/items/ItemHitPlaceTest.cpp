@@ -25,7 +25,6 @@ protected:
         const std::vector<TSpanNote> quarters = { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } };
         Build ({ { { 0, 4, -1 }, { 240, 4, -1 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } }, quarters, quarters, quarters }, 2);
         ASSERT_NE (score->GetBar (0)->GetLine(), score->GetBar (3)->GetLine());
-        Bar (0)->LinkChain();
         gAutoBeam.Init (score.get(), Bar (0), false, 0, false);
         for (CNote* n : Notes (0))
             if (n->GetNoteIndex() == 4)
@@ -44,7 +43,7 @@ protected:
 TEST_F (ItemHitPlace, ItemsAnswerFromTheirPlaceWhateverTheCurrentRecords)
 {
     CRecordingArtist artist (1600, 1600);
-    Current (0, artist);
+    MeasureWith (0, artist);
     const TItemPlace at = PlaceOfBar (0, artist);
 
     CEnding made;
@@ -97,14 +96,14 @@ TEST_F (ItemHitPlace, ItemsAnswerFromTheirPlaceWhateverTheCurrentRecords)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (hitKind (c), c.kind);
-        Bar (3)->LinkChain(); // a measure of the other system
+        PointCurrentRecordsAt (*Bar (3)); // a measure of the other system
         EXPECT_EQ (hitKind (c), c.kind);
         // no current measure, staff or track bar; the staves still take the current page's place
         ClearCurrentRecords();
         gScore = score.get();
         gPage = at.bar->GetPage();
         EXPECT_EQ (hitKind (c), c.kind);
-        Bar (0)->LinkChain();
+        PointCurrentRecordsAt (*Bar (0));
     }
 }
 
@@ -113,7 +112,7 @@ TEST_F (ItemHitPlace, TheMeasureUnderXIsSoughtOnTheGivenMeasuresSystem)
     CBar* first = score->GetBar (0);
     CBar* second = score->GetBar (1);
     const int x = (second->GetLeft() + second->GetRight()) / 2;
-    Bar (3)->LinkChain(); // the current records name the other system
+    PointCurrentRecordsAt (*Bar (3)); // the current records name the other system
     EXPECT_EQ (BarUnderX (*first, x), second);
     ClearCurrentRecords();
     EXPECT_EQ (BarUnderX (*first, x), second);

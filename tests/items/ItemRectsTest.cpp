@@ -43,14 +43,14 @@ TEST_F (ItemRects, MeasuredInTheirPlaceWhateverTheCurrentMeasure)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Current (0, artist);
+        MeasureWith (0, artist);
         const TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
         const TRect own = c.item->GetRect (at);
         ASSERT_GT (own.w, 0);
         ASSERT_GT (own.h, 0);
         const TPoint mid { own.x + own.w / 2, own.y + own.h / 2 };
         // the current records now name a measure of the other system
-        Bar (3)->LinkChain();
+        PointCurrentRecordsAt (*Bar (3));
         EXPECT_TRUE (Same (c.item->GetRect (at), own));
         TRect band { own.x - 2, own.y - 2, own.w + 4, own.h + 4 };
         EXPECT_TRUE (c.item->IntersectsRect (at, band));
@@ -74,7 +74,7 @@ TEST_F (ItemRects, ANoteTakesTheEditMidiModeFromItsPlace)
 {
     BuildBars (1);
     CRecordingArtist artist (2000, 2000);
-    Current (0, artist);
+    MeasureWith (0, artist);
     ASSERT_EQ (gFlags[kFlagEditMidiData], 0);
     CNote* note = Notes (0)[1];
     TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);

@@ -20,6 +20,8 @@
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 #include "support/DrawingFixture.h"
+#include "support/FixturePlace.h"
+#include "support/OtherRecords.h"
 #include "support/ItemRecords.h"
 
 struct TSpanNote
@@ -147,12 +149,19 @@ protected:
         return ItemDrawContext (artist, *score, Bar (b));
     }
 
-    // Makes bar b current and sets the artist's music font for its staff.
-    void Current (int b, CArtist& artist)
+    // Makes artist the one a layout of the score measures with (LayoutContextOf) and sets its
+    // music font for bar b's staff, as the staff's drawing sets it.
+    void MeasureWith (int b, CArtist& artist)
     {
         gArtist = &artist;
-        Bar (b)->LinkChain();
-        artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+        artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (0));
+    }
+    // The context an item of bar b is drawn with into artist over the view's first 4000 pixels.
+    TDrawContext ViewIn (int b, CArtist& artist)
+    {
+        TDrawContext dc = ItemDrawContext (artist, *score, Bar (b));
+        dc.clip = { 0, 0, 4000, 4000 };
+        return dc;
     }
 
     // A drag of an item of bar b as the drag task hands it over: the score and the item's

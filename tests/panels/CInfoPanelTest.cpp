@@ -66,7 +66,6 @@ protected:
     {
         CTrkBar* tb = s.GetTrkBar (track, bar);
         gTrkBar = tb;
-        tb->LinkChain();
         auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
         TInsertRecord rec;
         rec.clock = clock;

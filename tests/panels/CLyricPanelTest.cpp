@@ -1,5 +1,7 @@
 // The tool panel's Lyrics page: text split into syllables hung on the notes from the cursor
 // on (one undo step), read back from the score, and the page's fields.
+#include "support/OtherRecords.h"
+#include "support/FixturePlace.h"
 #include "../views/LyricScoreFixture.h"
 #include "app/Flags.h"
 #include "panels/CLyricPanel.h"
@@ -234,6 +236,20 @@ TEST_F (LyricPanelTest, LoadFromScoreReadsTheVerseBack)
     }
 }
 
+// Reading the verse back only reads: the track bar the program made current stays current while
+// the walk passes the later measures.
+TEST_F (LyricPanelTest, LoadFromScoreLeavesTheCurrentRecordsAlone)
+{
+    CScore* s = OpenQuarters (true);
+    CursorOn (0, 0);
+    Panel().ApplyLyrics ("one two three four five six seven eight");
+    PointCurrentRecordsAt (*s->GetTrkBar (0, 0));
+    Panel().LoadFromScore();
+    EXPECT_TRUE (Panel().m_editor.getText().startsWith ("one two"));
+    EXPECT_EQ (gTrkBar, s->GetTrkBar (0, 0));
+    EXPECT_EQ (gBar, s->GetBar (0));
+}
+
 TEST_F (LyricPanelTest, TheFieldsAndButtonsWorkOnTheCursorAndTheText)
 {
     CScore* s = OpenQuarters (true);
@@ -418,7 +434,6 @@ TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
     EXPECT_EQ (gToolPanelPage, 0);
     EXPECT_EQ (gToolSet, 0);
     // the second measure is empty: a click there with the pencil inserts a note
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* bar = s->GetBar (1);
     ASSERT_NE (bar, nullptr);
     CStaff* st = s->GetLine (0)->GetStaff (0);
@@ -489,13 +504,11 @@ TEST_F (LyricPanelTest, TheSyllablesOfAVerseKeepAWordSpaceAndTheirHyphensRoom)
         bool hyphen;
     };
     std::vector<TBox> boxes;
-    gArtist->SetGraphics (GetMeasureGraphics());
     for (int bar = 0; bar < (int) kTune.size(); ++bar)
     {
-        s->GetTrkBar (0, bar)->LinkChain();
         for (CLyric* l : Lyrics (bar))
         {
-            const TRect r = l->GetRect (CurrentPlace());
+            const TRect r = l->GetRect (FixturePlace (*s->GetTrkBar (0, bar), gArtist));
             boxes.push_back ({ l->GetText(), s->GetBar (bar)->GetLine()->m_number, r.x, r.x + r.w, l->Has (CLyric::kIsDash) });
         }
     }

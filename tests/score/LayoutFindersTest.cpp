@@ -223,7 +223,6 @@ TEST_F (FinderTest, NotesToRestsDeletesTheGlissandoLeavingTheNote)
     ASSERT_NE (Bar (2)->FindGlissandoTo (n, 0), nullptr);
     ASSERT_NE (Bar (2)->FindGlissandoFrom (n, 0), nullptr);
 
-    Bar (2)->LinkChain();
     ASSERT_NE (Bar (2)->NotesToRests (static_cast<CNote*> (n), 480), nullptr);
     EXPECT_EQ (live (2), 0);
     EXPECT_EQ (live (1), 1);

@@ -286,7 +286,6 @@ struct LyricSpacingTest : DrawingFixture
         for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
             static_cast<CBarItem*> (it)->Delete();
         tb->PackItems();
-        tb->LinkChain();
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 // Note entry takes what it needs from its caller: the record and the edit request.
+#include "support/OtherRecords.h"
 #include "TrkBarPassFixture.h"
 #include "../support/TestDocumentHost.h"
 #include "app/TPreferences.h"
@@ -139,7 +140,7 @@ TEST_F (NoteEntryRequest, ADeletedTieLetsGoOfTheNotesOfTheTrackBarItIsHanded)
 {
     CTie* tie = TiedPair (*this, 0);
     TiedPair (*this, 1);
-    Bar (1)->LinkChain();
+    PointCurrentRecordsAt (*Bar (1));
     tie->Delete (Bar (0));
     EXPECT_TRUE (tie->IsDeleted());
     const auto notes = Notes (0);
@@ -168,7 +169,7 @@ TEST_F (NoteEntryRequest, EntryWorksInItsOwnMeasureWhateverTheCurrentOne)
             TiedPair (*this, 0);
             TiedPair (*this, 1);
         }
-        Bar (1)->LinkChain();
+        PointCurrentRecordsAt (*Bar (1));
         TInsertRecord rec = EighthOnTheQuarter();
         rec.clock = 0;
         rec.slot = 0;

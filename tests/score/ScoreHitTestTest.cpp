@@ -1,5 +1,6 @@
 // What the page's hit tests find under a point of the stored engraved document.
 #include <cstring>
+#include "support/FixturePlace.h"
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include "app/Flags.h"
@@ -191,8 +192,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextNoteAll (it));
     auto* note = static_cast<CNote*> (it);
-    tb->LinkChain();
-    const TRect r = note->GetExtraRect (CurrentPlace(), 0);
+    const TRect r = note->GetExtraRect (FixturePlace (*tb, gArtist), 0);
     ASSERT_GT (r.w, 0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
@@ -216,8 +216,7 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     CTrkBar* tb = s.GetTrkBar (0, bar->m_number);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextNoteAll (it));
-    tb->LinkChain();
-    const TRect r = static_cast<CNote*> (it)->GetExtraRect (CurrentPlace(), 0);
+    const TRect r = static_cast<CNote*> (it)->GetExtraRect (FixturePlace (*tb, gArtist), 0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/FixturePlace.h"
 #include "../items/MarkItemsFixture.h"
 #include "app/TPreferences.h"
 #include "items/CDynamic.h"
@@ -14,17 +15,16 @@ protected:
         MarkItemsFixture::SetUp();
         m_collisions = gPrefs.m_bAutoCollisions;
         BuildBars (2);
-        Current (0, artist);
+        MeasureWith (0, artist);
         CDynamic d;
         d.IBarItem (0, 480, Notes (0)[1]->m_slot);
         d.SetKind (5);
         dynamic = Insert (0, d);
         // the first offset at which the note reports the dynamic inside it
-        Bar (0)->LinkChain();
         for (int v = -1200; v <= 1200; v += 25)
         {
             dynamic->SetVOffset (v);
-            if (Notes (0)[1]->IsInRect (CurrentPlace(), dynamic->GetRect (CurrentPlace())))
+            if (Notes (0)[1]->IsInRect (FixturePlace (*Bar (0), &artist), dynamic->GetRect (FixturePlace (*Bar (0), &artist))))
             {
                 overlapAt = v;
                 break;
@@ -49,10 +49,9 @@ TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
     ASSERT_NE (overlapAt, 99999);
     gPrefs.m_bAutoCollisions = 1;
     Bar (0)->AutoPlaceItem (dynamic);
-    Bar (0)->LinkChain();
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_EQ (dynamic->m_repelVOffset % 25, 0);
-    EXPECT_FALSE (Notes (0)[1]->IsInRect (CurrentPlace(), dynamic->GetRect (CurrentPlace())));
+    EXPECT_FALSE (Notes (0)[1]->IsInRect (FixturePlace (*Bar (0), gArtist), dynamic->GetRect (FixturePlace (*Bar (0), gArtist))));
 }
 
 TEST_F (Placement, NothingMovesWithCollisionsOff)
@@ -90,7 +89,6 @@ TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
     dynamic = static_cast<CDynamic*> (it);
     ASSERT_EQ (Notes (0)[521]->GetClock(), 480);
     Bar (0)->AutoPlaceItem (dynamic);
-    Bar (0)->LinkChain();
     EXPECT_NE (dynamic->m_repelVOffset, 0);
-    EXPECT_FALSE (Notes (0)[521]->IsInRect (CurrentPlace(), dynamic->GetRect (CurrentPlace())));
+    EXPECT_FALSE (Notes (0)[521]->IsInRect (FixturePlace (*Bar (0), gArtist), dynamic->GetRect (FixturePlace (*Bar (0), gArtist))));
 }

@@ -39,7 +39,7 @@ inline TDrawContext ItemDrawContext (CArtist& artist, CScore& s, CTrkBar* trkBar
 }
 
 // The context of a draw into gArtist inside the records the test made current (gScore, gTrkBar, gTrack):
-// for tests that still set the stage through LinkChain.
+// for tests that still make their records current.
 inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000, 4000 })
 {
     TDrawContext dc;

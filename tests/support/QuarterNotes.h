@@ -17,7 +17,6 @@ inline void FillQuarterNotes (CScore& s, bool bClimbing, bool bSelected)
         for (int b = 0; b < s.GetNumBars(); ++b)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
-            tb->LinkChain(); // the note records read the current track
             for (int q = 0; q < 4; ++q)
             {
                 TInsertRecord rec;

@@ -35,6 +35,8 @@
 #include "score/TRecordChain.h"
 #include "platform/PointerSeam.h"
 #include "score/TScoreLists.h"
+#include "support/FixturePlace.h"
+#include "support/OtherRecords.h"
 #include "support/PagePicture.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
@@ -98,6 +100,14 @@ protected:
         LayOutFirstPage();
         return Live<CSymbol> (0, SYMBOL_OBJ)[0];
     }
+    // The place an item of measure `bar` is measured in by the screen artist.
+    TItemPlace At (int bar) { return FixturePlace (*Bar (bar), gArtist); }
+    // A text's origin in measure `bar`.
+    TPoint OriginIn (CText* t, int bar)
+    {
+        const TItemPlace at = At (bar);
+        return t->GetOrigin (at.page, at.bar, at.staff);
+    }
     int BarWidth (int bar) { return s->GetBar (bar)->GetRight() - s->GetBar (bar)->GetLeft(); }
     // The score as its document text.
     std::string Document()
@@ -114,7 +124,6 @@ protected:
         g.m_uniqueID = (int16_t) s->AddImage (image);
         Put (0, g);
         LayOutFirstPage();
-        Bar (0)->LinkChain();
         return Live<CGraphicImage> (0, GRAPHICIMAGE_OBJ)[0];
     }
     // A fresh score of n measures (one track unless asked) in place of the fixture's two.
@@ -129,14 +138,13 @@ protected:
     // their tolerances; the press is looked for rather than computed).
     TPoint PointOfKind (CBarItem* d, int bar, TPoint around, int kind)
     {
-        Bar (bar)->LinkChain();
         for (int r = 0; r <= 8; ++r)
             for (int dy = -r; dy <= r; ++dy)
                 for (int dx = -r; dx <= r; ++dx)
                 {
                     THitInfo hit {};
                     const TPoint p { around.x + dx, around.y + dy };
-                    if (d->PtInItem (CurrentPlace(), p, hit) && hit.kind == kind)
+                    if (d->PtInItem (At (bar), p, hit) && hit.kind == kind)
                         return p;
                 }
         ADD_FAILURE() << "no point of hit kind " << kind;
@@ -144,8 +152,7 @@ protected:
     }
     TPoint Centre (CBarItem* d, int bar)
     {
-        Bar (bar)->LinkChain();
-        const TRect r = d->GetRect (CurrentPlace());
+        const TRect r = d->GetRect (At (bar));
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     // Press on the item's centre as a whole, drag in steps of 4 pixels to `to`, release.
@@ -161,10 +168,10 @@ protected:
         s->SetCursor (c);
         gHitInfo = {};
         gHitInfo.part = -32767;
+        Bar (bar)->LinkChain(); // as the page view's press makes the pressed measure current
         if (hitTest)
         {
-            Bar (bar)->LinkChain();
-            EXPECT_TRUE (d->PtInItem (CurrentPlace(), from, gHitInfo)) << "the press lands on the item";
+            EXPECT_TRUE (d->PtInItem (At (bar), from, gHitInfo)) << "the press lands on the item";
         }
         gHitInfo.item = d;
         gHitInfo.trkBar = Bar (bar);
@@ -193,7 +200,7 @@ TEST_F (BarItemDrop, WithinTheMeasureOnlyClockSlotAndOffsetsChange)
     const auto before = BytesOf (d);
     CBar* bar = s->GetBar (0);
     const TPoint from = Centre (d, 0);
-    const TRect r0 = d->GetRect (CurrentPlace());
+    const TRect r0 = d->GetRect (At (0));
     const int dx = (bar->GetRight() - bar->GetLeft()) / 2, dy = 12;
     auto task = Drag (d, 0, { from.x + dx, from.y + dy });
     EXPECT_TRUE (task->IsUndoable());
@@ -207,8 +214,7 @@ TEST_F (BarItemDrop, WithinTheMeasureOnlyClockSlotAndOffsetsChange)
     EXPECT_LE (d->GetSlot(), 1023);
     EXPECT_GT (d->GetClock(), 0) << "the clock follows the slot";
     // The glyph stands where it was dropped.
-    Bar (0)->LinkChain();
-    const TRect r1 = d->GetRect (CurrentPlace());
+    const TRect r1 = d->GetRect (At (0));
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y + dy, 2);
     // Everything but the selection bit, clock, slot and the two offsets is as before.
@@ -235,7 +241,7 @@ TEST_F (BarItemDrop, IntoTheNextMeasureTheRecordMovesAndTheOldOneIsDeleted)
     const int kind = d->GetKind();
     CBar* next = s->GetBar (1);
     const TPoint from = Centre (d, 0);
-    const TRect r0 = d->GetRect (CurrentPlace());
+    const TRect r0 = d->GetRect (At (0));
     const int dx = next->GetCenterX() - from.x;
     auto task = Drag (d, 0, { next->GetCenterX(), from.y });
     int records = 0;
@@ -248,8 +254,7 @@ TEST_F (BarItemDrop, IntoTheNextMeasureTheRecordMovesAndTheOldOneIsDeleted)
     EXPECT_GT (moved[0]->GetSlot(), 0);
     EXPECT_LT (moved[0]->GetSlot(), 1024);
     EXPECT_EQ (task->GetInfo().dropped, moved[0]);
-    Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect (CurrentPlace());
+    const TRect r1 = moved[0]->GetRect (At (1));
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y, 2);
 
@@ -267,7 +272,6 @@ TEST_F (BarItemDrop, ADragWithoutAMoveOnlyClearsTheDeletedBit)
     CDynamic* d = Dynamics (0)[0];
     const auto before = BytesOf (d);
     d->Delete();
-    Bar (0)->LinkChain();
     TDragInfo info;
     info.moved = false;
     info.pTrkBar = Bar (0);
@@ -294,7 +298,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
     info.score = s.get();
     info.place = PlaceOf (ChainOf (*Bar (0)), gArtist);
     // the current records name the next measure
-    Bar (1)->LinkChain();
+    PointCurrentRecordsAt (*Bar (1));
     p->BeginDrag (info);
     p->EndDrag (info);
     const auto live = Live<CSymbol> (0, SYMBOL_OBJ);
@@ -311,15 +315,14 @@ TEST_F (BarItemDrop, AnEndPastTheLastMeasureIsCutBackWhenHitTested)
     auto* t = static_cast<CTie*> (Bar (0)->CreateItem (TIE_OBJ, 960));
     t->FillIn (0, 0, 960, 512, 600, 0, 0, false, true, false);
     t->m_endBar = 5; // measures were removed under it
-    Bar (0)->LinkChain();
     THitInfo hit {};
-    t->PtInItem (CurrentPlace(), { 0, 0 }, hit);
+    t->PtInItem (At (0), { 0, 0 }, hit);
     EXPECT_EQ (t->m_endBar, 1);
     EXPECT_EQ (t->m_endSlot, 1023);
     // An end inside the score is left alone.
     t->m_endBar = 1;
     t->m_endSlot = 40;
-    t->PtInItem (CurrentPlace(), { 0, 0 }, hit);
+    t->PtInItem (At (0), { 0, 0 }, hit);
     EXPECT_EQ (t->m_endSlot, 40);
 }
 
@@ -361,10 +364,10 @@ struct TWedge
     int x1, y, x2, top, bottom;
 };
 
-TWedge Wedge (CHairpin* h)
+TWedge Wedge (CHairpin* h, const TItemPlace& at)
 {
     TWedge w {};
-    h->GetPoints (CurrentPlace(), &w.x1, &w.y, &w.x2, &w.top, &w.bottom);
+    h->GetPoints (at, &w.x1, &w.y, &w.x2, &w.top, &w.bottom);
     return w;
 }
 
@@ -387,8 +390,7 @@ TEST_F (BarItemDrop, AHairpinDraggedIntoTheNextMeasureKeepsItsShapeAndUndoes)
     LayOutFirstPage();
     CHairpin* h = Live<CHairpin> (0, HAIRPIN_OBJ)[0];
     const auto before = BytesOf (h);
-    Bar (0)->LinkChain();
-    const TWedge w0 = Wedge (h);
+    const TWedge w0 = Wedge (h, At (0));
     const int dx = BarWidth (0), dy = 8;
     const TPoint from { (w0.x1 + w0.x2) / 2, w0.y };
     auto task = Drag (h, 0, from, { from.x + dx, from.y + dy });
@@ -398,8 +400,7 @@ TEST_F (BarItemDrop, AHairpinDraggedIntoTheNextMeasureKeepsItsShapeAndUndoes)
     ASSERT_EQ (moved.size(), 1u);
     EXPECT_EQ (moved[0]->m_type, 0);
     EXPECT_EQ (Values (moved[0]), Values (reinterpret_cast<const CHairpin*> (before.data())));
-    Bar (1)->LinkChain();
-    const TWedge w1 = Wedge (moved[0]);
+    const TWedge w1 = Wedge (moved[0], At (1));
     EXPECT_NEAR (w1.x1, w0.x1 + dx, 2);
     EXPECT_NEAR (w1.x2, w0.x2 + dx, 3);
     EXPECT_NEAR (w1.y, w0.y + dy, 2) << "the centre line stays where it was dropped";
@@ -418,15 +419,13 @@ TEST_F (BarItemDrop, AHairpinStartDraggedPastItsEndBecomesTheOtherKind)
     Put (0, MakeCrescendo());
     LayOutFirstPage();
     CHairpin* h = Live<CHairpin> (0, HAIRPIN_OBJ)[0];
-    Bar (0)->LinkChain();
-    const TWedge w0 = Wedge (h);
+    const TWedge w0 = Wedge (h, At (0));
     EXPECT_EQ (Drag (h, 0, { w0.x1, w0.y }, { w0.x2 + 40, w0.y })->GetInfo().hit.kind, 0) << "the start";
     const auto live = Live<CHairpin> (0, HAIRPIN_OBJ);
     ASSERT_EQ (live.size(), 1u);
     EXPECT_EQ (live[0]->m_type, 1) << "a decrescendo now";
     EXPECT_EQ (Values (live[0]), (std::vector<int> { 110, 100, 90, 80, 70, 60, 50 }));
-    Bar (0)->LinkChain();
-    const TWedge w1 = Wedge (live[0]);
+    const TWedge w1 = Wedge (live[0], At (0));
     EXPECT_NEAR (w1.x1, w0.x2, 2) << "it starts where the end was";
     EXPECT_NEAR (w1.x2, w0.x2 + 40, 3) << "and ends where the start was dropped";
     EXPECT_LT (w1.x1, w1.x2);
@@ -446,16 +445,14 @@ TEST_F (BarItemDrop, AnOttavaSignDraggedAlongKeepsItsEnd)
     Put (0, o);
     LayOutFirstPage();
     COttava* p = Live<COttava> (0, OTTAVA_OBJ)[0];
-    Bar (0)->LinkChain();
-    const TRect sign = p->GetExtraRect (CurrentPlace(), 1), whole = p->GetExtraRect (CurrentPlace(), 0);
-    const int space = (int) gStaff->GetSpaceSize (0);
+    const TRect sign = p->GetExtraRect (At (0), 1), whole = p->GetExtraRect (At (0), 0);
+    const int space = (int) At (0).staff->GetSpaceSize (0);
     const TPoint from { sign.x + sign.w / 2, sign.y - space / 2 };
     EXPECT_EQ (Drag (p, 0, from, { from.x + 60, from.y })->GetInfo().hit.kind, 1) << "the sign";
     const auto live = Live<COttava> (0, OTTAVA_OBJ);
     ASSERT_EQ (live.size(), 1u);
-    Bar (0)->LinkChain();
-    EXPECT_NEAR (live[0]->GetExtraRect (CurrentPlace(), 1).x, sign.x + 60, 2);
-    const TRect after = live[0]->GetExtraRect (CurrentPlace(), 0);
+    EXPECT_NEAR (live[0]->GetExtraRect (At (0), 1).x, sign.x + 60, 2);
+    const TRect after = live[0]->GetExtraRect (At (0), 0);
     EXPECT_NEAR (after.x + after.w, whole.x + whole.w, 2) << "the end stays";
     EXPECT_EQ (live[0]->m_endBar, 1);
     EXPECT_NEAR (live[0]->m_endSlot, 500, 2);
@@ -473,8 +470,7 @@ TEST_F (BarItemDrop, AShapeDroppedInTheNextMeasureKeepsItsWidth)
     Put (0, g);
     LayOutFirstPage();
     CGraphic* p = Live<CGraphic> (0, GRAPHIC_OBJ)[0];
-    Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect (CurrentPlace());
+    const TRect r0 = p->GetRect (At (0));
     const int dx = BarWidth (0);
     const TPoint from { r0.x + r0.w / 2, r0.y + r0.h / 2 };
     EXPECT_EQ (Drag (p, 0, from, { from.x + dx, from.y })->GetInfo().hit.kind, -0x7fff) << "the whole shape";
@@ -483,8 +479,7 @@ TEST_F (BarItemDrop, AShapeDroppedInTheNextMeasureKeepsItsWidth)
     EXPECT_TRUE (Live<CGraphic> (0, GRAPHIC_OBJ).empty());
     EXPECT_EQ (moved[0]->m_endBar, 0) << "the end hangs on its own slot";
     EXPECT_EQ (moved[0]->m_endSlot, moved[0]->m_slot);
-    Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect (CurrentPlace());
+    const TRect r1 = moved[0]->GetRect (At (1));
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.w, r0.w, 2);
     EXPECT_NEAR (r1.y, r0.y, 2);
@@ -503,8 +498,7 @@ TEST_F (BarItemDrop, AWedgeDrawnInsideOutIsNormalisedAndFlipped)
     Put (0, g);
     LayOutFirstPage();
     CGraphic* p = Live<CGraphic> (0, GRAPHIC_OBJ)[0];
-    Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect (CurrentPlace());
+    const TRect r0 = p->GetRect (At (0));
     const int h = std::max (1, (int) p->PageToPixels (3.0f));
     // the bottom-right corner pulled past the top-left one
     const TPoint corner { r0.x + r0.w + h, r0.y + r0.h + h };
@@ -512,9 +506,8 @@ TEST_F (BarItemDrop, AWedgeDrawnInsideOutIsNormalisedAndFlipped)
     const auto live = Live<CGraphic> (0, GRAPHIC_OBJ);
     ASSERT_EQ (live.size(), 1u);
     EXPECT_TRUE (live[0]->Has (CGraphic::kFlipH)) << "drawn from the right, it points the other way";
-    Bar (0)->LinkChain();
     TPoint start, end;
-    live[0]->GetEndPoints (CurrentPlace(), start, end);
+    live[0]->GetEndPoints (At (0), start, end);
     EXPECT_LT (start.x, end.x);
     EXPECT_LT (start.y, end.y);
     EXPECT_NEAR (start.x, r0.x - 30 - h, 3);
@@ -546,16 +539,14 @@ TEST_F (BarItemDrop, ATrackTextLandsWhereItWasDroppedInItsMeasure)
     Put (0, *t);
     LayOutFirstPage();
     CText* p = Live<CText> (0, TEXT_OBJ)[0];
-    Bar (0)->LinkChain();
-    const TPoint o0 = p->GetOrigin (gPage, gBar, gStaff);
+    const TPoint o0 = OriginIn (p, 0);
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + 50, from.y + 12 });
     const auto live = Live<CText> (0, TEXT_OBJ);
     ASSERT_EQ (live.size(), 1u);
     EXPECT_EQ (live[0], p) << "the same record";
-    Bar (0)->LinkChain();
     // no drag movement is left over to be added again
-    const TPoint o1 = live[0]->GetOrigin (gPage, gBar, gStaff);
+    const TPoint o1 = OriginIn (live[0], 0);
     EXPECT_NEAR (o1.x, o0.x + 50, 2);
     EXPECT_NEAR (o1.y, o0.y + 12, 2);
 }
@@ -568,8 +559,7 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
     s->GetBar (0)->AddItem (t);
     LayOutFirstPage();
     CText* p = Live<CText> (0, TEXT_OBJ, true)[0];
-    Bar (0)->LinkChain();
-    const TPoint o0 = p->GetOrigin (gPage, gBar, gStaff);
+    const TPoint o0 = OriginIn (p, 0);
     const int dx = BarWidth (0);
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + dx, from.y });
@@ -578,8 +568,7 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
     ASSERT_EQ (moved.size(), 1u) << "in the measure's own list";
     EXPECT_TRUE (Live<CText> (1, TEXT_OBJ).empty()) << "not in a track's";
     EXPECT_EQ (moved[0]->GetText(), "Tutti");
-    Bar (1)->LinkChain();
-    const TPoint o1 = moved[0]->GetOrigin (gPage, gBar, gStaff);
+    const TPoint o1 = OriginIn (moved[0], 1);
     EXPECT_NEAR (o1.x, o0.x + dx, 2);
     EXPECT_NEAR (o1.y, o0.y, 2);
 }
@@ -587,14 +576,12 @@ TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
 TEST_F (BarItemDrop, ACentredGlyphLandsWhereItWasDropped)
 {
     CSymbol* p = PutCentredGlyph (0);
-    Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect (CurrentPlace());
+    const TRect r0 = p->GetRect (At (0));
     const TPoint from = Centre (p, 0);
     Drag (p, 0, from, { from.x + 44, from.y + 10 });
     const auto live = Live<CSymbol> (0, SYMBOL_OBJ);
     ASSERT_EQ (live.size(), 1u);
-    Bar (0)->LinkChain();
-    const TRect r1 = live[0]->GetRect (CurrentPlace());
+    const TRect r1 = live[0]->GetRect (At (0));
     EXPECT_NEAR (r1.x, r0.x + 44, 2);
     EXPECT_NEAR (r1.y, r0.y + 10, 2);
 }
@@ -653,8 +640,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
     s->GetBar (0)->AddItem (&j);
     LayOutFirstPage();
     auto* p = Live<CTextJumper> (0, TEXTJUMPER_OBJ, true)[0];
-    Bar (0)->LinkChain();
-    const TRect r0 = p->GetRect (CurrentPlace());
+    const TRect r0 = p->GetRect (At (0));
     const int dx = BarWidth (0);
     const TPoint from = Centre (p, 0);
     EXPECT_EQ (Drag (p, 0, from, { from.x + dx, from.y })->GetInfo().hit.kind, 5) << "the segno glyph; a lone glyph moves its text";
@@ -662,8 +648,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
     const auto moved = Live<CTextJumper> (1, TEXTJUMPER_OBJ, true);
     ASSERT_EQ (moved.size(), 1u);
     EXPECT_EQ (moved[0]->m_segnoHOffset, 0);
-    Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect (CurrentPlace());
+    const TRect r1 = moved[0]->GetRect (At (1));
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y, 2);
 }
@@ -715,9 +700,8 @@ TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
         auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
         const auto before = BytesOf (e);
         const std::string docBefore = Document();
-        Bar (0)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (CurrentPlace(), start, end);
+        e->GetEndPoints (At (0), start, end);
         const TPoint from = PointOfKind (e, 0, end, 2);
         const int toX = c.toBar < 0 ? s->GetBar (4)->GetLine()->GetRight() + 40 : s->GetBar (c.toBar)->GetRight() - c.fromRight;
         auto task = Drag (e, 0, from, { toX, from.y });
@@ -765,9 +749,8 @@ TEST_F (BarItemDrop, AnEndingsStartMovesToTheMeasureItIsDroppedIn)
         LayOutFirstPage();
         auto* e = Live<CEnding> (1, ENDING_OBJ, true)[0];
         e->m_vOffset = 500;
-        Bar (1)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (CurrentPlace(), start, end);
+        e->GetEndPoints (At (1), start, end);
         const TPoint from = PointOfKind (e, 1, start, 1);
         CBar* to = s->GetBar (c.toBar);
         auto task = Drag (e, 1, from, { to->SlotToX (c.slot, to->GetStaff (0)), from.y });
@@ -794,9 +777,8 @@ TEST_F (BarItemDrop, AnEndingClickedWithoutAMoveChangesNothing)
     LayOutFirstPage();
     auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
     const auto before = BytesOf (e);
-    Bar (0)->LinkChain();
     TPoint start, end;
-    e->GetEndPoints (CurrentPlace(), start, end);
+    e->GetEndPoints (At (0), start, end);
     const TPoint at = PointOfKind (e, 0, end, 2);
     auto task = Drag (e, 0, at, at);
     EXPECT_FALSE (task->IsUndoable());
@@ -816,10 +798,9 @@ TEST_F (BarItemDrop, AltDraggingAnEndingGivesItsHeightOrTextPlaceToEveryEnding)
         s->GetBar (1)->AddItem (&final);
         LayOutFirstPage();
         auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
-        Bar (0)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (CurrentPlace(), start, end);
-        const int space = (int) gStaff->GetSpaceSize (0);
+        e->GetEndPoints (At (0), start, end);
+        const int space = (int) At (0).staff->GetSpaceSize (0);
         const TPoint guess = kind == 5 ? TPoint { (start.x + end.x) / 2, start.y } : TPoint { start.x + space, start.y + 2 * space };
         const TPoint from = PointOfKind (e, 0, guess, kind);
         gFlags[kFlagOption] = 1;
@@ -919,7 +900,7 @@ TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
         SCOPED_TRACE (c.kind);
         UseBars (2);
         CGraphicImage* p = PutPicture (Picture (40, 30));
-        const TRect r = p->GetRect (CurrentPlace());
+        const TRect r = p->GetRect (At (0));
         const TPoint corner { r.x + r.w, c.kind == 3 ? r.y + r.h : r.y + r.h / 2 };
         const TPoint from = PointOfKind (p, 0, corner, c.kind);
         auto task = Drag (p, 0, from, { from.x - 60, from.y - (c.kind == 3 ? 60 : 0) });
@@ -927,8 +908,7 @@ TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
         ASSERT_EQ (live.size(), 1u);
         EXPECT_EQ (live[0]->m_width, c.width);
         EXPECT_EQ (live[0]->m_height, c.height);
-        Bar (0)->LinkChain();
-        const TRect after = live[0]->GetRect (CurrentPlace());
+        const TRect after = live[0]->GetRect (At (0));
         EXPECT_NEAR (after.x, r.x, 1) << "resizing leaves the picture's place";
         EXPECT_NEAR (after.y, r.y, 1);
         EXPECT_TRUE (task->IsUndoable());
@@ -938,7 +918,7 @@ TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
 TEST_F (BarItemDrop, APictureDraggedWholeLandsInTheNextMeasure)
 {
     CGraphicImage* p = PutPicture (Picture (40, 30));
-    const TRect r0 = p->GetRect (CurrentPlace());
+    const TRect r0 = p->GetRect (At (0));
     const int dx = BarWidth (0), dy = 8;
     const TPoint from = PointOfKind (p, 0, { r0.x + r0.w / 2, r0.y + r0.h / 2 }, -0x7fff);
     Drag (p, 0, from, { from.x + dx, from.y + dy });
@@ -946,8 +926,7 @@ TEST_F (BarItemDrop, APictureDraggedWholeLandsInTheNextMeasure)
     const auto moved = Live<CGraphicImage> (1, GRAPHICIMAGE_OBJ);
     ASSERT_EQ (moved.size(), 1u);
     EXPECT_EQ (moved[0]->m_width, 40);
-    Bar (1)->LinkChain();
-    const TRect r1 = moved[0]->GetRect (CurrentPlace());
+    const TRect r1 = moved[0]->GetRect (At (1));
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y + dy, 2);
 }
@@ -960,18 +939,16 @@ TEST_F (BarItemDrop, AHarpPedalLandsWhereItWasDropped)
     Put (0, h);
     LayOutFirstPage();
     CHarpPed* p = Live<CHarpPed> (0, HARPPED_OBJ)[0];
-    Bar (0)->LinkChain();
     TPoint a0, b0;
-    p->GetEndPoints (CurrentPlace(), a0, b0);
+    p->GetEndPoints (At (0), a0, b0);
     const int dx = BarWidth (0), dy = 12;
     const TPoint from = Centre (p, 0);
     auto task = Drag (p, 0, from, { from.x + dx, from.y + dy });
     const auto moved = Live<CHarpPed> (1, HARPPED_OBJ);
     ASSERT_EQ (moved.size(), 1u);
     EXPECT_TRUE (Live<CHarpPed> (0, HARPPED_OBJ).empty());
-    Bar (1)->LinkChain();
     TPoint a1, b1;
-    moved[0]->GetEndPoints (CurrentPlace(), a1, b1);
+    moved[0]->GetEndPoints (At (1), a1, b1);
     EXPECT_NEAR (a1.x, a0.x + dx, 2);
     EXPECT_NEAR (a1.y, a0.y + dy, 2);
     task->UndoRedo();
@@ -1007,9 +984,8 @@ TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd
     Bar (0)->InsertItem (rec.Make ("cresc.", 1, 900), false);
     LayOutFirstPage();
     CExpression* x = Live<CExpression> (0, EXPRESSION_OBJ)[0];
-    Bar (0)->LinkChain();
     TPoint a0, b0;
-    x->GetEndPoints (CurrentPlace(), a0, b0);
+    x->GetEndPoints (At (0), a0, b0);
     const int dx = BarWidth (0);
     const TPoint from = PointOfKind (x, 0, { a0.x + 4, a0.y - 4 }, -32767);
     Drag (x, 0, from, { from.x + dx, from.y });
@@ -1017,9 +993,8 @@ TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd
     ASSERT_EQ (live.size(), 1u);
     EXPECT_EQ (live[0]->GetText(), "cresc.");
     EXPECT_EQ (live[0]->GetLineType(), 1);
-    Bar (1)->LinkChain();
     TPoint a1, b1;
-    live[0]->GetEndPoints (CurrentPlace(), a1, b1);
+    live[0]->GetEndPoints (At (1), a1, b1);
     EXPECT_NEAR (a1.x, a0.x + dx, 2);
     EXPECT_NEAR (b1.x, b0.x + dx, 3) << "the line's end came along";
     EXPECT_NEAR (a1.y, a0.y, 2);
@@ -1031,9 +1006,8 @@ TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd
     live = Live<CExpression> (1, EXPRESSION_OBJ);
     ASSERT_EQ (live.size(), 1u);
     EXPECT_EQ (live[0]->GetLineType(), 0);
-    Bar (1)->LinkChain();
     TPoint a2, b2;
-    live[0]->GetEndPoints (CurrentPlace(), a2, b2);
+    live[0]->GetEndPoints (At (1), a2, b2);
     EXPECT_NEAR (a2.x, a1.x, 2);
     EXPECT_NEAR (b2.x, b1.x - 40, 3);
     EXPECT_EQ (gDraggedExpression, nullptr);
@@ -1053,9 +1027,9 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
         s->GetBar (f - 2)->AddItem (&e0);
         LayOutFirstPage();
         auto* e = Live<CEnding> (f - 2, ENDING_OBJ, true)[0];
-        Bar (f - 2)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (CurrentPlace(), start, end);
+        Bar (f - 2)->LinkChain(); // the system's height is measured on the current page
+        e->GetEndPoints (At (f - 2), start, end);
         const TPoint from = PointOfKind (e, f - 2, end, 2);
         CBar* target = s->GetBar (f + 1);
         auto task = Drag (e, f - 2, from, { target->GetRight() - 10, target->GetLine()->GetTopY() - 20 });
@@ -1074,9 +1048,9 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
         s->GetBar (f)->AddEndRepeat();
         LayOutFirstPage();
         auto* e = Live<CEnding> (f, ENDING_OBJ, true)[0];
-        Bar (f)->LinkChain();
         TPoint start, end;
-        e->GetEndPoints (CurrentPlace(), start, end);
+        Bar (f)->LinkChain(); // the system's height is measured on the current page
+        e->GetEndPoints (At (f), start, end);
         const TPoint from = PointOfKind (e, f, start, 1);
         Drag (e, f, from, { s->GetBar (f)->GetLeft() - 30, from.y });
         ASSERT_EQ (Live<CEnding> (f - 1, ENDING_OBJ, true).size(), 1u);
@@ -1097,9 +1071,8 @@ TEST_F (BarItemDrop, AnExpressionDroppedOnAnotherTrackTakesThatTracksPlayback)
     Bar (0)->InsertItem (rec.Make ("Custom 1.", 0, 0), false);
     LayOutFirstPage();
     CExpression* x = Live<CExpression> (0, EXPRESSION_OBJ)[0];
-    Bar (0)->LinkChain();
     TPoint a0, b0;
-    x->GetEndPoints (CurrentPlace(), a0, b0);
+    x->GetEndPoints (At (0), a0, b0);
     const TPoint from = PointOfKind (x, 0, { a0.x + 4, a0.y - 4 }, -32767);
     CLine* line = s->GetBar (0)->GetLine();
     const int down = line->GetStaff (1)->GetStaffY (0) - line->GetStaff (0)->GetStaffY (0);

@@ -1,6 +1,7 @@
 // Drags fed with pointer events as the page view feeds them: threshold, note pitch steps,
 // group drags, and undo back to the bytes before.
 #include <gtest/gtest.h>
+#include "support/FixturePlace.h"
 #include "commands/ItemTables.h"
 #include <cmath>
 #include <functional>
@@ -147,12 +148,11 @@ protected:
     // A press on the body of bar 0's first beam, through the beam's own drag task.
     std::unique_ptr<CDragTask> PressOnBeam (TPoint& p)
     {
-        Bar()->LinkChain();
         auto* b = FirstOf<CBeam> (BEAM_OBJ);
-        const TBeamLine l = b->CalcEnds (CurrentPlace());
+        const TBeamLine l = b->CalcEnds (FixturePlace (*Bar(), gArtist));
         p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (b->HitTest (CurrentPlace(), p, gHitInfo));
+        EXPECT_TRUE (b->HitTest (FixturePlace (*Bar(), gArtist), p, gHitInfo));
         EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
         gHitInfo.trkBar = Bar();
         gHitInfo.bar = s->GetBar (0);
@@ -180,8 +180,7 @@ protected:
     }
     TPoint HeadPoint (CNote* n, int b = 0)
     {
-        Bar (b)->LinkChain();
-        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), gArtist), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     // Quarters B4 at beats 1 and 2, a half G4 on beat 3 tied over the bar line to a quarter G4
@@ -205,11 +204,10 @@ protected:
     std::unique_ptr<CDragTask> DragPlayedBar (int b, int clock, float at, int dx, const std::function<void()>& beforeRelease = {})
     {
         CNote* n = NoteAt (clock, b);
-        Bar (b)->LinkChain();
-        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), gArtist), 0);
         const TPoint p { r.x + (int) ((float) r.w * at), r.y + r.h / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (n->PtInItem (CurrentPlace(), p, gHitInfo)) << "the page's hit test finds the note there";
+        EXPECT_TRUE (n->PtInItem (FixturePlace (*Bar (b), gArtist), p, gHitInfo)) << "the page's hit test finds the note there";
         EXPECT_EQ (gHitInfo.part, 0);
         auto task = Press (n, p, b);
         const int step = dx > 0 ? 1 : -1;
@@ -757,9 +755,9 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     Layout();
     n = FirstNote();
     const auto before = BytesOf (Bar());
-    Bar()->LinkChain();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), gStaff), n->GetMark (0));
+    CStaff* staff = ChainOf (*Bar()).staff;
+    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    const TRect r = n->GetMarkRect (*gArtist, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff), n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
     ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
@@ -796,9 +794,9 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     ASSERT_NE (t, nullptr);
     Layout();
     n = FirstNote();
-    Bar()->LinkChain();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), gStaff), n->GetMark (0));
+    CStaff* staff = ChainOf (*Bar()).staff;
+    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    const TRect r = n->GetMarkRect (*gArtist, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff), n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
     ASSERT_NE (bar1, nullptr);
@@ -858,8 +856,7 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
         std::unique_ptr<CDragTask> mark (NewItemDragTask (*rest, THitInfo { .part = 0, .kind = CRawHead::kMarkHit }));
         EXPECT_NE (dynamic_cast<CDragMarkTask*> (mark.get()), nullptr);
     }
-    Bar()->LinkChain();
-    const TRect box = rest->GetRect (CurrentPlace());
+    const TRect box = rest->GetRect (FixturePlace (*Bar(), gArtist));
     const TPoint p { box.x + box.w / 2, box.y + box.h / 2 };
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;
@@ -1004,7 +1001,6 @@ TEST_F (DragTask, ShorteningATiedChainInMidiDataShortensOrDropsItsLastHead)
             EXPECT_EQ (NoteAt (0, 1), nullptr);
             EXPECT_EQ (first->clocks, 1440 + change);
             EXPECT_FALSE (first->Has (CHead::kTieOut));
-            Bar()->LinkChain();
             EXPECT_EQ (FirstOf<CTie> (TIE_OBJ), nullptr);
             auto* rest = FirstOf<CBarItem> (REST_OBJ, 1);
             ASSERT_NE (rest, nullptr);

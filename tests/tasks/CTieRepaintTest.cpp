@@ -1,6 +1,7 @@
 // A tie across a system break asks its task to repaint both systems.
 #include <gtest/gtest.h>
 #include <vector>
+#include "support/FixturePlace.h"
 #include "../items/AddTie.h"
 #include "../items/SpannerFixture.h"
 #include "items/CTie.h"
@@ -22,8 +23,7 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakRepaintsBothSystems)
     CScoreTask task;
     task.Begin (score.get(), "Repaint");
     score->SetCurrentTask (&task);
-    Bar (1)->LinkChain();
-    t->AddUpdateRect (CurrentPlace());
+    t->AddUpdateRect (FixturePlace (*Bar (1), gArtist));
     score->SetCurrentTask (nullptr);
     std::vector<TUpdateRec> pages;
     for (const TUpdateRec& e : task.GetUpdateList())

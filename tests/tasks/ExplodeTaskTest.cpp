@@ -37,7 +37,6 @@ protected:
         for (int t = 0; t < tracks; ++t)
             s.GetTrack (t)->SetName ("T" + juce::String (t));
         CTrkBar* tb = s.GetTrkBar (source, 0);
-        tb->LinkChain();
         auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, 0));
         TInsertRecord rec;
         rec.sPos = *positions.begin();

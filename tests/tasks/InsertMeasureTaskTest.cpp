@@ -176,7 +176,6 @@ TEST_F (InsertMeasureTest, AKeyChangedInsideTheRangeReachesTheNextMeasure)
             for (int t = 0; t < 2; ++t)
             {
                 gTrkBar = sc.GetTrkBar (t, bar);
-                gTrkBar->LinkChain();
                 ASSERT_TRUE (gTrkBar->AddKeySig (0, bar, 2, false, 0, false, 0, false, false, 0));
             }
         };

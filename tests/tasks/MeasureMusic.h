@@ -33,7 +33,6 @@ inline CNote* PutNote (CScore& s, int track, int bar, int clock, int value, int 
 {
     const int pitch = PitchOf (k);
     CTrkBar* tb = s.GetTrkBar (track, bar);
-    tb->LinkChain();
     auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
     TInsertRecord rec;
     rec.clock = clock;
@@ -53,7 +52,6 @@ inline void FinishBar (CScore& s, int bar)
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrkBar* tb = s.GetTrkBar (t, bar);
-        tb->LinkChain();
         gAutoBeam.Init (&s, tb, true, 0, false);
         gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         tb->RedoSlots (0, 0x7fff);

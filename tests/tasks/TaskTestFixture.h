@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "support/FixturePlace.h"
+#include "drawing/CArtist.h"
 #include "TestPaths.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -93,9 +95,8 @@ protected:
             for (int b = 0; b < m_score->GetNumBars(); ++b)
             {
                 CTrkBar* tb = m_score->GetTrkBar (t, b);
-                tb->LinkChain();
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                    it->GetRect (CurrentPlace());
+                    it->GetRect (FixturePlace (*tb, gArtist));
             }
     }
 

@@ -1,5 +1,6 @@
 // Chord symbols typed on the page: the pencil on the Chords page opens a box above the staff;
 // Space stores the chord and moves a beat (or the chosen interval) on.
+#include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
@@ -41,9 +42,7 @@ protected:
     // Above the staff at a clock of a measure (its slot on the measure's grid).
     static juce::Point<int> Above (int bar, int clock)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (bar);
-        gActiveScore->GetTrkBar (0, bar)->LinkChain();
         const CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) };
     }
@@ -110,9 +109,7 @@ TEST_F (ChordEntryTest, ReplacingAChordUndoesToTheOldOne)
     TypeAndEnd ("C", juce::KeyPress::returnKey);
     const std::string withC = TaskCheck::Saved (*s);
     // a click on the chord symbol edits it in place
-    gArtist->SetGraphics (GetMeasureGraphics());
-    s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = Chords (0)[0]->GetRect (CurrentPlace());
+    const TRect r = Chords (0)[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
     Click ({ r.x + r.w / 2, r.y + r.h / 2 });
     ASSERT_NE (Box(), nullptr);
     EXPECT_EQ (Box()->getText(), "C");

@@ -1,5 +1,6 @@
 // Entering music as a new user does: the main window on the X display, the tool panel's cells and
 // keys, pencil clicks on the page and the menus, all through the window's peer.
+#include "support/FixturePlace.h"
 #include "NewUserPeerFixture.h"
 #include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -73,7 +74,6 @@ protected:
     // A clock of a measure at a staff position of the first staff, in page-pane pixels.
     static juce::Point<int> SlotPoint (int bar, int clock, int sPos)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
@@ -85,7 +85,6 @@ protected:
     {
         std::vector<CRawHead*> out;
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
             if (! it->IsDeleted())
                 out.push_back (static_cast<CRawHead*> (it));
@@ -95,7 +94,6 @@ protected:
     {
         std::vector<CTuplet*> out;
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, TUPLET_OBJ);)
             if (! it->IsDeleted())
                 out.push_back (static_cast<CTuplet*> (it));
@@ -164,20 +162,14 @@ protected:
     static void ExpectApart (CScore& s, int bar)
     {
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         std::vector<CLyric*> placed;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             if (! it->IsDeleted())
                 placed.push_back (static_cast<CLyric*> (it));
         ASSERT_GE (placed.size(), 2u);
-        gArtist->SetGraphics (GetMeasureGraphics());
-        gBar = s.GetBar (bar);
-        gLine = gBar->m_pLine;
-        gStaff = gLine->GetStaff (0);
-        gTrkBar = tb;
         for (size_t i = 0; i + 1 < placed.size(); ++i)
         {
-            const TRect a = placed[i]->GetRect (CurrentPlace()), b = placed[i + 1]->GetRect (CurrentPlace());
+            const TRect a = placed[i]->GetRect (FixturePlace (*tb, gArtist)), b = placed[i + 1]->GetRect (FixturePlace (*tb, gArtist));
             EXPECT_GT (a.w, 0);
             EXPECT_LT (a.x + a.w, b.x) << placed[i]->GetText() << " meets " << placed[i + 1]->GetText();
         }
@@ -332,7 +324,6 @@ TEST_F (EntryPeerTest, LyricsAppliedAtMeasureOneStartAtItsFirstNoteAndDoNotOverp
     EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Lyric");
 
     CTrkBar* tb = s.GetTrkBar (0, 0);
-    tb->LinkChain();
     std::vector<CLyric*> placed;
     juce::StringArray where;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
@@ -352,7 +343,6 @@ TEST_F (EntryPeerTest, LyricsAppliedAtMeasureOneStartAtItsFirstNoteAndDoNotOverp
         expected.add (juce::String (syllables[i]) + "@" + juce::String (notes[(size_t) i]->GetClock()));
     EXPECT_EQ (where.joinIntoString (" "), expected.joinIntoString (" "));
     CTrkBar* next = s.GetTrkBar (0, 1);
-    next->LinkChain();
     for (CScoreItem* it = nullptr; next->GetNextItem (it, LYRIC_OBJ);)
         EXPECT_TRUE (it->IsDeleted()) << "no syllable in measure 2";
 
@@ -422,7 +412,6 @@ protected:
         EXPECT_EQ (s.GetUndoCount(), steps + 1);
         EXPECT_EQ (CTaskRunner::GetUndoText (s), "Undo Insert Chord Symbol");
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        tb->LinkChain();
         std::vector<CGuitarFrame*> placed;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
             if (! it->IsDeleted())
@@ -513,7 +502,6 @@ TEST_F (EntryPeerTest, CtrlZTakesAwayAStepEnteredNoteAndAPencilledDynamic)
     auto dynamics = [&s] {
         int n = 0;
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
             n += it->IsDeleted() ? 0 : 1;
         return n;
@@ -567,7 +555,6 @@ TEST_F (EntryPeerTest, LyricsPageExtenderSpaceThroughEndAndDelete)
     const auto placed = [&s] {
         juce::StringArray where;
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             if (! it->IsDeleted())
                 where.add (static_cast<CLyric*> (it)->GetText() + "@" + juce::String (static_cast<CLyric*> (it)->GetClock()));
@@ -632,7 +619,6 @@ TEST_F (EntryPeerTest, LyricsAppliedFromTheMeasureFieldGoUnderTheNotesTheyWereTy
     for (int bar = 0; bar < 2; ++bar)
     {
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             if (! it->IsDeleted())
                 where.add (static_cast<CLyric*> (it)->GetText() + "@" + juce::String (bar) + ":" + juce::String (static_cast<CLyric*> (it)->GetClock()));

@@ -281,7 +281,6 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
     // pressed, carried over the first staff's first measure and let go there
     CPagePane* pane = gScoreView->GetPagePane (0);
     ASSERT_NE (pane, nullptr);
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* bar = s->GetBar (0);
     CStaff* staff = s->GetLine (0)->GetStaff (0);
     const juce::Point<int> onStaff (bar->SlotToX (bar->ClockToSlot (0, false), staff), staff->SPosToY (14, 0, 0));

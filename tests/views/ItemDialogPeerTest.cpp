@@ -1,6 +1,7 @@
 // An item's dialog as a user opens it: the main window on the X display with the marks
 // fixture, a double click on a dynamic through the window's peer, the dialog answered, then
 // Ctrl+Z through the peer.
+#include "support/FixturePlace.h"
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -86,9 +87,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickedMfMadeFInThisTrackIsOneUndoStep)
     const std::vector<CDynamic*> marks = Marks (0);
     ASSERT_EQ (marks.size(), 8u) << "the fixture's mf in every measure of track 1";
     ASSERT_EQ (Marks (1).size(), 0u);
-    gArtist->SetGraphics (GetMeasureGraphics());
-    s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = marks[0]->GetRect (CurrentPlace());
+    const TRect r = marks[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
     const juce::Point<int> mark (r.x + r.w / 2, r.y + r.h / 2);
     // a first click puts the cursor there (the document keeps the cursor's place)
     m_mouse.Click (*gScoreView->GetPagePane (0), mark);
@@ -239,7 +238,6 @@ juce::Point<int> CentreOfRect (const TRect& r) { return { r.x + r.w / 2, r.y + r
 TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
 {
     CScore* s = gActiveScore;
-    gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* segno = FirstMarkerOf (s->GetBar (1));
     ASSERT_NE (segno, nullptr) << "the fixture's segno in measure 2";
     const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (CurrentPlace()));

@@ -176,7 +176,6 @@ TEST_F (LibraryBrowserPeerTest, AMiddleClickSavesATrackAsAPresetThatDragsOntoASt
     Click (&gLibraryPanel->m_tree, RowCentre (preset));
     CPagePane* pane = gScoreView->GetPagePane (0);
     ASSERT_NE (pane, nullptr);
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* staff = s->GetLine (0)->GetStaff (1);
     const juce::Point<int> onStaff ((staff->GetLeft() + staff->GetRight()) / 2, staff->GetStaffY (0));
     const int steps = s->GetUndoCount();

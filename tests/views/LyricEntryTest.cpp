@@ -1,5 +1,6 @@
 // Lyrics typed on the page: the pencil on the Lyrics page opens a box under the note, the
 // keys that end a syllable store it as one undo step and move on to the next note.
+#include "support/FixturePlace.h"
 #include "LyricScoreFixture.h"
 #include "app/Flags.h"
 #include "drawing/CImageArtist.h"
@@ -205,9 +206,7 @@ TEST_F (LyricEntryTest, TheVerseOfTheEditedSyllableIsKeptForTheNextBoxes)
     auto lyrics = Lyrics (0);
     ASSERT_EQ (lyrics.size(), 1u);
     ASSERT_EQ (lyrics[0]->GetVerse(), 1);
-    gArtist->SetGraphics (GetMeasureGraphics());
-    s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = lyrics[0]->GetRect (CurrentPlace());
+    const TRect r = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
     DoubleClick ({ r.x + r.w / 2, r.y + r.h / 2 });
     ASSERT_NE (Box(), nullptr);
     EXPECT_EQ (gLyricVerse, 1);
@@ -249,7 +248,6 @@ TEST_F (LyricEntryTest, NoBoxOpensInAMeasureWithoutNotes)
 {
     CScore* s = OpenQuarters();
     LyricPencil();
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* bar = s->GetBar (1);
     const CStaff* st = s->GetLine (0)->GetStaff (0);
     Click ({ (bar->GetLeft() + bar->GetRight()) / 2, st->GetBottomLineY (0) + 3 * (int) st->GetSpaceSize (0) });

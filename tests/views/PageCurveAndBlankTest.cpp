@@ -56,7 +56,6 @@ TEST_F (PageCurveTest, ACurveFromTopToBottomLineGoesFrom127To0AsOneStep)
     CScore* s = OpenNotes();
     gCursorMode = kPencil;
     gInsertController = 7;
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* bar = s->GetBar (0);
     // four steps over spans that four divides: drawn either way, the points are the same; the
@@ -96,7 +95,6 @@ TEST_F (PageCurveTest, AStraightCurveReplacesOnlyItsControllerBetweenItsEnds)
     });
     gCursorMode = kPencil;
     gInsertController = 7;
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* bar = s->GetBar (0);
     const int top = st->GetBottomLineY (0) - st->GetHeight (0), bottom = st->GetBottomLineY (0);
@@ -123,7 +121,6 @@ TEST_F (PageCurveTest, ACurveRunningPastTheLastMeasureKeepsInsideTheScore)
     CScore* s = OpenNotes (2);
     gCursorMode = kPencil;
     gInsertController = 7;
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* last = s->GetBar (1);
     ASSERT_EQ (s->GetNumBars(), 2);

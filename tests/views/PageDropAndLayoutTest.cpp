@@ -203,7 +203,6 @@ TEST_F (PageDropTest, ABracketDraggedRightStopsAtMinusItsWidthAndCtrlReachesLate
 {
     CScore* s = OpenBracketed();
     ASSERT_GE (s->GetLineCount(), 2);
-    gArtist->SetGraphics (GetMeasureGraphics());
     CLine* line = s->GetLine (0);
     CStaff* st = line->GetStaff (0);
     const TBracket b = st->m_brackets[0];
@@ -229,7 +228,6 @@ TEST_F (PageDropTest, AnAltBracketDragReachesTheRestOfItsPageOnly)
         if (s->GetLine (l)->m_pageNumber == 1)
             firstOnPage1 = l;
     ASSERT_GE (firstOnPage1, 2) << "two systems on the first page, more on the next";
-    gArtist->SetGraphics (GetMeasureGraphics());
     CLine* line = s->GetLine (0);
     CStaff* st = line->GetStaff (0);
     const TBracket b = st->m_brackets[0];
@@ -245,7 +243,6 @@ TEST_F (PageDropTest, AnAltBracketDragReachesTheRestOfItsPageOnly)
 TEST_F (PageDropTest, ALyricLineStopsAHundredAndFiftyUnitsBelowTheOneAbove)
 {
     CScore* s = OpenNotes();
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
     TScoreCursor c = s->GetCursor();
     c.m_bShowLyricLines = 1;
@@ -280,7 +277,6 @@ juce::Point<int> PulseHandle (CScore& s, CBar& bar, int pulse)
 TEST_F (PageDropTest, ABeatChartPulseStopsEightPixelsFromItsNeighboursAndPulseZeroKeepsItsSpace)
 {
     CScore* s = OpenNotes();
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* bar = s->GetBar (0);
     bar->m_flags |= CBar::kShowChart;
     bar->m_bcStaff = 0;
@@ -328,7 +324,6 @@ TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange
 {
     CScore* s = OpenNotes (4);
     ASSERT_EQ (s->GetLine (0)->m_numBars, 4);
-    gArtist->SetGraphics (GetMeasureGraphics());
     struct LoopShown
     {
         LoopShown() : was (gFlags[kFlagLoop]) { gFlags[kFlagLoop] = 1; }
@@ -388,7 +383,6 @@ TEST_F (PageDropTest, AShiftClickOnTheDynamicsRowResetsItsMarksAsOneStep)
     TScoreCursor c = s->GetCursor();
     c.m_bShowDynamicRows = 1;
     s->SetCursor (c);
-    gArtist->SetGraphics (GetMeasureGraphics());
     const TRect r = s->GetLine (0)->GetStaff (0)->GetIndicatorRect (4);
     ASSERT_GT (r.w, 0);
     DragFrom ({ r.x + r.w / 2, r.y + r.h / 2 }, { 0, 0 }, juce::ModifierKeys::shiftModifier);
@@ -409,7 +403,6 @@ TEST_F (PageDropTest, AShiftClickOnTheDynamicsRowResetsItsMarksAsOneStep)
 TEST_F (PageDropTest, ALockedStaffStaysAndAGrandStaffsLowerStaffStopsEightHundredBelow)
 {
     CScore* s = OpenNotes (2, [] (CScore& score) { score.GetTrack (0)->SetStaffType (1, 0, 0, true); });
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
     ASSERT_EQ (st->GetNumStaves(), 2);
     const int distance = st->m_distance[0];
@@ -466,7 +459,6 @@ void FillDevice (CScore& s, int device)
 TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt)
 {
     CScore* s = OpenBracketed();
-    gArtist->SetGraphics (GetMeasureGraphics());
     CLine* line = s->GetLine (0);
     // between the two staves: a new track goes in there
     const juce::Point<int> between { (s->GetBar (1)->GetLeft() + s->GetBar (1)->GetRight()) / 2,
@@ -625,7 +617,6 @@ CScore* OpenHollywood (CPagePane* (*pane)())
 // A point of the first measure's line, in the gap below the first staff.
 juce::Point<int> OnHollywoodLine (CScore* s)
 {
-    gArtist->SetGraphics (GetMeasureGraphics());
     CLine* line = s->GetLine (0);
     const int y = (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
     return { s->GetBar (0)->m_hollywood.centerHPos, y };

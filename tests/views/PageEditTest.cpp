@@ -1,5 +1,6 @@
 // Double clicks, the right-click menu, sounding while dragging and clef drags on a page, driven
 // by the pane's mouse events.
+#include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include <algorithm>
 #include <map>
@@ -59,10 +60,9 @@ protected:
     {
         gArtist->SetGraphics (GetMeasureGraphics());
         CTrkBar* tb = gActiveScore->GetTrkBar (0, bar);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
         {
-            const TRect r = it->GetRect (CurrentPlace());
+            const TRect r = it->GetRect (FixturePlace (*tb, gArtist));
             return { r.x + r.w / 2, r.y + r.h / 2 };
         }
         return { -1, -1 };
@@ -93,7 +93,6 @@ protected:
     // A point on the first staff's middle line in bar 1, away from every item.
     static juce::Point<int> Paper()
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (1);
         return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (0) };
     }
@@ -136,8 +135,7 @@ std::pair<int, int> DiffInAndOut (const juce::Image& a, const juce::Image& b, TR
 TRect RectOf (CScoreItem* it, int bar)
 {
     gArtist->SetGraphics (GetMeasureGraphics());
-    gActiveScore->GetTrkBar (0, bar)->LinkChain();
-    return it->GetRect (CurrentPlace());
+    return it->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, bar), gArtist));
 }
 } // namespace
 
@@ -288,7 +286,6 @@ TEST_F (PageEditTest, TheMenusRowsRunTheirCommandsAndDirectTasks)
 TEST_F (PageEditTest, TheMeasureMenusBarlineRowsSetTheClickedMeasuresBarlines)
 {
     CScore* s = OpenNotes (3);
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* bar = s->GetBar (1);
     // three quarters into measure 1: its right half
     const juce::Point<int> right { bar->GetLeft() + (bar->GetRight() - bar->GetLeft()) * 3 / 4, Paper().y };
@@ -406,7 +403,6 @@ TEST_F (PageEditTest, HideStaffHidesOnlyAnEmptyRowAndShowHiddenStavesBringsItBac
     CStaff* st = s->GetLine (0)->GetStaff (0);
     ASSERT_EQ (st->GetNumStaves(), 2);
     auto onRow = [&] (int row) {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = s->GetBar (1);
         return juce::Point<int> { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (row) + 1 };
     };
@@ -1025,7 +1021,6 @@ TEST_F (PageEditTest, ChannelThreeOnTheLowerRowOfATwoStaffTrackIsStoredThereAsOn
 {
     CScore* s = OpenNotes (2, [] (CScore& score) { score.GetTrack (0)->SetStaffType (1, 0, 0, true); });
     ASSERT_EQ (s->GetLine (0)->GetStaff (0)->GetNumStaves(), 2);
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* b = s->GetBar (1);
     const juce::Point<int> lower { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (1) + 1 };
     const int undo = s->GetUndoCount();

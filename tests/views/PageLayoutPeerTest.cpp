@@ -1,5 +1,6 @@
 // Layout edits on the engraved pages as a user makes them: the main window on the X display and
 // the mouse through its peer, on a copy of a stored two-track score (Flute, Cello).
+#include "support/FixturePlace.h"
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
 #include <cstring>
@@ -118,7 +119,6 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Title Item");
 
     // the Cello staff's right edge in the first system, 40 pixels down with Alt
-    gArtist->SetGraphics (GetMeasureGraphics());
     page->SetCurrent();
     CStaff* cello = Staff (0, 1);
     const int gap0 = StaffGap (0, 1), gap1 = StaffGap (1, 1);
@@ -157,7 +157,6 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     ASSERT_EQ (s->GetNumTracks(), 2);
     const juce::String first = s->GetTrack (0)->GetName (false), second = s->GetTrack (1)->GetName (false);
     gCursorMode = kHandTool;
-    gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     CStaff* cello = Staff (0, 1);
     const TRect r = cello->GetRect();
@@ -184,7 +183,6 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     ASSERT_EQ (gDocManager.DuplicateTrack (0, true), 1);
     ASSERT_EQ (s->GetNumTracks(), 3);
     PaintPane();
-    gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     const TRect third = Staff (0, 2)->GetRect();
     const int between = (Staff (0, 0)->GetTopLineY (-1) + Staff (0, 1)->GetTopLineY (-1)) / 2;
@@ -203,7 +201,6 @@ TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
     ASSERT_GE (s->GetLineCount(), 2);
     CLine* second = s->GetLine (1);
     ASSERT_EQ (second->m_pageNumber, 0);
-    gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     CStaff* flute = Staff (1, 0);
     // far up: the system stops at the limit
@@ -216,7 +213,6 @@ TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
 TEST_F (PageLayoutPeerTest, SidewaysTheLeftHalfIndentsAndTheRightHalfShortens)
 {
     CScore* s = gActiveScore;
-    gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     CLine* line = s->GetLine (0);
     const int h0 = line->m_hOffset, e0 = line->m_endHOffset;
@@ -236,7 +232,6 @@ namespace
 CNote* FirstNoteOf (CScore& s, int track, int bar)
 {
     CTrkBar* tb = s.GetTrkBar (track, bar);
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
         if (! it->IsDeleted() && it->IsNote())
             return static_cast<CNote*> (it);
@@ -288,7 +283,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // a right click on a note: its own menu, the note selected
     CNote* note = FirstNoteOf (*s, 0, 0);
     ASSERT_NE (note, nullptr);
-    const TRect head = note->GetExtraRect (CurrentPlace(), 0);
+    const TRect head = note->GetExtraRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist), 0);
     const juce::Point<int> onNote { head.x + head.w / 2, head.y + head.h / 2 };
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     m_mouse.Click (*Pane(), onNote, right, 1, PeerMouse::Approach::onto);
@@ -309,10 +304,9 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // the pencil on the Lyrics page under bar 1's first note: "la-lo" and Return
     gCursorMode = kPencil;
     gToolPanelPage = kLyricsPage;
-    gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     note = FirstNoteOf (*s, 0, 0);
-    const TRect h2 = note->GetExtraRect (CurrentPlace(), 0);
+    const TRect h2 = note->GetExtraRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist), 0);
     CStaff* st = Staff (0, 0);
     const juce::Point<int> under { h2.x + h2.w / 2, st->GetBottomLineY (0) + 3 * (int) st->GetSpaceSize (0) };
     m_mouse.Click (*Pane(), under, {}, 1, PeerMouse::Approach::onto);
@@ -327,13 +321,12 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // a double click on "la" shows it again in the box, with its hyphen
     gCursorMode = kSelectTool;
     CTrkBar* tb = s->GetTrkBar (0, 0);
-    tb->LinkChain();
     CScoreItem* la = nullptr;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
         if (! it->IsDeleted() && la == nullptr)
             la = it;
     ASSERT_NE (la, nullptr);
-    const TRect lr = la->GetRect (CurrentPlace());
+    const TRect lr = la->GetRect (FixturePlace (*tb, gArtist));
     const juce::Point<int> onLa { lr.x + lr.w / 2, lr.y + lr.h / 2 };
     m_mouse.Click (*Pane(), onLa, {}, 1, PeerMouse::Approach::onto);
     m_mouse.time += 50;
@@ -347,7 +340,6 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
 
     // the title 40 pixels right
     PaintPane();
-    gArtist->SetGraphics (GetMeasureGraphics());
     CPage* page = s->GetPage (0);
     page->SetCurrent();
     int32_t r[4];
@@ -366,7 +358,6 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // of the page's later systems follows
     ASSERT_GE (s->GetLineCount(), 2);
     ASSERT_EQ (s->GetLine (1)->m_pageNumber, s->GetLine (0)->m_pageNumber);
-    gArtist->SetGraphics (GetMeasureGraphics());
     page->SetCurrent();
     CStaff* cello = Staff (0, 2);
     const int gap0 = StaffGap (0, 2), gap1 = StaffGap (1, 2);

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include "support/FixturePlace.h"
 #include "MainViewFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "app/TPreferences.h"
@@ -125,8 +126,7 @@ protected:
     static juce::Point<int> HeadOf (CNote* n)
     {
         gArtist->SetGraphics (GetMeasureGraphics());
-        gActiveScore->GetTrkBar (0, 0)->LinkChain();
-        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static juce::MouseEvent At (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,

@@ -1,5 +1,6 @@
 // The page's mouse road: presses, drags and releases on a page pane select, drag notes and
 // leave undo entries as a user's mouse would.
+#include "support/FixturePlace.h"
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
 #include "app/Flags.h"
@@ -124,9 +125,7 @@ TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter
     };
     ASSERT_NE (noteIn (1), nullptr);
     ASSERT_NE (noteIn (2), nullptr);
-    gArtist->SetGraphics (GetMeasureGraphics());
-    gActiveScore->GetTrkBar (0, 1)->LinkChain();
-    const TRect r = noteIn (1)->GetExtraRect (CurrentPlace(), 0);
+    const TRect r = noteIn (1)->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 1), gArtist), 0);
     const juce::Point<int> p (r.x + r.w * 3 / 4, r.y + r.h / 2);
     const int dx = 200 * s->GetBar (1)->GetScreenWidth() / 1920;
     ASSERT_GT (dx, 3);
@@ -184,9 +183,7 @@ TEST_F (PageMouseTest, DraggingARestRepaintsItsTrackBarGrownByHalfItsHeightAndAn
         if (it->IsRest())
             rest = static_cast<CBarItem*> (it);
     ASSERT_NE (rest, nullptr);
-    gArtist->SetGraphics (GetMeasureGraphics());
-    tb->LinkChain();
-    const TRect restRect = rest->GetRect (CurrentPlace());
+    const TRect restRect = rest->GetRect (FixturePlace (*tb, gArtist));
     const TRect bar = tb->GetRect();
     const juce::Point<int> from { restRect.x + restRect.w / 2, restRect.y + restRect.h / 2 };
     const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
@@ -250,7 +247,6 @@ protected:
     // The point of bar `bar`'s slot at a staff position of the first staff.
     static juce::Point<int> At (int bar, int clock, int sPos)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };

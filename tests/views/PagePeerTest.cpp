@@ -1,8 +1,10 @@
 // The page under real input: the main view in a window on the X display, mouse events handed to
 // the window's peer as the X event loop hands them, so hit tests, click counts and the
 // selection act as for a user.
+#include "support/FixturePlace.h"
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
+#include "support/OtherRecords.h"
 #include "support/PeerMouse.h"
 #include "playback/CMidi.h"
 #include "tasks/CDragTask.h"
@@ -129,9 +131,7 @@ protected:
     }
     static juce::Point<int> HeadPoint (int head)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
-        gActiveScore->GetTrkBar (0, 0)->LinkChain();
-        const TRect r = Notes()[0]->GetExtraRect (CurrentPlace(), head);
+        const TRect r = Notes()[0]->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist), head);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static std::pair<bool, bool> Selected()
@@ -160,7 +160,6 @@ protected:
     // The point of a clock of bar `bar` at a staff position of the first staff.
     static juce::Point<int> SlotPoint (int bar, int clock, int sPos)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
@@ -228,7 +227,7 @@ TEST_F (PagePeerTest, AnItemsScreenRectangleIsMeasuredInItsOwnMeasure)
     gArtist->SetGraphics (GetMeasureGraphics());
     const TRect r = n->GetRect (PlaceOf (ChainOf (*s->GetTrkBar (0, 0)), gArtist));
     ASSERT_GT (r.w, 0);
-    s->GetTrkBar (0, 1)->LinkChain();
+    PointCurrentRecordsAt (*s->GetTrkBar (0, 1));
     const auto want = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4) + Pane()->localPointToGlobal (juce::Point<int>());
     EXPECT_EQ (gDocManager.GetItemScreenRect (n, 0), want);
 }

@@ -1,6 +1,7 @@
 // Free texts entered and edited from the page: the pencil on the Text page, the context menu's
 // text rows and a double click on a text all run the text dialog as one undo step.
 #include <cstring>
+#include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include "dialogs/CHeaderItemDlg.h"
 #include "dialogs/CTextEditDlg.h"
@@ -77,7 +78,6 @@ protected:
     }
     static juce::Point<int> Bar1()
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (1);
         return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (0) };
     }
@@ -100,9 +100,7 @@ protected:
     }
     static juce::Point<int> CentreOf (CText* t, int bar)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
-        gActiveScore->GetTrkBar (0, bar)->LinkChain();
-        const TRect r = t->GetRect (CurrentPlace());
+        const TRect r = t->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, bar), gArtist));
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
 

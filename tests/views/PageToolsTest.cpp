@@ -2,6 +2,7 @@
 // the pointer; and the eraser's barline and rubber-band cases.
 #include <cstring>
 #include <typeindex>
+#include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -78,7 +79,6 @@ protected:
     {
         if (t == kNote)
             return HeadOf (Notes()[0]);
-        gArtist->SetGraphics (GetMeasureGraphics());
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         CBar* bar = gActiveScore->GetBar (1);
         const int x = bar->GetLeft() + (bar->GetRight() - bar->GetLeft()) / 4;
@@ -187,7 +187,6 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
         Pane()->paintEntireComponent (g, false);
     }
     gCursorMode = kEraser;
-    gArtist->SetGraphics (GetMeasureGraphics());
     CLine* line = s->GetLine (0);
     const int gapY = (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
     const int barline = s->GetBar (0)->GetRight();
@@ -299,7 +298,6 @@ std::vector<Item*> ItemsOf (CScore* s, int bar, int status)
 
 juce::Point<int> InBar (CScore* s, int bar, int quarter, int y)
 {
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* b = s->GetBar (bar);
     return { b->GetLeft() + (b->GetRight() - b->GetLeft()) * quarter / 4, y };
 }
@@ -370,7 +368,6 @@ TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)
     CScore* s = OpenNotes();
     UseTool (10, 1); // bass clef
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    gArtist->SetGraphics (GetMeasureGraphics());
     const int x = s->GetBar (0)->SlotToX (0, s->GetBar (0)->GetStaff (0));
     Click ({ x, st->GetStaffY (0) });
     EXPECT_TRUE (ItemsOf<CClef> (s, 0, CLEF_OBJ).empty()) << "no clef item at the start";
@@ -394,7 +391,6 @@ TEST_F (PageToolsTest, AClefAtAMeasuresStartEndsTheMeasureBefore)
     ASSERT_GT (at, 0);
     CBar* second = s->GetBar (at);
     UseTool (10, 1); // bass clef
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (1)->GetStaff (0);
     const int trebleClef = st->GetClef (0);
     Click ({ second->SlotToX (0, second->GetStaff (0)), st->GetStaffY (0) });
@@ -452,14 +448,12 @@ namespace
 // A pixel of a pedal's line (not of its points or ends); x -1 when there is none.
 juce::Point<int> PointOnPedalLine (CScore* s, CPedal* pedal)
 {
-    gArtist->SetGraphics (GetMeasureGraphics());
-    s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = pedal->GetRect (CurrentPlace());
+    const TRect r = pedal->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
         {
             THitInfo hit {};
-            if (pedal->HitTest (CurrentPlace(), { x, y }, hit) && hit.kind == -2)
+            if (pedal->HitTest (FixturePlace (*s->GetTrkBar (0, 0), gArtist), { x, y }, hit) && hit.kind == -2)
                 return { x, y };
         }
     return { -1, -1 };
@@ -790,7 +784,6 @@ TEST_F (PageToolsTest, ADynamicGoesIntoTheClickedMeasureAfterTheHoverMetAnotherO
     // the pointer rests on the first note of measure 1, then presses on the paper under the
     // staff in measure 3, where nothing is hit
     Pane()->mouseMove (At (HeadOf (Notes()[0]), {}));
-    gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* third = s->GetBar (2);
     const juce::Point<int> below { (third->GetLeft() + third->GetRight()) / 2, st->GetBottomLineY (0) + 2 * (int) st->GetSpaceSize (0) };

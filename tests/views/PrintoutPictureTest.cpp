@@ -142,7 +142,6 @@ protected:
         gFlags[kFlagPageImage] = 1;
         const juce::Image image = DrawScorePage (*s, page);
         gFlags[kFlagPageImage] = pageImage;
-        gArtist->SetGraphics (GetMeasureGraphics());
         return image;
     }
 
@@ -162,7 +161,6 @@ protected:
     // A point `spaces` staff spaces above the top line of track's staff at a clock of a measure.
     static juce::Point<int> Above (CScore* s, int bar, int clock, int spaces, int track = 0)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = s->GetBar (bar);
         const CStaff* st = b->GetLine()->GetStaff (track);
         return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (0) - spaces * (int) st->GetSpaceSize (0) };

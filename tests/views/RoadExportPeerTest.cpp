@@ -2,6 +2,7 @@
 // on the palettes and drawn over a voice's first notes, File > Export > MusicXML, Insert
 // Instrument's chooser and File > Import, all through the main window's peer; names read from
 // the page as the window draws it.
+#include "support/FixturePlace.h"
 #include "NewUserPeerFixture.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/CommandIds.h"
@@ -340,14 +341,11 @@ protected:
     // line (over its top line when negative) at that x, dx pixels on, in page-pane pixels.
     static juce::Point<int> HeadOf (CNote* n)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
-        gActiveScore->GetTrkBar (0, 0)->LinkChain();
-        const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static juce::Point<int> Beside (CNote* n, int spaces, int dx = 0)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         const int space = (int) st->GetSpaceSize (0);
         const int y = spaces < 0 ? st->GetTopLineY (0) + spaces * space : st->GetTopLineY (0) + (4 + spaces) * space;
@@ -426,7 +424,6 @@ protected:
     // page: left of the staves, about the staff's height around its middle.
     static juce::Rectangle<int> LabelArea (CScore& s, int line, int track)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         s.GetPage (0)->SetCurrent();
         CLine* l = s.GetLine (line);
         CStaff* st = l->GetStaff (track);

@@ -173,7 +173,6 @@ TEST_F (SecondHourPeerTest, TheTransposedScoreButtonDrawsTheClarinetAtItsWritten
     ASSERT_TRUE (gToolPanel->isShowing());
     gMainWindow->getPeer()->handleKeyPress (juce::KeyPress ('4', {}, '4'));
     ASSERT_EQ (gCursorMode, kPencil);
-    gArtist->SetGraphics (GetMeasureGraphics());
     CBar* bar = s->GetBar (0);
     CLine* line = s->GetLine (0);
     PeerClick (gScoreView->GetPagePane (0), { bar->SlotToX (bar->ClockToSlot (0, false), bar->GetStaff (0)), line->GetStaff (kClarinet)->SPosToY (1, 0, 0) });

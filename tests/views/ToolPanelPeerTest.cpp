@@ -107,7 +107,6 @@ protected:
     // A clock of a measure at a staff position of the first staff, in page-pane pixels.
     static juce::Point<int> SlotPoint (int bar, int clock, int sPos)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
@@ -117,7 +116,6 @@ protected:
     {
         std::vector<CRawHead*> out;
         CTrkBar* tb = s.GetTrkBar (0, bar);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
             if (! it->IsDeleted())
                 out.push_back (static_cast<CRawHead*> (it));
@@ -750,7 +748,6 @@ TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
     EXPECT_TRUE (h->IsCrescendo());
     EXPECT_LT (h->m_values[0], h->m_values[6]) << "the levels rise";
     // drawn opening to the right: the closed end is the left one
-    gArtist->SetGraphics (GetMeasureGraphics());
     gBar = gActiveScore->GetBar (0);
     gStaff = gActiveScore->GetLine (0)->GetStaff (0);
     TPoint start, end;

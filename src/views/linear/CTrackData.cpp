@@ -31,7 +31,6 @@ bool ControlHeld (const juce::ModifierKeys& m) { return m.isCtrlDown() && m.isAl
 
 bool HoldsNotesOrData (CTrkBar* tb)
 {
-    tb->LinkChain();
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         if (it->IsAnyNote() || it->IsData())
             return true;
