@@ -361,7 +361,7 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
             continue;
         if (bi->IsNoteOrRest() || bi->IsRawNote())
         {
-            if (! bi->IsRawNote() && std::abs (bar.SlotToX (bi->GetSlot()) - pt[0]) > width)
+            if (! bi->IsRawNote() && std::abs (bar.SlotToX (bi->GetSlot(), at.staff) - pt[0]) > width)
                 continue;
         }
         else if (bi->IsKeySig() && static_cast<CKeySig*> (bi)->DontShow())
@@ -386,6 +386,9 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, 
     const bool multiRest = m_multiBarAmount > 0;
     if (IsHidden() && ! multiRest)
         return nullptr;
+    // a note's own measures still read the current staff and track (its staff position and
+    // slot asked without them)
+    SetCurrent();
     const int width = GetScreenWidth();
     const bool showInvisible = score->m_bShowInvisibles; // hit tests run on the screen only
     CScoreItem* found = nullptr;
@@ -397,6 +400,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, 
             CTrkBar* tb = score->GetTrkBar (t, m_number);
             if (tb == nullptr)
                 continue;
+            tb->LinkChain();
             const TPoint p { pt[0], pt[1] };
             const TItemPlace at = PlaceOf (ChainOf (*tb), like);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
@@ -419,6 +423,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, 
             CTrkBar* tb = score->GetTrkBar (t, m_number);
             if (tb == nullptr)
                 continue;
+            tb->LinkChain();
             found = FindInTrkBar (*this, tb, pt, showInvisible, width, like, info);
             if (found != nullptr)
             {

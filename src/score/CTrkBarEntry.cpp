@@ -47,6 +47,13 @@ double EntryDuration (int index, const TInsertRecord& rec)
     return gDurationUtil.GetDuration (index, rec.dots, rec.tupletTop, rec.tupletBot);
 }
 
+// The slots that dx view pixels span in the measure, measured on the entry's staff (its space
+// widens a closing bar line).
+int SlotsAcross (const CBar& bar, int dx, const CStaff* staff)
+{
+    return MulDiv (dx, 1024, bar.GetContentRight (staff) - bar.GetContentLeft());
+}
+
 bool ClickOnSlot (const TScoreCursor* cursor) { return cursor == nullptr || std::abs (cursor->m_hOffset) <= kClickReach; }
 
 // The inserted head carries a run-time mark while the passes move records, so that it can be
@@ -311,7 +318,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     {
         const TItemSV sv { rec.staff, rec.voice };
         const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
-        int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) (space / 2)) : 8;
+        int tolerance = bar != nullptr ? SlotsAcross (*bar, (int) (space / 2), chain.staff) : 8;
         if (rec.bGrace)
             tolerance /= 4;
         tried[rec.voice & 7] = true;
@@ -715,7 +722,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     if (ClickOnSlot (cursor))
     {
         const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
-        const int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) space) : 16;
+        const int tolerance = bar != nullptr ? SlotsAcross (*bar, (int) space, chain.staff) : 16;
         target = FindNoteAtSlot (sv, rec.slot, tolerance, false);
     }
     double duration = EntryDuration (index, rec);
