@@ -20,6 +20,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CSelect.h"
+#include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
 
 namespace
@@ -97,13 +98,13 @@ void BM_RubberBandOverAPage (benchmark::State& state)
     const TRect band { 0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight() };
     for (auto _ : state)
     {
-        sel->SelectArea ({ 0, 0 }, band);
+        sel->SelectArea (TItemPlace { .artist = gArtist, .engraver = &s->m_engraver }, { 0, 0 }, band);
         state.PauseTiming();
         sel->DeselectAll();
         state.ResumeTiming();
     }
     // what one band selects: the page's items (a few dynamics stand past its edges)
-    sel->SelectArea ({ 0, 0 }, band);
+    sel->SelectArea (TItemPlace { .artist = gArtist, .engraver = &s->m_engraver }, { 0, 0 }, band);
     int selected = 0;
     for (int t = 0; t < s->GetNumTracks(); ++t)
         for (int b = 0; b < s->GetNumBars(); ++b)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "drawing/CArtist.h"
 #include <cmath>
 #include <vector>
 #include "commands/CDocManager.h"
@@ -319,7 +320,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 for (int p = 0; p < n->m_numParts; ++p)
                     if (n->GetHead (p)->IsSelected())
                         if (CSelect* sel = score->GetSelection())
-                            sel->AddItem (n, p, tb, true);
+                            sel->AddItem (n, p, tb, gArtist);
             n->SetStemDir (ChainOf (*tb), stem, false);
             if (gToolState.m_stepStemDir == 0 && voice < trackRec->m_numVoices)
                 tb->RedoStems (row, true);

@@ -1,6 +1,7 @@
 // The context menu of one notation item: built apart from showing it, so that what it
 // offers can be checked without a person.
 #include <algorithm>
+#include "drawing/CArtist.h"
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include <memory>
@@ -163,7 +164,7 @@ void CDocManager::AddDrumPitchMenu (juce::PopupMenu& menu, CScore& score, const 
     if (sel != nullptr && item->IsNote() && ! item->HasSelection())
     {
         const int parts = item->GetNumParts();
-        sel->AddItem (item, parts > 0 ? std::clamp ((int) gHitInfo.part, 0, parts - 1) : 0, cursor.m_pTrkBar, true);
+        sel->AddItem (item, parts > 0 ? std::clamp ((int) gHitInfo.part, 0, parts - 1) : 0, cursor.m_pTrkBar, gArtist);
     }
     // the selected heads of the selection's notes: the one pitch is ticked when a single head is
     int heads = 0, pitch = -1;

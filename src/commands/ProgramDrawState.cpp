@@ -35,13 +35,19 @@ TItemPlace ProgramPlace (CTrkBar& trkBar, CArtist* artist)
     return at;
 }
 
-TItemPlace ProgramPlace (CPage& page, CArtist* artist)
+TItemPlace ProgramMeasuring (CArtist* artist)
 {
     TItemPlace at;
     at.artist = artist;
     at.engraver = &gEngraver;
+    at.editMidi = gFlags[kFlagEditMidiData] != 0;
+    return at;
+}
+
+TItemPlace ProgramPlace (CPage& page, CArtist* artist)
+{
+    TItemPlace at = ProgramMeasuring (artist);
     at.page = &page;
     at.score = page.m_pScore;
-    at.editMidi = gFlags[kFlagEditMidiData] != 0;
     return at;
 }

@@ -19,3 +19,6 @@ TDrawContext PreviewDrawContext();
 TItemPlace ProgramPlace (CTrkBar& trkBar, CArtist* artist);
 // The same for a page's own items: the page and its score.
 TItemPlace ProgramPlace (CPage& page, CArtist* artist);
+// How the program measures items, without their records: the artist given, the engraver
+// settings and "Edit MIDI data on score"; hit tests add the records of each item they try.
+TItemPlace ProgramMeasuring (CArtist* artist);

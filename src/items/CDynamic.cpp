@@ -248,7 +248,7 @@ void CDynamic::EndDrag (TDragInfo& drag)
 
 CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    const TRect dragged = GetRect (CurrentPlace());
+    const TRect dragged = GetRect (drag.place);
     if (sDraggedDynamic == this)
         sDynamicDragDX = 0;
     // The base moves the record when the drop lands in another track bar than a's.
@@ -257,11 +257,13 @@ CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b, drag));
     if (moved == nullptr)
         return nullptr;
+    // measured where the drop put it
+    const TItemPlace landed = a.m_pTrkBar != nullptr ? PlaceOf (ChainOf (*a.m_pTrkBar), drag.place) : drag.place;
     // One offset unit at a time toward the dragged edge (the first move that shows tells the
     // direction); a step that would pass it is taken back.
-    auto approach = [moved] (int target, bool horizontal) {
-        auto pos = [moved, horizontal] {
-            const TRect r = moved->GetRect (CurrentPlace());
+    auto approach = [moved, &landed] (int target, bool horizontal) {
+        auto pos = [moved, horizontal, &landed] {
+            const TRect r = moved->GetRect (landed);
             return horizontal ? r.x : r.y;
         };
         auto move = [moved, horizontal] (int d) { moved->MoveBy (horizontal ? d : 0, horizontal ? 0 : d); };

@@ -66,7 +66,7 @@ void CExpression::EndDrag (TDragInfo& drag)
 
 CBarItem* CExpression::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    AddUpdateRect (CurrentPlace());
+    AddUpdateRect (drag.place);
     // The moves are in the drop points now.
     ClearDragState();
     const int fromTrack = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_track : a.m_track;

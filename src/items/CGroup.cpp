@@ -278,7 +278,7 @@ void CGroup::EndDrag (TDragInfo& drag)
     SetEndStaff (endStaff);
     m_endSPos = (int16_t) staff->YToSPosOffset (end.y, endStaff, &offset);
     m_endVOffset = offset;
-    AddUpdateRect (CurrentPlace());
+    AddUpdateRect (drag.place);
 }
 
 void CGroup::Flip (int mode)

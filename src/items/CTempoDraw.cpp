@@ -328,7 +328,7 @@ void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 
 CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)
 {
-    AddUpdateRect (CurrentPlace());
+    AddUpdateRect (drag.place);
     // the metronome mark moves inside the mark; the mark itself stays
     if (drag.hit.kind == 1)
         return nullptr;

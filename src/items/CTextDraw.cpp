@@ -359,7 +359,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
 {
     if (m_type == kPageText)
         return nullptr;
-    AddUpdateRect (CurrentPlace());
+    AddUpdateRect (drag.place);
     if (IsOnTrackStaff())
         return CBarItem::DragTo (a, b, drag);
 

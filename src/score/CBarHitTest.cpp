@@ -11,6 +11,8 @@
 #include "score/TScoreCursor.h"
 #include "score/TPartInfo.h"
 #include "score/TDragInfo.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "items/CBarNumber.h"
@@ -341,11 +343,13 @@ void CBar::EndDrag (TDragInfo& drag)
 
 namespace
 {
-// The live item of a track bar under pt by the measure's rules of what counts; null none.
-CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisible, int width, THitInfo& info)
+// The live item of a track bar under pt by the measure's rules of what counts, measured in the
+// track bar's records as like measures; null none.
+CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisible, int width, const TItemPlace& like, THitInfo& info)
 {
     CScore* score = bar.m_pScore;
     const TPoint p { pt[0], pt[1] };
+    const TItemPlace at = PlaceOf (ChainOf (*tb), like);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
     {
         auto* bi = static_cast<CBarItem*> (it);
@@ -357,19 +361,19 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
             continue;
         if (bi->IsNoteOrRest() || bi->IsRawNote())
         {
-            if (! bi->IsRawNote() && std::abs (bar.SlotToX (bi->GetSlot(), bar.GetStaff (tb->m_track)) - pt[0]) > width)
+            if (! bi->IsRawNote() && std::abs (bar.SlotToX (bi->GetSlot(), at.staff) - pt[0]) > width)
                 continue;
         }
         else if (bi->IsKeySig() && static_cast<CKeySig*> (bi)->DontShow())
             continue;
-        if (it->PtInItem (CurrentPlace(), p, info))
+        if (it->PtInItem (at, p, info))
             return it;
     }
     return nullptr;
 }
 } // namespace
 
-CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
+CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, const TItemPlace& like, bool controllerTool)
 {
     CScore* score = m_pScore;
     CLine* line = m_pLine;
@@ -382,7 +386,9 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
     const bool multiRest = m_multiBarAmount > 0;
     if (IsHidden() && ! multiRest)
         return nullptr;
-    SetCurrent(); // the items' own hit tests still measure on the current records
+    // a note's own measures still read the current staff and track (its staff position and
+    // slot asked without them)
+    SetCurrent();
     const int width = GetScreenWidth();
     const bool showInvisible = score->m_bShowInvisibles; // hit tests run on the screen only
     CScoreItem* found = nullptr;
@@ -396,10 +402,11 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
                 continue;
             tb->LinkChain();
             const TPoint p { pt[0], pt[1] };
+            const TItemPlace at = PlaceOf (ChainOf (*tb), like);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* bi = static_cast<CBarItem*> (it);
-                if (! bi->IsHidden() && (bi->IsTempo() || bi->IsText() || bi->IsKeySig() || bi->IsMultiRest()) && bi->PtInItem (CurrentPlace(), p, info))
+                if (! bi->IsHidden() && (bi->IsTempo() || bi->IsText() || bi->IsKeySig() || bi->IsMultiRest()) && bi->PtInItem (at, p, info))
                 {
                     found = bi;
                     foundTb = tb;
@@ -408,7 +415,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
                 }
             }
         }
-    else if (DocumentHost().CurrentTool().insertController == -1)
+    else if (! controllerTool)
         for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
         {
             if (! score->IsStaffShown (line, t))
@@ -417,7 +424,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
             if (tb == nullptr)
                 continue;
             tb->LinkChain();
-            found = FindInTrkBar (*this, tb, pt, showInvisible, width, info);
+            found = FindInTrkBar (*this, tb, pt, showInvisible, width, like, info);
             if (found != nullptr)
             {
                 foundTb = tb;
@@ -426,14 +433,24 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info)
         }
     if (found == nullptr)
     {
-        // Tempo marks, expressions and endings kept with the measure.
+        // Tempo marks, expressions and endings kept with the measure, measured where they are
+        // drawn: on the first visible staff.
         const TPoint p { pt[0], pt[1] };
+        const int first = std::max (0, line->GetFirstVisibleStaff());
+        CTrkBar* firstTb = score->GetTrkBar (first, m_number);
+        TItemPlace at = like;
+        at.bar = this;
+        at.line = line;
+        at.staff = line->GetStaff (first);
+        at.trkBar = firstTb;
+        at.page = GetPage();
+        at.score = score;
         for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
-            if ((it->IsTempo() || it->IsExpression() || it->IsEnding()) && it->PtInItem (CurrentPlace(), p, info))
+            if ((it->IsTempo() || it->IsExpression() || it->IsEnding()) && it->PtInItem (at, p, info))
             {
                 found = it;
-                foundTrack = std::max (0, line->GetFirstVisibleStaff());
-                foundTb = score->GetTrkBar (foundTrack, m_number);
+                foundTrack = first;
+                foundTb = firstTb;
                 break;
             }
     }

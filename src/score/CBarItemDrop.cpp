@@ -1,4 +1,5 @@
 #include "score/CBarItem.h"
+#include "score/CSelect.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -137,7 +138,7 @@ void CBarItem::EndDrag (TDragInfo& drag)
     {
         if (result->IsHairpin())
             drag.pTrkBar = a.m_pTrkBar;
-        result->AddUpdateRect (CurrentPlace());
+        result->AddUpdateRect (drag.place);
     }
 }
 
@@ -236,8 +237,8 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
         a.m_pBar->SetCurrent();
         a.m_pTrkBar->LinkChain();
     }
-    if (result->IsSelected())
-        score->AddToSelection (result, -32767, a.m_pTrkBar);
+    if (result->IsSelected() && score->GetSelection() != nullptr)
+        score->GetSelection()->AddItem (result, -32767, a.m_pTrkBar, drag.place.artist);
 
     result->SetHOffset (a.m_hOffset);
     result->SetVOffset (a.m_vOffset);

@@ -221,10 +221,10 @@ public:
     // status-255 stray end record is removed on the way), 9 a title text, 10 a header or
     // footer, 11 the instrument name. titleLine (Control held): a title text hit names its line
     // in the part.
-    THitResult HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info = {}, bool titleLine = false);
+    THitResult HitTestPageItems (CArtist& artist, TPoint pt, const TScoreCursor& at, const THitInfo& info = {}, bool titleLine = false);
     // 2: a measure's own part in at's system or its neighbours on the same page, among the
     // measures whose left edge lies inside `visible`.
-    THitResult HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info = {});
+    THitResult HitTestBars (CArtist& artist, TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info = {});
     // 4: a shown row baseline left of the staves (the row's label goes to GetHitTooltip).
     THitResult HitTestBaselines (TPoint pt, const TScoreCursor& at, const THitInfo& info = {});
     // 3 bracket, 5 track label, 6 group name, 7 staff end, 8 ossia edge, 12 large meter,

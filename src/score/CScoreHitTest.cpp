@@ -16,6 +16,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TItemPlace.h"
 
 namespace
 {
@@ -191,10 +192,20 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     hit->m_pTrkBar = GetTrkBar (bestStaff, hit->m_bar);
 }
 
-THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const THitInfo& info, bool titleLine)
+THitResult CScore::HitTestPageItems (CArtist& artist, TPoint pt, const TScoreCursor& at, const THitInfo& info, bool titleLine)
 {
     THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
+    // the page's items are measured on the hit's page, from its measure when it has one
+    TItemPlace on { .artist = &artist, .engraver = &m_engraver, .page = hit->m_pPage, .score = this };
+    if (hit->m_pBar != nullptr)
+    {
+        const TItemPlace inBar = PlaceOf (*hit->m_pBar, &artist);
+        on.bar = inBar.bar;
+        on.staff = inBar.staff;
+        on.line = inBar.line;
+        on.page = inBar.page;
+    }
     if (hit->m_pPage != nullptr)
         hit->m_pPage->SetCurrent();
     if (hit->m_pBar != nullptr)
@@ -218,7 +229,7 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const TH
                 r = nullptr;
             if (item->IsPageAttached() && ! item->IsOnPage (hit->m_page))
                 continue;
-            if (item->PtInItem (CurrentPlace(), pt, res.info))
+            if (item->PtInItem (on, pt, res.info))
             {
                 res.info.item = nullptr;
                 res.info.bar = nullptr;
@@ -258,7 +269,7 @@ THitResult CScore::HitTestPageItems (TPoint pt, const TScoreCursor& at, const TH
     return Found (res, 0);
 }
 
-THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
+THitResult CScore::HitTestBars (CArtist& artist, TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
 {
     THitResult res = StartHit (at, info);
     TScoreCursor* hit = &res.at;
@@ -280,7 +291,7 @@ THitResult CScore::HitTestBars (TPoint pt, const TScoreCursor& at, const TRect& 
             const int left = bar->GetLeft();
             if (left <= visible.x || left >= visible.x + visible.w)
                 continue;
-            if (bar->PtInItem (CurrentPlace(), pt, res.info))
+            if (bar->PtInItem (PlaceOf (*bar, &artist), pt, res.info))
             {
                 hit->m_pPage = line->GetPage();
                 hit->m_page = line->m_pageNumber;
@@ -385,6 +396,10 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
     if (CBar* first = GetBar (line->m_firstBar))
         first->SetCurrent();
     const int pts[2] = { pt.x, pt.y };
+    TItemPlace labels { .artist = &artist, .engraver = &m_engraver, .line = line, .page = line->GetPage(), .score = this };
+    if (CBar* first = GetBar (line->m_firstBar))
+        labels = PlaceOf (*first, &artist);
+    labels.line = line;
     const int a = std::max (1, (int) (st->GetSpaceSize (0) / 2.0f));
     int row = 0;
     // The staff's ends, else a bracket at the system's start.
@@ -463,7 +478,7 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
         for (int i = 0; i < line->m_numStaves; ++i)
         {
             CTrack* tr = GetTrack (i);
-            if (tr != nullptr && IsStaffShown (line, i) && tr->PtInItem (CurrentPlace(), pt, res.info))
+            if (tr != nullptr && IsStaffShown (line, i) && tr->PtInItem (labels, pt, res.info))
             {
                 FillTrack (this, hit, line, i);
                 hit->m_pItem = tr;

@@ -172,7 +172,7 @@ void CSelect::SelectItem (CScoreItem* item, int part, CTrkBar* trkBar)
     item->SelectPart (part);
 }
 
-void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw)
+void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith)
 {
     if (item == nullptr)
         return;
@@ -180,16 +180,30 @@ void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw)
     {
         trkBar->LinkChain();
         SelectItem (item, part, trkBar);
-        if (bDraw)
-            AddRect (item->GetRect (PlaceOf (ChainOf (*trkBar), gArtist)), PageOf (trkBar));
+        if (repaintWith != nullptr)
+            AddRect (item->GetRect (PlaceOf (ChainOf (*trkBar), repaintWith)), PageOf (trkBar));
     }
     else
     {
         SelectItem (item, part, nullptr);
-        if (bDraw && m_pScore != nullptr)
-            AddRect (item->GetRect (CurrentPlace()), m_pScore->GetCursor().m_page);
+        if (repaintWith != nullptr && m_pScore != nullptr)
+        {
+            // a text or page item: measured in the cursor's records, on the cursor's page
+            const TScoreCursor& c = m_pScore->GetCursor();
+            TItemPlace at { .artist = repaintWith, .engraver = &m_pScore->m_engraver, .score = m_pScore };
+            if (c.m_pTrkBar != nullptr)
+                at = PlaceOf (ChainOf (*c.m_pTrkBar), repaintWith);
+            if (CPage* page = m_pScore->GetPage (c.m_page))
+                at.page = page;
+            AddRect (item->GetRect (at), c.m_page);
+        }
     }
     CountSelection();
+}
+
+void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw)
+{
+    AddItem (item, part, trkBar, bDraw ? gArtist : nullptr);
 }
 
 void CSelect::AddBarItem (CScoreItem* item, int part, CBar* bar)
@@ -213,13 +227,13 @@ void CSelect::SelectBarItem (CScoreItem* item, int part, CBar* bar)
     AddBarItem (item, part, bar);
 }
 
-void CSelect::RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bRect)
+void CSelect::RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith)
 {
     if (item == nullptr)
         return;
     item->DeSelectPart (part);
-    if (bRect && trkBar != nullptr)
-        AddRect (item->GetRect (PlaceOf (ChainOf (*trkBar), gArtist)), PageOf (trkBar));
+    if (repaintWith != nullptr && trkBar != nullptr)
+        AddRect (item->GetRect (PlaceOf (ChainOf (*trkBar), repaintWith)), PageOf (trkBar));
 }
 
 void CSelect::SelectTrkBar (int track, int staff, int bar)
@@ -304,7 +318,7 @@ void CSelect::SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, i
             {
                 if (! it->IsSelected() && s->IsActiveVoice (it->GetVoice()) && it->IsSelectable()
                     && it->GetClock() >= from && it->GetClock() < to)
-                    AddItem (it, kAllParts, tb, false);
+                    AddItem (it, kAllParts, tb, nullptr);
             });
         }
     RedrawRects();
@@ -605,20 +619,20 @@ bool Meets (const TRect& a, const TRect& b)
 }
 } // namespace
 
-void CSelect::SelectArea (TPoint pt, const TRect& band)
+void CSelect::SelectArea (const TItemPlace& like, TPoint pt, const TRect& band)
 {
     if (m_pScore == nullptr || m_pScore->IsEmpty())
         return;
     m_dragRect = band;
     if (band.w > 0 || band.h > 0)
-        SelectInRect();
+        SelectInRect (like);
     m_mode = 0;
     (void) pt;
     CountSelection();
     RedrawRects();
 }
 
-void CSelect::SelectInRect()
+void CSelect::SelectInRect (const TItemPlace& like)
 {
     CScore* score = m_pScore;
     const TScoreCursor& c = score->GetCursor();
@@ -640,8 +654,7 @@ void CSelect::SelectInRect()
                 if (tb == nullptr)
                     continue;
                 tb->LinkChain();
-                // the current records, with the page's "Edit MIDI data on score" mode
-                const TItemPlace at = CurrentPlace();
+                const TItemPlace at = PlaceOf (ChainOf (*tb), like);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     auto* bi = static_cast<CBarItem*> (it);
@@ -666,11 +679,20 @@ void CSelect::SelectInRect()
                         AddRect (it->GetRect (at), c.m_page);
                 }
             }
+        // the measure's own texts, measured where they are drawn: on the first visible staff
+        const int first = std::max (0, line->GetFirstVisibleStaff());
         for (int b = 0; b < line->m_numBars; ++b)
             if (CBar* bar = score->GetBar (line->m_firstBar + b))
+            {
+                CTrkBar* tb = score->GetTrkBar (first, bar->m_number);
+                TItemPlace at = tb != nullptr ? PlaceOf (ChainOf (*tb), like) : like;
+                at.bar = bar;
+                at.line = line;
+                at.staff = line->GetStaff (first);
                 for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                    if ((it->IsSystemText() || it->IsRehearsal()) && it->IntersectsRect (CurrentPlace(), r))
-                        AddItem (it, kAllParts, score->GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), bar->m_number), false);
+                    if ((it->IsSystemText() || it->IsRehearsal()) && it->IntersectsRect (at, r))
+                        AddItem (it, kAllParts, tb, nullptr);
+            }
     }
     CountSelection();
     RedrawRects();

@@ -12,6 +12,8 @@ class CNote;
 class CScore;
 class CScoreItem;
 class CTrkBar;
+class CArtist;
+struct TItemPlace;
 
 // One corner of the selection range. Unset: the start corner's fields from track on hold
 // 0x7fff, every field of the end corner -1.
@@ -58,14 +60,16 @@ public:
 
     // Selects an item (or one head, part) and widens the range to it.
     void SelectItem (CScoreItem* item, int part, CTrkBar* trkBar);
-    // SelectItem, a repaint rectangle with bDraw, then a recount. Without a track bar (a page
-    // item) the range is not widened.
+    // SelectItem, a repaint rectangle measured by repaintWith (none when null), then a
+    // recount. Without a track bar (a page item) the range is not widened.
+    void AddItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith);
+    // The same repainted with the current artist, for the model's callers not handed one yet.
     void AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw);
     // A bar-level item of a measure: the range takes track 0 and the measure.
     void AddBarItem (CScoreItem* item, int part, CBar* bar);
     void SelectBarItem (CScoreItem* item, int part, CBar* bar);
     // Clears the item's (head's) selected flag; no recount.
-    void RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bRect);
+    void RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith);
     // Staff-selects one track bar (staff -32767: all four) and selects its items on the staff.
     void SelectTrkBar (int track, int staff, int bar);
     // Whole tracks (Select All passes 0, 0, last, 8, false).
@@ -76,10 +80,11 @@ public:
     // The end of a rubber band or a click on the page (page-pane pixels): stores the band and
     // selects what meets it on the cursor's page (SelectInRect), then recounts and repaints.
     // Clicks that extend a selection by Shift, and double clicks, are left to the page view.
-    void SelectArea (TPoint pt, const TRect& band);
+    // Items are measured in their records as like measures (artist, settings, mode).
+    void SelectArea (const TItemPlace& like, TPoint pt, const TRect& band);
     // Heads of notes, rests and other selectable items of the cursor's page that meet
     // m_dragRect; bar-level system texts and rehearsal marks too.
-    void SelectInRect();
+    void SelectInRect (const TItemPlace& like);
 
     // Recounts the selected items of the range; returns the last selected track-bar item.
     CScoreItem* CountSelection();

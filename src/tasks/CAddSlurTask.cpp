@@ -465,7 +465,7 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
                 if (it == inserted)
                 {
                     score->GetSelection()->DeselectAll();
-                    score->GetSelection()->AddItem (it, 0, tb, false);
+                    score->GetSelection()->AddItem (it, 0, tb, nullptr);
                     break;
                 }
         }

@@ -40,7 +40,7 @@ void ChangeDrumVoice (CTrack& t, int part, int voice)
                 {
                     task->SaveTrkBar (track, b);
                     if (sel != nullptr)
-                        sel->AddItem (note, p, tb, false);
+                        sel->AddItem (note, p, tb, nullptr);
                 }
         }
     }

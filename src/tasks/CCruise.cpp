@@ -1,4 +1,5 @@
 #include "tasks/CCruise.h"
+#include "drawing/CArtist.h"
 #include <algorithm>
 #include <cstring>
 #include "items/CRawNote.h"
@@ -392,7 +393,7 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
                                 break;
                             SaveTrkBar (nextBar->m_track, nextBar->m_number);
                             if (sel != nullptr && ! next->IsPartSelected (p))
-                                sel->AddItem (next, p, nextBar, true);
+                                sel->AddItem (next, p, nextBar, gArtist);
                             if (dir == 0)
                                 b1 = std::min (b1, (int) nextBar->m_number);
                             else

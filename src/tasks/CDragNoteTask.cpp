@@ -98,7 +98,7 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
     m_startClock = item->GetClock();
     m_chainLength = m_headLength = HeadLength (item, m_hit.part);
     if (CSelect* sel = m_pScore->GetSelection())
-        sel->AddItem (item, item->IsRest() ? CSelect::kAllParts : std::max (0, m_hit.part), m_pTrkBar, false);
+        sel->AddItem (item, item->IsRest() ? CSelect::kAllParts : std::max (0, m_hit.part), m_pTrkBar, nullptr);
     m_attached.Clear();
     m_bTied = false;
     if (m_hit.kind != 18 && m_pTrkBar != nullptr)
@@ -163,7 +163,7 @@ void CDragNoteTask::SelectTiedChain()
     ForEachTied (m_pTrkBar, note, part, true, [&] (CTrkBar* tb, CRawNote* other, int p) {
         SaveTrkBar (tb);
         m_lastBar = std::max (m_lastBar, (int) tb->m_number);
-        sel->AddItem (other, p, tb, false);
+        sel->AddItem (other, p, tb, nullptr);
     });
     CRawNote* first = note;
     CTrkBar* firstTb = m_pTrkBar;
@@ -171,7 +171,7 @@ void CDragNoteTask::SelectTiedChain()
     ForEachTied (m_pTrkBar, note, part, false, [&] (CTrkBar* tb, CRawNote* other, int p) {
         SaveTrkBar (tb);
         m_firstBar = std::min (m_firstBar, (int) tb->m_number);
-        sel->AddItem (other, p, tb, false);
+        sel->AddItem (other, p, tb, nullptr);
         first = other;
         firstTb = tb;
         firstPart = p;
@@ -185,7 +185,7 @@ void CDragNoteTask::SelectTiedChain()
         m_curBar = firstTb->m_number;
         m_headLength = first->GetHead (firstPart)->clocks;
     }
-    sel->AddItem (first, firstPart, m_pTrkBar, false);
+    sel->AddItem (first, firstPart, m_pTrkBar, nullptr);
     CHead* head = first->GetHead (firstPart);
     m_startClock = first->GetClock();
     m_chainLength = head->clocks;
@@ -316,7 +316,7 @@ void CDragNoteTask::SelectRestsCovered (int lastBar, int oldEnd, int change)
             auto* rest = static_cast<CRawHead*> (it);
             const int start = offset + rest->GetClock();
             if (start < oldEnd + change && start + (int) rest->GetDuration() > oldEnd)
-                sel->AddItem (rest, CSelect::kAllParts, tb, false);
+                sel->AddItem (rest, CSelect::kAllParts, tb, nullptr);
         }
         offset += tb->GetBarClocks();
     }

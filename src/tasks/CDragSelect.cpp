@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include "commands/CDocManager.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -60,7 +62,7 @@ void CDragSelect::EndDrag (TDragInfo* info)
     if (sel == nullptr)
         return;
     const TRect band = GetBand();
-    sel->SelectArea (info->start, band);
+    sel->SelectArea (ProgramMeasuring (gArtist), info->start, band);
     if (m_toolId == 0 && band.w > 0 && band.h > 0)
     {
         ForEachPageStaff ([&] (CLine*, int i, CStaff* st) {

@@ -223,7 +223,7 @@ void CDragTask::MouseDown (TPoint p)
     if (m_bBarAttached && item != nullptr && bar != nullptr && staff != nullptr)
     {
         d.staff = staff;
-        d.itemPos.x = bar->SlotToXOffset (gStaff, item->GetSlot(), item->GetHOffset());
+        d.itemPos.x = bar->SlotToXOffset (staff, item->GetSlot(), item->GetHOffset());
         d.itemPos.y = staff->SPosToY (d.sPos, d.staffIndex, 0);
         if (item->IsText())
             m_info.hit.part = 0;

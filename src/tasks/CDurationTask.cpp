@@ -95,7 +95,7 @@ void CDurationTask::DoItem()
             if (CBarItem* beam = m_pTrkBar->FindBeam (note))
                 beam->Delete();
         if (sel != nullptr)
-            sel->AddItem (note, CSelect::kAllParts, m_pTrkBar, false);
+            sel->AddItem (note, CSelect::kAllParts, m_pTrkBar, nullptr);
         SetChanged (true);
     }
     else if (item->IsRest())
@@ -104,7 +104,7 @@ void CDurationTask::DoItem()
         rest->SetNoteIndex (m_valueIndex);
         rest->SetNumDots (0);
         if (sel != nullptr)
-            sel->AddItem (rest, CSelect::kAllParts, m_pTrkBar, false);
+            sel->AddItem (rest, CSelect::kAllParts, m_pTrkBar, nullptr);
         m_pTrkBar->PlaceRest (rest);
         SetChanged (true);
     }

@@ -1,4 +1,5 @@
 #include "tasks/CInsertTask.h"
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "items/CGroup.h"
@@ -57,7 +58,7 @@ void CInsertTask::EndDrag (TDragInfo* info)
             break;
         case kCmdSetNoteHead:
             if (nothing && sel != nullptr && m_cursor.m_pItem != nullptr)
-                sel->AddItem (m_cursor.m_pItem, m_hit.part, m_cursor.m_pTrkBar, true);
+                sel->AddItem (m_cursor.m_pItem, m_hit.part, m_cursor.m_pTrkBar, gArtist);
             break;
         default:
             break;

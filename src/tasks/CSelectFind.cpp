@@ -1,6 +1,7 @@
 // The selection's find and filter operations: "Find Item", "Find Next", "Note Filter" and
 // "Data Filter", each with its criteria record.
 #include <vector>
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "commands/CDocManager.h"
 #include "controls/CYesNoCancel.h"
@@ -120,13 +121,13 @@ void FilterNote (CSelect& sel, CRawNote& n, CTrkBar* tb, const TNoteFilter& f)
     {
         const CHead* h = n.GetHead (i);
         if (! f.HeadPasses (h->pitch, h->clocks, h->onVelocity))
-            sel.RemoveItem (&n, i, tb, false);
+            sel.RemoveItem (&n, i, tb, nullptr);
     }
     const bool whole = (f.m_bNoteHead && ! SameNoteValue (n, f.m_noteValue))
                        || (f.m_bPosition && ! OnPosition (n.GetClock(), tb->GetBarClocks(), f))
                        || (f.m_bArticulations && ! HasFilterArticulation (n, f.m_articulations));
     if (whole)
-        sel.RemoveItem (&n, CSelect::kAllParts, tb, false);
+        sel.RemoveItem (&n, CSelect::kAllParts, tb, nullptr);
 }
 
 // The items a filter works on: the selected ones, or those of the active voices when none is.
@@ -304,7 +305,7 @@ bool CSelectFind::FindItem (CSelect& sel, int command)
         found = SearchFrom (*s, { 0, 0, 0, true });
     }
     found.trkBar->LinkChain();
-    sel.AddItem (found.item, CSelect::kAllParts, found.trkBar, true);
+    sel.AddItem (found.item, CSelect::kAllParts, found.trkBar, gArtist);
     sel.Recount();
     gDocManager.SetCurrentPosition (true, found.track, found.bar, -1);
     s->SetCurrentBar (found.bar, found.item->GetSlot());

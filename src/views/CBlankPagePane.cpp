@@ -161,7 +161,7 @@ void CBlankPagePane::mouseDrag (const juce::MouseEvent& e)
     gFlags[kFlagDragging] = 1;
     auto task = std::make_unique<CDragTask>();
     if (CSelect* sel = s->GetSelection())
-        sel->AddItem (m_pPressed, -32767, nullptr, false);
+        sel->AddItem (m_pPressed, -32767, nullptr, nullptr);
     if (! task->Begin (s, "Drag Symbol", m_pPressed))
         return;
     task->SetUpdatePage (true);
@@ -218,7 +218,7 @@ void CBlankPagePane::mouseUp (const juce::MouseEvent& e)
     {
         gArtist->SetGraphics (GetMeasureGraphics());
         if (CSelect* sel = s->GetSelection())
-            sel->AddItem (m_pPressed, 0, nullptr, true);
+            sel->AddItem (m_pPressed, 0, nullptr, gArtist);
         m_pPressed = nullptr;
         repaint();
         return;

@@ -120,7 +120,7 @@ public:
 protected:
     // An item of the hit measure, or of a neighbour whose items reach into it, under pt: fills
     // m_hit and gives hover kind 1; 0 when none.
-    int FindItemNear (CScore* s, struct TPoint pt);
+    int FindItemNear (CScore* s, struct TPoint pt, const TToolState& tool);
     void ChooseCursor (CScore* s, struct TPoint pt, const TToolState& tool);
     // The score the pane draws: the active score while the score view shows it.
     CScore* GetScore() const;

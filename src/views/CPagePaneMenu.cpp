@@ -1,6 +1,7 @@
 // The page context menu of a right click: the clicked item's own menu, or the edit, measure,
 // text and track commands at the clicked place.
 #include "views/CPagePane.h"
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -224,7 +225,7 @@ void CPagePane::ShowPageMenu (const juce::MouseEvent& e)
         CSelect* sel = s->GetSelection();
         if (sel != nullptr && sel->IsEmpty() && item->IsBarAttached())
         {
-            sel->AddItem (item, CSelect::kAllParts, c.m_pTrkBar, true);
+            sel->AddItem (item, CSelect::kAllParts, c.m_pTrkBar, gArtist);
             repaint();
         }
         gDocManager.ShowItemMenu (c);

@@ -8,6 +8,7 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "items/CBend.h"
 #include "items/CPitchUtil.h"
@@ -137,7 +138,7 @@ void DeselectEverything (CScore* s, bool linkCursor = true)
 THitResult HitTestBarsAt (CScore& s, TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
 {
     gArtist->UseMusicFont (-1, 0.0f);
-    THitResult r = s.HitTestBars (pt, at, visible, info);
+    THitResult r = s.HitTestBars (*gArtist, pt, at, visible, info);
     if (r.code != 0)
         return r;
     if (r.at.m_pBar != nullptr)
@@ -161,18 +162,19 @@ bool HeadSelected (CScoreItem* item, int part)
 }
 } // namespace
 
-int CPagePane::FindItemNear (CScore* s, TPoint pt)
+int CPagePane::FindItemNear (CScore* s, TPoint pt, const TToolState& tool)
 {
     CBar* hitBar = m_hit.at.m_pBar;
     if (hitBar == nullptr)
         return 0;
     const int xy[2] { pt.x, pt.y };
+    const TItemPlace like = ProgramMeasuring (gArtist);
     auto tryBar = [&] (CBar* bar) {
         if (bar == nullptr)
             return false;
         TScoreCursor rec = m_hit.at;
         THitInfo info = m_hit.info;
-        if (bar->FindItemAt (xy, &rec, info) == nullptr)
+        if (bar->FindItemAt (xy, &rec, info, like, tool.gInsertController != -1) == nullptr)
             return false;
         rec.m_page = bar->GetLine() != nullptr ? bar->GetLine()->m_pageNumber : rec.m_page;
         rec.m_pPage = bar->GetLine() != nullptr ? bar->GetLine()->GetPage() : rec.m_pPage;
@@ -219,7 +221,7 @@ void CPagePane::UpdateHover (juce::Point<int> p, const TToolState& tool)
     const TPoint pt { p.x, p.y };
     if (s->IsEmpty())
     {
-        m_hit = s->HitTestPageItems (pt, m_hit.at, {}, gFlags[kFlagControl] != 0);
+        m_hit = s->HitTestPageItems (*gArtist, pt, m_hit.at, {}, gFlags[kFlagControl] != 0);
         m_hoverKind = m_hit.code;
         gHitInfo = m_hit.info;
         const int k = m_hoverKind;
@@ -241,19 +243,19 @@ void CPagePane::UpdateHover (juce::Point<int> p, const TToolState& tool)
         area = { v.getX(), v.getY(), v.getWidth(), v.getHeight() };
     }
     if (m_bBlank)
-        m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
+        m_hit = s->HitTestPageItems (*gArtist, pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
     else
     {
         m_hit = HitTestBarsAt (*s, pt, m_hit.at, area, m_hit.info);
         if (m_hit.code == 0)
-            FindItemNear (s, pt);
+            FindItemNear (s, pt, tool);
         if (m_hit.code == 0)
             m_hit = HitTestBarsAt (*s, pt, m_hit.at, area, m_hit.info);
         const TScoreCursor& c = s->GetCursor();
         if (m_hit.code == 0 && (c.m_bShowChordRows || c.m_bShowLyricLines || c.m_bShowSlashChords || c.m_bShowDynamicRows || c.m_bShowTimeCodeRow))
             m_hit = s->HitTestBaselines (pt, m_hit.at, m_hit.info);
         if (m_hit.code == 0)
-            m_hit = s->HitTestPageItems (pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
+            m_hit = s->HitTestPageItems (*gArtist, pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
         if (m_hit.code == 0)
         {
             m_hit = s->HitTestStaffParts (*gArtist, pt, m_hit.at, m_hit.info);
@@ -439,9 +441,9 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
             if (command)
             {
                 if (pressed->IsBarAttached() && HeadSelected (pressed, part))
-                    sel->RemoveItem (pressed, part, hitTb, true);
+                    sel->RemoveItem (pressed, part, hitTb, gArtist);
                 else
-                    sel->AddItem (pressed, part, hitTb, true);
+                    sel->AddItem (pressed, part, hitTb, gArtist);
                 gDocManager.Repaint (false);
                 sel->CountSelection();
                 if (! pressed->IsText())
@@ -460,10 +462,10 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
             if (pressed->IsBarAttached())
             {
                 if (! (pressed->IsAnyNote() && m_hit.info.kind != 0))
-                    sel->AddItem (pressed, part, hitTb, true);
+                    sel->AddItem (pressed, part, hitTb, gArtist);
             }
             else
-                sel->AddItem (pressed, part, nullptr, true);
+                sel->AddItem (pressed, part, nullptr, gArtist);
         }
     }
     else if (pressed == nullptr && ! shift && ! command && ! option)

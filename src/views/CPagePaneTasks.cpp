@@ -759,7 +759,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
                 if (item->IsAnyNote() && m_hit.info.kind == 14)
                 {
                     if (CSelect* sel = s->GetSelection())
-                        sel->AddItem (item, m_hit.info.part, c.m_pTrkBar, true);
+                        sel->AddItem (item, m_hit.info.part, c.m_pTrkBar, gArtist);
                     cmd = kCmdDeleteAccidental;
                 }
                 break;

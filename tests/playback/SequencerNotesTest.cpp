@@ -348,7 +348,7 @@ TEST_P (SeqRecording, TakeReplacesOnlyRecordedKindsOfActiveVoices)
         tr.m_trackType = 3;
         CRawNote* chord = AddPlayNote (tb, 0, 0, 60, 2, 3, 80, 0, RAWNOTE_OBJ);
         chord->GetHead (1)->SetSelected (true);
-        score->GetSelection()->AddItem (chord, 1, tb, false);
+        score->GetSelection()->AddItem (chord, 1, tb, nullptr);
     }
     else
         AddPlayNote (tb, 0, 0, 60);

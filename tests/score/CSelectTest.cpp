@@ -28,7 +28,7 @@ TEST_F (SelectTest, RangeTakesTheCornersOfTheOutermostItems)
     CNote* n3 = Note (3, 960, 0, 62);
     CNote* n7 = Note (7, 1440, 0, 64);
     for (auto [n, b] : { std::pair { n5, 5 }, { n3, 3 }, { n7, 7 } })
-        Sel().AddItem (n, CSelect::kAllParts, Bar (b), false);
+        Sel().AddItem (n, CSelect::kAllParts, Bar (b), nullptr);
     EXPECT_EQ (Sel().m_start.bar, 3);
     EXPECT_EQ (Sel().m_end.bar, 7);
     EXPECT_EQ (Sel().m_start.clock, 960);
@@ -49,8 +49,8 @@ TEST_F (SelectTest, RangeTakesTheCornersOfTheOutermostItems)
     Note (2, 960, 0, 60);
     CNote* a = Notes (2)[0];
     CNote* b = Notes (2)[1];
-    Sel().AddItem (b, CSelect::kAllParts, Bar (2), false);
-    Sel().AddItem (a, CSelect::kAllParts, Bar (2), false);
+    Sel().AddItem (b, CSelect::kAllParts, Bar (2), nullptr);
+    Sel().AddItem (a, CSelect::kAllParts, Bar (2), nullptr);
     EXPECT_EQ (Sel().m_start.clock, 0);
     EXPECT_EQ (Sel().m_end.clock, 960);
 }
@@ -99,8 +99,8 @@ TEST_F (SelectTest, DeselectAllLeavesNothingSelectedInAFarMeasure)
         std::function<void()> select;
     };
     const Case cases[] = {
-        { "AddItem", [&] { Sel().AddItem (far, CSelect::kAllParts, Bar (37), false); } },
-        { "AddItem of one head", [&] { Sel().AddItem (far, 0, Bar (37), false); } },
+        { "AddItem", [&] { Sel().AddItem (far, CSelect::kAllParts, Bar (37), nullptr); } },
+        { "AddItem of one head", [&] { Sel().AddItem (far, 0, Bar (37), nullptr); } },
         { "SelectTrkBar", [&] { Sel().SelectTrkBar (0, CSelect::kAllParts, 37); } },
         { "SelectSpan", [&] { Sel().SelectSpan (0, 36, 0, 0, 38, 0); } },
         { "SelectTracks", [&] { Sel().SelectTracks (0, 0, 0, 8, false); } },
@@ -109,7 +109,7 @@ TEST_F (SelectTest, DeselectAllLeavesNothingSelectedInAFarMeasure)
     {
         SCOPED_TRACE (c.name);
         // a selection near the start, cleared: nothing is flagged now
-        Sel().AddItem (Notes (1)[0], CSelect::kAllParts, Bar (1), false);
+        Sel().AddItem (Notes (1)[0], CSelect::kAllParts, Bar (1), nullptr);
         Sel().DeselectAll();
         c.select();
         ASSERT_TRUE (far->IsSelected() || far->HasSelection() || Bar (37)->IsStaffSelected (CSelect::kAllParts));

@@ -2,8 +2,11 @@
 #include "support/OtherRecords.h"
 #include "TrkBarPassFixture.h"
 #include "../support/TestDocumentHost.h"
+#include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "../items/AddTie.h"
+#include "../support/OtherRecords.h"
+#include "score/CStaff.h"
 #include "items/CHead.h"
 #include "items/CTuplet.h"
 #include "score/TEditRequest.h"
@@ -201,3 +204,34 @@ TEST_F (NoteEntryRequest, EntryWorksInItsOwnMeasureWhateverTheCurrentOne)
     }
 }
 } // namespace
+
+// How far a click reaches to a note already there is measured on the entry's own staff (its
+// space widens the closing bar line); a current staff that names none leaves the reach alone.
+TEST_F (NoteEntryRequest, AClicksReachToANearNoteIsMeasuredOnItsOwnStaff)
+{
+    CBar* last = score->GetBar (3);
+    CStaff* staff = SystemStaff();
+    ASSERT_NE (last->GetLine(), nullptr);
+    ASSERT_TRUE (last->IsLast() && score->m_bDoubleBarAtEnd);
+    const int half = (int) (staff->GetSpaceSize (0) / 2);
+    const int width = last->GetContentRight (staff) - last->GetContentLeft();
+    const int bareWidth = last->GetContentRight (nullptr) - last->GetContentLeft();
+    const int own = MulDiv (half, 1024, width), bare = MulDiv (half, 1024, bareWidth);
+    ASSERT_LT (own, bare); // the closing bar line's space narrows the measure's slots
+    Note (3, 1440, 0, 71);
+    const int noteSlot = Notes (3)[0]->GetSlot();
+    // a click whose reach on a bare measure would still meet the note
+    TInsertRecord rec;
+    rec.slot = noteSlot - 2 * bare;
+    rec.clock = Bar (3)->SlotToClock ({ 0, 0 }, rec.slot, true);
+    rec.value = 3;
+    rec.sPos = 2;
+    rec.pitch = 74;
+    PointCurrentRecordsAt (*Bar (0));
+    gStaff = nullptr;
+    ASSERT_TRUE (Bar (3)->InsertNote (nullptr, rec, false, TEditRequest {}));
+    const auto notes = Notes (3);
+    ASSERT_EQ (notes.size(), 2u) << "a note of its own, not a head on the note it did not reach";
+    EXPECT_EQ (notes[1]->GetNumParts(), 1);
+    EXPECT_EQ (notes[0]->GetHead (0)->sPos, 2);
+}

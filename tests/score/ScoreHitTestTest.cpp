@@ -1,6 +1,7 @@
 // What the page's hit tests find under a point of the stored engraved document.
 #include <cstring>
 #include "support/FixturePlace.h"
+#include "drawing/CArtist.h"
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include "app/Flags.h"
@@ -17,6 +18,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
+#include "score/TItemPlace.h"
 #include "support/PagePicture.h"
 
 #include "ScoreHitTestFixture.h"
@@ -71,12 +73,12 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     const TRect title = ReadRect (page->m_titleRects[0]);
     ASSERT_GT (title.w, 0);
     const TPoint p = Centre (title);
-    THitResult r = s.HitTestPageItems (p, At (p));
+    THitResult r = s.HitTestPageItems (*gArtist, p, At (p));
     EXPECT_EQ (r.code, 9);
     EXPECT_EQ (r.info.kind, 0);
     EXPECT_EQ (r.info.part, -1); // control up: no line
 
-    r = s.HitTestPageItems (p, At (p), {}, true);
+    r = s.HitTestPageItems (*gArtist, p, At (p), {}, true);
     EXPECT_EQ (r.code, 9);
     EXPECT_EQ (r.info.part, 0);
 
@@ -85,7 +87,7 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     TScoreCursor c = At (Centre (footer));
     // an item the cursor held before is not what was hit
     c.m_pItem = s.GetPage (0);
-    r = s.HitTestPageItems (Centre (footer), c);
+    r = s.HitTestPageItems (*gArtist, Centre (footer), c);
     EXPECT_EQ (r.code, 10);
     EXPECT_EQ (r.info.kind, 2);
     EXPECT_EQ (r.at.m_pItem, nullptr);
@@ -93,8 +95,8 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     s.SetScrollMode (true, false);
     c = At (p);
     c.m_pPage = page;
-    EXPECT_EQ (s.HitTestPageItems (p, c).code, 0);
-    EXPECT_EQ (s.HitTestPageItems (Centre (footer), c).code, 0);
+    EXPECT_EQ (s.HitTestPageItems (*gArtist, p, c).code, 0);
+    EXPECT_EQ (s.HitTestPageItems (*gArtist, Centre (footer), c).code, 0);
     s.SetScrollMode (false, false);
 }
 
@@ -106,9 +108,9 @@ TEST_F (ScoreHitTest, AStrayEndRecordAmongThePageItemsIsRemoved)
     ASSERT_NE (s.PageItems().InsertItem (0, end), nullptr);
     const int before = s.PageItems().GetCount();
     const TScoreCursor c = At ({ 5, 5 });
-    s.HitTestPageItems ({ 5, 5 }, c);
+    s.HitTestPageItems (*gArtist, { 5, 5 }, c);
     EXPECT_EQ (s.PageItems().GetCount(), before - 1);
-    s.HitTestPageItems ({ 5, 5 }, c); // nothing left to trip over
+    s.HitTestPageItems (*gArtist, { 5, 5 }, c); // nothing left to trip over
     EXPECT_EQ (s.PageItems().GetCount(), before - 1);
 }
 
@@ -198,7 +200,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};
     hit.part = -1;
-    EXPECT_EQ (bar->FindItemAt (pt, &c, hit), note);
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), note);
     EXPECT_EQ (hit.item, note);
     EXPECT_EQ (hit.trkBar, tb);
     EXPECT_EQ (hit.part, 0);
@@ -207,7 +209,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
 
     // Far above the system nothing is there.
     const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (0) - 400 };
-    EXPECT_EQ (bar->FindItemAt (above, &c, hit), nullptr);
+    EXPECT_EQ (bar->FindItemAt (above, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), nullptr);
 }
 
 TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
@@ -220,9 +222,9 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};
-    ASSERT_EQ (bar->FindItemAt (pt, &c, hit), it);
+    ASSERT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), it);
     bar->m_multiBarAmount = 2;
-    EXPECT_EQ (bar->FindItemAt (pt, &c, hit), nullptr);
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), nullptr);
     bar->m_multiBarAmount = 0;
 }
 

@@ -152,7 +152,7 @@ TEST_F (ScoreNavigationTest, WalkingAChordWrapsRoundItsHeads)
     CRawNote* chord = Chord (1);
     score->SetCurrent (0, 0, 1, 0);
     score->SetCurrentSlot (chord->GetSlot());
-    score->GetSelection()->AddItem (chord, 1, Bar (1), false);
+    score->GetSelection()->AddItem (chord, 1, Bar (1), nullptr);
     // stem up: "up" moves from head 1 to head 0, then wraps to head 2; "down" goes back to 0
     EXPECT_EQ (score->SelectNeighbourNote (true, true, true), chord);
     EXPECT_EQ (SelectedHead (chord), 0);
@@ -168,7 +168,7 @@ TEST_F (ScoreNavigationTest, FirstInBarSelectsTheOuterHeadWhenTheOuterHeadWasSel
     CRawNote* from = Chord (0);
     CRawNote* to = Chord (2);
     score->SetCurrent (1, 0, 0, 0);
-    score->GetSelection()->AddItem (from, 2, Bar (0), false); // the top head of a stem-up chord
+    score->GetSelection()->AddItem (from, 2, Bar (0), nullptr); // the top head of a stem-up chord
     score->SelectFirstInBar (0, 2);
     EXPECT_EQ (SelectedHead (to), 2);
     EXPECT_EQ (SelectedHead (from), -1);
@@ -176,7 +176,7 @@ TEST_F (ScoreNavigationTest, FirstInBarSelectsTheOuterHeadWhenTheOuterHeadWasSel
     EXPECT_EQ (score->GetCursor().m_track, 1); // the cursor keeps its own track
     // from an inner head the first head is taken
     score->GetSelection()->DeselectAll();
-    score->GetSelection()->AddItem (to, 1, Bar (2), false);
+    score->GetSelection()->AddItem (to, 1, Bar (2), nullptr);
     score->SelectFirstInBar (0, 0);
     EXPECT_EQ (SelectedHead (from), 0);
 }

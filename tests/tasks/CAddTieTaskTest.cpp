@@ -32,7 +32,7 @@ struct TieTest : TrkBarPassTest
     {
         for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, 0);)
             if (it->GetStatus() == NOTE_OBJ)
-                score->GetSelection()->AddItem (it, CSelect::kAllParts, Bar (bar), false);
+                score->GetSelection()->AddItem (it, CSelect::kAllParts, Bar (bar), nullptr);
     }
     std::vector<CTie*> Ties (int bar)
     {
@@ -223,8 +223,8 @@ TEST (TieStep, KeepsItsTrackBarsAndUndoesOverASystemBreak)
             last = it;
         CScoreItem* first = nullptr;
         ASSERT_TRUE (right->GetNextNote (first, { 0, 0 }));
-        s->GetSelection()->AddItem (last, CSelect::kAllParts, left, false);
-        s->GetSelection()->AddItem (first, CSelect::kAllParts, right, false);
+        s->GetSelection()->AddItem (last, CSelect::kAllParts, left, nullptr);
+        s->GetSelection()->AddItem (first, CSelect::kAllParts, right, nullptr);
         const auto tied = [&s, b] {
             CScoreItem* it = nullptr;
             return s->GetTrkBar (1, b)->GetNextItem (it, TIE_OBJ);

@@ -48,7 +48,7 @@ TEST_F (CruiseTest, CruiseWalksOnlyTheVoicesItShould)
         c.m_voice = cursorVoice;
         score->SetCursor (c);
         for (CNote* n : Notes (1))
-            Sel().AddItem (n, CSelect::kAllParts, Bar (1), false);
+            Sel().AddItem (n, CSelect::kAllParts, Bar (1), nullptr);
         auto task = std::make_unique<RecordingCruise>();
         task->BeginCruise (score.get(), "Walk", 0, 0);
         task->SetAutoDeselect (true);
@@ -82,7 +82,7 @@ TEST_F (CruiseTest, UndoneCruiseLeavesTheItemsUnselected)
         void DoItem() override { static_cast<CNote*> (m_pCurItem)->m_clock += 0; SetChanged (true); }
     };
     CNote* n = Note (4, 0, 0, 60);
-    Sel().AddItem (n, CSelect::kAllParts, Bar (4), false);
+    Sel().AddItem (n, CSelect::kAllParts, Bar (4), nullptr);
     auto* task = new Raise();
     task->BeginCruise (score.get(), "Raise", 0, 0);
     CTaskRunner::DoTask (*score, task);

@@ -504,7 +504,7 @@ TEST_F (DragTask, GroupDragStepsEverySelectedNote)
         CSelect* sel = s->GetSelection();
         sel->DeselectAll();
         for (CScoreItem* it = nullptr; Bar()->GetNextNoteAll (it);)
-            sel->AddItem (it, -32767, Bar(), false);
+            sel->AddItem (it, -32767, Bar(), nullptr);
         sel->CountSelection();
         const auto before = BytesOf (Bar());
         CNote* n = FirstNote();

@@ -82,11 +82,11 @@ struct ClipTest : TrkBarPassTest
         for (int t = t1; t <= t2; ++t)
             for (int b = b1; b <= b2; ++b)
                 for (CScoreItem* it = nullptr; Bar (b, t)->GetNextItem (it, 0);)
-                    score->GetSelection()->AddItem (it, CSelect::kAllParts, Bar (b, t), false);
+                    score->GetSelection()->AddItem (it, CSelect::kAllParts, Bar (b, t), nullptr);
     }
     void Select (CScoreItem* it, int track, int bar, int part = CSelect::kAllParts)
     {
-        score->GetSelection()->AddItem (it, part, Bar (bar, track), false);
+        score->GetSelection()->AddItem (it, part, Bar (bar, track), nullptr);
     }
     static TClipHeader Header()
     {

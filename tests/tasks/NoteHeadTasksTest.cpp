@@ -33,7 +33,7 @@ struct HeadTaskTest : TrkBarPassTest
     {
         for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, 0);)
             if (it->GetStatus() == NOTE_OBJ && (clock < 0 || it->GetClock() == clock))
-                score->GetSelection()->AddItem (it, CSelect::kAllParts, Bar (bar), false);
+                score->GetSelection()->AddItem (it, CSelect::kAllParts, Bar (bar), nullptr);
     }
     template <typename T>
     T* Task (const char* name, int cmd, int param)

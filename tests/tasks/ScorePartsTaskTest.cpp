@@ -92,7 +92,7 @@ TEST_F (ScorePartsTest, APartFlipsStepOnTheMainListKeepsWhatChangedOnceTheNextBe
     ASSERT_NE (part, main.get());
     CScoreItem* first = nullptr;
     ASSERT_TRUE (part->GetTrkBar (0, 0)->GetNextNoteAll (first));
-    part->GetSelection()->AddItem (first, CSelect::kAllParts, part->GetTrkBar (0, 0), false);
+    part->GetSelection()->AddItem (first, CSelect::kAllParts, part->GetTrkBar (0, 0), nullptr);
     const std::string before = TaskCheck::Saved (*main);
     gDocManager.DoCommand (9617, -1); // stems down
     ASSERT_EQ (main->GetUndoCount(), 1);

@@ -706,7 +706,7 @@ void CDataLane::DragHairpinValue (const juce::MouseEvent& e)
             hairpin->SetSelected (false);
             hairpin->Delete();
             moved->SetSelected (true);
-            gActiveScore->GetSelection()->AddItem (moved, m_hitPart, into, false);
+            gActiveScore->GetSelection()->AddItem (moved, m_hitPart, into, nullptr);
             m_hitItem = moved;
             m_hitTrkBar = into;
             return;
@@ -962,7 +962,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 item->SetSelected (false);
                 into->LinkChain();
                 if (auto* now = static_cast<CBarItem*> (into->InsertItem (&copy, false)))
-                    sel->AddItem (now, 0, into, false);
+                    sel->AddItem (now, 0, into, nullptr);
             }
             else
                 item->SetClock (clock, false);

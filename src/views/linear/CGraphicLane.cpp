@@ -426,7 +426,7 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
         else if (onBar)
             m_select->SelectBarItem (item, 0, m_bar);
         else
-            m_select->AddItem (item, 0, m_trkBar, false);
+            m_select->AddItem (item, 0, m_trkBar, nullptr);
     };
     const auto meets = [] (juce::Rectangle<int> a, juce::Rectangle<int> b)
     {
@@ -474,7 +474,7 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
                     const auto& band = m_rubberRect;
                     if (x >= band.getX() && x < band.getRight() && vy >= band.getY() && vy < band.getBottom())
                     {
-                        m_select->AddItem (note, i, m_trkBar, false);
+                        m_select->AddItem (note, i, m_trkBar, nullptr);
                         note->Select();
                         h->SetSelected (true);
                     }
@@ -497,7 +497,7 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
                     continue;
                 if (mode == 0)
                 {
-                    m_select->AddItem (note, i, m_trkBar, false);
+                    m_select->AddItem (note, i, m_trkBar, nullptr);
                     note->Select();
                     note->GetHead (i)->SetSelected (true);
                 }
@@ -699,7 +699,7 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
     {
         m_bHitWasSelected = hit->IsPartSelected (m_hitPart);
         if (command && m_bHitWasSelected)
-            sel->RemoveItem (hit, m_hitPart, m_hitTrkBar, false);
+            sel->RemoveItem (hit, m_hitPart, m_hitTrkBar, nullptr);
         else if (! command && ! m_bHitWasSelected && ! shift)
         {
             if (! sel->IsEmpty() && gMainView != nullptr)
@@ -735,7 +735,7 @@ void CGraphicLane::PressAt (juce::Point<int> p, CBarItem* hit)
     else if (hit != nullptr)
     {
         if (! (gFlags[kFlagCommand] != 0 && m_bHitWasSelected))
-            sel->AddItem (hit, m_hitPart, m_hitTrkBar, false);
+            sel->AddItem (hit, m_hitPart, m_hitTrkBar, nullptr);
         if (hit->IsAnyNote())
         {
             auto* note = static_cast<CRawNote*> (hit);
@@ -1098,7 +1098,7 @@ void CGraphicLane::EndNoteDrag (juce::Point<int> p)
     {
         delete task;
         if (juce::ModifierKeys::currentModifiers.isCommandDown() && m_bHitWasSelected && m_hitNote != nullptr)
-            gActiveScore->GetSelection()->RemoveItem (m_hitNote, m_hitPart, m_hitTrkBar, true);
+            gActiveScore->GetSelection()->RemoveItem (m_hitNote, m_hitPart, m_hitTrkBar, gArtist);
         return;
     }
     gActiveScore->AddTask (task);

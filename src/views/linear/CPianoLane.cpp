@@ -182,7 +182,7 @@ bool CPianoLane::PencilPress (CGraphicLane& lane, CBarItem* hit)
     {
         lane.m_hitPart = part;
         lane.m_hitTrkBar = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, gLanePos.bar);
-        gActiveScore->GetSelection()->AddItem (lane.m_hitNote, part, lane.m_hitTrkBar, false);
+        gActiveScore->GetSelection()->AddItem (lane.m_hitNote, part, lane.m_hitTrkBar, nullptr);
     }
     lane.m_container->m_viewPort.repaint();
     return true;

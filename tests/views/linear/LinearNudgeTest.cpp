@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE (tb->GetNextAnyNote (it));
         m_note = static_cast<CRawNote*> (it);
         m_offset = m_note->GetHead (0)->offsetTime;
-        gActiveScore->GetSelection()->AddItem (m_note, 0, tb, false);
+        gActiveScore->GetSelection()->AddItem (m_note, 0, tb, nullptr);
         m_note->Select();
         m_note->GetHead (0)->SetSelected (true);
         gDocManager.m_nudgeClock = [this] { return m_now; };

@@ -525,7 +525,7 @@ protected:
     {
         for (CRawNote* n : Notes())
         {
-            m_score.GetSelection()->AddItem (n, 0, m_score.GetTrkBar (0, 0), false);
+            m_score.GetSelection()->AddItem (n, 0, m_score.GetTrkBar (0, 0), nullptr);
             n->GetHead (0)->SetSelected (true);
         }
     }
@@ -713,7 +713,7 @@ TEST_F (DataLaneTest, AShiftDragRampsSelectedControllerValues)
     auto items = Live (CONTROLLER_OBJ);
     ASSERT_EQ (items.size(), 3u);
     for (CBarItem* it : items)
-        m_score.GetSelection()->AddItem (it, 0, m_score.GetTrkBar (0, 0), false);
+        m_score.GetSelection()->AddItem (it, 0, m_score.GetTrkBar (0, 0), nullptr);
     Gesture ({ X (960), 128 - 60 }, { { X (960), 60 }, { X (960), 28 } }, juce::ModifierKeys::shiftModifier);
     items = Live (CONTROLLER_OBJ);
     ASSERT_EQ (items.size(), 3u);
@@ -814,7 +814,7 @@ TEST_F (DataLaneTest, ADataPointDroppedOnAnotherOfItsKindReplacesItAtRelease)
     auto items = Live (CONTROLLER_OBJ);
     ASSERT_EQ (items.size(), 3u);
     CBarItem* moving = items[2];
-    m_score.GetSelection()->AddItem (moving, 0, m_score.GetTrkBar (0, 0), false);
+    m_score.GetSelection()->AddItem (moving, 0, m_score.GetTrkBar (0, 0), nullptr);
     const int y = 128 - 90;
     Gesture ({ X (480), y }, { { X (240), y }, { X (0), y } });
     items = Live (CONTROLLER_OBJ);
@@ -839,7 +839,7 @@ TEST_F (DataLaneTest, AControllerDraggedToTheBottomReachesZeroAndMovedItemsSnapT
     m_info.m_bSnapToGrid = true; // eighths
     AddController (0, 480, 7, 90);
     CBarItem* item = Live (CONTROLLER_OBJ)[0];
-    m_score.GetSelection()->AddItem (item, 0, m_score.GetTrkBar (0, 0), false);
+    m_score.GetSelection()->AddItem (item, 0, m_score.GetTrkBar (0, 0), nullptr);
     // down to the bottom, and 13 pixels (130 clocks) on: the release puts it on the next eighth
     Gesture ({ X (480), 128 - 90 }, { { X (480) + 13, 140 } });
     const auto items = Live (CONTROLLER_OBJ);
@@ -853,7 +853,7 @@ TEST_F (DataLaneTest, AControllerDraggedPastTheMeasureEndMovesIntoTheNext)
     m_info.m_dataType = 1;
     AddController (0, 1800, 7, 90);
     CBarItem* item = Live (CONTROLLER_OBJ)[0];
-    m_score.GetSelection()->AddItem (item, 0, m_score.GetTrkBar (0, 0), false);
+    m_score.GetSelection()->AddItem (item, 0, m_score.GetTrkBar (0, 0), nullptr);
     Gesture ({ X (1800), 128 - 90 }, { { X (1800) + 30, 128 - 90 } });
     const auto items = Live (CONTROLLER_OBJ);
     ASSERT_EQ (items.size(), 1u);
@@ -992,7 +992,7 @@ TEST_F (DataLaneTest, BarsAndCurvesArePaintedWhereTheirValuesLie)
     const juce::uint32 grey = 0xffd3d3d3;
     AddNote (0, 600, 100);
     CRawNote* selected = AddNote (0, 120, 64); // the last insertion: no later one moves it
-    m_score.GetSelection()->AddItem (selected, 0, m_score.GetTrkBar (0, 0), false);
+    m_score.GetSelection()->AddItem (selected, 0, m_score.GetTrkBar (0, 0), nullptr);
     selected->GetHead (0)->SetSelected (true);
     auto shot = m_lane.createComponentSnapshot (m_lane.getLocalBounds());
     EXPECT_EQ (shot.getPixelAt (X (120) + 2, 120).getARGB(), 0xffff0000u) << "the selected bar";
