@@ -180,7 +180,7 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     CRecordingArtist artist (800, 600);
     Current (0, artist);
     const TRect r = g->GetRect (CurrentPlace());
-    const int h = std::max (1, (int) g->PageToPixels (3.0f));
+    const int h = std::max (1, (int) g->PageToPixels (gScore, 3.0f));
     struct Case
     {
         TPoint pt;

@@ -106,8 +106,8 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     ASSERT_GT (secondTop, firstTop);
     CStaff* second = score->GetBar (2)->GetLine()->GetStaff (0);
     // DrawHLine (align, x1, y, x2, t)
-    EXPECT_EQ (lines[0].args[2], firstTop - gStaff->UnitsToScreen (400, 0));
-    EXPECT_EQ (lines[1].args[2], secondTop - second->UnitsToScreen (600, 0)) << "lineVOffsets[1] + 400";
+    EXPECT_EQ (lines[0].args[2], firstTop - gStaff->UnitsToScreen (gScore, 400, 0));
+    EXPECT_EQ (lines[1].args[2], secondTop - second->UnitsToScreen (gScore, 600, 0)) << "lineVOffsets[1] + 400";
     const auto hooks = artist.Calls ("DrawVLine");
     EXPECT_EQ (hooks.size(), 4u);
     ASSERT_EQ (artist.Texts().size(), 2u);
@@ -163,7 +163,7 @@ TEST_F (JumperTest, ScrollViewNeighboursShareTheGreaterHeight)
     a->GetEndPoints (CurrentPlace(), s0, e0);
     gBar = score->GetBar (1);
     b->GetEndPoints (CurrentPlace(), s1, e1);
-    const int expected = score->GetBar (1)->GetLine()->GetTopY() - gStaff->UnitsToScreen (700, 0);
+    const int expected = score->GetBar (1)->GetLine()->GetTopY() - gStaff->UnitsToScreen (gScore, 700, 0);
     score->m_bScrollMode = false;
     EXPECT_EQ (s0.y, s1.y);
     EXPECT_EQ (s1.y, expected);

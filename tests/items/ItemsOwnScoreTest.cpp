@@ -110,8 +110,46 @@ TEST_F (ItemsOwnScore, AnEndingsInkFollowsItsPlacesEngraverSettings)
     at.engraver = &score->m_engraver;
     const std::vector<TRect> boxes = ending->GetInkBoxes (at);
     ASSERT_FALSE (boxes.empty());
-    const int t = std::max (1, (int) ending->PageToPixelsF (200));
+    const int t = std::max (1, (int) ending->PageToPixelsF (score.get(), 200));
     EXPECT_EQ (boxes[0].h, 2 * t);
+}
+
+// An ending's and a text's page-unit offsets turn into pixels at their own score's zoom (175 %,
+// two pixels a unit's sixteenth) while the current score shows 75 % (one).
+TEST_F (ItemsOwnScore, OffsetsTurnIntoPixelsAtTheItemsOwnScoresZoom)
+{
+    BuildBars (4);
+    score->m_zoomPct = 175;
+    PointAtOtherScore (75);
+    ASSERT_NE (score->ScaleToScreenF (16.0f), other->ScaleToScreenF (16.0f));
+    CRecordingArtist artist (1600, 1600);
+    TItemPlace at = PlaceOf (*score->GetBar (0), &artist);
+    at.engraver = &score->m_engraver;
+
+    CEnding made;
+    made.IBarItem (0, 0, 0);
+    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
+    made.m_targetBar = 1;
+    auto* ending = static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
+    ASSERT_NE (ending, nullptr);
+    const TRect before = ending->GetRect (at);
+    ending->m_startHOffset = 320;
+    EXPECT_EQ (ending->GetRect (at).x - before.x, 40);
+    // its height is scaled by the staff as well
+    const CStaff* staff = score->GetBar (0)->GetLine()->GetStaff (0);
+    ASSERT_NE (staff->UnitsToScreen (score.get(), 320, 0), staff->UnitsToScreen (other.get(), 320, 0));
+    ending->m_vOffset = 0;
+    const int low = ending->GetRect (at).y;
+    ending->m_vOffset = 320;
+    EXPECT_EQ (low - ending->GetRect (at).y, staff->UnitsToScreen (score.get(), 320, 0));
+
+    CText page;
+    page.m_type = CText::kPageText;
+    page.m_boxWidth = 320;
+    page.m_boxHeight = 160;
+    const TRect box = page.GetRect (at);
+    EXPECT_EQ (box.w, 40);
+    EXPECT_EQ (box.h, 20);
 }
 
 // A linked part's altered measure number moves the measure the alteration names.

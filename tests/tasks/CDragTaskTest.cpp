@@ -759,7 +759,7 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     const auto before = BytesOf (Bar());
     Bar()->LinkChain();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, gScore, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
     ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
@@ -798,7 +798,7 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     n = FirstNote();
     Bar()->LinkChain();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, gScore, *gStaff, (float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
     ASSERT_NE (bar1, nullptr);
