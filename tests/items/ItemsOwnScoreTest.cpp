@@ -135,13 +135,12 @@ TEST_F (ItemsOwnScore, OffsetsTurnIntoPixelsAtTheItemsOwnScoresZoom)
     const TRect before = ending->GetRect (at);
     ending->m_startHOffset = 320;
     EXPECT_EQ (ending->GetRect (at).x - before.x, 40);
-    // its height is scaled by the staff as well
-    const CStaff* staff = score->GetBar (0)->GetLine()->GetStaff (0);
-    ASSERT_NE (staff->UnitsToScreen (score.get(), 320, 0), staff->UnitsToScreen (other.get(), 320, 0));
+    // its height goes through the staff's scale (here none) at the same zoom
+    ASSERT_FLOAT_EQ (score->GetBar (0)->GetLine()->GetStaff (0)->ScaleUnits (320.0f), 320.0f);
     ending->m_vOffset = 0;
     const int low = ending->GetRect (at).y;
     ending->m_vOffset = 320;
-    EXPECT_EQ (low - ending->GetRect (at).y, staff->UnitsToScreen (score.get(), 320, 0));
+    EXPECT_EQ (low - ending->GetRect (at).y, 40);
 
     CText page;
     page.m_type = CText::kPageText;
