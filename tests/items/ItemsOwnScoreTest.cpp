@@ -39,6 +39,16 @@ protected:
         ASSERT_EQ (gScore, other.get());
     }
 
+    // A first ending over measure 1 of the marks' score, made for that score.
+    CEnding* AddFirstEnding()
+    {
+        CEnding made;
+        made.IBarItem (0, 0, 0);
+        made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
+        made.m_targetBar = 1;
+        return static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
+    }
+
     std::unique_ptr<CScore> other;
 };
 } // namespace
@@ -99,11 +109,7 @@ TEST_F (ItemsOwnScore, AnEndingsInkFollowsItsPlacesEngraverSettings)
     score->m_engraver.staffLineUnits = 200;
     PointAtOtherScore();
     ASSERT_NE (gEngraver.staffLineUnits, 200);
-    CEnding made;
-    made.IBarItem (0, 0, 0);
-    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
-    made.m_targetBar = 1;
-    auto* ending = static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
+    CEnding* ending = AddFirstEnding();
     ASSERT_NE (ending, nullptr);
     CRecordingArtist artist (1600, 1600);
     TItemPlace at = PlaceOf (*score->GetBar (0), &artist);
@@ -126,11 +132,7 @@ TEST_F (ItemsOwnScore, OffsetsTurnIntoPixelsAtTheItemsOwnScoresZoom)
     TItemPlace at = PlaceOf (*score->GetBar (0), &artist);
     at.engraver = &score->m_engraver;
 
-    CEnding made;
-    made.IBarItem (0, 0, 0);
-    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
-    made.m_targetBar = 1;
-    auto* ending = static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
+    CEnding* ending = AddFirstEnding();
     ASSERT_NE (ending, nullptr);
     const TRect before = ending->GetRect (at);
     ending->m_startHOffset = 320;
