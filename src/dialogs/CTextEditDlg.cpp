@@ -228,8 +228,8 @@ void CTextEditDlg::Init (CEditTextTask* task, CText* item, juce::Point<int> clic
         if (page != nullptr)
         {
             const int centre = page->GetScreenLeftEdge() + s->GetScreenPrintableWidth() / 2;
-            copy->m_hOffset = Short16 ((float) page->PixelsToPage16 (click.x - centre));
-            copy->m_vOffset = Short16 ((float) page->PixelsToPage16 (click.y - page->GetScreenTopMargin()));
+            copy->m_hOffset = Short16 ((float) CScoreItem::PixelsToPage16 (page->m_pScore, click.x - centre));
+            copy->m_vOffset = Short16 ((float) CScoreItem::PixelsToPage16 (page->m_pScore, click.y - page->GetScreenTopMargin()));
         }
         copy->m_pageNumber = (int16_t) c.m_page;
         copy->m_pageAlign = 1;

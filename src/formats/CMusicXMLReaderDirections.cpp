@@ -248,7 +248,7 @@ bool CMusicXMLReader::AnchorAtNote (const TXmlItem& r, CBar* bar, int& slot, int
         return true;
     hOffset = (int) std::clamp<int64_t> ((int64_t) (r.x - bestX) * 10, -30000, 30000);
     const CStaff* staff = bar->GetStaff (r.track);
-    const int space = staff != nullptr ? staff->UnitsToScreen (100, r.staff) : 0;
+    const int space = staff != nullptr ? staff->UnitsToScreen (m_pScore, 100, r.staff) : 0;
     if (hOffset < 0 && space > 0)
         hOffset = std::max (hOffset, -100 * std::max (0, bar->SlotToX (slot, staff) - bar->GetContentLeft()) / space);
     return true;
@@ -323,8 +323,8 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             j.InitJumper (CJumper::kCoda, LayoutContextOf (m_pScore));
             // the sign alone, as the file writes it, at the size of the staff's signs
             j.SetText ("#2");
-            if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (0, 100.0f) > 0.0f)
-                j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (0) / st->UnitsToScreen16 (0, 100.0f)), 4L, 200L);
+            if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (m_pScore, 0, 100.0f) > 0.0f)
+                j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (0) / st->UnitsToScreen16 (m_pScore, 0, 100.0f)), 4L, 200L);
             j.m_textHOffset = Short (AttrInt (*c, "relative-x") * 1000);
             if (m_pBar->InsertItem (&j) == nullptr)
                 return kMusicXmlNotBuilt;
@@ -1063,7 +1063,7 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
         AnchorAtNote (r, bar, slot, clock, h);
         if (IsPlacedOnStaff (r))
             if (CStaff* staff = bar->GetStaff (r.track))
-                slot = bar->XToSlot (bar->GetLeft() + staff->UnitsToScreen (Convert (r.x) - 100, r.staff), false, staff);
+                slot = bar->XToSlot (bar->GetLeft() + staff->UnitsToScreen (m_pScore, Convert (r.x) - 100, r.staff), false, staff);
         t->IBarItem (0, clock, slot);
         t->SetStaff (r.staff);
         t->m_vOffset = Short (vOffset);
@@ -1303,7 +1303,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
             for (CDynamic* d : dynamics)
             {
                 const int sub = std::clamp (d->GetStaff(), 0, numSubs - 1);
-                const int pad = std::max (1, staff.UnitsToScreen (25, sub));
+                const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 25, sub));
                 const TRect band = bandOf (sub, pad);
                 // the words written on its line in its direction: beside it, before or after as
                 // written unless the file places them across
@@ -1429,7 +1429,7 @@ void CMusicXMLReader::PlaceTemposClear()
                 obstacles.push_back (o->GetRect (place));
         }
         const int top = std::min (staff.GetTopLineY (0), staff.GetBottomLineY (0));
-        const int pad = std::max (1, staff.UnitsToScreen (50, 0));
+        const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 50, 0));
         const int left = line->GetLeft();
         for (CTempo* t : tempos)
         {

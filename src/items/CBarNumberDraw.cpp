@@ -64,7 +64,7 @@ TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::
     if (i != ownStaff)
         v = st->m_barNumOffset != 0 ? st->m_barNumOffset : -300;
     int y = st->OffsetToY (v, sub);
-    int x = st->UnitsToScreen (m_hOffset + bar->m_measureNumber.hOffset, 0);
+    int x = st->UnitsToScreen (bar->m_pScore, m_hOffset + bar->m_measureNumber.hOffset, 0);
     switch (GetPosition())
     {
         case 0: x += bar->GetLeft(); break;
@@ -74,7 +74,7 @@ TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::
     const float space = st->GetSpaceSize (0);
     if (line->m_firstBar == bar->m_number && GetPosition() == 0)
     {
-        x = st->GetLeft() + (int) space + st->UnitsToScreen (m_hOffset + bar->m_measureNumber.hOffset, 0);
+        x = st->GetLeft() + (int) space + st->UnitsToScreen (bar->m_pScore, m_hOffset + bar->m_measureNumber.hOffset, 0);
         // keep clear of the clef at the start of the system
         const int clef = st->GetClef (sub);
         const int bottom = st->GetBottomLineY (sub), top = st->GetTopLineY (sub);
@@ -121,7 +121,7 @@ void CBarNumber::DrawAt (const TDrawContext& dc, CBar* bar)
         artist.GetFontMetrics (fm);
         const int baseline = r.y + (int) fm.ascent;
         CStaff* st = line->GetStaff (i);
-        const int lw = std::max (1, st->UnitsToScreen (16, 0));
+        const int lw = std::max (1, st->UnitsToScreen (dc.score, 16, 0));
         if (Has (kShowEnclosure))
         {
             TRect e = r;

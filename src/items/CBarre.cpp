@@ -108,7 +108,7 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     const int staff = GetStaff();
     const TPoint start = pts[0], mid = pts[1], end = pts[2];
     const float space = dc.staff->GetSpaceSize (staff);
-    float lw = dc.staff->PageToPixelsF (11, staff);
+    float lw = dc.staff->PageToPixelsF (dc.score, 11, staff);
     if (TextItemDraw::Jazz (dc.score))
         lw *= 1.25f;
     float x = (float) start.x;
@@ -131,10 +131,10 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
             dc.artist->GetFontMetrics (small);
             const float y = start.y - (m.ascent + 1.0f) / 2.0f;
             dc.artist->DrawCharAt ('0' + num, x, y);
-            const float shift = TextItemDraw::Jazz (dc.score) ? dc.staff->UnitsToScreen16 (staff, 1.0f) / 2.0f : 0.0f;
+            const float shift = TextItemDraw::Jazz (dc.score) ? dc.staff->UnitsToScreen16 (dc.score, staff, 1.0f) / 2.0f : 0.0f;
             dc.artist->DrawCharAt ('_', x - shift, y);
             dc.artist->DrawCharAt ('0' + den, x, y + small.ascent + small.descent);
-            x += dc.artist->GetCharWidth ('0' + den) + dc.staff->UnitsToScreen16 (staff, 1.0f);
+            x += dc.artist->GetCharWidth ('0' + den) + dc.staff->UnitsToScreen16 (dc.score, staff, 1.0f);
             dc.artist->SetFontSize (size);
         }
         const juce::String text = GetText();
@@ -162,7 +162,7 @@ bool CBarre::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     if (pt.x < start.x || at.staff == nullptr)
         return false;
     const int space = (int) at.staff->GetSpaceSize (GetStaff());
-    const int tol = std::max (1, (int) PageToPixels (2.0f));
+    const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
     int kind;
     if (pt.x <= start.x + space && pt.y >= start.y - space && pt.y <= start.y)
         kind = 0;

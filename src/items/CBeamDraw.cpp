@@ -111,9 +111,9 @@ void CBeam::Draw (const TDrawContext& dc)
     TBeamLine line = CalcEnds (PlaceOf (dc));
     TMeasures m {};
     m.W = HeadWidth (dc.artist, dc.staff, IsGrace());
-    m.S = dc.staff->PageToPixelsF (dc.engraver->stemLineUnits, 0);
-    m.T = std::max (1.0f, dc.staff->PageToPixelsF (dc.engraver->beamLineUnits, 0));
-    m.G = dc.staff->PageToPixelsF (dc.engraver->beamGapUnits, 0);
+    m.S = dc.staff->PageToPixelsF (dc.score, dc.engraver->stemLineUnits, 0);
+    m.T = std::max (1.0f, dc.staff->PageToPixelsF (dc.score, dc.engraver->beamLineUnits, 0));
+    m.G = dc.staff->PageToPixelsF (dc.score, dc.engraver->beamGapUnits, 0);
     m.space = dc.staff->GetSpaceSize (0);
     const int scale = GetScalePct();
     if (scale != 0)
@@ -157,7 +157,7 @@ void CBeam::Draw (const TDrawContext& dc)
                     auto* n = static_cast<CNote*> (item);
                     if (n->IsShiftRight())
                         d.x += m.W;
-                    d.stemStart = d.farY = n->GetStemAttachY (*dc.staff, dc.track);
+                    d.stemStart = d.farY = n->GetStemAttachY (dc.score, *dc.staff, dc.track);
                     if (! tab)
                     {
                         float y = LineYAt (line, d.x);
@@ -281,7 +281,7 @@ void CBeam::Draw (const TDrawContext& dc)
                 dc.artist->DrawStem (d.stemStart, d.stemEnd, d.stemEnd < d.stemStart, d.x, m.S);
             if (d.farY != d.stemStart)
             {
-                const int overlap = dc.staff->UnitsToScreen (2, 0);
+                const int overlap = dc.staff->UnitsToScreen (dc.score, 2, 0);
                 dc.artist->DrawStem (d.farY, d.stemEnd + (d.up ? overlap : -overlap), d.up, d.x, m.S);
             }
         }
@@ -374,8 +374,8 @@ void CBeam::Draw (const TDrawContext& dc)
             else
                 xb = xa + m.stub;
         }
-        TPoint q1 { p1.x, line.y1 + dc.staff->UnitsToScreen (g->startVOffset, 0) };
-        TPoint q2 { p2.x, line.y2 + dc.staff->UnitsToScreen (g->endVOffset, 0) };
+        TPoint q1 { p1.x, line.y1 + dc.staff->UnitsToScreen (dc.score, g->startVOffset, 0) };
+        TPoint q2 { p2.x, line.y2 + dc.staff->UnitsToScreen (dc.score, g->endVOffset, 0) };
         int level = leftUp ? g->GetLevel() - 1 : 1 - g->GetLevel();
         if (g->Has (TBeamSegment::kFlipSide))
             level = -level;
@@ -487,7 +487,7 @@ bool CBeam::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     if (at.bar == nullptr || at.staff == nullptr)
         return false;
     TBeamLine l = CalcEnds (at);
-    const int r = (int) PageToPixels (2.0f);
+    const int r = (int) PageToPixels (at.score, 2.0f);
     if ((m_flags2 & kIsTablature) != 0)
     {
         l.x1 -= 2 * r;
@@ -501,7 +501,7 @@ bool CBeam::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     else if (pt.x > l.x1 && pt.x < l.x2)
     {
         const int y = YOnLine (l.x1, l.y1, l.x2, l.y2, pt.x);
-        if (at.engraver != nullptr && pt.y >= y && pt.y <= y + at.staff->UnitsToScreen (at.engraver->beamLineUnits, 0))
+        if (at.engraver != nullptr && pt.y >= y && pt.y <= y + at.staff->UnitsToScreen (at.score, at.engraver->beamLineUnits, 0))
             kind = 1;
     }
     if (kind < 0)

@@ -56,7 +56,7 @@ int CBend::CalcShape (const TItemPlace& at, TPoint* pts)
     {
         const TBendPoint* p = GetBendPoint (i - 1);
         pts[i].x = at.bar != nullptr ? at.bar->GetSpanX (at.staff, 0, m_slot + p->slot, h0, true) : 0;
-        pts[i].y = pts[0].y + (at.staff != nullptr ? at.staff->UnitsToScreen (p->vOffset, GetStaff()) : 0);
+        pts[i].y = pts[0].y + (at.staff != nullptr ? at.staff->UnitsToScreen (at.score, p->vOffset, GetStaff()) : 0);
     }
     if (GetStatus() == BEND_OBJ && n >= 1 && FirstPointAboveStart (m_type))
         pts[1].x = pts[0].x;
@@ -74,7 +74,7 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     if (dc.staff == nullptr || dc.artist == nullptr || n < 2)
         return;
     const int staff = GetStaff();
-    float pen = dc.staff->PageToPixelsF (11, staff);
+    float pen = dc.staff->PageToPixelsF (dc.score, 11, staff);
     if (TextItemDraw::Jazz (dc.score))
         pen *= 1.25f;
     const bool guide = InLinkedPart (dc.score) && ! dc.IsPrinting()
@@ -87,15 +87,15 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     TextItemDraw::SelectFont (*dc.artist, dc.score, gBendFont.index >= 0 ? gBendFont : TFontInfo { gDefaultTextFont.index, gBendFont.size, 0, 0 });
     const TPoint end = pts[n - 1];
     if (m_amount != 0)
-        dc.artist->TextLeft (AmountText (m_amount), (float) (end.x + dc.staff->UnitsToScreen (m_txHOffset, staff)),
-                           (float) (end.y + dc.staff->UnitsToScreen (m_txVOffset, staff)));
+        dc.artist->TextLeft (AmountText (m_amount), (float) (end.x + dc.staff->UnitsToScreen (dc.score, m_txHOffset, staff)),
+                           (float) (end.y + dc.staff->UnitsToScreen (dc.score, m_txVOffset, staff)));
     const int mids = std::min (PointsInRecord(), n - 2);
     for (int k = 1; k <= mids; ++k)
     {
         const TBendPoint* p = GetBendPoint (k - 1);
         if (p->amount != 0)
-            dc.artist->TextLeft (AmountText (p->amount), (float) (pts[k].x + dc.staff->UnitsToScreen (p->txHOffset, staff)),
-                               (float) (pts[k].y + dc.staff->UnitsToScreen (p->txVOffset, staff)));
+            dc.artist->TextLeft (AmountText (p->amount), (float) (pts[k].x + dc.staff->UnitsToScreen (dc.score, p->txHOffset, staff)),
+                               (float) (pts[k].y + dc.staff->UnitsToScreen (dc.score, p->txVOffset, staff)));
     }
     dc.artist->PopFont();
 
@@ -133,7 +133,7 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         case kSlide:
             if (n >= 3)
             {
-                const float w = dc.staff->PageToPixelsF (16, staff);
+                const float w = dc.staff->PageToPixelsF (dc.score, 16, staff);
                 dc.artist->DrawLine ((float) pts[0].x, (float) pts[0].y - w / 2, (float) pts[2].x, (float) pts[2].y - w / 2, w);
             }
             break;
@@ -183,7 +183,7 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     const int staff = GetStaff();
     const int s = (int) onStaff.GetSpaceSize (staff);
     auto textHit = [&] (TPoint p, int h, int v) {
-        const int x = p.x + onStaff.UnitsToScreen (h, staff), y = p.y + onStaff.UnitsToScreen (v, staff);
+        const int x = p.x + onStaff.UnitsToScreen (at.score, h, staff), y = p.y + onStaff.UnitsToScreen (at.score, v, staff);
         return InBox (pt, x, y - s, x + s, y);
     };
     if (m_amount != 0 && textHit (pts[n - 1], m_txHOffset, m_txVOffset))
@@ -216,7 +216,7 @@ TRect CBend::GetRect (const TItemPlace& at)
         const int staff = GetStaff();
         const int s = (int) at.staff->GetSpaceSize (staff);
         auto text = [&] (TPoint p, int h, int v) {
-            const int x = p.x + at.staff->UnitsToScreen (h, staff), y = p.y + at.staff->UnitsToScreen (v, staff);
+            const int x = p.x + at.staff->UnitsToScreen (at.score, h, staff), y = p.y + at.staff->UnitsToScreen (at.score, v, staff);
             r = Unite (r, TRect { x, y - s, s, s });
         };
         if (m_amount != 0)

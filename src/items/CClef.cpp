@@ -93,11 +93,11 @@ float MusicSize (const CStaff& staff, const CClef& clef)
 // The offset (the units of hOffset) that draws the clef `pixels` right of where it stands: an
 // estimate, then stepped to the first offset that lands on that pixel, so the glyph follows the
 // pointer exactly whatever the zoom's rounding.
-int SidewaysOffset (const CStaff& staff, const CClef& clef, int estimate, int pixels)
+int SidewaysOffset (const CScore* score, const CStaff& staff, const CClef& clef, int estimate, int pixels)
 {
     const int row = clef.GetStaff();
-    const int home = staff.UnitsToScreen (clef.m_hOffset, row);
-    auto shift = [&] (int u) { return staff.UnitsToScreen (clef.m_hOffset + u, row) - home; };
+    const int home = staff.UnitsToScreen (score, clef.m_hOffset, row);
+    auto shift = [&] (int u) { return staff.UnitsToScreen (score, clef.m_hOffset + u, row) - home; };
     int u = estimate;
     for (int n = 0; n < 4096 && shift (u) > pixels; ++n)
         --u;
@@ -195,7 +195,7 @@ void CClef::DragBy (TDragInfo& drag)
     gDragClef = static_cast<const CClef*> (drag.pItem != nullptr ? drag.pItem : this);
     const CStaff* staff = drag.pTrkBar != nullptr ? ChainOf (*drag.pTrkBar).staff : nullptr;
     if (drag.hLock)
-        gClefDragDX = staff != nullptr ? SidewaysOffset (*staff, *this, gClefDragDX + drag.dx, drag.point.x - drag.start.x)
+        gClefDragDX = staff != nullptr ? SidewaysOffset (drag.score, *staff, *this, gClefDragDX + drag.dx, drag.point.x - drag.start.x)
                                        : gClefDragDX + drag.dx;
     else if (drag.vLock && IsCClef (m_index))
     {

@@ -64,9 +64,9 @@ void UseMusicFont (CArtist& artist, const CStaff& staff, const CDynamic& d)
 }
 
 // The glyph's left edge, view pixels.
-int GlyphX (const CStaff& staff, const CDynamic& d, TPoint anchor, int glyphWidth)
+int GlyphX (const CScore* score, const CStaff& staff, const CDynamic& d, TPoint anchor, int glyphWidth)
 {
-    const int shift = (d.m_placement & 1) == 0 ? staff.UnitsToScreen (50, d.GetStaff()) : 0;
+    const int shift = (d.m_placement & 1) == 0 ? staff.UnitsToScreen (score, 50, d.GetStaff()) : 0;
     return anchor.x + shift - glyphWidth / 2;
 }
 } // namespace
@@ -116,15 +116,15 @@ TRect CDynamic::GetRect (CArtist& artist, CBar& bar, const CStaff& staffRec)
     UseMusicFont (artist, staffRec, *this);
     int w = artist.GetGlyphWidth (g.code);
     artist.PopFont();
-    int cx = a.x + ((m_placement & 1) == 0 ? staffRec.UnitsToScreen (50, staff) : 0);
+    int cx = a.x + ((m_placement & 1) == 0 ? staffRec.UnitsToScreen (bar.m_pScore, 50, staff) : 0);
     if (IsFShapedDynamic (Kind (*this)))
     {
-        const int extra = staffRec.UnitsToScreen (25, staff);
+        const int extra = staffRec.UnitsToScreen (bar.m_pScore, 25, staff);
         cx -= extra;
         w += extra;
     }
-    const int bottom = a.y + staffRec.UnitsToScreen (g.below * 8, staff);
-    const int top = std::min (bottom, a.y - staffRec.UnitsToScreen (g.above * 8, staff));
+    const int bottom = a.y + staffRec.UnitsToScreen (bar.m_pScore, g.below * 8, staff);
+    const int top = std::min (bottom, a.y - staffRec.UnitsToScreen (bar.m_pScore, g.above * 8, staff));
     return { cx - w / 2, top, w, bottom - top };
 }
 
@@ -137,7 +137,7 @@ void CDynamic::Draw (const TDrawContext& dc)
     if (IsOpaque() && ! dc.dragging)
     {
         TRect r = GetRect (*dc.artist, *dc.bar, *dc.staff);
-        const int g = std::max (1, (int) PageToPixels (1.0f));
+        const int g = std::max (1, (int) PageToPixels (dc.score, 1.0f));
         const int er[4] = { r.x - g, r.y - g, r.w + 2 * g, r.h + 2 * g };
         dc.artist->ErasePageRect (er);
     }
@@ -150,14 +150,14 @@ void CDynamic::Draw (const TDrawContext& dc)
     UseMusicFont (*dc.artist, *dc.staff, *this);
     const int code = gDynamicGlyphs[kind].code;
     const int w = dc.artist->GetGlyphWidth (code);
-    const int x = GlyphX (*dc.staff, *this, a, w);
+    const int x = GlyphX (dc.score, *dc.staff, *this, a, w);
     dc.artist->DrawGlyph (code, (float) x, (float) a.y);
     if (m_parens == 1)
     {
-        const int py = a.y - dc.staff->UnitsToScreen (50, staff);
+        const int py = a.y - dc.staff->UnitsToScreen (dc.score, 50, staff);
         const int lw = dc.artist->GetGlyphWidth (kLeftParen);
-        dc.artist->DrawGlyph (kLeftParen, (float) (x - lw - dc.staff->UnitsToScreen (ParenGap (kind), staff)), (float) py);
-        dc.artist->DrawGlyph (kRightParen, (float) (x + w + dc.staff->UnitsToScreen (50, staff) / 3), (float) py);
+        dc.artist->DrawGlyph (kLeftParen, (float) (x - lw - dc.staff->UnitsToScreen (dc.score, ParenGap (kind), staff)), (float) py);
+        dc.artist->DrawGlyph (kRightParen, (float) (x + w + dc.staff->UnitsToScreen (dc.score, 50, staff) / 3), (float) py);
     }
     if (moved)
     {
@@ -165,7 +165,7 @@ void CDynamic::Draw (const TDrawContext& dc)
         const TPoint home { dc.bar->SlotToXOffset (dc.staff, m_slot, m_hOffset + m_repelHOffset),
                             dc.staff->OffsetToY (line + m_vOffset + m_repelVOffset, staff) };
         dc.artist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) a.x, (float) a.y,
-                                 (float) std::max (1, dc.staff->UnitsToScreen (16, staff)));
+                                 (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, staff)));
     }
     dc.artist->PopFont();
     ResetColor (*dc.artist);

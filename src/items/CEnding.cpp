@@ -45,7 +45,7 @@ CStaff* EndingStaff (CBar* bar, CStaff* fallback)
 }
 
 
-int Units (const CStaff& staff, int v) { return staff.UnitsToScreen (v, 0); }
+int Units (const CScore* score, const CStaff& staff, int v) { return staff.UnitsToScreen (score, v, 0); }
 
 // Screen boxes of the chord symbols of measures `from` to `to` that stand on `start`'s system
 // over `staff`, the staff the endings take, measured by artist.
@@ -99,14 +99,14 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
     if (chords.empty())
         return;
     const int gap = std::max (1, (int) staff.GetSpaceSize (0) / 2);
-    const int t = std::max (1, (int) e.PageToPixelsF (engraver.staffLineUnits));
+    const int t = std::max (1, (int) e.PageToPixelsF (bar.m_pScore, engraver.staffLineUnits));
     int textLeft = start.x, textRight = start.x, descent = 0;
     if (e.m_text[0] != 0)
     {
         const TMeasuring measuring;
         artist->PushFont();
         SelectFont (*artist, bar.m_pScore, EndingFont (bar.m_pScore));
-        textLeft = start.x + e.PageToPixels16 (e.m_textHOffset);
+        textLeft = start.x + e.PageToPixels16 (bar.m_pScore, e.m_textHOffset);
         textRight = textLeft + artist->GetStrWidth (e.GetText());
         TFontMetrics fm {};
         artist->GetFontMetrics (fm);
@@ -114,7 +114,7 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
         artist->PopFont();
     }
     // the number's line of text, its descent included, stands over the symbols it meets
-    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (staff, e.m_textVOffset)) + descent : 0;
+    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (bar.m_pScore, staff, e.m_textVOffset)) + descent : 0;
     int y = start.y;
     for (const TRect& r : chords)
     {
@@ -124,9 +124,9 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
         if (r.x < textRight && textLeft < r.x + r.w)
             drop = std::max (drop, textDrop);
         if (e.m_startHeight > 0 && r.x <= start.x + t && start.x - t <= r.x + r.w)
-            drop = std::max (drop, Units (staff, e.m_startHeight));
+            drop = std::max (drop, Units (bar.m_pScore, staff, e.m_startHeight));
         if (e.m_endHeight > 0 && r.x <= end.x + t && end.x - t <= r.x + r.w)
-            drop = std::max (drop, Units (staff, e.m_endHeight));
+            drop = std::max (drop, Units (bar.m_pScore, staff, e.m_endHeight));
         y = std::min (y, r.y - gap - drop);
     }
     start.y = end.y = y;
@@ -205,13 +205,13 @@ void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
                     break;
                 }
     }
-    int x = bar.GetLeft() + PageToPixels16 (m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0));
+    int x = bar.GetLeft() + PageToPixels16 (EndingScore (at), m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0));
     if (bar.m_leftGap > 0)
         x += bar.GetMeterX() - bar.GetLeft();
     if (gSpanIndex > 0)
         height = m_lineVOffsets[std::min (gSpanIndex, 15)] + 400;
-    start = { x, bar.GetLine()->GetTopY() - Units (staff, height) };
-    end = { bar.GetSpanX (&staff, GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
+    start = { x, bar.GetLine()->GetTopY() - Units (EndingScore (at), staff, height) };
+    end = { bar.GetSpanX (&staff, GetSpan() - 1, 1024, 0, true) + PageToPixels16 (EndingScore (at), m_endHOffset), start.y };
     if (at.engraver != nullptr)
         RaiseEndingOverChordSymbols (*this, start, end, at.artist, bar, staff, *at.engraver);
 }
@@ -243,30 +243,30 @@ void CEnding::DrawItem (const TDrawContext& outer)
     dc.staff = EndingStaff (outer.bar, outer.staff);
     if (dc.staff == nullptr)
         return;
-    float t = std::max (1.0f, PageToPixelsF (dc.engraver->staffLineUnits));
+    float t = std::max (1.0f, PageToPixelsF (dc.score, dc.engraver->staffLineUnits));
     if (Jazz (dc.score))
         t *= 1.25f;
     SetItemColor (dc, *this);
     const bool handles = HandlesShown (*this, dc);
-    const int hs = std::max (1, (int) PageToPixels (3.0f));
+    const int hs = std::max (1, (int) PageToPixels (dc.score, 3.0f));
     TPoint a, b;
     GetEndPoints (PlaceOf (dc), a, b);
     if (m_startHeight > 0)
     {
-        dc.artist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (*dc.staff, m_startHeight)), t);
+        dc.artist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (dc.score, *dc.staff, m_startHeight)), t);
         if (handles)
-            dc.artist->DrawHandle (a.x, a.y + Units (*dc.staff, m_startHeight), hs, false, dc.dragging);
+            dc.artist->DrawHandle (a.x, a.y + Units (dc.score, *dc.staff, m_startHeight), hs, false, dc.dragging);
     }
     dc.artist->PushFont();
     SelectFont (*dc.artist, dc.score, EndingFont (dc.score));
-    dc.artist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (m_textHOffset)), (float) (a.y - Units (*dc.staff, m_textVOffset)));
+    dc.artist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (dc.score, m_textHOffset)), (float) (a.y - Units (dc.score, *dc.staff, m_textVOffset)));
     dc.artist->PopFont();
     dc.artist->DrawHLine (0, (float) a.x, (float) a.y, (float) b.x, t);
     if (m_endHeight > 0)
     {
-        dc.artist->DrawVLine (0, (float) b.x, (float) b.y, (float) (b.y + Units (*dc.staff, m_endHeight)), t);
+        dc.artist->DrawVLine (0, (float) b.x, (float) b.y, (float) (b.y + Units (dc.score, *dc.staff, m_endHeight)), t);
         if (handles)
-            dc.artist->DrawHandle (b.x, b.y + Units (*dc.staff, m_endHeight), hs, false, dc.dragging);
+            dc.artist->DrawHandle (b.x, b.y + Units (dc.score, *dc.staff, m_endHeight), hs, false, dc.dragging);
     }
     if (handles)
     {
@@ -283,7 +283,7 @@ TRect CEnding::GetRect (const TItemPlace& at)
         return { 0, 0, 0, 0 };
     TPoint a, b;
     GetEndPoints (on, a, b);
-    const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (*on.staff, std::max (m_startHeight, m_endHeight)) : (int) on.staff->GetSpaceSize (0);
+    const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (EndingScore (at), *on.staff, std::max (m_startHeight, m_endHeight)) : (int) on.staff->GetSpaceSize (0);
     return { std::min (a.x, b.x), a.y, std::abs (b.x - a.x), hook };
 }
 
@@ -296,12 +296,12 @@ std::vector<TRect> CEnding::GetInkBoxes (const TItemPlace& at)
     const CStaff& staff = *on.staff;
     TPoint a, b;
     GetEndPoints (on, a, b);
-    const int t = std::max (1, (int) PageToPixelsF (EndingEngraver (at).staffLineUnits));
+    const int t = std::max (1, (int) PageToPixelsF (EndingScore (at), EndingEngraver (at).staffLineUnits));
     out.push_back ({ std::min (a.x, b.x), a.y - t, std::abs (b.x - a.x), 2 * t });
     if (m_startHeight > 0)
-        out.push_back ({ a.x - t, a.y, 2 * t, Units (staff, m_startHeight) });
+        out.push_back ({ a.x - t, a.y, 2 * t, Units (EndingScore (at), staff, m_startHeight) });
     if (m_endHeight > 0)
-        out.push_back ({ b.x - t, b.y, 2 * t, Units (staff, m_endHeight) });
+        out.push_back ({ b.x - t, b.y, 2 * t, Units (EndingScore (at), staff, m_endHeight) });
     if (m_text[0] != 0)
     {
         at.artist->PushFont();
@@ -310,9 +310,9 @@ std::vector<TRect> CEnding::GetInkBoxes (const TItemPlace& at)
         at.artist->GetFontMetrics (fm);
         const int w = at.artist->GetStrWidth (GetText());
         at.artist->PopFont();
-        const int base = a.y - Units (staff, m_textVOffset);
+        const int base = a.y - Units (EndingScore (at), staff, m_textVOffset);
         const int up = (int) std::ceil (fm.ascent);
-        out.push_back ({ a.x + PageToPixels16 (m_textHOffset), base - up, w, up });
+        out.push_back ({ a.x + PageToPixels16 (EndingScore (at), m_textHOffset), base - up, w, up });
     }
     return out;
 }
@@ -328,7 +328,7 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     over.staff = staff;
     TPoint a, b;
     GetEndPoints (over, a, b);
-    const int hs = std::max (1, (int) PageToPixels (3.0f));
+    const int hs = std::max (1, (int) PageToPixels (EndingScore (at), 3.0f));
     const int space = (int) staff->GetSpaceSize (0);
     auto hit = [&info] (int kind) {
         info.kind = kind;
@@ -343,25 +343,25 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         SelectFont (*at.artist, EndingScore (at), EndingFont (EndingScore (at)));
         const int w = at.artist->GetStrWidth (GetText());
         at.artist->PopFont();
-        const int tx = a.x + PageToPixels16 (m_textHOffset), ty = a.y - Units (*staff, m_textVOffset);
-        const int th = (int) PageToPixels ((float) EndingFont (EndingScore (at)).size);
+        const int tx = a.x + PageToPixels16 (EndingScore (at), m_textHOffset), ty = a.y - Units (EndingScore (at), *staff, m_textVOffset);
+        const int th = (int) PageToPixels (EndingScore (at), (float) EndingFont (EndingScore (at)).size);
         if (pt.x >= tx && pt.x <= tx + w && pt.y <= ty && pt.y >= ty - th)
             return hit (4);
     }
     if (PointsNear (pt, a, hs))
         return hit (1);
-    if (m_startHeight > 0 && PointsNear (pt, { a.x, a.y + Units (*staff, m_startHeight) }, hs))
+    if (m_startHeight > 0 && PointsNear (pt, { a.x, a.y + Units (EndingScore (at), *staff, m_startHeight) }, hs))
         return hit (0);
     // the end corner is measured on the last measure's own system
     if (CScore* score = bar->m_pScore)
         if (CBar* last = score->GetBar (std::min (bar->m_number + GetSpan() - 1, score->GetNumBars() - 1)))
             if (last->GetLine() != nullptr && last->GetLine() == bar->GetLine())
             {
-                const TPoint corner { last->GetRight() + PageToPixels16 (m_endHOffset), a.y };
-                if (PointsNear (pt, corner, std::max (1, (int) PageToPixels (2.0f))))
+                const TPoint corner { last->GetRight() + PageToPixels16 (EndingScore (at), m_endHOffset), a.y };
+                if (PointsNear (pt, corner, std::max (1, (int) PageToPixels (EndingScore (at), 2.0f))))
                     return hit (2);
             }
-    if (m_endHeight > 0 && PointsNear (pt, { b.x, b.y + Units (*staff, m_endHeight) }, hs))
+    if (m_endHeight > 0 && PointsNear (pt, { b.x, b.y + Units (EndingScore (at), *staff, m_endHeight) }, hs))
         return hit (3);
     if (gSpanIndex > 0 && onLine && bar->GetLine() != nullptr && pt.x >= bar->GetLine()->GetStavesLeft() && pt.x <= b.x - space)
         return hit (5 + std::min (gSpanIndex, 15));
@@ -384,8 +384,8 @@ void CEnding::AddUpdateRect (const TItemPlace& at)
     const int dragDX = sDraggedEnding == this ? sEndingDragDX : 0;
     TPoint a, b;
     GetEndPoints (on, a, b);
-    const int top = std::min (a.y, first->GetLine()->GetTopY() - Units (staff, m_vOffset));
-    const int startX = first->GetLeft() + PageToPixels16 (m_startHOffset + dragDX);
+    const int top = std::min (a.y, first->GetLine()->GetTopY() - Units (EndingScore (at), staff, m_vOffset));
+    const int startX = first->GetLeft() + PageToPixels16 (EndingScore (at), m_startHOffset + dragDX);
     if (m_text[0] != 0)
     {
         // The number text: its baseline over the bracket's start, a few spaces high.
@@ -395,8 +395,8 @@ void CEnding::AddUpdateRect (const TItemPlace& at)
         const int width = at.artist->GetStrWidth (GetText());
         at.artist->PopFont();
         const int space = std::max (1, (int) staff.GetSpaceSize (0));
-        const int baseline = top - Units (staff, m_textVOffset);
-        TRect box { startX + PageToPixels16 (m_textHOffset) - space, baseline - 3 * space, width + 2 * space, 4 * space };
+        const int baseline = top - Units (EndingScore (at), staff, m_textVOffset);
+        TRect box { startX + PageToPixels16 (EndingScore (at), m_textHOffset) - space, baseline - 3 * space, width + 2 * space, 4 * space };
         NormalizeRect (box);
         DocumentHost().AddUpdateRect (box, firstPage->m_number);
     }
@@ -417,8 +417,8 @@ void CEnding::AddUpdateRect (const TItemPlace& at)
         if (p == lastPage->m_number)
         {
             if (last->GetLine() == first->GetLine())
-                right = last->GetRight() + PageToPixels16 (m_endHOffset);
-            bottom = last->GetLine()->GetTopY() + Units (staff, std::max (m_startHeight, m_endHeight));
+                right = last->GetRight() + PageToPixels16 (EndingScore (at), m_endHOffset);
+            bottom = last->GetLine()->GetTopY() + Units (EndingScore (at), staff, std::max (m_startHeight, m_endHeight));
         }
         r.w = right - r.x;
         r.h = bottom - r.y;
@@ -466,7 +466,7 @@ void CEnding::DragBy (TDragInfo& drag)
                 if (under != nullptr && under->m_number >= own->m_number)
                 {
                     m_targetBar = (int16_t) std::max (1, under->m_number - own->m_number + 1);
-                    m_endHOffset = (int16_t) PixelsToPage16 (drag.point.x - under->GetRight());
+                    m_endHOffset = (int16_t) PixelsToPage16 (drag.score, drag.point.x - under->GetRight());
                 }
             }
             else

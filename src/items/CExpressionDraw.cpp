@@ -103,12 +103,12 @@ void CExpression::Draw (const TDrawContext& dc)
     const float space = dc.staff->GetSpaceSize (GetStaff());
     textEnd = a.x + width + (int) (space / 2.0f);
     if (IsSelected() && ! dc.OnPaper() && ! dc.playing)
-        dc.artist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false, dc.dragging);
+        dc.artist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (dc.score, 3.0f)), false, dc.dragging);
     const int lineType = GetLineType();
     if (lineType >= 1 && lineType <= 3)
     {
         const int endX = std::max (b.x, textEnd);
-        const float t = std::max (1.0f, dc.staff->PageToPixelsF (dc.engraver->staffLineUnits, GetStaff()));
+        const float t = std::max (1.0f, dc.staff->PageToPixelsF (dc.score, dc.engraver->staffLineUnits, GetStaff()));
         dc.artist->DrawStyledLine (lineType - 1, (float) textEnd, (float) b.y, (float) endX, (float) b.y, t);
         const float h = space * 0.75f;
         switch (GetEndCap())
@@ -142,7 +142,7 @@ void CExpression::Draw (const TDrawContext& dc)
         dc.artist->SaveState();
         SetSteelBlue (*dc.artist);
         dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
-                                 (float) a.x, (float) a.y, (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
+                                 (float) a.x, (float) a.y, (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, GetStaff())));
         dc.artist->RestoreState();
     }
 }
@@ -152,14 +152,14 @@ bool CExpression::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
     if (IsHidden() && ! IsSelected())
         return false;
     TRect r = GetRect (at);
-    r.w = std::max (0, r.w - (int) PageToPixels (6.0f) / 2);
+    r.w = std::max (0, r.w - (int) PageToPixels (at.score, 6.0f) / 2);
     if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
     {
         hit.kind = -32767;
         return true;
     }
     TPoint a, b;
-    if (FindEndPoints (at, a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
+    if (FindEndPoints (at, a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (at.score, 3.0f))))
     {
         hit.kind = 100;
         return true;

@@ -122,8 +122,8 @@ int CGlissando::CalcShape (const TItemPlace& at, TPoint* pts)
         pts[3] = TPoint { pts[0].x + (int) ((dx * m - dy * t) / length), pts[0].y + (int) ((dx * t + dy * m) / length) };
     if (at.staff != nullptr)
     {
-        pts[3].x += at.staff->UnitsToScreen (m_txHOffset, GetStaff());
-        pts[3].y -= at.staff->UnitsToScreen (m_txVOffset, GetStaff());
+        pts[3].x += at.staff->UnitsToScreen (at.score, m_txHOffset, GetStaff());
+        pts[3].y -= at.staff->UnitsToScreen (at.score, m_txVOffset, GetStaff());
     }
     return 4;
 }
@@ -134,7 +134,7 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     if (guide)
         dc.artist->SetColour (juce::Colours::steelblue);
     const int staff = GetStaff();
-    const float pen = dc.staff != nullptr ? dc.staff->PageToPixelsF (m_lineThickness, staff) : 0.0f;
+    const float pen = dc.staff != nullptr ? dc.staff->PageToPixelsF (dc.score, m_lineThickness, staff) : 0.0f;
     TPoint a = pts[0], b = pts[2];
     if (IsWavy())
     {
@@ -176,8 +176,8 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
             x += (along * dx + across * dy) / r;
             y += (along * dy - across * dx) / r;
         }
-        x += dc.staff->UnitsToScreen (m_txHOffset, staff);
-        y -= dc.staff->UnitsToScreen (m_txVOffset, staff);
+        x += dc.staff->UnitsToScreen (dc.score, m_txHOffset, staff);
+        y -= dc.staff->UnitsToScreen (dc.score, m_txVOffset, staff);
         dc.artist->TextRotated (text, (float) x, (float) y, degrees);
         dc.artist->PopFont();
     }
@@ -186,7 +186,7 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     {
         const float x0 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_startHOffset);
         const float y0 = (float) dc.staff->OffsetToY (m_startVOffset, staff);
-        dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, dc.staff->PageToPixelsF (16, staff));
+        dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, dc.staff->PageToPixelsF (dc.score, 16, staff));
     }
 }
 

@@ -13,5 +13,5 @@ CGrRndRect::CGrRndRect()
 void CGrRndRect::EraseShape (const TDrawContext& dc, const TRect& r)
 {
     const int r4[4] = { r.x, r.y, r.w, r.h };
-    dc.artist->EraseRoundRect (r4, PageToPixels ((float) GetRadius()));
+    dc.artist->EraseRoundRect (r4, PageToPixels (dc.score, (float) GetRadius()));
 }

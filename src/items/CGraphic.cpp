@@ -57,7 +57,7 @@ bool HandlesShown (const CGraphic& g, const TDrawContext& dc)
     return g.IsSelected() && ! dc.OnPaper() && ! dc.playing;
 }
 
-float PenWidth (const CStaff& staff, const CGraphic& g) { return std::max (1.0f, staff.PageToPixelsF (g.m_penWidth, g.GetStaff())); }
+float PenWidth (const CScore* score, const CStaff& staff, const CGraphic& g) { return std::max (1.0f, staff.PageToPixelsF (score, g.m_penWidth, g.GetStaff())); }
 
 TRect Normalised (int x1, int y1, int x2, int y2)
 {
@@ -69,7 +69,7 @@ void DrawArrow (const TDrawContext& dc, const CGraphic& g, TPoint from, TPoint t
 {
     const float m = (float) g.m_penWidth / 16.0f;
     const int o = m == 0.25f ? 1 : m == 0.5f ? 2 : m == 0.75f ? 3 : (int) m + 3;
-    const float t = dc.staff->UnitsToScreen16 (g.GetStaff(), (float) (g.m_penWidth / 8 + 5));
+    const float t = dc.staff->UnitsToScreen16 (dc.score, g.GetStaff(), (float) (g.m_penWidth / 8 + 5));
     const float u = 0.75f * t;
     const float dx = (float) (tip.x - from.x), dy = (float) (tip.y - from.y);
     const float len = std::max (1.0f, std::hypot (dx, dy));
@@ -81,7 +81,7 @@ void DrawArrow (const TDrawContext& dc, const CGraphic& g, TPoint from, TPoint t
         return;
     }
     // pens of 9 points or more take the largest glyph
-    const float size = dc.staff->UnitsToScreen16 (g.GetStaff(), (float) kArrowSizes[std::clamp (o, 0, 11)]);
+    const float size = dc.staff->UnitsToScreen16 (dc.score, g.GetStaff(), (float) kArrowSizes[std::clamp (o, 0, 11)]);
     dc.artist->PushFont();
     dc.artist->UseMusicFont (-1, size);
     const float w = (float) dc.artist->GetGlyphWidth (kJazzArrow);
@@ -94,7 +94,7 @@ void DrawArrow (const TDrawContext& dc, const CGraphic& g, TPoint from, TPoint t
 
 void DrawHandles (const TDrawContext& dc, const CGraphic& g, const TPoint* pts, int n)
 {
-    const int h = std::max (1, (int) const_cast<CGraphic&> (g).PageToPixels (3.0f));
+    const int h = std::max (1, (int) CScoreItem::PageToPixels (dc.score, 3.0f));
     for (int i = 0; i < n; ++i)
         dc.artist->DrawHandle (pts[i].x, pts[i].y, h, false, dc.dragging);
 }
@@ -245,13 +245,13 @@ void CGraphic::DrawItem (const TDrawContext& dc)
         if (m_type == kLine)
         {
             if (outline)
-                dc.artist->DrawStyledLine (m_penStyle, (float) s.x, (float) s.y, (float) e.x, (float) e.y, PenWidth (staffRec, *this));
+                dc.artist->DrawStyledLine (m_penStyle, (float) s.x, (float) s.y, (float) e.x, (float) e.y, PenWidth (dc.score, staffRec, *this));
         }
         else
         {
             int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
             if (outline)
-                dc.artist->DrawBezier (curve, m_penStyle, PenWidth (staffRec, *this) * (dc.OnPaper() ? 1.0f : 0.75f));
+                dc.artist->DrawBezier (curve, m_penStyle, PenWidth (dc.score, staffRec, *this) * (dc.OnPaper() ? 1.0f : 0.75f));
             TPoint flat[11];
             BezierToPoints (p, flat, 10);
             startFrom = flat[1];
@@ -284,7 +284,7 @@ void CGraphic::DrawItem (const TDrawContext& dc)
         if (outline)
         {
             int r4[4] = { box.x, box.y, box.w, box.h };
-            dc.artist->DrawShape (r4, 5, m_penStyle, x2 < x1, Has (kOpaque) ? 1.0f : 0.0f, PenWidth (staffRec, *this));
+            dc.artist->DrawShape (r4, 5, m_penStyle, x2 < x1, Has (kOpaque) ? 1.0f : 0.0f, PenWidth (dc.score, staffRec, *this));
         }
         if (HandlesShown (*this, dc))
         {
@@ -301,12 +301,12 @@ void CGraphic::DrawItem (const TDrawContext& dc)
     if (outline)
     {
         int r4[4] = { r.x, r.y, r.w, r.h };
-        dc.artist->DrawShape (r4, m_type, m_penStyle, false, m_type == kRoundRect ? PageToPixels ((float) GetRadius()) : 0.0f,
-                            PenWidth (staffRec, *this));
+        dc.artist->DrawShape (r4, m_type, m_penStyle, false, m_type == kRoundRect ? PageToPixels (dc.score, (float) GetRadius()) : 0.0f,
+                            PenWidth (dc.score, staffRec, *this));
     }
     if (HandlesShown (*this, dc))
     {
-        const int h = std::max (1, (int) PageToPixels (3.0f));
+        const int h = std::max (1, (int) PageToPixels (dc.score, 3.0f));
         const TPoint c[4] = { { r.x - h, r.y - h }, { r.x + r.w + h, r.y - h }, { r.x - h, r.y + r.h + h }, { r.x + r.w + h, r.y + r.h + h } };
         DrawHandles (dc, *this, c, 4);
     }
@@ -322,8 +322,8 @@ bool CGraphic::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         info.kind = kind;
         return true;
     };
-    const int near = std::max (1, (int) PageToPixels (3.0f));
-    const int g = (int) PageToPixels ((float) m_penWidth);
+    const int near = std::max (1, (int) PageToPixels (at.score, 3.0f));
+    const int g = (int) PageToPixels (at.score, (float) m_penWidth);
     if (m_type == kLine)
     {
         TPoint s, e;
@@ -354,7 +354,7 @@ bool CGraphic::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
                     return hit (i);
         TPoint flat[11];
         BezierToPoints (p, flat, 10);
-        const float tol = at.staff->UnitsToScreen16 (GetStaff(), 3.0f);
+        const float tol = at.staff->UnitsToScreen16 (at.score, GetStaff(), 3.0f);
         for (int i = 0; i < 10; ++i)
         {
             const TPoint a = flat[i], b = flat[i + 1];
@@ -418,7 +418,7 @@ void CGraphic::DragBy (const TItemPlace& at, int kind, int dx, int dy, bool opti
             GetEndPoints (at, s, e);
             const int span = e.x - s.x;
             if (span != 0)
-                slots = (int) PageToPixels ((float) dx) * 1024 / span;
+                slots = (int) PageToPixels (at.score, (float) dx) * 1024 / span;
         }
         switch (kind)
         {

@@ -33,7 +33,7 @@ TRect Place (CGraphicImage& p, const CScore* score, const CPage* page, CBar* bar
             return { 0, 0, 0, 0 };
         const int staff = p.GetStaff();
         return { bar->SlotToXOffset (staffRec, p.m_slot, p.m_hOffset), staffRec->OffsetToY (p.m_vOffset, staff),
-                 (int) staffRec->UnitsToScreen16 (staff, (float) p.m_width), (int) staffRec->UnitsToScreen16 (staff, (float) p.m_height) };
+                 (int) staffRec->UnitsToScreen16 (score, staff, (float) p.m_width), (int) staffRec->UnitsToScreen16 (score, staff, (float) p.m_height) };
     }
     if (page == nullptr || score == nullptr)
         return { 0, 0, 0, 0 };
@@ -80,7 +80,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
     dc.artist->DrawImage (image->image, r.x, r.y, r.w, r.h, image->image.getWidth(), image->image.getHeight(), false);
     if (m_borderWidth != 0)
     {
-        const float b = dc.staff != nullptr ? dc.staff->PageToPixelsF (m_borderWidth, GetStaff()) : PageToPixelsF (m_borderWidth);
+        const float b = dc.staff != nullptr ? dc.staff->PageToPixelsF (dc.score, m_borderWidth, GetStaff()) : PageToPixelsF (dc.score, m_borderWidth);
         const int g = (int) b;
         const int frame[4] = { r.x - g, r.y - g, std::max (0, r.w + 2 * g), std::max (0, r.h + 2 * g) };
         dc.artist->SetColorIndex (0);
@@ -90,7 +90,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
     {
         dc.artist->SetColorIndex (gPrefs.m_selectColorIndex);
         dc.artist->FrameRect (r4, 1.0f);
-        const int a = std::max (1, (int) PageToPixels (3.0f));
+        const int a = std::max (1, (int) PageToPixels (dc.score, 3.0f));
         dc.artist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false, dc.dragging);
     }
     ResetColor (*dc.artist);
@@ -104,7 +104,7 @@ bool CGraphicImage::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     const TRect r = GetRect (at);
     if (r.w <= 0 && r.h <= 0)
         return false;
-    const int a = std::max (1, (int) PageToPixels (3.0f));
+    const int a = std::max (1, (int) PageToPixels (at.score, 3.0f));
     const TRect t { r.x + a / 2, r.y - (a - 2), std::max (0, r.w - 2 * (a / 2)), std::max (0, r.h + 2 * a - 4) };
     auto hit = [&info] (int kind) {
         info.kind = kind;

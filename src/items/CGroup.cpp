@@ -101,7 +101,7 @@ void CGroup::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         case 2:
         case 3:
         {
-            const float lw = dc.staff->PageToPixelsF (dc.engraver->staffLineUnits, GetStaff());
+            const float lw = dc.staff->PageToPixelsF (dc.score, dc.engraver->staffLineUnits, GetStaff());
             const float t = IsAbove() ? -space : space;
             if (m_type == 2)
             {
@@ -169,7 +169,7 @@ bool CGroup::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     TPoint start, end;
     GetEndPoints (at, start, end);
-    const int tol = std::max (1, (int) PageToPixels (2.0f));
+    const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
     int kind;
     if (m_type == 2 || m_type == 3)
     {

@@ -346,7 +346,7 @@ void CGuitarFrame::Draw (const TDrawContext& dc)
         && (IsPageAttached() || dc.staff != nullptr))
     {
         SetSteelBlue (*dc.artist);
-        dc.artist->DrawStyledLine (2, (float) p.ox, (float) p.oy, (float) p.x, (float) p.y, PageToPixels (16.0f));
+        dc.artist->DrawStyledLine (2, (float) p.ox, (float) p.oy, (float) p.x, (float) p.y, PageToPixels (dc.score, 16.0f));
     }
     ResetColor (*dc.artist);
 }

@@ -206,7 +206,7 @@ void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int
         if ((m_hasDash & 1) != 0)
             *x2 = std::max (*x2, spanEnd);
         *bottom = *y;
-        *top = *y - (int) PageToPixels ((float) m_font.size / 2.0f);
+        *top = *y - (int) PageToPixels (at.score, (float) m_font.size / 2.0f);
         return;
     }
     int top16 = m_topVOffset, bot16 = m_botVOffset;
@@ -290,7 +290,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
 
     if (HandlesShown (*this, dc))
     {
-        const int s = std::max (1, (int) PageToPixels (3.0f));
+        const int s = std::max (1, (int) PageToPixels (dc.score, 3.0f));
         auto handle = [s, &dc] (int hx, int hy) { dc.artist->DrawHandle (hx, hy, s, false, dc.dragging); };
         if (UsesText())
             handle (x2 - h, y);
@@ -337,7 +337,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
         x2 -= (h + 1) / 2 + w;
     }
 
-    float t = dc.staff->PageToPixelsF (dc.engraver->hairpinThickness, staff);
+    float t = dc.staff->PageToPixelsF (dc.score, dc.engraver->hairpinThickness, staff);
     if (Jazz (dc.score))
         t *= 1.75f;
     t = std::max (t, 1.0f);
@@ -475,7 +475,7 @@ bool CHairpin::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
             return false;
         return hit (pt.x >= r.x + r.w - 2 * h ? 100 : -32767);
     }
-    const int near = std::max (1, (int) PageToPixels (2.0f));
+    const int near = std::max (1, (int) PageToPixels (at.score, 2.0f));
     const int space = Space (*this, *at.staff);
     if (const int k = GetGlyphKind (0); k >= 0 && at.artist != nullptr)
     {

@@ -29,7 +29,7 @@ TMeasures Measure (CHarpPed& p, CBar& bar, const CStaff& staff)
     m.x = bar.SlotToXOffset (&staff, p.m_slot, p.m_hOffset);
     m.y = staff.OffsetToY (p.m_vOffset, p.GetStaff());
     m.s = (int) staff.GetSpaceSize (p.GetStaff());
-    m.w = (int) p.PageToPixels (2.0f);
+    m.w = (int) CScoreItem::PageToPixels (bar.m_pScore, 2.0f);
     if (p.m_scalePct != 0)
     {
         m.s = MulDiv (m.s, p.m_scalePct, 100);
@@ -41,19 +41,19 @@ TMeasures Measure (CHarpPed& p, CBar& bar, const CStaff& staff)
 
 float Scaled (const CHarpPed& p, float v) { return p.m_scalePct != 0 ? v * (float) p.m_scalePct / 100.0f : v; }
 
-void SelectLetterFont (CArtist& artist, const CStaff& staff, const CHarpPed& p)
+void SelectLetterFont (CArtist& artist, const CScore* score, const CStaff& staff, const CHarpPed& p)
 {
     TFontInfo f = gPrefs.m_fonts[kFontTablature];
     f.style = 1;
     artist.SetFontInfo (f);
-    artist.SetFontSize (Scaled (p, staff.UnitsToScreen16 (p.GetStaff(), 14.0f)));
+    artist.SetFontSize (Scaled (p, staff.UnitsToScreen16 (score, p.GetStaff(), 14.0f)));
 }
 
 // Width given to one pedal's letter and sign.
-int LetterStep (CArtist& artist, const CStaff& staff, const CHarpPed& p)
+int LetterStep (CArtist& artist, const CScore* score, const CStaff& staff, const CHarpPed& p)
 {
     artist.PushFont();
-    SelectLetterFont (artist, staff, p);
+    SelectLetterFont (artist, score, staff, p);
     const int w = artist.GetStrWidth (juce::String ("D"));
     artist.PopFont();
     return w * 3 / 2;
@@ -142,9 +142,9 @@ void CHarpPed::Draw (const TDrawContext& dc)
         return;
     }
     dc.artist->PushFont();
-    const int step = LetterStep (*dc.artist, *dc.staff, *this);
-    const float signSize = Scaled (*this, dc.staff->UnitsToScreen16 (GetStaff(), 16.0f));
-    const int raise = m.s - (int) PageToPixels (1.0f);
+    const int step = LetterStep (*dc.artist, dc.score, *dc.staff, *this);
+    const float signSize = Scaled (*this, dc.staff->UnitsToScreen16 (dc.score, GetStaff(), 16.0f));
+    const int raise = m.s - (int) PageToPixels (dc.score, 1.0f);
     int xp = m.x;
     int yp = m_type == 2 ? m.y - m.h : m.y;
     for (int i = 0; i < kNumPedals; ++i)
@@ -156,7 +156,7 @@ void CHarpPed::Draw (const TDrawContext& dc)
             xp = m.x;
             yp = m.y + 2 * m.s;
         }
-        SelectLetterFont (*dc.artist, *dc.staff, *this);
+        SelectLetterFont (*dc.artist, dc.score, *dc.staff, *this);
         const juce::String letter = juce::String::charToString ((juce::juce_wchar) kLetters[i]);
         dc.artist->TextLeft (letter, (float) xp, (float) yp);
         const int lw = dc.artist->GetStrWidth (letter);
@@ -177,7 +177,7 @@ TRect CHarpPed::GetRect (const TItemPlace& at)
     const TMeasures m = Measure (*this, *at.bar, *at.staff);
     if (m_type == 0)
         return { m.x, m.y - 3 * m.h, 8 * m.s + m.s / 4, 3 * m.s };
-    const int w = LetterStep (*at.artist, *at.staff, *this) * NumShown (*this);
+    const int w = LetterStep (*at.artist, at.score, *at.staff, *this) * NumShown (*this);
     return { m.x, m.y - 3 * m.s, w, m_type == 2 ? m.s + 7 * m.h : 3 * m.s };
 }
 

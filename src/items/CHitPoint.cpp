@@ -105,7 +105,7 @@ TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff&
 {
     artist.PushFont();
     const int y0 = TimeCodeLineY (line, &staff);
-    const int m = staff.UnitsToScreen (48, 0);
+    const int m = staff.UnitsToScreen (bar.m_pScore, 48, 0);
     const int x = bar.SlotToXOffset (&staff, GetSlot(), 0);
     TRect r;
     if (CompactForm (TimeCodeScore (bar.m_pScore)))
@@ -150,7 +150,7 @@ void CHitPoint::Draw (const TDrawContext& dc)
         dc.artist->GetFontMetrics (fm);
         SetItemColor (dc, *this);
         const float cx = (float) box.x + (float) box.w / 2.0f;
-        float baseline = (float) (box.y + (int) s + dc.staff->UnitsToScreen (40, 0));
+        float baseline = (float) (box.y + (int) s + dc.staff->UnitsToScreen (dc.score, 40, 0));
         const float step = (float) (int) (s + 1.5f * fm.descent);
         const juce::String lines[3] = { GetText(), GetPositionText (dc.bar),
                                         SmpteTimeString (tc->m_timeCodeFrames, 0, (int64_t) m_videoPosition) };
@@ -160,7 +160,7 @@ void CHitPoint::Draw (const TDrawContext& dc)
             baseline += step;
         }
         const int frame[4] = { box.x, box.y, box.w, box.h };
-        dc.artist->FrameRect (frame, PageToPixels (0.8f));
+        dc.artist->FrameRect (frame, PageToPixels (dc.score, 0.8f));
         ResetColor (*dc.artist);
     }
     dc.artist->PopFont();

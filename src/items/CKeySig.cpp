@@ -122,11 +122,11 @@ int CKeySig::GetLeftX (const CBar& bar, const CStaff& staffRec, bool forRect)
     {
         // at the end of the measure before the change, clear of its end repeat
         const int signs = forRect ? m_numSpaces : GetNumAccidentals();
-        return bar.GetRight() - staffRec.UnitsToScreen (signs * 100, staff)
-               - staffRec.UnitsToScreen (bar.HasEndRepeat() ? 300 : 100, staff);
+        return bar.GetRight() - staffRec.UnitsToScreen (bar.m_pScore, signs * 100, staff)
+               - staffRec.UnitsToScreen (bar.m_pScore, bar.HasEndRepeat() ? 300 : 100, staff);
     }
     const int gap = forRect ? (int) staffRec.GetSpaceSize (staff) : bar.GetStartGapWidth();
-    return bar.GetLeft() + PageToPixels16 (m_hOffset) + gap;
+    return bar.GetLeft() + PageToPixels16 (bar.m_pScore, m_hOffset) + gap;
 }
 
 void CKeySig::Draw (const TDrawContext& dc)
@@ -144,10 +144,10 @@ void CKeySig::Draw (const TDrawContext& dc)
         // erase what lies behind the signature, then put the staff lines back
         const int top = dc.staff->GetTopLineY (staff) - 2 * (int) dc.staff->GetSpaceSize (staff);
         const int bottom = dc.staff->GetBottomLineY (staff);
-        const int w = dc.staff->UnitsToScreen (dc.bar->m_keyArea, staff);
+        const int w = dc.staff->UnitsToScreen (dc.score, dc.bar->m_keyArea, staff);
         const int r[4] = { x, std::min (top, bottom), w, std::abs (bottom - top) };
         dc.artist->ErasePageRect (r);
-        dc.staff->DrawStaffLines (*dc.artist, *dc.engraver, x, x + w);
+        dc.staff->DrawStaffLines (dc, x, x + w);
     }
     bool atonal = dc.trkBar->m_bAtonal != 0;
     if (dc.trkBar->m_number > 0 && dc.score != nullptr)

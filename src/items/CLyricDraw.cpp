@@ -127,7 +127,7 @@ std::vector<int> Hyphens (const TWhere& w, const CLyric& l, const TPlace& p, int
     const int unit = std::max (1, (int) (space * (float) (w.engraver->hyphenSpaces + 1)));
     const int count = std::max (1, gap / unit);
     const int step = gap / count;
-    int x = p.end + step / 2 + w.staff->UnitsToScreen (l.m_dashOffset, 0);
+    int x = p.end + step / 2 + w.staff->UnitsToScreen (w.score, l.m_dashOffset, 0);
     for (int i = 0; i < count && i < 64; ++i, x += step)
         xs.push_back (x);
     return xs;
@@ -197,8 +197,8 @@ void CLyric::Draw (const TDrawContext& dc)
     {
         int a = p.left;
         const int half = (int) (space * 0.5f);
-        const int lift = dc.staff->UnitsToScreen (16, 0);
-        const float width = dc.staff->PageToPixelsF (12, 0);
+        const int lift = dc.staff->UnitsToScreen (dc.score, 16, 0);
+        const float width = dc.staff->PageToPixelsF (dc.score, 12, 0);
         while (text.containsChar ('^'))
         {
             const juce::String part = text.upToFirstOccurrenceOf ("^", false, false);
@@ -225,7 +225,7 @@ void CLyric::Draw (const TDrawContext& dc)
     }
     if (Has (kHasUnderline))
     {
-        float t = dc.staff->PageToPixelsF (dc.artist->GetFont().style == 1 ? 16 : 12, 0);
+        float t = dc.staff->PageToPixelsF (dc.score, dc.artist->GetFont().style == 1 ? 16 : 12, 0);
         if (Jazz (dc.score))
             t *= 1.25f;
         const int start = GetText().isNotEmpty() ? textEnd + (int) (space * 0.5f) / 2 : p.x;

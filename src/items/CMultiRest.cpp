@@ -104,10 +104,10 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
     bar.closeSubPath();
     dc.artist->FillPath (bar);
 
-    const float numDist = (float) dc.staff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
+    const float numDist = (float) dc.staff->PageToPixelsF (dc.score, m_vOffset, 0) + 3.0f * sp;
     // the font's points at the view's (or the printer's) scale, as every other text of the page
     auto useFont = [this, &dc] (const TFontInfo& f, int extraPoints, bool bold) {
-        dc.artist->SetFont (f.index, bold ? (f.style | 1) : f.style, PageToPixels ((float) (f.size + extraPoints)));
+        dc.artist->SetFont (f.index, bold ? (f.style | 1) : f.style, PageToPixels (dc.score, (float) (f.size + extraPoints)));
     };
     TFontMetrics fm {};
     if (Has (kShowRange) || whole)
@@ -133,14 +133,14 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
     }
     if (GetEndCap() != 2)
     {
-        const float cw = dc.staff->PageToPixelsF (GetCapUnits(), 0);
+        const float cw = dc.staff->PageToPixelsF (dc.score, GetCapUnits(), 0);
         dc.artist->FillRectF (x1, (float) y1 - sp, cw, 2.0f * sp);
         dc.artist->FillRectF (x2 - cw / 2.0f, (float) y2 - sp, cw, 2.0f * sp);
     }
     if (whole)
     {
-        dc.artist->SetFontSize (PageToPixels (24.0f));
-        dc.artist->TextCenter ("Tacet", xm, (float) dc.staff->GetTopLineY (0) - dc.staff->UnitsToScreen16 (0, 2.0f));
+        dc.artist->SetFontSize (PageToPixels (dc.score, 24.0f));
+        dc.artist->TextCenter ("Tacet", xm, (float) dc.staff->GetTopLineY (0) - dc.staff->UnitsToScreen16 (dc.score, 0, 2.0f));
     }
     dc.artist->PopFont();
 }
@@ -162,7 +162,7 @@ bool CMultiRest::FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& le
     CBar* last = score->GetBar (lastIndex);
     int x2 = (last != nullptr ? last->GetRight() : bar->GetRight()) - (x1 - bar->GetLeft())
              + (int) score->PageToScreen ((float) bar->m_leftGap);
-    x2 -= staff->UnitsToScreen (GetCapUnits(), 0) / 2;
+    x2 -= staff->UnitsToScreen (score, GetCapUnits(), 0) / 2;
     const int pct = m_pctWidth != 0 ? m_pctWidth : score->m_multiRestPct;
     // The inset is the layout's to store; drawing only uses it.
     const int inset = Inset (pct, x2 - x1);
@@ -212,7 +212,7 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
     TPoint a, b;
     if (! FindEndPoints (at.bar, at.staff, a, b))
         return false;
-    const int tol = std::max (1, (int) PageToPixels (2.0f));
+    const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
     if (PointsNear (pt, a, tol))
     {
         hit.part = 0;
@@ -234,7 +234,7 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
             return true;
         }
     }
-    const float numDist = at.staff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
+    const float numDist = at.staff->PageToPixelsF (at.score, m_vOffset, 0) + 3.0f * sp;
     const int yMid = at.staff->GetStaffY (0);
     const int ny = Has (kShowBelow) ? yMid + (int) (numDist + sp) : yMid - (int) (numDist + sp / 2.0f);
     if (std::abs (pt.x - at.bar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)

@@ -98,11 +98,11 @@ public:
     // Stem x, start y and end y on `staff` of `track` (may be null) on screen, for a head
     // headWidth wide (a layout pass measures it itself: the artist's last drawn width is
     // whatever page was drawn last).
-    void GetStemLine (const CStaff& staff, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
+    void GetStemLine (const CScore* score, const CStaff& staff, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
                       int* pEndY);
     // Screen y on `staff` of `track` (may be null) where the stem starts: the note's position
     // moved by the head shape's attachment.
-    int GetStemAttachY (const CStaff& staff, const CTrack* track);
+    int GetStemAttachY (const CScore* score, const CStaff& staff, const CTrack* track);
     // Music-font glyph of a head.
     int GetHeadGlyph (const CHead* h) const;
     // Staff position a head is drawn at (slash heads of a rhythmic note: `staff`'s slash line).

@@ -34,7 +34,7 @@ const CTrack* TrackAt (const TItemPlace& at)
 {
     return at.score != nullptr && at.trkBar != nullptr ? at.score->GetTrack (at.trkBar->m_track) : nullptr;
 }
-float Px (const CStaff& s, int units, int staff) { return s.PageToPixelsF (units, staff); }
+float Px (const CScore* score, const CStaff& s, int units, int staff) { return s.PageToPixelsF (score, units, staff); }
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.
 constexpr float kFretBaselineFactor = 0.45f;
@@ -73,7 +73,7 @@ int CNote::GetHeadGlyph (const CHead* h) const
     return glyph != 0 ? glyph : 0xE0A4;
 }
 
-int CNote::GetStemAttachY (const CStaff& staffRec, const CTrack* track)
+int CNote::GetStemAttachY (const CScore* score, const CStaff& staffRec, const CTrack* track)
 {
     const int last = GetLastVisibleHead();
     const CHead* base = IsTablature() && last >= 0 ? GetHead (last) : GetHead (0);
@@ -95,22 +95,22 @@ int CNote::GetStemAttachY (const CStaff& staffRec, const CTrack* track)
         if (base->GetHeadType() == 2 && ! open && IsTabTrack (track))
             amount = -84;
     }
-    const float d = Px (staffRec, amount, staff);
+    const float d = Px (score, staffRec, amount, staff);
     // Negative amounts move toward the stem's end.
     y += (int) (up ? d : -d);
     return y;
 }
 
-void CNote::GetStemLine (const CStaff& staffRec, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
+void CNote::GetStemLine (const CScore* score, const CStaff& staffRec, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
                          int* pEndY)
 {
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
     const float W = headWidth;
     const bool up = StemIsUp();
-    *pStartY = GetStemAttachY (staffRec, track);
+    *pStartY = GetStemAttachY (score, staffRec, track);
     const int L = 25 * GetStemHeight (false) + 8;
     const int y0 = staffRec.SPosToY (GetSPos (&staffRec, TypeOf (track)), staff, 0);
-    *pEndY = up ? y0 - (int) Px (staffRec, L, staff) : y0 + (int) Px (staffRec, L, staff);
+    *pEndY = up ? y0 - (int) Px (score, staffRec, L, staff) : y0 + (int) Px (score, staffRec, L, staff);
     *pX = up ? x + W : x;
     if (IsTablature())
         *pX = x + staffRec.GetSpaceSize (staff) / 2.0f;
@@ -128,7 +128,7 @@ void CNote::DrawAccidental (const TDrawContext& dc, float x, int y, const CHead*
     int shift = h->accOffset * 4;
     if (scale != 0)
         shift = MulDiv (shift, scale, 100);
-    x -= Px (*dc.staff, shift, staff) + std::max (1.0f, Px (*dc.staff, dc.engraver->accToNote, staff));
+    x -= Px (dc.score, *dc.staff, shift, staff) + std::max (1.0f, Px (dc.score, *dc.staff, dc.engraver->accToNote, staff));
     const int code = h->GetAccidental();
     const int glyph = code > 0 && code < kNumAccidentalGlyphs ? gAccidentalGlyphs[code] : 0;
     if (glyph == 0)
@@ -244,7 +244,7 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
                          && ! IsRhythmic() && ! h->IsHidden();
     if (ledgers)
         dc.artist->DrawLedgerLines (dc.staff->SPosToY (0, staff, 0), pos, (int) w, left, dc.staff->GetSpaceSize (staff),
-                                    Px (*dc.staff, dc.engraver->legerLineUnits, staff));
+                                    Px (dc.score, *dc.staff, dc.engraver->legerLineUnits, staff));
 
     if (h->ShowsAccidental() && ! IsRhythmic())
         DrawAccidental (dc, left, y, h);
@@ -259,7 +259,7 @@ void CNote::DrawStem (const TDrawContext& dc, float x, float W, float S)
 {
     float sx;
     int y1, y2;
-    GetStemLine (*dc.staff, dc.track, x, W, &sx, &y1, &y2);
+    GetStemLine (dc.score, *dc.staff, dc.track, x, W, &sx, &y1, &y2);
     const bool up = StemIsUp();
     dc.artist->DrawStem (y1, y2, up, sx, S);
     if (IsGrace() && ! HasBeam() && (m_shapeByte & kHideSlash) == 0)
@@ -269,7 +269,7 @@ void CNote::DrawStem (const TDrawContext& dc, float x, float W, float S)
         const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
         float gx = (up || GetNoteIndex() >= 4) ? sx - (sw + 1.0f) / 2.0f : sx - 0.6f * sw;
         if (! up)
-            gx += Px (*dc.staff, 25, staff);
+            gx += Px (dc.score, *dc.staff, 25, staff);
         float two = 2.0f * dc.staff->GetSpaceSize (staff);
         if (GetScalePct() != 0)
             two = two * (float) GetScalePct() / 100.0f;
@@ -285,14 +285,14 @@ void CNote::DrawFlags (const TDrawContext& dc, float x, float W, float S)
     const bool up = StemIsUp();
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
     const int glyph = d == 4 ? (up ? 0xE240 : 0xE241) : (up ? 0xE242 : 0xE243);
-    const float unit = Px (*dc.staff, 1, staff);
+    const float unit = Px (dc.score, *dc.staff, 1, staff);
     float fx = up ? x + W - std::min (S, unit) : x + std::max (0.0f, S - unit);
     if (IsTablature())
         fx += up ? -(W - S) : dc.staff->GetSpaceSize (staff) / 2.0f;
     float sx;
     int y1, yEnd;
-    GetStemLine (*dc.staff, dc.track, x, W, &sx, &y1, &yEnd);
-    float step = Px (*dc.staff, 5, staff);
+    GetStemLine (dc.score, *dc.staff, dc.track, x, W, &sx, &y1, &yEnd);
+    float step = Px (dc.score, *dc.staff, 5, staff);
     if (GetScalePct() != 0)
         step = step * (float) GetScalePct() / 100.0f;
     const float toward = up ? step : -step; // toward the head
@@ -311,7 +311,7 @@ void CNote::DrawAt (const TDrawContext& dc, float x)
     dc.artist->SaveState();
     dc.artist->UseMusicFont (-1, size);
     const float W = dc.artist->GetGlyphWidthF (0xE0A4);
-    const float S = Px (*dc.staff, dc.engraver->stemLineUnits, 0);
+    const float S = Px (dc.score, *dc.staff, dc.engraver->stemLineUnits, 0);
     // the print artist and the mark hit tests read the last drawn widths
     dc.artist->m_headWidth = W;
     dc.artist->m_stemWidth = S;
@@ -416,8 +416,8 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
     {
         float sx;
         int y1, y2;
-        GetStemLine (*at.staff, TrackAt (at), x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
-        const int t = at.engraver != nullptr ? std::max (1, (int) at.staff->PageToPixelsF (at.engraver->staffLineUnits, 0)) : 1;
+        GetStemLine (at.score, *at.staff, TrackAt (at), x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
+        const int t = at.engraver != nullptr ? std::max (1, (int) at.staff->PageToPixelsF (at.score, at.engraver->staffLineUnits, 0)) : 1;
         result = { (int) sx - 3 * t / 2, y2 - 3 * t / 2, 3 * t, 3 * t };
     }
     else
@@ -459,7 +459,7 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
         {
             for (int i = 0; i < GetNumMarks(); ++i)
                 if (TMark* m = GetMark (i))
-                    add (GetMarkRect (*at.artist, *at.staff, x0, m));
+                    add (GetMarkRect (*at.artist, at.score, *at.staff, x0, m));
             result.w += (int) (space * (float) GetNumDots());
         }
     }

@@ -309,7 +309,7 @@ int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly
             TMark* mark = GetMark (i);
             if (mark == nullptr)
                 continue;
-            const TRect r = GetMarkRect (*at.artist, *at.staff, x, mark);
+            const TRect r = GetMarkRect (*at.artist, at.score, *at.staff, x, mark);
             const int topPos = at.staff->YToSPos (r.y, GetStaff());
             const int bottomPos = at.staff->YToSPos (r.y + r.h, GetStaff());
             const bool fermataLike = mark->type == 25;

@@ -45,7 +45,7 @@ TSegment Measure (const COttava& o, const CLine* line, CBar& bar, const CStaff& 
     TSegment s {};
     const int sub = o.GetStaff();
     s.space = std::max (1, (int) staff.GetSpaceSize (sub));
-    s.lw = std::max (1, staff.UnitsToScreen (16, sub));
+    s.lw = std::max (1, staff.UnitsToScreen (bar.m_pScore, 16, sub));
     const int k = Segment();
     if (k == 0)
         s.x0 = bar.SlotToXOffset (&staff, o.m_slot, sDraggedOttava == &o ? sOttavaStartDX : 0);
@@ -155,7 +155,7 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
     if (Has (kShowBrackets))
     {
         const int yl = s.y - s.lw - half;
-        float t = dc.staff->PageToPixelsF (9, staff);
+        float t = dc.staff->PageToPixelsF (dc.score, 9, staff);
         if (Jazz (dc.score))
             t *= 1.5f;
         t = std::max (t, 1.0f);
@@ -179,7 +179,7 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
             dc.artist->StrokePath (hook, 2, s.space, std::max (1, half), t);
         }
         if (HandlesShown (*this, dc))
-            dc.artist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false, dc.dragging);
+            dc.artist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (dc.score, 3.0f)), false, dc.dragging);
     }
     ResetColor (*dc.artist);
 }

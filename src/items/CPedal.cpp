@@ -253,7 +253,7 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         return;
     const int staff = GetStaff();
     const int space = Space (dc.staff);
-    const float lw = dc.staff->PageToPixelsF (12, staff);
+    const float lw = dc.staff->PageToPixelsF (dc.score, 12, staff);
     TPoint p0 = pts[0];
     const TPoint last = pts[n - 1];
     if (m_type == 0)
@@ -287,7 +287,7 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         else
         {
             TFontInfo f = TextItemDraw::Jazz (dc.score) && gGrooveTextFont.index >= 0 ? gGrooveTextFont : gDefaultTextFont;
-            dc.artist->SetFont (f.index, 0, PageToPixels (10.0f));
+            dc.artist->SetFont (f.index, 0, PageToPixels (dc.score, 10.0f));
             dc.artist->TextLeft ("Una Corda", (float) p0.x, (float) p0.y);
             p0.x += dc.artist->GetStrWidth ("Una Corda") + space / 2;
         }
@@ -324,7 +324,7 @@ bool CPedal::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     const int n = CalcShape (at, pts);
     if (n < 2)
         return false;
-    const int tol = std::max (1, (int) PageToPixels (2.0f));
+    const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
     const int space = Space (at.staff);
     const TPoint p0 = pts[0], last = pts[n - 1];
     auto hit = [&info] (int kind) {

@@ -7,6 +7,7 @@ class CTrkBar;
 class CBar;
 struct TAttachedItems;
 class CArtist;
+class CScore;
 
 // What placing a mark measures with: the artist, the staff (null: none) and the widths in view
 // pixels of the black notehead and of a stem of the item.
@@ -16,6 +17,7 @@ struct TMarkMetrics
     const CStaff* staff;
     float headWidth;
     float stemWidth;
+    const CScore* score; // the score whose zoom the marks are measured at
 };
 
 #pragma pack(push, 2)
@@ -124,7 +126,7 @@ public:
     TPoint GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
     // Screen rectangle of a mark, normalised, measured with artist on staff at the last drawn
     // head and stem widths.
-    virtual TRect GetMarkRect (CArtist& artist, const CStaff& staff, float x, TMark* mark);
+    virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CStaff& staff, float x, TMark* mark);
     // Sets hit to the first mark whose rectangle (widened by 32 page units) on at's staff holds pt.
     bool HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo& hit);
     // The staff of the track on which a mark's side lies (the item's own for a rest).

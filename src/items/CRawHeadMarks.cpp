@@ -41,9 +41,9 @@ TMarkInfo InfoFor (const TMark* m)
     return r;
 }
 
-float MarkPx (const CStaff* s, int units, int staff)
+float MarkPx (const CScore* score, const CStaff* s, int units, int staff)
 {
-    return s != nullptr ? s->PageToPixelsF (units, staff) : (float) units / 16.0f;
+    return s != nullptr ? s->PageToPixelsF (score, units, staff) : (float) units / 16.0f;
 }
 } // namespace
 
@@ -168,7 +168,7 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
     }
 
     const int glyph = GetMarkGlyph (mark, above);
-    float X = x + MarkPx (m.staff, mark->hOffset, staff);
+    float X = x + MarkPx (m.score, m.staff, mark->hOffset, staff);
     if (s.align == 0 || s.align == 2)
         X -= m.artist->GetGlyphWidthF (s.glyphAbove);
     else if (s.align == 1)
@@ -179,18 +179,18 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
     if (! above)
     {
         if (mark->type == 21)
-            Y -= MarkPx (m.staff, 60, staff);
+            Y -= MarkPx (m.score, m.staff, 60, staff);
         if (flip && (s.glyphBelow == 0xE611 || s.glyphBelow == 0xE613))
-            Y += MarkPx (m.staff, StemIsUp() ? 150 : 125, staff);
-        Y += MarkPx (m.staff, mark->vOffset, staff);
+            Y += MarkPx (m.score, m.staff, StemIsUp() ? 150 : 125, staff);
+        Y += MarkPx (m.score, m.staff, mark->vOffset, staff);
         if (mark->IsSymbol())
             Y += space;
     }
     else
     {
         if (mark->type == 21)
-            Y -= MarkPx (m.staff, 25, staff);
-        Y -= MarkPx (m.staff, mark->vOffset, staff);
+            Y -= MarkPx (m.score, m.staff, 25, staff);
+        Y -= MarkPx (m.score, m.staff, mark->vOffset, staff);
         if (mark->IsSymbol())
             Y -= space;
     }
@@ -233,20 +233,20 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
 TPoint CRawHead::GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark)
 {
     const TMarkInfo s = InfoFor (mark);
-    float X = x + MarkPx (m.staff, mark->hOffset, staff);
+    float X = x + MarkPx (m.score, m.staff, mark->hOffset, staff);
     if (s.align == 0 || s.align == 2)
         X -= m.artist->GetGlyphWidthF (s.glyphAbove) + m.stemWidth;
     else if (s.align == 1)
         X += 1.25f * m.stemWidth + m.headWidth;
     float Y = m.staff != nullptr ? (float) m.staff->SPosToY (GetTopSPos(), staff, 0) : 0.0f;
-    Y -= MarkPx (m.staff, mark->vOffset, staff);
+    Y -= MarkPx (m.score, m.staff, mark->vOffset, staff);
     if (mark->type == 70)
-        Y -= MarkPx (m.staff, 150, staff), X += m.stemWidth;
+        Y -= MarkPx (m.score, m.staff, 150, staff), X += m.stemWidth;
     else if (mark->type >= 71 && mark->type <= 73)
         Y += 2 * m.stemWidth;
     else if (mark->type == 74)
-        Y -= MarkPx (m.staff, 125, staff);
-    Y += MarkPx (m.staff, s.height, staff);
+        Y -= MarkPx (m.score, m.staff, 125, staff);
+    Y += MarkPx (m.score, m.staff, s.height, staff);
     return TPoint { (int) X, (int) Y };
 }
 
@@ -255,7 +255,7 @@ void CRawHead::DrawMarks (const TDrawContext& dc, float x, float headWidth, floa
 {
     if (dc.staff == nullptr || GetNumMarks() == 0)
         return;
-    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth };
+    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth, dc.score };
     const float staffSize = dc.staff->GetMusicFontSize (0);
     float size = staffSize;
     if (GetScalePct() != 0)
@@ -290,8 +290,8 @@ void CRawHead::DrawArticulation (const TDrawContext& dc, const TMarkMetrics& m, 
         // Fingerings draw as time-signature numerals at a small size.
         const float cx = (float) p.x + (dc.artist->GetGlyphWidthF (0xE881) - dc.artist->GetGlyphWidthF (0xE080 + glyph - 0xE880)) / 2.0f;
         dc.artist->PushFont();
-        dc.artist->UseMusicFont (-1, dc.staff != nullptr ? dc.staff->PageToPixelsF (10 * 16, staff) : 10.0f);
-        const float up = dc.staff != nullptr ? 0.33f * dc.staff->UnitsToScreen16 (staff, 10.0f) : 0.0f;
+        dc.artist->UseMusicFont (-1, dc.staff != nullptr ? dc.staff->PageToPixelsF (dc.score, 10 * 16, staff) : 10.0f);
+        const float up = dc.staff != nullptr ? 0.33f * dc.staff->UnitsToScreen16 (dc.score, staff, 10.0f) : 0.0f;
         dc.artist->DrawGlyph (0xE080 + glyph - 0xE880, cx, (float) p.y - up);
         dc.artist->PopFont();
         return;
@@ -303,7 +303,7 @@ void CRawHead::DrawArticulation (const TDrawContext& dc, const TMarkMetrics& m, 
         dc.artist->UseMusicFont (-1, fontSize);
         return;
     }
-    const float w = MarkPx (dc.staff, 16, staff);
+    const float w = MarkPx (dc.score, dc.staff, 16, staff);
     float y = (float) p.y;
     if (! mark->DrawsAbove() && (glyph == 0xE4B0 || glyph == 0xE4B4) && dc.score != nullptr && dc.score->m_fontType == 1)
         y += 2 * w;
@@ -330,20 +330,20 @@ void CRawHead::DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, fl
     dc.artist->PopFont();
 }
 
-TRect CRawHead::GetMarkRect (CArtist& artist, const CStaff& on, float x, TMark* mark)
+TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CStaff& on, float x, TMark* mark)
 {
     const int staff = GetMarkStaff (mark);
     const TMarkInfo s = InfoFor (mark);
     const uint8_t savedFlags = mark->flags;
-    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth }, x, staff, mark);
+    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score }, x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
     float w = artist.GetGlyphWidthF (glyph);
     if (mark->IsTrillAccidental())
         w *= 0.6f;
     // A rectangle is a question: the mark keeps the side it was drawn on.
     mark->flags = savedFlags;
-    const int top = p.y - (int) MarkPx (&on, s.height, staff);
-    TRect r { p.x, top, (int) w, (int) MarkPx (&on, s.height + s.depth, staff) };
+    const int top = p.y - (int) MarkPx (score, &on, s.height, staff);
+    TRect r { p.x, top, (int) w, (int) MarkPx (score, &on, s.height + s.depth, staff) };
     NormalizeRect (r);
     return r;
 }
@@ -354,14 +354,14 @@ bool CRawHead::HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo&
         return false;
     at.artist->PushFont();
     at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
-    const int d = (int) at.staff->UnitsToScreen16 (GetStaff(), 2.0f);
+    const int d = (int) at.staff->UnitsToScreen16 (at.score, GetStaff(), 2.0f);
     bool hit = false;
     for (int i = 0; i < GetNumMarks() && ! hit; ++i)
     {
         TMark* m = GetMark (i);
         if (m == nullptr)
             break;
-        TRect r = GetMarkRect (*at.artist, *at.staff, x, m);
+        TRect r = GetMarkRect (*at.artist, at.score, *at.staff, x, m);
         r.x -= d;
         r.y -= d;
         r.w = std::max (0, r.w + 2 * d);

@@ -102,7 +102,7 @@ public:
                    bool bParentheses) override;
     // Screen room on `staff` left of the heads taken by accidentals (when counted) and
     // left-shifted heads.
-    float GetLeftExtent (const CStaff& staff, bool bAccidentals) const;
+    float GetLeftExtent (const CScore* score, const CStaff& staff, bool bAccidentals) const;
 
     // Tries the heads (GetExtraRect), then their shown accidentals (GetHeadRect); a hit sets
     // hit (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.

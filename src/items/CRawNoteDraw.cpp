@@ -56,7 +56,7 @@ TRect CRawNote::GetExtraRect (const TItemPlace& at, int part)
         return { 0, 0, 0, 0 };
     TRect result { 0, 0, 0, 0 };
     bool any = false;
-    const int b = (int) at.staff->UnitsToScreen16 (GetStaff(), 3.0f) / 2;
+    const int b = (int) at.staff->UnitsToScreen16 (at.score, GetStaff(), 3.0f) / 2;
     for (int i = 0; i < m_numParts; ++i)
     {
         if (part != ALL_PARTS && part != i)
@@ -144,7 +144,7 @@ void CRawNote::Draw (const TDrawContext& dc)
     const bool midiMode = dc.editMidi;
     const bool printing = dc.IsPrinting();
     const bool active = dc.score == nullptr || dc.score->IsActiveVoice (GetVoice());
-    const float b = dc.staff->UnitsToScreen16 (GetStaff(), 3.0f) / 2.0f;
+    const float b = dc.staff->UnitsToScreen16 (dc.score, GetStaff(), 3.0f) / 2.0f;
     dc.artist->SaveState();
     for (int i = 0; i < m_numParts; ++i)
     {
@@ -165,7 +165,7 @@ void CRawNote::Draw (const TDrawContext& dc)
         {
             const int code = h->GetAccidental();
             if (code > 0 && code < kNumAccidentalGlyphs)
-                dc.artist->DrawGlyphAt ((int) y, gAccidentalGlyphs[code], 2, left - dc.staff->PageToPixelsF (h->accOffset * 4, staff), 0.0f);
+                dc.artist->DrawGlyphAt ((int) y, gAccidentalGlyphs[code], 2, left - dc.staff->PageToPixelsF (dc.score, h->accOffset * 4, staff), 0.0f);
         }
         if ((dc.staff->m_flags & CStaff::kShowLegers) != 0)
             dc.artist->DrawLedgerLines (dc.staff->SPosToY (0, staff, 0), h->sPos, (int) dc.staff->GetSpaceSize (staff), left,

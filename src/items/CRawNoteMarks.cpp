@@ -10,7 +10,7 @@
 #include "drawing/TDrawContext.h"
 #include "drawing/SymbolTables.h"
 
-float CRawNote::GetLeftExtent (const CStaff& staff, bool bAccidentals) const
+float CRawNote::GetLeftExtent (const CScore* score, const CStaff& staff, bool bAccidentals) const
 {
     int most = 0;
     for (int i = 0; i < m_numParts; ++i)
@@ -29,7 +29,7 @@ float CRawNote::GetLeftExtent (const CStaff& staff, bool bAccidentals) const
             most = std::max (most, -h->GetHOffset());
         }
     }
-    return most == 0 ? 0.0f : staff.PageToPixelsF (most, GetStaff());
+    return most == 0 ? 0.0f : staff.PageToPixelsF (score, most, GetStaff());
 }
 
 void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,
@@ -39,11 +39,11 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
         return;
     const int staff = GetStaff();
     const float space = dc.staff->GetSpaceSize (staff);
-    auto px = [&dc, staff] (int units) { return dc.staff->PageToPixelsF (units, staff); };
+    auto px = [&dc, staff] (int units) { return dc.staff->PageToPixelsF (dc.score, units, staff); };
 
     if (mark->IsArpeggio())
     {
-        const float ax = x + px (mark->hOffset) - GetLeftExtent (*dc.staff, true);
+        const float ax = x + px (mark->hOffset) - GetLeftExtent (dc.score, *dc.staff, true);
         int top = -32767, bottom = 32767, topStaff = 0, bottomStaff = 0;
         for (int i = 0; i < m_numParts; ++i)
         {
@@ -68,7 +68,7 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
         {
             dc.artist->DrawGlyphLine (upper, lower, 0xEAA9);
             const float w = dc.artist->GetGlyphWidthF (0xEB78);
-            dc.artist->DrawGlyph (0xEB78, ax - w / 4.0f, y1 + dc.staff->UnitsToScreen16 (staff, 1.0f));
+            dc.artist->DrawGlyph (0xEB78, ax - w / 4.0f, y1 + dc.staff->UnitsToScreen16 (dc.score, staff, 1.0f));
         }
         else
         {
@@ -135,7 +135,7 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
     if (mark->IsJazzChoice())
     {
         const TPoint p = GetMarkPos (m, x, staff, mark);
-        TPoint a { (int) ((float) p.x - GetLeftExtent (*dc.staff, false)), p.y };
+        TPoint a { (int) ((float) p.x - GetLeftExtent (dc.score, *dc.staff, false)), p.y };
         TPoint b { a.x + (int) px (mark->jazz.endHOffset), a.y + (int) px (mark->jazz.endVOffset) };
         dc.artist->DrawGlyphLine (a, b, GetLineGlyph (mark->jazz.waveType));
         return;

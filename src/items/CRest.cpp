@@ -156,7 +156,7 @@ void CRest::DrawAt (const TDrawContext& dc, float x)
     dc.artist->SaveState();
     dc.artist->UseMusicFont (-1, GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize);
     const float headWidth = dc.artist->GetGlyphWidthF (0xE0A4);
-    const float stemWidth = dc.staff->PageToPixelsF (dc.engraver->stemLineUnits, staff);
+    const float stemWidth = dc.staff->PageToPixelsF (dc.score, dc.engraver->stemLineUnits, staff);
     // the print artist and the mark hit tests read the last drawn widths
     dc.artist->m_headWidth = headWidth;
     dc.artist->m_stemWidth = stemWidth;
@@ -170,12 +170,12 @@ void CRest::DrawAt (const TDrawContext& dc, float x)
     if ((index == 1 || index == 2) && std::abs ((int) m_sPos) >= 6 && (dc.staff->m_flags & CStaff::kShowLegers) != 0)
     {
         const int ly = dc.staff->SPosToY (m_sPos + (index == 1 ? 2 : 0), staff, 0);
-        const float two = dc.staff->PageToPixelsF (2, staff);
-        dc.artist->DrawHLine (0, x - two, (float) ly, x + two + gw, dc.staff->PageToPixelsF (dc.engraver->legerLineUnits, staff));
+        const float two = dc.staff->PageToPixelsF (dc.score, 2, staff);
+        dc.artist->DrawHLine (0, x - two, (float) ly, x + two + gw, dc.staff->PageToPixelsF (dc.score, dc.engraver->legerLineUnits, staff));
     }
     const float space = dc.staff->GetSpaceSize (staff);
     float dx = x + gw + space / 4.0f;
-    const float dy = (float) y - dc.staff->PageToPixelsF (25, staff);
+    const float dy = (float) y - dc.staff->PageToPixelsF (dc.score, 25, staff);
     for (int i = 0; i < GetNumDots(); ++i)
     {
         dc.artist->DrawGlyph (0xE4A2, dx, dy);

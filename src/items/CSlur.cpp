@@ -50,8 +50,8 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
     if (at.staff == nullptr || at.bar == nullptr || at.engraver == nullptr)
         return 0;
     // page units of the place measured in
-    auto H = [&at] (int units) { return at.bar->PageToPixels16 (units); };
-    auto V = [&at] (int units) { return at.staff->UnitsToScreen (units, 0); };
+    auto H = [&at] (int units) { return PageToPixels16 (at.score, units); };
+    auto V = [&at] (int units) { return at.staff->UnitsToScreen (at.score, units, 0); };
     TPoint p0, p3;
     CTieType::GetEndPoints (at, p0, p3);
     const bool linked = InLinkedPart (at.score);
@@ -172,8 +172,8 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
     }
     const int staff = GetStaff();
     pts[0] = p0;
-    pts[1] = TPoint { p0.x + MulDiv (span, c0x, 1024), p0.y + at.staff->UnitsToScreen (c0y, staff) + V (m_repelVOffsets[0]) };
-    pts[2] = TPoint { p0.x + MulDiv (span, c1x, 1024), p0.y + at.staff->UnitsToScreen (c1y, staff) + V (m_repelVOffsets[1]) };
+    pts[1] = TPoint { p0.x + MulDiv (span, c0x, 1024), p0.y + at.staff->UnitsToScreen (at.score, c0y, staff) + V (m_repelVOffsets[0]) };
+    pts[2] = TPoint { p0.x + MulDiv (span, c1x, 1024), p0.y + at.staff->UnitsToScreen (at.score, c1y, staff) + V (m_repelVOffsets[1]) };
     pts[3] = p3;
     return 4;
 }
@@ -190,7 +190,7 @@ void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
         dc.artist->SetColour (juce::Colours::steelblue);
     }
     int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
-    dc.artist->DrawCurve (curve, m_style, dc.staff->PageToPixelsF (dc.engraver->slurThickness, GetStaff()),
+    dc.artist->DrawCurve (curve, m_style, dc.staff->PageToPixelsF (dc.score, dc.engraver->slurThickness, GetStaff()),
                           dc.staff->GetSpaceSize (GetStaff()));
     if (tinted)
         dc.artist->RestoreState();
@@ -423,7 +423,7 @@ bool CSlur::AvoidNotes (const TItemPlace& at, bool bAdjust, CNote* S, CNote* E)
             else
                 r = TRect { r.x, r.y, r.w, y - r.y };
         }
-        const int grow = staff != nullptr ? staff->UnitsToScreen (25, 0) : 0;
+        const int grow = staff != nullptr ? staff->UnitsToScreen (at.score, 25, 0) : 0;
         r.y -= grow;
         r.h += 2 * grow;
         tb->LinkChain(); // the curve's end points too

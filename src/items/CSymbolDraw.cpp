@@ -65,7 +65,7 @@ void CSymbol::Draw (const TDrawContext& dc)
     {
         const TPoint home = Position (*this, *dc.bar, *dc.staff, false);
         dc.artist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) p.x, (float) p.y,
-                                   (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
+                                   (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, GetStaff())));
     }
     dc.artist->PopFont();
     ResetColor (*dc.artist);

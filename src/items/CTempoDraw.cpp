@@ -111,8 +111,8 @@ void CTempo::Draw (const TDrawContext& dc)
     {
         SelectFont (*dc.artist, dc.score, textFont);
         dc.artist->TextLeft (GetText(), x, (float) y);
-        x = (float) Trunc (x + (float) dc.artist->GetStrWidth (GetText()) + mu.eighth) + (float) dc.staff->UnitsToScreen (m_metroHOffset, GetStaff());
-        b = (float) y + (float) dc.staff->UnitsToScreen (m_metroVOffset, GetStaff());
+        x = (float) Trunc (x + (float) dc.artist->GetStrWidth (GetText()) + mu.eighth) + (float) dc.staff->UnitsToScreen (dc.score, m_metroHOffset, GetStaff());
+        b = (float) y + (float) dc.staff->UnitsToScreen (dc.score, m_metroVOffset, GetStaff());
     }
     auto parenFont = [&] {
         if (Jazz (dc.score) && gGrooveTextFont.index >= 0)
@@ -206,7 +206,7 @@ void CTempo::Draw (const TDrawContext& dc)
         const TFontInfo threeFont { Jazz (dc.score) && gGrooveTextFont.index >= 0 ? gGrooveTextFont.index : m_metroFont.index,
                                     (int16_t) (m_metroFont.size * 0.58f), 3, 0 };
         SelectFont (*dc.artist, dc.score, threeFont);
-        dc.artist->TextCenter ("3", mid + bw * 0.5f, by + bw + PageToPixels ((float) threeFont.size) / 3.0f);
+        dc.artist->TextCenter ("3", mid + bw * 0.5f, by + bw + PageToPixels (dc.score, (float) threeFont.size) / 3.0f);
         SelectFont (*dc.artist, dc.score, Jazz (dc.score) && gGrooveTextFont.index >= 0 ? TFontInfo { gGrooveTextFont.index, textFont.size, 0, 0 } : m_metroFont);
         const float eqLeft = x2 + (float) Trunc (qw);
         dc.artist->TextCenter ("=", eqLeft + (x3 - eqLeft) / 2.0f, b - mu.unit * 0.25f);
@@ -222,7 +222,7 @@ void CTempo::Draw (const TDrawContext& dc)
     {
         SetSteelBlue (*dc.artist);
         dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
-                                   (float) x0, (float) y, (float) std::max (1, dc.staff->UnitsToScreen (16, GetStaff())));
+                                   (float) x0, (float) y, (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, GetStaff())));
     }
     dc.artist->PopFont();
     dc.artist->RestoreState();
@@ -240,7 +240,7 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
     const int y = at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
     const TFontInfo textFont = TextFont (at.score, *this);
     SelectFont (*at.artist, at.score, textFont);
-    const int textSize = (int) PageToPixels ((float) textFont.size);
+    const int textSize = (int) PageToPixels (at.score, (float) textFont.size);
     const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? at.artist->GetStrWidth (GetText()) : 0;
     const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
     TRect metro { 0, 0, 0, 0 };
@@ -252,8 +252,8 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
         SelectFont (*at.artist, at.score, m_metroFont);
         int w = noteWidth + (int) (space / 2.0f) + (HasDot() ? (int) (space * 0.75f) : 0) + (int) (2.0f * space)
                 + at.artist->GetStrWidth ("=") + at.artist->GetStrWidth (GetMetroNumberText());
-        const int mx = x + textWidth + at.staff->UnitsToScreen (m_metroHOffset, GetStaff());
-        const int my = y + at.staff->UnitsToScreen (m_metroVOffset, GetStaff());
+        const int mx = x + textWidth + at.staff->UnitsToScreen (at.score, m_metroHOffset, GetStaff());
+        const int my = y + at.staff->UnitsToScreen (at.score, m_metroVOffset, GetStaff());
         int h = (int) mu.size;
         int top = my - h;
         if (Has2 (kShowSwing))

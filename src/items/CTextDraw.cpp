@@ -55,13 +55,13 @@ TPoint CText::GetOrigin (const CPage* page, CBar* bar, const CStaff* staff)
     if (m_type == kPageText)
     {
         const TPageBox box = PageBox (page);
-        const int width = PageToPixels16 (m_boxWidth);
+        const int width = PageToPixels16 (ScoreOf (page, bar), m_boxWidth);
         int x0 = box.left;
         if (m_pageAlign == 1)
             x0 = box.left + box.width / 2 - width / 2;
         else if (m_pageAlign == 2)
             x0 = box.left + box.width - width;
-        return { x0 + PageToPixels16 (h), box.top + PageToPixels16 (v) };
+        return { x0 + PageToPixels16 (ScoreOf (page, bar), h), box.top + PageToPixels16 (ScoreOf (page, bar), v) };
     }
     if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
@@ -105,10 +105,10 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
     else
     {
         const int ns = GetNumStyles(), nb = GetNumBreaks();
-        auto toView = [this, staff] (int units) {
+        auto toView = [this, staff, sc = ScoreOf (page, bar)] (int units) {
             if (m_type == kPageText)
-                return PageToPixels16 (units);
-            return staff != nullptr ? staff->UnitsToScreen (units, GetStaff()) : PageToPixels16 (units);
+                return PageToPixels16 (sc, units);
+            return staff != nullptr ? staff->UnitsToScreen (sc, units, GetStaff()) : PageToPixels16 (sc, units);
         };
         int styleIndex = 0, breakIndex = 0;
         auto nextStyleAt = [&] { return styleIndex < ns ? (int) GetStyle (styleIndex).startPosition : 32767; };
@@ -172,7 +172,7 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
     // stored it the origin used the old box width, so the runs move by the difference.
     if (m_type == kPageText && (m_pageAlign == 1 || m_pageAlign == 2))
     {
-        const int stored = PageToPixels16 (m_boxWidth);
+        const int stored = PageToPixels16 (ScoreOf (page, bar), m_boxWidth);
         const int shift = m_pageAlign == 2 ? stored - width : stored / 2 - width / 2;
         for (auto& r : runs)
             r.x += shift;
@@ -182,8 +182,8 @@ TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff
         *pWidth = width;
     if (pHeight != nullptr)
         *pHeight = height;
-    m_boxWidth = (int16_t) std::clamp (PixelsToPage16 (width), -32768, 32767);
-    m_boxHeight = (int16_t) std::clamp (PixelsToPage16 (height), -32768, 32767);
+    m_boxWidth = (int16_t) std::clamp (PixelsToPage16 (ScoreOf (page, bar), width), -32768, 32767);
+    m_boxHeight = (int16_t) std::clamp (PixelsToPage16 (ScoreOf (page, bar), height), -32768, 32767);
     return { o.x, o.y, width, height };
 }
 
@@ -192,7 +192,7 @@ TRect CText::GetRect (const TItemPlace& at)
     if (m_boxHeight != 0)
     {
         const TPoint o = GetOrigin (at.page, at.bar, at.staff);
-        return { o.x, o.y, PageToPixels16 (m_boxWidth), PageToPixels16 (m_boxHeight) };
+        return { o.x, o.y, PageToPixels16 (ScoreOf (at.page, at.bar), m_boxWidth), PageToPixels16 (ScoreOf (at.page, at.bar), m_boxHeight) };
     }
     std::vector<TTextRun> runs;
     return Layout (*at.artist, at.page, at.bar, at.staff, runs, nullptr, nullptr);
@@ -212,7 +212,7 @@ void CText::Draw (const TDrawContext& dc)
     const TRect box = Layout (*dc.artist, dc.page, dc.bar, dc.staff, runs, &widest, &height);
     if (box.w >= 1 && box.h >= 1 && ! runs.empty())
     {
-        const int pad = PageToPixels16 (32);
+        const int pad = PageToPixels16 (dc.score, 32);
         if (m_opaque)
         {
             int r[4] = { box.x, box.y, box.w, box.h };
@@ -224,7 +224,7 @@ void CText::Draw (const TDrawContext& dc)
                 r[3] = std::max (0, r[3] + 2 * pad);
                 if (m_enclosure.enclType == 2)
                 {
-                    const int bx = PageToPixels16 (m_enclosure.hMargin), by = PageToPixels16 (m_enclosure.vMargin);
+                    const int bx = PageToPixels16 (dc.score, m_enclosure.hMargin), by = PageToPixels16 (dc.score, m_enclosure.vMargin);
                     r[0] -= 2 * pad + bx;
                     r[1] -= 2 * pad + by;
                     r[2] = std::max (0, r[2] + 4 * pad + 2 * bx);
@@ -278,7 +278,7 @@ void CText::Draw (const TDrawContext& dc)
             const float x1 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset);
             const float y1 = (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff());
             dc.artist->DrawStyledLine (2, x1, y1, (float) runs.front().x, (float) (runs.back().baseline + runs.back().descent),
-                                       (float) std::max (1, dc.staff->UnitsToScreen (16, 0)));
+                                       (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, 0)));
             dc.artist->RestoreState();
         }
     }

@@ -42,16 +42,16 @@ CStaff* MarkStaff (const CBar* bar, CStaff* staff)
     return staff;
 }
 
-float GlyphSize (const CStaff& staff, const CTextJumper& j)
+float GlyphSize (const CScore* score, const CStaff& staff, const CTextJumper& j)
 {
-    return staff.UnitsToScreen16 (0, (float) std::max<int> (1, j.m_charFont.size));
+    return staff.UnitsToScreen16 (score, 0, (float) std::max<int> (1, j.m_charFont.size));
 }
 
 // The ink of a segno or coda glyph drawn at (x, y) at the mark's size: the sign reaches well
 // over and under the box its hit test takes. Leaves the music font selected.
-TRect GlyphInk (CArtist& artist, const CStaff& staff, const CTextJumper& j, int code, int x, int y)
+TRect GlyphInk (CArtist& artist, const CScore* score, const CStaff& staff, const CTextJumper& j, int code, int x, int y)
 {
-    artist.UseMusicFont (-1, GlyphSize (staff, j));
+    artist.UseMusicFont (-1, GlyphSize (score, staff, j));
     const auto b = artist.GetCharInk (code, (float) x, (float) y);
     return { b.getX(), b.getY(), b.getWidth(), b.getHeight() };
 }
@@ -64,9 +64,9 @@ std::vector<TPiece> Layout (CArtist& artist, const CBar& bar, const CStaff& staf
     const juce::String text = j.GetText();
     TPoint o = j.GetTextOrigin (&bar, &staff);
     SelectFont (artist, j.m_font);
-    const int textSize = (int) staff.UnitsToScreen16 (0, (float) std::max<int> (1, j.m_font.size));
-    auto glyphWidth = [&artist, &staff, &j] (int code) {
-        artist.UseMusicFont (-1, GlyphSize (staff, j));
+    const int textSize = (int) staff.UnitsToScreen16 (bar.m_pScore, 0, (float) std::max<int> (1, j.m_font.size));
+    auto glyphWidth = [&artist, &bar, &staff, &j] (int code) {
+        artist.UseMusicFont (-1, GlyphSize (bar.m_pScore, staff, j));
         const int w = artist.GetGlyphWidth (code);
         SelectFont (artist, j.m_font);
         return w;
@@ -100,9 +100,9 @@ std::vector<TPiece> Layout (CArtist& artist, const CBar& bar, const CStaff& staf
             const bool segno = text[i + 1] == '1';
             const int code = segno ? kSegnoGlyph : kCodaGlyph;
             const int w = glyphWidth (code);
-            const int gx = x + j.PageToPixels16 (segno ? j.m_segnoHOffset : j.m_codaHOffset);
-            const int gy = o.y + staff.UnitsToScreen (segno ? j.m_segnoVOffset : j.m_codaVOffset, 0);
-            const float size = j.PageToPixels ((float) j.m_charFont.size);
+            const int gx = x + CScoreItem::PageToPixels16 (bar.m_pScore, segno ? j.m_segnoHOffset : j.m_codaHOffset);
+            const int gy = o.y + staff.UnitsToScreen (bar.m_pScore, segno ? j.m_segnoVOffset : j.m_codaVOffset, 0);
+            const float size = CScoreItem::PageToPixels (bar.m_pScore, (float) j.m_charFont.size);
             out.push_back ({ segno ? 5 : 6, {}, gx, gy, w, (int) (segno ? size * 2.0f / 3.0f : size * 5.0f / 12.0f) });
             x += w;
             ++i;
@@ -157,9 +157,8 @@ TPoint CTextJumper::GetTextOrigin (const CBar* bar, const CStaff* staff) const
 {
     if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
-    auto* self = const_cast<CTextJumper*> (this);
-    const int y = staff->GetTopLineY (-1) - staff->UnitsToScreen (m_textVOffset, 0);
-    const int x = (IsRightAligned() ? bar->GetRight() : bar->GetLeft()) + self->PageToPixels16 (m_textHOffset);
+    const int y = staff->GetTopLineY (-1) - staff->UnitsToScreen (bar->m_pScore, m_textVOffset, 0);
+    const int x = (IsRightAligned() ? bar->GetRight() : bar->GetLeft()) + PageToPixels16 (bar->m_pScore, m_textHOffset);
     return { x, y };
 }
 
@@ -182,7 +181,7 @@ void CTextJumper::Draw (const TDrawContext& dc)
         }
         else
         {
-            artist.UseMusicFont (-1, GlyphSize (*staff, *this));
+            artist.UseMusicFont (-1, GlyphSize (dc.score, *staff, *this));
             artist.DrawGlyph (p.kind == 5 ? kSegnoGlyph : kCodaGlyph, (float) p.x, (float) p.y);
         }
     }
@@ -218,7 +217,7 @@ TRect CTextJumper::GetRect (CArtist& artist, const CBar& bar, CStaff* trackStaff
         {
             // a sign's own ink, not its hit box
             artist.PushFont();
-            const TRect ink = GlyphInk (artist, *staff, *this, p.kind == 5 ? kSegnoGlyph : kCodaGlyph, p.x, p.y);
+            const TRect ink = GlyphInk (artist, bar.m_pScore, *staff, *this, p.kind == 5 ? kSegnoGlyph : kCodaGlyph, p.x, p.y);
             artist.PopFont();
             if (ink.w > 0 && ink.h > 0)
             {
@@ -266,13 +265,13 @@ CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo
     if (staff == nullptr || now.bar == nullptr)
         return placed;
     const int edge = placed->IsRightAligned() ? now.bar->GetRight() : now.bar->GetLeft();
-    placed->m_textHOffset = (int16_t) std::clamp (placed->PixelsToPage16 (origin.x - edge), -32768, 32767);
+    placed->m_textHOffset = (int16_t) std::clamp (PixelsToPage16 (drag.score, origin.x - edge), -32768, 32767);
     const int rise = staff->GetTopLineY (-1) - origin.y;
-    const int per = staff->UnitsToScreen (1600, 0);
+    const int per = staff->UnitsToScreen (drag.score, 1600, 0);
     int v = per != 0 ? (int) std::lround ((double) rise * 1600.0 / per) : 0;
-    for (int n = 0; n < 4096 && staff->UnitsToScreen (v, 0) < rise; ++n)
+    for (int n = 0; n < 4096 && staff->UnitsToScreen (drag.score, v, 0) < rise; ++n)
         ++v;
-    for (int n = 0; n < 4096 && staff->UnitsToScreen (v, 0) > rise; ++n)
+    for (int n = 0; n < 4096 && staff->UnitsToScreen (drag.score, v, 0) > rise; ++n)
         --v;
     placed->m_textVOffset = (int16_t) std::clamp (v, -32768, 32767);
     return placed;

@@ -231,7 +231,7 @@ int CTie::CalcShape (const TItemPlace& at, TPoint* pts)
         w += 2 * o + 2;
     }
     const int staff = GetStaff();
-    TPoint mid { start.x + w / 2, end.y - at.staff->UnitsToScreen (h, staff) - at.staff->UnitsToScreen (16, staff) };
+    TPoint mid { start.x + w / 2, end.y - at.staff->UnitsToScreen (at.score, h, staff) - at.staff->UnitsToScreen (at.score, 16, staff) };
     if (m_height > 0)
     {
         start.y -= 1;
@@ -255,7 +255,7 @@ void CTie::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     }
     // A stored thickness of 0 draws at the default; the engraver record is left alone.
     const int units = dc.engraver->tieThickness != 0 ? dc.engraver->tieThickness : 16;
-    const float t = dc.staff->PageToPixelsF (units, GetStaff());
+    const float t = dc.staff->PageToPixelsF (dc.score, units, GetStaff());
     int p[6] = { pts[0].x, pts[0].y, pts[1].x, pts[1].y, pts[2].x, pts[2].y };
     dc.artist->DrawArc (p, m_style, t, dc.staff->GetSpaceSize (0));
     if (tinted)

@@ -232,7 +232,7 @@ void CTieType::DrawItem (const TDrawContext& dc, bool)
     DrawShape (dc, pts, n);
     if (selected && m_endBar != -1 && ! dc.playing && dc.mode != TDrawMode::kPageImage)
     {
-        const int s = std::max (1, (int) PageToPixels (3.0f));
+        const int s = std::max (1, (int) PageToPixels (dc.score, 3.0f));
         if (IsSlur() && IsAbove() && n >= 4)
         {
             pts[0].y -= s;
@@ -285,7 +285,7 @@ bool CTieType::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     TPoint pts[kMaxShapePoints];
     const int n = std::min (CalcShape (at, pts), 8);
     if (IsTie() && n >= 2)
-        pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, (int) PageToPixels (2.0f));
+        pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, (int) PageToPixels (at.score, 2.0f));
     const int tol = Tolerance (at, 3);
     for (int i = 0; i < n; ++i)
         if (PointsNear (pt, pts[i], tol))

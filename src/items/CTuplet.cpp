@@ -361,11 +361,11 @@ int CTuplet::CalcShape (const TItemPlace& at, TPoint* pts)
     int h = m_height;
     if (InLinkedPart (at.score) && m_childOffsets[4] != 0)
         h = m_childOffsets[4];
-    const int g = at.staff->UnitsToScreen (h, GetStaff());
+    const int g = at.staff->UnitsToScreen (at.score, h, GetStaff());
     pts[0] = TPoint { pts[1].x, pts[1].y + g };
     pts[3] = TPoint { pts[2].x, pts[2].y + g };
     TPoint& p4 = pts[4];
-    p4.x = pts[1].x + (pts[2].x - pts[1].x) / 2 + PageToPixels16 (m_numberHOffset);
+    p4.x = pts[1].x + (pts[2].x - pts[1].x) / 2 + PageToPixels16 (at.score, m_numberHOffset);
     if (Has (kHasSlur))
     {
         const int q = (pts[2].x - pts[1].x) / 4;
@@ -376,7 +376,7 @@ int CTuplet::CalcShape (const TItemPlace& at, TPoint* pts)
     }
     p4.y = YOnLinePts (pts[1], pts[2], p4.x);
     const bool above = IsAbove();
-    auto u = [this] (int units) { return PageToPixels16 (units); };
+    auto u = [&at] (int units) { return PageToPixels16 (at.score, units); };
     if (Has (kHasBracket) || Has (kHasSlur) || Has (kForceBracket))
     {
         if (Has (kHasSlur))
@@ -412,12 +412,12 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
     if (Has (kHasSlur))
     {
         int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
-        dc.artist->DrawCurve (curve, 0, 1.5f * dc.staff->PageToPixelsF (dc.engraver->slurThickness, GetStaff()) * jazz,
+        dc.artist->DrawCurve (curve, 0, 1.5f * dc.staff->PageToPixelsF (dc.score, dc.engraver->slurThickness, GetStaff()) * jazz,
                               dc.staff->GetSpaceSize (0));
     }
     else if (Has (kHasBracket) || Has (kForceBracket))
     {
-        const float pen = dc.staff->PageToPixelsF (dc.engraver->tupletThickness, GetStaff()) * jazz;
+        const float pen = dc.staff->PageToPixelsF (dc.score, dc.engraver->tupletThickness, GetStaff()) * jazz;
         dc.artist->DrawLine ((float) p[0].x, (float) p[0].y, (float) p[0].x, (float) p[1].y, pen);
         dc.artist->DrawLine ((float) p[1].x, (float) p[1].y, (float) p[2].x + pen / 2.0f, (float) p[2].y, pen);
         dc.artist->DrawLine ((float) p[2].x, (float) p[2].y, (float) p[2].x, (float) p[3].y, pen);

@@ -38,7 +38,7 @@ void DrawLoopRange (const TDrawContext& dc, CBar& bar, const TTimeRange& range)
     CLine* line = bar.m_pLine;
     if (g == nullptr || line == nullptr)
         return;
-    const float h = bar.PageToPixels (6.0f);
+    const float h = CScoreItem::PageToPixels (bar.m_pScore, 6.0f);
     const float left = (float) bar.GetLeft(), top = (float) line->GetTopY();
     const float width = (float) (bar.GetRight() - bar.GetLeft());
     const juce::Colour yellow (255, 255, 0), orange (255, 165, 0);
@@ -58,7 +58,7 @@ void DrawLoopRange (const TDrawContext& dc, CBar& bar, const TTimeRange& range)
     {
         if (! range.Contains (bar.m_number, 0))
             return;
-        float x0 = left - 0.5f + (bar.IsLastInLine() ? 0.0f : bar.PageToPixels (1.0f));
+        float x0 = left - 0.5f + (bar.IsLastInLine() ? 0.0f : CScoreItem::PageToPixels (bar.m_pScore, 1.0f));
         float w = std::max (width + 1.0f, 0.0f);
         const bool start = bar.m_number == range.startBar, end = bar.m_number == range.endBar - 1;
         if (start)
@@ -117,7 +117,7 @@ CBar* CBar::GetPrevBar() const { return m_pScore != nullptr && m_number > 0 ? m_
 
 float CBar::GetBarlineThickness (const TEngraverSettings& engraver)
 {
-    float t = PageToPixelsF (engraver.barLineUnits);
+    float t = PageToPixelsF (m_pScore, engraver.barLineUnits);
     if (gGrooveFontSet != 0)
         t *= 1.3f;
     return t;
@@ -143,8 +143,8 @@ void CBar::Draw (const TDrawContext& outer)
         DrawRightBarline (dc);
     else if (IsLastInLine() && m_lineBreak != 0 && LayoutMarksShown (dc))
     {
-        const float y = (float) dc.line->GetTopY() - PageToPixels (20.0f);
-        const float t = dc.staff != nullptr ? dc.staff->PageToPixelsF (dc.engraver->barLineUnits, 0) : 1.0f;
+        const float y = (float) dc.line->GetTopY() - PageToPixels (dc.score, 20.0f);
+        const float t = dc.staff != nullptr ? dc.staff->PageToPixelsF (dc.score, dc.engraver->barLineUnits, 0) : 1.0f;
         dc.artist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
     }
     gSuppressBarNumber = 0;
@@ -216,7 +216,7 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
     }
     if (cues)
     {
-        const float t = PageToPixels (s->m_fontType == 1 ? 0.9f : 0.75f);
+        const float t = PageToPixels (dc.score, s->m_fontType == 1 ? 0.9f : 0.75f);
         dc.artist->DrawHLine (1, (float) left, d, (float) right, t);
         dc.artist->TextLeft (juce::String (m_number + 1), (float) left + 2.0f, d + size + 2.0f);
         dc.artist->DrawVLine (1, (float) left, d - 5.0f, d + 5.0f, t);
@@ -280,15 +280,15 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
             CStaff* staff = key->GetItemStaff (*m_pLine, t);
             if (staff == nullptr || ! m_pLine->IsStaffVisible (staff->m_number))
                 continue;
-            x = atBreak ? GetRight() + (int) staff->GetSpaceSize (0) : GetRight() - staff->UnitsToScreen (GetBarlineGap (GetRightType()), 0);
+            x = atBreak ? GetRight() + (int) staff->GetSpaceSize (0) : GetRight() - staff->UnitsToScreen (dc.score, GetBarlineGap (GetRightType()), 0);
             if (key->IsOpaque())
             {
-                const int end = staff->GetRight() - staff->UnitsToScreen (75, 0);
-                const int from = std::min (x - staff->UnitsToScreen (25, 0), end);
+                const int end = staff->GetRight() - staff->UnitsToScreen (dc.score, 75, 0);
+                const int from = std::min (x - staff->UnitsToScreen (dc.score, 25, 0), end);
                 const int top = staff->GetTopLineY (-1);
                 const int r[4] = { from, top, end - from, staff->GetBottomLineY (-1) - top };
                 dc.artist->EraseRect (r);
-                staff->DrawStaffLines (*dc.artist, *dc.engraver, GetLeft(), end);
+                staff->DrawStaffLines (dc, GetLeft(), end);
             }
             dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
             for (int sub = 0; sub < staff->GetNumStaves(); ++sub)
@@ -426,7 +426,7 @@ void CBar::DrawLeftBarline (const TDrawContext& dc)
     {
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);
-        dc.artist->DrawHandle (x, dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0, dc.dragging);
+        dc.artist->DrawHandle (x, dc.line->GetTopY() - 1, Trunc (PageToPixels (dc.score, 3.0f)), (m_flags & kLocked) != 0, dc.dragging);
         dc.artist->RestoreState();
     }
 }
@@ -438,7 +438,7 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
     if (m_multiBarAmount > 0)
         if (CBar* last = score->GetBar (m_number + m_multiBarAmount - 1))
             deciding = last;
-    const float t = dc.staff != nullptr ? dc.staff->UnitsToScreen16 (0, 16.0f) / 16.0f : 1.0f;
+    const float t = dc.staff != nullptr ? dc.staff->UnitsToScreen16 (dc.score, 0, 16.0f) / 16.0f : 1.0f;
     const bool scoreLast = deciding->m_number == score->GetNumBars() - 1;
     if (scoreLast && deciding->GetRightType() == 0 && score->m_bDoubleBarAtEnd)
     {
@@ -461,12 +461,12 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
         kind = 10;
     int x = GetRight();
     if (! IsLastInLine() && next != nullptr && next->HasStartRepeat())
-        x += PageToPixels16 (50);
+        x += PageToPixels16 (dc.score, 50);
     DrawBarline (*dc.artist, *dc.engraver, x, kind, 2);
 
     if (! LayoutMarksShown (dc) || dc.line == nullptr)
         return;
-    const float y = (float) dc.line->GetTopY() - PageToPixels (20.0f);
+    const float y = (float) dc.line->GetTopY() - PageToPixels (dc.score, 20.0f);
     const bool breaks = gPrefs.m_bShowBreaks != 0 && ! score->IsScrollMode();
     CBar* firstOfLine = dc.line->GetFirstBar();
     if (breaks && firstOfLine != nullptr && firstOfLine->m_makeSystem != 0)
@@ -483,18 +483,18 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
         float lx = (float) x;
         const int rt = GetRightType();
         if (rt == 0)
-            lx -= dc.staff->UnitsToScreen16 (0, 6.0f);
+            lx -= dc.staff->UnitsToScreen16 (dc.score, 0, 6.0f);
         else if (rt == 1)
-            lx -= dc.staff->UnitsToScreen16 (0, IsLastInLine() ? 12.0f : 6.0f);
+            lx -= dc.staff->UnitsToScreen16 (dc.score, 0, IsLastInLine() ? 12.0f : 6.0f);
         else if (rt == 3 || rt == 4 || rt == 10)
-            lx -= dc.staff->UnitsToScreen16 (0, 12.0f);
+            lx -= dc.staff->UnitsToScreen16 (dc.score, 0, 12.0f);
         dc.artist->DrawLayoutMark (8, lx, (float) dc.line->GetTopY() + dc.staff->GetSpaceSize (0) / 2.0f, 2 * t, 2 * t);
     }
     if (HandlesShown() && ! HasStartRepeat())
     {
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);
-        dc.artist->DrawHandle (GetRight(), dc.line->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0, dc.dragging);
+        dc.artist->DrawHandle (GetRight(), dc.line->GetTopY() - 1, Trunc (PageToPixels (dc.score, 3.0f)), (m_flags & kLocked) != 0, dc.dragging);
         dc.artist->RestoreState();
     }
 }

@@ -49,7 +49,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
     // The break mark at the right edge of a measure.
     auto breakBox = [&] (CBar* b) {
         const int s = (int) score->PageToScreen (100.0f);
-        const int y = (int) ((float) line->GetTopY() - PageToPixels (20.0f) - (float) (s / 2));
+        const int y = (int) ((float) line->GetTopY() - PageToPixels (at.score, 20.0f) - (float) (s / 2));
         return InBox (pt, b->GetRight() - (int) (1.5f * (float) s), y, (int) (1.5f * (float) s), s);
     };
 
@@ -66,7 +66,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
             const TTimeRange range = DocumentHost().LoopRange();
             if (range.Contains (m_number, 0))
             {
-                const float s = PageToPixels (6.0f);
+                const float s = PageToPixels (at.score, 6.0f);
                 const float x0 = (float) GetLeft() - 0.5f;
                 const float top = (float) line->GetTopY() - 0.5f - 3.0f * s;
                 const auto inMarker = [&] (float left) {
@@ -78,7 +78,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
                     return hit (7, 1, false);
             }
         }
-        const int tolerance = std::max (1, (int) PageToPixels (2.0f));
+        const int tolerance = std::max (1, (int) PageToPixels (at.score, 2.0f));
         for (int i = 0; i < line->m_numStaves; ++i)
             if (score->IsStaffShown (line, i)
                 && PointsNear (pt, TPoint { GetRight(), line->GetStaff (i)->GetTopLineY (-1) }, tolerance))
@@ -482,7 +482,7 @@ bool CBar::HitTestStartClef (const int* pt, CStaff* staff)
         return false;
     const TRect r = staff->GetRect();
     const float space = staff->GetSpaceSize (0);
-    const int x0 = r.x + staff->UnitsToScreen (m_pScore->m_engraver.barToClef, 0)
+    const int x0 = r.x + staff->UnitsToScreen (m_pScore, m_pScore->m_engraver.barToClef, 0)
                    + 2 * (m_pLine->GetScreenMaxSpacing() - (int) space);
     return pt[0] >= x0 && (float) pt[0] < (float) x0 + 2.5f * space && pt[1] >= r.y && pt[1] < r.y + r.h;
 }
@@ -514,12 +514,12 @@ bool CBar::HitTestMeter (const int* pt, CStaff* staff, THitInfo& info)
     if (m_number == m_pLine->m_firstBar && (staff->m_flags & CStaff::kShowMeter) != 0)
     {
         x0 = m_pLine->GetMeterX (m_pLine->GetPage());
-        w = staff->UnitsToScreen (GetMeterWidth(), 0);
+        w = staff->UnitsToScreen (m_pScore, GetMeterWidth(), 0);
     }
     else if ((m_flags & kShowMeter) != 0)
     {
         x0 = GetMeterX();
-        w = staff->UnitsToScreen (100, 0);
+        w = staff->UnitsToScreen (m_pScore, 100, 0);
     }
     else
         return false;

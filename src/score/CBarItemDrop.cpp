@@ -82,7 +82,7 @@ void CBarItem::DrawDragFeedback (const TDrawContext& dc, const TScoreCursor& at,
     // The marker stands two spaces from the pointer, toward the staff's middle.
     const float markY = staff->GetStaffY (row) > y ? (float) y + 2.0f * s : (float) y - 2.0f * s;
     juce::Point<float> from (x, markY), to (x, markY);
-    dc.artist->DrawArrow (from, to, true, s, staff->UnitsToScreen16 (row, 1.0f));
+    dc.artist->DrawArrow (from, to, true, s, staff->UnitsToScreen16 (dc.score, row, 1.0f));
 }
 
 void CBarItem::EndDrag (TDragInfo& drag)

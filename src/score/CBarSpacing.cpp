@@ -700,7 +700,7 @@ int CBar::SlotToXOffset (const CStaff* staff, int slot, int hOffset)
 {
     int x = SlotToX (slot, staff);
     if (hOffset != 0 && staff != nullptr)
-        x += staff->UnitsToScreen (hOffset, 0);
+        x += staff->UnitsToScreen (m_pScore, hOffset, 0);
     return x;
 }
 
@@ -857,7 +857,7 @@ int CBar::GetSpanX (const CStaff* staff, int barDelta, int slot, int hOffset, bo
         target = m;
     }
     if (hOffset != 0 && staff != nullptr)
-        x += staff->UnitsToScreen (hOffset, 0);
+        x += staff->UnitsToScreen (m_pScore, hOffset, 0);
     if (bAcrossLines && target->m_pLine != nullptr && m_pLine != nullptr && target->m_pLine->m_number > m_pLine->m_number)
     {
         CBar* first = target->m_pLine->GetFirstBar();
@@ -880,11 +880,11 @@ int CBar::XToHOffset (int x, int slot, CScoreItem* pRef, const CStaff* staff)
     if (r == nullptr)
         return 0;
     const int b = SlotToX (slot, staff);
-    int d = r->PixelsToPage16 (x - b);
+    int d = r->PixelsToPage16 (m_pScore, x - b);
     // bounded steps: a conversion that never reaches x stops instead of looping
-    for (int n = 0; n < 4096 && b + r->PageToPixels16 (d) > x; ++n)
+    for (int n = 0; n < 4096 && b + r->PageToPixels16 (m_pScore, d) > x; ++n)
         --d;
-    for (int n = 0; n < 4096 && b + r->PageToPixels16 (d) < x; ++n)
+    for (int n = 0; n < 4096 && b + r->PageToPixels16 (m_pScore, d) < x; ++n)
         ++d;
     return d;
 }

@@ -913,7 +913,7 @@ void CExtractor::PlaceEndings (const TLayoutContext& lc)
             const int to = std::min (line->m_firstBar + line->m_numBars - 1, i + count - 1);
             const auto rects = CollisionRects (lc.artist, *s, *line, from, to);
             bar->SetCurrent();
-            const int space = staff->UnitsToScreen (100, 0);
+            const int space = staff->UnitsToScreen (s, 100, 0);
             const float sp = staff->GetSpaceSize (0);
             int best = 0;
             if (j == 0)
@@ -932,7 +932,7 @@ void CExtractor::PlaceEndings (const TLayoutContext& lc)
                         best = std::max (best, lineB - k.y);
                 }
                 if (best > 0)
-                    ending->SetVOffset (ending->GetVOffset() + const_cast<CStaff*> (staff)->PixelsToPage16 (best));
+                    ending->SetVOffset (ending->GetVOffset() + CScoreItem::PixelsToPage16 (s, best));
             }
             else
             {
@@ -940,12 +940,12 @@ void CExtractor::PlaceEndings (const TLayoutContext& lc)
                 const int left = line->GetLeft();
                 const int right = e >= line->m_firstBar && e < line->m_firstBar + line->m_numBars ? s->GetBar (e)->GetLeft()
                                                                                                    : line->GetRight();
-                const int top = line->GetTopY() - staff->UnitsToScreen (ending->m_lineVOffsets[k15] + 400, 0) + (int) sp;
+                const int top = line->GetTopY() - staff->UnitsToScreen (s, ending->m_lineVOffsets[k15] + 400, 0) + (int) sp;
                 for (const TRect& k : rects)
                     if ((k.x >= left && k.x <= right) || (k.x + k.w >= left && k.x + k.w <= right))
                         best = std::max (best, top - k.y);
                 if (best > 0)
-                    ending->m_lineVOffsets[k15] = (int16_t) const_cast<CStaff*> (staff)->PixelsToPage16 (best);
+                    ending->m_lineVOffsets[k15] = (int16_t) CScoreItem::PixelsToPage16 (s, best);
             }
         }
     }
@@ -965,7 +965,7 @@ void CExtractor::PlaceJumpers (const TLayoutContext& lc)
             continue;
         const auto rects = CollisionRects (lc.artist, *s, *line, i, i);
         bar->SetCurrent();
-        const int space = staff->UnitsToScreen (100, 0), half = staff->UnitsToScreen (50, 0);
+        const int space = staff->UnitsToScreen (s, 100, 0), half = staff->UnitsToScreen (s, 50, 0);
         for (int j = 0; j < bar->CountJumpers(); ++j)
         {
             CScoreItem* jumper = bar->GetJumper (j);
@@ -984,7 +984,7 @@ void CExtractor::PlaceJumpers (const TLayoutContext& lc)
                     && r.y < k.y + k.h)
                     best = std::max (best, r.y + r.h - k.y);
             if (best > 0)
-                jumper->SetVOffset (jumper->GetVOffset() + const_cast<CStaff*> (staff)->PixelsToPage16 (best));
+                jumper->SetVOffset (jumper->GetVOffset() + CScoreItem::PixelsToPage16 (s, best));
         }
     }
 }

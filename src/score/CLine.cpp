@@ -473,16 +473,6 @@ void CLine::SetOffsets (const CItemAltered* alt)
     m_repel = alt->GetValue (3);
 }
 
-float CLine::PageToPixels (float v)
-{
-    return m_pScore != nullptr ? m_pScore->ScaleToScreenF (v) : v;
-}
-
-float CLine::PixelsToPage (float v)
-{
-    return m_pScore != nullptr ? m_pScore->ScreenToScaleF (v) : v;
-}
-
 const TEngraverSettings& CLine::Engraver() const
 {
     static const TEngraverSettings defaults = [] {

@@ -196,9 +196,6 @@ public:
     void SetVOffset (int v) override { m_vOffset = v; }
     int GetPageNumber() const override { return m_pageNumber; }
     void SetPageNumber (int v) override { m_pageNumber = v; }
-    // In the system's own score's scale.
-    float PageToPixels (float v) override;
-    float PixelsToPage (float v) override;
     // The engraver settings the system is laid out with: its score's own (the defaults outside
     // a score).
     const TEngraverSettings& Engraver() const;

@@ -258,7 +258,7 @@ void CLine::CalcNameWidth (const TLayoutContext& lc)
     }
     // A text's width in page units; a negative offset moves it out and, centred, widens both sides.
     auto measured = [&] (int pixels, int off) {
-        int w = PixelsToPage16 (pixels);
+        int w = PixelsToPage16 (m_pScore, pixels);
         if (off < 0)
             w -= rightJustify ? off : 2 * off;
         return w;
@@ -357,8 +357,8 @@ TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) con
         return r;
     const CStaff* f = GetStaff (first);
     const CStaff* l = GetStaff (last);
-    const int top = f->GetTopLineY (-1) + f->UnitsToScreen (b.topVOffset, 0);
-    const int bottom = l->GetBottomLineY (-1) + f->UnitsToScreen (b.botVOffset, 0);
+    const int top = f->GetTopLineY (-1) + f->UnitsToScreen (m_pScore, b.topVOffset, 0);
+    const int bottom = l->GetBottomLineY (-1) + f->UnitsToScreen (m_pScore, b.botVOffset, 0);
     r.y = std::min (top, bottom);
     r.h = bottom - r.y;
     // measured on the measuring graphics, whatever the artist draws on
@@ -368,7 +368,7 @@ TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) con
     const int code = brace ? 0xE000 : 0xE034;
     const float size = brace ? (float) ((r.h + 1) / 4) : (float) (int) staff->GetMusicFontSize (0);
     const int xOff = brace ? b.hOffset : b.type == 4 ? (int) ((double) b.hOffset - 24.0) : b.hOffset - 32;
-    int x = f->GetLeft() + staff->UnitsToScreen (xOff, 0);
+    int x = f->GetLeft() + staff->UnitsToScreen (m_pScore, xOff, 0);
     artist.UseMusicFont (-1, size);
     int w = artist.GetGlyphWidth (code) + 1;
     artist.PopFont();
@@ -379,9 +379,9 @@ TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) con
         const float space = std::max (f->GetSpaceSize (0), l->GetSpaceSize (0));
         w = (int) std::min (w * 1.5f, 1.75f * space);
         if (slot > 0)
-            x -= staff->UnitsToScreen (16, 0);
+            x -= staff->UnitsToScreen (m_pScore, 16, 0);
     }
-    r.x = x - w + staff->UnitsToScreen (b.width, 0);
+    r.x = x - w + staff->UnitsToScreen (m_pScore, b.width, 0);
     r.w = w;
     return r;
 }
@@ -407,18 +407,18 @@ void CLine::DrawBracket (const TDrawContext& dc, const CStaff* staff, int slot) 
     }
     dc.artist->PushFont();
     dc.artist->UseMusicFont (-1, sizing->GetMusicFontSize (0));
-    const float height = (float) r.h + sizing->PageToPixelsF (dc.engraver->staffLineUnits, 0);
+    const float height = (float) r.h + sizing->PageToPixelsF (m_pScore, dc.engraver->staffLineUnits, 0);
     const float x = (float) r.x, y = (float) r.y;
     if (b.type == 4)
     {
-        const float t = sizing->UnitsToScreen16 (0, 1.0f);
+        const float t = sizing->UnitsToScreen16 (m_pScore, 0, 1.0f);
         dc.artist->DrawBarline (0, 0, x, y, y + height, t);
         dc.artist->DrawHLine (0, x, y, x + (float) r.w + t, t);
         dc.artist->DrawHLine (0, x, y + height - t + 1.0f, x + (float) r.w + t, t);
     }
     else
     {
-        const float t = sizing->UnitsToScreen16 (0, 0.75f);
+        const float t = sizing->UnitsToScreen16 (m_pScore, 0, 0.75f);
         dc.artist->DrawBarline (8, 0, x, y, y + height, t);
         if (b.type == 2)
         {
@@ -480,7 +480,7 @@ int CLine::HitTestGroupName (CArtist& artist, TPoint pt) const
     gActiveScore->GetGroupNames (&groups);
     CScore* score = m_pScore;
     CPage* page = score->GetPage (m_pageNumber);
-    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (page->m_pScore, v) : (int) score->PageToScreen ((float) v); };
     artist.PushFont();
     TFontInfo font {};
     score->GetTrackNameFont (&font);

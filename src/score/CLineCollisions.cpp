@@ -78,7 +78,7 @@ CLine* Neighbour (CLine* line, int delta)
     return i >= 0 && i < s->GetLineCount() ? s->GetLine (i) : nullptr;
 }
 
-int StaffPixelsToPage (CStaff* st, int px) { return st != nullptr ? st->PixelsToPage16 (px) : px; }
+int StaffPixelsToPage (const CScore* score, CStaff* st, int px) { return st != nullptr ? st->PixelsToPage16 (score, px) : px; }
 } // namespace
 
 int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<TRect>* list, int* pTop, int* pBottom)
@@ -93,8 +93,8 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
     const bool first = track == GetFirstVisibleStaff();
     const bool last = track == GetLastVisibleStaff();
     const TEngraverSettings& e = Engraver();
-    *pTop = staff->GetTopLineY (-1) - staff->UnitsToScreen ((first ? e.systemSpace : e.staffSpace) / 2, 0);
-    *pBottom = staff->GetBottomLineY (-1) + staff->UnitsToScreen ((last ? e.systemSpace : e.staffSpace) / 2, 0);
+    *pTop = staff->GetTopLineY (-1) - staff->UnitsToScreen (m_pScore, (first ? e.systemSpace : e.staffSpace) / 2, 0);
+    *pBottom = staff->GetBottomLineY (-1) + staff->UnitsToScreen (m_pScore, (last ? e.systemSpace : e.staffSpace) / 2, 0);
     list->clear();
     list->push_back (staff->GetRect());
     auto take = [&] (const TItemPlace& at, CScoreItem* i) {
@@ -149,7 +149,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
         const int subs = std::min (staff->GetNumStaves(), 3);
         for (int pass = 0; pass < 4 && subs >= 2; ++pass)
         {
-            const int m = staff->UnitsToScreen (50, 0);
+            const int m = staff->UnitsToScreen (m_pScore, 50, 0);
             TRectList bands[3];
             const TRect sr = staff->GetRect();
             for (int t = 0; t < subs; ++t)
@@ -209,7 +209,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
                 if (over > 0)
                 {
                     // the gap under sub-staff t is m_distance[t] + m_repel[t], as GetStaffY sums it
-                    staff->m_repel[t] += StaffPixelsToPage (staff, over);
+                    staff->m_repel[t] += StaffPixelsToPage (m_pScore, staff, over);
                     moved = true;
                 }
             }
@@ -255,10 +255,10 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
             CollectStaffRects (lc, track, &lower, &top, &bottom);
         if (haveUpper)
         {
-            const int over = Overlap (upper, lower, staff->UnitsToScreen (50, 0));
+            const int over = Overlap (upper, lower, staff->UnitsToScreen (m_pScore, 50, 0));
             if (over > 0)
             {
-                const int v = StaffPixelsToPage (staff, over);
+                const int v = StaffPixelsToPage (m_pScore, staff, over);
                 if (first)
                     m_repel += v;
                 else
@@ -298,10 +298,10 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
             int top = 0, bottom = 0;
             if (! bKeep)
                 belowLine->CollectStaffRects (lc, below, &lower, &top, &bottom);
-            const int over = Overlap (upper, lower, bs->UnitsToScreen (100, 0));
+            const int over = Overlap (upper, lower, bs->UnitsToScreen (m_pScore, 100, 0));
             if (over > 0)
             {
-                const int v = StaffPixelsToPage (bs, over);
+                const int v = StaffPixelsToPage (m_pScore, bs, over);
                 if (below == belowLine->GetFirstVisibleStaff())
                     belowLine->m_repel += v;
                 else
@@ -343,7 +343,7 @@ void CLine::SpreadCollidingItems (const TLayoutContext& lc, int track)
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             entries.push_back ({ it->GetRect (at), it, b == m_firstBar });
     }
-    const int m = staff->UnitsToScreen (12, 0);
+    const int m = staff->UnitsToScreen (m_pScore, 12, 0);
     auto movable = [] (const CScoreItem* i) { return ! i->IsVoiceItem() && ! i->IsDynamic(); };
     for (size_t i = 0; i < entries.size(); ++i)
         for (size_t j = i + 1; j < entries.size(); ++j)
@@ -361,22 +361,22 @@ void CLine::SpreadCollidingItems (const TLayoutContext& lc, int track)
                 if (a.y < b.y && movable (A.item))
                 {
                     if (A.item->IsRehearsal() && A.firstBar)
-                        A.item->SetHOffset (A.item->GetHOffset() - 50 - A.item->PixelsToPage16 (ovX));
+                        A.item->SetHOffset (A.item->GetHOffset() - 50 - A.item->PixelsToPage16 (m_pScore, ovX));
                     else
-                        A.item->SetVOffset (A.item->GetVOffset() - A.item->PixelsToPage16 (ovY));
+                        A.item->SetVOffset (A.item->GetVOffset() - A.item->PixelsToPage16 (m_pScore, ovY));
                 }
                 else if (b.y < a.y && movable (B.item))
                 {
                     if (B.item->IsRehearsal() && B.firstBar)
-                        B.item->SetHOffset (B.item->GetHOffset() - 50 - B.item->PixelsToPage16 (b.x - a.x + b.w));
+                        B.item->SetHOffset (B.item->GetHOffset() - 50 - B.item->PixelsToPage16 (m_pScore, b.x - a.x + b.w));
                     else
-                        B.item->SetVOffset (B.item->GetVOffset() - B.item->PixelsToPage16 (b.y - a.y + b.h));
+                        B.item->SetVOffset (B.item->GetVOffset() - B.item->PixelsToPage16 (m_pScore, b.y - a.y + b.h));
                 }
             }
             else if (a.x < b.x && movable (A.item))
-                A.item->SetHOffset (A.item->GetHOffset() - A.item->PixelsToPage16 (ovX));
+                A.item->SetHOffset (A.item->GetHOffset() - A.item->PixelsToPage16 (m_pScore, ovX));
             else if (b.x < a.x && movable (B.item))
-                B.item->SetHOffset (B.item->GetHOffset() - B.item->PixelsToPage16 (b.x - a.x + b.w));
+                B.item->SetHOffset (B.item->GetHOffset() - B.item->PixelsToPage16 (m_pScore, b.x - a.x + b.w));
         }
 }
 

@@ -137,12 +137,12 @@ void CLine::Draw (const TDrawContext& dc)
 
 void CLine::DrawTrackBrace (const TDrawContext& dc, const CTrack* track, const CStaff* staff) const
 {
-    int t = staff->UnitsToScreen (16, 0);
+    int t = staff->UnitsToScreen (m_pScore, 16, 0);
     if (t < 2)
         t = 1;
     const float space = staff->GetSpaceSize (0);
     const int width = (int) (space * 1.3f);
-    const int x0 = (dc.page != nullptr ? dc.page->PageXToScreen (m_xPos) : m_xPos) - staff->UnitsToScreen (136, 0);
+    const int x0 = (dc.page != nullptr ? dc.page->PageXToScreen (m_xPos) : m_xPos) - staff->UnitsToScreen (m_pScore, 136, 0);
     const int top = staff->GetTopLineY (-1), bottom = top + staff->GetHeight (-1);
     int x = x0;
     // a bracket already standing where the brace goes pushes it further left
@@ -203,16 +203,16 @@ void CLine::DrawTrackState (const TDrawContext& dc, CTrack* track, CStaff* staff
     dc.artist->SaveState();
     dc.artist->SetColorIndex (colour);
     const float space = staff->GetSpaceSize (0);
-    const int h = (int) staff->UnitsToScreen16 (0, (float) (gLabelFont.size + 4));
+    const int h = (int) staff->UnitsToScreen16 (m_pScore, 0, (float) (gLabelFont.size + 4));
     const TRect r = staff->GetRect();
     const int box[4] = { r.x, r.y - h, (int) (space * 2.5f), h };
     dc.artist->FillRoundRect (box, 3.0f);
     dc.artist->SetColorIndex (25);
     dc.artist->FrameRectInset (box, 3.0f, 1.0f);
     TFontInfo font = gLabelFont;
-    font.size = (int16_t) staff->UnitsToScreen16 (0, (float) gLabelFont.size);
+    font.size = (int16_t) staff->UnitsToScreen16 (m_pScore, 0, (float) gLabelFont.size);
     dc.artist->SetFontInfo (font);
-    dc.artist->TextCenter (text, (float) box[0] + (float) box[2] / 2.0f, (float) (box[1] + box[3]) - staff->UnitsToScreen16 (0, 2.0f));
+    dc.artist->TextCenter (text, (float) box[0] + (float) box[2] / 2.0f, (float) (box[1] + box[3]) - staff->UnitsToScreen16 (m_pScore, 0, 2.0f));
     dc.artist->RestoreState();
     dc.artist->PopFont();
 }
@@ -236,7 +236,7 @@ void CLine::DrawLeftEdge (const TDrawContext& dc)
     const int bottom = GetStaff (last)->GetBottomLineY (-1);
     top = std::min (top, bottom);
     int h = bottom - top;
-    const float t = PageToPixelsF (dc.engraver->barLineUnits);
+    const float t = PageToPixelsF (m_pScore, dc.engraver->barLineUnits);
     int y = top;
     int k = 0;
     if ((GetStaff (0)->m_flags & CStaff::kDrawBarline) == 0)
@@ -282,7 +282,7 @@ void CLine::DrawGroupNames (const TDrawContext& dc)
         return;
     CScore* score = m_pScore;
     CPage* page = score->GetPage (m_pageNumber);
-    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (page->m_pScore, v) : (int) score->PageToScreen ((float) v); };
     dc.artist->PushFont();
     TFontInfo font {};
     score->GetTrackNameFont (&font);
@@ -328,7 +328,7 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
     if (score == nullptr || track == nullptr || ! Shown (staff, track))
         return;
     CPage* page = score->GetPage (m_pageNumber);
-    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (page->m_pScore, v) : (int) score->PageToScreen ((float) v); };
     const int left = page != nullptr ? page->PageXToScreen (m_xPos) : m_xPos;
     // Grey helper labels belong to the screen only.
     if (! dc.OnPaper())
@@ -337,7 +337,7 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
         dc.artist->PushState();
         dc.artist->SetColour (juce::Colour (176, 176, 176));
         TFontInfo f = gLabelFont;
-        f.size = (int16_t) staff->UnitsToScreen16 (0, (float) gLabelFont.size);
+        f.size = (int16_t) staff->UnitsToScreen16 (m_pScore, 0, (float) gLabelFont.size);
         dc.artist->SetFontInfo (f);
         const int x = staff->GetLeft() + (int) score->ScaleToScreenF (20.0f);
         int y = staff->GetBottomLineY (-1) + (int) score->ScaleToScreenF (10.0f);
@@ -404,7 +404,7 @@ THollywoodGeometry HollywoodGeometry (CScore* score, const CLine& line, const CB
     THollywoodGeometry g;
     if (ref == nullptr)
         return g;
-    g.w = ref->PageToPixelsF (4 * bar.m_hollywood.width, 0);
+    g.w = ref->PageToPixelsF (score, 4 * bar.m_hollywood.width, 0);
     const int corner = 4 * std::max (1, (int) ref->m_stemWidth);
     g.corner = corner < 3 ? 2.0f : (float) corner;
     g.xc = (int) ((float) bar.m_hollywood.centerHPos + (float) score->ScaleToScreen (bar.m_hollywood.xOffset) * 0.25f);
@@ -422,7 +422,7 @@ int HollywoodEndY (CScore* score, const CStaff& st, const THollywoodLine& h, boo
 {
     const int y = st.GetStaffY (std::max (0, st.GetNumStaves() - 1));
     const int d = MeterHalfHeight (st);
-    const int g = st.UnitsToScreen ((top ? h.topGapOffset : h.bottomGapOffset) * 4 / 16, 0);
+    const int g = st.UnitsToScreen (score, (top ? h.topGapOffset : h.bottomGapOffset) * 4 / 16, 0);
     const int o = score->ScaleToScreen (h.yOffset) / 4;
     return top ? y - d - g - o : y + d + g + o;
 }

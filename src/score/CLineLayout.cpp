@@ -280,7 +280,7 @@ bool CLine::PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths
         std::sort (texts.begin(), texts.end(), [] (const TRowText& a, const TRowText& b) { return a.r.x < b.r.x; });
         const CStaff* staff = GetStaff (std::max (0, GetFirstVisibleStaff()));
         // a word space: half a space read as words run together ("powersuspended-")
-        const int gap = staff != nullptr ? std::max (1, staff->UnitsToScreen (100, 0)) : 1;
+        const int gap = staff != nullptr ? std::max (1, staff->UnitsToScreen (m_pScore, 100, 0)) : 1;
         grow.assign ((size_t) m_numBars, 0.0f);
         bool wider = false;
         // the share of a widening of measure m that moves a text at slot s of it

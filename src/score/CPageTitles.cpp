@@ -19,14 +19,14 @@ namespace
 void SelectScaled (CArtist& artist, CPage& page, const TFontInfo& font)
 {
     TFontInfo f = font;
-    f.size = (int16_t) page.PageToPixels ((float) font.size);
+    f.size = (int16_t) CScoreItem::PageToPixels (page.m_pScore, (float) font.size);
     artist.SetFontInfo (f);
 }
 
 TFontInfo Scaled (CPage& page, const TFontInfo& font)
 {
     TFontInfo f = font;
-    f.size = (int16_t) page.PageToPixels ((float) font.size);
+    f.size = (int16_t) CScoreItem::PageToPixels (page.m_pScore, (float) font.size);
     return f;
 }
 
@@ -72,25 +72,25 @@ TRect CPage::DrawHeaderFooterText (const TDrawContext& dc, const juce::String& r
     SelectScaled (*dc.artist, *this, font);
     TFontMetrics fm {};
     dc.artist->GetFontMetrics (fm);
-    const int ascent = (int) (fm.ascent - PageToPixels (2.0f));
+    const int ascent = (int) (fm.ascent - PageToPixels (m_pScore, 2.0f));
     const int descent = (int) fm.descent;
     const int w = dc.artist->GetStrWidth (text);
     int baseline = index < 2 ? R.y + ascent : R.y + R.h - descent;
-    baseline += PageToPixels16 (yOffset);
+    baseline += PageToPixels16 (m_pScore, yOffset);
     const int m = allPages ? (m_number - startingPage) % 2 : 0;
     int left;
     if (justification == 1)
     {
-        const int x = R.x + R.w / 2 + PageToPixels16 (xOffset);
+        const int x = R.x + R.w / 2 + PageToPixels16 (m_pScore, xOffset);
         dc.artist->TextCenter (text, (float) x, (float) baseline);
         left = x - (w + 1) / 2;
         if (index >= 2)
-            m_footerFontSize = (int16_t) PageToPixels ((float) font.size);
+            m_footerFontSize = (int16_t) PageToPixels (m_pScore, (float) font.size);
     }
     else
     {
         const bool leftAligned = (justification == 0) != (m == 1);
-        const int dx = m == 0 ? PageToPixels16 (xOffset) : -PageToPixels16 (xOffset);
+        const int dx = m == 0 ? PageToPixels16 (m_pScore, xOffset) : -PageToPixels16 (m_pScore, xOffset);
         if (leftAligned)
         {
             const int x = R.x + dx + 1;
@@ -117,10 +117,10 @@ TRect CPage::DrawInstrumentNameText (const TDrawContext& dc, const juce::String&
     SelectScaled (*dc.artist, *this, font);
     TFontMetrics fm {};
     dc.artist->GetFontMetrics (fm);
-    const int ascent = (int) (fm.ascent - PageToPixels (2.0f));
+    const int ascent = (int) (fm.ascent - PageToPixels (m_pScore, 2.0f));
     const int descent = (int) fm.descent;
-    const int x = GetScreenLeftEdge() + PageToPixels16 (xOffset);
-    int y = GetScreenTopMargin() + PageToPixels16 (yOffset) + (int) PageToPixels ((float) font.size);
+    const int x = GetScreenLeftEdge() + PageToPixels16 (m_pScore, xOffset);
+    int y = GetScreenTopMargin() + PageToPixels16 (m_pScore, yOffset) + (int) PageToPixels (m_pScore, (float) font.size);
     const TRect rect { x, y - ascent, dc.artist->GetStrWidth (text), ascent + descent };
     juce::String rest = text;
     while (rest.isNotEmpty())
@@ -181,9 +181,9 @@ void CPage::DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index)
     dc.artist->GetFontMetrics (fm);
     const int ascent = (int) fm.ascent, descent = (int) fm.descent;
     const int tw = dc.artist->GetStrWidth (holder);
-    const int baseline = (index < 2 ? R.y + ascent : R.y + R.h - descent) + PageToPixels16 (h->yOffset);
+    const int baseline = (index < 2 ? R.y + ascent : R.y + R.h - descent) + PageToPixels16 (m_pScore, h->yOffset);
     int x = h->justification == 1 ? R.x + R.w / 2 - tw / 2 : h->justification == 0 ? R.x : R.x + R.w - tw;
-    x += PageToPixels16 (h->xOffset);
+    x += PageToPixels16 (m_pScore, h->xOffset);
     dc.artist->TextLeft (holder, (float) x, (float) baseline);
     StoreRect (rect, { x, baseline - ascent, tw, ascent + descent });
     dc.artist->SetColorIndex (0);
@@ -238,7 +238,7 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
         if (m_footerFontSize != 0)
             y0 -= s + m_footerFontSize;
     }
-    y0 += PageToPixels16 (t->bUseLineGap != 0 ? t->lineGap : t->yOffset);
+    y0 += PageToPixels16 (m_pScore, t->bUseLineGap != 0 ? t->lineGap : t->yOffset);
 
     dc.artist->PushFont();
     int W = 0, S = 0;
@@ -255,7 +255,7 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
     int y = kind == 0 ? y0 : kind == 3 ? y0 - S : y0 - S / 2;
     const int cx = R.x + R.w / 2, D = W / 2;
     int x = kind == 2 ? R.x + R.w - D : kind == 1 ? R.x + D : cx;
-    x += PageToPixels16 (t->xOffset);
+    x += PageToPixels16 (m_pScore, t->xOffset);
 
     TRect all { 0, 0, 0, 0 };
     if (placeholder)
@@ -267,7 +267,7 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
         const TFontInfo font = Scaled (*this, t->fonts[k]);
         dc.artist->SetFontInfo (font);
         const TFontMetrics& fm = metrics[k];
-        const int top = y + PageToPixels16 (t->lineValues[k]);
+        const int top = y + PageToPixels16 (m_pScore, t->lineValues[k]);
         const int baseline = top + (int) fm.ascent;
         y = top + (int) (fm.ascent + fm.descent + fm.leading);
         juce::StringArray parts;

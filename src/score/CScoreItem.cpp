@@ -298,26 +298,26 @@ void CScoreItem::ReadOld (CScore*, CChunkFile& file)
 }
 
 // ---- page units
-float CScoreItem::PageToPixels (float units)
+float CScoreItem::PageToPixels (const CScore* score, float units)
 {
-    return gScore != nullptr ? gScore->ScaleToScreenF (units) : units;
+    return score != nullptr ? score->ScaleToScreenF (units) : units;
 }
 
-float CScoreItem::PixelsToPage (float pixels)
+float CScoreItem::PixelsToPage (const CScore* score, float pixels)
 {
-    return gScore != nullptr ? gScore->ScreenToScaleF (pixels) : pixels;
+    return score != nullptr ? score->ScreenToScaleF (pixels) : pixels;
 }
 
-int CScoreItem::PageToPixels16 (int v) { return (int) PageToPixels ((float) v / 16.0f); }
+int CScoreItem::PageToPixels16 (const CScore* score, int v) { return (int) PageToPixels (score, (float) v / 16.0f); }
 
-float CScoreItem::PageToPixelsF (int v) { return PageToPixels ((float) v) / 16.0f; }
+float CScoreItem::PageToPixelsF (const CScore* score, int v) { return PageToPixels (score, (float) v) / 16.0f; }
 
-int CScoreItem::PixelsToPage16 (int pixels)
+int CScoreItem::PixelsToPage16 (const CScore* score, int pixels)
 {
-    int f = (int) (PixelsToPage ((float) pixels) * 16.0f);
-    while (PageToPixels16 (f) < pixels)
+    int f = (int) (PixelsToPage (score, (float) pixels) * 16.0f);
+    while (PageToPixels16 (score, f) < pixels)
         ++f;
-    while (f > -32768 * 16 && PageToPixels16 (f) > pixels)
+    while (f > -32768 * 16 && PageToPixels16 (score, f) > pixels)
         --f;
     return f;
 }

@@ -151,12 +151,13 @@ public:
     virtual int GetPageNumber() const { return 0; }
     virtual void SetPageNumber (int) {}
 
-    // Page units (1/1200 inch) to view pixels and back.
-    virtual float PageToPixels (float units);
-    virtual float PixelsToPage (float pixels);
-    virtual int PageToPixels16 (int v);
-    virtual int PixelsToPage16 (int pixels);
-    virtual float PageToPixelsF (int v);
+    // Page units (1/1200 inch) to view pixels and back, at the zoom (or print scale) of score;
+    // without a score, units are pixels.
+    static float PageToPixels (const CScore* score, float units);
+    static float PixelsToPage (const CScore* score, float pixels);
+    static int PageToPixels16 (const CScore* score, int v);
+    static int PixelsToPage16 (const CScore* score, int pixels);
+    static float PageToPixelsF (const CScore* score, int v);
 
     // ---- non-virtual
     CScoreItem* NextRecord() { return (CScoreItem*) ((uint8_t*) this + m_length); }

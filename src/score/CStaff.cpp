@@ -358,25 +358,25 @@ int CStaff::StepOffset (int offset, int step) const
     return offset;
 }
 
-int CStaff::UnitsToScreen (int units, int staff) const
+int CStaff::UnitsToScreen (const CScore* score, int units, int staff) const
 {
     const float v = ScaleUnits ((float) units);
     if (staff <= 2)
-        return Trunc (ScaleToScreenF (v) / 16.0f);
-    return Trunc (ScaleToScreenF (0.75f * v) / 16.0f * 0.75f);
+        return Trunc (PageToPixels (score, v) / 16.0f);
+    return Trunc (PageToPixels (score, 0.75f * v) / 16.0f * 0.75f);
 }
 
-float CStaff::UnitsToScreen16 (int staff, float units) const
+float CStaff::UnitsToScreen16 (const CScore* score, int staff, float units) const
 {
     float v = ScaleUnits (units);
     if (staff >= 3)
         v *= 0.75f;
-    return ScaleToScreenF (v);
+    return PageToPixels (score, v);
 }
 
-float CStaff::PageToPixelsF (int units, int staff) const
+float CStaff::PageToPixelsF (const CScore* score, int units, int staff) const
 {
-    return UnitsToScreen16 (staff, (float) units) / 16.0f;
+    return UnitsToScreen16 (score, staff, (float) units) / 16.0f;
 }
 
 int CStaff::GetTopLineY (int staff) const

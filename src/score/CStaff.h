@@ -90,7 +90,6 @@ public:
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
     void ReadOld (CScore* score, CChunkFile& file) override;
-    float PageToPixelsF (int units) override { return PageToPixelsF (units, 0); }
 
     // ---- page-unit measures (no view involved)
     float ScaleUnits (float units) const; // the staff scaling (scale percentage, point size)
@@ -109,9 +108,11 @@ public:
     int OffsetToY (int offset, int staff) const;
     int YToOffset (int y, int staff) const;
     int StepOffset (int offset, int step) const;
-    int UnitsToScreen (int units, int staff) const;
-    float UnitsToScreen16 (int staff, float units) const;
-    float PageToPixelsF (int units, int staff) const;
+    // Page units scaled by the staff (and by 3/4 on the ossia rows) to view pixels at the zoom
+    // of score.
+    int UnitsToScreen (const CScore* score, int units, int staff) const;
+    float UnitsToScreen16 (const CScore* score, int staff, float units) const;
+    float PageToPixelsF (const CScore* score, int units, int staff) const;
     float GetSpaceSize (int staff) const;
     float GetLineSpacing (int staff) const;
     float GetMusicFontSize (int staff) const;
@@ -140,7 +141,7 @@ public:
     // A five-line ossia (row 1 gives rows 3 above and 5 below) between two x.
     void DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bAbove);
     // The staff's own lines between two x, or over its width.
-    void DrawStaffLines (CArtist& artist, const TEngraverSettings& engraver, int x1, int x2);
+    void DrawStaffLines (const TDrawContext& dc, int x1, int x2);
     // A time signature at x; stores its centre in hollywood (when given); returns its width.
     int DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* meter, THollywoodLine* hollywood);
 
@@ -191,7 +192,7 @@ private:
     float RawSpace (int staff, bool ossia) const;
     float RoundedSpace (int staff, bool ossia) const;
     float PlainSpace (int staff) const;
-    float PlainSpaceUnclamped() const;
+    float PlainSpaceUnclamped (const CScore* score) const;
     int LastSubStaff() const { return m_staffType < 3 ? m_staffType : 0; }
     bool Hidden (int i) const { return i >= 0 && i < 8 && m_staffHidden[i] != 0; }
 };

@@ -17,21 +17,21 @@ namespace
 {
 bool ScreenOnlyHidden (const TDrawContext& dc) { return dc.playing || dc.OnPaper(); }
 bool InScrollMode (const CScore* score) { return score != nullptr && score->IsScrollMode(); }
-float ViewPageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }
+float ViewPageToScreen (const CScore* score, float v) { return score != nullptr ? score->PageToScreen (v) : v / 16.0f; }
 float ViewScale (const CScore* score, float v) { return score != nullptr ? score->ScaleToScreenF (v) : v; }
 bool VoiceColours (const CScore* score) { return score != nullptr && score->m_bShowVoiceColors; }
 int FlatCount (int key) { return key >= 1 && key <= 7 ? key : 0; }
 int SharpCount (int key) { return key >= 8 && key <= 14 ? key - 7 : 0; }
 } // namespace
 
-float CStaff::PlainSpaceUnclamped() const { return ScaleUnits (ViewPageToScreen (100.0f)); }
+float CStaff::PlainSpaceUnclamped (const CScore* score) const { return ScaleUnits (ViewPageToScreen (score, 100.0f)); }
 
 void CStaff::Draw (const TDrawContext& dc)
 {
     const int left = GetLeft();
     const int width = GetScreenWidth();
     const float S = RawSpace (0, false);
-    const float t = PlainSpaceUnclamped();
+    const float t = PlainSpaceUnclamped (dc.score);
     dc.artist->UseMusicFont (-1, t <= 1.0f ? 3.0f : 3.0f * t);
     CTrack* track = dc.score != nullptr ? dc.score->GetTrack (m_number) : nullptr;
     const uint16_t lineMap = track != nullptr ? track->m_lineMap : m_lineMap;
@@ -40,7 +40,7 @@ void CStaff::Draw (const TDrawContext& dc)
     if (m_staffType >= 0)
     {
         const int maxSpace = dc.line != nullptr ? dc.line->GetScreenMaxSpacing() : (int) t;
-        clefX = Trunc ((float) left + (float) UnitsToScreen (dc.engraver->barToClef, 0)
+        clefX = Trunc ((float) left + (float) UnitsToScreen (dc.score, dc.engraver->barToClef, 0)
                        + 2.0f * ((float) maxSpace - std::max (1.0f, t)));
     }
     const int keyX = dc.line != nullptr ? dc.line->GetKeyX (dc.page) : left;
@@ -49,9 +49,9 @@ void CStaff::Draw (const TDrawContext& dc)
     {
         if (Hidden (i))
             continue;
-        m_stemWidth = Trunc (PageToPixelsF (dc.engraver->stemLineUnits, i));
+        m_stemWidth = Trunc (PageToPixelsF (dc.score, dc.engraver->stemLineUnits, i));
         m_noteheadWidth = dc.artist->GetGlyphWidth (0xE0A4);
-        const float lw = PageToPixelsF (dc.engraver->staffLineUnits, i);
+        const float lw = PageToPixelsF (dc.score, dc.engraver->staffLineUnits, i);
         const int y = GetStaffY (i);
         dc.artist->DrawStaffLines ((int16_t) lineMap, (float) left, (float) y, (float) width, std::max (1.0f, S), lw);
         if (! ScreenOnlyHidden (dc) && IsLocked())
@@ -78,9 +78,9 @@ void CStaff::DrawClef (const TDrawContext& dc, int x, int staff)
     int y;
     if (clef == 13)
     {
-        x = Trunc ((float) x + std::max (1.0f, PlainSpaceUnclamped()));
+        x = Trunc ((float) x + std::max (1.0f, PlainSpaceUnclamped (dc.score)));
         const int h = GetHeight (staff);
-        const int u = UnitsToScreen (16, staff);
+        const int u = UnitsToScreen (dc.score, 16, staff);
         y = GetTopLineY (-1) + h / 2 + (u + 1) / 2;
     }
     else
@@ -88,7 +88,7 @@ void CStaff::DrawClef (const TDrawContext& dc, int x, int staff)
         y = SPosToY (gPitchUtil.GetClefSPos (clef), staff, 0);
         if ((clef == 11 || clef == 12) && (m_lineMap == 384 || m_lineMap == 960))
         {
-            const float p = PlainSpaceUnclamped();
+            const float p = PlainSpaceUnclamped (dc.score);
             y = Trunc ((float) y + (p <= 1.0f ? 0.5f : p / 2.0f));
         }
     }
@@ -101,7 +101,7 @@ void CStaff::DrawKeySig (const TDrawContext& dc, int x, int x2, int key, int old
     // tablature shows frets, not pitches: a key signature there would stand on the TAB clef
     if (clef == 13)
         return;
-    const float rawStep = PlainSpaceUnclamped();
+    const float rawStep = PlainSpaceUnclamped (dc.score);
     const int s = rawStep <= 1.0f ? 1 : Trunc (rawStep);
     CArtist& artist = *dc.artist;
     const bool coloured = VoiceColours (dc.score) && colour >= 0;
@@ -188,7 +188,7 @@ void CStaff::DrawLedgerLines (const TDrawContext& dc, int x, int sPos, int staff
 {
     if (sPos >= -5 && sPos <= 5)
         return;
-    const float p = PlainSpaceUnclamped() * (staff >= 3 ? 0.75f : 1.0f);
+    const float p = PlainSpaceUnclamped (dc.score) * (staff >= 3 ? 0.75f : 1.0f);
     const int B = std::max (1, Trunc (p));
     const float e = ViewScale (dc.score, 0.5f);
     const int extra = e >= 2.0f ? Trunc (e) : 1;
@@ -211,7 +211,7 @@ void CStaff::DrawLedgerLines (const TDrawContext& dc, int x, int sPos, int staff
 void CStaff::DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bAbove)
 {
     const int r = bAbove ? row + 2 : row + 4;
-    const float e = PageToPixelsF (dc.engraver->staffLineUnits, r);
+    const float e = PageToPixelsF (dc.score, dc.engraver->staffLineUnits, r);
     const float u = GetLineSpacing (r);
     const int y = GetStaffY (r);
     dc.artist->DrawStaffLines (1984, (float) x1 - e, (float) y, (float) (x2 - x1) + e, u, e);
@@ -220,12 +220,12 @@ void CStaff::DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bA
     dc.artist->DrawVLine (0, (float) x2 - e, top, bottom, e);
 }
 
-void CStaff::DrawStaffLines (CArtist& artist, const TEngraverSettings& engraver, int x1, int x2)
+void CStaff::DrawStaffLines (const TDrawContext& dc, int x1, int x2)
 {
     for (int i = 0; i < GetNumStaves(); ++i)
         if (! Hidden (i))
-            artist.DrawStaffLines ((int16_t) m_lineMap, (float) x1, (float) GetStaffY (i), (float) (x2 - x1),
-                                   std::max (1.0f, PlainSpaceUnclamped()), PageToPixelsF (engraver.staffLineUnits, i));
+            dc.artist->DrawStaffLines ((int16_t) m_lineMap, (float) x1, (float) GetStaffY (i), (float) (x2 - x1),
+                                       std::max (1.0f, PlainSpaceUnclamped (dc.score)), PageToPixelsF (dc.score, dc.engraver->staffLineUnits, i));
 }
 
 int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* meter, THollywoodLine* hollywood)
@@ -233,7 +233,7 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
     const int x0 = x;
     dc.artist->PushFont();
     dc.artist->SetColorIndex (VoiceColours (dc.score) ? meter->GetColor() : 0);
-    const float P0 = PlainSpaceUnclamped();
+    const float P0 = PlainSpaceUnclamped (dc.score);
     const float u1 = ViewScale (dc.score, ScaleUnits (1.0f) * (staff >= 3 ? 0.75f : 1.0f));
     dc.artist->UseMusicFont (-1, P0 <= 1.0f ? 3.0f : (float) Trunc (3.0f * P0));
 

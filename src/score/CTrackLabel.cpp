@@ -16,7 +16,7 @@ namespace
 int OffsetPixels (const CTrack& t, CPage* page, int v)
 {
     if (page != nullptr)
-        return page->PageToPixels16 (v);
+        return page->PageToPixels16 (page->m_pScore, v);
     return t.m_pScore != nullptr ? (int) t.m_pScore->PageToScreen ((float) v) : v;
 }
 
@@ -187,7 +187,7 @@ TRect CTrack::GetLabelRect (CArtist& artist, CLine* line)
     const int w = a + b, h = main.size() * lh;
     const bool name = kind != 1;
     CPage* page = score->GetPage (line->m_pageNumber);
-    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (page->m_pScore, v) : (int) score->PageToScreen ((float) v); };
     const int dx = P (GetLabelHOffset (name)), dy = P (name ? m_nameVOffset : m_abbrVOffset);
     int x, y;
     if ((m_flags & kShowPartName) != 0)

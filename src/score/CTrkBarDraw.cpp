@@ -76,7 +76,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
     // Own staff map of this measure.
     if (m_bUseStaffMap != 0)
     {
-        const float d = staff->PageToPixelsF (dc.engraver->barLineUnits, 0);
+        const float d = staff->PageToPixelsF (dc.score, dc.engraver->barLineUnits, 0);
         TRect r = GetPartRect (-32767);
         r.h += (int) d;
         CTrkBar* next = score->GetTrkBar (m_track, m_number + 1);
@@ -92,18 +92,18 @@ void CTrkBar::Draw (const TDrawContext& outer)
         if (m_staffMapEnd != 0)
             eRight = bar->SlotToX (1024 - MulDiv (m_staffMapEnd, 1024, 100), staff);
         if (m_bClefAtEnd != 0)
-            eRight = r.x + r.w - staff->UnitsToScreen (400, 0);
+            eRight = r.x + r.w - staff->UnitsToScreen (dc.score, 400, 0);
         e.x = std::min (e.x, eRight);
         e.w = eRight - e.x;
         const int er[4] = { e.x, e.y, e.w, e.h };
         dc.artist->ErasePageRect (er);
         CStaff copy (*staff);
         copy.m_lineMap = m_lineMap;
-        copy.DrawStaffLines (*dc.artist, *dc.engraver, e.x, e.x + e.w);
+        copy.DrawStaffLines (dc, e.x, e.x + e.w);
         if (m_bClefAtEnd != 0)
         {
             dc.artist->UseMusicFont (-1, copy.GetMusicFontSize (0));
-            copy.DrawClef (dc, r.x + r.w - staff->UnitsToScreen (300, 0), 0);
+            copy.DrawClef (dc, r.x + r.w - staff->UnitsToScreen (dc.score, 300, 0), 0);
         }
     }
 
@@ -214,7 +214,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
         {
             if (! empty[s] || staff->m_staffHidden[s] != 0)
                 continue;
-            int y = staff->SPosToY (2, s, 0) + (int) (staff->UnitsToScreen16 (0, 1.0f) / 2.0f);
+            int y = staff->SPosToY (2, s, 0) + (int) (staff->UnitsToScreen16 (dc.score, 0, 1.0f) / 2.0f);
             if (track->m_trackType == CTrack::kPercussion && track->m_lineMap == 256)
                 y += (int) staff->GetSpaceSize (s);
             dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (0));

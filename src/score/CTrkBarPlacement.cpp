@@ -237,7 +237,7 @@ void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
                 const int beamY = x2 != x1 ? YOnLine (x1, y1, x2, y2, bar->SlotToX (o->m_slot, staff)) : y1;
                 if (step < 0)
                 {
-                    const int clear = beamY + staff->UnitsToScreen (32, sub);
+                    const int clear = beamY + staff->UnitsToScreen (m_pScore, 32, sub);
                     for (int k = 0; k < kBeamSteps && r.y + r.h >= clear; ++k)
                         move (step);
                 }

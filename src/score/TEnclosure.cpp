@@ -72,26 +72,26 @@ void CScoreItem::DrawEnclosure (const TDrawContext& dc, TPoint textTopLeft, TPoi
 {
     TPoint& tl = textTopLeft;
     TPoint& br = textBottomRight;
-    const int hm = PageToPixels16 (encl.hMargin);
-    const int vm = PageToPixels16 (encl.vMargin);
+    const int hm = PageToPixels16 (dc.score, encl.hMargin);
+    const int vm = PageToPixels16 (dc.score, encl.vMargin);
     int left = std::min (tl.x - hm, br.x + hm);
     int width = br.x + hm - left;
     int top = std::min (tl.y - vm, br.y + vm);
     int height = br.y + vm - top;
-    left += PageToPixels16 (encl.hOffset);
-    top += PageToPixels16 (encl.vOffset);
+    left += PageToPixels16 (dc.score, encl.hOffset);
+    top += PageToPixels16 (dc.score, encl.vOffset);
 
     float lw;
     int m;
     if (IsPageAttached() || dc.staff == nullptr)
     {
-        lw = PageToPixelsF (encl.enclThickness);
-        m = PageToPixels16 (16);
+        lw = PageToPixelsF (dc.score, encl.enclThickness);
+        m = PageToPixels16 (dc.score, 16);
     }
     else
     {
-        lw = dc.staff->PageToPixelsF (encl.enclThickness, 0);
-        m = dc.staff->UnitsToScreen (16, 0);
+        lw = dc.staff->PageToPixelsF (dc.score, encl.enclThickness, 0);
+        m = dc.staff->UnitsToScreen (dc.score, 16, 0);
     }
     lw = std::max (lw, 1.0f);
     m = std::max (m, 1);

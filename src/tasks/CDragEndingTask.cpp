@@ -268,7 +268,7 @@ void CDragEndingTask::MoveEnd (TDragInfo* info)
     AddTrkBarNumRect (0, end);
     const bool first = e->m_kind == CJumper::kFirstEnding;
     if (m_pScore->GetCursor().m_pItem != nullptr && end == m_lastBar)
-        e->m_endHOffset = (int16_t) std::clamp (e->PixelsToPage16 (pointerX - endBar->GetRight()), -32768, 32767);
+        e->m_endHOffset = (int16_t) std::clamp (CScoreItem::PixelsToPage16 (m_pScore, pointerX - endBar->GetRight()), -32768, 32767);
     else
         e->m_endHOffset = (int16_t) (first ? kFirstEndingEnd : 0);
     e->m_targetBar = (int16_t) (end - start + 1);

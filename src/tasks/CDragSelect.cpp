@@ -66,7 +66,7 @@ void CDragSelect::EndDrag (TDragInfo* info)
     if (m_toolId == 0 && band.w > 0 && band.h > 0)
     {
         ForEachPageStaff ([&] (CLine*, int i, CStaff* st) {
-            const int space = st->UnitsToScreen (100, 0);
+            const int space = st->UnitsToScreen (m_pScore, 100, 0);
             const int left = st->GetLeft() - space, right = st->GetRight() + space;
             for (int k = 0; k < st->GetNumStaves(); ++k)
             {

@@ -112,7 +112,7 @@ void CCursorComponent::paint (juce::Graphics& g)
         {
             const int wp = gArtist->GetGlyphWidth (kParenLeft);
             const int left = Trunc ((float) x - ((float) wa + 2.5f * (float) wp));
-            const int shift = (a == kFlat || a == kDoubleFlat) ? std::max (1, Trunc (staff->UnitsToScreen16 (row, 1.0f))) : 0;
+            const int shift = (a == kFlat || a == kDoubleFlat) ? std::max (1, Trunc (staff->UnitsToScreen16 (s, row, 1.0f))) : 0;
             gArtist->DrawGlyph (kParenLeft, (float) left, (float) y);
             gArtist->DrawGlyph (a, (float) (left + wp + shift), (float) y);
             gArtist->DrawGlyph (kParenRight, (float) (left + wp + wa), (float) y);

@@ -694,7 +694,7 @@ CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
         r = item->GetRect (ProgramPlace (*c.m_pTrkBar, gArtist));
     else if (gToolPanelPage == kTextPage && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
         r.x = c.m_pBar->SlotToX (0, gStaff);
-    const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (100, 0) : 0;
+    const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (s, 100, 0) : 0;
     const juce::Rectangle<int> anchor (r.x - grow, r.y - grow, std::max (0, r.w + 2 * grow), std::max (0, r.h + 2 * grow));
     task->m_anchor = anchor + localPointToGlobal (juce::Point<int>());
     CText* text = item != nullptr && item->IsText() ? static_cast<CText*> (item) : nullptr;

@@ -30,7 +30,7 @@ float Scaled (float units)
         return units;
     if (c->m_pTrkBar != nullptr)
         c->m_pTrkBar->LinkChain();
-    return c->m_pStaff->UnitsToScreen16 (c->m_staffRow, units);
+    return c->m_pStaff->UnitsToScreen16 (gActiveScore, c->m_staffRow, units);
 }
 } // namespace
 

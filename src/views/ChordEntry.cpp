@@ -126,9 +126,9 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     const int row = c.m_staffRow;
     const int x = bar->SlotToXOffset (gStaff, c.m_slot, 0);
     const int lineY = st->OffsetToY (st->m_chordVOffsets[0], 0);
-    const int size = (int) st->UnitsToScreen16 (row, (float) font.size);
-    const int pad = (int) st->UnitsToScreen16 (row, 3.0f);
-    const int top = s->m_bShowFrames ? lineY - (int) st->UnitsToScreen16 (row, 39.0f) : lineY - size;
+    const int size = (int) st->UnitsToScreen16 (s, row, (float) font.size);
+    const int pad = (int) st->UnitsToScreen16 (s, row, 3.0f);
+    const int top = s->m_bShowFrames ? lineY - (int) st->UnitsToScreen16 (s, row, 39.0f) : lineY - size;
 
     OpenTextInputBox (*pane, font, false, frame, { x, top - pad, 1, size + 2 * pad }, text);
 }

@@ -506,7 +506,7 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
         CBar* bar = s->GetBar (2);
         const CBarItem* mf = placedIn (*s, 2)[0];
         ASSERT_EQ (mf->GetStatus(), DYNAMIC_OBJ);
-        const int x = bar->SlotToX (mf->GetSlot(), bar->GetStaff (0)) + bar->GetStaff (0)->UnitsToScreen (static_cast<const CDynamic*> (mf)->m_hOffset, 0);
+        const int x = bar->SlotToX (mf->GetSlot(), bar->GetStaff (0)) + bar->GetStaff (0)->UnitsToScreen (bar->m_pScore, static_cast<const CDynamic*> (mf)->m_hOffset, 0);
         EXPECT_GE (x, bar->GetContentLeft());
     }
 
@@ -546,7 +546,7 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
         for (const auto& [measure, item, h] : { std::tuple (2, (const CBarItem*) mf, mf->m_hOffset - 100), std::tuple (1, (const CBarItem*) tasto, (int) tasto->m_hOffset) })
         {
             CBar* bar = d->GetBar (measure);
-            EXPECT_GE (bar->SlotToX (item->GetSlot(), bar->GetStaff (0)) + bar->GetStaff (0)->UnitsToScreen (h, 0), bar->GetContentLeft()) << measure;
+            EXPECT_GE (bar->SlotToX (item->GetSlot(), bar->GetStaff (0)) + bar->GetStaff (0)->UnitsToScreen (bar->m_pScore, h, 0), bar->GetContentLeft()) << measure;
         }
     }
 
@@ -560,7 +560,7 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
     const auto screenX = [&n] (int x) {
         // tenths to page units under the file's scaling (7 mm = 40 tenths), one staff space back
         const int units = (int) (x * 7.0 / 40 / 25.4 * 1200) - 100;
-        return n->GetBar (1)->GetStaff (0)->UnitsToScreen (units, 0);
+        return n->GetBar (1)->GetStaff (0)->UnitsToScreen (gScore, units, 0);
     };
     for (int pass = 0; pass < 2; ++pass)
     {

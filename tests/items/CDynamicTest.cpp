@@ -69,9 +69,9 @@ TEST_F (DynamicTest, ParenthesesKeepTheGapOfTheKind)
         EXPECT_EQ (g.size(), 3u);
         return g.size() == 3 ? g[0].x - g[1].x : 0.0;
     };
-    const int units75 = StaffOf (0)->UnitsToScreen (75, 0);
+    const int units75 = StaffOf (0)->UnitsToScreen (gScore, 75, 0);
     EXPECT_NEAR (leftGap (6) - leftGap (10), units75, 1.0) << "f against sf";
-    EXPECT_NEAR (leftGap (3) - leftGap (10), StaffOf (0)->UnitsToScreen (50, 0), 1.0) << "p against sf";
+    EXPECT_NEAR (leftGap (3) - leftGap (10), StaffOf (0)->UnitsToScreen (gScore, 50, 0), 1.0) << "p against sf";
     const auto g = DrawKind (6, true, false);
     ASSERT_EQ (g.size(), 3u);
     EXPECT_EQ (g[1].text, Glyph (0xE092));
@@ -84,7 +84,7 @@ TEST_F (DynamicTest, UnderAStemUpNoteTheGlyphStandsHalfASpaceRight)
     BuildBars (1);
     const double up = DrawKind (6, false, false)[0].x;
     const double down = DrawKind (6, false, true)[0].x;
-    EXPECT_NEAR (up - down, StaffOf (0)->UnitsToScreen (50, 0), 1.0);
+    EXPECT_NEAR (up - down, StaffOf (0)->UnitsToScreen (gScore, 50, 0), 1.0);
 }
 
 TEST_F (DynamicTest, RectangleCoversTheDrawnGlyphAndFollowsTheDynamicsLine)
@@ -99,7 +99,7 @@ TEST_F (DynamicTest, RectangleCoversTheDrawnGlyphAndFollowsTheDynamicsLine)
     const TRect r = placed->GetRect (FixturePlace (*Bar (0), &artist));
     const TPoint a = placed->GetAnchor (*score->GetBar (0), *StaffOf (0));
     EXPECT_GT (r.w, 0);
-    EXPECT_EQ (r.y + r.h, a.y + StaffOf (0)->UnitsToScreen (7 * 8, 0));
+    EXPECT_EQ (r.y + r.h, a.y + StaffOf (0)->UnitsToScreen (score.get(), 7 * 8, 0));
     StaffOf (0)->m_dynamicOffsets[0] = (int16_t) (StaffOf (0)->m_dynamicOffsets[0] + 400);
     EXPECT_EQ (placed->GetAnchor (*score->GetBar (0), *StaffOf (0)).y, StaffOf (0)->OffsetToY (StaffOf (0)->m_dynamicOffsets[0], 0));
     EXPECT_GT (placed->GetAnchor (*score->GetBar (0), *StaffOf (0)).y, a.y);

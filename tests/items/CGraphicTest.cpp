@@ -180,7 +180,7 @@ TEST_F (GraphicTest, BoxHitKindsAndDrags)
     CRecordingArtist artist (800, 600);
     MeasureWith (0, artist);
     const TRect r = g->GetRect (FixturePlace (*Bar (0), &artist));
-    const int h = std::max (1, (int) g->PageToPixels (3.0f));
+    const int h = std::max (1, (int) g->PageToPixels (score.get(), 3.0f));
     struct Case
     {
         TPoint pt;

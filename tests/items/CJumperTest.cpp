@@ -105,8 +105,8 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     ASSERT_GT (secondTop, firstTop);
     CStaff* second = score->GetBar (2)->GetLine()->GetStaff (0);
     // DrawHLine (align, x1, y, x2, t)
-    EXPECT_EQ (lines[0].args[2], firstTop - StaffOf (1)->UnitsToScreen (400, 0));
-    EXPECT_EQ (lines[1].args[2], secondTop - second->UnitsToScreen (600, 0)) << "lineVOffsets[1] + 400";
+    EXPECT_EQ (lines[0].args[2], firstTop - StaffOf (1)->UnitsToScreen (score.get(), 400, 0));
+    EXPECT_EQ (lines[1].args[2], secondTop - second->UnitsToScreen (score.get(), 600, 0)) << "lineVOffsets[1] + 400";
     const auto hooks = artist.Calls ("DrawVLine");
     EXPECT_EQ (hooks.size(), 4u);
     ASSERT_EQ (artist.Texts().size(), 2u);
@@ -158,7 +158,7 @@ TEST_F (JumperTest, ScrollViewNeighboursShareTheGreaterHeight)
     score->m_bScrollMode = true;
     a->GetEndPoints (FixturePlace (*Bar (0), &artist), s0, e0);
     b->GetEndPoints (FixturePlace (*Bar (1), &artist), s1, e1);
-    const int expected = score->GetBar (1)->GetLine()->GetTopY() - StaffOf (0)->UnitsToScreen (700, 0);
+    const int expected = score->GetBar (1)->GetLine()->GetTopY() - StaffOf (0)->UnitsToScreen (score.get(), 700, 0);
     score->m_bScrollMode = false;
     EXPECT_EQ (s0.y, s1.y);
     EXPECT_EQ (s1.y, expected);

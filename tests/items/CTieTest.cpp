@@ -315,11 +315,11 @@ TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
     ASSERT_EQ (e.x - s.x, 16 * space);
     ASSERT_EQ (t->CalcShape (FixturePlace (*Bar (0), &artist), p), 3);
     // above, the ends are then raised by one pixel
-    EXPECT_EQ (p[1].y, p[2].y + 1 - StaffOf (0)->UnitsToScreen (150, 0) - StaffOf (0)->UnitsToScreen (16, 0));
+    EXPECT_EQ (p[1].y, p[2].y + 1 - StaffOf (0)->UnitsToScreen (score.get(), 150, 0) - StaffOf (0)->UnitsToScreen (score.get(), 16, 0));
     // below: the extra height goes down; the ends are not raised
     t->m_height = -100;
     t->CalcShape (FixturePlace (*Bar (0), &artist), p);
-    EXPECT_EQ (p[1].y, p[2].y + StaffOf (0)->UnitsToScreen (150, 0) - StaffOf (0)->UnitsToScreen (16, 0));
+    EXPECT_EQ (p[1].y, p[2].y + StaffOf (0)->UnitsToScreen (score.get(), 150, 0) - StaffOf (0)->UnitsToScreen (score.get(), 16, 0));
     // twelve spaces or less: the middle lies the height plus 16 units above the ends
     for (int h1 = 3000; h1 > 0 && e.x - s.x > 12 * space; --h1)
     {
@@ -328,7 +328,7 @@ TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
     }
     t->m_height = 100;
     t->CalcShape (FixturePlace (*Bar (0), &artist), p);
-    EXPECT_EQ (p[1].y, p[2].y + 1 - StaffOf (0)->UnitsToScreen (100, 0) - StaffOf (0)->UnitsToScreen (16, 0));
+    EXPECT_EQ (p[1].y, p[2].y + 1 - StaffOf (0)->UnitsToScreen (score.get(), 100, 0) - StaffOf (0)->UnitsToScreen (score.get(), 16, 0));
 }
 
 TEST_F (SpannerFixture, NarrowTieIsWidenedToFourOrFivePixels)
@@ -373,8 +373,8 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     const auto curves = artist.Calls ("DrawCurve");
     ASSERT_EQ (curves.size(), 1u);
     // drawn at the default thickness, and to the right edge of its own bar
-    EXPECT_FLOAT_EQ ((float) curves[0].args[9], StaffOf (0)->PageToPixelsF (16, 0));
-    EXPECT_NEAR (curves[0].args[6], score->GetBar (0)->SlotToX (1023, StaffOf (0)) - StaffOf (0)->UnitsToScreen (gEngraver.tieXOffset, 0), 2.0);
+    EXPECT_FLOAT_EQ ((float) curves[0].args[9], StaffOf (0)->PageToPixelsF (score.get(), 16, 0));
+    EXPECT_NEAR (curves[0].args[6], score->GetBar (0)->SlotToX (1023, StaffOf (0)) - StaffOf (0)->UnitsToScreen (score.get(), gEngraver.tieXOffset, 0), 2.0);
 }
 
 // A tie is measured with the engraver settings and the score of the place it is handed, whatever

@@ -39,6 +39,16 @@ protected:
         ASSERT_EQ (gScore, other.get());
     }
 
+    // A first ending over measure 1 of the marks' score, made for that score.
+    CEnding* AddFirstEnding()
+    {
+        CEnding made;
+        made.IBarItem (0, 0, 0);
+        made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
+        made.m_targetBar = 1;
+        return static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
+    }
+
     std::unique_ptr<CScore> other;
 };
 } // namespace
@@ -99,19 +109,48 @@ TEST_F (ItemsOwnScore, AnEndingsInkFollowsItsPlacesEngraverSettings)
     score->m_engraver.staffLineUnits = 200;
     PointAtOtherScore();
     ASSERT_NE (gEngraver.staffLineUnits, 200);
-    CEnding made;
-    made.IBarItem (0, 0, 0);
-    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
-    made.m_targetBar = 1;
-    auto* ending = static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
+    CEnding* ending = AddFirstEnding();
     ASSERT_NE (ending, nullptr);
     CRecordingArtist artist (1600, 1600);
     TItemPlace at = PlaceOf (*score->GetBar (0), &artist);
     at.engraver = &score->m_engraver;
     const std::vector<TRect> boxes = ending->GetInkBoxes (at);
     ASSERT_FALSE (boxes.empty());
-    const int t = std::max (1, (int) ending->PageToPixelsF (200));
+    const int t = std::max (1, (int) ending->PageToPixelsF (score.get(), 200));
     EXPECT_EQ (boxes[0].h, 2 * t);
+}
+
+// An ending's and a text's page-unit offsets turn into pixels at their own score's zoom (175 %,
+// two pixels a unit's sixteenth) while the current score shows 75 % (one).
+TEST_F (ItemsOwnScore, OffsetsTurnIntoPixelsAtTheItemsOwnScoresZoom)
+{
+    BuildBars (4);
+    score->m_zoomPct = 175;
+    PointAtOtherScore (75);
+    ASSERT_NE (score->ScaleToScreenF (16.0f), other->ScaleToScreenF (16.0f));
+    CRecordingArtist artist (1600, 1600);
+    TItemPlace at = PlaceOf (*score->GetBar (0), &artist);
+    at.engraver = &score->m_engraver;
+
+    CEnding* ending = AddFirstEnding();
+    ASSERT_NE (ending, nullptr);
+    const TRect before = ending->GetRect (at);
+    ending->m_startHOffset = 320;
+    EXPECT_EQ (ending->GetRect (at).x - before.x, 40);
+    // its height goes through the staff's scale (here none) at the same zoom
+    ASSERT_FLOAT_EQ (score->GetBar (0)->GetLine()->GetStaff (0)->ScaleUnits (320.0f), 320.0f);
+    ending->m_vOffset = 0;
+    const int low = ending->GetRect (at).y;
+    ending->m_vOffset = 320;
+    EXPECT_EQ (low - ending->GetRect (at).y, 40);
+
+    CText page;
+    page.m_type = CText::kPageText;
+    page.m_boxWidth = 320;
+    page.m_boxHeight = 160;
+    const TRect box = page.GetRect (at);
+    EXPECT_EQ (box.w, 40);
+    EXPECT_EQ (box.h, 20);
 }
 
 // A linked part's altered measure number moves the measure the alteration names.

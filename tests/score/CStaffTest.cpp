@@ -79,7 +79,7 @@ TEST_F (StaffView, StaffPositionsRoundTrip)
 
 TEST_F (StaffView, OssiaRowsAndUnits)
 {
-    EXPECT_NEAR (staff->PageToPixelsF (100, 3), 0.75f * staff->PageToPixelsF (100, 0), 0.001f);
+    EXPECT_NEAR (staff->PageToPixelsF (gScore, 100, 3), 0.75f * staff->PageToPixelsF (gScore, 100, 0), 0.001f);
     staff->m_distance[5] = 200;
     const int r = (int) (score->PageToScreen (100.0f) + 0.499f);
     EXPECT_EQ (staff->GetStaffY (5), staff->GetStaffY (0) + 6 * r);

@@ -665,7 +665,7 @@ TEST_F (LayoutTest, HorizontalOffsetReachesTheGivenX)
         SCOPED_TRACE (dx);
         const int x = bar->SlotToX (300, bar->GetStaff (0)) + dx;
         const int d = bar->XToHOffset (x, 300, nullptr, bar->GetStaff (0));
-        EXPECT_EQ (bar->SlotToX (300, bar->GetStaff (0)) + page->PageToPixels16 (d), x);
+        EXPECT_EQ (bar->SlotToX (300, bar->GetStaff (0)) + page->PageToPixels16 (&s, d), x);
         EXPECT_EQ (d > 0, dx > 0);
     }
 }

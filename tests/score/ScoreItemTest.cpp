@@ -157,8 +157,8 @@ TEST (ScoreItem, PlainRecordGeometryIsEmpty)
     THitInfo hit {};
     EXPECT_FALSE (item->PtInItem (CurrentPlace(), TPoint { 0, 0 }, hit));
     EXPECT_FALSE (item->IsInRect (CurrentPlace(), TRect { -10, -10, 20, 20 }));
-    EXPECT_EQ (item->PageToPixels16 (32), 2);
-    EXPECT_FLOAT_EQ (item->PageToPixelsF (32), 2.0f);
+    EXPECT_EQ (item->PageToPixels16 (nullptr, 32), 2);
+    EXPECT_FLOAT_EQ (item->PageToPixelsF (nullptr, 32), 2.0f);
 }
 
 TEST (ArrayItem, CopyToKeepsNumberAndLastBit)
@@ -385,15 +385,13 @@ TEST (ScoreItem, PixelsToPageStartsFromTheZoomsInverse)
         { 25, 100, 3200 },  // a factor of 0.5
         { 100, 0, 0 },
     };
-    gScore = &s;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.zoom);
         s.m_zoomPct = (int16_t) c.zoom;
-        EXPECT_FLOAT_EQ (item.PixelsToPage ((float) c.pixels), (float) c.pixels * 100.0f / (float) (c.zoom + 25));
-        EXPECT_EQ (item.PixelsToPage16 (c.pixels), c.units);
-        EXPECT_LE (item.PageToPixels16 (c.units), c.pixels);
+        EXPECT_FLOAT_EQ (item.PixelsToPage (&s, (float) c.pixels), (float) c.pixels * 100.0f / (float) (c.zoom + 25));
+        EXPECT_EQ (item.PixelsToPage16 (&s, c.pixels), c.units);
+        EXPECT_LE (item.PageToPixels16 (&s, c.units), c.pixels);
     }
-    gScore = nullptr;
-    EXPECT_EQ (item.PixelsToPage16 (7), 112); // without a score, units are pixels
+    EXPECT_EQ (item.PixelsToPage16 (nullptr, 7), 112); // without a score, units are pixels
 }

@@ -72,7 +72,7 @@ TEST_F (TrackLabelDraw, LinesAndBracketedPart)
     t->DrawLabel (dc, 300, 400, 250, 0, 60);
     const auto lines = m_artist.Calls ("TextRight");
     ASSERT_EQ (lines.size(), 2u);
-    EXPECT_EQ (lines[0].args[0], 300 + dc.page->PageToPixels16 (160));
+    EXPECT_EQ (lines[0].args[0], 300 + dc.page->PageToPixels16 (gScore, 160));
     // a whole line of ink apart (the glyphs are taller than the point size), centred as one
     // line is
     EXPECT_GT (lines[1].args[1] - lines[0].args[1], lh);
@@ -108,7 +108,7 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     ASSERT_GE (names.size(), 1u);
     EXPECT_EQ (names[0].text, "Flute");
     CPage* page = m_score->GetPage (first->m_pageNumber);
-    EXPECT_EQ (names[0].args[0], page->PageXToScreen (first->m_xPos) - page->PageToPixels16 (first->m_nameOffset));
+    EXPECT_EQ (names[0].args[0], page->PageXToScreen (first->m_xPos) - page->PageToPixels16 (gScore, first->m_nameOffset));
 
     // Later systems carry grey helper labels with the full name on screen, never on a page image.
     ASSERT_GE (m_score->GetLineCount(), 2);

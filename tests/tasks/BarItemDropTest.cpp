@@ -499,7 +499,7 @@ TEST_F (BarItemDrop, AWedgeDrawnInsideOutIsNormalisedAndFlipped)
     LayOutFirstPage();
     CGraphic* p = Live<CGraphic> (0, GRAPHIC_OBJ)[0];
     const TRect r0 = p->GetRect (At (0));
-    const int h = std::max (1, (int) p->PageToPixels (3.0f));
+    const int h = std::max (1, (int) p->PageToPixels (s.get(), 3.0f));
     // the bottom-right corner pulled past the top-left one
     const TPoint corner { r0.x + r0.w + h, r0.y + r0.h + h };
     EXPECT_EQ (Drag (p, 0, corner, { r0.x - 30, r0.y - 20 })->GetInfo().hit.kind, 3);
@@ -716,7 +716,7 @@ TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
         EXPECT_EQ (live[0]->m_targetBar, c.span);
         EXPECT_EQ (live[0]->m_numPasses, 1);
         if (c.pointerOffset)
-            EXPECT_NEAR (live[0]->m_endHOffset, live[0]->PixelsToPage16 (-c.fromRight), 20);
+            EXPECT_NEAR (live[0]->m_endHOffset, live[0]->PixelsToPage16 (gScore, -c.fromRight), 20);
         else
             EXPECT_EQ (live[0]->m_endHOffset, -48);
         for (int b = 0; b < 5; ++b)
