@@ -315,10 +315,7 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file)
         ThrowOnError (kErrCorrupted);
 
     for (auto& bar : score.Bars())
-    {
-        bar.SetCurrent();
         bar.ReadOldItems (file);
-    }
 
     // every track bar is a chunk of at least its header and count
     if ((int64_t) numTracks * numBars * 10 > file.GetFileSize() - file.GetPosition())
@@ -378,7 +375,6 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file)
 
     for (auto& bar : score.Bars())
     {
-        bar.SetCurrent();
         bar.BuildBeatChart (true);
         if (auto* number = static_cast<CBarNumber*> (bar.m_pBarNumber))
             if (CTrack* t = score.GetTrack (number->m_track))

@@ -745,9 +745,6 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     gMacFile = 0;
     gOldFile = 0;
     for (auto& bar : score.Bars())
-    {
-        bar.SetCurrent();
         bar.BuildBeatChart (true);
-    }
     return kErrNone;
 }

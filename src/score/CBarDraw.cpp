@@ -518,7 +518,6 @@ void CBar::DrawMeters (const TDrawContext& dc)
 
 void CBar::DrawTrkBars (const TDrawContext& dc)
 {
-    SetCurrent();
     dc.artist->UseMusicFont (-1, -1);
     const int before = m_maxCrossBar;
     int reached = 0;
@@ -537,6 +536,8 @@ void CBar::DrawTrkBars (const TDrawContext& dc)
         }
     m_maxCrossBar = (int16_t) std::max (before, reached);
     DrawCarriedItems (dc);
+    // the items drawn next (and the pending item's marks) still measure on this measure's
+    // current score, page and staff
     SetCurrent();
     if (m_pPendingItem != nullptr)
         m_pPendingItem->Draw (InBar (dc, *this));
@@ -549,8 +550,6 @@ void CBar::DrawItems (const TDrawContext& dc)
         return;
     const int firstVisible = std::max (0, m_pLine->GetFirstVisibleStaff());
     CTrkBar* const firstTrkBar = m_pScore->GetTrkBar (firstVisible, m_number);
-    if (firstTrkBar != nullptr)
-        firstTrkBar->LinkChain();
     CStaff* const staff = m_pLine->GetStaff (firstVisible);
     gStaff = staff;
     TDrawContext ic = firstTrkBar != nullptr ? InTrkBar (dc, *firstTrkBar) : dc;
@@ -689,5 +688,4 @@ void CBar::DrawCarriedItems (const TDrawContext& dc)
                 CScoreItem::FreeClone (copy);
             }
         }
-    SetCurrent();
 }

@@ -97,7 +97,7 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
     if (start == nullptr || start->m_pScore == nullptr || start->GetLine() == nullptr)
         return callback (this, at, context);
     CScore* const score = start->m_pScore;
-    // the callees that still read the current records see each system's
+    // the callees that still read the current page, staff and track see each system's
     CBar* const savedBar = gBar;
     CLine* const savedLine = gLine;
     CStaff* const savedStaff = gStaff;
@@ -155,8 +155,6 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
         on.staff = s->GetStaff (at.trkBar != nullptr ? at.trkBar->m_track : 0);
         on.line = s;
         on.page = s->GetPage();
-        gBar = start;
-        gLine = s;
         gPage = s->GetPage();
         gStaff = on.staff;
         gTrack = savedTrack;

@@ -371,11 +371,8 @@ bool CExtractor::ExtractPart (int part)
         s->FormatSystems (false, true, 0, nullptr);
     }
     for (auto& bar : s->Bars())
-    {
-        bar.SetCurrent();
         if (! bar.BuildBeatChart (lc, true))
             return fail();
-    }
     SetJumperOffsets();
     PlaceEndings (lc);
     PlaceJumpers (lc);
@@ -778,11 +775,8 @@ bool CExtractor::FinishPart()
             s->SetTrackTransposed (t, true);
     }
     for (auto& bar : s->Bars())
-    {
-        bar.SetCurrent();
         if (! bar.BuildBeatChart (true))
             return false;
-    }
     for (int j = 0; j < s->GetNumTracks(); ++j)
     {
         s->GetTrack (j)->m_flags &= (uint16_t) ~CTrack::kShowAbbr;

@@ -281,7 +281,6 @@ void CLine::SetStaffClef (int staff, int clef)
 
 void CLine::RepairStaves()
 {
-    SetCurrent();
     if (m_pStaves != nullptr)
         for (auto& s : *m_pStaves)
             s.RepairDefaults();

@@ -321,7 +321,6 @@ void CLine::SpreadCollidingItems (const TLayoutContext& lc, int track)
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
         return;
     TSavedRecords saved;
-    SetCurrent();
     struct TEntry
     {
         TRect r;

@@ -133,7 +133,6 @@ void CPage::Draw (const TDrawContext& outer)
             CLine* line = score->GetLine (m_topLine + l);
             if (line == nullptr)
                 break;
-            gLine = line;
             if (CBar* first = line->GetFirstBar())
                 first->SetCurrent();
             gPage = this;

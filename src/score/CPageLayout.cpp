@@ -135,7 +135,6 @@ void CPage::AutoSpace (bool bKeep)
     const TLayoutContext lc = LayoutContextOf (score);
     juce::Graphics* saved = lc.artist->GetGraphics();
     lc.artist->SetGraphics (GetMeasureGraphics());
-    SetCurrent();
     for (int k = 0; k < m_numLines; ++k)
     {
         CLine* l = score->GetLine (m_topLine + k);

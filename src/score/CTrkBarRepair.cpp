@@ -139,7 +139,6 @@ void CTrkBar::RepairBeams (int flags)
 
 void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
 {
-    LinkChain();
     CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     const TItemSV sv { staff, -1 };
     int dir[8] = {};

@@ -284,12 +284,9 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
     CScore* score = line.m_pScore;
     if (score == nullptr || lc.artist == nullptr || line.GetPage() == nullptr)
         return;
+    // each track bar's chain, linked before its items are measured, names this line's page for
+    // the staff positions that still read the current records
     TSavedRecords saved;
-    // staff positions are read through the current-record chain: point it at this line, not at
-    // whatever page was drawn or freed last
-    gScore = score;
-    gPage = line.GetPage();
-    gLine = &line;
     TMeasuring measuring (lc.artist);
     auto eachItem = [&] (int track, CStaff* staff, auto&& f) {
         for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
