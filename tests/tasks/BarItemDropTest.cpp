@@ -266,7 +266,7 @@ TEST_F (BarItemDrop, ADragWithoutAMoveOnlyClearsTheDeletedBit)
     LayOutFirstPage();
     CDynamic* d = Dynamics (0)[0];
     const auto before = BytesOf (d);
-    d->Delete();
+    d->Delete (nullptr);
     Bar (0)->LinkChain();
     TDragInfo info;
     info.moved = false;
