@@ -45,7 +45,7 @@ static void BM_TrkBarInsertInto1000 (benchmark::State& state)
     for (auto _ : state)
     {
         auto* r = tb.CreateItem (CONTROLLER_OBJ, 500, false);
-        static_cast<CBarItem*> (r)->Delete();
+        static_cast<CBarItem*> (r)->Delete (&tb);
         state.PauseTiming();
         tb.PackItems();
         state.ResumeTiming();

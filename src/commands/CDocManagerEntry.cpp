@@ -177,7 +177,7 @@ bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
     // a bracket made over part of the run gives way to the whole run's
     for (CBarItem* t : tuplets)
         if (! t->IsDeleted() && t->m_clock >= group.front()->m_clock)
-            t->Delete();
+            t->Delete (&tb);
     TTupletInfo info = gTupletInfo;
     info.style = 3;
     info.tupletTop = s.tupletTop;
@@ -296,7 +296,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             else if (! merge || at != nullptr)
             {
                 if (at != nullptr)
-                    at->Delete(); // a rest at the clock gives way
+                    at->Delete (tb); // a rest at the clock gives way
                 rec.pitch = keys[0].note;
                 rec.sPos = 0;
                 auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));

@@ -183,7 +183,7 @@ void CTextEditDlg::Init (CEditTextTask* task, CText* item, juce::Point<int> clic
     if (item != nullptr)
     {
         std::memcpy (m_block.data(), item->Bytes(), (size_t) std::min<int> (item->GetLength(), kBlockSize));
-        item->Delete();
+        item->Delete (nullptr);
         const juce::String text = item->GetText();
         if (item->m_noStyles)
         {
@@ -611,7 +611,7 @@ bool RunTextEditDlg (CEditTextTask* task, CText* item, juce::Point<int> click)
     const bool numbered = dlg.GetKind() == CText::kRehearsalText
                           && (CTextEditDlg::gAppendBarNumber || CTextEditDlg::gAutoIncrement);
     if (dlg.m_field.getText().isEmpty() && ! numbered)
-        copy->Delete();
+        copy->Delete (nullptr);
     switch (dlg.GetKind())
     {
         case CText::kSystemText:

@@ -224,7 +224,7 @@ void CMusicXMLReader::FinishMeasure()
         // the measure shows its own rest, unless the file's holds a fermata
         if (! staffHasNotes[staff] && r->GetNumMarks() == 0)
         {
-            r->Delete();
+            r->Delete (tb);
             continue;
         }
         const int key = staff * 8 + r->GetVoice();

@@ -872,7 +872,7 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     if (held < 2)
     {
         tb->LinkChain();
-        beam->Delete();
+        beam->Delete (tb);
     }
     return true;
 }

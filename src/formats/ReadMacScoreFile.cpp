@@ -314,7 +314,7 @@ void MoveLateItems (CScore& score)
                 moved->SetHOffset (-100);
                 if (moved->GetEndBar() > 0)
                     moved->SetEndBar (moved->GetEndBar() - 1);
-                item->Delete();
+                item->Delete (nullptr); // the moved copy keeps the links
                 next->InsertItem (moved, false);
             }
             int track = t, stream = 0;

@@ -235,10 +235,10 @@ void CBend::CopyLinkedData (const CBarItem* other)
         std::memset (m_childOffsets, 0, sizeof m_childOffsets);
 }
 
-void CBend::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
+void CBend::GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const
 {
-    CTieType::GetOffsets (startH, startV, endH, endV);
-    if (InLinkedPart())
+    CTieType::GetOffsets (score, startH, startV, endH, endV);
+    if (InLinkedPart (score))
     {
         *startH += m_childOffsets[0];
         *startV += m_childOffsets[1];

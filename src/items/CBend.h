@@ -76,7 +76,7 @@ public:
     bool CanMove() const override { return m_type != kSlide; }
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
     void CopyLinkedData (const CBarItem* other) override;
-    void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
+    void GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const override;
     // Start, mid points, end (a slide without mid points: start, middle, end).
     int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;

@@ -51,7 +51,7 @@ int CBend::CalcShape (const TItemPlace& at, TPoint* pts)
     if (GetStatus() == PEDAL_OBJ && GetSubType() != 0)
         pts[n + 1].y = pts[0].y;
     int h0, v0, h1, v1;
-    GetOffsets (&h0, &v0, &h1, &v1);
+    GetOffsets (at.score, &h0, &v0, &h1, &v1);
     for (int i = 1; i <= n; ++i)
     {
         const TBendPoint* p = GetBendPoint (i - 1);

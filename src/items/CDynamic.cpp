@@ -312,7 +312,7 @@ void CDynamic::ConvertOld()
         Swap16Units (*v);
     m_childOffset[0] = m_childOffset[1] = 0;
     if (m_index < 0 || m_index >= kNumDynamicKinds)
-        Delete();
+        Delete (nullptr);
 }
 
 void CDynamic::WriteXML (juce::XmlElement& e) const
@@ -359,5 +359,5 @@ void CDynamic::ReadXML (const juce::XmlElement& e)
     if (GetStaff() > 3)
         SetStaff (3);
     if (index < 0 || index >= kNumDynamicKinds)
-        Delete();
+        Delete (nullptr);
 }

@@ -92,10 +92,10 @@ TFontInfo CGlissando::GetShownFont() const
     return f;
 }
 
-void CGlissando::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
+void CGlissando::GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const
 {
-    CTieType::GetOffsets (startH, startV, endH, endV);
-    if (InLinkedPart())
+    CTieType::GetOffsets (score, startH, startV, endH, endV);
+    if (InLinkedPart (score))
     {
         *startH += m_childOffsets[0];
         *startV += m_childOffsets[1];

@@ -33,7 +33,7 @@ public:
     // Start, middle, end and, with text, the text anchor.
     int CalcShape (const TItemPlace& at, TPoint* pts) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
-    void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
+    void GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const override;
     // Kinds 0 start, 1 middle, 100 end, 3 the text.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Kind 1 moves the whole line; kind 3 the text (not in a linked part).

@@ -36,7 +36,7 @@ public:
     // A handle is dragged with Shift keeping the proportions, so Shift locks no direction then.
     void BeginDrag (TDragInfo& drag) override;
     void DragBy (TDragInfo& drag) override;
-    void Flip() override {}
+    void Flip (const TItemPlace&) override {}
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }

@@ -281,13 +281,12 @@ void CGroup::EndDrag (TDragInfo& drag)
     AddUpdateRect (drag.place);
 }
 
-void CGroup::Flip (int mode)
+void CGroup::Flip (CTrkBar* own, int mode)
 {
     if (mode != 1)
         SetAbove (! IsAbove());
-    if (m_type != 3 || gTrkBar == nullptr)
+    if (m_type != kHorizontalBracketKind || own == nullptr)
         return;
-    CTrkBar* const own = gTrkBar;
     CBarItem* a = own->FindStartNote (this);
     CBarItem* b = own->FindEndNote (this);
     if (a == nullptr || b == nullptr || a->GetStatus() != NOTE_OBJ || b->GetStatus() != NOTE_OBJ)

@@ -10,6 +10,8 @@ class CGroup : public CBend
 {
 public:
     static constexpr int kMinSize = 6, kMaxSize = 99;
+    // The kinds (the bend's type).
+    enum Kind : uint8_t { kParenthesesKind = 0, kBraceKind = 1, kVerticalBracketKind = 2, kHorizontalBracketKind = 3 };
 
     CGroup();
     explicit CGroup (TNoInit t) : CBend (t) {}
@@ -32,8 +34,9 @@ public:
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
     // Mode 1 keeps the side; a horizontal bracket takes its notes' attach positions.
-    void Flip() override { Flip (0); }
-    void Flip (int mode);
+    void Flip (const TItemPlace& at) override { Flip (at.trkBar, 0); }
+    // own: the track bar that holds the group (null: the side only).
+    void Flip (CTrkBar* own, int mode);
 };
 
 #pragma pack(pop)

@@ -513,7 +513,7 @@ void CHairpin::Repel (int dx, int dy)
     AddClamped (m_repelVOffset, dy);
 }
 
-void CHairpin::Flip()
+void CHairpin::Flip (const TItemPlace&)
 {
     m_type = (int16_t) (m_type == 0 ? 1 : 0);
     if (! IsBoth())

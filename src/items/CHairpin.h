@@ -132,7 +132,7 @@ public:
     void ClearRepel() override { m_repelHOffset = m_repelVOffset = 0; }
     void Repel (int dx, int dy) override;
     // Type toggled; without isBoth the values are reversed.
-    void Flip() override;
+    void Flip (const TItemPlace& at) override;
     void CopyLinkedData (const CBarItem* other) override;
     void ConvertOld() override;
     void WriteXML (juce::XmlElement& e) const override;

@@ -42,7 +42,7 @@ CLyric* CLyric::TakeOldSyllable (CTrkBar& tb, CItemArray& lines)
     auto* line = rec != nullptr && rec->GetStatus() == LYRICLINE_OBJ ? static_cast<CLyricLine*> (rec) : nullptr;
     if (line == nullptr || line->GetTextLength() == 0 || index < 0 || index >= line->GetNumSyllables())
     {
-        Delete();
+        Delete (&tb);
         return this;
     }
     const TLyricSyllable syl = line->GetSyllable (index);
@@ -50,7 +50,7 @@ CLyric* CLyric::TakeOldSyllable (CTrkBar& tb, CItemArray& lines)
     // a syllable outside its line text counts as missing
     if (text.isEmpty() || text[0] == '_')
     {
-        Delete();
+        Delete (&tb);
         return this;
     }
     if (Has (kHasUnderline))
@@ -66,7 +66,7 @@ CLyric* CLyric::TakeOldSyllable (CTrkBar& tb, CItemArray& lines)
     }
     if (text == "-" && Has (kIsDash))
     {
-        Delete();
+        Delete (&tb);
         m_dataLength = 0;
         return this;
     }

@@ -53,7 +53,7 @@ public:
     TRect GetRect (const TItemPlace& at) override;
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
-    void Flip() override { SetAbove (! IsAbove()); }
+    void Flip (const TItemPlace&) override { SetAbove (! IsAbove()); }
 
 private:
     // The track bar and bar slot of change point k (1-based) relative to the pedal's bar;

@@ -226,7 +226,7 @@ void CRawHead::ReadXML (const juce::XmlElement& e)
     if (index < 0 || index > 8)
     {
         SetNoteIndex (3);
-        Delete();
+        Delete (nullptr);
     }
     else
     {

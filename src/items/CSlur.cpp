@@ -536,12 +536,6 @@ void CSlur::Flip (const TItemPlace& at, bool bNoFlip)
     FitToNotes (at, true, true);
 }
 
-// The item's virtual forms name no records: they fit the slur in the current track bar's.
-void CSlur::Flip()
-{
-    Flip (gTrkBar != nullptr ? PlaceOf (ChainOf (*gTrkBar), gArtist) : TItemPlace {}, false);
-}
-
 // ---- editing
 void CSlur::DragBy (TDragInfo& drag)
 {
@@ -612,12 +606,12 @@ void CSlur::CopyLinkedData (const CBarItem* other)
         std::memset (m_childOffsets, 0, sizeof m_childOffsets);
 }
 
-void CSlur::SyncDirection()
+void CSlur::SyncDirection (const TItemPlace& at)
 {
     if (PartFlipped())
     {
         m_childOffsets[8] = 0;
-        Flip();
+        Flip (at, false);
     }
 }
 

@@ -34,8 +34,7 @@ public:
     void FixEndOffsets (const TItemPlace& at, int version);
     // Unless bNoFlip the side changes; then FitToNotes (at, true, true).
     void Flip (const TItemPlace& at, bool bNoFlip);
-    // Changes the side and fits the slur in the current track bar's records.
-    void Flip() override;
+    void Flip (const TItemPlace& at) override { Flip (at, false); }
 
     // ---- CScoreItem / CBarItem / CTieType
     bool IsEditable() const override { return true; }
@@ -53,7 +52,7 @@ public:
     void SetNoteStart (CRawHead* note, bool on, int) override;
     void SetNoteEnd (CRawHead* note, bool on, int) override;
     void CopyLinkedData (const CBarItem* other) override;
-    void SyncDirection() override;
+    void SyncDirection (const TItemPlace& at) override;
     int GetOffsetClock() const override { return m_playback.offsetClock0; }
     // From the slur's clock (plus ev's startClock as a base) to its end note, counted from the
     // slur's bar; returns 2.

@@ -112,7 +112,7 @@ void CSymbol::ReadXML (const juce::XmlElement& e)
     // music characters live above U+25FF; a lower code cannot be drawn and is dropped here
     // rather than by drawing
     if (Has (kIsMusicChar) && m_data <= 0x25FF)
-        Delete();
+        Delete (nullptr);
     SetLength (kLength);
 }
 

@@ -325,7 +325,7 @@ void CText::ReadXML (const juce::XmlElement& e)
     const int nb = styles != nullptr ? styles->getIntAttribute ("numBreaks", 0) : 0;
     if (ns < 0 || nb < 0 || ns > kMaxRuns || nb > kMaxRuns)
     {
-        Delete();
+        Delete (nullptr);
         m_dataLength = 0;
         m_noStyles = 1;
         std::memset (GetTextPtr(), 0, sizeof (TFontInfo));
@@ -370,7 +370,7 @@ void CText::ReadXML (const juce::XmlElement& e)
     }
     SetLength (length);
     if (textBytes == 0 && ! IsRehearsal())
-        Delete();
+        Delete (nullptr);
 }
 
 // ---- page texts

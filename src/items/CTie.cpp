@@ -326,7 +326,8 @@ void CTie::CopyLinkedData (const CBarItem* other)
         std::memset (m_childOffsets, 0, sizeof m_childOffsets);
 }
 
-void CTie::SyncDirection()
+// The part's side is taken without re-aligning the start note's ties, whatever at names.
+void CTie::SyncDirection (const TItemPlace&)
 {
     const int adj = m_childOffsets[4];
     if ((adj < 0 && m_height > 0) || (adj > 0 && m_height < 0))

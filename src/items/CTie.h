@@ -39,14 +39,14 @@ public:
     // Height and vertical offsets change sign; the start note's selected ties in own (the
     // tie's track bar; null: none) are re-aligned.
     void Flip (CTrkBar* own);
-    void Flip() override { Flip (nullptr); }
+    void Flip (const TItemPlace& at) override { Flip (at.trkBar); }
     // Clears tieIn at the end head and tieOut at the start head, then marks the record deleted.
     using CBarItem::Delete;
     void Delete (CTrkBar* trkBar) override;
     void SetNoteStart (CRawHead* note, bool on, int part) override;
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     void CopyLinkedData (const CBarItem* other) override;
-    void SyncDirection() override;
+    void SyncDirection (const TItemPlace& at) override;
     // Moves the dragged handle (the hit's kind 0 start, 1 middle, 2 end); Option moves all.
     void DragBy (TDragInfo& drag);
     void WriteXML (juce::XmlElement& e) const override;

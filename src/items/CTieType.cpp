@@ -30,8 +30,6 @@ CTieType* CTieType::From (CScoreItem* item)
     return static_cast<CTieType*> (item);
 }
 
-bool CTieType::InLinkedPart() { return InLinkedPart (gScore); }
-
 bool CTieType::InLinkedPart (CScore* score)
 {
     return score != nullptr && score->GetMainScore() != nullptr && ! gExtractor.m_bBuildingLinked;
@@ -173,7 +171,7 @@ int CTieType::GetScalePos (const TItemPlace& at, bool bEnd) const
     return above ? slash + 3 : slash - 6;
 }
 
-void CTieType::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
+void CTieType::GetOffsets (CScore*, int* startH, int* startV, int* endH, int* endV) const
 {
     *startH = m_startHOffset;
     *startV = m_startVOffset;
@@ -198,7 +196,7 @@ void CTieType::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
         endSlot = 1023;
     }
     int h0, v0, h1, v1;
-    GetOffsets (&h0, &v0, &h1, &v1);
+    GetOffsets (at.score, &h0, &v0, &h1, &v1);
     start.x = bar->SlotToXOffset (staff, m_slot, h0);
     start.y = staff->SPosToY (GetScalePos (at, false), GetStartStaff(), v0);
     end.x = bar->GetSpanX (staff, endBar, endSlot, h1, true);

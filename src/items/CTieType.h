@@ -107,7 +107,8 @@ public:
     // Fills at most kMaxShapePoints points measured in `at`; returns their number (0 without
     // a measure or staff).
     virtual int CalcShape (const TItemPlace& at, TPoint* pts);
-    virtual void GetOffsets (int* startH, int* startV, int* endH, int* endV) const;
+    // In score (the item's; a linked part adds its part-only offsets).
+    virtual void GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const;
     // Deletes (with bDelete) and answers true when no note of its stream lies between its
     // slot and end slot in the start bar, trkBar.
     virtual bool RemoveIfNoNote (CTrkBar& trkBar, bool bDelete);
@@ -131,8 +132,6 @@ public:
     void SetStyle (int s) { m_style = (uint8_t) s; }
     // Stored positions (no rhythmic substitution).
     int GetStartSPos() const { return m_startSPos; }
-    // Drawn in a linked part score that is not being built.
-    static bool InLinkedPart();
     // score is a linked part that is not being built.
     static bool InLinkedPart (CScore* score);
     // A zoom-scaled pixel tolerance of `px` at full size, at most 6.

@@ -163,13 +163,13 @@ juce::String CTuplet::GetNumberText() const
     return s;
 }
 
-void CTuplet::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
+void CTuplet::GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const
 {
     *startH = m_startHOffset + m_repelH;
     *startV = m_startVOffset + m_repelV;
     *endH = m_endHOffset + m_repelH;
     *endV = m_endVOffset + m_repelV;
-    if (InLinkedPart())
+    if (InLinkedPart (score))
     {
         *startH += m_childOffsets[0];
         *startV += m_childOffsets[1];
@@ -344,12 +344,6 @@ void CTuplet::Flip (const TItemPlace& at, int arg)
     FitToNotes (at, arg == -1 ? -1 : (m_height < 1 ? 2 : 3));
     if (InLinkedPart (at.score))
         m_childOffsets[4] = m_height;
-}
-
-// The item's virtual forms name no records: they fit the tuplet in the current track bar's.
-void CTuplet::Flip()
-{
-    Flip (gTrkBar != nullptr ? PlaceOf (ChainOf (*gTrkBar), gArtist) : TItemPlace {}, 0);
 }
 
 // ---- shape and drawing
@@ -573,12 +567,12 @@ void CTuplet::CopyLinkedData (const CBarItem* other)
         std::memset (m_childOffsets, 0, sizeof m_childOffsets);
 }
 
-void CTuplet::SyncDirection()
+void CTuplet::SyncDirection (const TItemPlace& at)
 {
     if ((m_childOffsets[4] < 0 && m_height >= 0) || (m_childOffsets[4] > 0 && m_height < 0))
     {
         m_childOffsets[4] = (int16_t) -m_childOffsets[4];
-        Flip();
+        Flip (at, 0);
     }
 }
 

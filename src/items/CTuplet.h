@@ -70,7 +70,7 @@ public:
     bool CanMove() const override { return false; }
     bool CanDragFree() const override { return false; }
     bool IsEditable() const override { return true; }
-    void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;
+    void GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const override;
     void ClearRepel() override { m_repelH = m_repelV = 0; }
     void Repel (int dx, int dy) override
     {
@@ -84,8 +84,7 @@ public:
     TRect GetRect (const TItemPlace& at) override;
     // -1 keeps the side; else above when the height is below 1, otherwise below.
     void Flip (const TItemPlace& at, int arg);
-    // Flip (0) in the current track bar's records.
-    void Flip() override;
+    void Flip (const TItemPlace& at) override { Flip (at, 0); }
     // Hit kinds: 0 start hook, 1 start corner, 2 end corner, 3 end hook, 4 number, -32767 line.
     void DragBy (TDragInfo& drag);
     // The notes and rests in range lose hasTuplet and the ratio; their beams are marked for
@@ -93,7 +92,7 @@ public:
     using CBarItem::Delete;
     void Delete (CTrkBar* trkBar) override;
     void CopyLinkedData (const CBarItem* other) override;
-    void SyncDirection() override;
+    void SyncDirection (const TItemPlace& at) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
     void ConvertOld() override;

@@ -95,7 +95,7 @@ int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int ve
         s.SetCurrentRecords (track, b);
         for (CBarItem* item : collect (*tb, b))
         {
-            item->Delete();
+            item->Delete (tb);
             ++n;
         }
         if (changed.empty() || changed.back() != b)
@@ -233,7 +233,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
                 task->SaveTrkBar (start.m_track, bar);
             if (target->IsLyric())
             {
-                target->Delete();
+                target->Delete (s->GetTrkBar (start.m_track, bar));
                 deleted = true;
             }
             PutCursorOn (*s, *target, bar);

@@ -84,7 +84,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
         {
             touched[(size_t) b] = true;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (nullptr); // the whole bar goes: no partner lets go
         }
         TPendingNote rec {};
         rec.track = track;

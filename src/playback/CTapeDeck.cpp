@@ -290,7 +290,7 @@ bool CTapeDeck::DrainBars (int lastBar)
                             note->DeletePart (tb, h);
                 }
                 else if (IsRecordedKind (item) && (BothHands() || item->GetStaff() == m_staffRow))
-                    item->Delete();
+                    item->Delete (tb);
             }
         }
         if (! RecordDrain (m_recorder, n))

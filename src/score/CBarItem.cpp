@@ -85,8 +85,6 @@ void CBarItem::MoveBy (int dx, int dy)
     SetVOffset (GetVOffset() + dy);
 }
 
-void CBarItem::Delete() { Delete (gTrkBar); }
-
 void CBarItem::IBarItem (int voice, int clock, int slot)
 {
     m_flags = 0;

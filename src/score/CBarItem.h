@@ -65,8 +65,6 @@ public:
     // Marks the item deleted; the items that link notes let go of them in trkBar, the track bar
     // that holds the item (none: the mark only).
     virtual void Delete (CTrkBar* trkBar) { (void) trkBar; m_flags |= kDeleted; }
-    // The same in the current track bar, for callers that do not name theirs yet.
-    void Delete();
     virtual void SetSelectBit (bool b) { SetFlag (kSelected, b); }
     virtual int GetPartClock (int part) const { return m_clock; }
     virtual int GetPartEndClock (int part) const { return m_clock; }
@@ -115,7 +113,9 @@ public:
     virtual void SetCue (const TEngraverSettings& engraver, bool cue);
     virtual bool IsCue (const TEngraverSettings& engraver) const;
     virtual void RedoHeads() {}
-    virtual void Flip() {}
+    // Turns the item to its other side; at names the track bar that holds it and the records
+    // it is measured in (no track bar: only the item's own fields change).
+    virtual void Flip (const TItemPlace& at) { (void) at; }
     virtual void RespellInKey (const TRecordChain&) {}
     virtual bool IsCrossStaff() const { return GetStaff() != 0; }
     virtual bool HasGraphicFlag() const { return false; }
@@ -141,7 +141,8 @@ public:
     // `kind` in the main score, keyed by the main track behind at's track, at's measure, the voice
     // and the alteration id. Nothing in a main score.
     void RecordPartAlteration (const TItemPlace& at, int kind, int index, int count, const int16_t* values);
-    virtual void SyncDirection() {}
+    // Takes the side a part score recorded for the item (at as for Flip).
+    virtual void SyncDirection (const TItemPlace& at) { (void) at; }
     // Opens `count` zero bytes at `at` inside this record (older records gained fields).
     virtual void InsertBytes (uint8_t* at, int count);
 

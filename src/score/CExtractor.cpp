@@ -106,17 +106,18 @@ void CopyScoreSettings (const CScore& m, CScore& s)
 void SetBit (uint16_t& flags, uint16_t bit, bool on) { flags = (uint16_t) (on ? (flags | bit) : (flags & ~bit)); }
 
 // Every plain item of a buffer keeps its main-score layout and turns its curves the way the
-// part recorded them. Runs before the records apply: an item after its record would otherwise
-// take the altered layout as its main one.
+// part recorded them, measured in at (the buffer's track bar; a measure's own items have none).
+// Runs before the records apply: an item after its record would otherwise take the altered
+// layout as its main one.
 template <typename Buffer>
-void KeepMainLayout (Buffer& items)
+void KeepMainLayout (Buffer& items, const TItemPlace& at)
 {
     for (CScoreItem* it = nullptr; items.GetNextItem (it, 0);)
         if (it->GetStatus() != PARTALTER_OBJ)
         {
             it->ApplyPartAlter (nullptr);
             if (it->IsBarAttached())
-                static_cast<CBarItem*> (it)->SyncDirection();
+                static_cast<CBarItem*> (it)->SyncDirection (at);
         }
 }
 
@@ -570,7 +571,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
         pi->m_track = partTrack;
         pi->m_number = (int16_t) i;
         for (CScoreItem* it = nullptr; pi->GetNextItem (it, LINEBREAK_OBJ);)
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (pi);
         pi->m_pScore = s;
         pi->PackItems();
     }
@@ -622,7 +623,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
                 {
                     auto* e = static_cast<CExpression*> (x);
                     if (! e->Has (CExpression::kAllTracks))
-                        e->Delete();
+                        e->Delete (pi);
                     if (unisonOpen)
                         gUnisonCount = e->m_unisonType;
                 }
@@ -636,7 +637,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
                 auto* note = static_cast<CRawNote*> (it);
                 const auto attached = AttachedItems (pi, note);
                 if (map.voiceMap[note->GetVoice()] < 0 && gUnisonCount <= 0)
-                    note->Delete();
+                    note->Delete (pi);
                 else
                     for (CBarItem* a : attached)
                     {
@@ -650,9 +651,9 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
         {
             auto* bi = static_cast<CBarItem*> (it);
             if (bi->IsVoiceItem() && map.voiceMap[bi->GetVoice()] < 0 && ! bi->IsNote())
-                bi->Delete();
+                bi->Delete (pi);
             else if (bi->IsRehearsal() || bi->IsSystemText() || bi->IsTempo())
-                bi->Delete();
+                bi->Delete (pi);
         }
         pi->LinkChain();
 
@@ -747,7 +748,7 @@ void CExtractor::SpreadTrackExpressions()
             for (int t = 0; t < m_numTracks; ++t)
                 if (CTrkBar* tb = s->GetTrkBar (t, bar.m_number))
                     tb->InsertItem (e, false);
-            e->Delete();
+            e->Delete (nullptr);
         }
 }
 
@@ -762,7 +763,7 @@ bool CExtractor::FinishPart()
             CTrkBar* tb = s->GetTrkBar (t, b);
             tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, MULTIREST_OBJ);)
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (tb);
             tb->RedoAccidentals();
             tb->RepairBeams (3);
         }
@@ -1049,7 +1050,7 @@ void CExtractor::ApplyAlterations()
     {
         CBar* bar = s->GetBar (i);
         bar->SetCurrent();
-        KeepMainLayout (*bar);
+        KeepMainLayout (*bar, TItemPlace {});
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, PARTALTER_OBJ);)
         {
             auto* a = static_cast<CItemAltered*> (it);
@@ -1064,13 +1065,13 @@ void CExtractor::ApplyAlterations()
             }
             else
                 ApplyItemAlter (FirstLinked (*bar, a->m_type, a), a);
-            a->Delete();
+            a->Delete (nullptr);
         }
         for (int t = 0; t < s->GetNumTracks(); ++t)
         {
             CTrkBar* tb = s->GetTrkBar (t, i);
             tb->LinkChain();
-            KeepMainLayout (*tb);
+            KeepMainLayout (*tb, PlaceOf (ChainOf (*tb), LayoutContextOf (s)));
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, PARTALTER_OBJ);)
             {
                 auto* a = static_cast<CItemAltered*> (it);
@@ -1085,7 +1086,7 @@ void CExtractor::ApplyAlterations()
                     ApplyItemAlter (FirstLinked (*bar, TEMPO_OBJ, a), a);
                 else
                     ApplyItemAlter (FirstLinked (*tb, a->m_type, a), a);
-                a->Delete();
+                a->Delete (tb);
             }
         }
     }

@@ -67,7 +67,7 @@ void Dissolve (CScore& s, CBar& bar)
     for (int t = 0; t < s.GetNumTracks(); ++t)
         if (CTrkBar* tb = s.GetTrkBar (t, bar.m_number))
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, MULTIREST_OBJ);)
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (tb);
 }
 } // namespace
 

@@ -106,7 +106,7 @@ void CountOldMelismas (CScore& score)
                     {
                         if (previous != nullptr && previous->m_numNotes < 255)
                             ++previous->m_numNotes;
-                        lyric->Delete();
+                        lyric->Delete (&tb);
                     }
                     else
                     {
@@ -177,7 +177,7 @@ void CScore::ResolveOldDevices()
                     {
                         const int ctrl = static_cast<CBarItem*> (p)->GetCtrlNum();
                         if (ctrl == 0 || ctrl == 32)
-                            static_cast<CBarItem*> (p)->Delete();
+                            static_cast<CBarItem*> (p)->Delete (&tb);
                     }
         }
         entry.id = newId;

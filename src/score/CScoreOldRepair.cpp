@@ -63,7 +63,7 @@ void CScore::RepairOldSpanners()
                         if (found == nullptr)
                             break;
                         ottava->SetEndBar (k);
-                        found->Delete();
+                        found->Delete (next);
                     }
                 }
                 else if (p->GetStatus() == SLUR_OBJ)

@@ -417,7 +417,7 @@ void CScore::SetBarBreak (int type, int track, int bar, int count)
     if (mainTrack < 0 || tb == nullptr)
         return;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, LINEBREAK_OBJ);)
-        static_cast<CBarItem*> (it)->Delete();
+        static_cast<CBarItem*> (it)->Delete (tb);
     if (type != 0)
     {
         CLineBreak lb;
@@ -431,7 +431,7 @@ void CScore::SetBarBreak (int type, int track, int bar, int count)
         for (int k = 1; k < n; ++k)
             if (CTrkBar* later = main->GetTrkBar (mainTrack, bar + k))
                 for (CScoreItem* it = nullptr; later->GetNextItem (it, LINEBREAK_OBJ);)
-                    static_cast<CBarItem*> (it)->Delete();
+                    static_cast<CBarItem*> (it)->Delete (later);
 }
 
 void CScore::SetPartAlteration (int kind, int index, int count, const void* data, int64_t location)

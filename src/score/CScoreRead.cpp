@@ -203,7 +203,7 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                     // tempo changes and expressions for all tracks belong to the measure
                     if (CBar* bar = s.GetBar (b))
                         bar->AddItem (item);
-                    static_cast<CBarItem*> (item)->Delete();
+                    static_cast<CBarItem*> (item)->Delete (&tb);
                 }
                 else if (item->IsKeySig() && track.m_aTonal != 0)
                 {
@@ -227,7 +227,7 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                     if (hp.GetText().isEmpty())
                         hp.SetText (TRANS ("Hit") + " " + juce::String (s.GetNumHitPoints() + 1));
                     s.AddHitPoint (hp);
-                    static_cast<CBarItem*> (item)->Delete();
+                    static_cast<CBarItem*> (item)->Delete (&tb);
                 }
             }
             if (track.m_aTonal != 0)

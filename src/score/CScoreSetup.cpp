@@ -135,7 +135,7 @@ void CScore::SetStartKey (int key, bool flag)
         if (tb == nullptr)
             continue;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (tb);
         tb->PackItems();
         tb->AddKeySig (0, GetNumBars() - 1, key, flag, 0, false, 0, false, false, 0);
     }
@@ -181,7 +181,7 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info)
     CBar* first = GetBar (0);
     for (CScoreItem* it = nullptr; first->GetNextItem (it, 0);)
         if (it->IsTempo() || it->IsKeySig())
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (nullptr);
     auto field = [] (const char* text, size_t size) { return juce::String::fromUTF8 (text, (int) strnlen (text, size)); };
     const juce::String texts[4] = { field (info.m_title, sizeof info.m_title),
                                     field (info.m_instructions, sizeof info.m_instructions),
@@ -218,12 +218,12 @@ void CScore::ClearFrom (int firstTrack, int firstBar)
         CBar* bar = GetBar (b);
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (! it->IsBeatChart())
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (nullptr);
         for (int t = std::max (0, firstTrack); t < GetNumTracks(); ++t)
         {
             CTrkBar* tb = GetTrkBar (t, b);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (nullptr); // the whole bar goes: no partner lets go
             tb->PackItems();
         }
     }

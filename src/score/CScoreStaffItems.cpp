@@ -22,7 +22,7 @@ void CScore::DeleteStaffItems (int track, int staff)
             const int own = it->GetStaff();
             if (own == staff)
             {
-                it->Delete();
+                it->Delete (tb);
                 continue;
             }
             if (own > staff)

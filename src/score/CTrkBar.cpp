@@ -220,7 +220,7 @@ CBarItem* CTrkBar::GetFirstItem() { return m_pItems != nullptr ? m_pItems->First
 void CTrkBar::MarkAllDeleted()
 {
     for (CScoreItem* p = nullptr; GetNextItem (p, 0);)
-        static_cast<CBarItem*> (p)->Delete();
+        static_cast<CBarItem*> (p)->Delete (nullptr); // every item goes: none lets go of its partners
 }
 
 bool CTrkBar::IsStaffSelected (int staff) const

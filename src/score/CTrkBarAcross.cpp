@@ -74,7 +74,7 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
         // past the last measure the item stays where it is, live
         if (target == nullptr)
             return false;
-        p->Delete();
+        p->Delete (this);
         TRecordCopy moved (tmpl.Item());
         moved.Item()->SetClock (std::max (clock, 0), false);
         p = static_cast<CRawHead*> (target->InsertItem (moved.Item(), false));
@@ -271,14 +271,14 @@ void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int lengt
                         {
                             if (task != nullptr && where != nullptr)
                                 DocumentHost().SaveTrkBarInTask (task, track, where->m_number);
-                            tie->Delete();
+                            tie->Delete (where != nullptr ? where : tb);
                         }
                     if (n->GetHead (h)->Has (CHead::kTieOut))
                         if (CBarItem* tie = tb->FindTieFrom (n, h, false))
                             tie->m_flags |= CBarItem::kDeleted;
                 }
             }
-            item->Delete();
+            item->Delete (tb);
         }
         tb->RepairBeams (0);
         if (tb->IsLast())

@@ -53,7 +53,7 @@ bool CTrkBar::AddKeySig (int slot, int lastBar, int key, bool atonal, int semito
     for (CScoreItem* it = nullptr; GetNextItem (it, KEYSIG_OBJ);)
         if (it != ks && static_cast<CBarItem*> (it)->GetClock() == c0)
         {
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (nullptr); // only marked: the key change below redoes the bar
             if (! courtesy)
                 prevKey = static_cast<CBarItem*> (it)->GetValue();
         }
@@ -123,7 +123,7 @@ void CTrkBar::ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey,
             {
                 if (fromSlot == kFromAnySlot && ! static_cast<CKeySig*> (bi)->IsCourtesy())
                 {
-                    bi->Delete();
+                    bi->Delete (tb);
                     oldKey = bi->GetValue();
                     if (CBar* prev = m_pScore->GetBar (tb->m_number - 1); prev != nullptr && prev->GetRightType() == 1)
                         prev->SetRightType (0);

@@ -9,6 +9,7 @@
 #include "app/TEngraverSettings.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
+#include "items/CGroup.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
@@ -75,7 +76,7 @@ void CTrkBar::RepairBeams (int flags)
             }
             case SLUR_OBJ: ++numSlurs; break;
             case TUPLET_OBJ: ++numTuplets; break;
-            case GROUP_OBJ: bi->Flip(); break;
+            case GROUP_OBJ: static_cast<CGroup*> (bi)->Flip (this, 0); break;
             default: break;
         }
     }
@@ -212,7 +213,7 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
             else if (bi->GetStatus() == TIE_OBJ)
                 static_cast<CTie*> (bi)->Flip (this);
             else
-                bi->Flip();
+                bi->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)));
         }
     }
 
@@ -253,7 +254,7 @@ void CTrkBar::RepairSlashNotes()
             else if (bi->GetStatus() == TIE_OBJ)
                 static_cast<CTie*> (bi)->Flip (this);
             else
-                bi->Flip();
+                bi->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)));
         }
         if (bi->GetStatus() == TIE_OBJ && part != 0)
             tt->SetHidden (true);

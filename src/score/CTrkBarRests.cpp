@@ -182,7 +182,7 @@ int CTrkBar::FindGaps (TItemSV sv, std::vector<TGap>& gaps, int removeAfter, int
                     && static_cast<CRawHead*> (next)->m_tupletBot == rest->m_tupletBot)
                     continue;
             }
-            rest->Delete();
+            rest->Delete (this);
         }
 
     const int barClocks = GetBarClocks();
@@ -202,7 +202,7 @@ int CTrkBar::FindGaps (TItemSV sv, std::vector<TGap>& gaps, int removeAfter, int
             return (int) gaps.size();
         if (clock < (int) (expected + 0.0001) && prevRest != nullptr)
         {
-            prevRest->Delete();
+            prevRest->Delete (this);
             expected = prevRest->GetClock();
             overlapMet = true;
         }

@@ -169,7 +169,7 @@ void CAddTupletTask::RebuildOnGrid (bool raw, int unitIndex, int unitClocks, dou
             block.append (item->Bytes(), (size_t) item->GetLength());
             auto* copy = reinterpret_cast<CBarItem*> (static_cast<uint8_t*> (block.getData()) + at);
             copy->m_slot = (int16_t) m_pTrkBar->ClockToSlotOf (item->GetClock());
-            item->Delete();
+            item->Delete (m_pTrkBar);
             ++copies;
             continue;
         }
@@ -221,7 +221,7 @@ void CAddTupletTask::RebuildOnGrid (bool raw, int unitIndex, int unitClocks, dou
             first = false;
             ++copies;
         }
-        note->Delete();
+        note->Delete (m_pTrkBar);
     }
     if (copies == 0)
     {
@@ -276,7 +276,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 if (t->GetSlot() == firstSlot && t->GetEndSlot() == lastSlot)
                 {
                     tb->LinkChain();
-                    t->Delete();
+                    t->Delete (tb);
                 }
             }
     }

@@ -110,7 +110,7 @@ void CBeamTask::DoItem()
         if (beam != nullptr && ! beam->Has (CBeam::kIsTremolo) && head->GetSlot() == beam->GetSlot())
         {
             m_pTrkBar->LinkChain();
-            beam->Delete();
+            beam->Delete (m_pTrkBar);
         }
     }
     gAutoBeam.AddCandidate (head, m_pTrkBar);

@@ -32,7 +32,7 @@ void CDeletePageTask::Execute()
         if (n > p)
             it->SetPageNumber (n - 1);
         else if (n == p && ! (it->IsPageText() && static_cast<CText*> (it)->m_location != 0))
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (nullptr);
     }
     s->DeletePage (p);
     s->RecalcSystemWidths();

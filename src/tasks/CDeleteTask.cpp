@@ -83,7 +83,7 @@ void CDeleteTask::DeleteBeamsOf (CRawNote* note)
     {
         if (where != m_pTrkBar)
             SaveTrkBar (where);
-        beam->Delete();
+        beam->Delete (where);
         AddTrkBarRect (where);
     }
     m_pTrkBar->LinkChain();
@@ -95,7 +95,7 @@ void CDeleteTask::EraseItem()
     if (it->IsAnyNote())
         static_cast<CRawNote*> (it)->Erase (m_pTrkBar);
     else
-        it->Delete();
+        it->Delete (m_pTrkBar);
     if (it->IsNote())
         m_bNotesErased = true;
     else if (it->IsRest())
@@ -149,7 +149,7 @@ void CDeleteTask::DoItem()
             {
                 auto* tie = static_cast<CBarItem*> (t);
                 if (tie != it && tie->m_clock == it->m_clock && tie->m_slot == it->m_slot && tie->GetVoice() == it->GetVoice())
-                    tie->Delete();
+                    tie->Delete (m_pTrkBar);
             }
         }
     }
@@ -175,7 +175,7 @@ void CDeleteTask::DoItem()
             break;
         case kDeleteBeams:
             if (it->IsBeam())
-                it->Delete();
+                it->Delete (m_pTrkBar);
             break;
         case kDeleteDuplicates:
             it->DeSelect();

@@ -93,7 +93,7 @@ void CDurationTask::DoItem()
         note->RedoHeads();
         if (note->HasBeam())
             if (CBarItem* beam = m_pTrkBar->FindBeam (note))
-                beam->Delete();
+                beam->Delete (m_pTrkBar);
         if (sel != nullptr)
             sel->AddItem (note, CSelect::kAllParts, m_pTrkBar, nullptr);
         SetChanged (true);
@@ -161,7 +161,7 @@ void CDurationTask::NoteToRest()
         if (a.item->IsTuplet() || a.item->IsBeam())
             a.item->SetRepairMark (true);
         else
-            a.item->Delete();
+            a.item->Delete (a.trkBar);
     }
     m_pTrkBar->LinkChain();
 

@@ -57,7 +57,7 @@ void CEditExprTask::Execute()
     std::vector<uint8_t> block ((size_t) kWorkBlock, 0);
     auto* copy = new (block.data()) CExpression();
     std::memcpy ((void*) copy, (const void*) m_pExpr, (size_t) m_pExpr->GetLength());
-    m_pExpr->Delete();
+    m_pExpr->Delete (nullptr);
     copy->CopyFromLibrary (m_def);
     const bool wholeSystem = copy->GetType() == 1 || copy->Has (CExpression::kAllTracks);
     CScoreItem* stored = nullptr;

@@ -80,7 +80,7 @@ void CEraseTask::Execute()
     }
     else if (status == KEYSIG_OBJ || status == CLEF_OBJ)
     {
-        barItem->Delete();
+        barItem->Delete (tb);
         m_bSaveAll = true;
         if (CBar* before = m_pScore->GetBar (m_curBar - 1); before != nullptr && before->GetRightType() == 1)
             before->SetRightType (0);
@@ -89,7 +89,7 @@ void CEraseTask::Execute()
     }
     else if (status == OTTAVA_OBJ)
     {
-        barItem->Delete();
+        barItem->Delete (tb);
         SetUpdateAll (true);
     }
     else if (item->IsNoteOrRest())
@@ -110,12 +110,12 @@ void CEraseTask::Execute()
             {
                 auto* t = static_cast<CBarItem*> (p);
                 if (t->GetClock() == clock && t->GetSlot() == slot && t->GetVoice() == voice)
-                    t->Delete();
+                    t->Delete (tb);
             }
         }
         else
         {
-            barItem->Delete();
+            barItem->Delete (tb);
             if (item->IsRehearsal())
                 m_pScore->RenumberRehearsalMarks (this);
         }
@@ -167,7 +167,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
     };
     if (item->IsRest())
     {
-        barItem->Delete();
+        barItem->Delete (tb);
         tb->RedoClocks (nullptr, nullptr);
         tb->RedoSlots (barItem->GetClock(), 0x7fff);
         tb->RepairBeams (1);
@@ -205,7 +205,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         for (int h = note->GetNumParts() - 1; h >= 0 && ! note->IsDeleted(); --h)
             note->DeletePart (tb, h);
         if (! note->IsDeleted())
-            note->Delete();
+            note->Delete (tb);
     }
     else
         note->DeletePart (tb, gHitInfo.part);

@@ -1,5 +1,4 @@
 #include "tasks/CFlipTask.h"
-#include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "items/TAttachedItems.h"
@@ -165,7 +164,7 @@ void CFlipTask::DoItem()
     if (item->IsTie())
         static_cast<CTie*> (bi)->Flip (m_pTrkBar);
     else
-        bi->Flip();
+        bi->Flip (PlaceOf (ChainOf (*m_pTrkBar), gArtist));
     if (bi->GetEndBar() > 0)
         SetUpdateAll (true);
     if (item->IsSlur())

@@ -96,7 +96,7 @@ void CGraceNoteTask::DoItem()
             prev->SetNoteIndex (index);
             prev->SetNumDots (dots);
             prev->RedoHeads();
-            note->Delete();
+            note->Delete (tb);
         }
         else
             m_pCurItem = NoteToRest (tb, note);

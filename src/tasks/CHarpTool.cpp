@@ -38,7 +38,7 @@ void CHarpTool::EndDrag (TDragInfo* info)
         return;
     }
     // cancelled: the track bar as it was before the press
-    harp->Delete();
+    harp->Delete (m_pTrkBar);
     if (m_pTrkBar != nullptr)
         m_pTrkBar->PackItems();
     m_pCurItem = nullptr;

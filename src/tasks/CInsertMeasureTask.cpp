@@ -73,7 +73,7 @@ void CInsertMeasureTask::RepairSpanners()
                     continue;
                 auto* item = static_cast<CBarItem*> (it);
                 if (item->IsTieType())
-                    item->Delete();
+                    item->Delete (tb);
                 // an insertion leaves the spanner its music: its end moves with the measures
                 // it reached (a deletion shortens or cuts the others in CScore::DeleteBars)
                 else if (m_bInsert && ! item->IsBeam() && item->HasEndPoint())
@@ -108,7 +108,7 @@ void CInsertMeasureTask::CarryClefsAndKeys()
         if (lastClef != nullptr)
         {
             m_pScore->SetCurrentRecords (t, clefBar);
-            static_cast<CBarItem*> (lastClef)->Delete();
+            static_cast<CBarItem*> (lastClef)->Delete (m_pScore->GetTrkBar (t, clefBar));
         }
         // only a key changed inside the range is carried, and only where the next measure
         // sets none of its own

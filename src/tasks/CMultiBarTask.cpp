@@ -207,7 +207,7 @@ void CMultiBarTask::Execute()
     for (int t = 0; t < s->GetNumTracks(); ++t)
         for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
             for (CScoreItem* it = nullptr; s->GetTrkBar (t, b)->GetNextItem (it, MULTIREST_OBJ);)
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (s->GetTrkBar (t, b));
     SetUpdateAll (true);
     if (c > 0 || m_numBars == 1)
     {

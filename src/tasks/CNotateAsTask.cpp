@@ -119,7 +119,7 @@ void CNotateAsTask::DoItem()
     if (IsCombining() && item->IsRest())
     {
         AddItemRect (item, m_pTrkBar);
-        item->Delete();
+        item->Delete (m_pTrkBar);
         return;
     }
     NaSetMark (item, true);
@@ -134,7 +134,7 @@ void CNotateAsTask::DoItem()
         {
             note->SetBeamed (false);
             AddItemRect (beam, m_pTrkBar);
-            beam->Delete();
+            beam->Delete (m_pTrkBar);
         }
     }
     // every tuplet over the note: marking each deleted lets the next search find the next
@@ -311,7 +311,7 @@ void CNotateAsTask::CollectTies()
             joined->offsetTime = (int16_t) (joined->offsetTime + distance);
             joined->Set (CHead::kTieIn, head->Has (CHead::kTieIn));
             AddItemRect (tie, m_pTrkBar);
-            tie->Delete();
+            tie->Delete (m_pTrkBar);
             head->SetSelected (false);
         }
     }
@@ -488,7 +488,7 @@ void CNotateAsTask::AbsorbTiedNote (CNote* first, CNote* second, bool bAddLength
         if (CBarItem* tie = head->Has (CHead::kTieOut) ? m_pTrkBar->FindTieFrom (first, h, true) : nullptr)
         {
             AddItemRect (tie, m_pTrkBar);
-            tie->Delete();
+            tie->Delete (m_pTrkBar);
         }
         head->Set (CHead::kTieOut, false);
         if (next == nullptr)
@@ -508,7 +508,7 @@ void CNotateAsTask::AbsorbTiedNote (CNote* first, CNote* second, bool bAddLength
         }
     }
     AddItemRect (second, m_pTrkBar);
-    second->Delete();
+    second->Delete (m_pTrkBar);
 }
 
 bool CNotateAsTask::MergeWithNext (CRawHead* a, CRawHead* b)
@@ -562,7 +562,7 @@ bool CNotateAsTask::MergeWithNext (CRawHead* a, CRawHead* b)
     if (! notes)
     {
         AddItemRect (b, m_pTrkBar);
-        b->Delete();
+        b->Delete (m_pTrkBar);
         return true;
     }
     AbsorbTiedNote (na, static_cast<CNote*> (b), false);
@@ -683,7 +683,7 @@ void CNotateAsTask::NotateSwing()
             if (! m_items[first + 1]->IsRest() || (a->IsRest() && b->IsRest()))
                 return;
             AddItemRect (m_items[first + 1], m_pTrkBar);
-            m_items[first + 1]->Delete();
+            m_items[first + 1]->Delete (m_pTrkBar);
         }
         else if (count != 2 || (a->IsRest() && b->IsRest()))
             return;
@@ -691,7 +691,7 @@ void CNotateAsTask::NotateSwing()
             while (CBarItem* t = m_pTrkBar->FindTuplet (it, false))
             {
                 AddItemRect (t, m_pTrkBar);
-                t->Delete();
+                t->Delete (m_pTrkBar);
             }
         moveTo (a, a->GetClock() - a->GetClock() % 480);
         moveTo (b, b->GetClock() - b->GetClock() % 240);

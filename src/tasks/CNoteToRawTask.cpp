@@ -79,7 +79,7 @@ void CNoteToRawTask::DoItem()
         SetChanged (true);
     }
     else if (item->IsRest())
-        item->Delete();
+        item->Delete (m_pTrkBar);
     m_notateVoices[item->GetVoice() & 7] = 1;
     m_notateStaves[item->GetStaff() & 7] = 1;
 }
@@ -186,7 +186,7 @@ void CNoteToRawTask::AbsorbTiedHeads (CNote* note, int h)
         if (CBarItem* tie = tb->FindTieTo (next, part))
         {
             AddItemRect (tie, tb);
-            tie->Delete();
+            tie->Delete (tb);
         }
         CHead* c = next->GetHead (part);
         c->Set (CHead::kTieIn, false);
@@ -228,11 +228,11 @@ void CNoteToRawTask::Convert (CNote* note, int clef, int key)
         if (e.trkBar != m_pTrkBar && e.trkBar != nullptr && ! SaveTrkBar (e.trkBar))
             throw kErrOutOfMemory;
         AddItemRect (e.item, e.trkBar);
-        e.item->Delete();
+        e.item->Delete (e.trkBar != nullptr ? e.trkBar : m_pTrkBar);
     }
     if (note->GetNumParts() == 0)
     {
-        note->Delete();
+        note->Delete (m_pTrkBar);
         return;
     }
     // the raw notes are built first: the note goes only once they are stored

@@ -406,7 +406,7 @@ void CPasteTask::ClearTarget()
                 if (it->IsClef() || it->IsKeySig() || it->IsText() || it->IsTempo())
                     continue;
                 if (it->IsData() || it->GetStaff() == row)
-                    it->Delete();
+                    it->Delete (tb);
             }
             left -= BarClocks (b) - from;
             from = 0;
@@ -657,7 +657,7 @@ void CPasteTask::ClearControllers (int track, int ctrl, int bar, int clock)
                 const bool after = b > last.bar || it->m_clock > last.clock;
                 const bool before = b < bar || it->m_clock <= clock;
                 if (after && before)
-                    it->Delete();
+                    it->Delete (tb);
             }
         }
     last = { bar, clock };
@@ -683,7 +683,7 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
         // a pasted tempo replaces the tempo marks at its clock, nothing else
         for (CScoreItem* si = nullptr; target->GetNextItem (si, TEMPO_OBJ);)
             if (si->GetClock() == clock)
-                static_cast<CBarItem*> (si)->Delete();
+                static_cast<CBarItem*> (si)->Delete (target);
     }
     const int len = src->GetLength();
     CScoreItem* place = target->InsertRecord (clock, len, true);
@@ -813,7 +813,7 @@ void CPasteTask::RedoClefs (int track, int staff)
                 if (! it->IsDeleted())
                 {
                     if (marked && it->GetValue() == m_tgtClef)
-                        it->Delete();
+                        it->Delete (tb);
                     m_tgtClef = it->GetValue();
                     if (marked)
                         written = m_tgtClef;

@@ -544,7 +544,7 @@ void CScoreTask::DeleteOrphanPartAlters()
                 continue;
             if (! SaveTrkBar (tb))
                 throw kErrOutOfMemory;
-            alt->Delete();
+            alt->Delete (tb);
         }
     }
 }

@@ -31,7 +31,7 @@ void CStemTask::DoItem()
         case kCmdShowStem: note->m_shapeByte &= (uint8_t) ~CRawNote::kHideStem; break;
         case kCmdHideStem:
             if (beam != nullptr)
-                beam->Delete();
+                beam->Delete (m_pTrkBar);
             note->SetBeamed (false);
             note->m_shapeByte |= CRawNote::kHideStem;
             break;

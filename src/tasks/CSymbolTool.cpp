@@ -18,7 +18,7 @@ void DeleteRests (CTrkBar* tb)
         return;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         if (it->IsRest())
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (tb);
 }
 } // namespace
 

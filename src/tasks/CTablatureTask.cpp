@@ -370,7 +370,7 @@ void CTablatureTask::DoItem()
     dest->LinkChain();
     for (int type : { (int) NOTE_OBJ, (int) SLUR_OBJ, (int) GLISSANDO_OBJ, (int) TIE_OBJ })
         if (CBarItem* old = dest->FindItemAtClock (sv, note->GetClock(), type, -1))
-            old->Delete();
+            old->Delete (dest);
 
     // the copy goes in without its marks
     const int length = CRawNote::kFixedLength + 16 * note->GetNumParts();

@@ -162,12 +162,12 @@ void CTempoTask::Execute()
         for (int b = m_first; b <= m_last; ++b)
             for (CTempo* t : LiveTempoMarks (s->GetBar (b)))
                 if (b != m_first || t->GetClock() >= m_clock || t == m_pEdited)
-                    t->Delete();
+                    t->Delete (nullptr);
         if (m_pEdited != nullptr && ! m_pEdited->IsDeleted())
         {
             if (! SaveBar (m_editedBar))
                 ThrowMemError();
-            m_pEdited->Delete();
+            m_pEdited->Delete (nullptr);
         }
         m_work.SetClock (m_clock, false);
         m_work.Set2 (CTempo::kIsReal, true);

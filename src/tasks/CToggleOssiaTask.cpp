@@ -45,7 +45,7 @@ void CToggleOssiaTask::Execute()
         {
             auto* item = static_cast<CBarItem*> (it);
             if (! item->IsDeleted() && (item->GetStaff() == firstStaff || item->GetStaff() == firstStaff + 1))
-                item->Delete();
+                item->Delete (tb);
         }
     }
     if (CSelect* sel = s->GetSelection())

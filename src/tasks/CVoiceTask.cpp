@@ -59,7 +59,7 @@ void CVoiceTask::MoveAttached (CBarItem* item)
     {
         const auto beams = tb->GetLinkedItems (n, 9);
         for (auto it = beams.rbegin(); it != beams.rend(); ++it)
-            (*it)->Delete();
+            (*it)->Delete (tb);
         n->SetBeamed (false);
     }
     const int v = m_param;
@@ -141,7 +141,7 @@ void CVoiceTask::DoItem()
     if (item->IsBeam())
     {
         tb->LinkChain();
-        item->Delete();
+        item->Delete (tb);
         return;
     }
     item->SetVoice (v);
@@ -165,7 +165,7 @@ void CVoiceTask::InsertMoved()
         for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, REST_OBJ, target);)
             if (it->GetClock() == clock && static_cast<CBarItem*> (it)->IsGrace() == grace)
             {
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (tb);
                 m_bRepair = true;
                 break;
             }

@@ -180,7 +180,7 @@ void CommitDataCurve (CPagePane& pane)
             const int x = measure->ClockToX (item->GetClock());
             if (item->IsControllerNum (controller) && x >= x0 && x <= x1)
             {
-                item->Delete();
+                item->Delete (tb);
                 any = true;
             }
         }

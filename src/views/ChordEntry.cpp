@@ -151,7 +151,7 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
     if (text.isNotEmpty())
         InsertChordText (text, old);
     else if (code == 7 && old != nullptr && MakeSnapshotTask ("Delete Chord Symbol", c.m_track, c.m_bar) != nullptr)
-        old->Delete();
+        old->Delete (c.m_pTrkBar);
     s->RespaceBar (c.m_bar);
 
     bool reopen = false;
@@ -267,7 +267,7 @@ CGuitarFrame* InsertChordText (const juce::String& text, CGuitarFrame* replaced)
     if (MakeSnapshotTask ("Insert Chord Symbol", c.m_track, c.m_bar) == nullptr)
         return nullptr;
     if (replaced != nullptr)
-        replaced->Delete();
+        replaced->Delete (tb);
     tb->LinkChain();
 
     CGuitarFrame f;

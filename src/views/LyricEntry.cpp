@@ -150,7 +150,7 @@ void EndLyricEntry (CPagePane* pane, const juce::String& text, int code)
             if (MakeSnapshotTask ("Insert Lyric", c.m_track, c.m_bar) == nullptr)
                 return;
             if (old != nullptr)
-                old->Delete();
+                old->Delete (c.m_pTrkBar);
             InsertLyricText (text);
             steps += text.retainCharacters ("_").length();
         }
@@ -158,7 +158,7 @@ void EndLyricEntry (CPagePane* pane, const juce::String& text, int code)
         {
             if (MakeSnapshotTask ("Delete Lyric", c.m_track, c.m_bar) == nullptr)
                 return;
-            old->Delete();
+            old->Delete (c.m_pTrkBar);
         }
         reopen = code == 3 || code == 4 || code == 6 || code == 7;
         for (int i = 0; i < steps; ++i)
@@ -212,7 +212,7 @@ CLyric* InsertLyricText (const juce::String& text)
 
     if (auto* near = static_cast<CLyric*> (tb->FindItemNearSlot (sv, c.m_slot, 10, LYRIC_OBJ)))
         if (near->GetVerse() == verse)
-            near->Delete();
+            near->Delete (tb);
 
     alignas (8) uint8_t room[4096] {};
     auto* l = new (room) CLyric();

@@ -404,7 +404,7 @@ TEST_F (MusicXMLExport, NotesVoicesAndTies)
     for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextItem (it, REST_OBJ);)
         if (static_cast<CBarItem*> (it)->GetVoice() == 1)
         {
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (s->GetTrkBar (0, 1));
             ++removed;
         }
     EXPECT_LE (removed, 1);
@@ -815,7 +815,7 @@ TEST_F (MusicXMLExport, DirectionsAndNotations)
     ASSERT_EQ (s->GetNumBars(), 4);
     // the first voice has nothing between its quarter and the dynamic
     for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, REST_OBJ);)
-        static_cast<CBarItem*> (it)->Delete();
+        static_cast<CBarItem*> (it)->Delete (s->GetTrkBar (0, 0));
     const auto hairpins = TrackItems<CHairpin> (*s, HAIRPIN_OBJ);
     ASSERT_EQ (hairpins.size(), 1u);
     hairpins[0]->m_isBoth = 1;

@@ -297,7 +297,7 @@ TEST (BeamRecord, DeleteClearsTheNotesOfEveryBar)
     bar0.LinkChain();
     CScoreItem* p = nullptr;
     ASSERT_TRUE (bar0.GetNextItem (p, BEAM_OBJ));
-    static_cast<CBeam*> (p)->Delete();
+    static_cast<CBeam*> (p)->Delete (&bar0);
     EXPECT_TRUE (p->IsDeleted());
     EXPECT_EQ (gTrkBar, &bar0);
     auto beamed = [] (CTrkBar& tb) {

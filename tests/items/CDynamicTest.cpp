@@ -41,7 +41,7 @@ protected:
         const TDrawContext dc = DrawIn (0, artist);
         artist.Clear();
         placed->Draw (dc);
-        placed->Delete();
+        placed->Delete (nullptr);
         return Glyphs (artist);
     }
 };

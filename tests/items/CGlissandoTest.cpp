@@ -168,7 +168,7 @@ TEST_F (GlissandoTest, DeleteClearsBothHeadsAndUnmutesTheNotesBetween)
     for (CNote* n : Notes (0))
         n->SetMute (true);
     Bar (0)->LinkChain();
-    g->Delete();
+    g->Delete (Bar (0));
     EXPECT_TRUE (g->IsDeleted());
     for (CNote* n : Notes (0))
     {

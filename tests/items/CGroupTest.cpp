@@ -7,6 +7,7 @@
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
 #include "support/DrawingFixture.h"
+#include "support/OtherRecords.h"
 
 namespace
 {
@@ -125,4 +126,26 @@ TEST_F (GroupTest, HitKindsOfBracketsAndParentheses)
     EXPECT_EQ (hit.kind, 5);
     ASSERT_TRUE (g->HitTest (FixturePlace (*Bar (0), &artist), TPoint { r.x + 1, r.y + r.h / 2 }, hit));
     EXPECT_EQ (hit.kind, 0);
+}
+
+// A flip turns a horizontal bracket onto the notes of the track bar it is handed, whatever
+// measure the current records name.
+TEST_F (GroupTest, AHorizontalBracketFlipsOntoTheNotesOfItsOwnMeasure)
+{
+    Build ({ { { 0, 3, -2 }, { 480, 3, 0 }, { 960, 3, 2 }, { 1440, 3, 0 } }, { { 0, 3, 6 } } }, 4, 100);
+    Notes (0)[0]->SetEndBend (true);
+    Notes (0)[2]->SetStartBend (true);
+    CGroup* g = Group (3, Notes (0)[0]->m_slot, Notes (0)[2]->m_slot);
+    g->SetAbove (false);
+    CNote* a = Notes (0)[0]; // found again: the new record may move the bar's items
+    CNote* b = Notes (0)[2];
+    const int startAbove = a->GetAttachSPos (true, false), endAbove = b->GetAttachSPos (true, false);
+    ASSERT_NE (startAbove, -2);
+    ASSERT_NE (endAbove, -2);
+    PointCurrentRecordsAt (*Bar (1));
+    CBarItem* item = g;
+    item->Flip (PlaceIn (0));
+    EXPECT_TRUE (g->IsAbove());
+    EXPECT_EQ (g->GetStartSPos(), startAbove);
+    EXPECT_EQ (g->GetEndSPos(), endAbove);
 }

@@ -90,12 +90,12 @@ TEST (HairpinRecord, InterpolateValuesFromTheAnchors)
 TEST (HairpinRecord, FlipReversesValuesOfAOneSidedHairpin)
 {
     CHairpin h = MakeHairpin (0, false);
-    h.Flip();
+    h.Flip (TItemPlace {});
     EXPECT_EQ (h.GetSubType(), 1);
     EXPECT_EQ (h.GetXMLName(), "Decrescendo");
     EXPECT_EQ (Values (h), (std::vector<int> { 110, 100, 90, 80, 70, 60, 50 }));
     CHairpin both = MakeHairpin (0, true);
-    both.Flip();
+    both.Flip (TItemPlace {});
     EXPECT_EQ (Values (both), (std::vector<int> { 50, 60, 70, 80, 70, 60, 50 }));
 }
 
@@ -228,7 +228,7 @@ TEST_F (HairpinTest, DraggingACornerPastTheCentreNeverInvertsTheOpening)
         p->EndDrag (score.get());
         EXPECT_GE (p->m_topVOffset, -p->m_botVOffset);
         EXPECT_GE (p->m_topVOffset + p->m_botVOffset, 0);
-        p->Delete();
+        p->Delete (nullptr);
     }
 }
 

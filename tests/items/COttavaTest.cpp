@@ -98,7 +98,7 @@ TEST_F (OttavaTest, An8vbHooksTowardsTheStaff)
             EXPECT_GT (hook.args[3], hook.args[1]);
         EXPECT_EQ (artist.Calls ("StrokePath").size(), 1u);
         EXPECT_EQ (Glyphs (artist)[0].text, CharString (0xE512));
-        o->Delete();
+        o->Delete (nullptr);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F (OttavaTest, WithoutBracketsOnlyTheSignIsDrawnOnEverySystem)
             signs += g.text == CharString (0xE511) ? 1 : 0;
         EXPECT_EQ (signs, 3) << "one sign per system";
         EXPECT_EQ (artist.Calls ("StrokePath").empty(), ! brackets);
-        o->Delete();
+        o->Delete (nullptr);
     }
 }
 

@@ -266,6 +266,28 @@ TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
     }
 }
 
+// A flip fits the slur in the records it is handed: current records that name another
+// measure, whose notes stand higher, leave the result alone.
+TEST_F (SlurPlacement, AFlipFitsTheSlurInItsOwnRecordsWhateverTheCurrentOnes)
+{
+    const std::vector<TSpanNote> plain = { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } };
+    const std::vector<TSpanNote> high = { { 0, 3, 8 }, { 480, 3, 12 }, { 960, 3, 8 }, { 1440, 3, 12 } };
+    Build ({ plain, high });
+    CSlur* slur = AddSlur (0, 0, 0, 3, false);
+    slur->FitToNotes (PlaceIn (0), true, false);
+    auto bytes = [slur] { return std::vector<uint8_t> (slur->Bytes(), slur->Bytes() + slur->GetLength()); };
+    const std::vector<uint8_t> before = bytes();
+    CBarItem* item = slur;
+    PointCurrentRecordsAt (*Bar (0));
+    item->Flip (PlaceIn (0));
+    const std::vector<uint8_t> home = bytes();
+    ASSERT_NE (home, before);
+    std::memcpy (slur->Bytes(), before.data(), before.size());
+    PointCurrentRecordsAt (*Bar (1));
+    item->Flip (PlaceIn (0));
+    EXPECT_EQ (bytes(), home);
+}
+
 // Fitting a slur or a tuplet reads the records and settings it is handed: current records that
 // name a measure of another system, and current settings that differ from the score's own,
 // leave its result alone.

@@ -457,7 +457,7 @@ void WriteTune (CScore& s)
     {
         CTrkBar* tb = s.GetTrkBar (0, bar);
         for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (tb);
         tb->PackItems();
         gTrkBar = tb;
         int clock = 0, i = 0;

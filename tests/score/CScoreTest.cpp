@@ -140,7 +140,7 @@ TEST (CScore, VoiceFilter)
     c.m_voice = 2;
     s.SetCursor (c);
     EXPECT_TRUE (s.IsItemActive (item));
-    item->Delete();
+    item->Delete (nullptr);
     EXPECT_FALSE (s.IsItemActive (item));
 }
 

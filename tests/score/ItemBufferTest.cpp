@@ -58,7 +58,7 @@ TEST (ItemBuffer, InsertPositions)
     EXPECT_EQ (Order (a), (std::vector<int> { 1, 2, 3, -480, 4 }));
 
     auto d = Buffer ({ 0 });
-    d.First()->Delete();
+    d.First()->Delete (nullptr);
     d.InsertAt (0, 20, false);
     EXPECT_EQ (d.First()->m_flags & CBarItem::kDeleted, CBarItem::kDeleted);
 

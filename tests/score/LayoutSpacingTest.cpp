@@ -284,7 +284,7 @@ struct LyricSpacingTest : DrawingFixture
         gScore = &score;
         tb = score.GetTrkBar (0, 0);
         for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
-            static_cast<CBarItem*> (it)->Delete();
+            static_cast<CBarItem*> (it)->Delete (tb);
         tb->PackItems();
     }
     void TearDown() override

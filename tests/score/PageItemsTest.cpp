@@ -82,7 +82,7 @@ TEST_F (PageItemsTest, OnlyPicturesShownSomewhereAreSaved)
     // a deleted picture item no longer keeps its picture
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s->GetTrkBar (1, 2)->GetNextItem (it, GRAPHICIMAGE_OBJ));
-    static_cast<CBarItem*> (it)->Delete();
+    static_cast<CBarItem*> (it)->Delete (s->GetTrkBar (1, 2));
     EXPECT_FALSE (s->IsImageUsed (shownId));
 }
 
@@ -102,7 +102,7 @@ TEST_F (PageItemsTest, PageItemsGoFirstAndDeselectAddsTheirSurroundings)
     EXPECT_EQ (static_cast<CGraphicImage*> (s->GetPageItem (0))->m_uniqueID, 2);
     second->Select();
     s->GetPageItem (1)->Select();
-    static_cast<CBarItem*> (s->GetPageItem (1))->Delete();
+    static_cast<CBarItem*> (s->GetPageItem (1))->Delete (nullptr);
     ASSERT_NE (s->GetSelection(), nullptr);
     s->GetSelection()->ClearRects();
     const TRect r = second->GetRect (CurrentPlace());

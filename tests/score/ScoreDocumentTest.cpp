@@ -518,7 +518,7 @@ TEST_F (DocumentTest, PageItemsComeBackInOrderWithoutDeleted)
         d.m_clock = (int16_t) v;
         s->PageItems().InsertItem (s->GetNumPageItems(), &d);
     }
-    static_cast<CBarItem*> (s->GetPageItem (1))->Delete();
+    static_cast<CBarItem*> (s->GetPageItem (1))->Delete (nullptr);
     juce::XmlElement root ("Score");
     s->WriteXml (root);
     EXPECT_EQ (root.getChildByName ("PageItems")->getIntAttribute ("numItems"), 2);

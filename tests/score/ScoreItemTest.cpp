@@ -258,7 +258,7 @@ TEST (BarItem, StreamKeys)
     EXPECT_FALSE ((TItemSV { 0, 2 }).Match (&item));
     EXPECT_FALSE (item.IsInSV (kAllSV));
     EXPECT_EQ (item.GetSVIndex(), 10);
-    item.Delete();
+    item.Delete (nullptr);
     EXPECT_FALSE (kAllSV.Match (&item));
 }
 

@@ -112,7 +112,7 @@ TEST_F (Navigation, OttavaShiftCountsInItsOwnMeasuresOnlyWhereItsSlotsCoverTheIt
         CNote* n = Note (c.bar, 0, 0, 60);
         n->m_slot = (int16_t) c.slot;
         EXPECT_EQ (Bar (c.bar)->GetOttavaShift (n), c.shift);
-        n->Delete();
+        n->Delete (Bar (c.bar));
     }
 }
 

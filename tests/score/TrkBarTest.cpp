@@ -103,7 +103,7 @@ TEST (TrkBar, DeletedRecordsAreSkippedAndPassedByInsertion)
 {
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
-    Make (tb, CONTROLLER_OBJ, 0)->Delete();
+    Make (tb, CONTROLLER_OBJ, 0)->Delete (&tb);
     Make (tb, PITCHBEND_OBJ, 0, true);
     EXPECT_EQ (tb.GetFirstItem()->m_status, CONTROLLER_OBJ); // inserted after the deleted one
     EXPECT_EQ (Statuses (tb), (std::vector<int> { PITCHBEND_OBJ }));
@@ -126,7 +126,7 @@ TEST (TrkBar, PackingAnEmptyTrackBarLeavesAFreshEndRecord)
         if (kind == 1)
             tb.GetFirstItem()->m_clock = 960;
         if (kind == 2)
-            Make (tb, CONTROLLER_OBJ, 0)->Delete();
+            Make (tb, CONTROLLER_OBJ, 0)->Delete (&tb);
         tb.PackItems();
         ASSERT_EQ (tb.GetTotalLength(), kBarItemHeaderSize);
         EXPECT_EQ (std::memcmp (tb.GetFirstItem(), (const void*) &fresh, (size_t) kBarItemHeaderSize), 0);
@@ -252,7 +252,7 @@ TEST (TrkBarXml, CountsOnlyLiveItems)
     {
         auto* r = Make (tb, CONTROLLER_OBJ, i * 100);
         if (i % 2 == 1)
-            r->Delete();
+            r->Delete (&tb);
     }
     juce::XmlElement parent ("Track");
     tb.WriteXMLTo (parent);

@@ -271,7 +271,7 @@ TEST_F (BarItemDrop, ADragWithoutAMoveOnlyClearsTheDeletedBit)
     LayOutFirstPage();
     CDynamic* d = Dynamics (0)[0];
     const auto before = BytesOf (d);
-    d->Delete();
+    d->Delete (nullptr);
     TDragInfo info;
     info.moved = false;
     info.pTrkBar = Bar (0);

@@ -175,7 +175,7 @@ TEST_F (DynamicDlgTest, AnEditWhoseItemIsOfAnotherClassOrDeletedOpensNothing)
 {
     CScore* s = OpenMarks();
     CDynamic* gone = Mark (0, 1);
-    gone->Delete();
+    gone->Delete (nullptr);
     Point (gone, 0, 1);
     EXPECT_EQ (Edit ({}), 0) << "a deleted mark";
     Point (Mark (0, 2)->NextItem(), 0, 2); // the track bar's end record

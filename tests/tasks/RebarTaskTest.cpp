@@ -155,7 +155,7 @@ TEST_F (RebarTest, APickupAtTheCursorIsSkipped)
         CTrkBar* tb = s.GetTrkBar (0, 0);
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
             if (it->GetClock() > 0)
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (tb);
         tb->PackItems();
         s.GetBar (0)->m_flags |= CBar::kPickup;
         FinishBar (s, 0);

@@ -15,7 +15,7 @@ protected:
             {
                 CTrkBar* tb = s.GetTrkBar (0, bar);
                 for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
-                    static_cast<CBarItem*> (it)->Delete();
+                    static_cast<CBarItem*> (it)->Delete (tb);
                 tb->PackItems();
                 gTrkBar = tb;
                 for (int i = 0; i < 4; ++i)

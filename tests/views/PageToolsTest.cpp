@@ -717,7 +717,7 @@ TEST_F (PageToolsTest, APaletteSlurOverThreeMeasuresEndsOnTheLastNote)
         {
             CTrkBar* tb = score.GetTrkBar (0, bar);
             for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
-                static_cast<CBarItem*> (it)->Delete();
+                static_cast<CBarItem*> (it)->Delete (tb);
             tb->PackItems();
             gTrkBar = tb;
             for (int i = 0; i < 4; ++i)

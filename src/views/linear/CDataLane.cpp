@@ -704,7 +704,7 @@ void CDataLane::DragHairpinValue (const juce::MouseEvent& e)
             if (moved == nullptr)
                 return;
             hairpin->SetSelected (false);
-            hairpin->Delete();
+            hairpin->Delete (nullptr); // the moved copy keeps its place
             moved->SetSelected (true);
             gActiveScore->GetSelection()->AddItem (moved, m_hitPart, into, nullptr);
             m_hitItem = moved;
@@ -904,7 +904,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 std::memcpy (bytes.data(), (const void*) mark, bytes.size());
                 auto* copy = reinterpret_cast<CBarItem*> (bytes.data());
                 copy->m_clock = (int16_t) clock;
-                mark->Delete();
+                mark->Delete (nullptr);
                 mark->SetSelected (false);
                 now = static_cast<CBarItem*> (gActiveScore->GetBar (bar)->AddItem (copy));
                 if (now == nullptr)
@@ -921,7 +921,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
         for (auto [mark, bar] : landed)
             for (CScoreItem* it = nullptr; gActiveScore->GetBar (bar)->GetNextItem (it, TEMPO_OBJ);)
                 if (landsOn (mark, static_cast<CBarItem*> (it)) && ! it->IsSelected())
-                    static_cast<CBarItem*> (it)->Delete();
+                    static_cast<CBarItem*> (it)->Delete (nullptr);
         // the measures' lists back in time order
         std::vector<int> bars;
         for (auto [mark, bar] : landed)
@@ -958,7 +958,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 CData copy (kNoInit);
                 std::memcpy ((void*) &copy, (const void*) item, sizeof (CData));
                 copy.m_clock = (int16_t) clock;
-                item->Delete();
+                item->Delete (nullptr);
                 item->SetSelected (false);
                 into->LinkChain();
                 if (auto* now = static_cast<CBarItem*> (into->InsertItem (&copy, false)))
@@ -981,7 +981,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 if (a->IsSelected() && a->GetStatus() == l.second.first && a->GetClock() == l.second.second)
                     for (CBarItem* b : live)
                         if (! b->IsSelected() && landsOn (a, b))
-                            b->Delete();
+                            b->Delete (tb);
         }
         std::vector<int> bars;
         for (const auto& l : landed)

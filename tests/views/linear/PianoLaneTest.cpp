@@ -618,7 +618,7 @@ TEST_F (DataLaneTest, AShiftDragRampsTheSelectedVelocitiesFromTheOppositeEnd)
             EXPECT_EQ (Notes()[(size_t) i]->GetHead (0)->onVelocity, 60 + 20 * i) << c.name << " undone";
         m_score.GetSelection()->DeselectAll();
         for (CRawNote* n : Notes())
-            n->Delete();
+            n->Delete (nullptr);
         m_score.GetTrkBar (0, 0)->PackItems();
     }
 }
