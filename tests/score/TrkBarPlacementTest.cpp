@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "../items/MarkItemsFixture.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 
 namespace
@@ -48,7 +49,7 @@ TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
 {
     ASSERT_NE (overlapAt, 99999);
     gPrefs.m_bAutoCollisions = 1;
-    Bar (0)->AutoPlaceItem (dynamic);
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
     Bar (0)->LinkChain();
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_EQ (dynamic->m_repelVOffset % 25, 0);
@@ -59,8 +60,8 @@ TEST_F (Placement, NothingMovesWithCollisionsOff)
 {
     ASSERT_NE (overlapAt, 99999);
     gPrefs.m_bAutoCollisions = 0;
-    Bar (0)->AutoPlaceItem (dynamic);
-    Bar (0)->AutoPlaceItems();
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
+    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}));
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
@@ -70,7 +71,7 @@ TEST_F (Placement, PlaceItemsClearsOldRepelFirst)
     gPrefs.m_bAutoCollisions = 1;
     dynamic->SetVOffset (-1200); // far from every note
     dynamic->Repel (0, 500);
-    Bar (0)->AutoPlaceItems();
+    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}));
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
@@ -89,7 +90,7 @@ TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
     ASSERT_TRUE (Bar (0)->GetNextItem (it, DYNAMIC_OBJ));
     dynamic = static_cast<CDynamic*> (it);
     ASSERT_EQ (Notes (0)[521]->GetClock(), 480);
-    Bar (0)->AutoPlaceItem (dynamic);
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
     Bar (0)->LinkChain();
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_FALSE (Notes (0)[521]->IsInRect (CurrentPlace(), dynamic->GetRect (CurrentPlace())));
