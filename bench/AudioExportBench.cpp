@@ -11,6 +11,7 @@
 #include "../tests/playback/SeqFixture.h"
 #include "app/Flags.h"
 #include "dialogs/CExportAudioDlg.h"
+#include "drawing/CArtist.h"
 #include "playback/CTapeDeck.h"
 #include "platform/CModalSeam.h"
 
@@ -111,7 +112,7 @@ std::unique_ptr<CScore> OpenSong()
     }();
     auto score = std::make_unique<CScore>();
     gScore = gActiveScore = gMainScore = score.get();
-    if (score->Open (song) != 0)
+    if (score->Open (song, gArtist, {}) != 0)
         return nullptr;
     return score;
 }

@@ -138,7 +138,7 @@ void BM_LinkJumpersAndTempoMap (benchmark::State& state)
             e.InitJumper (kind, LayoutContextOf (s.get()));
             b.AddItem (&e);
             if (kind == CJumper::kFirstEnding)
-                b.AddEndRepeat();
+                b.AddEndRepeat (LayoutContextOf (s.get()));
         }
         else if (kind == CJumper::kRepeat)
         {

@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 #include "BenchScores.h"
 #include "ProgramTool.h"
+#include "drawing/CArtist.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
 
@@ -133,7 +134,7 @@ void BM_ImportFormat1 (benchmark::State& state)
     {
         auto score = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = score.get();
-        if (score->Open (file) != 0)
+        if (score->Open (file, gArtist, {}) != 0)
         {
             state.SkipWithError ("the import failed");
             break;
@@ -157,7 +158,7 @@ void BM_ImportWideMostlyEmpty (benchmark::State& state)
     {
         auto score = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = score.get();
-        if (score->Open (file) != 0 || score->GetNumTracks() != 128)
+        if (score->Open (file, gArtist, {}) != 0 || score->GetNumTracks() != 128)
         {
             state.SkipWithError ("the import failed");
             break;

@@ -7,6 +7,7 @@
 // Needs a display (the "Printing" window): run under xvfb-run.
 #include <cstdio>
 #include "ProgramTool.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 
 namespace
@@ -51,7 +52,7 @@ int main (int argc, char** argv)
             auto score = std::make_unique<CScore>();
             gScore = gActiveScore = gMainScore = score.get();
             auto t = juce::Time::getHighResolutionTicks();
-            const int err = score->Open (file);
+            const int err = score->Open (file, gArtist, {});
             const double importMs = Ms (t);
             if (err != 0)
             {
@@ -65,7 +66,7 @@ int main (int argc, char** argv)
             ResetPeak();
             const double before = StatusMb ("VmRSS");
             t = juce::Time::getHighResolutionTicks();
-            const bool exported = WriteMusicXMLFile (score.get(), xml);
+            const bool exported = WriteMusicXMLFile (score.get(), gArtist, xml);
             const double exportMs = Ms (t);
             const double exportMb = StatusMb ("VmHWM") - before;
             xml.deleteFile();

@@ -78,7 +78,7 @@ int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usa
     {
         auto score = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = score.get();
-        code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+        code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), gArtist, {});
         if (code == 0)
             code = body (*score, files);
         gScore = gActiveScore = gMainScore = nullptr;

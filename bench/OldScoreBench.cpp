@@ -9,6 +9,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/TFontInfo.h"
+#include "drawing/CArtist.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -56,7 +57,7 @@ void OpenOld (benchmark::State& state, bool mac)
     for (auto _ : state)
     {
         auto s = std::make_unique<CScore>();
-        if (const int code = s->Open (file))
+        if (const int code = s->Open (file, gArtist, {}))
         {
             state.SkipWithError (("the document did not open: " + std::to_string (code)).c_str());
             break;

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
 #include "app/AppGlobals.h"
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -35,7 +36,7 @@ static void BM_OpenScore (benchmark::State& state)
     for (auto _ : state)
     {
         CScore s;
-        benchmark::DoNotOptimize (s.Open (f));
+        benchmark::DoNotOptimize (s.Open (f, gArtist, {}));
     }
     f.deleteFile();
 }

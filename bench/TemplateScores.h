@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "items/CBarNumber.h"
+#include "drawing/CArtist.h"
 #include "libraries/InstrumentTable.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -63,7 +64,7 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
     if (instruments.size() > 1)
         for (int l = 0; l < s->GetLineCount(); ++l)
             s->GetLine (l)->SetBracket (2, 0, (int) instruments.size() - 1, false);
-    s->RecalcNameOffsets (true);
+    s->RecalcNameOffsets (LayoutContextOf (s.get(), gArtist, {}), true);
     s->Relayout();
     s->Recalc();
     s->m_bModified = false;

@@ -4,6 +4,7 @@
 // "META-INF/container.xml" naming the score).
 // Exit codes: 0 success, the opener's code, 11 when writing fails; 64 for wrong arguments.
 #include "MusicXmlTool.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 
 namespace
@@ -11,7 +12,7 @@ namespace
 bool WriteArchive (CScore& score, const juce::File& out)
 {
     const juce::TemporaryFile doc (out.withFileExtension ("musicxml"));
-    if (! WriteMusicXMLFile (&score, doc.getFile()))
+    if (! WriteMusicXMLFile (&score, gArtist, doc.getFile()))
         return false;
     const juce::String name = out.getFileNameWithoutExtension() + ".musicxml";
     const juce::String mimetype = "application/vnd.recordare.musicxml";
@@ -40,7 +41,7 @@ int main (int argc, char** argv)
     return MusicXmlTool::OpenAndRun (argc, argv, 3, 3, "IN.kstx OUT.(musicxml|xml|mxl)",
                                      [] (CScore& score, const std::vector<juce::File>& files) {
                                          const juce::File& out = files[0];
-                                         const bool ok = out.hasFileExtension ("mxl") ? WriteArchive (score, out) : WriteMusicXMLFile (&score, out);
+                                         const bool ok = out.hasFileExtension ("mxl") ? WriteArchive (score, out) : WriteMusicXMLFile (&score, gArtist, out);
                                          return ok ? 0 : 11;
                                      });
 }

@@ -18,6 +18,7 @@
 #include "drawing/CImageArtist.h"
 #include "drawing/PictureDecoder.h"
 #include "formats/CChunkFile.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "libraries/CExpressionLib.h"
 #include "libraries/CGuitarLib.h"
@@ -178,7 +179,7 @@ void OpenAndDraw (const juce::File& file, const std::function<void (CScore&)>& a
     {
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
-        if (s->Open (file) == 0)
+        if (s->Open (file, gArtist, {}) == 0)
         {
             if (apply)
                 apply (*s);
@@ -211,14 +212,14 @@ void ExportAndImportAgain (const juce::File& file)
     {
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
-        if (s->Open (file) == 0)
+        if (s->Open (file, gArtist, {}) == 0)
         {
             const auto exported = FuzzWorkFolder().getChildFile ("exported.musicxml");
-            if (WriteMusicXMLFile (s.get(), exported))
+            if (WriteMusicXMLFile (s.get(), gArtist, exported))
             {
                 auto again = std::make_unique<CScore>();
                 gScore = gActiveScore = gMainScore = again.get();
-                again->Open (exported);
+                again->Open (exported, gArtist, {});
             }
         }
         ClearScoreGlobals();
@@ -757,7 +758,7 @@ void RunEngineScore (const TBytes& text)
     {
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
-        if (s->Open (file) == 0)
+        if (s->Open (file, gArtist, {}) == 0)
         {
             if (s->m_audioGraphSlot < 0)
                 s->InitAudioEngine (false);
@@ -1375,7 +1376,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
                   s.GetNoteSpacingTable (&spacing);
                   LoadNoteSpacingFile (spacing, WorkFile ("spacing.xml"));
                   CEngraverPanel::ClampToRanges (spacing);
-                  s.SetNoteSpacingTable (spacing, true);
+                  s.SetNoteSpacingTable (LayoutContextOf (&s, gArtist, {}), spacing, true);
               });
           } },
         { "engraverdoc", true,

@@ -4,6 +4,8 @@
 #include "app/CommandIds.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramLayoutContext.h"
+#include "drawing/CArtist.h"
 #include <map>
 #include "panels/CLibraryPanel.h"
 #include "panels/CInfoPanel.h"
@@ -133,7 +135,7 @@ bool CDocManager::OpenScore (const juce::File& file, bool addToRecent)
     CScore* remembered = gActiveScore;
     auto score = std::make_unique<CScore>();
     score->m_bPreviewOnly = gFlags[kFlagPreview] != 0;
-    gLastError = score->Open (file);
+    gLastError = score->Open (file, gArtist, ProgramLayoutModes());
     gFlags[kFlagOpening] = 0;
 
     if (gLastError != kErrNone)

@@ -2,6 +2,7 @@
 #include "drawing/CArtist.h"
 #include <cmath>
 #include <vector>
+#include "commands/ProgramLayoutContext.h"
 #include "commands/CDocManager.h"
 #include "commands/TNoteEvents.h"
 #include "app/AppGlobals.h"
@@ -183,9 +184,9 @@ bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
     info.tupletTop = s.tupletTop;
     info.tupletBot = s.tupletBot;
     FillTupletInfo (group.data(), (int) group.size(), info);
-    if (tb.AddTuplet (LayoutContextOf (tb.m_pScore), &info) == nullptr)
+    if (tb.AddTuplet (ProgramLayoutContext (tb.m_pScore), &info) == nullptr)
         return false;
-    tb.RedoClocks (nullptr, nullptr);
+    tb.RedoClocks (ProgramLayoutContext (tb.m_pScore), nullptr, nullptr);
     return true;
 }
 } // namespace
@@ -326,7 +327,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 tb->RedoStems (row, true);
 
             tb->FillGaps (sv, clock, false, true, 0x7fff);
-            tb->RedoClocks (nullptr, nullptr);
+            tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             tb->RedoAccidentals();
             if (gPrefs.m_bAutoSpace)
             {

@@ -12,6 +12,7 @@
 #include "commands/PrintJob.h"
 #include "drawing/PictureDecoder.h"
 #include "items/CGraphicImage.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "commands/BackupSession.h"
 #include "platform/CModalSeam.h"
@@ -142,7 +143,7 @@ void CDocManager::ExportFile (bool midi)
         EnableAutoSaveTimer (false);
         // the export reads the page layout: a score shown in scroll mode lays out its pages for it
         const bool scroll = score->SetScrollMode (false, false);
-        const bool written = WriteMusicXMLFile (score, path);
+        const bool written = WriteMusicXMLFile (score, gArtist, path);
         score->SetScrollMode (scroll, true);
         EnableAutoSaveTimer (true);
         if (! written)

@@ -3,6 +3,7 @@
 // routed to the tracks' instruments and the expression library's definitions edited.
 #include <algorithm>
 #include "app/CommandIds.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -179,7 +180,7 @@ void AddPartsForNewTracks (CScore& score, int tracksBefore, int first, int count
 // After the track list changed: the name column, the pages, the parts button.
 void RelayoutTracks (CScore* score)
 {
-    score->RecalcNameOffsets (true);
+    score->RecalcNameOffsets (ProgramLayoutContext (score), true);
     score->FormatPages (true, false, nullptr);
     if (gTransport != nullptr)
         gTransport->UpdatePartsButton();
@@ -319,7 +320,7 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
 
     for (CLine& line : score->Lines())
         line.CalcStaffExtents (first, false);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score));
     MarkModified (score);
     RelayoutTracks (score);
     SetCurrentPosition (true, first, -1, -1);
@@ -406,7 +407,7 @@ bool CDocManager::DeleteTrackAt (int track)
         return false;
     if (isMain)
         score->RemoveTrackFromParts (uniqueId);
-    score->RecalcNameOffsets (true);
+    score->RecalcNameOffsets (ProgramLayoutContext (score), true);
     score->FormatPages (true, false, nullptr);
     const int cursorTrack = track <= 1 ? 0 : track - 1;
     SetCurrentPosition (true, cursorTrack, -1, -1);
@@ -535,7 +536,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
         AddPartsForNewTracks (*score, before, first, newTracks);
     MarkModified (score);
     score->m_bLeftEdge = score->GetNumTracks() > 1 || (score->GetTrack (0) != nullptr && score->GetTrack (0)->GetNumStaves() != 1);
-    score->RecalcNameOffsets (true);
+    score->RecalcNameOffsets (ProgramLayoutContext (score), true);
     if (reformat)
         score->FormatPages (true, false, nullptr);
     if (gTransport != nullptr)

@@ -2,6 +2,7 @@
 // option keeps a process-wide copy, so that chord naming and drawing work without a score.
 #include <algorithm>
 #include "panels/CLayoutPanel.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
@@ -52,7 +53,7 @@ void CDocManager::SetMusicFontSet (int family)
     if (gActiveScore == nullptr || family < 0 || family > 2)
         return;
     gActiveScore->SetFontType (family);
-    gActiveScore->RecalcNameOffsets (true);
+    gActiveScore->RecalcNameOffsets (ProgramLayoutContext (gActiveScore), true);
     if (gMainView != nullptr)
         gMainView->repaint();
     RefreshLayoutPanels();

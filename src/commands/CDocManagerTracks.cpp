@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include "app/AppGlobals.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TPreferences.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
@@ -102,7 +103,7 @@ void CDocManager::SetTrackName (int track, const juce::String& text, bool isName
     for (int i = 0; i < main->GetNumParts(); ++i)
         if (TPartInfo* part = main->GetPart (i); part != nullptr && part->m_numTracks == 1 && part->m_tracks[0].trackId == t->m_uniqueId)
             StringCopyStr (part->m_name, name, (int) sizeof (part->m_name));
-    main->RecalcNameOffsets (true);
+    main->RecalcNameOffsets (ProgramLayoutContext (main), true);
     MarkModified (main);
     if (ShowsPart())
         main->UpdatePartsPanel();

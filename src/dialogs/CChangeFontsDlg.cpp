@@ -1,4 +1,5 @@
 #include "dialogs/CChangeFontsDlg.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/CDocManager.h"
 #include "panels/layout/CChangeFontsTask.h"
 #include "score/CScore.h"
@@ -115,7 +116,7 @@ bool RunChangeFontsDlg (int fontType)
     main->AddTask (task.release());
     main->SetFontSets (dlg.m_fontSets, dlg.m_replaceBox.getToggleState());
     main->SetFontType (main->m_fontType);
-    main->RecalcNameOffsets (true);
+    main->RecalcNameOffsets (ProgramLayoutContext (main), true);
     gDocManager.Repaint (true);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "dialogs/CExtractDlg.h"
+#include "commands/ProgramLayoutContext.h"
 #include "platform/FolderChooser.h"
 #include <set>
 #include "app/Flags.h"
@@ -134,7 +135,7 @@ int CExtractDlg::WriteParts (CScore& main, const juce::File& folder, const juce:
             continue;
         main.DestroyPartScores();
         gMainScore = &main;
-        if (! gExtractor.ExtractPart (i))
+        if (! gExtractor.ExtractPart (ProgramLayoutContext (&main), i))
             continue;
         TPartInfo* rec = main.GetPart (i);
         CScore* part = rec != nullptr ? rec->m_pScore : nullptr;

@@ -1,4 +1,5 @@
 #include "dialogs/CGroupNamesDlg.h"
+#include "commands/ProgramLayoutContext.h"
 #include <utility>
 #include "controls/CTheme.h"
 #include "score/CTrack.h"
@@ -170,5 +171,5 @@ void RemoveGroupName (int index)
     score->SwapGroupNames (list);
     if (score->GetNumGroupNames() == 0)
         score->m_bShowGroupNames = false;
-    score->RecalcNameOffsets (true);
+    score->RecalcNameOffsets (ProgramLayoutContext (score), true);
 }

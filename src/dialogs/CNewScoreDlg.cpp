@@ -1,5 +1,6 @@
 // The new-score wizard: its controls, pages, live settings on the preview score, Done and Cancel.
 #include "dialogs/CNewScoreDlg.h"
+#include "commands/ProgramLayoutContext.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -261,7 +262,7 @@ void CNewScoreDlg::ApplyPreviewSettings()
         s->SetStartKey (k == 8 ? 0 : k > 8 ? k - 1 : k, gNewScoreInfo.m_bNoKey);
         s->SetStartTempo (tempo);
         s->SetStartMeter (MeterSelection(), true, m_pickupBox.getToggleState());
-        s->Recalc();
+        s->Recalc (ProgramLayoutContext (s));
     }
     RedrawPreview (s);
 }

@@ -1,4 +1,5 @@
 #include "dialogs/ScoreStyles.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Helpers.h"
 #include "app/SafeXml.h"
 #include "commands/CDocManager.h"
@@ -128,7 +129,7 @@ void ApplyScoreStyle (CScore& score, const juce::XmlElement& style, bool fonts, 
             score.GetNoteSpacingTable (&table);
             ReadNoteSpacing (table, *e);
             CEngraverPanel::ClampToRanges (table);
-            score.SetNoteSpacingTable (table, true);
+            score.SetNoteSpacingTable (ProgramLayoutContext (&score), table, true);
         }
     const auto* f = fonts ? style.getChildByName ("Fonts") : nullptr;
     if (f == nullptr)
@@ -228,7 +229,7 @@ bool LoadScoreStyle (juce::Component* anchor)
     if (! task->Begin (main, TRANS ("Load Score Style")))
         return false;
     ApplyScoreStyle (*main, *style, fonts, engraver, spacing, false);
-    main->RecalcNameOffsets (true);
+    main->RecalcNameOffsets (ProgramLayoutContext (main), true);
     main->AddTask (task.release());
     if (gEngraverPanel != nullptr)
         gEngraverPanel->Refresh();

@@ -101,9 +101,13 @@ bool CMusicXMLReader::Progress (const juce::String& title, double value, int ms)
     return DocumentHost().ShowProgress (title, value, ms);
 }
 
-int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, const juce::File& file)
+TLayoutContext CMusicXMLReader::Layout() const { return LayoutContextOf (m_pScore, m_measuring, m_modes); }
+
+int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes modes, const juce::XmlElement& root, const juce::File& file)
 {
     m_pScore = &score;
+    m_measuring = measuring;
+    m_modes = modes;
     m_fileName = file.getFileNameWithoutExtension();
     TImportScope scope (TRANS ("Converting") + " " + m_fileName);
     int result;
@@ -139,7 +143,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     AssignChannels();
     if (! FinishScore())
         return kMusicXmlNotBuilt;
-    m_pScore->Recalc();
+    m_pScore->Recalc (Layout());
     m_pScore->RecalcSystemWidths();
     ApplyTitles();
     int result = FormatScore();
@@ -397,7 +401,7 @@ bool CMusicXMLReader::FinishScore()
             continue;
         CTrkBar* tb = s.GetTrkBar (t.track, t.measure);
         tb->LinkChain();
-        tb->RedoClocks (nullptr, nullptr);
+        tb->RedoClocks (Layout(), nullptr, nullptr);
         ok = s.GetBar (t.measure)->BuildBeatChart (true);
     }
     m_completeTremolos.clear();
@@ -700,7 +704,7 @@ int CMusicXMLReader::FormatScore()
     if (const int rc = FitSystemsToPages(); rc != 0)
         return rc;
     s.Renumber (false);
-    s.Recalc();
+    s.Recalc (Layout());
     if (! m_multiRests.empty())
     {
         // as the Measures menu combines them: only where every staff rests
@@ -709,7 +713,7 @@ int CMusicXMLReader::FormatScore()
                 s.MakeMultiRests (first, std::min (count, numBars - first), 2, count, nullptr);
         for (int p = 0; p < s.GetPageCount(); ++p)
             s.GetPage (p)->LayoutLines();
-        s.Recalc();
+        s.Recalc (Layout());
     }
     return 0;
 }
@@ -762,7 +766,7 @@ int CMusicXMLReader::LayOutSystems()
 {
     CScore& s = *m_pScore;
     const int numBars = s.GetNumBars();
-    const TLayoutContext lc = LayoutContextOf (&s);
+    const TLayoutContext lc = Layout();
     int done = 0;
     for (int l = 0; l < s.GetLineCount(); ++l)
     {

@@ -7,7 +7,9 @@
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
 #include "score/TItemSV.h"
+#include "score/TLayoutContext.h"
 
+class CArtist;
 class CBar;
 class CBarItem;
 class CHairpin;
@@ -242,14 +244,18 @@ public:
 
     // Builds the score from the root element: 0 success, 1 cancelled, 2 not built, 3 not
     // readable MusicXML. The automatic spacing preference and the progress window are
-    // restored and closed on every way out.
-    int ReadScore (CScore& score, const juce::XmlElement& root, const juce::File& file);
+    // restored and closed on every way out. The score is laid out with `measuring` in `modes`,
+    // as the caller hands them.
+    int ReadScore (CScore& score, CArtist* measuring, TLayoutModes modes, const juce::XmlElement& root, const juce::File& file);
 
     // ---- read-only views for tests and tools
     int GetNumParts() const { return m_numParts; }
     const TXmlPart& GetPart (int i) const { return m_parts[(size_t) i]; }
 
 private:
+    // The context the read score is laid out in.
+    TLayoutContext Layout() const;
+
     // ---- passes (CMusicXMLReader.cpp)
     int ReadScoreBody (const juce::XmlElement& root, const juce::File& file);
     int ReadScorePartwise (const juce::XmlElement& root);
@@ -435,6 +441,8 @@ private:
 
     // ---- state
     CScore* m_pScore = nullptr;
+    CArtist* m_measuring = nullptr;
+    TLayoutModes m_modes;
     juce::String m_fileName;
     const juce::XmlElement* m_pRoot = nullptr;
     bool m_bPartListRead = false;

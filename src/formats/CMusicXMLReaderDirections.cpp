@@ -320,7 +320,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             // a mark of the measure: the first part's serves every part
             CTextJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (CJumper::kCoda, LayoutContextOf (m_pScore));
+            j.InitJumper (CJumper::kCoda, Layout());
             // the sign alone, as the file writes it, at the size of the staff's signs
             j.SetText ("#2");
             if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (m_pScore, 0, 100.0f) > 0.0f)
@@ -937,7 +937,7 @@ void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
     }
     CEnding ending;
     ending.IBarItem (0, 0, 0);
-    ending.InitJumper (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding, LayoutContextOf (m_pScore));
+    ending.InitJumper (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding, Layout());
     ending.m_kind = (uint8_t) (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding);
     ending.m_numPasses = (uint8_t) mask;
     // the text the file prints ("1.", "2."), else its pass numbers
@@ -1040,7 +1040,7 @@ bool CMusicXMLReader::MakeLateTexts()
         ok = MakeText (r);
         // the text's clock follows from where it stands, as every later spacing expects
         if (ok)
-            m_pScore->GetTrkBar (r.track, r.measure)->RedoClocks (nullptr, nullptr);
+            m_pScore->GetTrkBar (r.track, r.measure)->RedoClocks (Layout(), nullptr, nullptr);
     }
     m_lateTexts.clear();
     return ok;
@@ -1269,7 +1269,7 @@ void MoveBoxBy (const TItemPlace& place, CBarItem& item, int dx, int dy)
 void CMusicXMLReader::PlaceDynamicsClear()
 {
     CScore& s = *m_pScore;
-    TMeasuring measuring;
+    TMeasuring measuring (m_measuring);
     for (int t = 0; t < s.GetNumTracks(); ++t)
         for (int b = 0; b < s.GetNumBars(); ++b)
         {
@@ -1402,7 +1402,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
 void CMusicXMLReader::PlaceTemposClear()
 {
     CScore& s = *m_pScore;
-    TMeasuring measuring;
+    TMeasuring measuring (m_measuring);
     for (int b = 0; b < s.GetNumBars(); ++b)
     {
         CBar* bar = s.GetBar (b);
@@ -1635,7 +1635,7 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
     sym.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
     sym.Set (CSymbol::kIsMusicChar, true);
     sym.m_data = (uint16_t) r.value;
-    sym.m_font = LayoutContextOf (m_pScore).musicFont;
+    sym.m_font = Layout().musicFont;
     // the sustain pedal: controller 64 (stored one higher) down or up
     sym.m_playback.ctrlNum0 = 65;
     sym.m_playback.ctrlValue0 = (uint8_t) (r.value == kPedalDown ? 127 : 0);

@@ -336,7 +336,7 @@ int CMusicXMLReader::ReadBarline (const juce::XmlElement& e)
             else if (dir == "backward")
             {
                 type = 3;
-                if (! m_pBar->HasEndRepeat() && ! m_pBar->AddEndRepeat())
+                if (! m_pBar->HasEndRepeat() && ! m_pBar->AddEndRepeat (Layout()))
                     return kMusicXmlNotBuilt;
                 // "times" counts the plays of the section: one fewer jumps back
                 if (c->hasAttribute ("times") && m_partsRead == 0)
@@ -348,7 +348,7 @@ int CMusicXMLReader::ReadBarline (const juce::XmlElement& e)
         {
             CTextJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (CJumper::kSegno, LayoutContextOf (m_pScore));
+            j.InitJumper (CJumper::kSegno, Layout());
             j.m_textHOffset = (int16_t) std::clamp<int64_t> (AttrInt (*c, "relative-x") * 1000, -32000, 32000);
             if (m_pBar->InsertItem (&j) == nullptr)
                 return kMusicXmlNotBuilt;

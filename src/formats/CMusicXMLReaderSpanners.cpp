@@ -579,7 +579,7 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
     slur->m_ctrlX1 = 768;
     slur->m_ctrlY0 = slur->m_ctrlY1 = (int16_t) (above ? -100 : 100);
     slur->m_notePct = 100;
-    slur->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (m_pScore)), true, true);
+    slur->FitToNotes (PlaceOf (ChainOf (*tb), Layout()), true, true);
     return true;
 }
 
@@ -613,7 +613,7 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     info.showSecond = t.numberDisplay == 2 ? 1 : 0;
     if (! t.above)
         info.height = -std::abs (info.height);
-    CTuplet* tuplet = tb->AddTuplet (LayoutContextOf (m_pScore), &info);
+    CTuplet* tuplet = tb->AddTuplet (Layout(), &info);
     if (tuplet == nullptr)
         return false;
     tuplet->Set (CTuplet::kHasBracket, t.bracket);

@@ -52,13 +52,13 @@ juce::XmlElement::TextFormat CMusicXMLWriter::DocumentFormat()
     return format;
 }
 
-std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score)
+std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score, CArtist* measuring)
 {
     m_pScore = score;
     const int fontSet = std::clamp<int> (score->m_fontType, 0, 2);
     m_wordFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kMeasure];
     m_lyricFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kLyric];
-    m_musicFont = LayoutContextOf (score).musicFont;
+    m_musicFont = LayoutContextOf (score, measuring, {}).musicFont;
     m_millimeters = kMillimeters;
     m_tenths = kTenths;
     m_numVerses = 0;
@@ -84,9 +84,9 @@ std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score)
     return root;
 }
 
-int CMusicXMLWriter::WriteScore (CScore* score, const juce::File& file)
+int CMusicXMLWriter::WriteScore (CScore* score, CArtist* measuring, const juce::File& file)
 {
-    const std::unique_ptr<juce::XmlElement> root = BuildDocument (score);
+    const std::unique_ptr<juce::XmlElement> root = BuildDocument (score, measuring);
     const juce::File folder = file.getParentDirectory();
     if (! folder.isDirectory() || file.isDirectory())
         return 1;
@@ -317,10 +317,10 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     m_messaDiVoce.clear();
 }
 
-bool WriteMusicXMLFile (CScore* score, const juce::File& path)
+bool WriteMusicXMLFile (CScore* score, CArtist* measuring, const juce::File& path)
 {
     if (score == nullptr)
         return false;
     auto writer = std::make_unique<CMusicXMLWriter>();
-    return writer->WriteScore (score, path) == 0;
+    return writer->WriteScore (score, measuring, path) == 0;
 }

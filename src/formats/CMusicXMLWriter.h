@@ -6,6 +6,7 @@
 #include "app/TFontInfo.h"
 #include "score/TMeter.h"
 
+class CArtist;
 class CBar;
 class CBarItem;
 class CBeam;
@@ -93,10 +94,10 @@ public:
     ~CMusicXMLWriter();
 
     // Writes the score to file: 0, or non-zero when the file could not be written (the old
-    // file, if any, is then untouched).
-    int WriteScore (CScore* score, const juce::File& file);
+    // file, if any, is then untouched). measuring: the artist the caller measures with.
+    int WriteScore (CScore* score, CArtist* measuring, const juce::File& file);
     // The document without writing it (tests and tools).
-    std::unique_ptr<juce::XmlElement> BuildDocument (CScore* score);
+    std::unique_ptr<juce::XmlElement> BuildDocument (CScore* score, CArtist* measuring);
     // Page units to tenths (6.35 mm = 40 tenths); the whole-number form unless fractions are
     // asked for and present ("%.2f").
     static juce::String FormatTenths (int units, bool bWhole);

@@ -22,6 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/THeaderItem.h"
+#include "score/TLayoutContext.h"
 #include "score/TTitleItem.h"
 #include "formats/CLyricArray.h"
 
@@ -285,7 +286,7 @@ bool ReadLyricLines (CScore& score, CChunkFile& file)
 }
 
 // ---- fix-ups after reading
-void MoveLateItems (CScore& score)
+void MoveLateItems (CScore& score, const TLayoutContext& lc)
 {
     const int numBars = score.GetNumBars();
     for (int t = 0; t < score.GetNumTracks(); ++t)
@@ -318,14 +319,14 @@ void MoveLateItems (CScore& score)
                 next->InsertItem (moved, false);
             }
             int track = t, stream = 0;
-            tb->RedoClocks (&track, &stream);
+            tb->RedoClocks (lc, &track, &stream);
             tb->PackItems();
         }
 }
 
 } // namespace
 
-int ReadMacScoreFile (CScore& score, const juce::File& file)
+int ReadMacScoreFile (CScore& score, const juce::File& file, CArtist* measuring, TLayoutModes modes)
 {
     CChunkFile chunks (file);
     if (chunks.BeginChunk (Tag ("KSDC")) == 0)
@@ -396,16 +397,16 @@ int ReadMacScoreFile (CScore& score, const juce::File& file)
     if (NextTagIs (chunks, Tag ("KDEV")))
         score.ReadOldMacDevices (chunks);
 
-    MoveLateItems (score);
+    MoveLateItems (score, LayoutContextOf (&score, measuring, modes));
     RepairOldLayout (score);
     score.Renumber (true);
-    score.RepairOldSpanners();
+    score.RepairOldSpanners (LayoutContextOf (&score, measuring, modes));
     score.MergeBracedStaves();
     score.ConvertOldStaffSizes();
     score.AttachOldLyrics (CLyricArray::Get());
     GrowOldSetFonts (score);
     score.ApplyOldFontTable();
-    score.Recalc();
+    score.Recalc (LayoutContextOf (&score, measuring, modes));
     if (! score.m_bPreviewOnly)
     {
         score.InitAudioEngine (false);

@@ -147,7 +147,7 @@ bool LoadMusicXMLText (const juce::File& file, juce::String& text, bool* tooLarg
     return read;
 }
 
-int ReadMusicXMLFile (CScore& score, const juce::File& file)
+int ReadMusicXMLFile (CScore& score, CArtist* measuring, TLayoutModes modes, const juce::File& file)
 {
     int result = kMusicXmlUnreadable;
     juce::String text;
@@ -160,7 +160,7 @@ int ReadMusicXMLFile (CScore& score, const juce::File& file)
         if (root != nullptr)
         {
             auto reader = std::make_unique<CMusicXMLReader>();
-            result = reader->ReadScore (score, *root, file);
+            result = reader->ReadScore (score, measuring, modes, *root, file);
         }
         else if (why == TXmlRefusal::kTooLarge)
             result = kMusicXmlTooLarge;

@@ -3,7 +3,9 @@
 #include <memory>
 #include <juce_core/juce_core.h>
 #include "app/SafeXml.h"
+#include "score/TLayoutContext.h"
 
+class CArtist;
 class CScore;
 
 // Results of a MusicXML import.
@@ -24,8 +26,8 @@ constexpr int64_t kMaxMusicXmlBytes = (int64_t) 128 * 1024 * 1024;
 // Imports a ".xml"/".musicxml" file (any letter case) or a compressed ".mxl" archive into a
 // freshly constructed score: 0 success, 1 cancelled, 2 the score could not be built, 3 not a
 // readable MusicXML file, 12 a text or tree larger than a score can be. The score is named after the file and marked modified whatever the
-// result. No DTD or external entity is ever loaded. Message thread.
-int ReadMusicXMLFile (CScore& score, const juce::File& file);
+// result. No DTD or external entity is ever loaded. Laid out with `measuring` in `modes`. Message thread.
+int ReadMusicXMLFile (CScore& score, CArtist* measuring, TLayoutModes modes, const juce::File& file);
 
 // The MusicXML document of a file as text: the plain file, or the first root file the archive's
 // container names. False (nothing read) for a wrong extension, a damaged archive or container,

@@ -26,6 +26,7 @@
 #include "score/CTrkBar.h"
 #include "score/RelinkTies.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "score/TScoreFontSet.h"
 #include "score/TTitleItem.h"
 #include "score/THeaderItem.h"
@@ -298,7 +299,7 @@ int ReadOldScoreHeader (CScore& score, CChunkFile& file)
     return 0;
 }
 
-void ReadOldScoreBody (CScore& score, CChunkFile& file)
+void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLayoutModes modes)
 {
     TOldReadState state (score);
     const bool preview = score.m_bPreviewOnly;
@@ -346,7 +347,7 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file)
 
     score.ConvertOldFontMap (state.fontMap);
     score.ApplyOldFontTable();
-    score.RepairOldSpanners();
+    score.RepairOldSpanners (LayoutContextOf (&score, measuring, modes));
     score.MergeBracedStaves();
     score.ConvertOldStaffSizes();
     for (int t = 0; t < score.GetNumTracks(); ++t)
@@ -369,7 +370,7 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file)
 
     RelinkTies (score);
     score.SetCurrentTrack (0);
-    score.Recalc();
+    score.Recalc (LayoutContextOf (&score, measuring, modes));
     score.ConvertOldScore();
     score.AttachOldLyrics (state.lyricLines);
 
@@ -382,12 +383,12 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file)
     }
 }
 
-int ReadOldScoreFile (CScore& score, const juce::File& file)
+int ReadOldScoreFile (CScore& score, const juce::File& file, CArtist* measuring, TLayoutModes modes)
 {
     CChunkFile chunks (file);
     gLastError = 0;
     ReadOldScoreHeader (score, chunks);
-    ReadOldScoreBody (score, chunks);
+    ReadOldScoreBody (score, chunks, measuring, modes);
     score.SetCurrent (0, 0, 0, 0);
     return 0;
 }

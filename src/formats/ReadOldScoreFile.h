@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <juce_core/juce_core.h>
+#include "score/TLayoutContext.h"
 
+class CArtist;
 class CChunkFile;
 class CScore;
 
@@ -30,10 +32,10 @@ void ReadOldFontMap (TOldFontMap& map, CChunkFile& file);
 // record lists, the measures' and track bars' items and the tagged chunks, then the repairs of
 // older versions and the score-wide conversions. Returns 0; failures are thrown as TError
 // codes: 3 not such a document (or a list tag missing), 5 written for a newer program, 10
-// damaged, 2 out of memory. Message thread.
-int ReadOldScoreFile (CScore& score, const juce::File& file);
+// damaged, 2 out of memory. Laid out with `measuring` in `modes`. Message thread.
+int ReadOldScoreFile (CScore& score, const juce::File& file, CArtist* measuring, TLayoutModes modes);
 // The "KSSC" header chunk into the score's settings and the version globals (gFileVersion,
 // gFileRelease, gOldFile, gMacFile).
 int ReadOldScoreHeader (CScore& score, CChunkFile& file);
 // Everything after the header.
-void ReadOldScoreBody (CScore& score, CChunkFile& file);
+void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLayoutModes modes);

@@ -29,6 +29,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/THeaderItem.h"
+#include "score/TLayoutContext.h"
 #include "score/TTitleItem.h"
 
 namespace
@@ -597,7 +598,7 @@ void ReadPcTitles (CScore& score, TPcIn& in, int64_t end)
 
 } // namespace
 
-int ReadPCScoreFile (CScore& score, const juce::File& file)
+int ReadPCScoreFile (CScore& score, const juce::File& file, CArtist* measuring, TLayoutModes modes)
 {
     CDataFile stream (file);
     if (stream.failedToOpen())
@@ -697,7 +698,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
 
     RepairOldLayout (score);
     score.Renumber (true);
-    score.RepairOldSpanners();
+    score.RepairOldSpanners (LayoutContextOf (&score, measuring, modes));
     score.MergeBracedStaves();
     score.ConvertOldStaffSizes();
     // the guitar marks took their glyphs and offsets in ConvertOldRecord: a second pass of
@@ -734,7 +735,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     }
 
     score.ApplyOldFontTable();
-    score.Recalc();
+    score.Recalc (LayoutContextOf (&score, measuring, modes));
     score.Relayout();
     score.FormatPages (false, false, nullptr);
     if (! score.m_bPreviewOnly)

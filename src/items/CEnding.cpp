@@ -103,7 +103,7 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
     int textLeft = start.x, textRight = start.x, descent = 0;
     if (e.m_text[0] != 0)
     {
-        const TMeasuring measuring;
+        const TMeasuring measuring (artist);
         artist->PushFont();
         SelectFont (*artist, bar.m_pScore, EndingFont (bar.m_pScore));
         textLeft = start.x + e.PageToPixels16 (bar.m_pScore, e.m_textHOffset);
@@ -389,7 +389,7 @@ void CEnding::AddUpdateRect (const TItemPlace& at)
     if (m_text[0] != 0)
     {
         // The number text: its baseline over the bracket's start, a few spaces high.
-        const TMeasuring measuring;
+        const TMeasuring measuring (at.artist);
         at.artist->PushFont();
         SelectFont (*at.artist, EndingScore (at), EndingFont (EndingScore (at)));
         const int width = at.artist->GetStrWidth (GetText());

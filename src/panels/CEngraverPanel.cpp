@@ -1,4 +1,5 @@
 #include "panels/CEngraverPanel.h"
+#include "commands/ProgramLayoutContext.h"
 #include <functional>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -398,7 +399,7 @@ void CEngraverPanel::ApplyEngraver (CScoreTask* task, bool relayout)
         return;
     OutsideScrollMode (*s, [&] {
         s->SetEngraver (m_engraverCopy, relayout);
-        s->RecalcNameOffsets (true);
+        s->RecalcNameOffsets (ProgramLayoutContext (s), true);
     });
     RepaintScoreView();
 }
@@ -408,7 +409,7 @@ void CEngraverPanel::ApplyNoteSpacing (CScoreTask* task)
     CScore* s = task != nullptr ? task->GetScore() : gActiveScore;
     if (s == nullptr)
         return;
-    OutsideScrollMode (*s, [&] { s->SetNoteSpacingTable (m_noteSpacingCopy, true); });
+    OutsideScrollMode (*s, [&] { s->SetNoteSpacingTable (ProgramLayoutContext (s), m_noteSpacingCopy, true); });
     RepaintScoreView();
 }
 

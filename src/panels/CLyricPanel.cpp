@@ -1,4 +1,5 @@
 #include "panels/CLyricPanel.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <vector>
 #include "app/Flags.h"
@@ -355,7 +356,7 @@ void CLyricPanel::LoadFromScore()
     CScore* s = gActiveScore;
     if (s == nullptr || s->IsEmpty())
         return;
-    s->SnapLyricsToNotes();
+    s->SnapLyricsToNotes (ProgramLayoutContext (s));
     const TScoreCursor c = *s->ValidateCurrent();
     const TItemSV sv = StreamOf (c);
     const int verse = gLyricVerse;

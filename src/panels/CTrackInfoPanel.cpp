@@ -1,6 +1,7 @@
 // The track inspector: construction, refresh, the name box and the Playback page, and the
 // frame of its listener operations. The other pages' handlers are in CTrackInfoPanelPages.cpp.
 #include "panels/CTrackInfoPanel.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
@@ -342,11 +343,11 @@ void CTrackInfoPanel::buttonClicked (juce::Button* b)
         {
             CTrackInfoTask::Push();
             FontSetOf (*s).fonts[TScoreFontSet::kTrackName] = f;
-            s->RecalcNameOffsets (true);
+            s->RecalcNameOffsets (ProgramLayoutContext (s), true);
             if (gMainScore != nullptr && gMainScore != s)
             {
                 FontSetOf (*gMainScore).fonts[TScoreFontSet::kTrackName] = f;
-                gMainScore->RecalcNameOffsets (true);
+                gMainScore->RecalcNameOffsets (ProgramLayoutContext (gMainScore), true);
             }
         }
         m_nameFontBtn.setToggleState (false, juce::dontSendNotification);
@@ -361,9 +362,9 @@ void CTrackInfoPanel::buttonClicked (juce::Button* b)
                 for (CTrack* t : { s->GetTrack (i), s->GetMainTrack (i) })
                     if (t != nullptr)
                         t->m_flags = (uint16_t) (on ? (t->m_flags | bit) : (t->m_flags & ~bit));
-        s->RecalcNameOffsets (true);
+        s->RecalcNameOffsets (ProgramLayoutContext (s), true);
         if (gMainScore != nullptr && gMainScore != s)
-            gMainScore->RecalcNameOffsets (true);
+            gMainScore->RecalcNameOffsets (ProgramLayoutContext (gMainScore), true);
     }
     else if (b == &m_normalBtn || b == &m_pianoBtn || b == &m_organBtn || b == &m_percBtn || b == &m_tabBtn)
         SetStaffStyle (b == &m_normalBtn ? 0 : b == &m_pianoBtn ? 1 : b == &m_organBtn ? 2 : b == &m_percBtn ? 3 : 4);
@@ -411,7 +412,7 @@ void CTrackInfoPanel::buttonClicked (juce::Button* b)
     m_staffBox.repaint();
     if (gActiveScore != nullptr)
     {
-        gActiveScore->Recalc();
+        gActiveScore->Recalc (ProgramLayoutContext (gActiveScore));
         RepaintScore();
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include "app/TError.h"
+#include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CRest.h"
 #include "items/CTranscriber.h"
@@ -118,7 +119,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
                          ? kMinGrid
                          : (int) std::clamp<int64_t> (minDistance, kMinGrid, 1 << 20);
     {
-        TMeasuring measuring;
+        TMeasuring measuring (gArtist);
         gTranscriber.Init (&score, grid, true, true, false);
         const int staves = std::max (1, target->GetNumStaves());
         gTranscriber.Notate (track, first, last, 0, staves - 1, 0);
@@ -128,7 +129,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
     {
         score.GetSelection()->ClearRects();
         score.GetSelection()->SelectSpan (track, first, 0, track, last, score.GetBar (last)->GetTotalClocks());
-        TMeasuring measuring;
+        TMeasuring measuring (gArtist);
         DocumentHost().ReduceRests (&score, "Import", task);
     }
     for (int m = first; m <= last; ++m)

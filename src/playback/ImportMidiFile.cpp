@@ -1,5 +1,6 @@
 // The second pass of a MIDI file import: the conversion of the chosen slots into a score.
 #include "playback/ImportMidiFile.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -357,7 +358,7 @@ int ConvertMidiImport (TImportInfo& info)
     // courtesy width of every track; only the measure pass deletes key signatures (it forgets
     // their measures).
     const CCourtesyWidthCache courtesy;
-    s.Recalc();
+    s.Recalc (ProgramLayoutContext (&s));
     s.RecalcSystemWidths();
 
     if (! Progress (TRANS ("Justifying Measures"), 0.1))
@@ -404,7 +405,7 @@ int ConvertMidiImport (TImportInfo& info)
         s.FormatSystems (false, false, 0, nullptr);
     else
         s.ApplySystemBreaks (false, { std::max (1, numBars) });
-    const TLayoutContext lc = LayoutContextOf (&s);
+    const TLayoutContext lc = ProgramLayoutContext (&s);
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
         CLine* line = s.GetLine (l);
@@ -417,7 +418,7 @@ int ConvertMidiImport (TImportInfo& info)
     }
     s.FormatPages (false, false, nullptr);
     s.Renumber (false);
-    s.Recalc();
+    s.Recalc (ProgramLayoutContext (&s));
     if (! Progress (TRANS ("Formatting Score"), 0.9))
         return 1;
     for (int b = 0; b < s.GetNumBars(); ++b)

@@ -137,7 +137,7 @@ public:
     void DeleteBarNumberItem();
     // An end repeat on this measure (the last one of a multi-measure rest); false when the
     // record could not be added.
-    bool AddEndRepeat();
+    bool AddEndRepeat (const struct TLayoutContext& lc);
 
     // ---- spacing and geometry (CBarSpacing.cpp); spacing values are hundredths of the
     // system's largest staff space, screen values view pixels of the measure's page.

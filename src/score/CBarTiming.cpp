@@ -230,7 +230,7 @@ void CBar::DeleteJumperOfType (int kind)
         }
 }
 
-bool CBar::AddEndRepeat()
+bool CBar::AddEndRepeat (const TLayoutContext& lc)
 {
     CBar* target = this;
     if (m_multiBarAmount > 0 && m_pScore != nullptr)
@@ -248,7 +248,7 @@ bool CBar::AddEndRepeat()
     target->DeleteJumperOfType (8);
     CJumper repeat;
     repeat.IBarItem (0, 0, 0);
-    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (m_pScore));
+    repeat.InitJumper (CJumper::kRepeat, lc);
     if (target->AddItem (&repeat) == nullptr)
     {
         if (! old.empty() && target->AddItem (ConstructItem (JUMPER_OBJ, old.data())) != nullptr)

@@ -185,9 +185,9 @@ void CExtractor::NameTracks (const juce::String& partName, const char (*trackNam
 
 // ---- the whole extraction
 
-bool CExtractor::ExtractPart (int part)
+bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
 {
-    TMeasuring measuring;
+    TMeasuring measuring (given.artist);
     CScore* main = gMainScore;
     m_formatSystemsCalls = 0;
     if (main == nullptr)
@@ -247,7 +247,7 @@ bool CExtractor::ExtractPart (int part)
     const int mainSet = std::clamp<int> (main->m_fontType, 0, 2);
     const int partSet = std::clamp<int> (s->m_fontType, 0, 2);
     s->m_fontSets[partSet].fonts[TScoreFontSet::kAltMeter] = main->m_fontSets[mainSet].fonts[TScoreFontSet::kAltMeter];
-    s->SetNoteSpacingTable (m_pPart->m_noteSpacing, false);
+    s->SetNoteSpacingTable (given, m_pPart->m_noteSpacing, false); // stored only: nothing is laid out yet
     s->SetEngraver (m_pPart->m_engraver, false);
     s->m_bSeparations = s->m_separationsRight = false;
     s->m_timeCodePos = 0;
@@ -319,7 +319,7 @@ bool CExtractor::ExtractPart (int part)
         if (! names[n].isEmpty())
             s->GetTrack (n)->SetName (names[n]);
     SetupSystems();
-    if (! CopyMeasures())
+    if (! CopyMeasures (given))
         return fail();
     if (! main->PageItems().GetBuffer().CopyTo (s->PageItems().GetBuffer()))
         return fail();
@@ -343,7 +343,7 @@ bool CExtractor::ExtractPart (int part)
         for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
             if (it->IsRehearsal())
                 it->SetVOffset (-700);
-    const TLayoutContext lc = LayoutContextOf (s);
+    const TLayoutContext lc = LayoutContextOf (s, given);
     for (auto& line : s->Lines())
         for (int t = 0; t < m_numTracks; ++t)
             line.SpreadCollidingItems (lc, t);
@@ -475,7 +475,7 @@ void CExtractor::SetupSystems()
     }
 }
 
-bool CExtractor::CopyMeasures()
+bool CExtractor::CopyMeasures (const TLayoutContext& given)
 {
     CScore* s = m_pPartScore;
     CScore* m = m_pMainScore;
@@ -528,7 +528,7 @@ bool CExtractor::CopyMeasures()
             return false;
     }
     SpreadTrackExpressions();
-    return FinishPart();
+    return FinishPart (given);
 }
 
 bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
@@ -752,11 +752,11 @@ void CExtractor::SpreadTrackExpressions()
         }
 }
 
-bool CExtractor::FinishPart()
+bool CExtractor::FinishPart (const TLayoutContext& given)
 {
     CScore* s = m_pPartScore;
     s->Renumber (false);
-    s->Recalc();
+    s->Recalc (LayoutContextOf (s, given));
     for (int t = 0; t < s->GetNumTracks(); ++t)
         for (int b = 0; b < s->GetNumBars(); ++b)
         {
@@ -775,8 +775,9 @@ bool CExtractor::FinishPart()
         for (int t = 0; t < s->GetNumTracks(); ++t)
             s->SetTrackTransposed (t, true);
     }
+    const TLayoutContext lc = LayoutContextOf (s, given);
     for (auto& bar : s->Bars())
-        if (! bar.BuildBeatChart (true))
+        if (! bar.BuildBeatChart (lc, true))
             return false;
     for (int j = 0; j < s->GetNumTracks(); ++j)
     {
@@ -800,7 +801,6 @@ bool CExtractor::FinishPart()
                 }
         }
     }
-    const TLayoutContext lc = LayoutContextOf (s);
     for (auto& line : s->Lines())
     {
         line.Respace (true, false);

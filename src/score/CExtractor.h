@@ -25,18 +25,19 @@ class CExtractor
 public:
     // Builds part `part` of gMainScore's list; the main score owns the result and the record
     // gets its handle. False (and no part score) when the part has no track of the main score
-    // or a copy failed. Widths are measured on the measuring graphics, so no window is needed.
-    bool ExtractPart (int part);
+    // or a copy failed. Widths are measured on the measuring graphics, so no window is needed;
+    // the part is laid out with the artist and modes of `given`.
+    bool ExtractPart (const TLayoutContext& given, int part);
 
     // ---- the steps of ExtractPart, in order
     bool CopyTracks();
     void SetupSystems();
-    bool CopyMeasures();
+    bool CopyMeasures (const TLayoutContext& given);
     bool CopyTrackBars (int mainTrack, int partTrack);
     // Whether head `head` of note stays in the part track being copied.
     bool KeepHead (CRawNote* note, int head) const;
     void SpreadTrackExpressions();
-    bool FinishPart();
+    bool FinishPart (const TLayoutContext& given);
     void CopyStaffDistances();
     void SetJumperOffsets();
     void PlaceEndings (const TLayoutContext& lc);

@@ -76,9 +76,7 @@ void CLine::Draw (const TDrawContext& dc)
         && dc.mode != TDrawMode::kPageImage && ! dc.playing)
     {
         TRect e;
-        TLayoutContext lc = LayoutContextOf (score);
-        lc.artist = dc.artist;
-        GetExtentRect (lc, &e);
+        GetExtentRect (LayoutContextOf (score, dc.artist, {}), &e);
         const int r[4] = { e.x, e.y, e.w, e.h };
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);

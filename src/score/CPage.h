@@ -62,7 +62,7 @@ public:
     void PlaceTexts();
     // Measures the items of every system again, sets the repel distances and squeezes a
     // lone system that then overflows the page; bKeep keeps room measured before.
-    void AutoSpace (bool bKeep);
+    void AutoSpace (const struct TLayoutContext& lc, bool bKeep);
     // Squeezes the staff distances of a page's only system by overflow; other pages: nothing.
     void SetVerticalScale (int overflow, bool bPlaceTexts = true);
     void SqueezeLines (int excess, bool bPlaceTexts = true) { SetVerticalScale (excess, bPlaceTexts); }

@@ -127,12 +127,11 @@ void CPage::PlaceTexts()
             PlaceLyricLines (lc, *l);
 }
 
-void CPage::AutoSpace (bool bKeep)
+void CPage::AutoSpace (const TLayoutContext& lc, bool bKeep)
 {
     if (m_pScore == nullptr || m_numLines <= 0)
         return;
     CScore* score = m_pScore;
-    const TLayoutContext lc = LayoutContextOf (score);
     juce::Graphics* saved = lc.artist->GetGraphics();
     lc.artist->SetGraphics (GetMeasureGraphics());
     for (int k = 0; k < m_numLines; ++k)

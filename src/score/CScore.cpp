@@ -519,14 +519,14 @@ void LayOutRespaced (CScore& s)
 
 } // namespace
 
-void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
+void CScore::SetNoteSpacingTable (const TLayoutContext& lc, const TNoteSpacing& table, bool respace)
 {
     m_noteSpacing = table;
     if (! respace)
         return;
     // respacing adds and removes no key signature: their courtesy widths are found once
     const CCourtesyWidthCache courtesy;
-    CRespaceCharts charts (*this, LayoutContextOf (this));
+    CRespaceCharts charts (*this, lc);
     const CPagePassWatch pages;
     {
         // spacing changes no time: the second layout finds the times

@@ -19,6 +19,7 @@
 #include "libraries/TNoteSpacing.h"
 #include "score/THeaderItem.h"
 #include "score/TInstrumentNameItem.h"
+#include "score/TLayoutContext.h"
 #include "score/TPartInfo.h"
 #include "score/TPrintSettings.h"
 #include "score/TScoreFontSet.h"
@@ -266,9 +267,11 @@ public:
     void UpdatePageSystems (int page);
     bool RespaceBar (int bar);
     bool IsBarsEvenly() const;
-    void RecalcNameOffsets (bool flag);
+    void RecalcNameOffsets (const TLayoutContext& lc, bool flag);
 
     // ---- recalculation (CScoreRecalc.cpp)
+    // Lays the whole score out again in the context its caller hands.
+    void Recalc (const TLayoutContext& lc);
     void Recalc();
     void BuildTempoMap();
     void RecalcStartClocks();
@@ -282,11 +285,11 @@ public:
     CBar* InsertBar (int index, bool bRenumber = true);
     CBar* InsertBarInLine (int index, int system);
     void DeleteLine (int system, bool bWithBars);
-    void DeletePage (int page);
+    void DeletePage (const TLayoutContext& lc, int page);
     void ClearPageLineCounts();
     CBar* InsertBars (int at, int n, bool bFormat);
     CBar* AppendBar();
-    void DeleteBars (int at, int n);
+    void DeleteBars (const TLayoutContext& lc, int at, int n);
     // New track index; -1 refused (index 128 or more, or the score is full).
     int InsertTrack (int index, bool bAfter, int staffType);
     void GrowBrackets (int track);
@@ -352,7 +355,7 @@ public:
     void SetTrackTransposed (int track, bool transposed);
     void ToggleTransposedScore();
     // Removes bracket level `level` from the staves it spans from firstTrack, on every system.
-    void RemoveBracket (int level, int firstTrack);
+    void RemoveBracket (const TLayoutContext& lc, int level, int firstTrack);
     // A new ottava from (bar, slot) to (endBar, slot); bar and endBar -1 the cursor's measure,
     // type 0 8va, 1 8vb, 2 15ma, 3 15mb. Null when the track bar refused it.
     class COttava* AddOttava (int bar, int slot, int endBar, int endSlot, int track, int vOffset, int type, bool showVA,
@@ -388,7 +391,7 @@ public:
     CText* FindFirstRehearsalMark (int bar);
     // A page after (or before) `page` with as many systems and measures as it holds; false
     // when a record could not be made.
-    bool InsertPageWithBars (int page, bool after);
+    bool InsertPageWithBars (const TLayoutContext& lc, int page, bool after);
     // Moves the cursor to the next measure with a rhythm error (rangeErrors false) or the next
     // note of the cursor's track outside its range, with the alert sound; nothing when none.
     void FindNextError (bool rangeErrors);
@@ -413,7 +416,7 @@ public:
     void SetPartBarNumbers (const TBarNumberStyle& s) { m_partBarNumbers = s; }
     int GetNoteWidth (int durationIndex, bool dotted, bool triplet) const;
     void GetNoteSpacingTable (TNoteSpacing* out) const { *out = m_noteSpacing; }
-    void SetNoteSpacingTable (const TNoteSpacing& s, bool respace);
+    void SetNoteSpacingTable (const TLayoutContext& lc, const TNoteSpacing& s, bool respace);
 
     // ---- hit points and group names
     void AddHitPoint (const CHitPoint& hp);
@@ -579,12 +582,13 @@ public:
     void SetPrintSettings (const TPrintSettings& p);
 
     // ---- files: codes are TError values
-    // Opens a file into this freshly constructed score by its extension and first tag.
-    int Open (const juce::File& file);
+    // Opens a file into this freshly constructed score by its extension and first tag, laid out
+    // with the artist and in the modes its caller hands.
+    int Open (const juce::File& file, CArtist* measuring, TLayoutModes modes);
     // The name patterns of every file Open reads, for the choosers.
     static juce::String ReadablePatterns();
     // Reads the compressed XML document (".kstx", ".qxvx").
-    int ReadDocument (const juce::File& file);
+    int ReadDocument (const juce::File& file, CArtist* measuring, TLayoutModes modes);
     void RepairAfterRead();
     // Writes the document in page mode; 0, or kErrSaveFailed with the old file kept and the
     // score still modified. A converted older document asks before its first save (1 when
@@ -603,8 +607,9 @@ public:
     // ---- XML document
     // Fills a root element "Score" made by the caller.
     void WriteXml (juce::XmlElement& score);
-    // Reads a root element into a newly constructed score; always 0.
-    int ReadXml (const juce::XmlElement& score);
+    // Reads a root element into a newly constructed score, laid out with `measuring` in `modes`;
+    // always 0.
+    int ReadXml (const juce::XmlElement& score, CArtist* measuring, TLayoutModes modes);
     void ReadSettingsXml (const juce::XmlElement& score);
     void ReadTimeCodeXml (const juce::XmlElement& settings);
     void ReadLayoutXml (const juce::XmlElement& settings);
@@ -662,7 +667,7 @@ public:
     // The used entries 32-255 of the file's per-character font map become font-map records.
     void ConvertOldFontMap (const struct TOldFontMap& map);
     // Ottavas stored one segment per measure are joined; slur end offsets are fixed.
-    void RepairOldSpanners();
+    void RepairOldSpanners (const TLayoutContext& lc);
     // Braced treble-and-bass track pairs become two-staff tracks.
     void MergeBracedStaves();
     // Staff scale percentages become staff sizes; staff and system offsets are measured from
@@ -672,11 +677,11 @@ public:
 
     // ---- small operations beside the layout (CScoreTidy.cpp)
     // Lowers the print scale in steps of 5 (not below 25) until every page's last system fits.
-    void ShrinkToFit();
+    void ShrinkToFit (const TLayoutContext& lc);
     // Evens out the heights of neighbouring endings and of marks before endings and codas.
     void AlignJumperHeights();
     // Puts each lyric on the note whose centre lies inside it, keeping its place on the page.
-    void SnapLyricsToNotes();
+    void SnapLyricsToNotes (const TLayoutContext& lc);
     // Gives every lyric item read from an older file its syllable from the file's lyric
     // lines (CLyric::TakeOldSyllable), then its font through the file's font table.
     void AttachOldLyrics (CItemArray& lyricLines);

@@ -63,7 +63,7 @@ juce::String CScore::ReadablePatterns()
     return "*.kstx;*.kst;*.kxml;*.qxv;*.qxvx;*.xml;*.musicxml;*.mxl;*.mid;*.midi";
 }
 
-int CScore::Open (const juce::File& file)
+int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes)
 {
     if (! file.existsAsFile())
         return kErrNotFound;
@@ -72,7 +72,7 @@ int CScore::Open (const juce::File& file)
     {
         if (EndsWith (file, ".kxml") || EndsWith (file, ".kstx") || EndsWith (file, ".qxvx"))
         {
-            if (const int err = ReadDocument (file))
+            if (const int err = ReadDocument (file, measuring, modes))
                 return err;
             SetFile (file.withFileExtension (".kstx"));
         }
@@ -90,7 +90,7 @@ int CScore::Open (const juce::File& file)
             {
                 if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read.", m_bPreviewOnly))
                     return kErrCancelled;
-                if (const int err = ReadPCScoreFile (*this, file))
+                if (const int err = ReadPCScoreFile (*this, file, measuring, modes))
                     return err;
                 SetFile (file.withFileExtension (".kstx"));
             }
@@ -100,14 +100,14 @@ int CScore::Open (const juce::File& file)
                                     "Kestrune may even crash!",
                                     m_bPreviewOnly))
                     return kErrCancelled;
-                if (const int err = ReadMacScoreFile (*this, file))
+                if (const int err = ReadMacScoreFile (*this, file, measuring, modes))
                     return err;
                 SetFile (file.withFileExtension (".kstx"));
             }
             else if (tag == CChunkFile::MakeTag ("KSSC"))
             {
                 // converts its fonts and records, devices and version stamps as it ends
-                if (const int err = ReadOldScoreFile (*this, file))
+                if (const int err = ReadOldScoreFile (*this, file, measuring, modes))
                     return err;
             }
             else
@@ -115,7 +115,7 @@ int CScore::Open (const juce::File& file)
         }
         else if (EndsWith (file, ".xml") || EndsWith (file, ".mxl") || EndsWith (file, ".musicxml"))
         {
-            const int err = ReadMusicXMLFile (*this, file);
+            const int err = ReadMusicXMLFile (*this, measuring, modes, file);
             gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName();
             if (err != 0)
                 return err;
@@ -163,7 +163,7 @@ int CScore::Open (const juce::File& file)
     return kErrNone;
 }
 
-int CScore::ReadDocument (const juce::File& file)
+int CScore::ReadDocument (const juce::File& file, CArtist* measuring, TLayoutModes modes)
 {
     const juce::String name = file.getFileName();
     if (! name.endsWithIgnoreCase ("kstx") && ! name.endsWithIgnoreCase ("qxvx"))
@@ -185,7 +185,7 @@ int CScore::ReadDocument (const juce::File& file)
     gLastError = 0;
     try
     {
-        if (const int err = ReadXml (*root))
+        if (const int err = ReadXml (*root, measuring, modes))
             return err;
     }
     catch (TError e)

@@ -285,14 +285,13 @@ void CScore::Relayout()
         }
     }
     Renumber (true);
-    RecalcNameOffsets (false);
+    RecalcNameOffsets (LayoutContextOf (this), false);
     for (int j = 0; j < GetPageCount(); ++j)
         GetPage (j)->PlaceTexts();
 }
 
-void CScore::RecalcNameOffsets (bool)
+void CScore::RecalcNameOffsets (const TLayoutContext& lc, bool)
 {
-    const TLayoutContext lc = LayoutContextOf (this);
     if (m_bScrollMode)
     {
         m_scrollLine.CalcNameWidth (lc);

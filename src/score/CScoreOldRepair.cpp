@@ -35,9 +35,8 @@ void CScore::ConvertOldFontMap (const TOldFontMap& map)
     }
 }
 
-void CScore::RepairOldSpanners()
+void CScore::RepairOldSpanners (const TLayoutContext& lc)
 {
-    const TLayoutContext lc = LayoutContextOf (this);
     const int numBars = GetNumBars();
     for (int t = 0; t < GetNumTracks(); ++t)
         for (int m = 0; m < numBars; ++m)

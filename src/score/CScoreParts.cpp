@@ -15,6 +15,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/PartsPanelLink.h"
+#include "score/TLayoutContext.h"
 
 void (*gResizePartsTable) (bool) = nullptr;
 
@@ -296,7 +297,7 @@ void CScore::ShowPart (int part, bool selectTrack)
     TPartInfo* rec = main->GetPart (p);
     const int zoom = rec->m_viewPct;
     gExtractor.m_bBuildingLinked = true;
-    const bool built = gExtractor.ExtractPart (p);
+    const bool built = gExtractor.ExtractPart (LayoutContextOf (main), p);
     gExtractor.m_bBuildingLinked = false;
     rec = main->GetPart (p);
     if (! built || rec == nullptr || rec->m_pScore == nullptr)

@@ -178,9 +178,8 @@ CScoreItem* ConvertMarks (CTrkBar& tb, CRawHead* item)
     return item;
 }
 
-void ConvertItems (CScore& s, int numTracks, int numBars)
+void ConvertItems (CScore& s, const TLayoutContext& lc, int numTracks, int numBars)
 {
-    const TLayoutContext lc = LayoutContextOf (&s);
     for (int t = 0; t < numTracks && t < s.GetNumTracks(); ++t)
     {
         CTrack& track = s.Tracks()[t];
@@ -530,7 +529,7 @@ void CScore::ReadTrackDataXml (const juce::XmlElement& root, int numTracks, int 
 
 // ---------------------------------------------------------------- the whole document
 
-int CScore::ReadXml (const juce::XmlElement& root)
+int CScore::ReadXml (const juce::XmlElement& root, CArtist* measuring, TLayoutModes modes)
 {
     const bool preview = m_bPreviewOnly;
     m_version = (int16_t) ParseVersion (root.getStringAttribute ("version"));
@@ -703,12 +702,12 @@ int CScore::ReadXml (const juce::XmlElement& root)
     Renumber (true);
     for (auto& bar : Bars())
         bar.CalcActualClocks();
-    ConvertItems (*this, numTracks, numBars);
+    ConvertItems (*this, LayoutContextOf (this, measuring, modes), numTracks, numBars);
     // before the layout moves notes by their tie bits
     RelinkTies (*this);
     if (! preview)
         gEngraver = m_engraver;
-    Recalc();
+    Recalc (LayoutContextOf (this, measuring, modes));
     BuildTempoMap();
 
     bool anyNumbers = false;
@@ -717,6 +716,6 @@ int CScore::ReadXml (const juce::XmlElement& root)
     if (! anyNumbers && GetNumTracks() > 0)
         Tracks()[0].m_staffFlags |= CTrack::kDrawBarNumbers;
     if (! preview)
-        SnapLyricsToNotes();
+        SnapLyricsToNotes (LayoutContextOf (this, measuring, modes));
     return 0;
 }

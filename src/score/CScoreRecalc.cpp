@@ -300,14 +300,18 @@ CTimingKept::~CTimingKept() { tTimingKept = m_saved; }
 
 void CScore::Recalc()
 {
-    RecalcMeasures (*this, 0, -1, true);
+    Recalc (LayoutContextOf (this));
 }
 
-void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
+void CScore::Recalc (const TLayoutContext& lc)
+{
+    RecalcMeasures (*this, lc, 0, -1, true);
+}
+
+void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int lastBar, bool timing)
 {
     if (s.IsEmpty())
         return;
-    const TLayoutContext lc = LayoutContextOf (&s);
     const int numTracks = s.GetNumTracks();
     const bool bounded = lastBar >= 0 && ! s.IsScrollMode();
     // A bounded pass starts one system before the changed one: that system's last measure takes

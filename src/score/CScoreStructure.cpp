@@ -175,7 +175,7 @@ void CScore::ClearPageLineCounts()
         p.m_numLines = 0;
 }
 
-void CScore::DeletePage (int page)
+void CScore::DeletePage (const TLayoutContext& lc, int page)
 {
     if (m_bScrollMode || m_pPages->size() <= 1 || page < 0 || page >= m_pPages->size())
         return;
@@ -204,7 +204,7 @@ void CScore::DeletePage (int page)
         l.m_hOffset = hOffset;
         l.m_vOffset = vOffset;
         l.m_nameOffset = nameOffset;
-        l.CalcNameWidth (LayoutContextOf (this));
+        l.CalcNameWidth (lc);
         (*m_pPages)[0].LayoutLines();
     }
 }
@@ -275,7 +275,7 @@ CBar* CScore::AppendBar()
     return index >= 0 ? GetBar (index) : nullptr;
 }
 
-void CScore::DeleteBars (int at, int n)
+void CScore::DeleteBars (const TLayoutContext& lc, int at, int n)
 {
     const int removed = std::clamp (std::min (n, GetNumBars() - at), 0, GetNumBars());
     if (at >= 0 && removed > 0)
@@ -308,7 +308,7 @@ void CScore::DeleteBars (int at, int n)
             {
                 --p->m_numLines;
                 if (p->m_numLines <= 0 && m_pPages->size() > 1)
-                    DeletePage (pageIndex);
+                    DeletePage (lc, pageIndex);
             }
         }
     }
@@ -479,7 +479,7 @@ void CScore::MoveTrack (int from, int to)
     SortParts();
 }
 
-bool CScore::InsertPageWithBars (int page, bool after)
+bool CScore::InsertPageWithBars (const TLayoutContext& lc, int page, bool after)
 {
     if (m_bScrollMode || page < 0 || page >= m_pPages->size())
         return false;
@@ -520,7 +520,6 @@ bool CScore::InsertPageWithBars (int page, bool after)
                 return false;
     }
     Renumber (false);
-    const TLayoutContext lc = LayoutContextOf (this);
     for (size_t k = 0; k < systems.size(); ++k)
         if (CLine* line = m_pLines->Get (lineAt + (int) k))
         {

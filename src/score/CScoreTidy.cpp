@@ -136,11 +136,11 @@ void CScore::ReadOldMacDevices (CChunkFile& file)
     m_oldDevices = std::move (list);
 }
 
-void CScore::ShrinkToFit()
+void CScore::ShrinkToFit (const TLayoutContext& lc)
 {
     if (IsEmpty())
         return;
-    TMeasuring measuring;
+    TMeasuring measuring (lc.artist);
     const int start = m_printPct;
     for (bool fits = false; ! fits && m_printPct > 25;)
     {
@@ -241,12 +241,11 @@ void CScore::AlignJumperHeights()
     }
 }
 
-void CScore::SnapLyricsToNotes()
+void CScore::SnapLyricsToNotes (const TLayoutContext& lc)
 {
     if (IsEmpty())
         return;
-    TMeasuring measuring;
-    const TLayoutContext lc = LayoutContextOf (this);
+    TMeasuring measuring (lc.artist);
     // the syllables' and notes' boxes are measured in the track bar's chain; what they measure
     // with still reads the current records too
     TSavedRecords saved;

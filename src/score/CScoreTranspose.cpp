@@ -132,7 +132,7 @@ void CScore::ToggleTransposedScore()
     Recalc();
 }
 
-void CScore::RemoveBracket (int level, int firstTrack)
+void CScore::RemoveBracket (const TLayoutContext& lc, int level, int firstTrack)
 {
     if (level < 0 || level > 3)
         return;
@@ -157,7 +157,7 @@ void CScore::RemoveBracket (int level, int firstTrack)
             }
             st->m_brackets[3].type = 0;
         }
-        line.CalcNameWidth (LayoutContextOf (this));
+        line.CalcNameWidth (lc);
     };
     if (m_bScrollMode)
         removeIn (m_scrollLine);

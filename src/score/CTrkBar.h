@@ -344,10 +344,10 @@ public:
     // flag is on; the running task saves each track bar they change.
     // Re-places the auto-placed items of the run of track bars ending here that wait for
     // placement (m_bPlacePending), then re-spaces the page.
-    void AutoPlaceItems();
+    void AutoPlaceItems (const struct TLayoutContext& lc);
     // Moves one auto-placed item (not a tuplet) in 25-unit steps clear of the notes, beams and
     // other items it overlaps; bAlways: even with the "Collisions" flag off.
-    void AutoPlaceItem (CScoreItem* item, bool bAlways = false);
+    void AutoPlaceItem (const struct TLayoutContext& lc, CScoreItem* item, bool bAlways = false);
     // Start, end and turning levels of a hairpin from the dynamics and hairpins around it, kept
     // in 0-127.
     void MatchHairpinValues (class CHairpin* hairpin);

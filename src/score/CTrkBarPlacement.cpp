@@ -126,11 +126,11 @@ void CTrkBar::MatchHairpinValues (CHairpin* hairpin)
     hairpin->InterpolateValues();
 }
 
-void CTrkBar::AutoPlaceItems()
+void CTrkBar::AutoPlaceItems (const TLayoutContext& lc)
 {
     if (! Collisions() || m_pScore == nullptr || m_pScore->IsScrollMode())
         return;
-    TMeasuring measuring;
+    TMeasuring measuring (lc.artist);
     // the run: back over the track bars still waiting for placement
     CTrkBar* first = this;
     while (first->m_number > 0)
@@ -156,20 +156,20 @@ void CTrkBar::AutoPlaceItems()
                 placed.push_back (it);
             }
         for (CScoreItem* it : placed)
-            tb->AutoPlaceItem (it);
+            tb->AutoPlaceItem (lc, it);
     }
     LinkChain();
     if (CPage* page = ChainOf (*this).page)
-        page->AutoSpace (false);
+        page->AutoSpace (lc, false);
 }
 
-void CTrkBar::AutoPlaceItem (CScoreItem* item, bool bAlways)
+void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bAlways)
 {
     auto* bi = static_cast<CBarItem*> (item);
     if (! (Collisions() || bAlways) || bi == nullptr || ! bi->IsAutoPlaced() || bi->GetStatus() == TUPLET_OBJ)
         return;
     LinkChain();
-    TMeasuring measuring;
+    TMeasuring measuring (lc.artist);
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
     CStaff* const staff = chain.staff;

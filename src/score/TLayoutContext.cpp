@@ -6,17 +6,49 @@
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 
-TLayoutContext LayoutContextOf (CScore* score)
+TLayoutContext LayoutContextOf (CScore* score, CArtist* artist, TLayoutModes modes)
 {
     TLayoutContext lc;
+    if (score == nullptr)
+    {
+        // no settings to lay out in: the callers of a system not in a score hand theirs
+        lc.artist = artist;
+        lc.musicFont = artist != nullptr ? artist->MusicFont() : TFontInfo { -1, 0, 0, 0 };
+        lc.holdNoteValues = modes.holdNoteValues;
+        lc.keepStems = modes.keepStems;
+        return lc;
+    }
     lc.score = score;
-    lc.artist = gArtist;
-    lc.engraver = score != nullptr ? &score->m_engraver : &gEngraver;
+    lc.artist = artist;
+    lc.engraver = &score->m_engraver;
     // the score's fonts go with the artist that measures it
-    if (score != nullptr && lc.artist != nullptr)
-        score->LendFonts (*lc.artist);
-    lc.musicFont = score != nullptr ? score->MusicFont() : lc.artist != nullptr ? lc.artist->MusicFont() : TFontInfo { -1, 0, 0, 0 };
-    lc.holdNoteValues = gFlags[kFlagHoldNoteValues] != 0;
-    lc.keepStems = gFlags[kFlagKeepStems] != 0;
+    if (artist != nullptr)
+        score->LendFonts (*artist);
+    lc.musicFont = score->MusicFont();
+    lc.holdNoteValues = modes.holdNoteValues;
+    lc.keepStems = modes.keepStems;
     return lc;
+}
+
+TLayoutContext LayoutContextOf (const TEngraverSettings& settings, CArtist* artist, TLayoutModes modes)
+{
+    TLayoutContext lc;
+    lc.artist = artist;
+    lc.engraver = &settings;
+    lc.musicFont = artist != nullptr ? artist->MusicFont() : TFontInfo { -1, 0, 0, 0 };
+    lc.holdNoteValues = modes.holdNoteValues;
+    lc.keepStems = modes.keepStems;
+    return lc;
+}
+
+TLayoutContext LayoutContextOf (CScore* score, const TLayoutContext& lc)
+{
+    return score == nullptr && lc.engraver != nullptr ? LayoutContextOf (*lc.engraver, lc.artist, lc.Modes())
+                                                      : LayoutContextOf (score, lc.artist, lc.Modes());
+}
+
+TLayoutContext LayoutContextOf (CScore* score)
+{
+    const TLayoutModes modes { gFlags[kFlagHoldNoteValues] != 0, gFlags[kFlagKeepStems] != 0 };
+    return score != nullptr ? LayoutContextOf (score, gArtist, modes) : LayoutContextOf (gEngraver, gArtist, modes);
 }

@@ -5,10 +5,17 @@ class CArtist;
 class CScore;
 struct TEngraverSettings;
 
+// The program's modes a layout follows; the caller that starts the pass says which are on.
+struct TLayoutModes
+{
+    bool holdNoteValues = false; // clock passes keep notes' played durations
+    bool keepStems = false;      // beams leave stem directions alone
+};
+
 // What a layout pass measures with and the modes it follows. The pass that starts a layout
-// (a recalculation, a respace, a page layout) fills one and hands it down; a layout function
-// reads its inputs from here and from the records it is handed, never from the current-record
-// globals.
+// (a recalculation, a respace, a page layout) is handed one by its caller and hands it down; a
+// layout function reads its inputs from here and from the records it is handed, never from the
+// current-record globals.
 struct TLayoutContext
 {
     CScore* score = nullptr;
@@ -17,9 +24,17 @@ struct TLayoutContext
     TFontInfo musicFont { -1, 0, 0, 0 };         // the laid-out score's music font
     bool holdNoteValues = false;                 // clock passes keep notes' played durations
     bool keepStems = false;                      // beams leave stem directions alone
+
+    TLayoutModes Modes() const { return { holdNoteValues, keepStems }; }
 };
 
-// The context a layout of score (null: a system not in a score yet, measured in the current
-// settings) starts from: the score, its own engraver settings and music font, the artist of the
-// moment (the printer's while printing) to measure text with, and the program's layout modes.
+// The context a layout of score starts from: the score, its own engraver settings and music font,
+// the artist the caller measures with (the printer's while printing) and the caller's modes.
+TLayoutContext LayoutContextOf (CScore* score, CArtist* artist, TLayoutModes modes);
+// The same for a system not in a score yet, measured in the settings given.
+TLayoutContext LayoutContextOf (const TEngraverSettings& settings, CArtist* artist, TLayoutModes modes);
+// lc's artist and modes, for another score (a part made from it, a score a pass reads).
+TLayoutContext LayoutContextOf (CScore* score, const TLayoutContext& lc);
+
+// The context of the moment, for the callers not handed one yet.
 TLayoutContext LayoutContextOf (CScore* score);

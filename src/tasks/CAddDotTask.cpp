@@ -1,4 +1,5 @@
 #include "tasks/CAddDotTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CNote.h"
 #include "items/CRawHead.h"
 #include "score/CBar.h"
@@ -37,7 +38,7 @@ void CAddDotTask::EndVoice()
     if (m_bChanged && m_pTrkBar != nullptr)
     {
         m_pTrkBar->LinkChain();
-        m_pTrkBar->RedoClocks (nullptr, nullptr);
+        m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         if (m_pBar != nullptr)
             m_pBar->CalcActualClocks();
         m_pTrkBar->FillGaps (m_sv, m_fromClock, false, true, 0x7fff);

@@ -1,4 +1,5 @@
 #include "tasks/CAddEndingTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "items/CEnding.h"
@@ -59,19 +60,19 @@ void CAddEndingTask::Execute()
 
     CEnding first;
     first.IBarItem (0, 0, 0);
-    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
+    first.InitJumper (CJumper::kFirstEnding, ProgramLayoutContext (s));
     first.m_endHOffset = kFirstEndingEnd;
     first.m_targetBar = (int16_t) (l - f + 1);
     first.m_numPasses = 1;
     const bool placed = ReplaceEndings (*s->GetBar (f), first) != nullptr;
-    s->GetBar (l)->AddEndRepeat();
+    s->GetBar (l)->AddEndRepeat (ProgramLayoutContext (s));
     if (placed && l + 1 < n)
     {
         if (! SaveEndingBars (*this, *s, l + 1))
             throw kErrOutOfMemory;
         CEnding final;
         final.IBarItem (0, 0, 0);
-        final.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
+        final.InitJumper (CJumper::kFirstEnding, ProgramLayoutContext (s));
         final.m_kind = CJumper::kFinalEnding;
         final.m_numPasses = 2;
         final.SetText ("2.");
@@ -82,5 +83,5 @@ void CAddEndingTask::Execute()
     s->Renumber (false);
     s->Relayout();
     // what undo and redo rebuild for an update-all task
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
 }

@@ -1,4 +1,5 @@
 #include "tasks/CAddSlurTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -266,9 +267,9 @@ void CAddSlurTask::BuildItem()
     }
     AddItemRect (m_pInserted, m_pFirstTrkBar);
     m_pFirstTrkBar->m_bPlacePending = 1;
-    m_pFirstTrkBar->AutoPlaceItems();
+    m_pFirstTrkBar->AutoPlaceItems (ProgramLayoutContext (m_pFirstTrkBar->m_pScore));
     if (m_pLastTrkBar != nullptr && m_pLastTrkBar != m_pFirstTrkBar)
-        m_pLastTrkBar->AutoPlaceItems();
+        m_pLastTrkBar->AutoPlaceItems (ProgramLayoutContext (m_pLastTrkBar->m_pScore));
 }
 
 void CAddSlurTask::SetStart()

@@ -1,4 +1,5 @@
 #include "tasks/CAddTupletTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
@@ -335,7 +336,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
     // the clock pass may reorder the records: from here on the stream is found again by the
     // transient mark
     m_numItems = 0;
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     if (! normalise && ! raw)
     {
         size_t k = 0;
@@ -349,10 +350,10 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 note->GetHead (p)->offsetTime = (int16_t) (note->GetHead (p)->offsetTime + shift);
         }
     }
-    if (tb->AddTuplet (LayoutContextOf (tb->m_pScore), &gTupletInfo) != nullptr)
+    if (tb->AddTuplet (ProgramLayoutContext (tb->m_pScore), &gTupletInfo) != nullptr)
     {
         m_bMadeTuplet = true;
-        tb->RedoClocks (nullptr, nullptr);
+        tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     }
     tb->LinkChain();
 

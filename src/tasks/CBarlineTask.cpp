@@ -1,4 +1,5 @@
 #include "tasks/CBarlineTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/TError.h"
@@ -57,7 +58,7 @@ void CBarlineTask::Execute()
     if (m_cmd == kRepeat)
     {
         if (rightHalf)
-            bar->AddEndRepeat();
+            bar->AddEndRepeat (ProgramLayoutContext (bar->m_pScore));
         else
             bar->SetLeftType (2);
     }

@@ -1,4 +1,5 @@
 #include "tasks/CBeamTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "drawing/CArtist.h"
@@ -57,7 +58,7 @@ void CBeamTask::CruiseTracks()
                 if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
                 {
                     tb->LinkChain();
-                    tb->RedoClocks (nullptr, nullptr);
+                    tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
                     if (CBar* bar = m_pScore->GetBar (b))
                         bar->BuildBeatChart (true);
                 }

@@ -1,4 +1,5 @@
 #include "tasks/CBreaksTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "score/CBar.h"
@@ -53,7 +54,7 @@ void CBreaksTask::EnterBreak()
         if (CLine* next = s->GetLine (c.m_line + 1))
         {
             next->m_split = 0;
-            next->CalcNameWidth (LayoutContextOf (s));
+            next->CalcNameWidth (ProgramLayoutContext (s));
         }
     const int present = s->GetBar (c.m_bar)->m_lineBreak;
     if ((kind == 1 && present == 1) || (kind == 2 && present == 2))
@@ -101,7 +102,7 @@ void CBreaksTask::SplitSystem()
     added->m_split = 1;
     s->GetBar (c.m_bar + 1)->m_flags |= CBar::kSplitSystem;
     s->Renumber (false);
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
     s->FormatPages (false, false, nullptr);
     for (int i : { c.m_line, c.m_line + 1 })
         if (CLine* l = s->GetLine (i))
@@ -132,7 +133,7 @@ void CBreaksTask::CombineSystems()
         first->m_flags &= (uint16_t) ~CBar::kSplitSystem;
     s->DeleteLine (c.m_line + 1, false);
     s->Renumber (false);
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
     s->FormatPages (true, false, nullptr);
     UpdatePagesFromCursor();
 }

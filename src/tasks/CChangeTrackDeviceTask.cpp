@@ -1,4 +1,5 @@
 #include "tasks/CChangeTrackDeviceTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
@@ -56,8 +57,8 @@ bool CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
 void CChangeTrackDeviceTask::Finish()
 {
     CScore* score = m_pScore;
-    score->RecalcNameOffsets (true);
-    score->Recalc();
+    score->RecalcNameOffsets (ProgramLayoutContext (score), true);
+    score->Recalc (ProgramLayoutContext (score));
     score->ApplyTrackArticulations (m_track, true, this);
     const CTrack* track = score->GetTrack (m_track);
     score->m_bLeftEdge = score->GetNumTracks() > 1 || (track != nullptr && track->GetNumStaves() != 1);

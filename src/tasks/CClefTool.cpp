@@ -1,4 +1,5 @@
 #include "tasks/CClefTool.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
@@ -88,7 +89,7 @@ bool CClefTool::PlaceItem()
             else
                 tr->SetClef (kind, true);
         }
-        m_pScore->Recalc();
+        m_pScore->Recalc (ProgramLayoutContext (m_pScore));
         m_pCurItem = nullptr;
         m_bBarAttached = false;
         return true;
@@ -103,7 +104,7 @@ bool CClefTool::PlaceItem()
     clef.SetScalePct (gEngraver.smallClefPct + (tool == kMovableC ? 5 : 0));
     auto* placed = static_cast<CClef*> (Insert (clef));
     slot = placed->GetSlot();
-    m_pTrkBar->RedoClocks (nullptr, nullptr);
+    m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
     m_pTrkBar->ApplyClef (slot, row, oldClef);
     // the records may have moved: the clef is found again at its slot
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, CLEF_OBJ);)

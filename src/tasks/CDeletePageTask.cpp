@@ -1,4 +1,5 @@
 #include "tasks/CDeletePageTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TError.h"
 #include "items/CText.h"
 #include "score/CPage.h"
@@ -34,11 +35,11 @@ void CDeletePageTask::Execute()
         else if (n == p && ! (it->IsPageText() && static_cast<CText*> (it)->m_location != 0))
             static_cast<CBarItem*> (it)->Delete (nullptr);
     }
-    s->DeletePage (p);
+    s->DeletePage (ProgramLayoutContext (s), p);
     s->RecalcSystemWidths();
     if (gScoreView != nullptr)
         gScoreView->SetScore (s);
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
     s->SetCurrentBar (std::clamp (cursor.m_bar, 0, s->GetNumBars() - 1), cursor.m_slot);
     if (wasBlank && gScoreView != nullptr)
         gScoreView->ScrollToPage (std::min (p, s->GetPageCount() - 1));

@@ -1,4 +1,5 @@
 #include "tasks/CDeleteTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "app/TError.h"
@@ -53,7 +54,7 @@ void CDeleteTask::Execute()
     RemovePageItems();
     if (m_bRecalc)
     {
-        m_pScore->Recalc();
+        m_pScore->Recalc (ProgramLayoutContext (m_pScore));
         SetUpdateAll (true);
     }
 }
@@ -209,7 +210,7 @@ void CDeleteTask::EndVoice()
         m_pTrkBar->LinkChain();
         AddLineNumRect (m_curLine);
         if (! m_bNotesErased)
-            m_pTrkBar->RedoClocks (nullptr, nullptr);
+            m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         if (m_bNotesErased || m_bRestsErased)
         {
             const int staves = m_pTrack != nullptr ? m_pTrack->GetNumStaves() : 1;
@@ -233,7 +234,7 @@ void CDeleteTask::EndVoice()
             }
         }
         m_pTrkBar->PackItems();
-        m_pTrkBar->RedoClocks (nullptr, nullptr);
+        m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         m_pTrkBar->RedoAccidentals();
         m_pTrkBar->RepairBeams (0);
         if (gPrefs.m_bAutoSpace && m_pBar != nullptr)

@@ -1,4 +1,5 @@
 #include "tasks/CDeleteTrackTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TError.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"
@@ -28,7 +29,7 @@ void CDeleteTrackTask::UndoRedo()
     CTrackEditTask::UndoRedo();
     if (m_pScore == nullptr)
         return;
-    m_pScore->Recalc();
+    m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     if (gMainView != nullptr)
         gMainView->RebuildMixer();
 }

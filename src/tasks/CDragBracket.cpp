@@ -1,4 +1,5 @@
 #include "tasks/CDragBracket.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "score/CLine.h"
@@ -47,7 +48,7 @@ void CDragBracket::Drag (TDragInfo* info)
         return;
     TBracket& b = st->m_brackets[m_level];
     const int lines = s->GetLineCount();
-    const TLayoutContext lc = LayoutContextOf (s);
+    const TLayoutContext lc = ProgramLayoutContext (s);
     auto everySystem = [&] (auto&& change) {
         for (int l = 0; l < lines; ++l)
             if (CLine* other = s->GetLine (l))

@@ -1,4 +1,5 @@
 #include "tasks/CDragEndingTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include <algorithm>
 #include <cstring>
@@ -96,7 +97,7 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
             SaveBars (start, std::min (s->GetNumBars() - 1, start + old->GetSpan() - 1));
         CEnding e;
         e.IBarItem (0, 0, 0);
-        e.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
+        e.InitJumper (CJumper::kFirstEnding, ProgramLayoutContext (s));
         if (gTool != kFirstEndingTool)
         {
             e.m_kind = CJumper::kFinalEnding;
@@ -238,7 +239,7 @@ void CDragEndingTask::MoveStart (int newStart)
         m_pEnding = Reinsert (m_pStartBar, bytes);
         if (repeat)
             if (CBar* last = m_pScore->GetBar (m_lastBar))
-                last->AddEndRepeat();
+                last->AddEndRepeat (ProgramLayoutContext (last->m_pScore));
         return;
     }
     m_pStartBar = target;
@@ -246,7 +247,7 @@ void CDragEndingTask::MoveStart (int newStart)
     m_curBar = newStart;
     if (repeat)
         if (CBar* last = m_pScore->GetBar (newStart + std::max (1, m_lastBar - newStart + 1) - 1))
-            last->AddEndRepeat();
+            last->AddEndRepeat (ProgramLayoutContext (last->m_pScore));
     m_pEnding = EndingOf (target);
     AddTrkBarNumRect (0, newStart);
 }
@@ -280,7 +281,7 @@ void CDragEndingTask::MoveEnd (TDragInfo* info)
     // Removing and adding jumpers may move the ending within its measure's list.
     if (CBar* old = m_pScore->GetBar (m_lastBar))
         old->DeleteJumperOfType (CJumper::kRepeat);
-    endBar->AddEndRepeat();
+    endBar->AddEndRepeat (ProgramLayoutContext (endBar->m_pScore));
     m_pEnding = EndingOf (m_pStartBar);
 }
 

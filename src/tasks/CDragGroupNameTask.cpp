@@ -1,4 +1,5 @@
 #include "tasks/CDragGroupNameTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
@@ -34,6 +35,6 @@ void CDragGroupNameTask::Drag (TDragInfo* info)
         g.abbrVOffset += info->dy;
     }
     m_pScore->SetGroupName (m_groupIndex, g);
-    m_pScore->RecalcNameOffsets (false);
+    m_pScore->RecalcNameOffsets (ProgramLayoutContext (m_pScore), false);
     Update();
 }

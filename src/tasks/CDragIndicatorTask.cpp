@@ -1,4 +1,5 @@
 #include "tasks/CDragIndicatorTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include <algorithm>
@@ -104,7 +105,7 @@ void CDragIndicatorTask::ResetRowItems (CLine* line, int track)
                 }
                 else
                     item->SetVOffset (r.y + r.h > middle ? 0 : -800);
-                tb->AutoPlaceItem (item);
+                tb->AutoPlaceItem (ProgramLayoutContext (tb->m_pScore), item);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "tasks/CDragNoteTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
@@ -536,7 +537,7 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
         const int clock = m_pTrkBar->SlotToClock (item->GetItemSV(), item->GetSlot(), true);
         if (clock != m_startClock)
         {
-            m_pTrkBar->RedoClocks (nullptr, nullptr);
+            m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
             m_pTrkBar->FillGaps (item->GetItemSV(), -1, false, true, 0x7fff);
             m_pTrkBar->AutoBeam (item->GetItemSV(), 0);
             if (gPrefs.m_bAutoSpace != 0)

@@ -1,4 +1,5 @@
 #include "tasks/CDragTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "tasks/EditRequest.h"
 #include "commands/ProgramDrawState.h"
 #include <algorithm>
@@ -425,9 +426,9 @@ void CDragTask::MouseUp (TPoint p)
     if (d.moved || copyPending)
     {
         if (m_bBarAttached && m_pTrkBar != nullptr)
-            m_pTrkBar->RedoClocks (nullptr, nullptr);
+            m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         if (m_bWholeScore)
-            m_pScore->Recalc();
+            m_pScore->Recalc (ProgramLayoutContext (m_pScore));
         TScoreCursor c = m_pScore->GetCursor();
         c.m_pItem = nullptr;
         m_pScore->SetCursor (c);

@@ -1,4 +1,5 @@
 #include "tasks/CDragTrackNameTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -30,6 +31,6 @@ void CDragTrackNameTask::StartDrag (TDragInfo* info)
 void CDragTrackNameTask::EndDrag (TDragInfo* info)
 {
     CDragTask::EndDrag (info);
-    m_pScore->RecalcNameOffsets (false);
+    m_pScore->RecalcNameOffsets (ProgramLayoutContext (m_pScore), false);
     Update();
 }

@@ -1,4 +1,5 @@
 #include "tasks/CDurationTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
@@ -242,7 +243,7 @@ void CDurationTask::EndVoice()
             const int group = (int) (rest->GetDuration() * rest->m_tupletTop);
             if (group <= 0)
                 continue;
-            m_pTrkBar->MakeTupletAt (LayoutContextOf (m_pScore), m_sv, rest->m_clock - rest->m_clock % group, group, rest->m_tupletTop,
+            m_pTrkBar->MakeTupletAt (ProgramLayoutContext (m_pScore), m_sv, rest->m_clock - rest->m_clock % group, group, rest->m_tupletTop,
                                      rest->m_tupletBot);
             again = true;
             break;
@@ -258,7 +259,7 @@ void CDurationTask::EndVoice()
             ThrowMemError();
     }
     else
-        m_pTrkBar->RedoClocks (nullptr, nullptr);
+        m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
     m_fromClock = -1;
     if (m_pBar != nullptr)
         m_pBar->CalcActualClocks();
@@ -276,7 +277,7 @@ void CDurationTask::EndVoice()
         m_pTrkBar->AutoBeam (m_sv, 0);
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
         m_pBar->BuildBeatChart (true);
-    m_pTrkBar->RedoClocks (nullptr, nullptr);
+    m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
     gFlags[kFlagKeepStems] = 0;
     SetChanged (false);
 }

@@ -1,4 +1,5 @@
 #include "tasks/CEditNavigationTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <cstring>
 #include <new>
@@ -43,7 +44,7 @@ bool CEditNavigationTask::DoDialog()
         at = gDocManager.GetCursorScreenPoint (1);
         std::memset (m_record, 0, sizeof m_record);
         new (m_record) CTextJumper();
-        copy->InitJumper (CJumper::kSegno, LayoutContextOf (m_pScore));
+        copy->InitJumper (CJumper::kSegno, ProgramLayoutContext (m_pScore));
         copy->SetText ("#1");
         m_pMarker = copy;
     }

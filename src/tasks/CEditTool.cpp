@@ -1,4 +1,5 @@
 #include "tasks/CEditTool.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include "app/TError.h"
 #include "drawing/CArtist.h"
@@ -60,7 +61,7 @@ void CEditTool::EndDrag (TDragInfo* info)
     if (placed != nullptr && m_pTrkBar != nullptr)
     {
         m_pTrkBar->LinkChain();
-        m_pTrkBar->AutoPlaceItem (info->pItem != nullptr ? info->pItem : placed);
+        m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), info->pItem != nullptr ? info->pItem : placed);
     }
     m_bUndoable = true;
     Update();

@@ -1,4 +1,5 @@
 #include "tasks/CEngraverTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "panels/CEngraverPanel.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -31,7 +32,7 @@ void CEngraverTask::UndoRedo()
     {
         TNoteSpacing table;
         m_pScore->GetNoteSpacingTable (&table);
-        m_pScore->SetNoteSpacingTable (table, true);
+        m_pScore->SetNoteSpacingTable (ProgramLayoutContext (m_pScore), table, true);
     }
     if (m_slider != nullptr)
     {

@@ -1,4 +1,5 @@
 #include "tasks/CEraseBracketTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TError.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
@@ -10,6 +11,6 @@ void CEraseBracketTask::Execute()
         return;
     if (! SaveAll())
         throw kErrOutOfMemory;
-    m_pScore->RemoveBracket (gHitInfo.part, m_curTrack);
+    m_pScore->RemoveBracket (ProgramLayoutContext (m_pScore), gHitInfo.part, m_curTrack);
     SetUpdateAll (true);
 }

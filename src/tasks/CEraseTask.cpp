@@ -1,4 +1,5 @@
 #include "tasks/CEraseTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -85,7 +86,7 @@ void CEraseTask::Execute()
         if (CBar* before = m_pScore->GetBar (m_curBar - 1); before != nullptr && before->GetRightType() == 1)
             before->SetRightType (0);
         SetUpdateAll (true);
-        m_pScore->Recalc();
+        m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     }
     else if (status == OTTAVA_OBJ)
     {
@@ -123,7 +124,7 @@ void CEraseTask::Execute()
             m_bSaveAll = true;
         if (status == TEMPO_OBJ || (status == EXPRESSION_OBJ && static_cast<CExpression*> (item)->GetType() == 1))
         {
-            m_pScore->Recalc();
+            m_pScore->Recalc (ProgramLayoutContext (m_pScore));
             SetUpdateAll (true);
         }
     }
@@ -134,11 +135,11 @@ void CEraseTask::Execute()
         SetUpdateAll (true);
     m_pCurItem = nullptr;
     tb->PackItems();
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     const int left = tb->CountVoices();
     if (left != voices)
         tb->RedoStems (m_curStaff, left <= 1);
-    m_pScore->Recalc();
+    m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     m_pScore->BuildTempoMap();
 }
 
@@ -168,7 +169,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
     if (item->IsRest())
     {
         barItem->Delete (tb);
-        tb->RedoClocks (nullptr, nullptr);
+        tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
         tb->RedoSlots (barItem->GetClock(), 0x7fff);
         tb->RepairBeams (1);
         if (gPrefs.m_bAutoRests != 0)
@@ -211,7 +212,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         note->DeletePart (tb, gHitInfo.part);
     if (note->IsDeleted() && gPrefs.m_bAutoRests != 0)
         tb->FillGaps (sv, 0, m_curVoice > 0 && tb->HasOtherVoices (sv), true, 0x7fff);
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     tb->RedoAccidentals();
     tb->RepairBeams (1);
     respace();

@@ -1,4 +1,5 @@
 #include "tasks/CExplodeTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <vector>
 #include "app/AppGlobals.h"
@@ -93,7 +94,7 @@ void CExplodeTask::Execute()
         InsertTargetTracks();
     Distribute();
 
-    m_pScore->ShrinkToFit();
+    m_pScore->ShrinkToFit (ProgramLayoutContext (m_pScore));
     if (CSelect* sel = m_pScore->GetSelection())
         sel->DeselectAll();
     if (gMainView != nullptr)
@@ -196,7 +197,7 @@ void CExplodeTask::InsertTargetTracks()
             line.CalcStaffExtents (t, false);
     }
     score->Renumber (false);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score));
     score->m_bLeftEdge = true;
     score->FormatPages (true, false, nullptr);
     gDocManager.SetCurrentPosition (false, m_source, -1, -1);

@@ -1,4 +1,5 @@
 #include "tasks/CGraceNoteTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
@@ -210,7 +211,7 @@ void CGraceNoteTask::EndVoice()
         note->RedoHeads();
         at += (size_t) len;
     }
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     if (! tb->FillGaps (sv, 0, false, true, 0x7fff))
         ThrowMemError();
     tb->RepairBeams (3);

@@ -1,4 +1,5 @@
 #include "tasks/CHollywoodTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "score/CScore.h"
@@ -34,5 +35,5 @@ void CHollywoodTask::Execute()
         b->m_hollywood = m_hollywood;
         b->m_hollywood.centerHPos = centre;
     }
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
 }

@@ -1,4 +1,5 @@
 #include "tasks/CInsertExpression.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <new>
 #include "app/TError.h"
@@ -63,6 +64,6 @@ void CInsertExpression::EndDrag (TDragInfo* info)
     if (auto* item = m_pCurItem; item != nullptr && m_pTrkBar != nullptr)
     {
         m_pTrkBar->LinkChain();
-        m_pTrkBar->AutoPlaceItem (item, true); // a new expression is always moved clear of the notes
+        m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item, true); // a new expression is always moved clear of the notes
     }
 }

@@ -1,4 +1,5 @@
 #include "tasks/CInsertMeasureTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CAddBarDlg.h"
@@ -164,10 +165,10 @@ void CInsertMeasureTask::Execute()
         m_pScore->FormatSystems (true, false, m_pScore->ValidateCurrent()->m_line, nullptr);
     }
     else
-        m_pScore->DeleteBars (m_firstBar, m_count);
+        m_pScore->DeleteBars (ProgramLayoutContext (m_pScore), m_firstBar, m_count);
     m_pScore->SetScrollMode (scroll, true);
     // the system pass ended with a whole recalculation, and in page mode nothing changed since:
     // on a wide score each one walks every item
     if (! m_bInsert || scroll)
-        m_pScore->Recalc();
+        m_pScore->Recalc (ProgramLayoutContext (m_pScore));
 }

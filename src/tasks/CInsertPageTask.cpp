@@ -1,4 +1,5 @@
 #include "tasks/CInsertPageTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CAddPageDlg.h"
@@ -46,7 +47,7 @@ void CInsertPageTask::Execute()
     else
     {
         const int barsBefore = s->GetNumBars();
-        if (! s->InsertPageWithBars (m_page, m_bAfter))
+        if (! s->InsertPageWithBars (ProgramLayoutContext (s), m_page, m_bAfter))
             ThrowMemError();
         if (m_bAfter)
             bar = s->GetFirstBarOfPage (p);
@@ -57,7 +58,7 @@ void CInsertPageTask::Execute()
     s->RecalcSystemWidths();
     if (gScoreView != nullptr)
         gScoreView->SetScore (s);
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
     if (blank && gScoreView != nullptr)
         gScoreView->ScrollToPage (p);
 }

@@ -1,4 +1,5 @@
 #include "tasks/CInsertTrackTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "score/CScore.h"
@@ -54,7 +55,7 @@ void CInsertTrackTask::UndoRedo()
     // a list made for the new tracks leaves with them and comes back with them
     if (! m_bHadPartList && m_pScore->m_pMainScore == nullptr)
         m_pScore->SwapPartList (m_pOtherPartList);
-    m_pScore->Recalc();
+    m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     if (gMainView != nullptr)
         gMainView->RebuildMixer();
 }

@@ -1,4 +1,5 @@
 #include "tasks/CKeySigTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -178,5 +179,5 @@ void CKeySigTask::Execute()
     if (doubleBar && keyChanged && m_first > 0 && ! m_bCourtesy)
         MakeDoubleBar (m_first - 1);
     s->SetScrollMode (scroll, true);
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
 }

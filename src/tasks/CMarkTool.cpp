@@ -1,4 +1,5 @@
 #include "tasks/CMarkTool.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "drawing/SymbolTables.h"
@@ -229,7 +230,7 @@ void CMarkTool::EndDrag (TDragInfo* info)
         if (item != nullptr && m_pTrkBar != nullptr)
         {
             m_pTrkBar->LinkChain();
-            m_pTrkBar->AutoPlaceItem (item);
+            m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item);
         }
         if (m_pBar != nullptr)
             m_pBar->BuildBeatChart (true);

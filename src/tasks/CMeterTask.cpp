@@ -1,4 +1,5 @@
 #include "tasks/CMeterTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -188,7 +189,7 @@ void CMeterTask::Execute()
         }
     }
     s->Renumber (false);
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
     for (int b = f; b <= l; ++b)
     {
         CBar* bar = s->GetBar (b);
@@ -208,6 +209,6 @@ void CMeterTask::Execute()
         }
         for (int t = 0; t < s->GetNumTracks(); ++t)
             if (CTrkBar* tb = s->GetTrkBar (t, b))
-                tb->RedoClocks (nullptr, nullptr);
+                tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     }
 }

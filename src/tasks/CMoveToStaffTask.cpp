@@ -1,4 +1,5 @@
 #include "tasks/CMoveToStaffTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <new>
 #include "app/TError.h"
@@ -116,7 +117,7 @@ void CMoveToStaffTask::CruiseTrkBar()
             m_pTrkBar->RedoStems (sv.staff, false);
         for (const TItemSV& sv : m_streams)
             m_pTrkBar->FillGaps (sv, 0x7fff, false, false, 0x7fff);
-        m_pTrkBar->RedoClocks (nullptr, nullptr);
+        m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         m_pTrkBar->RedoSlots (-1, 32767);
         for (const TItemSV& sv : m_streams)
             m_pTrkBar->AutoBeam (sv, 0);

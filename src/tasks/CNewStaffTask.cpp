@@ -1,4 +1,5 @@
 #include "tasks/CNewStaffTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
@@ -46,7 +47,7 @@ void CNewStaffTask::CruiseTrkBar()
     {
         m_bAny = true;
         m_pTrkBar->RedoSlots (-1, 32767);
-        m_pTrkBar->RedoClocks (nullptr, nullptr);
+        m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         m_pTrkBar->RepairBeams (0);
         SetChanged (false);
     }

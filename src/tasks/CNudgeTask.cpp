@@ -1,4 +1,5 @@
 #include "tasks/CNudgeTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/Flags.h"
@@ -181,6 +182,6 @@ void CNudgeTask::EndVoice()
     m_pTrkBar->RedoAccidentals();
     if (m_bShiftedTie && vertical != 0 && m_curTrack == m_end.track && m_pBar != nullptr)
         m_pBar->BuildBeatChart (true);
-    m_pTrkBar->AutoPlaceItems();
+    m_pTrkBar->AutoPlaceItems (ProgramLayoutContext (m_pTrkBar->m_pScore));
     SetUpdateAll (true);
 }

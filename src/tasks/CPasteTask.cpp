@@ -1,4 +1,5 @@
 #include "tasks/CPasteTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/CDocManager.h"
 #include "tasks/TCruiseRange.h"
 #include <algorithm>
@@ -315,7 +316,7 @@ void CPasteTask::Execute()
         // changes them: the clefs and keys in force, or the times when lengths, tempo marks
         // or pauses changed
         if (barsBefore != m_pScore->GetNumBars() || TimingInputs (*m_pScore, changedFirst, changedLast) != timingBefore)
-            m_pScore->Recalc();
+            m_pScore->Recalc (ProgramLayoutContext (m_pScore));
         else
         {
             m_recalcFirst = changedFirst;
@@ -331,7 +332,7 @@ void CPasteTask::Execute()
 
 void CPasteTask::RecalcChanged()
 {
-    RecalcMeasures (*m_pScore, m_recalcFirst, m_recalcLast, false);
+    RecalcMeasures (*m_pScore, ProgramLayoutContext (m_pScore), m_recalcFirst, m_recalcLast, false);
     // later marks count on from a pasted one; otherwise none changes its letter
     if (m_bMarksPasted)
         m_pScore->RenumberRehearsalMarks (nullptr);
@@ -340,7 +341,7 @@ void CPasteTask::RecalcChanged()
 void CPasteTask::RecalcAfterExchange()
 {
     if (m_recalcLast < 0 || m_bSaveAll)
-        m_pScore->Recalc();
+        m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     else
         RecalcChanged();
 }
@@ -963,11 +964,11 @@ void CPasteTask::RepairStaff (int track, int staff)
             for (int v = 0; v < 8; ++v)
                 if (rebeam[v] || staff > 2)
                     tb->AutoBeam ({ staff, v }, 0);
-        tb->RedoClocks (nullptr, nullptr);
+        tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
         tb->RepairBeams (anyRebeam ? 1 : 0);
         tb->RedoAccidentals();
         if ((t->m_flags & CTrack::kTransposed) != 0 || m_bClefKeyDiffer)
-            tb->AutoPlaceItems();
+            tb->AutoPlaceItems (ProgramLayoutContext (tb->m_pScore));
         if (! m_bMerge)
             tb->PackItems();
     }
@@ -1131,7 +1132,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             if (voiceGot[v])
                 tb->AutoBeam ({ staff, v }, 0);
         tb->PackItems();
-        tb->RedoClocks (nullptr, nullptr);
+        tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     }
     if (! anyMerged)
         return;

@@ -1,4 +1,5 @@
 #include "tasks/CRebarTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -132,7 +133,7 @@ void CRebarTask::Execute()
     LayBack (lastSource);
     FreeSources();
     Repair();
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
     gDocManager.SetCurrentPosition (false, -1, -1, -1);
 }
 
@@ -143,7 +144,7 @@ void CRebarTask::LiftRun (int lastSource)
     m_numSourceBars = lastSource - m_runStart + 1;
     for (int b = m_runStart; b <= lastSource; ++b)
         for (int t = 0; t < tracks; ++t)
-            s->GetTrkBar (t, b)->RedoClocks (nullptr, nullptr);
+            s->GetTrkBar (t, b)->RedoClocks (ProgramLayoutContext (s), nullptr, nullptr);
     // the spans are read while the following measures still hold their notes
     m_sources.reserve ((size_t) (tracks * m_numSourceBars));
     for (int t = 0; t < tracks; ++t)
@@ -285,7 +286,7 @@ void CRebarTask::Repair()
             CTrkBar* tb = s->GetTrkBar (t, b);
             s->SetCurrentRecords (t, b);
             tb->RepairBeams (0);
-            tb->RedoClocks (nullptr, nullptr);
+            tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             bool used[8][8] {};
             bool marked = false;
             const int barClocks = bar->GetBarClocks();
@@ -322,7 +323,7 @@ void CRebarTask::Repair()
                             tb->FillGaps (TItemSV { st, v }, -1, false, true, 0x7fff);
                         }
             }
-            tb->RedoClocks (nullptr, nullptr);
+            tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
         }
         bar->CalcActualClocks();
         bar->BuildBeatChart (true);

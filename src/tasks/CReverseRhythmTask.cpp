@@ -1,4 +1,5 @@
 #include "tasks/CReverseRhythmTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "items/CRawNote.h"
@@ -49,7 +50,7 @@ void CReverseRhythmTask::ReverseNotes()
         if (std::find (touched.begin(), touched.begin() + (long) k, t) != touched.begin() + (long) k)
             continue;
         t->LinkChain();
-        t->RedoClocks (nullptr, nullptr);
+        t->RedoClocks (ProgramLayoutContext (t->m_pScore), nullptr, nullptr);
         if (CBar* bar = m_pScore->GetBar (t->m_number))
         {
             // the respacing moves the system's measures: they go back with undo

@@ -1,4 +1,5 @@
 #include "tasks/CScoreTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "audio/CTrackDevice.h"
@@ -893,7 +894,7 @@ void CScoreTask::UndoRedo()
     m_savedEngraver = engraver;
     TNoteSpacing spacing;
     m_pScore->GetNoteSpacingTable (&spacing);
-    m_pScore->SetNoteSpacingTable (m_savedSpacing, false);
+    m_pScore->SetNoteSpacingTable (ProgramLayoutContext (m_pScore), m_savedSpacing, false);
     m_savedSpacing = spacing;
     m_zoom = m_pScore->GetZoom();
     gActiveScore = previous;
@@ -933,7 +934,7 @@ bool CScoreTask::RelinksSystemsOnly (bool appended) const
         && m_countsAtBegin == std::array<int, 4> { s->GetNumBars(), s->GetLineCount(), s->GetPageCount(), s->GetNumTracks() };
 }
 
-void CScoreTask::RecalcAfterExchange() { m_pScore->Recalc(); }
+void CScoreTask::RecalcAfterExchange() { m_pScore->Recalc (ProgramLayoutContext (m_pScore)); }
 
 // ---- repaint entries
 

@@ -1,4 +1,5 @@
 #include "tasks/CStemTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "dialogs/CStemDlg.h"
 #include "items/CBeam.h"
@@ -52,7 +53,7 @@ void CStemTask::EndVoice()
 {
     if (! m_bChanged || m_pTrkBar == nullptr)
         return;
-    m_pTrkBar->RedoClocks (nullptr, nullptr);
+    m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
     m_pTrkBar->RepairBeams (1);
     SetChanged (false);
 }

@@ -1,4 +1,5 @@
 #include "tasks/CTablatureTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cstring>
 #include "app/TError.h"
@@ -215,7 +216,7 @@ void CTablatureTask::Execute()
             notation->SetTuning (i, m_stringPitch[i]);
         SetUpdateAll (true);
         SetLayoutChanged (true);
-        s->Recalc();
+        s->Recalc (ProgramLayoutContext (s));
         s->FormatPages (true, false, nullptr);
     }
     else if (! SaveTracks())
@@ -266,7 +267,7 @@ void CTablatureTask::UndoRedo()
 {
     CCruise::UndoRedo();
     if (m_bNewTrack && m_pScore != nullptr)
-        m_pScore->Recalc();
+        m_pScore->Recalc (ProgramLayoutContext (m_pScore));
 }
 
 void CTablatureTask::CruiseTrkBar()

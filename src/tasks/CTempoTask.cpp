@@ -1,4 +1,5 @@
 #include "tasks/CTempoTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -176,5 +177,5 @@ void CTempoTask::Execute()
             ThrowMemError();
         m_pEdited = added;
     }
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s));
 }

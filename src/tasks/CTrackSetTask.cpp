@@ -1,4 +1,5 @@
 #include "tasks/CTrackSetTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TError.h"
 #include "dialogs/COptimizeDlg.h"
 #include "score/CScore.h"
@@ -54,7 +55,7 @@ void CTrackSetTask::Execute()
         const bool shown = Shows (set, *track);
         track->m_flags = (uint16_t) (shown ? track->m_flags & ~CTrack::kHiddenInScore : track->m_flags | CTrack::kHiddenInScore);
     }
-    s.RecalcNameOffsets (false);
+    s.RecalcNameOffsets (ProgramLayoutContext (&s), false);
     s.FormatSystems (true, false, 0, nullptr);
     if (scroll)
         s.SetScrollMode (true, false);

@@ -1,4 +1,5 @@
 #include "tasks/CTransposeTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "tasks/TTransposeSettings.h"
 #include "dialogs/CTransposeDlg.h"
@@ -100,6 +101,6 @@ void CTransposeTask::EndVoice()
     m_pTrkBar->RedoAccidentals();
     m_pTrkBar->RepairBeams (3);
     if (gTransposedNote)
-        m_pTrkBar->AutoPlaceItems();
+        m_pTrkBar->AutoPlaceItems (ProgramLayoutContext (m_pTrkBar->m_pScore));
     gTransposedNote = false;
 }

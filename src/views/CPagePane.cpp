@@ -1,4 +1,5 @@
 #include "views/CPagePane.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include <cstring>
@@ -443,7 +444,7 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     f.SetMute (true);
     tb->LinkChain();
     if (tb->InsertItem (&f, true) != nullptr)
-        tb->RedoClocks (nullptr, nullptr);
+        tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     repaint();
 }
 

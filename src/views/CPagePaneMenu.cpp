@@ -2,6 +2,7 @@
 // text and track commands at the clicked place.
 #include "views/CPagePane.h"
 #include "drawing/CArtist.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -490,7 +491,7 @@ bool EditGroupName (int index, juce::Point<int> screenPoint)
 void RelayNameColumn()
 {
     if (gMainScore != nullptr)
-        gMainScore->RecalcNameOffsets (true);
+        gMainScore->RecalcNameOffsets (ProgramLayoutContext (gMainScore), true);
     gDocManager.RefreshLayoutPanels();
     gDocManager.Repaint (false);
 }

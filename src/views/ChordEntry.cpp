@@ -1,4 +1,5 @@
 #include "views/ChordEntry.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cstdlib>
 #include "commands/CDocManager.h"
@@ -314,7 +315,7 @@ CGuitarFrame* InsertChordText (const juce::String& text, CGuitarFrame* replaced)
     if (stored == nullptr)
         return nullptr;
     const int storedClock = stored->GetClock();
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     // clocks were redone: the record is found again at its clock
     return static_cast<CGuitarFrame*> (tb->FindItemAtClock (kFirstStaff, storedClock, GUITARFRAME_OBJ, -1));
 }

@@ -15,6 +15,7 @@
 #include "audio/CAudioEngine.h"
 #include "audio/TBus.h"
 #include "formats/MusicXmlSchema.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
@@ -637,7 +638,7 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
         gFlags[kFlagPageImage] = 0; // drawn as on screen, with the placeholders of empty texts
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
-        ASSERT_EQ (s.Open (m_score), 0);
+        ASSERT_EQ (s.Open (m_score, gArtist, {}), 0);
         const juce::Image page = DrawScorePage (s, 0, 0, true);
         const auto screen = Screenshot (m_home.getChildFile ("screen.xwd"));
         ASSERT_TRUE (screen.isValid());
@@ -706,7 +707,7 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
         juce::StringArray notes;
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
-        if (s.Open (f) != 0)
+        if (s.Open (f, gArtist, {}) != 0)
             return notes;
         for (int t = 0; t < s.GetNumTracks(); ++t)
             for (int b = 0; b < s.GetNumBars(); ++b)
@@ -805,7 +806,7 @@ TEST_F (WizardProgramTest, StartingWithoutAFileShowsTheWizardWhoseClicksMakeTheS
         PageDrawing drawing;
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
-        ASSERT_EQ (s.Open (saved), 0);
+        ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
         ASSERT_EQ (s.GetNumTracks(), 4);
         for (int t = 0; t < 4; ++t)
             EXPECT_EQ (s.GetTrack (t)->GetKey(), 8) << "track " << t << ": one sharp";
@@ -853,7 +854,7 @@ protected:
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
         int n = -1;
-        if (s.Open (f) == 0 && s.GetTrkBar (0, bar) != nullptr)
+        if (s.Open (f, gArtist, {}) == 0 && s.GetTrkBar (0, bar) != nullptr)
         {
             n = 0;
             for (CScoreItem* it = nullptr; s.GetTrkBar (0, bar)->GetNextItem (it, NOTE_OBJ);)
@@ -1205,7 +1206,7 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
     {
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
-        ASSERT_EQ (s.Open (m_score), 0);
+        ASSERT_EQ (s.Open (m_score, gArtist, {}), 0);
         ms = s.GetTimeAt (1, 0) - s.m_videoAtTime;
         gScore = gActiveScore = gMainScore = nullptr;
     }
@@ -1246,7 +1247,7 @@ struct TReadBack
     explicit TReadBack (const juce::File& f)
     {
         gScore = gActiveScore = gMainScore = &s;
-        error = s.Open (f);
+        error = s.Open (f, gArtist, {});
     }
     ~TReadBack() { gScore = gActiveScore = gMainScore = nullptr; }
 };
@@ -1430,7 +1431,7 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
         PageDrawing drawing;
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
-        const int n = s.Open (m_score) == 0 ? s.GetNumTracks() : -1;
+        const int n = s.Open (m_score, gArtist, {}) == 0 ? s.GetNumTracks() : -1;
         gScore = gActiveScore = gMainScore = nullptr;
         return n;
     }();
@@ -1489,7 +1490,7 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
         PageDrawing drawing;
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
-        ASSERT_EQ (s.Open (m_score), 0);
+        ASSERT_EQ (s.Open (m_score, gArtist, {}), 0);
         EXPECT_EQ (s.GetNumTracks(), tracksBefore + 1);
         juce::AudioProcessor* sine = nullptr;
         for (int t = 0; t < s.GetNumTracks(); ++t)
@@ -1677,13 +1678,13 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
         int volumeBefore = -1, volumeAfter = -1;
         {
             CScore s;
-            ASSERT_EQ (s.Open (original), 0);
+            ASSERT_EQ (s.Open (original, gArtist, {}), 0);
             // unset: the track sends the player's default of 100
             volumeBefore = s.GetTrack (0)->m_voices[0].volume == -1 ? 100 : s.GetTrack (0)->m_voices[0].volume;
         }
         {
             CScore s;
-            ASSERT_EQ (s.Open (score), 0);
+            ASSERT_EQ (s.Open (score, gArtist, {}), 0);
             ASSERT_EQ (s.GetNumTracks(), 2);
             volumeAfter = s.GetTrack (0)->m_voices[0].volume;
             EXPECT_TRUE (s.GetTrack (1)->IsMuted (-1));
@@ -1738,7 +1739,7 @@ protected:
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
         juce::Point<int> at { -1, -1 };
-        if (s.Open (saved) == 0 && bar < s.GetNumBars())
+        if (s.Open (saved, gArtist, {}) == 0 && bar < s.GetNumBars())
         {
             // drawn only to be found on the screen, the first time
             const juce::Image page = m_pageAt.x < 0 ? DrawScorePage (s, 0, 0, true) : juce::Image();
@@ -1856,7 +1857,7 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
     PageDrawing drawing;
     CScore s;
     gScore = gActiveScore = gMainScore = &s;
-    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     CTrkBar* tb = s.GetTrkBar (0, 0);
     std::vector<CRawHead*> notes;
     double filled = 0;
@@ -2047,7 +2048,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     PageDrawing drawing;
     CScore s;
     gScore = gActiveScore = gMainScore = &s;
-    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     ASSERT_GE (s.GetNumBars(), 8);
     // the live items of kind `type` in track 0's measure `bar`
     const auto items = [&s] (int bar, int type) {
@@ -2182,7 +2183,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
 
     // the MusicXML export names the wedge a crescendo
     const juce::File xml = m_home.getChildFile ("First Hour.musicxml");
-    ASSERT_TRUE (WriteMusicXMLFile (&s, xml));
+    ASSERT_TRUE (WriteMusicXMLFile (&s, gArtist, xml));
     const auto exported = xml.loadFileAsString();
     EXPECT_TRUE (exported.contains ("<wedge type=\"crescendo\""));
     EXPECT_FALSE (exported.contains ("<wedge type=\"diminuendo\""));
@@ -2267,7 +2268,7 @@ TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUnd
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
         juce::StringArray out;
-        if (s.Open (saved) == 0)
+        if (s.Open (saved, gArtist, {}) == 0)
             for (int bar = 0; bar < s.GetNumBars(); ++bar)
             {
                 CTrkBar* tb = s.GetTrkBar (0, bar);
@@ -2336,7 +2337,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         PageDrawing drawing;
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
-        ASSERT_EQ (s.Open (saved), 0);
+        ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
         ASSERT_EQ (s.GetNumTracks(), 14);
         EXPECT_EQ (s.GetTrack (2)->GetName (true), "Clarinet");
         EXPECT_EQ (s.GetTrack (2)->m_transposeSteps, 2);
@@ -2375,7 +2376,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
         CRawNote* note = nullptr;
-        if (s.Open (saved) == 0)
+        if (s.Open (saved, gArtist, {}) == 0)
             for (CScoreItem* it = nullptr; note == nullptr && s.GetTrkBar (violin, 0)->GetNextAnyNote (it);)
                 note = static_cast<CRawNote*> (it);
         int sPos = 0;
@@ -2407,7 +2408,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
         int sPos = -1000;
-        if (s.Open (saved) == 0)
+        if (s.Open (saved, gArtist, {}) == 0)
             for (CScoreItem* it = nullptr; s.GetTrkBar (2, 0)->GetNextAnyNote (it);)
                 if (static_cast<CRawNote*> (it)->GetClock() == 960)
                     sPos = static_cast<CRawNote*> (it)->GetHead (0)->sPos;
@@ -2458,7 +2459,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     PageDrawing drawing;
     CScore s;
     gScore = gActiveScore = gMainScore = &s;
-    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     EXPECT_EQ (s.GetNumBars(), bars - 1) << "one measure fewer";
     CTrkBar* tb = s.GetTrkBar (2, 0);
     juce::String items;
@@ -2678,7 +2679,7 @@ TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
     PageDrawing drawing;
     CScore s;
     gScore = gActiveScore = gMainScore = &s;
-    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     for (const auto& f : fields)
     {
         TTitleItem item;

@@ -5,6 +5,7 @@
 #include <vector>
 #include "AudioTestSupport.h"
 #include "../../bench/ExportTool.h"
+#include "drawing/CArtist.h"
 
 namespace audiotest
 {
@@ -15,7 +16,7 @@ inline std::vector<double> ExportLevels (CAudioEngine& engine, const juce::File&
                                          std::initializer_list<std::pair<double, double>> spans)
 {
     CScore s;
-    if (s.Open (score) != 0)
+    if (s.Open (score, gArtist, {}) != 0)
         return {};
     const auto wav = dir.getChildFile (score.getFileNameWithoutExtension() + ".wav");
     wav.deleteFile();

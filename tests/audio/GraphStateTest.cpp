@@ -12,6 +12,7 @@
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
 #include "../playback/SeqFixture.h"
+#include "drawing/CArtist.h"
 
 namespace
 {
@@ -81,7 +82,7 @@ TEST_F (GraphStateTest, AScoresMixerComesBackWithItsNodesStatesAndBuses)
     ASSERT_NE (parsed, nullptr);
 
     auto back = std::make_unique<CScore>();
-    ASSERT_EQ (back->ReadXml (*parsed), 0);
+    ASSERT_EQ (back->ReadXml (*parsed, gArtist, {}), 0);
     ASSERT_NE (back->m_audioGraphSlot, -1);
     EXPECT_EQ (gAudioEngine->GetCurrentSlot(), back->m_audioGraphSlot);
     ExpectSound();

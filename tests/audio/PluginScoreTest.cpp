@@ -11,6 +11,7 @@
 #include "audio/CHostedPlugin.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
+#include "drawing/CArtist.h"
 #include "support/TestPlugins.h"
 #include "../playback/SeqFixture.h"
 
@@ -138,7 +139,7 @@ TEST_F (PluginScoreTest, APluginTrackIsKeptInTheScoreAndExported)
     const auto parsed = ParseXmlSafely (text);
     ASSERT_NE (parsed, nullptr);
     auto back = std::make_unique<CScore>();
-    ASSERT_EQ (back->ReadXml (*parsed), 0);
+    ASSERT_EQ (back->ReadXml (*parsed, gArtist, {}), 0);
 
     TBus* b = back->Tracks()[0].GetEngineInstrument();
     ASSERT_NE (b, nullptr);
@@ -193,7 +194,7 @@ TEST_F (PluginScoreTest, AnInstrumentTracksFaderIsSavedAndFollowsTheGainLawInThe
     ASSERT_EQ (s->Save (file.getFullPathName()), 0);
     s.reset();
     CScore back;
-    ASSERT_EQ (back.Open (file), 0);
+    ASSERT_EQ (back.Open (file, gArtist, {}), 0);
     ASSERT_NE (back.Tracks()[0].GetEngineInstrument(), nullptr);
     EXPECT_FLOAT_EQ (back.Tracks()[0].GetEngineInstrument()->GetVolume(), 0.5f);
     ASSERT_TRUE (ExportScore (*engine, back, half, o).ok);

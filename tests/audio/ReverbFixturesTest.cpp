@@ -6,6 +6,7 @@
 #include "../../bench/ExportTool.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
+#include "drawing/CArtist.h"
 
 using namespace audiotest;
 
@@ -20,7 +21,7 @@ protected:
         const auto copy = m_dir.getChildFile (name);
         EXPECT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile (name).copyFileTo (copy));
         CScore score;
-        EXPECT_EQ (score.Open (copy), 0);
+        EXPECT_EQ (score.Open (copy, gArtist, {}), 0);
         check (score);
         const auto wav = m_dir.getChildFile (juce::String (name) + ".wav");
         wav.deleteFile();

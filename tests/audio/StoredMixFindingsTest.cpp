@@ -7,6 +7,7 @@
 #include "../../bench/ExportTool.h"
 #include "app/SafeXml.h"
 #include "audio/COutputProcessor.h"
+#include "drawing/CArtist.h"
 #include "formats/KstxFile.h"
 
 using namespace audiotest;
@@ -26,7 +27,7 @@ TEST_F (StoredMixFindingsTest, DamagedGainAndPanRenderWithinFullScale)
         const auto copy = m_dir.getChildFile (name);
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name).copyFileTo (copy));
         CScore score;
-        ASSERT_EQ (score.Open (copy), 0);
+        ASSERT_EQ (score.Open (copy, gArtist, {}), 0);
         const auto wav = m_dir.getChildFile (juce::String (name) + ".wav");
         wav.deleteFile();
         ASSERT_TRUE (ExportScore (*engine, score, wav, {}).ok);
@@ -60,7 +61,7 @@ TEST_F (StoredMixFindingsTest, AnEmptyScoreIsNotExported)
     const auto packed = KstxFile::Compress (root);
     ASSERT_TRUE (doc.replaceWithData (packed.getData(), packed.getSize()));
     CScore score;
-    ASSERT_EQ (score.Open (doc), 0);
+    ASSERT_EQ (score.Open (doc, gArtist, {}), 0);
     ASSERT_TRUE (score.IsEmpty());
     const auto wav = m_dir.getChildFile ("empty-score.wav");
     wav.deleteFile();

@@ -5,6 +5,7 @@
 #include "app/Flags.h"
 #include "controls/CYesNoCancel.h"
 #include "controls/CYesNoWithArrow.h"
+#include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
@@ -256,7 +257,7 @@ TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
     EXPECT_EQ (s->GetFile(), f);
     EXPECT_TRUE (s->IsModified());
     CScore copy;
-    ASSERT_EQ (copy.Open (backup), 0);
+    ASSERT_EQ (copy.Open (backup, gArtist, {}), 0);
     EXPECT_EQ (XmlOf (&copy), changed);
     // the next change after undo still counts against the real file
     CTaskRunner::Undo (*gMainScore);

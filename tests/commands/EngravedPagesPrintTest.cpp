@@ -1,6 +1,7 @@
 // The engraved pages printed into a PDF file through the print dialog match the screen.
 #include <gtest/gtest.h>
 #include "../score/EngravedPagesFixture.h"
+#include "drawing/CArtist.h"
 #include "support/PrintToPdf.h"
 
 namespace
@@ -14,7 +15,7 @@ TEST_F (EngravedPages, PrintedPdfMatchesTheScreen)
 {
     CScore s;
     gScore = gActiveScore = &s;
-    ASSERT_EQ (s.Open (FixtureFile (kFixture)), 0);
+    ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     const auto screen = DrawPages (s, "print-screen-");
     ASSERT_EQ ((int) screen.size(), 1);
 

@@ -2,6 +2,7 @@
 // brackets, piano braces and measure numbers.
 #include <gtest/gtest.h>
 #include "../formats/MusicXMLPrintedMarksFixture.h"
+#include "drawing/CArtist.h"
 #include "support/PrintToPdf.h"
 
 namespace
@@ -64,7 +65,7 @@ TEST_F (MusicXMLPrintedMarksTest, APrintedPianoWithAPartGroupShowsTheBraceAndThe
     ExpectPrintedBraceAndBracket (*s, "musicxml-marks-groups");
 
     const juce::File exported = m_dir.getChildFile ("groups-again.musicxml");
-    ASSERT_TRUE (WriteMusicXMLFile (s.get(), exported));
+    ASSERT_TRUE (WriteMusicXMLFile (s.get(), gArtist, exported));
     const juce::String text = exported.loadFileAsString();
     EXPECT_TRUE (text.contains ("<group-symbol>bracket</group-symbol>"));
     // the piano's brace is its own two staves', not a group of parts
@@ -99,7 +100,7 @@ TEST_F (MusicXMLPrintedMarksTest, SystemNumberingPrintsTheNumbersOfTheSystemStar
     EXPECT_EQ (numbersIn (RunMarksTool ({ "pdftotext", pdf.getFullPathName(), "-" })), "1 5 9");
 
     const juce::File exported = m_dir.getChildFile ("numbers-again.musicxml");
-    ASSERT_TRUE (WriteMusicXMLFile (s.get(), exported));
+    ASSERT_TRUE (WriteMusicXMLFile (s.get(), gArtist, exported));
     EXPECT_TRUE (exported.loadFileAsString().contains ("<measure-numbering>system</measure-numbering>"));
     s.reset();
     auto again = OpenFile (exported);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "DocManagerFixture.h"
 #include "../tasks/TaskTestFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 #include "items/CKeySig.h"
 #include "items/CNote.h"
@@ -190,7 +191,7 @@ TEST_F (ScoreSetupTest, PageWithMeasuresFollowsItsModel)
         counts.push_back (s.GetLine (model->m_topLine + l)->m_numBars);
     const int modelBars = [&] { int n = 0; for (int c : counts) n += c; return n; }();
     const int bars = s.GetNumBars();
-    ASSERT_TRUE (s.InsertPageWithBars (0, true));
+    ASSERT_TRUE (s.InsertPageWithBars (LayoutContextOf (&s, gArtist, {}), 0, true));
     EXPECT_EQ (s.GetPageCount(), pages + 1);
     EXPECT_EQ (s.GetNumBars(), bars + modelBars);
     const CPage* added = s.GetPage (1);
@@ -204,7 +205,7 @@ TEST_F (ScoreSetupTest, PageWithMeasuresFollowsItsModel)
     CPage* blank = s.InsertBlankPage (0, false);
     ASSERT_NE (blank, nullptr);
     const int before = s.GetNumBars();
-    ASSERT_TRUE (s.InsertPageWithBars (0, true));
+    ASSERT_TRUE (s.InsertPageWithBars (LayoutContextOf (&s, gArtist, {}), 0, true));
     EXPECT_EQ (s.GetNumBars(), before + 1);
     EXPECT_EQ (s.GetPage (1)->m_numLines, 1);
 }

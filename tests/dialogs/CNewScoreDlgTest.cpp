@@ -6,6 +6,7 @@
 #include "app/BeepCount.h"
 #include "app/Helpers.h"
 #include "dialogs/CNewScoreDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CKeySig.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
@@ -513,7 +514,7 @@ TEST_F (NewScoreWizardTest, DoneMakesAnUntitledScoreFromTheTemplateWithTheChosen
         CScore back;
         CScore* const active = gActiveScore;
         gScore = gActiveScore = &back;
-        const int err = back.Open (saved);
+        const int err = back.Open (saved, gArtist, {});
         gScore = gActiveScore = active;
         ASSERT_EQ (err, 0);
         ASSERT_EQ (back.GetNumTracks(), 4);

@@ -8,6 +8,7 @@
 #include "app/TEngraverSettings.h"
 #include "dialogs/CExtractDlg.h"
 #include "DialogSnapshot.h"
+#include "drawing/CArtist.h"
 #include "drawing/CImageArtist.h"
 #include "items/CNote.h"
 #include "platform/CModalSeam.h"
@@ -122,7 +123,7 @@ TEST_F (ExtractPartsTest, ThreePartsWriteThreeDocumentsThatOpen)
         ASSERT_TRUE (f.existsAsFile()) << f.getFullPathName();
         CScore part;
         gScore = gActiveScore = &part;
-        ASSERT_EQ (part.Open (f), 0);
+        ASSERT_EQ (part.Open (f, gArtist, {}), 0);
         ASSERT_EQ (part.GetNumTracks(), 1);
         EXPECT_EQ (part.GetTrack (0)->GetName (true), names[i]);
         EXPECT_EQ (part.GetNumBars(), m_main->GetNumBars());
@@ -176,7 +177,7 @@ TEST_F (ExtractPartsTest, ThreePartsFixtureIsThisScore)
     }
     CScore s;
     gScore = gActiveScore = &s;
-    ASSERT_EQ (s.Open (fixture), 0);
+    ASSERT_EQ (s.Open (fixture, gArtist, {}), 0);
     ASSERT_EQ (s.GetNumParts(), 3);
     EXPECT_EQ (CExtractDlg::ExpandPartName (s, CExtractDlg::kDefaultPattern, 2, false), "Sonata-P3-Cello");
     s.Release();
@@ -228,7 +229,7 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
     m_main.reset();
     CScore doc;
     gScore = gActiveScore = gMainScore = &doc;
-    ASSERT_EQ (doc.Open (copy), 0);
+    ASSERT_EQ (doc.Open (copy, gArtist, {}), 0);
     const juce::File out = m_folder.getChildFile ("out");
     ASSERT_TRUE (out.createDirectory().wasOk());
 
@@ -289,7 +290,7 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
     {
         CScore reread;
         gScore = gActiveScore = &reread;
-        ASSERT_EQ (reread.Open (copy), 0);
+        ASSERT_EQ (reread.Open (copy, gArtist, {}), 0);
         EXPECT_EQ (reread.m_extractNames, "%t-P%i-%p");
         reread.Release();
     }

@@ -7,6 +7,7 @@
 #include "app/SafeXml.h"
 #include "dialogs/CHSDlg.h"
 #include "dialogs/ScoreStyles.h"
+#include "drawing/CArtist.h"
 #include "tasks/CStyleTask.h"
 
 namespace
@@ -35,7 +36,7 @@ protected:
         s.GetNoteSpacingTable (&t);
         t.rows[3].normal = 777;
         t.graceSpaceAround = 40;
-        s.SetNoteSpacingTable (t, true);
+        s.SetNoteSpacingTable (LayoutContextOf (&s, gArtist, {}), t, true);
         auto& set = s.m_fontSets[s.m_fontType];
         set.fonts[TScoreFontSet::kBarNum].size = 17;
         set.fonts[TScoreFontSet::kPage].size = 19;

@@ -7,6 +7,7 @@
 #include "formats/KstxFile.h"
 #include "formats/MusicXMLValues.h"
 #include "items/CPitchUtil.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "app/TPreferences.h"
 #include "items/CRest.h"
@@ -117,7 +118,7 @@ protected:
     std::unique_ptr<juce::XmlElement> Export (CScore& s, const juce::String& name = "out.musicxml")
     {
         const juce::File f = m_dir.getChildFile (name);
-        EXPECT_TRUE (WriteMusicXMLFile (&s, f));
+        EXPECT_TRUE (WriteMusicXMLFile (&s, gArtist, f));
         EXPECT_EQ (musicxml_schema::Validate (f), "");
         m_last = f;
         return juce::parseXML (f);
@@ -204,7 +205,7 @@ TEST_F (MusicXMLExport, AMadeScoresMeterIsWrittenOnce)
 {
     CScore s;
     gScore = &s;
-    ASSERT_EQ (s.Open (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx")), 0);
+    ASSERT_EQ (s.Open (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx"), gArtist, {}), 0);
     ASSERT_GT (s.GetNumBars(), 2);
     ASSERT_NE (s.GetBar (1)->m_meter.flags & TMeter::kShowMain, 0) << "the template no longer marks every measure";
     auto doc = Export (s);

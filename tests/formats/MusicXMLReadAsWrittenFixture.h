@@ -8,6 +8,7 @@
 #include "app/TPreferences.h"
 #include "drawing/CRecordingArtist.h"
 #include "formats/CMusicXMLReader.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
@@ -55,7 +56,7 @@ protected:
     std::unique_ptr<CScore> ExportedAndConverted (CScore& s, const juce::String& name)
     {
         const juce::File out = m_dir.getChildFile (name + "-exported.musicxml");
-        EXPECT_TRUE (WriteMusicXMLFile (&s, out));
+        EXPECT_TRUE (WriteMusicXMLFile (&s, gArtist, out));
         EXPECT_EQ (musicxml_schema::Validate (out), "");
         return Converted (out);
     }

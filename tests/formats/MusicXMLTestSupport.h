@@ -3,6 +3,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 #include "TestPaths.h"
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "score/CBar.h"
@@ -85,7 +86,7 @@ protected:
     {
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = s.get();
-        *pErr = s->Open (f);
+        *pErr = s->Open (f, gArtist, {});
         return s;
     }
 

@@ -5,6 +5,7 @@
 #include "../score/DocumentFixture.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "formats/CChunkFile.h"
 #include "formats/ReadMacScoreFile.h"
 #include "formats/ReadPCScoreFile.h"
@@ -48,7 +49,7 @@ protected:
         s.m_bPreviewOnly = true;
         try
         {
-            return ReadMacScoreFile (s, Write (b));
+            return ReadMacScoreFile (s, Write (b), gArtist, {});
         }
         catch (TError e)
         {
@@ -60,7 +61,7 @@ protected:
         s.m_bPreviewOnly = true;
         try
         {
-            return ReadPCScoreFile (s, Write (b));
+            return ReadPCScoreFile (s, Write (b), gArtist, {});
         }
         catch (TError e)
         {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "../score/DocumentFixture.h"
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
 #include "formats/ReadMacScoreFile.h"
 #include "formats/ReadPCScoreFile.h"
 #include "items/CBarNumber.h"
@@ -35,7 +36,7 @@ protected:
     {
         try
         {
-            return ReadPCScoreFile (s, Write (b));
+            return ReadPCScoreFile (s, Write (b), gArtist, {});
         }
         catch (TError e)
         {
@@ -46,7 +47,7 @@ protected:
     {
         try
         {
-            return ReadMacScoreFile (s, Write (b));
+            return ReadMacScoreFile (s, Write (b), gArtist, {});
         }
         catch (TError e)
         {

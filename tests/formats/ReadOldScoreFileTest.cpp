@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 #include "app/XmlHelpers.h"
+#include "drawing/CArtist.h"
 #include "formats/CChunkFile.h"
 #include "formats/ReadOldScoreFile.h"
 #include "items/CDynamic.h"
@@ -104,7 +105,7 @@ int ReadCode (CScore& score, const juce::File& f)
 {
     try
     {
-        return ReadOldScoreFile (score, f);
+        return ReadOldScoreFile (score, f, gArtist, {});
     }
     catch (TError e)
     {
@@ -300,7 +301,7 @@ TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
     {
         CScore score;
         TCurrentScore current (score);
-        ASSERT_EQ (score.Open (f.file), 0);
+        ASSERT_EQ (score.Open (f.file, gArtist, {}), 0);
         EXPECT_TRUE (score.IsConverted());
         EXPECT_EQ (score.GetNumTracks(), 2);
         saved = f.dir.getChildFile ("old.kstx");
@@ -309,7 +310,7 @@ TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
     }
     CScore again;
     TCurrentScore current (again);
-    ASSERT_EQ (again.Open (saved), 0);
+    ASSERT_EQ (again.Open (saved, gArtist, {}), 0);
     ASSERT_EQ (again.GetNumTracks(), 2);
     EXPECT_EQ (again.Tracks()[0].GetName (true), "Violin\\I");
     EXPECT_EQ (NotesOf (*again.GetTrkBar (0, 1)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 480, 75 } }));

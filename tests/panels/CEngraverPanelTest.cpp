@@ -6,6 +6,7 @@
 #include "../views/MainViewFixture.h"
 #include "TestPaths.h"
 #include "app/Helpers.h"
+#include "drawing/CArtist.h"
 #include "panels/CEngraverPanel.h"
 #include "panels/CLayoutPanel.h"
 #include "score/CLine.h"
@@ -233,7 +234,7 @@ TEST_F (EngraverPanelTest, EachSliderStepLaysOutAsAFullLayoutOfItsTable)
     {
         CScore* fresh = open(); // as the panel's score was before the drag
         ASSERT_NE (fresh, nullptr);
-        fresh->SetNoteSpacingTable (seen[i].first, true);
+        fresh->SetNoteSpacingTable (LayoutContextOf (fresh, gArtist, {}), seen[i].first, true);
         const TLayout full = LayoutOf (*fresh);
         EXPECT_EQ (full.systems, seen[i].second.systems) << i;
         EXPECT_EQ (full.measures, seen[i].second.measures) << i;

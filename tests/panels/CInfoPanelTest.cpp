@@ -10,6 +10,7 @@
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
 #include "dialogs/CPickImage.h"
+#include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "libraries/InstrumentTable.h"
@@ -575,7 +576,7 @@ TEST_F (InfoPanelTest, AJazzCellEditsItsTableEntryWhichIsSaved)
     const juce::File f = File ("jazz.kstx");
     ASSERT_EQ (s->Save (f.getFullPathName()), 0);
     CScore reopened;
-    ASSERT_EQ (reopened.Open (f), 0);
+    ASSERT_EQ (reopened.Open (f, gArtist, {}), 0);
     EXPECT_EQ (reopened.GetTrack (0)->m_articulations.entries[27].velValue, -77);
     gActiveScore = gMainScore = s;
     page.m_table.m_bJazz = false;

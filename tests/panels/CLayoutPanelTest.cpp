@@ -7,6 +7,7 @@
 #include "controls/CTheme.h"
 #include "controls/ControlTestUtil.h"
 #include "controls/TimeCode.h"
+#include "drawing/CArtist.h"
 #include "panels/CLayoutPanel.h"
 #include "drawing/PaintPaper.h"
 #include "panels/layout/CPartsPanel.h"
@@ -702,7 +703,7 @@ TEST_F (LayoutPanelTest, SeparationBoxesSetTheirSideAndAreSaved)
     const juce::File saved = File ("Separations.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     CScore reread;
-    ASSERT_EQ (reread.Open (saved), 0);
+    ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
     EXPECT_TRUE (reread.m_separationsRight);
     EXPECT_FALSE (reread.m_bSeparations);
     reread.Release();
@@ -879,7 +880,7 @@ TEST_F (LayoutPanelTest, DropFrameStartsShowTheirVideoLabels)
 static void ExpectCelloPartOnA4 (const juce::File& saved)
 {
     CScore back;
-    ASSERT_EQ (back.Open (saved), 0);
+    ASSERT_EQ (back.Open (saved, gArtist, {}), 0);
     EXPECT_EQ (back.m_paperWidth, 10200);
     EXPECT_EQ (back.m_paperHeight, 13200);
     ASSERT_EQ (back.GetNumParts(), 2);

@@ -4,6 +4,7 @@
 #include "support/FixturePlace.h"
 #include "../views/LyricScoreFixture.h"
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
 #include "panels/CLyricPanel.h"
 #include "score/TScoreFontSet.h"
 #include "support/ToolPanelPageFixture.h"
@@ -372,7 +373,7 @@ TEST_F (LyricPanelTest, TheLyricFontSectionSetsTheScoresLyricFontAndReplacesItIn
     const juce::File saved = File ("LyricFont.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     CScore reread;
-    ASSERT_EQ (reread.Open (saved), 0);
+    ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
     int lyrics = 0;
     for (CScoreItem* it = nullptr; reread.GetTrkBar (0, 0)->GetNextItem (it, LYRIC_OBJ); ++lyrics)
         EXPECT_EQ (static_cast<CLyric*> (it)->m_font, font) << static_cast<CLyric*> (it)->GetText();

@@ -10,6 +10,7 @@
 #include "MidiImportFixture.h"
 #include "SmfEvents.h"
 #include "../formats/MusicXmlSchema.h"
+#include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "playback/ExportMidiFile.h"
 
@@ -177,7 +178,7 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
         auto opened = Open (doc, &err);
         ASSERT_EQ (err, 0);
         const juce::File exported = m_dir.getChildFile (file.getFileNameWithoutExtension() + "-exported.musicxml");
-        ASSERT_TRUE (WriteMusicXMLFile (opened.get(), exported));
+        ASSERT_TRUE (WriteMusicXMLFile (opened.get(), gArtist, exported));
         opened.reset();
         EXPECT_EQ (musicxml_schema::Validate (exported), "");
         const auto direct = ConvertAndExport (file).Sorted();
@@ -209,7 +210,7 @@ TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
     auto imported = Open (file, &err);
     ASSERT_EQ (err, 0);
     const juce::File exported = m_dir.getChildFile ("graces-exported.musicxml");
-    ASSERT_TRUE (WriteMusicXMLFile (imported.get(), exported));
+    ASSERT_TRUE (WriteMusicXMLFile (imported.get(), gArtist, exported));
     imported.reset();
     for (const auto& source : { file, exported })
     {

@@ -3,6 +3,7 @@
 #include <functional>
 #include "SeqFixture.h"
 #include "TestPaths.h"
+#include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
 #include "items/CExpression.h"
@@ -234,7 +235,7 @@ TEST_P (PlaybackGolden, EventsEqualTheReviewedList)
         ASSERT_EQ (s->Save (score.getFullPathName()), 0);
     }
     CScore s;
-    ASSERT_EQ (s.Open (score), 0);
+    ASSERT_EQ (s.Open (score, gArtist, {}), 0);
     // the capture stands where a MIDI output would
     for (int t = 0; t < s.GetNumTracks(); ++t)
         for (auto& v : s.GetTrack (t)->m_voices)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "ScoreFixture.h"
+#include "drawing/CArtist.h"
 #include "score/CData.h"
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
@@ -115,7 +116,7 @@ TEST (CScore, NoteWidthsComeFromTheSpacingTableAndWidenForGroove)
     s.GetNoteSpacingTable (&table);
     table.rows[3].normal = 100;
     table.rows[4].normal = 101;
-    s.SetNoteSpacingTable (table, false);
+    s.SetNoteSpacingTable (LayoutContextOf (&s, gArtist, {}), table, false);
     EXPECT_EQ (s.GetNoteWidth (3, false, false), 100);
     gGrooveFontSet = 1;
     EXPECT_EQ (s.GetNoteWidth (3, false, false), 120);

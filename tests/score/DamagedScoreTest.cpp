@@ -8,6 +8,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "app/XmlHelpers.h"
+#include "drawing/CArtist.h"
 #include "drawing/CImageArtist.h"
 #include "items/CText.h"
 #include "score/CPageItemArray.h"
@@ -198,7 +199,7 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         m_host.messages.clear();
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
-        const int code = s->Open (Finding (c.file));
+        const int code = s->Open (Finding (c.file), gArtist, {});
         ASSERT_EQ (code, c.code);
         if (code != kErrNone)
             continue;

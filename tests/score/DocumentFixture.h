@@ -9,6 +9,7 @@
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
+#include "drawing/CArtist.h"
 #include "formats/KstxFile.h"
 #include "score/CScore.h"
 
@@ -88,7 +89,7 @@ protected:
     static std::unique_ptr<CScore> OpenScore (const juce::File& f, int* code)
     {
         auto s = std::make_unique<CScore>();
-        *code = s->Open (f);
+        *code = s->Open (f, gArtist, {});
         return s;
     }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <set>
+#include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
@@ -138,7 +139,7 @@ TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 {
     CScore s;
     gScore = gActiveScore = &s;
-    ASSERT_EQ (s.Open (FixtureFile (kFixture)), 0);
+    ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     int heads = 0;
     std::set<int> pitches;
     ASSERT_EQ (s.GetNumTracks(), 2);
@@ -177,7 +178,7 @@ TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
 {
     CScore s;
     gScore = gActiveScore = &s;
-    ASSERT_EQ (s.Open (FixtureFile (kFixture)), 0);
+    ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     ASSERT_EQ (s.GetNumTracks(), 2);
     ASSERT_EQ (s.GetNumBars(), 8);
     ASSERT_GE (s.GetLineCount(), 2);

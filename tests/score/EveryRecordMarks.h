@@ -1,5 +1,6 @@
 #pragma once
 #include "items/CDynamic.h"
+#include "drawing/CArtist.h"
 #include "items/CEnding.h"
 #include "items/CGrCurve.h"
 #include "items/CGrLine.h"
@@ -130,7 +131,7 @@ inline void AddEveryJumper (CScore* s)
     final.m_lineVOffsets[1] = 0;
     final.SetText ("2.");
     s->Bars()[1].AddItem (&final);
-    s->Bars()[0].AddEndRepeat();
+    s->Bars()[0].AddEndRepeat (LayoutContextOf (s, gArtist, {}));
     s->LinkJumpers();
 }
 

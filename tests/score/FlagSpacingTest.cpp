@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "libraries/TNoteSpacing.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -62,7 +63,7 @@ TEST_F (FlagSpacingTest, AnUnbeamedUpStemFlagKeepsItsRoomBeforeTheNextPosition)
         TNoteSpacing table;
         SetDefaultNoteSpacing (table);
         ApplyNoteSpacingMode (table, kSpacingNormal, c.tighten);
-        score->SetNoteSpacingTable (table, false);
+        score->SetNoteSpacingTable (LayoutContextOf (score.get(), gArtist, {}), table, false);
         CRawNote* n = AddLayoutNote (tb, 0, 0, 0, 0, 71, 0, c.index);
         n->SetStemUp (c.up);
         n->SetValueFlag (CRawHead::kBeamed, c.beamed);

@@ -4,6 +4,7 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "items/CBarNumber.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
@@ -36,6 +37,39 @@ CBarItem* AddRhythm (CTrkBar* tb, int status, int clock, int slot, int index, in
     item->m_valueByte = 0;
     item->SetNoteIndex (index);
     return item;
+}
+
+// Two sixteenth graces (120 clocks each) before a half note at slot 500 in the only measure of
+// s, all at clock 0 and with no play offset; the measure's track bar, or null when a note
+// could not be grown to hold its head.
+CTrkBar* AddGraceRun (CScore& s)
+{
+    s.Bars()[0].Init (&s, 0, 4);
+    s.Bars()[0].m_pLine = s.GetLine (0);
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    for (int slot : { 400, 450 })
+        static_cast<CRawNote*> (AddRhythm (tb, NOTE_OBJ, 0, slot, 5))->SetValueFlag (CRawHead::kGrace, true);
+    AddRhythm (tb, NOTE_OBJ, 0, 500, 2);
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+    {
+        auto* n = static_cast<CRawNote*> (tb->ResizeItem (static_cast<CRawNote*> (it), 16));
+        if (n == nullptr)
+            return nullptr;
+        n->m_numParts = 1;
+        *n->GetHead (0) = CHead {};
+        n->GetHead (0)->clocks = (uint16_t) (n->IsGrace() ? 120 : 960);
+        it = n;
+    }
+    return tb;
+}
+
+// The slots and play offsets of a track bar's notes, in order.
+std::vector<std::pair<int, int>> NotePlaces (CTrkBar* tb)
+{
+    std::vector<std::pair<int, int>> out;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        out.push_back ({ it->GetSlot(), static_cast<CRawNote*> (it)->GetHead (0)->offsetTime });
+    return out;
 }
 
 std::vector<int> ClocksOf (CTrkBar* tb, int status)
@@ -443,7 +477,7 @@ TEST_F (LayoutTest, BoundedRecalcTimesAndExtendsMeasuresBeforeTheChangedSystem)
     ASSERT_NE (stored, nullptr);
     stored->m_endBar = 0;
     stored->m_flags2 = CLyric::kHasUnderline;
-    RecalcMeasures (s, 4, 4, true);
+    RecalcMeasures (s, LayoutContextOf (&s, gArtist, {}), 4, 4, true);
     EXPECT_EQ (times(), starts);
     EXPECT_EQ (s.m_totalTime, 13500);
     EXPECT_EQ (stored->m_endBar, 1);
@@ -471,8 +505,8 @@ TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
     CScore s;
     s.SetupNewScore (1, 12, false);
     s.GetBar (3)->SetLeftType (2);
-    ASSERT_TRUE (s.GetBar (6)->AddEndRepeat());
-    ASSERT_TRUE (s.GetBar (9)->AddEndRepeat());
+    ASSERT_TRUE (s.GetBar (6)->AddEndRepeat (LayoutContextOf (&s, gArtist, {})));
+    ASSERT_TRUE (s.GetBar (9)->AddEndRepeat (LayoutContextOf (&s, gArtist, {})));
     auto target = [] (CScoreItem* j) { int16_t v; std::memcpy (&v, j->Bytes() + 26, 2); return (int) v; };
     EXPECT_EQ (s.GetBar (6)->GetRightType(), 3);
     EXPECT_EQ (target (s.GetBar (6)->GetRepeatJumper()), 3);
@@ -480,7 +514,7 @@ TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
 
     CScore t;
     t.SetupNewScore (1, 4, false);
-    ASSERT_TRUE (t.GetBar (2)->AddEndRepeat());
+    ASSERT_TRUE (t.GetBar (2)->AddEndRepeat (LayoutContextOf (&t, gArtist, {})));
     EXPECT_EQ (target (t.GetBar (2)->GetRepeatJumper()), 0);
     // removing the repeat clears the barline
     t.GetBar (2)->DeleteJumperOfType (8);
@@ -597,26 +631,8 @@ TEST_F (LayoutTest, GraceRunsPlayJustBeforeTheirNoteUnlessTheContextHoldsNoteVal
     {
         SCOPED_TRACE (c.hold);
         auto s = MakeScore (1, 1);
-        s->Bars()[0].Init (s.get(), 0, 4);
-        CTrkBar* tb = s->GetTrkBar (0, 0);
-        // two sixteenth graces (120 clocks each) before a half note at slot 500, all at clock 0
-        for (int slot : { 400, 450 })
-        {
-            auto* g = static_cast<CRawNote*> (AddRhythm (tb, NOTE_OBJ, 0, slot, 5));
-            g->SetValueFlag (CRawHead::kGrace, true);
-        }
-        AddRhythm (tb, NOTE_OBJ, 0, 500, 2);
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
-        {
-            auto* n = static_cast<CRawNote*> (it);
-            gTrkBar = tb;
-            n = static_cast<CRawNote*> (tb->ResizeItem (n, 16));
-            ASSERT_NE (n, nullptr);
-            n->m_numParts = 1;
-            *n->GetHead (0) = CHead {};
-            n->GetHead (0)->clocks = (uint16_t) (n->IsGrace() ? 120 : 960);
-            it = n;
-        }
+        CTrkBar* tb = AddGraceRun (*s);
+        ASSERT_NE (tb, nullptr);
         TLayoutContext lc;
         lc.score = s.get();
         lc.engraver = &s->m_engraver;
@@ -629,6 +645,31 @@ TEST_F (LayoutTest, GraceRunsPlayJustBeforeTheirNoteUnlessTheContextHoldsNoteVal
             offsetBySlot[static_cast<CRawNote*> (it)->m_slot] = static_cast<CRawNote*> (it)->GetHead (0)->offsetTime;
         EXPECT_EQ (offsetBySlot, c.offsets);
     }
+}
+
+// A respace the program starts lays the graces out in the mode it is handed: as one whose
+// program flag agrees, whatever the flag says by then. The two modes lay them out differently.
+TEST_F (LayoutTest, ARespaceFollowsTheHandedHoldNoteValuesNotTheFlag)
+{
+    std::vector<std::pair<int, int>> laidOut[2][2]; // by mode handed, flag
+    for (int hold = 0; hold < 2; ++hold)
+        for (int flag = 0; flag < 2; ++flag)
+        {
+            SCOPED_TRACE (testing::Message() << "hold " << hold << ", flag " << flag);
+            auto s = MakeScore (1, 1);
+            CTrkBar* tb = AddGraceRun (*s);
+            ASSERT_NE (tb, nullptr);
+            TNoteSpacing table;
+            s->GetNoteSpacingTable (&table);
+            gFlags[kFlagHoldNoteValues] = (uint8_t) flag;
+            s->SetNoteSpacingTable (LayoutContextOf (s.get(), gArtist, { hold != 0, false }), table, true);
+            gFlags[kFlagHoldNoteValues] = 0;
+            laidOut[hold][flag] = NotePlaces (tb);
+            ASSERT_EQ (laidOut[hold][flag].size(), 3u);
+        }
+    EXPECT_NE (laidOut[0][0], laidOut[1][1]);
+    EXPECT_EQ (laidOut[0][1], laidOut[0][0]);
+    EXPECT_EQ (laidOut[1][0], laidOut[1][1]);
 }
 
 // ---- time code and offsets

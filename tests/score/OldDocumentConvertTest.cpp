@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "DocumentFixture.h"
+#include "drawing/CArtist.h"
 #include "formats/CChunkFile.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
@@ -251,7 +252,7 @@ TEST_F (DocumentTest, ChannelsOfDocumentsBefore580BecomeTheTracksVoiceChannels)
         s->WriteXml (root);
         root.setAttribute ("version", c.version);
         CScore back;
-        ASSERT_EQ (back.ReadXml (root), 0);
+        ASSERT_EQ (back.ReadXml (root, gArtist, {}), 0);
         CScoreItem* it = nullptr;
         ASSERT_TRUE (back.GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ));
         EXPECT_EQ (static_cast<CDynamic*> (it)->m_channelNum, c.channel);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -205,7 +206,7 @@ TEST_F (PageLayoutTest, AutoSpaceSqueezesALoneSystemAboveTheFooter)
         line->GetStaff (i)->SetVOffset (3000);
     SetFooter (s, 2, "Page #P", 0);
 
-    page->AutoSpace (false);
+    page->AutoSpace (LayoutContextOf (page->m_pScore, gArtist, {}), false);
 
     EXPECT_GT (line->m_vScale, 0.0f);
     EXPECT_LT (line->m_vScale, 1.0f);

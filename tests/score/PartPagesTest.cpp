@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "items/CRawNote.h"
+#include "drawing/CArtist.h"
 #include "items/CExpression.h"
 #include "items/CText.h"
 #include "score/CBar.h"
@@ -87,7 +88,7 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     ASSERT_EQ (m_main->Save (m_file.getFullPathName()), 0);
     m_reopened = std::make_unique<CScore>();
     gScore = gActiveScore = gMainScore = m_reopened.get();
-    ASSERT_EQ (m_reopened->Open (m_file), 0);
+    ASSERT_EQ (m_reopened->Open (m_file, gArtist, {}), 0);
     {
         SCOPED_TRACE ("saved and reopened");
         keepsAllThree (*m_reopened, Show (*m_reopened, 1));

@@ -7,6 +7,7 @@
 #include <zlib.h>
 #include "DocumentFixture.h"
 #include "EveryRecordScore.h"
+#include "drawing/CArtist.h"
 #include "libraries/CSoundMaps.h"
 #include "score/CPageItemArray.h"
 #include "support/TestDocumentHost.h"
@@ -709,7 +710,7 @@ TEST_F (DocumentTest, HitPointsInTrackBarsMoveToTheListAndPreviewKeepsPictures)
     auto preview = std::make_unique<CScore>();
     preview->m_bPreviewOnly = true;
     preview->m_images.push_back (TScoreImage { {}, 9 });
-    code = preview->Open (File ("H.kstx"));
+    code = preview->Open (File ("H.kstx"), gArtist, {});
     ASSERT_EQ (code, 0);
     ASSERT_EQ (preview->m_images.size(), 1u);
     EXPECT_EQ (preview->m_images[0].uniqueId, 9);

@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -34,7 +35,7 @@ protected:
         gScore = gActiveScore = gMainScore = &s;
         // opened from a copy: opening stamps the file's access time, and other tests read the fixture
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_copy.getFile()));
-        ASSERT_EQ (s.Open (m_copy.getFile()), 0);
+        ASSERT_EQ (s.Open (m_copy.getFile(), gArtist, {}), 0);
         s.m_zoomPct = 100;
         DrawScorePage (s, 0); // the page keeps the rectangles of its texts and labels
         gScore = gActiveScore = gMainScore = &s;

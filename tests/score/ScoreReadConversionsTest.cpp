@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "DocumentFixture.h"
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
 #include "items/CExpression.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
@@ -144,7 +145,7 @@ TEST_F (DocumentTest, LyricsSnapOntoTheirNotesWhenReadButNotInAPreview)
 
     auto preview = std::make_unique<CScore>();
     preview->m_bPreviewOnly = true;
-    const int previewCode = preview->Open (File ("L.kstx"));
+    const int previewCode = preview->Open (File ("L.kstx"), gArtist, {});
     ASSERT_EQ (previewCode, 0);
     ASSERT_NE (FirstLyric (preview->GetTrkBar (0, 0)), nullptr);
     EXPECT_EQ (FirstLyric (preview->GetTrkBar (0, 0))->m_slot, 410);

@@ -3,6 +3,7 @@
 #include <vector>
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
+#include "drawing/CArtist.h"
 #include "formats/CChunkFile.h"
 #include "items/CEnding.h"
 #include "items/CTextJumper.h"
@@ -251,13 +252,13 @@ TEST_F (ScoreTidyTest, ShrinkToFitKeepsAFittingScaleAndStopsAt25)
 {
     CScore fits;
     ASSERT_TRUE (fits.SetupNewScore (1, 4, true));
-    fits.ShrinkToFit();
+    fits.ShrinkToFit (LayoutContextOf (&fits, gArtist, {}));
     EXPECT_EQ (fits.m_printPct, 85);
 
     CScore never;
     ASSERT_TRUE (never.SetupNewScore (1, 4, true));
     never.GetLine (0)->SetVOffset (2000000);
     never.GetPage (0)->LayoutLines();
-    never.ShrinkToFit();
+    never.ShrinkToFit (LayoutContextOf (&never, gArtist, {}));
     EXPECT_EQ (never.m_printPct, 25);
 }

@@ -2,6 +2,7 @@
 #include "support/FixturePlace.h"
 #include "../items/MarkItemsFixture.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 
 namespace
@@ -48,7 +49,7 @@ TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
 {
     ASSERT_NE (overlapAt, 99999);
     gPrefs.m_bAutoCollisions = 1;
-    Bar (0)->AutoPlaceItem (dynamic);
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_EQ (dynamic->m_repelVOffset % 25, 0);
     EXPECT_FALSE (Notes (0)[1]->IsInRect (FixturePlace (*Bar (0), gArtist), dynamic->GetRect (FixturePlace (*Bar (0), gArtist))));
@@ -58,8 +59,8 @@ TEST_F (Placement, NothingMovesWithCollisionsOff)
 {
     ASSERT_NE (overlapAt, 99999);
     gPrefs.m_bAutoCollisions = 0;
-    Bar (0)->AutoPlaceItem (dynamic);
-    Bar (0)->AutoPlaceItems();
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
+    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}));
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
@@ -69,7 +70,7 @@ TEST_F (Placement, PlaceItemsClearsOldRepelFirst)
     gPrefs.m_bAutoCollisions = 1;
     dynamic->SetVOffset (-1200); // far from every note
     dynamic->Repel (0, 500);
-    Bar (0)->AutoPlaceItems();
+    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}));
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
@@ -88,7 +89,7 @@ TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
     ASSERT_TRUE (Bar (0)->GetNextItem (it, DYNAMIC_OBJ));
     dynamic = static_cast<CDynamic*> (it);
     ASSERT_EQ (Notes (0)[521]->GetClock(), 480);
-    Bar (0)->AutoPlaceItem (dynamic);
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_FALSE (Notes (0)[521]->IsInRect (FixturePlace (*Bar (0), gArtist), dynamic->GetRect (FixturePlace (*Bar (0), gArtist))));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
@@ -694,7 +695,7 @@ TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
         UseBars (5);
         const CEnding e0 = FirstEnding (1);
         s->GetBar (0)->AddItem (&e0);
-        s->GetBar (0)->AddEndRepeat();
+        s->GetBar (0)->AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
         LayOutFirstPage();
         ASSERT_EQ (s->GetBar (4)->GetLine(), s->GetBar (0)->GetLine()) << "one system";
         auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
@@ -745,7 +746,7 @@ TEST_F (BarItemDrop, AnEndingsStartMovesToTheMeasureItIsDroppedIn)
         UseBars (5);
         const CEnding e0 = FirstEnding (2);
         s->GetBar (1)->AddItem (&e0);
-        s->GetBar (2)->AddEndRepeat();
+        s->GetBar (2)->AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
         LayOutFirstPage();
         auto* e = Live<CEnding> (1, ENDING_OBJ, true)[0];
         e->m_vOffset = 500;
@@ -1045,7 +1046,7 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
     {
         const CEnding e0 = FirstEnding (1);
         s->GetBar (f)->AddItem (&e0);
-        s->GetBar (f)->AddEndRepeat();
+        s->GetBar (f)->AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
         LayOutFirstPage();
         auto* e = Live<CEnding> (f, ENDING_OBJ, true)[0];
         TPoint start, end;

@@ -1,5 +1,6 @@
 // Barline kinds set at the start or end of the cursor's measure, each one undo step.
 #include "TaskTestFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CJumper.h"
 #include "score/CBar.h"
 #include "items/CEnding.h"
@@ -20,7 +21,7 @@ protected:
         const juce::File f = File ("Bars.kstx");
         ASSERT_EQ (s.Save (f.getFullPathName()), 0);
         m_score = std::make_unique<CScore>();
-        ASSERT_EQ (m_score->Open (f), 0);
+        ASSERT_EQ (m_score->Open (f, gArtist, {}), 0);
         gActiveScore = m_score.get();
         m_score->Recalc();
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "ClipboardFixture.h"
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "items/CClef.h"
 #include "items/CGraphicImage.h"
 #include "items/CPitchUtil.h"
@@ -121,7 +122,7 @@ TEST_F (PasteTest, CopyThenPasteTwoBarsOfTwoTracksRoundTrips)
     auto xml = juce::parseXML (juce::String (saved));
     ASSERT_NE (xml, nullptr);
     CScore reread;
-    ASSERT_EQ (reread.ReadXml (*xml), 0);
+    ASSERT_EQ (reread.ReadXml (*xml, gArtist, {}), 0);
     for (int t = 0; t < 2; ++t)
         for (int b = 0; b < 2; ++b)
             EXPECT_EQ (ViewOf (reread.GetTrkBar (t, 5 + b)), ViewOf (Bar (1 + b, t)));
@@ -152,7 +153,7 @@ TEST_F (PasteTest, PasteIntoASecondScore)
     auto xml = juce::parseXML (juce::String (pasted));
     ASSERT_NE (xml, nullptr);
     CScore reread;
-    ASSERT_EQ (reread.ReadXml (*xml), 0);
+    ASSERT_EQ (reread.ReadXml (*xml, gArtist, {}), 0);
     EXPECT_EQ (ViewOf (reread.GetTrkBar (0, 5)), source0);
     EXPECT_EQ (ViewOf (reread.GetTrkBar (1, 6)), source1);
     gActiveScore = score.get();

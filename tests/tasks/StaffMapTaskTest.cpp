@@ -1,6 +1,7 @@
 // "Staff Map" on selected track bars: the lines, the clef at the end and what the document keeps.
 #include "ItemDialogFixture.h"
 #include "dialogs/CLineMapBarDlg.h"
+#include "drawing/CArtist.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
 #include "tasks/CTaskRunner.h"
@@ -68,7 +69,7 @@ TEST_F (StaffMapTest, TheClefAtTheEndGoesToTheLastMeasureOfTheSelection)
     ASSERT_EQ (s->SaveDocument (f.getFullPathName()), 0);
     {
         CScore reread;
-        ASSERT_EQ (reread.Open (f), 0);
+        ASSERT_EQ (reread.Open (f, gArtist, {}), 0);
         const CTrkBar* tb = reread.GetTrkBar (0, 4);
         EXPECT_EQ (tb->m_bUseStaffMap, 1);
         EXPECT_EQ (tb->m_bClefAtEnd, 1);

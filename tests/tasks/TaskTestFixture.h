@@ -7,6 +7,7 @@
 #include "support/FixturePlace.h"
 #include "drawing/CArtist.h"
 #include "TestPaths.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -86,7 +87,7 @@ protected:
         ASSERT_TRUE (text.existsAsFile()) << name;
         const juce::File f = WriteDocumentText ("Start.kstx", text.loadFileAsString());
         m_score = std::make_unique<CScore>();
-        ASSERT_EQ (m_score->Open (f), 0);
+        ASSERT_EQ (m_score->Open (f, gArtist, {}), 0);
         gActiveScore = m_score.get();
         m_score->Recalc();
         // items keep measures they take when first drawn (a text's box): take them now, as

@@ -1,5 +1,6 @@
 // Note editing as a user does it: the main window on the X display, the keys through its peer.
 #include "MainWindowPeerFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
@@ -58,7 +59,7 @@ TEST_F (EditKeysPeerTest, OctaveThenNudgeUpSavesTheNewPitch)
     Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     {
         CScore s;
-        ASSERT_EQ (s.Open (m_file), 0);
+        ASSERT_EQ (s.Open (m_file, gArtist, {}), 0);
         CNote* saved = FirstNote (s, 1);
         ASSERT_NE (saved, nullptr);
         EXPECT_EQ (saved->GetHead (0)->pitch, 81);

@@ -145,7 +145,7 @@ TEST_F (InspectorPeerTest, TheButtonOpensTheTrackPageAndANameTypedIsAnUndoableSt
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     {
         CScore reopened;
-        ASSERT_EQ (reopened.Open (saved), 0);
+        ASSERT_EQ (reopened.Open (saved, gArtist, {}), 0);
         EXPECT_EQ (reopened.GetTrack (0)->GetName (true), "Oboe");
         gActiveScore = gMainScore = s;
     }

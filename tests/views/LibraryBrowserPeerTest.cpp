@@ -70,7 +70,7 @@ TEST_F (LibraryBrowserPeerTest, DoubleClickOnThreePartsAddsThreeTracksAsOneStep)
     const juce::File saved = File ("saved.kstx");
     ASSERT_EQ (s->SaveDocument (saved.getFullPathName()), 0);
     CScore reread;
-    ASSERT_EQ (reread.Open (saved.getFullPathName()), 0);
+    ASSERT_EQ (reread.Open (saved.getFullPathName(), gArtist, {}), 0);
     EXPECT_EQ (reread.GetNumTracks(), 5);
     gDocManager.DoCommand (8448, 0);
     EXPECT_EQ (s->GetNumTracks(), 2);

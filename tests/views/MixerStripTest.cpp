@@ -5,6 +5,7 @@
 #include "commands/DocManagerFixture.h"
 #include "MainWindowPeerFixture.h"
 #include "controls/ControlTestUtil.h"
+#include "drawing/CArtist.h"
 #include "support/ReferenceImage.h"
 #include "support/TestPlugins.h"
 #include "../audio/AudioTestSupport.h"
@@ -473,7 +474,7 @@ TEST_F (MixerStripTest, AFadedAndAMutedTrackSoundSoInTheExportOfTheSavedScore)
     EXPECT_GT (before[1], -50.0) << "track 2 is heard before it is muted";
 
     m_score = std::make_unique<CScore>();
-    ASSERT_EQ (m_score->Open (original), 0);
+    ASSERT_EQ (m_score->Open (original, gArtist, {}), 0);
     MixerFor (false); // the "Audio" side of the switch
     // a track on a GM Player plays no instrument node of its own: its strip sends MIDI volume
     CBusComponent& first = Track (0);
@@ -490,7 +491,7 @@ TEST_F (MixerStripTest, AFadedAndAMutedTrackSoundSoInTheExportOfTheSavedScore)
 
     {
         CScore back;
-        ASSERT_EQ (back.Open (faded), 0);
+        ASSERT_EQ (back.Open (faded, gArtist, {}), 0);
         EXPECT_EQ (back.GetTrack (0)->m_voices[0].volume, 64);
         EXPECT_TRUE (back.GetTrack (1)->IsMuted (-1));
         EXPECT_FALSE (back.GetTrack (0)->IsMuted (-1));
@@ -883,7 +884,7 @@ TEST_F (MixerPeerTest, MetersFollowPlaybackRenderedOnTheDeviceThread)
     const auto copy = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("mixer-meters.kstx");
     ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile ("mixer-two-tracks.kstx").copyFileTo (copy));
     m_score = std::make_unique<CScore>();
-    ASSERT_EQ (m_score->Open (copy), 0);
+    ASSERT_EQ (m_score->Open (copy, gArtist, {}), 0);
     MixerFor (false);
     InWindow();
     ASSERT_TRUE (m_mixer->isShowing());
@@ -1175,7 +1176,7 @@ TEST_F (MixerWindowPeerTest, TheMixerButtonShowsTheStripsWhoseFaderAndMuteCtrlSS
     Wait (200);
     EXPECT_FALSE (gActiveScore->m_bModified) << "saved";
     CScore back;
-    ASSERT_EQ (back.Open (m_file), 0);
+    ASSERT_EQ (back.Open (m_file, gArtist, {}), 0);
     EXPECT_EQ (back.GetTrack (0)->m_voices[0].volume, volume);
     EXPECT_TRUE (back.GetTrack (1)->IsMuted (-1));
     EXPECT_FALSE (back.GetTrack (0)->IsMuted (-1));
@@ -1222,7 +1223,7 @@ TEST_F (MixerWindowPeerTest, AnInsertsWindowOpensFromItsSlotAndPassesCtrlSToTheP
     CPluginWindow::CloseAllWindows();
     EXPECT_FALSE (gActiveScore->m_bModified) << "saved from the plug-in window";
     CScore back;
-    ASSERT_EQ (back.Open (m_file), 0);
+    ASSERT_EQ (back.Open (m_file, gArtist, {}), 0);
     const TBus* reopened = back.GetTrack (0)->GetEngineInstrument();
     ASSERT_NE (reopened, nullptr);
     EXPECT_EQ (m_engine.GetPluginName (reopened->GetSourceNode(), false), "KT Sine (VST3)");
@@ -1285,7 +1286,7 @@ TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugi
     EXPECT_EQ (testplugins::CheckKtSineFilters (*xml), 1) << "one FILTER for KT Sine";
 
     CScore back;
-    ASSERT_EQ (back.Open (m_file), 0);
+    ASSERT_EQ (back.Open (m_file, gArtist, {}), 0);
     ASSERT_EQ (back.GetNumTracks(), tracks + 1);
     const TBus* reopened = back.GetTrack (inserted)->GetEngineInstrument();
     ASSERT_NE (reopened, nullptr);

@@ -6,6 +6,7 @@
 #include "TestPaths.h"
 #include "dialogs/CExtractDlg.h"
 #include "dialogs/CFindDataDlg.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 
@@ -18,7 +19,7 @@ void ExpectPartDocument (const juce::File& f, const char* name)
     CScore part;
     CScore* shown = gActiveScore;
     gActiveScore = &part;
-    ASSERT_EQ (part.Open (f), 0);
+    ASSERT_EQ (part.Open (f, gArtist, {}), 0);
     EXPECT_EQ (part.GetNumTracks(), 1);
     EXPECT_EQ (part.GetTrack (0)->GetName (true), name);
     part.Release();
@@ -109,7 +110,7 @@ TEST_F (ExtractPartsPeerTest, TicksFolderAndPatternAsAUserSetsThem)
     CScore reread;
     CScore* shown = gActiveScore;
     gActiveScore = &reread;
-    ASSERT_EQ (reread.Open (m_file), 0);
+    ASSERT_EQ (reread.Open (m_file, gArtist, {}), 0);
     EXPECT_EQ (reread.m_extractNames, "%t_%p");
     reread.Release();
     gActiveScore = shown;

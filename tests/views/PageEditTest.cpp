@@ -8,6 +8,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CChooseDynamic.h"
 #include "dialogs/CGroupNamesDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CClef.h"
 #include "items/CDynamic.h"
 #include "items/CKeySig.h"
@@ -955,7 +956,7 @@ TEST_F (PageToolTest, APartExtractionWordLongerThanItsFieldIsCutBetweenCharacter
         const juce::File f = File ("extraction.kstx");
         ASSERT_EQ (s->Save (f.getFullPathName()), 0);
         CScore saved;
-        ASSERT_EQ (saved.Open (f), 0);
+        ASSERT_EQ (saved.Open (f, gArtist, {}), 0);
         std::vector<juce::String> texts;
         for (CScoreItem* it = nullptr; saved.GetTrkBar (0, 1)->GetNextItem (it, EXPRESSION_OBJ);)
             texts.push_back (static_cast<CExpression*> (it)->GetText());

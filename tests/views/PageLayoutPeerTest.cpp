@@ -134,7 +134,7 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
     {
         SavedBytes ("dragged.kstx");
         CScore saved;
-        ASSERT_EQ (saved.Open (File ("dragged.kstx")), 0);
+        ASSERT_EQ (saved.Open (File ("dragged.kstx"), gArtist, {}), 0);
         TTitleItem t {};
         saved.GetTitleItem (0, &t);
         EXPECT_NEAR (t.xOffset - x0, 512, 13);
@@ -370,7 +370,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     gDocManager.DoCommand (8195, -1); // Save
     {
         CScore saved;
-        ASSERT_EQ (saved.Open (m_file), 0);
+        ASSERT_EQ (saved.Open (m_file, gArtist, {}), 0);
         ASSERT_EQ (saved.GetNumTracks(), 3);
         EXPECT_EQ (saved.GetTrack (1)->GetName (false), saved.GetTrack (0)->GetName (false)) << "the second a Flute";
         EXPECT_EQ (LyricsOf (saved, 0, 0), (std::vector<L> { { 0, "la", true }, { 480, "lo", false } }));

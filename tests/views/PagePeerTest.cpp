@@ -5,6 +5,7 @@
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
 #include "support/OtherRecords.h"
+#include "drawing/CArtist.h"
 #include "support/PeerMouse.h"
 #include "playback/CMidi.h"
 #include "tasks/CDragTask.h"
@@ -281,7 +282,7 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     const juce::File saved = File ("Dragged.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     CScore reread;
-    ASSERT_EQ (reread.Open (saved), 0);
+    ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
     CScoreItem* first = nullptr;
     ASSERT_TRUE (reread.GetTrkBar (0, 0)->GetNextNoteAll (first));
     EXPECT_EQ (static_cast<CNote*> (first)->GetHead (0)->pitch, 65);
@@ -497,7 +498,7 @@ TEST_F (PencilPeerTest, AClickInBarOneInsertsAQuarterThereInTheSavedDocument)
     const juce::File saved = File ("Pencil.kstx");
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     CScore reread;
-    ASSERT_EQ (reread.Open (saved), 0);
+    ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
     gScore = gActiveScore;
     const CNote* n = NoteAt (reread, 480);
     ASSERT_NE (n, nullptr);

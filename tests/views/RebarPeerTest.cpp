@@ -4,6 +4,7 @@
 #include "../tasks/MeasureMusic.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "drawing/CArtist.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
 #include "views/CPagePane.h"
@@ -87,7 +88,7 @@ TEST_F (RebarPeerTest, TheMenusRebarMovesTheMusicOnAndCtrlZPutsItBack)
     ASSERT_EQ (s->SaveDocument (saved.getFullPathName()), 0);
     {
         CScore reread;
-        ASSERT_EQ (reread.Open (saved), 0);
+        ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
         EXPECT_EQ (reread.GetNumBars(), 7);
     }
 

@@ -482,7 +482,7 @@ TEST_F (RoadExportPeerTest, AnOttavaOverTheFirstNoteIsExportedBeforeItAndShiftsI
     {
         CScore back;
         gScore = gActiveScore = gMainScore = &back;
-        ASSERT_EQ (back.Open (m_choose), 0);
+        ASSERT_EQ (back.Open (m_choose, gArtist, {}), 0);
         ASSERT_TRUE (ExportMidiFile (&back, mid));
     }
     gScore = gActiveScore = gMainScore = shown;
@@ -629,7 +629,7 @@ TEST_F (RoadExportPeerTest, ClarinetAndHornFromTheLibraryGetTheirTranspositionsA
     {
         CScore back;
         gScore = gActiveScore = gMainScore = &back;
-        ASSERT_EQ (back.Open (saved), 0);
+        ASSERT_EQ (back.Open (saved, gArtist, {}), 0);
         for (const auto& w : wanted)
         {
             int found = -1;

@@ -4,6 +4,7 @@
 #include "../tasks/TaskTestFixture.h"
 #include "dialogs/CAddBarDlg.h"
 #include <functional>
+#include "drawing/CArtist.h"
 #include "score/CTrkBar.h"
 #include "tasks/CTaskRunner.h"
 
@@ -98,7 +99,7 @@ TEST_F (StructureKeysPeerTest, CtrlIInsertsTwoMeasuresAfterTheCurrentOne)
     Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     {
         CScore s;
-        ASSERT_EQ (s.Open (m_file), 0);
+        ASSERT_EQ (s.Open (m_file, gArtist, {}), 0);
         ASSERT_EQ (s.GetNumBars(), 10);
         EXPECT_EQ (LiveNotes (s, cursorBar + 1), 0);
         EXPECT_EQ (LiveNotes (s, cursorBar + 2), 0);

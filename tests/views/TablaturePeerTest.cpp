@@ -4,6 +4,7 @@
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "score/CSelect.h"
@@ -75,7 +76,7 @@ TEST_F (TablaturePeerTest, TheNotesMenuMakesATablatureTrackAndCtrlZPutsTheDocume
     ASSERT_EQ (s->SaveDocument (saved.getFullPathName()), 0);
     {
         CScore reread;
-        ASSERT_EQ (reread.Open (saved), 0);
+        ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
         ASSERT_EQ (reread.GetNumTracks(), 2);
         const CTrack* tab = reread.GetTrack (1);
         EXPECT_EQ (tab->m_trackType, 4);

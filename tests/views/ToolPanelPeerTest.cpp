@@ -152,7 +152,7 @@ protected:
         CScore* shown = gActiveScore;
         {
             CScore s;
-            ASSERT_EQ (s.Open (saved), 0);
+            ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
             CheckSharpEighthAtBeat3 (s);
         }
         gScore = gActiveScore = shown;
@@ -560,7 +560,7 @@ TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote
     CScore* shown = gActiveScore;
     {
         CScore s;
-        ASSERT_EQ (s.Open (saved), 0);
+        ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
         CTrkBar* tb = s.GetTrkBar (0, 0);
         int found = 0;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
@@ -610,7 +610,7 @@ TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
     CScore* shown = gActiveScore;
     {
         CScore s;
-        ASSERT_EQ (s.Open (saved), 0);
+        ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
         std::vector<int> noteClocks;
         for (CRawHead* r : Items (s, 0))
             if (r->IsAnyNote())

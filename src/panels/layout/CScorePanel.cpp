@@ -1,4 +1,5 @@
 #include "panels/layout/CScorePanel.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
 #include "controls/CLookAndFeel.h"
@@ -195,7 +196,7 @@ void CScorePanel::StyleClicked (juce::Button* button)
                     delete task;
             }
             s->SetFontType (t);
-            s->RecalcNameOffsets (true);
+            s->RecalcNameOffsets (ProgramLayoutContext (s), true);
             gDocManager.Repaint (false);
             if (gLayoutPanel != nullptr)
                 gLayoutPanel->Refresh();
@@ -209,7 +210,7 @@ void CScorePanel::StyleClicked (juce::Button* button)
                 s->m_bModified = true;
                 s->m_bAutoSaveDirty = true;
                 if (i == kRightJustifyNames || i == kGroupNames)
-                    s->RecalcNameOffsets (true);
+                    s->RecalcNameOffsets (ProgramLayoutContext (s), true);
                 if (i == kBooklet && gMainView != nullptr)
                     gMainView->SetZoom (-1);
             }

@@ -3,6 +3,7 @@
 // velocity bar of the data lane dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
 #include "platform/CModalSeam.h"
@@ -553,7 +554,7 @@ TEST_F (DataLanePeerTest, TheFirstNotesBarDraggedToTheTopSavesVelocity127)
     const juce::File saved = File ("velocity.kstx");
     ASSERT_EQ (gActiveScore->SaveDocument (saved.getFullPathName()), 0);
     CScore reread;
-    ASSERT_EQ (reread.Open (saved), 0);
+    ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
     CRawNote* stored = FirstNote (reread);
     ASSERT_NE (stored, nullptr);
     EXPECT_EQ (stored->GetHead (0)->onVelocity, 127);

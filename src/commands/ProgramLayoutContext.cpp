@@ -1,0 +1,15 @@
+#include "commands/ProgramLayoutContext.h"
+#include "app/Flags.h"
+#include "drawing/CArtist.h"
+#include "app/TEngraverSettings.h"
+
+TLayoutModes ProgramLayoutModes()
+{
+    return { gFlags[kFlagHoldNoteValues] != 0, gFlags[kFlagKeepStems] != 0 };
+}
+
+TLayoutContext ProgramLayoutContext (CScore* score)
+{
+    // a system not in a score yet is measured in the shown score's settings
+    return score != nullptr ? LayoutContextOf (score, gArtist, ProgramLayoutModes()) : LayoutContextOf (gEngraver, gArtist, ProgramLayoutModes());
+}
