@@ -1,12 +1,12 @@
 #include "tasks/CFlipTask.h"
 #include "drawing/CArtist.h"
+#include "commands/ProgramDrawState.h"
 #include "app/CommandIds.h"
 #include "items/TAttachedItems.h"
 #include <cstdlib>
 #include <vector>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
-#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"

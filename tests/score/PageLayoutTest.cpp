@@ -232,7 +232,7 @@ TEST_F (PageLayoutTest, AutoSpaceKeepsToItsPageWhateverTheCurrentRecords)
         if (other != nullptr)
             PointCurrentRecordsAt (*other->GetTrkBar (1, 2));
         const TCurrentRecords before;
-        s.GetPage (0)->AutoSpace (false);
+        s.GetPage (0)->AutoSpace (LayoutContextOf (&s, gArtist, {}), false);
         EXPECT_TRUE (before.AreCurrent());
         return TSpaced { line->m_vScale, line->GetBottomExtent (true), line->GetStaff (1)->GetVOffset() };
     };
