@@ -537,6 +537,9 @@ public:
     void ApplyFontType (int type);
     // The music font of the score's font type.
     TFontInfo MusicFont() const;
+    // The chord-symbol font (fret: the fret-number font) of the current font set; one stored
+    // without a size gives the program's (gDefaultChordFont, gDefaultChordFretFont).
+    TFontInfo ChordFont (bool fret) const;
     // The score's font map and music font go to artist, to measure and draw it with.
     void LendFonts (CArtist& artist);
     void GetTablatureFont (TFontInfo* out) const;

@@ -706,8 +706,6 @@ int CScore::ReadXml (const juce::XmlElement& root)
     ConvertItems (*this, numTracks, numBars);
     // before the layout moves notes by their tie bits
     RelinkTies (*this);
-    if (! preview)
-        gEngraver = m_engraver;
     Recalc();
     BuildTempoMap();
 

@@ -11,7 +11,7 @@ TLayoutContext LayoutContextOf (CScore* score)
     TLayoutContext lc;
     lc.score = score;
     lc.artist = gArtist;
-    lc.engraver = score != nullptr ? &score->m_engraver : &gEngraver;
+    lc.engraver = score != nullptr ? &score->m_engraver : &DefaultEngraver();
     // the score's fonts go with the artist that measures it
     if (score != nullptr && lc.artist != nullptr)
         score->LendFonts (*lc.artist);

@@ -325,16 +325,9 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
     {
         SCOPED_TRACE (c.name);
         Bar (c.bar)->LinkChain();
-        gEngraver = score->m_engraver;
         const auto own = c.fit();
         ASSERT_FALSE (own.empty());
         PointCurrentRecordsAt (*Bar (5));
-        gEngraver.slurXOffset += 40;
-        gEngraver.slurYOffset += 40;
-        gEngraver.slurStemXOffset += 40;
-        gEngraver.slurStemYOffset -= 40;
-        gEngraver.tupletAvoidStaff = gEngraver.tupletAvoidStaff != 0 ? 0 : 1;
-        gEngraver.tupletSide = 2;
         EXPECT_EQ (c.fit(), own);
     }
     // the avoidance had work to do

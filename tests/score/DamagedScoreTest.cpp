@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
         gDeferredItems.clear();
         gFlags[kFlagPreview] = 0;
     }
