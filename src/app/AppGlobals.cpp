@@ -13,7 +13,6 @@ TFontInfo gLabelFont { -1, 7, 0, 0 };
 TFontInfo gDefaultTextFont { -1, 10, 0, 0 };
 TFontInfo gDefaultMusicFont { -1, 18, 0, 0 };
 TFontInfo gBravuraFont { -1, 17, 0, 0 };
-TFontInfo gMusicFont { -1, 18, 0, 0 };
 TFontInfo gImportTextFont { -1, 10, 0, 0 };
 TFontInfo gDefaultChordFont { -1, 10, 0, 0 };
 TFontInfo gDefaultChordFretFont { -1, 7, 0, 0 };

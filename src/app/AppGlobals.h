@@ -18,7 +18,6 @@ extern TFontInfo gLabelFont;
 extern TFontInfo gDefaultTextFont;
 extern TFontInfo gDefaultMusicFont;
 extern TFontInfo gBravuraFont;
-extern TFontInfo gMusicFont;
 extern TFontInfo gImportTextFont;
 // the program's chord-symbol and fret fonts, for scores that store theirs without a size
 extern TFontInfo gDefaultChordFont;

@@ -149,7 +149,7 @@ struct TPreferences
 
     // Every field to its default; also caps gRecentFiles at 10, drops the stored tool-panel
     // layout. Needs the start-up fonts (gDefaultTextFont,
-    // gMusicFont) to be set. Creates the documents folders it names when missing.
+    // gDefaultMusicFont) to be set. Creates the documents folders it names when missing.
     static void SetDefaults (TPreferences& prefs);
 
 };

@@ -532,8 +532,8 @@ public:
     // Makes set `type` current (2 without the Bravura font becomes 0) with its music font,
     // line thicknesses and title fonts; a changed type re-fonts the items.
     void SetFontType (int type);
-    // The program music font and engraver line thicknesses for `type`; keeps m_fontType. The
-    // score's fonts go to the measuring artist.
+    // The engraver line thicknesses for `type`; keeps m_fontType. The score's fonts go to the
+    // measuring artist.
     void ApplyFontType (int type);
     // The music font of the score's font type.
     TFontInfo MusicFont() const;
