@@ -36,7 +36,6 @@ void AddNote (CTrkBar* tb, int clock, int index, int sPos)
 // Four eighths, then eight sixteenths in every measure.
 std::unique_ptr<CScore> MakeScore (int tracks, int bars)
 {
-    gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (tracks, bars, false);
     for (int t = 0; t < tracks; ++t)
@@ -124,7 +123,7 @@ static void BM_DrawPageOfDenseBeams (benchmark::State& state)
     TFontInfo music {};
     music.index = (int16_t) FindFontIndex (gFontNames, "FerunelU", false);
     music.size = 30;
-    gDefaultMusicFont = gMusicFont = music;
+    gDefaultMusicFont = music;
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
     gArtist = &artist;

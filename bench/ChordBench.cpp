@@ -23,9 +23,8 @@ constexpr int kPageFrames = 200;
 
 void SetFonts()
 {
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
-    gEngraver.SetDefaults();
 }
 
 void Shape (CGuitarFrame& f, int i)

@@ -27,7 +27,6 @@ void AddNote (CTrkBar* tb, int clock, int slot, int index)
 
 std::unique_ptr<CScore> MakeBigScore()
 {
-    gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (20, 1000, false);
     for (int t = 0; t < 20; ++t)

@@ -38,10 +38,9 @@ int CountItems (CTrkBar* tb)
 // the next measure).
 std::unique_ptr<CScore> MakePageScore (int* itemsOnPage)
 {
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
-    gEngraver.SetDefaults();
     auto s = MakeQuarterNotesScore (20, 40);
     s->m_zoomPct = 100;
     CPage* page = s->GetPage (0);

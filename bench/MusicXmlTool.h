@@ -23,11 +23,10 @@ namespace MusicXmlTool
 inline void SetUp()
 {
     ToleranceForXErrors();
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gGrooveMusicFont = BenchFont ("Ferunel GrooveU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
-    gEngraver.SetDefaults();
     // the fonts of words, lyrics and tempo marks, as start-up gives them without a preferences file
     TPreferences::SetDefaults (gPrefs);
 }

@@ -38,7 +38,6 @@ BENCHMARK (BM_PickSymbolOpenCJK)->Unit (benchmark::kMillisecond);
 
 static void BM_ExtractTwentyParts (benchmark::State& state)
 {
-    gEngraver.SetDefaults();
     auto s = MakeQuarterNotesScore (40, 300);
     s->Renumber (false);
     s->Recalc();

@@ -25,14 +25,11 @@
 // 1,000 volume values each, and the page grid of a blank page painted at 800 %.
 namespace
 {
-std::unique_ptr<CScore> MakeScore (int tracks, int bars = 4, int barsPerLine = 0)
+std::unique_ptr<CScore> MakeScore (int tracks, int bars = 4)
 {
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
-    gEngraver.SetDefaults();
-    if (barsPerLine > 0)
-        gEngraver.barsPerLine = (int16_t) barsPerLine;
     auto s = MakeQuarterNotesScore (tracks, bars);
     gActiveScore = gMainScore = gScore = s.get();
     s->m_zoomPct = 100;
@@ -120,7 +117,7 @@ static int CountVolumeValues (CScore& s, int bars)
 static void BM_DataCurveCommit (benchmark::State& state)
 {
     // as many of 8 measures as the first system holds
-    auto s = MakeScore (1, 8, 8);
+    auto s = MakeScore (1, 8);
     CLine* line = s->GetLine (0);
     const int kBars = std::min (8, line->GetNumBars (true));
     for (int b = 0; b < kBars; ++b)

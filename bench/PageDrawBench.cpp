@@ -18,9 +18,8 @@ namespace
 {
 std::unique_ptr<CScore> MakeScore()
 {
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
-    gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.
     s->SetupNewScore (2, 3500, true);

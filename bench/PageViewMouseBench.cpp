@@ -26,10 +26,9 @@ namespace
 {
 std::unique_ptr<CScore> MakeScore()
 {
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
-    gEngraver.SetDefaults();
     auto s = MakeQuarterNotesScore (40, 4);
     gActiveScore = gMainScore = gScore = s.get();
     s->m_zoomPct = 100;

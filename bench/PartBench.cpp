@@ -30,7 +30,6 @@ void AddNote (CTrkBar* tb, int clock, int slot, int sPos)
 
 std::unique_ptr<CScore> MakeScore (int tracks, int bars)
 {
-    gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (tracks, bars, false);
     for (int t = 0; t < tracks; ++t)

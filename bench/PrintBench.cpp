@@ -15,9 +15,8 @@
 // Needs a display (the "Printing" window): run under xvfb-run.
 static void BM_PrintToPdf (benchmark::State& state)
 {
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
-    gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.
     s->SetupNewScore (2, 35 * (int) state.range (0), true);

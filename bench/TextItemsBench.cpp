@@ -21,9 +21,8 @@ namespace
 {
 void SetFonts()
 {
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
-    gEngraver.SetDefaults();
 }
 
 std::unique_ptr<CScore> MakeTempoScore()

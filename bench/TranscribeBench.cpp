@@ -48,7 +48,6 @@ void Play (CTrkBar* tb, int clock, int pitch, int clocks, int offset)
 template <typename PlayBar>
 std::unique_ptr<CScore> MakeRecorded (int bars, PlayBar play)
 {
-    gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (1, bars, false);
     for (int b = 0; b < bars; ++b)
@@ -163,8 +162,7 @@ std::vector<CNote*> NotesOf (CTrkBar* tb)
 // (five ties) and two slurs: 100 ties, 40 slurs and 20 tuplets.
 std::unique_ptr<CScore> MakeSpannerScore()
 {
-    gEngraver.SetDefaults();
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (1, 20, false);

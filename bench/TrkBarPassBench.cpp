@@ -21,7 +21,6 @@ constexpr int kBars = 1000;
 
 std::unique_ptr<CScore> MakePassScore()
 {
-    gEngraver.SetDefaults();
     auto s = MakeQuarterNotesScore (kTracks, kBars);
     for (int t = 0; t < kTracks; ++t)
         for (int b = 0; b < kBars; ++b)

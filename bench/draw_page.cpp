@@ -19,7 +19,7 @@ void SetUpFonts()
     LoadFontNames (gFontNames);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
-    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", (int) (3 * kSpace));
+    gDefaultMusicFont = BenchFont ("FerunelU", (int) (3 * kSpace));
 }
 
 void DrawPage (CArtist& artist)

@@ -21,7 +21,6 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     SetDocumentFonts();
-    gEngraver.SetDefaults();
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const juce::File saved = juce::File::createTempFile (".kstx");
     auto score = MakeEveryRecordScore();

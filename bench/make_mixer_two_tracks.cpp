@@ -48,7 +48,6 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     SetDocumentFonts();
-    gEngraver.SetDefaults();
     CScore s;
     if (! s.SetupNewScore (2, 4, true))
         return 11;

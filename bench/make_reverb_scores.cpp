@@ -64,7 +64,6 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     SetDocumentFonts();
-    gEngraver.SetDefaults();
     CAudioEngine engine;
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     for (const bool withReverb : { false, true })

@@ -64,7 +64,6 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     SetDocumentFonts();
-    gEngraver.SetDefaults();
     CScore s;
     if (! s.SetupNewScore (2, 10, true))
         return 11;

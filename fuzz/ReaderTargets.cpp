@@ -140,10 +140,9 @@ void SetUpDrawing()
     };
     gDefaultTextFont = record ("Liberation Serif", 10);
     gLabelFont = record ("Liberation Sans", 10);
-    gDefaultMusicFont = gMusicFont = record ("FerunelU", 30);
+    gDefaultMusicFont = record ("FerunelU", 30);
     gGrooveMusicFont = record ("Ferunel GrooveU", 30);
     gBravuraFont = record ("Bravura", 30);
-    gEngraver.SetDefaults();
 }
 
 void ClearScoreGlobals()

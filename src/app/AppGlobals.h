@@ -18,10 +18,10 @@ extern TFontInfo gLabelFont;
 extern TFontInfo gDefaultTextFont;
 extern TFontInfo gDefaultMusicFont;
 extern TFontInfo gBravuraFont;
-extern TFontInfo gMusicFont;
 extern TFontInfo gImportTextFont;
-extern TFontInfo gChordFont;
-extern TFontInfo gChordSmallFont;
+// the program's chord-symbol and fret fonts, for scores that store theirs without a size
+extern TFontInfo gDefaultChordFont;
+extern TFontInfo gDefaultChordFretFont;
 extern TFontInfo gGrooveMusicFont;
 extern TFontInfo gGrooveTextFont;
 extern TFontInfo gToolFont;

@@ -161,11 +161,10 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gBravuraFont = FontRecord (FindFontIndex (gFontNames, "Bravura", false), 17);
 
     gBravuraFontSet = 0;
-    gMusicFont = gDefaultMusicFont;
     gShowGuitarFrames = 1;
-    gChordFont = { gDefaultTextFont.index, 10, gDefaultTextFont.style, 0 };
+    gDefaultChordFont = { gDefaultTextFont.index, 10, gDefaultTextFont.style, 0 };
     gBendFont = { gDefaultTextFont.index, 9, gDefaultTextFont.style, 0 };
-    gChordSmallFont = { gDefaultTextFont.index, 7, gDefaultTextFont.style, 0 };
+    gDefaultChordFretFont = { gDefaultTextFont.index, 7, gDefaultTextFont.style, 0 };
     gImportTextFont = { gDefaultTextFont.index, 10, gDefaultTextFont.style, 0 };
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -173,7 +172,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gWideLayout = 1;
 
     ResetToolState();
-    gToolFont = gMusicFont;
+    gToolFont = gDefaultMusicFont;
     gToolState.m_symbolFont = gToolFont;
     gGraphicSetting = 16;
     gLastMarkValue = 6;

@@ -5,7 +5,15 @@
 #include "formats/CChunkFile.h"
 #include "score/CDocumentHost.h"
 
-TEngraverSettings gEngraver;
+const TEngraverSettings& DefaultEngraver()
+{
+    static const TEngraverSettings settings = [] {
+        TEngraverSettings e;
+        e.SetDefaults();
+        return e;
+    }();
+    return settings;
+}
 
 namespace
 {

@@ -81,7 +81,8 @@ static_assert (offsetof (TEngraverSettings, accToNote) == 64);
 static_assert (offsetof (TEngraverSettings, tupletAvoidStaff) == 100);
 static_assert (offsetof (TEngraverSettings, cueTextPct) == 108);
 
-extern TEngraverSettings gEngraver; // the current set, replaced by the active score's
+// The default set (SetDefaults), for records that belong to no score.
+const TEngraverSettings& DefaultEngraver();
 
 // Reads an "Engraver" file into `settings`; a foreign or unreadable file changes nothing.
 void LoadEngraverFile (TEngraverSettings& settings, const juce::File& file);

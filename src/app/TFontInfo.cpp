@@ -120,7 +120,8 @@ void GetFontMetrics (const juce::Font& font, TFontMetrics& m)
 
 bool IsMusicFont (const juce::StringArray& names, int index)
 {
-    if (index == gMusicFont.index && index >= 0)
+    // the program's music fonts, whatever their names
+    if (index >= 0 && (index == gDefaultMusicFont.index || index == gGrooveMusicFont.index || index == gBravuraFont.index))
         return true;
     if (! juce::isPositiveAndBelow (index, names.size()))
         return false;

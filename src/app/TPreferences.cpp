@@ -190,7 +190,7 @@ void TPreferences::SetDefaults (TPreferences& p)
     p.m_fonts[kFontTablature] = text (textSize * 3 / 4, gDefaultTextFont.style);
     p.m_fonts[kFontEnding] = text (12);
     p.m_fonts[kFontTempo] = text (10);
-    p.m_fonts[kFontMeter] = gMusicFont;
+    p.m_fonts[kFontMeter] = gDefaultMusicFont;
     p.m_fonts[kFontMultiRest] = text (textSize, 1);
     p.m_fonts[kFontMetronome] = gDefaultTextFont;
     p.m_fonts[kFontChord] = text (15);
@@ -211,7 +211,6 @@ void TPreferences::SetDefaults (TPreferences& p)
     p.m_bLeaveHilighted = 1;
 
     gToolPanelXml.reset();
-    std::memcpy (static_cast<void*> (&gEngraver), &p.m_engraver, sizeof (TEngraverSettings));
 }
 
 void ApplyTheme (TPreferences& prefs)

@@ -148,8 +148,8 @@ struct TPreferences
     uint8_t m_bLeaveHilighted = 0;
 
     // Every field to its default; also caps gRecentFiles at 10, drops the stored tool-panel
-    // layout and copies m_engraver into gEngraver. Needs the start-up fonts (gDefaultTextFont,
-    // gMusicFont) to be set. Creates the documents folders it names when missing.
+    // layout. Needs the start-up fonts (gDefaultTextFont,
+    // gDefaultMusicFont) to be set. Creates the documents folders it names when missing.
     static void SetDefaults (TPreferences& prefs);
 
 };

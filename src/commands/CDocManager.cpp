@@ -330,7 +330,6 @@ void CDocManager::RemoveScore (CScore* score)
         gMainView->SetScore (nullptr);
         gMainView->UpdateViewButtons();
     }
-    gEngraver = gPrefs.m_engraver;
     if (gMainWindow != nullptr)
         gMainWindow->setName (gAppName);
     EnableAutoSaveTimer (true);

@@ -361,7 +361,7 @@ int CDocManager::DuplicateTrack (int track, bool below)
     {
         CLine* line = score->GetLine (l);
         if (l > 0)
-            line->SetVOffset (gEngraver.systemSpace);
+            line->SetVOffset (score->m_engraver.systemSpace);
         line->ResetStaffSpacing (-1);
     }
     SetCurrentPosition (true, copy, -1, -1);

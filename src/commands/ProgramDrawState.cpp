@@ -1,8 +1,10 @@
 #include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "score/CPage.h"
+#include "score/CScore.h"
 #include "score/CScoreItem.h"
 #include "score/TRecordChain.h"
 #include "score/ScoreGlobals.h"
@@ -18,13 +20,17 @@ TDrawContext WithProgramState (TDrawContext dc)
     return dc;
 }
 
+const TEngraverSettings& ShownEngraver() { return gActiveScore != nullptr ? gActiveScore->m_engraver : gPrefs.m_engraver; }
+
+TFontInfo ShownMusicFont() { return gActiveScore != nullptr ? gActiveScore->MusicFont() : gDefaultMusicFont; }
+
 TDrawContext PreviewDrawContext()
 {
     TDrawContext dc;
     dc.artist = gArtist;
     dc.score = gScore;
     dc.staff = gStaff;
-    dc.musicFont = gMusicFont;
+    dc.musicFont = ShownMusicFont();
     return dc;
 }
 
@@ -39,7 +45,7 @@ TItemPlace ProgramMeasuring (CArtist* artist)
 {
     TItemPlace at;
     at.artist = artist;
-    at.engraver = &gEngraver;
+    at.engraver = &ShownEngraver();
     at.editMidi = gFlags[kFlagEditMidiData] != 0;
     return at;
 }
@@ -49,5 +55,7 @@ TItemPlace ProgramPlace (CPage& page, CArtist* artist)
     TItemPlace at = ProgramMeasuring (artist);
     at.page = &page;
     at.score = page.m_pScore;
+    if (page.m_pScore != nullptr)
+        at.engraver = &page.m_pScore->m_engraver;
     return at;
 }

@@ -10,6 +10,13 @@ class CTrkBar;
 // Message thread only.
 TDrawContext WithProgramState (TDrawContext dc);
 
+// The engraver settings of the shown score; without one the preferences', which a new score
+// starts from.
+const TEngraverSettings& ShownEngraver();
+
+// The music font of the shown score's font type; without one the program's.
+TFontInfo ShownMusicFont();
+
 // The context of a preview the program draws outside a page (a chord frame in a panel): the
 // current artist, the active score and its current staff and music font.
 TDrawContext PreviewDrawContext();

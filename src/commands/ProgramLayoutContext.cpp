@@ -1,4 +1,5 @@
 #include "commands/ProgramLayoutContext.h"
+#include "commands/ProgramDrawState.h"
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "app/TEngraverSettings.h"
@@ -11,5 +12,5 @@ TLayoutModes ProgramLayoutModes()
 TLayoutContext ProgramLayoutContext (CScore* score)
 {
     // a system not in a score yet is measured in the shown score's settings
-    return score != nullptr ? LayoutContextOf (score, gArtist, ProgramLayoutModes()) : LayoutContextOf (gEngraver, gArtist, ProgramLayoutModes());
+    return score != nullptr ? LayoutContextOf (score, gArtist, ProgramLayoutModes()) : LayoutContextOf (ShownEngraver(), gArtist, ProgramLayoutModes());
 }

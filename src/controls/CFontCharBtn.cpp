@@ -1,4 +1,5 @@
 #include "controls/CFontCharBtn.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
@@ -28,7 +29,7 @@ void CFontCharBtn::mouseDown (const juce::MouseEvent& e)
 
 TFontInfo CFontCharBtn::GetGlyphFont()
 {
-    TFontInfo info = gMusicFont;
+    TFontInfo info = ShownMusicFont();
     info.size = 16;
     return info;
 }

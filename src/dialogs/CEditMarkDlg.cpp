@@ -1,4 +1,5 @@
 #include "dialogs/CEditMarkDlg.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
@@ -17,7 +18,7 @@ void CEditMarkDlg::CMarkPane::paint (juce::Graphics& g)
     g.fillRect (getLocalBounds());
     juce::LookAndFeel_V2::drawBevel (g, 0, 0, getWidth(), getHeight(), 2, juce::Colours::black, juce::Colours::white, false, true);
     g.setColour (juce::Colours::white);
-    TFontInfo info = gMusicFont;
+    TFontInfo info = ShownMusicFont();
     info.size = 32;
     const juce::Font font = MakeFont (gFontNames, info);
     g.setFont (font);

@@ -1,4 +1,5 @@
 #include "dialogs/CFindDataDlg.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"
 #include "controls/CTheme.h"
@@ -110,7 +111,7 @@ void PaintFilterCaptions (juce::Graphics& g, const CCheckBox* boxes, bool glyphs
                                   juce::Justification::horizontallyCentred);
     if (! glyphs || boxes == nullptr)
         return;
-    TFontInfo info = gMusicFont;
+    TFontInfo info = ShownMusicFont();
     info.size = 24;
     const juce::Font music = MakeFont (gFontNames, info);
     g.setFont (music);

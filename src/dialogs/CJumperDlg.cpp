@@ -1,4 +1,5 @@
 #include "dialogs/CJumperDlg.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "controls/CTheme.h"
 #include "dialogs/CFontDlg.h"
@@ -89,7 +90,7 @@ void CJumperDlg::ApplyToMarker()
     CTextJumper& j = *m_pJumper;
     j.m_targetBar = -1;
     j.m_numPasses = 0;
-    j.m_charFont = gMusicFont;
+    j.m_charFont = ShownMusicFont();
     j.m_charFont.size = (int16_t) m_size.GetValue();
     if (m_kind != j.m_kind)
     {

@@ -1,4 +1,5 @@
 #include "dialogs/CMordentDlg.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"
 #include "commands/CDocManager.h"
@@ -90,7 +91,7 @@ void CMordentDlg::CMordentBtn::paintButton (juce::Graphics& g, bool, bool)
         return;
     }
     DrawFigure (g, mordent, 0, { 0.0f, 3.0f, 64.0f, 48.0f });
-    TFontInfo font = gMusicFont;
+    TFontInfo font = ShownMusicFont();
     font.size = 24;
     g.setFont (MakeFont (gFontNames, font));
     const int glyph = PreviewGlyph (*m_pInfo);

@@ -1,4 +1,5 @@
 #include "dialogs/CNoteFilterDlg.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"
 #include "controls/CTheme.h"
@@ -92,7 +93,7 @@ void CNoteFilterDlg::paint (juce::Graphics& g)
         captions.push_back ({ f.field->getBounds(), f.caption });
     PaintFilterCaptions (g, m_articulationBoxes, true, captions);
     // the note values above the position slider's even values: the 64th (2) to the whole (14)
-    TFontInfo info = gMusicFont;
+    TFontInfo info = ShownMusicFont();
     info.size = 14;
     g.setFont (MakeFont (gFontNames, info));
     g.setColour (juce::Colours::white);

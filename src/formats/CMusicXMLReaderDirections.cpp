@@ -1171,6 +1171,7 @@ bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
         }
     // the mark holds its own beat unit's figure; the tempo map turns it into quarter tempo
     CTempo t (std::clamp (r.perMinute, 10, 300) * 100, std::clamp (r.beatUnit, 0, 8), r.dotted);
+    t.TakeFontsOf (*m_pScore);
     t.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
     t.Set (CTempo::kShowText, r.text.isNotEmpty());
     t.Set (CTempo::kShowMetro, r.showMetro);

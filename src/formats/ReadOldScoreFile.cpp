@@ -355,8 +355,6 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLay
 
     gMacFile = 0;
     gOldFile = 0;
-    if (! preview)
-        gEngraver = score.m_engraver;
     score.Renumber (false);
 
     for (int t = 0; t < score.GetNumTracks(); ++t)

@@ -96,7 +96,7 @@ void CChord::Draw (const TDrawContext& dc)
 TRect CChord::GetRect (const TItemPlace& at)
 {
     at.artist->PushFont();
-    SelectFont (*at.artist, at.score, gChordFont);
+    SelectFont (*at.artist, at.score, at.score != nullptr ? at.score->ChordFont (false) : gDefaultChordFont);
     const int size = at.artist->GetFont().size;
     const int w = 2 * at.artist->GetStrWidth ("A");
     at.artist->PopFont();

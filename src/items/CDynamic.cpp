@@ -41,7 +41,6 @@ const CDynamic* sDraggedDynamic = nullptr;
 int sDynamicDragDX = 0;
 
 bool PartOffsetsApply (CScore* score) { return InLinkedPart (score) && ! gExtractor.m_bBuildingLinked; }
-bool PartOffsetsApply() { return InLinkedPart() && ! gExtractor.m_bBuildingLinked; }
 
 int Kind (const CDynamic& d) { return std::clamp<int> (d.m_index, 0, kNumDynamicKinds - 1); }
 
@@ -87,7 +86,7 @@ void CDynamic::SetKind (int kind)
 TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
 {
     int d = 0, e = 0;
-    if (PartOffsetsApply())
+    if (PartOffsetsApply (bar.m_pScore))
     {
         d = m_childOffset[0];
         e = m_childOffset[1];
@@ -143,7 +142,7 @@ void CDynamic::Draw (const TDrawContext& dc)
     }
     const TPoint a = GetAnchor (*dc.bar, *dc.staff);
     SetItemColor (dc, *this);
-    const bool moved = PartOffsetsApply() && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
+    const bool moved = PartOffsetsApply (dc.score) && ! dc.OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
     if (moved)
         SetSteelBlue (*dc.artist);
     dc.artist->PushFont();

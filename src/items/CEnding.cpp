@@ -527,7 +527,9 @@ void CEnding::ReadOldRest (CChunkFile& file)
     m_targetBar = (int16_t) std::max<int> (1, m_targetBar);
 }
 
-void CEnding::WriteXML (juce::XmlElement& e) const
+void CEnding::WriteXML (juce::XmlElement& e) const { WriteXML (e, nullptr); }
+
+void CEnding::WriteXML (juce::XmlElement& e, const CScore* score) const
 {
     CJumper::WriteXML (e);
     e.setAttribute ("startHeight", m_startHeight);
@@ -537,7 +539,7 @@ void CEnding::WriteXML (juce::XmlElement& e) const
     SetNonZeroAttribute (e, "vOffset", m_vOffset);
     SetNonZeroAttribute (e, "textHOffset", m_textHOffset);
     SetNonZeroAttribute (e, "textVOffset", m_textVOffset);
-    SetFontAttribute (e, "font", gScore != nullptr ? EndingFont (gScore) : m_font);
+    SetFontAttribute (e, "font", score != nullptr ? EndingFont (score) : m_font);
     e.setAttribute ("text", GetText());
     SetXmlShortArray (e, "lineVOffsets", m_lineVOffsets, 16);
 }

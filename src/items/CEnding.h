@@ -66,7 +66,10 @@ public:
     bool HasEndPoint() const override { return true; }
     // 7 coordinates, the font, the text; textVOffset was stored from the bracket's line.
     void ReadOldRest (CChunkFile& file) override;
+    // Writes the font it was laid out with; the measure's writer hands the score, whose ending
+    // font it writes.
     void WriteXML (juce::XmlElement& e) const override;
+    void WriteXML (juce::XmlElement& e, const CScore* score) const;
     // A span below 1 is read as 1.
     void ReadXML (const juce::XmlElement& e) override;
 

@@ -195,8 +195,8 @@ constexpr int kMaxChordGlyphs = 64;
 int GetChordTextWidth (CArtist& artist, const juce::String& text);
 // Lays out one chord text (root first, then suffix groups) at `size` pixels into at most
 // kMaxChordGlyphs elements (the last one code 0), measured with `artist`, music signs in
-// `musicFont`'s typeface; returns the width.
-int LayoutChordText (CArtist& artist, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
+// `musicFont`'s typeface, in the style of score (jazz or not); returns the width.
+int LayoutChordText (CArtist& artist, const CScore* score, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
                      TChordGlyph* out, const juce::String& root, const juce::String& bass);
 void DrawChordGlyphs (const TDrawContext& dc, int x, int y, const TChordGlyph* elements);
 // Draws a short chord text from x on baseline y: raised digits, glyph accidentals.

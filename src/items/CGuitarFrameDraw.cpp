@@ -82,13 +82,13 @@ TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar
 
 float ItemScale (const CScore* score) { return score != nullptr ? score->ScaleToScreenF (100.0f) : 100.0f; }
 
-// A score's chord fonts may be stored without a size: the program's chord fonts stand in.
-TFontInfo ChordFont (bool fret)
+// The chord fonts of the drawn score, which may store them without a size: the program's chord
+// fonts stand in.
+TFontInfo ChordFont (const CScore* score, bool fret)
 {
-    const TChordDisplay chords = DocumentHost().ChordDisplay();
-    TFontInfo f = fret ? chords.guitarFretFont : chords.guitarFont;
+    TFontInfo f = TextItemDraw::ScoreFont (score, fret ? TScoreFontSet::kGuitarFret : TScoreFontSet::kGuitar);
     if (f.size <= 0)
-        f.size = (fret ? gChordSmallFont : gChordFont).size;
+        f.size = (fret ? gDefaultChordFretFont : gDefaultChordFont).size;
     if (f.index < 0)
         f.index = gDefaultTextFont.index;
     return f;
@@ -148,8 +148,8 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
     const TChordDisplay chords = DocumentHost().ChordDisplay();
     if (chords.largeChords)
         scale *= 1.25f;
-    const TFontInfo chordFont = ScaledFont (ChordFont (false), scale);
-    const TFontInfo fretFont = ScaledFont (ChordFont (true), scale);
+    const TFontInfo chordFont = ScaledFont (ChordFont (dc.score, false), scale);
+    const TFontInfo fretFont = ScaledFont (ChordFont (dc.score, true), scale);
     const bool grooveText = gGrooveTextFont.index >= 0 && chordFont.index == gGrooveTextFont.index;
     float s = scale / 100.0f;
     if (grooveText)
@@ -294,9 +294,9 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
         if (BassWrittenBelow (*this) && hasBass)
         {
             const juce::String top = capoShown ? "[" + shape + kind : r + kind;
-            const int wu = LayoutChordText (artist, dc.musicFont, root, size, top, upper, capoShown ? "[" + shape : r, {});
+            const int wu = LayoutChordText (artist, dc.score, dc.musicFont, root, size, top, upper, capoShown ? "[" + shape : r, {});
             const juce::String bottom = b + (capoShown ? "]" : "");
-            const int wl = LayoutChordText (artist, dc.musicFont, bass, size, bottom, lower, b, {});
+            const int wl = LayoutChordText (artist, dc.score, dc.musicFont, bass, size, bottom, lower, b, {});
             DrawBassBelow (dc, upper, wu, lower, wl, centre, baseline, size, grooveText);
             left = centre - std::max (wu, wl) / 2;
             right = centre + std::max (wu, wl) / 2;
@@ -311,7 +311,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
         }
         else
         {
-            const int w = LayoutChordText (artist, dc.musicFont, root, size, name, upper, r, b);
+            const int w = LayoutChordText (artist, dc.score, dc.musicFont, root, size, name, upper, r, b);
             left = centre - w / 2;
             right = left + w;
             DrawChordGlyphs (dc, left, baseline, upper);
@@ -356,7 +356,7 @@ TRect CGuitarFrame::GetRect (const TItemPlace& at)
     const TPlace p = Place (*this, at.score, at.page, at.bar, at.staff);
     const float scale = ItemScale (at.score) * (DocumentHost().ChordDisplay().largeChords ? 1.25f : 1.0f);
     const int d = (int) (5 * scale / 100.0f);
-    const TFontInfo chordFont = ScaledFont (ChordFont (false), scale);
+    const TFontInfo chordFont = ScaledFont (ChordFont (at.score, false), scale);
     const bool grid = alwaysShow != 0 || ShowsFrames();
     const juce::String internal = GetText();
     int width, top;

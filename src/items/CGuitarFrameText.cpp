@@ -81,7 +81,7 @@ int GetChordTextWidth (CArtist& artist, const juce::String& text)
     return (int) std::lround (w);
 }
 
-int LayoutChordText (CArtist& artist, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
+int LayoutChordText (CArtist& artist, const CScore* score, const TFontInfo& musicFont, int rootPitchClass, int size, const juce::String& text,
                      TChordGlyph* out, const juce::String& root, const juce::String& bass)
 {
     juce::ignoreUnused (rootPitchClass, bass);
@@ -90,7 +90,7 @@ int LayoutChordText (CArtist& artist, const TFontInfo& musicFont, int rootPitchC
     lay.base = artist.GetFont();
     lay.musicIndex = musicFont.index;
     const float s = (float) std::max (1, size);
-    const bool jazz = TextItemDraw::Jazz();
+    const bool jazz = TextItemDraw::Jazz (score);
     const TChordDisplay chords = DocumentHost().ChordDisplay();
     auto groupSize = [&] (int g) { return s * (float) chords.scale[g] / 100.0f; };
     auto baseline = [&] (int g) { return chords.baseline[g] != 0; };

@@ -33,7 +33,6 @@ const CHairpin* sDraggedHairpin = nullptr;
 int sHairpinStartDX = 0, sHairpinEndDX = 0;
 
 bool PartOffsetsApply (CScore* score) { return InLinkedPart (score) && ! gExtractor.m_bBuildingLinked; }
-bool PartOffsetsApply() { return InLinkedPart() && ! gExtractor.m_bBuildingLinked; }
 
 bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
 {
@@ -132,7 +131,7 @@ void CHairpin::GetOffsets (const THairpinPlace& at, int* startX, int* y, int* en
     int line = 0;
     line = at.staff->m_dynamicOffsets[std::clamp (GetStaff(), 0, 3)];
     int yy = line + m_vOffset;
-    if (PartOffsetsApply())
+    if (PartOffsetsApply (at.score))
     {
         sx += m_childOffsets[0];
         yy += m_childOffsets[1];
@@ -200,7 +199,7 @@ void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int
     if (UsesText())
     {
         at.artist->PushFont();
-        SelectFont (m_font);
+        SelectFont (*at.artist, at.score, m_font);
         *x2 = *x1 + at.artist->GetStrWidth (GetText());
         at.artist->PopFont();
         if ((m_hasDash & 1) != 0)
@@ -210,7 +209,7 @@ void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int
         return;
     }
     int top16 = m_topVOffset, bot16 = m_botVOffset;
-    if (PartOffsetsApply())
+    if (PartOffsetsApply (at.score))
     {
         top16 += m_childOffsets[3];
         bot16 += m_childOffsets[4];

@@ -33,7 +33,7 @@ void CSymbol::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
     if (Has (kIsBarType) || Has (kIsMusicChar))
     {
-        m_font.index = gMusicFont.index;
+        m_font.index = gDefaultMusicFont.index; // an old file's music font is the default one
     }
     else
     {

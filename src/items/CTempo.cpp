@@ -78,9 +78,9 @@ CTempo::CTempo (int value, int beat, bool dotted) : CTempo()
     m_displayedValue = (uint16_t) std::clamp (value, 0, 65535);
     m_musicFontSize = 14;
     m_vOffset = -400;
-    m_font = TextItemDraw::ScoreFont (TScoreFontSet::kTempo);
+    m_font = TextItemDraw::ScoreFont (nullptr, TScoreFontSet::kTempo);
     m_metroHOffset = 50;
-    m_metroFont = TextItemDraw::ScoreFont (TScoreFontSet::kMetronome);
+    m_metroFont = TextItemDraw::ScoreFont (nullptr, TScoreFontSet::kMetronome);
     Set2 (kIsReal, true);
     SetEndNoteHead (4);
 }

@@ -36,8 +36,8 @@ public:
     // Status 28, length 122, everything cleared.
     CTempo();
     // The defaults: value (beats per minute x 100) of note-value index `beat`, dotted or not;
-    // metronome shown, real, music font 14 pt, vOffset -400, the score's tempo and metronome
-    // fonts.
+    // metronome shown, real, music font 14 pt, vOffset -400, the program's text font for the
+    // tempo and metronome fonts (TakeFontsOf gives a score's).
     CTempo (int value, int beat, bool dotted);
     explicit CTempo (TNoInit t) : CBarItem (t) {}
 

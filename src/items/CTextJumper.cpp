@@ -63,12 +63,12 @@ std::vector<TPiece> Layout (CArtist& artist, const CBar& bar, const CStaff& staf
     std::vector<TPiece> out;
     const juce::String text = j.GetText();
     TPoint o = j.GetTextOrigin (&bar, &staff);
-    SelectFont (artist, j.m_font);
+    SelectFont (artist, bar.m_pScore, j.m_font);
     const int textSize = (int) staff.UnitsToScreen16 (bar.m_pScore, 0, (float) std::max<int> (1, j.m_font.size));
     auto glyphWidth = [&artist, &bar, &staff, &j] (int code) {
         artist.UseMusicFont (-1, GlyphSize (bar.m_pScore, staff, j));
         const int w = artist.GetGlyphWidth (code);
-        SelectFont (artist, j.m_font);
+        SelectFont (artist, bar.m_pScore, j.m_font);
         return w;
     };
     if (j.IsRightAligned())

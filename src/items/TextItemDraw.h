@@ -33,7 +33,6 @@ inline void SetSteelBlue (CArtist& artist) { artist.SetColour (juce::Colours::st
 
 // The score's music-font style is the jazz style.
 inline bool Jazz (const CScore* score) { return score != nullptr && score->m_fontType == 1; }
-inline bool Jazz() { return Jazz (gScore); }
 
 // A stored font at its view size in score (null: at its stored size).
 inline void SelectFont (CArtist& artist, const CScore* score, TFontInfo f)
@@ -43,9 +42,6 @@ inline void SelectFont (CArtist& artist, const CScore* score, TFontInfo f)
     f.size = (int16_t) std::clamp (size, 1.0f, 32767.0f);
     artist.SetFontInfo (f);
 }
-// The same in the current score, for the measuring that is not handed its score yet.
-inline void SelectFont (CArtist& artist, TFontInfo f) { SelectFont (artist, gScore, f); }
-inline void SelectFont (TFontInfo f) { SelectFont (*gArtist, gScore, f); }
 
 // In a jazz-style score text items take the jazz text font's face.
 inline TFontInfo JazzFace (const CScore* score, TFontInfo f)
@@ -62,9 +58,7 @@ inline TFontInfo ScoreFont (const CScore* score, int which)
         return gDefaultTextFont;
     return score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[which];
 }
-inline TFontInfo ScoreFont (int which) { return ScoreFont (gScore, which); }
 
-// The score shown is a linked part.
+// score is a linked part.
 inline bool InLinkedPart (CScore* score) { return score != nullptr && score->GetMainScore() != nullptr; }
-inline bool InLinkedPart() { return InLinkedPart (gScore); }
 } // namespace TextItemDraw

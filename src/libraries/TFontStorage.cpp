@@ -77,7 +77,7 @@ bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font, b
         name = "Times New Roman";
     if (name == "Ferunel" || name == "Ferunel New")
     {
-        font.index = gMusicFont.index;
+        font.index = gDefaultMusicFont.index;
         return true;
     }
     const int index = gFontNames.indexOf (name);

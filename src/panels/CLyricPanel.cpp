@@ -6,6 +6,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramDrawState.h"
 #include "controls/CColorListenerList.h"
 #include "controls/MakeSnapshotTask.h"
 #include "items/CLyric.h"
@@ -142,7 +143,7 @@ CLyricPanel::CLyricPanel()
     const juce::String hyphenText = TRANS ("Spaces between hyphens");
     sec.AddLabel (&m_hyphenLabel, { 10, below + 120, std::min (measure.getStringWidth (hyphenText), 204), 24 }, false, hyphenText, 1);
     sec.AddNumeric (&m_hyphenSpacesField, this, { m_hyphenLabel.getRight() + 4, below + 122, 36, 19 }, false, false);
-    m_hyphenSpacesField.SetRangeAndValue (gEngraver.hyphenSpaces, 1, 12);
+    m_hyphenSpacesField.SetRangeAndValue (ShownEngraver().hyphenSpaces, 1, 12);
 
     AddChildAt (&m_fontPanel, 8, 430, 232, 180);
     CColorListenerList::Get().AddColorListener (&m_editor);
@@ -524,7 +525,7 @@ void CLyricPanel::PageActivated (bool shown)
         m_voiceField.SetRangeAndValue (c.m_voice + 1, 1, 8);
         m_measureField.SetRangeAndValue (c.m_bar + 1, 1, s->GetNumBars());
         m_trackField.SetRangeAndValue (c.m_track + 1, 1, s->GetNumTracks());
-        m_hyphenSpacesField.SetValue (gEngraver.hyphenSpaces);
+        m_hyphenSpacesField.SetValue (s->m_engraver.hyphenSpaces);
     }
     RepaintScoreView();
 }

@@ -1,10 +1,11 @@
 #include "panels/InspectorDrawing.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"
 
 juce::Font InspectorMusicFont (float size)
 {
-    TFontInfo info = gMusicFont;
+    TFontInfo info = ShownMusicFont();
     info.size = (int16_t) juce::roundToInt (size);
     info.style = 0;
     return MakeFont (gFontNames, info).withHeight (size);

@@ -222,7 +222,7 @@ bool ImportPedal (CTrkBar* tb, CBar* bar, int clock, bool down, int staff)
     sym.m_vOffset = 600;
     sym.Set (CSymbol::kIsMusicChar, true);
     sym.m_data = (uint16_t) (down ? kPedalDown : kPedalUp);
-    sym.m_font = gMusicFont;
+    sym.m_font = tb->m_pScore != nullptr ? tb->m_pScore->MusicFont() : gDefaultMusicFont;
     sym.m_playback.ctrlNum0 = 65; // controller 64, stored one higher
     sym.m_playback.ctrlValue0 = (uint8_t) (down ? 127 : 0);
     return tb->InsertItem (&sym, false) != nullptr;
@@ -586,6 +586,7 @@ int ImportConductor (CMidiFile& f, juce::String& title, juce::String& copyright)
                 const bool dotted = false;
                 const int value = (int) std::clamp<int64_t> ((quarter * den / 4) & ~int64_t (1), 1000, 30000);
                 CTempo t (value, beat, dotted);
+                t.TakeFontsOf (*bar->m_pScore);
                 t.IBarItem (0, clock, bar->ClockToSlot (clock, false));
                 t.SetValue (value);
                 t.Set2 (CTempo::kIsReal, true);

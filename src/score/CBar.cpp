@@ -3,6 +3,7 @@
 #include "score/KeptBeatChart.h"
 #include "score/ApplyItemFontMap.h"
 #include <cstring>
+#include "items/CEnding.h"
 #include "items/CText.h"
 #include <vector>
 #include <algorithm>
@@ -409,7 +410,11 @@ void CBar::WriteXML (juce::XmlElement& parent) const
         const juce::String name = item->GetXMLName();
         if (name.isEmpty())
             continue;
-        item->WriteXML (*items->createNewChildElement (name));
+        auto& element = *items->createNewChildElement (name);
+        if (item->GetStatus() == ENDING_OBJ)
+            static_cast<const CEnding*> (item)->WriteXML (element, m_pScore);
+        else
+            item->WriteXML (element);
     }
 }
 

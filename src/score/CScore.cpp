@@ -51,7 +51,6 @@ CScore::CScore()
     m_pLines = new CLineArray();
     m_pPageItems = new CPageItemArray();
     gTrackColorCycle = 0;
-    gEngraver = m_engraver;
 }
 
 CScore::~CScore()
@@ -422,15 +421,7 @@ void CScore::SetCurrentRecords (int track, int bar)
 
 void CScore::Activate()
 {
-    gEngraver = m_engraver;
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
-    // chord symbols and fret frames draw with the shown score's fonts; a font stored without
-    // a size leaves the program's, which stand in for such fonts of every later score
-    const TScoreFontSet& set = m_fontSets[std::clamp<int> (m_fontType, 0, 2)];
-    if (set.fonts[TScoreFontSet::kGuitar].size > 0)
-        gChordFont = set.fonts[TScoreFontSet::kGuitar];
-    if (set.fonts[TScoreFontSet::kGuitarFret].size > 0)
-        gChordSmallFont = set.fonts[TScoreFontSet::kGuitarFret];
     DocumentHost().KeepChordOptions (*this);
     DocumentHost().BindScoreToMainView (this);
     if (m_pMainScore == nullptr)
@@ -497,7 +488,6 @@ int CScore::GetPageLeftMargin (int page) const
 void CScore::SetEngraver (const TEngraverSettings& e, bool relayout)
 {
     m_engraver = e;
-    gEngraver = e;
     if (! relayout)
         return;
     for (auto& bar : *m_pBars)

@@ -535,11 +535,14 @@ public:
     // Makes set `type` current (2 without the Bravura font becomes 0) with its music font,
     // line thicknesses and title fonts; a changed type re-fonts the items.
     void SetFontType (int type);
-    // The program music font and engraver line thicknesses for `type`; keeps m_fontType. The
-    // score's fonts go to the measuring artist.
+    // The engraver line thicknesses for `type`; keeps m_fontType. The score's fonts go to the
+    // measuring artist.
     void ApplyFontType (int type);
     // The music font of the score's font type.
     TFontInfo MusicFont() const;
+    // The chord-symbol font (fret: the fret-number font) of the current font set; one stored
+    // without a size gives the program's (gDefaultChordFont, gDefaultChordFretFont).
+    TFontInfo ChordFont (bool fret) const;
     // The score's font map and music font go to artist, to measure and draw it with.
     void LendFonts (CArtist& artist);
     void GetTablatureFont (TFontInfo* out) const;

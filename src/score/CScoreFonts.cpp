@@ -167,14 +167,18 @@ void CScore::ApplyFontType (int type)
         else if (type == 2)
             m_engraver.staffLineUnits = Scaled (p.staffLineUnits, 1.1f);
     }
-    gMusicFont = MusicFontOfType (type);
-    gEngraver = m_engraver;
     // the score whose fonts change or that was just read is measured next
     if (gArtist != nullptr)
         gArtist->SetScoreFonts (&m_fontMap, MusicFontOfType (type));
 }
 
 TFontInfo CScore::MusicFont() const { return MusicFontOfType (m_fontType); }
+
+TFontInfo CScore::ChordFont (bool fret) const
+{
+    const TFontInfo& f = m_fontSets[std::clamp<int> (m_fontType, 0, 2)].fonts[fret ? TScoreFontSet::kGuitarFret : TScoreFontSet::kGuitar];
+    return f.size > 0 ? f : fret ? gDefaultChordFretFont : gDefaultChordFont;
+}
 
 void CScore::LendFonts (CArtist& artist) { artist.SetScoreFonts (&m_fontMap, MusicFont()); }
 

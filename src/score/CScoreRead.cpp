@@ -705,8 +705,6 @@ int CScore::ReadXml (const juce::XmlElement& root, CArtist* measuring, TLayoutMo
     ConvertItems (*this, LayoutContextOf (this, measuring, modes), numTracks, numBars);
     // before the layout moves notes by their tie bits
     RelinkTies (*this);
-    if (! preview)
-        gEngraver = m_engraver;
     Recalc (LayoutContextOf (this, measuring, modes));
     BuildTempoMap();
 

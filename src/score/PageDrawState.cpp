@@ -25,7 +25,7 @@ TDrawContext MakeDrawContext (CArtist& artist, CScore& score, const TRect& clip,
     dc.fontMap = &score.m_fontMap;
     dc.musicFont = score.MusicFont();
     score.LendFonts (artist);
-    dc.chordFont = gChordFont;
+    dc.chordFont = score.ChordFont (false);
     dc.clip = clip;
     dc.mode = mode;
     return dc;

@@ -5,10 +5,17 @@
 #include "drawing/TDrawContext.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
+
+namespace
+{
+// a record without a score measures with the default settings
+const TEngraverSettings* EngraverOf (const CScore* score) { return score != nullptr ? &score->m_engraver : &DefaultEngraver(); }
+} // namespace
 
 TItemPlace PlaceOf (const TDrawContext& dc)
 {
@@ -17,7 +24,7 @@ TItemPlace PlaceOf (const TDrawContext& dc)
 
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist)
 {
-    return TItemPlace { artist, chain.bar, chain.staff, chain.trkBar, &gEngraver, chain.line, chain.page, false, chain.score };
+    return TItemPlace { artist, chain.bar, chain.staff, chain.trkBar, EngraverOf (chain.score), chain.line, chain.page, false, chain.score };
 }
 
 TItemPlace PlaceOf (const TRecordChain& chain, const TLayoutContext& lc)
@@ -33,10 +40,10 @@ TItemPlace PlaceOf (const TRecordChain& chain, const TItemPlace& like)
 TItemPlace PlaceOf (CBar& bar, CArtist* artist)
 {
     CLine* line = bar.GetLine();
-    return TItemPlace { artist, &bar, line != nullptr ? line->GetStaff (0) : nullptr, nullptr, &gEngraver, line, bar.GetPage(), false, bar.m_pScore };
+    return TItemPlace { artist, &bar, line != nullptr ? line->GetStaff (0) : nullptr, nullptr, EngraverOf (bar.m_pScore), line, bar.GetPage(), false, bar.m_pScore };
 }
 
 TItemPlace CurrentPlace()
 {
-    return TItemPlace { gArtist, gBar, gStaff, gTrkBar, &gEngraver, gLine, gPage, gFlags[kFlagEditMidiData] != 0, gScore };
+    return TItemPlace { gArtist, gBar, gStaff, gTrkBar, EngraverOf (gScore), gLine, gPage, gFlags[kFlagEditMidiData] != 0, gScore };
 }

@@ -50,5 +50,5 @@ TLayoutContext LayoutContextOf (CScore* score, const TLayoutContext& lc)
 TLayoutContext LayoutContextOf (CScore* score)
 {
     const TLayoutModes modes { gFlags[kFlagHoldNoteValues] != 0, gFlags[kFlagKeepStems] != 0 };
-    return score != nullptr ? LayoutContextOf (score, gArtist, modes) : LayoutContextOf (gEngraver, gArtist, modes);
+    return score != nullptr ? LayoutContextOf (score, gArtist, modes) : LayoutContextOf (DefaultEngraver(), gArtist, modes);
 }

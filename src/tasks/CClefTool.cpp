@@ -101,7 +101,7 @@ bool CClefTool::PlaceItem()
     clef.SetStaff (row);
     clef.m_index = (uint8_t) kind;
     clef.m_scalePos = (int8_t) line;
-    clef.SetScalePct (gEngraver.smallClefPct + (tool == kMovableC ? 5 : 0));
+    clef.SetScalePct (m_pScore->m_engraver.smallClefPct + (tool == kMovableC ? 5 : 0));
     auto* placed = static_cast<CClef*> (Insert (clef));
     slot = placed->GetSlot();
     m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);

@@ -27,7 +27,7 @@ int FirstShownRow (const CStaff* st)
 
 int CDragStaffTask::EffectiveStaffOffset (const CStaff* st) const
 {
-    return st->m_vOffset > 0 ? st->m_vOffset : (int) st->ScaleUnits ((float) gEngraver.staffSpace);
+    return st->m_vOffset > 0 ? st->m_vOffset : (int) st->ScaleUnits ((float) m_pScore->m_engraver.staffSpace);
 }
 
 void CDragStaffTask::StartDrag (TDragInfo* info)
@@ -71,7 +71,7 @@ bool CDragStaffTask::MoveStaffVertically (TDragInfo* info)
         }
         const int old = moved->m_vOffset;
         const int v = old + dy;
-        const int least = s->IsScrollMode() ? 400 : gEngraver.systemSpace - 400;
+        const int least = s->IsScrollMode() ? 400 : s->m_engraver.systemSpace - 400;
         if (v < least)
             return false;
         moved->m_vOffset = v;
@@ -90,7 +90,7 @@ bool CDragStaffTask::MoveStaffVertically (TDragInfo* info)
     else
     {
         const int v = EffectiveStaffOffset (st) + dy;
-        if (v < (int) gEngraver.staffSpace - 400 && dy <= 0)
+        if (v < (int) m_pScore->m_engraver.staffSpace - 400 && dy <= 0)
             return false;
         st->m_vOffset = std::max (1, v);
         line->LayoutStaves();

@@ -125,7 +125,7 @@ void CGraceNoteTask::DoItem()
         whole = note->IsDeleted();
         g->m_flags &= (uint8_t) ~CBarItem::kSelected;
     }
-    g->m_scalePct = (uint8_t) gEngraver.gracePct;
+    g->m_scalePct = (uint8_t) m_pScore->m_engraver.gracePct;
     if (! IsAppoggiatura())
         g->SetNoteIndex (EIGHTH_NOTE_INDEX);
     const int d = g->m_numParts > 0 ? g->GetPartDuration (ALL_PARTS) : 0;

@@ -147,7 +147,7 @@ void CMultiBarTask::ReflowEnd()
     CLine* line = s->GetLine (index);
     const int from = std::clamp<int> (line->m_firstBar, 0, s->GetNumBars());
     line->m_numBars = line->m_numPhysicalBars = 0;
-    const int perSystem = std::max<int> (1, gEngraver.barsPerLine);
+    const int perSystem = std::max<int> (1, s->m_engraver.barsPerLine);
     for (int b = from; b < s->GetNumBars(); ++b)
     {
         if (line->m_numPhysicalBars < perSystem)

@@ -461,7 +461,7 @@ void CNotateAsTask::CombineNotes()
         n->SetNumMarks (0);
         n->SetNumDots (0);
         n->SetStemUp (true);
-        n->m_scalePct = (uint8_t) std::clamp<int> (gEngraver.gracePct, 0, 255);
+        n->m_scalePct = (uint8_t) std::clamp<int> (m_pScore->m_engraver.gracePct, 0, 255);
         h->Set (CHead::kHidden, false);
         h->SetSelected (false);
         h->SetHOffset (0);

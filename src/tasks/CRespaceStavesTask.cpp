@@ -42,7 +42,7 @@ void CRespaceStavesTask::Execute()
             {
                 // the first system keeps its distance to the page top
                 if (c.m_line > 0)
-                    line->SetVOffset (gEngraver.systemSpace);
+                    line->SetVOffset (s->m_engraver.systemSpace);
                 for (int t = 0; t < s->GetNumTracks(); ++t)
                     line->ResetStaffSpacing (t);
             }

@@ -60,7 +60,7 @@ void CWrapBarTask::Execute()
     }
     else if (change < 0)
     {
-        if (visible.back() >= gEngraver.barsPerLine)
+        if (visible.back() >= s->m_engraver.barsPerLine)
             visible.push_back (1);
         else
             ++visible.back();

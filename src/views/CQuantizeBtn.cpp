@@ -1,4 +1,5 @@
 #include "views/CQuantizeBtn.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
@@ -14,7 +15,7 @@ void CQuantizeBtn::DrawGlyph (juce::Graphics& g, bool, bool)
 {
     g.setFont (juce::Font (13.0f));
     g.drawSingleLineText ("Q", 8, getHeight() / 2 + 5);
-    TFontInfo info = gMusicFont;
+    TFontInfo info = ShownMusicFont();
     info.size = (int16_t) (gPrefs.m_quantizeIndex >= 6 ? 14 : 17);
     g.setFont (MakeFont (gFontNames, info));
     g.drawSingleLineText (juce::String::charToString ((juce::juce_wchar) NoteGlyph (gPrefs.m_quantizeIndex)), 20,

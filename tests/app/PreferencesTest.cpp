@@ -28,7 +28,6 @@ TEST_F (PrefsTest, DefaultThemeColours)
     EXPECT_EQ (gPrefs.m_theme[78].getARGB(), 0xFF9198A5u);
     for (int unused : { 31, 37, 49, 55, 56 })
         EXPECT_EQ (gPrefs.m_theme[unused].getARGB(), 0u) << unused;
-    EXPECT_EQ (0, std::memcmp (&gEngraver, &gPrefs.m_engraver, sizeof (TEngraverSettings)));
 }
 
 TEST_F (PrefsTest, UnknownThemeChangesOnlySharedColours)
@@ -50,11 +49,13 @@ TEST_F (PrefsTest, UnknownThemeChangesOnlySharedColours)
 
 TEST_F (PrefsTest, DefaultsDependOnStartupFonts)
 {
+    const TFontInfo music = gDefaultMusicFont;
     gDefaultTextFont = { 3, 10, 0, 0 };
-    gMusicFont = { 5, 18, 0, 0 };
+    gDefaultMusicFont = { 5, 18, 0, 0 };
     TPreferences::SetDefaults (gPrefs);
     EXPECT_EQ (gPrefs.m_fonts[kFontTablature].size, 7);
-    EXPECT_EQ (gPrefs.m_fonts[kFontMeter], gMusicFont);
+    EXPECT_EQ (gPrefs.m_fonts[kFontMeter], gDefaultMusicFont);
+    gDefaultMusicFont = music;
     EXPECT_EQ (gPrefs.m_fonts[kFontMultiRest].style, 1);
     EXPECT_EQ (gPrefs.m_dynamicVelocities[5], 80);
     EXPECT_EQ (gPrefs.m_dynamicVelocities[15], 110);

@@ -69,7 +69,7 @@ const Case kCases[] = {
           return map.size() == 1;
       } },
     { "save engraver settings", TModalRequest::kFileChooser,
-      [] (const juce::File&) { return SaveEngraverFileAs (gEngraver); } },
+      [] (const juce::File&) { return SaveEngraverFileAs (DefaultEngraver()); } },
 };
 } // namespace
 

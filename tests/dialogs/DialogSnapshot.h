@@ -16,15 +16,15 @@ inline juce::File WriteDialogSnapshot (CDialog& dlg, const juce::String& name)
     const TTheme theme = gPrefs.m_theme;
     const int32_t themeIndex = gPrefs.m_themeIndex;
     const float opacity = gPrefs.m_dialogOpacity;
-    const TFontInfo music = gMusicFont;
+    const TFontInfo music = gDefaultMusicFont;
     // the fonts and theme are the picture's only: what the test saves or compares stays as it was
     const juce::StringArray fontNames = gFontNames;
     CTheme::ResetDefaults();
     CColorListenerList::Get().ApplyThemeColours();
     if (gFontNames.isEmpty())
         LoadFontNames (gFontNames);
-    if (gMusicFont.index < 0)
-        gMusicFont = { (int16_t) FindFontIndex (gFontNames, "FerunelU", false), 18, 0, 0 };
+    if (gDefaultMusicFont.index < 0)
+        gDefaultMusicFont = { (int16_t) FindFontIndex (gFontNames, "FerunelU", false), 18, 0, 0 };
     const juce::File dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("dialogs");
     dir.createDirectory();
     const juce::File out = dir.getChildFile (name + ".png");
@@ -36,7 +36,7 @@ inline juce::File WriteDialogSnapshot (CDialog& dlg, const juce::String& name)
     gPrefs.m_theme = theme;
     gPrefs.m_themeIndex = themeIndex;
     gPrefs.m_dialogOpacity = opacity;
-    gMusicFont = music;
+    gDefaultMusicFont = music;
     gFontNames = fontNames;
     CColorListenerList::Get().ApplyThemeColours();
     return out;

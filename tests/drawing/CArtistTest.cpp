@@ -207,7 +207,7 @@ TEST_F (ArtistTest, ChordNamesDrawTheirAccidentalAsAGlyph)
         EXPECT_EQ (texts[1].args[1], c.drawn[1] == "<E260>" ? 50 - 9 * 16 / 32 : 50 - 9 * 16 / 16);
         const auto fonts = artist.Calls ("SetFont");
         ASSERT_FALSE (fonts.empty());
-        EXPECT_EQ (fonts[0].args[0], gMusicFont.index);
+        EXPECT_EQ (fonts[0].args[0], gDefaultMusicFont.index);
         EXPECT_NEAR (fonts[0].args[2], 16 * 1.3, 1e-4);
     }
 }
@@ -295,7 +295,7 @@ TEST_F (ArtistTest, FontState)
     artist.SetFont (gDefaultTextFont.index, 2, 14.5f);
     artist.PushFont();
     artist.UseMusicFont (-1, -1.0f);
-    EXPECT_EQ (artist.GetFontSpec().index, gMusicFont.index);
+    EXPECT_EQ (artist.GetFontSpec().index, gDefaultMusicFont.index);
     EXPECT_EQ (artist.GetFontSpec().size, 30.0f);
     EXPECT_EQ (artist.GetFontSpec().style, 0);
     artist.PopFont();
@@ -361,7 +361,7 @@ TEST_F (ArtistTest, FontMapSubstitutesAndDisablesBrokenEntries)
     map.add ({ 0xE062, (uint16_t) (gFontNames.size() + 5), 30, 'F', 10, 10 });
 
     CRecordingArtist artist;
-    artist.SetScoreFonts (&map, gMusicFont);
+    artist.SetScoreFonts (&map, gDefaultMusicFont);
     artist.UseMusicFont (-1, -1.0f);
     artist.Clear();
     artist.DrawGlyph (0xE050, 10.0f, 50.0f);
@@ -371,7 +371,7 @@ TEST_F (ArtistTest, FontMapSubstitutesAndDisablesBrokenEntries)
     EXPECT_EQ (fonts[0].args[0], gDefaultTextFont.index);
     EXPECT_EQ (fonts[0].args[2], 15); // 15 at the music font's own size
     EXPECT_EQ (artist.Calls ("TextLeft")[0].args[0], 10 + (15 * 96 + 24) / 96); // offsets in 1/96 of the size
-    EXPECT_EQ (artist.GetFontSpec().index, gMusicFont.index); // restored
+    EXPECT_EQ (artist.GetFontSpec().index, gDefaultMusicFont.index); // restored
 
     artist.Clear();
     artist.DrawGlyph (0xE062, 10.0f, 50.0f);

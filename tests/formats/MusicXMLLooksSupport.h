@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         MusicXMLFixture::SetUp();
-        gEngraver.SetDefaults();
         m_prefs = gPrefs;
         TPreferences::SetDefaults (gPrefs);
         gDeferredItems.clear();

@@ -65,7 +65,7 @@ TEST_F (MusicXMLPageFillTest, EveryLyricLineOfASongStandsAboveThePageFootAndLate
         {
             // a page after the first begins its music near its top: its first system is not
             // held down by the distance that clears lyrics above it
-            EXPECT_LE (page->GetFirstLine()->m_baseY, gEngraver.systemSpace);
+            EXPECT_LE (page->GetFirstLine()->m_baseY, s->m_engraver.systemSpace);
         }
     }
     EXPECT_GE (drawn, 480);

@@ -10,7 +10,6 @@
 
 TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
 {
-    gEngraver.SetDefaults();
     // the fonts a user's preferences give words, lyrics and tempo marks
     TPreferences::SetDefaults (gPrefs);
     gDeferredItems.clear();

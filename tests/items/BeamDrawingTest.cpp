@@ -37,7 +37,6 @@ protected:
     {
         DrawingFixture::SetUp();
         UseFirstStartFonts();
-        gEngraver.SetDefaults();
         gDeferredItems.clear();
     }
     void TearDown() override
@@ -133,7 +132,7 @@ TEST_F (BeamDrawing, StemsRunFromTheHeadsToTheBeam)
     CRecordingArtist artist (2000, 1000);
     DrawBeam (beam, 0, artist);
     const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
-    const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (score.get(), gEngraver.beamLineUnits, 0));
+    const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (score.get(), score->m_engraver.beamLineUnits, 0));
     const auto stems = Stems (artist);
     ASSERT_EQ (stems.size(), 4u);
     // up stems: FillRectF (x - width, tip, width, length); the end notes reach the top edge
@@ -203,8 +202,8 @@ TEST_F (BeamDrawing, LeftFeatheringFansOutToTheRight)
     DrawBeam (beam, 0, artist);
     const auto bands = Bands (artist);
     ASSERT_EQ (bands.size(), 2u);
-    const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (score.get(), gEngraver.beamLineUnits, 0));
-    const float G = StaffOf (0)->PageToPixelsF (score.get(), gEngraver.beamGapUnits, 0);
+    const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (score.get(), score->m_engraver.beamLineUnits, 0));
+    const float G = StaffOf (0)->PageToPixelsF (score.get(), score->m_engraver.beamGapUnits, 0);
     const float step = 2.0f * T <= StaffOf (0)->GetSpaceSize (0) ? G + 1.0f : G;
     // a flat beam: the second band's top edge starts at the primary's and ends 4/3 of a line lower
     const double primaryTop = bands[0].args[1];

@@ -310,7 +310,7 @@ protected:
     {
         TDrawContext dc;
         dc.artist = &artist;
-        dc.musicFont = gMusicFont;
+        dc.musicFont = gDefaultMusicFont;
         return dc;
     }
 };
@@ -427,7 +427,7 @@ TEST_F (GuitarFrameDrawing, NameIsLaidOutWithGlyphAccidentals)
     CRecordingArtist artist;
     TChordGlyph glyphs[kMaxChordGlyphs];
     artist.SetFontInfo (gDefaultTextFont);
-    const int w = LayoutChordText (artist, gMusicFont, 3, 20, "Eb7 b9#11", glyphs, "Eb", {});
+    const int w = LayoutChordText (artist, nullptr, gDefaultMusicFont, 3, 20, "Eb7 b9#11", glyphs, "Eb", {});
     EXPECT_GT (w, 0);
     std::vector<int> codes;
     int n = 0;

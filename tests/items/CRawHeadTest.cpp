@@ -72,7 +72,7 @@ TEST (CRawHead, RestTakesOnlyFermatasPausesAndPedals)
 // shown at the moment.
 TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
 {
-    const TFontInfo keptDefault = gDefaultMusicFont, keptGroove = gGrooveMusicFont, kept = gMusicFont;
+    const TFontInfo keptDefault = gDefaultMusicFont, keptGroove = gGrooveMusicFont;
     CArtist* const keptArtist = gArtist;
     CArtist measuring; // the fonts the scores lend go here, not to the program's artist
     gArtist = &measuring;
@@ -84,7 +84,6 @@ TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
         ASSERT_TRUE (shown.SetupNewScore (1, 1, true));
         groove.SetFontType (1);
         shown.SetFontType (0);
-        ASSERT_EQ (gMusicFont, gDefaultMusicFont);
         TNoteBar bar;
         CRawHead* n = bar.Note ({ 0 }, true);
         TMark m {};
@@ -95,7 +94,6 @@ TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
     }
     gDefaultMusicFont = keptDefault;
     gGrooveMusicFont = keptGroove;
-    gMusicFont = kept;
     gArtist = keptArtist;
 }
 

@@ -346,16 +346,10 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        gEngraver = score->m_engraver;
+        PointCurrentRecordsAt (*Bar (c.bar));
         const auto own = c.fit();
         ASSERT_FALSE (own.empty());
         PointCurrentRecordsAt (*Bar (5));
-        gEngraver.slurXOffset += 40;
-        gEngraver.slurYOffset += 40;
-        gEngraver.slurStemXOffset += 40;
-        gEngraver.slurStemYOffset -= 40;
-        gEngraver.tupletAvoidStaff = gEngraver.tupletAvoidStaff != 0 ? 0 : 1;
-        gEngraver.tupletSide = 2;
         EXPECT_EQ (c.fit(), own);
     }
     // the avoidance had work to do

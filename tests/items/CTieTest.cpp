@@ -365,7 +365,6 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     MeasureWith (0, artist);
     CTie* t = AddTie (Bar (0), notes[0], 0, 5, Notes (0)[1], true); // end past the last bar
     score->m_engraver.tieThickness = 0;
-    gEngraver = score->m_engraver;
     const std::vector<uint8_t> before (t->Bytes(), t->Bytes() + 52);
     t->Draw (ViewIn (0, artist));
     EXPECT_EQ (score->m_engraver.tieThickness, 0);
@@ -374,7 +373,7 @@ TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
     ASSERT_EQ (curves.size(), 1u);
     // drawn at the default thickness, and to the right edge of its own bar
     EXPECT_FLOAT_EQ ((float) curves[0].args[9], StaffOf (0)->PageToPixelsF (score.get(), 16, 0));
-    EXPECT_NEAR (curves[0].args[6], score->GetBar (0)->SlotToX (1023, StaffOf (0)) - StaffOf (0)->UnitsToScreen (score.get(), gEngraver.tieXOffset, 0), 2.0);
+    EXPECT_NEAR (curves[0].args[6], score->GetBar (0)->SlotToX (1023, StaffOf (0)) - StaffOf (0)->UnitsToScreen (score.get(), score->m_engraver.tieXOffset, 0), 2.0);
 }
 
 // A tie is measured with the engraver settings and the score of the place it is handed, whatever
@@ -390,8 +389,7 @@ TEST_F (SpannerFixture, TieEndsFollowTheSettingsAndScoreOfTheirPlace)
     TEngraverSettings moved = score->m_engraver;
     moved.tieXOffset = 300;
     moved.tieYOffset = 200;
-    gEngraver = score->m_engraver;
-    gEngraver.tieXOffset = gEngraver.tieYOffset = 0;
+    score->m_engraver.tieXOffset = score->m_engraver.tieYOffset = 0;
     gScore = &longer; // a score in which the end bar exists
     TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
     at.engraver = &moved;

@@ -2,12 +2,14 @@
 // context names), whatever score the current records name meanwhile.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include "MarkItemsFixture.h"
 #include "items/CBarNumber.h"
 #include "items/CEnding.h"
 #include "items/CGroup.h"
+#include "items/CGuitarFrame.h"
 #include "items/CHitPoint.h"
 #include "items/COttava.h"
 #include "items/CText.h"
@@ -15,6 +17,8 @@
 #include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
 #include "support/OtherRecords.h"
+#include "support/TestDocumentHost.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -108,7 +112,6 @@ TEST_F (ItemsOwnScore, AnEndingsInkFollowsItsPlacesEngraverSettings)
     BuildBars (4);
     score->m_engraver.staffLineUnits = 200;
     PointAtOtherScore();
-    ASSERT_NE (gEngraver.staffLineUnits, 200);
     CEnding* ending = AddFirstEnding();
     ASSERT_NE (ending, nullptr);
     CRecordingArtist artist (1600, 1600);
@@ -151,6 +154,73 @@ TEST_F (ItemsOwnScore, OffsetsTurnIntoPixelsAtTheItemsOwnScoresZoom)
     const TRect box = page.GetRect (at);
     EXPECT_EQ (box.w, 40);
     EXPECT_EQ (box.h, 20);
+}
+
+// A track bar's place measures with its own score's settings, whichever score was set up or
+// shown last.
+TEST_F (ItemsOwnScore, ATrackBarsPlaceHasItsOwnScoresSettings)
+{
+    BuildBars (2);
+    PointAtOtherScore();
+    gActiveScore = other.get();
+    other->Activate();
+    CRecordingArtist artist;
+    EXPECT_EQ (PlaceOf (ChainOf (*Bar (1)), &artist).engraver, &score->m_engraver);
+    EXPECT_EQ (PlaceOf (*score->GetBar (1), &artist).engraver, &score->m_engraver);
+    gActiveScore = nullptr;
+}
+
+// An ending is saved with its own score's ending font, not that of the score current meanwhile.
+TEST_F (ItemsOwnScore, AnEndingIsSavedWithItsOwnScoresFont)
+{
+    BuildBars (2);
+    PointAtOtherScore();
+    auto endingFont = [] (CScore& s) -> TFontInfo& { return s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kEndings]; };
+    endingFont (*score).size = 17;
+    endingFont (*other).size = 23;
+    CEnding made;
+    made.IBarItem (0, 0, 0);
+    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (other.get()));
+    ASSERT_NE (score->GetBar (0)->AddItem (&made), nullptr);
+    juce::XmlElement parent ("Measures");
+    score->GetBar (0)->WriteXML (parent);
+    std::vector<juce::String> fonts;
+    std::function<void (const juce::XmlElement&)> find = [&] (const juce::XmlElement& e) {
+        if (e.hasTagName ("Ending"))
+            fonts.push_back (e.getStringAttribute ("font"));
+        for (auto* child : e.getChildIterator())
+            find (*child);
+    };
+    find (parent);
+    ASSERT_EQ (fonts.size(), 1u);
+    EXPECT_EQ (fonts[0].fromFirstOccurrenceOf (",", false, false).upToFirstOccurrenceOf (",", false, false), "17");
+}
+
+// A chord frame's name is drawn in its own score's chord font, whichever score is shown.
+TEST_F (ItemsOwnScore, AChordFramesNameTakesItsOwnScoresChordFont)
+{
+    CTestDocumentHost host; // answers the shown score's chord options, as the program does
+    BuildBars (2);
+    PointAtOtherScore();
+    auto chordFont = [] (CScore& s) -> TFontInfo& { return s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kGuitar]; };
+    chordFont (*score) = { gDefaultTextFont.index, 13, 0, 0 };
+    chordFont (*other) = { gDefaultTextFont.index, 31, 1, 0 };
+    CGuitarFrame f;
+    f.root = f.bass = 2;
+    auto drawn = [&] (CScore* shown) {
+        gActiveScore = shown;
+        CRecordingArtist artist (800, 600);
+        int pos[2] = { 200, 300 };
+        f.DrawFrame (DrawIn (0, artist), pos, 10, true, 0, 100);
+        std::vector<juce::String> fonts;
+        for (const auto& c : artist.Calls ("SetFont"))
+            fonts.push_back (c.ToString());
+        return fonts;
+    };
+    const auto own = drawn (score.get());
+    ASSERT_FALSE (own.empty());
+    EXPECT_EQ (drawn (other.get()), own);
+    gActiveScore = nullptr;
 }
 
 // A linked part's altered measure number moves the measure the alteration names.

@@ -113,7 +113,6 @@ TEST_F (SpannerDrawing, DrawingAPageStoresNothing)
         Bar (1)->InsertItem (&hp, false);
     }
     s->m_engraver.tieThickness = 0;
-    gEngraver = s->m_engraver;
     auto bytes = [s] {
         std::vector<uint8_t> out;
         for (int b = 0; b < s->GetNumBars(); ++b)

@@ -37,7 +37,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
         gDeferredItems.clear();
     }
     void TearDown() override

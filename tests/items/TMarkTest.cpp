@@ -4,10 +4,8 @@
 
 TEST (TMark, InitByRequestCode)
 {
-    // the guitar marks take the music font handed in, whatever the program's copy says
+    // the guitar marks take the music font handed in
     const TFontInfo music { 7, 21, 0, 0 };
-    const TFontInfo kept = gMusicFont;
-    gMusicFont = { 3, 18, 0, 0 };
     struct Case { int request, index, type, length, glyph; };
     const Case cases[] = { { 230, 3, 103, 48, 0xED1B }, { 231, 7, 115, 48, 0xE83B }, { 31, 0, 31, 44, -1 },
                            { 75, 0, 75, 46, -1 },       { 2, 0, 2, 54, -1 },         { 16, 0, 16, 40, -1 } };
@@ -33,7 +31,6 @@ TEST (TMark, InitByRequestCode)
     m.Init (82, 0, {});
     EXPECT_EQ (m.jazz.waveType, 4);
     TMark::sLastWaveStyle = 0;
-    gMusicFont = kept;
 }
 
 namespace

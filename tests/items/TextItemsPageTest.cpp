@@ -131,12 +131,14 @@ std::unique_ptr<CScore> MakeTextScore()
 
     // measure-level: swing tempo mark, rehearsal mark, numbers on every measure, rit. line
     CTempo tempo (12000, 3, false);
+    tempo.TakeFontsOf (*s);
     tempo.Set (CTempo::kShowText, true);
     tempo.SetText ("Swing");
     tempo.Set2 (CTempo::kShowSwing, true);
     tempo.m_vOffset = -900;
     s->GetBar (0)->AddItem (&tempo);
     CTempo slow (6000, 3, true);
+    slow.TakeFontsOf (*s);
     slow.Set (CTempo::kHasParen, true);
     slow.m_vOffset = -900;
     s->GetBar (2)->AddItem (&slow);

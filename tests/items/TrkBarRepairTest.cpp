@@ -22,7 +22,6 @@ TEST_F (SpannerFixture, RepairedTupletsTakeTheSideTheirScoresSettingsGive)
     {
         SCOPED_TRACE (c.side);
         score->m_engraver.tupletSide = (int16_t) c.side;
-        gEngraver.tupletSide = (int16_t) (c.side == 2 ? 3 : 2); // the current settings say the other side
         const auto tuplets = Items<CTuplet> (0, TUPLET_OBJ);
         ASSERT_EQ (tuplets.size(), 1u);
         tuplets[0]->SetRepairMark (true);

@@ -14,20 +14,18 @@ namespace
 struct FontNamesGuard
 {
     juce::StringArray saved = gFontNames;
-    TFontInfo text = gDefaultTextFont, music = gDefaultMusicFont, current = gMusicFont;
+    TFontInfo text = gDefaultTextFont, music = gDefaultMusicFont;
     FontNamesGuard()
     {
         gFontNames = { "Arial", "FerunelU", "Times New Roman", "Zapf" };
         gDefaultTextFont.index = 2;
         gDefaultMusicFont.index = 1;
-        gMusicFont.index = 1;
     }
     ~FontNamesGuard()
     {
         gFontNames = saved;
         gDefaultTextFont = text;
         gDefaultMusicFont = music;
-        gMusicFont = current;
     }
 };
 

@@ -316,7 +316,7 @@ TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
     bar.m_meter.flags = TMeter::kShowMain | TMeter::kAlternateFont;
     bar.m_meter.unitSpace = 10;
     // the score's own music font (that of its font type), which its activation copies
-    const TFontInfo font = gDefaultMusicFont, copy = gMusicFont;
+    const TFontInfo font = gDefaultMusicFont;
     const uint8_t groove = gGrooveFontSet;
     gGrooveFontSet = 0;
     gDefaultMusicFont.size = 40;
@@ -330,10 +330,8 @@ TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
     while (IsMusicFontIndex (index))
         ++index;
     gDefaultMusicFont.index = index;
-    gMusicFont = gDefaultMusicFont;
     EXPECT_EQ (bar.GetMeterWidth(), 80 + 16 * ((40 - 18) / 2));
     gFontNames = names;
     gDefaultMusicFont = font;
-    gMusicFont = copy;
     gGrooveFontSet = groove;
 }

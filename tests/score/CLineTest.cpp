@@ -76,15 +76,11 @@ TEST (CLine, ResetStaffSpacingRaisesTheSystemGapUnlessFirstOnPage)
     EXPECT_EQ (+line.m_vOffset, score->m_engraver.systemSpace);
 }
 
-// A system is spaced with its own score's settings, whatever score's copy is current.
+// A system is spaced with its own score's settings.
 TEST (CLine, StaffAndSystemGapsAreTheScoresOwn)
 {
     auto score = MakeScore (3, 1);
     CLine& line = score->Lines()[0];
-    const TEngraverSettings current = gEngraver;
-    gEngraver.staffSpace = 2000;
-    gEngraver.groupSpace = 2100;
-    gEngraver.systemSpace = 2200;
     score->m_engraver.staffSpace = 500;
     score->m_engraver.groupSpace = 600;
     score->m_engraver.systemSpace = 900;
@@ -97,7 +93,6 @@ TEST (CLine, StaffAndSystemGapsAreTheScoresOwn)
     EXPECT_EQ (+line.m_vOffset, 900);
     line.InsertStaff (3, 0, 1);
     EXPECT_EQ (+(*line.m_pStaves)[3].GetVOffset(), 700) << "an appended staff: a staff gap and 200";
-    gEngraver = current;
 }
 
 TEST (CLine, GetStaffSelectsAndClamps)

@@ -195,9 +195,9 @@ TEST (ScoreParts, LinkedPartKeepsZoomAndPrintsWithItsDefinition)
 
 TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
 {
-    const TFontInfo chord = gChordFont, fret = gChordSmallFont;
-    gChordFont = { 0, 10, 0, 0 };
-    gChordSmallFont = { 0, 7, 0, 0 };
+    const TFontInfo chord = gDefaultChordFont, fret = gDefaultChordFretFont;
+    gDefaultChordFont = { 0, 10, 0, 0 };
+    gDefaultChordFretFont = { 0, 7, 0, 0 };
     auto sized = std::make_unique<CScore>();
     auto unsized = std::make_unique<CScore>();
     ASSERT_TRUE (sized->SetupNewScore (1, 2, true));
@@ -209,19 +209,18 @@ TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
         set.fonts[TScoreFontSet::kGuitar].size = 14;
         set.fonts[TScoreFontSet::kGuitarFret].size = 9;
     }
-    // a score stored without chord font sizes leaves the stand-ins for the next one
-    gActiveScore = unsized.get();
-    unsized->Activate();
-    EXPECT_EQ (gChordFont.size, 10);
-    EXPECT_EQ (gChordSmallFont.size, 7);
+    EXPECT_EQ (sized->ChordFont (false).size, 14);
+    EXPECT_EQ (sized->ChordFont (true).size, 9);
+    // a score stored without chord font sizes takes the program's, whichever score was shown
+    // before
     gActiveScore = sized.get();
     sized->Activate();
-    EXPECT_EQ (gChordFont.size, 14);
-    EXPECT_EQ (gChordSmallFont.size, 9);
+    EXPECT_EQ (unsized->ChordFont (false).size, 10);
+    EXPECT_EQ (unsized->ChordFont (true).size, 7);
     gActiveScore = nullptr;
     gScore = nullptr;
-    gChordFont = chord;
-    gChordSmallFont = fret;
+    gDefaultChordFont = chord;
+    gDefaultChordFretFont = fret;
 }
 
 // A system pushed off a page by a wide distance above it starts the next page at that page's

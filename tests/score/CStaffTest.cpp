@@ -22,15 +22,12 @@ struct StaffView : ::testing::Test
 
 TEST (CStaff, InitDefaults)
 {
-    // spaced by the settings handed in, not by the shown score's copy
-    const auto saved = gEngraver;
-    gEngraver.staffSpace = 500;
+    // spaced by the settings handed in
     TEngraverSettings engraver;
     engraver.SetDefaults();
     engraver.staffSpace = 700;
     CStaff s;
     s.Init (10, 1, engraver);
-    gEngraver = saved;
     EXPECT_EQ (+s.m_vOffset, 1100);
     EXPECT_EQ (+s.m_lineMap, 1984);
     EXPECT_EQ (+s.m_pointSize, 24);

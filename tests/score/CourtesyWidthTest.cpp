@@ -14,7 +14,7 @@ namespace
 {
 struct CourtesyWidthTest : ::testing::Test
 {
-    void SetUp() override { gEngraver.SetDefaults(); }
+    void SetUp() override {}
 
     // A warning key change of `key` at slot 0 of the track's measure `bar`.
     static void AddWarningKey (CScore& s, int track, int bar, int key)

@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
         gDeferredItems.clear();
         gFlags[kFlagPreview] = 0;
     }

@@ -22,7 +22,6 @@ protected:
         m_names = gFontNames;
         m_text = gDefaultTextFont;
         m_music = gDefaultMusicFont;
-        m_current = gMusicFont;
         m_bravura = gBravuraFont;
         SetDocumentFonts();
         gFlags[kFlagPreview] = 0;
@@ -39,7 +38,6 @@ protected:
         gFontNames = m_names;
         gDefaultTextFont = m_text;
         gDefaultMusicFont = m_music;
-        gMusicFont = m_current;
         gBravuraFont = m_bravura;
         gFlags[kFlagPreview] = 0; // a test that reads as a preview leaves no later test one
     }

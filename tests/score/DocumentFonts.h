@@ -9,6 +9,5 @@ inline void SetDocumentFonts()
     gFontNames = juce::StringArray ({ "Arial", "Bravura", "FerunelU", "Ferunel GrooveU", "Times New Roman" });
     gDefaultTextFont = TFontInfo { 4, 10, 0, 0 };
     gDefaultMusicFont = TFontInfo { 2, 18, 0, 0 };
-    gMusicFont = gDefaultMusicFont;
     gBravuraFont = TFontInfo { 1, 17, 0, 0 };
 }

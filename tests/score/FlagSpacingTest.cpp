@@ -18,7 +18,6 @@ struct FlagSpacingTest : DrawingFixture
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
         NewScore();
     }
     void TearDown() override

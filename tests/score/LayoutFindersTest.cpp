@@ -39,7 +39,6 @@ struct FinderTest : ::testing::Test
 {
     void SetUp() override
     {
-        gEngraver.SetDefaults();
         score = MakeScore (1, 6);
     }
     CTrkBar* Bar (int i) { return score->GetTrkBar (0, i); }

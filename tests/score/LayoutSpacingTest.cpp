@@ -24,7 +24,6 @@ struct SpacingTest : ::testing::Test
 {
     void SetUp() override
     {
-        gEngraver.SetDefaults();
         score = MakeScore (1, 1);
         score->Bars()[0].Init (score.get(), 0, 4);
         tb = score->GetTrkBar (0, 0);
@@ -94,10 +93,7 @@ TEST_F (SpacingTest, AMeasureIsSpacedByItsContextsSettingsWhateverTheCurrentOnes
     wide.barToOther = (int16_t) (wide.barToOther * 3 + 100);
     wide.meterToOther = (int16_t) (wide.meterToOther * 3 + 100);
     wide.endOfBarSpace = (int16_t) (wide.endOfBarSpace * 3 + 100);
-    gEngraver = wide;
-    EXPECT_EQ (space(), own);
 
-    gEngraver.SetDefaults();
     lc.engraver = &wide;
     const TSpaced widened = space();
     EXPECT_GT (widened.left, own.left);
@@ -107,10 +103,8 @@ TEST_F (SpacingTest, AMeasureIsSpacedByItsContextsSettingsWhateverTheCurrentOnes
     // so is the room the sharp takes before its note
     TEngraverSettings apart = score->m_engraver;
     apart.accToNote = (int16_t) (apart.accToNote + 200);
-    gEngraver = apart;
     lc.engraver = &score->m_engraver;
     EXPECT_EQ (space(), own);
-    gEngraver.SetDefaults();
     lc.engraver = &apart;
     EXPECT_NE (space(), own);
 }
@@ -141,7 +135,7 @@ TEST_F (SpacingTest, GraceNotesBeforeTheFirstNoteRaiseTheFirstLead)
     const auto t = Measure ({ 0, 480 });
     // two graces of 125 each with 50 around them; nothing around the main note at clock 0
     const int total = 2 * (125 + 50);
-    EXPECT_EQ (t[0].lead, total - gEngraver.barToOther + 50);
+    EXPECT_EQ (t[0].lead, total - score->m_engraver.barToOther + 50);
 }
 
 // ---- slots
@@ -237,7 +231,6 @@ struct LayoutCollisionTest : DrawingFixture
 
 TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
 {
-    gEngraver.SetDefaults();
     CRecordingArtist artist (2000, 2000);
     gArtist = &artist;
     CScore s;
@@ -278,7 +271,6 @@ struct LyricSpacingTest : DrawingFixture
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
         gArtist = &artist;
         ASSERT_TRUE (score.SetupNewScore (1, 1, true));
         gScore = &score;

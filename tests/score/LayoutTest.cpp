@@ -83,7 +83,7 @@ std::vector<int> ClocksOf (CTrkBar* tb, int status)
 
 struct LayoutTest : ::testing::Test
 {
-    void SetUp() override { gEngraver.SetDefaults(); }
+    void SetUp() override {}
     // A key signature of `key` at slot 0 of track 0's measure `bar`.
     static void AddKey (CScore& s, int bar, int key)
     {

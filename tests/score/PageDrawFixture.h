@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
         m_score = std::make_unique<CScore>();
         m_score->SetupNewScore (2, 8, true);
         gActiveScore = gMainScore = m_score.get();

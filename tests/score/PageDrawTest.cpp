@@ -135,7 +135,7 @@ TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
     // the fixture's score is shown: its fonts are the ones the program copies
     gScore = m_score.get();
     m_score->SetFontType (0);
-    ASSERT_EQ (gMusicFont, gDefaultMusicFont);
+    ASSERT_EQ (m_score->MusicFont(), gDefaultMusicFont);
 
     EXPECT_EQ (LayoutContextOf (&other).musicFont, gGrooveMusicFont);
     BarlineLog paper { 1400, 1800 };
@@ -257,7 +257,7 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
             if (call.text == divider)
                 marks.push_back (call);
         ASSERT_EQ ((int) marks.size(), c.perGap * (page->m_numLines - 1)) << "none above the first system";
-        gArtist->UseMusicFont (-1, page->PageToPixels (gScore, (float) gMusicFont.size));
+        gArtist->UseMusicFont (-1, page->PageToPixels (gScore, (float) gDefaultMusicFont.size));
         const int w = gArtist->GetGlyphWidth (0xE007);
         ASSERT_GT (w, 0);
         for (size_t i = 0; i < marks.size(); ++i)
@@ -268,7 +268,7 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
             const bool onLeft = c.left && (c.perGap == 1 || i % 2 == 0);
             // the mark sits in the gap between the two systems, against the printable edge
             EXPECT_GT (marks[i].args[1], previous->GetBottomY());
-            EXPECT_LT (marks[i].args[1], line->GetTopY() + page->PageToPixels (gScore, (float) gMusicFont.size));
+            EXPECT_LT (marks[i].args[1], line->GetTopY() + page->PageToPixels (gScore, (float) gDefaultMusicFont.size));
             const double expected = onLeft ? std::max (line->GetLeft(), R.x + w) - w : std::min (line->GetRight(), R.x + R.w - w);
             EXPECT_NEAR (marks[i].args[0], expected, 1.0) << (onLeft ? "left" : "right");
         }

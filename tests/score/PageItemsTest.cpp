@@ -15,7 +15,7 @@ namespace
 {
 struct PageItemsTest : ::testing::Test
 {
-    void SetUp() override { gEngraver.SetDefaults(); }
+    void SetUp() override {}
 };
 
 std::vector<CPageText*> PageTexts (CScore& s)

@@ -6,7 +6,6 @@
 // vertical justification then leaves the page as it is, as laying out the systems does.
 TEST (CPage, JustifyVerticallySkipsSystemsTheScoreLacks)
 {
-    gEngraver.SetDefaults();
     auto score = MakeScore (3, 4);
     CPage& page = score->Pages()[0];
     page.m_numLines = 5; // the score has one system

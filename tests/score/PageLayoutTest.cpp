@@ -18,7 +18,7 @@ namespace
 {
 struct PageLayoutTest : ::testing::Test
 {
-    void SetUp() override { gEngraver.SetDefaults(); }
+    void SetUp() override {}
 };
 
 void SetFooter (CScore& s, int index, const char* text, int yOffset)
@@ -260,14 +260,10 @@ TEST_F (PageLayoutTest, NewScoreIsSetUpWithItsOwnEngraverSettings)
     s.m_engraver.barsPerLine = 2;
     s.m_engraver.linesPerPage = 3;
     s.m_engraver.systemSpace = 1234;
-    gEngraver.barsPerLine = 4;
-    gEngraver.linesPerPage = 12;
-    gEngraver.systemSpace = 900;
     ASSERT_TRUE (s.SetupNewScore (1, 12, false));
     ASSERT_EQ (s.GetLineCount(), 6);
     for (int l = 0; l < s.GetLineCount(); ++l)
         EXPECT_EQ (s.GetLine (l)->m_numBars, 2);
     EXPECT_EQ (s.GetLine (1)->GetVOffset(), 1234);
     EXPECT_EQ (s.GetPageCount(), 2); // three systems a page
-    gEngraver.SetDefaults();
 }

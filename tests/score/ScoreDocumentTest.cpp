@@ -391,9 +391,9 @@ TEST_F (DocumentTest, FontTypeAndTitleFonts)
     EXPECT_EQ (s.m_fontType, 0);
     EXPECT_NE (before.staffLineUnits, 0);
     s.SetFontType (1);
-    EXPECT_EQ (gMusicFont, gGrooveMusicFont);
+    EXPECT_EQ (s.MusicFont(), gGrooveMusicFont);
     s.SetFontType (0);
-    EXPECT_EQ (gMusicFont, gDefaultMusicFont);
+    EXPECT_EQ (s.MusicFont(), gDefaultMusicFont);
 
     gBravuraFont.index = -1;
     s.SetFontType (2);

@@ -30,7 +30,7 @@ struct ScorePartsFixture : ::testing::Test
 {
     std::unique_ptr<CScore> main;
 
-    void SetUp() override { gEngraver.SetDefaults(); }
+    void SetUp() override {}
     void TearDown() override
     {
         if (main != nullptr)

@@ -19,7 +19,7 @@ namespace
 {
 struct ScoreTidyTest : ::testing::Test
 {
-    void SetUp() override { gEngraver.SetDefaults(); }
+    void SetUp() override {}
     void TearDown() override
     {
         gFileVersion = 0;

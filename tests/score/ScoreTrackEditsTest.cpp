@@ -137,7 +137,6 @@ struct MultiRestTest : ScoreTrackEditsTest
 {
     void SetUp() override
     {
-        gEngraver.SetDefaults();
         score = MakeScore (1, 12);
         for (int b : { 0, 1, 2, 9, 10, 11 })
             Note (b, 0, -6, 60);

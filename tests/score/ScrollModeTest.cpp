@@ -14,7 +14,7 @@ namespace
 {
 struct ScrollModeTest : ::testing::Test
 {
-    void SetUp() override { gEngraver.SetDefaults(); }
+    void SetUp() override {}
 
     // 2 tracks, 120 measures on at least 4 pages.
     std::unique_ptr<CScore> MakePages()

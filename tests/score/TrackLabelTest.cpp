@@ -242,7 +242,6 @@ TEST_F (TrackLabelDraw, NameColumnIsMeasuredInItsOwnScoreWhateverTheCurrentRecor
     other.SetZoom (m_score->GetZoom() * 2);
     gScore = &other;
     gLine = other.GetLine (0);
-    gEngraver.bracketToName = (int16_t) (m_score->m_engraver.bracketToName + 500);
     first->CalcNameWidth (lc);
     EXPECT_EQ (first->m_nameColumn, column) << "another score's scale and settings do not count";
     m_score->m_engraver.bracketToName = (int16_t) (m_score->m_engraver.bracketToName + 200);

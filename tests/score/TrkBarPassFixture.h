@@ -21,7 +21,6 @@ struct TrkBarPassTest : ::testing::Test
 
     void MakeBars (int bars, int tracks = 1)
     {
-        gEngraver.SetDefaults();
         score = MakeScore (tracks, bars);
     }
     void SetUp() override { MakeBars (4); }

@@ -48,8 +48,8 @@ inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000,
     else
     {
         dc = WithTestState (dc);
-        dc.musicFont = gMusicFont;
-        dc.chordFont = gChordFont;
+        dc.musicFont = gDefaultMusicFont;
+        dc.chordFont = gDefaultChordFont;
     }
     dc.artist = gArtist;
     dc.track = gTrack;
@@ -96,7 +96,7 @@ class DrawingFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = { gDefaultTextFont, gLabelFont, gMusicFont, gDefaultMusicFont, gGrooveMusicFont, gBravuraFont };
+        m_saved = { gDefaultTextFont, gLabelFont, gDefaultMusicFont, gDefaultMusicFont, gGrooveMusicFont, gBravuraFont };
         m_savedGroove = gGrooveFontSet;
         if (gFontNames.isEmpty())
             LoadFontNames (gFontNames);
@@ -105,7 +105,6 @@ protected:
         gDefaultMusicFont = Record ("FerunelU", 30);
         gGrooveMusicFont = Record ("Ferunel GrooveU", 30);
         gBravuraFont = Record ("Bravura", 30);
-        gMusicFont = gDefaultMusicFont;
         gGrooveFontSet = 0;
         gFlags[kFlagPrinting] = 0;
         gFlags[kFlagDragging] = 0;
@@ -116,7 +115,6 @@ protected:
         m_firstStartFonts.reset();
         gDefaultTextFont = m_saved[0];
         gLabelFont = m_saved[1];
-        gMusicFont = m_saved[2];
         gDefaultMusicFont = m_saved[3];
         gGrooveMusicFont = m_saved[4];
         gBravuraFont = m_saved[5];

@@ -58,7 +58,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
         gDeferredItems.clear();
         gFlags[kFlagPageImage] = 1;
     }

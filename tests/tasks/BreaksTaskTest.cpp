@@ -51,9 +51,8 @@ TEST_F (BreaksTest, ASystemBreakTwiceIsRemovedAgain)
 
 TEST_F (BreaksTest, WrappingMeasuresMovesThemBetweenSystems)
 {
-    const int perLine = gEngraver.barsPerLine;
-    gEngraver.barsPerLine = 4;
     CScore* s = Open (9, 0); // 4 + 4 + 1
+    s->m_engraver.barsPerLine = 4; // the wraps fill a system to the score's count
     ASSERT_EQ (Systems (s), (std::vector<int> { 4, 4, 1 }));
     // a one-measure system gives none away
     s->SetCurrentBar (8, 0);
@@ -69,14 +68,12 @@ TEST_F (BreaksTest, WrappingMeasuresMovesThemBetweenSystems)
     EXPECT_EQ (Systems (s), (std::vector<int> { 3, 4, 2 }));
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Wrap Measure");
     CheckUndoRedo (s, before);
-    gEngraver.barsPerLine = perLine;
 }
 
 TEST_F (BreaksTest, AFullLastSystemPassesTheMeasureToANewOne)
 {
-    const int perLine = gEngraver.barsPerLine;
-    gEngraver.barsPerLine = 4;
     CScore* s = Open (8, 0); // 4 + 4
+    s->m_engraver.barsPerLine = 4; // the wraps fill a system to the score's count
     ASSERT_EQ (Systems (s), (std::vector<int> { 4, 4 }));
     gDocManager.DoCommand (9222, 0);
     EXPECT_EQ (Systems (s), (std::vector<int> { 3, 4, 1 }));
@@ -84,14 +81,12 @@ TEST_F (BreaksTest, AFullLastSystemPassesTheMeasureToANewOne)
     s->SetCurrentBar (8, 0);
     gDocManager.DoCommand (9221, 0);
     EXPECT_EQ (s->GetNumBars(), 9);
-    gEngraver.barsPerLine = perLine;
 }
 
 TEST_F (BreaksTest, AnotherSystemOnTheLastPageBringsNewMeasures)
 {
-    const int perLine = gEngraver.barsPerLine;
-    gEngraver.barsPerLine = 4;
     CScore* s = Open (6, 5); // 4 + 2
+    s->m_engraver.barsPerLine = 4; // the wraps fill a system to the score's count
     const int systems = s->GetLineCount();
     const juce::MemoryBlock before = SavedBytes (s);
     gDocManager.DoCommand (8720, 0);
@@ -100,7 +95,6 @@ TEST_F (BreaksTest, AnotherSystemOnTheLastPageBringsNewMeasures)
     EXPECT_EQ (s->GetLine (s->GetLineCount() - 1)->m_numBars, 2);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Increase Systems");
     CheckUndoRedo (s, before);
-    gEngraver.barsPerLine = perLine;
 }
 
 TEST_F (BreaksTest, DecreasingAPageOfOneSystemLeavesNoStep)

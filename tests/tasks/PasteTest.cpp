@@ -488,11 +488,10 @@ TEST_F (PasteTest, PasteAsCueMakesThePastedNotesAndTheirTiesCueAndLeavesTheRest)
 
 TEST_F (PasteTest, CueSizeFollowsTheGivenEngraverAndNeedsTheMute)
 {
-    // the shown score's copy says otherwise: the settings handed in decide
-    const auto saved = gEngraver;
-    gEngraver.cueNotePct = 75;
-    gEngraver.cueTextPct = 90;
+    // the score's own settings say otherwise: the settings handed in decide
     TEngraverSettings engraver = score->m_engraver;
+    score->m_engraver.cueNotePct = 75;
+    score->m_engraver.cueTextPct = 90;
     engraver.cueNotePct = 60;
     engraver.cueTextPct = 80;
     CNote* n = NoteIn (0, 0, 0, -6, 60);
@@ -500,7 +499,7 @@ TEST_F (PasteTest, CueSizeFollowsTheGivenEngraverAndNeedsTheMute)
     EXPECT_EQ (n->GetScalePct(), 60);
     EXPECT_TRUE (n->IsMute());
     EXPECT_TRUE (n->IsCue (engraver));
-    EXPECT_FALSE (n->IsCue (gEngraver));
+    EXPECT_FALSE (n->IsCue (score->m_engraver));
     n->SetMute (false);
     EXPECT_FALSE (n->IsCue (engraver)) << "cue size alone is not a cue note";
     n->SetCue (engraver, false);
@@ -510,7 +509,6 @@ TEST_F (PasteTest, CueSizeFollowsTheGivenEngraverAndNeedsTheMute)
     text->IBarItem (0, 0, 0);
     text->SetCue (engraver, true);
     EXPECT_EQ (text->GetScalePct(), 80);
-    gEngraver = saved;
 }
 
 TEST_F (PasteTest, DrumHeadsTakeTheirDrumMapPlaces)

@@ -263,7 +263,7 @@ TEST_F (StemVoiceTest, GraceNoteAfterALegatoQuarterLengthensIt)
     EXPECT_EQ (plain[0]->GetNumDots(), 1);
     EXPECT_EQ (grace[0]->GetNoteIndex(), 4);
     EXPECT_EQ (grace[0]->GetHead (0)->pitch, 62);
-    EXPECT_EQ (grace[0]->GetScalePct(), gEngraver.gracePct);
+    EXPECT_EQ (grace[0]->GetScalePct(), score->m_engraver.gracePct);
     EXPECT_FALSE (grace[0]->m_shapeByte & CRawNote::kHideSlash);
     // it still sounds where the eighth did
     EXPECT_EQ (grace[0]->GetClock() + grace[0]->GetHead (0)->offsetTime, 480);

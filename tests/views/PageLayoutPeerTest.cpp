@@ -70,7 +70,7 @@ protected:
     static int StaffGap (int system, int track)
     {
         CStaff* st = Staff (system, track);
-        return st->m_vOffset > 0 ? st->m_vOffset : (int) st->ScaleUnits ((float) gEngraver.staffSpace);
+        return st->m_vOffset > 0 ? st->m_vOffset : (int) st->ScaleUnits ((float) gActiveScore->m_engraver.staffSpace);
     }
     static void PaintPane()
     {
@@ -205,8 +205,8 @@ TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
     CStaff* flute = Staff (1, 0);
     // far up: the system stops at the limit
     PeerDrag ({ flute->GetRight() - 1, flute->GetStaffY (0) }, { 0, -300 });
-    EXPECT_EQ (s->GetLine (1)->m_vOffset >= gEngraver.systemSpace - 400, true);
-    EXPECT_LT (s->GetLine (1)->m_vOffset, gEngraver.systemSpace - 400 + 200) << "it went up as far as allowed";
+    EXPECT_EQ (s->GetLine (1)->m_vOffset >= s->m_engraver.systemSpace - 400, true);
+    EXPECT_LT (s->GetLine (1)->m_vOffset, s->m_engraver.systemSpace - 400 + 200) << "it went up as far as allowed";
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Staff");
 }
 

@@ -1,4 +1,5 @@
 #include "panels/layout/CFontMapView.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "controls/CTheme.h"
 #include "dialogs/CPickSymbolDlg.h"
@@ -21,7 +22,11 @@ juce::Font MapEntryFont (const TFontMapEntry& e, float scale)
     return MakeFontFromIndex (gFontNames, e.fontIndex, 0, (float) e.fontSize * scale);
 }
 
-juce::Font MapMusicFont (float scale) { return MakeFont (gFontNames, gMusicFont).withHeight ((float) gMusicFont.size * scale); }
+juce::Font MapMusicFont (float scale)
+{
+    const TFontInfo music = ShownMusicFont();
+    return MakeFont (gFontNames, music).withHeight ((float) music.size * scale);
+}
 
 juce::String MapGlyphText (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 } // namespace
@@ -208,15 +213,15 @@ void CFontMapPane::mouseDown (const juce::MouseEvent& e)
     if (entry.fontChar != 0)
     {
         font.index = (int16_t) entry.fontIndex;
-        font.size = (int16_t) (entry.fontSize != 0 ? entry.fontSize : gMusicFont.size);
+        font.size = (int16_t) (entry.fontSize != 0 ? entry.fontSize : ShownMusicFont().size);
         glyph = entry.fontChar;
     }
     else
     {
         if (gLastMapFont == 0)
-            gLastMapFont = gMusicFont.index;
+            gLastMapFont = ShownMusicFont().index;
         font.index = (int16_t) gLastMapFont;
-        font.size = gMusicFont.size;
+        font.size = ShownMusicFont().size;
         glyph = LegacyCharToGlyph (code);
     }
     if (! RunPickSymbolDlg (&font, &glyph, false))
@@ -269,7 +274,7 @@ void CFontCharPane::paint (juce::Graphics& g)
     if (m_pEntry == nullptr || m_pEntry->fontChar == 0)
         return;
     if (m_pEntry->fontSize == 0)
-        m_pEntry->fontSize = (uint16_t) std::max<int> (0, gMusicFont.size);
+        m_pEntry->fontSize = (uint16_t) std::max<int> (0, ShownMusicFont().size);
     g.setColour (juce::Colours::black);
     g.setFont (MapEntryFont (*m_pEntry, 2.0f));
     g.drawSingleLineText (MapGlyphText (m_pEntry->fontChar), 50 + 2 * m_pEntry->xOffset, 90 - 2 * m_pEntry->yOffset);

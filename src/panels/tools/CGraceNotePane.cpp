@@ -1,4 +1,5 @@
 #include "panels/tools/CGraceNotePane.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/ToolOptions.h"
 
@@ -15,7 +16,7 @@ void CGraceNotePane::paint (juce::Graphics& g)
         for (int i = 1; i < m_numNotes; ++i)
             text += juce::String::charToString ((juce::juce_wchar) 0xE1F2);
     }
-    g.setFont (MakeFont (gFontNames, gMusicFont));
+    g.setFont (MakeFont (gFontNames, ShownMusicFont()));
     g.setColour (juce::Colours::white);
     const int w = g.getCurrentFont().getStringWidth (text);
     g.drawSingleLineText (text, getWidth() / 2 - w / 2, 18);

@@ -1,4 +1,5 @@
 #include "panels/tools/ChooseWave.h"
+#include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/ToolOptions.h"
 #include "controls/CLookAndFeel.h"
@@ -26,7 +27,7 @@ bool ChooseWave (int* kind)
                                              shortcutKeyText, icon, textColour);
             g.setColour (findColour (isHighlighted ? juce::PopupMenu::highlightedTextColourId
                                                    : juce::PopupMenu::textColourId));
-            g.setFont (MakeFont (gFontNames, gMusicFont));
+            g.setFont (MakeFont (gFontNames, ShownMusicFont()));
             g.drawSingleLineText (text, area.getX() + 20, area.getY() + area.getHeight() / 2);
         }
     };

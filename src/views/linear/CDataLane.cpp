@@ -1096,6 +1096,7 @@ void CDataLane::InsertStrokeValues (int x1, int x2, CScoreTask* task)
             if (info.m_dataType == 4)
             {
                 CTempo tempo (juce::jlimit (1000, 30000, v * 100), m_bar->m_tempoNoteHead, m_bar->m_tempoNoteDot != 0);
+                tempo.TakeFontsOf (*m_bar->m_pScore);
                 tempo.SetClock (clock, false);
                 tempo.SetStaff (staff);
                 tempo.SetVoice (voice);

@@ -571,6 +571,7 @@ void CTrackDataHeader::DragMarker (double markerTime, int dropBar, int dropClock
                     dot = t->HasDot();
                 }
         CTempo tempo (value, head, dot);
+        tempo.TakeFontsOf (*score);
         tempo.SetClock (anchorClock + 1, false);
         task->SaveBar (anchorBar);
         score->GetBar (anchorBar)->AddItem (&tempo);
