@@ -331,7 +331,9 @@ TEST_F (AppTest, SplashGoesAwayAndClearsItsPointer)
 {
     m_app->initialise ({});
     ASSERT_NE (gSplashScreen, nullptr);
-    Pump (1300);
+    // it goes a second after the start's reading ends, which a loaded machine delays
+    for (int waited = 0; waited < 10000 && gSplashScreen != nullptr; waited += 50)
+        Pump (50);
     EXPECT_EQ (gSplashScreen, nullptr);
     SetSplashStatus ("no splash: nothing happens");
 }
