@@ -9,13 +9,12 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
+#include "score/TItemPlace.h"
 
 namespace
 {
-float PageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }
-float ScaleToScreenF (float v) { return gScore != nullptr ? gScore->ScaleToScreenF (v) : v; }
-int PageY (int v) { return gPage != nullptr ? gPage->PageYToScreen (v) : Trunc (PageToScreen ((float) v)); }
-int PageX (int v) { return gPage != nullptr ? gPage->PageXToScreen (v) : Trunc (PageToScreen ((float) v)); }
+float PageToScreen (const CScore* score, float v) { return score != nullptr ? score->PageToScreen (v) : v / 16.0f; }
+float ScaleToScreenF (const CScore* score, float v) { return score != nullptr ? score->ScaleToScreenF (v) : v; }
 
 // Extent of a line map above (top) and below (bottom) the middle line, in spaces.
 int TopExtent (uint16_t map)
@@ -199,52 +198,59 @@ int CStaff::GetBottomUnits() const
     return Trunc (y + 2.0f * GetSpaceUnits());
 }
 
+// ---- the view
+
+CStaff::View CStaff::ViewOf (const CPage* page) { return View { page != nullptr ? page->m_pScore : nullptr, page }; }
+CStaff::View CStaff::CurrentView() { return View { gScore, gPage }; }
+
+int CStaff::PageY (const View& v, int y) { return v.page != nullptr ? v.page->PageYToScreen (y) : Trunc (PageToScreen (v.score, (float) y)); }
+int CStaff::PageX (const View& v, int x) { return v.page != nullptr ? v.page->PageXToScreen (x) : Trunc (PageToScreen (v.score, (float) x)); }
+
 // ---- spaces in view pixels
 
-float CStaff::RawSpace (int staff, bool ossia) const
+float CStaff::RawSpace (const View& v, int staff, bool ossia) const
 {
     const float b = m_tablatureSize != 0 ? (float) (m_tablatureSize * 4) : 100.0f;
-    float s = ScaleUnits (PageToScreen (b));
+    float s = ScaleUnits (PageToScreen (v.score, b));
     if (ossia && staff >= 3)
         s *= 0.75f;
     return s;
 }
 
-float CStaff::RoundedSpace (int staff, bool ossia) const
+float CStaff::RoundedSpace (const View& v, int staff, bool ossia) const
 {
-    const float s = RawSpace (staff, ossia);
+    const float s = RawSpace (v, staff, ossia);
     return s <= 1.0f ? 1.0f : (float) Trunc ((double) s + 0.499);
 }
 
-float CStaff::PlainSpace (int staff) const
+float CStaff::PlainSpace (const View& v, int staff) const
 {
-    float s = ScaleUnits (PageToScreen (100.0f));
+    float s = ScaleUnits (PageToScreen (v.score, 100.0f));
     if (staff >= 3)
         s *= 0.75f;
     return std::max (1.0f, s);
 }
 
-float CStaff::GetSpaceSize (int staff) const { return PlainSpace (staff); }
-float CStaff::GetLineSpacing (int staff) const { return std::max (1.0f, RawSpace (staff, true)); }
+float CStaff::GetLineSpacing (const View& v, int staff) const { return std::max (1.0f, RawSpace (v, staff, true)); }
 
-float CStaff::GetMusicFontSize (int staff) const
+float CStaff::GetMusicFontSize (const View& v, int staff) const
 {
-    float s = ScaleUnits (PageToScreen (100.0f));
+    float s = ScaleUnits (PageToScreen (v.score, 100.0f));
     if (staff >= 3)
         s *= 0.75f;
     return s <= 1.0f ? 3.0f : 3.0f * s;
 }
 
-int CStaff::GetStaffY (int staff) const
+int CStaff::GetStaffY (const View& v, int staff) const
 {
-    const float r = RoundedSpace (0, false);
+    const float r = RoundedSpace (v, 0, false);
     if (staff < 0)
     {
         if (m_number + staff >= 0)
-            return PageY ((this + staff)->m_yPos);
-        return PageY (m_yPos);
+            return PageY (v, (this + staff)->m_yPos);
+        return PageY (v, m_yPos);
     }
-    const int y0 = PageY (m_yPos);
+    const int y0 = PageY (v, m_yPos);
     if (staff == 0 || staff >= 8)
         return y0;
     if (staff == 3)
@@ -274,25 +280,25 @@ int CStaff::GetStaffY (int staff) const
     return Trunc ((float) y0 + (float) Trunc (ScaleUnits ((float) sum)) * r / 100.0f);
 }
 
-int CStaff::SPosToY (int sPos, int staff, int vOffset) const
+int CStaff::SPosToY (const View& v, int sPos, int staff, int vOffset) const
 {
-    const int y = GetStaffY (staff);
-    const float r = RoundedSpace (staff, true);
+    const int y = GetStaffY (v, staff);
+    const float r = RoundedSpace (v, staff, true);
     float yf = (float) ((double) y - (double) sPos * (double) r / 2.0);
     float c = ((sPos & 1) != 0 && r < 8.0f) ? 0.7f : 0.5f;
     c = ScaleUnits (c);
     if (staff >= 3)
         c *= 0.75f;
-    yf += ScaleToScreenF (c);
+    yf += ScaleToScreenF (v.score, c);
     if (vOffset != 0)
-        yf += (float) Trunc (ScaleToScreenF (ScaleUnits ((float) vOffset)) / 16.0f);
+        yf += (float) Trunc (ScaleToScreenF (v.score, ScaleUnits ((float) vOffset)) / 16.0f);
     return Trunc (yf);
 }
 
-int CStaff::YToSPos (int y, int staff) const
+int CStaff::YToSPos (const View& v, int y, int staff) const
 {
-    const int m = GetStaffY (staff);
-    const float s = RawSpace (staff, true);
+    const int m = GetStaffY (v, staff);
+    const float s = RawSpace (v, staff, true);
     const float r = s <= 1.0f ? 1.0f : (float) Trunc ((double) s + 0.4999);
     const int t = Trunc (r / 5.0f);
     if (m < y)
@@ -306,12 +312,12 @@ int CStaff::YToSPos (int y, int staff) const
     return line - t > y ? 2 * n + 1 : 2 * n;
 }
 
-int CStaff::YToSPosOffset (int y, int staff, int16_t* pOffset) const
+int CStaff::YToSPosOffset (const View& v, int y, int staff, int16_t* pOffset) const
 {
-    const int sPos = YToSPos (y, staff);
-    const int y0 = SPosToY (sPos, staff, 0);
+    const int sPos = YToSPos (v, y, staff);
+    const int y0 = SPosToY (v, sPos, staff, 0);
     int off = 0;
-    auto yAt = [&] (int o) { return y0 + Trunc (ScaleToScreenF (ScaleUnits ((float) o)) / 16.0f); };
+    auto yAt = [&] (int o) { return y0 + Trunc (ScaleToScreenF (v.score, ScaleUnits ((float) o)) / 16.0f); };
     // bounded: a degenerate scale must not hang the pointer handling
     for (int guard = 0; guard < 100000 && yAt (off) < y; ++guard)
         ++off;
@@ -323,36 +329,36 @@ int CStaff::YToSPosOffset (int y, int staff, int16_t* pOffset) const
     return sPos;
 }
 
-int CStaff::OffsetToY (int offset, int staff) const
+int CStaff::OffsetToY (const View& v, int offset, int staff) const
 {
-    const float s = PlainSpace (staff);
+    const float s = PlainSpace (v, staff);
     float g = (float) offset * s / 100.0f;
     if (g > 0.0f && s > 6.0f)
         g += 1.0f;
-    return Trunc ((float) GetStaffY (staff) + g);
+    return Trunc ((float) GetStaffY (v, staff) + g);
 }
 
-int CStaff::YToOffset (int y, int staff) const
+int CStaff::YToOffset (const View& v, int y, int staff) const
 {
-    const float s = PlainSpace (staff);
-    int f = Trunc ((float) (y - GetStaffY (staff)) * 100.0f / s);
-    for (int guard = 0; guard < 100000 && OffsetToY (f, staff) < y; ++guard)
+    const float s = PlainSpace (v, staff);
+    int f = Trunc ((float) (y - GetStaffY (v, staff)) * 100.0f / s);
+    for (int guard = 0; guard < 100000 && OffsetToY (v, f, staff) < y; ++guard)
         ++f;
     ++f;
-    for (int guard = 0; guard < 100000 && OffsetToY (f, staff) > y; ++guard)
+    for (int guard = 0; guard < 100000 && OffsetToY (v, f, staff) > y; ++guard)
         --f;
     return f;
 }
 
-int CStaff::StepOffset (int offset, int step) const
+int CStaff::StepOffset (const View& v, int offset, int step) const
 {
     if (step == 0)
         return offset;
-    const int y0 = OffsetToY (offset, 0);
+    const int y0 = OffsetToY (v, offset, 0);
     for (int guard = 0; guard < 100000; ++guard)
     {
         offset += step;
-        if (OffsetToY (offset, 0) != y0)
+        if (OffsetToY (v, offset, 0) != y0)
             break;
     }
     return offset;
@@ -379,43 +385,43 @@ float CStaff::PageToPixelsF (const CScore* score, int units, int staff) const
     return UnitsToScreen16 (score, staff, (float) units) / 16.0f;
 }
 
-int CStaff::GetTopLineY (int staff) const
+int CStaff::GetTopLineY (const View& v, int staff) const
 {
     const int k = staff == -1 ? 0 : staff;
-    return Trunc ((float) GetStaffY (k) - (float) TopExtent (m_lineMap) * RoundedSpace (k, true));
+    return Trunc ((float) GetStaffY (v, k) - (float) TopExtent (m_lineMap) * RoundedSpace (v, k, true));
 }
 
-int CStaff::GetBottomLineY (int staff) const
+int CStaff::GetBottomLineY (const View& v, int staff) const
 {
     const int k = staff == -1 ? LastSubStaff() : staff;
-    return Trunc ((float) GetStaffY (k) + (float) BottomExtent (m_lineMap) * RoundedSpace (k, true));
+    return Trunc ((float) GetStaffY (v, k) + (float) BottomExtent (m_lineMap) * RoundedSpace (v, k, true));
 }
 
-int CStaff::GetHeight (int staff) const { return GetBottomLineY (staff) - GetTopLineY (staff); }
 
 namespace
 {
-int QuarterBase (const CStaff& st, int staff)
+int QuarterBase (const CStaff& st, const CScore* score, int staff)
 {
-    float s = st.ScaleUnits (PageToScreen (100.0f));
+    float s = st.ScaleUnits (PageToScreen (score, 100.0f));
     if (staff >= 3)
         s *= 0.75f;
     return s <= 1.0f ? 1 : (int) s;
 }
 } // namespace
 
-int CStaff::PixelsToQuarterSpaces (int px, int staff) const { return MulDiv (px, 4, QuarterBase (*this, staff)); }
+int CStaff::PixelsToQuarterSpaces (const View& v, int px, int staff) const { return MulDiv (px, 4, QuarterBase (*this, v.score, staff)); }
 
-int CStaff::GetLeft() const { return PageX (m_xPos); }
-int CStaff::GetRight() const { return PageX (m_xPos + m_width); }
+int CStaff::GetLeft (const View& v) const { return PageX (v, m_xPos); }
+int CStaff::GetRight (const View& v) const { return PageX (v, m_xPos + m_width); }
 
-TRect CStaff::GetRect()
+TRect CStaff::GetRect (const View& v) const
 {
-    const int top = GetTopLineY (-1);
-    return TRect { GetLeft(), top, GetScreenWidth(), GetBottomLineY (-1) - top };
+    const int top = GetTopLineY (v, -1);
+    const int left = GetLeft (v);
+    return TRect { left, top, GetRight (v) - left, GetBottomLineY (v, -1) - top };
 }
 
-bool CStaff::HitTest (const int* pt, int* pStaff, int* pKind) const
+bool CStaff::HitTest (const View& v, const int* pt, int* pStaff, int* pKind) const
 {
     const int x = pt[0], y = pt[1];
     if (x >= m_labelRect[0] && y >= m_labelRect[1] && x < m_labelRect[0] + m_labelRect[2] && y < m_labelRect[1] + m_labelRect[3])
@@ -425,10 +431,10 @@ bool CStaff::HitTest (const int* pt, int* pStaff, int* pKind) const
         return true;
     }
     const int margin = m_stemWidth + 1;
-    if (x < GetLeft() - margin || x > GetRight() + margin || m_staffType < 0)
+    if (x < GetLeft (v) - margin || x > GetRight (v) + margin || m_staffType < 0)
         return false;
     for (int i = 0; i < GetNumStaves(); ++i)
-        if (! Hidden (i) && GetTopLineY (i) <= y && y <= GetBottomLineY (i))
+        if (! Hidden (i) && GetTopLineY (v, i) <= y && y <= GetBottomLineY (v, i))
         {
             if (pStaff != nullptr)
                 *pStaff = i;
@@ -439,25 +445,76 @@ bool CStaff::HitTest (const int* pt, int* pStaff, int* pKind) const
     return false;
 }
 
-TRect CStaff::GetIndicatorRect (int kind) const
+TRect CStaff::GetIndicatorRect (const View& v, int kind) const
 {
-    int m = Trunc (ScaleToScreenF (ScaleUnits (4.0f)));
+    int m = Trunc (ScaleToScreenF (v.score, ScaleUnits (4.0f)));
     if (m <= 4)
         m = 4;
     int y = 0;
     if (kind >= 0 && kind <= 3)
-        y = OffsetToY (m_chordVOffsets[kind], 0);
+        y = OffsetToY (v, m_chordVOffsets[kind], 0);
     else if (kind >= 4 && kind <= 7)
-        y = OffsetToY (m_dynamicOffsets[kind - 4], kind - 4);
+        y = OffsetToY (v, m_dynamicOffsets[kind - 4], kind - 4);
     else if (kind == 8)
-        y = SPosToY (m_slashSPos, 0, 0);
+        y = SPosToY (v, m_slashSPos, 0, 0);
     else if (kind == 9)
-        y = OffsetToY (m_timeCodeVOffset, 0);
+        y = OffsetToY (v, m_timeCodeVOffset, 0);
     else if (kind >= 10 && kind <= 17)
-        y = OffsetToY (m_lyricOffsets[kind - 10], 0);
-    return TRect { GetLeft() - 2 * m, y - m, Trunc (1.5 * m), 2 * m };
+        y = OffsetToY (v, m_lyricOffsets[kind - 10], 0);
+    return TRect { GetLeft (v) - 2 * m, y - m, Trunc (1.5 * m), 2 * m };
 }
 
+bool CStaff::PtInIndicator (const CPage* page, const int* pt, int kind) const
+{
+    const TRect r = GetIndicatorRect (page, kind);
+    return pt[0] >= r.x && pt[1] >= r.y && pt[0] < r.x + r.w && pt[1] < r.y + r.h;
+}
+
+TRect CStaff::GetRect (const TItemPlace& place) { return GetRect (place.page); }
+
+// ---- on a given page or score
+
+int CStaff::GetStaffY (const CPage* page, int staff) const { return GetStaffY (ViewOf (page), staff); }
+int CStaff::SPosToY (const CPage* page, int sPos, int staff, int vOffset) const { return SPosToY (ViewOf (page), sPos, staff, vOffset); }
+int CStaff::YToSPos (const CPage* page, int y, int staff) const { return YToSPos (ViewOf (page), y, staff); }
+int CStaff::YToSPosOffset (const CPage* page, int y, int staff, int16_t* pOffset) const { return YToSPosOffset (ViewOf (page), y, staff, pOffset); }
+int CStaff::OffsetToY (const CPage* page, int offset, int staff) const { return OffsetToY (ViewOf (page), offset, staff); }
+int CStaff::YToOffset (const CPage* page, int y, int staff) const { return YToOffset (ViewOf (page), y, staff); }
+int CStaff::StepOffset (const CPage* page, int offset, int step) const { return StepOffset (ViewOf (page), offset, step); }
+float CStaff::GetSpaceSize (const CScore* score, int staff) const { return GetSpaceSize (ViewOf (score), staff); }
+float CStaff::GetLineSpacing (const CScore* score, int staff) const { return GetLineSpacing (ViewOf (score), staff); }
+float CStaff::GetMusicFontSize (const CScore* score, int staff) const { return GetMusicFontSize (ViewOf (score), staff); }
+int CStaff::GetTopLineY (const CPage* page, int staff) const { return GetTopLineY (ViewOf (page), staff); }
+int CStaff::GetBottomLineY (const CPage* page, int staff) const { return GetBottomLineY (ViewOf (page), staff); }
+int CStaff::GetHeight (const CPage* page, int staff) const { return GetBottomLineY (page, staff) - GetTopLineY (page, staff); }
+int CStaff::PixelsToQuarterSpaces (const CScore* score, int px, int staff) const { return PixelsToQuarterSpaces (ViewOf (score), px, staff); }
+int CStaff::GetLeft (const CPage* page) const { return GetLeft (ViewOf (page)); }
+int CStaff::GetRight (const CPage* page) const { return GetRight (ViewOf (page)); }
+TRect CStaff::GetRect (const CPage* page) const { return GetRect (ViewOf (page)); }
+bool CStaff::HitTest (const CPage* page, const int* pt, int* pStaff, int* pKind) const { return HitTest (ViewOf (page), pt, pStaff, pKind); }
+TRect CStaff::GetIndicatorRect (const CPage* page, int kind) const { return GetIndicatorRect (ViewOf (page), kind); }
+
+// ---- on the current page and score
+
+int CStaff::GetStaffY (int staff) const { return GetStaffY (CurrentView(), staff); }
+int CStaff::SPosToY (int sPos, int staff, int vOffset) const { return SPosToY (CurrentView(), sPos, staff, vOffset); }
+int CStaff::YToSPos (int y, int staff) const { return YToSPos (CurrentView(), y, staff); }
+int CStaff::YToSPosOffset (int y, int staff, int16_t* pOffset) const { return YToSPosOffset (CurrentView(), y, staff, pOffset); }
+int CStaff::OffsetToY (int offset, int staff) const { return OffsetToY (CurrentView(), offset, staff); }
+int CStaff::YToOffset (int y, int staff) const { return YToOffset (CurrentView(), y, staff); }
+int CStaff::StepOffset (int offset, int step) const { return StepOffset (CurrentView(), offset, step); }
+float CStaff::GetSpaceSize (int staff) const { return GetSpaceSize (CurrentView(), staff); }
+float CStaff::GetLineSpacing (int staff) const { return GetLineSpacing (CurrentView(), staff); }
+float CStaff::GetMusicFontSize (int staff) const { return GetMusicFontSize (CurrentView(), staff); }
+int CStaff::GetTopLineY (int staff) const { return GetTopLineY (CurrentView(), staff); }
+int CStaff::GetBottomLineY (int staff) const { return GetBottomLineY (CurrentView(), staff); }
+int CStaff::GetHeight (int staff) const { return GetBottomLineY (staff) - GetTopLineY (staff); }
+int CStaff::PixelsToQuarterSpaces (int px, int staff) const { return PixelsToQuarterSpaces (CurrentView(), px, staff); }
+int CStaff::GetLeft() const { return GetLeft (CurrentView()); }
+int CStaff::GetRight() const { return GetRight (CurrentView()); }
+TRect CStaff::GetRect() { return GetRect (CurrentView()); }
+bool CStaff::HitTest (const int* pt, int* pStaff, int* pKind) const { return HitTest (CurrentView(), pt, pStaff, pKind); }
+TRect CStaff::GetIndicatorRect (int kind) const { return GetIndicatorRect (CurrentView(), kind); }
 bool CStaff::PtInIndicator (const int* pt, int kind) const
 {
     const TRect r = GetIndicatorRect (kind);

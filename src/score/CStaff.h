@@ -3,10 +3,20 @@
 #include "score/CArrayItem.h"
 
 class CTrack;
+class CPage;
+class CScore;
 struct THollywoodLine;
 struct TMeter;
 class CArtist;
 struct TEngraverSettings;
+
+// Marks the staff measures that read the current page and score; a build that defines
+// KESTRUNE_WARN_CURRENT_GEOMETRY lists their callers.
+#ifdef KESTRUNE_WARN_CURRENT_GEOMETRY
+#define KS_OLD_GEOMETRY [[deprecated ("pass the page")]]
+#else
+#define KS_OLD_GEOMETRY
+#endif
 
 #pragma pack(push, 2)
 
@@ -24,8 +34,8 @@ static_assert (sizeof (TBracket) == 10);
 
 // The staff of one track in one system (staff n of a system belongs to track n): vertical
 // layout of its sub-staves and ossia rows, the clefs and key at the system start, brackets,
-// and the conversions between staff positions, page units and view pixels. Geometry reads
-// the current page and score (gPage, gScore).
+// and the conversions between staff positions, page units and view pixels on the page the
+// staff is shown on.
 class CStaff : public CArrayItem
 {
 public:
@@ -82,9 +92,7 @@ public:
     int GetVOffset() const override { return m_vOffset; }
     void SetVOffset (int v) override { m_vOffset = v; }
     void SetScalePct (int v) override;
-    // The staff's own box, view pixels: its left to its width, top line to bottom line.
-    TRect GetRect();
-    TRect GetRect (const TItemPlace&) override { return GetRect(); }
+    TRect GetRect (const TItemPlace& place) override;
     // The "Staff" element under parent, its reading, the old "STAF" chunk and the repair of
     // values old files lack (CStaffXml.cpp).
     void WriteXML (juce::XmlElement& parent) const override;
@@ -100,34 +108,61 @@ public:
     float GetTopUnits() const { return (float) m_yPos - 2.0f * GetSpaceUnits(); }
     int GetBottomUnits() const;
 
-    // ---- view geometry (current page and score)
-    int GetStaffY (int staff) const;
-    int SPosToY (int sPos, int staff, int vOffset) const;
-    int YToSPos (int y, int staff) const;
-    int YToSPosOffset (int y, int staff, int16_t* pOffset) const;
-    int OffsetToY (int offset, int staff) const;
-    int YToOffset (int y, int staff) const;
-    int StepOffset (int offset, int step) const;
+    // ---- view geometry: view pixels of page (its score's zoom and the page's own origin); the
+    // sizes need only the score. A null page or score measures at 1/16 pixel per unit.
+    int GetStaffY (const CPage* page, int staff) const;
+    int SPosToY (const CPage* page, int sPos, int staff, int vOffset) const;
+    int YToSPos (const CPage* page, int y, int staff) const;
+    int YToSPosOffset (const CPage* page, int y, int staff, int16_t* pOffset) const;
+    int OffsetToY (const CPage* page, int offset, int staff) const;
+    int YToOffset (const CPage* page, int y, int staff) const;
+    int StepOffset (const CPage* page, int offset, int step) const;
     // Page units scaled by the staff (and by 3/4 on the ossia rows) to view pixels at the zoom
     // of score.
     int UnitsToScreen (const CScore* score, int units, int staff) const;
     float UnitsToScreen16 (const CScore* score, int staff, float units) const;
     float PageToPixelsF (const CScore* score, int units, int staff) const;
-    float GetSpaceSize (int staff) const;
-    float GetLineSpacing (int staff) const;
-    float GetMusicFontSize (int staff) const;
-    int GetTopLineY (int staff) const;
-    int GetBottomLineY (int staff) const;
-    int GetHeight (int staff) const;
-    int PixelsToQuarterSpaces (int px, int staff) const;
-    int GetLeft() const;
-    int GetRight() const;
-    int GetScreenWidth() const { return GetRight() - GetLeft(); }
+    float GetSpaceSize (const CScore* score, int staff) const;
+    float GetLineSpacing (const CScore* score, int staff) const;
+    float GetMusicFontSize (const CScore* score, int staff) const;
+    int GetTopLineY (const CPage* page, int staff) const;
+    int GetBottomLineY (const CPage* page, int staff) const;
+    int GetHeight (const CPage* page, int staff) const;
+    int PixelsToQuarterSpaces (const CScore* score, int px, int staff) const;
+    int GetLeft (const CPage* page) const;
+    int GetRight (const CPage* page) const;
+    int GetScreenWidth (const CPage* page) const { return GetRight (page) - GetLeft (page); }
+    // The staff's own box on page: its left to its width, top line to bottom line.
+    TRect GetRect (const CPage* page) const;
     // Whether pt lies on the staff's label (kind 1) or on one of its staves (kind 0, that staff
     // in pStaff). Never while dragging.
-    bool HitTest (const int* pt, int* pStaff, int* pKind = nullptr) const;
-    TRect GetIndicatorRect (int kind) const;
-    bool PtInIndicator (const int* pt, int kind) const;
+    bool HitTest (const CPage* page, const int* pt, int* pStaff, int* pKind = nullptr) const;
+    TRect GetIndicatorRect (const CPage* page, int kind) const;
+    bool PtInIndicator (const CPage* page, const int* pt, int kind) const;
+
+    // The same measures on the current page and score (gPage, gScore), for the callers that
+    // are not handed their page yet.
+    KS_OLD_GEOMETRY int GetStaffY (int staff) const;
+    KS_OLD_GEOMETRY int SPosToY (int sPos, int staff, int vOffset) const;
+    KS_OLD_GEOMETRY int YToSPos (int y, int staff) const;
+    KS_OLD_GEOMETRY int YToSPosOffset (int y, int staff, int16_t* pOffset) const;
+    KS_OLD_GEOMETRY int OffsetToY (int offset, int staff) const;
+    KS_OLD_GEOMETRY int YToOffset (int y, int staff) const;
+    KS_OLD_GEOMETRY int StepOffset (int offset, int step) const;
+    KS_OLD_GEOMETRY float GetSpaceSize (int staff) const;
+    KS_OLD_GEOMETRY float GetLineSpacing (int staff) const;
+    KS_OLD_GEOMETRY float GetMusicFontSize (int staff) const;
+    KS_OLD_GEOMETRY int GetTopLineY (int staff) const;
+    KS_OLD_GEOMETRY int GetBottomLineY (int staff) const;
+    KS_OLD_GEOMETRY int GetHeight (int staff) const;
+    KS_OLD_GEOMETRY int PixelsToQuarterSpaces (int px, int staff) const;
+    KS_OLD_GEOMETRY int GetLeft() const;
+    KS_OLD_GEOMETRY int GetRight() const;
+    KS_OLD_GEOMETRY int GetScreenWidth() const { return GetRight() - GetLeft(); }
+    KS_OLD_GEOMETRY TRect GetRect();
+    KS_OLD_GEOMETRY bool HitTest (const int* pt, int* pStaff, int* pKind = nullptr) const;
+    KS_OLD_GEOMETRY TRect GetIndicatorRect (int kind) const;
+    KS_OLD_GEOMETRY bool PtInIndicator (const int* pt, int kind) const;
 
     // ---- drawing (CStaffDraw.cpp); view pixels, in the system being drawn
     // Lines of every shown sub-staff with the track's line map, start clefs and keys.
@@ -189,9 +224,38 @@ public:
     uint8_t m_reserved[30];
 
 private:
-    float RawSpace (int staff, bool ossia) const;
-    float RoundedSpace (int staff, bool ossia) const;
-    float PlainSpace (int staff) const;
+    // What the view measures depend on: the zoom of score and the origin of page.
+    struct View
+    {
+        const CScore* score;
+        const CPage* page;
+    };
+    static View ViewOf (const CPage* page);
+    static View ViewOf (const CScore* score) { return View { score, nullptr }; }
+    static View CurrentView();
+    static int PageY (const View& v, int y);
+    static int PageX (const View& v, int x);
+    int GetStaffY (const View& v, int staff) const;
+    int SPosToY (const View& v, int sPos, int staff, int vOffset) const;
+    int YToSPos (const View& v, int y, int staff) const;
+    int YToSPosOffset (const View& v, int y, int staff, int16_t* pOffset) const;
+    int OffsetToY (const View& v, int offset, int staff) const;
+    int YToOffset (const View& v, int y, int staff) const;
+    int StepOffset (const View& v, int offset, int step) const;
+    float GetSpaceSize (const View& v, int staff) const { return PlainSpace (v, staff); }
+    float GetLineSpacing (const View& v, int staff) const;
+    float GetMusicFontSize (const View& v, int staff) const;
+    int GetTopLineY (const View& v, int staff) const;
+    int GetBottomLineY (const View& v, int staff) const;
+    int PixelsToQuarterSpaces (const View& v, int px, int staff) const;
+    int GetLeft (const View& v) const;
+    int GetRight (const View& v) const;
+    TRect GetRect (const View& v) const;
+    bool HitTest (const View& v, const int* pt, int* pStaff, int* pKind) const;
+    TRect GetIndicatorRect (const View& v, int kind) const;
+    float RawSpace (const View& v, int staff, bool ossia) const;
+    float RoundedSpace (const View& v, int staff, bool ossia) const;
+    float PlainSpace (const View& v, int staff) const;
     float PlainSpaceUnclamped (const CScore* score) const;
     int LastSubStaff() const { return m_staffType < 3 ? m_staffType : 0; }
     bool Hidden (int i) const { return i >= 0 && i < 8 && m_staffHidden[i] != 0; }

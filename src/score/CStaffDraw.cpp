@@ -28,9 +28,9 @@ float CStaff::PlainSpaceUnclamped (const CScore* score) const { return ScaleUnit
 
 void CStaff::Draw (const TDrawContext& dc)
 {
-    const int left = GetLeft();
-    const int width = GetScreenWidth();
-    const float S = RawSpace (0, false);
+    const int left = GetLeft (dc.page);
+    const int width = GetScreenWidth (dc.page);
+    const float S = RawSpace (ViewOf (dc.page), 0, false);
     const float t = PlainSpaceUnclamped (dc.score);
     dc.artist->UseMusicFont (-1, t <= 1.0f ? 3.0f : 3.0f * t);
     CTrack* track = dc.score != nullptr ? dc.score->GetTrack (m_number) : nullptr;
@@ -52,7 +52,7 @@ void CStaff::Draw (const TDrawContext& dc)
         m_stemWidth = Trunc (PageToPixelsF (dc.score, dc.engraver->stemLineUnits, i));
         m_noteheadWidth = dc.artist->GetGlyphWidth (0xE0A4);
         const float lw = PageToPixelsF (dc.score, dc.engraver->staffLineUnits, i);
-        const int y = GetStaffY (i);
+        const int y = GetStaffY (dc.page, i);
         dc.artist->DrawStaffLines ((int16_t) lineMap, (float) left, (float) y, (float) width, std::max (1.0f, S), lw);
         if (! ScreenOnlyHidden (dc) && IsLocked())
         {
@@ -79,20 +79,20 @@ void CStaff::DrawClef (const TDrawContext& dc, int x, int staff)
     if (clef == 13)
     {
         x = Trunc ((float) x + std::max (1.0f, PlainSpaceUnclamped (dc.score)));
-        const int h = GetHeight (staff);
+        const int h = GetHeight (dc.page, staff);
         const int u = UnitsToScreen (dc.score, 16, staff);
-        y = GetTopLineY (-1) + h / 2 + (u + 1) / 2;
+        y = GetTopLineY (dc.page, -1) + h / 2 + (u + 1) / 2;
     }
     else
     {
-        y = SPosToY (gPitchUtil.GetClefSPos (clef), staff, 0);
+        y = SPosToY (dc.page, gPitchUtil.GetClefSPos (clef), staff, 0);
         if ((clef == 11 || clef == 12) && (m_lineMap == 384 || m_lineMap == 960))
         {
             const float p = PlainSpaceUnclamped (dc.score);
             y = Trunc ((float) y + (p <= 1.0f ? 0.5f : p / 2.0f));
         }
     }
-    dc.artist->DrawClef (clef, GetHeight (staff), (float) x, (float) y);
+    dc.artist->DrawClef (clef, GetHeight (dc.page, staff), (float) x, (float) y);
 }
 
 void CStaff::DrawKeySig (const TDrawContext& dc, int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX,
@@ -113,7 +113,7 @@ void CStaff::DrawKeySig (const TDrawContext& dc, int x, int x2, int key, int old
     const int oldFlats = FlatCount (oldKey), oldSharps = SharpCount (oldKey);
     const int newFlats = FlatCount (key), newSharps = SharpCount (key);
     auto yOf = [&] (bool flat, int i) {
-        return SPosToY (flat ? gPitchUtil.GetFlatSPos (clef, i) : gPitchUtil.GetSharpSPos (clef, i), staff, 0);
+        return SPosToY (dc.page, flat ? gPitchUtil.GetFlatSPos (clef, i) : gPitchUtil.GetSharpSPos (clef, i), staff, 0);
     };
 
     // Which of the old accidentals are cancelled, and where their naturals start.
@@ -196,13 +196,13 @@ void CStaff::DrawLedgerLines (const TDrawContext& dc, int x, int sPos, int staff
     const float x1 = (float) (x - B / 2), x2 = (float) (x + B + B / 2 + extra);
     if (sPos <= -6)
     {
-        int y = SPosToY (-6, staff, 0);
+        int y = SPosToY (dc.page, -6, staff, 0);
         for (int pos = -6; pos >= sPos; pos -= 2, y += B)
             dc.artist->DrawHLine (0, x1, (float) y, x2, t);
     }
     else
     {
-        int y = SPosToY (6, staff, 0);
+        int y = SPosToY (dc.page, 6, staff, 0);
         for (int pos = 6; pos <= sPos; pos += 2, y -= B)
             dc.artist->DrawHLine (0, x1, (float) y, x2, t);
     }
@@ -212,8 +212,8 @@ void CStaff::DrawOssia (const TDrawContext& dc, int x1, int x2, int row, bool bA
 {
     const int r = bAbove ? row + 2 : row + 4;
     const float e = PageToPixelsF (dc.score, dc.engraver->staffLineUnits, r);
-    const float u = GetLineSpacing (r);
-    const int y = GetStaffY (r);
+    const float u = GetLineSpacing (dc.score, r);
+    const int y = GetStaffY (dc.page, r);
     dc.artist->DrawStaffLines (1984, (float) x1 - e, (float) y, (float) (x2 - x1) + e, u, e);
     const float top = (float) Trunc ((float) y - 2.0f * u), bottom = (float) Trunc ((float) y + 2.0f * u + e);
     dc.artist->DrawVLine (0, (float) x1 - e, top, bottom, e);
@@ -224,7 +224,7 @@ void CStaff::DrawStaffLines (const TDrawContext& dc, int x1, int x2)
 {
     for (int i = 0; i < GetNumStaves(); ++i)
         if (! Hidden (i))
-            dc.artist->DrawStaffLines ((int16_t) m_lineMap, (float) x1, (float) GetStaffY (i), (float) (x2 - x1),
+            dc.artist->DrawStaffLines ((int16_t) m_lineMap, (float) x1, (float) GetStaffY (dc.page, i), (float) (x2 - x1),
                                        std::max (1.0f, PlainSpaceUnclamped (dc.score)), PageToPixelsF (dc.score, dc.engraver->staffLineUnits, i));
 }
 
@@ -239,10 +239,10 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
 
     const int sub = staff == 3 ? 0 : staff == 5 ? LastSubStaff() : staff;
     const int v = (GetClef (sub) == 13 || m_lineMap == 384 || m_lineMap == 960) ? (P0 <= 1.0f ? 0 : Trunc (0.5f * P0)) : 0;
-    const int y1 = SPosToY (2, staff, 0) + v / 2;
-    const int y2 = Trunc ((float) (SPosToY (-2, staff, 0) + v / 2) + 0.5f * u1);
+    const int y1 = SPosToY (dc.page, 2, staff, 0) + v / 2;
+    const int y2 = Trunc ((float) (SPosToY (dc.page, -2, staff, 0) + v / 2) + 0.5f * u1);
     m_meterExtent = (int16_t) (P0 <= 1.0f ? 2 : Trunc (2.0f * P0));
-    const int mid = GetStaffY (staff);
+    const int mid = GetStaffY (dc.page, staff);
     const int parenTop = mid - m_meterExtent;
     const int parenBottom = Trunc ((float) (mid + m_meterExtent) + u1);
     const uint16_t f = meter->flags;
@@ -254,7 +254,7 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
         if ((f & (TMeter::kCommonTime | TMeter::kCutTime)) != 0)
         {
             const int glyph = (f & TMeter::kCommonTime) != 0 ? 0xE08A : 0xE08B;
-            dc.artist->DrawGlyph (glyph, (float) x, (float) (SPosToY (0, staff, 0) + v));
+            dc.artist->DrawGlyph (glyph, (float) x, (float) (SPosToY (dc.page, 0, staff, 0) + v));
             x = Trunc ((float) (x + dc.artist->GetGlyphWidth (glyph)) + u1);
             dc.artist->UseMusicFont (-1, (float) m_fontSize);
         }
@@ -279,7 +279,7 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
                 if (i > 0)
                 {
                     dc.artist->SetFontStyle (1);
-                    dc.artist->DrawGlyph (0xE08D, (float) x, (float) SPosToY (0, staff, 8));
+                    dc.artist->DrawGlyph (0xE08D, (float) x, (float) SPosToY (dc.page, 0, staff, 8));
                     dc.artist->SetFontStyle (0);
                     x = Trunc ((float) (x + dc.artist->GetGlyphWidth (0xE08D)) + u1);
                 }
@@ -328,7 +328,7 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
                 }
                 return cx;
             };
-            const int e1 = drawRow (topRow, x + (wide - wt) / 2, y1, SPosToY (-1, staff, 0), true);
+            const int e1 = drawRow (topRow, x + (wide - wt) / 2, y1, SPosToY (dc.page, -1, staff, 0), true);
             const int e2 = drawRow (botRow, x + (wide - wb) / 2, y2, y2, false);
             x = std::max ({ x + wide, e1, e2 });
         }
