@@ -44,7 +44,8 @@ protected:
     {
         CBar* b = gActiveScore->GetBar (bar);
         const CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) };
+        const CPage* page = gActiveScore->GetPage (0);
+        return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (page, 0) - 3 * (int) st->GetSpaceSize (gActiveScore, 0) };
     }
     static void ChordPencil()
     {

@@ -146,7 +146,7 @@ protected:
         r.m_staffRow = 0;
         r.m_sPos = sPos;
         m_score.GetPage (0)->SetCurrent();
-        m_preview.m_pointerY = Staff (track)->SPosToY (sPos, 0, 0);
+        m_preview.m_pointerY = Staff (track)->SPosToY (m_score.GetPage (0), sPos, 0, 0);
         CArtist* saved = gArtist;
         gArtist = &m_spy;
         m_spy.m_calls.clear();
@@ -186,7 +186,7 @@ TEST_F (CursorComponentTest, DotsAndTupletNumberFollowTheNote)
     gToolState.m_dots = 1;
     gToolState.m_tupletTop = 3;
     Paint (-1);
-    const float sp = Staff()->GetSpaceSize (0);
+    const float sp = Staff()->GetSpaceSize (&m_score, 0);
     const auto dots = m_spy.Of ("dot");
     ASSERT_EQ (dots.size(), 1u);
     // each step is truncated to a whole pixel
@@ -217,7 +217,7 @@ TEST_F (CursorComponentTest, TablatureMovesOddPositionsDownWithoutLedgerLines)
         Paint (c.sPos, 1);
         EXPECT_EQ (m_preview.m_record.m_sPos, c.shown);
         ASSERT_EQ (m_spy.Of ("head").size(), 1u);
-        EXPECT_EQ (m_spy.Of ("head")[0].y, Staff (1)->SPosToY (c.shown, 0, 0) - m_preview.m_pointerY + 45);
+        EXPECT_EQ (m_spy.Of ("head")[0].y, Staff (1)->SPosToY (m_score.GetPage (0), c.shown, 0, 0) - m_preview.m_pointerY + 45);
         EXPECT_TRUE (m_spy.Of ("ledger").empty());
     }
     Paint (9, 0);
@@ -245,7 +245,7 @@ TEST_F (CursorComponentTest, ParenthesisedFlatStandsLeftOfTheNote)
     const auto sharp = m_spy.Of ("glyph");
     ASSERT_EQ (sharp.size(), 3u);
     EXPECT_GE ((glyphs[1].x - glyphs[0].x) - (sharp[1].x - sharp[0].x), 1.0f);
-    EXPECT_NEAR (m_spy.Of ("dot").at (0).x, 30.0f + 1.5f * Staff()->GetSpaceSize (0), 2.0f) << "dots keep their place";
+    EXPECT_NEAR (m_spy.Of ("dot").at (0).x, 30.0f + 1.5f * Staff()->GetSpaceSize (&m_score, 0), 2.0f) << "dots keep their place";
 }
 
 TEST_F (CursorComponentTest, RestsGraceNotesAndOtherTools)
@@ -265,7 +265,7 @@ TEST_F (CursorComponentTest, RestsGraceNotesAndOtherTools)
     Paint (4);
     ASSERT_EQ (m_spy.Of ("head").size(), 1u);
     const auto head = m_spy.Of ("head")[0];
-    const float full = (float) (int) Staff()->GetMusicFontSize (0);
+    const float full = (float) (int) Staff()->GetMusicFontSize (&m_score, 0);
     EXPECT_NEAR (head.size, full * 0.7f, 0.01f);
     EXPECT_EQ (head.align, 2) << "stem up wherever the pointer is";
     bool slash = false;

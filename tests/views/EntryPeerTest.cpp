@@ -76,7 +76,7 @@ protected:
     {
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
+        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (gActiveScore->GetPage (0), sPos, 0, 0) };
     }
     void PencilAt (int bar, int clock, int sPos) { PeerClick (gScoreView->GetPagePane (0), SlotPoint (bar, clock, sPos)); }
 

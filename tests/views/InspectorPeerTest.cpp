@@ -283,7 +283,7 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
     ASSERT_NE (pane, nullptr);
     CBar* bar = s->GetBar (0);
     CStaff* staff = s->GetLine (0)->GetStaff (0);
-    const juce::Point<int> onStaff (bar->SlotToX (bar->ClockToSlot (0, false), staff), staff->SPosToY (14, 0, 0));
+    const juce::Point<int> onStaff (bar->SlotToX (bar->ClockToSlot (0, false), staff), staff->SPosToY (s->GetPage (0), 14, 0, 0));
     const auto over = button.getLocalPoint (pane, onStaff);
     const auto from = button.getLocalBounds().getCentre();
     const auto down = juce::ModifierKeys::leftButtonModifier;

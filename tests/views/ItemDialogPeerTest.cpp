@@ -165,7 +165,8 @@ TEST_F (ItemDialogPeerTest, AStaffMapFromHalfTheMeasureRedrawsOnlyItsRightHalf)
 
     CBar* bar = s->GetBar (5);
     CStaff* staff = bar->GetLine()->GetStaff (1);
-    const int top = staff->GetTopLineY (0) - 2, bottom = staff->GetBottomLineY (0) + 3;
+    const CPage* page = bar->GetPage();
+    const int top = staff->GetTopLineY (page, 0) - 2, bottom = staff->GetBottomLineY (page, 0) + 3;
     const int mid = bar->SlotToX (512, staff);
     const juce::Rectangle<int> left (bar->GetContentLeft() + 2, top, mid - 6 - bar->GetContentLeft(), bottom - top);
     const juce::Rectangle<int> right (mid + 6, top, bar->GetRight() - 4 - mid - 6, bottom - top);
@@ -244,8 +245,9 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     CBar* repeatBar = s->GetBar (4);
     ASSERT_TRUE (repeatBar->HasEndRepeat());
     CStaff* top = repeatBar->GetLine()->GetStaff (0);
-    const juce::Point<int> repeatAt (repeatBar->GetRight() - (int) top->GetSpaceSize (0) / 2,
-                                     (top->GetTopLineY (-1) + top->GetBottomLineY (-1)) / 2);
+    const CPage* page = repeatBar->GetPage();
+    const juce::Point<int> repeatAt (repeatBar->GetRight() - (int) top->GetSpaceSize (s, 0) / 2,
+                                     (top->GetTopLineY (page, -1) + top->GetBottomLineY (page, -1)) / 2);
     // a hit point two thirds into the score's time, on the time-code line
     CHitPoint hp;
     hp.SetText ("Cue");

@@ -177,7 +177,8 @@ TEST_F (LibraryBrowserPeerTest, AMiddleClickSavesATrackAsAPresetThatDragsOntoASt
     CPagePane* pane = gScoreView->GetPagePane (0);
     ASSERT_NE (pane, nullptr);
     CStaff* staff = s->GetLine (0)->GetStaff (1);
-    const juce::Point<int> onStaff ((staff->GetLeft() + staff->GetRight()) / 2, staff->GetStaffY (0));
+    const CPage* page = s->GetPage (0);
+    const juce::Point<int> onStaff ((staff->GetLeft (page) + staff->GetRight (page)) / 2, staff->GetStaffY (page, 0));
     const int steps = s->GetUndoCount();
     const auto from = gMainWindow->getLocalPoint (&gLibraryPanel->m_tree, RowCentre (preset));
     const auto to = gMainWindow->getLocalPoint (pane, onStaff);

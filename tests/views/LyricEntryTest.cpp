@@ -40,7 +40,7 @@ protected:
     {
         const auto head = HeadOf (n);
         const CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { head.x, st->GetBottomLineY (0) + 3 * (int) st->GetSpaceSize (0) };
+        return { head.x, st->GetBottomLineY (gActiveScore->GetPage (0), 0) + 3 * (int) st->GetSpaceSize (gActiveScore, 0) };
     }
     static void LyricPencil()
     {
@@ -250,7 +250,7 @@ TEST_F (LyricEntryTest, NoBoxOpensInAMeasureWithoutNotes)
     LyricPencil();
     CBar* bar = s->GetBar (1);
     const CStaff* st = s->GetLine (0)->GetStaff (0);
-    Click ({ (bar->GetLeft() + bar->GetRight()) / 2, st->GetBottomLineY (0) + 3 * (int) st->GetSpaceSize (0) });
+    Click ({ (bar->GetLeft() + bar->GetRight()) / 2, st->GetBottomLineY (s->GetPage (0), 0) + 3 * (int) st->GetSpaceSize (s, 0) });
     EXPECT_EQ (Box(), nullptr);
 }
 

@@ -60,7 +60,8 @@ TEST_F (PageCurveTest, ACurveFromTopToBottomLineGoesFrom127To0AsOneStep)
     CBar* bar = s->GetBar (0);
     // four steps over spans that four divides: drawn either way, the points are the same; the
     // top lies at or above the top line (the curve keeps to the staff)
-    const int bottom = st->GetBottomLineY (0), height = st->GetHeight (0);
+    const CPage* page = s->GetPage (0);
+    const int bottom = st->GetBottomLineY (page, 0), height = st->GetHeight (page, 0);
     const int top = bottom - (height + 3) / 4 * 4;
     const int x0 = bar->GetLeft() + 10, x1 = x0 + (bar->GetRight() - 20 - x0) / 4 * 4;
     const int undo = s->GetUndoCount();
@@ -97,7 +98,8 @@ TEST_F (PageCurveTest, AStraightCurveReplacesOnlyItsControllerBetweenItsEnds)
     gInsertController = 7;
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* bar = s->GetBar (0);
-    const int top = st->GetBottomLineY (0) - st->GetHeight (0), bottom = st->GetBottomLineY (0);
+    const CPage* page = s->GetPage (0);
+    const int top = st->GetBottomLineY (page, 0) - st->GetHeight (page, 0), bottom = st->GetBottomLineY (page, 0);
     const int xa = bar->ClockToX (480), xb = bar->ClockToX (1440);
     // wobbling freehand with Shift: the values follow the straight line from end to end
     const auto held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
@@ -124,9 +126,10 @@ TEST_F (PageCurveTest, ACurveRunningPastTheLastMeasureKeepsInsideTheScore)
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* last = s->GetBar (1);
     ASSERT_EQ (s->GetNumBars(), 2);
-    const int y = st->GetStaffY (0);
-    const int end = std::max (st->GetRight(), last->GetRight());
-    ASSERT_LE (last->GetRight(), st->GetRight()) << "the last measure ends with the staff";
+    const CPage* page = s->GetPage (0);
+    const int y = st->GetStaffY (page, 0);
+    const int end = std::max (st->GetRight (page), last->GetRight());
+    ASSERT_LE (last->GetRight(), st->GetRight (page)) << "the last measure ends with the staff";
     // from the middle of the last measure to well past the staff's end
     const int undo = s->GetUndoCount();
     Draw ({ (last->GetLeft() + last->GetRight()) / 2, y }, { end + 60, y }, 12);
@@ -142,7 +145,7 @@ TEST_F (PageCurveTest, ACurveRunningPastTheLastMeasureKeepsInsideTheScore)
     CTaskRunner::Undo (*s);
     ASSERT_TRUE (Values (s, 1, 7).empty());
     const int steps = s->GetUndoCount();
-    const juce::Point<int> from { st->GetRight(), y };
+    const juce::Point<int> from { st->GetRight (s->GetPage (0)), y };
     const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     Pane()->mouseDown (At (from, held));
     ASSERT_FALSE (gDataCurve.empty()) << "the press began a curve on the staff";
@@ -162,7 +165,7 @@ TEST_F (PageCurveTest, ACurveWhilePlayingOrBeforeTheFirstPaintChangesNothing)
     CBar* bar = s->GetBar (0);
     const int undo = s->GetUndoCount();
     gFlags[kFlagSeqRunning] = 1;
-    Draw ({ bar->GetLeft() + 10, st->GetStaffY (0) }, { bar->GetRight() - 10, st->GetStaffY (0) }, 5);
+    Draw ({ bar->GetLeft() + 10, st->GetStaffY (s->GetPage (0), 0) }, { bar->GetRight() - 10, st->GetStaffY (s->GetPage (0), 0) }, 5);
     gFlags[kFlagSeqRunning] = 0;
     EXPECT_EQ (s->GetUndoCount(), undo);
     EXPECT_TRUE (Values (s, 0, 7).empty());

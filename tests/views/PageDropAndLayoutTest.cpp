@@ -85,7 +85,7 @@ TEST_F (PageDropTest, AChordSymbolDroppedOnAStaffGoesToTheNoteThere)
     s->SetCursor (c);
     const auto head = HeadOf (Notes()[1]);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const juce::Point<int> drop { head.x - 2, st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) };
+    const juce::Point<int> drop { head.x - 2, st->GetTopLineY (s->GetPage (0), 0) - 3 * (int) st->GetSpaceSize (s, 0) };
     const int undo = s->GetUndoCount();
     Pane()->itemDropped (Drop ("FrameDrop", drop));
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
@@ -162,7 +162,7 @@ TEST_F (PageDropTest, AChordSymbolOnTheTitleBlockJoinsTheLegendUnderThePoint)
     s->GetLine (0)->GetStaff (0)->SetKey (3); // three flats
     const auto head = HeadOf (Notes()[0]);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    Pane()->itemDropped (Drop ("FrameDrop", { head.x - 2, st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) }));
+    Pane()->itemDropped (Drop ("FrameDrop", { head.x - 2, st->GetTopLineY (s->GetPage (0), 0) - 3 * (int) st->GetSpaceSize (s, 0) }));
     ASSERT_EQ (s->GetUndoCount(), undo + 4);
     int found = 0;
     CTrkBar* tb = s->GetTrkBar (0, 0);
@@ -207,8 +207,9 @@ TEST_F (PageDropTest, ABracketDraggedRightStopsAtMinusItsWidthAndCtrlReachesLate
     CStaff* st = line->GetStaff (0);
     const TBracket b = st->m_brackets[0];
     ASSERT_EQ (b.type, 2);
-    const int x = st->GetLeft() + (int) s->PageToScreen (b.hOffset + b.width / 2);
-    const int y = (st->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
+    const CPage* page = line->GetPage();
+    const int x = st->GetLeft (page) + (int) s->PageToScreen (b.hOffset + b.width / 2);
+    const int y = (st->GetBottomLineY (page, -1) + line->GetStaff (1)->GetTopLineY (page, -1)) / 2;
     const int later = s->GetLine (1)->GetStaff (0)->m_brackets[0].hOffset;
     DragFrom ({ x, y }, { 40, 0 });
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_brackets[0].hOffset, -b.width);
@@ -231,8 +232,9 @@ TEST_F (PageDropTest, AnAltBracketDragReachesTheRestOfItsPageOnly)
     CLine* line = s->GetLine (0);
     CStaff* st = line->GetStaff (0);
     const TBracket b = st->m_brackets[0];
-    const int x = st->GetLeft() + (int) s->PageToScreen (b.hOffset + b.width / 2);
-    const int y = (st->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
+    const CPage* page = line->GetPage();
+    const int x = st->GetLeft (page) + (int) s->PageToScreen (b.hOffset + b.width / 2);
+    const int y = (st->GetBottomLineY (page, -1) + line->GetStaff (1)->GetTopLineY (page, -1)) / 2;
     const int later = s->GetLine (firstOnPage1)->GetStaff (0)->m_brackets[0].hOffset;
     DragFrom ({ x, y }, { 40, 0 }, juce::ModifierKeys::altModifier);
     for (int l = 0; l < firstOnPage1; ++l)
@@ -250,7 +252,7 @@ TEST_F (PageDropTest, ALyricLineStopsAHundredAndFiftyUnitsBelowTheOneAbove)
     const int16_t first = st->m_lyricOffsets[0], third = st->m_lyricOffsets[2];
     const int16_t second = st->m_lyricOffsets[1];
     // line 2's indicator, dragged far up
-    const TRect r = st->GetIndicatorRect (11);
+    const TRect r = st->GetIndicatorRect (s->GetPage (0), 11);
     ASSERT_GT (r.w, 0);
     DragFrom ({ r.x + r.w / 2, r.y + r.h / 2 }, { 0, -60 });
     CStaff* now = s->GetLine (0)->GetStaff (0);
@@ -383,7 +385,7 @@ TEST_F (PageDropTest, AShiftClickOnTheDynamicsRowResetsItsMarksAsOneStep)
     TScoreCursor c = s->GetCursor();
     c.m_bShowDynamicRows = 1;
     s->SetCursor (c);
-    const TRect r = s->GetLine (0)->GetStaff (0)->GetIndicatorRect (4);
+    const TRect r = s->GetLine (0)->GetStaff (0)->GetIndicatorRect (s->GetPage (0), 4);
     ASSERT_GT (r.w, 0);
     DragFrom ({ r.x + r.w / 2, r.y + r.h / 2 }, { 0, 0 }, juce::ModifierKeys::shiftModifier);
     CDynamic* mark = nullptr;
@@ -408,7 +410,7 @@ TEST_F (PageDropTest, ALockedStaffStaysAndAGrandStaffsLowerStaffStopsEightHundre
     const int distance = st->m_distance[0];
     ASSERT_GT (distance, 900);
     // the lower staff dragged far up stops 800 units below the upper one
-    DragFrom ({ st->GetRight() - 1, st->GetStaffY (1) }, { 0, -200 });
+    DragFrom ({ st->GetRight (s->GetPage (0)) - 1, st->GetStaffY (s->GetPage (0), 1) }, { 0, -200 });
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], 800);
     CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], distance);
@@ -418,8 +420,8 @@ TEST_F (PageDropTest, ALockedStaffStaysAndAGrandStaffsLowerStaffStopsEightHundre
     st->m_flags |= CStaff::kLocked;
     const int undo = s->GetUndoCount();
     const int vOffset = s->GetLine (0)->m_vOffset;
-    DragFrom ({ st->GetRight() - 1, st->GetStaffY (0) }, { 0, 40 });
-    DragFrom ({ st->GetRight() - 1, st->GetStaffY (1) }, { 0, -40 });
+    DragFrom ({ st->GetRight (s->GetPage (0)) - 1, st->GetStaffY (s->GetPage (0), 0) }, { 0, 40 });
+    DragFrom ({ st->GetRight (s->GetPage (0)) - 1, st->GetStaffY (s->GetPage (0), 1) }, { 0, -40 });
     EXPECT_EQ (s->GetLine (0)->m_vOffset, vOffset);
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], distance);
     EXPECT_EQ (s->GetUndoCount(), undo);
@@ -460,9 +462,10 @@ TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt
 {
     CScore* s = OpenBracketed();
     CLine* line = s->GetLine (0);
+    const CPage* page = line->GetPage();
     // between the two staves: a new track goes in there
     const juce::Point<int> between { (s->GetBar (1)->GetLeft() + s->GetBar (1)->GetRight()) / 2,
-                                     (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2 };
+                                     (line->GetStaff (0)->GetBottomLineY (page, -1) + line->GetStaff (1)->GetTopLineY (page, -1)) / 2 };
     std::vector<juce::String> asked;
     int answer = CYesNoCancel::kNo; // the "Cancel" button
     CScopedModalScript script ([&] (const TModalRequest& r) {
@@ -618,7 +621,8 @@ CScore* OpenHollywood (CPagePane* (*pane)())
 juce::Point<int> OnHollywoodLine (CScore* s)
 {
     CLine* line = s->GetLine (0);
-    const int y = (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
+    const CPage* page = line->GetPage();
+    const int y = (line->GetStaff (0)->GetBottomLineY (page, -1) + line->GetStaff (1)->GetTopLineY (page, -1)) / 2;
     return { s->GetBar (0)->m_hollywood.centerHPos, y };
 }
 } // namespace

@@ -46,8 +46,9 @@ protected:
     {
         CLine* line = gActiveScore->GetLine (0);
         CStaff* st = line->GetStaff (0);
-        const int y = st->GetStaffY (0);
-        for (int x = st->GetLeft(); x < gActiveScore->GetBar (0)->SlotToX (0, gActiveScore->GetBar (0)->GetStaff (0)); ++x)
+        const CPage* page = line->GetPage();
+        const int y = st->GetStaffY (page, 0);
+        for (int x = st->GetLeft (page); x < gActiveScore->GetBar (0)->SlotToX (0, gActiveScore->GetBar (0)->GetStaff (0)); ++x)
         {
             Pane()->UpdateHover ({ x, y });
             if (Pane()->m_hoverKind == kind)
@@ -95,7 +96,7 @@ protected:
     static juce::Point<int> Paper()
     {
         CBar* b = gActiveScore->GetBar (1);
-        return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (0) };
+        return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (gActiveScore->GetPage (0), 0) };
     }
     // Whether the last menu shown (or one of its submenus) has the entry, and its enabled state.
     std::optional<bool> Entry (int id) const
@@ -405,7 +406,7 @@ TEST_F (PageEditTest, HideStaffHidesOnlyAnEmptyRowAndShowHiddenStavesBringsItBac
     ASSERT_EQ (st->GetNumStaves(), 2);
     auto onRow = [&] (int row) {
         CBar* b = s->GetBar (1);
-        return juce::Point<int> { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (row) + 1 };
+        return juce::Point<int> { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), row) + 1 };
     };
     AnswerMenu (0);
     RightClick (onRow (0));
@@ -495,7 +496,7 @@ TEST_F (PageEditTest, TheNameColumnCreatesAndDeletesGroupNames)
 {
     CScore* s = OpenNotes();
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const juce::Point<int> column { st->GetLeft() - 4, st->GetStaffY (0) };
+    const juce::Point<int> column { st->GetLeft (s->GetPage (0)) - 4, st->GetStaffY (s->GetPage (0), 0) };
     juce::String dialogTitle;
     auto script = [&dialogTitle] (int menuId, int dialogResult) {
         return [&dialogTitle, menuId, dialogResult] (const TModalRequest& r) {
@@ -544,7 +545,7 @@ TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
         }
         return TModalAnswer { r.kind == TModalRequest::kPopupMenu ? 3 : 0, {} };
     };
-    RightClick ({ column->GetLeft() - 4, column->GetStaffY (0) });
+    RightClick ({ column->GetLeft (s->GetPage (0)) - 4, column->GetStaffY (s->GetPage (0), 0) });
     ASSERT_EQ (s->GetNumGroupNames(), 1);
     // a point of the name column whose hit test finds the group name where the page drew it
     auto findName = [s] {
@@ -552,8 +553,9 @@ TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
         juce::Graphics g (image);
         Pane()->paintEntireComponent (g, false);
         CStaff* st = s->GetLine (0)->GetStaff (0);
-        for (int y = st->GetTopLineY (0) - 60; y < st->GetBottomLineY (0) + 60; y += 2)
-            for (int x = 0; x < st->GetLeft(); x += 2)
+        const CPage* page = s->GetPage (0);
+        for (int y = st->GetTopLineY (page, 0) - 60; y < st->GetBottomLineY (page, 0) + 60; y += 2)
+            for (int x = 0; x < st->GetLeft (page); x += 2)
             {
                 Pane()->UpdateHover ({ x, y });
                 if (Pane()->m_hoverKind == 6)
@@ -627,7 +629,7 @@ TEST_F (PageEditTest, DuringPlaybackOnlyAClickOnTheStaffLinesShowsTheTrackRows)
     gFlags[kFlagSeqRunning] = 1;
     AnswerMenu (0);
     CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-    RightClick ({ Paper().x, st->GetTopLineY (0) - 4 * (int) st->GetSpaceSize (0) });
+    RightClick ({ Paper().x, st->GetTopLineY (gActiveScore->GetPage (0), 0) - 4 * (int) st->GetSpaceSize (gActiveScore, 0) });
     EXPECT_FALSE (m_menu.has_value());
     RightClick (Paper());
     gFlags[kFlagSeqRunning] = 0;
@@ -660,7 +662,7 @@ public:
 TEST_F (PageEditTest, DraggingANoteSoundsEachPitchAndStopsTheLast)
 {
     CScore* s = OpenNotes();
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     for (const bool on : { true, false })
     {
         SCOPED_TRACE (on);
@@ -764,7 +766,7 @@ TEST_F (PageEditTest, ACClefDraggedUpTwoPositionsBecomesTheTenorClef)
     const std::string before = TaskCheck::Saved (*s);
     const auto p = CentreOf (0, CLEF_OBJ);
     ASSERT_GE (p.x, 0);
-    const int space = (int) s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const int space = (int) s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     DragBy (p, { 0, -space });
     const auto clefs = LiveClefs (0);
     ASSERT_EQ (clefs.size(), 1u);
@@ -787,7 +789,7 @@ TEST_F (PageEditTest, AMidMeasureClefIsDrawnInItsBoxAndFollowsASidewaysDrag)
     const juce::Image hidden = PaintPane();
     clef->SetHidden (false);
     // the glyph's ink, within the box but for the bass clef's tail below it
-    const int space = (int) gActiveScore->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const int space = (int) gActiveScore->GetLine (0)->GetStaff (0)->GetSpaceSize (gActiveScore, 0);
     const auto [in, out] = DiffInAndOut (shown, hidden, home, 2 * space);
     EXPECT_GT (in, home.w * home.h / 10);
     EXPECT_EQ (out, 0);
@@ -830,7 +832,7 @@ TEST_F (PageEditTest, AKeyChangeIsDrawnAtItsMeasureUnlessHidden)
     ASSERT_NE (ks, nullptr);
     ASSERT_FALSE (ks->DontShow());
     const TRect r = RectOf (ks, 1);
-    const int space = (int) s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const int space = (int) s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     EXPECT_EQ (r.w, 3 * space);
     const juce::Image shown = PaintPane();
     ks->SetKeyFlag (CKeySig::kDontShow, true);
@@ -914,7 +916,7 @@ TEST_F (PageToolTest, TheExpressionToolPlacesTheChosenEntryAboveOrBelowTheStaff)
     for (const bool above : { true, false })
     {
         SCOPED_TRACE (above);
-        const int y = above ? st->GetTopLineY (0) - 10 : st->GetBottomLineY (0) + 10;
+        const int y = above ? st->GetTopLineY (s->GetPage (0), 0) - 10 : st->GetBottomLineY (s->GetPage (0), 0) + 10;
         Click ({ paper.x, y });
         const auto placed = Expressions (1);
         ASSERT_EQ (placed.size(), 1u);
@@ -946,7 +948,7 @@ TEST_F (PageToolTest, APartExtractionWordLongerThanItsFieldIsCutBetweenCharacter
         SCOPED_TRACE (given.substring (0, 8));
         gExtractionWord = given;
         gExtractionKind = 1;
-        Click ({ paper.x, st->GetTopLineY (0) - 10 });
+        Click ({ paper.x, st->GetTopLineY (s->GetPage (0), 0) - 10 });
         const auto placed = Expressions (1);
         ASSERT_EQ (placed.size(), 1u);
         EXPECT_EQ (placed[0]->GetText(), stored);
@@ -1023,7 +1025,7 @@ TEST_F (PageEditTest, ChannelThreeOnTheLowerRowOfATwoStaffTrackIsStoredThereAsOn
     CScore* s = OpenNotes (2, [] (CScore& score) { score.GetTrack (0)->SetStaffType (1, 0, 0, true); });
     ASSERT_EQ (s->GetLine (0)->GetStaff (0)->GetNumStaves(), 2);
     CBar* b = s->GetBar (1);
-    const juce::Point<int> lower { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (1) + 1 };
+    const juce::Point<int> lower { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 1) + 1 };
     const int undo = s->GetUndoCount();
     AnswerMenu (103); // "Channel 3"
     RightClick (lower);

@@ -123,7 +123,7 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
     CStaff* cello = Staff (0, 1);
     const int gap0 = StaffGap (0, 1), gap1 = StaffGap (1, 1);
     const int flute0 = StaffGap (1, 0);
-    PeerDrag ({ cello->GetRight() - 1, cello->GetStaffY (0) }, { 0, 40 }, juce::ModifierKeys::altModifier);
+    PeerDrag ({ cello->GetRight (page) - 1, cello->GetStaffY (page, 0) }, { 0, 40 }, juce::ModifierKeys::altModifier);
     EXPECT_NEAR (StaffGap (0, 1) - gap0, 512, 13);
     EXPECT_NEAR (StaffGap (1, 1) - gap1, 512, 13) << "Alt: the same staff of the page's later systems";
     EXPECT_EQ (StaffGap (1, 0), flute0);
@@ -159,7 +159,7 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     gCursorMode = kHandTool;
     s->GetPage (0)->SetCurrent();
     CStaff* cello = Staff (0, 1);
-    const TRect r = cello->GetRect();
+    const TRect r = cello->GetRect (s->GetPage (0));
     const juce::Point<int> grip { r.x - 50, r.y + r.h / 2 };
     const int undo = s->GetUndoCount();
 
@@ -169,7 +169,7 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     EXPECT_EQ (s->GetTrack (1)->GetName (false), second);
 
     // dropped above the first staff: it becomes the first track
-    const int up = Staff (0, 1)->GetTopLineY (-1) - Staff (0, 0)->GetTopLineY (-1) + 10;
+    const int up = Staff (0, 1)->GetTopLineY (s->GetPage (0), -1) - Staff (0, 0)->GetTopLineY (s->GetPage (0), -1) + 10;
     PeerDrag (grip, { 0, -up });
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Reorder Tracks");
@@ -184,8 +184,8 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     ASSERT_EQ (s->GetNumTracks(), 3);
     PaintPane();
     s->GetPage (0)->SetCurrent();
-    const TRect third = Staff (0, 2)->GetRect();
-    const int between = (Staff (0, 0)->GetTopLineY (-1) + Staff (0, 1)->GetTopLineY (-1)) / 2;
+    const TRect third = Staff (0, 2)->GetRect (s->GetPage (0));
+    const int between = (Staff (0, 0)->GetTopLineY (s->GetPage (0), -1) + Staff (0, 1)->GetTopLineY (s->GetPage (0), -1)) / 2;
     const int steps = s->GetUndoCount();
     PeerDrag ({ third.x - 50, third.y + third.h / 2 }, { 0, between - third.y });
     ASSERT_EQ (s->GetUndoCount(), steps + 1);
@@ -204,7 +204,7 @@ TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
     s->GetPage (0)->SetCurrent();
     CStaff* flute = Staff (1, 0);
     // far up: the system stops at the limit
-    PeerDrag ({ flute->GetRight() - 1, flute->GetStaffY (0) }, { 0, -300 });
+    PeerDrag ({ flute->GetRight (second->GetPage()) - 1, flute->GetStaffY (second->GetPage(), 0) }, { 0, -300 });
     EXPECT_EQ (s->GetLine (1)->m_vOffset >= s->m_engraver.systemSpace - 400, true);
     EXPECT_LT (s->GetLine (1)->m_vOffset, s->m_engraver.systemSpace - 400 + 200) << "it went up as far as allowed";
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Staff");
@@ -217,12 +217,12 @@ TEST_F (PageLayoutPeerTest, SidewaysTheLeftHalfIndentsAndTheRightHalfShortens)
     CLine* line = s->GetLine (0);
     const int h0 = line->m_hOffset, e0 = line->m_endHOffset;
     CStaff* flute = Staff (0, 0);
-    PeerDrag ({ flute->GetLeft() + 1, flute->GetStaffY (0) }, { 20, 0 });
+    PeerDrag ({ flute->GetLeft (s->GetPage (0)) + 1, flute->GetStaffY (s->GetPage (0), 0) }, { 20, 0 });
     EXPECT_GT (s->GetLine (0)->m_hOffset, h0);
     EXPECT_EQ (s->GetLine (0)->m_endHOffset, e0);
     // the right end dragged outwards stops at 0
     flute = Staff (0, 0);
-    PeerDrag ({ flute->GetRight() - 1, flute->GetStaffY (0) }, { 30, 0 });
+    PeerDrag ({ flute->GetRight (s->GetPage (0)) - 1, flute->GetStaffY (s->GetPage (0), 0) }, { 30, 0 });
     EXPECT_EQ (s->GetLine (0)->m_endHOffset, 0);
 }
 
@@ -294,7 +294,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // a right click on empty Flute staff space: the page menu, "Duplicate Track Below"
     CStaff* flute = Staff (0, 0);
     CBar* bar = s->GetBar (s->GetLine (0)->m_firstBar + s->GetLine (0)->m_numBars - 1);
-    const juce::Point<int> empty { bar->GetLeft() + 3, flute->GetTopLineY (0) - 2 * (int) flute->GetSpaceSize (0) };
+    const juce::Point<int> empty { bar->GetLeft() + 3, flute->GetTopLineY (s->GetPage (0), 0) - 2 * (int) flute->GetSpaceSize (s, 0) };
     m_mouse.Click (*Pane(), empty, right, 1, PeerMouse::Approach::onto);
     ASSERT_EQ (menus.size(), 2u);
     EXPECT_TRUE (menus[1].contains ("Duplicate Track Below"));
@@ -308,7 +308,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     note = FirstNoteOf (*s, 0, 0);
     const TRect h2 = note->GetExtraRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist), 0);
     CStaff* st = Staff (0, 0);
-    const juce::Point<int> under { h2.x + h2.w / 2, st->GetBottomLineY (0) + 3 * (int) st->GetSpaceSize (0) };
+    const juce::Point<int> under { h2.x + h2.w / 2, st->GetBottomLineY (s->GetPage (0), 0) + 3 * (int) st->GetSpaceSize (s, 0) };
     m_mouse.Click (*Pane(), under, {}, 1, PeerMouse::Approach::onto);
     ASSERT_NE (gTextInputBox, nullptr);
     for (auto c : juce::String ("la-lo"))
@@ -361,7 +361,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     page->SetCurrent();
     CStaff* cello = Staff (0, 2);
     const int gap0 = StaffGap (0, 2), gap1 = StaffGap (1, 2);
-    PeerDrag ({ cello->GetRight() - 1, cello->GetStaffY (0) }, { 0, 40 }, juce::ModifierKeys::altModifier);
+    PeerDrag ({ cello->GetRight (page) - 1, cello->GetStaffY (page, 0) }, { 0, 40 }, juce::ModifierKeys::altModifier);
     EXPECT_NEAR (StaffGap (0, 2) - gap0, 512, 13);
     EXPECT_NEAR (StaffGap (1, 2) - gap1, 512, 13);
     ASSERT_EQ (s->GetUndoCount(), undo + 5);

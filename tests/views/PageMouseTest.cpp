@@ -24,7 +24,7 @@ TEST_F (PageMouseTest, ClicksSelectShiftAddsAndPaperDeselects)
     EXPECT_TRUE (Notes()[1]->GetHead (0)->IsSelected());
 
     CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-    Click ({ first.x, st->GetTopLineY (0) - 6 * (int) st->GetSpaceSize (0) });
+    Click ({ first.x, st->GetTopLineY (gActiveScore->GetPage (0), 0) - 6 * (int) st->GetSpaceSize (gActiveScore, 0) });
     EXPECT_FALSE (Notes()[0]->GetHead (0)->IsSelected());
     EXPECT_FALSE (Notes()[1]->GetHead (0)->IsSelected());
 }
@@ -46,7 +46,7 @@ TEST_F (PageMouseTest, DraggingE4UpMakesF4WithAnUndoEntry)
 {
     CScore* s = OpenNotes();
     const auto p = HeadOf (Notes()[0]);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     Pane()->mouseDown (At (p));
     auto q = p;
     // one-pixel moves to the first whole pixel past half a space: one staff position
@@ -147,9 +147,10 @@ TEST_F (PageMouseTest, ARubberBandSelectsWhatItMeets)
     OpenNotes();
     const auto a = HeadOf (Notes()[0]), b = HeadOf (Notes()[1]);
     CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-    const juce::Point<int> from { a.x - 20, st->GetTopLineY (0) - 5 * (int) st->GetSpaceSize (0) };
+    const CPage* page = gActiveScore->GetPage (0);
+    const juce::Point<int> from { a.x - 20, st->GetTopLineY (page, 0) - 5 * (int) st->GetSpaceSize (gActiveScore, 0) };
     Pane()->mouseDown (At (from));
-    const juce::Point<int> to { (a.x + b.x) / 2, st->GetBottomLineY (0) + 30 };
+    const juce::Point<int> to { (a.x + b.x) / 2, st->GetBottomLineY (page, 0) + 30 };
     for (int i = 1; i <= 4; ++i)
         Pane()->mouseDrag (At (from + (to - from) * i / 4, juce::ModifierKeys::leftButtonModifier, from));
     EXPECT_EQ (gDragRect.getWidth(), to.x - from.x);
@@ -166,7 +167,7 @@ TEST_F (PageMouseTest, AMiddleClickCopiesTheSelectionAndPastesItThere)
     ASSERT_TRUE (Notes()[0]->GetHead (0)->IsSelected());
     CBar* second = s->GetBar (1);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const juce::Point<int> p { second->GetLeft() + 4, st->GetStaffY (0) };
+    const juce::Point<int> p { second->GetLeft() + 4, st->GetStaffY (s->GetPage (0), 0) };
     Click (p, juce::ModifierKeys::middleButtonModifier);
     EXPECT_TRUE (CTaskRunner::GetUndoText (*s).contains ("Paste")) << CTaskRunner::GetUndoText (*s);
     CScoreItem* it = nullptr;
@@ -186,7 +187,7 @@ TEST_F (PageMouseTest, DraggingARestRepaintsItsTrackBarGrownByHalfItsHeightAndAn
     const TRect restRect = rest->GetRect (FixturePlace (*tb, gArtist));
     const TRect bar = tb->GetRect();
     const juce::Point<int> from { restRect.x + restRect.w / 2, restRect.y + restRect.h / 2 };
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
 
     std::vector<std::vector<TRepaintRec>> painted;
     gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) { painted.push_back (r); });
@@ -249,7 +250,7 @@ protected:
     {
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
+        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (gActiveScore->GetPage (0), sPos, 0, 0) };
     }
     static std::vector<CRawHead*> NotesIn (int bar)
     {
@@ -340,7 +341,7 @@ TEST_F (PencilTest, TheSamePressDragsTheNewNote)
 {
     CScore* s = Open();
     const auto p = At (1, 0, 0);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     Pane()->mouseDown (PageMouseTest::At (p));
     auto q = p;
     // one-pixel moves to the first whole pixel past half a space: one staff position

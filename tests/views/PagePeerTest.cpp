@@ -163,7 +163,7 @@ protected:
     {
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
+        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (gActiveScore->GetPage (0), sPos, 0, 0) };
     }
     // The pointer moved there, then a click.
     void PencilClick (juce::Point<int> p)
@@ -256,7 +256,7 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     Notes()[0]->GetHead (0)->onVelocity = 80;
     const std::string before = TaskCheck::Saved (*s);
     ASSERT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     const uint8_t dragNote = gPrefs.m_bDragNote;
     gPrefs.m_bDragNote = 1;
     CNoteSpy spy;
@@ -302,7 +302,7 @@ TEST_F (PagePeerTest, DraggingABarlineWidensItsMeasureAsOneUndoStep)
     const std::string before = TaskCheck::Saved (*s);
     const int steps = s->GetUndoCount();
 
-    PeerDrag ({ right, line->GetStaff (0)->GetTopLineY (-1) }, { 24, 0 });
+    PeerDrag ({ right, line->GetStaff (0)->GetTopLineY (line->GetPage(), -1) }, { 24, 0 });
 
     EXPECT_GT (bar->m_bcWidth, width);
     EXPECT_LT (s->GetBar (1)->m_bcWidth, nextWidth);
@@ -320,7 +320,7 @@ TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchForEveryHalfSpaceOfPointerTr
 {
     CScore* s = gActiveScore;
     ASSERT_EQ (s->GetZoom(), 100);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     ASSERT_GT (space / 2, 3.0f);
     ASSERT_LT (space / 2, 4.0f);
     struct Case

@@ -79,7 +79,7 @@ protected:
     static juce::Point<int> Bar1()
     {
         CBar* b = gActiveScore->GetBar (1);
-        return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (0) };
+        return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (gActiveScore->GetPage (0), 0) };
     }
     static void TextPencil (int kind)
     {

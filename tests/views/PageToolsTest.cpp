@@ -79,14 +79,15 @@ protected:
     {
         if (t == kNote)
             return HeadOf (Notes()[0]);
+        const CPage* page = gActiveScore->GetLine (0)->GetPage();
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
         CBar* bar = gActiveScore->GetBar (1);
         const int x = bar->GetLeft() + (bar->GetRight() - bar->GetLeft()) / 4;
         if (t == kStaff)
-            return { x, st->GetTopLineY (0) };
+            return { x, st->GetTopLineY (page, 0) };
         if (t == kLeftOfStaff)
-            return { st->GetLeft() - 50, st->GetStaffY (0) };
-        return { x, st->GetTopLineY (0) - 6 * (int) st->GetSpaceSize (0) };
+            return { st->GetLeft (page) - 50, st->GetStaffY (page, 0) };
+        return { x, st->GetTopLineY (page, 0) - 6 * (int) st->GetSpaceSize (gActiveScore, 0) };
     }
 
     // The pointer tool's Alt-click there.
@@ -188,7 +189,8 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
     }
     gCursorMode = kEraser;
     CLine* line = s->GetLine (0);
-    const int gapY = (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
+    const CPage* page = line->GetPage();
+    const int gapY = (line->GetStaff (0)->GetBottomLineY (page, -1) + line->GetStaff (1)->GetTopLineY (page, -1)) / 2;
     const int barline = s->GetBar (0)->GetRight();
 
     // 4 pixels off the barline: a rubber band named "Erase" that clears what it selects
@@ -218,8 +220,9 @@ TEST_F (PageToolsTest, TheErasersRubberBandClearsWhatItMeetsOnRelease)
     gCursorMode = kEraser;
     const auto a = HeadOf (Notes()[0]);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const juce::Point<int> from { a.x - 20, st->GetTopLineY (0) - 5 * (int) st->GetSpaceSize (0) };
-    const juce::Point<int> to { a.x + 10, st->GetBottomLineY (0) + 30 };
+    const CPage* page = s->GetPage (0);
+    const juce::Point<int> from { a.x - 20, st->GetTopLineY (page, 0) - 5 * (int) st->GetSpaceSize (s, 0) };
+    const juce::Point<int> to { a.x + 10, st->GetBottomLineY (page, 0) + 30 };
     Pane()->mouseMove (At (from, {}));
     Pane()->mouseDown (At (from));
     for (int i = 1; i <= 4; ++i)
@@ -308,7 +311,7 @@ TEST_F (PageToolsTest, APedalPastTheLastMeasureEndsInsideIt)
     CScore* s = OpenNotes();
     UseTool (1, 10);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const auto p = InBar (s, 1, 2, st->GetBottomLineY (0) + 20);
+    const auto p = InBar (s, 1, 2, st->GetBottomLineY (s->GetPage (0), 0) + 20);
     Click (p);
     const auto pedals = ItemsOf<CPedal> (s, 1, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u) << s->GetNumBars();
@@ -318,7 +321,7 @@ TEST_F (PageToolsTest, APedalPastTheLastMeasureEndsInsideIt)
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Pedal");
 
     // in the first measure it runs 700 slots on, into the next one
-    const auto q = InBar (s, 0, 2, st->GetBottomLineY (0) + 20);
+    const auto q = InBar (s, 0, 2, st->GetBottomLineY (s->GetPage (0), 0) + 20);
     Click (q);
     const auto first = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
     ASSERT_EQ (first.size(), 1u);
@@ -334,7 +337,7 @@ TEST_F (PageToolsTest, AnOttavaInAnEmptyMeasureSpans250Slots)
     {
         SCOPED_TRACE (tool);
         UseTool (1, tool);
-        Click (InBar (s, 1, 1, st->GetStaffY (0)));
+        Click (InBar (s, 1, 1, st->GetStaffY (s->GetPage (0), 0)));
         const auto ottavas = ItemsOf<COttava> (s, 1, OTTAVA_OBJ);
         ASSERT_EQ (ottavas.size(), 1u);
         EXPECT_EQ (ottavas[0]->m_endSlot - ottavas[0]->GetSlot(), 250);
@@ -350,7 +353,7 @@ TEST_F (PageToolsTest, AnOttavaOverANoteShiftsThatNotesPlayback)
     CScore* s = OpenNotes();
     CStaff* st = s->GetLine (0)->GetStaff (0);
     UseTool (1, 8);
-    Click ({ HeadOf (Notes()[0]).x, st->GetTopLineY (0) - 2 * (int) st->GetSpaceSize (0) });
+    Click ({ HeadOf (Notes()[0]).x, st->GetTopLineY (s->GetPage (0), 0) - 2 * (int) st->GetSpaceSize (s, 0) });
     const auto ottavas = ItemsOf<COttava> (s, 0, OTTAVA_OBJ);
     ASSERT_EQ (ottavas.size(), 1u);
     ASSERT_LE (ottavas[0]->GetSlot(), Notes()[0]->GetSlot());
@@ -369,7 +372,7 @@ TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)
     UseTool (10, 1); // bass clef
     CStaff* st = s->GetLine (0)->GetStaff (0);
     const int x = s->GetBar (0)->SlotToX (0, s->GetBar (0)->GetStaff (0));
-    Click ({ x, st->GetStaffY (0) });
+    Click ({ x, st->GetStaffY (s->GetPage (0), 0) });
     EXPECT_TRUE (ItemsOf<CClef> (s, 0, CLEF_OBJ).empty()) << "no clef item at the start";
     EXPECT_NE (s->GetLine (0)->GetStaff (0)->GetClef (0), 0);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Clef");
@@ -377,7 +380,7 @@ TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->GetClef (0), 0);
 
     // later in the measure: a clef item
-    Click (InBar (s, 0, 2, st->GetStaffY (0)));
+    Click (InBar (s, 0, 2, st->GetStaffY (s->GetPage (0), 0)));
     EXPECT_EQ (ItemsOf<CClef> (s, 0, CLEF_OBJ).size(), 1u);
 }
 
@@ -393,7 +396,7 @@ TEST_F (PageToolsTest, AClefAtAMeasuresStartEndsTheMeasureBefore)
     UseTool (10, 1); // bass clef
     CStaff* st = s->GetLine (1)->GetStaff (0);
     const int trebleClef = st->GetClef (0);
-    Click ({ second->SlotToX (0, second->GetStaff (0)), st->GetStaffY (0) });
+    Click ({ second->SlotToX (0, second->GetStaff (0)), st->GetStaffY (s->GetLine (1)->GetPage(), 0) });
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Clef");
     EXPECT_TRUE (ItemsOf<CClef> (s, at, CLEF_OBJ).empty());
     const auto before = ItemsOf<CClef> (s, at - 1, CLEF_OBJ);
@@ -413,7 +416,7 @@ TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
     CNote* n = Notes()[0];
     const auto head = HeadOf (n);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const int space = (int) st->GetSpaceSize (0);
+    const int space = (int) st->GetSpaceSize (s, 0);
     DragBy (head, { 0, 0 });
     ASSERT_EQ (Notes()[0]->GetNumMarks(), 1);
     const bool above = Notes()[0]->GetMark (0)->DrawsAbove();
@@ -466,7 +469,7 @@ TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
     CScore* s = OpenNotes();
     UseTool (1, 11); // a pedal line with change notches
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    Click (InBar (s, 0, 1, st->GetBottomLineY (0) + 20));
+    Click (InBar (s, 0, 1, st->GetBottomLineY (s->GetPage (0), 0) + 20));
     auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u);
     const int points = pedals[0]->GetNumMidPoints();
@@ -489,7 +492,7 @@ TEST_F (PageToolsTest, ADoubleClickOnAPedalLineEditsItsPlayback)
     CScore* s = OpenNotes();
     UseTool (1, 11);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    Click (InBar (s, 0, 1, st->GetBottomLineY (0) + 20));
+    Click (InBar (s, 0, 1, st->GetBottomLineY (s->GetPage (0), 0) + 20));
     auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u);
     ASSERT_FALSE (pedals[0]->IsMute());
@@ -523,7 +526,7 @@ TEST_F (PageToolsTest, APedalThatCannotTakeAnotherPointIsLeftAsItWas)
     CScore* s = OpenNotes();
     UseTool (1, 11);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    Click (InBar (s, 0, 1, st->GetBottomLineY (0) + 20));
+    Click (InBar (s, 0, 1, st->GetBottomLineY (s->GetPage (0), 0) + 20));
     auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u);
     // filled up to the last change point a pedal can hold, all of them at its start
@@ -576,7 +579,7 @@ TEST_F (PageToolsTest, TheHarpToolKeepsItsMarkingOnlyWhenTheDialogIsDone)
     CScore* s = OpenNotes();
     UseTool (1, 14);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const auto p = InBar (s, 1, 1, st->GetStaffY (0));
+    const auto p = InBar (s, 1, 1, st->GetStaffY (s->GetPage (0), 0));
     const std::string before = TaskCheck::Saved (*s);
     const int undo = s->GetUndoCount();
     std::vector<juce::String> titles;
@@ -629,7 +632,7 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
         SCOPED_TRACE (r.what);
         UseTool (5, r.tool);
         gToolExtra = r.extra;
-        const auto p = InBar (s, r.bar, 1, st()->GetStaffY (0));
+        const auto p = InBar (s, r.bar, 1, st()->GetStaffY (s->GetPage (0), 0));
         Click (p);
         const auto bends = ItemsOf<CBend> (s, r.bar, BEND_OBJ);
         ASSERT_EQ (bends.size(), 1u);
@@ -660,7 +663,7 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
     // a barre from cell 25 stays on its line while dragged
     UseTool (5, 25);
     gToolExtra = 0;
-    const auto p = InBar (s, 1, 1, st()->GetTopLineY (0) - 20);
+    const auto p = InBar (s, 1, 1, st()->GetTopLineY (s->GetPage (0), 0) - 20);
     DragBy (p, { 30, 0 });
     auto barres = ItemsOf<CBarre> (s, 1, BARRE_OBJ);
     ASSERT_EQ (barres.size(), 1u);
@@ -680,13 +683,13 @@ TEST_F (PageToolsTest, AFreehandSlurIsFittedToTheNotesItSpans)
     CScore* s = OpenNotes();
     gPrefs.m_bManualSlurs = 1;
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const int space = (int) st->GetSpaceSize (0);
+    const int space = (int) st->GetSpaceSize (s, 0);
     const auto a = HeadOf (Notes()[0]), b = HeadOf (Notes()[1]);
     for (bool above : { true, false })
     {
         SCOPED_TRACE (above ? "above" : "below");
         UseTool (1, 3);
-        const int y = above ? st->GetTopLineY (0) - 2 * space : st->GetBottomLineY (0) + 3 * space;
+        const int y = above ? st->GetTopLineY (s->GetPage (0), 0) - 2 * space : st->GetBottomLineY (s->GetPage (0), 0) + 3 * space;
         const juce::Point<int> from { a.x - 4 * space, y }; // before the first note's slot
         Pane()->mouseMove (At (from, {}));
         Pane()->mouseDown (At (from));
@@ -746,10 +749,10 @@ TEST_F (PageToolsTest, APaletteSlurOverThreeMeasuresEndsOnTheLastNote)
     };
     ASSERT_EQ (notesOf (2).size(), 4u);
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const int space = (int) st->GetSpaceSize (0);
+    const int space = (int) st->GetSpaceSize (s, 0);
     UseTool (1, 3);
-    const juce::Point<int> from { s->GetBar (0)->GetLeft() + space, st->GetTopLineY (0) - 4 * space };
-    const juce::Point<int> to { s->GetBar (2)->GetRight() - space, st->GetBottomLineY (0) + 4 * space };
+    const juce::Point<int> from { s->GetBar (0)->GetLeft() + space, st->GetTopLineY (s->GetPage (0), 0) - 4 * space };
+    const juce::Point<int> to { s->GetBar (2)->GetRight() - space, st->GetBottomLineY (s->GetPage (0), 0) + 4 * space };
     DragBy (from, to - from);
 
     const auto slurs = ItemsOf<CSlur> (s, 0, SLUR_OBJ);
@@ -786,7 +789,8 @@ TEST_F (PageToolsTest, ADynamicGoesIntoTheClickedMeasureAfterTheHoverMetAnotherO
     Pane()->mouseMove (At (HeadOf (Notes()[0]), {}));
     CStaff* st = s->GetLine (0)->GetStaff (0);
     CBar* third = s->GetBar (2);
-    const juce::Point<int> below { (third->GetLeft() + third->GetRight()) / 2, st->GetBottomLineY (0) + 2 * (int) st->GetSpaceSize (0) };
+    const juce::Point<int> below { (third->GetLeft() + third->GetRight()) / 2,
+                                   st->GetBottomLineY (s->GetPage (0), 0) + 2 * (int) st->GetSpaceSize (s, 0) };
     Pane()->mouseMove (At (below, {}));
     Pane()->mouseDown (At (below));
     Pane()->mouseUp (At (below, {}));
@@ -813,7 +817,7 @@ TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakes
     CStaff* st = line->GetStaff (0);
     const int bass = st->GetNumStaves() - 1;
     ASSERT_EQ (bass, 1);
-    Click (InBar (s, 0, 1, st->GetBottomLineY (bass) + 20));
+    Click (InBar (s, 0, 1, st->GetBottomLineY (s->GetPage (0), bass) + 20));
     const auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u);
     ASSERT_EQ (pedals[0]->m_type, 0);
@@ -827,9 +831,9 @@ TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakes
     gArtist = saved;
     line = s->GetLine (0);
     st = line->GetStaff (0);
-    const float bottom = (float) st->GetBottomLineY (bass);
-    const float nextTop = (float) s->GetLine (1)->GetStaff (0)->GetTopLineY (0);
-    const float space = st->GetSpaceSize (bass);
+    const float bottom = (float) st->GetBottomLineY (line->GetPage(), bass);
+    const float nextTop = (float) s->GetLine (1)->GetStaff (0)->GetTopLineY (s->GetLine (1)->GetPage(), 0);
+    const float space = st->GetSpaceSize (s, bass);
     std::vector<CRecordingArtist::TCall> ped, lines;
     for (const auto& c : artist.Calls())
         if (c.name == "TextLeft" && c.text == juce::String::charToString ((juce::juce_wchar) 0xE650))

@@ -163,7 +163,8 @@ protected:
     {
         CBar* b = s->GetBar (bar);
         const CStaff* st = b->GetLine()->GetStaff (track);
-        return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (0) - spaces * (int) st->GetSpaceSize (0) };
+        const CPage* page = b->GetPage();
+        return { b->SlotToX (b->ClockToSlot (clock, true), st), st->GetTopLineY (page, 0) - spaces * (int) st->GetSpaceSize (s, 0) };
     }
 
     // A chord symbol typed into the Chords page's box over the note at that clock.
@@ -192,7 +193,7 @@ protected:
     }
 
     static CStaff* StaffOf (CScore* s, int bar, int track = 0) { return s->GetBar (bar)->GetLine()->GetStaff (track); }
-    static int Space (CStaff* st) { return (int) st->GetSpaceSize (0); }
+    static int Space (const CScore* s, const CStaff* st) { return (int) st->GetSpaceSize (s, 0); }
 
     template <typename Item>
     static std::vector<Item*> ItemsOf (CScore* s, int bar, int status)
@@ -219,8 +220,8 @@ protected:
             left = std::min (left, s->GetLine (l)->GetLeft() - 10);
             right = std::max (right, s->GetLine (l)->GetRight() + 10);
         }
-        const int top = std::max (0, a->GetStaff (0)->GetTopLineY (0) - above);
-        const int bottom = std::min (page.getHeight(), bottomStaff->GetBottomLineY (bottomStaff->GetNumStaves() - 1) + below);
+        const int top = std::max (0, a->GetStaff (0)->GetTopLineY (a->GetPage(), 0) - above);
+        const int bottom = std::min (page.getHeight(), bottomStaff->GetBottomLineY (b->GetPage(), bottomStaff->GetNumStaves() - 1) + below);
         left = std::max (0, left);
         right = std::min (page.getWidth(), right);
         return page.getClippedImage ({ left, top, right - left, bottom - top }).createCopy();
@@ -287,14 +288,15 @@ TEST_F (PrintoutPictureTest, AVoiceOneSlurStandsAboveClearOfTheDynamicUnderIt)
     // a rubber band over the treble staff's two measures
     CStaff* treble = StaffOf (s, 0);
     gCursorMode = kSelectTool;
-    DragFromTo ({ s->GetBar (0)->GetLeft() + 2, treble->GetTopLineY (0) - 4 * Space (treble) },
-                { s->GetBar (1)->GetRight() - 2, treble->GetBottomLineY (0) + Space (treble) });
+    DragFromTo ({ s->GetBar (0)->GetLeft() + 2, treble->GetTopLineY (s->GetPage (0), 0) - 4 * Space (s, treble) },
+                { s->GetBar (1)->GetRight() - 2, treble->GetBottomLineY (s->GetPage (0), 0) + Space (s, treble) });
     gDocManager.DoCommand (9587, -1);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Slur");
     ASSERT_EQ (ItemsOf<CSlur> (s, 0, SLUR_OBJ).size(), 1u);
     gDocManager.DeselectAll();
     UseTool (kDynamicsPalette, 3); // p
-    ClickAt ({ s->GetBar (0)->SlotToX (0, s->GetBar (0)->GetStaff (0)), treble->GetBottomLineY (0) + 3 * Space (treble) });
+    ClickAt ({ s->GetBar (0)->SlotToX (0, s->GetBar (0)->GetStaff (0)),
+               treble->GetBottomLineY (s->GetPage (0), 0) + 3 * Space (s, treble) });
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Dynamic");
     ExpectPicture (Systems (s, 0, 0), "voice-one-slur");
 }
@@ -310,8 +312,8 @@ TEST_F (PrintoutPictureTest, AThreeMeasureSlurEndsOnItsLastNote)
     CStaff* st = StaffOf (s, 0);
     ASSERT_EQ (s->GetBar (2)->GetLine(), s->GetBar (0)->GetLine());
     UseTool (1, 3);
-    DragFromTo ({ s->GetBar (0)->GetLeft() + Space (st), st->GetTopLineY (0) - 4 * Space (st) },
-                { s->GetBar (2)->GetRight() - Space (st), st->GetBottomLineY (0) + 4 * Space (st) });
+    DragFromTo ({ s->GetBar (0)->GetLeft() + Space (s, st), st->GetTopLineY (s->GetPage (0), 0) - 4 * Space (s, st) },
+                { s->GetBar (2)->GetRight() - Space (s, st), st->GetBottomLineY (s->GetPage (0), 0) + 4 * Space (s, st) });
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Slur");
     ExpectPicture (Systems (s, 0, 0), "three-measure-slur");
 }
@@ -329,7 +331,7 @@ TEST_F (PrintoutPictureTest, AClefAtASystemsStartHasItsCourtesyClefBefore)
     ASSERT_GT (at, 0);
     UseTool (kClefsPalette, 1); // bass clef
     CStaff* st = s->GetLine (1)->GetStaff (0);
-    ClickAt ({ s->GetBar (at)->SlotToX (0, s->GetBar (at)->GetStaff (0)), st->GetStaffY (0) });
+    ClickAt ({ s->GetBar (at)->SlotToX (0, s->GetBar (at)->GetStaff (0)), st->GetStaffY (s->GetLine (1)->GetPage(), 0) });
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Clef");
     ExpectPicture (Systems (s, 0, 1), "courtesy-clef");
 }

@@ -347,8 +347,9 @@ protected:
     static juce::Point<int> Beside (CNote* n, int spaces, int dx = 0)
     {
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        const int space = (int) st->GetSpaceSize (0);
-        const int y = spaces < 0 ? st->GetTopLineY (0) + spaces * space : st->GetTopLineY (0) + (4 + spaces) * space;
+        const CPage* page = gActiveScore->GetPage (0);
+        const int space = (int) st->GetSpaceSize (gActiveScore, 0);
+        const int y = spaces < 0 ? st->GetTopLineY (page, 0) + spaces * space : st->GetTopLineY (page, 0) + (4 + spaces) * space;
         return { HeadOf (n).x + dx, y };
     }
 
@@ -427,7 +428,7 @@ protected:
         s.GetPage (0)->SetCurrent();
         CLine* l = s.GetLine (line);
         CStaff* st = l->GetStaff (track);
-        const int middle = st->GetStaffY (0), space = (int) st->GetSpaceSize (0);
+        const int middle = st->GetStaffY (s.GetPage (0), 0), space = (int) st->GetSpaceSize (&s, 0);
         const int right = s.GetPage (0)->PageXToScreen (l->m_xPos);
         return { 0, middle - 6 * space, right + space, 12 * space };
     }

@@ -235,7 +235,7 @@ TEST_F (ScoreViewTest, MagnifyMakesThePlaceUnderThePointerCurrent)
     {
         s->GetPage (1)->SetCurrent();
         CBar* bar = s->GetBar (s->GetFirstBarOfPage (1) + barOnPage);
-        const int y = bar->GetLine()->GetStaff (track)->GetStaffY (0);
+        const int y = bar->GetLine()->GetStaff (track)->GetStaffY (bar->GetPage(), 0);
         return pane.getPosition() + juce::Point<int> (bar->GetCenterX(), y);
     };
     const int bar = s->GetFirstBarOfPage (1) + 1;
@@ -268,7 +268,7 @@ TEST_F (ScoreViewTest, NoteToolHidesThePointerAndShowsThePreviewOverTheStaves)
     CCursorComponent& preview = pane.GetCursorComponent();
     s->GetPage (0)->SetCurrent();
     CBar* bar = s->GetBar (1);
-    const juce::Point<int> over (bar->GetCenterX(), bar->GetLine()->GetStaff (1)->GetStaffY (0));
+    const juce::Point<int> over (bar->GetCenterX(), bar->GetLine()->GetStaff (1)->GetStaffY (bar->GetPage(), 0));
 
     pane.mouseMove (EventAt (pane, over));
     EXPECT_TRUE (preview.isVisible());
@@ -442,7 +442,7 @@ TEST_F (ScoreViewTest, InsertPointMovesPastTheLastSlot)
     EXPECT_EQ (c.m_pBar, s->GetBar (1));
     EXPECT_EQ (c.m_pTrkBar, s->GetTrkBar (1, 1));
     ASSERT_EQ (moves.size(), 1u);
-    const juce::Point<int> local (s->GetBar (1)->SlotToX (0, c.m_pStaff), c.m_pStaff->SPosToY (2, 0, 0));
+    const juce::Point<int> local (s->GetBar (1)->SlotToX (0, c.m_pStaff), c.m_pStaff->SPosToY (s->GetBar (1)->GetPage(), 2, 0, 0));
     EXPECT_EQ (moves[0], pane.localPointToGlobal (local)) << "the pointer goes to the new insertion point";
 
     // the last measure of a system keeps the point at its last slot

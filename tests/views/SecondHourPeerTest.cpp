@@ -175,7 +175,9 @@ TEST_F (SecondHourPeerTest, TheTransposedScoreButtonDrawsTheClarinetAtItsWritten
     ASSERT_EQ (gCursorMode, kPencil);
     CBar* bar = s->GetBar (0);
     CLine* line = s->GetLine (0);
-    PeerClick (gScoreView->GetPagePane (0), { bar->SlotToX (bar->ClockToSlot (0, false), bar->GetStaff (0)), line->GetStaff (kClarinet)->SPosToY (1, 0, 0) });
+    const CPage* page = line->GetPage();
+    PeerClick (gScoreView->GetPagePane (0),
+               { bar->SlotToX (bar->ClockToSlot (0, false), bar->GetStaff (0)), line->GetStaff (kClarinet)->SPosToY (page, 1, 0, 0) });
     const auto firstNote = [s] () -> CRawNote* {
         CTrkBar* tb = s->GetTrkBar (kClarinet, 0);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
@@ -195,9 +197,10 @@ TEST_F (SecondHourPeerTest, TheTransposedScoreButtonDrawsTheClarinetAtItsWritten
     // a staff's clef: from its left end, three and a half spaces, a space above and below it
     const auto clefArea = [line] (int track) {
         CStaff* st = line->GetStaff (track);
-        const int space = std::abs (st->SPosToY (2, 0, 0) - st->SPosToY (0, 0, 0));
-        const int top = std::min (st->SPosToY (10, 0, 0), st->SPosToY (-10, 0, 0));
-        return juce::Rectangle<int> (st->GetLeft(), top, space * 7 / 2, space * 10);
+        const CPage* page = line->GetPage();
+        const int space = std::abs (st->SPosToY (page, 2, 0, 0) - st->SPosToY (page, 0, 0, 0));
+        const int top = std::min (st->SPosToY (page, 10, 0, 0), st->SPosToY (page, -10, 0, 0));
+        return juce::Rectangle<int> (st->GetLeft (page), top, space * 7 / 2, space * 10);
     };
     PeerClick (gTransposeBtn, gTransposeBtn->getLocalBounds().getCentre());
     Wait (300);
@@ -216,8 +219,9 @@ TEST_F (SecondHourPeerTest, TheTransposedScoreButtonDrawsTheClarinetAtItsWritten
         EXPECT_EQ (Differing (concert, written, clefArea (t)), 0) << s->GetTrack (t)->GetName (true) << "'s clef changed";
     const auto staffBand = [line] (int track) {
         CStaff* st = line->GetStaff (track);
-        const int top = std::min (st->SPosToY (10, 0, 0), st->SPosToY (-10, 0, 0));
-        return juce::Rectangle<int> (0, top, 100000, std::abs (st->SPosToY (10, 0, 0) - st->SPosToY (-10, 0, 0)));
+        const CPage* page = line->GetPage();
+        const int top = std::min (st->SPosToY (page, 10, 0, 0), st->SPosToY (page, -10, 0, 0));
+        return juce::Rectangle<int> (0, top, 100000, std::abs (st->SPosToY (page, 10, 0, 0) - st->SPosToY (page, -10, 0, 0)));
     };
     EXPECT_GT (Differing (concert, written, staffBand (kClarinet)), 30) << "the clarinet's staff is drawn as before";
 

@@ -109,7 +109,7 @@ protected:
     {
         CBar* b = gActiveScore->GetBar (bar);
         CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
-        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (sPos, 0, 0) };
+        return { b->SlotToX (b->ClockToSlot (clock, false), st), st->SPosToY (gActiveScore->GetPage (0), sPos, 0, 0) };
     }
     // Notes and rests of track 0's staff 0 in a measure of a score: (clock, value index, first pitch).
     static std::vector<CRawHead*> Items (CScore& s, int bar)
