@@ -195,7 +195,7 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
     TFontMetrics fm {};
     dc.artist->GetFontMetrics (fm);
     const float g = fm.ascent + fm.descent;
-    const float d = (float) first->OffsetToY (first->m_timeCodeVOffset, 0);
+    const float d = (float) first->OffsetToY (dc.page, first->m_timeCodeVOffset, 0);
     const int left = GetLeft(), right = GetRight();
     const bool shown = s->m_timeCodePos == 1 || (s->m_timeCodePos == 2 && IsFirstInLine());
     if (shown && ! (s->m_bTimeCodeHideFirst && m_number == 0))
@@ -212,7 +212,7 @@ void CBar::DrawTimeRuler (const TDrawContext& dc)
         const int last = line->GetLastVisibleStaff();
         if (CStaff* st = last >= 0 ? line->GetStaff (last) : nullptr)
             dc.artist->TextRight (SmpteTimeString (s->m_timeCodeFrames, s->m_timeCodeStart, s->m_totalTime), (float) right,
-                                (float) st->GetBottomLineY (-1) + 5.0f * st->GetSpaceSize (0));
+                                (float) st->GetBottomLineY (dc.page, -1) + 5.0f * st->GetSpaceSize (dc.score, 0));
     }
     if (cues)
     {
@@ -280,17 +280,17 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
             CStaff* staff = key->GetItemStaff (*m_pLine, t);
             if (staff == nullptr || ! m_pLine->IsStaffVisible (staff->m_number))
                 continue;
-            x = atBreak ? GetRight() + (int) staff->GetSpaceSize (0) : GetRight() - staff->UnitsToScreen (dc.score, GetBarlineGap (GetRightType()), 0);
+            x = atBreak ? GetRight() + (int) staff->GetSpaceSize (dc.score, 0) : GetRight() - staff->UnitsToScreen (dc.score, GetBarlineGap (GetRightType()), 0);
             if (key->IsOpaque())
             {
-                const int end = staff->GetRight() - staff->UnitsToScreen (dc.score, 75, 0);
+                const int end = staff->GetRight (dc.page) - staff->UnitsToScreen (dc.score, 75, 0);
                 const int from = std::min (x - staff->UnitsToScreen (dc.score, 25, 0), end);
-                const int top = staff->GetTopLineY (-1);
-                const int r[4] = { from, top, end - from, staff->GetBottomLineY (-1) - top };
+                const int top = staff->GetTopLineY (dc.page, -1);
+                const int r[4] = { from, top, end - from, staff->GetBottomLineY (dc.page, -1) - top };
                 dc.artist->EraseRect (r);
                 staff->DrawStaffLines (dc, GetLeft(), end);
             }
-            dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+            dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (dc.score, 0));
             for (int sub = 0; sub < staff->GetNumStaves(); ++sub)
                 if (staff->m_staffHidden[sub] == 0)
                     staff->DrawKeySig (dc, x, x, key->m_key, key->m_prevKey, key->m_clef, key->GetCancelType(), atBreak ? 2 : 0,
@@ -331,7 +331,7 @@ void CBar::DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int 
     if (score == nullptr || line == nullptr || line->m_numStaves <= 0)
         return;
     CStaff* first = line->GetStaff (0);
-    artist.UseMusicFont (-1, first->GetMusicFontSize (0));
+    artist.UseMusicFont (-1, first->GetMusicFontSize (score, 0));
     const float t = GetBarlineThickness (engraver);
     const int n = line->m_numStaves;
     auto draws = [&] (int i) {
@@ -359,8 +359,8 @@ void CBar::DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int 
         for (int k = start; k <= j; ++k)
             if (draws (k))
                 end = k;
-        const float top = (float) line->GetStaff (start)->GetTopLineY (-1);
-        const float bottom = (float) line->GetStaff (end)->GetBottomLineY (-1);
+        const float top = (float) line->GetStaff (start)->GetTopLineY (GetPage(), -1);
+        const float bottom = (float) line->GetStaff (end)->GetBottomLineY (GetPage(), -1);
         const float fx = (float) x;
         switch (kind)
         {
@@ -370,7 +370,7 @@ void CBar::DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int 
             case 5:
                 // dots a fifth of a space wide at the least: a barline's own thickness makes
                 // them too faint to read
-                artist.DrawStyledLine (2, fx, top, fx, bottom, std::max (t, first->GetSpaceSize (0) / 5.0f));
+                artist.DrawStyledLine (2, fx, top, fx, bottom, std::max (t, first->GetSpaceSize (score, 0) / 5.0f));
                 break;
             case 6:
                 if (! IsPrinting() && score->m_bShowInvisibles)
@@ -403,7 +403,7 @@ void CBar::DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int 
                     continue;
                 CStaff* st = line->GetStaff (k);
                 for (int s = 0; s < st->GetNumStaves(); ++s)
-                    artist.DrawGlyph (0xE043, dotX, (float) st->GetStaffY (s) + 0.66f * st->GetMusicFontSize (s));
+                    artist.DrawGlyph (0xE043, dotX, (float) st->GetStaffY (GetPage(), s) + 0.66f * st->GetMusicFontSize (score, s));
             }
         }
         i = j + 1;
@@ -488,7 +488,7 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
             lx -= dc.staff->UnitsToScreen16 (dc.score, 0, IsLastInLine() ? 12.0f : 6.0f);
         else if (rt == 3 || rt == 4 || rt == 10)
             lx -= dc.staff->UnitsToScreen16 (dc.score, 0, 12.0f);
-        dc.artist->DrawLayoutMark (8, lx, (float) dc.line->GetTopY() + dc.staff->GetSpaceSize (0) / 2.0f, 2 * t, 2 * t);
+        dc.artist->DrawLayoutMark (8, lx, (float) dc.line->GetTopY() + dc.staff->GetSpaceSize (dc.score, 0) / 2.0f, 2 * t, 2 * t);
     }
     if (HandlesShown() && ! HasStartRepeat())
     {

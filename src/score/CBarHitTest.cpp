@@ -81,7 +81,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
         const int tolerance = std::max (1, (int) PageToPixels (at.score, 2.0f));
         for (int i = 0; i < line->m_numStaves; ++i)
             if (score->IsStaffShown (line, i)
-                && PointsNear (pt, TPoint { GetRight(), line->GetStaff (i)->GetTopLineY (-1) }, tolerance))
+                && PointsNear (pt, TPoint { GetRight(), line->GetStaff (i)->GetTopLineY (at.page, -1) }, tolerance))
                 return hit (0, i, true);
         if (m_makeSystem != 0)
         {
@@ -144,8 +144,8 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
     auto inRepeatBox = [&] (int x) {
         if (firstStaff == nullptr)
             return false;
-        const int top = firstStaff->GetTopLineY (-1);
-        return InBox (pt, x, top, (int) firstStaff->GetSpaceSize (0), firstStaff->GetBottomLineY (-1) - top);
+        const int top = firstStaff->GetTopLineY (at.page, -1);
+        return InBox (pt, x, top, (int) firstStaff->GetSpaceSize (at.score, 0), firstStaff->GetBottomLineY (at.page, -1) - top);
     };
     auto jumperHit = [&] (CBar& bar) {
         bar.SetCurrent();
@@ -155,7 +155,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
                 continue;
             bool in = it->PtInItem (PlaceOf (bar, at.artist), pt, info);
             if (! in && static_cast<const CJumper*> (it)->m_kind == CJumper::kRepeat && firstStaff != nullptr)
-                in = inRepeatBox (bar.GetRight() - (int) firstStaff->GetSpaceSize (0));
+                in = inRepeatBox (bar.GetRight() - (int) firstStaff->GetSpaceSize (at.score, 0));
             if (in)
             {
                 info.item = it;
@@ -480,8 +480,8 @@ bool CBar::HitTestStartClef (const int* pt, CStaff* staff)
 {
     if (staff == nullptr || (staff->m_flags & CStaff::kShowClef) == 0 || m_pLine == nullptr || m_pScore == nullptr)
         return false;
-    const TRect r = staff->GetRect();
-    const float space = staff->GetSpaceSize (0);
+    const TRect r = staff->GetRect (GetPage());
+    const float space = staff->GetSpaceSize (m_pScore, 0);
     const int x0 = r.x + staff->UnitsToScreen (m_pScore, m_pScore->m_engraver.barToClef, 0)
                    + 2 * (m_pLine->GetScreenMaxSpacing() - (int) space);
     return pt[0] >= x0 && (float) pt[0] < (float) x0 + 2.5f * space && pt[1] >= r.y && pt[1] < r.y + r.h;
@@ -491,7 +491,7 @@ bool CBar::HitTestStartKey (const int* pt, CStaff* staff)
 {
     if (staff == nullptr || m_pLine == nullptr || m_number != m_pLine->m_firstBar)
         return false;
-    const TRect r = staff->GetRect();
+    const TRect r = staff->GetRect (GetPage());
     if (pt[0] < r.x || pt[0] >= r.x + r.w || pt[1] < r.y || pt[1] >= r.y + r.h)
         return false;
     const int g = m_pLine->GetScreenMaxSpacing();
@@ -525,7 +525,7 @@ bool CBar::HitTestMeter (const int* pt, CStaff* staff, THitInfo& info)
         return false;
     for (int i = 0; i < staff->GetNumStaves(); ++i)
     {
-        const int top = staff->GetTopLineY (i), bottom = staff->GetBottomLineY (i);
+        const int top = staff->GetTopLineY (GetPage(), i), bottom = staff->GetBottomLineY (GetPage(), i);
         if (pt[0] >= x0 && pt[0] < x0 + w && pt[1] >= top && pt[1] <= bottom)
         {
             info.rect = { x0, top, w, bottom - top };

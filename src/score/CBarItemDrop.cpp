@@ -34,6 +34,9 @@ void SetTrkBar (CScore& score, TScoreCursor& c, CTrkBar* trkBar)
     c.m_pStaff = c.m_pLine != nullptr ? c.m_pLine->GetStaff (c.m_track) : nullptr;
 }
 
+// The page of the cursor's system: its page field may be older than the measure set in it.
+const CPage* PageOf (const TScoreCursor& c) { return c.m_pLine != nullptr ? c.m_pLine->GetPage() : nullptr; }
+
 // Measure, slot, clock, staff and offsets under the cursor's point. Items that do not sit on
 // a track staff stay with track 0 of the measure found.
 void FindDropPlace (CScore& score, TScoreCursor& c, bool onTrackStaff)
@@ -44,7 +47,7 @@ void FindDropPlace (CScore& score, TScoreCursor& c, bool onTrackStaff)
         SetTrkBar (score, c, score.GetTrkBar (0, c.m_bar));
         c.m_staffRow = 0;
         if (c.m_pStaff != nullptr)
-            c.m_vOffset = c.m_pStaff->YToOffset (c.m_point.y, 0);
+            c.m_vOffset = c.m_pStaff->YToOffset (c.m_pPage, c.m_point.y, 0);
     }
     if (c.m_pBar != nullptr)
         c.m_clock = c.m_pBar->GetChartSlot (c.m_slot);
@@ -78,9 +81,9 @@ void CBarItem::DrawDragFeedback (const TDrawContext& dc, const TScoreCursor& at,
         return;
     const int row = at.m_staffRow;
     const float x = (float) bar->SlotToX (bar->ClockToSlot ((int) at.m_clock, true), staff);
-    const float s = staff->GetSpaceSize (row);
+    const float s = staff->GetSpaceSize (dc.score, row);
     // The marker stands two spaces from the pointer, toward the staff's middle.
-    const float markY = staff->GetStaffY (row) > y ? (float) y + 2.0f * s : (float) y - 2.0f * s;
+    const float markY = staff->GetStaffY (dc.page, row) > y ? (float) y + 2.0f * s : (float) y - 2.0f * s;
     juce::Point<float> from (x, markY), to (x, markY);
     dc.artist->DrawArrow (from, to, true, s, staff->UnitsToScreen16 (dc.score, row, 1.0f));
 }
@@ -173,7 +176,7 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
             SetTrkBar (*score, a, score->GetTrkBar (a.m_track, a.m_bar));
         }
         if (a.m_pStaff != nullptr)
-            a.m_vOffset = a.m_pStaff->YToOffset (a.m_point.y, a.m_staffRow);
+            a.m_vOffset = a.m_pStaff->YToOffset (PageOf (a), a.m_point.y, a.m_staffRow);
         if (a.m_pBar != nullptr)
             a.m_clock = a.m_pBar->GetChartSlot (a.m_slot);
     }
@@ -217,7 +220,7 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     }
     else
         b.m_slot = std::clamp (endBar->XToSlot (b.m_point.x, false, endBar->GetStaff (a.m_track)), 0, 1023);
-    b.m_vOffset = a.m_pStaff != nullptr ? a.m_pStaff->YToOffset (b.m_point.y, GetStaff()) : 0;
+    b.m_vOffset = a.m_pStaff != nullptr ? a.m_pStaff->YToOffset (PageOf (a), b.m_point.y, GetStaff()) : 0;
     b.m_hOffset = b.m_pBar->XToHOffset (b.m_point.x, b.m_slot, ref, b.m_pBar->GetStaff (a.m_track));
 
     CBarItem* result = this;
@@ -253,7 +256,7 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
         if (under.m_pLine == a.m_pLine && under.m_pStaff != nullptr)
         {
             result->SetEndStaff (under.m_track - a.m_track);
-            result->SetEndVOffset (under.m_pStaff->YToOffset (b.m_point.y, GetStaff()));
+            result->SetEndVOffset (under.m_pStaff->YToOffset (under.m_pPage, b.m_point.y, GetStaff()));
         }
     }
     else

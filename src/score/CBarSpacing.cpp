@@ -649,7 +649,7 @@ int CBar::GetContentRight (const CStaff* staff) const
     const bool doubleBarAtEnd = m_pScore != nullptr && m_pScore->m_bDoubleBarAtEnd;
     if (rightType != 0 || (IsLast() && doubleBarAtEnd))
     {
-        const float s = staff != nullptr ? staff->GetSpaceSize (0) : 0.0f;
+        const float s = staff != nullptr ? staff->GetSpaceSize (m_pScore, 0) : 0.0f;
         x += (rightType == 3 || rightType == 4) ? s * 1.25f : s * 1.125f;
     }
     return (int) x;

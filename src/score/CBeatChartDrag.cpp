@@ -25,10 +25,13 @@ int GetChartY (CBar& bar)
         bar.m_flags = (uint16_t) (bar.m_flags & ~CBar::kShowChart);
         return 0;
     }
-    const auto rowAbove = [] (CStaff* st) { return (int) ((float) st->GetTopLineY (-1) - 6.0f * st->GetSpaceSize (0)); };
+    const CPage* page = bar.GetPage();
+    const auto rowAbove = [page, score] (CStaff* st) {
+        return (int) ((float) st->GetTopLineY (page, -1) - 6.0f * st->GetSpaceSize (score, 0));
+    };
     const int y = rowAbove (line->GetStaff (bar.m_bcStaff));
     // halfway up to the next staff shown above, in this system or the one before on the page
-    const auto between = [y] (CStaff* above) { return y - (y - above->GetBottomLineY (-1)) / 2; };
+    const auto between = [y, page] (CStaff* above) { return y - (y - above->GetBottomLineY (page, -1)) / 2; };
     for (int k = bar.m_bcStaff - 1; k >= 0; --k)
         if (score->IsStaffShown (line, k))
             return between (line->GetStaff (k));

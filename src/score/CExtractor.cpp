@@ -909,7 +909,7 @@ void CExtractor::PlaceEndings (const TLayoutContext& lc)
             const auto rects = CollisionRects (lc.artist, *s, *line, from, to);
             bar->SetCurrent();
             const int space = staff->UnitsToScreen (s, 100, 0);
-            const float sp = staff->GetSpaceSize (0);
+            const float sp = staff->GetSpaceSize (s, 0);
             int best = 0;
             if (j == 0)
             {

@@ -395,13 +395,13 @@ void CLine::LayoutStaves()
 int CLine::GetTopY() const
 {
     const CStaff* s = GetStaff (-0x7fff);
-    return s != nullptr ? s->GetTopLineY (-1) : 0;
+    return s != nullptr ? s->GetTopLineY (GetPage(), -1) : 0;
 }
 
 int CLine::GetBottomY() const
 {
     const CStaff* s = GetStaff (0x7fff);
-    return s != nullptr ? s->GetBottomLineY (-1) : 0;
+    return s != nullptr ? s->GetBottomLineY (GetPage(), -1) : 0;
 }
 
 int CLine::GetStavesHeight() const

@@ -357,8 +357,8 @@ TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) con
         return r;
     const CStaff* f = GetStaff (first);
     const CStaff* l = GetStaff (last);
-    const int top = f->GetTopLineY (-1) + f->UnitsToScreen (m_pScore, b.topVOffset, 0);
-    const int bottom = l->GetBottomLineY (-1) + f->UnitsToScreen (m_pScore, b.botVOffset, 0);
+    const int top = f->GetTopLineY (GetPage(), -1) + f->UnitsToScreen (m_pScore, b.topVOffset, 0);
+    const int bottom = l->GetBottomLineY (GetPage(), -1) + f->UnitsToScreen (m_pScore, b.botVOffset, 0);
     r.y = std::min (top, bottom);
     r.h = bottom - r.y;
     // measured on the measuring graphics, whatever the artist draws on
@@ -366,9 +366,9 @@ TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) con
     artist.PushFont();
     const bool brace = b.type == 1;
     const int code = brace ? 0xE000 : 0xE034;
-    const float size = brace ? (float) ((r.h + 1) / 4) : (float) (int) staff->GetMusicFontSize (0);
+    const float size = brace ? (float) ((r.h + 1) / 4) : (float) (int) staff->GetMusicFontSize (m_pScore, 0);
     const int xOff = brace ? b.hOffset : b.type == 4 ? (int) ((double) b.hOffset - 24.0) : b.hOffset - 32;
-    int x = f->GetLeft() + staff->UnitsToScreen (m_pScore, xOff, 0);
+    int x = f->GetLeft (GetPage()) + staff->UnitsToScreen (m_pScore, xOff, 0);
     artist.UseMusicFont (-1, size);
     int w = artist.GetGlyphWidth (code) + 1;
     artist.PopFont();
@@ -376,7 +376,7 @@ TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) con
         w = (int) (w * 1.5);
     else if (brace)
     {
-        const float space = std::max (f->GetSpaceSize (0), l->GetSpaceSize (0));
+        const float space = std::max (f->GetSpaceSize (m_pScore, 0), l->GetSpaceSize (m_pScore, 0));
         w = (int) std::min (w * 1.5f, 1.75f * space);
         if (slot > 0)
             x -= staff->UnitsToScreen (m_pScore, 16, 0);
@@ -406,7 +406,7 @@ void CLine::DrawBracket (const TDrawContext& dc, const CStaff* staff, int slot) 
             break;
     }
     dc.artist->PushFont();
-    dc.artist->UseMusicFont (-1, sizing->GetMusicFontSize (0));
+    dc.artist->UseMusicFont (-1, sizing->GetMusicFontSize (dc.score, 0));
     const float height = (float) r.h + sizing->PageToPixelsF (m_pScore, dc.engraver->staffLineUnits, 0);
     const float x = (float) r.x, y = (float) r.y;
     if (b.type == 4)
@@ -449,14 +449,15 @@ int CLine::HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const
             if (width == 0)
                 TypeDefaults (b.type, &width, &hOffset);
             CStaff* last = GetStaff (std::min (m_numStaves - 1, i + b.staffSpan));
-            const int x0 = st->GetLeft() + P (hOffset);
-            const int top = st->GetTopLineY (-1) - P (b.topVOffset);
-            const int bottom = (last != nullptr ? last->GetBottomLineY (-1) : st->GetBottomLineY (-1)) + P (b.botVOffset);
+            const int x0 = st->GetLeft (GetPage()) + P (hOffset);
+            const int top = st->GetTopLineY (GetPage(), -1) - P (b.topVOffset);
+            const int bottom
+                = (last != nullptr ? last->GetBottomLineY (GetPage(), -1) : st->GetBottomLineY (GetPage(), -1)) + P (b.botVOffset);
             if (pt.x >= x0 && pt.x < x0 + std::max (1, P (width)) && pt.y >= top && pt.y <= bottom)
             {
                 *pLevel = k;
                 int below = i;
-                while (below < m_numStaves - 1 && GetStaff (below)->GetTopLineY (-1) < pt.y)
+                while (below < m_numStaves - 1 && GetStaff (below)->GetTopLineY (GetPage(), -1) < pt.y)
                     ++below;
                 *pBelow = below;
                 return i;
@@ -498,7 +499,7 @@ int CLine::HitTestGroupName (CArtist& artist, TPoint pt) const
         const juce::String text = firstSystem || g.abbr.isEmpty() ? g.name : g.abbr;
         const int w = artist.GetStrWidth (text);
         const int dx = firstSystem ? g.nameHOffset : g.abbrHOffset, dy = firstSystem ? g.nameVOffset : g.abbrVOffset;
-        const int top = GetStaff (first)->GetTopLineY (-1), bottom = GetStaff (last)->GetBottomLineY (-1);
+        const int top = GetStaff (first)->GetTopLineY (page, -1), bottom = GetStaff (last)->GetBottomLineY (page, -1);
         const int cy = top + (bottom - top) / 2 + P (dy);
         const int left = score->m_bRightJustifyTrackNames ? x + P (dx) - w : x + P (dx) - w / 2;
         if (pt.x >= left && pt.x < left + w && pt.y >= cy - font.size && pt.y < cy + font.size)

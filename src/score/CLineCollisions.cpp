@@ -93,10 +93,10 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
     const bool first = track == GetFirstVisibleStaff();
     const bool last = track == GetLastVisibleStaff();
     const TEngraverSettings& e = Engraver();
-    *pTop = staff->GetTopLineY (-1) - staff->UnitsToScreen (m_pScore, (first ? e.systemSpace : e.staffSpace) / 2, 0);
-    *pBottom = staff->GetBottomLineY (-1) + staff->UnitsToScreen (m_pScore, (last ? e.systemSpace : e.staffSpace) / 2, 0);
+    *pTop = staff->GetTopLineY (GetPage(), -1) - staff->UnitsToScreen (m_pScore, (first ? e.systemSpace : e.staffSpace) / 2, 0);
+    *pBottom = staff->GetBottomLineY (GetPage(), -1) + staff->UnitsToScreen (m_pScore, (last ? e.systemSpace : e.staffSpace) / 2, 0);
     list->clear();
-    list->push_back (staff->GetRect());
+    list->push_back (staff->GetRect (GetPage()));
     auto take = [&] (const TItemPlace& at, CScoreItem* i) {
         const TRect r = i->GetRect (at);
         list->push_back (r);
@@ -151,11 +151,11 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
         {
             const int m = staff->UnitsToScreen (m_pScore, 50, 0);
             TRectList bands[3];
-            const TRect sr = staff->GetRect();
+            const TRect sr = staff->GetRect (GetPage());
             for (int t = 0; t < subs; ++t)
             {
-                const int topY = std::min (staff->GetTopLineY (t), staff->GetBottomLineY (t)) - m;
-                bands[t].push_back ({ sr.x, topY, std::max (0, sr.w), std::max (0, std::abs (staff->GetBottomLineY (t) - staff->GetTopLineY (t)) + 2 * m) });
+                const int topY = std::min (staff->GetTopLineY (GetPage(), t), staff->GetBottomLineY (GetPage(), t)) - m;
+                bands[t].push_back ({ sr.x, topY, std::max (0, sr.w), std::max (0, std::abs (staff->GetBottomLineY (GetPage(), t) - staff->GetTopLineY (GetPage(), t)) + 2 * m) });
             }
             for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
             {
@@ -181,7 +181,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
                         for (int t = 0; t < subs; ++t)
                             if (united[t].w > 0 || united[t].h > 0)
                             {
-                                const int sp = (int) staff->GetSpaceSize (t);
+                                const int sp = (int) staff->GetSpaceSize (m_pScore, t);
                                 bands[t].push_back ({ united[t].x, united[t].y - sp, united[t].w, std::max (0, united[t].h + 2 * sp) });
                             }
                     }
@@ -193,7 +193,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
                         if (t < 0 || t >= subs)
                             continue;
                         const TRect r = it->GetRect (at);
-                        const int sp = (int) staff->GetSpaceSize (t);
+                        const int sp = (int) staff->GetSpaceSize (m_pScore, t);
                         bands[t].push_back ({ r.x, r.y - sp, std::max (0, r.w), std::max (0, r.h + 2 * sp) });
                     }
                 }

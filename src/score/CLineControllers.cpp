@@ -59,16 +59,17 @@ void CLine::DrawControllerData (const TDrawContext& dc)
     {
         CStaff* st = GetStaff (i);
         CTrack* tr = score->GetTrack (i);
-        if (st == nullptr || ! st->IsVisibleFlag() || (tr != nullptr && tr->IsHiddenInScore()) || ! MeetsClip (st->GetRect(), dc.clip))
+        if (st == nullptr || ! st->IsVisibleFlag() || (tr != nullptr && tr->IsHiddenInScore())
+            || ! MeetsClip (st->GetRect (dc.page), dc.clip))
             continue;
-        const int H = st->GetHeight (0);
+        const int H = st->GetHeight (dc.page, 0);
         bool seen[8] = { true, false, false, false, false, false, false, false };
         for (int j = 0; j < 8; ++j)
         {
             if (! seen[j])
                 continue;
-            int bottomY = st->GetBottomLineY (0);
-            const float space = st->GetSpaceSize (0);
+            int bottomY = st->GetBottomLineY (dc.page, 0);
+            const float space = st->GetSpaceSize (dc.score, 0);
             const int xLeft = F->GetLeft();
             const int xRight = dc.page != nullptr ? dc.page->PageXToScreen (m_xPos + m_width) : F->GetRight();
             const int q = F->ClockToX (480) - F->ClockToX (0);
@@ -89,7 +90,7 @@ void CLine::DrawControllerData (const TDrawContext& dc)
                     seen[voice] = true;
                     if (voice != j || ! IsInsertedController (it))
                         continue;
-                    bottomY = st->GetBottomLineY (bi != nullptr ? bi->GetStaff() : 0);
+                    bottomY = st->GetBottomLineY (dc.page, bi != nullptr ? bi->GetStaff() : 0);
                     const int x = bar->ClockToX (it->GetClock()), y = ValueY (bottomY, it, H);
                     pts.push_back ({ x, y });
                     dc.artist->FillOval ((float) (x - r), (float) (y - r), (float) d, (float) d);

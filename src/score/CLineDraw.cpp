@@ -88,7 +88,7 @@ void CLine::Draw (const TDrawContext& dc)
     CStaff* const top = GetStaff (0);
     CBar* const first = GetFirstBar();
     if (top != nullptr)
-        dc.artist->UseMusicFont (-1, top->GetMusicFontSize (0));
+        dc.artist->UseMusicFont (-1, top->GetMusicFontSize (dc.score, 0));
     for (int i = 0; i < m_numStaves; ++i)
     {
         CStaff* st = GetStaff (i);
@@ -103,7 +103,7 @@ void CLine::Draw (const TDrawContext& dc)
         if (! ((st->IsVisibleFlag() || score->IsScrollMode()) && (tr == nullptr || ! tr->IsHiddenInScore())))
             continue;
         DrawTrackName (dc, tr, st, bLabel);
-        TRect r = st->GetRect();
+        TRect r = st->GetRect (dc.page);
         r.x -= 2 * m;
         r.y -= 2 * m;
         r.w = std::max (0, r.w + 4 * m);
@@ -138,10 +138,10 @@ void CLine::DrawTrackBrace (const TDrawContext& dc, const CTrack* track, const C
     int t = staff->UnitsToScreen (m_pScore, 16, 0);
     if (t < 2)
         t = 1;
-    const float space = staff->GetSpaceSize (0);
+    const float space = staff->GetSpaceSize (dc.score, 0);
     const int width = (int) (space * 1.3f);
     const int x0 = (dc.page != nullptr ? dc.page->PageXToScreen (m_xPos) : m_xPos) - staff->UnitsToScreen (m_pScore, 136, 0);
-    const int top = staff->GetTopLineY (-1), bottom = top + staff->GetHeight (-1);
+    const int top = staff->GetTopLineY (dc.page, -1), bottom = top + staff->GetHeight (dc.page, -1);
     int x = x0;
     // a bracket already standing where the brace goes pushes it further left
     int counted = 0, span = 0;
@@ -171,7 +171,7 @@ void CLine::DrawTrackBrace (const TDrawContext& dc, const CTrack* track, const C
             return;
         dc.artist->SetColorIndex (10);
     }
-    dc.artist->DrawBrace (x, staff->GetTopLineY (-1), staff->GetBottomLineY (1) + t, width);
+    dc.artist->DrawBrace (x, staff->GetTopLineY (dc.page, -1), staff->GetBottomLineY (dc.page, 1) + t, width);
     dc.artist->SetColorIndex (0);
 }
 
@@ -200,9 +200,9 @@ void CLine::DrawTrackState (const TDrawContext& dc, CTrack* track, CStaff* staff
     dc.artist->PushFont();
     dc.artist->SaveState();
     dc.artist->SetColorIndex (colour);
-    const float space = staff->GetSpaceSize (0);
+    const float space = staff->GetSpaceSize (dc.score, 0);
     const int h = (int) staff->UnitsToScreen16 (m_pScore, 0, (float) (gLabelFont.size + 4));
-    const TRect r = staff->GetRect();
+    const TRect r = staff->GetRect (dc.page);
     const int box[4] = { r.x, r.y - h, (int) (space * 2.5f), h };
     dc.artist->FillRoundRect (box, 3.0f);
     dc.artist->SetColorIndex (25);
@@ -230,8 +230,8 @@ void CLine::DrawLeftEdge (const TDrawContext& dc)
         }
     if (first < 0)
         first = last = 0;
-    int top = GetStaff (first)->GetTopLineY (-1);
-    const int bottom = GetStaff (last)->GetBottomLineY (-1);
+    int top = GetStaff (first)->GetTopLineY (dc.page, -1);
+    const int bottom = GetStaff (last)->GetBottomLineY (dc.page, -1);
     top = std::min (top, bottom);
     int h = bottom - top;
     const float t = PageToPixelsF (m_pScore, dc.engraver->barLineUnits);
@@ -242,7 +242,7 @@ void CLine::DrawLeftEdge (const TDrawContext& dc)
         while (k + 1 < m_numStaves)
         {
             ++k;
-            const int y2 = GetStaff (k)->GetTopLineY (-1);
+            const int y2 = GetStaff (k)->GetTopLineY (dc.page, -1);
             h = std::max (0, h - (y2 - y));
             y = y2;
             if ((GetStaff (k)->m_flags & CStaff::kDrawBarline) != 0)
@@ -303,7 +303,7 @@ void CLine::DrawGroupNames (const TDrawContext& dc)
             any = Shown (GetStaff (i), score->GetTrack (i));
         if (! any)
             continue;
-        const int top = GetStaff (first)->GetTopLineY (-1), bottom = GetStaff (last)->GetBottomLineY (-1);
+        const int top = GetStaff (first)->GetTopLineY (dc.page, -1), bottom = GetStaff (last)->GetBottomLineY (dc.page, -1);
         const bool firstSystem = m_number == 0;
         const juce::String text = firstSystem || g.abbr.isEmpty() ? g.name : g.abbr;
         const int dx = firstSystem ? g.nameHOffset : g.abbrHOffset, dy = firstSystem ? g.nameVOffset : g.abbrVOffset;
@@ -337,8 +337,8 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
         TFontInfo f = gLabelFont;
         f.size = (int16_t) staff->UnitsToScreen16 (m_pScore, 0, (float) gLabelFont.size);
         dc.artist->SetFontInfo (f);
-        const int x = staff->GetLeft() + (int) score->ScaleToScreenF (20.0f);
-        int y = staff->GetBottomLineY (-1) + (int) score->ScaleToScreenF (10.0f);
+        const int x = staff->GetLeft (dc.page) + (int) score->ScaleToScreenF (20.0f);
+        int y = staff->GetBottomLineY (dc.page, -1) + (int) score->ScaleToScreenF (10.0f);
         if (m_number != 0 && bLabel)
         {
             dc.artist->TextLeft (track->GetName (false), (float) x, (float) y);
@@ -360,7 +360,7 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
         juce::String text = track->GetShortName (false);
         if (text.isEmpty())
             text = juce::String (track->m_number - group.topTrack + 1);
-        track->DrawGroupedName (dc, left - P (m_bracketWidth), staff->GetStaffY (0), text, staff->GetHeight (-1));
+        track->DrawGroupedName (dc, left - P (m_bracketWidth), staff->GetStaffY (dc.page, 0), text, staff->GetHeight (dc.page, -1));
         return;
     }
     int kind = -1;
@@ -372,9 +372,9 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
     if (kind < 0 || (first != nullptr && (first->m_flags & CBar::kSplitSystem) != 0))
         return;
     const int y = track->GetNumStaves() > 1
-                      ? staff->GetTopLineY (0) + (staff->GetBottomLineY (1) - staff->GetTopLineY (0)) / 2
-                      : staff->GetStaffY (0);
-    track->DrawName (dc, left - P (m_nameOffset), y, left - P (staff->m_bracketExtent), kind, staff->GetHeight (-1));
+                      ? staff->GetTopLineY (dc.page, 0) + (staff->GetBottomLineY (dc.page, 1) - staff->GetTopLineY (dc.page, 0)) / 2
+                      : staff->GetStaffY (dc.page, 0);
+    track->DrawName (dc, left - P (m_nameOffset), y, left - P (staff->m_bracketExtent), kind, staff->GetHeight (dc.page, -1));
 }
 
 // ---- Hollywood lines
@@ -409,17 +409,17 @@ THollywoodGeometry HollywoodGeometry (CScore* score, const CLine& line, const CB
     return g;
 }
 
-int MeterHalfHeight (const CStaff& st)
+int MeterHalfHeight (const CScore* score, const CStaff& st)
 {
-    const float space = st.GetSpaceSize (0);
+    const float space = st.GetSpaceSize (score, 0);
     return space <= 1.0f ? 2 : (int) (2.0f * space);
 }
 
 // Where the line ends at a staff's signature: above it (top) or below it.
-int HollywoodEndY (CScore* score, const CStaff& st, const THollywoodLine& h, bool top)
+int HollywoodEndY (CScore* score, const CPage* page, const CStaff& st, const THollywoodLine& h, bool top)
 {
-    const int y = st.GetStaffY (std::max (0, st.GetNumStaves() - 1));
-    const int d = MeterHalfHeight (st);
+    const int y = st.GetStaffY (page, std::max (0, st.GetNumStaves() - 1));
+    const int d = MeterHalfHeight (score, st);
     const int g = st.UnitsToScreen (score, (top ? h.topGapOffset : h.bottomGapOffset) * 4 / 16, 0);
     const int o = score->ScaleToScreen (h.yOffset) / 4;
     return top ? y - d - g - o : y + d + g + o;
@@ -429,7 +429,7 @@ int HollywoodEndY (CScore* score, const CStaff& st, const THollywoodLine& h, boo
 // least as high as the staff above it. The index of the last staff drawing meters (-1 none)
 // and of the last staff visited come back for the tail below it.
 template <typename F>
-void ForHollywoodSegments (CScore* score, const CLine& line, const CBar& bar, F&& f, int* lastMeters, int* lastVisited)
+void ForHollywoodSegments (CScore* score, const CPage* page, const CLine& line, const CBar& bar, F&& f, int* lastMeters, int* lastVisited)
 {
     const CStaff* prev = nullptr;
     int meters = -1, visited = -1;
@@ -443,10 +443,10 @@ void ForHollywoodSegments (CScore* score, const CLine& line, const CBar& bar, F&
         {
             if (prev != nullptr)
             {
-                const int yTop = (prev->m_flags & CStaff::kHideMeter) != 0 ? prev->GetTopLineY (-1)
-                                                                           : HollywoodEndY (score, *prev, bar.m_hollywood, false);
-                const int yEnd = HollywoodEndY (score, *st, bar.m_hollywood, true);
-                if (yEnd - yTop >= prev->GetHeight (-1))
+                const int yTop = (prev->m_flags & CStaff::kHideMeter) != 0 ? prev->GetTopLineY (page, -1)
+                                                                           : HollywoodEndY (score, page, *prev, bar.m_hollywood, false);
+                const int yEnd = HollywoodEndY (score, page, *st, bar.m_hollywood, true);
+                if (yEnd - yTop >= prev->GetHeight (page, -1))
                     f (i, yTop, yEnd);
             }
             prev = nullptr;
@@ -474,7 +474,7 @@ void DrawHollywoodLine (const TDrawContext& dc, CLine& line, CBar& bar)
     const THollywoodGeometry g = HollywoodGeometry (score, line, bar);
     const float x = (float) (int) ((float) g.xc - g.w * 0.25f);
     int meters = -1, visited = -1;
-    ForHollywoodSegments (score, line, bar, [&] (int, int yTop, int yEnd) {
+    ForHollywoodSegments (score, dc.page, line, bar, [&] (int, int yTop, int yEnd) {
         const float y1 = (float) (int) ((float) yTop + 1.5f * g.w);
         dc.artist->FillRectAlt (x, y1, g.w, (float) (int) ((float) yEnd - g.w) - y1, g.corner);
     }, &meters, &visited);
@@ -482,9 +482,9 @@ void DrawHollywoodLine (const TDrawContext& dc, CLine& line, CBar& bar)
     {
         const CStaff* st = line.GetStaff (meters);
         const CStaff* last = line.GetStaff (visited);
-        const int yTop = HollywoodEndY (score, *st, bar.m_hollywood, false);
-        const int h = last->GetBottomLineY (-1) - yTop;
-        if (h >= last->GetHeight (-1))
+        const int yTop = HollywoodEndY (score, dc.page, *st, bar.m_hollywood, false);
+        const int h = last->GetBottomLineY (dc.page, -1) - yTop;
+        if (h >= last->GetHeight (dc.page, -1))
             dc.artist->FillRectAlt (x, (float) yTop, g.w, (float) h, g.corner);
     }
     dc.artist->RestoreState();
@@ -495,6 +495,7 @@ int HitTestHollywoodLine (CLine& line, TPoint pt, THitInfo& info)
     CScore* score = line.m_pScore;
     if (score == nullptr)
         return -1;
+    const CPage* page = line.GetPage();
     THollywoodGeometry g;
     bool first = true;
     for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
@@ -513,7 +514,7 @@ int HitTestHollywoodLine (CLine& line, TPoint pt, THitInfo& info)
         const bool alternate = (bar->m_meter.flags & TMeter::kAlternateFont) != 0;
         int hitStaff = -1, hitPart = 0;
         int meters = -1, visited = -1;
-        ForHollywoodSegments (score, line, *bar, [&] (int i, int yTop, int yEnd) {
+        ForHollywoodSegments (score, page, line, *bar, [&] (int i, int yTop, int yEnd) {
             if (hitStaff >= 0)
                 return;
             if (pt.y >= (int) ((float) yTop + 1.5f * g.w) && pt.x >= left && pt.x < left + w && pt.y < (int) ((float) yEnd - g.w))
@@ -525,8 +526,8 @@ int HitTestHollywoodLine (CLine& line, TPoint pt, THitInfo& info)
             if (! alternate)
                 return;
             const CStaff* st = line.GetStaff (i);
-            const int d = MeterHalfHeight (*st);
-            const int top = st->GetStaffY (0), bottom = st->GetStaffY (std::max (0, st->GetNumStaves() - 1));
+            const int d = MeterHalfHeight (score, *st);
+            const int top = st->GetStaffY (page, 0), bottom = st->GetStaffY (page, std::max (0, st->GetNumStaves() - 1));
             if (pt.x >= left && pt.x < left + 2 * w)
             {
                 if (pt.y >= top - d && pt.y < top)

@@ -157,8 +157,8 @@ void CPage::Draw (const TDrawContext& outer)
                     st->m_flags &= (uint16_t) ~1;
                     if (st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore()))
                     {
-                        TRect r = st->GetRect();
-                        const int h = st->GetHeight (-1);
+                        TRect r = st->GetRect (dc.page);
+                        const int h = st->GetHeight (dc.page, -1);
                         r.y -= h;
                         r.h = std::max (0, r.h + 2 * h);
                         if (MeetsClip (r, dc.clip))

@@ -122,7 +122,7 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
                 continue;
             CStaff* st = line->GetStaff (i);
             int row = 0, dist = 32767;
-            if (st->HitTest (pts, &row))
+            if (st->HitTest (page, pts, &row))
                 dist = 0;
             else
             {
@@ -144,8 +144,9 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
                 CTrack* tr = GetTrack (i);
                 if (tr != nullptr && tr->m_trackType == CTrack::kTablature)
                 {
-                    const float space = st->GetSpaceSize (0);
-                    if ((float) st->GetTopLineY (0) - space < (float) pt.y && (float) pt.y < (float) st->GetBottomLineY (0) + space / 2.0f)
+                    const float space = st->GetSpaceSize (this, 0);
+                    if ((float) st->GetTopLineY (page, 0) - space < (float) pt.y
+                        && (float) pt.y < (float) st->GetBottomLineY (page, 0) + space / 2.0f)
                         dist = 0;
                     else
                         continue;
@@ -155,7 +156,7 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
                     int dy = 32767;
                     for (int k = 0; k < st->GetNumStaves(); ++k)
                     {
-                        const int d = std::abs (pt.y - st->GetStaffY (k));
+                        const int d = std::abs (pt.y - st->GetStaffY (page, k));
                         if (d < dy)
                         {
                             dy = d;
@@ -183,9 +184,9 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     hit->m_line = bestLine->m_number;
     hit->m_track = bestStaff;
     CStaff* st = hit->m_pStaff;
-    hit->m_sPos = st != nullptr ? st->YToSPos (pt.y, bestRow) : 0;
+    hit->m_sPos = st != nullptr ? st->YToSPos (page, pt.y, bestRow) : 0;
     hit->m_pTrack = GetTrack (bestStaff);
-    hit->m_vOffset = st != nullptr ? st->YToOffset (pt.y, bestRow) : 0;
+    hit->m_vOffset = st != nullptr ? st->YToOffset (page, pt.y, bestRow) : 0;
     hit->m_stemDir = hit->m_pTrack != nullptr ? hit->m_pTrack->GetStemDir (hit->m_voice) : 0;
     hit->m_itemSV = TItemSV { bestRow, hit->m_voice };
     bestLine->XToPosition (pts, hit);
@@ -362,7 +363,7 @@ THitResult CScore::HitTestBaselines (TPoint pt, const TScoreCursor& at, const TH
                 continue;
             CStaff* st = line->GetStaff (i);
             for (const TRow& row : rows)
-                if (st->PtInIndicator (pts, row.id))
+                if (st->PtInIndicator (page, pts, row.id))
                 {
                     m_hitTooltip = row.label;
                     res.info.kind = row.id;
@@ -400,12 +401,12 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
     if (CBar* first = GetBar (line->m_firstBar))
         labels = PlaceOf (*first, &artist);
     labels.line = line;
-    const int a = std::max (1, (int) (st->GetSpaceSize (0) / 2.0f));
+    const int a = std::max (1, (int) (st->GetSpaceSize (this, 0) / 2.0f));
     int row = 0;
     // The staff's ends, else a bracket at the system's start.
-    if (pt.x <= st->GetLeft() + a || pt.x >= st->GetRight() - a)
+    if (pt.x <= st->GetLeft (line->GetPage()) + a || pt.x >= st->GetRight (line->GetPage()) - a)
     {
-        if (st->HitTest (pts, &row, &res.info.kind))
+        if (st->HitTest (line->GetPage(), pts, &row, &res.info.kind))
         {
             hit->m_staffRow = row;
             hit->m_slot = 0;
@@ -423,7 +424,7 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
             return Found (res, 3);
         }
     }
-    if (st->HitTest (pts, &row, &res.info.kind) && res.info.kind == 1)
+    if (st->HitTest (line->GetPage(), pts, &row, &res.info.kind) && res.info.kind == 1)
     {
         hit->m_pItem = st;
         return Found (res, 16);

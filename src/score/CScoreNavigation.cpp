@@ -248,13 +248,13 @@ void CScore::RepaintBar (int track, int bar)
     CStaff* staff = line != nullptr ? line->GetStaff (track) : nullptr;
     if (staff == nullptr)
         return;
-    const int s = (int) staff->GetSpaceSize (0);
+    const int s = (int) staff->GetSpaceSize (this, 0);
     TRepaintRec r;
     r.page = page;
     r.x = b->GetLeft() - 10 * s;
-    r.y = staff->GetTopLineY (-1) - 10 * s;
+    r.y = staff->GetTopLineY (line->GetPage(), -1) - 10 * s;
     r.w = std::max (0, b->GetScreenWidth() + 20 * s);
-    r.h = std::max (0, staff->GetHeight (-1) + 20 * s);
+    r.h = std::max (0, staff->GetHeight (line->GetPage(), -1) + 20 * s);
     DocumentHost().RepaintRects (&r, 1);
 }
 

@@ -199,9 +199,9 @@ TRect CTrack::GetLabelRect (CArtist& artist, CLine* line)
     {
         const int c = (page != nullptr ? page->PageXToScreen (line->m_xPos) : line->m_xPos) - P (line->m_nameOffset);
         x = dx + (kind == 2 || score->m_bRightJustifyTrackNames ? c - w : c - w / 2);
-        y = dy + staff->GetStaffY (0) - h / 2;
+        y = dy + staff->GetStaffY (page, 0) - h / 2;
         if (GetNumStaves() > 1)
-            y += (staff->GetStaffY (1) - staff->GetStaffY (0)) / 2;
+            y += (staff->GetStaffY (page, 1) - staff->GetStaffY (page, 0)) / 2;
         y -= (main.size() - 1) * lh / 2;
     }
     return { x, y, w, h };

@@ -46,7 +46,7 @@ int ShiftSlots (const CTrkBar* tb, CBar* bar)
     const CStaff* staff = bar->GetStaff (tb->m_track);
     if (bar->GetContentWidth (staff) <= 0)
         return 0;
-    const float space = staff != nullptr ? staff->GetSpaceSize (0) : 0.0f;
+    const float space = staff != nullptr ? staff->GetSpaceSize (bar->m_pScore, 0) : 0.0f;
     return MulDiv ((int) space, 1024, bar->GetContentWidth (staff));
 }
 
@@ -112,8 +112,8 @@ TRect CTrkBar::GetOssiaRect (int row)
     if (staff == nullptr)
         return { 0, 0, 0, 0 };
     const int r = row == 3 ? 3 : 5;
-    const float u = staff->GetLineSpacing (r);
-    const int y = staff->GetStaffY (r);
+    const float u = staff->GetLineSpacing (m_pScore, r);
+    const int y = staff->GetStaffY (line->GetPage(), r);
     const int top = (int) ((float) y - 2.0f * u);
     return { bar->GetLeft(), top, bar->GetRight() - bar->GetLeft(), (int) (4.0f * u) + 1 };
 }

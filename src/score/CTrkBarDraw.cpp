@@ -34,8 +34,8 @@ TRect CTrkBar::GetPartRect (int part)
     CStaff* st = line != nullptr ? line->GetStaff (m_track) : nullptr;
     if (st == nullptr)
         return { 0, 0, 0, 0 };
-    const int top = st->GetTopLineY (part == -32767 ? -1 : part);
-    const int bottom = st->GetBottomLineY (part == -32767 ? -1 : part);
+    const int top = st->GetTopLineY (line->GetPage(), part == -32767 ? -1 : part);
+    const int bottom = st->GetBottomLineY (line->GetPage(), part == -32767 ? -1 : part);
     return { bar->GetLeft(), std::min (top, bottom), bar->GetRight() - bar->GetLeft(), std::abs (bottom - top) };
 }
 
@@ -102,7 +102,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
         copy.DrawStaffLines (dc, e.x, e.x + e.w);
         if (m_bClefAtEnd != 0)
         {
-            dc.artist->UseMusicFont (-1, copy.GetMusicFontSize (0));
+            dc.artist->UseMusicFont (-1, copy.GetMusicFontSize (dc.score, 0));
             copy.DrawClef (dc, r.x + r.w - staff->UnitsToScreen (dc.score, 300, 0), 0);
         }
     }
@@ -170,7 +170,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
                 continue;
             if (bar->m_multiBarAmount != 0 && ! (it->IsTempo() || it->IsText() || it->IsKeySig() || it->IsMultiRest()))
                 continue;
-            const float f = st->GetMusicFontSize (sub);
+            const float f = st->GetMusicFontSize (dc.score, sub);
             dc.artist->UseMusicFont (-1, f);
             if ((st->m_flags & 1) == 0)
             {
@@ -201,7 +201,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
             if (ic.drawHidden)
                 dc.artist->SetColorIndex (0);
             if (pct != 0)
-                dc.artist->UseMusicFont (-1, st->GetMusicFontSize (0));
+                dc.artist->UseMusicFont (-1, st->GetMusicFontSize (dc.score, 0));
         }
     }
     if (m_pPendingItem != nullptr)
@@ -214,10 +214,10 @@ void CTrkBar::Draw (const TDrawContext& outer)
         {
             if (! empty[s] || staff->m_staffHidden[s] != 0)
                 continue;
-            int y = staff->SPosToY (2, s, 0) + (int) (staff->UnitsToScreen16 (dc.score, 0, 1.0f) / 2.0f);
+            int y = staff->SPosToY (dc.page, 2, s, 0) + (int) (staff->UnitsToScreen16 (dc.score, 0, 1.0f) / 2.0f);
             if (track->m_trackType == CTrack::kPercussion && track->m_lineMap == 256)
-                y += (int) staff->GetSpaceSize (s);
-            dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+                y += (int) staff->GetSpaceSize (dc.score, s);
+            dc.artist->UseMusicFont (-1, staff->GetMusicFontSize (dc.score, 0));
             dc.artist->DrawGlyph (0xE4E3, (float) (cx - dc.artist->GetGlyphWidth (0xE4E3) / 2), (float) y);
         }
     }
@@ -253,13 +253,13 @@ void CTrkBar::Draw (const TDrawContext& outer)
         {
             const int x = bar->SlotToX (cursor->m_slot, staff);
             const int row = std::clamp (cursor->m_staffRow, 0, 2);
-            const float sp = staff->GetSpaceSize (0);
+            const float sp = staff->GetSpaceSize (dc.score, 0);
             if (! dc.playing)
             {
                 dc.artist->SaveState();
                 dc.artist->SetColorIndexAlpha (1, 0.5f);
-                dc.artist->DrawVLine (1, (float) x, (float) (int) (staff->GetTopLineY (row) - 2 * sp),
-                                    (float) (int) (staff->GetBottomLineY (row) + 2 * sp), score->PageToScreen (16.0f));
+                dc.artist->DrawVLine (1, (float) x, (float) (int) (staff->GetTopLineY (dc.page, row) - 2 * sp),
+                                    (float) (int) (staff->GetBottomLineY (dc.page, row) + 2 * sp), score->PageToScreen (16.0f));
                 dc.artist->RestoreState();
             }
             if (! IsStaffSelected (row))

@@ -310,7 +310,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     for (;;)
     {
         const TItemSV sv { rec.staff, rec.voice };
-        const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
+        const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (chain.score, std::min (rec.staff, 2)) : 8.0f;
         int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) (space / 2), chain.staff) : 8;
         if (rec.bGrace)
             tolerance /= 4;
@@ -714,7 +714,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     CBarItem* target = nullptr;
     if (ClickOnSlot (cursor))
     {
-        const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (std::min (rec.staff, 2)) : 8.0f;
+        const float space = chain.staff != nullptr ? chain.staff->GetSpaceSize (chain.score, std::min (rec.staff, 2)) : 8.0f;
         const int tolerance = bar != nullptr ? bar->DistanceToSlots ((int) space, chain.staff) : 16;
         target = FindNoteAtSlot (sv, rec.slot, tolerance, false);
     }

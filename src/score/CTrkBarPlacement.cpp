@@ -46,7 +46,7 @@ TRect ItemRect (CTrkBar* own, CScoreItem* item, CArtist* artist)
     const CStaff* staff = at.staff;
     if (item->IsText() && staff != nullptr)
     {
-        const int half = (int) (staff->GetSpaceSize (0) / 2);
+        const int half = (int) (staff->GetSpaceSize (at.score, 0) / 2);
         r.y -= half;
         r.h += 2 * half;
     }
@@ -208,7 +208,7 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
     if (bi->IsTieType())
         step = static_cast<CTieType*> (bi)->IsAbove() ? -kStep : kStep;
     else
-        step = staff != nullptr && r.y > staff->GetStaffY (sub) ? kStep : -kStep;
+        step = staff != nullptr && r.y > staff->GetStaffY (chain.page, sub) ? kStep : -kStep;
     auto move = [&] (int dy) {
         bi->Repel (0, dy);
         r = ItemRect (this, bi, measuring.artist);
@@ -233,7 +233,8 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
             if (beam != nullptr && beam->GetStaff() == bi->GetStaff() && bar != nullptr)
             {
                 const int x1 = bar->SlotToX (beam->m_slot, staff), x2 = bar->SlotToX (beam->GetEndSlot(), staff);
-                const int y1 = staff->SPosToY (beam->GetSPos(), sub, 0), y2 = staff->SPosToY (beam->GetEndSPos(), sub, 0);
+                const int y1 = staff->SPosToY (chain.page, beam->GetSPos(), sub, 0);
+                const int y2 = staff->SPosToY (chain.page, beam->GetEndSPos(), sub, 0);
                 const int beamY = x2 != x1 ? YOnLine (x1, y1, x2, y2, bar->SlotToX (o->m_slot, staff)) : y1;
                 if (step < 0)
                 {
@@ -243,7 +244,7 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
                 }
                 else if (beamY >= r.y)
                 {
-                    const int half = (int) (staff->GetSpaceSize (sub) / 2);
+                    const int half = (int) (staff->GetSpaceSize (chain.score, sub) / 2);
                     int k = 0;
                     for (; k < kBeamSteps && beamY >= r.y - half; ++k)
                         move (step);

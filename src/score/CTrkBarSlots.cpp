@@ -406,7 +406,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                         const int headStaff = note->GetHead (0)->GetStaff();
                         if (beam->GetStartStaff() != headStaff)
                         {
-                            const int space = (int) chain.staff->GetSpaceSize (headStaff);
+                            const int space = (int) chain.staff->GetSpaceSize (chain.score, headStaff);
                             const int x = bar->SlotToX (s, chain.staff) + (beam->GetStartStaff() < headStaff ? -space : space);
                             s = bar->XToSlot (x, false, chain.staff);
                         }

@@ -106,7 +106,7 @@ void ClearNestedTuplets (const TItemPlace& at, std::vector<CTuplet*>& tuplets, C
                 || in->IsAbove() != outer->IsAbove())
                 continue;
             TRect clear = in->GetRect (at);
-            const int half = (int) (staff.GetSpaceSize (std::clamp (in->GetStaff(), 0, 2)) / 2);
+            const int half = (int) (staff.GetSpaceSize (at.score, std::clamp (in->GetStaff(), 0, 2)) / 2);
             clear.y -= half;
             clear.h += 2 * half;
             const int step = outer->IsAbove() ? -kStackStep : kStackStep;
@@ -180,7 +180,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 {
                     // their boxes are the text's; a sign's glyph reaches past them
                     TRect r = it->GetRect (at);
-                    const int half = (int) (staff.GetSpaceSize (0) / 2);
+                    const int half = (int) (staff.GetSpaceSize (&score, 0) / 2);
                     r.y -= half;
                     r.h += 2 * half;
                     placed.push_back (r);
@@ -200,7 +200,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                             if (TRect r = NoteBox (at, *static_cast<CBarItem*> (it), s); r.w > 0)
                             {
                                 // half a space clear: the glyphs' ink reaches past the boxes they report
-                                const int half = (int) (staff.GetSpaceSize (s) / 2);
+                                const int half = (int) (staff.GetSpaceSize (&score, s) / 2);
                                 r.y -= half;
                                 r.h += 2 * half;
                                 notes[s].push_back (r);
@@ -218,7 +218,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 // a hairpin under or over the notes moves off the heads it crosses in its measure
                 const int sub = std::clamp (item->GetStaff(), 0, 2);
                 TRect r = it->GetRect (at);
-                const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
+                const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
                 for (int k = 0; k < kStackSteps && MeetsAny (noteBoxes (sub), r); ++k)
                 {
                     item->Repel (0, step);
@@ -235,7 +235,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 TRect r = ottava->GetInkBox (at);
                 if (r.w <= 0 || r.h <= 0)
                     continue;
-                const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
+                const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
                 for (int k = 0; k < kStackSteps && MeetsAny (placed, r); ++k)
                 {
                     item->Repel (0, step);
@@ -248,25 +248,25 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 continue;
             const int sub = std::clamp (item->GetStaff(), 0, 2);
             // a dynamic's letters reach half a space over the box it reports
-            auto box = [it, sub, &staff, &at] {
+            auto box = [it, sub, &staff, &at, &score] {
                 TRect b = it->GetRect (at);
                 if (it->IsDynamic())
                 {
-                    const int half = (int) (staff.GetSpaceSize (sub) / 2);
+                    const int half = (int) (staff.GetSpaceSize (&score, sub) / 2);
                     b.y -= half;
                     b.h += half;
                 }
                 else if (it->IsGuitarFrame())
                 {
                     // a chord name's box ends at its baseline; its letters and the smaller kind reach a space under it
-                    b.h += (int) staff.GetSpaceSize (sub);
+                    b.h += (int) staff.GetSpaceSize (&score, sub);
                 }
                 return b;
             };
             TRect r = box();
             if (r.w <= 0 || r.h <= 0)
                 continue;
-            const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
+            const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
             for (int k = 0; k < kStackSteps && (MeetsAny (placed, r) || MeetsAny (noteBoxes (sub), r)); ++k)
             {
                 item->Repel (0, step);
@@ -323,21 +323,21 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
         // the highest reach of what the staff holds over it
         int lowest = INT_MIN;
         int top = INT_MAX;
-        int highest = staff->YToOffset (staff->GetTopLineY (0), 0);
-        const int middle = staff->GetStaffY (0);
+        int highest = staff->YToOffset (line.GetPage(), staff->GetTopLineY (line.GetPage(), 0), 0);
+        const int middle = staff->GetStaffY (line.GetPage(), 0);
         eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
             if (item->GetStatus() == LYRIC_OBJ)
             {
                 const TRect r = item->GetRect (at);
                 if (item->GetStaff() == 0 && r.h > 0 && ! over (item))
-                    top = std::min (top, staff->YToOffset (r.y, 0));
+                    top = std::min (top, staff->YToOffset (line.GetPage(), r.y, 0));
                 return;
             }
             if (item->GetStaff() == 0)
             {
                 const TRect r = item->GetRect (at);
                 if (r.h > 0 && r.w > 0 && (item->IsNoteOrRest() || item->IsVoiceItem() || (AboveLyrics (item) && r.y < middle)))
-                    highest = std::min (highest, staff->YToOffset (r.y, 0));
+                    highest = std::min (highest, staff->YToOffset (line.GetPage(), r.y, 0));
             }
             if (item->IsNote())
             {
@@ -347,7 +347,7 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
                     {
                         const TRect r = item->GetExtraRect (at, k);
                         if (r.h > 0)
-                            lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
+                            lowest = std::max (lowest, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
                     }
                     else
                         allOnFirst = false;
@@ -356,14 +356,14 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
                 {
                     const TRect tip = item->GetExtraRect (at, -2);
                     if (tip.h > 0)
-                        lowest = std::max (lowest, staff->YToOffset (tip.y + tip.h, 0));
+                        lowest = std::max (lowest, staff->YToOffset (line.GetPage(), tip.y + tip.h, 0));
                 }
             }
             else if ((AboveLyrics (item) || item->IsBeam() || item->IsTuplet()) && item->GetStaff() == 0)
             {
                 const TRect r = item->GetRect (at);
                 if (r.h > 0 && r.w > 0 && r.y > middle)
-                    lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
+                    lowest = std::max (lowest, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
             }
         });
         const int shortfall = top == INT_MAX || lowest == INT_MIN ? 0 : lowest + kLyricGap - top;
@@ -382,8 +382,8 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
             const int v = static_cast<CLyric*> (item)->GetVerse();
             if (r.h <= 0)
                 return;
-            rise[v] = std::max (rise[v], staff->m_lyricOffsets[v] - staff->YToOffset (r.y, 0));
-            fall[v] = std::max (fall[v], staff->YToOffset (r.y + r.h, 0) - staff->m_lyricOffsets[v]);
+            rise[v] = std::max (rise[v], staff->m_lyricOffsets[v] - staff->YToOffset (line.GetPage(), r.y, 0));
+            fall[v] = std::max (fall[v], staff->YToOffset (line.GetPage(), r.y + r.h, 0) - staff->m_lyricOffsets[v]);
         });
         for (int v = 0, above = -1; v < CLyric::kNumVerses; ++v)
         {
@@ -408,7 +408,7 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
             if (r.h <= 0)
                 return;
             const int baseline = l->m_vOffset + staff->m_lyricOffsets[l->GetVerse() & 7];
-            const int below = staff->YToOffset (r.y + r.h, 0) - baseline;
+            const int below = staff->YToOffset (line.GetPage(), r.y + r.h, 0) - baseline;
             l->m_vOffset = (int16_t) std::clamp (highest - kLyricGap - below - staff->m_lyricOffsets[l->GetVerse() & 7], -32768, 32767);
         });
     }

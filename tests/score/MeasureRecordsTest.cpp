@@ -60,6 +60,55 @@ TEST_F (MeasureRecords, SlotPositionsFollowTheStaffHandedIn)
     }
 }
 
+// A system's and a track bar's boxes and a measure's start clef are measured on the page the
+// system stands on, at its own score's zoom, whichever score's page is current.
+TEST_F (MeasureRecords, SystemBoxesAreMeasuredOnTheirOwnPage)
+{
+    CScore score, other;
+    ASSERT_TRUE (score.SetupNewScore (2, 60, false));
+    ASSERT_TRUE (other.SetupNewScore (3, 6, true));
+    other.SetZoom (2 * score.GetZoom());
+    ASSERT_GT (score.GetPageCount(), 1);
+    CPage* page = score.GetPage (1);
+    CLine* line = score.GetLine (page->m_topLine);
+    ASSERT_NE (line, nullptr);
+    CTrkBar* tb = score.GetTrkBar (1, line->m_firstBar);
+    tb->m_ossiaAbove = 1;
+    CStaff* staff = line->GetStaff (1);
+    ASSERT_NE (staff->GetTopLineY (page, -1), staff->GetTopLineY (other.GetPage (0), -1)) << "the pages measure apart";
+    CBar* first = score.GetBar (line->m_firstBar);
+    auto clefLeft = [&] {
+        const int y = staff->GetStaffY (page, 0);
+        for (int x = staff->GetLeft (page); x < first->GetRight(); ++x)
+            if (const int pt[2] { x, y }; first->HitTestStartClef (pt, staff))
+                return x;
+        return -1;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<int()> measure;
+    } cases[] = {
+        { "system top", [&] { return line->GetTopY(); } },
+        { "system bottom", [&] { return line->GetBottomY(); } },
+        { "staff box top", [&] { return tb->GetPartRect (-32767).y; } },
+        { "row box height", [&] { return tb->GetPartRect (0).h; } },
+        { "ossia top", [&] { return tb->GetOssiaRect (3).y; } },
+        { "ossia height", [&] { return tb->GetOssiaRect (3).h; } },
+        { "start clef hit", clefLeft },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PointCurrentRecordsAt (*tb);
+        const int own = c.measure();
+        EXPECT_GT (own, 0);
+        PointCurrentRecordsAt (*other.GetTrkBar (2, 5));
+        EXPECT_EQ (c.measure(), own);
+    }
+}
+
 // A hidden item shows while its own score shows hidden items, whichever score is current.
 TEST_F (MeasureRecords, HiddenItemsFollowTheirOwnScore)
 {
