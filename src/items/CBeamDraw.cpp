@@ -23,14 +23,14 @@ constexpr int kFirstRestGlyph = 0xE4E2; // breve rest; 128th rest at + 8
 constexpr int kTupletDigit0 = 0xE880;
 
 
-float HeadWidth (CArtist* artist, CStaff* staff, bool grace)
+float HeadWidth (CArtist* artist, const CScore* score, CStaff* staff, bool grace)
 {
     if (artist == nullptr || staff == nullptr)
         return 0.0f;
     if (grace)
         return artist->GetGlyphWidthF (kBlackHead);
     artist->PushFont();
-    artist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    artist->UseMusicFont (-1, staff->GetMusicFontSize (score, 0));
     const float w = artist->GetGlyphWidthF (kBlackHead);
     artist->PopFont();
     return w;
@@ -79,7 +79,7 @@ TBeamLine CBeam::CalcEnds (const TItemPlace& at)
         return l;
     CScore* const score = bar->m_pScore;
     const CTrack* const track = at.trkBar != nullptr && score != nullptr ? score->GetTrack (at.trkBar->m_track) : nullptr;
-    const float W = HeadWidth (at.artist, staff, IsGrace());
+    const float W = HeadWidth (at.artist, at.score, staff, IsGrace());
     const TBeamSegment* s0 = GetSegment (0);
     int endBar = s0->endBar, endSlot = s0->endSlot;
     if (score != nullptr && bar->m_number + endBar >= score->GetNumBars())
@@ -89,11 +89,11 @@ TBeamLine CBeam::CalcEnds (const TItemPlace& at)
     }
     l.x1 = bar->SlotToXOffset (staff, s0->startSlot, s0->startHOffset) + (s0->Has (TBeamSegment::kLeftUp) ? (int) W : 0);
     l.x2 = bar->GetSpanX (staff, endBar, endSlot, s0->endHOffset, true) + (s0->Has (TBeamSegment::kRightUp) ? (int) W : 0);
-    l.y1 = staff->SPosToY (m_startSPos, GetStartStaff(), s0->startVOffset);
-    l.y2 = staff->SPosToY (m_endSPos, GetEndStaff(), s0->endVOffset);
+    l.y1 = staff->SPosToY (at.page, m_startSPos, GetStartStaff(), s0->startVOffset);
+    l.y2 = staff->SPosToY (at.page, m_endSPos, GetEndStaff(), s0->endVOffset);
     if (track != nullptr && (track->m_staffFlags & CTrack::kStemsOutsideStaff) != 0 && s0->Has (TBeamSegment::kLeftUp))
     {
-        const int limit = staff->GetTopLineY (GetStartStaff()) - (int) staff->GetSpaceSize (0);
+        const int limit = staff->GetTopLineY (at.page, GetStartStaff()) - (int) staff->GetSpaceSize (at.score, 0);
         l.y1 = std::min (l.y1, limit);
         l.y2 = std::min (l.y2, limit);
     }
@@ -110,11 +110,11 @@ void CBeam::Draw (const TDrawContext& dc)
     CTrkBar* const own = dc.trkBar;
     TBeamLine line = CalcEnds (PlaceOf (dc));
     TMeasures m {};
-    m.W = HeadWidth (dc.artist, dc.staff, IsGrace());
+    m.W = HeadWidth (dc.artist, dc.score, dc.staff, IsGrace());
     m.S = dc.staff->PageToPixelsF (dc.score, dc.engraver->stemLineUnits, 0);
     m.T = std::max (1.0f, dc.staff->PageToPixelsF (dc.score, dc.engraver->beamLineUnits, 0));
     m.G = dc.staff->PageToPixelsF (dc.score, dc.engraver->beamGapUnits, 0);
-    m.space = dc.staff->GetSpaceSize (0);
+    m.space = dc.staff->GetSpaceSize (dc.score, 0);
     const int scale = GetScalePct();
     if (scale != 0)
     {
@@ -122,7 +122,7 @@ void CBeam::Draw (const TDrawContext& dc)
         m.G *= (float) scale / 100.0f;
         m.space *= (float) scale / 100.0f;
         dc.artist->PushFont();
-        dc.artist->SetFontSizePercent (scale, dc.staff->GetMusicFontSize (0));
+        dc.artist->SetFontSizePercent (scale, dc.staff->GetMusicFontSize (dc.score, 0));
     }
     m.stub = std::min (m.W, m.space);
     m.step = 2.0f * m.T <= m.space ? m.G + 1.0f : m.G;
@@ -157,7 +157,7 @@ void CBeam::Draw (const TDrawContext& dc)
                     auto* n = static_cast<CNote*> (item);
                     if (n->IsShiftRight())
                         d.x += m.W;
-                    d.stemStart = d.farY = n->GetStemAttachY (dc.score, *dc.staff, dc.track);
+                    d.stemStart = d.farY = n->GetStemAttachY (dc.page, dc.score, *dc.staff, dc.track);
                     if (! tab)
                     {
                         float y = LineYAt (line, d.x);
@@ -170,7 +170,7 @@ void CBeam::Draw (const TDrawContext& dc)
                         d.stemEnd = (int) y;
                         for (int h = 0; h < n->GetNumParts(); ++h)
                             if (const CHead* hd = n->GetHead (h); hd->Has (CHead::kOppositeSide))
-                                d.farY = dc.staff->SPosToY (hd->sPos, hd->GetStaff(), 0);
+                                d.farY = dc.staff->SPosToY (dc.page, hd->sPos, hd->GetStaff(), 0);
                     }
                     else
                     {
@@ -232,7 +232,7 @@ void CBeam::Draw (const TDrawContext& dc)
         const int half = (int) (m.space / 2.0f);
         if (! leftUp)
         {
-            const int limit = dc.staff->GetBottomLineY (GetStartStaff()) + half;
+            const int limit = dc.staff->GetBottomLineY (dc.page, GetStartStaff()) + half;
             line.y1 = std::max (line.y1, limit);
             line.y2 = std::max (line.y2, limit);
             for (auto& d : notes)
@@ -243,7 +243,7 @@ void CBeam::Draw (const TDrawContext& dc)
         }
         else
         {
-            const int limit = dc.staff->GetTopLineY (GetStartStaff()) - half;
+            const int limit = dc.staff->GetTopLineY (dc.page, GetStartStaff()) - half;
             line.y1 = std::min (line.y1, limit);
             line.y2 = std::min (line.y2, limit);
             for (auto& d : notes)
@@ -437,7 +437,7 @@ TRect CBeam::GetRect (const TItemPlace& at)
     if (at.bar == nullptr || at.staff == nullptr)
         return TRect { 0, 0, 0, 0 };
     const TBeamLine l = CalcEnds (at);
-    const float space = at.staff->GetSpaceSize (0);
+    const float space = at.staff->GetSpaceSize (at.score, 0);
     int highest = 1;
     for (int i = 0; i < m_numSegments; ++i)
         highest = std::max (highest, GetSegment (i)->GetLevel());
@@ -459,7 +459,7 @@ bool CBeam::IsInRect (const TItemPlace& at, const TRect& r)
     if (at.bar == nullptr || at.staff == nullptr)
         return false;
     TBeamLine l = CalcEnds (at);
-    const float space = at.staff->GetSpaceSize (0);
+    const float space = at.staff->GetSpaceSize (at.score, 0);
     if (! GetSegment (0)->Has (TBeamSegment::kLeftUp))
         l.y1 += (int) (space / 4.0f);
     if (! GetSegment (0)->Has (TBeamSegment::kRightUp))
@@ -572,9 +572,9 @@ void CBeam::DragBy (TDragInfo& drag)
             off = (int16_t) (off + (drag.dy > 0 ? 12 : -12));
         else if (drag.place.staff != nullptr)
         {
-            const int y = drag.place.staff->SPosToY (pos, staff, off) + drag.pixelDY;
+            const int y = drag.place.staff->SPosToY (drag.place.page, pos, staff, off) + drag.pixelDY;
             int16_t newOff = 0;
-            pos = (int8_t) drag.place.staff->YToSPosOffset (y, staff, &newOff);
+            pos = (int8_t) drag.place.staff->YToSPosOffset (drag.place.page, y, staff, &newOff);
             off = newOff;
         }
     };
@@ -597,9 +597,9 @@ void CBeam::EndDrag (TDragInfo& drag)
         s0->startVOffset = s0->endVOffset;
     }
     int16_t off = 0;
-    m_startSPos = (int8_t) staff->YToSPosOffset (l.y1, GetStartStaff(), &off);
+    m_startSPos = (int8_t) staff->YToSPosOffset (drag.place.page, l.y1, GetStartStaff(), &off);
     s0->startVOffset = off;
-    m_endSPos = (int8_t) staff->YToSPosOffset (l.y2, GetEndStaff(), &off);
+    m_endSPos = (int8_t) staff->YToSPosOffset (drag.place.page, l.y2, GetEndStaff(), &off);
     s0->endVOffset = off;
     AddUpdateRect (drag.place);
 }

@@ -39,17 +39,20 @@ bool HandlesShown (const CHairpin& h, const TDrawContext& dc)
     return h.IsSelected() && ! dc.OnPaper() && ! dc.playing;
 }
 
-int Half (const CHairpin& h, const CStaff& staff) { return (int) (staff.GetSpaceSize (h.GetStaff()) / 2.0f); }
-int Space (const CHairpin& h, const CStaff& staff) { return (int) staff.GetSpaceSize (h.GetStaff()); }
+int Half (const CScore* score, const CHairpin& h, const CStaff& staff) { return (int) (staff.GetSpaceSize (score, h.GetStaff()) / 2.0f); }
+int Space (const CScore* score, const CHairpin& h, const CStaff& staff) { return (int) staff.GetSpaceSize (score, h.GetStaff()); }
 
-void UseMusic (CArtist& artist, const CStaff& staff, const CHairpin& h) { artist.UseMusicFont (-1, staff.GetMusicFontSize (h.GetStaff())); }
+void UseMusic (CArtist& artist, const CScore* score, const CStaff& staff, const CHairpin& h)
+{
+    artist.UseMusicFont (-1, staff.GetMusicFontSize (score, h.GetStaff()));
+}
 
-int GlyphWidth (CArtist& artist, const CStaff& staff, const CHairpin& h, int kind)
+int GlyphWidth (CArtist& artist, const CScore* score, const CStaff& staff, const CHairpin& h, int kind)
 {
     if (kind < 0)
         return 0;
     artist.PushFont();
-    UseMusic (artist, staff, h);
+    UseMusic (artist, score, staff, h);
     const int w = artist.GetGlyphWidth (gDynamicGlyphs[kind].code);
     artist.PopFont();
     return w;
@@ -58,7 +61,7 @@ int GlyphWidth (CArtist& artist, const CStaff& staff, const CHairpin& h, int kin
 void DrawGlyph (const TDrawContext& dc, const CHairpin& h, int kind, int x, int y)
 {
     dc.artist->PushFont();
-    UseMusic (*dc.artist, *dc.staff, h);
+    UseMusic (*dc.artist, dc.score, *dc.staff, h);
     dc.artist->DrawGlyph (gDynamicGlyphs[kind].code, (float) x, (float) y);
     dc.artist->PopFont();
 }
@@ -175,7 +178,7 @@ bool CHairpin::IsStubOfSystemStart (const THairpinPlace& at) const
 int CHairpin::SpanEndX (const THairpinPlace& at, int endX) const
 {
     if (const CBar* end = EndAtSystemStart (at); end != nullptr && at.bar->GetLine() != nullptr && end->GetLine() != at.bar->GetLine())
-        return at.bar->GetLine()->GetRight() - std::max (1, Space (*this, *at.staff) / 2);
+        return at.bar->GetLine()->GetRight() - std::max (1, Space (at.bar->m_pScore, *this, *at.staff) / 2);
     int endBar = m_endBar, endSlot = m_endSlot;
     const int numBars = at.bar->m_pScore != nullptr ? at.bar->m_pScore->GetNumBars() : at.bar->m_number + 1;
     if (at.bar->m_number + endBar >= numBars)
@@ -194,7 +197,7 @@ void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int
     GetOffsets (at, &sx, &yOff, &ex);
     const int staff = GetStaff();
     *x1 = at.bar->SlotToXOffset (at.staff, m_slot, sx);
-    *y = at.staff->OffsetToY (yOff, staff);
+    *y = at.staff->OffsetToY (at.page, yOff, staff);
     const int spanEnd = SpanEndX (at, ex);
     if (UsesText())
     {
@@ -215,8 +218,8 @@ void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int
         bot16 += m_childOffsets[4];
     }
     *x2 = spanEnd;
-    *top = at.staff->OffsetToY (yOff - top16, staff);
-    *bottom = at.staff->OffsetToY (yOff + bot16, staff);
+    *top = at.staff->OffsetToY (at.page, yOff - top16, staff);
+    *bottom = at.staff->OffsetToY (at.page, yOff + bot16, staff);
     ClearDynamics (at, x1, x2, *top, *bottom);
 }
 
@@ -227,7 +230,7 @@ void CHairpin::ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top
     if (tb == nullptr || score == nullptr || score->GetTrkBar (tb->m_track, at.bar->m_number) != tb || *x2 <= *x1)
         return;
     CBar* const start = at.bar;
-    const int gap = std::max (1, Space (*this, *at.staff) / 2);
+    const int gap = std::max (1, Space (score, *this, *at.staff) / 2);
     const int left = *x1;
     int from = left, to = *x2;
     for (int b = start->m_number; b <= start->m_number + std::max<int> (0, m_endBar); ++b)
@@ -255,7 +258,7 @@ void CHairpin::ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top
         }
     }
     // a dynamic that leaves no room keeps the wedge as it was
-    if (to - from >= 2 * Space (*this, *at.staff))
+    if (to - from >= 2 * Space (score, *this, *at.staff))
     {
         *x1 = from;
         *x2 = to;
@@ -271,15 +274,15 @@ void CHairpin::Draw (const TDrawContext& dc)
 
 void CHairpin::DrawItem (const TDrawContext& dc)
 {
-    const THairpinPlace at { dc.artist, dc.bar, dc.staff, dc.trkBar };
+    const THairpinPlace at { .artist = dc.artist, .bar = dc.bar, .staff = dc.staff, .trkBar = dc.trkBar, .page = dc.page };
     if (IsStubOfSystemStart (at))
         return;
     SetItemColor (dc, *this);
     int x1, y, x2, top, bottom;
     GetPoints (at, &x1, &y, &x2, &top, &bottom);
     const int staff = GetStaff();
-    const int h = Half (*this, *dc.staff);
-    const int space = Space (*this, *dc.staff);
+    const int h = Half (dc.score, *this, *dc.staff);
+    const int space = Space (dc.score, *this, *dc.staff);
     const int mid = bottom - (bottom + 1 - top) / 2;
     const int yc = y + (space + 1) / 2;
     const int d = std::abs (mid + h - yc);
@@ -316,12 +319,12 @@ void CHairpin::DrawItem (const TDrawContext& dc)
     {
         const int base = d > 1 && ! IsCrescendo() ? mid + h : yc;
         DrawGlyph (dc, *this, k, x1, base - h);
-        x1 += GlyphWidth (*dc.artist, *dc.staff, *this, k) + h;
+        x1 += GlyphWidth (*dc.artist, dc.score, *dc.staff, *this, k) + h;
     }
     if (const int k = GetGlyphKind (2); k >= 0)
     {
         const int base = ! IsBoth() && d > 1 && IsCrescendo() ? mid + h : yc;
-        const int w = GlyphWidth (*dc.artist, *dc.staff, *this, k);
+        const int w = GlyphWidth (*dc.artist, dc.score, *dc.staff, *this, k);
         int x = x2 - w;
         if (Jazz (dc.score))
         {
@@ -366,7 +369,7 @@ void CHairpin::DrawItem (const TDrawContext& dc)
         int a;
         if (const int k = GetGlyphKind (1); k >= 0)
         {
-            const int w = GlyphWidth (*dc.artist, *dc.staff, *this, k);
+            const int w = GlyphWidth (*dc.artist, dc.score, *dc.staff, *this, k);
             a = (x2 - x1) / 2 - w / 2;
             DrawGlyph (dc, *this, k, x1 + a, mid);
             a -= h;
@@ -417,7 +420,7 @@ int CHairpin::GetCorners (const TItemPlace& at, TPoint out[4])
         GetPoints (at, &x1, &y, &x2, &top, &bottom);
     if (IsBoth())
     {
-        const int m = x1 + ((x2 - x1) - (at.staff != nullptr ? Space (*this, *at.staff) : 0)) / 2;
+        const int m = x1 + ((x2 - x1) - (at.staff != nullptr ? Space (at.score, *this, *at.staff) : 0)) / 2;
         out[0] = { x1, y };
         out[1] = { m, top };
         out[2] = { x2, y };
@@ -462,7 +465,7 @@ bool CHairpin::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         return false;
     int x1, y, x2, top, bottom;
     GetPoints (at, &x1, &y, &x2, &top, &bottom);
-    const int h = Half (*this, *at.staff);
+    const int h = Half (at.score, *this, *at.staff);
     auto hit = [&info] (int kind) {
         info.kind = kind;
         return true;
@@ -475,10 +478,10 @@ bool CHairpin::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         return hit (pt.x >= r.x + r.w - 2 * h ? 100 : -32767);
     }
     const int near = std::max (1, (int) PageToPixels (at.score, 2.0f));
-    const int space = Space (*this, *at.staff);
+    const int space = Space (at.score, *this, *at.staff);
     if (const int k = GetGlyphKind (0); k >= 0 && at.artist != nullptr)
     {
-        const int w = GlyphWidth (*at.artist, *at.staff, *this, k);
+        const int w = GlyphWidth (*at.artist, at.score, *at.staff, *this, k);
         if (pt.x >= x1 && pt.x <= x1 + w && pt.y >= y - space && pt.y <= y + space)
             return hit (0);
     }
@@ -570,13 +573,13 @@ void CHairpin::NudgeBy (const TItemPlace& at, int dx, int dy)
     CStaff& onStaff = *at.staff;
     const int staff = GetStaff();
     const int line = onStaff.m_dynamicOffsets[std::clamp (staff, 0, 3)];
-    m_vOffset = (int16_t) onStaff.StepOffset (m_vOffset, -dy);
+    m_vOffset = (int16_t) onStaff.StepOffset (at.page, m_vOffset, -dy);
     // the opening follows in whole screen steps so both lines move visibly
-    const int topY = onStaff.OffsetToY (line + m_vOffset - m_topVOffset, staff);
-    for (int guard = 0; guard < 1000 && onStaff.OffsetToY (line + m_vOffset - m_topVOffset, staff) == topY; ++guard)
+    const int topY = onStaff.OffsetToY (at.page, line + m_vOffset - m_topVOffset, staff);
+    for (int guard = 0; guard < 1000 && onStaff.OffsetToY (at.page, line + m_vOffset - m_topVOffset, staff) == topY; ++guard)
         AddClamped (m_topVOffset, dy);
-    const int botY = onStaff.OffsetToY (line + m_vOffset + m_botVOffset, staff);
-    for (int guard = 0; guard < 1000 && onStaff.OffsetToY (line + m_vOffset + m_botVOffset, staff) == botY; ++guard)
+    const int botY = onStaff.OffsetToY (at.page, line + m_vOffset + m_botVOffset, staff);
+    for (int guard = 0; guard < 1000 && onStaff.OffsetToY (at.page, line + m_vOffset + m_botVOffset, staff) == botY; ++guard)
         AddClamped (m_botVOffset, -dy);
 }
 
@@ -764,7 +767,7 @@ CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     if (a.m_pStaff != nullptr)
     {
         const int line = a.m_pStaff->m_dynamicOffsets[std::clamp (moved->GetStaff(), 0, 3)];
-        moved->m_vOffset = (int16_t) std::clamp (a.m_pStaff->YToOffset (centreY, moved->GetStaff()) - line, -32768, 32767);
+        moved->m_vOffset = (int16_t) std::clamp (a.m_pStaff->YToOffset (a.m_pPage, centreY, moved->GetStaff()) - line, -32768, 32767);
     }
     if (a.m_pTrkBar != nullptr && a.m_pTrkBar->m_pScore != nullptr)
         a.m_pTrkBar->m_pScore->SetCursor (a);

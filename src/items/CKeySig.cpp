@@ -125,7 +125,7 @@ int CKeySig::GetLeftX (const CBar& bar, const CStaff& staffRec, bool forRect)
         return bar.GetRight() - staffRec.UnitsToScreen (bar.m_pScore, signs * 100, staff)
                - staffRec.UnitsToScreen (bar.m_pScore, bar.HasEndRepeat() ? 300 : 100, staff);
     }
-    const int gap = forRect ? (int) staffRec.GetSpaceSize (staff) : bar.GetStartGapWidth();
+    const int gap = forRect ? (int) staffRec.GetSpaceSize (bar.m_pScore, staff) : bar.GetStartGapWidth();
     return bar.GetLeft() + PageToPixels16 (bar.m_pScore, m_hOffset) + gap;
 }
 
@@ -142,8 +142,8 @@ void CKeySig::Draw (const TDrawContext& dc)
     if (IsOpaque() && m_key != 0)
     {
         // erase what lies behind the signature, then put the staff lines back
-        const int top = dc.staff->GetTopLineY (staff) - 2 * (int) dc.staff->GetSpaceSize (staff);
-        const int bottom = dc.staff->GetBottomLineY (staff);
+        const int top = dc.staff->GetTopLineY (dc.page, staff) - 2 * (int) dc.staff->GetSpaceSize (dc.score, staff);
+        const int bottom = dc.staff->GetBottomLineY (dc.page, staff);
         const int w = dc.staff->UnitsToScreen (dc.score, dc.bar->m_keyArea, staff);
         const int r[4] = { x, std::min (top, bottom), w, std::abs (bottom - top) };
         dc.artist->ErasePageRect (r);
@@ -172,8 +172,8 @@ TRect CKeySig::GetRect (const TItemPlace& at)
         return { 0, 0, 0, 0 };
     const int staff = GetStaff();
     const int x = GetLeftX (*at.bar, *at.staff, true);
-    const int top = std::min (at.staff->GetTopLineY (staff), at.staff->GetBottomLineY (staff));
-    return { x, top, (int) at.staff->GetSpaceSize (staff) * m_numSpaces, at.staff->GetBottomLineY (staff) - top };
+    const int top = std::min (at.staff->GetTopLineY (at.page, staff), at.staff->GetBottomLineY (at.page, staff));
+    return { x, top, (int) at.staff->GetSpaceSize (at.score, staff) * m_numSpaces, at.staff->GetBottomLineY (at.page, staff) - top };
 }
 
 void CKeySig::Delete (CTrkBar* tb)

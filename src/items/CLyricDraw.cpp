@@ -38,10 +38,11 @@ struct TWhere
     CTrkBar* trkBar;
     const TEngraverSettings* engraver;
     CScore* score;
+    CPage* page; // the page the system is shown on
 };
 
-TWhere Where (const TDrawContext& dc) { return { dc.artist, dc.line, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.score }; }
-TWhere Where (const TItemPlace& at) { return { at.artist, at.line, at.bar, at.staff, at.trkBar, at.engraver, at.score }; }
+TWhere Where (const TDrawContext& dc) { return { dc.artist, dc.line, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.score, dc.page }; }
+TWhere Where (const TItemPlace& at) { return { at.artist, at.line, at.bar, at.staff, at.trkBar, at.engraver, at.score, at.page }; }
 
 bool SelectLyricFont (CArtist& artist, const CScore* score, const CLyric& l)
 {
@@ -55,7 +56,7 @@ bool SelectLyricFont (CArtist& artist, const CScore* score, const CLyric& l)
 int BlackHeadWidth (const TWhere& w)
 {
     w.artist->PushFont();
-    w.artist->UseMusicFont (-1, w.staff->GetMusicFontSize (0));
+    w.artist->UseMusicFont (-1, w.staff->GetMusicFontSize (w.score, 0));
     const int width = w.artist->GetGlyphWidth (0xE0A4);
     w.artist->PopFont();
     return width;
@@ -76,7 +77,7 @@ bool Place (const TWhere& w, const CLyric& l, TPlace& p)
     }
     p.x = w.bar->SlotToXOffset (w.staff, l.m_slot, h);
     // a syllable of a lower staff of the track sings on that staff's line, not under the top one
-    p.y = w.staff->OffsetToY (v, std::clamp ((int) l.GetStaff(), 0, std::max (0, w.staff->GetNumStaves() - 1)));
+    p.y = w.staff->OffsetToY (w.page, v, std::clamp ((int) l.GetStaff(), 0, std::max (0, w.staff->GetNumStaves() - 1)));
     const int width = w.artist->GetStrWidth (l.GetText());
     p.centred = ! (l.Has (CLyric::kHasUnderline) || l.Has (CLyric::kShowVerse) || l.Has (CLyric::kTieOut));
     p.centre = p.x + (BlackHeadWidth (w) + 1) / 2;
@@ -122,7 +123,7 @@ bool HyphenTarget (const TWhere& w, const CLyric& l, const TPlace& p, int& targe
 std::vector<int> Hyphens (const TWhere& w, const CLyric& l, const TPlace& p, int target)
 {
     std::vector<int> xs;
-    const float space = w.staff->GetSpaceSize (0);
+    const float space = w.staff->GetSpaceSize (w.score, 0);
     const int gap = target - p.end;
     const int unit = std::max (1, (int) (space * (float) (w.engraver->hyphenSpaces + 1)));
     const int count = std::max (1, gap / unit);
@@ -181,7 +182,7 @@ void CLyric::Draw (const TDrawContext& dc)
         return;
     }
     SetItemColor (dc, *this);
-    const float space = dc.staff->GetSpaceSize (0);
+    const float space = dc.staff->GetSpaceSize (dc.score, 0);
     if (Has (kShowVerse) && dc.line != nullptr)
         dc.artist->TextRight (juce::String (GetVerse() + 1) + ".", (float) (p.x - dc.line->GetScreenMaxSpacing() / 2), (float) p.y);
     juce::String text = GetText();
@@ -284,7 +285,7 @@ int LyricSpacingWidth (const TLayoutContext& lc, const CStaff* staff, const CLyr
     const int pixels = artist->GetStrWidth (l.GetText());
     artist->PopFont();
     // pixels of one staff space; a measure not yet in a system takes the score's
-    const float space = staff != nullptr ? staff->GetSpaceSize (0) : lc.score->PageToScreen (100.0f);
+    const float space = staff != nullptr ? staff->GetSpaceSize (lc.score, 0) : lc.score->PageToScreen (100.0f);
     return space > 0.0f ? (int) std::ceil ((float) pixels * 100.0f / space) : 0;
 }
 
@@ -308,7 +309,7 @@ bool CLyric::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
         if (HyphenTarget (w, *this, p, target))
         {
             const auto xs = Hyphens (w, *this, p, target);
-            const int space = (int) at.staff->GetSpaceSize (0);
+            const int space = (int) at.staff->GetSpaceSize (at.score, 0);
             hit = ! xs.empty() && pt.x >= xs[0] && pt.x < xs[0] + space && pt.y >= r.y && pt.y < r.y + r.h;
         }
     }

@@ -88,9 +88,9 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
     // Without the range the count is always shown (the stored flag is left alone).
     const bool hideMain = Has (kHideMain) && Has (kShowRange);
     dc.artist->PushFont();
-    const float sp = dc.staff->GetSpaceSize (0);
+    const float sp = dc.staff->GetSpaceSize (dc.score, 0);
     const int half = std::max (1, (int) (sp - 1) / 2);
-    const int yMid = dc.staff->GetStaffY (0);
+    const int yMid = dc.staff->GetStaffY (dc.page, 0);
     int y1 = yMid, y2 = yMid;
     if (Has (kJazz))
         y1 += (int) sp, y2 -= (int) sp;
@@ -140,7 +140,7 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
     if (whole)
     {
         dc.artist->SetFontSize (PageToPixels (dc.score, 24.0f));
-        dc.artist->TextCenter ("Tacet", xm, (float) dc.staff->GetTopLineY (0) - dc.staff->UnitsToScreen16 (dc.score, 0, 2.0f));
+        dc.artist->TextCenter ("Tacet", xm, (float) dc.staff->GetTopLineY (dc.page, 0) - dc.staff->UnitsToScreen16 (dc.score, 0, 2.0f));
     }
     dc.artist->PopFont();
 }
@@ -151,12 +151,12 @@ namespace
 int RunLength (const CBar* bar) { return std::max (1, (int) bar->m_multiBarAmount); }
 } // namespace
 
-bool CMultiRest::FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right)
+bool CMultiRest::FindEndPoints (const CPage* page, const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right)
 {
     CScore* const score = bar != nullptr ? bar->m_pScore : nullptr;
     if (score == nullptr || staff == nullptr)
         return false;
-    const float sp = staff->GetSpaceSize (0);
+    const float sp = staff->GetSpaceSize (score, 0);
     int x1 = bar->GetContentLeft();
     const int lastIndex = std::min (bar->m_number + RunLength (bar) - 1, score->GetNumBars() - 1);
     CBar* last = score->GetBar (lastIndex);
@@ -168,7 +168,7 @@ bool CMultiRest::FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& le
     const int inset = Inset (pct, x2 - x1);
     x1 += inset;
     x2 -= inset;
-    const int y = staff->GetStaffY (0);
+    const int y = staff->GetStaffY (page, 0);
     left = { x1, Has (kJazz) ? y + (int) sp : y };
     right = { x2, Has (kJazz) ? y - (int) sp : y };
     return true;
@@ -176,14 +176,14 @@ bool CMultiRest::FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& le
 
 void CMultiRest::GetEndPoints (const TItemPlace& at, TPoint& left, TPoint& right)
 {
-    if (! FindEndPoints (at.bar, at.staff, left, right))
+    if (! FindEndPoints (at.page, at.bar, at.staff, left, right))
         left = right = {};
 }
 
 void CMultiRest::Draw (const TDrawContext& dc)
 {
     TPoint a, b;
-    if (! FindEndPoints (dc.bar, dc.staff, a, b))
+    if (! FindEndPoints (dc.page, dc.bar, dc.staff, a, b))
         return;
     const int count = RunLength (dc.bar);
     const bool whole = count >= dc.bar->m_pScore->GetNumBars();
@@ -197,9 +197,9 @@ void CMultiRest::Draw (const TDrawContext& dc)
 TRect CMultiRest::GetRect (const TItemPlace& at)
 {
     TPoint a, b;
-    if (! FindEndPoints (at.bar, at.staff, a, b))
+    if (! FindEndPoints (at.page, at.bar, at.staff, a, b))
         return { 0, 0, 0, 0 };
-    const int half = (int) at.staff->GetSpaceSize (0) / 2;
+    const int half = (int) at.staff->GetSpaceSize (at.score, 0) / 2;
     const int top = std::min (a.y, b.y) - half;
     const int bottom = std::max (a.y, b.y) + half;
     return { a.x, top, b.x - a.x, bottom - top };
@@ -210,7 +210,7 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
     if (IsHidden() && ! IsSelected())
         return false;
     TPoint a, b;
-    if (! FindEndPoints (at.bar, at.staff, a, b))
+    if (! FindEndPoints (at.page, at.bar, at.staff, a, b))
         return false;
     const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
     if (PointsNear (pt, a, tol))
@@ -223,7 +223,7 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
         hit.part = 100;
         return true;
     }
-    const float sp = at.staff->GetSpaceSize (0);
+    const float sp = at.staff->GetSpaceSize (at.score, 0);
     const int t = std::max (2, (int) sp - 1);
     if (pt.x >= a.x && pt.x <= b.x && b.x > a.x)
     {
@@ -235,7 +235,7 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
         }
     }
     const float numDist = at.staff->PageToPixelsF (at.score, m_vOffset, 0) + 3.0f * sp;
-    const int yMid = at.staff->GetStaffY (0);
+    const int yMid = at.staff->GetStaffY (at.page, 0);
     const int ny = Has (kShowBelow) ? yMid + (int) (numDist + sp) : yMid - (int) (numDist + sp / 2.0f);
     if (std::abs (pt.x - at.bar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)
     {

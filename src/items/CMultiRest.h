@@ -30,8 +30,8 @@ public:
     TRect GetRect (const TItemPlace& at) override;
     // Ends (hit kind 0 and 100), the bar and the number (1) into the hit.
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
-    // The bar's two ends on screen in `bar` and `staff`. false without them.
-    bool FindEndPoints (const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right);
+    // The bar's two ends on screen in `bar` and `staff`, shown on `page`. false without them.
+    bool FindEndPoints (const CPage* page, const CBar* bar, const CStaff* staff, TPoint& left, TPoint& right);
     void GetEndPoints (const TItemPlace& at, TPoint& left, TPoint& right) override;
 
     // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;

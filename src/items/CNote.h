@@ -95,14 +95,14 @@ public:
     // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes
     // nothing in the note.
     void DrawAt (const TDrawContext& dc, float x);
-    // Stem x, start y and end y on `staff` of `track` (may be null) on screen, for a head
+    // Stem x, start y and end y on `staff` of `track` (may be null) on `page` on screen, for a head
     // headWidth wide (a layout pass measures it itself: the artist's last drawn width is
     // whatever page was drawn last).
-    void GetStemLine (const CScore* score, const CStaff& staff, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
-                      int* pEndY);
+    void GetStemLine (const CPage* page, const CScore* score, const CStaff& staff, const CTrack* track, float x, float headWidth, float* pX,
+                      int* pStartY, int* pEndY);
     // Screen y on `staff` of `track` (may be null) where the stem starts: the note's position
     // moved by the head shape's attachment.
-    int GetStemAttachY (const CScore* score, const CStaff& staff, const CTrack* track);
+    int GetStemAttachY (const CPage* page, const CScore* score, const CStaff& staff, const CTrack* track);
     // Music-font glyph of a head.
     int GetHeadGlyph (const CHead* h) const;
     // Staff position a head is drawn at (slash heads of a rhythmic note: `staff`'s slash line).

@@ -73,13 +73,13 @@ int CNote::GetHeadGlyph (const CHead* h) const
     return glyph != 0 ? glyph : 0xE0A4;
 }
 
-int CNote::GetStemAttachY (const CScore* score, const CStaff& staffRec, const CTrack* track)
+int CNote::GetStemAttachY (const CPage* page, const CScore* score, const CStaff& staffRec, const CTrack* track)
 {
     const int last = GetLastVisibleHead();
     const CHead* base = IsTablature() && last >= 0 ? GetHead (last) : GetHead (0);
     const int staff = base != nullptr ? base->GetStaff() : 0;
     const int pos = IsTablature() && base != nullptr ? base->sPos : GetSPos (&staffRec, TypeOf (track));
-    int y = staffRec.SPosToY (pos, staff, 0);
+    int y = staffRec.SPosToY (page, pos, staff, 0);
     int amount = 0;
     const bool up = StemIsUp();
     if (IsTablature())
@@ -101,19 +101,19 @@ int CNote::GetStemAttachY (const CScore* score, const CStaff& staffRec, const CT
     return y;
 }
 
-void CNote::GetStemLine (const CScore* score, const CStaff& staffRec, const CTrack* track, float x, float headWidth, float* pX, int* pStartY,
-                         int* pEndY)
+void CNote::GetStemLine (const CPage* page, const CScore* score, const CStaff& staffRec, const CTrack* track, float x, float headWidth,
+                         float* pX, int* pStartY, int* pEndY)
 {
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
     const float W = headWidth;
     const bool up = StemIsUp();
-    *pStartY = GetStemAttachY (score, staffRec, track);
+    *pStartY = GetStemAttachY (page, score, staffRec, track);
     const int L = 25 * GetStemHeight (false) + 8;
-    const int y0 = staffRec.SPosToY (GetSPos (&staffRec, TypeOf (track)), staff, 0);
+    const int y0 = staffRec.SPosToY (page, GetSPos (&staffRec, TypeOf (track)), staff, 0);
     *pEndY = up ? y0 - (int) Px (score, staffRec, L, staff) : y0 + (int) Px (score, staffRec, L, staff);
     *pX = up ? x + W : x;
     if (IsTablature())
-        *pX = x + staffRec.GetSpaceSize (staff) / 2.0f;
+        *pX = x + staffRec.GetSpaceSize (score, staff) / 2.0f;
 }
 
 void CNote::SetHeadColour (const TDrawContext& dc, const CHead* h)
@@ -159,7 +159,7 @@ void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, 
         dx += W - S;
     else if (GetNoteIndex() >= 4 && ! HasBeam() && StemIsUp() && (m_shapeByte & kHideStem) == 0 && GetStemHeight (true) < 0)
         dx += w - g;
-    const int y = dc.staff->SPosToY (h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
+    const int y = dc.staff->SPosToY (dc.page, h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
     for (int i = 0; i < GetNumDots(); ++i, dx += g + S)
         dc.artist->DrawDot (y, dx);
 }
@@ -169,7 +169,7 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
     const CHead* h = GetHead (part);
     const int staff = h->GetStaff();
     const int pos = GetHeadSPos (dc.staff, h);
-    const int y = dc.staff->SPosToY (pos, staff, 0);
+    const int y = dc.staff->SPosToY (dc.page, pos, staff, 0);
     const int t = h->GetHeadType();
     if (IsTablature() && t >= 32)
     {
@@ -184,21 +184,22 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
             size = size * (float) scale / 100.0f;
         // no taller than its string's room: digits on neighbouring strings stay apart when the
         // staff is smaller than the font
-        size = std::min (size, kFretRoomFactor * dc.staff->GetLineSpacing (staff));
+        size = std::min (size, kFretRoomFactor * dc.staff->GetLineSpacing (dc.score, staff));
         font.size = (int16_t) std::max (1.0f, size);
         dc.artist->PushFont();
         dc.artist->SetFontInfo (font);
         const juce::String fret (t - 32);
-        float cx = x + dc.staff->GetSpaceSize (staff) / 2.0f;
+        float cx = x + dc.staff->GetSpaceSize (dc.score, staff) / 2.0f;
         const float w = dc.artist->GetStrWidth (fret);
         // a file can put two notes of a chord on one string: the later ones stand beside it
         for (int j = 0; j < part; ++j)
             if (const CHead* o = GetHead (j); o->GetStaff() == staff && GetHeadSPos (dc.staff, o) == pos && o->GetHeadType() >= 32 && ! o->IsHidden())
-                cx += (dc.artist->GetStrWidth (juce::String (o->GetHeadType() - 32)) + w) / 2.0f + dc.staff->GetSpaceSize (staff) / 4.0f;
+                cx += (dc.artist->GetStrWidth (juce::String (o->GetHeadType() - 32)) + w) / 2.0f
+                      + dc.staff->GetSpaceSize (dc.score, staff) / 4.0f;
         if (dc.track == nullptr || (dc.track->m_staffFlags & CTrack::kTransparentTab) == 0)
         {
-            const int box[4] = { (int) (cx - w / 2 - 2), (int) (y - dc.staff->GetSpaceSize (staff) / 2), (int) (w + 4),
-                                 (int) dc.staff->GetSpaceSize (staff) };
+            const int box[4] = { (int) (cx - w / 2 - 2), (int) (y - dc.staff->GetSpaceSize (dc.score, staff) / 2), (int) (w + 4),
+                                 (int) dc.staff->GetSpaceSize (dc.score, staff) };
             dc.artist->EraseRect (box);
         }
         // centred on the string: the digits' middle on its line
@@ -243,7 +244,7 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
     const bool ledgers = ! IsTabTrack (dc.track) && std::abs (pos) >= 6 && (dc.track == nullptr || (dc.track->m_staffFlags & CTrack::kDrawLegers) != 0)
                          && ! IsRhythmic() && ! h->IsHidden();
     if (ledgers)
-        dc.artist->DrawLedgerLines (dc.staff->SPosToY (0, staff, 0), pos, (int) w, left, dc.staff->GetSpaceSize (staff),
+        dc.artist->DrawLedgerLines (dc.staff->SPosToY (dc.page, 0, staff, 0), pos, (int) w, left, dc.staff->GetSpaceSize (dc.score, staff),
                                     Px (dc.score, *dc.staff, dc.engraver->legerLineUnits, staff));
 
     if (h->ShowsAccidental() && ! IsRhythmic())
@@ -259,7 +260,7 @@ void CNote::DrawStem (const TDrawContext& dc, float x, float W, float S)
 {
     float sx;
     int y1, y2;
-    GetStemLine (dc.score, *dc.staff, dc.track, x, W, &sx, &y1, &y2);
+    GetStemLine (dc.page, dc.score, *dc.staff, dc.track, x, W, &sx, &y1, &y2);
     const bool up = StemIsUp();
     dc.artist->DrawStem (y1, y2, up, sx, S);
     if (IsGrace() && ! HasBeam() && (m_shapeByte & kHideSlash) == 0)
@@ -270,7 +271,7 @@ void CNote::DrawStem (const TDrawContext& dc, float x, float W, float S)
         float gx = (up || GetNoteIndex() >= 4) ? sx - (sw + 1.0f) / 2.0f : sx - 0.6f * sw;
         if (! up)
             gx += Px (dc.score, *dc.staff, 25, staff);
-        float two = 2.0f * dc.staff->GetSpaceSize (staff);
+        float two = 2.0f * dc.staff->GetSpaceSize (dc.score, staff);
         if (GetScalePct() != 0)
             two = two * (float) GetScalePct() / 100.0f;
         dc.artist->DrawGlyph (glyph, gx, (float) (up ? y2 + two : y2 - two));
@@ -288,10 +289,10 @@ void CNote::DrawFlags (const TDrawContext& dc, float x, float W, float S)
     const float unit = Px (dc.score, *dc.staff, 1, staff);
     float fx = up ? x + W - std::min (S, unit) : x + std::max (0.0f, S - unit);
     if (IsTablature())
-        fx += up ? -(W - S) : dc.staff->GetSpaceSize (staff) / 2.0f;
+        fx += up ? -(W - S) : dc.staff->GetSpaceSize (dc.score, staff) / 2.0f;
     float sx;
     int y1, yEnd;
-    GetStemLine (dc.score, *dc.staff, dc.track, x, W, &sx, &y1, &yEnd);
+    GetStemLine (dc.page, dc.score, *dc.staff, dc.track, x, W, &sx, &y1, &yEnd);
     float step = Px (dc.score, *dc.staff, 5, staff);
     if (GetScalePct() != 0)
         step = step * (float) GetScalePct() / 100.0f;
@@ -306,7 +307,7 @@ void CNote::DrawAt (const TDrawContext& dc, float x)
 {
     if (dc.staff == nullptr || m_numParts == 0)
         return;
-    const float staffSize = dc.staff->GetMusicFontSize (0);
+    const float staffSize = dc.staff->GetMusicFontSize (dc.score, 0);
     const float size = GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize;
     dc.artist->SaveState();
     dc.artist->UseMusicFont (-1, size);
@@ -408,15 +409,15 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
         return CRawNote::GetExtraRect (at, part);
     const float x0 = (float) at.bar->SlotToX (GetSlot(), at.staff);
     at.artist->PushFont();
-    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (at.score, 0));
     const float W = at.artist->GetGlyphWidthF (0xE0A4);
-    const float space = at.staff->GetSpaceSize (0);
+    const float space = at.staff->GetSpaceSize (at.score, 0);
     TRect result { 0, 0, 0, 0 };
     if (part == -2)
     {
         float sx;
         int y1, y2;
-        GetStemLine (at.score, *at.staff, TrackAt (at), x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
+        GetStemLine (at.page, at.score, *at.staff, TrackAt (at), x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
         const int t = at.engraver != nullptr ? std::max (1, (int) at.staff->PageToPixelsF (at.score, at.engraver->staffLineUnits, 0)) : 1;
         result = { (int) sx - 3 * t / 2, y2 - 3 * t / 2, 3 * t, 3 * t };
     }
@@ -450,7 +451,7 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
                 left = x - w;
             else if (h->GetHOffset() > 0)
                 left = x + W;
-            const int y = at.staff->SPosToY (GetHeadSPos (at.staff, h), h->GetStaff(), 0);
+            const int y = at.staff->SPosToY (at.page, GetHeadSPos (at.staff, h), h->GetStaff(), 0);
             add ({ (int) left, (int) ((float) y - space / 2.0f), (int) w, (int) space });
             if (part == ALL_PARTS && IsRhythmic())
                 break;
@@ -473,14 +474,14 @@ TRect CNote::GetHeadRect (const TItemPlace& at, int part)
     if (h == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
     at.artist->PushFont();
-    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (at.score, 0));
     const int code = h->GetAccidental();
     float w = code > 0 && code < kNumAccidentalGlyphs ? at.artist->GetGlyphWidthF (gAccidentalGlyphs[code]) : 0.0f;
     if (h->Has (CHead::kCourtesy))
         w *= 2.0f;
     at.artist->PopFont();
     const int x = at.bar->SlotToX (GetSlot(), at.staff);
-    const float space = at.staff->GetSpaceSize (h->GetStaff());
-    const int y = at.staff->SPosToY (h->sPos, h->GetStaff(), 0);
+    const float space = at.staff->GetSpaceSize (at.score, h->GetStaff());
+    const int y = at.staff->SPosToY (at.page, h->sPos, h->GetStaff(), 0);
     return { x - (int) w, (int) ((float) y - space / 2.0f), (int) w, (int) space };
 }

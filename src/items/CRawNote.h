@@ -89,8 +89,8 @@ public:
     void Draw (const TDrawContext& dc) override;
     // One head's bar (ALL_PARTS: the union), the end followed into one further measure.
     TRect GetExtraRect (const TItemPlace& at, int part) override;
-    // A head's velocity bar above `staff` in `bar`.
-    TRect GetVelocityRect (CBar& bar, const CStaff& staff, int part);
+    // A head's velocity bar above `staff` in `bar`, shown on `page`.
+    TRect GetVelocityRect (const CPage* page, CBar& bar, const CStaff& staff, int part);
     // Selects every head whose bar overlaps r; true when any did.
     bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
     // Bars a head's played length reaches past its own ("Edit MIDI Data" mode only).

@@ -69,10 +69,10 @@ TRect CRawNote::GetExtraRect (const TItemPlace& at, int part)
         int x2 = EndX (at.bar, end, 1, &later);
         if (later)
             x2 += at.bar->m_leftGap; // the hit area takes no left-gap reduction
-        const int y = at.staff->SPosToY (h->sPos, h->GetStaff(), 0);
+        const int y = at.staff->SPosToY (at.page, h->sPos, h->GetStaff(), 0);
         int w = std::max (0, x2 - x1);
         if (gPrefs.m_bRawHeads)
-            w = (int) at.staff->GetSpaceSize (h->GetStaff());
+            w = (int) at.staff->GetSpaceSize (at.score, h->GetStaff());
         if (w == 0)
             w = 2;
         const TRect r { std::min (x1, x2), y - b, w, 2 * b };
@@ -88,13 +88,13 @@ TRect CRawNote::GetExtraRect (const TItemPlace& at, int part)
     return result;
 }
 
-TRect CRawNote::GetVelocityRect (CBar& bar, const CStaff& staff, int part)
+TRect CRawNote::GetVelocityRect (const CPage* page, CBar& bar, const CStaff& staff, int part)
 {
     const CHead* h = GetHead (part);
     if (h == nullptr)
         return { 0, 0, 0, 0 };
-    const int H = staff.GetHeight (0);
-    const int T = staff.GetTopLineY (0);
+    const int H = staff.GetHeight (page, 0);
+    const int T = staff.GetTopLineY (page, 0);
     const int x = bar.ClockToX (GetClock() + h->offsetTime);
     return { x, T - H / 2 - H, H < 18 ? 2 : H / 6, H };
 }
@@ -157,7 +157,7 @@ void CRawNote::Draw (const TDrawContext& dc)
         const int x1 = dc.bar->ClockToX (start);
         bool later = false;
         const int x2 = EndX (dc.bar, end, 1 << 12, &later);
-        const float y = (float) dc.staff->SPosToY (h->sPos, staff, 0);
+        const float y = (float) dc.staff->SPosToY (dc.page, h->sPos, staff, 0);
         const float left = (float) std::min (x1, x2);
         const float w = (float) std::max (0, std::abs (x2 - x1)) + 1.0f;
         const float height = 2.0f * b + 1.0f;
@@ -168,8 +168,8 @@ void CRawNote::Draw (const TDrawContext& dc)
                 dc.artist->DrawGlyphAt ((int) y, gAccidentalGlyphs[code], 2, left - dc.staff->PageToPixelsF (dc.score, h->accOffset * 4, staff), 0.0f);
         }
         if ((dc.staff->m_flags & CStaff::kShowLegers) != 0)
-            dc.artist->DrawLedgerLines (dc.staff->SPosToY (0, staff, 0), h->sPos, (int) dc.staff->GetSpaceSize (staff), left,
-                                        dc.staff->GetSpaceSize (staff), 1.0f);
+            dc.artist->DrawLedgerLines (dc.staff->SPosToY (dc.page, 0, staff, 0), h->sPos, (int) dc.staff->GetSpaceSize (dc.score, staff),
+                                        left, dc.staff->GetSpaceSize (dc.score, staff), 1.0f);
         if (active)
         {
             SetDrawColor (dc, h->IsSelected() && IsSelected() && ! printing, -1);
@@ -194,7 +194,7 @@ void CRawNote::Draw (const TDrawContext& dc)
                     continue;
                 if (! IsSelected() && pass == 1)
                     continue;
-                const TRect r = GetVelocityRect (*dc.bar, *dc.staff, i);
+                const TRect r = GetVelocityRect (dc.page, *dc.bar, *dc.staff, i);
                 dc.artist->SetColour (kVelocityBack.withAlpha (0.5f));
                 dc.artist->FillRectF ((float) r.x, (float) r.y, (float) r.w, (float) r.h);
                 const int filled = GetHead (i)->onVelocity * r.h / 128;

@@ -152,7 +152,7 @@ void CRest::DrawAt (const TDrawContext& dc, float x)
     if (dc.staff == nullptr)
         return;
     const int staff = GetStaff();
-    const float staffSize = dc.staff->GetMusicFontSize (0);
+    const float staffSize = dc.staff->GetMusicFontSize (dc.score, 0);
     dc.artist->SaveState();
     dc.artist->UseMusicFont (-1, GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize);
     const float headWidth = dc.artist->GetGlyphWidthF (0xE0A4);
@@ -163,17 +163,17 @@ void CRest::DrawAt (const TDrawContext& dc, float x)
     const int index = GetNoteIndex();
     const int glyph = GetRestGlyph (index);
     const float gw = dc.artist->GetGlyphWidthF (glyph);
-    const int y = dc.staff->SPosToY (GetDrawSPos(), staff, 0);
+    const int y = dc.staff->SPosToY (dc.page, GetDrawSPos(), staff, 0);
     SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
     dc.artist->DrawGlyph (glyph, x, (float) y);
 
     if ((index == 1 || index == 2) && std::abs ((int) m_sPos) >= 6 && (dc.staff->m_flags & CStaff::kShowLegers) != 0)
     {
-        const int ly = dc.staff->SPosToY (m_sPos + (index == 1 ? 2 : 0), staff, 0);
+        const int ly = dc.staff->SPosToY (dc.page, m_sPos + (index == 1 ? 2 : 0), staff, 0);
         const float two = dc.staff->PageToPixelsF (dc.score, 2, staff);
         dc.artist->DrawHLine (0, x - two, (float) ly, x + two + gw, dc.staff->PageToPixelsF (dc.score, dc.engraver->legerLineUnits, staff));
     }
-    const float space = dc.staff->GetSpaceSize (staff);
+    const float space = dc.staff->GetSpaceSize (dc.score, staff);
     float dx = x + gw + space / 4.0f;
     const float dy = (float) y - dc.staff->PageToPixelsF (dc.score, 25, staff);
     for (int i = 0; i < GetNumDots(); ++i)
@@ -187,15 +187,15 @@ void CRest::DrawAt (const TDrawContext& dc, float x)
     dc.artist->RestoreState();
 }
 
-TRect CRest::GetRectAt (const CStaff& staff, const CScore* score, float x) const
+TRect CRest::GetRectAt (const CPage* page, const CStaff& staff, const CScore* score, float x) const
 {
-    float d = staff.GetSpaceSize (GetStaff());
+    float d = staff.GetSpaceSize (score, GetStaff());
     if (GetScalePct() != 0 && GetScalePct() != 100)
         d = d * (float) GetScalePct() / 100.0f;
     int p = m_sPos;
     if (p % 2 != 0)
         p += p > 0 ? 1 : -1;
-    const int yc = staff.SPosToY (p, GetStaff(), 0);
+    const int yc = staff.SPosToY (page, p, GetStaff(), 0);
     const auto& b = kRestBox[juce::jlimit (0, 8, GetNoteIndex())];
     auto units = [d] (float f) { return f == 0.5f ? (int) d / 2 : (int) (f * d); };
     const bool jazz = score != nullptr && score->m_fontType == 1;
@@ -216,7 +216,7 @@ TRect CRest::GetRect (const TItemPlace& at)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRectAt (*at.staff, at.bar->m_pScore, (float) at.bar->SlotToX (GetSlot(), at.staff));
+    return GetRectAt (at.page, *at.staff, at.bar->m_pScore, (float) at.bar->SlotToX (GetSlot(), at.staff));
 }
 
 bool CRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)

@@ -50,9 +50,9 @@ public:
     int GetDrawSPos() const;
     // Draws the rest, its dots and marks at the screen x of its slot (current staff and artist).
     void DrawAt (const TDrawContext& dc, float x);
-    // The rest's box on screen at x, on `staff` in a score printed with `score`'s font (the
-    // jazz font's rest is wider); score may be null.
-    TRect GetRectAt (const CStaff& staff, const CScore* score, float x) const;
+    // The rest's box on screen at x, on `staff` shown on `page` in a score printed with `score`'s
+    // font (the jazz font's rest is wider); score may be null.
+    TRect GetRectAt (const CPage* page, const CStaff& staff, const CScore* score, float x) const;
     // Music-font glyph by value index.
     static int GetRestGlyph (int index);
 

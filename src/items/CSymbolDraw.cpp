@@ -15,7 +15,7 @@ using namespace TextItemDraw;
 namespace
 {
 // withPart: with the item's own offset in a linked part
-TPoint Position (const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart)
+TPoint Position (const CPage* page, const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart)
 {
     int h = s.m_hOffset, v = s.m_vOffset;
     if (withPart)
@@ -23,13 +23,13 @@ TPoint Position (const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart
         h += s.m_childOffset[0];
         v += s.m_childOffset[1];
     }
-    return { bar.SlotToXOffset (&staff, s.m_slot, h), staff.OffsetToY (v, s.GetStaff()) };
+    return { bar.SlotToXOffset (&staff, s.m_slot, h), staff.OffsetToY (page, v, s.GetStaff()) };
 }
 
 void SelectSymbolFont (CArtist& artist, const CScore* score, const CStaff& staff, const CSymbol& s)
 {
     if (s.Has (CSymbol::kIsMusicChar))
-        artist.UseMusicFont (-1, staff.GetMusicFontSize (s.GetStaff()));
+        artist.UseMusicFont (-1, staff.GetMusicFontSize (score, s.GetStaff()));
     else
         SelectFont (artist, score, s.m_font);
 }
@@ -39,7 +39,7 @@ void CSymbol::Draw (const TDrawContext& dc)
 {
     if (dc.bar == nullptr || dc.staff == nullptr)
         return;
-    TPoint p = Position (*this, *dc.bar, *dc.staff, InLinkedPart (dc.score));
+    TPoint p = Position (dc.page, *this, *dc.bar, *dc.staff, InLinkedPart (dc.score));
     if (Has (kIsBarType))
     {
         dc.bar->DrawBarline (*dc.artist, *dc.engraver, p.x, 5, 0);
@@ -63,7 +63,7 @@ void CSymbol::Draw (const TDrawContext& dc)
     }
     if (moved)
     {
-        const TPoint home = Position (*this, *dc.bar, *dc.staff, false);
+        const TPoint home = Position (dc.page, *this, *dc.bar, *dc.staff, false);
         dc.artist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) p.x, (float) p.y,
                                    (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, GetStaff())));
     }
@@ -75,12 +75,12 @@ TRect CSymbol::GetRect (const TItemPlace& at)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TPoint p = Position (*this, *at.bar, *at.staff, InLinkedPart (at.score));
+    const TPoint p = Position (at.page, *this, *at.bar, *at.staff, InLinkedPart (at.score));
     if (Has (kIsBarType))
     {
-        const int half = (int) (at.staff->GetSpaceSize (0) * 0.5f);
-        const int top = at.line != nullptr ? at.line->GetTopY() : at.staff->GetTopLineY (0);
-        const int bottom = at.line != nullptr ? at.line->GetBottomY() : at.staff->GetBottomLineY (0);
+        const int half = (int) (at.staff->GetSpaceSize (at.score, 0) * 0.5f);
+        const int top = at.line != nullptr ? at.line->GetTopY() : at.staff->GetTopLineY (at.page, 0);
+        const int bottom = at.line != nullptr ? at.line->GetBottomY() : at.staff->GetBottomLineY (at.page, 0);
         return { p.x - half, top, 2 * half + 1, bottom - top };
     }
     at.artist->PushFont();
@@ -121,7 +121,7 @@ void CSymbol::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr || at.artist == nullptr)
         return;
-    start = Position (*this, *at.bar, *at.staff, false);
+    start = Position (at.page, *this, *at.bar, *at.staff, false);
     at.artist->PushFont();
     SelectSymbolFont (*at.artist, at.score, *at.staff, *this);
     if (Has (kIsMusicChar) && Has (kIsCentered))
@@ -139,7 +139,7 @@ CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& dr
     if (staff != nullptr && artist != nullptr)
     {
         if (Has (kIsBarType))
-            a.m_point.x += (int) (staff->GetSpaceSize (0) * 0.5f); // the rectangle's half width
+            a.m_point.x += (int) (staff->GetSpaceSize (drag.score, 0) * 0.5f); // the rectangle's half width
         else if (Has (kIsMusicChar) && Has (kIsCentered))
         {
             artist->PushFont();

@@ -44,7 +44,7 @@ int TempoLiftOverChordSymbols (CTempo& t, const TItemPlace& at, const CTrack* tr
     CTrkBar* row = bar->m_pScore->GetTrkBar (trackIndex, bar->m_number);
     if (row == nullptr)
         return 0;
-    const int gap = std::max (1, (int) staff->GetSpaceSize (t.GetStaff()) / 2);
+    const int gap = std::max (1, (int) staff->GetSpaceSize (at.score, t.GetStaff()) / 2);
     int lift = 0;
     for (CScoreItem* it = nullptr; row->GetNextItem (it, GUITARFRAME_OBJ);)
     {
@@ -101,7 +101,8 @@ void CTempo::Draw (const TDrawContext& dc)
     if (moved)
         SetSteelBlue (*dc.artist);
     const int x0 = dc.bar->SlotToXOffset (dc.staff, m_slot, m_hOffset + m_repelHOffset);
-    const int y = dc.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, PlaceOf (dc), dc.track, dc.OnPaper());
+    const int y = dc.staff->OffsetToY (dc.page, m_vOffset + m_repelVOffset, GetStaff())
+                  - TempoLiftOverChordSymbols (*this, PlaceOf (dc), dc.track, dc.OnPaper());
     float x = (float) x0;
     const TFontInfo textFont = TextFont (dc.score, *this);
     TMusic mu = UseMusic (*dc.artist, dc.score, *this);
@@ -221,8 +222,9 @@ void CTempo::Draw (const TDrawContext& dc)
     if (moved)
     {
         SetSteelBlue (*dc.artist);
-        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
-                                   (float) x0, (float) y, (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, GetStaff())));
+        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset),
+                                   (float) dc.staff->OffsetToY (dc.page, m_mainVOffset, GetStaff()), (float) x0, (float) y,
+                                   (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, GetStaff())));
     }
     dc.artist->PopFont();
     dc.artist->RestoreState();
@@ -237,14 +239,15 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
         return { 0, 0, 0, 0 };
     at.artist->PushFont();
     const int x = at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset);
-    const int y = at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
+    const int y = at.staff->OffsetToY (at.page, m_vOffset + m_repelVOffset, GetStaff())
+                  - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
     const TFontInfo textFont = TextFont (at.score, *this);
     SelectFont (*at.artist, at.score, textFont);
     const int textSize = (int) PageToPixels (at.score, (float) textFont.size);
     const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? at.artist->GetStrWidth (GetText()) : 0;
     const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
     TRect metro { 0, 0, 0, 0 };
-    const float space = at.staff->GetSpaceSize (GetStaff());
+    const float space = at.staff->GetSpaceSize (at.score, GetStaff());
     if (Has (kShowMetro) || Has2 (kShowSwing) || (at.score != nullptr && at.score->m_bShowInvisibles && ! onPaper))
     {
         const TMusic mu = UseMusic (*at.artist, at.score, *this);
@@ -322,7 +325,8 @@ void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     if (at.bar == nullptr || at.staff == nullptr)
         return;
     start = { at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset),
-              at.staff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) - TempoLiftOverChordSymbols (*this, at, TrackAt (at), false) };
+              at.staff->OffsetToY (at.page, m_vOffset + m_repelVOffset, GetStaff())
+                  - TempoLiftOverChordSymbols (*this, at, TrackAt (at), false) };
     end = start;
 }
 

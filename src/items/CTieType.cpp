@@ -198,9 +198,9 @@ void CTieType::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     int h0, v0, h1, v1;
     GetOffsets (at.score, &h0, &v0, &h1, &v1);
     start.x = bar->SlotToXOffset (staff, m_slot, h0);
-    start.y = staff->SPosToY (GetScalePos (at, false), GetStartStaff(), v0);
+    start.y = staff->SPosToY (at.page, GetScalePos (at, false), GetStartStaff(), v0);
     end.x = bar->GetSpanX (staff, endBar, endSlot, h1, true);
-    end.y = staff->SPosToY (GetScalePos (at, true), GetEndStaff(), v1);
+    end.y = staff->SPosToY (at.page, GetScalePos (at, true), GetEndStaff(), v1);
 }
 
 int CTieType::CalcShape (const TItemPlace& at, TPoint* pts)
@@ -321,10 +321,10 @@ void CTieType::NudgeBy (const TItemPlace& at, int dx, int dy)
     if (at.staff == nullptr)
         return;
     CStaff& staff = *at.staff;
-    m_startHOffset = (int16_t) staff.StepOffset (m_startHOffset, dx);
-    m_endHOffset = (int16_t) staff.StepOffset (m_endHOffset, dx);
-    m_startVOffset = (int16_t) staff.StepOffset (m_startVOffset, -dy);
-    m_endVOffset = (int16_t) staff.StepOffset (m_endVOffset, -dy);
+    m_startHOffset = (int16_t) staff.StepOffset (at.page, m_startHOffset, dx);
+    m_endHOffset = (int16_t) staff.StepOffset (at.page, m_endHOffset, dx);
+    m_startVOffset = (int16_t) staff.StepOffset (at.page, m_startVOffset, -dy);
+    m_endVOffset = (int16_t) staff.StepOffset (at.page, m_endVOffset, -dy);
 }
 
 void CTieType::EndDrag (TDragInfo& drag)

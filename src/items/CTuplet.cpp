@@ -243,7 +243,7 @@ void CTuplet::FitToNotes (const TItemPlace& at, int mode)
             if (n->GetNumMarks() > 0 && staff != nullptr)
             {
                 const TRect r = n->GetExtraRect (own, ALL_PARTS);
-                p = staff->YToSPos (r.y, n->GetStaff());
+                p = staff->YToSPos (own.page, r.y, n->GetStaff());
             }
             else
                 p = n->GetAttachSPos (above, false);
@@ -397,7 +397,7 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
 {
     if (n < 5 || dc.artist == nullptr || dc.staff == nullptr)
         return;
-    const float half = std::max (1.0f, dc.staff->GetSpaceSize (GetStaff()) / 2.0f);
+    const float half = std::max (1.0f, dc.staff->GetSpaceSize (dc.score, GetStaff()) / 2.0f);
     const bool tinted = InLinkedPart (dc.score) && ! dc.IsPrinting() && ChildOffsetsSet (m_childOffsets);
     dc.artist->SaveState();
     if (tinted)
@@ -407,7 +407,7 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
     {
         int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
         dc.artist->DrawCurve (curve, 0, 1.5f * dc.staff->PageToPixelsF (dc.score, dc.engraver->slurThickness, GetStaff()) * jazz,
-                              dc.staff->GetSpaceSize (0));
+                              dc.staff->GetSpaceSize (dc.score, 0));
     }
     else if (Has (kHasBracket) || Has (kForceBracket))
     {
@@ -416,13 +416,13 @@ void CTuplet::DrawShape (const TDrawContext& dc, TPoint* p, int n)
         dc.artist->DrawLine ((float) p[1].x, (float) p[1].y, (float) p[2].x + pen / 2.0f, (float) p[2].y, pen);
         dc.artist->DrawLine ((float) p[2].x, (float) p[2].y, (float) p[2].x, (float) p[3].y, pen);
     }
-    dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (GetStaff()));
+    dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (dc.score, GetStaff()));
     const juce::String text = GetNumberText();
     if (Has (kBreakIt) || Has (kForceBracket))
     {
         const float w = half + (float) dc.artist->GetStrWidth (text);
         const int bottom = p[4].y + (int) (half / 8.0f);
-        const int top = std::min (bottom, p[4].y - (int) half - (int) dc.staff->GetSpaceSize (GetStaff()));
+        const int top = std::min (bottom, p[4].y - (int) half - (int) dc.staff->GetSpaceSize (dc.score, GetStaff()));
         const int r[4] = { p[4].x - (int) (w / 2.0f), top, (int) w, bottom - top };
         dc.artist->ErasePageRect (r);
     }
@@ -444,7 +444,7 @@ bool CTuplet::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
             hit.kind = hit.part = i;
             return true;
         }
-    const int space = at.staff != nullptr ? (int) at.staff->GetSpaceSize (GetStaff()) : 0;
+    const int space = at.staff != nullptr ? (int) at.staff->GetSpaceSize (at.score, GetStaff()) : 0;
     if (pt.x >= p[4].x - space / 2 && pt.x < p[4].x + space / 2 && pt.y >= p[4].y - space && pt.y <= p[4].y)
     {
         hit.kind = hit.part = 4;
@@ -479,7 +479,7 @@ TRect CTuplet::GetRect (const TItemPlace& at)
     TPoint p[8];
     if (m_tupletTop == 0 || CalcShape (at, p) < 5 || at.staff == nullptr)
         return r;
-    const int space = (int) at.staff->GetSpaceSize (GetStaff());
+    const int space = (int) at.staff->GetSpaceSize (at.score, GetStaff());
     const int top = IsAbove() ? std::min (r.y, p[4].y - 3 * space / 2) : r.y;
     const int bottom = IsAbove() ? r.y + r.h : std::max (r.y + r.h, p[4].y + space);
     const int left = std::min (r.x, p[4].x - space / 2), right = std::max (r.x + r.w, p[4].x + space / 2);

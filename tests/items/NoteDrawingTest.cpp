@@ -60,17 +60,17 @@ TEST_F (NoteDrawing, SlashNoteStemIsMeasuredOnTheStaffHandedIn)
     staff->m_slashSPos = 4;
     float sx;
     int start, end;
-    n->GetStemLine (score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start, &end);
+    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start, &end);
     // the staff's slash line, not head 0's position, below a stem-down slash
     EXPECT_LT (start, staff->SPosToY (0, 0, 0));
     CStaff other;
     other.m_slashSPos = -6;
     gStaff = &other;
     int start2, end2;
-    n->GetStemLine (score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start2, &end2);
+    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start2, &end2);
     EXPECT_EQ (start2, start);
     EXPECT_EQ (end2, end);
-    EXPECT_EQ (n->GetStemAttachY (score.get(), *staff, nullptr), start);
+    EXPECT_EQ (n->GetStemAttachY (score->Lines()[0].GetPage(), score.get(), *staff, nullptr), start);
 }
 
 TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
@@ -81,7 +81,7 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
     n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
     const auto flags = Glyphs (artist, "<E240>");
     ASSERT_EQ (flags.size(), 1u);
     EXPECT_NEAR (flags[0].args[1], yEnd, 0.5);
@@ -118,7 +118,7 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
     ASSERT_EQ (extra.size(), 2u);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
     EXPECT_NEAR (extra.back().args[1], yEnd, 0.5); // the outermost sits at the stem's end
     EXPECT_GT (Glyphs (artist, "<E242>")[0].args[1], yEnd);
 }
@@ -229,7 +229,7 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
     EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (2, 0, 0));
-    const TRect box = bar.Rest (3, 0)->GetRectAt (*staff, nullptr, 0.0f);
+    const TRect box = bar.Rest (3, 0)->GetRectAt (score->Lines()[0].GetPage(), *staff, score.get(), 0.0f);
     EXPECT_EQ (box.w, (int) staff->GetSpaceSize (0));
 }
 
