@@ -324,7 +324,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             // the sign alone, as the file writes it, at the size of the staff's signs
             j.SetText ("#2");
             if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (m_pScore, 0, 100.0f) > 0.0f)
-                j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (0) / st->UnitsToScreen16 (m_pScore, 0, 100.0f)), 4L, 200L);
+                j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (m_pScore, 0) / st->UnitsToScreen16 (m_pScore, 0, 100.0f)), 4L, 200L);
             j.m_textHOffset = Short (AttrInt (*c, "relative-x") * 1000);
             if (m_pBar->InsertItem (&j) == nullptr)
                 return kMusicXmlNotBuilt;
@@ -1296,9 +1296,9 @@ void CMusicXMLReader::PlaceDynamicsClear()
                     words.push_back (static_cast<CExpression*> (o));
             }
             const int numSubs = std::max (1, staff.GetNumStaves());
-            const auto bandOf = [&staff] (int sub, int pad) {
-                const int top = std::min (staff.GetTopLineY (sub), staff.GetBottomLineY (sub));
-                const int bottom = std::max (staff.GetTopLineY (sub), staff.GetBottomLineY (sub));
+            const auto bandOf = [&staff, &place] (int sub, int pad) {
+                const int top = std::min (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
+                const int bottom = std::max (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
                 return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
             };
             for (CDynamic* d : dynamics)
@@ -1429,7 +1429,7 @@ void CMusicXMLReader::PlaceTemposClear()
             if (o->IsLive() && ! o->IsHidden() && o->GetStaff() == 0 && (o->IsNoteOrRest() || o->IsBeam()))
                 obstacles.push_back (o->GetRect (place));
         }
-        const int top = std::min (staff.GetTopLineY (0), staff.GetBottomLineY (0));
+        const int top = std::min (staff.GetTopLineY (place.page, 0), staff.GetBottomLineY (place.page, 0));
         const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 50, 0));
         const int left = line->GetLeft();
         for (CTempo* t : tempos)

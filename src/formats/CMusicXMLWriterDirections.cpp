@@ -60,7 +60,7 @@ int CMusicXMLWriter::RelativeX (int slot, int hOffset)
     if (m_pStaff == nullptr)
         return 0;
     m_pTrkBar->LinkChain();
-    const float space = m_pStaff->GetSpaceSize (0);
+    const float space = m_pStaff->GetSpaceSize (m_pScore, 0);
     if (space <= 0.0f)
         return 0;
     return (int) std::trunc ((float) (m_pBar->SlotToXOffset (ChainOf (*m_pTrkBar).staff, slot, hOffset) - m_pBar->ClockToX (m_position)) / space) * 10;
@@ -442,7 +442,7 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
     shift.setAttribute ("size", e.size);
     if (bAtEnd && m_pStaff != nullptr)
     {
-        const float space = m_pStaff->GetSpaceSize (0);
+        const float space = m_pStaff->GetSpaceSize (m_pScore, 0);
         if (space > 0.0f)
             shift.setAttribute ("default-x", -10 * (int) std::trunc ((float) (m_pBar->GetRight() - m_pBar->SlotToX (e.endSlot, m_pStaff)) / space));
     }

@@ -54,8 +54,8 @@ public:
     // ---- placement (CAutoBeamPlace.cpp)
     // Places the beam in its track bar's records; stems turn with it unless the edit keeps them.
     void PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fresh);
-    // staff: the staff the beam's notes stand on (the beam crosses its staves).
-    void PlaceCrossStaff (const class CStaff& staff, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
+    // staff: the staff the beam's notes stand on (the beam crosses its staves), on page.
+    void PlaceCrossStaff (const class CPage* page, const class CStaff& staff, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
                           int16_t* startVOffset, int16_t* endVOffset);
     // track: the beam's track (flat beams), or null.
     void PlaceSlant (const class CTrack* track, CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos);

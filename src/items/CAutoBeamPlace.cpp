@@ -64,7 +64,7 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
     int startPos = 0, endPos = 0;
     TBeamSegment* s0 = beam->GetSegment (0);
     if (cross && chain.staff != nullptr)
-        PlaceCrossStaff (*chain.staff, first, last, &startPos, &endPos, &s0->startVOffset, &s0->endVOffset);
+        PlaceCrossStaff (chain.page, *chain.staff, first, last, &startPos, &endPos, &s0->startVOffset, &s0->endVOffset);
     else
         PlaceSlant (chain.track, beam, first, last, &startPos, &endPos);
 
@@ -76,7 +76,7 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
     beam->m_endSPos = (int8_t) std::clamp (endPos, -128, 127);
 }
 
-void CAutoBeam::PlaceCrossStaff (const CStaff& staff, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
+void CAutoBeam::PlaceCrossStaff (const CPage* page, const CStaff& staff, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
                                  int16_t* startVOffset, int16_t* endVOffset)
 {
     int top = 0, bottom = 0;
@@ -90,7 +90,7 @@ void CAutoBeam::PlaceCrossStaff (const CStaff& staff, CRawNote* first, CRawNote*
         for (int k = 0; k < n->GetNumParts(); ++k)
         {
             const CHead* h = n->GetHead (k);
-            const int y = staff.SPosToY (h->sPos, h->GetStaff(), 0);
+            const int y = staff.SPosToY (page, h->sPos, h->GetStaff(), 0);
             if (h->GetStaff() == 0)
             {
                 top = haveTop ? std::min (top, y) : y;
@@ -109,8 +109,8 @@ void CAutoBeam::PlaceCrossStaff (const CStaff& staff, CRawNote* first, CRawNote*
         bottom = top;
     const int mid = (top + bottom) / 2;
     const int s1 = LastHeadStaff (first), s2 = LastHeadStaff (last);
-    *startPos = staff.YToSPosOffset (mid, s1, startVOffset);
-    *endPos = staff.YToSPosOffset (mid, s2, endVOffset);
+    *startPos = staff.YToSPosOffset (page, mid, s1, startVOffset);
+    *endPos = staff.YToSPosOffset (page, mid, s2, endVOffset);
     if ((s1 != 0 && s2 != 0) || (s1 == 0 && s2 != 0))
     {
         *startPos += 2;

@@ -281,11 +281,12 @@ int CAutoBeam::BuildSegments (CBeam* beam, int maxSegments)
                     oneStaff = oneStaff && n->GetHead (k)->GetStaff() == beam->GetStartStaff();
             }
         // the beam's staves are its track bar's
-        const CStaff* const on = m_trkBar != nullptr ? ChainOf (*m_trkBar).staff : nullptr;
+        const TRecordChain chain = m_trkBar != nullptr ? ChainOf (*m_trkBar) : TRecordChain {};
+        const CStaff* const on = chain.staff;
         const bool screen = ! oneStaff && on != nullptr;
         auto Y = [&] (int sPos, int staff, int vOffset) -> double {
             if (screen)
-                return on->SPosToY (sPos, staff, vOffset);
+                return on->SPosToY (chain.page, sPos, staff, vOffset);
             return -50.0 * sPos + vOffset + 4000.0 * staff;
         };
         const double x1 = s0->startSlot;

@@ -63,7 +63,8 @@ TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::
     const int ownStaff = std::min<int> (m_track, s->GetNumTracks() - 1);
     if (i != ownStaff)
         v = st->m_barNumOffset != 0 ? st->m_barNumOffset : -300;
-    int y = st->OffsetToY (v, sub);
+    const CPage* page = line->GetPage();
+    int y = st->OffsetToY (page, v, sub);
     int x = st->UnitsToScreen (bar->m_pScore, m_hOffset + bar->m_measureNumber.hOffset, 0);
     switch (GetPosition())
     {
@@ -71,13 +72,13 @@ TRect CBarNumber::GetNumberRect (CArtist& artist, CBar* bar, int i, const juce::
         case 1: x += bar->GetCenterX(); break;
         default: x = bar->GetRight() - x; break;
     }
-    const float space = st->GetSpaceSize (0);
+    const float space = st->GetSpaceSize (s, 0);
     if (line->m_firstBar == bar->m_number && GetPosition() == 0)
     {
-        x = st->GetLeft() + (int) space + st->UnitsToScreen (bar->m_pScore, m_hOffset + bar->m_measureNumber.hOffset, 0);
+        x = st->GetLeft (page) + (int) space + st->UnitsToScreen (bar->m_pScore, m_hOffset + bar->m_measureNumber.hOffset, 0);
         // keep clear of the clef at the start of the system
         const int clef = st->GetClef (sub);
-        const int bottom = st->GetBottomLineY (sub), top = st->GetTopLineY (sub);
+        const int bottom = st->GetBottomLineY (page, sub), top = st->GetTopLineY (page, sub);
         if (y > bottom)
         {
             const int need = (clef == 0 || clef == 4 || clef == 5 || clef == 7) ? 2 : clef == 9 ? 1 : 0;

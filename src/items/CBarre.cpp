@@ -107,7 +107,7 @@ void CBarre::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         return;
     const int staff = GetStaff();
     const TPoint start = pts[0], mid = pts[1], end = pts[2];
-    const float space = dc.staff->GetSpaceSize (staff);
+    const float space = dc.staff->GetSpaceSize (dc.score, staff);
     float lw = dc.staff->PageToPixelsF (dc.score, 11, staff);
     if (TextItemDraw::Jazz (dc.score))
         lw *= 1.25f;
@@ -161,7 +161,7 @@ bool CBarre::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     GetEndPoints (at, start, end);
     if (pt.x < start.x || at.staff == nullptr)
         return false;
-    const int space = (int) at.staff->GetSpaceSize (GetStaff());
+    const int space = (int) at.staff->GetSpaceSize (at.score, GetStaff());
     const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
     int kind;
     if (pt.x <= start.x + space && pt.y >= start.y - space && pt.y <= start.y)

@@ -216,7 +216,7 @@ void CBeam::NudgeBy (const TItemPlace& at, int dx, int dy)
     if (dy != 0 && at.staff != nullptr)
     {
         TBeamSegment* s = GetSegment (0);
-        const int moved = at.staff->StepOffset (s->startVOffset, -dy) - s->startVOffset;
+        const int moved = at.staff->StepOffset (at.page, s->startVOffset, -dy) - s->startVOffset;
         s->startVOffset = (int16_t) (s->startVOffset + moved);
         s->endVOffset = (int16_t) (s->endVOffset + moved);
     }

@@ -100,8 +100,8 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     dc.artist->PopFont();
 
     dc.artist->PushFont();
-    dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
-    const float s = (float) (int) dc.staff->GetSpaceSize (staff);
+    dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (dc.score, staff));
+    const float s = (float) (int) dc.staff->GetSpaceSize (dc.score, staff);
     switch (m_type)
     {
         case 0: Arrow (*dc.artist, pts[0], pts[1], true, s, pen); break;
@@ -150,7 +150,7 @@ void CBend::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     if (guide && dc.bar != nullptr)
     {
         const float x0 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_startHOffset);
-        const float y0 = (float) dc.staff->OffsetToY (m_startVOffset, staff);
+        const float y0 = (float) dc.staff->OffsetToY (dc.page, m_startVOffset, staff);
         dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, pen);
     }
 }
@@ -181,7 +181,7 @@ bool CBend::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         return false;
     const CStaff& onStaff = *at.staff;
     const int staff = GetStaff();
-    const int s = (int) onStaff.GetSpaceSize (staff);
+    const int s = (int) onStaff.GetSpaceSize (at.score, staff);
     auto textHit = [&] (TPoint p, int h, int v) {
         const int x = p.x + onStaff.UnitsToScreen (at.score, h, staff), y = p.y + onStaff.UnitsToScreen (at.score, v, staff);
         return InBox (pt, x, y - s, x + s, y);
@@ -214,7 +214,7 @@ TRect CBend::GetRect (const TItemPlace& at)
     if (at.staff != nullptr)
     {
         const int staff = GetStaff();
-        const int s = (int) at.staff->GetSpaceSize (staff);
+        const int s = (int) at.staff->GetSpaceSize (at.score, staff);
         auto text = [&] (TPoint p, int h, int v) {
             const int x = p.x + at.staff->UnitsToScreen (at.score, h, staff), y = p.y + at.staff->UnitsToScreen (at.score, v, staff);
             r = Unite (r, TRect { x, y - s, s, s });

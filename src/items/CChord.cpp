@@ -64,9 +64,9 @@ void SpellInKey (int c, int key, int& letter, int& code)
         code = 4;
 }
 
-int ChordRowY (const CStaff* staff, const CChord& c)
+int ChordRowY (const CPage* page, const CStaff* staff, const CChord& c)
 {
-    return staff != nullptr ? staff->OffsetToY (staff->m_chordVOffsets[0] + c.m_vOffset, c.GetStaff()) : 0;
+    return staff != nullptr ? staff->OffsetToY (page, staff->m_chordVOffsets[0] + c.m_vOffset, c.GetStaff()) : 0;
 }
 
 int ChordX (CBar* bar, const CStaff* staff, const CChord& c)
@@ -88,7 +88,7 @@ void CChord::Draw (const TDrawContext& dc)
     SelectFont (*dc.artist, dc.score, dc.chordFont);
     SetItemColor (dc, *this);
     const juce::String text = juce::String::charToString ("CDEFGAB"[m_root % 7]) + "?";
-    dc.artist->TextLeft (text, (float) ChordX (dc.bar, dc.staff, *this), (float) ChordRowY (dc.staff, *this));
+    dc.artist->TextLeft (text, (float) ChordX (dc.bar, dc.staff, *this), (float) ChordRowY (dc.page, dc.staff, *this));
     ResetColor (*dc.artist);
     dc.artist->PopFont();
 }
@@ -100,7 +100,7 @@ TRect CChord::GetRect (const TItemPlace& at)
     const int size = at.artist->GetFont().size;
     const int w = 2 * at.artist->GetStrWidth ("A");
     at.artist->PopFont();
-    const int x = ChordX (at.bar, at.staff, *this), y = ChordRowY (at.staff, *this);
+    const int x = ChordX (at.bar, at.staff, *this), y = ChordRowY (at.page, at.staff, *this);
     return { x, y - size, w, size };
 }
 

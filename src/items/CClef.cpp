@@ -84,10 +84,10 @@ void SaveToEnd (CScore& score, int track, int first)
 }
 
 // The staff's music font size at the clef's scale (0 = 100 %).
-float MusicSize (const CStaff& staff, const CClef& clef)
+float MusicSize (const CScore* score, const CStaff& staff, const CClef& clef)
 {
     const int pct = clef.GetScalePct();
-    return staff.GetMusicFontSize (clef.GetStaff()) * (float) (pct == 0 ? 100 : pct) / 100.0f;
+    return staff.GetMusicFontSize (score, clef.GetStaff()) * (float) (pct == 0 ? 100 : pct) / 100.0f;
 }
 
 // The offset (the units of hOffset) that draws the clef `pixels` right of where it stands: an
@@ -119,17 +119,17 @@ void Repair (CTrkBar* tb)
 }
 } // namespace
 
-CClef::TGlyphPlace CClef::GetGlyphPlace (CArtist& artist, CBar& bar, const CStaff& staff)
+CClef::TGlyphPlace CClef::GetGlyphPlace (CArtist& artist, const CPage* page, CBar& bar, const CStaff& staff)
 {
     // The caller has pushed the font state and selected the music font.
-    artist.UseMusicFont (-1, MusicSize (staff, *this));
+    artist.UseMusicFont (-1, MusicSize (bar.m_pScore, staff, *this));
     TGlyphPlace g;
     g.glyph = gPitchUtil.GetClefGlyph (m_index);
     g.width = artist.GetGlyphWidth (g.glyph);
     // A clef being dragged sideways follows the pointer until the drop.
     const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
     g.x = bar.SlotToXOffset (&staff, m_slot, offset) - g.width;
-    g.y = staff.SPosToY (m_scalePos, GetStaff(), 0);
+    g.y = staff.SPosToY (page, m_scalePos, GetStaff(), 0);
     return g;
 }
 
@@ -139,7 +139,7 @@ void CClef::Draw (const TDrawContext& dc)
         return;
     dc.artist->PushFont();
     SetDrawColor (dc, IsSelected() && ! dc.IsPrinting(), -1);
-    const TGlyphPlace g = GetGlyphPlace (*dc.artist, *dc.bar, *dc.staff);
+    const TGlyphPlace g = GetGlyphPlace (*dc.artist, dc.page, *dc.bar, *dc.staff);
     if (g.glyph != 0)
         dc.artist->DrawGlyph (g.glyph, (float) g.x, (float) g.y);
     ResetDrawColor (dc);
@@ -150,16 +150,16 @@ TRect CClef::GetRect (const TItemPlace& at)
 {
     if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRect (*at.artist, *at.bar, *at.staff);
+    return GetRect (*at.artist, at.page, *at.bar, *at.staff);
 }
 
-TRect CClef::GetRect (CArtist& artist, CBar& bar, const CStaff& staff)
+TRect CClef::GetRect (CArtist& artist, const CPage* page, CBar& bar, const CStaff& staff)
 {
     artist.PushFont();
-    const TGlyphPlace g = GetGlyphPlace (artist, bar, staff);
+    const TGlyphPlace g = GetGlyphPlace (artist, page, bar, staff);
     artist.PopFont();
     const int x = g.x, width = g.width, y = g.y;
-    const int space = (int) staff.GetSpaceSize (GetStaff());
+    const int space = (int) staff.GetSpaceSize (bar.m_pScore, GetStaff());
     const int top = (m_index == 0 || m_index == 7 || m_index == 9) ? y - 2 * space : y - space;
     return { x, top, width, y + space - top };
 }

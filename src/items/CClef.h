@@ -3,6 +3,7 @@
 
 class CArtist;
 class CBar;
+class CPage;
 class CStaff;
 class CTrkBar;
 
@@ -39,8 +40,8 @@ public:
     // The glyph's box (view pixels): it ends at the clef's slot and stands on its staff row's
     // reference line, at the staff's music size scaled by the record's scale.
     TRect GetRect (const TItemPlace& at) override;
-    // The same in `bar` on `staff`, measured with `artist`'s music font.
-    TRect GetRect (CArtist& artist, CBar& bar, const CStaff& staff);
+    // The same in `bar` on `staff` of `page`, measured with `artist`'s music font.
+    TRect GetRect (CArtist& artist, const CPage* page, CBar& bar, const CStaff& staff);
     // Marks the clef deleted; the notes after it are read again in the clef then in force.
     using CBarItem::Delete;
     void Delete (CTrkBar* trkBar) override;
@@ -79,9 +80,9 @@ private:
     {
         int glyph = 0, width = 0, x = 0, y = 0; // x, y: view pixels of the glyph's origin
     };
-    // The glyph and where it stands in `bar` on `staff`, in the staff's music font at the clef's
-    // scale (selected into `artist`; the caller pushes and pops the font state).
-    TGlyphPlace GetGlyphPlace (CArtist& artist, CBar& bar, const CStaff& staff);
+    // The glyph and where it stands in `bar` on `staff` of `page`, in the staff's music font at
+    // the clef's scale (selected into `artist`; the caller pushes and pops the font state).
+    TGlyphPlace GetGlyphPlace (CArtist& artist, const CPage* page, CBar& bar, const CStaff& staff);
 };
 
 #pragma pack(pop)

@@ -57,9 +57,9 @@ int ParenGap (int kind)
     return 0;
 }
 
-void UseMusicFont (CArtist& artist, const CStaff& staff, const CDynamic& d)
+void UseMusicFont (CArtist& artist, const CScore* score, const CStaff& staff, const CDynamic& d)
 {
-    artist.UseMusicFont (-1, staff.GetMusicFontSize (d.GetStaff()));
+    artist.UseMusicFont (-1, staff.GetMusicFontSize (score, d.GetStaff()));
 }
 
 // The glyph's left edge, view pixels.
@@ -96,7 +96,7 @@ TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
     const int staff = GetStaff();
     const int line = staffRec.m_dynamicOffsets[std::clamp (staff, 0, 3)];
     return { bar.SlotToXOffset (&staffRec, m_slot, m_hOffset + m_repelHOffset + d),
-             staffRec.OffsetToY (line + m_vOffset + m_repelVOffset + e, staff) };
+             staffRec.OffsetToY (bar.GetPage(), line + m_vOffset + m_repelVOffset + e, staff) };
 }
 
 TRect CDynamic::GetRect (const TItemPlace& at)
@@ -112,7 +112,7 @@ TRect CDynamic::GetRect (CArtist& artist, CBar& bar, const CStaff& staffRec)
     const TPoint a = GetAnchor (bar, staffRec);
     const int staff = GetStaff();
     artist.PushFont();
-    UseMusicFont (artist, staffRec, *this);
+    UseMusicFont (artist, bar.m_pScore, staffRec, *this);
     int w = artist.GetGlyphWidth (g.code);
     artist.PopFont();
     int cx = a.x + ((m_placement & 1) == 0 ? staffRec.UnitsToScreen (bar.m_pScore, 50, staff) : 0);
@@ -146,7 +146,7 @@ void CDynamic::Draw (const TDrawContext& dc)
     if (moved)
         SetSteelBlue (*dc.artist);
     dc.artist->PushFont();
-    UseMusicFont (*dc.artist, *dc.staff, *this);
+    UseMusicFont (*dc.artist, dc.score, *dc.staff, *this);
     const int code = gDynamicGlyphs[kind].code;
     const int w = dc.artist->GetGlyphWidth (code);
     const int x = GlyphX (dc.score, *dc.staff, *this, a, w);
@@ -162,7 +162,7 @@ void CDynamic::Draw (const TDrawContext& dc)
     {
         const int line = dc.staff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
         const TPoint home { dc.bar->SlotToXOffset (dc.staff, m_slot, m_hOffset + m_repelHOffset),
-                            dc.staff->OffsetToY (line + m_vOffset + m_repelVOffset, staff) };
+                            dc.staff->OffsetToY (dc.page, line + m_vOffset + m_repelVOffset, staff) };
         dc.artist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) a.x, (float) a.y,
                                  (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, staff)));
     }

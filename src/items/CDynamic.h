@@ -49,7 +49,7 @@ public:
     // Set by automatic placement when the note at the slot has its stem down; while clear the
     // glyph stands half a space further right.
     void SetStemDownPlacement (bool b) { m_placement = (uint8_t) ((m_placement & ~1) | (b ? 1 : 0)); }
-    // The anchor (view pixels) in `bar` on `staff`, with the part or drag offset.
+    // The anchor (view pixels on the page of `bar`) in `bar` on `staff`, with the part or drag offset.
     TPoint GetAnchor (CBar& bar, const CStaff& staff) const;
     // The controller (or velocity) of the track's voice: a volume controller makes this a
     // controller dynamic on it, else a velocity dynamic on controller 7.

@@ -98,7 +98,7 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
     const std::vector<TRect> chords = ChordBoxesUnderEnding (artist, &bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1, engraver);
     if (chords.empty())
         return;
-    const int gap = std::max (1, (int) staff.GetSpaceSize (0) / 2);
+    const int gap = std::max (1, (int) staff.GetSpaceSize (bar.m_pScore, 0) / 2);
     const int t = std::max (1, (int) e.PageToPixelsF (bar.m_pScore, engraver.staffLineUnits));
     int textLeft = start.x, textRight = start.x, descent = 0;
     if (e.m_text[0] != 0)
@@ -283,7 +283,7 @@ TRect CEnding::GetRect (const TItemPlace& at)
         return { 0, 0, 0, 0 };
     TPoint a, b;
     GetEndPoints (on, a, b);
-    const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (EndingScore (at), *on.staff, std::max (m_startHeight, m_endHeight)) : (int) on.staff->GetSpaceSize (0);
+    const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (EndingScore (at), *on.staff, std::max (m_startHeight, m_endHeight)) : (int) on.staff->GetSpaceSize (EndingScore (at), 0);
     return { std::min (a.x, b.x), a.y, std::abs (b.x - a.x), hook };
 }
 
@@ -329,7 +329,7 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     TPoint a, b;
     GetEndPoints (over, a, b);
     const int hs = std::max (1, (int) PageToPixels (EndingScore (at), 3.0f));
-    const int space = (int) staff->GetSpaceSize (0);
+    const int space = (int) staff->GetSpaceSize (EndingScore (at), 0);
     auto hit = [&info] (int kind) {
         info.kind = kind;
         return true;
@@ -394,7 +394,7 @@ void CEnding::AddUpdateRect (const TItemPlace& at)
         SelectFont (*at.artist, EndingScore (at), EndingFont (EndingScore (at)));
         const int width = at.artist->GetStrWidth (GetText());
         at.artist->PopFont();
-        const int space = std::max (1, (int) staff.GetSpaceSize (0));
+        const int space = std::max (1, (int) staff.GetSpaceSize (EndingScore (at), 0));
         const int baseline = top - Units (EndingScore (at), staff, m_textVOffset);
         TRect box { startX + PageToPixels16 (EndingScore (at), m_textHOffset) - space, baseline - 3 * space, width + 2 * space, 4 * space };
         NormalizeRect (box);

@@ -9,6 +9,7 @@
 
 class CArtist;
 class CBar;
+class CPage;
 class CStaff;
 class CTrack;
 struct TExpressionDef;
@@ -83,12 +84,12 @@ public:
     // Start and end of the text and line (view pixels) in at; the end is never left of the
     // text's end. false without at's artist, measure and staff, or without a score.
     bool FindEndPoints (const TItemPlace& at, TPoint& start, TPoint& end);
-    // The same in `bar` on `staff`, the text measured by `artist`; false without a score.
-    bool FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff);
+    // The same in `bar` on `staff` of `page`, the text measured by `artist`; false without a score.
+    bool FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, const CPage* page, CBar& bar, const CStaff& staff);
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override
     {
         if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr
-            || ! FindEndPoints (start, end, *at.artist, *at.bar, *at.staff))
+            || ! FindEndPoints (start, end, *at.artist, at.page, *at.bar, *at.staff))
             start = end = {};
     }
     void Draw (const TDrawContext& dc) override;

@@ -27,10 +27,11 @@ TFontInfo ItemFont (const CScore* score, const CExpression& x)
 
 bool CExpression::FindEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
-    return at.artist != nullptr && at.bar != nullptr && at.staff != nullptr && FindEndPoints (start, end, *at.artist, *at.bar, *at.staff);
+    return at.artist != nullptr && at.bar != nullptr && at.staff != nullptr
+           && FindEndPoints (start, end, *at.artist, at.page, *at.bar, *at.staff);
 }
 
-bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CBar& bar, const CStaff& staff)
+bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, const CPage* page, CBar& bar, const CStaff& staff)
 {
     CScore* const score = bar.m_pScore;
     if (score == nullptr)
@@ -38,11 +39,11 @@ bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, CB
     const int v = m_vOffset + m_repelVOffset;
     const bool dragged = gDraggedExpression == this;
     const int startDX = dragged ? gExprDragStart : 0, endDX = dragged ? gExprDragEnd : 0;
-    start = { bar.SlotToXOffset (&staff, m_slot, m_hOffset + m_repelHOffset + startDX), staff.OffsetToY (v, GetStaff()) };
+    start = { bar.SlotToXOffset (&staff, m_slot, m_hOffset + m_repelHOffset + startDX), staff.OffsetToY (page, v, GetStaff()) };
     // an end beyond the last measure is drawn at the last one; the record keeps its value
     const int numBars = score->GetNumBars();
     const int endBar = std::clamp<int> (m_endBar, 0, std::max (0, numBars - bar.m_number - 1));
-    end = { bar.GetSpanX (&staff, endBar, m_endSlot, m_endHOffset + endDX, true), staff.OffsetToY (v + m_endVOffset, GetStaff()) };
+    end = { bar.GetSpanX (&staff, endBar, m_endSlot, m_endHOffset + endDX, true), staff.OffsetToY (page, v + m_endVOffset, GetStaff()) };
     artist.PushFont();
     SelectFont (artist, score, ItemFont (score, *this));
     const int textEnd = start.x + artist.GetStrWidth (GetText());
@@ -73,7 +74,7 @@ void CExpression::Draw (const TDrawContext& dc)
         return;
     TPoint a, b;
     if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr
-        || ! FindEndPoints (a, b, *dc.artist, *dc.bar, *dc.staff))
+        || ! FindEndPoints (a, b, *dc.artist, dc.page, *dc.bar, *dc.staff))
         return;
     dc.artist->PushFont();
     const TFontInfo font = ItemFont (dc.score, *this);
@@ -100,7 +101,7 @@ void CExpression::Draw (const TDrawContext& dc)
     else if (! Has (kPrintText) && ! IsSelected())
         dc.artist->SetColour (juce::Colours::lightgrey);
     dc.artist->TextLeft (text, (float) a.x, (float) a.y);
-    const float space = dc.staff->GetSpaceSize (GetStaff());
+    const float space = dc.staff->GetSpaceSize (dc.score, GetStaff());
     textEnd = a.x + width + (int) (space / 2.0f);
     if (IsSelected() && ! dc.OnPaper() && ! dc.playing)
         dc.artist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (dc.score, 3.0f)), false, dc.dragging);
@@ -141,7 +142,7 @@ void CExpression::Draw (const TDrawContext& dc)
     {
         dc.artist->SaveState();
         SetSteelBlue (*dc.artist);
-        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff()),
+        dc.artist->DrawStyledLine (2, (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset), (float) dc.staff->OffsetToY (dc.page, m_mainVOffset, GetStaff()),
                                  (float) a.x, (float) a.y, (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, GetStaff())));
         dc.artist->RestoreState();
     }

@@ -115,7 +115,7 @@ int CGlissando::CalcShape (const TItemPlace& at, TPoint* pts)
         pts[1] = TPoint { pts[0].x + (int) (dx * m / length), pts[0].y + (int) (dy * m / length) };
     if ((m_hasText & 1) == 0)
         return 3;
-    const double s = at.staff != nullptr ? at.staff->GetSpaceSize (GetStaff()) : 0.0;
+    const double s = at.staff != nullptr ? at.staff->GetSpaceSize (at.score, GetStaff()) : 0.0;
     const double t = -1.1 * s;
     pts[3] = pts[0];
     if (length > 0)
@@ -140,7 +140,7 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     {
         dc.artist->PushFont();
         if (dc.staff != nullptr)
-            dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
+            dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (dc.score, staff));
         dc.artist->DrawGlyphLine (a, b, kWavyGlyph);
         dc.artist->PopFont();
     }
@@ -166,7 +166,7 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         dc.artist->SetFontInfo (font);
         const juce::String text = GetShownText();
         const int w = dc.artist->GetStrWidth (text);
-        const double space = dc.staff->GetSpaceSize (staff);
+        const double space = dc.staff->GetSpaceSize (dc.score, staff);
         const int room = (int) r - w + 1;
         const double along = (room >= 4 ? room / 2 : 1) + space / 6.0;
         const double across = (int) (1.1 * space);
@@ -185,7 +185,7 @@ void CGlissando::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     if (guide && dc.bar != nullptr && dc.staff != nullptr)
     {
         const float x0 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_startHOffset);
-        const float y0 = (float) dc.staff->OffsetToY (m_startVOffset, staff);
+        const float y0 = (float) dc.staff->OffsetToY (dc.page, m_startVOffset, staff);
         dc.artist->DrawStyledLine (2, x0, y0, (float) pts[0].x, (float) pts[0].y, dc.staff->PageToPixelsF (dc.score, 16, staff));
     }
 }

@@ -151,9 +151,9 @@ void CGraphic::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
         endSlot = 1023;
     }
     const bool dragged = sDraggedGraphic == this;
-    start = { bar.SlotToXOffset (&staff, m_slot, m_startHOffset + (dragged ? sGraphicStartDX : 0)), staff.OffsetToY (m_startVOffset, GetStaff()) };
+    start = { bar.SlotToXOffset (&staff, m_slot, m_startHOffset + (dragged ? sGraphicStartDX : 0)), staff.OffsetToY (at.page, m_startVOffset, GetStaff()) };
     end = { bar.GetSpanX (&staff, endBar, endSlot, m_endHOffset + (dragged ? sGraphicEndDX : 0), true),
-            staff.OffsetToY (m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
+            staff.OffsetToY (at.page, m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
 }
 
 int CGraphic::CalcShape (const TItemPlace& at, TPoint* pts)
@@ -171,7 +171,7 @@ int CGraphic::CalcShape (const TItemPlace& at, TPoint* pts)
         pts[0] = s;
         for (int i = 0; i < 2; ++i)
             pts[i + 1] = { s.x + GetMidSlot (i) * (e.x - s.x) / 1024,
-                           staff.OffsetToY (m_startVOffset + GetMidVOffset (i), GetStaff()) };
+                           staff.OffsetToY (at.page, m_startVOffset + GetMidVOffset (i), GetStaff()) };
         pts[3] = e;
         return 4;
     }
@@ -582,8 +582,8 @@ void CGraphic::NudgeBy (const TItemPlace& at, int dx, int dy)
         AddClamped (m_endVOffset, -dy);
         return;
     }
-    m_startVOffset = (int16_t) at.staff->StepOffset (m_startVOffset, -dy);
-    m_endVOffset = (int16_t) at.staff->StepOffset (m_endVOffset, -dy);
+    m_startVOffset = (int16_t) at.staff->StepOffset (at.page, m_startVOffset, -dy);
+    m_endVOffset = (int16_t) at.staff->StepOffset (at.page, m_endVOffset, -dy);
 }
 
 int CGraphic::GetCtrlNum (int i) const

@@ -32,7 +32,7 @@ TRect Place (CGraphicImage& p, const CScore* score, const CPage* page, CBar* bar
         if (bar == nullptr || staffRec == nullptr)
             return { 0, 0, 0, 0 };
         const int staff = p.GetStaff();
-        return { bar->SlotToXOffset (staffRec, p.m_slot, p.m_hOffset), staffRec->OffsetToY (p.m_vOffset, staff),
+        return { bar->SlotToXOffset (staffRec, p.m_slot, p.m_hOffset), staffRec->OffsetToY (page, p.m_vOffset, staff),
                  (int) staffRec->UnitsToScreen16 (score, staff, (float) p.m_width), (int) staffRec->UnitsToScreen16 (score, staff, (float) p.m_height) };
     }
     if (page == nullptr || score == nullptr)

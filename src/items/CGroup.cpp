@@ -20,7 +20,10 @@ constexpr int kParenLeft = 0xE094, kParenRight = 0xE095, kBrace = 0xE000;
 
 juce::String Glyph (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 
-float Space (const CStaff* staff, const CBarItem& item) { return staff != nullptr ? staff->GetSpaceSize (item.GetStaff()) : 0.0f; }
+float Space (const CScore* score, const CStaff* staff, const CBarItem& item)
+{
+    return staff != nullptr ? staff->GetSpaceSize (score, item.GetStaff()) : 0.0f;
+}
 
 // Width of a music glyph at `size` view points, measured by artist.
 int GlyphWidth (CArtist& artist, int code, float size)
@@ -32,11 +35,11 @@ int GlyphWidth (CArtist& artist, int code, float size)
     return w;
 }
 
-int NearestSubStaff (const CStaff& staff, int y)
+int NearestSubStaff (const CPage* page, const CStaff& staff, int y)
 {
-    int best = 0, bestDist = std::abs (staff.GetStaffY (0) - y);
+    int best = 0, bestDist = std::abs (staff.GetStaffY (page, 0) - y);
     for (int s = 1; s < staff.GetNumStaves(); ++s)
-        if (const int d = std::abs (staff.GetStaffY (s) - y); d < bestDist)
+        if (const int d = std::abs (staff.GetStaffY (page, s) - y); d < bestDist)
             best = s, bestDist = d;
     return best;
 }
@@ -86,7 +89,7 @@ void CGroup::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         return;
     TPoint start = pts[0];
     const TPoint end = pts[1];
-    const float space = Space (dc.staff, *this);
+    const float space = Space (dc.score, dc.staff, *this);
     const float size = GetSizePixels (dc.score);
     dc.artist->PushFont();
     dc.artist->UseMusicFont (-1, size);
@@ -142,7 +145,7 @@ TRect CGroup::GetRect (const TItemPlace& at)
     GetEndPoints (at, start, end);
     if (at.artist == nullptr)
         return TRect { start.x, start.y, 0, 0 };
-    const int space = (int) Space (at.staff, *this);
+    const int space = (int) Space (at.score, at.staff, *this);
     const float h = GetSizePixels (at.score);
     TRect r;
     if (m_type == 3)
@@ -185,7 +188,7 @@ bool CGroup::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     else
     {
         const TRect r = GetRect (at);
-        const int space = (int) Space (at.staff, *this);
+        const int space = (int) Space (at.score, at.staff, *this);
         if (pt.x < r.x || pt.x >= r.x + r.w || pt.y < r.y || pt.y >= r.y + r.h)
             return false;
         if (pt.x > r.x + space && pt.x < r.x + r.w - space)
@@ -272,11 +275,12 @@ void CGroup::EndDrag (TDragInfo& drag)
     if (m_type != 2 || staff == nullptr)
         return;
     int16_t offset = 0;
-    m_startSPos = (int16_t) staff->YToSPosOffset (start.y, GetStartStaff(), &offset);
+    const CPage* page = drag.place.page;
+    m_startSPos = (int16_t) staff->YToSPosOffset (page, start.y, GetStartStaff(), &offset);
     m_startVOffset = offset;
-    const int endStaff = NearestSubStaff (*staff, end.y);
+    const int endStaff = NearestSubStaff (page, *staff, end.y);
     SetEndStaff (endStaff);
-    m_endSPos = (int16_t) staff->YToSPosOffset (end.y, endStaff, &offset);
+    m_endSPos = (int16_t) staff->YToSPosOffset (page, end.y, endStaff, &offset);
     m_endVOffset = offset;
     AddUpdateRect (drag.place);
 }

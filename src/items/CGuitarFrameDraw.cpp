@@ -39,8 +39,8 @@ struct TPlace
     int ox, oy; // without the part's own offsets
 };
 
-// page: the page a page-attached frame stands on; bar and staff: a measure-attached one's;
-// score: the score shown
+// page: the page shown (a page-attached frame stands on it); bar and staff: a measure-attached
+// one's; score: the score shown
 TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar, const CStaff* staff)
 {
     int h = f.hOffset, v = f.vOffset;
@@ -72,10 +72,10 @@ TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar
     const int row = f.GetStaff();
     const int rowOffset = staff->m_chordVOffsets[std::min<int> (f.row, 3)];
     p.ox = bar->SlotToXOffset (staff, f.m_slot, h);
-    p.oy = staff->OffsetToY (rowOffset + v, row);
+    p.oy = staff->OffsetToY (page, rowOffset + v, row);
     p.x = bar->SlotToXOffset (staff, f.m_slot, h + partDX);
-    p.y = staff->OffsetToY (rowOffset + v + partDY, row);
-    p.staffSpace = (int) staff->GetSpaceSize (row);
+    p.y = staff->OffsetToY (page, rowOffset + v + partDY, row);
+    p.staffSpace = (int) staff->GetSpaceSize (score, row);
     return p;
 }
 

@@ -23,12 +23,12 @@ struct TMeasures
     int x, y, s, w, h;
 };
 
-TMeasures Measure (CHarpPed& p, CBar& bar, const CStaff& staff)
+TMeasures Measure (CHarpPed& p, const CPage* page, CBar& bar, const CStaff& staff)
 {
     TMeasures m {};
     m.x = bar.SlotToXOffset (&staff, p.m_slot, p.m_hOffset);
-    m.y = staff.OffsetToY (p.m_vOffset, p.GetStaff());
-    m.s = (int) staff.GetSpaceSize (p.GetStaff());
+    m.y = staff.OffsetToY (page, p.m_vOffset, p.GetStaff());
+    m.s = (int) staff.GetSpaceSize (bar.m_pScore, p.GetStaff());
     m.w = (int) CScoreItem::PageToPixels (bar.m_pScore, 2.0f);
     if (p.m_scalePct != 0)
     {
@@ -115,7 +115,7 @@ void CHarpPed::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr)
         return;
-    const TMeasures m = Measure (*this, *at.bar, *at.staff);
+    const TMeasures m = Measure (*this, at.page, *at.bar, *at.staff);
     start = { m.x, m.y };
     end = { m.x + 8 * m.s + m.s / 4, m.y };
 }
@@ -124,7 +124,7 @@ void CHarpPed::Draw (const TDrawContext& dc)
 {
     if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
-    const TMeasures m = Measure (*this, *dc.bar, *dc.staff);
+    const TMeasures m = Measure (*this, dc.page, *dc.bar, *dc.staff);
     SetItemColor (dc, *this);
     if (m_type == 0)
     {
@@ -174,7 +174,7 @@ TRect CHarpPed::GetRect (const TItemPlace& at)
 {
     if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TMeasures m = Measure (*this, *at.bar, *at.staff);
+    const TMeasures m = Measure (*this, at.page, *at.bar, *at.staff);
     if (m_type == 0)
         return { m.x, m.y - 3 * m.h, 8 * m.s + m.s / 4, 3 * m.s };
     const int w = LetterStep (*at.artist, at.score, *at.staff, *this) * NumShown (*this);

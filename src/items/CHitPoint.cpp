@@ -30,15 +30,15 @@ bool CompactForm (const CScore* timeCodeScore)
     return s != nullptr && (s->m_timeCodePos != 0 || s->m_bTimeCodeDrawGrid);
 }
 
-// y of the time-code line: the system's first visible staff.
-int TimeCodeLineY (CLine* line, const CStaff* staff)
+// y of the time-code line on page: the system's first visible staff.
+int TimeCodeLineY (const CPage* page, CLine* line, const CStaff* staff)
 {
     if (line == nullptr)
-        return staff != nullptr ? staff->OffsetToY (staff->m_timeCodeVOffset, 0) : 0;
+        return staff != nullptr ? staff->OffsetToY (page, staff->m_timeCodeVOffset, 0) : 0;
     const CStaff* first = line->GetStaff (line->GetFirstVisibleStaff());
     if (first == nullptr)
         first = staff;
-    return first != nullptr ? first->OffsetToY (first->m_timeCodeVOffset, 0) : 0;
+    return first != nullptr ? first->OffsetToY (page, first->m_timeCodeVOffset, 0) : 0;
 }
 
 // Selects the score's first font (scaled by `factor`) and returns its view size.
@@ -98,13 +98,13 @@ TRect CHitPoint::GetRect (const TItemPlace& at)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    return GetRect (*at.artist, *at.bar, at.line, *at.staff);
+    return GetRect (*at.artist, at.page, *at.bar, at.line, *at.staff);
 }
 
-TRect CHitPoint::GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff& staff)
+TRect CHitPoint::GetRect (CArtist& artist, const CPage* page, CBar& bar, CLine* line, const CStaff& staff)
 {
     artist.PushFont();
-    const int y0 = TimeCodeLineY (line, &staff);
+    const int y0 = TimeCodeLineY (page, line, &staff);
     const int m = staff.UnitsToScreen (bar.m_pScore, 48, 0);
     const int x = bar.SlotToXOffset (&staff, GetSlot(), 0);
     TRect r;
@@ -129,7 +129,7 @@ void CHitPoint::Draw (const TDrawContext& dc)
     if (InLinkedPart (dc.score) || dc.bar == nullptr || dc.staff == nullptr)
         return;
     dc.artist->PushFont();
-    const int y0 = TimeCodeLineY (dc.line, dc.staff);
+    const int y0 = TimeCodeLineY (dc.page, dc.line, dc.staff);
     const CScore* tc = TimeCodeScore (dc.score);
     if (CompactForm (tc))
     {
@@ -144,7 +144,7 @@ void CHitPoint::Draw (const TDrawContext& dc)
     }
     else
     {
-        const TRect box = GetRect (*dc.artist, *dc.bar, dc.line, *dc.staff);
+        const TRect box = GetRect (*dc.artist, dc.page, *dc.bar, dc.line, *dc.staff);
         const float s = UseFont (*dc.artist, dc.score, 1.5f);
         TFontMetrics fm {};
         dc.artist->GetFontMetrics (fm);

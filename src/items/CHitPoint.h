@@ -7,6 +7,7 @@
 class CArtist;
 class CBar;
 class CLine;
+class CPage;
 class CStaff;
 
 #pragma pack(push, 2)
@@ -38,8 +39,8 @@ public:
     // a grid, else a framed box of title, position and time code.
     void Draw (const TDrawContext& dc) override;
     TRect GetRect (const TItemPlace& at) override;
-    // The same in `bar` on `staff` of `line` (or null), measured by `artist`.
-    TRect GetRect (CArtist& artist, CBar& bar, CLine* line, const CStaff& staff);
+    // The same in `bar` on `staff` of `line` (or null) on `page`, measured by `artist`.
+    TRect GetRect (CArtist& artist, const CPage* page, CBar& bar, CLine* line, const CStaff& staff);
     void Edit (const THitInfo& hit) override {}
     void WriteXML (juce::XmlElement& e) const override;
     // The title takes at most 63 bytes; an absent "videoPosition" reads 0.

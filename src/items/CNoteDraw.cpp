@@ -460,7 +460,7 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
         {
             for (int i = 0; i < GetNumMarks(); ++i)
                 if (TMark* m = GetMark (i))
-                    add (GetMarkRect (*at.artist, at.score, *at.staff, x0, m));
+                    add (GetMarkRect (*at.artist, at.score, at.page, *at.staff, x0, m));
             result.w += (int) (space * (float) GetNumDots());
         }
     }

@@ -39,12 +39,12 @@ struct TSegment
     int x0, y, endX, space, lw;
 };
 
-// Where the segment in `line` starts, its sign's height and where the line ends.
-TSegment Measure (const COttava& o, const CLine* line, CBar& bar, const CStaff& staff)
+// Where the segment in `line` (on `page`) starts, its sign's height and where the line ends.
+TSegment Measure (const COttava& o, const CPage* page, const CLine* line, CBar& bar, const CStaff& staff)
 {
     TSegment s {};
     const int sub = o.GetStaff();
-    s.space = std::max (1, (int) staff.GetSpaceSize (sub));
+    s.space = std::max (1, (int) staff.GetSpaceSize (bar.m_pScore, sub));
     s.lw = std::max (1, staff.UnitsToScreen (bar.m_pScore, 16, sub));
     const int k = Segment();
     if (k == 0)
@@ -54,20 +54,20 @@ TSegment Measure (const COttava& o, const CLine* line, CBar& bar, const CStaff& 
         CBar* first = line != nullptr ? line->GetFirstBar() : nullptr;
         s.x0 = (first != nullptr ? first : &bar)->SlotToXOffset (&staff, 0, o.m_lineXOffsets[k]);
     }
-    s.y = staff.OffsetToY (o.GetLineVOffset (k), sub);
+    s.y = staff.OffsetToY (page, o.GetLineVOffset (k), sub);
     s.endX = bar.GetSpanX (&staff, std::max<int> (0, o.m_endBar), o.m_endSlot, sDraggedOttava == &o ? sOttavaEndDX : 0, true);
     return s;
 }
 
-void UseMusic (CArtist& artist, const CStaff& staff, const COttava& o)
+void UseMusic (CArtist& artist, const CScore* score, const CStaff& staff, const COttava& o)
 {
-    artist.UseMusicFont (-1, staff.GetMusicFontSize (o.GetStaff()));
+    artist.UseMusicFont (-1, staff.GetMusicFontSize (score, o.GetStaff()));
 }
 
-int SignWidth (CArtist& artist, const CStaff& staff, const COttava& o, int code)
+int SignWidth (CArtist& artist, const CScore* score, const CStaff& staff, const COttava& o, int code)
 {
     artist.PushFont();
-    UseMusic (artist, staff, o);
+    UseMusic (artist, score, staff, o);
     const int w = artist.GetGlyphWidth (code);
     artist.PopFont();
     return w;
@@ -128,12 +128,12 @@ void COttava::Draw (const TDrawContext& dc)
 void COttava::DrawItem (const TDrawContext& dc, bool continuation)
 {
     SetItemColor (dc, *this);
-    const TSegment s = Measure (*this, dc.line, *dc.bar, *dc.staff);
+    const TSegment s = Measure (*this, dc.page, dc.line, *dc.bar, *dc.staff);
     const int half = s.space / 2;
     const int staff = GetStaff();
     const int code = GetSignGlyph (dc.score);
     dc.artist->PushFont();
-    UseMusic (*dc.artist, *dc.staff, *this);
+    UseMusic (*dc.artist, dc.score, *dc.staff, *this);
     int f;
     if (! continuation)
     {
@@ -142,10 +142,10 @@ void COttava::DrawItem (const TDrawContext& dc, bool continuation)
     }
     else
     {
-        const int h = (int) (0.6f * dc.staff->GetMusicFontSize (staff));
+        const int h = (int) (0.6f * dc.staff->GetMusicFontSize (dc.score, staff));
         const int bottom = Jazz (dc.score) ? s.y + s.lw : s.y;
         int x = DrawParenthesis (*dc.artist, s.x0, s.y - h, bottom, true);
-        UseMusic (*dc.artist, *dc.staff, *this);
+        UseMusic (*dc.artist, dc.score, *dc.staff, *this);
         x += s.lw;
         dc.artist->DrawGlyph (code, (float) x, (float) s.y);
         x += dc.artist->GetGlyphWidth (code) + s.lw;
@@ -188,11 +188,11 @@ TRect COttava::GetExtraRect (const TItemPlace& at, int kind)
 {
     if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this, at.line, *at.bar, *at.staff);
+    const TSegment s = Measure (*this, at.page, at.line, *at.bar, *at.staff);
     if (kind == 2)
         return { s.endX - s.space, s.y, s.space, s.space };
     if (kind == 1)
-        return { s.x0, s.y, SignWidth (*at.artist, *at.staff, *this, GetSubType() == 2 ? 0xE514 : 0xE511), s.space };
+        return { s.x0, s.y, SignWidth (*at.artist, at.score, *at.staff, *this, GetSubType() == 2 ? 0xE514 : 0xE511), s.space };
     const int left = std::min (s.x0, s.endX);
     return { left, s.y, s.endX - left, s.space };
 }
@@ -209,9 +209,9 @@ TRect COttava::GetInkBox (const TItemPlace& at)
 {
     if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this, at.line, *at.bar, *at.staff);
+    const TSegment s = Measure (*this, at.page, at.line, *at.bar, *at.staff);
     at.artist->PushFont();
-    UseMusic (*at.artist, *at.staff, *this);
+    UseMusic (*at.artist, at.score, *at.staff, *this);
     const int code = GetSignGlyph (at.score);
     auto box = at.artist->GetCharInk (code, (float) s.x0, (float) s.y);
     if (gSpanIndex > 0)
@@ -231,7 +231,7 @@ bool COttava::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
 {
     if (at.bar == nullptr || at.staff == nullptr)
         return false;
-    const int space = std::max (1, (int) at.staff->GetSpaceSize (GetStaff()));
+    const int space = std::max (1, (int) at.staff->GetSpaceSize (at.score, GetStaff()));
     auto inside = [&pt, space] (TRect r) {
         r.y -= space;
         return pt.x >= r.x && pt.x <= r.x + r.w && pt.y >= r.y && pt.y <= r.y + r.h;

@@ -23,9 +23,9 @@ namespace
 constexpr int kLine = -2;
 constexpr int kPedalGlyph = 0xE650, kSostenutoGlyph = 0xE659;
 
-int Space (const CStaff* staff)
+int Space (const CScore* score, const CStaff* staff)
 {
-    return staff != nullptr ? (int) staff->GetSpaceSize (0) : 0;
+    return staff != nullptr ? (int) staff->GetSpaceSize (score, 0) : 0;
 }
 } // namespace
 
@@ -252,7 +252,7 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     if (dc.staff == nullptr || dc.artist == nullptr || n < 2)
         return;
     const int staff = GetStaff();
-    const int space = Space (dc.staff);
+    const int space = Space (dc.score, dc.staff);
     const float lw = dc.staff->PageToPixelsF (dc.score, 12, staff);
     TPoint p0 = pts[0];
     const TPoint last = pts[n - 1];
@@ -262,7 +262,7 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
         // point (a space when the end lies at or below the line)
         const TPoint p1 = pts[1];
         dc.artist->PushFont();
-        dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
+        dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (dc.score, staff));
         dc.artist->DrawGlyph (kPedalGlyph, (float) p0.x, (float) p0.y);
         const int lineStart = p0.x + dc.artist->GetGlyphWidth (kPedalGlyph) + space / 2;
         dc.artist->PopFont();
@@ -279,7 +279,7 @@ void CPedal::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     {
         if (m_subType == 0 || m_subType == 1)
         {
-            dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (staff));
+            dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (dc.score, staff));
             const int glyph = m_subType == 0 ? kPedalGlyph : kSostenutoGlyph;
             dc.artist->DrawGlyph (glyph, (float) p0.x, (float) p0.y);
             p0.x += dc.artist->GetGlyphWidth (glyph) + space / 2;
@@ -325,7 +325,7 @@ bool CPedal::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
     if (n < 2)
         return false;
     const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
-    const int space = Space (at.staff);
+    const int space = Space (at.score, at.staff);
     const TPoint p0 = pts[0], last = pts[n - 1];
     auto hit = [&info] (int kind) {
         info.kind = kind;
@@ -355,7 +355,7 @@ TRect CPedal::GetRect (const TItemPlace& at)
     const int n = CalcShape (at, pts);
     if (n < 2)
         return TRect { 0, 0, 0, 0 };
-    const int space = Space (at.staff);
+    const int space = Space (at.score, at.staff);
     const TPoint p0 = pts[0], last = pts[n - 1];
     return TRect { std::min (p0.x, last.x), std::min (p0.y, last.y) - space, std::max (0, std::abs (p0.x - last.x)),
                    std::max (0, std::abs (p0.y - last.y) + 2 * space) };

@@ -8,6 +8,7 @@ class CBar;
 struct TAttachedItems;
 class CArtist;
 class CScore;
+class CPage;
 
 // What placing a mark measures with: the artist, the staff (null: none) and the widths in view
 // pixels of the black notehead and of a stem of the item.
@@ -18,6 +19,7 @@ struct TMarkMetrics
     float headWidth;
     float stemWidth;
     const CScore* score; // the score whose zoom the marks are measured at
+    const CPage* page;   // the page the staff is shown on
 };
 
 #pragma pack(push, 2)
@@ -124,9 +126,9 @@ public:
     TPoint GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
-    // Screen rectangle of a mark, normalised, measured with artist on staff at the last drawn
-    // head and stem widths.
-    virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CStaff& staff, float x, TMark* mark);
+    // Screen rectangle of a mark, normalised, measured with artist on staff (shown on page) at the
+    // last drawn head and stem widths.
+    virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& staff, float x, TMark* mark);
     // Sets hit to the first mark whose rectangle (widened by 32 page units) on at's staff holds pt.
     bool HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo& hit);
     // The staff of the track on which a mark's side lies (the item's own for a rest).

@@ -174,8 +174,8 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
     else if (s.align == 1)
         X += m.headWidth;
 
-    float Y = m.staff != nullptr ? (float) m.staff->OffsetToY (-y, staff) : (float) -y / 4.0f;
-    const float space = m.staff != nullptr ? m.staff->GetSpaceSize (staff) : 6.0f;
+    float Y = m.staff != nullptr ? (float) m.staff->OffsetToY (m.page, -y, staff) : (float) -y / 4.0f;
+    const float space = m.staff != nullptr ? m.staff->GetSpaceSize (m.score, staff) : 6.0f;
     if (! above)
     {
         if (mark->type == 21)
@@ -238,7 +238,7 @@ TPoint CRawHead::GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMar
         X -= m.artist->GetGlyphWidthF (s.glyphAbove) + m.stemWidth;
     else if (s.align == 1)
         X += 1.25f * m.stemWidth + m.headWidth;
-    float Y = m.staff != nullptr ? (float) m.staff->SPosToY (GetTopSPos(), staff, 0) : 0.0f;
+    float Y = m.staff != nullptr ? (float) m.staff->SPosToY (m.page, GetTopSPos(), staff, 0) : 0.0f;
     Y -= MarkPx (m.score, m.staff, mark->vOffset, staff);
     if (mark->type == 70)
         Y -= MarkPx (m.score, m.staff, 150, staff), X += m.stemWidth;
@@ -255,8 +255,8 @@ void CRawHead::DrawMarks (const TDrawContext& dc, float x, float headWidth, floa
 {
     if (dc.staff == nullptr || GetNumMarks() == 0)
         return;
-    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth, dc.score };
-    const float staffSize = dc.staff->GetMusicFontSize (0);
+    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth, dc.score, dc.page };
+    const float staffSize = dc.staff->GetMusicFontSize (dc.score, 0);
     float size = staffSize;
     if (GetScalePct() != 0)
         size = (float) MulDiv ((int) staffSize, GetScalePct(), 100);
@@ -330,12 +330,12 @@ void CRawHead::DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, fl
     dc.artist->PopFont();
 }
 
-TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CStaff& on, float x, TMark* mark)
+TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, float x, TMark* mark)
 {
     const int staff = GetMarkStaff (mark);
     const TMarkInfo s = InfoFor (mark);
     const uint8_t savedFlags = mark->flags;
-    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score }, x, staff, mark);
+    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score, page }, x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
     float w = artist.GetGlyphWidthF (glyph);
     if (mark->IsTrillAccidental())
@@ -353,7 +353,7 @@ bool CRawHead::HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo&
     if (GetNumMarks() == 0 || at.staff == nullptr)
         return false;
     at.artist->PushFont();
-    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (at.score, 0));
     const int d = (int) at.staff->UnitsToScreen16 (at.score, GetStaff(), 2.0f);
     bool hit = false;
     for (int i = 0; i < GetNumMarks() && ! hit; ++i)
@@ -361,7 +361,7 @@ bool CRawHead::HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo&
         TMark* m = GetMark (i);
         if (m == nullptr)
             break;
-        TRect r = GetMarkRect (*at.artist, at.score, *at.staff, x, m);
+        TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, x, m);
         r.x -= d;
         r.y -= d;
         r.w = std::max (0, r.w + 2 * d);

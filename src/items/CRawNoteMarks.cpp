@@ -38,7 +38,7 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
     if (dc.staff == nullptr)
         return;
     const int staff = GetStaff();
-    const float space = dc.staff->GetSpaceSize (staff);
+    const float space = dc.staff->GetSpaceSize (dc.score, staff);
     auto px = [&dc, staff] (int units) { return dc.staff->PageToPixelsF (dc.score, units, staff); };
 
     if (mark->IsArpeggio())
@@ -53,8 +53,8 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
             if (h->sPos - 32 * h->GetStaff() < bottom - 32 * bottomStaff || bottom == 32767)
                 bottom = h->sPos, bottomStaff = h->GetStaff();
         }
-        float y1 = (float) dc.staff->SPosToY (top, topStaff, 0) + px (mark->vOffset);
-        const float y2 = (float) dc.staff->SPosToY (bottom, bottomStaff, 0) + px (mark->arpeggio.endVOffset);
+        float y1 = (float) dc.staff->SPosToY (dc.page, top, topStaff, 0) + px (mark->vOffset);
+        const float y2 = (float) dc.staff->SPosToY (dc.page, bottom, bottomStaff, 0) + px (mark->arpeggio.endVOffset);
         if (std::abs (y2 - y1) < 1.5f * space)
             y1 -= space / 2.0f;
         TPoint upper { (int) ax, (int) y1 }, lower { (int) ax, (int) y2 };

@@ -191,7 +191,7 @@ void CSlur::DrawShape (const TDrawContext& dc, TPoint* p, int n)
     }
     int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
     dc.artist->DrawCurve (curve, m_style, dc.staff->PageToPixelsF (dc.score, dc.engraver->slurThickness, GetStaff()),
-                          dc.staff->GetSpaceSize (GetStaff()));
+                          dc.staff->GetSpaceSize (dc.score, GetStaff()));
     if (tinted)
         dc.artist->RestoreState();
 }
@@ -319,11 +319,13 @@ void CSlur::FitToNotes (const TItemPlace& at, bool bForce, bool bAvoid)
     m_endSPos = (int16_t) e;
 
     int e2 = e;
-    if (const CStaff* staff = ChainOf (*tb).staff)
+    const TRecordChain own = ChainOf (*tb);
+    if (const CStaff* staff = own.staff)
     {
-        const float halfSpace = staff->GetSpaceSize (GetStartStaff()) / 2.0f;
+        const float halfSpace = staff->GetSpaceSize (own.score, GetStartStaff()) / 2.0f;
         if (halfSpace > 0.0f)
-            e2 = (int) ((float) e + (float) (staff->GetStaffY (GetStartStaff()) - staff->GetStaffY (GetEndStaff())) / halfSpace);
+            e2 = (int) ((float) e
+                        + (float) (staff->GetStaffY (own.page, GetStartStaff()) - staff->GetStaffY (own.page, GetEndStaff())) / halfSpace);
     }
     const int d = std::abs (e2 - s);
     const int span = m_endBar * 1024 + m_endSlot - m_slot;
@@ -416,7 +418,7 @@ bool CSlur::AvoidNotes (const TItemPlace& at, bool bAdjust, CNote* S, CNote* E)
         const CStaff* staff = there.staff;
         if (GetStartStaff() == GetEndStaff() && staff != nullptr)
         {
-            const int y = staff->SPosToY (N->GetMarkAttachSPos (there, above, false), N->GetStaff(), 0);
+            const int y = staff->SPosToY (there.page, N->GetMarkAttachSPos (there, above, false), N->GetStaff(), 0);
             nb->LinkChain();
             if (above)
                 r = TRect { r.x, y, r.w, r.y + r.h - y };

@@ -65,7 +65,7 @@ TPoint CText::GetOrigin (const CPage* page, CBar* bar, const CStaff* staff)
     }
     if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
-    return { bar->SlotToXOffset (staff, m_slot, h), staff->OffsetToY (v, GetStaff()) };
+    return { bar->SlotToXOffset (staff, m_slot, h), staff->OffsetToY (page, v, GetStaff()) };
 }
 
 TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff* staff, std::vector<TTextRun>& runs,
@@ -276,7 +276,7 @@ void CText::Draw (const TDrawContext& dc)
             dc.artist->SaveState();
             SetSteelBlue (*dc.artist);
             const float x1 = (float) dc.bar->SlotToXOffset (dc.staff, m_slot, m_mainHOffset);
-            const float y1 = (float) dc.staff->OffsetToY (m_mainVOffset, GetStaff());
+            const float y1 = (float) dc.staff->OffsetToY (dc.page, m_mainVOffset, GetStaff());
             dc.artist->DrawStyledLine (2, x1, y1, (float) runs.front().x, (float) (runs.back().baseline + runs.back().descent),
                                        (float) std::max (1, dc.staff->UnitsToScreen (dc.score, 16, 0)));
             dc.artist->RestoreState();
@@ -390,7 +390,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
         DocumentHost().SaveTrkBarInTask (task, c.m_pTrkBar->m_track, c.m_pTrkBar->m_number);
         const int16_t vOffset = m_vOffset;
         if (c.m_pStaff != nullptr)
-            m_vOffset = (int16_t) c.m_pStaff->YToOffset (a.m_point.y, GetStaff());
+            m_vOffset = (int16_t) c.m_pStaff->YToOffset (c.m_pPage, a.m_point.y, GetStaff());
         m_flags |= kDeleted;
         const std::vector<uint8_t> bytes (Bytes(), Bytes() + GetLength());
         auto* copy = static_cast<CText*> (c.m_pTrkBar->InsertItem ((const CScoreItem*) bytes.data(), false));
@@ -408,7 +408,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
     if (c.m_bar == fromBar)
         return this;
     if (CStaff* staff = c.m_pLine->GetStaff (std::max (0, firstStaff)))
-        m_vOffset = (int16_t) staff->YToOffset (a.m_point.y, GetStaff());
+        m_vOffset = (int16_t) staff->YToOffset (c.m_pPage, a.m_point.y, GetStaff());
     // the copy is taken first: adding may move the list this record lies in
     const std::vector<uint8_t> bytes (Bytes(), Bytes() + GetLength());
     m_flags |= kDeleted;

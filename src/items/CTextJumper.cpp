@@ -157,7 +157,7 @@ TPoint CTextJumper::GetTextOrigin (const CBar* bar, const CStaff* staff) const
 {
     if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
-    const int y = staff->GetTopLineY (-1) - staff->UnitsToScreen (bar->m_pScore, m_textVOffset, 0);
+    const int y = staff->GetTopLineY (bar->GetPage(), -1) - staff->UnitsToScreen (bar->m_pScore, m_textVOffset, 0);
     const int x = (IsRightAligned() ? bar->GetRight() : bar->GetLeft()) + PageToPixels16 (bar->m_pScore, m_textHOffset);
     return { x, y };
 }
@@ -266,7 +266,7 @@ CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo
         return placed;
     const int edge = placed->IsRightAligned() ? now.bar->GetRight() : now.bar->GetLeft();
     placed->m_textHOffset = (int16_t) std::clamp (PixelsToPage16 (drag.score, origin.x - edge), -32768, 32767);
-    const int rise = staff->GetTopLineY (-1) - origin.y;
+    const int rise = staff->GetTopLineY (now.page, -1) - origin.y;
     const int per = staff->UnitsToScreen (drag.score, 1600, 0);
     int v = per != 0 ? (int) std::lround ((double) rise * 1600.0 / per) : 0;
     for (int n = 0; n < 4096 && staff->UnitsToScreen (drag.score, v, 0) < rise; ++n)

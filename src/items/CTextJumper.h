@@ -32,8 +32,9 @@ public:
     // At most 31 bytes (whole characters).
     void SetText (const juce::String& s);
     bool IsRightAligned() const { return m_kind >= kToCoda && m_kind <= kFine; }
-    // Start of the text's baseline (view pixels) in `bar` on `staff` (its system's first visible
-    // staff), before right-aligned kinds move left by their width; {0, 0} without them.
+    // Start of the text's baseline (view pixels on the page of `bar`) in `bar` on `staff` (its
+    // system's first visible staff), before right-aligned kinds move left by their width; {0, 0}
+    // without them.
     TPoint GetTextOrigin (const CBar* bar, const CStaff* staff) const;
     // Old files: both fonts through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);

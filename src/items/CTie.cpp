@@ -32,7 +32,7 @@ int HeadWidthPx (const TItemPlace& at)
     if (at.artist == nullptr || at.staff == nullptr)
         return 0;
     at.artist->PushFont();
-    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (0));
+    at.artist->UseMusicFont (-1, at.staff->GetMusicFontSize (at.score, 0));
     const int w = (int) at.artist->GetGlyphWidthF (kBlackHead);
     at.artist->PopFont();
     return w;
@@ -188,14 +188,14 @@ void CTie::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
         end.x = at.bar->GetSpanX (at.staff, endBar, endSlot, h1, true);
     }
     const int yOffset = IsAbove() ? v - yOffsetUnits : v + yOffsetUnits;
-    start.y = end.y = at.staff->SPosToY (GetScalePos (at, false), GetStartStaff(), yOffset);
+    start.y = end.y = at.staff->SPosToY (at.page, GetScalePos (at, false), GetStartStaff(), yOffset);
 }
 
 int CTie::CalcShape (const TItemPlace& at, TPoint* pts)
 {
     if (at.staff == nullptr)
         return 0;
-    const int space = std::max (1, (int) at.staff->GetSpaceSize (0));
+    const int space = std::max (1, (int) at.staff->GetSpaceSize (at.score, 0));
     TPoint start, end;
     GetEndPoints (at, start, end);
     int h = m_height;
@@ -257,7 +257,7 @@ void CTie::DrawShape (const TDrawContext& dc, TPoint* pts, int n)
     const int units = dc.engraver->tieThickness != 0 ? dc.engraver->tieThickness : 16;
     const float t = dc.staff->PageToPixelsF (dc.score, units, GetStaff());
     int p[6] = { pts[0].x, pts[0].y, pts[1].x, pts[1].y, pts[2].x, pts[2].y };
-    dc.artist->DrawArc (p, m_style, t, dc.staff->GetSpaceSize (0));
+    dc.artist->DrawArc (p, m_style, t, dc.staff->GetSpaceSize (dc.score, 0));
     if (tinted)
         dc.artist->RestoreState();
 }

@@ -398,7 +398,7 @@ TEST_F (SpannerFixture, TieEndsFollowTheSettingsAndScoreOfTheirPlace)
     CBar* bar = score->GetBar (0);
     EXPECT_EQ (start.x, bar->SlotToXOffset (at.staff, t->m_slot, t->m_startHOffset + 300));
     EXPECT_EQ (end.x, bar->GetSpanX (at.staff, 0, 1023, t->m_endHOffset - 300, true)); // at its own bar's end
-    EXPECT_EQ (start.y, at.staff->SPosToY (t->GetScalePos (at, false), 0, t->m_startVOffset - 200));
+    EXPECT_EQ (start.y, at.staff->SPosToY (at.page, t->GetScalePos (at, false), 0, t->m_startVOffset - 200));
 }
 
 // The ties leaving a note are relinked and deleted in the track bar handed in, and the current

@@ -213,7 +213,8 @@ TEST_F (NoteDrawing, StaccatoLandsInASpace)
     item->InitMark (nullptr, &m, 25, 0);
     item = item->AddMark (bar.tb, &m);
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
-    const TPoint p = item->GetMarkPlacement ({ gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth }, 100.0f, 0, item->GetMark (0));
+    const TMarkMetrics metrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, score.get(), score->Lines()[0].GetPage() };
+    const TPoint p = item->GetMarkPlacement (metrics, 100.0f, 0, item->GetMark (0));
     EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
     // y in hundredths of a space above the middle line: a space is an odd multiple of 50.
     const int hundredths = (int) std::lround ((staff->GetStaffY (0) - p.y) * 100.0 / staff->GetSpaceSize (0));

@@ -757,7 +757,8 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     const auto before = BytesOf (Bar());
     CStaff* staff = ChainOf (*Bar()).staff;
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+                                    n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
     ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
@@ -796,7 +797,8 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     n = FirstNote();
     CStaff* staff = ChainOf (*Bar()).staff;
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff), n->GetMark (0));
+    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+                                    n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
     ASSERT_NE (bar1, nullptr);
