@@ -49,8 +49,9 @@ juce::Point<int> CDocManager::GetCursorScreenPoint (int kind)
     if (pane == nullptr || staff == nullptr)
         return DisplayCentre();
     const int row = c->m_staffRow;
-    const int y = (staff->GetTopLineY (row) + staff->GetBottomLineY (row)) / 2;
-    int x = bar->GetRight() - (int) (3.0f * staff->GetSpaceSize (row));
+    const CPage* page = line->GetPage();
+    const int y = (staff->GetTopLineY (page, row) + staff->GetBottomLineY (page, row)) / 2;
+    int x = bar->GetRight() - (int) (3.0f * staff->GetSpaceSize (s, row));
     if (kind == 1)
         x = bar->GetContentLeft();
     else if (kind == 2)

@@ -369,6 +369,6 @@ void CDocManager::RepaintCaret()
     if (CPage* page = line->GetPage())
         page->SetCurrent();
     const TRect r = trkBar->GetPartRect (m_caret.staffRow);
-    const int m = (int) (staff->GetSpaceSize (0) * 2.0f);
+    const int m = (int) (staff->GetSpaceSize (s, 0) * 2.0f);
     pane->repaint (r.x - m, r.y - m, std::max (0, r.w + 2 * m), std::max (0, r.h + 2 * m));
 }

@@ -221,7 +221,7 @@ bool RunMordentDlg (CMordentDlg& dlg, TMarkEditInfo* info)
     if (CScore* s = gActiveScore; s != nullptr && ! s->IsEmpty())
     {
         const TScoreCursor* c = s->ValidateCurrent();
-        const int space = c->m_pStaff != nullptr ? (int) c->m_pStaff->GetSpaceSize (0) : 10;
+        const int space = c->m_pStaff != nullptr ? (int) c->m_pStaff->GetSpaceSize (s, 0) : 10;
         juce::Point<int> centre = gDocManager.GetCursorScreenPoint (1);
         // the mark's note when the page view hit it
         if (gHitInfo.item != nullptr && gHitInfo.trkBar != nullptr)

@@ -240,8 +240,8 @@ void CTextEditDlg::Init (CEditTextTask* task, CText* item, juce::Point<int> clic
         copy->SetStaff (c.m_staffRow);
         if (c.m_pStaff != nullptr)
         {
-            const int space = (int) c.m_pStaff->GetSpaceSize (c.m_staffRow);
-            copy->m_vOffset = Short16 ((float) c.m_pStaff->YToOffset (click.y - 2 * space, c.m_staffRow));
+            const int space = (int) c.m_pStaff->GetSpaceSize (s, c.m_staffRow);
+            copy->m_vOffset = Short16 ((float) c.m_pStaff->YToOffset (c.m_pPage, click.y - 2 * space, c.m_staffRow));
         }
         copy->m_hOffset = (int16_t) c.m_hOffset;
         copy->m_pageNumber = (int16_t) c.m_page;

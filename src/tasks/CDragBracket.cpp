@@ -21,7 +21,8 @@ void CDragBracket::StartDrag (TDragInfo* info)
     const TBracket& b = st->m_brackets[m_level];
     m_name = b.type == 1 ? "Drag Brace" : "Drag Bracket";
     CStaff* last = line->GetStaff (std::min (line->m_numStaves - 1, m_staff + (int) b.staffSpan));
-    const int top = st->GetTopLineY (-1), bottom = last != nullptr ? last->GetBottomLineY (-1) : top;
+    const CPage* page = line->GetPage();
+    const int top = st->GetTopLineY (page, -1), bottom = last != nullptr ? last->GetBottomLineY (page, -1) : top;
     m_bTopEnd = info->start.y < (top + bottom) / 2;
 }
 
@@ -92,7 +93,7 @@ void CDragBracket::Drag (TDragInfo* info)
         else
         {
             const int below = m_staff + 1;
-            if (info->dy <= (int) st->GetSpaceSize (0) || m_staff == line->GetLastVisibleStaff() || b.staffSpan < 2
+            if (info->dy <= (int) st->GetSpaceSize (s, 0) || m_staff == line->GetLastVisibleStaff() || b.staffSpan < 2
                 || under <= m_staff)
                 return;
             everySystem ([&] (CLine& other) {

@@ -182,7 +182,7 @@ int CDragEndingTask::FindEndBar (TPoint p, int* pointerX) const
 {
     const int numBars = m_pScore->GetNumBars();
     CStaff* staff = m_info.at.m_pStaff != nullptr ? m_info.at.m_pStaff : m_pStaff;
-    const int space = staff != nullptr ? (int) staff->GetSpaceSize (0) : 0;
+    const int space = staff != nullptr ? (int) staff->GetSpaceSize (m_pScore, 0) : 0;
     TScoreCursor c = m_info.at;
     c.m_page = m_curPage;
     m_pScore->FindStaffAt ({ p.x, p.y + 2 * space }, &c);

@@ -71,7 +71,7 @@ void CDragGroupTask::Drag (TDragInfo* info)
     int step = 0;
     if (info->vLock)
     {
-        step = m_pStaff != nullptr ? StaffStepFromTravel (*info, m_vAccum, m_pStaff->GetSpaceSize (0) / 2.0f)
+        step = m_pStaff != nullptr ? StaffStepFromTravel (*info, m_vAccum, m_pStaff->GetSpaceSize (m_pScore, 0) / 2.0f)
                                    : (info->pixelDY < 0 ? 1 : -1);
         if (step == 0)
             return;

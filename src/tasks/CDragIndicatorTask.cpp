@@ -49,7 +49,7 @@ void CDragIndicatorTask::Drag (TDragInfo* info)
     else if (p == kSlash)
     {
         if (dy != 0)
-            st->m_slashSPos = (int16_t) std::clamp (st->YToSPos (info->point.y, 0), -32, 32);
+            st->m_slashSPos = (int16_t) std::clamp (st->YToSPos (GetStaffPage(), info->point.y, 0), -32, 32);
     }
     else if (p == kTimeCode)
         st->m_timeCodeVOffset = (int16_t) (st->m_timeCodeVOffset + dy);
@@ -95,7 +95,7 @@ void CDragIndicatorTask::ResetRowItems (CLine* line, int track)
             {
                 const int sub = item->GetStaff();
                 const TRect r = item->GetRect (ProgramPlace (*tb, gArtist));
-                const int middle = st->GetStaffY (0);
+                const int middle = st->GetStaffY (line->GetPage(), 0);
                 if (st->m_dynamicOffsets[std::clamp (sub, 0, 3)] < 0)
                 {
                     if (r.y < middle)

@@ -31,7 +31,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
     if (m_pMark == nullptr || gStaff == nullptr)
         return;
     gArtist->PushFont();
-    float size = gStaff->GetMusicFontSize (head->GetStaff());
+    float size = gStaff->GetMusicFontSize (m_pScore, head->GetStaff());
     if (head->GetScalePct() != 0)
         size = size * (float) head->GetScalePct() / 100.0f;
     gArtist->UseMusicFont (-1, size);
@@ -52,7 +52,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         m_mode = kWholeMark;
         if (m_pMark->IsJazzChoice())
         {
-            const int h = (int) (gStaff->GetSpaceSize (head->GetStaff()) / 2.0f);
+            const int h = (int) (gStaff->GetSpaceSize (m_pScore, head->GetStaff()) / 2.0f);
             const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, gStaff, gArtist->m_headWidth, gArtist->m_stemWidth, gScore, gPage }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
             if (Inside (x, y, p.x - h / 2, p.y - h, h, 2 * h))
                 m_mode = 0;
@@ -148,15 +148,16 @@ void CDragMarkTask::Drag (TDragInfo* info)
         CStaff* st = m_pStaff;
         if (st != nullptr && st->GetNumStaves() >= 2)
         {
-            const int space = (int) st->GetSpaceSize (0);
+            const int space = (int) st->GetSpaceSize (m_pScore, 0);
             const int was = m->arpeggio.endStaff;
-            if (info->point.y > st->GetTopLineY (1) - space)
+            const CPage* page = GetStaffPage();
+            if (info->point.y > st->GetTopLineY (page, 1) - space)
             {
                 m->arpeggio.endStaff = 1;
                 if (was == 0)
                     m->arpeggio.endVOffset = 0;
             }
-            else if (info->point.y < st->GetBottomLineY (0) + space)
+            else if (info->point.y < st->GetBottomLineY (page, 0) + space)
             {
                 m->arpeggio.endStaff = 0;
                 if (was == 1)

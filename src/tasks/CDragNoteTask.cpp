@@ -80,7 +80,7 @@ void CDragNoteTask::WarpToHead()
     const CHead* h = n != nullptr ? n->GetHead (std::max (0, m_hit.part)) : nullptr;
     if (h == nullptr || pane == nullptr || m_pStaff == nullptr)
         return;
-    const int y = m_pStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+    const int y = m_pStaff->SPosToY (GetStaffPage(), h->sPos, h->GetStaff(), 0);
     PointerSeam::MoveTo (pane->localPointToGlobal (juce::Point<int> (m_info.start.x, y)));
 }
 
@@ -375,7 +375,7 @@ void CDragNoteTask::Drag (TDragInfo* info)
     int pitchStep = 0;
     if (info->vLock && m_pStaff != nullptr)
     {
-        pitchStep = StaffStepFromTravel (*info, m_vAccum, m_pStaff->GetSpaceSize (m_pNote->GetStaff()) / 2.0f);
+        pitchStep = StaffStepFromTravel (*info, m_vAccum, m_pStaff->GetSpaceSize (m_pScore, m_pNote->GetStaff()) / 2.0f);
         if (pitchStep == 0)
             return;
     }

@@ -8,8 +8,9 @@ void CDragOssiaTask::StartDrag (TDragInfo* info)
     info->staffIndex = m_row;
     if (CStaff* st = m_pStaff)
     {
-        info->aux1 = info->start.x < st->GetLeft() + st->GetScreenWidth() / 2 ? 1 : 0;
-        info->aux2 = st->GetTopLineY (0);
+        const CPage* page = GetStaffPage();
+        info->aux1 = info->start.x < st->GetLeft (page) + st->GetScreenWidth (page) / 2 ? 1 : 0;
+        info->aux2 = st->GetTopLineY (page, 0);
     }
     SaveLines();
 }

@@ -24,13 +24,14 @@ void CDragScaleTask::EndDrag (TDragInfo* info)
     const TRect band = GetBand();
     CScoreItem* clicked = m_cursor.m_pItem;
     m_staves.clear();
-    ForEachPageStaff ([&] (CLine*, int, CStaff* st) {
+    ForEachPageStaff ([&] (CLine* line, int, CStaff* st) {
         bool take = false;
         if (clicked != nullptr && clicked->IsStaff())
             take = clicked == st;
         else
         {
-            const int x = st->GetLeft(), y = st->GetTopLineY (0);
+            const CPage* page = line->GetPage();
+            const int x = st->GetLeft (page), y = st->GetTopLineY (page, 0);
             take = x >= band.x && x < band.x + band.w && y >= band.y && y < band.y + band.h;
         }
         if (take)

@@ -65,12 +65,13 @@ void CDragSelect::EndDrag (TDragInfo* info)
     sel->SelectArea (ProgramMeasuring (gArtist), info->start, band);
     if (m_toolId == 0 && band.w > 0 && band.h > 0)
     {
-        ForEachPageStaff ([&] (CLine*, int i, CStaff* st) {
+        ForEachPageStaff ([&] (CLine* line, int i, CStaff* st) {
+            const CPage* page = line->GetPage();
             const int space = st->UnitsToScreen (m_pScore, 100, 0);
-            const int left = st->GetLeft() - space, right = st->GetRight() + space;
+            const int left = st->GetLeft (page) - space, right = st->GetRight (page) + space;
             for (int k = 0; k < st->GetNumStaves(); ++k)
             {
-                const int top = st->GetTopLineY (k), bottom = st->GetBottomLineY (k);
+                const int top = st->GetTopLineY (page, k), bottom = st->GetBottomLineY (page, k);
                 if (left >= band.x && right <= band.x + band.w && top >= band.y && bottom <= band.y + band.h)
                     sel->SelectTracks (i, k, i, k, true);
             }

@@ -35,8 +35,9 @@ void CDragStaffTask::StartDrag (TDragInfo* info)
     m_row = info->staffIndex;
     if (CStaff* st = m_pStaff)
     {
-        info->aux1 = info->start.x < st->GetLeft() + st->GetScreenWidth() / 2 ? 1 : 0;
-        info->aux2 = st->GetTopLineY (0);
+        const CPage* page = GetStaffPage();
+        info->aux1 = info->start.x < st->GetLeft (page) + st->GetScreenWidth (page) / 2 ? 1 : 0;
+        info->aux2 = st->GetTopLineY (page, 0);
     }
     SaveAll();
     m_bUpdatePage = true;
@@ -201,7 +202,7 @@ void CDragStaffTask::Drag (TDragInfo* info)
     const int staffChange = m_row == 0 ? EffectiveStaffOffset (st) - staffBefore : info->dy;
     const int systemChange = sys != nullptr ? sys->m_vOffset - systemBefore : 0;
     ApplyToSystems (info, staffChange, systemChange);
-    const TRect r = st->GetRect();
+    const TRect r = st->GetRect (GetStaffPage());
     ShowBubble (info->aux1 != 0 ? TPoint { r.x, r.y } : TPoint { r.x + r.w, r.y }, 1, info->aux1 != 0);
     Update();
 }

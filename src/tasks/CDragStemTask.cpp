@@ -6,6 +6,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -23,7 +24,8 @@ void CDragStemTask::Drag (TDragInfo* info)
     const CHead* h = note->GetHead (note->GetNumParts() - 1);
     if (h == nullptr || gStaff == nullptr)
         return;
-    const int y = gStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+    const CPage* page = ChainOf (*m_pTrkBar).page;
+    const int y = gStaff->SPosToY (page, h->sPos, h->GetStaff(), 0);
     int distance = note->StemIsUp() ? y - info->point.y : info->point.y - y;
     if (distance < 0)
     {
@@ -32,7 +34,7 @@ void CDragStemTask::Drag (TDragInfo* info)
         note->RedoHeads();
         distance = -distance;
     }
-    const int quarters = gStaff->PixelsToQuarterSpaces (distance, h->GetStaff());
+    const int quarters = gStaff->PixelsToQuarterSpaces (m_pScore, distance, h->GetStaff());
     note->SetStemHeight (std::min (quarters - kStandardStem, kMaxStemChange));
     AddItemRect (note, m_pTrkBar);
     Update();

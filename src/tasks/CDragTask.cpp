@@ -208,8 +208,8 @@ void CDragTask::MouseDown (TPoint p)
         d.staffIndex = static_cast<CBarItem*> (item)->GetStaff();
         d.startSlot = bar->XToSlot (p.x, false, staff);
         d.lastUnitsX = bar->XToHOffset (p.x, d.startSlot, nullptr, staff);
-        d.lastUnitsY = staff->YToOffset (p.y, d.staffIndex);
-        d.sPos = d.startSPos = staff->YToSPos (p.y, d.staffIndex);
+        d.lastUnitsY = staff->YToOffset (GetStaffPage(), p.y, d.staffIndex);
+        d.sPos = d.startSPos = staff->YToSPos (GetStaffPage(), p.y, d.staffIndex);
     }
     else
     {
@@ -225,7 +225,7 @@ void CDragTask::MouseDown (TPoint p)
     {
         d.staff = staff;
         d.itemPos.x = bar->SlotToXOffset (staff, item->GetSlot(), item->GetHOffset());
-        d.itemPos.y = staff->SPosToY (d.sPos, d.staffIndex, 0);
+        d.itemPos.y = staff->SPosToY (GetStaffPage(), d.sPos, d.staffIndex, 0);
         if (item->IsText())
             m_info.hit.part = 0;
     }
@@ -285,7 +285,7 @@ void CDragTask::MouseDrag (TPoint p)
         if (item->IsBeam() || item->IsTieType())
             m_curStaff = static_cast<CBarItem*> (item)->GetStaff();
         unitsX = m_pBar->XToHOffset (d.point.x, d.startSlot, nullptr, m_pStaff);
-        unitsY = m_pStaff->YToOffset (d.point.y, d.staffIndex);
+        unitsY = m_pStaff->YToOffset (GetStaffPage(), d.point.y, d.staffIndex);
         d.staff = m_pStaff;
         if (item->IsText())
             m_bUpdateAll = true;
@@ -301,7 +301,7 @@ void CDragTask::MouseDrag (TPoint p)
     {
         d.itemPos.x += d.pixelDX;
         if (m_pStaff != nullptr)
-            d.sPos = m_pStaff->YToSPos (d.point.y, d.staffIndex);
+            d.sPos = m_pStaff->YToSPos (GetStaffPage(), d.point.y, d.staffIndex);
         if (CLine* line = m_info.at.m_pLine != nullptr ? m_info.at.m_pLine : m_pLine)
             d.slotDX = SystemSlot (line, m_info.at.m_track, d.point.x) - SystemSlot (line, m_info.at.m_track, prev.x);
         const TScoreCursor old = m_info.at;

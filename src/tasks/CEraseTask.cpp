@@ -57,7 +57,7 @@ void CEraseTask::Execute()
     else if (! SaveTrkBars (m_curTrack, first, m_curTrack, last))
         throw kErrOutOfMemory;
     if (gArtist != nullptr && m_pStaff != nullptr)
-        gArtist->UseMusicFont (-1, m_pStaff->GetMusicFontSize (0));
+        gArtist->UseMusicFont (-1, m_pStaff->GetMusicFontSize (m_pScore, 0));
     item->AddUpdateRect (ProgramPlace (*tb, gArtist));
 
     const int status = item->GetStatus();

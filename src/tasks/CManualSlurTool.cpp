@@ -66,7 +66,7 @@ void CManualSlurTool::Drag (TDragInfo* info)
     if (m_pCurItem != nullptr && m_pCurItem->GetStatus() == SLUR_OBJ && m_pStaff != nullptr)
     {
         auto* slur = static_cast<CSlur*> (m_pCurItem);
-        slur->m_endSPos = (int16_t) m_pStaff->YToSPos (info->point.y, slur->GetEndStaff());
+        slur->m_endSPos = (int16_t) m_pStaff->YToSPos (GetStaffPage(), info->point.y, slur->GetEndStaff());
         slur->m_endVOffset = 0;
         slur->m_ctrlY0 = slur->m_ctrlY1 = (int16_t) (slur->m_startSPos * 50 - m_refSPos * 50 - 25);
     }

@@ -24,7 +24,7 @@ void CMoveTrackTask::StartDrag (TDragInfo*)
     CPagePane* pane = m_cursor.m_pPagePane;
     if (pane == nullptr || m_pStaff == nullptr)
         return;
-    const TRect r = m_pStaff->GetRect();
+    const TRect r = m_pStaff->GetRect (GetStaffPage());
     m_outline.setBounds (r.x, r.y, r.w, r.h);
     m_outline.setInterceptsMouseClicks (false, false);
     pane->addAndMakeVisible (m_outline);
@@ -46,7 +46,7 @@ int CMoveTrackTask::FindTarget (int topY, int from) const
         CTrack* tr = m_pScore->GetTrack (i);
         if (st == nullptr || ! line->IsStaffVisible (i) || (tr != nullptr && tr->IsHiddenInScore()))
             continue;
-        if (st->GetTopLineY (-1) < topY)
+        if (st->GetTopLineY (line->GetPage(), -1) < topY)
             c = i;
     }
     return c < from ? c + 1 : c;

@@ -14,6 +14,7 @@ bool COttavaTool::PlaceItem()
     const bool above = m_toolId != kCmdOttavaBelow;
     const int row = m_cursor.m_staffRow;
     CStaff* st = m_pStaff;
+    const CPage* page = GetStaffPage();
     int vOffset = above ? -500 : 500;
     int last = -1;
     for (CScoreItem* it = nullptr; st != nullptr && m_pTrkBar->GetNextNoteAll (it);)
@@ -22,7 +23,7 @@ bool COttavaTool::PlaceItem()
         if (note->GetStaff() != row)
             continue;
         const int pos = note->GetAttachSPos (above, false) + (above ? 4 : -4);
-        const int offset = st->YToOffset (st->SPosToY (pos, row, 0), row); // down positive
+        const int offset = st->YToOffset (page, st->SPosToY (page, pos, row, 0), row); // down positive
         vOffset = above ? std::min (vOffset, offset) : std::max (vOffset, offset);
         last = std::max (last, (int) note->GetSlot());
     }

@@ -148,6 +148,8 @@ bool CScoreTask::Fail()
     return false;
 }
 
+CPage* CScoreTask::GetStaffPage() const { return m_pLine != nullptr ? m_pLine->GetPage() : m_pPage; }
+
 // ---- saves
 
 bool CScoreTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar)

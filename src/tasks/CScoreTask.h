@@ -224,6 +224,8 @@ public:
 
 protected:
     bool Fail();
+    // The page the task's system is on: the view measures of the task's staff are taken there.
+    CPage* GetStaffPage() const;
     // One exchange of saved copies with the score, in the order the sequence is done; the
     // reverse exchange runs the same steps in reverse order.
     void ExchangeStructure();

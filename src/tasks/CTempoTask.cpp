@@ -123,7 +123,7 @@ bool CTempoTask::DoDialog()
     if (fromHit)
     {
         const TScoreCursor* cur = s->ValidateCurrent();
-        const int space = cur->m_pStaff != nullptr ? (int) cur->m_pStaff->GetSpaceSize (0) : 10;
+        const int space = cur->m_pStaff != nullptr ? (int) cur->m_pStaff->GetSpaceSize (s, 0) : 10;
         target = gDocManager.GetItemScreenRect (m_pEdited, m_editedBar).expanded (2 * space, 0);
     }
     else

@@ -56,11 +56,12 @@ void CCursorComponent::paint (juce::Graphics& g)
     if (track == nullptr || r.m_pBar == nullptr || r.m_pLine == nullptr || staff == nullptr)
         return;
     // the staff's geometry is that of its page
-    if (CPage* page = r.m_pLine->GetPage())
+    CPage* page = r.m_pLine->GetPage();
+    if (page != nullptr)
         page->SetCurrent();
 
     const int row = r.m_staffRow;
-    const float size = (float) Trunc (staff->GetMusicFontSize (row));
+    const float size = (float) Trunc (staff->GetMusicFontSize (s, row));
     TArtistScope scope (g);
     gArtist->UseMusicFont (0, size);
     gArtist->SetColour (kPreviewGrey.withAlpha (0.75f));
@@ -73,9 +74,9 @@ void CCursorComponent::paint (juce::Graphics& g)
 
     const int x = getWidth() / 2;
     const int top = getHeight() / 2 - m_pointerY;
-    const int y = staff->SPosToY (r.m_sPos, row, 0) + top;
-    const int mid = staff->GetStaffY (row) + top;
-    const float sp = staff->GetSpaceSize (row);
+    const int y = staff->SPosToY (page, r.m_sPos, row, 0) + top;
+    const int mid = staff->GetStaffY (page, row) + top;
+    const float sp = staff->GetSpaceSize (s, row);
     float headWidth = (float) gArtist->GetGlyphWidth (kBlackHead);
     if (row >= 3)
         headWidth *= 0.75f;

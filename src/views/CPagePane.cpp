@@ -163,8 +163,8 @@ bool FindStaffDrop (CPagePane& pane, CScore* s, juce::Point<int> p, TStaffDrop& 
     s->SetCursor (drop.c);
     const int at[2] = { p.x, p.y };
     int row = 0;
-    drop.onStaff = gFlags[kFlagDragging] == 0 && st->HitTest (at, &row);
-    drop.below = p.y > st->GetBottomLineY (st->GetNumStaves() - 1);
+    drop.onStaff = gFlags[kFlagDragging] == 0 && st->HitTest (drop.c.m_pPage, at, &row);
+    drop.below = p.y > st->GetBottomLineY (drop.c.m_pPage, st->GetNumStaves() - 1);
     return true;
 }
 
@@ -410,7 +410,7 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
         return;
     }
     // half a space right, located again
-    p.x += (int) (st->GetSpaceSize (0) / 2.0f);
+    p.x += (int) (st->GetSpaceSize (s, 0) / 2.0f);
     s->FindStaffAt ({ p.x, p.y }, &c);
     st = c.m_pStaff;
     CBar* bar = c.m_pBar;
@@ -425,12 +425,12 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     }
     f.pageNumber = -1;
     int row = 0;
-    const int offset = st->YToOffset (p.y, 0);
+    const int offset = st->YToOffset (c.m_pPage, p.y, 0);
     for (int k = 1; k < std::min (4, st->m_numChordRows); ++k)
         if (offset < st->m_chordVOffsets[k] + 100)
             row = k;
     f.row = (uint8_t) row;
-    const int t = bar->DistanceToSlots ((int) (2.0f * st->GetSpaceSize (0)), st);
+    const int t = bar->DistanceToSlots ((int) (2.0f * st->GetSpaceSize (s, 0)), st);
     if (CBarItem* n = tb->FindNoteAtSlot (c.m_itemSV, c.m_slot, t, false))
     {
         c.m_slot = n->GetSlot();
@@ -508,7 +508,7 @@ void CPagePane::DrawOverlay (juce::Graphics& g)
     }
     if (gDataCurve.size() < 2 || gDataCurveStaff == nullptr)
         return;
-    const float base = (float) gDataCurveStaff->GetBottomLineY (gDataCurveRow);
+    const float base = (float) gDataCurveStaff->GetBottomLineY (DataCurvePage(), gDataCurveRow);
     const auto first = gDataCurve.front().toFloat(), last = gDataCurve.back().toFloat();
     juce::Path p;
     if (gDataCurveStraight)
@@ -655,7 +655,7 @@ void CPagePane::AdvanceInsertPoint (bool keepPointer)
     }
     if (! keepPointer && bar != nullptr && c.m_pStaff != nullptr)
     {
-        const juce::Point<int> local (bar->SlotToX (c.m_slot, c.m_pStaff), c.m_pStaff->SPosToY (c.m_sPos, c.m_staffRow, 0));
+        const juce::Point<int> local (bar->SlotToX (c.m_slot, c.m_pStaff), c.m_pStaff->SPosToY (bar->GetPage(), c.m_sPos, c.m_staffRow, 0));
         PointerSeam::MoveTo (pane->localPointToGlobal (local));
     }
 }

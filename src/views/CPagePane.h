@@ -6,6 +6,7 @@
 #include "score/THitResult.h"
 #include "views/CCursorComponent.h"
 
+class CPage;
 class CScore;
 class CScoreItem;
 
@@ -142,6 +143,8 @@ protected:
 void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e);
 void ExtendDataCurve (CPagePane& pane, const juce::MouseEvent& e);
 void CommitDataCurve (CPagePane& pane);
+// The page the curve's staff is on (null with no curve begun).
+CPage* DataCurvePage();
 
 
 // The drag of the title text (hover kind 9), header or footer (10) or instrument list (11) the

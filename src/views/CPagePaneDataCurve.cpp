@@ -33,9 +33,10 @@ juce::Point<int> ClampToStaff (juce::Point<int> p)
 {
     if (gDataCurveStaff == nullptr || sCurveLine == nullptr)
         return p;
-    const int bottom = gDataCurveStaff->GetBottomLineY (gDataCurveRow);
-    const int top = bottom - gDataCurveStaff->GetHeight (gDataCurveRow);
-    return { std::clamp (p.x, sCurveLine->GetStavesLeft(), std::max (sCurveLine->GetStavesLeft(), gDataCurveStaff->GetRight())),
+    const CPage* page = sCurveLine->GetPage();
+    const int bottom = gDataCurveStaff->GetBottomLineY (page, gDataCurveRow);
+    const int top = bottom - gDataCurveStaff->GetHeight (page, gDataCurveRow);
+    return { std::clamp (p.x, sCurveLine->GetStavesLeft(), std::max (sCurveLine->GetStavesLeft(), gDataCurveStaff->GetRight (page))),
              std::clamp (p.y, top, bottom) };
 }
 
@@ -75,6 +76,8 @@ void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e)
     s->SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
     gDataCurve.push_back (ClampToStaff (e.getPosition()));
 }
+
+CPage* DataCurvePage() { return sCurveLine != nullptr ? sCurveLine->GetPage() : nullptr; }
 
 void ExtendDataCurve (CPagePane& pane, const juce::MouseEvent& e)
 {
@@ -124,8 +127,8 @@ void CommitDataCurve (CPagePane& pane)
     // the score's last measure has no measure to go into and is dropped
     struct TValue { int bar, clock, value; };
     std::vector<TValue> values;
-    const int bottom = gDataCurveStaff->GetBottomLineY (gDataCurveRow);
-    const int height = std::max (1, gDataCurveStaff->GetHeight (gDataCurveRow));
+    const int bottom = gDataCurveStaff->GetBottomLineY (sCurveLine->GetPage(), gDataCurveRow);
+    const int height = std::max (1, gDataCurveStaff->GetHeight (sCurveLine->GetPage(), gDataCurveRow));
     const int grid = std::max (1, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex));
     for (size_t i = 0; i < kept.size(); ++i)
     {

@@ -214,7 +214,7 @@ void CPagePane::ShowPageMenu (const juce::MouseEvent& e)
     TScoreCursor c = s->GetCursor();
     CStaff* st = c.m_pStaff;
     // Left of the staff: the name column's own menu.
-    if (st != nullptr && e.x < st->GetLeft() + s->ScaleToScreen (20))
+    if (st != nullptr && e.x < st->GetLeft (c.m_pPage) + s->ScaleToScreen (20))
     {
         ShowGroupNameMenu (*this, e, c);
         return;
@@ -234,7 +234,8 @@ void CPagePane::ShowPageMenu (const juce::MouseEvent& e)
     }
     m_hoverKind = 0;
     int result = 0;
-    const bool onStaff = st != nullptr && e.y >= st->GetTopLineY (c.m_staffRow) && e.y <= st->GetBottomLineY (c.m_staffRow);
+    const bool onStaff = st != nullptr && e.y >= st->GetTopLineY (c.m_pPage, c.m_staffRow)
+                         && e.y <= st->GetBottomLineY (c.m_pPage, c.m_staffRow);
     if (! running || onStaff)
     {
         const juce::PopupMenu menu = BuildPageMenu (running);

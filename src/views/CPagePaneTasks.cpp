@@ -264,7 +264,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
                 auto* ossia = new CDragOssiaTask();
                 gHitInfo.trkBar = nullptr;
                 item = nullptr;
-                const bool above = c.m_pStaff != nullptr && e.y < c.m_pStaff->GetStaffY (0);
+                const bool above = c.m_pStaff != nullptr && e.y < c.m_pStaff->GetStaffY (c.m_pPage, 0);
                 ossia->m_row = c.m_staffRow == 3 || c.m_staffRow == 5 ? c.m_staffRow : (above ? 3 : 5);
                 task = ossia;
                 break;
@@ -507,7 +507,7 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
 bool AboveStaff (CScore* s, juce::Point<int> p)
 {
     const TScoreCursor& c = s->GetCursor();
-    return c.m_pStaff != nullptr && p.y < c.m_pStaff->GetStaffY (c.m_staffRow);
+    return c.m_pStaff != nullptr && p.y < c.m_pStaff->GetStaffY (c.m_pPage, c.m_staffRow);
 }
 } // namespace
 
@@ -800,7 +800,8 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         if (upper >= 0)
         {
             CStaff* above = line->GetStaff (upper);
-            if ((above->m_flags & CStaff::kConnected) != 0 && e.y > above->GetBottomLineY (-1) && e.y < st->GetTopLineY (-1))
+            const CPage* page = line->GetPage();
+            if ((above->m_flags & CStaff::kConnected) != 0 && e.y > above->GetBottomLineY (page, -1) && e.y < st->GetTopLineY (page, -1))
             {
                 s->SetCurrent (upper, 0, c.m_bar, c.m_clock);
                 gDocManager.DoCommand (kCmdBreakBarline, -1);
@@ -816,14 +817,14 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
 {
     CScore* s = GetScore();
     const TScoreCursor& c = s->GetCursor();
-    const TRect r = c.m_pStaff != nullptr ? c.m_pStaff->GetRect() : TRect { 0, 0, 0, 0 };
+    const TRect r = c.m_pStaff != nullptr ? c.m_pStaff->GetRect (c.m_pPage) : TRect { 0, 0, 0, 0 };
     const bool inside = e.x >= r.x && e.x < r.x + r.w && e.y >= r.y && e.y < r.y + r.h;
     if (inside)
     {
         m_hoverKind = 7;
         const int pt[2] { e.x, e.y };
         int row = 0;
-        if (gFlags[kFlagDragging] == 0 && c.m_pStaff->HitTest (pt, &row, &gHitInfo.kind))
+        if (gFlags[kFlagDragging] == 0 && c.m_pStaff->HitTest (c.m_pPage, pt, &row, &gHitInfo.kind))
         {
             m_bOverItem = true;
             gFlags[kFlagShift] = 0;

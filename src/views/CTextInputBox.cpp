@@ -123,17 +123,18 @@ void CTextInputBox::PlaceAtCursor()
     if (c->m_pTrkBar != nullptr)
         c->m_pTrkBar->LinkChain();
     CStaff* st = c->m_pStaff;
+    const CPage* page = c->m_pBar->GetPage();
     int x = c->m_pBar->SlotToXOffset (gStaff, c->m_slot, 0);
     int y;
     if (m_lyricMode)
     {
-        x += (int) (st->GetSpaceSize (c->m_staffRow) / 2.0f);
-        y = st->OffsetToY (st->m_lyricOffsets[std::clamp (gLyricVerse, 0, 7)], c->m_staffRow) - (int) Scaled (14.0f);
+        x += (int) (st->GetSpaceSize (gActiveScore, c->m_staffRow) / 2.0f);
+        y = st->OffsetToY (page, st->m_lyricOffsets[std::clamp (gLyricVerse, 0, 7)], c->m_staffRow) - (int) Scaled (14.0f);
     }
     else
     {
         const bool frames = gActiveScore->m_bShowFrames;
-        y = st->OffsetToY (st->m_chordVOffsets[0], 0) - (int) Scaled (frames ? 45.0f : 15.0f);
+        y = st->OffsetToY (page, st->m_chordVOffsets[0], 0) - (int) Scaled (frames ? 45.0f : 15.0f);
     }
     setBounds (x, y, 1, (int) Scaled (18.0f));
     ApplyFont();

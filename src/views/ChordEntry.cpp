@@ -43,7 +43,7 @@ int IntervalClocks()
 // first); null when none. In a narrow measure a head spans many slots.
 CBarItem* NoteOrRestUnder (CTrkBar& tb, CBar& bar, CStaff& st, int slot)
 {
-    const float space = st.GetSpaceSize (0);
+    const float space = st.GetSpaceSize (tb.m_pScore, 0);
     const int x = bar.SlotToX (slot, &st), head = std::max (2, (int) (space * 1.3f));
     CBarItem* best = nullptr;
     int bestDistance = 0;
@@ -126,7 +126,7 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     const TFontInfo font = gDocManager.GetGuitarFont();
     const int row = c.m_staffRow;
     const int x = bar->SlotToXOffset (gStaff, c.m_slot, 0);
-    const int lineY = st->OffsetToY (st->m_chordVOffsets[0], 0);
+    const int lineY = st->OffsetToY (bar->GetPage(), st->m_chordVOffsets[0], 0);
     const int size = (int) st->UnitsToScreen16 (s, row, (float) font.size);
     const int pad = (int) st->UnitsToScreen16 (s, row, 3.0f);
     const int top = s->m_bShowFrames ? lineY - (int) st->UnitsToScreen16 (s, row, 39.0f) : lineY - size;

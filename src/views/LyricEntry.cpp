@@ -126,8 +126,8 @@ void BeginLyricEntry (CPagePane* pane)
 
     CStaff* st = c.m_pStaff;
     const int row = c.m_staffRow;
-    const int x = c.m_pBar->SlotToX (c.m_slot, st) + (int) (st->GetSpaceSize (row) / 2.0f);
-    const int y = st->OffsetToY (st->m_lyricOffsets[gLyricVerse], row) - (int) st->UnitsToScreen16 (s, row, 14.0f);
+    const int x = c.m_pBar->SlotToX (c.m_slot, st) + (int) (st->GetSpaceSize (s, row) / 2.0f);
+    const int y = st->OffsetToY (c.m_pBar->GetPage(), st->m_lyricOffsets[gLyricVerse], row) - (int) st->UnitsToScreen16 (s, row, 14.0f);
     OpenTextInputBox (*pane, font, true, lyric, { x, y, 1, (int) st->UnitsToScreen16 (s, row, 2.0f * font.size) }, text);
 }
 

@@ -1746,10 +1746,10 @@ protected:
             CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
             CArtist* kept = gArtist;
             gArtist = &measuring;
-            s.GetPage (0)->SetCurrent();
             CBar* b = s.GetBar (bar);
             CStaff* staff = b->GetLine()->GetStaff (staffIndex);
-            const juce::Point<int> inPage { b->SlotToX (b->ClockToSlot (clock, false), staff) + dx, staff->SPosToY (sPos, 0, 0) };
+            const juce::Point<int> inPage { b->SlotToX (b->ClockToSlot (clock, false), staff) + dx,
+                                            staff->SPosToY (b->GetPage(), sPos, 0, 0) };
             gArtist = kept;
             // the page stays where it is; found once, on the titles and staves of the new score
             if (m_pageAt.x < 0)

@@ -29,7 +29,8 @@ protected:
         ASSERT_EQ (s.GetNumTracks(), 3);
         const double k = (double) printed.getWidth() / s.GetScreenPageWidth();
         CLine* line = s.GetLine (0);
-        const int left = (int) (line->GetStaff (0)->GetLeft() * k);
+        const CPage* page = line->GetPage();
+        const int left = (int) (line->GetStaff (0)->GetLeft (page) * k);
         auto inkLeftOfStaves = [&] (int screenY) {
             const int y = (int) (screenY * k);
             for (int x = std::max (0, left - 30); x < left - 1; ++x)
@@ -37,10 +38,10 @@ protected:
                     return true;
             return false;
         };
-        const int violinMiddle = line->GetStaff (0)->GetStaffY (0);
-        const int celloMiddle = line->GetStaff (1)->GetStaffY (0);
-        const int pianoGap = (line->GetStaff (2)->GetBottomLineY (0) + line->GetStaff (2)->GetTopLineY (1)) / 2;
-        const int belowPiano = line->GetStaff (2)->GetBottomLineY (1) + 2 * (int) line->GetStaff (2)->GetSpaceSize (1);
+        const int violinMiddle = line->GetStaff (0)->GetStaffY (page, 0);
+        const int celloMiddle = line->GetStaff (1)->GetStaffY (page, 0);
+        const int pianoGap = (line->GetStaff (2)->GetBottomLineY (page, 0) + line->GetStaff (2)->GetTopLineY (page, 1)) / 2;
+        const int belowPiano = line->GetStaff (2)->GetBottomLineY (page, 1) + 2 * (int) line->GetStaff (2)->GetSpaceSize (&s, 1);
         EXPECT_TRUE (inkLeftOfStaves (violinMiddle)) << "bracket at the violin";
         EXPECT_TRUE (inkLeftOfStaves (celloMiddle)) << "bracket at the cello";
         EXPECT_TRUE (inkLeftOfStaves (pianoGap)) << "brace between the piano's staves";

@@ -36,11 +36,12 @@ TEST_F (ScoreNavigationTest, NextAndPreviousNoteCrossOneBarLine)
     ASSERT_FALSE (repainted.empty());
     const TRepaintRec& r = repainted.back();
     CStaff* staff = SystemStaff (0);
-    const int s = (int) staff->GetSpaceSize (0);
+    const CPage* page = score->Lines()[0].GetPage();
+    const int s = (int) staff->GetSpaceSize (score.get(), 0);
     EXPECT_EQ (r.page, 0);
     EXPECT_EQ (r.x, score->GetBar (1)->GetLeft() - 10 * s);
-    EXPECT_EQ (r.y, staff->GetTopLineY (-1) - 10 * s);
-    EXPECT_EQ (r.h, staff->GetHeight (-1) + 20 * s);
+    EXPECT_EQ (r.y, staff->GetTopLineY (page, -1) - 10 * s);
+    EXPECT_EQ (r.h, staff->GetHeight (page, -1) + 20 * s);
 
     // backwards from the first note of measure 2 reaches b; forwards from b's measure end finds none
     CRawNote* c = Note (2, 0, -4, 64);

@@ -439,7 +439,7 @@ TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
     ASSERT_NE (bar, nullptr);
     CStaff* st = s->GetLine (0)->GetStaff (0);
     const int undos = s->GetUndoCount();
-    Click ({ bar->SlotToX (bar->ClockToSlot (480, false), st), st->SPosToY (0, 0, 0) });
+    Click ({ bar->SlotToX (bar->ClockToSlot (480, false), st), st->SPosToY (bar->GetPage(), 0, 0, 0) });
     EXPECT_EQ (s->GetUndoCount(), undos + 1);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
 }
@@ -514,7 +514,7 @@ TEST_F (LyricPanelTest, TheSyllablesOfAVerseKeepAWordSpaceAndTheirHyphensRoom)
         }
     }
     ASSERT_EQ (boxes.size(), 24u);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s, 0);
     ASSERT_GT (space, 4.0f);
     for (size_t i = 1; i < boxes.size(); ++i)
     {

@@ -42,8 +42,8 @@ inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0, bool 
 // under the last's bottom one, 10 pixels beside the widest of the two.
 inline juce::Image CropSystems (const juce::Image& page, CLine* first, CLine* last, int above, int below)
 {
-    const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - above);
-    const int bottom = std::min (page.getHeight(), last->GetStaff (0)->GetBottomLineY (0) + below);
+    const int top = std::max (0, first->GetStaff (0)->GetTopLineY (first->GetPage(), 0) - above);
+    const int bottom = std::min (page.getHeight(), last->GetStaff (0)->GetBottomLineY (last->GetPage(), 0) + below);
     // a later system without the first one's name column starts further left
     const int left = std::max (0, std::min (first->GetLeft(), last->GetLeft()) - 10);
     const int right = std::min (page.getWidth(), first->GetRight() + 10);

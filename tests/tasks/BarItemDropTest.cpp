@@ -447,7 +447,7 @@ TEST_F (BarItemDrop, AnOttavaSignDraggedAlongKeepsItsEnd)
     LayOutFirstPage();
     COttava* p = Live<COttava> (0, OTTAVA_OBJ)[0];
     const TRect sign = p->GetExtraRect (At (0), 1), whole = p->GetExtraRect (At (0), 0);
-    const int space = (int) At (0).staff->GetSpaceSize (0);
+    const int space = (int) At (0).staff->GetSpaceSize (s.get(), 0);
     const TPoint from { sign.x + sign.w / 2, sign.y - space / 2 };
     EXPECT_EQ (Drag (p, 0, from, { from.x + 60, from.y })->GetInfo().hit.kind, 1) << "the sign";
     const auto live = Live<COttava> (0, OTTAVA_OBJ);
@@ -801,7 +801,7 @@ TEST_F (BarItemDrop, AltDraggingAnEndingGivesItsHeightOrTextPlaceToEveryEnding)
         auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
         TPoint start, end;
         e->GetEndPoints (At (0), start, end);
-        const int space = (int) At (0).staff->GetSpaceSize (0);
+        const int space = (int) At (0).staff->GetSpaceSize (s.get(), 0);
         const TPoint guess = kind == 5 ? TPoint { (start.x + end.x) / 2, start.y } : TPoint { start.x + space, start.y + 2 * space };
         const TPoint from = PointOfKind (e, 0, guess, kind);
         gFlags[kFlagOption] = 1;
@@ -1076,7 +1076,7 @@ TEST_F (BarItemDrop, AnExpressionDroppedOnAnotherTrackTakesThatTracksPlayback)
     x->GetEndPoints (At (0), a0, b0);
     const TPoint from = PointOfKind (x, 0, { a0.x + 4, a0.y - 4 }, -32767);
     CLine* line = s->GetBar (0)->GetLine();
-    const int down = line->GetStaff (1)->GetStaffY (0) - line->GetStaff (0)->GetStaffY (0);
+    const int down = line->GetStaff (1)->GetStaffY (line->GetPage(), 0) - line->GetStaff (0)->GetStaffY (line->GetPage(), 0);
     Drag (x, 0, from, { from.x, from.y + down });
     EXPECT_TRUE (Live<CExpression> (0, EXPRESSION_OBJ).empty());
     CScoreItem* p = nullptr;

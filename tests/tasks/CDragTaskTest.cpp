@@ -171,7 +171,7 @@ protected:
     {
         TPoint p {};
         auto task = PressOnBeam (p);
-        const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+        const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
         int y = p.y;
         for (int i = 0; (float) i < (float) spaces * space; ++i)
             task->MouseDrag ({ p.x, --y });
@@ -292,7 +292,7 @@ TEST_F (DragTask, DraggingE4UpMoreThanHalfASpaceMakesF4AndUndoRestoresTheBytes)
     const juce::MemoryBlock beforeFile = SavedFile();
     const TPoint p = HeadPoint (n);
     auto task = Press (n, p);
-    const float half = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0) / 2.0f;
+    const float half = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0) / 2.0f;
     // Less than half a space of one-pixel events: no step yet.
     int y = p.y;
     for (int i = 0; i < 3; ++i)
@@ -383,7 +383,7 @@ TEST_F (DragTask, AVerticalDragRefitsASlurFromEarlierBarsAndUndoes)
     CNote* n = NoteAt (0, 2);
     const TPoint p = HeadPoint (n, 2);
     auto task = Press (n, p, 2);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
     int y = p.y;
     for (int i = 0; (float) i < space; ++i)
         task->MouseDrag ({ p.x, --y });
@@ -517,7 +517,7 @@ TEST_F (DragTask, GroupDragStepsEverySelectedNote)
         CDragGroupTask task;
         ASSERT_TRUE (task.Begin (s.get(), "Drag Symbols", n));
         task.MouseDown (p);
-        const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+        const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
         int y = p.y;
         for (int i = 0; (float) i < space; ++i)
             task.MouseDrag ({ p.x, --y });
@@ -705,7 +705,7 @@ TEST_F (DragTask, VerticalNoteDragSoundsEachPitchOnceAndStopsIt)
         CNote* n = FirstNote();
         const TPoint p = HeadPoint (n);
         auto task = Press (n, p);
-        const float half = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0) / 2.0f;
+        const float half = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0) / 2.0f;
         // two steps of one-pixel events: E4 -> F4 -> G4
         int y = p.y;
         for (int i = 0; (float) i < 2.0f * half + 6.0f; ++i)
@@ -756,7 +756,7 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     n = FirstNote();
     const auto before = BytesOf (Bar());
     CStaff* staff = ChainOf (*Bar()).staff;
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
@@ -776,7 +776,7 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     EXPECT_GT (m->hOffset, 0);
     // then well past the note's heads on the other side
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const int other = st->SPosToY (wasAbove ? -9 : 1, 0, 0);
+    const int other = st->SPosToY (s->GetLine (0)->GetPage(), wasAbove ? -9 : 1, 0, 0);
     while (y != other)
         task->MouseDrag ({ x, y -= away });
     task->MouseUp ({ x, y });
@@ -796,7 +796,7 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     Layout();
     n = FirstNote();
     CStaff* staff = ChainOf (*Bar()).staff;
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
@@ -877,7 +877,7 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
     task->MouseDown (p);
     // jumps straight to three positions up: one staff position per event, never past it
     CStaff* st = s->GetLine (0)->GetStaff (0);
-    const int target = st->SPosToY (startPos + 3, 0, 0);
+    const int target = st->SPosToY (s->GetLine (0)->GetPage(), startPos + 3, 0, 0);
     int last = startPos;
     for (int i = 0; i < 8; ++i)
     {

@@ -32,8 +32,8 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakRepaintsBothSystems)
     ASSERT_EQ (pages.size(), 1u);
     const TUpdateRec& r = pages[0];
     // The arc at the end of the first system and its incoming part at the second's start.
-    EXPECT_LE (r.y, first->GetStaff (0)->GetBottomLineY (0));
-    EXPECT_GE (r.y + r.h, second->GetStaff (0)->GetTopLineY (0));
+    EXPECT_LE (r.y, first->GetStaff (0)->GetBottomLineY (first->GetPage(), 0));
+    EXPECT_GE (r.y + r.h, second->GetStaff (0)->GetTopLineY (second->GetPage(), 0));
     EXPECT_LE (r.x, score->GetBar (2)->GetLeft());
-    EXPECT_GE (r.x + r.w, score->GetBar (1)->GetRight() - 2 * (int) first->GetStaff (0)->GetSpaceSize (0));
+    EXPECT_GE (r.x + r.w, score->GetBar (1)->GetRight() - 2 * (int) first->GetStaff (0)->GetSpaceSize (score.get(), 0));
 }

@@ -38,12 +38,12 @@ TEST_F (PartPagesTest, MainPitchChangeRedrawsOnlyItsNoteInThePart)
 
     // a few spaces on either side of the note's slot, over the staff with room for stem and ledger lines
     CBar* bar = part->GetBar (1);
-    bar->SetCurrent();
+    const CPage* page = bar->GetPage();
     const CStaff* staff = bar->GetLine()->GetStaff (0);
-    const int space = (staff->GetBottomLineY (0) - staff->GetTopLineY (0)) / 4;
+    const int space = (staff->GetBottomLineY (page, 0) - staff->GetTopLineY (page, 0)) / 4;
     ASSERT_GT (space, 0);
     const int x = bar->SlotToX (partNote->GetSlot(), staff);
-    const int top = staff->GetTopLineY (0) - 4 * space, bottom = staff->GetBottomLineY (0) + 4 * space;
+    const int top = staff->GetTopLineY (page, 0) - 4 * space, bottom = staff->GetBottomLineY (page, 0) + 4 * space;
     const juce::Rectangle<int> around (x - 2 * space, top, 5 * space, bottom - top);
     juce::Rectangle<int> changed;
     for (int y = 0; y < after.getHeight(); ++y)

@@ -260,7 +260,7 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
     gBar = s->GetBar (0);
     gArtist->SetGraphics (GetMeasureGraphics());
     const TRect text = mark->GetExtraRect (CurrentPlace(), 0), metro = mark->GetExtraRect (CurrentPlace(), 1);
-    const float space = gStaff->GetSpaceSize (0);
+    const float space = gStaff->GetSpaceSize (s, 0);
     ASSERT_GT (text.w, 0);
     ASSERT_GT (metro.w, 0);
     EXPECT_GT (InkIn (page, { text.x, text.y, text.w, text.h + 4 }), 20);
