@@ -16,6 +16,7 @@ struct NoteDrawing : DrawingFixture
 {
     std::unique_ptr<CScore> score;
     CStaff* staff = nullptr;
+    const CPage* page = nullptr; // the page of the score's one system
     TNoteBar bar;
 
     void SetUp() override
@@ -25,6 +26,7 @@ struct NoteDrawing : DrawingFixture
         score->m_zoomPct = 400;
         score->Lines()[0].SetCurrent();
         staff = score->Lines()[0].GetStaff (0);
+        page = score->Lines()[0].GetPage();
         staff->m_yPos = 2000;
         gStaff = staff;
     }
@@ -62,7 +64,7 @@ TEST_F (NoteDrawing, SlashNoteStemIsMeasuredOnTheStaffHandedIn)
     int start, end;
     n->GetStemLine (score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start, &end);
     // the staff's slash line, not head 0's position, below a stem-down slash
-    EXPECT_LT (start, staff->SPosToY (0, 0, 0));
+    EXPECT_LT (start, staff->SPosToY (page, 0, 0, 0));
     CStaff other;
     other.m_slashSPos = -6;
     gStaff = &other;
@@ -212,11 +214,11 @@ TEST_F (NoteDrawing, StaccatoLandsInASpace)
     TMark m {};
     item->InitMark (nullptr, &m, 25, 0);
     item = item->AddMark (bar.tb, &m);
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (score.get(), 0));
     const TPoint p = item->GetMarkPlacement ({ gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth }, 100.0f, 0, item->GetMark (0));
     EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
     // y in hundredths of a space above the middle line: a space is an odd multiple of 50.
-    const int hundredths = (int) std::lround ((staff->GetStaffY (0) - p.y) * 100.0 / staff->GetSpaceSize (0));
+    const int hundredths = (int) std::lround ((staff->GetStaffY (page, 0) - p.y) * 100.0 / staff->GetSpaceSize (score.get(), 0));
     EXPECT_LT (hundredths, 0);
 }
 
@@ -228,9 +230,9 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
     r->DrawAt (TNoteBar::DrawContext(), 100.0f);
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
-    EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (2, 0, 0));
+    EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (page, 2, 0, 0));
     const TRect box = bar.Rest (3, 0)->GetRectAt (*staff, nullptr, 0.0f);
-    EXPECT_EQ (box.w, (int) staff->GetSpaceSize (0));
+    EXPECT_EQ (box.w, (int) staff->GetSpaceSize (score.get(), 0));
 }
 
 TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
@@ -276,7 +278,7 @@ TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
     n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     const auto rects = artist.Calls ("FillRectF");
     ASSERT_EQ (rects.size(), 2u); // the ledger line through the head, then the stem
-    EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (-6, 0, 0));
+    EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (page, -6, 0, 0));
     EXPECT_LT (rects[0].args[0], 100.0);
 }
 
