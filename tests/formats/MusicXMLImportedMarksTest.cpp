@@ -79,7 +79,7 @@ TEST_F (MusicXMLImportedMarksTest, RehearsalMarksStandBoxedOverTheSystemOncePerM
         EXPECT_EQ (mark->GetTextFontC()->style & 1, 1) << "bold as the file asks";
     }
     const juce::Image page = DrawFirstPage (*s);
-    const int top = s->GetLine (0)->GetStaff (0)->GetTopLineY (0);
+    const int top = s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0);
     for (const char* letter : { "A", "B" })
     {
         const auto drawn = TextsNamed (letter);
@@ -132,7 +132,8 @@ TEST_F (MusicXMLImportedMarksTest, OtherDynamicsShowTheirWordsInItalics)
     const juce::Image page = DrawFirstPage (*s);
     const auto drawn = TextsNamed ("marcato");
     ASSERT_EQ (drawn.size(), 1u);
-    EXPECT_GT (drawn[0].y, (float) s->GetLine (0)->GetStaff (0)->GetBottomLineY (0)) << "under the staff, as the file places it";
+    EXPECT_GT (drawn[0].y, (float) s->GetLine (0)->GetStaff (0)->GetBottomLineY (s->GetPage (0), 0))
+        << "under the staff, as the file places it";
     ExpectImportedPicture (*s, page, "other-dynamics");
 }
 

@@ -131,8 +131,8 @@ protected:
         CLine* last = s.GetLine (p->m_topLine + std::max (1, (int) p->m_numLines) - 1);
         ASSERT_TRUE (first != nullptr && last != nullptr);
         // the whole width: the name column and the end of the last system are part of the picture
-        const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - 110);
-        const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (0) + 150);
+        const int top = std::max (0, first->GetStaff (0)->GetTopLineY (p, 0) - 110);
+        const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (p, 0) + 150);
         const juce::Image crop = page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }).createCopy();
         const juce::File out = OutputFile (juce::String ("musicxml-looks-") + name + ".png");
         out.deleteFile();

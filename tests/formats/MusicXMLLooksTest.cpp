@@ -53,7 +53,7 @@ TEST_F (MusicXMLLooksTest, LyricsStandUnderTheStaffOneLinePerVerseAtTheLyricFont
 
     const juce::Image page = DrawFirstPage (*s);
     ExpectNothingOnTheTimeSignatures();
-    const int bottom = staff->GetBottomLineY (0);
+    const int bottom = staff->GetBottomLineY (s->GetPage (0), 0);
     const float lyricSize = s->ScaleToScreenF ((float) gPrefs.m_fonts[kFontLyricText].size);
     const float endingSize = s->ScaleToScreenF ((float) gPrefs.m_fonts[kFontEnding].size);
     const char* const verse1[] = { "Sing", "to", "morn", "light", "glows", "end" };
@@ -312,14 +312,14 @@ TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
             frets.push_back (t);
     ASSERT_EQ (frets.size(), 14u);
     const CStaff* staff = s->GetLine (0)->GetStaff (0);
-    const float space = staff->GetSpaceSize (0);
+    const float space = staff->GetSpaceSize (s.get(), 0);
 
     for (size_t i = 0; i < frets.size(); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_NEAR (frets[i].size, std::min (fretSize, 0.8f * staff->GetLineSpacing (0)), 1.0f);
-        EXPECT_GE (frets[i].y, (float) staff->GetTopLineY (0));
-        EXPECT_LE (frets[i].y - frets[i].size, (float) staff->GetBottomLineY (0));
+        EXPECT_NEAR (frets[i].size, std::min (fretSize, 0.8f * staff->GetLineSpacing (s.get(), 0)), 1.0f);
+        EXPECT_GE (frets[i].y, (float) staff->GetTopLineY (s->GetPage (0), 0));
+        EXPECT_LE (frets[i].y - frets[i].size, (float) staff->GetBottomLineY (s->GetPage (0), 0));
         for (size_t j = 0; j < i; ++j)
             EXPECT_FALSE (std::abs (frets[i].x - frets[j].x) < 1.0f && std::abs (frets[i].y - frets[j].y) < 0.75f * space)
                 << "fret " << frets[i].text << " over fret " << frets[j].text;
@@ -438,8 +438,9 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                         for (int x = x1; x < x2 && ! inked[(size_t) y]; ++x)
                             inked[(size_t) y] = data.getPixelColour (x, y) != juce::Colours::white;
                     ++checked;
-                    const float space = own->GetSpaceSize (0);
-                    const int top = own->GetTopLineY (-1) - (int) (10 * space), bottom = own->GetBottomLineY (-1) + (int) (10 * space);
+                    const float space = own->GetSpaceSize (s.get(), 0);
+                    const int top = own->GetTopLineY (page, -1) - (int) (10 * space);
+                    const int bottom = own->GetBottomLineY (page, -1) + (int) (10 * space);
                     for (int y = 0; y < h; ++y)
                         if (inked[(size_t) y] && (y < top || y > bottom))
                         {
@@ -451,7 +452,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                         CStaff* other = line->GetStaff (u);
                         if (u == t || (other->m_flags & 1) == 0)
                             continue;
-                        for (int y = other->GetTopLineY (-1) + 1; y < other->GetBottomLineY (-1); ++y)
+                        for (int y = other->GetTopLineY (page, -1) + 1; y < other->GetBottomLineY (page, -1); ++y)
                             if (y >= 0 && y < h && inked[(size_t) y])
                             {
                                 ADD_FAILURE() << "track " << t << " measure " << b << " draws on the staff of track " << u << " at y " << y;
@@ -659,10 +660,12 @@ protected:
                     const CStaff* top = first->GetStaff (std::max (0, first->GetFirstVisibleStaff()));
                     const CStaff* bottom = first->GetStaff (std::max (0, first->GetLastVisibleStaff()));
                     if (top != nullptr && bottom != nullptr)
-                        out.push_back ({ "staves", juce::Rectangle<float> ((float) first->GetLeft(), (float) top->GetTopLineY (-1),
-                                                                           (float) (first->GetRight() - first->GetLeft()),
-                                                                           (float) (bottom->GetBottomLineY (-1) - top->GetTopLineY (-1))),
+                    {
+                        const int y0 = top->GetTopLineY (s.GetPage (0), -1), y1 = bottom->GetBottomLineY (s.GetPage (0), -1);
+                        const float width = (float) (first->GetRight() - first->GetLeft());
+                        out.push_back ({ "staves", juce::Rectangle<float> ((float) first->GetLeft(), (float) y0, width, (float) (y1 - y0)),
                                          TKind::kSystem, 0 });
+                    }
                 }
             // each staff's lines, top to bottom, in every system of the page
             const CPage* page = s.GetPage (p);
@@ -672,8 +675,8 @@ protected:
                         if (const CStaff* st = line->IsStaffVisible (t) ? line->GetStaff (t) : nullptr)
                             for (int sub = 0; sub < st->GetNumStaves(); ++sub)
                             {
-                                const int top = std::min (st->GetTopLineY (sub), st->GetBottomLineY (sub));
-                                const int bottom = std::max (st->GetTopLineY (sub), st->GetBottomLineY (sub));
+                                const int top = std::min (st->GetTopLineY (page, sub), st->GetBottomLineY (page, sub));
+                                const int bottom = std::max (st->GetTopLineY (page, sub), st->GetBottomLineY (page, sub));
                                 out.push_back ({ "lines", juce::Rectangle<float> ((float) line->GetLeft(), (float) top, (float) (line->GetRight() - line->GetLeft()), (float) (bottom - top)),
                                                  TKind::kStaff, p });
                             }
@@ -841,7 +844,7 @@ TEST_F (PrintedCollisionsTest, TwoWordsAtOnePlaceStack)
     ASSERT_FALSE (espressivo.isEmpty());
     EXPECT_TRUE (dolce.getX() < espressivo.getRight() && espressivo.getX() < dolce.getRight()) << "at one place";
     EXPECT_FALSE (dolce.intersects (espressivo));
-    const float top = (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (0);
+    const float top = (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0);
     EXPECT_LT (dolce.getBottom(), top);
     EXPECT_LT (espressivo.getBottom(), top);
     ExpectPicture (*s, DrawFirstPage (*s), "stacked-words", "musicxml/collisions");
@@ -855,7 +858,7 @@ TEST_F (PrintedCollisionsTest, TheFirstVoiceSingsOverTheStaffWhenTwoVoicesShareA
     ASSERT_NE (s, nullptr);
     const auto drawn = DrawPages (*s);
     CStaff* staff = s->GetLine (0)->GetStaff (0);
-    const float top = (float) staff->GetTopLineY (0), bottom = (float) staff->GetBottomLineY (0);
+    const float top = (float) staff->GetTopLineY (s->GetPage (0), 0), bottom = (float) staff->GetBottomLineY (s->GetPage (0), 0);
     int over = 0, under = 0;
     for (const auto& d : drawn)
         if (d.kind == TKind::kLyric)
@@ -880,8 +883,8 @@ TEST_F (PrintedCollisionsTest, AnImportedSystemHasRoomBetweenItsStavesForWhatThe
     ASSERT_EQ (s->GetLineCount(), 1);
     const auto drawn = DrawPages (*s);
     CLine* line = s->GetLine (0);
-    const float voiceBottom = (float) line->GetStaff (0)->GetBottomLineY (0);
-    const float pianoTop = (float) line->GetStaff (1)->GetTopLineY (0);
+    const float voiceBottom = (float) line->GetStaff (0)->GetBottomLineY (line->GetPage(), 0);
+    const float pianoTop = (float) line->GetStaff (1)->GetTopLineY (line->GetPage(), 0);
     int under = 0;
     for (const auto& d : drawn)
         if ((d.kind == TKind::kLyric || d.kind == TKind::kDynamic) && d.box.getY() > voiceBottom)
@@ -952,7 +955,7 @@ TEST_F (PrintedCollisionsTest, AWedgeEndsBeforeTheDynamicItLeadsTo)
     ASSERT_EQ (dynamics.size(), 3u);
     std::sort (dynamics.begin(), dynamics.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
     // each wedge still reaches to within a staff space of the dynamic after it
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
     for (size_t k = 1; k < dynamics.size(); ++k)
     {
         float end = 0;
@@ -976,9 +979,9 @@ TEST_F (PrintedCollisionsTest, AWedgeEndingAtASystemsFirstNoteClosesAtTheBarline
     ASSERT_EQ (second->m_firstBar, 2);
     juce::Image page;
     const auto drawn = DrawPages (*s, &page);
-    const float firstBottom = (float) first->GetStaff (0)->GetBottomLineY (0);
-    const float secondTop = (float) second->GetStaff (0)->GetTopLineY (0);
-    const float space = first->GetStaff (0)->GetSpaceSize (0);
+    const float firstBottom = (float) first->GetStaff (0)->GetBottomLineY (first->GetPage(), 0);
+    const float secondTop = (float) second->GetStaff (0)->GetTopLineY (second->GetPage(), 0);
+    const float space = first->GetStaff (0)->GetSpaceSize (s.get(), 0);
     std::vector<juce::Rectangle<float>> onFirst, onSecond;
     for (const auto& d : drawn)
         if (d.kind == TKind::kLine && d.page == 0)
@@ -1014,7 +1017,7 @@ TEST_F (PrintedCollisionsTest, AnAccidentalStandsClearOfThePreviousNotesStemAndF
     ASSERT_EQ (heads.size(), 48u);
     ASSERT_EQ (flags.size(), 48u) << "the unbeamed eighths keep their flags";
     std::sort (heads.begin(), heads.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
     const float gap = space / 8.0f;
     for (const auto& n : naturals)
     {
@@ -1074,7 +1077,8 @@ TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings
     for (const auto& d : drawn)
         if (d.kind == TKind::kText && d.text[0] >= 'A' && d.text[0] <= 'G')
             chords.push_back (d);
-        else if (d.text == "1." || d.text == "2." || d.text.containsChar ('=') || (d.kind == TKind::kOtherGlyph && d.box.getBottom() < staff->GetTopLineY (0)))
+        else if (d.text == "1." || d.text == "2." || d.text.containsChar ('=')
+                 || (d.kind == TKind::kOtherGlyph && d.box.getBottom() < staff->GetTopLineY (s->GetPage (0), 0)))
             others.push_back (d);
     ASSERT_EQ (chords.size(), 6u);
     ASSERT_GE (others.size(), 4u) << "the two numbers, the metronome's note and its figure";
@@ -1084,9 +1088,9 @@ TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings
     // the brackets' lines: the horizontal lines over the staff
     DrawFirstPage (*s);
     int brackets = 0;
-    const float space = staff->GetSpaceSize (0);
+    const float space = staff->GetSpaceSize (s.get(), 0);
     for (const auto& call : m_calls)
-        if (call.name == "DrawHLine" && call.args.size() >= 4 && call.args[2] < staff->GetTopLineY (0) - space / 2)
+        if (call.name == "DrawHLine" && call.args.size() >= 4 && call.args[2] < staff->GetTopLineY (s->GetPage (0), 0) - space / 2)
         {
             ++brackets;
             const float y = (float) call.args[2], x1 = (float) call.args[1], x2 = (float) call.args[3];
@@ -1119,13 +1123,13 @@ TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
     // the treble staff's lines: the file's four dynamics under the staff stand under them, the
     // mf of the high note and the sf at its note's stem over them
     const CStaff* st = s->GetLine (0)->GetStaff (0);
-    const float top = (float) st->GetTopLineY (0), bottom = (float) st->GetBottomLineY (0);
+    const float top = (float) st->GetTopLineY (s->GetPage (0), 0), bottom = (float) st->GetBottomLineY (s->GetPage (0), 0);
     int over = 0, under = 0;
     for (const auto& d : drawn)
         if (d.kind == TKind::kDynamic)
         {
             over += d.box.getBottom() <= top ? 1 : 0;
-            under += d.box.getY() >= bottom && d.box.getBottom() < (float) st->GetTopLineY (1) ? 1 : 0;
+            under += d.box.getY() >= bottom && d.box.getBottom() < (float) st->GetTopLineY (s->GetPage (0), 1) ? 1 : 0;
         }
     EXPECT_EQ (over, 2);
     EXPECT_EQ (under, 4);
@@ -1161,8 +1165,8 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
         return box;
     };
     const CStaff* st = s->GetLine (0)->GetStaff (0);
-    const float space = st->GetSpaceSize (0);
-    const float top = (float) st->GetTopLineY (0), bottom = (float) st->GetBottomLineY (0);
+    const float space = st->GetSpaceSize (s.get(), 0);
+    const float top = (float) st->GetTopLineY (s->GetPage (0), 0), bottom = (float) st->GetBottomLineY (s->GetPage (0), 0);
     struct Case
     {
         const char* text;
@@ -1210,8 +1214,9 @@ TEST_F (PrintedCollisionsTest, FretNumbersOnOneStringOrOnNeighbouringStringsStan
     ASSERT_EQ (s->GetTrack (0)->m_trackType, 4);
     const auto drawn = DrawPages (*s);
     int frets = 0;
+    const float top = (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0);
     for (const auto& d : drawn)
-        frets += d.kind == TKind::kText && d.text.containsOnly ("0123456789") && d.box.getY() > (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (0) - 20 ? 1 : 0;
+        frets += d.kind == TKind::kText && d.text.containsOnly ("0123456789") && d.box.getY() > top - 20 ? 1 : 0;
     ASSERT_EQ (frets, 18);
     for (const auto& c : Collisions (drawn))
         ADD_FAILURE() << c;
@@ -1237,7 +1242,7 @@ TEST_F (PrintedCollisionsTest, ATempoMarkStandsOverItsSystemsFirstStaff)
                 ++seen;
                 const CLine* line = s->GetLine (l);
                 EXPECT_GE (d.box.getX(), (float) line->GetLeft());
-                EXPECT_LE (d.box.getBottom(), (float) line->GetStaff (0)->GetTopLineY (0));
+                EXPECT_LE (d.box.getBottom(), (float) line->GetStaff (0)->GetTopLineY (line->GetPage(), 0));
             }
     EXPECT_EQ (seen, 2);
     ExpectPicture (*s, DrawFirstPage (*s), "tempo-margin", "musicxml/collisions");
@@ -1264,7 +1269,7 @@ TEST_F (PrintedCollisionsTest, AChordFrameAndATempoTextAtOnePlaceStack)
         frames.push_back (it->GetRect (FixturePlace (*tb, gArtist)));
     ASSERT_EQ (frames.size(), 2u);
     const TRect f = frames[0];
-    ASSERT_GT (f.h, 2 * (int) line->GetStaff (0)->GetSpaceSize (0)); // the grid is part of it
+    ASSERT_GT (f.h, 2 * (int) line->GetStaff (0)->GetSpaceSize (s.get(), 0)); // the grid is part of it
     EXPECT_TRUE (tempo.getX() < (float) (f.x + f.w) && (float) f.x < tempo.getRight()) << "at one place";
     EXPECT_FALSE (tempo.intersects (juce::Rectangle<float> ((float) f.x, (float) f.y, (float) f.w, (float) f.h)))
         << tempo.toString() << " " << f.x << " " << f.y << " " << f.w << " " << f.h;
@@ -1327,7 +1332,7 @@ TEST_F (PrintedCollisionsTest, EveryBeamedTripletShowsOneNumber)
         SCOPED_TRACE (k);
         const float from = (float) bar->SlotToX (heads[3 * k]->GetSlot(), bar->GetStaff (0)), to = (float) bar->SlotToX (heads[3 * k + 2]->GetSlot(), bar->GetStaff (0));
         EXPECT_GT (xs[k], from);
-        EXPECT_LT (xs[k], to + s->GetLine (0)->GetStaff (0)->GetSpaceSize (0) * 2);
+        EXPECT_LT (xs[k], to + s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0) * 2);
     }
     for (const auto& c : Collisions (drawn))
         ADD_FAILURE() << c;
@@ -1352,7 +1357,7 @@ TEST_F (PrintedCollisionsTest, TheLyricLineStandsBelowTupletBrackets)
     ASSERT_EQ (syllables.size(), 8u);
     const CStaff* staff = s->GetLine (0)->GetStaff (0);
     for (const auto& n : numbers)
-        ASSERT_GT (n.getY(), (float) staff->GetBottomLineY (0)) << "the brackets stand under the staff";
+        ASSERT_GT (n.getY(), (float) staff->GetBottomLineY (s->GetPage (0), 0)) << "the brackets stand under the staff";
     for (const auto& n : numbers)
         for (const auto& l : syllables)
             EXPECT_GE (l.getY(), n.getBottom()) << l.toString() << " under " << n.toString();
@@ -1450,9 +1455,9 @@ TEST_F (PrintedCollisionsTest, EachStaffOfAPartSingsOnItsOwnLyricLine)
     juce::Image page;
     const auto drawn = DrawPages (*s, &page);
     const CStaff* staff = s->GetLine (0)->GetStaff (0);
-    const float upperBottom = (float) staff->GetBottomLineY (0);
-    const float lowerTop = (float) staff->GetTopLineY (1);
-    const float lowerBottom = (float) staff->GetBottomLineY (1);
+    const float upperBottom = (float) staff->GetBottomLineY (s->GetPage (0), 0);
+    const float lowerTop = (float) staff->GetTopLineY (s->GetPage (0), 1);
+    const float lowerBottom = (float) staff->GetBottomLineY (s->GetPage (0), 1);
     const std::set<juce::String> lower { "down", "low", "deep", "root", "stone", "earth", "sand", "mud" };
     int upperSeen = 0, lowerSeen = 0;
     for (const auto& d : drawn)
@@ -1528,7 +1533,7 @@ TEST_F (PrintedCollisionsTest, AnUnbeamedFlagEndsBeforeTheNextHead)
             upFlags.push_back (d.box);
     ASSERT_EQ (upFlags.size(), 58u);
     ASSERT_EQ (heads.size(), 126u);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
     int measured = 0;
     for (const auto& f : upFlags)
     {

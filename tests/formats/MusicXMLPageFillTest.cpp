@@ -109,14 +109,14 @@ TEST_F (MusicXMLPageFillTest, AShortLastSystemEndsWhereItsMusicEndsWithRoomForIt
     CBar* only = s->GetBar (last->m_firstBar);
     // the staff ends at the final barline, well short of the right margin
     const int barRight = only->GetRight();
-    EXPECT_NEAR (last->GetStaff (0)->GetRight(), barRight, 2);
-    EXPECT_LT (barRight, above->GetStaff (0)->GetRight() * 4 / 5);
+    EXPECT_NEAR (last->GetStaff (0)->GetRight (last->GetPage()), barRight, 2);
+    EXPECT_LT (barRight, above->GetStaff (0)->GetRight (above->GetPage()) * 4 / 5);
     // the full systems still reach the right margin
-    EXPECT_EQ (above->GetStaff (0)->GetRight(), s->GetBar (above->m_firstBar + above->m_numBars - 1)->GetRight());
+    EXPECT_EQ (above->GetStaff (0)->GetRight (above->GetPage()), s->GetBar (above->m_firstBar + above->m_numBars - 1)->GetRight());
     const juce::Image page = DrawPage (*s, 0);
     // no two of the last system's words and syllables on one line print over each other
-    const float top = (float) last->GetStaff (0)->GetTopLineY (0) - 60.0f;
-    const float bottom = (float) last->GetStaff (0)->GetBottomLineY (0) + 60.0f;
+    const float top = (float) last->GetStaff (0)->GetTopLineY (last->GetPage(), 0) - 60.0f;
+    const float bottom = (float) last->GetStaff (0)->GetBottomLineY (last->GetPage(), 0) + 60.0f;
     std::vector<TDrawnText> words;
     for (const TDrawnText& t : m_texts)
         if (t.y > top && t.y < bottom && (t.text.length() >= 2 || t.text == "a"))

@@ -41,8 +41,8 @@ protected:
         CLine* first = s.GetLine (p->m_topLine);
         CLine* last = s.GetLine (p->m_topLine + std::max (1, (int) p->m_numLines) - 1);
         ASSERT_TRUE (first != nullptr && last != nullptr);
-        const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - 110);
-        const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (-1) + 150);
+        const int top = std::max (0, first->GetStaff (0)->GetTopLineY (p, 0) - 110);
+        const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (p, -1) + 150);
         const juce::Image crop = wholePage ? page.createCopy() : page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }).createCopy();
         const juce::File out = OutputFile (juce::String ("musicxml-marks-") + name + ".png");
         out.deleteFile();

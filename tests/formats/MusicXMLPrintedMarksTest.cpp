@@ -24,17 +24,17 @@ TEST_F (MusicXMLPrintedMarksTest, APartGroupIsBracketedAndAPianoBraced)
     const auto tops = Glyphs (0xE003), bottoms = Glyphs (0xE004);
     ASSERT_EQ (tops.size(), (size_t) s->GetLineCount());
     ASSERT_EQ (bottoms.size(), (size_t) s->GetLineCount());
-    EXPECT_NEAR (tops[0].args[1], violin->GetTopLineY (-1), 2.0);
-    EXPECT_GT (bottoms[0].args[1], cello->GetBottomLineY (-1) - 2.0);
-    EXPECT_LT (tops[0].args[0], violin->GetLeft());
-    EXPECT_LT (bottoms[0].args[1], piano->GetTopLineY (-1));
+    EXPECT_NEAR (tops[0].args[1], violin->GetTopLineY (line->GetPage(), -1), 2.0);
+    EXPECT_GT (bottoms[0].args[1], cello->GetBottomLineY (line->GetPage(), -1) - 2.0);
+    EXPECT_LT (tops[0].args[0], violin->GetLeft (line->GetPage()));
+    EXPECT_LT (bottoms[0].args[1], piano->GetTopLineY (line->GetPage(), -1));
 
     // one brace per system, spanning the piano's two staves and no other
     const auto braces = Glyphs (0xE000);
     ASSERT_EQ (braces.size(), (size_t) s->GetLineCount());
-    EXPECT_LT (braces[0].args[0], piano->GetLeft());
-    EXPECT_NEAR (braces[0].args[1], piano->GetBottomLineY (1), piano->GetSpaceSize (0));
-    EXPECT_GT (braces[0].args[1], piano->GetTopLineY (0));
+    EXPECT_LT (braces[0].args[0], piano->GetLeft (line->GetPage()));
+    EXPECT_NEAR (braces[0].args[1], piano->GetBottomLineY (line->GetPage(), 1), piano->GetSpaceSize (s.get(), 0));
+    EXPECT_GT (braces[0].args[1], piano->GetTopLineY (line->GetPage(), 0));
     ExpectPicture (*s, page, "groups");
 }
 
@@ -143,8 +143,8 @@ TEST_F (MusicXMLPrintedMarksTest, ASystemTallerThanThePageShrinksToFitIt)
     for (int t = 0; t < 40; ++t)
     {
         SCOPED_TRACE (t);
-        EXPECT_GT (line->GetStaff (t)->GetTopLineY (-1), top);
-        EXPECT_LE (line->GetStaff (t)->GetBottomLineY (-1), foot);
+        EXPECT_GT (line->GetStaff (t)->GetTopLineY (first, -1), top);
+        EXPECT_LE (line->GetStaff (t)->GetBottomLineY (first, -1), foot);
     }
     EXPECT_EQ (TextsNamed ("Part 40").size(), 1u);
     ExpectPicture (*s, page, "forty-parts", true);
@@ -162,7 +162,7 @@ TEST_F (MusicXMLPrintedMarksTest, NumbersAfterAPickupCountAsTheFileDoesOncePerSy
     const auto fives = TextsNamed ("5");
     ASSERT_EQ (fives.size(), 1u) << "one number for the system of measure 5";
     const CStaff* top = s->GetLine (1)->GetStaff (0);
-    EXPECT_LT (fives[0].y, top->GetTopLineY (-1)) << "above the top staff";
+    EXPECT_LT (fives[0].y, top->GetTopLineY (s->GetLine (1)->GetPage(), -1)) << "above the top staff";
     EXPECT_TRUE (TextsNamed ("6").empty());
     ExpectPicture (*s, page, "pickup-numbers");
 }
@@ -183,8 +183,10 @@ TEST_F (MusicXMLPrintedMarksTest, TimeSignaturesAtTheStartTheChangeAndItsCourtes
     CLine* third = s->GetLine (2);
     const CBar* endOfSecond = s->GetBar (7);
     EXPECT_GE (threes[0].args[0], endOfSecond->GetRight());
-    EXPECT_NEAR (threes[0].args[1], second->GetStaff (0)->GetStaffY (0), second->GetStaff (0)->GetSpaceSize (0) * 2);
-    EXPECT_NEAR (threes[1].args[1], third->GetStaff (0)->GetStaffY (0), third->GetStaff (0)->GetSpaceSize (0) * 2);
+    const CStaff* onSecond = second->GetStaff (0);
+    const CStaff* onThird = third->GetStaff (0);
+    EXPECT_NEAR (threes[0].args[1], onSecond->GetStaffY (second->GetPage(), 0), onSecond->GetSpaceSize (s.get(), 0) * 2);
+    EXPECT_NEAR (threes[1].args[1], onThird->GetStaffY (third->GetPage(), 0), onThird->GetSpaceSize (s.get(), 0) * 2);
     ExpectPicture (*s, page, "numbers");
 }
 

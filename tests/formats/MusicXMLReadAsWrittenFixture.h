@@ -65,8 +65,9 @@ protected:
     void DrawPage (CScore& s, const juce::String& name)
     {
         const juce::Image page = DrawFirstPage (s);
-        const int top = std::max (0, s.GetLine (0)->GetStaff (0)->GetTopLineY (0) - 150);
-        const int bottom = std::min (page.getHeight(), s.GetLine (s.GetLineCount() - 1)->GetStaff (s.GetNumTracks() - 1)->GetBottomLineY (-1) + 150);
+        const int top = std::max (0, s.GetLine (0)->GetStaff (0)->GetTopLineY (s.GetPage (0), 0) - 150);
+        const CLine* last = s.GetLine (s.GetLineCount() - 1);
+        const int bottom = std::min (page.getHeight(), last->GetStaff (s.GetNumTracks() - 1)->GetBottomLineY (last->GetPage(), -1) + 150);
         WritePicture (page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }), "musicxml-read-" + name + ".png");
     }
 

@@ -111,7 +111,7 @@ TEST_F (MusicXMLReadAsWritten, DirectionsKeepTheirSizesPlacesAndSides)
     ASSERT_NE (s, nullptr);
     DrawPage (*s, "directions");
     CStaff* staff = s->GetLine (0)->GetStaff (0);
-    const float top = (float) staff->GetTopLineY (0), bottom = (float) staff->GetBottomLineY (0);
+    const float top = (float) staff->GetTopLineY (s->GetPage (0), 0), bottom = (float) staff->GetBottomLineY (s->GetPage (0), 0);
     const auto clefs = Glyphs (0xE050);
     ASSERT_EQ (clefs.size(), 1u);
     const auto codas = Glyphs (0xE048);
@@ -133,5 +133,5 @@ TEST_F (MusicXMLReadAsWritten, DirectionsKeepTheirSizesPlacesAndSides)
     for (const auto& d : down)
         EXPECT_GT (d.y, bottom);
     EXPECT_GT (up[0].y, bottom);
-    EXPECT_LT (up[0].y, bottom + 6 * staff->GetSpaceSize (0));
+    EXPECT_LT (up[0].y, bottom + 6 * staff->GetSpaceSize (s.get(), 0));
 }

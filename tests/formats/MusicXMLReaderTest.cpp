@@ -315,7 +315,8 @@ TEST_F (MusicXMLFixture, SystemMarginsLeaveTheLastSystemShort)
         EXPECT_LT (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight() - 300);
         if (margins)
         {
-            EXPECT_LE (second->GetStaff (0)->GetRight(), first->GetStaff (0)->GetRight() - s->PageToScreen (6614.0f) + 2);
+            const int firstRight = first->GetStaff (0)->GetRight (first->GetPage());
+            EXPECT_LE (second->GetStaff (0)->GetRight (second->GetPage()), firstRight - s->PageToScreen (6614.0f) + 2);
         }
     }
 }

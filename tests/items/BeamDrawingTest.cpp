@@ -110,7 +110,7 @@ protected:
     void DrawBeam (CBeam* beam, int bar, CArtist& artist)
     {
         gArtist = &artist;
-        artist.UseMusicFont (-1, StaffOf (bar)->GetMusicFontSize (0));
+        artist.UseMusicFont (-1, StaffOf (bar)->GetMusicFontSize (score.get(), 0));
         TDrawContext dc = ItemDrawContext (artist, *score, Bar (bar));
         dc.clip = { 0, 0, 4000, 4000 };
         beam->Draw (dc);
@@ -162,7 +162,7 @@ TEST_F (BeamDrawing, BrokenBeamShowsItsEndsOnly)
     EXPECT_EQ (Stems (artist).size(), 2u);
     const auto bands = Bands (artist);
     ASSERT_EQ (bands.size(), 4u); // two parts of each of two lines
-    const float part = StaffOf (0)->GetSpaceSize (0) * 1.5f;
+    const float part = StaffOf (0)->GetSpaceSize (score.get(), 0) * 1.5f;
     for (const auto& b : bands)
         EXPECT_NEAR (b.args[2], part, 2.0);
 }
@@ -183,7 +183,7 @@ TEST_F (BeamDrawing, TupletNumbersStandBesideTheBeam)
         ASSERT_EQ (texts.size(), 1u);
         EXPECT_EQ (CRecordingArtist::Encode (texts[0].text), "<E883>");
         const TBeamLine l = beams[0]->CalcEnds (FixturePlace (*Bar (0), gArtist));
-        const float space = StaffOf (0)->GetSpaceSize (0);
+        const float space = StaffOf (0)->GetSpaceSize (score.get(), 0);
         ASSERT_GT (space, 7.0f);
         const double midY = YOnLine (l.x1, l.y1, l.x2, l.y2, (int) texts[0].args[0]);
         EXPECT_NEAR (texts[0].args[1], up ? midY - space / 4.0 : midY + 2.3 * space, 1.5);
@@ -204,7 +204,7 @@ TEST_F (BeamDrawing, LeftFeatheringFansOutToTheRight)
     ASSERT_EQ (bands.size(), 2u);
     const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (score.get(), score->m_engraver.beamLineUnits, 0));
     const float G = StaffOf (0)->PageToPixelsF (score.get(), score->m_engraver.beamGapUnits, 0);
-    const float step = 2.0f * T <= StaffOf (0)->GetSpaceSize (0) ? G + 1.0f : G;
+    const float step = 2.0f * T <= StaffOf (0)->GetSpaceSize (score.get(), 0) ? G + 1.0f : G;
     // a flat beam: the second band's top edge starts at the primary's and ends 4/3 of a line lower
     const double primaryTop = bands[0].args[1];
     const double secondTop = bands[1].args[1];
@@ -220,7 +220,7 @@ TEST_F (BeamDrawing, BeamIntoADeletedBarEndsAtItsOwnBar)
     ASSERT_EQ (beams.size(), 1u);
     CBeam* beam = beams[0];
     beam->SetEnd (1, 100, 0); // its end bar is gone
-    gArtist->UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (0));
+    gArtist->UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (score.get(), 0));
     const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
     const float W = gArtist->GetGlyphWidthF (0xE0A4);
     EXPECT_NEAR (l.x2, score->GetBar (0)->SlotToX (1023, StaffOf (0)) + (beam->IsRightUp() ? W : 0.0f), 1.0);
@@ -298,7 +298,7 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
     TDragInfo plain;
     plain.place = PlaceOf (ChainOf (*Bar (0)), gArtist);
     plain.hit.kind = 100;
-    plain.pixelDY = -(int) StaffOf (0)->GetSpaceSize (0);
+    plain.pixelDY = -(int) StaffOf (0)->GetSpaceSize (score.get(), 0);
     plain.dy = -100;
     const TBeamLine before = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
     beam->DragBy (plain);
@@ -360,8 +360,7 @@ TEST_F (BeamDrawing, MeasureMatchesReviewedPicture)
     // the first system
     CLine& line = s->Lines()[0];
     CStaff* staff = line.GetStaff (0);
-    line.SetCurrent();
-    const int top = std::max (0, staff->GetTopLineY (0) - 90);
+    const int top = std::max (0, staff->GetTopLineY (line.GetPage(), 0) - 90);
     const int left = std::max (0, s->GetBar (0)->GetLeft() - 10);
     const int right = std::min (w, s->GetBar (1)->GetRight() + 10);
     const juce::Image crop = artist.GetImage().getClippedImage ({ left, top, right - left, 200 }).createCopy();

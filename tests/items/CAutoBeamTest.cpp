@@ -550,12 +550,13 @@ TEST (AutoBeamPlacement, PianoBeamSitsBetweenTheStaves)
     auto beams = s.Beams();
     ASSERT_EQ (beams.size(), 1u);
     CBeam* b = beams[0];
-    const int upperY = staff->SPosToY (0, 0, 0);
-    const int lowerY = staff->SPosToY (0, 1, 0);
+    const CPage* page = s.score->Lines()[0].GetPage();
+    const int upperY = staff->SPosToY (page, 0, 0, 0);
+    const int lowerY = staff->SPosToY (page, 0, 1, 0);
     ASSERT_GT (lowerY, upperY);
     const int mid = (upperY + lowerY) / 2;
-    const int y1 = staff->SPosToY (b->m_startSPos, b->GetStartStaff(), b->GetSegment (0)->startVOffset);
-    const int y2 = staff->SPosToY (b->m_endSPos, b->GetEndStaff(), b->GetSegment (0)->endVOffset);
+    const int y1 = staff->SPosToY (page, b->m_startSPos, b->GetStartStaff(), b->GetSegment (0)->startVOffset);
+    const int y2 = staff->SPosToY (page, b->m_endSPos, b->GetEndStaff(), b->GetSegment (0)->endVOffset);
     EXPECT_NEAR (y1, mid, 2);
     EXPECT_NEAR (y2, mid, 2);
     EXPECT_TRUE (b->IsCrossStaff());

@@ -16,7 +16,6 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     CLine* l0 = score->GetBar (0)->GetLine();
     CLine* l1 = score->GetBar (1)->GetLine();
     ASSERT_NE (l0, l1);
-    Bar (0)->LinkChain();
     gAutoBeam.Init (score.get(), Bar (0), false, 0, false);
     for (int b = 0; b < 2; ++b)
         for (CNote* n : Notes (b))
@@ -40,7 +39,7 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     {
         if (c.name == "ClipToRect")
             clip = c;
-        else if (c.name == "FillPath" && c.args[2] > 2 * gStaff->GetSpaceSize (0))
+        else if (c.name == "FillPath" && c.args[2] > 2 * l0->GetStaff (0)->GetSpaceSize (score.get(), 0))
             bands.push_back ({ clip, c });
     }
     ASSERT_EQ (bands.size(), 2u);
@@ -54,9 +53,9 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     score->GetBar (1)->SetCurrent();
     gStaff = l1->GetStaff (0);
     const float lastX = (float) score->GetBar (1)->SlotToX (Notes (1)[1]->m_slot, gStaff);
-    EXPECT_NEAR (bands[1].second.args[0] + bands[1].second.args[2], lastX, 2 * gStaff->GetSpaceSize (0));
+    EXPECT_NEAR (bands[1].second.args[0] + bands[1].second.args[2], lastX, 2 * gStaff->GetSpaceSize (score.get(), 0));
     // each system's part lies on its own system's staff
-    EXPECT_GT (bands[1].second.args[1], l1->GetStaff (0)->GetStaffY (0) - 6 * gStaff->GetSpaceSize (0));
-    EXPECT_LT (bands[0].second.args[1], l1->GetStaff (0)->GetStaffY (0));
+    EXPECT_GT (bands[1].second.args[1], l1->GetStaff (0)->GetStaffY (l1->GetPage(), 0) - 6 * gStaff->GetSpaceSize (score.get(), 0));
+    EXPECT_LT (bands[0].second.args[1], l1->GetStaff (0)->GetStaffY (l1->GetPage(), 0));
     EXPECT_EQ (score->GetBar (0)->GetLine(), l0);
 }

@@ -294,7 +294,6 @@ TEST (BeamRecord, DeleteClearsTheNotesOfEveryBar)
     BeamedNote (bar1, 240, 200); // after the beam's end
     gTrkBar = &bar0;
     AddBeam (bar0, 1680, 900, 1, 20);
-    bar0.LinkChain();
     CScoreItem* p = nullptr;
     ASSERT_TRUE (bar0.GetNextItem (p, BEAM_OBJ));
     static_cast<CBeam*> (p)->Delete (&bar0);

@@ -369,7 +369,6 @@ TEST_F (BendTest, NoteFlagsDeleteAndSlides)
     EXPECT_TRUE (Notes (0)[0]->HasEndBend());
     EXPECT_TRUE (Notes (0)[1]->HasStartBend());
     EXPECT_TRUE (b->CanMove());
-    Bar (0)->LinkChain();
     b->Delete (Bar (0));
     EXPECT_TRUE (b->IsDeleted());
     EXPECT_FALSE (Notes (0)[0]->HasEndBend());

@@ -101,7 +101,8 @@ TEST_F (DynamicTest, RectangleCoversTheDrawnGlyphAndFollowsTheDynamicsLine)
     EXPECT_GT (r.w, 0);
     EXPECT_EQ (r.y + r.h, a.y + StaffOf (0)->UnitsToScreen (score.get(), 7 * 8, 0));
     StaffOf (0)->m_dynamicOffsets[0] = (int16_t) (StaffOf (0)->m_dynamicOffsets[0] + 400);
-    EXPECT_EQ (placed->GetAnchor (*score->GetBar (0), *StaffOf (0)).y, StaffOf (0)->OffsetToY (StaffOf (0)->m_dynamicOffsets[0], 0));
+    const int lineY = StaffOf (0)->OffsetToY (score->GetBar (0)->GetPage(), StaffOf (0)->m_dynamicOffsets[0], 0);
+    EXPECT_EQ (placed->GetAnchor (*score->GetBar (0), *StaffOf (0)).y, lineY);
     EXPECT_GT (placed->GetAnchor (*score->GetBar (0), *StaffOf (0)).y, a.y);
 }
 

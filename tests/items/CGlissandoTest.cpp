@@ -167,7 +167,6 @@ TEST_F (GlissandoTest, DeleteClearsBothHeadsAndUnmutesTheNotesBetween)
     CGlissando* g = Gliss (0, 3);
     for (CNote* n : Notes (0))
         n->SetMute (true);
-    Bar (0)->LinkChain();
     g->Delete (Bar (0));
     EXPECT_TRUE (g->IsDeleted());
     for (CNote* n : Notes (0))

@@ -246,7 +246,7 @@ TEST_F (HairpinTest, TheDraggedItemShowsItsDropMarkerAtTheDragsPlace)
     drag.at.m_pBar = score->GetBar (0);
     drag.at.m_pStaff = StaffOf (0);
     drag.at.m_clock = 960;
-    drag.at.m_point = { 300, StaffOf (0)->GetStaffY (0) - 100 };
+    drag.at.m_point = { 300, StaffOf (0)->GetStaffY (score->GetBar (0)->GetPage(), 0) - 100 };
     gFlags[kFlagDragging] = 1;
     TDrawContext dc = ViewIn (0, artist);
     dc.drag = &drag;
@@ -254,7 +254,8 @@ TEST_F (HairpinTest, TheDraggedItemShowsItsDropMarkerAtTheDragsPlace)
     const auto arrows = artist.Calls ("DrawArrow");
     ASSERT_EQ (arrows.size(), 1u);
     EXPECT_NEAR (arrows[0].args[0], score->GetBar (0)->SlotToX (score->GetBar (0)->ClockToSlot (960, true), StaffOf (0)), 0.5);
-    EXPECT_NEAR (arrows[0].args[1], drag.at.m_point.y + 2.0f * StaffOf (0)->GetSpaceSize (0), 0.5) << "two spaces toward the staff";
+    EXPECT_NEAR (arrows[0].args[1], drag.at.m_point.y + 2.0f * StaffOf (0)->GetSpaceSize (score.get(), 0), 0.5)
+        << "two spaces toward the staff";
 
     drag.at.m_pItem = nullptr; // another item is dragged
     artist.Clear();

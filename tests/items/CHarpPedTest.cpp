@@ -86,7 +86,7 @@ TEST_F (HarpPedTest, AllNaturalDiagramShowsSevenBarsOnTheLine)
     ASSERT_EQ (lines.size(), 2u);
     const double y = lines[0].args[1];
     const double divider = lines[1].args[0];
-    const int s = (int) StaffOf (0)->GetSpaceSize (0);
+    const int s = (int) StaffOf (0)->GetSpaceSize (score.get(), 0);
     for (size_t i = 0; i < bars.size(); ++i)
     {
         // each natural bar stands half a space above the line and as far below

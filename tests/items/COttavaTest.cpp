@@ -138,7 +138,7 @@ TEST_F (OttavaTest, ContinuationSegmentsAreHitAndDraggedOnTheirOwn)
             signs.push_back (g);
     ASSERT_EQ (signs.size(), 2u);
     ASSERT_GT (signs[1].y, signs[0].y) << "the continuation stands on the lower system";
-    const int space = (int) StaffOf (0)->GetSpaceSize (0);
+    const int space = (int) StaffOf (0)->GetSpaceSize (score.get(), 0);
     const TPoint pt { (int) signs[1].x + 4 * space, (int) signs[1].y - space / 2 };
     TDragInfo drag;
     ASSERT_TRUE (o->PtInItem (FixturePlace (*Bar (0), &artist), pt, drag.hit));

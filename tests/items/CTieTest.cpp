@@ -301,7 +301,7 @@ TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
     CRecordingArtist artist (2000, 2000);
     MeasureWith (0, artist);
     CTie* t = AddTie (Bar (0), notes[0], 0, 0, Notes (0)[1], true);
-    const int space = (int) StaffOf (0)->GetSpaceSize (0);
+    const int space = (int) StaffOf (0)->GetSpaceSize (score.get(), 0);
     TPoint p[CTieType::kMaxShapePoints];
     // exactly 16 spaces between the ends: 50 units more
     t->m_endSlot = t->m_slot;
@@ -384,7 +384,7 @@ TEST_F (SpannerFixture, TieEndsFollowTheSettingsAndScoreOfTheirPlace)
     CScore longer;
     longer.SetupNewScore (1, 4, false);
     CRecordingArtist artist (2000, 2000);
-    artist.UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (0));
+    artist.UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (score.get(), 0));
     CTie* t = AddTie (Bar (0), Notes (0)[0], 0, 1, Notes (0)[1], true); // into a bar past the score
     TEngraverSettings moved = score->m_engraver;
     moved.tieXOffset = 300;
@@ -452,10 +452,11 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
     EXPECT_LT (passes[1].second.args[0], l1->GetStavesLeft());
     score->GetBar (1)->SetCurrent();
     gStaff = l1->GetStaff (0);
-    EXPECT_NEAR (passes[1].second.args[6], score->GetBar (1)->SlotToX (Notes (1)[0]->m_slot, gStaff), gStaff->GetSpaceSize (0));
+    EXPECT_NEAR (passes[1].second.args[6], score->GetBar (1)->SlotToX (Notes (1)[0]->m_slot, gStaff),
+                 gStaff->GetSpaceSize (score.get(), 0));
     // both passes at the same height on their systems' staves
-    EXPECT_NEAR (passes[1].second.args[7] - l1->GetStaff (0)->GetStaffY (0),
-                 passes[0].second.args[7] - l0->GetStaff (0)->GetStaffY (0), 1.0);
+    EXPECT_NEAR (passes[1].second.args[7] - l1->GetStaff (0)->GetStaffY (l1->GetPage(), 0),
+                 passes[0].second.args[7] - l0->GetStaff (0)->GetStaffY (l0->GetPage(), 0), 1.0);
     // the measures are back where they were
     EXPECT_EQ (score->GetBar (0)->GetLine(), l0);
 }
@@ -488,6 +489,6 @@ TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
     next->SetCurrent();
     gStaff = next->GetLine()->GetStaff (0);
     EXPECT_LT (incoming[0].args[0], next->SlotToX (0, next->GetStaff (0)));
-    EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0, next->GetStaff (0)), gStaff->GetSpaceSize (0));
+    EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0, next->GetStaff (0)), gStaff->GetSpaceSize (score.get(), 0));
     EXPECT_EQ (t->m_endBar, 1) << "the record is not changed by drawing";
 }

@@ -16,6 +16,7 @@ struct NoteDrawing : DrawingFixture
 {
     std::unique_ptr<CScore> score;
     CStaff* staff = nullptr;
+    const CPage* page = nullptr; // the page of the score's one system
     TNoteBar bar;
 
     void SetUp() override
@@ -25,6 +26,7 @@ struct NoteDrawing : DrawingFixture
         score->m_zoomPct = 400;
         score->Lines()[0].SetCurrent();
         staff = score->Lines()[0].GetStaff (0);
+        page = score->Lines()[0].GetPage();
         staff->m_yPos = 2000;
         gStaff = staff;
     }
@@ -60,17 +62,17 @@ TEST_F (NoteDrawing, SlashNoteStemIsMeasuredOnTheStaffHandedIn)
     staff->m_slashSPos = 4;
     float sx;
     int start, end;
-    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start, &end);
+    n->GetStemLine (page, score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start, &end);
     // the staff's slash line, not head 0's position, below a stem-down slash
-    EXPECT_LT (start, staff->SPosToY (0, 0, 0));
+    EXPECT_LT (start, staff->SPosToY (page, 0, 0, 0));
     CStaff other;
     other.m_slashSPos = -6;
     gStaff = &other;
     int start2, end2;
-    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start2, &end2);
+    n->GetStemLine (page, score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start2, &end2);
     EXPECT_EQ (start2, start);
     EXPECT_EQ (end2, end);
-    EXPECT_EQ (n->GetStemAttachY (score->Lines()[0].GetPage(), score.get(), *staff, nullptr), start);
+    EXPECT_EQ (n->GetStemAttachY (page, score.get(), *staff, nullptr), start);
 }
 
 TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
@@ -81,7 +83,7 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
     n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (page, score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
     const auto flags = Glyphs (artist, "<E240>");
     ASSERT_EQ (flags.size(), 1u);
     EXPECT_NEAR (flags[0].args[1], yEnd, 0.5);
@@ -118,7 +120,7 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
     ASSERT_EQ (extra.size(), 2u);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (score->Lines()[0].GetPage(), score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
+    n->GetStemLine (page, score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
     EXPECT_NEAR (extra.back().args[1], yEnd, 0.5); // the outermost sits at the stem's end
     EXPECT_GT (Glyphs (artist, "<E242>")[0].args[1], yEnd);
 }
@@ -212,12 +214,12 @@ TEST_F (NoteDrawing, StaccatoLandsInASpace)
     TMark m {};
     item->InitMark (nullptr, &m, 25, 0);
     item = item->AddMark (bar.tb, &m);
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
-    const TMarkMetrics metrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, score.get(), score->Lines()[0].GetPage() };
+    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (score.get(), 0));
+    const TMarkMetrics metrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, score.get(), page };
     const TPoint p = item->GetMarkPlacement (metrics, 100.0f, 0, item->GetMark (0));
     EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
     // y in hundredths of a space above the middle line: a space is an odd multiple of 50.
-    const int hundredths = (int) std::lround ((staff->GetStaffY (0) - p.y) * 100.0 / staff->GetSpaceSize (0));
+    const int hundredths = (int) std::lround ((staff->GetStaffY (page, 0) - p.y) * 100.0 / staff->GetSpaceSize (score.get(), 0));
     EXPECT_LT (hundredths, 0);
 }
 
@@ -229,9 +231,9 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
     r->DrawAt (TNoteBar::DrawContext(), 100.0f);
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
-    EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (2, 0, 0));
-    const TRect box = bar.Rest (3, 0)->GetRectAt (score->Lines()[0].GetPage(), *staff, score.get(), 0.0f);
-    EXPECT_EQ (box.w, (int) staff->GetSpaceSize (0));
+    EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (page, 2, 0, 0));
+    const TRect box = bar.Rest (3, 0)->GetRectAt (page, *staff, score.get(), 0.0f);
+    EXPECT_EQ (box.w, (int) staff->GetSpaceSize (score.get(), 0));
 }
 
 TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
@@ -277,7 +279,7 @@ TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
     n->DrawAt (TNoteBar::DrawContext(), 100.0f);
     const auto rects = artist.Calls ("FillRectF");
     ASSERT_EQ (rects.size(), 2u); // the ledger line through the head, then the stem
-    EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (-6, 0, 0));
+    EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (page, -6, 0, 0));
     EXPECT_LT (rects[0].args[0], 100.0);
 }
 

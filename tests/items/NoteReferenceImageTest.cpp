@@ -55,6 +55,7 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
     score->m_zoomPct = 200;
     score->Lines()[0].SetCurrent();
     CStaff* staff = score->Lines()[0].GetStaff (0);
+    const CPage* page = score->Lines()[0].GetPage();
     staff->m_yPos = 100;
     gStaff = staff;
     TNoteBar bar;
@@ -62,11 +63,11 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
     CImageArtist artist (700, 230);
     gArtist = &artist;
     artist.SetColorIndex (0);
-    const float space = staff->GetSpaceSize (0);
-    const int middle = staff->GetStaffY (0);
+    const float space = staff->GetSpaceSize (score.get(), 0);
+    const int middle = staff->GetStaffY (page, 0);
     artist.DrawStaffLines (0x7C0, 10.0f, (float) middle, 680.0f, space, 1.0f);
-    artist.UseMusicFont (-1, staff->GetMusicFontSize (0));
-    artist.DrawClef (0, 0, 16.0f, (float) staff->SPosToY (-2, 0, 0));
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (score.get(), 0));
+    artist.DrawClef (0, 0, 16.0f, (float) staff->SPosToY (page, -2, 0, 0));
 
     // Built first, drawn after: building may move earlier records.
     bar.Note ({ -6 }, true, 3, 0);                                         // ledger lines below
@@ -105,7 +106,7 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
         else if (p->IsRest())
             static_cast<CRest*> (p)->DrawAt (TNoteBar::DrawContext(), x);
     }
-    artist.DrawBarline (0, 2, 690.0f, (float) staff->GetTopLineY (0), (float) staff->GetBottomLineY (0), 1.0f);
+    artist.DrawBarline (0, 2, 690.0f, (float) staff->GetTopLineY (page, 0), (float) staff->GetBottomLineY (page, 0), 1.0f);
 
     const auto output = OutputFile ("items-notes-measure.png");
     ASSERT_TRUE (artist.SavePng (output));

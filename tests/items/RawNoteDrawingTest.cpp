@@ -25,7 +25,6 @@ struct RawNoteDrawing : DrawingFixture
             score->Bars()[b].m_width = 4000;
         }
         tb = &score->Tracks()[0].m_trkBars[0];
-        tb->LinkChain();
         score->Lines()[0].SetCurrent();
         gBar = &score->Bars()[0];
         gTrkBar = tb;

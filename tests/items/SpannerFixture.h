@@ -144,7 +144,7 @@ protected:
     // the bar's staff as the staff's drawing sets it.
     TDrawContext DrawIn (int b, CArtist& artist)
     {
-        artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (0));
+        artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (score.get(), 0));
         return ItemDrawContext (artist, *score, Bar (b));
     }
 
@@ -153,7 +153,7 @@ protected:
     void MeasureWith (int b, CArtist& artist)
     {
         gArtist = &artist;
-        artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (0));
+        artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (score.get(), 0));
     }
     // The context an item of bar b is drawn with into artist over the view's first 4000 pixels.
     TDrawContext ViewIn (int b, CArtist& artist)

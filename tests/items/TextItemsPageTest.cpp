@@ -290,7 +290,7 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     EnterBar (s.get(), 0);
     CRecordingArtist artist (s->GetScreenPageWidth(), 420);
     gArtist = &artist;
-    const float space = gStaff->GetSpaceSize (0);
+    const float space = gStaff->GetSpaceSize (s.get(), 0);
 
     // "in^ex": "in", an arc one staff space wide from its end, then "ex" after the arc
     CLyric* elided = FindLyric (gTrkBar, "in^ex");

@@ -73,8 +73,8 @@ TEST_F (BarDraw, BarlineGroupsFollowConnectedStaves)
     const auto calls = m_artist.Calls ("DrawVLine");
     ASSERT_EQ (calls.size(), 1u) << m_artist.Drawn();
     // One line from the first staff's top to the second staff's bottom.
-    EXPECT_EQ (calls[0].args[2], line->GetStaff (0)->GetTopLineY (-1));
-    EXPECT_EQ (calls[0].args[3], line->GetStaff (1)->GetBottomLineY (-1));
+    EXPECT_EQ (calls[0].args[2], line->GetStaff (0)->GetTopLineY (line->GetPage(), -1));
+    EXPECT_EQ (calls[0].args[3], line->GetStaff (1)->GetBottomLineY (line->GetPage(), -1));
 }
 
 TEST_F (BarDraw, HandleAtTheTopOfTheRightBarline)
@@ -85,7 +85,7 @@ TEST_F (BarDraw, HandleAtTheTopOfTheRightBarline)
         m_score->m_zoomPct = (int16_t) zoom;
         CBar* b = Bar (0);
         CStaff* second = b->GetLine()->GetStaff (1);
-        const TPoint top { b->GetRight(), second->GetTopLineY (-1) };
+        const TPoint top { b->GetRight(), second->GetTopLineY (b->GetPage(), -1) };
         THitInfo hit {};
         hit.kind = -1;
         ASSERT_TRUE (b->PtInItem (CurrentPlace(), { top.x + 1, top.y }, hit));

@@ -11,9 +11,10 @@ struct StaffView : ::testing::Test
 {
     std::unique_ptr<CScore> score = MakeScore (1, 1);
     CStaff* staff = nullptr;
+    const CPage* page = nullptr;
     void SetUp() override
     {
-        score->Lines()[0].SetCurrent();
+        page = score->Lines()[0].GetPage();
         staff = score->Lines()[0].GetStaff (0);
         staff->m_yPos = 2000;
     }
@@ -66,20 +67,20 @@ TEST (CStaff, SettersKeepValuesInRange)
 
 TEST_F (StaffView, StaffPositionsRoundTrip)
 {
-    const int middle = staff->GetStaffY (0);
+    const int middle = staff->GetStaffY (page, 0);
     const int space = (int) (score->PageToScreen (100.0f) + 0.499f);
-    EXPECT_EQ (staff->YToSPos (middle + space, 0), -2);
-    EXPECT_EQ (staff->YToSPos (middle + (int) (space * 0.4f), 0), -1);
-    EXPECT_EQ (staff->YToSPos (middle - space, 0), 2);
-    EXPECT_EQ (staff->SPosToY (0, 0, 0), (int) (middle + score->ScaleToScreenF (0.5f)));
+    EXPECT_EQ (staff->YToSPos (page, middle + space, 0), -2);
+    EXPECT_EQ (staff->YToSPos (page, middle + (int) (space * 0.4f), 0), -1);
+    EXPECT_EQ (staff->YToSPos (page, middle - space, 0), 2);
+    EXPECT_EQ (staff->SPosToY (page, 0, 0, 0), (int) (middle + score->ScaleToScreenF (0.5f)));
 }
 
 TEST_F (StaffView, OssiaRowsAndUnits)
 {
-    EXPECT_NEAR (staff->PageToPixelsF (gScore, 100, 3), 0.75f * staff->PageToPixelsF (gScore, 100, 0), 0.001f);
+    EXPECT_NEAR (staff->PageToPixelsF (score.get(), 100, 3), 0.75f * staff->PageToPixelsF (score.get(), 100, 0), 0.001f);
     staff->m_distance[5] = 200;
     const int r = (int) (score->PageToScreen (100.0f) + 0.499f);
-    EXPECT_EQ (staff->GetStaffY (5), staff->GetStaffY (0) + 6 * r);
+    EXPECT_EQ (staff->GetStaffY (page, 5), staff->GetStaffY (page, 0) + 6 * r);
 }
 
 TEST_F (StaffView, HiddenSubStaffUsesItsRepelOnly)
@@ -89,16 +90,16 @@ TEST_F (StaffView, HiddenSubStaffUsesItsRepelOnly)
     staff->m_repel[1] = 300;
     staff->m_repel[0] = 0;
     const int r = (int) (score->PageToScreen (100.0f) + 0.499f);
-    EXPECT_EQ (staff->GetStaffY (2), (int) (staff->GetStaffY (0) + 300.0f * r / 100.0f));
+    EXPECT_EQ (staff->GetStaffY (page, 2), (int) (staff->GetStaffY (page, 0) + 300.0f * r / 100.0f));
 }
 
 TEST_F (StaffView, LineExtentsFollowTheLineMap)
 {
     const int r = (int) (score->PageToScreen (100.0f) + 0.499f);
-    EXPECT_EQ (staff->GetHeight (0), 4 * r);
+    EXPECT_EQ (staff->GetHeight (page, 0), 4 * r);
     for (uint16_t map : { (uint16_t) 0, (uint16_t) 256 })
     {
         staff->m_lineMap = map;
-        EXPECT_EQ (staff->GetHeight (0), 2 * r);
+        EXPECT_EQ (staff->GetHeight (page, 0), 2 * r);
     }
 }

@@ -33,8 +33,9 @@ TEST_F (ControllerGraph, OneValueHeldToTheRightAndAcrossLaterSystems)
     AddController (0, 3, 0, 11, 100); // another controller is not shown
     m_host.tool.insertController = 7;
     CStaff* st = m_score->GetLine (0)->GetStaff (0);
-    const int bottom = st->GetBottomLineY (0);
-    const int y = bottom - 64 * st->GetHeight (0) / 128;
+    const CPage* page = m_score->GetLine (0)->GetPage();
+    const int bottom = st->GetBottomLineY (page, 0);
+    const int y = bottom - 64 * st->GetHeight (page, 0) / 128;
 
     DrawSystem (0);
     ASSERT_EQ (m_artist.Calls ("FillOval").size(), 1u);
@@ -55,7 +56,7 @@ TEST_F (ControllerGraph, OneValueHeldToTheRightAndAcrossLaterSystems)
     const CLine* second = m_score->GetLine (1);
     EXPECT_EQ (fill[0].args[0], second->GetFirstBar()->GetLeft());
     EXPECT_EQ (fill[0].args[0] + fill[0].args[2], second->GetRight());
-    const int y2 = second->GetStaff (0)->GetBottomLineY (0) - 64 * st->GetHeight (0) / 128;
+    const int y2 = second->GetStaff (0)->GetBottomLineY (second->GetPage(), 0) - 64 * st->GetHeight (page, 0) / 128;
     EXPECT_EQ (fill[0].args[1], y2);
 }
 

@@ -213,7 +213,7 @@ TEST_F (NoteEntryRequest, AClicksReachToANearNoteIsMeasuredOnItsOwnStaff)
     CStaff* staff = SystemStaff();
     ASSERT_NE (last->GetLine(), nullptr);
     ASSERT_TRUE (last->IsLast() && score->m_bDoubleBarAtEnd);
-    const int half = (int) (staff->GetSpaceSize (0) / 2);
+    const int half = (int) (staff->GetSpaceSize (score.get(), 0) / 2);
     const int width = last->GetContentRight (staff) - last->GetContentLeft();
     const int bareWidth = last->GetContentRight (nullptr) - last->GetContentLeft();
     const int own = MulDiv (half, 1024, width), bare = MulDiv (half, 1024, bareWidth);

@@ -40,7 +40,7 @@ TEST_F (ScoreHitTest, FindStaffAtTakesTheNearestStaffAndItsMeasure)
     CLine* line = Line (0);
     CStaff* lower = line->GetStaff (1);
     CBar* second = BarOf (line, 1);
-    TScoreCursor c = At ({ MidX (second), lower->GetStaffY (0) });
+    TScoreCursor c = At ({ MidX (second), lower->GetStaffY (line->GetPage(), 0) });
     EXPECT_EQ (c.m_track, 1);
     EXPECT_EQ (c.m_staffRow, 0);
     EXPECT_EQ (c.m_sPos, 0);
@@ -52,7 +52,7 @@ TEST_F (ScoreHitTest, FindStaffAtTakesTheNearestStaffAndItsMeasure)
 
     // Just under the upper staff, nearer to it than to the lower one: the upper staff, low.
     CStaff* upper = line->GetStaff (0);
-    const int y = upper->GetBottomLineY (0) + (int) upper->GetSpaceSize (0);
+    const int y = upper->GetBottomLineY (line->GetPage(), 0) + (int) upper->GetSpaceSize (&s, 0);
     c = At ({ MidX (second), y });
     EXPECT_EQ (c.m_track, 0);
     EXPECT_LT (c.m_sPos, -4);
@@ -61,7 +61,7 @@ TEST_F (ScoreHitTest, FindStaffAtTakesTheNearestStaffAndItsMeasure)
     if (s.GetLineCount() > 1 && Line (1)->m_pageNumber == 0)
     {
         CStaff* st = Line (1)->GetStaff (0);
-        c = At ({ MidX (BarOf (Line (1), 0)), st->GetStaffY (0) });
+        c = At ({ MidX (BarOf (Line (1), 0)), st->GetStaffY (Line (1)->GetPage(), 0) });
         EXPECT_EQ (c.m_line, 1);
         EXPECT_EQ (c.m_bar, Line (1)->m_firstBar);
     }
@@ -120,13 +120,13 @@ TEST_F (ScoreHitTest, ClefAtTheSystemStartIsHitOnlyInTheMainScore)
     CStaff* st = line->GetStaff (0);
     CBar* first = BarOf (line, 0);
     ASSERT_NE (st->m_flags & CStaff::kShowClef, 0);
-    const int y = st->GetStaffY (0);
+    const int y = st->GetStaffY (line->GetPage(), 0);
     int x = -1;
-    for (int px = st->GetLeft(); px < first->GetRight() && x < 0; ++px)
+    for (int px = st->GetLeft (line->GetPage()); px < first->GetRight() && x < 0; ++px)
         if (const int pt[2] { px, y }; first->HitTestStartClef (pt, st))
             x = px;
     ASSERT_GE (x, 0);
-    const TPoint p { x + (int) st->GetSpaceSize (0), y };
+    const TPoint p { x + (int) st->GetSpaceSize (&s, 0), y };
     const THitResult r = s.HitTestStaffParts (*gArtist, p, At (p));
     EXPECT_EQ (r.code, 14);
     EXPECT_EQ (r.info.kind, 0); // the staff's number
@@ -145,9 +145,9 @@ TEST_F (ScoreHitTest, StartClefIsHitByTheScoresOwnSettings)
     CLine* line = Line (0);
     CStaff* st = line->GetStaff (0);
     CBar* first = BarOf (line, 0);
-    const int y = st->GetStaffY (0);
+    const int y = st->GetStaffY (line->GetPage(), 0);
     auto firstHitX = [&] {
-        for (int px = st->GetLeft(); px < first->GetRight(); ++px)
+        for (int px = st->GetLeft (line->GetPage()); px < first->GetRight(); ++px)
             if (const int pt[2] { px, y }; first->HitTestStartClef (pt, st))
                 return px;
         return -1;
@@ -162,7 +162,7 @@ TEST_F (ScoreHitTest, LyricBaselinesHideTheOtherRows)
     CStaff* st = line->GetStaff (0);
     st->m_numChordRows = 1;
     st->m_chordVOffsets[0] = -1200;
-    const TPoint p = Centre (st->GetIndicatorRect (0));
+    const TPoint p = Centre (st->GetIndicatorRect (line->GetPage(), 0));
     ASSERT_LT (p.x, line->GetStavesLeft());
     TScoreCursor cur = s.GetCursor();
     cur.m_bShowChordRows = 1;
@@ -204,7 +204,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     EXPECT_EQ (c.m_pTrkBar, tb);
 
     // Far above the system nothing is there.
-    const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (0) - 400 };
+    const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (line->GetPage(), 0) - 400 };
     EXPECT_EQ (bar->FindItemAt (above, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), nullptr);
 }
 

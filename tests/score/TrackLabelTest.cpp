@@ -276,8 +276,9 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
         const TRect clip = { 0, 0, 4000, 4000 };
         second->Draw (InSystem (CurrentRecordsDrawContext (clip), *second));
         gArtist = &m_artist;
-        const int space = (int) staff->GetSpaceSize (0);
-        const int top = staff->GetTopLineY (0) - 3 * space, bottom = staff->GetBottomLineY (0) + 3 * space;
+        const int space = (int) staff->GetSpaceSize (m_score.get(), 0);
+        const CPage* page = second->GetPage();
+        const int top = staff->GetTopLineY (page, 0) - 3 * space, bottom = staff->GetBottomLineY (page, 0) + 3 * space;
         return artist.GetImage().getClippedImage ({ 0, top, second->GetLeft() - space, bottom - top }).createCopy();
     };
     const auto ink = [] (const juce::Image& image) {
