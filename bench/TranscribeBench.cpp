@@ -219,7 +219,8 @@ std::unique_ptr<CScore> MakeSpannerScore()
         auto notes = NotesOf (tb);
         std::vector<CBarItem*> items (notes.begin(), notes.begin() + 3);
         TTupletInfo info = gTupletInfo;
-        FillTupletInfo (items.data(), (int) items.size(), info);
+        const TRecordChain chain = ChainOf (*tb);
+        FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
         auto* tu = static_cast<CTuplet*> (tb->CreateItem (TUPLET_OBJ, info.clock, true));
         tu->FillIn (info);
         tu->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get())), 0);

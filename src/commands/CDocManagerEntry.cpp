@@ -183,7 +183,8 @@ bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
     info.style = 3;
     info.tupletTop = s.tupletTop;
     info.tupletBot = s.tupletBot;
-    FillTupletInfo (group.data(), (int) group.size(), info);
+    const TRecordChain chain = ChainOf (tb);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
     if (tb.AddTuplet (ProgramLayoutContext (tb.m_pScore), &info) == nullptr)
         return false;
     tb.RedoClocks (ProgramLayoutContext (tb.m_pScore), nullptr, nullptr);
@@ -304,7 +305,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 if (note == nullptr)
                     return false;
                 note->IBarItemAt (ChainOf (*tb), rec);
-                note->ChangeSlot (tb->ClockToSlotOf (clock));
+                note->ChangeSlot (tb, tb->ClockToSlotOf (clock));
                 n = note;
                 FillHead (ChainOf (*tb), n, n->GetHead (0), keys[0], rec, *score, trackRec);
                 for (size_t k = 1; k < keys.size(); ++k)

@@ -361,7 +361,8 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         pedal.setAttribute ("line", "yes");
         if (p->GetSubType() == 2)
             pedal.setAttribute ("sign", "yes");
-        pedal.setAttribute ("default-y", FormatTenths (p->GetScalePos (0) * 50 - p->GetVOffset() - 100, true));
+        const int sPos = p->GetScalePos (PlaceOf (ChainOf (*m_pTrkBar), nullptr), false);
+        pedal.setAttribute ("default-y", FormatTenths (sPos * 50 - p->GetVOffset() - 100, true));
         if (start != at)
             TextChild (*direction, "offset", juce::String ((int64_t) (start - at) * m_clockDivisions));
         if (p->GetStaff() != 0)

@@ -16,6 +16,7 @@
 #include "score/CTrack.h"
 #include "items/TMark.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -560,7 +561,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         WriteTimeModification (note, n);
         juce::XmlElement& stem = TextChild (note, "stem", n->StemIsUp() ? "up" : "down");
         if (k == 0)
-            stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (false) * 12, true));
+            stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (m_pTrack->m_trackType, false) * 12, true));
         if (! tablature)
             if (const char* shape = XnNoteheadValue (head->GetHeadType()))
                 TextChild (note, "notehead", shape);
@@ -629,7 +630,7 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     int alter = 0, octave = 0;
     // a rest's display step names the line a step below its stored position, as the
     // importer reads it back
-    gPitchUtil.GetStepName (r->GetSPos() - 1, 0, clef, key, &step, &alter, &octave);
+    gPitchUtil.GetStepName (r->GetScalePos (m_pStaff, 0) - 1, 0, clef, key, &step, &alter, &octave);
 
     m_bVoiceStarted = true;
     juce::XmlElement& note = *measure.createNewChildElement ("note");
@@ -886,7 +887,8 @@ void CMusicXMLWriter::WriteTied (juce::XmlElement& note, CRawNote* n, int h)
                 stopped = true;
                 continue;
             }
-            if (! started && head->Has (CHead::kTieOut) && e.start == n && e.item->GetSPos() == head->sPos)
+            if (! started && head->Has (CHead::kTieOut) && e.start == n
+                && e.item->GetSPos (PlaceOf (ChainOf (*m_pTrkBar), nullptr)) == head->sPos)
             {
                 juce::XmlElement& tied = *Notations (note).createNewChildElement ("tied");
                 tied.setAttribute ("type", "start");

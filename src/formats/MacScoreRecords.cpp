@@ -219,7 +219,7 @@ bool ConvertMacChord (CBar& bar, CBarItem*& item, const uint8_t* rec, int len, u
     frame->SetHidden (hidden);
     frame->SetVoice (voice);
     frame->SetClock (clock, false);
-    frame->ChangeSlot (slot);
+    frame->ChangeSlot (nullptr, slot);
     frame->bassBelow = (uint8_t) ((w >> 1) & 1);
     frame->vOffset = (int16_t) vOffset;
     frame->flags = (uint8_t) ((frame->flags & ~CGuitarFrame::kShowParen) | ((w & 0x100) != 0 ? CGuitarFrame::kShowParen : 0));
@@ -299,7 +299,7 @@ bool CopyMacBody (CBarItem*& item, const uint8_t* rec, int len, uint8_t* scratch
     uint8_t* b = item->Bytes();
     b[12] = 0;
     b[13] = 0;
-    item->ChangeSlot (slot);
+    item->ChangeSlot (nullptr, slot);
     item->SetClock (clock, false);
     item->ConvertOld();
     item->ConvertOld2 (512);
@@ -310,7 +310,7 @@ bool CopyMacBody (CBarItem*& item, const uint8_t* rec, int len, uint8_t* scratch
     item->SetHidden (hidden);
     item->SetVoice (voice);
     item->SetClock (clock, false);
-    item->ChangeSlot (slot);
+    item->ChangeSlot (nullptr, slot);
     const int length = std::max (item->CalcLength(), item->GetSizeForStatus());
     // a count inside a damaged record must not make the item reach past what was read
     if (length < 20 || length > len + 16 || length > kMacScratchSize / 2)
@@ -725,7 +725,7 @@ CBarItem* ConvertMacItemHead (const uint8_t* rec, uint8_t* scratch, bool pageTex
     item->SetHidden ((flags & 16) != 0);
     item->SetVoice (flags >> 5);
     item->SetClock (MacShortAt (rec + 8), false);
-    item->ChangeSlot (std::clamp<int> (MacShortAt (rec + 10), 0, 2047));
+    item->ChangeSlot (nullptr, std::clamp<int> (MacShortAt (rec + 10), 0, 2047));
     item->SetLength (20);
     return item;
 }

@@ -310,7 +310,7 @@ void MoveLateItems (CScore& score, const TLayoutContext& lc)
                 std::vector<uint8_t> copy ((size_t) item->GetLength());
                 std::memcpy (copy.data(), item->Bytes(), copy.size());
                 auto* moved = static_cast<CBarItem*> (ConstructItem (item->GetStatus(), copy.data()));
-                moved->ChangeSlot (0);
+                moved->ChangeSlot (nullptr, 0);
                 moved->SetClock (0, false);
                 moved->SetHOffset (-100);
                 if (moved->GetEndBar() > 0)

@@ -57,8 +57,10 @@ public:
     // staff: the staff the beam's notes stand on (the beam crosses its staves), on page.
     void PlaceCrossStaff (const class CPage* page, const class CStaff& staff, CRawNote* first, CRawNote* last, int* startPos, int* endPos,
                           int16_t* startVOffset, int16_t* endVOffset);
-    // track: the beam's track (flat beams), or null.
-    void PlaceSlant (const class CTrack* track, CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos);
+    // track: the beam's track (flat beams, the notes' positions), or null; staff: the one the
+    // notes stand on, or null.
+    void PlaceSlant (const class CTrack* track, const class CStaff* staff, CBeam* beam, CRawNote* first, CRawNote* last,
+                     int* startPos, int* endPos);
 
     // ---- grouping and segments (CAutoBeamSegments.cpp)
     // Places clock in the meter's beam groups of the current bar.

@@ -66,7 +66,7 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
     if (cross && chain.staff != nullptr)
         PlaceCrossStaff (chain.page, *chain.staff, first, last, &startPos, &endPos, &s0->startVOffset, &s0->endVOffset);
     else
-        PlaceSlant (chain.track, beam, first, last, &startPos, &endPos);
+        PlaceSlant (chain.track, chain.staff, beam, first, last, &startPos, &endPos);
 
     beam->SetStartStaff (LastHeadStaff (first));
     beam->SetEndStaff (LastHeadStaff (last));
@@ -118,8 +118,10 @@ void CAutoBeam::PlaceCrossStaff (const CPage* page, const CStaff& staff, CRawNot
     }
 }
 
-void CAutoBeam::PlaceSlant (const CTrack* track, CBeam* beam, CRawNote* first, CRawNote* last, int* startPos, int* endPos)
+void CAutoBeam::PlaceSlant (const CTrack* track, const CStaff* staff, CBeam* beam, CRawNote* first, CRawNote* last, int* startPos,
+                            int* endPos)
 {
+    const int trackType = track != nullptr ? track->m_trackType : 0;
     TBeamSegment* s0 = beam->GetSegment (0);
     const bool grace = beam->IsGrace() || first->IsGrace();
     const int firstBar = m_count > 0 ? BarOf (0) : 0;
@@ -228,8 +230,8 @@ void CAutoBeam::PlaceSlant (const CTrack* track, CBeam* beam, CRawNote* first, C
         setDirection (up);
 
         // 4. Stem lengths.
-        auto stemLen = [] (CRawNote* n) {
-            int s = n->GetStemHeight (false);
+        auto stemLen = [trackType] (CRawNote* n) {
+            int s = n->GetStemHeight (trackType, false);
             if (n->GetScalePct() != 0 && n->GetScalePct() < 100 && ! n->IsGrace())
                 s += 2;
             return s;
@@ -266,7 +268,7 @@ void CAutoBeam::PlaceSlant (const CTrack* track, CBeam* beam, CRawNote* first, C
         // The span of the beam being placed (not of whichever beam was subdivided last).
         if (! flat && numNotes >= 4 && r1 != r2 && CalcSpan() != 0)
         {
-            auto posOf = [&] (int k) { return notes[(size_t) k]->GetSPos(); };
+            auto posOf = [&] (int k) { return notes[(size_t) k]->GetSPos (staff, trackType); };
             const int n = numNotes;
             if (lo < r1 && r1 < hi && lo < r2 && r2 < hi)
                 flat = true;
@@ -325,13 +327,13 @@ void CAutoBeam::PlaceSlant (const CTrack* track, CBeam* beam, CRawNote* first, C
         {
             if (! up)
             {
-                int v = loNote->GetTopSPos() + 1 - (loNote->GetStemHeight (false) + 1) / 2;
+                int v = loNote->GetTopSPos() + 1 - (loNote->GetStemHeight (trackType, false) + 1) / 2;
                 if (v < -6)
                     ++v;
                 start = end = v;
             }
             else
-                start = end = hiNote->GetBottomSPos() + (hiNote->GetStemHeight (false) + 1) / 2;
+                start = end = hiNote->GetBottomSPos() + (hiNote->GetStemHeight (trackType, false) + 1) / 2;
             if (! flat)
             {
                 if (! up)
@@ -469,7 +471,7 @@ void CAutoBeam::PlaceSlant (const CTrack* track, CBeam* beam, CRawNote* first, C
             auto lineAt = [&] (int x) {
                 return x2 == x1 ? (double) start : start + (double) (end - start) * (x - x1) / (x2 - x1);
             };
-            int h = innerHiNote->GetStemHeight (true) / 2 + 4;
+            int h = innerHiNote->GetStemHeight (trackType, true) / 2 + 4;
             const int scale = beam->GetScalePct();
             if (scale != 0 && scale < 100)
                 h = h * scale / 100;

@@ -112,13 +112,13 @@ public:
     bool HasEndPoint() const override { return true; }
     int GetEndSPos() const override { return m_endSPos; }
     void SetEndSPos (int p) override { m_endSPos = (int8_t) p; }
-    int GetSPos() const override { return m_startSPos; }
+    int GetSPos (const TItemPlace&) const override { return m_startSPos; }
     void SetSPos (int p) override { m_startSPos = (int8_t) p; }
     void SetSlot (int s) override;
     void SetEnd (int endBar, int endSlot, int) override;
     bool IsCrossStaff() const override { return GetStartStaff() != 0 || GetEndStaff() != 0; }
     bool IsGrace() const override { return Has (kIsGrace); }
-    void ChangeSlot (int v) override { SetSlot (v); }
+    void ChangeSlot (CTrkBar*, int v) override { SetSlot (v); }
     // The bar-item start, and the one segment a 50-byte record holds, starting at slot.
     void IBarItem (int voice, int clock, int slot) override;
 

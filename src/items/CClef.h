@@ -25,7 +25,7 @@ public:
     bool CanMove() const override { return false; }
     int GetHOffset() const override { return m_hOffset; }
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }
-    int GetSPos() const override { return m_scalePos; }
+    int GetSPos (const TItemPlace&) const override { return m_scalePos; }
     void SetSPos (int v) override { m_scalePos = (int8_t) v; }
     int GetValue() const override { return m_index; }
     void SetValue (int v) override { m_index = (uint8_t) v; }

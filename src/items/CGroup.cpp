@@ -13,6 +13,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -295,8 +296,10 @@ void CGroup::Flip (CTrkBar* own, int mode)
     CBarItem* b = own->FindEndNote (this);
     if (a == nullptr || b == nullptr || a->GetStatus() != NOTE_OBJ || b->GetStatus() != NOTE_OBJ)
         return;
-    m_startSPos = (int16_t) static_cast<CNote*> (a)->GetAttachSPos (IsAbove(), false);
-    m_endSPos = (int16_t) static_cast<CNote*> (b)->GetAttachSPos (IsAbove(), false);
+    const TRecordChain chain = ChainOf (*own);
+    const int type = TrackTypeOf (chain);
+    m_startSPos = (int16_t) static_cast<CNote*> (a)->GetAttachSPos (chain.staff, type, IsAbove(), false);
+    m_endSPos = (int16_t) static_cast<CNote*> (b)->GetAttachSPos (chain.staff, type, IsAbove(), false);
     if (mode != 1)
     {
         m_startVOffset = (int16_t) -m_startVOffset;

@@ -314,27 +314,27 @@ void CNote::RedoHeads()
 }
 
 // ---- attachment
-int CNote::GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset)
+int CNote::GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, int* pVOffset)
 {
     const int last = GetLastVisibleHead();
     const bool up = StemIsUp();
     if (GetNoteIndex() <= 1 || (IsTablature() && (m_shapeByte & kHideStem) != 0))
         return bAbove ? GetTopSPos() + 1 : GetBottomSPos() - 1;
     if (bAbove != up)
-        return bAbove ? GetSPos() + 1 : GetSPos() - 1;
+        return bAbove ? GetSPos (staff, trackType) + 1 : GetSPos (staff, trackType) - 1;
     if (bAtHead && last >= 0)
         return up ? GetHead (last)->sPos + 1 : GetHead (last)->sPos - 1;
-    int h = GetStemHeight (false) / 2;
+    int h = GetStemHeight (trackType, false) / 2;
     if (! IsGrace())
     {
         const int scale = GetScalePct() != 0 ? GetScalePct() : (m_numParts > 0 ? GetHead (0)->scalePct : 0);
         if (scale != 0)
             h = MulDiv (h, scale, 100);
     }
-    return up ? GetSPos() + h : GetSPos() - h - 1;
+    return up ? GetSPos (staff, trackType) + h : GetSPos (staff, trackType) - h - 1;
 }
 
-int CNote::GetOuterPos (bool bAbove, bool bAtHead)
+int CNote::GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead)
 {
     const bool up = StemIsUp();
     const int last = GetLastVisibleHead();
@@ -347,13 +347,13 @@ int CNote::GetOuterPos (bool bAbove, bool bAtHead)
         return bAbove ? 50 * (top + (endIsTop ? 1 : 2)) : 50 * (bottom - (endIsBottom ? 1 : 2));
     }
     if (bAbove != up)
-        return 50 * (bAbove ? GetSPos() + 1 : GetSPos() - 1);
+        return 50 * (bAbove ? GetSPos (staff, trackType) + 1 : GetSPos (staff, trackType) - 1);
     if (bAtHead && last >= 0)
         return 50 * (up ? GetHead (last)->sPos + 1 : GetHead (last)->sPos - 1);
-    int h = GetStemHeight (false) / 2;
+    int h = GetStemHeight (trackType, false) / 2;
     if (! IsGrace() && GetScalePct() != 0)
         h = MulDiv (h, GetScalePct(), 100);
-    return 50 * (up ? GetSPos() + h : GetSPos() - h);
+    return 50 * (up ? GetSPos (staff, trackType) + h : GetSPos (staff, trackType) - h);
 }
 
 // ---- marks

@@ -36,16 +36,17 @@ public:
     // The head's tie, glissandi, slides and barres move with it; for head 0 also the beam's
     // end and the slur and bend ends at the note. Tuplets are marked for rebuilding.
     void MovePart (CTrkBar* trkBar, int part, int delta, int sPosForTieSearch = -1) override;
-    // The ties, glissandi and slides of every head and the note's unselected lyrics follow
-    // the note to slot; a head bit whose partner is missing is cleared.
-    void ChangeSlot (int slot) override;
+    // The ties, glissandi and slides of every head and the note's unselected lyrics in trkBar
+    // (when it holds the note) follow the note to slot; a head bit whose partner is missing is
+    // cleared.
+    void ChangeSlot (CTrkBar* trkBar, int slot) override;
 
     // ---- CRawHead
     void CycleDots() override;
     // Unchanged with 7 marks; a trill without a speed gets the note value's.
     CRawHead* AddMark (CTrkBar& trkBar, const TMark* mark) override;
     // Hundredths of a staff space beyond the note on one side.
-    int GetOuterPos (bool bAbove, bool bAtHead = false) override;
+    int GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead = false) override;
     // req: Option puts the mark above the note, Shift below it.
     int InitMark (const CTrack* track, TMark* mark, int type, int index, bool bByStem = false,
                   const TEditRequest& req = {}) override;
@@ -79,8 +80,9 @@ public:
     // lyrics, dynamics and pedals at the note's slot.
     void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) override;
 
-    // Staff position where a slur, bend or tuplet attaches on one side.
-    int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);
+    // Staff position where a slur, bend or tuplet attaches on one side, on staff (null: none)
+    // of a track of trackType (CTrack::m_trackType).
+    int GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, int* pVOffset = nullptr);
 
     // ---- CScoreItem drawing and hit areas (the current records of the note's track bar)
     void Draw (const TDrawContext& dc) override;

@@ -41,22 +41,6 @@ std::vector<TFound> FindAll (const std::function<CBarItem* (CTrkBar**)>& find, i
     return out;
 }
 
-// Puts back what the finders and linking change: the current track bar.
-struct TFinderState
-{
-    explicit TFinderState (CTrkBar* link) : trkBar (gTrkBar)
-    {
-        if (link != nullptr)
-            link->LinkChain();
-    }
-    ~TFinderState()
-    {
-        if (trkBar != nullptr && trkBar != gTrkBar)
-            trkBar->LinkChain();
-    }
-    CTrkBar* trkBar;
-};
-
 bool Holds (CTrkBar* tb, const CBarItem* item) { return tb != nullptr && tb->GetItems() != nullptr && tb->GetItems()->Holds (item); }
 
 bool IsPedalSymbol (const CBarItem* bi)
@@ -99,7 +83,6 @@ void CNote::GetAttachedItems (CTrkBar* tb, TAttachedItems* list, int part)
 {
     if (tb == nullptr || list == nullptr)
         return;
-    TFinderState state (tb);
     // a beam that continues a group is hidden once so that the group's other beam shows too
     if (HasBeam())
         for (const TFound& f : FindAll ([&] (CTrkBar** w) { return tb->FindBeam (this, w); }, 2))
@@ -161,10 +144,7 @@ void CNote::DeletePart (CTrkBar* tb, int part)
         return;
     SetStemHeight (0);
     if (Holds (tb, this))
-    {
-        TFinderState state (tb);
         DeleteSpannersOf (tb, part);
-    }
     CRawNote::DeletePart (tb, part);
 }
 
@@ -172,13 +152,7 @@ void CNote::DeleteSpannersOf (CTrkBar* tb, int part)
 {
     // Deletes an item found by a finder in the track bar it lies in (its Delete clears the
     // link bits of the notes at its ends there).
-    auto deleteIn = [&] (CBarItem* item, CTrkBar* where) {
-        if (where != nullptr && where != tb)
-            where->LinkChain();
-        item->Delete (where != nullptr ? where : tb);
-        if (where != nullptr && where != tb)
-            tb->LinkChain();
-    };
+    auto deleteIn = [&] (CBarItem* item, CTrkBar* where) { item->Delete (where != nullptr ? where : tb); };
     auto head = [&] { return GetHead (part); };
 
     if (head()->Has (CHead::kTieOut))
@@ -353,11 +327,10 @@ void CNote::MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSear
             f.item->SetRepairMark (true);
 }
 
-void CNote::ChangeSlot (int slot)
+void CNote::ChangeSlot (CTrkBar* tb, int slot)
 {
-    if (CTrkBar* tb = gTrkBar; slot != m_slot && Holds (tb, this))
+    if (slot != m_slot && Holds (tb, this))
     {
-        TFinderState state (tb);
         for (int k = 0; k < m_numParts; ++k)
         {
             auto follow = [&] (uint32_t bit, bool out, CBarItem* found) {
@@ -382,8 +355,8 @@ void CNote::ChangeSlot (int slot)
         {
             auto* lyric = static_cast<CBarItem*> (it);
             if (lyric->m_slot == m_slot && lyric->m_clock == m_clock && ! lyric->IsSelected())
-                lyric->ChangeSlot (slot);
+                lyric->ChangeSlot (tb, slot);
         }
     }
-    CRawNote::ChangeSlot (slot);
+    CRawNote::ChangeSlot (tb, slot);
 }

@@ -108,7 +108,7 @@ void CNote::GetStemLine (const CPage* page, const CScore* score, const CStaff& s
     const float W = headWidth;
     const bool up = StemIsUp();
     *pStartY = GetStemAttachY (page, score, staffRec, track);
-    const int L = 25 * GetStemHeight (false) + 8;
+    const int L = 25 * GetStemHeight (TypeOf (track), false) + 8;
     const int y0 = staffRec.SPosToY (page, GetSPos (&staffRec, TypeOf (track)), staff, 0);
     *pEndY = up ? y0 - (int) Px (score, staffRec, L, staff) : y0 + (int) Px (score, staffRec, L, staff);
     *pX = up ? x + W : x;
@@ -157,7 +157,8 @@ void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, 
         dx = x + W + g - S;
     if (HasValueFlag (kShiftDotsRight))
         dx += W - S;
-    else if (GetNoteIndex() >= 4 && ! HasBeam() && StemIsUp() && (m_shapeByte & kHideStem) == 0 && GetStemHeight (true) < 0)
+    else if (GetNoteIndex() >= 4 && ! HasBeam() && StemIsUp() && (m_shapeByte & kHideStem) == 0
+             && GetStemHeight (TypeOf (dc.track), true) < 0)
         dx += w - g;
     const int y = dc.staff->SPosToY (dc.page, h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
     for (int i = 0; i < GetNumDots(); ++i, dx += g + S)
@@ -460,7 +461,7 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
         {
             for (int i = 0; i < GetNumMarks(); ++i)
                 if (TMark* m = GetMark (i))
-                    add (GetMarkRect (*at.artist, at.score, at.page, *at.staff, x0, m));
+                    add (GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), x0, m));
             result.w += (int) (space * (float) GetNumDots());
         }
     }

@@ -7,6 +7,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 #include "score/TVoiceRange.h"
 
 namespace
@@ -239,7 +240,7 @@ void CNote::AlignTies (CTrkBar& trkBar, bool bRecalc)
         {
             const int dots = GetNumDots();
             sx += (dots >= 2 ? 37 : 25) + 50 * dots;
-            if (HasValueFlag (kShiftDotsRight) || (atFlagEnd && up && GetStemHeight (true) < 0))
+            if (HasValueFlag (kShiftDotsRight) || (atFlagEnd && up && GetStemHeight (TrackTypeOf (ChainOf (trkBar)), true) < 0))
                 sx += 100;
         }
         if ((inner && shifted > 1) || otherVoices)
@@ -298,7 +299,7 @@ void CNote::AlignTies (CTrkBar& trkBar, bool bRecalc)
 
 int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly)
 {
-    int pos = GetAttachSPos (bAbove, false);
+    int pos = GetAttachSPos (at.staff, TrackTypeOf (at), bAbove, false);
     if (bAbove && StemIsUp() && GetNoteIndex() >= 2 && ! HasBeam())
         --pos;
     if (GetNumMarks() > 0 && (! bGraceOnly || IsGrace()) && at.bar != nullptr && at.staff != nullptr && at.artist != nullptr)
@@ -309,7 +310,7 @@ int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly
             TMark* mark = GetMark (i);
             if (mark == nullptr)
                 continue;
-            const TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, x, mark);
+            const TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), x, mark);
             const int topPos = at.staff->YToSPos (at.page, r.y, GetStaff());
             const int bottomPos = at.staff->YToSPos (at.page, r.y + r.h, GetStaff());
             const bool fermataLike = mark->type == 25;

@@ -47,13 +47,13 @@ double CRawHead::GetDuration() const
 
 void CRawHead::CycleDots() { SetNumDots ((GetNumDots() + 1) & 3); }
 
-void CRawHead::ChangeSlot (int slot)
+void CRawHead::ChangeSlot (CTrkBar*, int slot)
 {
     // Spanners linked to the note follow through the track bar's link finders.
     SetSlot (std::min (slot, 1023));
 }
 
-int CRawHead::GetOuterPos (bool bAbove, bool) { return GetSPos() * 50 + (bAbove ? 50 : -50); }
+int CRawHead::GetOuterPos (const CStaff* staff, int, bool bAbove, bool) { return GetScalePos (staff, 0) * 50 + (bAbove ? 50 : -50); }
 
 int CRawHead::InitMark (const CTrack* track, TMark* mark, int type, int index, bool, const TEditRequest&)
 {
@@ -368,7 +368,9 @@ void CRawHead::ConvertOldGuitarMarks()
             {
                 // fingerings stood at the stem's end: measured from the note now
                 const int parts = GetNumParts();
-                const int h = IsRest() ? 0 : (GetStemHeight (false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
+                // the reader hands no track yet: the current one, as before
+                const int type = gTrack != nullptr ? gTrack->m_trackType : 0;
+                const int h = IsRest() ? 0 : (GetStemHeight (type, false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
                 v = -v - h;
             }
         }

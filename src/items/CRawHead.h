@@ -20,6 +20,7 @@ struct TMarkMetrics
     float stemWidth;
     const CScore* score; // the score whose zoom the marks are measured at
     const CPage* page;   // the page the staff is shown on
+    int trackType;       // CTrack::m_trackType of the item's track
 };
 
 #pragma pack(push, 2)
@@ -47,7 +48,7 @@ public:
     static constexpr int kMarkHit = 3; // hit kind of a mark; its part is the mark's index
 
     // ---- CBarItem
-    void ChangeSlot (int slot) override;
+    void ChangeSlot (CTrkBar* trkBar, int slot) override;
     bool IsGrace() const override { return (m_valueFlags & kGrace) != 0; }
     bool IsEditable() const override { return GetNumMarks() > 0; }
     // CBarItem attributes, then "index", "tupletTop"/"tupletBot", "numDots"/"shiftDotsRight"
@@ -79,8 +80,9 @@ public:
     // fit the record.
     virtual TMark* GetMark (int i);
     const TMark* GetMark (int i) const { return const_cast<CRawHead*> (this)->GetMark (i); }
-    // Hundredths of a staff space from the middle line beyond the item on one side.
-    virtual int GetOuterPos (bool bAbove, bool bAtHead = false);
+    // Hundredths of a staff space from the middle line beyond the item on one side, on staff
+    // (null: none) of a track of trackType (CTrack::m_trackType).
+    virtual int GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead = false);
     virtual int GetTopSPos() { return GetScalePos (nullptr, 0); }
     virtual int GetBottomSPos() { return GetScalePos (nullptr, 0); }
     // Fills a scratch mark (room for TMark::kMaxLength bytes) for a type; returns its length.
@@ -94,8 +96,7 @@ public:
     virtual int GetNumFlags() const { return GetNoteIndex() <= 3 ? 0 : GetNoteIndex() - 3; }
     virtual int GetHeadClock (int part) const { return GetClock(); }
     // Appends the items hanging on the item (or on head `part`; ALL_PARTS for all) to list,
-    // each with the track bar that holds it; trkBar holds the item. Links trkBar for the
-    // search and links the previous current track bar again. Nothing for a raw note.
+    // each with the track bar that holds it; trkBar holds the item. Nothing for a raw note.
     virtual void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) {}
     virtual void SetBeamed (bool b) { SetValueFlag (kBeamed, b); }
     virtual void SetStartSlur (bool) {}
@@ -109,11 +110,12 @@ public:
     virtual bool StemIsUp() const { return true; }
     virtual void SetStemUp (bool) {}
     virtual bool IsTablature() const { return false; }
-    // Quarter staff spaces; bStored answers the stored adjustment.
-    virtual int GetStemHeight (bool bStored) { return 0; }
+    // Quarter staff spaces in a track of trackType (CTrack::m_trackType); bStored answers the
+    // stored adjustment.
+    virtual int GetStemHeight (int trackType, bool bStored) { return 0; }
     virtual void SetStemHeight (int) {}
     // Staff position of part on staff (the item's own for a rest).
-    virtual int GetScalePos (const CStaff* staff, int part) const { return GetSPos(); }
+    virtual int GetScalePos (const CStaff* staff, int part) const = 0;
     // ---- marks on the page (x is the item's screen x)
     // Draws every mark that is not deleted at dc's staff's music-font size (scaled by the
     // item), beside a head headWidth wide with a stem stemWidth wide (view pixels).
@@ -126,9 +128,9 @@ public:
     TPoint GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
-    // Screen rectangle of a mark, normalised, measured with artist on staff (shown on page) at the
-    // last drawn head and stem widths.
-    virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& staff, float x, TMark* mark);
+    // Screen rectangle of a mark, normalised, measured with artist on staff (shown on page, of a
+    // track of trackType) at the last drawn head and stem widths.
+    virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& staff, int trackType, float x, TMark* mark);
     // Sets hit to the first mark whose rectangle (widened by 32 page units) on at's staff holds pt.
     bool HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo& hit);
     // The staff of the track on which a mark's side lies (the item's own for a rest).

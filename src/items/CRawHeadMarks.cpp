@@ -80,12 +80,12 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
         above = StemIsUp() != flip;
         if (above)
         {
-            y = GetOuterPos (true);
+            y = GetOuterPos (m.staff, m.trackType, true);
             y += stemmed ? -(100 + s.height) : 50 + s.depth;
         }
         else
         {
-            y = GetOuterPos (false);
+            y = GetOuterPos (m.staff, m.trackType, false);
             if (stemmed)
                 y += 100 + s.depth;
             else
@@ -99,16 +99,18 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
             above = ! above;
         if (mark->IsFingering() && IsNote())
         {
-            y = 50 * static_cast<CNote*> (this)->GetAttachSPos (above, true);
+            y = 50 * static_cast<CNote*> (this)->GetAttachSPos (m.staff, m.trackType, above, true);
             above = false;
         }
         else if (IsNote())
         {
-            y = GetOuterPos (above);
+            y = GetOuterPos (m.staff, m.trackType, above);
         }
         else
         {
-            y = 50 * (GetSPos() + (above ? 2 : -2));
+            // a rest's own position, or a raw note's
+            const int pos = IsRest() ? GetScalePos (m.staff, 0) : static_cast<CRawNote*> (this)->GetSPos (m.staff, m.trackType);
+            y = 50 * (pos + (above ? 2 : -2));
         }
 
         const int clef = m.staff != nullptr ? m.staff->GetClef (staff) : 0;
@@ -255,7 +257,7 @@ void CRawHead::DrawMarks (const TDrawContext& dc, float x, float headWidth, floa
 {
     if (dc.staff == nullptr || GetNumMarks() == 0)
         return;
-    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth, dc.score, dc.page };
+    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth, dc.score, dc.page, TrackTypeOf (PlaceOf (dc)) };
     const float staffSize = dc.staff->GetMusicFontSize (dc.score, 0);
     float size = staffSize;
     if (GetScalePct() != 0)
@@ -330,12 +332,12 @@ void CRawHead::DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, fl
     dc.artist->PopFont();
 }
 
-TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, float x, TMark* mark)
+TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, int trackType, float x, TMark* mark)
 {
     const int staff = GetMarkStaff (mark);
     const TMarkInfo s = InfoFor (mark);
     const uint8_t savedFlags = mark->flags;
-    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score, page }, x, staff, mark);
+    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score, page, trackType }, x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
     float w = artist.GetGlyphWidthF (glyph);
     if (mark->IsTrillAccidental())
@@ -361,7 +363,7 @@ bool CRawHead::HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo&
         TMark* m = GetMark (i);
         if (m == nullptr)
             break;
-        TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, x, m);
+        TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), x, m);
         r.x -= d;
         r.y -= d;
         r.w = std::max (0, r.w + 2 * d);

@@ -135,8 +135,6 @@ int CRawNote::GetScalePos (const CStaff* staff, int part) const
     return sum / m_numParts;
 }
 
-int CRawNote::GetSPos() const { return GetSPos (gStaff, gTrack != nullptr ? gTrack->m_trackType : 0); }
-
 int CRawNote::GetSPos (const CStaff* staff, int trackType) const
 {
     const CHead* h = GetHead (0);
@@ -164,6 +162,11 @@ int CRawNote::GetSPos (const CStaff* staff, int trackType) const
         return pos;
     }
     return h->sPos;
+}
+
+int CRawNote::GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool)
+{
+    return GetSPos (staff, trackType) * 50 + (bAbove ? 50 : -50);
 }
 
 int CRawNote::GetTopSPos()
@@ -237,7 +240,7 @@ int CRawNote::GetAccidentalWidth (const TEngraverSettings& engraver, int part) c
 }
 
 // ---- stems
-int CRawNote::GetStemHeight (bool bStored)
+int CRawNote::GetStemHeight (int trackType, bool bStored)
 {
     const int adjust = ((int8_t) m_stemByte) >> 1;
     if (bStored)
@@ -253,8 +256,9 @@ int CRawNote::GetStemHeight (bool bStored)
     else
     {
         const int last = GetLastVisibleHead();
-        int e = last >= 0 ? GetHead (last)->sPos : GetSPos();
-        const int b = GetSPos();
+        // not rhythmic: the staff's slash line plays no part
+        int e = last >= 0 ? GetHead (last)->sPos : GetSPos (nullptr, trackType);
+        const int b = GetSPos (nullptr, trackType);
         const bool grace = IsGrace();
         bool toMiddle = false;
         if (StemIsUp())

@@ -12,8 +12,7 @@ class CStaff;
 
 // A note or chord as played (status 112) and the base of the notated note: the rhythmic
 // record, stem, shape and link bytes, the heads (16 bytes each) and the marks. Length
-// 28 + 16 x heads + the marks. Message thread; the functions without their records
-// (GetSPos(), GetScalePos (part)) read the current staff and track.
+// 28 + 16 x heads + the marks. Message thread.
 class CRawNote : public CRawHead
 {
 public:
@@ -49,8 +48,8 @@ public:
     // ordinary head on the stem's side, a percussion chord's its outermost head on the stem's
     // side, any other note's that of head 0.
     int GetSPos (const CStaff* staff, int trackType) const;
-    // The same on the current staff and track, for the callers not handed them yet.
-    int GetSPos() const override;
+    // The same on at's staff and track bar's track.
+    int GetSPos (const TItemPlace& at) const override { return GetSPos (at.staff, TrackTypeOf (at)); }
     void SetStaff (int staff) override;
     bool IsCrossStaff() const override;
     bool IsPartSelected (int part) const override;
@@ -62,6 +61,8 @@ public:
     // line of `staff` (null: none).
     int GetScalePos (const CStaff* staff, int part) const override;
     int GetTopSPos() override;
+    // Beyond GetSPos on one side.
+    int GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead = false) override;
     int GetBottomSPos() override;
     bool WasRecorded() const override { return (m_shapeByte & kWasRecorded) != 0; }
     int GetHeadClock (int part) const override;
@@ -78,7 +79,7 @@ public:
     bool IsTablature() const override { return (m_shapeByte & kIsTablature) != 0; }
     // Quarter staff spaces (heads on one staff; a cross-staff chord adds the staves' distance
     // through the staff layout).
-    int GetStemHeight (bool bStored) override;
+    int GetStemHeight (int trackType, bool bStored) override;
     void SetStemHeight (int h) override;
     int GetMarksOffset() const override { return kFixedLength + 16 * m_numParts; }
     bool TakeOldShiftRight() override;

@@ -433,9 +433,10 @@ bool CRawNote::ChangeHeadStaff (const TRecordChain& chain, int part, int delta, 
         for (int mode : { 2, 3, 8, 9 })
             for (CBarItem* item : tb->GetLinkedItems (this, mode))
                 moved.push_back (item);
+        const TItemPlace place = PlaceOf (chain, nullptr);
         for (CBarItem* item : moved)
         {
-            item->SetSPos (item->GetSPos() + shift);
+            item->SetSPos (item->GetSPos (place) + shift);
             item->SetEndSPos (item->GetEndSPos() + shift);
             item->SetRepairMark (true);
         }

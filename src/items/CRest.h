@@ -21,7 +21,8 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
     void ConvertOld() override;
-    int GetSPos() const override { return m_sPos; }
+    int GetSPos (const TItemPlace&) const override { return m_sPos; }
+    int GetScalePos (const CStaff*, int) const override { return m_sPos; }
     void SetSPos (int v) override { m_sPos = (int8_t) v; }
     bool HasStartBend() const override { return (m_linkFlags & kBendIn) != 0; }
     bool HasEndBend() const override { return (m_linkFlags & kBendOut) != 0; }

@@ -31,7 +31,7 @@ bool Stemless (CNote* n)
     return n->GetNoteIndex() <= 1 || (n->IsTablature() && (n->m_shapeByte & CRawNote::kHideStem) != 0);
 }
 
-bool OddStem (CNote* n) { return (n->GetStemHeight (false) & 1) != 0; }
+bool OddStem (const TItemPlace& at, CNote* n) { return (n->GetStemHeight (TrackTypeOf (at), false) & 1) != 0; }
 
 void Add (int16_t& field, int d) { field = (int16_t) (field + d); }
 
@@ -85,7 +85,7 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
             else
             {
                 // An odd stem ends a quarter space short; the same 25 units FixEndOffsets removes.
-                if (! S->HasBeam() && OddStem (S))
+                if (! S->HasBeam() && OddStem (at, S))
                     p0.y += V (25);
                 p0.x += H (ssx + 100);
                 p0.y -= V (S->HasBeam() ? sy : ssy);
@@ -111,7 +111,7 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
         {
             if (! G)
             {
-                if (OddStem (S))
+                if (OddStem (at, S))
                     p0.y -= V (25);
                 p0.y += V (S->HasBeam() ? sy : ssy);
             }
@@ -130,7 +130,7 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
         {
             if (! G)
             {
-                if (! E->HasBeam() && OddStem (E))
+                if (! E->HasBeam() && OddStem (at, E))
                     p3.y += V (25);
                 p3.y -= V (E->HasBeam() ? sy : ssy);
             }
@@ -154,7 +154,7 @@ int CSlur::CalcShape (const TItemPlace& at, TPoint* pts)
         }
         else
         {
-            if (! G && OddStem (E))
+            if (! G && OddStem (at, E))
                 p3.y -= V (25);
             p3.x -= H (ssx) - (E->GetNoteIndex() <= 1 ? H (25) : 0);
             if (! G)
@@ -464,19 +464,18 @@ void CSlur::FixEndOffsets (const TItemPlace& at, int version)
         return;
     CNote* S = AsNote (tb->FindStartNote (this));
     CNote* E = AsNote (tb->FindEndNote (this));
-    tb->LinkChain(); // a slash note's staff position still reads the current staff
     const bool above = IsAbove();
     const int sx = at.engraver->slurXOffset, sy = at.engraver->slurYOffset;
     const int ssx = at.engraver->slurStemXOffset, ssy = at.engraver->slurStemYOffset;
     const bool sBeamed = S != nullptr && S->HasBeam();
     if (S != nullptr)
     {
-        const int t = OddStem (S) ? 25 : 0;
+        const int t = OddStem (at, S) ? 25 : 0;
         int dh, dv;
         if (S->StemIsUp() && above)
         {
             dh = ssx + (version < 1280 ? 100 : 0);
-            dv = sBeamed ? t - sy : S->GetSPos() < -1 ? t : t - ssy;
+            dv = sBeamed ? t - sy : S->GetSPos (at) < -1 ? t : t - ssy;
         }
         else if (S->StemIsUp())
         {
@@ -491,19 +490,19 @@ void CSlur::FixEndOffsets (const TItemPlace& at, int version)
         else
         {
             dh = ssx;
-            dv = sBeamed ? -t + sy : S->GetSPos() <= 1 ? -t + ssy : -t;
+            dv = sBeamed ? -t + sy : S->GetSPos (at) <= 1 ? -t + ssy : -t;
         }
         m_startHOffset = (int16_t) (m_startHOffset - dh);
         m_startVOffset = (int16_t) (m_startVOffset - dv);
     }
     if (E != nullptr)
     {
-        const int t = OddStem (E) ? 25 : 0;
+        const int t = OddStem (at, E) ? 25 : 0;
         int dh, dv;
         if (E->StemIsUp() && above)
         {
             dh = 100 - ssx;
-            dv = sBeamed ? t - sy : E->GetSPos() < -1 ? t : t - ssy;
+            dv = sBeamed ? t - sy : E->GetSPos (at) < -1 ? t : t - ssy;
         }
         else if (E->StemIsUp())
         {
@@ -518,7 +517,7 @@ void CSlur::FixEndOffsets (const TItemPlace& at, int version)
         else
         {
             dh = -ssx;
-            dv = sBeamed ? -t + sy : E->GetSPos() <= 1 ? -t + ssy : -t;
+            dv = sBeamed ? -t + sy : E->GetSPos (at) <= 1 ? -t + ssy : -t;
         }
         m_endHOffset = (int16_t) (m_endHOffset - dh);
         m_endVOffset = (int16_t) (m_endVOffset - dv);

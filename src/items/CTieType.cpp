@@ -166,7 +166,8 @@ int CTieType::GetScalePos (const TItemPlace& at, bool bEnd) const
             if (n->m_slot < m_slot || n->m_slot > m_endSlot || n->GetStatus() != NOTE_OBJ)
                 continue;
             auto* note = static_cast<CNote*> (n);
-            return above ? note->GetAttachSPos (true, false) + 1 : note->GetAttachSPos (false, false) - 1;
+            const int type = TrackTypeOf (at);
+            return above ? note->GetAttachSPos (at.staff, type, true, false) + 1 : note->GetAttachSPos (at.staff, type, false, false) - 1;
         }
     return above ? slash + 3 : slash - 6;
 }

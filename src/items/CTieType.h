@@ -58,7 +58,7 @@ public:
         m_endBar = (int16_t) endBar;
         m_endSlot = (int16_t) endSlot;
     }
-    int GetSPos() const override { return GetScalePos (false); }
+    int GetSPos (const TItemPlace& at) const override { return GetScalePos (at, false); }
     int GetEndSPos() const override { return m_endSPos; }
     void SetSPos (int p) override { m_startSPos = (int16_t) p; }
     void SetEndSPos (int p) override { m_endSPos = (int16_t) p; }
@@ -102,7 +102,6 @@ public:
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // The staff position of the start or end in `at` (a rhythmic item's on the slash line).
     virtual int GetScalePos (const TItemPlace& at, bool bEnd) const;
-    int GetScalePos (bool bEnd) const { return GetScalePos (CurrentPlace(), bEnd); }
     virtual void DrawShape (const TDrawContext& dc, TPoint* pts, int n) {}
     // Fills at most kMaxShapePoints points measured in `at`; returns their number (0 without
     // a measure or staff).

@@ -61,12 +61,7 @@ CTrkBar* CTranscriber::BarAt (int bar) const
     return m_trackRec != nullptr && bar >= 0 && bar < m_score->GetNumBars() ? m_trackRec->GetTrkBar (bar) : nullptr;
 }
 
-void CTranscriber::Link (CTrkBar* tb)
-{
-    trkBar = tb;
-    if (tb != nullptr)
-        tb->LinkChain();
-}
+void CTranscriber::Link (CTrkBar* tb) { trkBar = tb; }
 
 bool CTranscriber::Converts (const CRawNote* note) const
 {
@@ -312,7 +307,6 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
 {
     if (m_score == nullptr || m_score->GetNumBars() == 0)
         return 0;
-    CTrkBar* const saved = gTrkBar;
     m_track = track;
     m_trackRec = m_score->GetTrack (track); // a run adds or removes no tracks
     m_fromStaff = fromStaff;
@@ -493,9 +487,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         if (bar < lastNotated)
             alignTies (bar, false);
     if (fromBar <= lastNotated)
-        alignTies (lastNotated, true); // the run ends linked to its last bar
-    if (saved != nullptr)
-        saved->LinkChain();
+        alignTies (lastNotated, true);
     return result;
 }
 

@@ -80,6 +80,7 @@ private:
     TItemSV SV() const { return TItemSV { m_staff, m_voice }; }
     bool Converts (const CRawNote* note) const;
     CTrkBar* BarAt (int bar) const;
+    // Makes tb the bar the passes work on (the current records are left alone).
     void Link (CTrkBar* tb);
 
     // preparation (one bar, one staff, the first voice)

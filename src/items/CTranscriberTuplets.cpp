@@ -18,6 +18,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -322,7 +323,8 @@ bool CTranscriber::DetectTuplets()
             info.tupletBot = tupletBot;
             info.spare = m_track;
             info.voice = m_voice;
-            FillTupletInfo (made.data(), (int) made.size(), info);
+            const TRecordChain chain = ChainOf (*tb);
+            FillTupletInfo (chain.staff, TrackTypeOf (chain), made.data(), (int) made.size(), info);
             info.clock = wStart;
             info.slot = SlotOf (m_score, tb, wStart);
             info.endSlot = SlotOf (m_score, tb, wEnd - unit);

@@ -54,15 +54,15 @@ constexpr TFlagAttr kFlagAttrs[] = {
 bool ChildOffsetsSet (const int16_t* v) { return std::any_of (v, v + 5, [] (int16_t x) { return x != 0; }); }
 
 // Attach position of a note or rest on one side, for the straightening and the ends.
-int ItemAttach (CBarItem* item, bool above, bool atHead)
+int ItemAttach (const TItemPlace& at, CBarItem* item, bool above, bool atHead)
 {
     if (item->IsNote())
-        return static_cast<CNote*> (item)->GetAttachSPos (above, atHead);
-    return item->GetSPos();
+        return static_cast<CNote*> (item)->GetAttachSPos (at.staff, TrackTypeOf (at), above, atHead);
+    return item->GetSPos (at);
 }
 } // namespace
 
-void FillTupletInfo (CBarItem** items, int count, TTupletInfo& info)
+void FillTupletInfo (const CStaff* staff, int trackType, CBarItem** items, int count, TTupletInfo& info)
 {
     info.startSPos = -32767;
     info.endSPos = 0;
@@ -85,18 +85,18 @@ void FillTupletInfo (CBarItem** items, int count, TTupletInfo& info)
             if (info.startSPos == -32767)
             {
                 info.stemUp = n->StemIsUp() ? 1 : 0;
-                info.startSPos = n->GetAttachSPos (true, false);
+                info.startSPos = n->GetAttachSPos (staff, trackType, true, false);
             }
             info.endStaff = n->GetStaff();
-            info.endSPos = n->GetAttachSPos (true, false);
+            info.endSPos = n->GetAttachSPos (staff, trackType, true, false);
             top = std::max (top, (int) info.endSPos);
         }
         else if (! first)
-            info.endSPos = std::max ((int) info.endSPos, item->GetSPos() + 3);
+            info.endSPos = std::max ((int) info.endSPos, rh->GetScalePos (staff, 0) + 3);
         else
         {
             info.stemUp = 1;
-            info.startSPos = info.endSPos = std::max ((int) info.startSPos, item->GetSPos() + 3);
+            info.startSPos = info.endSPos = std::max ((int) info.startSPos, rh->GetScalePos (staff, 0) + 3);
         }
         if (first)
         {
@@ -187,6 +187,7 @@ void CTuplet::FitToNotes (const TItemPlace& at, int mode)
     tb->LinkChain(); // the notes' rectangles are measured in the current records
     const TItemPlace own = PlaceOf (ChainOf (*tb), at);
     const CStaff* const staff = own.staff;
+    const int trackType = TrackTypeOf (own);
     std::vector<CBarItem*> items;
     int up = 0, down = 0, nested = 0;
     bool beamed = false, beamAbove = false;
@@ -246,14 +247,14 @@ void CTuplet::FitToNotes (const TItemPlace& at, int mode)
                 p = staff->YToSPos (own.page, r.y, n->GetStaff());
             }
             else
-                p = n->GetAttachSPos (above, false);
-            *pHead = n->GetAttachSPos (above, true);
+                p = n->GetAttachSPos (staff, trackType, above, false);
+            *pHead = n->GetAttachSPos (staff, trackType, above, true);
             if (above)
                 return n->StemIsUp() ? p : p + 2;
             return n->StemIsUp() ? p - 2 : p;
         }
-        *pHead = item->GetSPos();
-        return item->GetSPos();
+        *pHead = item->GetSPos (own);
+        return item->GetSPos (own);
     };
     CBarItem* firstNote = items.front();
     if (! firstNote->IsNote())
@@ -264,7 +265,7 @@ void CTuplet::FitToNotes (const TItemPlace& at, int mode)
                 break;
             }
     int headFirst = 0, headLast = 0;
-    int s = items.front()->IsNote() ? endPos (items.front(), &headFirst) : items.front()->GetSPos();
+    int s = items.front()->IsNote() ? endPos (items.front(), &headFirst) : items.front()->GetSPos (own);
     if (! items.front()->IsNote())
     {
         headFirst = s;
@@ -297,7 +298,7 @@ void CTuplet::FitToNotes (const TItemPlace& at, int mode)
         for (size_t i = 1; i + 1 < items.size(); ++i)
         {
             const int line = YOnLine (m_slot, m_startSPos, m_endSlot, m_endSPos, items[i]->m_slot);
-            const int p = ItemAttach (items[i], above, false);
+            const int p = ItemAttach (own, items[i], above, false);
             if (above && p > line)
             {
                 ++m_startSPos;

@@ -676,7 +676,7 @@ void CBar::DrawCarriedItems (const TDrawContext& dc)
                 auto* copy = static_cast<CTie*> (it->Clone());
                 if (copy == nullptr)
                     continue;
-                copy->ChangeSlot (-1);
+                copy->ChangeSlot (nullptr, -1);
                 copy->SetHOffset (-350);
                 copy->SetEndBar (0);
                 copy->SetEndSlot (0);

@@ -68,7 +68,9 @@ public:
     virtual void SetSelectBit (bool b) { SetFlag (kSelected, b); }
     virtual int GetPartClock (int part) const { return m_clock; }
     virtual int GetPartEndClock (int part) const { return m_clock; }
-    virtual int GetSPos() const { return 0; }
+    // Staff position of the item measured in `at` (a note's reads at's staff and the type of
+    // at's track bar's track; most items keep their own).
+    virtual int GetSPos (const TItemPlace& at) const { (void) at; return 0; }
     virtual int GetStaff() const { return (m_staffByte >> 1) & 7; }
     virtual int GetStartStaff() const { return GetStaff(); }
     virtual int GetEndStaff() const { return GetStaff(); }
@@ -128,8 +130,9 @@ public:
     // Documents before version 0x550 stored voice numbers (1-based, 0 none) as playback
     // channels: each becomes the track's channel for that voice. Items without one keep it.
     virtual void RemapChannels (const CTrack&) {}
-    // Unclamped.
-    virtual void ChangeSlot (int v) { m_slot = (int16_t) v; }
+    // Unclamped. trkBar is the track bar that holds the item (null: the record alone); a note
+    // takes its linked items there along.
+    virtual void ChangeSlot (CTrkBar* trkBar, int v) { (void) trkBar; m_slot = (int16_t) v; }
     virtual void SetOffsetClock (int v) { m_offsetClock = (int8_t) v; }
     virtual void SetEndOffsetClock (int) {}
     // In a part score (at's score, measure and track bar): hands this item's part-only data

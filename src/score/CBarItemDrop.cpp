@@ -71,7 +71,7 @@ TItemPlace PlaceInTrkBar (CTrkBar& trkBar, const TItemPlace& like)
 
 // Unclamped while the drag runs, so that the item follows the pointer over the bar line; the
 // drop puts a valid slot back.
-void CBarItem::DragBy (TDragInfo& drag) { ChangeSlot (GetSlot() + drag.slotDX); }
+void CBarItem::DragBy (TDragInfo& drag) { ChangeSlot (drag.place.trkBar, GetSlot() + drag.slotDX); }
 
 void CBarItem::DrawDragFeedback (const TDrawContext& dc, const TScoreCursor& at, int dx, int y)
 {

@@ -601,7 +601,7 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
         for (CScoreItem* it = n; GetNextNote (it, sv);)
             if (auto* other = static_cast<CRawHead*> (it); other->IsGrace() && other->m_clock == 0)
             {
-                n->ChangeSlot (other->m_slot - 10);
+                n->ChangeSlot (this, other->m_slot - 10);
                 break;
             }
     }
@@ -828,7 +828,8 @@ bool CTrkBar::AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, CTup
     TTupletInfo info = gTupletInfo;
     info.tupletTop = tupletTop;
     info.tupletBot = tupletBot;
-    FillTupletInfo (group.data(), (int) group.size(), info);
+    const TRecordChain chain = ChainOf (*this);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
     if (group.size() == 1)
         info.endSlot = ClockToSlotOf (groupEnd);
     return AddTuplet (LayoutContextOf (m_pScore), &info) != nullptr;

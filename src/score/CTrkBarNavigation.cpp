@@ -9,6 +9,7 @@
 #include "items/CExpression.h"
 #include "items/CSymbol.h"
 #include "score/CTrack.h"
+#include "score/TRecordChain.h"
 #include "app/Helpers.h"
 #include <algorithm>
 #include <climits>
@@ -376,7 +377,8 @@ void CTrkBar::FitOttava (COttava* ottava)
             have = false;
         }
         line = bar->GetLine();
-        tb->LinkChain();
+        const TRecordChain chain = ChainOf (*tb);
+        const int type = TrackTypeOf (chain);
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
         {
             auto* n = static_cast<CRawHead*> (it);
@@ -384,7 +386,7 @@ void CTrkBar::FitOttava (COttava* ottava)
                 continue;
             if (k == 0 && n->m_slot < ottava->m_slot)
                 continue;
-            const int e = n->GetOuterPos (! below);
+            const int e = n->GetOuterPos (chain.staff, type, ! below);
             extreme = ! have ? e : below ? std::min (extreme, e) : std::max (extreme, e);
             have = true;
         }

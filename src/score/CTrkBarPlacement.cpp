@@ -5,6 +5,7 @@
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
+#include "items/CBeam.h"
 #include "items/CDynamic.h"
 #include "items/CHairpin.h"
 #include "items/CRawHead.h"
@@ -233,8 +234,8 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
             if (beam != nullptr && beam->GetStaff() == bi->GetStaff() && bar != nullptr)
             {
                 const int x1 = bar->SlotToX (beam->m_slot, staff), x2 = bar->SlotToX (beam->GetEndSlot(), staff);
-                const int y1 = staff->SPosToY (chain.page, beam->GetSPos(), sub, 0);
-                const int y2 = staff->SPosToY (chain.page, beam->GetEndSPos(), sub, 0);
+                const int start = static_cast<CBeam*> (beam)->m_startSPos;
+                const int y1 = staff->SPosToY (chain.page, start, sub, 0), y2 = staff->SPosToY (chain.page, beam->GetEndSPos(), sub, 0);
                 const int beamY = x2 != x1 ? YOnLine (x1, y1, x2, y2, bar->SlotToX (o->m_slot, staff)) : y1;
                 if (step < 0)
                 {

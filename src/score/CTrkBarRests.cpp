@@ -113,7 +113,7 @@ bool CTrkBar::HideRedundantRests (int staff)
             auto* other = static_cast<CBarItem*> (o);
             shared = other->GetVoice() != 0 && ! other->IsHidden() && other->GetClock() == rest->GetClock();
         }
-        if (! shared && rest->GetSPos() != 0)
+        if (! shared && rest->m_sPos != 0)
         {
             rest->SetSPos (0);
             changed = true;

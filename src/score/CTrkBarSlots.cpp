@@ -181,7 +181,7 @@ void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* rema
         else if (IsTieKind (st))
         {
             if (a.tb == tb)
-                i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, a.grace));
+                i->ChangeSlot (a.tb, Remap (remaps, n, i->m_slot, voice, a.grace));
             if (a.tb->m_number + CTieType::EndBarOf (i) == tb->m_number)
             {
                 int end = Remap (remaps, n, CTieType::EndSlotOf (i), voice, false);
@@ -191,9 +191,9 @@ void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* rema
             }
         }
         else if (FollowsItsNote (st))
-            i->ChangeSlot (a.note->m_slot);
+            i->ChangeSlot (a.tb, a.note->m_slot);
         else if (st == HAIRPIN_OBJ && ! a.grace && a.tb == tb)
-            i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, false));
+            i->ChangeSlot (a.tb, Remap (remaps, n, i->m_slot, voice, false));
     }
 }
 
@@ -495,7 +495,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
     for (CRawNote* n : collisions)
         n->m_linkByte &= (uint8_t) ~kCollisionMark;
     for (auto& [slur, note] : slurStarts)
-        slur->ChangeSlot (note->m_slot);
+        slur->ChangeSlot (this, note->m_slot);
     for (auto& [slur, note] : slurEnds)
         if (CTieType* t = CTieType::From (slur))
             t->m_endSlot = note->m_slot;

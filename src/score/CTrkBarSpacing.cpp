@@ -87,7 +87,7 @@ const TFlagGlyphs& FlagGlyphs (const TLayoutContext& lc)
 // The room from an unbeamed up-stem note's head to the next position that its flag and dots
 // take, with a gap before the next head: 0 for a note without such a flag. A down-stem flag
 // stays under its head.
-int FlagRoom (const TLayoutContext& lc, CRawNote* note)
+int FlagRoom (const TLayoutContext& lc, const CTrack* track, CRawNote* note)
 {
     const int index = note->GetNoteIndex();
     if (index < 4 || note->IsGrace() || note->HasBeam() || ! note->StemIsUp() || (note->m_shapeByte & CRawNote::kHideStem) != 0)
@@ -107,7 +107,7 @@ int FlagRoom (const TLayoutContext& lc, CRawNote* note)
         float x = left + head + step - stem;
         if (note->HasValueFlag (CRawHead::kShiftDotsRight))
             x += head - stem;
-        else if (note->GetStemHeight (true) < 0)
+        else if (note->GetStemHeight (track != nullptr ? track->m_trackType : 0, true) < 0)
             x += head - step;
         reach = std::max (reach, x + (float) (dots - 1) * (step + stem) + g.dot * scale);
     }
@@ -321,7 +321,7 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                     e.duration = (int16_t) std::min (d, 32767.0);
                     CalcItemSpacing (lc, bar, track, item, prev, &e);
                     if (item->IsNote())
-                        flagRoom[q] = (int16_t) std::max<int> (flagRoom[q], FlagRoom (lc, static_cast<CRawNote*> (item)));
+                        flagRoom[q] = (int16_t) std::max<int> (flagRoom[q], FlagRoom (lc, track, static_cast<CRawNote*> (item)));
                     measured = true;
                     if (numGraces > 0)
                     {

@@ -48,7 +48,8 @@ CTuplet* CTrkBar::MakeTupletAt (const TLayoutContext& lc, TItemSV sv, int clock,
     TTupletInfo info = gTupletInfo;
     info.tupletTop = top;
     info.tupletBot = bot;
-    FillTupletInfo (items.data(), (int) items.size(), info);
+    const TRecordChain chain = ChainOf (*this);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
     return AddTuplet (lc, &info);
 }
 

@@ -6,6 +6,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
@@ -42,6 +43,15 @@ TItemPlace PlaceOf (CBar& bar, CArtist* artist)
     CLine* line = bar.GetLine();
     return TItemPlace { artist, &bar, line != nullptr ? line->GetStaff (0) : nullptr, nullptr, EngraverOf (bar.m_pScore), line, bar.GetPage(), false, bar.m_pScore };
 }
+
+int TrackTypeOf (const TItemPlace& at)
+{
+    CScore* score = at.trkBar != nullptr ? at.trkBar->m_pScore : nullptr;
+    const CTrack* track = score != nullptr ? score->GetTrack (at.trkBar->m_track) : nullptr;
+    return track != nullptr ? track->m_trackType : 0;
+}
+
+int TrackTypeOf (const TRecordChain& chain) { return chain.track != nullptr ? chain.track->m_trackType : 0; }
 
 TItemPlace CurrentPlace()
 {

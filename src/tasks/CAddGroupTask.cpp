@@ -9,14 +9,17 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
-int AttachOf (CRawHead* item, bool above)
+// trkBar holds the item.
+int AttachOf (CRawHead* item, CTrkBar& trkBar, bool above)
 {
+    const TItemPlace place = PlaceOf (ChainOf (trkBar), nullptr);
     if (item->GetStatus() == NOTE_OBJ)
-        return static_cast<CNote*> (item)->GetAttachSPos (above, false);
-    return item->GetSPos();
+        return static_cast<CNote*> (item)->GetAttachSPos (place.staff, TrackTypeOf (place), above, false);
+    return item->GetSPos (place);
 }
 } // namespace
 
@@ -71,14 +74,14 @@ void CAddGroupTask::Finish()
         g->m_endHOffset = (int16_t) (g->m_endHOffset + 50);
         if (kind == 2)
         {
-            g->m_startSPos = (int16_t) AttachOf (m_pFirstNote, true);
-            g->m_endSPos = (int16_t) AttachOf (m_pFirstNote, false);
+            g->m_startSPos = (int16_t) AttachOf (m_pFirstNote, *m_pFirstTrkBar, true);
+            g->m_endSPos = (int16_t) AttachOf (m_pFirstNote, *m_pFirstTrkBar, false);
             g->m_endVOffset = 0;
         }
         else if (kind == 0)
         {
             g->m_amount = 12;
-            int pos = m_pFirstNote->GetSPos();
+            int pos = m_pFirstNote->GetSPos (PlaceOf (ChainOf (*m_pFirstTrkBar), nullptr));
             if (m_pFirstNote->GetStatus() == NOTE_OBJ)
             {
                 auto* n = static_cast<CNote*> (m_pFirstNote);
@@ -103,8 +106,8 @@ void CAddGroupTask::Finish()
     g->m_startHOffset = 0;
     g->m_endHOffset = 132;
     g->m_startVOffset = g->m_endVOffset = -100;
-    int startPos = AttachOf (m_pFirstNote, above);
-    int endPos = AttachOf (m_pLastNote, above);
+    int startPos = AttachOf (m_pFirstNote, *m_pFirstTrkBar, above);
+    int endPos = AttachOf (m_pLastNote, *m_pLastTrkBar, above);
     g->m_endSlot = (int16_t) m_pLastNote->m_slot;
     if (m_numStemUp > 0 && m_numStemDown > 0)
         endPos = above ? std::max (startPos, endPos) : std::min (startPos, endPos);

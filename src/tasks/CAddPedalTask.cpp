@@ -7,6 +7,7 @@
 #include "score/CScore.h"
 #include "score/ScoreTypes.h"
 #include "score/TInsertRecord.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -34,17 +35,18 @@ void CAddPedalTask::DoItem()
     if (item->GetVoice() != m_curVoice)
         return;
     TakeItem (item, m_pTrkBar);
+    const TItemPlace place = PlaceOf (ChainOf (*m_pTrkBar), nullptr);
     if (status == NOTE_OBJ)
     {
         const CHead* head = static_cast<CNote*> (item)->GetHead (0);
-        const int pos = head != nullptr ? head->sPos : item->GetSPos();
+        const int pos = head != nullptr ? head->sPos : item->GetSPos (place);
         m_maxAbove = std::max (m_maxAbove, pos + 2);
         m_minBelow = std::min (m_minBelow, pos - 2);
     }
     else
     {
-        m_maxAbove = std::max (m_maxAbove, item->GetSPos());
-        m_minBelow = std::min (m_minBelow, item->GetSPos());
+        m_maxAbove = std::max (m_maxAbove, item->GetSPos (place));
+        m_minBelow = std::min (m_minBelow, item->GetSPos (place));
     }
     item->DeSelect();
 }

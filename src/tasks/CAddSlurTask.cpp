@@ -29,21 +29,22 @@ bool IsNote (const CScoreItem* item) { return item != nullptr && item->GetStatus
 
 CNote* AsNote (CRawHead* head) { return IsNote (head) ? static_cast<CNote*> (head) : nullptr; }
 
-// Staff position of the first head (a rest: its own position).
+// Staff position of the first head (a rest: its own position; a note without heads 0).
 int FirstHeadSPos (CRawHead* item)
 {
     if (CNote* n = AsNote (item))
         if (const CHead* h = n->GetHead (0))
             return h->sPos;
-    return item->GetSPos();
+    return item->GetScalePos (nullptr, 0);
 }
 
-// Where a spanner attaches to the note on one side; a rest gives its own position.
-int AttachSPos (CRawHead* item, bool above)
+// Where a spanner attaches to the note held in trkBar on one side; a rest gives its own position.
+int AttachSPos (CRawHead* item, CTrkBar& trkBar, bool above)
 {
+    const TItemPlace place = PlaceOf (ChainOf (trkBar), nullptr);
     if (CNote* n = AsNote (item))
-        return n->GetAttachSPos (above, false);
-    return item->GetSPos();
+        return n->GetAttachSPos (place.staff, TrackTypeOf (place), above, false);
+    return item->GetSPos (place);
 }
 
 bool Modifier (int flag) { return gFlags[flag] != 0; }
@@ -172,7 +173,7 @@ void CAddSlurTask::TakeItem (CRawHead* item, CTrkBar* trkBar)
     else
         m_pLastNote = item;
     m_pLastTrkBar = trkBar;
-    m_lastSPos = item->GetSPos();
+    m_lastSPos = item->GetSPos (PlaceOf (ChainOf (*trkBar), nullptr));
     ++m_numNotes;
 }
 
@@ -293,7 +294,7 @@ void CAddSlurTask::SetStart()
         if (const CHead* h = n->GetHead (0))
             item->SetPitch (h->pitch);
     item->SetStartStaff (m_pFirstNote->GetStaff());
-    item->m_startSPos = (int16_t) AttachSPos (m_pFirstNote, above);
+    item->m_startSPos = (int16_t) AttachSPos (m_pFirstNote, *m_pFirstTrkBar, above);
     item->SetNoteEnd (m_pFirstNote, true, 0); // the note the item leaves
 }
 
@@ -304,7 +305,7 @@ void CAddSlurTask::SetEnd()
     CTieType* item = Proto();
     m_pLastTrkBar->LinkChain();
     item->SetEndStaff (m_pLastNote->GetStaff());
-    item->m_endSPos = (int16_t) AttachSPos (m_pLastNote, true);
+    item->m_endSPos = (int16_t) AttachSPos (m_pLastNote, *m_pLastTrkBar, true);
     item->m_endBar = (int16_t) (m_pLastTrkBar->m_number - m_pFirstTrkBar->m_number);
     item->m_endSlot = (int16_t) m_pLastNote->m_slot;
     item->SetNoteStart (m_pLastNote, true, 0); // the note the item reaches

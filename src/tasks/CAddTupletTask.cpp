@@ -24,6 +24,7 @@
 #include "score/ScoreTypes.h"
 #include "score/CSelect.h"
 #include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -327,7 +328,8 @@ void CAddTupletTask::BuildTuplet (bool raw)
     if (beat > 0 && firstClock % beat == 0 && lastEnd % beat == 0)
         ratioChanged = false;
 
-    FillTupletInfo (reinterpret_cast<CBarItem**> (m_items), m_numItems, gTupletInfo);
+    const TRecordChain chain = ChainOf (*m_pTrkBar);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), reinterpret_cast<CBarItem**> (m_items), m_numItems, gTupletInfo);
     const TItemSV sv = m_items[0]->GetItemSV();
     std::vector<int> noteClocks;
     for (int i = 0; i < m_numItems; ++i)

@@ -10,6 +10,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         return;
     auto* head = static_cast<CRawHead*> (item);
     m_pTrkBar->LinkChain();
+    const int trackType = TrackTypeOf (ChainOf (*m_pTrkBar));
     m_pMark = head->GetMark (m_hit.part);
     if (m_pMark == nullptr || gStaff == nullptr)
         return;
@@ -36,7 +38,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         size = size * (float) head->GetScalePct() / 100.0f;
     gArtist->UseMusicFont (-1, size);
     m_noteX = m_pBar->SlotToX (head->GetSlot(), gStaff);
-    const TRect r = head->GetMarkRect (*gArtist, gScore, gPage, *gStaff, (float) m_noteX, m_pMark);
+    const TRect r = head->GetMarkRect (*gArtist, gScore, gPage, *gStaff, trackType, (float) m_noteX, m_pMark);
     const int glyph = CRawHead::GetMarkGlyph (m_pMark, m_pMark->DrawsAbove());
     const int w = (int) gArtist->GetGlyphWidthF (glyph);
     const int x = info->start.x, y = info->start.y;
@@ -53,7 +55,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         if (m_pMark->IsJazzChoice())
         {
             const int h = (int) (gStaff->GetSpaceSize (m_pScore, head->GetStaff()) / 2.0f);
-            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, gStaff, gArtist->m_headWidth, gArtist->m_stemWidth, gScore, gPage }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
+            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, gStaff, gArtist->m_headWidth, gArtist->m_stemWidth, gScore, gPage, trackType }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
             if (Inside (x, y, p.x - h / 2, p.y - h, h, 2 * h))
                 m_mode = 0;
             else if (Inside (x, y, r.x + r.w - r.w / 4, r.y, r.w / 2, r.h))

@@ -408,7 +408,7 @@ void CDragNoteTask::Drag (TDragInfo* info)
                 const int next = bar->NextDistinctSlot (m_pNote->GetSlot(), step, bar->GetStaff (m_pTrkBar->m_track));
                 if (next == m_pNote->GetSlot() || (step > 0 ? next > target : next < target))
                     break;
-                m_pNote->ChangeSlot (next);
+                m_pNote->ChangeSlot (m_pTrkBar, next);
             }
         }
     }

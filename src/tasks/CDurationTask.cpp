@@ -185,7 +185,7 @@ void CDurationTask::NoteToRest()
 void CDurationTask::RestToNote()
 {
     auto* rest = static_cast<CRest*> (m_pCurItem);
-    const int sPos = rest->GetSPos();
+    const int sPos = rest->m_sPos;
     const int staff = rest->GetStaff();
     const double duration = rest->GetDuration();
     auto* grown = m_pTrkBar->ResizeItem (rest, kOneHeadNoteLength - rest->GetLength());

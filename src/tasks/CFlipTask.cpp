@@ -34,7 +34,7 @@ void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
     if (beam == nullptr)
         return;
     beam->AddUpdateRect (ProgramPlace (*tb, gArtist));
-    const int pos = note->GetSPos();
+    const int pos = note->GetSPos (ProgramPlace (*tb, gArtist));
     const bool here = where == nullptr || where == tb;
     if (here && note->GetSlot() == beam->GetSlot())
         beam->m_startSPos = (int8_t) (2 * pos - beam->m_startSPos);

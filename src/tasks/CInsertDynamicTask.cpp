@@ -88,7 +88,7 @@ void CInsertDynamicTask::Snap (CBarItem* item, CTrkBar* tb)
     if (n == nullptr)
         return;
     item->SetClock (n->GetClock(), false);
-    item->ChangeSlot (n->GetSlot());
+    item->ChangeSlot (tb, n->GetSlot());
     if (! item->IsHairpin() || ! n->IsSelected())
         return;
     // Over the run of selected notes that follows, across measures.

@@ -96,7 +96,7 @@ void CNudgeTask::NudgeNote (CRawNote* note)
                 note->StepPitch (ChainOf (*m_pTrkBar).track, i, clef, key, up, chromatic);
     }
     else
-        note->ChangeSlot (NeighbourSlot (m_pTrkBar, note->GetSlot(), m_cmd == kCmdNudgeLeft ? -1 : 1));
+        note->ChangeSlot (m_pTrkBar, NeighbourSlot (m_pTrkBar, note->GetSlot(), m_cmd == kCmdNudgeLeft ? -1 : 1));
     Sound (note);
 }
 
@@ -141,7 +141,7 @@ void CNudgeTask::DoItem()
         if (dy != 0)
             rest->m_sPos = (int8_t) juce::jlimit (-40, 40, rest->m_sPos + dy);
         else
-            rest->ChangeSlot (NeighbourSlot (m_pTrkBar, rest->GetSlot(), dx));
+            rest->ChangeSlot (m_pTrkBar, NeighbourSlot (m_pTrkBar, rest->GetSlot(), dx));
     }
     else
         return;

@@ -8,6 +8,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 
 bool COttavaTool::PlaceItem()
 {
@@ -17,12 +18,13 @@ bool COttavaTool::PlaceItem()
     const CPage* page = GetStaffPage();
     int vOffset = above ? -500 : 500;
     int last = -1;
+    const TRecordChain chain = ChainOf (*m_pTrkBar);
     for (CScoreItem* it = nullptr; st != nullptr && m_pTrkBar->GetNextNoteAll (it);)
     {
         auto* note = static_cast<CNote*> (it);
         if (note->GetStaff() != row)
             continue;
-        const int pos = note->GetAttachSPos (above, false) + (above ? 4 : -4);
+        const int pos = note->GetAttachSPos (chain.staff, TrackTypeOf (chain), above, false) + (above ? 4 : -4);
         const int offset = st->YToOffset (page, st->SPosToY (page, pos, row, 0), row); // down positive
         vOffset = above ? std::min (vOffset, offset) : std::max (vOffset, offset);
         last = std::max (last, (int) note->GetSlot());

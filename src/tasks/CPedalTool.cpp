@@ -6,6 +6,7 @@
 #include "items/CPedal.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/TRecordChain.h"
 
 bool CPedalTool::PlaceItem()
 {
@@ -17,9 +18,10 @@ bool CPedalTool::PlaceItem()
     const int row = m_cursor.m_staffRow;
     // below the lowest note of the staff
     int sPos = -10;
+    const TRecordChain chain = ChainOf (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
         if (static_cast<CBarItem*> (it)->GetStaff() == row)
-            sPos = std::min (sPos, static_cast<CNote*> (it)->GetAttachSPos (false, false));
+            sPos = std::min (sPos, static_cast<CNote*> (it)->GetAttachSPos (chain.staff, TrackTypeOf (chain), false, false));
     if (kind == 2)
         sPos -= 2;
     pedal->SetStaff (row);

@@ -12,6 +12,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -112,6 +113,7 @@ TListDrawing CListView::BuildRows (int height)
 
     int y = kListFirstBaseline;
     trkBar->LinkChain();
+    const TItemPlace place = PlaceOf (ChainOf (*trkBar), nullptr);
     for (CScoreItem* item = nullptr; trkBar->GetNextItem (item, 0);)
     {
         if (y - kListHeadStep > height)
@@ -156,19 +158,19 @@ TListDrawing CListView::BuildRows (int height)
                 case SLUR_OBJ:
                 case TUPLET_OBJ:
                     number (it->GetEndSlot(), 368, y, TListText::kRight);
-                    number (it->GetSPos(), 390, y, TListText::kRight);
+                    number (it->GetSPos (place), 390, y, TListText::kRight);
                     break;
                 case HAIRPIN_OBJ: number (it->GetEndSlot(), 368, y, TListText::kLeft); break;
                 case TIE_OBJ:
                     number (it->GetEndSlot(), 368, y, TListText::kRight);
-                    number (it->GetSPos(), 390, y, TListText::kRight);
+                    number (it->GetSPos (place), 390, y, TListText::kRight);
                     number (it->GetHOffset(), 406, y, TListText::kLeft);
                     number (it->GetEndHOffset(), 458, y, TListText::kLeft);
                     break;
                 case BEND_OBJ:
                 case BARRE_OBJ:
                 case GROUP_OBJ:
-                case REST_OBJ: number (it->GetSPos(), 390, y, TListText::kRight); break;
+                case REST_OBJ: number (it->GetSPos (place), 390, y, TListText::kRight); break;
                 case CLEF_OBJ:
                 case KEYSIG_OBJ: number (it->GetValue(), 406, y, TListText::kLeft); break;
                 case DYNAMIC_OBJ: number (it->GetValue(), 406, y, TListText::kLeft); break;

@@ -1200,8 +1200,8 @@ TEST_F (PrintedCollisionsTest, ARestOfOneVoiceStandsOffTheOtherVoicesNotes)
         ADD_FAILURE() << c;
     const auto rests = TrackItems<CRest> (*s, REST_OBJ);
     ASSERT_EQ (rests.size(), 2u);
-    EXPECT_LT (rests[0]->GetSPos(), -4); // under the E on the bottom line
-    EXPECT_GT (rests[1]->GetSPos(), 4);  // over the F on the top line
+    EXPECT_LT (rests[0]->m_sPos, -4); // under the E on the bottom line
+    EXPECT_GT (rests[1]->m_sPos, 4);  // over the F on the top line
     ExpectPicture (*s, DrawFirstPage (*s), "rest-other-voice", "musicxml/collisions");
 }
 

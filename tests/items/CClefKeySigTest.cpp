@@ -52,7 +52,7 @@ TEST (ClefItem, XmlRoundTripAndFactory)
     EXPECT_EQ (clef->m_index, 0);
     clef->ReadXML (e);
     EXPECT_EQ (clef->GetValue(), 5);
-    EXPECT_EQ (clef->GetSPos(), -2);
+    EXPECT_EQ (clef->GetSPos (TItemPlace {}), -2); // its own, wherever measured
     EXPECT_EQ (clef->GetHOffset(), -120);
     clef->SetVoice (4);
     EXPECT_EQ (clef->GetVoice(), 0);

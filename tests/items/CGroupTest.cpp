@@ -6,6 +6,7 @@
 #include "items/CGroup.h"
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
+#include "score/CTrack.h"
 #include "support/DrawingFixture.h"
 #include "support/OtherRecords.h"
 
@@ -139,7 +140,9 @@ TEST_F (GroupTest, AHorizontalBracketFlipsOntoTheNotesOfItsOwnMeasure)
     g->SetAbove (false);
     CNote* a = Notes (0)[0]; // found again: the new record may move the bar's items
     CNote* b = Notes (0)[2];
-    const int startAbove = a->GetAttachSPos (true, false), endAbove = b->GetAttachSPos (true, false);
+    const TRecordChain chain = ChainOf (*Bar (0));
+    const int type = TrackTypeOf (chain);
+    const int startAbove = a->GetAttachSPos (chain.staff, type, true, false), endAbove = b->GetAttachSPos (chain.staff, type, true, false);
     ASSERT_NE (startAbove, -2);
     ASSERT_NE (endAbove, -2);
     PointCurrentRecordsAt (*Bar (1));
@@ -148,4 +151,37 @@ TEST_F (GroupTest, AHorizontalBracketFlipsOntoTheNotesOfItsOwnMeasure)
     EXPECT_TRUE (g->IsAbove());
     EXPECT_EQ (g->GetStartSPos(), startAbove);
     EXPECT_EQ (g->GetEndSPos(), endAbove);
+}
+
+// A bracket over slash notes flips onto the slash line of its own staff: the line of the staff
+// the current records name (another score's, here) is not the notes'.
+TEST_F (GroupTest, ABracketOverSlashNotesFlipsOntoItsOwnStaffsSlashLine)
+{
+    BuildNotes();
+    CStaff* own = ChainOf (*Bar (0)).staff;
+    ASSERT_NE (own, nullptr);
+    own->m_slashSPos = 4;
+    for (CNote* n : Notes (0))
+    {
+        n->SetValueFlag (CRawHead::kRhythmic, true);
+        n->SetStemUp (false);
+    }
+    Notes (0)[0]->SetEndBend (true);
+    Notes (0)[2]->SetStartBend (true);
+    CGroup* g = Group (3, Notes (0)[0]->m_slot, Notes (0)[2]->m_slot);
+    g->SetAbove (false);
+
+    auto other = std::make_unique<CScore>();
+    other->SetupNewScore (1, 4, true);
+    CStaff* elsewhere = ChainOf (*other->GetTrkBar (0, 0)).staff;
+    ASSERT_NE (elsewhere, nullptr);
+    elsewhere->m_slashSPos = -6;
+    // above the down stems: one over the slash line, which stands above the heads (-2 and 2)
+    ASSERT_EQ (Notes (0)[0]->GetAttachSPos (elsewhere, CTrack::kOneStaff, true, false), -1);
+    PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
+    CBarItem* item = g;
+    item->Flip (PlaceIn (0));
+    EXPECT_TRUE (g->IsAbove());
+    EXPECT_EQ (g->GetStartSPos(), 5);
+    EXPECT_EQ (g->GetEndSPos(), 5);
 }

@@ -163,13 +163,14 @@ TEST (CNote, StemDirectionRules)
 TEST (CNote, StemLength)
 {
     TNoteBar bar;
-    EXPECT_EQ (bar.Note ({ 0 }, false, 6)->GetStemHeight (false), 17);
-    EXPECT_EQ (bar.Note ({ -12 }, true, 3)->GetStemHeight (false), 24);
-    EXPECT_EQ (bar.Note ({ 0 }, true, 1)->GetStemHeight (false), 0);
+    const int one = CTrack::kOneStaff;
+    EXPECT_EQ (bar.Note ({ 0 }, false, 6)->GetStemHeight (one, false), 17);
+    EXPECT_EQ (bar.Note ({ -12 }, true, 3)->GetStemHeight (one, false), 24);
+    EXPECT_EQ (bar.Note ({ 0 }, true, 1)->GetStemHeight (one, false), 0);
     CNote* n = bar.Note ({ -3 }, true, 3);
     n->SetStemHeight (-3);
-    EXPECT_EQ (n->GetStemHeight (true), -3);
-    EXPECT_EQ (n->GetStemHeight (false), 14 - 3);
+    EXPECT_EQ (n->GetStemHeight (one, true), -3);
+    EXPECT_EQ (n->GetStemHeight (one, false), 14 - 3);
 }
 
 TEST (CNote, SecondsShiftHeadsAndDots)
@@ -243,14 +244,15 @@ TEST (CNote, AccidentalColumns)
 TEST (CNote, AttachAndOuterPositions)
 {
     TNoteBar bar;
+    const int one = CTrack::kOneStaff;
     CNote* q = bar.Note ({ 0 }, true);
-    EXPECT_EQ (q->GetStemHeight (false), 14);
-    EXPECT_EQ (q->GetAttachSPos (true, false), 7);
-    EXPECT_EQ (q->GetAttachSPos (false, false), -1);
+    EXPECT_EQ (q->GetStemHeight (one, false), 14);
+    EXPECT_EQ (q->GetAttachSPos (nullptr, one, true, false), 7);
+    EXPECT_EQ (q->GetAttachSPos (nullptr, one, false, false), -1);
     CNote* whole = bar.Note ({ -2, 3 }, false, 1);
-    EXPECT_EQ (whole->GetAttachSPos (true, false), 4);
-    EXPECT_EQ (whole->GetAttachSPos (false, false), -3);
-    EXPECT_EQ (whole->GetOuterPos (true), 50 * (3 + 2));
+    EXPECT_EQ (whole->GetAttachSPos (nullptr, one, true, false), 4);
+    EXPECT_EQ (whole->GetAttachSPos (nullptr, one, false, false), -3);
+    EXPECT_EQ (whole->GetOuterPos (nullptr, one, true), 50 * (3 + 2));
 }
 
 TEST (CNote, MarksAndDots)

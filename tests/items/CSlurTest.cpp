@@ -303,7 +303,8 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
     auto notes = Notes (1);
     std::vector<CBarItem*> group (notes.begin(), notes.begin() + 3);
     TTupletInfo info = gTupletInfo;
-    FillTupletInfo (group.data(), (int) group.size(), info);
+    const TRecordChain chain = ChainOf (*Bar (1));
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
     auto* tuplet = static_cast<CTuplet*> (Bar (1)->CreateItem (TUPLET_OBJ, info.clock, true));
     tuplet->FillIn (info);
     slur = Slur (1, 0); // the tuplet's record went in before it
@@ -312,7 +313,8 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
     auto others = Notes (3);
     std::vector<CBarItem*> otherGroup (others.begin(), others.begin() + 3);
     TTupletInfo otherInfo = gTupletInfo;
-    FillTupletInfo (otherGroup.data(), (int) otherGroup.size(), otherInfo);
+    const TRecordChain otherChain = ChainOf (*Bar (3));
+    FillTupletInfo (otherChain.staff, TrackTypeOf (otherChain), otherGroup.data(), (int) otherGroup.size(), otherInfo);
 
     struct Case
     {

@@ -31,7 +31,8 @@ protected:
         TTupletInfo info = gTupletInfo;
         info.tupletTop = top;
         info.tupletBot = bot;
-        FillTupletInfo (items.data(), (int) items.size(), info);
+        const TRecordChain chain = ChainOf (*Bar (0));
+        FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
         auto* t = static_cast<CTuplet*> (Bar (0)->CreateItem (TUPLET_OBJ, info.clock, true));
         t->FillIn (info);
         return t;
@@ -112,11 +113,12 @@ TEST (FillTupletInfo, CountsOnlyThePresentItems)
     // Adding b may move the bar's item records, so a is looked up afterwards.
     auto* a = static_cast<CNote*> (static_cast<CScoreItem*> (nb.First()));
     ASSERT_NE (a, b);
-    ASSERT_EQ (a->GetAttachSPos (true, false), 2);
-    ASSERT_EQ (b->GetAttachSPos (true, false), 2);
+    const TRecordChain chain = ChainOf (nb.tb); // no score: no staff, a one-staff track
+    ASSERT_EQ (a->GetAttachSPos (chain.staff, TrackTypeOf (chain), true, false), 2);
+    ASSERT_EQ (b->GetAttachSPos (chain.staff, TrackTypeOf (chain), true, false), 2);
     CBarItem* items[4] = { a, nullptr, b, nullptr };
     TTupletInfo info = gTupletInfo;
-    FillTupletInfo (items, 4, info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), items, 4, info);
     EXPECT_EQ (info.startSPos, 3);
     EXPECT_EQ (info.endSPos, 3);
     EXPECT_EQ (info.unitIndex, 4); // two eighths average an eighth, not a sixteenth
@@ -125,7 +127,7 @@ TEST (FillTupletInfo, CountsOnlyThePresentItems)
     EXPECT_EQ (b->m_tupletBot, 2);
     CBarItem* none[2] = { nullptr, nullptr };
     TTupletInfo empty = gTupletInfo;
-    FillTupletInfo (none, 2, empty);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), none, 2, empty);
     EXPECT_EQ (empty.unitIndex, 0);
 }
 

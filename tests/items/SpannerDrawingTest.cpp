@@ -42,7 +42,8 @@ protected:
         TTupletInfo info = gTupletInfo;
         info.tupletTop = top;
         info.tupletBot = bot;
-        FillTupletInfo (items.data(), (int) items.size(), info);
+        const TRecordChain chain = ChainOf (*Bar (bar));
+        FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
         auto* t = static_cast<CTuplet*> (Bar (bar)->CreateItem (TUPLET_OBJ, info.clock, true));
         t->FillIn (info);
         t->FitToNotes (PlaceIn (bar), 0);

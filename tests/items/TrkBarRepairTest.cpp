@@ -11,7 +11,8 @@ TEST_F (SpannerFixture, RepairedTupletsTakeTheSideTheirScoresSettingsGive)
     const auto notes = Notes (0);
     std::vector<CBarItem*> items (notes.begin(), notes.end());
     TTupletInfo info = gTupletInfo;
-    FillTupletInfo (items.data(), (int) items.size(), info);
+    const TRecordChain chain = ChainOf (*Bar (0));
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
     static_cast<CTuplet*> (Bar (0)->CreateItem (TUPLET_OBJ, info.clock, true))->FillIn (info);
     struct Case
     {

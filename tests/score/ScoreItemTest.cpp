@@ -189,7 +189,7 @@ TEST (BarItem, SlotClockAndAttributes)
     EXPECT_EQ (item.GetSlot(), 1023);
     item.SetSlot (-5);
     EXPECT_EQ (item.GetSlot(), -5);
-    item.ChangeSlot (1500);
+    item.ChangeSlot (nullptr, 1500);
     EXPECT_EQ (item.GetSlot(), 1500);
     item.SetClock (-10, false);
     EXPECT_EQ (item.GetClock(), 0);

@@ -13,6 +13,7 @@
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CNote.h"
+#include "items/CRest.h"
 #include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CExtractor.h"
@@ -420,7 +421,7 @@ TEST_F (ScorePartsTest, SplitVoicesKeepsOnlyTheChosenVoice)
         auto* bi = static_cast<CBarItem*> (it);
         EXPECT_EQ (bi->GetVoice(), 1);
         if (bi->IsRest())
-            EXPECT_EQ (bi->GetSPos(), 0);
+            EXPECT_EQ (static_cast<CRest*> (bi)->m_sPos, 0);
         else
             ++notes;
     }

@@ -52,8 +52,8 @@ TEST_F (Rests, RestOfTheUpperVoiceStaysClearOfTheLowerVoice)
         if (static_cast<CRest*> (it)->GetClock() == 0)
             rest = static_cast<CRest*> (it);
     ASSERT_EQ (rest->GetStatus(), REST_OBJ);
-    EXPECT_LE (rest->GetSPos(), 9);
-    EXPECT_GE (rest->GetSPos(), 3 + 3); // beyond the margin of the head at 3
+    EXPECT_LE (rest->m_sPos, 9);
+    EXPECT_GE (rest->m_sPos, 3 + 3); // beyond the margin of the head at 3
 }
 
 TEST_F (Repair, OneVoiceKeepsItsStems)

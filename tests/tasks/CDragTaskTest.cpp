@@ -679,7 +679,7 @@ TEST_F (DragTask, StemHeightNeverExceedsItsLimit)
     task->MouseUp ({ p.x, y });
     n = FirstNote();
     EXPECT_TRUE (n->StemIsUp());
-    EXPECT_EQ (n->GetStemHeight (true), 63);
+    EXPECT_EQ (n->GetStemHeight (TrackTypeOf (ChainOf (*Bar())), true), 63);
 
     // below the head the stem turns down
     auto down = PressPart (*s, Bar(), n, p, 0, -2);
@@ -688,7 +688,7 @@ TEST_F (DragTask, StemHeightNeverExceedsItsLimit)
         down->MouseDrag ({ p.x, y += 3 });
     down->MouseUp ({ p.x, y });
     EXPECT_FALSE (FirstNote()->StemIsUp());
-    EXPECT_LE (FirstNote()->GetStemHeight (true), 63);
+    EXPECT_LE (FirstNote()->GetStemHeight (TrackTypeOf (ChainOf (*Bar())), true), 63);
 }
 
 TEST_F (DragTask, VerticalNoteDragSoundsEachPitchOnceAndStopsIt)
@@ -757,7 +757,8 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     const auto before = BytesOf (Bar());
     CStaff* staff = ChainOf (*Bar()).staff;
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const int type = TrackTypeOf (ChainOf (*Bar()));
+    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
@@ -797,7 +798,8 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     n = FirstNote();
     CStaff* staff = ChainOf (*Bar()).staff;
     gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const int type = TrackTypeOf (ChainOf (*Bar()));
+    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);

@@ -874,8 +874,9 @@ TEST_F (PasteTest, PastedNotesTakeTheStemsOfTheirNewPlaces)
                 ASSERT_LT (i, 4);
                 const int at = (bar - 4) * 1920 + n->GetClock();
                 const bool bass = at >= c.bassFrom && at < c.bassTo;
-                EXPECT_EQ (n->GetSPos(), sPos[i] + (bass ? shift : 0));
-                EXPECT_EQ (n->StemIsUp(), n->GetSPos() < 0);
+                const int pos = n->GetSPos (PlaceOf (ChainOf (*Bar (bar)), nullptr));
+                EXPECT_EQ (pos, sPos[i] + (bass ? shift : 0));
+                EXPECT_EQ (n->StemIsUp(), pos < 0);
                 ++seen;
             }
         EXPECT_EQ (seen, 8);

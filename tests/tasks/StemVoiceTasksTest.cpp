@@ -113,14 +113,15 @@ TEST_F (StemVoiceTest, StemDownTakesTheBeamBelowItsNotes)
     Bar (0)->AutoBeam ({ 0, 0 }, 0);
     ASSERT_EQ (Items<CBeam> (0, BEAM_OBJ).size(), 1u);
     const CBeam* beam = Items<CBeam> (0, BEAM_OBJ)[0];
-    ASSERT_GT (beam->GetSPos(), Notes (0)[0]->GetSPos());
+    const TItemPlace at = PlaceOf (ChainOf (*Bar (0)), nullptr);
+    ASSERT_GT (beam->GetSPos (at), Notes (0)[0]->GetSPos (at));
     SelectAllNotes (0);
     Run (9617, "Flip Direction");
     beam = Items<CBeam> (0, BEAM_OBJ)[0];
     for (CNote* n : Notes (0))
         EXPECT_FALSE (n->StemIsUp());
-    EXPECT_LT (beam->GetSPos(), Notes (0)[0]->GetSPos());
-    EXPECT_LT (beam->GetEndSPos(), Notes (0)[1]->GetSPos());
+    EXPECT_LT (beam->GetSPos (at), Notes (0)[0]->GetSPos (at));
+    EXPECT_LT (beam->GetEndSPos(), Notes (0)[1]->GetSPos (at));
 }
 
 TEST_F (StemVoiceTest, DirectionFlipsATieOnceWhenItsNoteIsSelectedToo)
@@ -221,7 +222,7 @@ TEST_F (StemVoiceTest, GlissandoFromOneNoteRunsToTheNextOfItsVoice)
     ASSERT_EQ (glisses.size(), 1u);
     const CGlissando* g = glisses[0];
     EXPECT_TRUE (g->IsWavy());
-    EXPECT_EQ (g->GetSPos(), -6);
+    EXPECT_EQ (g->GetSPos (PlaceOf (ChainOf (*Bar (0)), nullptr)), -6);
     EXPECT_EQ (g->GetEndSPos(), -2);
     EXPECT_EQ (g->GetEndSlot(), Notes (0)[1]->GetSlot());
     EXPECT_EQ (g->GetEndBar(), 0);
