@@ -22,7 +22,7 @@ void SelectRange (CScore& s, int t1, int b1, int t2, int b2)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                sel->AddItem (it, CSelect::kAllParts, tb, false);
+                sel->AddItem (it, CSelect::kAllParts, tb, nullptr);
         }
 }
 

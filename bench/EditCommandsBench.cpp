@@ -23,7 +23,7 @@ void SelectFirstNotes (CScore& s, int track, int bar, int count)
     CTrkBar* tb = s.GetTrkBar (track, bar);
     int n = 0;
     for (CScoreItem* it = nullptr; n < count && tb->GetNextItem (it, NOTE_OBJ); ++n)
-        sel->AddItem (it, CSelect::kAllParts, tb, false);
+        sel->AddItem (it, CSelect::kAllParts, tb, nullptr);
     sel->Recount();
 }
 
@@ -66,7 +66,7 @@ void BM_NudgeStepThirtyStaves (benchmark::State& state)
     {
         CTrkBar* tb = s->GetTrkBar (t, 0);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
-            sel->AddItem (it, CSelect::kAllParts, tb, false);
+            sel->AddItem (it, CSelect::kAllParts, tb, nullptr);
     }
     sel->Recount();
     int64_t now = 0;

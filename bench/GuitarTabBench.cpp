@@ -47,7 +47,7 @@ void SelectAll (CScore& s)
     {
         CTrkBar* tb = s.GetTrkBar (0, b);
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
-            s.GetSelection()->AddItem (it, CSelect::kAllParts, tb, false);
+            s.GetSelection()->AddItem (it, CSelect::kAllParts, tb, nullptr);
     }
 }
 

@@ -32,7 +32,7 @@ void SelectPair (CScore& s)
     CTrkBar* tb = s.GetTrkBar (0, s.GetNumBars() - 1);
     int n = 0;
     for (CScoreItem* it = nullptr; n < 2 && tb->GetNextNote (it, { 0, 0 }); ++n)
-        s.GetSelection()->AddItem (it, CSelect::kAllParts, tb, false);
+        s.GetSelection()->AddItem (it, CSelect::kAllParts, tb, nullptr);
 }
 
 CAddTieTask* TieTask (CScore& s)
@@ -97,7 +97,7 @@ static void BM_SelectAllThenAddItem (benchmark::State& state)
     CScoreItem* it = nullptr;
     tb->GetNextNote (it, { 0, 0 });
     for (auto _ : state)
-        s->GetSelection()->AddItem (it, CSelect::kAllParts, tb, false);
+        s->GetSelection()->AddItem (it, CSelect::kAllParts, tb, nullptr);
     state.counters["selected"] = (double) s->GetSelection()->m_numSelected;
     state.SetComplexityN (s->GetSelection()->m_numSelected);
     gActiveScore = nullptr;

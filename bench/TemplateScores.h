@@ -63,7 +63,7 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
     // an ensemble of one-staff instruments is bracketed on every system
     if (instruments.size() > 1)
         for (int l = 0; l < s->GetLineCount(); ++l)
-            s->GetLine (l)->SetBracket (2, 0, (int) instruments.size() - 1, false);
+            s->GetLine (l)->SetBracket (2, 0, (int) instruments.size() - 1);
     s->RecalcNameOffsets (LayoutContextOf (s.get(), gArtist, {}), true);
     s->Relayout();
     s->Recalc();

@@ -343,7 +343,7 @@ void CDocManager::SetActiveScore (CScore* score)
     gMainScore = MainOf (score);
     if (score == nullptr)
         return;
-    score->Activate();
+    score->Activate (gArtist);
     LoadChordOptions();
     if (gChordPanel != nullptr)
         gChordPanel->UpdateFromSettings();
@@ -455,7 +455,7 @@ bool CDocManager::RunNewScoreDialog()
                 if (OpenScore (file, false) && gActiveScore != nullptr)
                 {
                     CScore* s = gActiveScore;
-                    s->ApplyNewScoreInfo (gNewScoreInfo);
+                    s->ApplyNewScoreInfo (gNewScoreInfo, gArtist);
                     s->SetFile (juce::File());
                     s->SetName (TRANS ("Untitled") + "-" + juce::String (++gUntitledCount));
                     UpdateWindowTitle();

@@ -525,8 +525,8 @@ void CDocManager::OnTimer()
     if (! single)
         return;
     // one note at a time: the selection moves on to the next note, past rests
-    for (CScoreItem* next = score->SelectNeighbourNote (true, false, true); next != nullptr;
-         next = score->SelectNeighbourNote (true, false, true))
+    for (CScoreItem* next = score->SelectNeighbourNote (true, false, true, gArtist); next != nullptr;
+         next = score->SelectNeighbourNote (true, false, true, gArtist))
         if (next->GetStatus() == NOTE_OBJ)
             break;
 }

@@ -158,9 +158,9 @@ void BracketWithEqualNeighbours (CScore& score, int t)
         if (t + (next ? 1 : 0) >= line.m_numStaves)
             continue;
         if (next && ! ShareGroup (line, t, t + 1) && ! (line.IsInBracket (t + 1) && ExtendGroupUp (line, t)))
-            line.SetBracket (2, t, t + 1, true);
+            line.SetBracket (ProgramLayoutContext (line.m_pScore), 2, t, t + 1);
         if (previous && ! ShareGroup (line, t - 1, t) && ! (line.IsInBracket (t - 1) && ExtendGroupDown (line, t)))
-            line.SetBracket (2, t - 1, t, true);
+            line.SetBracket (ProgramLayoutContext (line.m_pScore), 2, t - 1, t);
     }
 }
 
@@ -319,7 +319,7 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
     AddPartsForNewTracks (*score, before, first, inserted);
 
     for (CLine& line : score->Lines())
-        line.CalcStaffExtents (first, false);
+        line.CalcStaffExtents (ProgramLayoutContext (score), first, false);
     score->Recalc (ProgramLayoutContext (score));
     MarkModified (score);
     RelayoutTracks (score);
@@ -519,7 +519,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
     }
     if (ok && newTracks >= 2)
         for (CLine& line : score->Lines())
-            line.SetBracket (2, first, first + newTracks - 1, true);
+            line.SetBracket (ProgramLayoutContext (line.m_pScore), 2, first, first + newTracks - 1);
     AdvanceProgress (0.0f);
 
     if (! ok)

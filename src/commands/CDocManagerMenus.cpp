@@ -1,5 +1,6 @@
 // The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
 #include <algorithm>
+#include "drawing/CArtist.h"
 #include "commands/CScorePageImage.h"
 #include "app/CommandIds.h"
 #include <vector>
@@ -138,7 +139,7 @@ void CDocManager::Nudge (int id, int param)
     {
         // the arrows move the selection instead: left and right along the notes, up and
         // down through the heads of the chord
-        score->SelectNeighbourNote (id == kCmdNudgeRight || id == kCmdNudgeDown, id == kCmdNudgeUp || id == kCmdNudgeDown, gFlags[kFlagRedoPitches] != 0);
+        score->SelectNeighbourNote (id == kCmdNudgeRight || id == kCmdNudgeDown, id == kCmdNudgeUp || id == kCmdNudgeDown, gFlags[kFlagRedoPitches] != 0, gArtist);
         return;
     }
     const int64_t now = m_nudgeClock ? m_nudgeClock() : juce::Time::currentTimeMillis();

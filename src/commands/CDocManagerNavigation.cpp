@@ -1,5 +1,6 @@
 // The Navigation commands, the insertion point and the cursor queries of the shown score.
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -37,17 +38,17 @@ void CDocManager::DoNavigationCommand (int id, int)
     const int lastBar = score->GetNumBars() - 1;
     switch (id)
     {
-        case kCmdSelectPreviousNote: score->SelectNeighbourNote (false, false, true); break;
-        case kCmdSelectNextNote: score->SelectNeighbourNote (true, false, true); break;
-        case kCmdSelectNoteAbove: score->SelectNeighbourNote (false, true, true); break;
-        case kCmdSelectNoteBelow: score->SelectNeighbourNote (true, true, true); break;
+        case kCmdSelectPreviousNote: score->SelectNeighbourNote (false, false, true, gArtist); break;
+        case kCmdSelectNextNote: score->SelectNeighbourNote (true, false, true, gArtist); break;
+        case kCmdSelectNoteAbove: score->SelectNeighbourNote (false, true, true, gArtist); break;
+        case kCmdSelectNoteBelow: score->SelectNeighbourNote (true, true, true, gArtist); break;
         case kCmdSelectStartOfPreviousMeasure:
             if (c.m_bar > 0)
-                score->SelectFirstInBar (c.m_track, c.m_bar - 1);
+                score->SelectFirstInBar (c.m_track, c.m_bar - 1, gArtist);
             break;
         case kCmdSelectStartOfNextMeasure:
             if (c.m_bar < lastBar)
-                score->SelectFirstInBar (c.m_track, c.m_bar + 1);
+                score->SelectFirstInBar (c.m_track, c.m_bar + 1, gArtist);
             break;
         case kCmdMoveToStartOfScore:
             MoveTo (*score, 0, 0);

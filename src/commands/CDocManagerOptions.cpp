@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"
 
@@ -52,7 +53,7 @@ void CDocManager::SetMusicFontSet (int family)
 {
     if (gActiveScore == nullptr || family < 0 || family > 2)
         return;
-    gActiveScore->SetFontType (family);
+    gActiveScore->SetFontType (family, gArtist);
     gActiveScore->RecalcNameOffsets (ProgramLayoutContext (gActiveScore), true);
     if (gMainView != nullptr)
         gMainView->repaint();

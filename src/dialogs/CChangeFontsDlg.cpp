@@ -1,6 +1,7 @@
 #include "dialogs/CChangeFontsDlg.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "panels/layout/CChangeFontsTask.h"
 #include "score/CScore.h"
 
@@ -115,7 +116,7 @@ bool RunChangeFontsDlg (int fontType)
         return false;
     main->AddTask (task.release());
     main->SetFontSets (dlg.m_fontSets, dlg.m_replaceBox.getToggleState());
-    main->SetFontType (main->m_fontType);
+    main->SetFontType (main->m_fontType, gArtist);
     main->RecalcNameOffsets (ProgramLayoutContext (main), true);
     gDocManager.Repaint (true);
     return true;

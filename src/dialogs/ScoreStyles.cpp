@@ -5,6 +5,7 @@
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"
 #include "dialogs/CHSDlg.h"
+#include "drawing/CArtist.h"
 #include "panels/CEngraverPanel.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
@@ -111,7 +112,7 @@ void ApplyScoreStyle (CScore& score, const juce::XmlElement& style, bool fonts, 
             const juce::String name = fontStyle->getStringAttribute ("MainFont");
             for (int t = 0; t < 3; ++t)
                 if (name == kMainFontNames[t])
-                    score.SetFontType (t);
+                    score.SetFontType (t, gArtist);
         }
     if (engraver)
         if (const auto* e = style.getChildByName ("Engraver"))

@@ -8,8 +8,6 @@ juce::Graphics* GetMeasureGraphics()
     return &g;
 }
 
-TMeasuring::TMeasuring() : TMeasuring (gArtist) {}
-
 TMeasuring::TMeasuring (CArtist* measuring) : artist (measuring), saved (measuring != nullptr ? measuring->GetGraphics() : nullptr)
 {
     if (artist != nullptr && saved == nullptr)

@@ -7,11 +7,10 @@ juce::Graphics* GetMeasureGraphics();
 
 class CArtist;
 
-// For its scope, the artist (gArtist unless given; may be null) measures on that context when
-// it has no context of its own.
+// For its scope, the artist given (may be null) measures on that context when it has no context
+// of its own.
 struct TMeasuring
 {
-    TMeasuring();
     explicit TMeasuring (CArtist* measuring);
     ~TMeasuring();
     TMeasuring (const TMeasuring&) = delete;

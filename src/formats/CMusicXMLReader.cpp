@@ -56,11 +56,11 @@ void FormatImportedPages (CScore& s)
 
 // Room between the staves of each system for what they hold, as the automatic staff spacing
 // gives it after an edit; the pages are filled again with the systems as tall as they now are.
-void SpaceStaves (CScore& s)
+void SpaceStaves (const TLayoutContext& lc, CScore& s)
 {
     for (int l = 0; l < s.GetLineCount(); ++l)
         for (int t = 0; t < s.GetNumTracks(); ++t)
-            s.GetLine (l)->CalcStaffExtents (t, false);
+            s.GetLine (l)->CalcStaffExtents (lc, t, false);
     FormatImportedPages (s);
     for (int p = 0; p < s.GetPageCount(); ++p)
         s.GetPage (p)->LayoutLines();
@@ -117,7 +117,7 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
     {
         result = ReadScoreBody (root, file);
         if (result == 0 && m_bSpaceStaves)
-            SpaceStaves (score);
+            SpaceStaves (Layout(), score);
         if (result == 0)
             FillPages (score);
     }
@@ -454,9 +454,9 @@ bool CMusicXMLReader::FinishScore()
             const int last = std::min (grp.lastPart, s.GetNumTracks() - 1);
             if (grp.firstPart < 0 || grp.firstPart > last)
                 continue;
-            line->SetBracket (127, grp.firstPart, last, false);
+            line->SetBracket (127, grp.firstPart, last);
             if (grp.type != 0)
-                line->SetBracket (grp.type, grp.firstPart, last, false);
+                line->SetBracket (grp.type, grp.firstPart, last);
         }
     }
     return ok;

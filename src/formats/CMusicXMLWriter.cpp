@@ -55,6 +55,7 @@ juce::XmlElement::TextFormat CMusicXMLWriter::DocumentFormat()
 std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score, CArtist* measuring)
 {
     m_pScore = score;
+    m_measuring = measuring;
     const int fontSet = std::clamp<int> (score->m_fontType, 0, 2);
     m_wordFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kMeasure];
     m_lyricFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kLyric];

@@ -262,6 +262,7 @@ private:
     std::vector<TXmlOctaveStop> m_octaveStops;
     std::vector<std::pair<CHairpin*, int>> m_messaDiVoce;
     TFontInfo m_wordFont {}, m_lyricFont {}, m_musicFont {};
+    CArtist* m_measuring = nullptr; // measures the layout the written places come from
     int m_numVerses = 0; // verses in use in the score
     std::vector<CBarItem*> m_measureLyrics;
     std::vector<TXmlLyricState> m_lyricStates;

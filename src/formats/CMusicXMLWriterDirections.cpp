@@ -350,7 +350,7 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
     if (index < 0)
     {
         int bar = 0, clock = 0, value = 0;
-        p->GetPointPosition (m_pTrkBar, 0, &bar, &clock, &value);
+        p->GetPointPosition (m_pTrkBar, m_measuring, 0, &bar, &clock, &value);
         m_pTrkBar->LinkChain();
         // written at the note sounding where it starts, and how far into it by an offset:
         // readers place an offset from a far-off position poorly, and attach a pedal to a note
@@ -373,7 +373,7 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         const int points = p->GetNumPoints();
         for (int i = 1; i < points; ++i)
         {
-            p->GetPointPosition (m_pTrkBar, i, &bar, &clock, &value);
+            p->GetPointPosition (m_pTrkBar, m_measuring, i, &bar, &clock, &value);
             if (i < points - 1)
             {
                 // a change may fall inside a long note of the pedal's voice: its clock is

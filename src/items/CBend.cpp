@@ -175,7 +175,7 @@ int CBend::GetPlayback (TPlayback& out) const
     return GetStatus() == PEDAL_OBJ ? 2 : 1;
 }
 
-int CBend::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
+int CBend::GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev)
 {
     ev.startBar = trkBar != nullptr ? (int) trkBar->m_number : 0;
     ev.startClock = GetPlayClock();

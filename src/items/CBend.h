@@ -50,8 +50,8 @@ public:
     virtual void SetBendPointSlot (int i, int slot) { GetBendPoint (i)->slot = (int16_t) slot; }
     // Points the sequencer asks for: 0 for bends, barres and groups.
     virtual int GetNumPoints() const { return 0; }
-    // Bar-relative place and controller value of a point (pedals only).
-    virtual void GetPointPosition (CTrkBar* trkBar, int point, int* pBar, int* pClock, int* pValue) {}
+    // Bar-relative place and controller value of a point (pedals only), measured by artist.
+    virtual void GetPointPosition (CTrkBar* trkBar, CArtist* artist, int point, int* pBar, int* pClock, int* pValue) {}
     // One amount step for the point the drag hit: up for dy <= -2, down for dy >= 2, kept in
     // -12..12; kinds 1..n are mid points, 100 the end, others change nothing.
     virtual void NudgePoint (TDragInfo& drag);
@@ -74,7 +74,7 @@ public:
     bool IsBendType() const override { return true; }
     bool IsEditable() const override { return true; }
     bool CanMove() const override { return m_type != kSlide; }
-    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
+    int GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev) override;
     void CopyLinkedData (const CBarItem* other) override;
     void GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const override;
     // Start, mid points, end (a slide without mid points: start, middle, end).

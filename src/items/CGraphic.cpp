@@ -597,7 +597,7 @@ int CGraphic::GetVelocity() const
     return m_playback.velValue > 0 && m_playback.velocityType == 1 ? m_playback.velValue : -1;
 }
 
-int CGraphic::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
+int CGraphic::GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev)
 {
     if (trkBar == nullptr)
         return 0;

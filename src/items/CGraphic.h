@@ -49,7 +49,7 @@ public:
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // Start bar, play clock, slot and voice; end bar, end clock counted from the start bar's
     // start and end slot; the playback record. Returns 2.
-    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
+    int GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev) override;
 
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);

@@ -117,7 +117,7 @@ void CPedal::ChangePointPlace (CTrkBar* trkBar, int k, int* pBars, int* pSlot)
     *pSlot = std::max (s, 0);
 }
 
-bool CPedal::GetPointClock (CTrkBar* trkBar, int point, int* pClock, int* pValue)
+bool CPedal::GetPointClock (CTrkBar* trkBar, CArtist* artist, int point, int* pClock, int* pValue)
 {
     *pClock = 0;
     *pValue = 0;
@@ -125,7 +125,7 @@ bool CPedal::GetPointClock (CTrkBar* trkBar, int point, int* pClock, int* pValue
     if (trkBar == nullptr || trkBar->m_pScore == nullptr || point < 0 || point > n + 1)
         return false;
     CScore* score = trkBar->m_pScore;
-    TMeasuring measuring;
+    TMeasuring measuring (artist);
     trkBar->LinkChain();
     if (point == 0)
     {
@@ -159,7 +159,7 @@ bool CPedal::GetPointClock (CTrkBar* trkBar, int point, int* pClock, int* pValue
     return true;
 }
 
-void CPedal::GetPointPosition (CTrkBar* trkBar, int point, int* pBar, int* pClock, int* pValue)
+void CPedal::GetPointPosition (CTrkBar* trkBar, CArtist* artist, int point, int* pBar, int* pClock, int* pValue)
 {
     *pBar = trkBar != nullptr ? trkBar->m_number : 0;
     *pClock = *pValue = 0;
@@ -167,7 +167,7 @@ void CPedal::GetPointPosition (CTrkBar* trkBar, int point, int* pBar, int* pCloc
     if (trkBar == nullptr || trkBar->m_pScore == nullptr || point < 0 || point > n + 1)
         return;
     CScore* score = trkBar->m_pScore;
-    TMeasuring measuring;
+    TMeasuring measuring (artist);
     trkBar->LinkChain();
     int bars = 0, slot = m_slot, h = m_startHOffset;
     if (point == n + 1)
@@ -190,7 +190,7 @@ void CPedal::GetPointPosition (CTrkBar* trkBar, int point, int* pBar, int* pCloc
     trkBar->LinkChain();
 }
 
-int CPedal::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
+int CPedal::GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev)
 {
     ev.playback = m_playback;
     ev.startBar = trkBar != nullptr ? (int) trkBar->m_number : 0;
@@ -203,7 +203,7 @@ int CPedal::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     if (trkBar == nullptr || trkBar->m_pScore == nullptr)
         return 2;
     int bar = 0, clock = 0, value = 0;
-    GetPointPosition (trkBar, PointsInRecord() + 1, &bar, &clock, &value);
+    GetPointPosition (trkBar, artist, PointsInRecord() + 1, &bar, &clock, &value);
     ev.endBar = bar;
     ev.endClock = clock + BarsClocks (trkBar, bar - ev.startBar);
     if (CBar* end = trkBar->m_pScore->GetBar (bar))

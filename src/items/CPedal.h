@@ -30,8 +30,8 @@ public:
 
     // Clock of point `point` (0 the start, 1..n change points, n + 1 the end) counted from
     // the start of the pedal's bar, and the controller value there. trkBar is the pedal's own;
-    // measures on the layout (the measuring graphics). False for a point outside the pedal.
-    bool GetPointClock (CTrkBar* trkBar, int point, int* pClock, int* pValue);
+    // artist measures on the layout (the measuring graphics). False for a point outside the pedal.
+    bool GetPointClock (CTrkBar* trkBar, CArtist* artist, int point, int* pClock, int* pValue);
     // Change points ordered by slot; a pedal ending in its own bar ends at least 300 slots on.
     void SortPoints();
     // Removes change point k (1-based), keeping the record's length; any other k deletes the
@@ -44,9 +44,9 @@ public:
     void SetCtrlNum (int n) override { SetCtrlNum (0, n); }
     void SetCtrlValue (int v) override { SetCtrlValue (0, v); }
     int GetNumPoints() const override { return PointsInRecord() + 2; }
-    void GetPointPosition (CTrkBar* trkBar, int point, int* pBar, int* pClock, int* pValue) override;
+    void GetPointPosition (CTrkBar* trkBar, CArtist* artist, int point, int* pBar, int* pClock, int* pValue) override;
     // Start and end as the sequencer reads them; 2.
-    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
+    int GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev) override;
     void DrawShape (const TDrawContext& dc, TPoint* pts, int n) override;
     // Kinds: 0 start, -32767 the mark, 100 the words' end, 1..n change points, -2 the line.
     bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit) override;

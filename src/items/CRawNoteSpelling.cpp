@@ -35,7 +35,7 @@ void ClefAndKey (const TRecordChain& c, const CRawNote* note, int staff, int* pC
 {
     if (HeldIn (c, note))
     {
-        c.trkBar->FindClefAndKey (note->m_slot, staff, pClef, pKey, nullptr);
+        c.trkBar->FindClefAndKey (note->m_slot, staff, pClef, pKey, nullptr, c.staff);
         return;
     }
     *pClef = c.staff != nullptr ? c.staff->GetClef (staff) : 0;
@@ -111,7 +111,7 @@ void CRawNote::SetHeadAccidental (const TRecordChain& chain, int part, int accid
     // are laid out again with them.
     if (HeldIn (chain, this))
     {
-        chain.trkBar->RedoAccidentals();
+        chain.trkBar->RedoAccidentals (chain.staff);
         chain.trkBar->RedoHeadsFrom (GetItemSV(), m_slot);
         if (! IsNote())
             RedoHeads(); // the stream walk takes notated notes only

@@ -703,7 +703,7 @@ void CSlur::ConvertOld2 (int version)
 }
 
 // ---- playback
-int CSlur::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
+int CSlur::GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev)
 {
     CScore* score = trkBar != nullptr ? trkBar->m_pScore : nullptr;
     ev.playback = m_playback;

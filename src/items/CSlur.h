@@ -56,7 +56,7 @@ public:
     int GetOffsetClock() const override { return m_playback.offsetClock0; }
     // From the slur's clock (plus ev's startClock as a base) to its end note, counted from the
     // slur's bar; returns 2.
-    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
+    int GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev) override;
     void SetOffsetClock (int v) override { m_playback.offsetClock0 = (int8_t) v; }
     int GetEndOffsetClock() const override { return m_playback.offsetClock1; }
     void SetEndOffsetClock (int v) override { m_playback.offsetClock1 = (int8_t) v; }

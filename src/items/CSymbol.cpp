@@ -160,7 +160,7 @@ void CSymbol::ConvertOld2 (int version)
     SetLength (kLength);
 }
 
-int CSymbol::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
+int CSymbol::GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev)
 {
     ev.playback = m_playback;
     ev.startBar = trkBar != nullptr ? trkBar->m_number : 0;

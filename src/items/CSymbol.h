@@ -71,7 +71,7 @@ public:
     int GetVelocity() const override;
     // Its bar, play clock (start clock and tick), slot and voice, the playback record, and an
     // open end (32767). Returns 1.
-    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
+    int GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev) override;
     bool IsOnTrackStaff() const override { return ! Has (kIsBarType); }
     void CopyLinkedData (const CBarItem* other) override;
     // Older files: byte order, coordinates, flags and font; the playback record added.

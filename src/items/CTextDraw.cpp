@@ -420,6 +420,6 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag
     }
     copy->m_flags &= (uint8_t) ~kDeleted;
     if (copy->IsSelected())
-        score->AddToSelection (copy, -32767, c.m_pTrkBar);
+        score->AddToSelection (copy, -32767, c.m_pTrkBar, drag.place.artist);
     return copy;
 }

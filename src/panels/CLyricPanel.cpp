@@ -9,6 +9,7 @@
 #include "commands/ProgramDrawState.h"
 #include "controls/CColorListenerList.h"
 #include "controls/MakeSnapshotTask.h"
+#include "drawing/CArtist.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
 #include "platform/CModalSeam.h"
@@ -94,7 +95,7 @@ int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int ve
             continue;
         task.SaveTrkBar (track, b);
         tb = s.GetTrkBar (track, b);
-        s.SetCurrentRecords (track, b);
+        s.SetCurrentRecords (track, b, gArtist);
         for (CBarItem* item : collect (*tb, b))
         {
             item->Delete (tb);

@@ -8,6 +8,7 @@
 #include "playback/Sequencer.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
 #include "items/CBend.h"
 #include "items/CGraphic.h"
 #include "items/CGuitarFrame.h"
@@ -361,7 +362,7 @@ bool GenSlur (TSeqState& seq, CSlur& slur)
         return true;
     TSeqTrack& t = *seq.curTrack;
     TPlayEvent pe;
-    slur.GetPlayEvent (seq.curTrkBar, pe);
+    slur.GetPlayEvent (seq.curTrkBar, gArtist, pe);
     if (RecordingSkipSpan (seq, slur, pe))
         return true;
     const int v = slur.GetVoice() & 7;
@@ -412,7 +413,7 @@ bool GenGraphic (TSeqState& seq, CGraphic& graphic)
         return true;
     TSeqTrack& t = *seq.curTrack;
     TPlayEvent pe;
-    graphic.GetPlayEvent (seq.curTrkBar, pe);
+    graphic.GetPlayEvent (seq.curTrkBar, gArtist, pe);
     if (RecordingSkipSpan (seq, graphic, pe))
         return true;
     const int v = graphic.GetVoice() & 7;
@@ -431,7 +432,7 @@ bool GenSymbol (TSeqState& seq, CSymbol& symbol)
         return true;
     TSeqTrack& t = *seq.curTrack;
     TPlayEvent pe;
-    symbol.GetPlayEvent (seq.curTrkBar, pe);
+    symbol.GetPlayEvent (seq.curTrkBar, gArtist, pe);
     if (RecordingSkipSpan (seq, symbol, pe))
         return true;
     const int v = symbol.GetVoice() & 7;
@@ -489,7 +490,7 @@ bool GenPedal (TSeqState& seq, CPedal& pedal)
     if (seq.chasing != 0 && seq.genBar == seq.playRange.startBar)
         return true;
     TPlayEvent pe;
-    pedal.GetPlayEvent (trkBar, pe);
+    pedal.GetPlayEvent (trkBar, gArtist, pe);
     if (RecordingSkipSpan (seq, pedal, pe))
         return true;
     TSeqTrack& t = *seq.curTrack;
@@ -506,7 +507,7 @@ bool GenPedal (TSeqState& seq, CPedal& pedal)
     for (int k = 0; k < points; ++k)
     {
         int clock = 0, value = 0;
-        if (! pedal.GetPointClock (trkBar, k, &clock, &value))
+        if (! pedal.GetPointClock (trkBar, gArtist, k, &clock, &value))
             continue;
         // a change point lifts just before and presses again just after
         queue (seq.genBarTick + clock - 10, value);

@@ -142,14 +142,11 @@ public:
     // ---- spacing and geometry (CBarSpacing.cpp); spacing values are hundredths of the
     // system's largest staff space, screen values view pixels of the measure's page.
     int16_t CalcMargins (const struct TLayoutContext& lc);
-    int16_t CalcMargins();
     int GetMeterWidth (const struct TLayoutContext& lc) const;
-    int GetMeterWidth() const;
     int GetCourtesyWidth (const struct TLayoutContext& lc) const;
-    int GetCourtesyWidth() const;
-    int GetMinWidth() const;
+    int GetMinWidth (const struct TLayoutContext& lc) const;
     // GetMinWidth for system breaking: 0 for a measure inside a multi-measure rest.
-    int GetLayoutWidth() const;
+    int GetLayoutWidth (const struct TLayoutContext& lc) const;
     // Rebuilds m_bcWidth and, with bStore, the beat chart and every track bar's slots from
     // the spacing needs of all tracks. False only when the new chart could not be added.
     bool BuildBeatChart (const struct TLayoutContext& lc, bool bStore);
@@ -232,7 +229,7 @@ public:
     // staff, for the score's hit test.
     bool HitTestStartClef (const int* pt, CStaff* staff);
     bool HitTestStartKey (const int* pt, CStaff* staff);
-    bool HitTestMeter (const int* pt, CStaff* staff, THitInfo& info);
+    bool HitTestMeter (const struct TLayoutContext& lc, const int* pt, CStaff* staff, THitInfo& info);
     // Moves the measure's right barline by d page units: this measure widens and the following
     // measures of the system pay for it (with bControl only the next one); then justifies.
     void DragBarlineBy (int d, bool bControl);

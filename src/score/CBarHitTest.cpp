@@ -506,7 +506,7 @@ bool CBar::HitTestStartKey (const int* pt, CStaff* staff)
     return pt[0] >= x0 && pt[0] < x0 + g * std::max (m_pLine->m_maxKeyAccidentals, 1);
 }
 
-bool CBar::HitTestMeter (const int* pt, CStaff* staff, THitInfo& info)
+bool CBar::HitTestMeter (const TLayoutContext& lc, const int* pt, CStaff* staff, THitInfo& info)
 {
     if (staff == nullptr || m_pLine == nullptr)
         return false;
@@ -514,7 +514,7 @@ bool CBar::HitTestMeter (const int* pt, CStaff* staff, THitInfo& info)
     if (m_number == m_pLine->m_firstBar && (staff->m_flags & CStaff::kShowMeter) != 0)
     {
         x0 = m_pLine->GetMeterX (m_pLine->GetPage());
-        w = staff->UnitsToScreen (m_pScore, GetMeterWidth(), 0);
+        w = staff->UnitsToScreen (m_pScore, GetMeterWidth (lc), 0);
     }
     else if ((m_flags & kShowMeter) != 0)
     {

@@ -88,8 +88,9 @@ public:
     virtual void SetCtrlValue (int) {}
     virtual int GetVelocity() const { return -1; }
     // Fills ev with the item's playback and place (items with playback only); 0 when the item
-    // has none, else the kind of record the sequencer reads.
-    virtual int GetPlayEvent (class CTrkBar* trkBar, struct TPlayEvent& ev) { return 0; }
+    // has none, else the kind of record the sequencer reads. artist measures the layout (may be
+    // null).
+    virtual int GetPlayEvent (class CTrkBar* trkBar, class CArtist* artist, struct TPlayEvent& ev) { return 0; }
     virtual int GetOffsetClock() const { return m_offsetClock; }
     virtual int GetEndOffsetClock() const { return 0; }
     virtual int GetEndSPos() const { return 0; }

@@ -54,8 +54,6 @@ bool InsertClock (TSpacingEntry* table, int& n, int clock)
 
 // ---- margins and widths
 
-int16_t CBar::CalcMargins() { return CalcMargins (LayoutContextOf (m_pScore)); }
-
 int16_t CBar::CalcMargins (const TLayoutContext& lc)
 {
     const TEngraverSettings& e = *lc.engraver;
@@ -112,8 +110,6 @@ int16_t CBar::CalcMargins (const TLayoutContext& lc)
     m_rightGap = right;
     return m_leftGap;
 }
-
-int CBar::GetMeterWidth() const { return GetMeterWidth (LayoutContextOf (m_pScore)); }
 
 int CBar::GetMeterWidth (const TLayoutContext& lc) const
 {
@@ -293,8 +289,6 @@ void CCourtesyWidthCache::Forget (const CBar* bar)
         table.Forget (bar);
 }
 
-int CBar::GetCourtesyWidth() const { return GetCourtesyWidth (LayoutContextOf (m_pScore)); }
-
 int CBar::GetCourtesyWidth (const TLayoutContext& lc) const
 {
     int k = 0;
@@ -352,7 +346,7 @@ int CBar::GetCourtesyWidth (const TLayoutContext& lc) const
     return a > 0 ? a + 150 : a;
 }
 
-int CBar::GetMinWidth() const
+int CBar::GetMinWidth (const TLayoutContext& lc) const
 {
     if (IsHidden())
         return 0;
@@ -366,12 +360,12 @@ int CBar::GetMinWidth() const
     int w = base + m_rightGap + m_leftGap;
     if (! IsLast() && m_pScore != nullptr)
         if (const CBar* next = m_pScore->GetBar (m_number + 1))
-            w += next->GetCourtesyWidth();
+            w += next->GetCourtesyWidth (lc);
     return w;
 }
 
 // A measure covered by a multi-measure rest carries the hidden bit and claims nothing.
-int CBar::GetLayoutWidth() const { return GetMinWidth(); }
+int CBar::GetLayoutWidth (const TLayoutContext& lc) const { return GetMinWidth (lc); }
 
 // ---- beat chart
 

@@ -234,7 +234,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     s->m_pMainScore = main;
     s->m_audioGraphSlot = main->m_audioGraphSlot;
 
-    s->SetFontType (m_pPart->m_fontType);
+    s->SetFontType (m_pPart->m_fontType, given.artist);
     s->SetPaperWidth (m_pPart->m_paperWidth, false);
     s->SetPaperHeight (m_pPart->m_paperHeight, false);
     s->SetLeftMargin (m_pPart->m_leftMargin, false);
@@ -333,8 +333,9 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     {
         for (int t = 0; t < m_numTracks; ++t)
             s->GetTrack (t)->m_flags |= CTrack::kShowName;
+        const TLayoutContext named = LayoutContextOf (s, given);
         for (auto& line : s->Lines())
-            line.SetBracket (2, 0, m_numTracks - 1, true);
+            line.SetBracket (named, 2, 0, m_numTracks - 1);
     }
     ++m_formatSystemsCalls;
     s->FormatSystems (false, false, 0, m_pPart);
@@ -378,7 +379,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     PlaceEndings (lc);
     PlaceJumpers (lc);
     AlignEndings();
-    ApplyAlterations();
+    ApplyAlterations (lc);
     for (auto& page : s->Pages())
         page.LayoutLines();
     s->SetName (main->GetName() + " - " + juce::String::fromUTF8 (m_pPart->m_name, (int) strnlen (m_pPart->m_name, 64)));
@@ -1043,7 +1044,7 @@ void CExtractor::AlignEndings()
     }
 }
 
-void CExtractor::ApplyAlterations()
+void CExtractor::ApplyAlterations (const TLayoutContext& lc)
 {
     CScore* s = m_pPartScore;
     for (int i = 0; i < s->GetNumBars(); ++i)
@@ -1071,7 +1072,7 @@ void CExtractor::ApplyAlterations()
         {
             CTrkBar* tb = s->GetTrkBar (t, i);
             tb->LinkChain();
-            KeepMainLayout (*tb, PlaceOf (ChainOf (*tb), LayoutContextOf (s)));
+            KeepMainLayout (*tb, PlaceOf (ChainOf (*tb), lc));
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, PARTALTER_OBJ);)
             {
                 auto* a = static_cast<CItemAltered*> (it);

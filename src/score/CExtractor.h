@@ -43,7 +43,7 @@ public:
     void PlaceEndings (const TLayoutContext& lc);
     void PlaceJumpers (const TLayoutContext& lc);
     void AlignEndings();
-    void ApplyAlterations();
+    void ApplyAlterations (const TLayoutContext& lc);
 
     // The track names a part name gives: separators line feed, "&", "," and backslash.
     // Entries of trackNames that are not empty win; with an empty last segment the tracks

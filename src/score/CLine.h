@@ -59,8 +59,10 @@ public:
     void RepairStaves();
     // ---- brackets and the name column (CLineBrackets.cpp)
     // Type 127 joins the barlines of staves first..last; other types make a group in the
-    // first free slot of staff first (nothing when all four are used).
-    void SetBracket (int type, int first, int last, bool bRecalc);
+    // first free slot of staff first (nothing when all four are used). False when nothing is set.
+    bool SetBracket (int type, int first, int last);
+    // The same, then the name column measured again in lc when a bracket was set.
+    void SetBracket (const TLayoutContext& lc, int type, int first, int last);
     // First slot 0-3 no group covering the staff uses; -1 when all are used.
     int GetFreeBracketSlot (int staff) const;
     bool IsInBracket (int staff) const;
@@ -95,7 +97,7 @@ public:
     void CalcNameWidth (const TLayoutContext& lc);
 
     // ---- horizontal geometry (CLineLayout.cpp); page units unless said
-    void CalcStartSymbols();
+    void CalcStartSymbols (const TLayoutContext& lc);
     // x and width of every measure from their minimum widths.
     void Justify();
     // Lays the measures out at the widths given (page units), widened until no two of their
@@ -105,7 +107,7 @@ public:
     // Optionally rebuilds the beat charts first; false when one could not be built.
     bool Respace (bool bRedraw, bool bCharts);
     void UpdateGeometry();
-    int GetNextCourtesyWidth() const;
+    int GetNextCourtesyWidth (const TLayoutContext& lc) const;
     int XToBarNumber (const int* pt) const;
     // Fills the record's measure (the first shown measure whose right edge lies right of
     // pt x, else the last shown one), its track bar and staff of rec's track, slot (0-1023),
@@ -151,7 +153,6 @@ public:
     // above and the staff below away from it, where their items overlap; lays the page out
     // again after a push. Hidden staves change nothing.
     void CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep);
-    void CalcStaffExtents (int track, bool bKeep);
     // Moves overlapping text-like items of a track apart (never notes, dynamics or other
     // voice-bound items); one pass.
     void SpreadCollidingItems (const TLayoutContext& lc, int track);

@@ -85,10 +85,10 @@ bool CLine::FindBracketSpan (int staff, int* pFirst, int* pLast) const
     return false;
 }
 
-void CLine::SetBracket (int type, int first, int last, bool bRecalc)
+bool CLine::SetBracket (int type, int first, int last)
 {
     if (first < 0 || last >= m_numStaves || first > last)
-        return;
+        return false;
     if (type == 127)
     {
         for (int i = first; i < last; ++i)
@@ -100,7 +100,7 @@ void CLine::SetBracket (int type, int first, int last, bool bRecalc)
     {
         const int slot = GetFreeBracketSlot (first);
         if (slot < 0)
-            return;
+            return false;
         int base = 0;
         if (slot > 0)
             base = GetStaff (first)->m_brackets[slot - 1].hOffset;
@@ -122,8 +122,13 @@ void CLine::SetBracket (int type, int first, int last, bool bRecalc)
         for (int i = first + 1; i < last; ++i)
             GetStaff (i)->m_brackets[slot] = Marker (g);
     }
-    if (bRecalc)
-        CalcNameWidth (LayoutContextOf (m_pScore));
+    return true;
+}
+
+void CLine::SetBracket (const TLayoutContext& lc, int type, int first, int last)
+{
+    if (SetBracket (type, first, last))
+        CalcNameWidth (lc);
 }
 
 void CLine::RemoveStaffBrackets (int staff)

@@ -131,8 +131,6 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
     return *pBottom;
 }
 
-void CLine::CalcStaffExtents (int track, bool bKeep) { CalcStaffExtents (LayoutContextOf (m_pScore), track, bKeep); }
-
 void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
 {
     CStaff* staff = GetStaff (track);

@@ -42,7 +42,7 @@ struct TRowText
 };
 } // namespace
 
-void CLine::CalcStartSymbols()
+void CLine::CalcStartSymbols (const TLayoutContext& lc)
 {
     const TEngraverSettings& e = Engraver();
     m_clefWidth = 0;
@@ -89,7 +89,7 @@ void CLine::CalcStartSymbols()
     }
     else
         m_keyWidth = 0;
-    m_meterWidth = (m_bHasMeter && first != nullptr) ? first->GetMeterWidth() + e.meterToOther : 0;
+    m_meterWidth = (m_bHasMeter && first != nullptr) ? first->GetMeterWidth (lc) + e.meterToOther : 0;
     m_indent = m_startGap + m_clefWidth + m_keyWidth + m_meterWidth;
     if (! m_bHasClef && m_startGap == 0 && (m_clefWidth != 0 || m_keyWidth != 0 || m_meterWidth != 0))
         m_startGap = e.barToOther;
@@ -105,7 +105,8 @@ void CLine::CalcStartSymbols()
 
 void CLine::Justify()
 {
-    CalcStartSymbols();
+    const TLayoutContext lc = LayoutContextOf (m_pScore);
+    CalcStartSymbols (lc);
     if (m_pScore == nullptr || m_numBars <= 0)
         return;
     CScore* score = m_pScore;
@@ -135,7 +136,7 @@ void CLine::Justify()
         {
             // kept for the second pass: each asks the next measure for its courtesy width,
             // which looks through every track
-            widths[(size_t) i] = (float) (b->IsHidden() ? 16 : b->GetMinWidth());
+            widths[(size_t) i] = (float) (b->IsHidden() ? 16 : b->GetMinWidth (lc));
             sum += widths[(size_t) i];
         }
     }
@@ -147,7 +148,7 @@ void CLine::Justify()
     int courtesy = 0;
     CBar* lastBar = score->GetBar (m_firstBar + m_numBars - 1);
     if (lastBar != nullptr && (lastBar->m_flags & CBar::kHasWarning) != 0 && ! IsLast())
-        courtesy = GetNextCourtesyWidth();
+        courtesy = GetNextCourtesyWidth (lc);
     const int endGap = MulDiv (courtesy + m_rightEdgeGap, m_maxSpacing, 100);
     int x = m_xPos + m_indent;
     const int avail = m_width - m_indent - endGap;
@@ -163,7 +164,7 @@ void CLine::Justify()
         own.resize ((size_t) m_numBars, 0.0f);
         for (int i = 0; i < m_numBars; ++i)
             own[(size_t) i] = (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
-        if (! PlaceShortLast (LayoutContextOf (score), own, 0.75f * (float) avail))
+        if (! PlaceShortLast (lc, own, 0.75f * (float) avail))
             own.clear();
     }
     const bool ragged = ! own.empty();
@@ -178,7 +179,7 @@ void CLine::Justify()
         {
             b->m_xPos = x;
             b->m_width = 16;
-            b->CalcMargins();
+            b->CalcMargins (lc);
             continue;
         }
         const float w = evenly ? widths[(size_t) i] : (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
@@ -252,7 +253,7 @@ bool CLine::PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths
             if (b->IsHidden())
             {
                 b->m_width = 16;
-                b->CalcMargins();
+                b->CalcMargins (lc);
                 continue;
             }
             b->m_width = (int) widths[(size_t) i];
@@ -355,7 +356,7 @@ void CLine::UpdateGeometry()
     Justify();
 }
 
-int CLine::GetNextCourtesyWidth() const
+int CLine::GetNextCourtesyWidth (const TLayoutContext& lc) const
 {
     if (m_pScore == nullptr || IsLast())
         return 0;
@@ -363,7 +364,7 @@ int CLine::GetNextCourtesyWidth() const
     if (next == nullptr || next == this)
         return 0;
     CBar* b = next->GetFirstBar();
-    return b != nullptr ? b->GetCourtesyWidth() : 0;
+    return b != nullptr ? b->GetCourtesyWidth (lc) : 0;
 }
 
 int CLine::XToBarNumber (const int* pt) const

@@ -389,13 +389,13 @@ void CScore::RecalcDuringTask()
         current->LinkChain();
 }
 
-void CScore::SetCurrentRecords (int track, int bar)
+void CScore::SetCurrentRecords (int track, int bar, CArtist* artist)
 {
     gScore = this;
     gTrack = m_pTracks->Get (track);
     gTrkBar = gTrack != nullptr ? gTrack->GetTrkBar (bar) : nullptr;
     gBar = m_pBars->Get (bar);
-    SetFontType (m_fontType);
+    SetFontType (m_fontType, artist);
     int first = 0;
     for (int p = 0; p < GetPageCount(); ++p)
     {
@@ -419,18 +419,18 @@ void CScore::SetCurrentRecords (int track, int bar)
     }
 }
 
-void CScore::Activate()
+void CScore::Activate (CArtist* artist)
 {
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
     DocumentHost().KeepChordOptions (*this);
     DocumentHost().BindScoreToMainView (this);
     if (m_pMainScore == nullptr)
         DocumentHost().SelectScoreGraph (m_audioGraphSlot);
-    SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
+    SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar, artist);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
     if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr)
         DocumentHost().LoadPaletteLayout (*m_pToolPanelXml);
-    SetFontType (m_fontType);
+    SetFontType (m_fontType, artist);
 }
 
 void CScore::SavePaletteLayout()
@@ -490,8 +490,9 @@ void CScore::SetEngraver (const TEngraverSettings& e, bool relayout)
     m_engraver = e;
     if (! relayout)
         return;
+    const TLayoutContext lc = LayoutContextOf (this);
     for (auto& bar : *m_pBars)
-        bar.CalcMargins();
+        bar.CalcMargins (lc);
     for (int i = 0; i < GetLineCount(); ++i)
         GetLine (i)->UpdateGeometry();
     FormatSystems (true, false, 0, nullptr);

@@ -149,10 +149,11 @@ public:
     void RepaintBar (int track, int bar);
     // The next or previous note or rest of the cursor's staff and voice, or another head of the
     // chord at the cursor; the cursor follows and, with select, the selection. Null when none.
-    CScoreItem* SelectNeighbourNote (bool forwardOrUp, bool inChord, bool select);
+    // artist measures the selection's repaint on the off-screen context.
+    CScoreItem* SelectNeighbourNote (bool forwardOrUp, bool inChord, bool select, CArtist* artist);
     // Selects the first note or rest of a track bar (-1: the cursor's track or measure).
-    void SelectFirstInBar (int track, int bar);
-    void AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar);
+    void SelectFirstInBar (int track, int bar, CArtist* artist);
+    void AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith);
     // ---- scroll mode (CScoreScroll.cpp): one endless system on one page
     // Switches views; returns the previous mode. An empty score stays in page mode. Page items
     // keep their pages; with redraw the main view is rebuilt around the cursor.
@@ -176,8 +177,9 @@ public:
     void SetCurrentTask (CScoreTask* task) { m_pCurTask = task; }
     void DeleteLastTask();
     void RecalcDuringTask();
-    // Makes the score current; a main score's graph becomes the one the player renders.
-    void Activate();
+    // Makes the score current; a main score's graph becomes the one the player renders. Its
+    // fonts go to artist (the view's; none when null).
+    void Activate (CArtist* artist);
     // With "PalettesWithScore": the score's palette layout becomes the tool panel's (a score
     // without one takes the preferences' copy).
     void SavePaletteLayout();
@@ -185,7 +187,7 @@ public:
     // makes a bus for every track; with resetDevices every track plays GM Player 1. Nothing
     // without an engine or for a preview.
     void InitAudioEngine (bool resetDevices);
-    void SetCurrentRecords (int track, int bar);
+    void SetCurrentRecords (int track, int bar, CArtist* artist);
     int GetUndoCount() const { return (int) m_undoList.size(); }
     CScoreTask* GetUndoEntry (int i) const { return i >= 0 && i < (int) m_undoList.size() ? m_undoList[(size_t) i] : nullptr; }
     int64_t GetUndoPos() const { return m_undoPos; }
@@ -372,8 +374,8 @@ public:
     // ---- set-up (CScoreSetup.cpp)
     bool SetupNewScore (int tracks, int bars, bool bFormat);
     // The new-score wizard's choices: title texts, start tempo, meter and key. Nothing on an
-    // empty score; always true.
-    bool ApplyNewScoreInfo (const TNewScoreInfo& info);
+    // empty score; always true. artist takes the fonts of a set chosen.
+    bool ApplyNewScoreInfo (const TNewScoreInfo& info, CArtist* artist);
     // Replaces the key signatures at the start of every track.
     void SetStartKey (int key, bool flag);
     // The meter of the first measure (every measure with all) and its pickup flag.
@@ -533,11 +535,12 @@ public:
     void SetFontSets (const TScoreFontSet in[3], bool apply);
     void CopyFontSetsTo (CScore* dst) const;
     // Makes set `type` current (2 without the Bravura font becomes 0) with its music font,
-    // line thicknesses and title fonts; a changed type re-fonts the items.
-    void SetFontType (int type);
+    // line thicknesses and title fonts; a changed type re-fonts the items. The fonts go to
+    // artist (none when null).
+    void SetFontType (int type, CArtist* artist);
     // The engraver line thicknesses for `type`; keeps m_fontType. The score's fonts go to the
-    // measuring artist.
-    void ApplyFontType (int type);
+    // measuring artist (none when null).
+    void ApplyFontType (int type, CArtist* artist);
     // The music font of the score's font type.
     TFontInfo MusicFont() const;
     // The chord-symbol font (fret: the fret-number font) of the current font set; one stored

@@ -196,7 +196,7 @@ int CScore::ReadDocument (const juce::File& file, CArtist* measuring, TLayoutMod
     m_version = gProgramVersion;
     gGrooveFontSet = m_fontType == 1 ? 1 : 0;
     gBravuraFontSet = m_fontType == 2 ? 1 : 0;
-    ApplyFontType (m_fontType);
+    ApplyFontType (m_fontType, measuring);
     RepairAfterRead();
     return kErrNone;
 }

@@ -148,7 +148,7 @@ void CScore::CopyFontSetsTo (CScore* dst) const
             dst->m_fontSets[i] = m_fontSets[i];
 }
 
-void CScore::ApplyFontType (int type)
+void CScore::ApplyFontType (int type, CArtist* artist)
 {
     if (type != m_fontType)
     {
@@ -168,8 +168,8 @@ void CScore::ApplyFontType (int type)
             m_engraver.staffLineUnits = Scaled (p.staffLineUnits, 1.1f);
     }
     // the score whose fonts change or that was just read is measured next
-    if (gArtist != nullptr)
-        gArtist->SetScoreFonts (&m_fontMap, MusicFontOfType (type));
+    if (artist != nullptr)
+        artist->SetScoreFonts (&m_fontMap, MusicFontOfType (type));
 }
 
 TFontInfo CScore::MusicFont() const { return MusicFontOfType (m_fontType); }
@@ -182,7 +182,7 @@ TFontInfo CScore::ChordFont (bool fret) const
 
 void CScore::LendFonts (CArtist& artist) { artist.SetScoreFonts (&m_fontMap, MusicFont()); }
 
-void CScore::SetFontType (int type)
+void CScore::SetFontType (int type, CArtist* artist)
 {
     type = std::clamp (type, 0, 2);
     if (type == 2 && gBravuraFont.index < 0)
@@ -190,7 +190,7 @@ void CScore::SetFontType (int type)
     gGrooveFontSet = type == 1 ? 1 : 0;
     gBravuraFontSet = type == 2 ? 1 : 0;
     const int previous = m_fontType;
-    ApplyFontType (type);
+    ApplyFontType (type, artist);
     m_fontType = (int16_t) type;
     PushTitleFonts (*this, Current (*this));
     if (type == previous)

@@ -17,6 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TItemPlace.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -462,7 +463,7 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
                 hit->m_pItem = bar->m_number == 0 ? nullptr : bar;
                 return Found (res, 14);
             }
-            if (bar->HitTestMeter (pts, st, res.info))
+            if (bar->HitTestMeter (LayoutContextOf (bar->m_pScore, &artist, {}), pts, st, res.info))
             {
                 hit->m_pItem = bar;
                 return Found (res, 15);

@@ -319,7 +319,7 @@ bool HoldsOnlyRests (CTrkBar* tb)
 // applies. Only a measure narrower than the minimum needs the scan of its track bars for
 // anything but rests; that scan runs track by track, over each track's bars in order, as
 // they lie in memory.
-std::vector<int> SystemPassWidths (CScore& score, int start, int numBars)
+std::vector<int> SystemPassWidths (const TLayoutContext& lc, CScore& score, int start, int numBars)
 {
     const int minSpace = score.m_engraver.emptyBarMinSpace;
     std::vector<int> widths ((size_t) (numBars - start), 0);
@@ -327,7 +327,7 @@ std::vector<int> SystemPassWidths (CScore& score, int start, int numBars)
     for (int i = start; i < numBars; ++i)
     {
         CBar* bar = score.GetBar (i);
-        int w = bar->GetLayoutWidth();
+        int w = bar->GetLayoutWidth (lc);
         const bool multi = bar->m_multiBarAmount > 0;
         if (bar->IsHidden() || (bar->m_flags & CBar::kLocked) != 0 || multi)
             w = std::max (w, minSpace);
@@ -377,7 +377,7 @@ bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, vo
     int acc = 0;
     int curBars = 0, curPhysical = 0;
     int groupEnd = -1;
-    const std::vector<int> widths = SystemPassWidths (*this, start, numBars);
+    const std::vector<int> widths = SystemPassWidths (LayoutContextOf (this), *this, start, numBars);
     for (int i = start; i < numBars; ++i)
     {
         CBar* bar = GetBar (i);

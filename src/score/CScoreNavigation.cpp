@@ -41,16 +41,17 @@ int LastAtOrBefore (int count, TKeyOf keyOf, T v)
 // artist drew into before is given back afterwards.
 struct TMeasureOffscreen
 {
-    juce::Graphics* saved = gArtist != nullptr ? gArtist->GetGraphics() : nullptr;
-    TMeasureOffscreen()
+    CArtist* artist;
+    juce::Graphics* saved = artist != nullptr ? artist->GetGraphics() : nullptr;
+    explicit TMeasureOffscreen (CArtist* measuring) : artist (measuring)
     {
-        if (gArtist != nullptr)
-            gArtist->SetGraphics (GetMeasureGraphics());
+        if (artist != nullptr)
+            artist->SetGraphics (GetMeasureGraphics());
     }
     ~TMeasureOffscreen()
     {
-        if (gArtist != nullptr)
-            gArtist->SetGraphics (saved);
+        if (artist != nullptr)
+            artist->SetGraphics (saved);
     }
 };
 
@@ -258,11 +259,11 @@ void CScore::RepaintBar (int track, int bar)
     DocumentHost().RepaintRects (&r, 1);
 }
 
-CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool select)
+CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool select, CArtist* artist)
 {
     if (IsEmpty())
         return nullptr;
-    TMeasureOffscreen measuring;
+    TMeasureOffscreen measuring (artist);
     ValidateCurrent();
     TScoreCursor saved = m_cursor;
     const int outer = OuterHeadState (*this);
@@ -302,7 +303,7 @@ CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool se
         SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
         if (select && m_pSelect != nullptr)
         {
-            m_pSelect->AddItem (result, head >= 0 ? head : HeadFor (result, outer), m_cursor.m_pTrkBar, true);
+            m_pSelect->AddItem (result, head >= 0 ? head : HeadFor (result, outer), m_cursor.m_pTrkBar, artist);
             m_pSelect->RedrawRects();
         }
     }
@@ -317,7 +318,7 @@ CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool se
     return result;
 }
 
-void CScore::SelectFirstInBar (int track, int bar)
+void CScore::SelectFirstInBar (int track, int bar, CArtist* artist)
 {
     if (track == -1)
         track = m_cursor.m_track;
@@ -326,7 +327,7 @@ void CScore::SelectFirstInBar (int track, int bar)
     CTrkBar* tb = GetTrkBar (track, bar);
     if (tb == nullptr)
         return;
-    TMeasureOffscreen measuring;
+    TMeasureOffscreen measuring (artist);
     m_cursor.m_slot = 0;
     m_cursor.m_clock = 0;
     const int outer = OuterHeadState (*this);
@@ -339,7 +340,7 @@ void CScore::SelectFirstInBar (int track, int bar)
         m_cursor.m_clock = item->GetClock();
         if (m_pSelect != nullptr)
         {
-            m_pSelect->AddItem (item, HeadFor (item, outer), tb, true);
+            m_pSelect->AddItem (item, HeadFor (item, outer), tb, artist);
             m_pSelect->RedrawRects();
         }
     }
@@ -348,10 +349,10 @@ void CScore::SelectFirstInBar (int track, int bar)
     m_cursor.m_slot = slot;
 }
 
-void CScore::AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar)
+void CScore::AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith)
 {
     if (m_pSelect != nullptr)
-        m_pSelect->AddItem (item, part, trkBar, true);
+        m_pSelect->AddItem (item, part, trkBar, repaintWith);
 }
 
 

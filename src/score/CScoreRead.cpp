@@ -237,7 +237,6 @@ void ConvertItems (CScore& s, const TLayoutContext& lc, int numTracks, int numBa
             tb.PackItems();
         }
     }
-    gTrkBar = nullptr;
 }
 } // namespace
 

@@ -537,13 +537,13 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
         if (k > 0 && (! bounded || k > firstLine))
         {
             CLine* prev = s.GetLine (k - 1);
-            prev->CalcStartSymbols();
+            prev->CalcStartSymbols (lc);
             prev->Justify();
         }
     }
     if (CLine* last = stopped ? nullptr : s.GetLine (s.GetLineCount() - 1))
     {
-        last->CalcStartSymbols();
+        last->CalcStartSymbols (lc);
         if (! s.IsScrollMode())
             last->Justify();
     }

@@ -8,6 +8,7 @@
 #include "score/CItemArray.h"
 #include "score/CPageItemArray.h"
 #include "score/CStaff.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ bool CScore::SetScrollMode (bool on, bool redraw)
             if (CStaff* st = m_scrollLine.GetStaff (i))
                 st->m_flags |= CStaff::kVisible;
         Renumber (false);
-        m_scrollLine.CalcStartSymbols();
+        m_scrollLine.CalcStartSymbols (LayoutContextOf (this));
         m_scrollLine.LayoutStaves();
         Recalc();
         m_scrollWidth = CalcScrollWidth();

@@ -174,7 +174,7 @@ void CScore::SetStartTempo (const CTempo& tempo)
     first->AddItem (&tempo);
 }
 
-bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info)
+bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, CArtist* artist)
 {
     if (IsEmpty())
         return true;
@@ -195,7 +195,7 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info)
         SetTitleItem (kind, t);
     }
     if (info.m_fontSet != 0)
-        SetFontType (info.m_fontSet);
+        SetFontType (info.m_fontSet, artist);
     CTempo tempo (info.m_tempo, info.m_tempoNote + 1, info.m_bDotted);
     tempo.TakeFontsOf (*this);
     tempo.Set (CTempo::kShowMetro, info.m_bShowMetro);

@@ -165,7 +165,7 @@ void CScore::ShrinkToFit (const TLayoutContext& lc)
         CLine* line = GetLine (l);
         line->ResetStaffSpacing (-1);
         for (int t = 0; t < GetNumTracks(); ++t)
-            line->CalcStaffExtents (t, false);
+            line->CalcStaffExtents (lc, t, false);
     }
     for (int p = 0; p < GetPageCount(); ++p)
         GetPage (p)->JustifyVertically (false);

@@ -201,11 +201,6 @@ void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* rep
     CountSelection();
 }
 
-void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw)
-{
-    AddItem (item, part, trkBar, bDraw ? gArtist : nullptr);
-}
-
 void CSelect::AddBarItem (CScoreItem* item, int part, CBar* bar)
 {
     if (item == nullptr)

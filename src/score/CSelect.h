@@ -63,8 +63,6 @@ public:
     // SelectItem, a repaint rectangle measured by repaintWith (none when null), then a
     // recount. Without a track bar (a page item) the range is not widened.
     void AddItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith);
-    // The same repainted with the current artist, for the model's callers not handed one yet.
-    void AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw);
     // A bar-level item of a measure: the range takes track 0 and the measure.
     void AddBarItem (CScoreItem* item, int part, CBar* bar);
     void SelectBarItem (CScoreItem* item, int part, CBar* bar);

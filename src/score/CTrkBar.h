@@ -10,6 +10,7 @@ class CRawNote;
 struct TVoiceRange;
 
 class CScore;
+class CStaff;
 struct TFontStorage;
 template <typename T> class CStdArray;
 struct TEditRequest;
@@ -247,11 +248,13 @@ public:
     // 1-7 flats, 8-14 sharps; clefs 0-13.
     // The clef of sub-staff `staff` (3 reads as 0, 5 as the last) and the key in force at slot:
     // the system's start values, then clefs and non-courtesy key signatures from the system's
-    // first measure up to slot here (items at slot count). ppKeySig gets the last key found.
-    void FindClefAndKey (int slot, int staff, int* pClef, int* pKey, class CKeySig** ppKeySig);
+    // first measure up to slot here (items at slot count). ppKeySig gets the last key found. A
+    // track bar in no system starts from the clefs and key of `outside` (none when null).
+    void FindClefAndKey (int slot, int staff, int* pClef, int* pKey, class CKeySig** ppKeySig, const CStaff* outside = nullptr);
     // Recomputes the accidental code and shown flag of every head from the clef, key, earlier
-    // heads of the measure and ties; re-lays the notes that changed.
-    void RedoAccidentals();
+    // heads of the measure and ties; re-lays the notes that changed. `outside` as for
+    // FindClefAndKey.
+    void RedoAccidentals (const CStaff* outside = nullptr);
     // Lays out again the heads of the stream's notes at or after slot (an accidental changed).
     void RedoHeadsFrom (TItemSV sv, int slot);
     // A key signature at the measure start, applied up to lastBar. Percussion and tablature
@@ -307,8 +310,8 @@ public:
     int GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos* pEnd, bool bFromThisNote = false);
     // Adds a pasted note (clock set to its target) to the chord at its clock, or as a new note
     // in a voice free for its duration (voice -1: the lowest free); null when the buffer cannot
-    // grow.
-    class CNote* MergeNote (class CNote* note, int duration, int voice);
+    // grow. artist measures the note's repaint.
+    class CNote* MergeNote (class CNote* note, int duration, int voice, CArtist* artist);
 
     // ---- note and rest entry (CTrkBarEntry.cpp). The caller has saved this track bar for
     // undo. rec describes the item: voice, clock, slot and staff row of the insertion point,

@@ -107,7 +107,7 @@ CClefKeyMemo::TState* CClefKeyMemo::Slot (int track, int staff, int bar)
 
 CClefKeyMemo* ActiveClefKeyMemo() { return gClefKeyMemo; }
 
-void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySig** ppKeySig)
+void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySig** ppKeySig, const CStaff* outside)
 {
     const CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     if (staff == 3)
@@ -125,10 +125,10 @@ void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySi
         line->GetStaffClefAndKey (m_track, staff, &clef, &key);
         first = std::clamp ((int) line->m_firstBar, 0, (int) m_number);
     }
-    else if (gStaff != nullptr && gTrkBar == this)
+    else if (outside != nullptr)
     {
-        clef = gStaff->GetClef (staff);
-        key = gStaff->GetKey();
+        clef = outside->GetClef (staff);
+        key = outside->GetKey();
     }
 
     // With a memo, the measures before this one are each walked once for the whole pass: the
@@ -182,7 +182,7 @@ void CTrkBar::RedoHeadsFrom (TItemSV sv, int slot)
             static_cast<CBarItem*> (it)->RedoHeads();
 }
 
-void CTrkBar::RedoAccidentals()
+void CTrkBar::RedoAccidentals (const CStaff* outside)
 {
     if (m_pItems == nullptr)
         return;
@@ -233,7 +233,7 @@ void CTrkBar::RedoAccidentals()
             keys[3] = keys[0];
             continue;
         }
-        FindClefAndKey (0, i, &clefs[i], &keys[i], nullptr);
+        FindClefAndKey (0, i, &clefs[i], &keys[i], nullptr, outside);
         if (m_bAtonal != 0)
             keys[i] = 0;
     }

@@ -219,7 +219,7 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
             if (sel != nullptr && n->IsSelected())
                 for (int h = 0; h < n->m_numParts; ++h)
                     if (n->GetHead (h)->IsSelected())
-                        sel->AddItem (n, h, next, false);
+                        sel->AddItem (n, h, next, nullptr);
         }
         for (CScoreItem* it = nullptr; r->GetNextNoteAll (it);)
             if (static_cast<CBarItem*> (it)->IsSelected())

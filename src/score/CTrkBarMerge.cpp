@@ -85,7 +85,7 @@ int CTrkBar::GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos
     return span;
 }
 
-CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice)
+CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice, CArtist* artist)
 {
     const int clock = note->GetClock();
     int T = clock + duration;
@@ -215,6 +215,6 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice)
         r->SetStemDir (ChainOf (*this), 3, false);
         stored = r;
     }
-    stored->AddUpdateRect (PlaceOf (ChainOf (*this), gArtist));
+    stored->AddUpdateRect (PlaceOf (ChainOf (*this), artist));
     return stored;
 }

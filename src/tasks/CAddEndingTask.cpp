@@ -31,7 +31,7 @@ CScoreItem* ReplaceEndings (CBar& bar, const CEnding& ending)
         bar.DeleteJumperOfType (kind);
     CScoreItem* stored = bar.InsertItem (&ending);
     bar.SetCurrent();
-    bar.CalcMargins();
+    bar.CalcMargins (ProgramLayoutContext (bar.m_pScore));
     bar.LinkItems();
     return stored;
 }

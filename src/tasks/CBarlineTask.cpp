@@ -27,9 +27,10 @@ void Relay (CLine* line, CBar* bar)
 {
     if (line == nullptr)
         return;
-    line->CalcStartSymbols();
+    const TLayoutContext lc = ProgramLayoutContext (line->m_pScore);
+    line->CalcStartSymbols (lc);
     if (bar != nullptr)
-        bar->CalcMargins();
+        bar->CalcMargins (lc);
     line->Justify();
 }
 } // namespace
@@ -99,7 +100,7 @@ void CBarlineTask::Execute()
         AddLineRect (previous->GetLine());
     }
     else if (previous != nullptr)
-        previous->CalcMargins();
+        previous->CalcMargins (ProgramLayoutContext (previous->m_pScore));
     Relay (line, bar);
     s->LinkJumpers();
     AddLineRect (line);

@@ -1,6 +1,7 @@
 #include "tasks/CBracketTool.h"
 #include <algorithm>
 #include "commands/CDocManager.h"
+#include "commands/ProgramLayoutContext.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -54,7 +55,7 @@ void CBracketTool::EndDrag (TDragInfo* info)
                 if (CStaff* st = line->GetStaff (i))
                     for (auto& br : st->m_brackets)
                         br.type = 0;
-        line->SetBracket (kind, first, last, true);
+        line->SetBracket (ProgramLayoutContext (line->m_pScore), kind, first, last);
     }
     if (scroll)
         m_pScore->SetScrollMode (true, false);

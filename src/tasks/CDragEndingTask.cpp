@@ -333,7 +333,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     }
     // the margins re-justify the start measure's system
     SaveSystemBars (*this, *s, m_pStartBar->m_number, m_pStartBar->m_number);
-    m_pStartBar->CalcMargins();
+    m_pStartBar->CalcMargins (ProgramLayoutContext (m_pStartBar->m_pScore));
     m_pStartBar->SetCurrent();
     s->Renumber (false);
     s->Relayout();

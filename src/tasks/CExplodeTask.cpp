@@ -192,9 +192,9 @@ void CExplodeTask::InsertTargetTracks()
     for (CLine& line : score->Lines())
     {
         // bar lines run through the new staves
-        line.SetBracket (127, m_firstTarget, m_firstTarget + inserted - 1, true);
+        line.SetBracket (ProgramLayoutContext (line.m_pScore), 127, m_firstTarget, m_firstTarget + inserted - 1);
         for (int t = 0; t < score->GetNumTracks(); ++t)
-            line.CalcStaffExtents (t, false);
+            line.CalcStaffExtents (ProgramLayoutContext (line.m_pScore), t, false);
     }
     score->Renumber (false);
     score->Recalc (ProgramLayoutContext (score));

@@ -1,4 +1,5 @@
 #include "tasks/CFillRestTask.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -47,7 +48,7 @@ void CFillRestTask::CruiseTrkBar()
     const int staff = CursorStaffRow();
     TVoiceRange ranges {};
     tb->GetVoiceRanges (staff, &ranges, false);
-    m_pScore->SetCurrentRecords (m_curTrack, bar);
+    m_pScore->SetCurrentRecords (m_curTrack, bar, gArtist);
     for (int v = 0; v < 8; ++v)
         if (m_pScore->IsActiveVoice (v) && ranges.voices[v].count > 0)
             tb->FillGaps (TItemSV { staff, v }, -1, false, true, 0x7fff);

@@ -1,10 +1,11 @@
 #include "tasks/CHideRedundantRestTask.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 
 void CHideRedundantRestTask::CruiseTrkBar()
 {
-    m_pScore->SetCurrentRecords (m_curTrack, m_pTrkBar->m_number);
+    m_pScore->SetCurrentRecords (m_curTrack, m_pTrkBar->m_number, gArtist);
     if (m_pTrkBar->HideRedundantRests (CursorStaffRow()))
         m_bAltered = true;
     AddTrkBarRect (m_pTrkBar);

@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "dialogs/CAddBarDlg.h"
+#include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -66,7 +67,7 @@ void CInsertMeasureTask::RepairSpanners()
             CTrkBar* tb = m_pScore->GetTrkBar (t, c);
             if (tb == nullptr)
                 continue;
-            m_pScore->SetCurrentRecords (t, c);
+            m_pScore->SetCurrentRecords (t, c, gArtist);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 const int n = it->GetEndBar();
@@ -108,7 +109,7 @@ void CInsertMeasureTask::CarryClefsAndKeys()
                 }
         if (lastClef != nullptr)
         {
-            m_pScore->SetCurrentRecords (t, clefBar);
+            m_pScore->SetCurrentRecords (t, clefBar, gArtist);
             static_cast<CBarItem*> (lastClef)->Delete (m_pScore->GetTrkBar (t, clefBar));
         }
         // only a key changed inside the range is carried, and only where the next measure

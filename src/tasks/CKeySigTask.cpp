@@ -4,6 +4,7 @@
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CKeySigDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
 #include "score/CBar.h"
@@ -144,7 +145,7 @@ void CKeySigTask::Execute()
             {
                 CTrkBar* next = s->GetTrkBar (t, m_last + 1);
                 CTransposedDisplayOff forTheCall (s, s->m_bTransposed);
-                s->SetCurrentRecords (t, m_last + 1);
+                s->SetCurrentRecords (t, m_last + 1, gArtist);
                 if (next == nullptr
                     || ! next->AddKeySig (0, m_last + 1, m_nextKey, m_bNextAtonal, 0, CKeySigDlg::s_beforeBar,
                                           CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, false, m_colour))
@@ -162,7 +163,7 @@ void CKeySigTask::Execute()
                         previous = gPitchUtil.TransposeKey (previous, -track->GetTransposeSteps());
                 }
             CTrkBar* tb = s->GetTrkBar (t, m_first);
-            s->SetCurrentRecords (t, m_first);
+            s->SetCurrentRecords (t, m_first, gArtist);
             if (tb == nullptr
                 || ! tb->AddKeySig (m_slot, m_last, used, atonal, direction, CKeySigDlg::s_beforeBar,
                                     CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, m_bCourtesy, m_colour))

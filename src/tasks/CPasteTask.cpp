@@ -8,6 +8,7 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "dialogs/CPasteDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
@@ -1112,7 +1113,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             }
             note->m_flags &= (uint8_t) ~CBarItem::kDeleted;
             note->SetVoice (fit);
-            if (tb->MergeNote (note, end - clock, fit) == nullptr)
+            if (tb->MergeNote (note, end - clock, fit, gArtist) == nullptr)
                 ThrowMemError();
             voiceGot[fit] = true;
             otherVoice = otherVoice || fit != 0;

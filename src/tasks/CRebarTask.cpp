@@ -5,6 +5,7 @@
 #include <cstring>
 #include "app/TError.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CRawHead.h"
@@ -284,7 +285,7 @@ void CRebarTask::Repair()
         for (int t = 0; t < tracks; ++t)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            s->SetCurrentRecords (t, b);
+            s->SetCurrentRecords (t, b, gArtist);
             tb->RepairBeams (0);
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             bool used[8][8] {};

@@ -1,4 +1,5 @@
 #include "tasks/CRespaceStavesTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <vector>
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
@@ -66,7 +67,7 @@ void CRespaceStavesTask::Execute()
         if (gPrefs.m_bAutoSpace != 0)
             for (int l = 0; l < s->GetLineCount(); ++l)
                 for (int t = 0; t < s->GetNumTracks(); ++t)
-                    s->GetLine (l)->CalcStaffExtents (t, false);
+                    s->GetLine (l)->CalcStaffExtents (ProgramLayoutContext (s), t, false);
         for (int p = 0; p < s->GetPageCount() && p < (int) marked.size(); ++p)
             if (marked[(size_t) p] != 0)
                 s->GetPage (p)->m_numLines = 0;

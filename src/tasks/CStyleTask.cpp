@@ -1,5 +1,6 @@
 #include "tasks/CStyleTask.h"
 #include <utility>
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 
 const int gStyleFontEntries[CStyleTask::kNumStyleFonts] = { 0, 1, 2, 3, 5, 6, 9, 11, 12, 13, 14 };
@@ -43,7 +44,7 @@ void CStyleTask::ExchangeTexts()
     {
         TEngraverSettings engraver;
         s.GetEngraver (&engraver);
-        s.SetFontType (m_fontType);
+        s.SetFontType (m_fontType, gArtist);
         s.SetEngraver (engraver, false);
     }
     m_fontType = type;

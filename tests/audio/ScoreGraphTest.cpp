@@ -8,6 +8,7 @@
 #include "audio/CGMProcessor.h"
 #include "audio/TBus.h"
 #include "../playback/SeqFixture.h"
+#include "drawing/CArtist.h"
 
 using namespace audiotest;
 
@@ -70,7 +71,7 @@ TEST_F (ScoreGraphTest, ActivateSelectsTheGraphAndReleaseDeletesIt)
     b->InitAudioEngine (false);
     ASSERT_EQ (std::vector<int> ({ a->m_audioGraphSlot, b->m_audioGraphSlot }), std::vector<int> ({ 0, 1 }));
     EXPECT_EQ (gAudioEngine->GetCurrentSlot(), 1);
-    a->Activate();
+    a->Activate (gArtist);
     EXPECT_EQ (gAudioEngine->GetCurrentSlot(), 0);
     EXPECT_EQ (a->Tracks()[0].m_voices[0].deviceId, 2) << "without the reset the device stays";
     b.reset();

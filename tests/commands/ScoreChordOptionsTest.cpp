@@ -3,6 +3,7 @@
 #include <memory>
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 
@@ -15,12 +16,12 @@ TEST (CScore, ActivatingAScoreKeepsItsChordOptionsForTheTimeWithoutAScore)
     a->m_bReplaceOmit = true;
     a->m_belowStyle = 2;
     gActiveScore = a.get();
-    a->Activate();
+    a->Activate (gArtist);
     gActiveScore = nullptr;
     EXPECT_TRUE (gDocManager.GetReplaceOmit());
     EXPECT_EQ (gDocManager.GetChordBelowStyle(), 2);
     gActiveScore = b.get();
-    b->Activate();
+    b->Activate (gArtist);
     gActiveScore = nullptr;
     EXPECT_FALSE (gDocManager.GetReplaceOmit());
     EXPECT_EQ (gDocManager.GetChordBelowStyle(), 0);

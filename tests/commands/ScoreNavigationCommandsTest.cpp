@@ -1,6 +1,7 @@
 // Moving through the notes by the document manager's navigation commands, and what it repaints.
 #include <gtest/gtest.h>
 #include <vector>
+#include "drawing/CArtist.h"
 #include "commands/CDocManager.h"
 #include "score/CSelect.h"
 #include "score/TUpdateRec.h"
@@ -27,7 +28,7 @@ TEST_F (ScoreNavigationTest, NextAndPreviousNoteCrossOneBarLine)
     score->SetCurrentSlot (a->GetSlot());
     std::vector<TRepaintRec> repainted;
     gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) { repainted.insert (repainted.end(), r.begin(), r.end()); });
-    EXPECT_EQ (score->SelectNeighbourNote (true, false, true), b);
+    EXPECT_EQ (score->SelectNeighbourNote (true, false, true, gArtist), b);
     EXPECT_EQ (score->GetCursor().m_slot, b->GetSlot());
     EXPECT_EQ ((int) score->GetCursor().m_clock, 960);
     EXPECT_TRUE (b->IsPartSelected (0));
@@ -47,12 +48,12 @@ TEST_F (ScoreNavigationTest, NextAndPreviousNoteCrossOneBarLine)
     CRawNote* c = Note (2, 0, -4, 64);
     score->SetCurrent (0, 0, 2, 0);
     score->SetCurrentSlot (c->GetSlot());
-    EXPECT_EQ (score->SelectNeighbourNote (false, false, true), b);
+    EXPECT_EQ (score->SelectNeighbourNote (false, false, true, gArtist), b);
     EXPECT_EQ (score->GetCursor().m_bar, 1);
 
     score->SetCurrent (0, 0, 3, 0);
     score->SetCurrentSlot (500);
-    EXPECT_EQ (score->SelectNeighbourNote (true, false, true), nullptr);
+    EXPECT_EQ (score->SelectNeighbourNote (true, false, true, gArtist), nullptr);
     EXPECT_EQ (score->GetCursor().m_slot, 0);
     EXPECT_EQ ((int) score->GetCursor().m_clock, 0);
     EXPECT_EQ (score->GetSelection()->m_numSelected, 0);

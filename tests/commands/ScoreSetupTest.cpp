@@ -56,7 +56,7 @@ TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
     info.m_tempo = 8000;
     info.m_tempoNote = 2;
     info.m_bShowMetro = true;
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info));
+    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
     gScore = &s;
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
@@ -79,8 +79,8 @@ TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
     info.m_bShowMetro = true;
     info.m_meterPreset = 3;
     info.m_keyChoice = 10; // two sharps: key value 9
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info));
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info)); // the tempo set twice stays one mark
+    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
+    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist)); // the tempo set twice stays one mark
 
     EXPECT_EQ (CountLive (s.GetBar (0), TEMPO_OBJ), 1);
     CScoreItem* it = nullptr;
@@ -108,7 +108,7 @@ TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
     EXPECT_EQ (TTitleItem::GetLine (composer, 0), "Someone");
 
     CScore empty;
-    EXPECT_TRUE (empty.ApplyNewScoreInfo (info));
+    EXPECT_TRUE (empty.ApplyNewScoreInfo (info, gArtist));
     EXPECT_TRUE (empty.IsEmpty());
 }
 

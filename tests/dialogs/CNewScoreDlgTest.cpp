@@ -577,7 +577,7 @@ TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
     TNewScoreInfo info;
     std::memset (info.m_title, 'T', sizeof info.m_title); // no terminator
     std::strcpy (info.m_instructions, "spill");
-    ASSERT_TRUE (s.ApplyNewScoreInfo (info));
+    ASSERT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
     TTitleItem title;
     s.GetTitleItem (0, &title);
     EXPECT_EQ (TTitleItem::GetLine (title, 0), juce::String::repeatedString ("T", 64));

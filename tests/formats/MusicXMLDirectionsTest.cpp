@@ -2,6 +2,7 @@
 // wedges, octave shifts, pedals, segno and coda, endings, lyrics and harmony; and the broken
 // directions a file may hold.
 #include <tuple>
+#include "drawing/CArtist.h"
 #include "formats/MusicXMLTestSupport.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
@@ -303,7 +304,7 @@ TEST_F (MusicXMLDirectionsTest, PedalChangesAndEndStayAtTheirNotesWhenTheMeasure
     for (int i = 0; i < 4; ++i)
     {
         int clock = -1, value = -1;
-        ASSERT_TRUE (p->GetPointClock (s->GetTrkBar (1, 0), i, &clock, &value));
+        ASSERT_TRUE (p->GetPointClock (s->GetTrkBar (1, 0), gArtist, i, &clock, &value));
         EXPECT_EQ (clock, expected[i]) << "point " << i;
     }
 

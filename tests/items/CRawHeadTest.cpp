@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "NoteFixture.h"
+#include "drawing/CArtist.h"
 
 TEST (CRawHead, DurationRules)
 {
@@ -82,8 +83,8 @@ TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
         CScore groove, shown;
         ASSERT_TRUE (groove.SetupNewScore (1, 1, true));
         ASSERT_TRUE (shown.SetupNewScore (1, 1, true));
-        groove.SetFontType (1);
-        shown.SetFontType (0);
+        groove.SetFontType (1, gArtist);
+        shown.SetFontType (0, gArtist);
         TNoteBar bar;
         CRawHead* n = bar.Note ({ 0 }, true);
         TMark m {};

@@ -217,7 +217,7 @@ TEST_F (SlurPlacement, PlayEventRunsFromItsClockToTheEndNoteAcrossBars)
     s->m_playback.offsetClock0 = -10;
     s->m_playback.offsetClock1 = 20;
     TPlayEvent ev;
-    EXPECT_EQ (s->GetPlayEvent (Bar (0), ev), 2);
+    EXPECT_EQ (s->GetPlayEvent (Bar (0), gArtist, ev), 2);
     EXPECT_EQ (ev.playback.keySwitch0, 5);
     EXPECT_EQ (ev.startBar, 0);
     EXPECT_EQ (ev.endBar, 1);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include "MarkItemsFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CBarNumber.h"
 #include "items/CEnding.h"
 #include "items/CGroup.h"
@@ -163,7 +164,7 @@ TEST_F (ItemsOwnScore, ATrackBarsPlaceHasItsOwnScoresSettings)
     BuildBars (2);
     PointAtOtherScore();
     gActiveScore = other.get();
-    other->Activate();
+    other->Activate (gArtist);
     CRecordingArtist artist;
     EXPECT_EQ (PlaceOf (ChainOf (*Bar (1)), &artist).engraver, &score->m_engraver);
     EXPECT_EQ (PlaceOf (*score->GetBar (1), &artist).engraver, &score->m_engraver);

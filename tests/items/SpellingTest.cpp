@@ -2,6 +2,7 @@
 #include <vector>
 #include "NoteFixture.h"
 #include "../score/ScoreFixture.h"
+#include "support/OtherRecords.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TRecordChain.h"
@@ -86,7 +87,7 @@ TEST_F (Spelling, ANewAccidentalChangesTheLaterNotesOfTheMeasure)
     later->m_slot = 512;
     for (CNote* n : { first, later })
         n->GetHead (0)->pitch = 66;
-    bar.tb.RedoAccidentals();
+    bar.tb.RedoAccidentals (Records().staff);
     ASSERT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc));
 
     first->SetHeadAccidental (Records(), 0, 3, false, false); // F natural
@@ -97,6 +98,19 @@ TEST_F (Spelling, ANewAccidentalChangesTheLaterNotesOfTheMeasure)
 
     first->SetHeadAccidental (Records(), 0, -1, false, false);
     EXPECT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc)) << "back to the key: nothing to show";
+}
+
+// The notes' track bar stands in no system: the clef and key come from the staff of the records
+// handed in, not from whichever staff is current.
+TEST_F (Spelling, ATrackBarOutsideASystemTakesTheKeyOfTheStaffHandedIn)
+{
+    UseKey (8); // G major on the handed staff
+    CNote* n = Selected (-3, 65);
+    const auto other = MakeScore (1, 1); // C major
+    PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
+    n->SetHeadAccidental (Records(), 0, -1, false, false);
+    EXPECT_EQ (n->GetHead (0)->pitch, 66) << "the handed staff's F sharp";
+    EXPECT_FALSE (n->GetHead (0)->Has (CHead::kShowAcc));
 }
 
 TEST_F (Spelling, EnharmonicRespelling)

@@ -6,6 +6,7 @@
 #include "score/CItemAltered.h"
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
+#include "score/TLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"
 #include "support/OldChunkInput.h"
@@ -330,7 +331,7 @@ TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
     while (IsMusicFontIndex (index))
         ++index;
     gDefaultMusicFont.index = index;
-    EXPECT_EQ (bar.GetMeterWidth(), 80 + 16 * ((40 - 18) / 2));
+    EXPECT_EQ (bar.GetMeterWidth (LayoutContextOf (bar.m_pScore)), 80 + 16 * ((40 - 18) / 2));
     gFontNames = names;
     gDefaultMusicFont = font;
     gGrooveFontSet = groove;

@@ -61,11 +61,11 @@ TEST (CScore, ValidateCurrentPullsIndicesBack)
 TEST (CScore, SetCurrentRecordsLeavesPageLineStaffWhenNoSystemHoldsTheBar)
 {
     auto s = MakeScore (2, 2);
-    s->SetCurrentRecords (1, 1);
+    s->SetCurrentRecords (1, 1, gArtist);
     EXPECT_EQ (gLine, &s->Lines()[0]);
     EXPECT_EQ (gStaff, s->Lines()[0].GetStaff (1));
     gLine = nullptr;
-    s->SetCurrentRecords (1, 9);
+    s->SetCurrentRecords (1, 9, gArtist);
     EXPECT_EQ (gBar, nullptr);
     EXPECT_EQ (gTrack, &s->Tracks()[1]);
     EXPECT_EQ (gLine, nullptr);
@@ -214,7 +214,7 @@ TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
     // a score stored without chord font sizes takes the program's, whichever score was shown
     // before
     gActiveScore = sized.get();
-    sized->Activate();
+    sized->Activate (gArtist);
     EXPECT_EQ (unsized->ChordFont (false).size, 10);
     EXPECT_EQ (unsized->ChordFont (true).size, 7);
     gActiveScore = nullptr;

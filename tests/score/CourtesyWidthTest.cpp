@@ -7,6 +7,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 
 // Courtesy key-signature widths while layout keeps them (CCourtesyWidthCache): each must equal
 // the width found without the cache, whatever changed since the first was asked.
@@ -25,7 +26,7 @@ struct CourtesyWidthTest : ::testing::Test
         k->m_key = (int8_t) key;
         k->SetKeyFlag (CKeySig::kWarning, true);
     }
-    static int Width (CScore& s, int bar) { return s.GetBar (bar)->GetCourtesyWidth(); }
+    static int Width (CScore& s, int bar) { return s.GetBar (bar)->GetCourtesyWidth (LayoutContextOf (&s)); }
 };
 } // namespace
 

@@ -216,11 +216,11 @@ TEST_F (LayoutTest, MarginsWithDefaultEngraverValues)
     s->Bars()[2].SetLast (true);
     s->Bars()[0].SetRightType (1);
     s->Bars()[1].SetLeftType (2);
-    EXPECT_EQ (s->Bars()[1].CalcMargins(), 342);
-    s->Bars()[2].CalcMargins();
+    EXPECT_EQ (s->Bars()[1].CalcMargins (LayoutContextOf (s.get())), 342);
+    s->Bars()[2].CalcMargins (LayoutContextOf (s.get()));
     EXPECT_EQ (s->Bars()[2].m_rightGap, 150);
     s->m_bDoubleBarAtEnd = true;
-    s->Bars()[2].CalcMargins();
+    s->Bars()[2].CalcMargins (LayoutContextOf (s.get()));
     EXPECT_EQ (s->Bars()[2].m_rightGap, 100);
 }
 
@@ -235,12 +235,12 @@ TEST_F (LayoutTest, StartSymbolsOfOneClefStaff)
     st->m_flags = (uint16_t) ((st->m_flags | CStaff::kShowClef) & ~(CStaff::kShowMeter | CStaff::kShowKeySig));
     st->SetClef (0, 0);
     s->Bars()[0].SetLeftType (1);
-    line.CalcStartSymbols();
+    line.CalcStartSymbols (LayoutContextOf (s.get()));
     EXPECT_EQ (line.m_clefWidth, 475);
     EXPECT_EQ (line.m_startGap, 100);
     EXPECT_EQ (line.m_indent, 575);
     s->Bars()[0].SetLeftType (0);
-    line.CalcStartSymbols();
+    line.CalcStartSymbols (LayoutContextOf (s.get()));
     EXPECT_EQ (line.m_indent, 475);
 }
 
@@ -270,7 +270,7 @@ TEST_F (LayoutTest, BracketSlots)
 {
     auto s = MakeScore (4, 1);
     CLine& line = s->Lines()[0];
-    line.SetBracket (2, 1, 3, false);
+    line.SetBracket (2, 1, 3);
     const TBracket& g = line.GetStaff (1)->m_brackets[0];
     EXPECT_EQ (g.type, 2);
     EXPECT_EQ (g.staffSpan, 2);
@@ -282,13 +282,13 @@ TEST_F (LayoutTest, BracketSlots)
     EXPECT_EQ (m.hOffset, -80);
     EXPECT_EQ (line.GetStaff (3)->m_brackets[0].type, 0);
 
-    line.SetBracket (1, 1, 2, false);
+    line.SetBracket (1, 1, 2);
     EXPECT_EQ (line.GetStaff (1)->m_brackets[1].type, 1);
     EXPECT_EQ (line.GetStaff (1)->m_brackets[1].hOffset, -210);
-    line.SetBracket (2, 1, 2, false);
-    line.SetBracket (2, 1, 2, false);
+    line.SetBracket (2, 1, 2);
+    line.SetBracket (2, 1, 2);
     EXPECT_EQ (line.GetFreeBracketSlot (1), -1);
-    line.SetBracket (2, 1, 2, false); // a fifth changes nothing
+    line.SetBracket (2, 1, 2); // a fifth changes nothing
     EXPECT_EQ (line.GetFreeBracketSlot (1), -1);
 }
 
@@ -296,15 +296,15 @@ TEST_F (LayoutTest, RemovingAStaffFromBrackets)
 {
     auto s = MakeScore (4, 1);
     CLine& line = s->Lines()[0];
-    line.SetBracket (2, 1, 3, false);
+    line.SetBracket (2, 1, 3);
     line.RemoveStaffBrackets (1);
     EXPECT_EQ (line.GetStaff (2)->m_brackets[0].type, 2);
     EXPECT_EQ (line.GetStaff (2)->m_brackets[0].staffSpan, 1);
 
     auto t = MakeScore (3, 1);
     CLine& l2 = t->Lines()[0];
-    l2.SetBracket (2, 0, 0, false);
-    l2.SetBracket (1, 0, 1, false);
+    l2.SetBracket (2, 0, 0);
+    l2.SetBracket (1, 0, 1);
     l2.RemoveStaffBrackets (0);
     // the one-staff group went and the brace moved down a slot
     EXPECT_NE (l2.GetStaff (0)->m_brackets[0].type, 2);
@@ -761,14 +761,14 @@ TEST_F (LayoutTest, CachedCourtesyWidthIsFoundAgainAfterTheMeasurePass)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
     static_cast<CKeySig*> (it)->SetKeyFlag (CKeySig::kWarning, true);
-    const int bare = s.GetBar (3)->GetCourtesyWidth();
+    const int bare = s.GetBar (3)->GetCourtesyWidth (LayoutContextOf (&s));
     const CCourtesyWidthCache cache;
-    const int warned = s.GetBar (2)->GetCourtesyWidth();
+    const int warned = s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s));
     ASSERT_GT (warned, bare);
     s.Recalc();
     it = nullptr;
     ASSERT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
-    EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth(), bare);
+    EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s)), bare);
 }
 
 // ---- vertical justification

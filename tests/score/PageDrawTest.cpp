@@ -127,14 +127,14 @@ TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
 {
     CScore other;
     ASSERT_TRUE (other.SetupNewScore (2, 8, true));
-    other.SetFontType (1);
+    other.SetFontType (1, gArtist);
     ASSERT_EQ (other.m_fontType, 1);
     ASSERT_NE (gGrooveMusicFont.index, gDefaultMusicFont.index);
     // the G clef of the other score is drawn as a letter of the text font
     other.m_fontMap.add ({ 0xE050, (uint16_t) gDefaultTextFont.index, 30, 'G', 0, 0 });
     // the fixture's score is shown: its fonts are the ones the program copies
     gScore = m_score.get();
-    m_score->SetFontType (0);
+    m_score->SetFontType (0, gArtist);
     ASSERT_EQ (m_score->MusicFont(), gDefaultMusicFont);
 
     EXPECT_EQ (LayoutContextOf (&other).musicFont, gGrooveMusicFont);

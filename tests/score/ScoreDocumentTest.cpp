@@ -385,18 +385,18 @@ TEST_F (DocumentTest, TitleTexts)
 TEST_F (DocumentTest, FontTypeAndTitleFonts)
 {
     CScore s;
-    s.SetFontType (1);
+    s.SetFontType (1, gArtist);
     const TEngraverSettings before = s.m_engraver;
-    s.SetFontType (0);
+    s.SetFontType (0, gArtist);
     EXPECT_EQ (s.m_fontType, 0);
     EXPECT_NE (before.staffLineUnits, 0);
-    s.SetFontType (1);
+    s.SetFontType (1, gArtist);
     EXPECT_EQ (s.MusicFont(), gGrooveMusicFont);
-    s.SetFontType (0);
+    s.SetFontType (0, gArtist);
     EXPECT_EQ (s.MusicFont(), gDefaultMusicFont);
 
     gBravuraFont.index = -1;
-    s.SetFontType (2);
+    s.SetFontType (2, gArtist);
     EXPECT_EQ (s.m_fontType, 0);
 
     THeaderItem f = s.m_footers[1];

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 #include "app/AppGlobals.h"
+#include "drawing/CArtist.h"
 #include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -45,7 +46,7 @@ public:
         gMainScore = score != nullptr ? score->MainOrSelf() : nullptr;
         if (score == nullptr)
             return;
-        score->Activate();
+        score->Activate (gArtist);
         score->Relayout();
     }
     bool DeselectAll() override

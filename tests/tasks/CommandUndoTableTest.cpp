@@ -1,5 +1,6 @@
 #include "NoteTaskFixture.h"
 #include <functional>
+#include "commands/ProgramLayoutContext.h"
 #include "controls/MakeSnapshotTask.h"
 #include "dialogs/CFermataDlg.h"
 #include "dialogs/CPctDlg.h"
@@ -295,7 +296,7 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
         { "Delete Bracket", 13316,
           [&] {
               Build();
-              score->GetLine (0)->SetBracket (1, 0, 0, true);
+              score->GetLine (0)->SetBracket (ProgramLayoutContext (score.get()), 1, 0, 0);
               ASSERT_NE (score->GetLine (0)->GetStaff (0)->m_brackets[0].type, 0);
               hit (0, 0, 0, score->GetLine (0)->GetStaff (0));
           },

@@ -4,6 +4,7 @@
 #include "TrkBarUndoCheck.h"
 #include "../score/TrkBarAccidentals.h"
 #include "../score/TrkBarRests.h"
+#include "drawing/CArtist.h"
 #include "items/CHairpin.h"
 #include "items/CPitchUtil.h"
 #include "items/CRest.h"
@@ -169,14 +170,14 @@ TEST_F (Across, PastedQuarterJoinsTheChordRespelledAndAHalfFindsANewVoice)
     Note (0, 480, 0, 71);
     UndoCheck undo (*this, 0, 0);
     CNote* pasted = Note (3, 0, 5, 65); // F natural written wrongly, respelled for G major
-    CNote* joined = Bar (0)->MergeNote (pasted, 480, 0);
+    CNote* joined = Bar (0)->MergeNote (pasted, 480, 0, gArtist);
     ASSERT_NE (joined, nullptr);
     EXPECT_EQ (joined->m_numParts, 2);
     EXPECT_EQ (joined->GetHead (1)->pitch, 65);
     EXPECT_EQ (joined->GetHead (1)->GetAccidental(), 3);
     EXPECT_FALSE (joined->GetHead (1)->Has (CHead::kTieOut));
     CNote* half = Note (3, 0, 2, 76, 0, 0, 2);
-    CNote* fresh = Bar (0)->MergeNote (half, 960, -1);
+    CNote* fresh = Bar (0)->MergeNote (half, 960, -1, gArtist);
     ASSERT_NE (fresh, nullptr);
     EXPECT_EQ (fresh->GetVoice(), 1);
     EXPECT_EQ (Notes (0).size(), 3u);

@@ -2,6 +2,7 @@
 // the page menu's playback channel, each through the page pane's own handlers.
 #include "PageMouseFixture.h"
 #include <algorithm>
+#include "commands/ProgramLayoutContext.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "TestPaths.h"
 #include "items/CGuitarFrame.h"
@@ -34,7 +35,7 @@ protected:
             CScore two;
             EXPECT_TRUE (two.SetupNewScore (2, bars, true));
             for (int l = 0; l < two.GetLineCount(); ++l)
-                two.GetLine (l)->SetBracket (2, 0, 1, true);
+                two.GetLine (l)->SetBracket (ProgramLayoutContext (&two), 2, 0, 1);
             const juce::File f = File ("Two.kstx");
             EXPECT_EQ (two.Save (f.getFullPathName()), 0);
             EXPECT_TRUE (gDocManager.OpenScore (f, false));

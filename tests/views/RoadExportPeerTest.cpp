@@ -519,7 +519,7 @@ TEST_F (RoadExportPeerTest, APedalFromTheFirstNoteIsExportedAtThatNote)
     const auto timed = RoadTimes (*measure);
     const int pedal = RoadDirection (timed, "pedal", "start"), first = RoadFirstNote (timed);
     int bar = 0, clock = 0, value = 0;
-    pedals[0]->GetPointPosition (gActiveScore->GetTrkBar (0, 0), 0, &bar, &clock, &value);
+    pedals[0]->GetPointPosition (gActiveScore->GetTrkBar (0, 0), gArtist, 0, &bar, &clock, &value);
     SCOPED_TRACE ("the pedal down at clock " + std::to_string (clock) + "; " + RoadDescribe (timed).toStdString());
     ASSERT_GE (pedal, 0);
     ASSERT_GE (first, 0);

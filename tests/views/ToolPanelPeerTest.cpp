@@ -517,7 +517,7 @@ TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
             word = static_cast<CExpression*> (it);
     ASSERT_NE (word, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // drawn where it now stands
-    gActiveScore->SetCurrentRecords (0, 0);
+    gActiveScore->SetCurrentRecords (0, 0, gArtist);
     const TRect r = word->GetRect (CurrentPlace());
     const juce::Point<int> on { r.x + r.w / 2, r.y + r.h / 2 };
 

@@ -1,4 +1,5 @@
 #include "panels/layout/CChangeFontsTask.h"
+#include "drawing/CArtist.h"
 #include "score/CScore.h"
 
 bool CChangeFontsTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
@@ -34,7 +35,7 @@ void CChangeFontsTask::UndoRedo()
         m_pScore->GetHeaderFooter (k, &liveHeaders[k]);
     }
     m_pScore->SetFontSets (m_savedSets, false);
-    m_pScore->SetFontType (m_savedFontType);
+    m_pScore->SetFontType (m_savedFontType, gArtist);
     // the title texts hold their own fonts: they come back from the snapshot, not the set
     for (int k = 0; k < 4; ++k)
     {

@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
 #include "controls/CLookAndFeel.h"
+#include "drawing/CArtist.h"
 #include "panels/CLayoutPanel.h"
 #include "drawing/PaintPaper.h"
 #include "score/CScore.h"
@@ -195,7 +196,7 @@ void CScorePanel::StyleClicked (juce::Button* button)
                 else
                     delete task;
             }
-            s->SetFontType (t);
+            s->SetFontType (t, gArtist);
             s->RecalcNameOffsets (ProgramLayoutContext (s), true);
             gDocManager.Repaint (false);
             if (gLayoutPanel != nullptr)

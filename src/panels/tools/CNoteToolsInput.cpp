@@ -1,6 +1,7 @@
 // The Notes palette's step input: chords played on a MIDI keyboard and notes typed on the
 // computer keyboard, entered at the cursor with the palette's note value.
 #include <algorithm>
+#include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -85,7 +86,7 @@ void CNoteTools::StepInputPoll()
     SplitHands (ev.events, ev.count);
     const bool shift = gFlags[kFlagShift] != 0;
     if (shift)
-        gActiveScore->SelectNeighbourNote (false, false, true);
+        gActiveScore->SelectNeighbourNote (false, false, true, gArtist);
     // spelling: 1 sharps, 2 flats; the entry reads 2 and 3 for them
     ev.accidentalMode = gStepSpelling == 1 ? 2 : gStepSpelling == 2 ? 3 : 0;
     gDocManager.InsertNoteOrRest (ev, true, ! shift);
@@ -113,7 +114,7 @@ bool CNoteTools::InsertTyped (bool rest, bool selectPrevious)
         return gDocManager.InsertNoteOrRest (ev, false, false);
     bool forceNew = true;
     if (selectPrevious)
-        forceNew = s->SelectNeighbourNote (false, false, true) == nullptr;
+        forceNew = s->SelectNeighbourNote (false, false, true, gArtist) == nullptr;
     const int voice = c->m_voice;
     CTrack* track = c->m_pTrack;
     const bool ok = gDocManager.InsertNoteOrRest (ev, true, forceNew);

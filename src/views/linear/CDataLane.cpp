@@ -236,7 +236,7 @@ bool CDataLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
         for (int k = 0; k < n; ++k)
         {
             int c = 0, v = 0;
-            if (! pedal->GetPointClock (m_trkBar, k, &c, &v))
+            if (! pedal->GetPointClock (m_trkBar, gArtist, k, &c, &v))
                 continue;
             const auto at = [&] (int clock) { return (int) ((float) m_x + (float) clock * m_barWidth / (float) m_barClocks); };
             DrawValueMark (g, { at (c - 10), (int) LevelY (v) });
