@@ -56,8 +56,9 @@ CScore::CScore()
 CScore::~CScore()
 {
     Release();
-    // no current-record global may outlive the score it points into
-    if (gScore == this)
+    // no current-record global may outlive the score it points into: a page made current sets
+    // the score but leaves the track bar of the score before
+    if (gScore == this || (gTrkBar != nullptr && gTrkBar->m_pScore == this))
         ClearCurrentRecords();
     if (gActiveScore == this)
         gActiveScore = nullptr;
