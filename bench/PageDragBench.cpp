@@ -41,7 +41,8 @@ std::unique_ptr<CDragStaffTask> PressStaff (CScore& s, TPoint& p)
 {
     gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = s.GetLine (0)->GetStaff (1);
-    p = { st->GetRight() - 1, st->GetStaffY (0) };
+    const CPage* page = s.GetLine (0)->GetPage();
+    p = { st->GetRight (page) - 1, st->GetStaffY (page, 0) };
     TScoreCursor c = *s.ValidateCurrent();
     c.m_page = 0;
     s.FindStaffAt (p, &c);
@@ -138,7 +139,8 @@ static void BM_DataCurveCommit (benchmark::State& state)
     pane.setSize (s->GetScreenPageWidth(), s->GetScreenPageHeight());
     gArtist->SetGraphics (GetMeasureGraphics());
     CStaff* st = line->GetStaff (0);
-    const int bottom = st->GetBottomLineY (0), top = bottom - st->GetHeight (0);
+    const CPage* page = line->GetPage();
+    const int bottom = st->GetBottomLineY (page, 0), top = bottom - st->GetHeight (page, 0);
     const int x0 = s->GetBar (0)->GetLeft() + 2, x1 = s->GetBar (kBars - 1)->GetRight() - 2;
     const int before = CountVolumeValues (*s, kBars);
     const int32_t controller = gInsertController;

@@ -44,7 +44,7 @@ std::vector<juce::Point<int>> PointerPath (CScore& s)
         for (int b = 0; b < line->m_numBars; ++b)
         {
             CBar* bar = s.GetBar (line->m_firstBar + b);
-            const int y = line->GetStaff (i)->GetStaffY (0);
+            const int y = line->GetStaff (i)->GetStaffY (line->GetPage(), 0);
             path.push_back ({ (bar->GetLeft() + bar->GetRight()) / 2, y });
             path.push_back ({ bar->GetLeft() + 3, y - 9 });
         }

@@ -8,7 +8,6 @@
 #include "app/XmlHelpers.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
-#include "score/ScoreGlobals.h"
 #include "score/TItemPlace.h"
 
 namespace
@@ -201,7 +200,6 @@ int CStaff::GetBottomUnits() const
 // ---- the view
 
 CStaff::View CStaff::ViewOf (const CPage* page) { return View { page != nullptr ? page->m_pScore : nullptr, page }; }
-CStaff::View CStaff::CurrentView() { return View { gScore, gPage }; }
 
 int CStaff::PageY (const View& v, int y) { return v.page != nullptr ? v.page->PageYToScreen (y) : Trunc (PageToScreen (v.score, (float) y)); }
 int CStaff::PageX (const View& v, int x) { return v.page != nullptr ? v.page->PageXToScreen (x) : Trunc (PageToScreen (v.score, (float) x)); }
@@ -494,29 +492,3 @@ TRect CStaff::GetRect (const CPage* page) const { return GetRect (ViewOf (page))
 bool CStaff::HitTest (const CPage* page, const int* pt, int* pStaff, int* pKind) const { return HitTest (ViewOf (page), pt, pStaff, pKind); }
 TRect CStaff::GetIndicatorRect (const CPage* page, int kind) const { return GetIndicatorRect (ViewOf (page), kind); }
 
-// ---- on the current page and score
-
-int CStaff::GetStaffY (int staff) const { return GetStaffY (CurrentView(), staff); }
-int CStaff::SPosToY (int sPos, int staff, int vOffset) const { return SPosToY (CurrentView(), sPos, staff, vOffset); }
-int CStaff::YToSPos (int y, int staff) const { return YToSPos (CurrentView(), y, staff); }
-int CStaff::YToSPosOffset (int y, int staff, int16_t* pOffset) const { return YToSPosOffset (CurrentView(), y, staff, pOffset); }
-int CStaff::OffsetToY (int offset, int staff) const { return OffsetToY (CurrentView(), offset, staff); }
-int CStaff::YToOffset (int y, int staff) const { return YToOffset (CurrentView(), y, staff); }
-int CStaff::StepOffset (int offset, int step) const { return StepOffset (CurrentView(), offset, step); }
-float CStaff::GetSpaceSize (int staff) const { return GetSpaceSize (CurrentView(), staff); }
-float CStaff::GetLineSpacing (int staff) const { return GetLineSpacing (CurrentView(), staff); }
-float CStaff::GetMusicFontSize (int staff) const { return GetMusicFontSize (CurrentView(), staff); }
-int CStaff::GetTopLineY (int staff) const { return GetTopLineY (CurrentView(), staff); }
-int CStaff::GetBottomLineY (int staff) const { return GetBottomLineY (CurrentView(), staff); }
-int CStaff::GetHeight (int staff) const { return GetBottomLineY (staff) - GetTopLineY (staff); }
-int CStaff::PixelsToQuarterSpaces (int px, int staff) const { return PixelsToQuarterSpaces (CurrentView(), px, staff); }
-int CStaff::GetLeft() const { return GetLeft (CurrentView()); }
-int CStaff::GetRight() const { return GetRight (CurrentView()); }
-TRect CStaff::GetRect() { return GetRect (CurrentView()); }
-bool CStaff::HitTest (const int* pt, int* pStaff, int* pKind) const { return HitTest (CurrentView(), pt, pStaff, pKind); }
-TRect CStaff::GetIndicatorRect (int kind) const { return GetIndicatorRect (CurrentView(), kind); }
-bool CStaff::PtInIndicator (const int* pt, int kind) const
-{
-    const TRect r = GetIndicatorRect (kind);
-    return pt[0] >= r.x && pt[1] >= r.y && pt[0] < r.x + r.w && pt[1] < r.y + r.h;
-}

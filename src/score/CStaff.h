@@ -10,14 +10,6 @@ struct TMeter;
 class CArtist;
 struct TEngraverSettings;
 
-// Marks the staff measures that read the current page and score; a build that defines
-// KESTRUNE_WARN_CURRENT_GEOMETRY lists their callers.
-#ifdef KESTRUNE_WARN_CURRENT_GEOMETRY
-#define KS_OLD_GEOMETRY [[deprecated ("pass the page")]]
-#else
-#define KS_OLD_GEOMETRY
-#endif
-
 #pragma pack(push, 2)
 
 // One bracket or brace starting at a staff.
@@ -140,29 +132,6 @@ public:
     TRect GetIndicatorRect (const CPage* page, int kind) const;
     bool PtInIndicator (const CPage* page, const int* pt, int kind) const;
 
-    // The same measures on the current page and score (gPage, gScore), for the callers that
-    // are not handed their page yet.
-    KS_OLD_GEOMETRY int GetStaffY (int staff) const;
-    KS_OLD_GEOMETRY int SPosToY (int sPos, int staff, int vOffset) const;
-    KS_OLD_GEOMETRY int YToSPos (int y, int staff) const;
-    KS_OLD_GEOMETRY int YToSPosOffset (int y, int staff, int16_t* pOffset) const;
-    KS_OLD_GEOMETRY int OffsetToY (int offset, int staff) const;
-    KS_OLD_GEOMETRY int YToOffset (int y, int staff) const;
-    KS_OLD_GEOMETRY int StepOffset (int offset, int step) const;
-    KS_OLD_GEOMETRY float GetSpaceSize (int staff) const;
-    KS_OLD_GEOMETRY float GetLineSpacing (int staff) const;
-    KS_OLD_GEOMETRY float GetMusicFontSize (int staff) const;
-    KS_OLD_GEOMETRY int GetTopLineY (int staff) const;
-    KS_OLD_GEOMETRY int GetBottomLineY (int staff) const;
-    KS_OLD_GEOMETRY int GetHeight (int staff) const;
-    KS_OLD_GEOMETRY int PixelsToQuarterSpaces (int px, int staff) const;
-    KS_OLD_GEOMETRY int GetLeft() const;
-    KS_OLD_GEOMETRY int GetRight() const;
-    KS_OLD_GEOMETRY int GetScreenWidth() const { return GetRight() - GetLeft(); }
-    KS_OLD_GEOMETRY TRect GetRect();
-    KS_OLD_GEOMETRY bool HitTest (const int* pt, int* pStaff, int* pKind = nullptr) const;
-    KS_OLD_GEOMETRY TRect GetIndicatorRect (int kind) const;
-    KS_OLD_GEOMETRY bool PtInIndicator (const int* pt, int kind) const;
 
     // ---- drawing (CStaffDraw.cpp); view pixels, in the system being drawn
     // Lines of every shown sub-staff with the track's line map, start clefs and keys.
@@ -232,7 +201,6 @@ private:
     };
     static View ViewOf (const CPage* page);
     static View ViewOf (const CScore* score) { return View { score, nullptr }; }
-    static View CurrentView();
     static int PageY (const View& v, int y);
     static int PageX (const View& v, int x);
     int GetStaffY (const View& v, int staff) const;
