@@ -6,7 +6,6 @@
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "score/ScoreGlobals.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -355,7 +354,6 @@ CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& dra
     CBarItem* moved = placed->MoveTo (n);
     if (moved == nullptr)
         return placed;
-    next->SetCurrent();
     a = n;
     return moved;
 }

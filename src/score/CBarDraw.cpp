@@ -125,7 +125,6 @@ float CBar::GetBarlineThickness (const TEngraverSettings& engraver)
 
 void CBar::Draw (const TDrawContext& outer)
 {
-    SetCurrent();
     const TDrawContext dc = InBar (outer, *this);
     if (dc.line == nullptr || m_pScore == nullptr)
         return;
@@ -260,7 +259,6 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
     const bool atBreak = IsLastInLine();
     if (IsHidden() && ! atBreak)
         return;
-    CBar* const savedBar = dc.bar;
     int x = GetRight();
     int widest = 0; // key signature signs, the widest that takes part
     for (int t = 0; t < m_pLine->m_numStaves && t < m_pScore->GetNumTracks(); ++t)
@@ -270,7 +268,6 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
         CTrkBar* there = m_pScore->GetTrkBar (t, next->m_number);
         if (track == nullptr || here == nullptr || there == nullptr || (track->m_staffFlags & CTrack::kDrawKeySigs) == 0)
             continue;
-        here->LinkChain();
         for (CScoreItem* it = nullptr; there->GetNextItem (it, KEYSIG_OBJ);)
         {
             auto* key = static_cast<CKeySig*> (it);
@@ -299,7 +296,6 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
     }
     if (atBreak && (next->m_meter.flags & TMeter::kShowAtBreaks) != 0)
     {
-        SetCurrent();
         const int units = widest == 0 ? 100 : widest * 100 + dc.engraver->keyToOther;
         const int mx = x + units * m_pLine->GetScreenMaxSpacing() / 100;
         // the next measure's own signature keeps the centre it stores
@@ -320,8 +316,6 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
             DrawHollywoodLine (dc, *m_pLine, *next);
         next->m_hollywood = saved;
     }
-    if (savedBar != nullptr)
-        savedBar->SetCurrent();
 }
 
 void CBar::DrawBarline (CArtist& artist, const TEngraverSettings& engraver, int x, int kind, int side)
@@ -536,9 +530,6 @@ void CBar::DrawTrkBars (const TDrawContext& dc)
         }
     m_maxCrossBar = (int16_t) std::max (before, reached);
     DrawCarriedItems (dc);
-    // the items drawn next (and the pending item's marks) still measure on this measure's
-    // current score, page and staff
-    SetCurrent();
     if (m_pPendingItem != nullptr)
         m_pPendingItem->Draw (InBar (dc, *this));
     dc.artist->SetColorIndex (0);
@@ -551,7 +542,6 @@ void CBar::DrawItems (const TDrawContext& dc)
     const int firstVisible = std::max (0, m_pLine->GetFirstVisibleStaff());
     CTrkBar* const firstTrkBar = m_pScore->GetTrkBar (firstVisible, m_number);
     CStaff* const staff = m_pLine->GetStaff (firstVisible);
-    gStaff = staff;
     TDrawContext ic = firstTrkBar != nullptr ? InTrkBar (dc, *firstTrkBar) : dc;
     ic.staff = staff;
     CScoreItem* it = nullptr;
@@ -646,17 +636,13 @@ void CBar::DrawCarriedItems (const TDrawContext& dc)
             auto* bi = dynamic_cast<CBarItem*> (it);
             if (it->IsBeatChart() || it->IsBarNumber() || (bi != nullptr && bi->IsHidden() && ! showHidden))
                 continue;
-            m->SetCurrent();
             m->DrawCarriedItem (InBar (dc, *m), it, line);
         }
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
             if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                     if (! it->IsTie() && it->GetEndBar() > 0)
-                    {
-                        tb->LinkChain();
                         m->DrawCarriedItem (InTrkBar (dc, *tb), it, line);
-                    }
     }
     // The incoming halves of ties from the last measure of an earlier page.
     CBar* prev = GetPrevBar();
@@ -683,7 +669,6 @@ void CBar::DrawCarriedItems (const TDrawContext& dc)
                 copy->SetEndHOffset (-25);
                 copy->m_height = (int16_t) (copy->m_height <= 0 ? -75 : ((copy->GetStartSPos() & 1) != 0 ? 75 : 100));
                 copy->DeSelect();
-                here->LinkChain();
                 copy->DrawItem (InTrkBar (dc, *here), true);
                 CScoreItem::FreeClone (copy);
             }

@@ -7,7 +7,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/ScoreGlobals.h"
 #include "score/TScoreCursor.h"
 #include "score/TPartInfo.h"
 #include "score/TDragInfo.h"
@@ -38,7 +37,6 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
     CLine* line = m_pLine;
     if (score == nullptr || line == nullptr)
         return false;
-    SetCurrent();
     auto hit = [&] (int kind, int part, bool trackZero) {
         info.kind = kind;
         info.part = part;
@@ -148,7 +146,6 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
         return InBox (pt, x, top, (int) firstStaff->GetSpaceSize (at.score, 0), firstStaff->GetBottomLineY (at.page, -1) - top);
     };
     auto jumperHit = [&] (CBar& bar) {
-        bar.SetCurrent();
         for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
         {
             if (! it->IsJumper() || it->IsEnding() || it->IsDeleted())
@@ -169,10 +166,8 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
     if (m_underEndingBar != -1)
         if (CBar* under = score->GetBar (m_underEndingBar); under != nullptr && under != this && jumperHit (*under))
             return hit (2, 0, true);
-    SetCurrent();
     if (HasStartRepeat() && inRepeatBox (GetLeft()))
         return hit (8, 0, true);
-    SetCurrent();
     return false;
 }
 
@@ -386,9 +381,6 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, 
     const bool multiRest = m_multiBarAmount > 0;
     if (IsHidden() && ! multiRest)
         return nullptr;
-    // a note's own measures still read the current staff and track (its staff position and
-    // slot asked without them)
-    SetCurrent();
     const int width = GetScreenWidth();
     const bool showInvisible = score->m_bShowInvisibles; // hit tests run on the screen only
     CScoreItem* found = nullptr;
@@ -400,7 +392,6 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, 
             CTrkBar* tb = score->GetTrkBar (t, m_number);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
             const TPoint p { pt[0], pt[1] };
             const TItemPlace at = PlaceOf (ChainOf (*tb), like);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
@@ -423,7 +414,6 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, 
             CTrkBar* tb = score->GetTrkBar (t, m_number);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
             found = FindInTrkBar (*this, tb, pt, showInvisible, width, like, info);
             if (found != nullptr)
             {

@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TDragInfo.h"
 
 namespace
 {
@@ -97,25 +98,7 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
     if (start == nullptr || start->m_pScore == nullptr || start->GetLine() == nullptr)
         return callback (this, at, context);
     CScore* const score = start->m_pScore;
-    // the callees that still read the current page, staff and track see each system's
-    CBar* const savedBar = gBar;
-    CLine* const savedLine = gLine;
-    CStaff* const savedStaff = gStaff;
-    CPage* const savedPage = gPage;
-    CTrack* const savedTrack = gTrack;
-    auto restore = [&] {
-        start->SetCurrent();
-        gBar = savedBar;
-        gLine = savedLine;
-        gStaff = savedStaff;
-        gPage = savedPage;
-        gTrack = savedTrack;
-        gSpanIndex = 0;
-    };
-
     gSpanIndex = 0;
-    start->SetCurrent();
-    gStaff = at.staff;
     TItemPlace first = at;
     first.line = start->GetLine();
     first.page = start->GetPage();
@@ -123,10 +106,7 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
     const int last = LastBarOf (*this, *start);
     CLine* s = start->GetLine();
     if (result || last < s->m_firstBar + s->GetNumBars (true))
-    {
-        restore();
         return result;
-    }
 
     std::vector<TSavedBar> saved;
     for (int b = start->m_number; b <= last; ++b)
@@ -155,9 +135,6 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
         on.staff = s->GetStaff (at.trkBar != nullptr ? at.trkBar->m_track : 0);
         on.line = s;
         on.page = s->GetPage();
-        gPage = s->GetPage();
-        gStaff = on.staff;
-        gTrack = savedTrack;
         if (on.staff == nullptr)
             break;
         result = callback (this, on, context);
@@ -169,7 +146,7 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
         sb.bar->m_width = sb.width;
         sb.bar->m_pLine = sb.line;
     }
-    restore();
+    gSpanIndex = 0;
     return result;
 }
 

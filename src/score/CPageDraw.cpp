@@ -9,7 +9,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
-#include "score/ScoreGlobals.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
@@ -112,10 +111,6 @@ void CPage::Draw (const TDrawContext& outer)
         DrawPageItems (dc);
         return;
     }
-    CBar* savedBar = gBar;
-    CLine* savedLine = gLine;
-    CPage* savedPage = gPage;
-
     if (m_isBlank == 0 && m_numLines > 0)
     {
         CLine* const top = score->GetLine (m_topLine);
@@ -133,9 +128,6 @@ void CPage::Draw (const TDrawContext& outer)
             CLine* line = score->GetLine (m_topLine + l);
             if (line == nullptr)
                 break;
-            if (CBar* first = line->GetFirstBar())
-                first->SetCurrent();
-            gPage = this;
             TDrawContext lc = dc;
             lc.line = line;
             lc.staff = line->GetStaff (-32767);
@@ -213,16 +205,9 @@ void CPage::Draw (const TDrawContext& outer)
             TDrawContext ic = d.pTrkBar != nullptr ? InTrkBar (dc, *d.pTrkBar) : d.pBar != nullptr ? InBar (dc, *d.pBar) : dc;
             ic.drawHidden = ! dc.IsPrinting() && bi != nullptr
                             && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected()));
-            if (d.pTrkBar != nullptr)
-                d.pTrkBar->LinkChain();
-            else if (d.pBar != nullptr)
-                d.pBar->SetCurrent();
             d.pItem->Draw (ic);
         }
         gDeferredItems.clear();
     }
     DrawPageItems (dc);
-    gBar = savedBar;
-    gLine = savedLine;
-    gPage = savedPage;
 }

@@ -15,7 +15,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/ScoreGlobals.h"
 #include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
 
@@ -89,7 +88,6 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
     CPage* page = m_bScrollMode ? &m_scrollPage : GetPage (pageIndex);
     if (page == nullptr)
         return;
-    page->SetCurrent();
     hit->m_pPage = page;
     const float one = PageToScreen (1600.0f) / 1600.0f;
     hit->m_pagePos.x = one > 0.0f ? (int) std::lround ((float) (pt.x - GetScreenPageLeftMargin (pageIndex)) / one) : 0;
@@ -208,10 +206,6 @@ THitResult CScore::HitTestPageItems (CArtist& artist, TPoint pt, const TScoreCur
         on.line = inBar.line;
         on.page = inBar.page;
     }
-    if (hit->m_pPage != nullptr)
-        hit->m_pPage->SetCurrent();
-    if (hit->m_pBar != nullptr)
-        hit->m_pBar->SetCurrent();
     res.info.kind = 0;
     if (m_pPageItems != nullptr)
     {
@@ -393,10 +387,6 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
     CBar* bar = hit->m_pBar;
     if (line == nullptr || st == nullptr)
         return Found (res, 0);
-    // the staves' positions and the track labels are still measured on the current records
-    line->SetCurrent();
-    if (CBar* first = GetBar (line->m_firstBar))
-        first->SetCurrent();
     const int pts[2] = { pt.x, pt.y };
     TItemPlace labels { .artist = &artist, .engraver = &m_engraver, .line = line, .page = line->GetPage(), .score = this };
     if (CBar* first = GetBar (line->m_firstBar))

@@ -7,7 +7,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/PageDrawState.h"
-#include "score/ScoreGlobals.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
@@ -58,7 +57,6 @@ void CTrkBar::Draw (const TDrawContext& outer)
     CScore* score = m_pScore;
     if (score == nullptr)
         return;
-    LinkChain();
     const TDrawContext dc = InTrkBar (outer, *this);
     CBar* bar = dc.bar;
     CStaff* staff = dc.staff;
@@ -145,7 +143,6 @@ void CTrkBar::Draw (const TDrawContext& outer)
             if (bi == nullptr)
                 continue;
             CStaff* const st = ItemStaff (*dc.line, it, m_track);
-            gStaff = st;
             TItemPlace at = PlaceOf (dc);
             at.staff = st;
             if (passes == 2 && (pass == 0) == (bi->GetVoice() == cursor->m_voice))

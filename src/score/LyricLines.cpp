@@ -15,8 +15,6 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/SavedRecords.h"
-#include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
@@ -133,8 +131,6 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
         CTrkBar* tb = score.GetTrkBar (track, b);
         if (tb == nullptr)
             continue;
-        tb->LinkChain();
-        gStaff = &staff;
         TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
         at.staff = &staff;
         // one walk finds the tuplets, the syllables and whether anything is to be stacked: a
@@ -284,9 +280,6 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
     CScore* score = line.m_pScore;
     if (score == nullptr || lc.artist == nullptr || line.GetPage() == nullptr)
         return;
-    // each track bar's chain, linked before its items are measured, names this line's page for
-    // the staff positions that still read the current records
-    TSavedRecords saved;
     TMeasuring measuring (lc.artist);
     auto eachItem = [&] (int track, CStaff* staff, auto&& f) {
         for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
@@ -294,8 +287,6 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
             CTrkBar* tb = score->GetTrkBar (track, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
-            gStaff = staff;
             TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
             at.staff = staff;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)

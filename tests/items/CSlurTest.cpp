@@ -10,6 +10,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
 #include "score/ConstructItem.h"
+#include "score/SavedRecords.h"
 #include "score/TLayoutContext.h"
 #include "support/DrawingFixture.h"
 #include "support/OtherRecords.h"
@@ -256,13 +257,14 @@ TEST_F (SlurPlacement, SpannersDrawFromTheirContextWhateverTheCurrentMeasure)
         ASSERT_EQ (own.size(), c.curves);
         // the current records now name a measure of another system
         PointCurrentRecordsAt (*Bar (3));
+        const TCurrentRecords before;
         artist.Clear();
         c.item->DrawAll (dc);
         const auto elsewhere = artist.Calls ("DrawCurve");
         ASSERT_EQ (elsewhere.size(), c.curves);
         for (size_t i = 0; i < c.curves; ++i)
             EXPECT_EQ (elsewhere[i].args, own[i].args) << "system " << i;
-        EXPECT_EQ (gBar, score->GetBar (3)); // the walk gave the current records back
+        EXPECT_TRUE (before.AreCurrent()); // the walk makes none of its systems' records current
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/TPreferences.h"
 #include "score/CLine.h"
 #include "score/CTrkBar.h"
+#include "score/SavedRecords.h"
 #include "score/TLayoutContext.h"
 #include <cstring>
 #include "PackedRect.h"
@@ -86,7 +87,7 @@ TEST_F (PageDraw, StavesAndBarlinesGoToTheContextsArtist)
 
 // A page draws from its own score's records: with a measure of another score current (drawn
 // at another zoom), the shown score's page draws as it does with its own records current, and
-// the measure, system and page the program had current are current again afterwards.
+// leaves the records the program had current as they were.
 TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
 {
     CScore other;
@@ -107,17 +108,13 @@ TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
     ASSERT_FALSE (own.calls.empty());
 
     PointCurrentRecordsAt (*other.GetTrkBar (2, 5));
-    CBar* const bar = gBar;
-    CLine* const line = gLine;
-    CPage* const page = gPage;
+    const TCurrentRecords before;
     const TDrawn elsewhere = draw();
     EXPECT_EQ (elsewhere.stemWidth, own.stemWidth);
     ASSERT_EQ (elsewhere.calls.size(), own.calls.size());
     for (size_t i = 0; i < own.calls.size(); ++i)
         EXPECT_EQ (elsewhere.calls[i].ToString(), own.calls[i].ToString()) << "call " << i;
-    EXPECT_EQ (gBar, bar);
-    EXPECT_EQ (gLine, line);
-    EXPECT_EQ (gPage, page);
+    EXPECT_TRUE (before.AreCurrent());
     ClearScoreGlobals();
 }
 
