@@ -153,9 +153,8 @@ public:
     // ---- items across systems (CBarItemSystems.cpp). at.bar is the item's start measure.
     // Runs callback once for each system the item covers, with the item's place on that system
     // (gSpanIndex counts the system, 0 the first); for later systems the measures from the
-    // start up to that system are moved, for the call, to lie left of it, and the current
-    // records name that system for the callees that still read them. Restores measures and
-    // current records; true when a callback answered true (which ends the walk).
+    // start up to that system are moved, for the call, to lie left of it. Restores the
+    // measures; true when a callback answered true (which ends the walk).
     bool ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem* item, const TItemPlace& at, void* context),
                         void* context);
     // Draw, once per system for an item whose end lies in a later system.
@@ -165,8 +164,8 @@ public:
     // Shown on the system of at.bar: a hidden item only while at's score shows invisibles; else
     // when its staff (of at's track bar) is visible and its track not hidden.
     bool IsVisible (const TItemPlace& at) const;
-    // The item's own hit test on the system of `at` (the current records name the same): by
-    // default the point inside GetRect (hit's part 0).
+    // The item's own hit test on the system of `at`: by default the point inside GetRect
+    // (hit's part 0).
     virtual bool HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit);
     // Hidden, unselected items are never hit. An end past the score's last measure is cut
     // back to that measure's slot 1023 first; a spanning item is tested on every system it

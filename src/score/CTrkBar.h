@@ -153,7 +153,7 @@ public:
     bool HoldsNoItems() const;
 
     // ---- drawing (CTrkBarDraw.cpp)
-    // Paints the track's contents in its measure inside a page paint; sets the current chain.
+    // Paints the track's contents in its measure inside a page paint.
     void Draw (const TDrawContext& dc) override;
     // View rectangle of sub-staff part in this measure; -32767 all staves of the track.
     TRect GetPartRect (int part);

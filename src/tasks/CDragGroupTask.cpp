@@ -102,8 +102,8 @@ void CDragGroupTask::Drag (TDragInfo* info)
                 if (info->hLock)
                 {
                     if (CBar* bar = m_pScore->GetBar (b); bar != nullptr && (bi->IsNoteOrRest() || note != nullptr))
-                        // a note of the track bar linked last takes its linked items along, as before
-                        bi->ChangeSlot (gTrkBar, std::clamp (bi->GetSlot() + info->slotDX, 0, 1023));
+                        // a note takes the linked items of its own track bar along
+                        bi->ChangeSlot (tb, std::clamp (bi->GetSlot() + info->slotDX, 0, 1023));
                     else
                         bi->SetHOffset (bi->GetHOffset() + info->dx);
                 }
