@@ -126,7 +126,6 @@ bool CPedal::GetPointClock (CTrkBar* trkBar, CArtist* artist, int point, int* pC
         return false;
     CScore* score = trkBar->m_pScore;
     TMeasuring measuring (artist);
-    trkBar->LinkChain();
     if (point == 0)
     {
         *pClock = GetPlayClock();
@@ -141,14 +140,12 @@ bool CPedal::GetPointClock (CTrkBar* trkBar, CArtist* artist, int point, int* pC
         int clock = 0;
         if (end != nullptr && bar != nullptr)
         {
-            end->LinkChain();
             const int slot = endBar == trkBar->m_number + m_endBar ? m_endSlot : 1023;
             // an end moved by hand is where it is drawn; else exactly its slot's clock
             clock = m_endHOffset != 0 ? end->XToClock (bar->SlotToXOffset (ChainOf (*end).staff, slot, m_endHOffset))
                                       : end->SlotToClock (GetItemSV(), std::clamp (slot, 0, 1023), true);
         }
         *pClock = clock + BarsClocks (trkBar, endBar - trkBar->m_number);
-        trkBar->LinkChain();
         return true;
     }
     int bars = 0, slot = 0;
@@ -168,7 +165,6 @@ void CPedal::GetPointPosition (CTrkBar* trkBar, CArtist* artist, int point, int*
         return;
     CScore* score = trkBar->m_pScore;
     TMeasuring measuring (artist);
-    trkBar->LinkChain();
     int bars = 0, slot = m_slot, h = m_startHOffset;
     if (point == n + 1)
     {
@@ -182,12 +178,10 @@ void CPedal::GetPointPosition (CTrkBar* trkBar, CArtist* artist, int point, int*
     CBar* bar = score->GetBar (trkBar->m_number + bars);
     if (at != nullptr && bar != nullptr)
     {
-        at->LinkChain();
         *pClock = h != 0 ? at->XToClock (bar->SlotToXOffset (ChainOf (*at).staff, slot, h)) : at->SlotToClock (GetItemSV(), std::clamp (slot, 0, 1023), true);
     }
     *pBar = trkBar->m_number + bars;
     *pValue = point == 0 ? GetDownValue() : 0;
-    trkBar->LinkChain();
 }
 
 int CPedal::GetPlayEvent (CTrkBar* trkBar, CArtist* artist, TPlayEvent& ev)

@@ -272,8 +272,6 @@ void CSlur::FitToNotes (const TItemPlace& at, bool bForce, bool bAvoid)
     CNote* S = AsNote (tb->FindStartNote (this));
     CTrkBar* endBar = tb;
     CNote* E = AsNote (tb->FindEndNote (this, &endBar));
-    // the staff geometry and the notes' attach positions still read the current records
-    tb->LinkChain();
     if (S == nullptr || E == nullptr)
         return;
     if (! bForce && AvoidNotes (at, false, S, E))
@@ -304,7 +302,6 @@ void CSlur::FitToNotes (const TItemPlace& at, bool bForce, bool bAvoid)
     const bool above = IsAbove();
     int s = S->GetMarkAttachSPos (PlaceOf (ChainOf (*tb), at), above, S->IsGrace());
     int e = E->GetMarkAttachSPos (PlaceOf (ChainOf (*endBar), at), above, E->IsGrace());
-    tb->LinkChain();
     if (above)
     {
         s += otherAboveStart ? 3 : 0;
@@ -412,14 +409,12 @@ bool CSlur::AvoidNotes (const TItemPlace& at, bool bAdjust, CNote* S, CNote* E)
             break;
         slot = found->m_slot;
         auto* N = static_cast<CNote*> (found);
-        nb->LinkChain(); // for what the note's rectangle still reads of the current records
         const TItemPlace there = PlaceOf (ChainOf (*nb), at);
         TRect r = N->GetRect (there);
         const CStaff* staff = there.staff;
         if (GetStartStaff() == GetEndStaff() && staff != nullptr)
         {
             const int y = staff->SPosToY (there.page, N->GetMarkAttachSPos (there, above, false), N->GetStaff(), 0);
-            nb->LinkChain();
             if (above)
                 r = TRect { r.x, y, r.w, r.y + r.h - y };
             else
@@ -428,7 +423,6 @@ bool CSlur::AvoidNotes (const TItemPlace& at, bool bAdjust, CNote* S, CNote* E)
         const int grow = staff != nullptr ? staff->UnitsToScreen (at.score, 25, 0) : 0;
         r.y -= grow;
         r.h += 2 * grow;
-        tb->LinkChain(); // the curve's end points too
         int k = 0;
         for (int step = 0; step < 10 && MeetsRect (own, r, &k); ++step)
         {

@@ -358,7 +358,6 @@ void CTieType::EndDrag (TDragInfo& drag)
             SetNoteEnd (note, false, 0);
         if (auto* note = dynamic_cast<CRawHead*> (from->FindEndNote (this)))
             SetNoteStart (note, false, 0);
-        from->LinkChain();
     }
     drag.dropped = nullptr;
     CBarItem::EndDrag (drag);

@@ -184,7 +184,6 @@ void CTuplet::FitToNotes (const TItemPlace& at, int mode)
     CTrkBar* const tb = at.trkBar;
     if (tb == nullptr || at.engraver == nullptr)
         return;
-    tb->LinkChain(); // the notes' rectangles are measured in the current records
     const TItemPlace own = PlaceOf (ChainOf (*tb), at);
     const CStaff* const staff = own.staff;
     const int trackType = TrackTypeOf (own);

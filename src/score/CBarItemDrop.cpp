@@ -125,7 +125,6 @@ void CBarItem::EndDrag (TDragInfo& drag)
     if (target == nullptr)
         return;
     SetTrkBar (*score, a, target);
-    target->LinkChain();
     drag.place = PlaceInTrkBar (*target, drag.place);
     a.m_point = start;
     b.m_point = end;
@@ -187,7 +186,6 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
         a.m_voice = keptVoice;
         return nullptr;
     }
-    a.m_pTrkBar->LinkChain();
     SetStaff (a.m_staffRow);
 
     if (a.m_slot < 0)
@@ -237,8 +235,6 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
             a.m_voice = keptVoice;
             return nullptr;
         }
-        a.m_pBar->SetCurrent();
-        a.m_pTrkBar->LinkChain();
     }
     if (result->IsSelected() && score->GetSelection() != nullptr)
         score->GetSelection()->AddItem (result, -32767, a.m_pTrkBar, drag.place.artist);

@@ -582,7 +582,6 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
     for (int i = 0; i < numBars; ++i)
     {
         CTrkBar* pi = s->GetTrkBar (partTrack, i);
-        pi->LinkChain();
         if (m_divisi)
         {
             ranPass = true;
@@ -656,7 +655,6 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
             else if (bi->IsRehearsal() || bi->IsSystemText() || bi->IsTempo())
                 bi->Delete (pi);
         }
-        pi->LinkChain();
 
         const int mode = m_divisi ? 1 : m_voiceMode;
         if (ranPass && mode != 8)
@@ -702,7 +700,6 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
     for (int i = 0; i < numBars; ++i)
     {
         CTrkBar* pi = s->GetTrkBar (partTrack, i);
-        pi->LinkChain();
         for (CScoreItem* it = nullptr; pi->GetNextNoteRestAll (it);)
             pi->RepairLinks (static_cast<CBarItem*> (it));
         pi->RelinkTieNotes();
@@ -762,7 +759,6 @@ bool CExtractor::FinishPart (const TLayoutContext& given)
         for (int b = 0; b < s->GetNumBars(); ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, MULTIREST_OBJ);)
                 static_cast<CBarItem*> (it)->Delete (tb);
             tb->RedoAccidentals();
@@ -864,7 +860,6 @@ std::vector<TRect> CollisionRects (CArtist* artist, CScore& s, const CLine& line
         CTrkBar* tb = s.GetTrkBar (staff->m_number, b);
         if (bar == nullptr || tb == nullptr || (bar->m_flags & CBar::kHidden) != 0)
             continue;
-        tb->LinkChain();
         const TItemPlace place = PlaceOf (ChainOf (*tb), artist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
@@ -908,7 +903,6 @@ void CExtractor::PlaceEndings (const TLayoutContext& lc)
             const int from = j == 0 ? i : line->m_firstBar;
             const int to = std::min (line->m_firstBar + line->m_numBars - 1, i + count - 1);
             const auto rects = CollisionRects (lc.artist, *s, *line, from, to);
-            bar->SetCurrent();
             const int space = staff->UnitsToScreen (s, 100, 0);
             const float sp = staff->GetSpaceSize (s, 0);
             int best = 0;
@@ -960,7 +954,6 @@ void CExtractor::PlaceJumpers (const TLayoutContext& lc)
         if (staff == nullptr)
             continue;
         const auto rects = CollisionRects (lc.artist, *s, *line, i, i);
-        bar->SetCurrent();
         const int space = staff->UnitsToScreen (s, 100, 0), half = staff->UnitsToScreen (s, 50, 0);
         for (int j = 0; j < bar->CountJumpers(); ++j)
         {
@@ -1050,7 +1043,6 @@ void CExtractor::ApplyAlterations (const TLayoutContext& lc)
     for (int i = 0; i < s->GetNumBars(); ++i)
     {
         CBar* bar = s->GetBar (i);
-        bar->SetCurrent();
         KeepMainLayout (*bar, TItemPlace {});
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, PARTALTER_OBJ);)
         {
@@ -1071,7 +1063,6 @@ void CExtractor::ApplyAlterations (const TLayoutContext& lc)
         for (int t = 0; t < s->GetNumTracks(); ++t)
         {
             CTrkBar* tb = s->GetTrkBar (t, i);
-            tb->LinkChain();
             KeepMainLayout (*tb, PlaceOf (ChainOf (*tb), lc));
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, PARTALTER_OBJ);)
             {

@@ -42,7 +42,6 @@ void CScore::RepairOldSpanners (const TLayoutContext& lc)
         for (int m = 0; m < numBars; ++m)
         {
             CTrkBar* tb = GetTrkBar (t, m);
-            tb->LinkChain();
             for (CScoreItem* p = nullptr; tb->GetNextItem (p, 0);)
             {
                 if (p->IsDeleted())
@@ -118,7 +117,6 @@ void CScore::MergeBracedStaves()
             {
                 CTrkBar& from = bass.m_trkBars[m];
                 CTrkBar& to = upper.m_trkBars[m];
-                to.LinkChain();
                 for (CScoreItem* p = nullptr; from.GetNextItem (p, 0);)
                 {
                     if (p->IsDeleted())

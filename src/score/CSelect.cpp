@@ -178,7 +178,6 @@ void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* rep
         return;
     if (trkBar != nullptr)
     {
-        trkBar->LinkChain();
         SelectItem (item, part, trkBar);
         if (repaintWith != nullptr)
             AddRect (item->GetRect (PlaceOf (ChainOf (*trkBar), repaintWith)), PageOf (trkBar));
@@ -217,8 +216,6 @@ void CSelect::AddBarItem (CScoreItem* item, int part, CBar* bar)
 
 void CSelect::SelectBarItem (CScoreItem* item, int part, CBar* bar)
 {
-    if (bar != nullptr)
-        bar->SetCurrent();
     AddBarItem (item, part, bar);
 }
 
@@ -237,7 +234,6 @@ void CSelect::SelectTrkBar (int track, int staff, int bar)
     CTrkBar* tb = s != nullptr ? s->GetTrkBar (track, bar) : nullptr;
     if (tb == nullptr)
         return;
-    tb->LinkChain();
     AddRect (tb->GetRect(), PageOf (tb));
     s->FlaggedBars().Add (bar);
     tb->SetStaffSelected (staff, true);
@@ -641,14 +637,12 @@ void CSelect::SelectInRect (const TItemPlace& like)
         CLine* line = score->IsScrollMode() ? &score->m_scrollLine : score->GetLine (page->m_topLine + l);
         if (line == nullptr)
             break;
-        line->SetCurrent();
         for (int t = 0; t < score->GetNumTracks(); ++t)
             for (int b = 0; b < line->m_numBars; ++b)
             {
                 CTrkBar* tb = score->GetTrkBar (t, line->m_firstBar + b);
                 if (tb == nullptr)
                     continue;
-                tb->LinkChain();
                 const TItemPlace at = PlaceOf (ChainOf (*tb), like);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {

@@ -129,7 +129,6 @@ void CTrack::ApplyDrumMap (bool bPitchFromStaffPos)
         CTrkBar* tb = GetTrkBar (b);
         if (tb->m_pItems == nullptr)
             continue;
-        tb->LinkChain();
         std::vector<std::vector<uint8_t>> added;
         bool marked = false;
         for (size_t offset : NoteOffsets (*tb))

@@ -308,6 +308,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
     const TRect after = live[0]->GetRect (PlaceOf (ChainOf (*Bar (0)), gArtist));
     EXPECT_NEAR (after.x, before.x, 2);
     EXPECT_NEAR (after.y, before.y, 2);
+    EXPECT_EQ (gTrkBar, Bar (1)) << "the drop leaves the current records alone";
 }
 
 TEST_F (BarItemDrop, AnEndPastTheLastMeasureIsCutBackWhenHitTested)
