@@ -214,11 +214,6 @@ void CSelect::AddBarItem (CScoreItem* item, int part, CBar* bar)
     CountSelection();
 }
 
-void CSelect::SelectBarItem (CScoreItem* item, int part, CBar* bar)
-{
-    AddBarItem (item, part, bar);
-}
-
 void CSelect::RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith)
 {
     if (item == nullptr)

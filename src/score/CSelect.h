@@ -65,7 +65,6 @@ public:
     void AddItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith);
     // A bar-level item of a measure: the range takes track 0 and the measure.
     void AddBarItem (CScoreItem* item, int part, CBar* bar);
-    void SelectBarItem (CScoreItem* item, int part, CBar* bar);
     // Clears the item's (head's) selected flag; no recount.
     void RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* repaintWith);
     // Staff-selects one track bar (staff -32767: all four) and selects its items on the staff.

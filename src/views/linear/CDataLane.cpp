@@ -909,7 +909,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 now = static_cast<CBarItem*> (gActiveScore->GetBar (bar)->AddItem (copy));
                 if (now == nullptr)
                     continue;
-                sel->SelectBarItem (now, 0, gActiveScore->GetBar (bar));
+                sel->AddBarItem (now, 0, gActiveScore->GetBar (bar));
             }
             else
             {

@@ -424,7 +424,7 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
         if (mode == 5)
             static_cast<CBarItem*> (item)->m_flags |= CBarItem::kDeleted;
         else if (onBar)
-            m_select->SelectBarItem (item, 0, m_bar);
+            m_select->AddBarItem (item, 0, m_bar);
         else
             m_select->AddItem (item, 0, m_trkBar, nullptr);
     };

@@ -787,7 +787,7 @@ TEST_F (DataLaneTest, AShiftTempoStepMovesHalfABeatAndASideStepNothing)
     tempo.SetClock (480, false);
     auto* mark = static_cast<CTempo*> (m_score.GetBar (0)->AddItem (&tempo));
     ASSERT_NE (mark, nullptr);
-    m_score.GetSelection()->SelectBarItem (mark, 0, m_score.GetBar (0));
+    m_score.GetSelection()->AddBarItem (mark, 0, m_score.GetBar (0));
     const int undo = UndoCount();
     const juce::Point<int> at (X (480), 64);
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
