@@ -388,11 +388,7 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
         return true;
     if (m_width == 0)
         m_width = 1200;
-    CTrkBar* savedTrkBar = gTrkBar;
-    CStaff* savedStaff = gStaff;
-    CTrack* savedTrack = gTrack;
     LinkItems();
-    SetCurrent();
 
     const int barClocks = m_meter.barClocks;
     const int numPulses = std::max<int> (1, m_meter.numPulses);
@@ -408,16 +404,15 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
     int firstClock = -32768;
     bool chordOnly = false;
     const int tracks = GetNumTracks();
-    // A track bar without items gives the chart nothing, and its clocks, spacing and slots
-    // only link it as current: the last track's is still visited, so the current-record
-    // chain ends as it always did (a wide import asks this of thousands of empty ones). The
-    // passes below add no items to a track bar, so which are visited is found once.
+    // A track bar without items gives the chart nothing and has no clocks, spacing or slots
+    // to redo (a wide import asks this of thousands of empty ones). The passes below add no
+    // items to a track bar, so which are visited is found once.
     std::vector<CTrkBar*>& visited = room->row; // one per track (none without a score)
     visited.clear();
     if (m_pScore != nullptr)
         m_pScore->GetTrkBarRow (m_number, visited);
     CTrkBar** const row = visited.data();
-    for (int t = 0; t < tracks - 1; ++t)
+    for (int t = 0; t < tracks; ++t)
         if (row[t] != nullptr && row[t]->HoldsNoItems())
             row[t] = nullptr;
     for (int t = 0; t < tracks; ++t)
@@ -530,9 +525,6 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
         if (AddItem (chart) == nullptr)
         {
             LinkItems();
-            gTrkBar = savedTrkBar;
-            gStaff = savedStaff;
-            gTrack = savedTrack;
             return false;
         }
         LinkItems();
@@ -554,7 +546,6 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
             (void) staff;
             tb->CalcSpacing (lc, table, n);
         }
-        SetCurrent();
     }
 
     int total = 0;
@@ -595,15 +586,11 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
         if (CBeatChart* chart = GetBeatChart())
             if (n > 0)
                 chart->BuildFromSpacing (table, total);
-        SetCurrent();
         const CKeptBeatChart kept (*this);
         for (int t = 0; t < tracks; ++t)
             if (row[t] != nullptr)
                 row[t]->RedoSlots (0, 32767);
     }
-    gTrkBar = savedTrkBar;
-    gStaff = savedStaff;
-    gTrack = savedTrack;
     return true;
 }
 

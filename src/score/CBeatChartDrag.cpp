@@ -96,7 +96,6 @@ void CBeatChart::DragBy (TDragInfo& drag)
         p[i].slot = (int16_t) (p[i].slot + d);
         p[i].numSlots = (int16_t) (p[i].numSlots - d);
         p[i - 1].numSlots = (int16_t) (p[i - 1].numSlots + d);
-        bar->SetCurrent();
         for (int t = 0; t < bar->GetNumTracks(); ++t)
             if (CTrkBar* tb = bar->GetTrkBar (t))
                 tb->RedoSlots (-1, 32767);

@@ -9,7 +9,6 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
-#include "score/SavedRecords.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -83,10 +82,8 @@ int StaffPixelsToPage (const CScore* score, CStaff* st, int px) { return st != n
 
 int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<TRect>* list, int* pTop, int* pBottom)
 {
-    TSavedRecords saved;
     // texts and heads are measured in their fonts: without graphics they would have no size
     TMeasuring measuring (lc.artist);
-    SetCurrent();
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || list == nullptr || pTop == nullptr || pBottom == nullptr)
         return 0;
@@ -122,7 +119,6 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
         CTrkBar* tb = score->GetTrkBar (track, b);
         if (tb == nullptr || ! IsStaffVisible (track))
             continue;
-        tb->LinkChain();
         const TItemPlace inTrkBar = PlaceOf (ChainOf (*tb), lc.artist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (Shown (it) && Measured (it))
@@ -136,9 +132,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
         return;
-    TSavedRecords saved;
     TMeasuring measuring (lc.artist);
-    SetCurrent();
     TRectList upper, lower;
     bool changed = false;
 
@@ -160,7 +154,6 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
                 CTrkBar* tb = m_pScore->GetTrkBar (track, b);
                 if (tb == nullptr)
                     break;
-                tb->LinkChain();
                 const TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
@@ -318,7 +311,6 @@ void CLine::SpreadCollidingItems (const TLayoutContext& lc, int track)
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
         return;
-    TSavedRecords saved;
     struct TEntry
     {
         TRect r;
@@ -332,7 +324,6 @@ void CLine::SpreadCollidingItems (const TLayoutContext& lc, int track)
         CBar* bar = m_pScore->GetBar (b);
         if (tb == nullptr || bar == nullptr)
             break;
-        tb->LinkChain();
         const TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             if (it->IsRehearsal() || it->IsSystemText() || it->IsTempo())

@@ -11,7 +11,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreCursor.h"
-#include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
@@ -234,7 +233,6 @@ bool CLine::PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths
     CScore* score = m_pScore;
     if (score == nullptr || (int) widths.size() < m_numBars)
         return false;
-    TSavedRecords saved;
     // texts are measured in their fonts
     TMeasuring measuring (lc.artist);
     const float unitsPerPixel = 1600.0f / std::max (1.0f, score->PageToScreen (1600.0f));
@@ -271,7 +269,6 @@ bool CLine::PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths
                 CTrkBar* tb = score->GetTrkBar (t, m_firstBar + i);
                 if (tb == nullptr || ! IsStaffVisible (t))
                     continue;
-                tb->LinkChain();
                 const TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                     if (IsRowText (it))

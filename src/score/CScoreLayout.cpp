@@ -251,8 +251,6 @@ void CScore::Relayout()
 {
     const CCourtesyWidthCache courtesy; // systems are justified again and again, no item changes
     Renumber (false);
-    if (CPage* p0 = GetPage (0))
-        p0->SetCurrent();
     int k = 0, b = 0;
     const int numBars = GetNumBars();
     for (int j = 0; j < GetPageCount(); ++j)

@@ -15,7 +15,6 @@
 #include "score/CTrkBar.h"
 #include "drawing/CArtist.h"
 #include "score/ScoreGlobals.h"
-#include "score/SavedRecords.h"
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
@@ -246,9 +245,7 @@ void CScore::SnapLyricsToNotes (const TLayoutContext& lc)
     if (IsEmpty())
         return;
     TMeasuring measuring (lc.artist);
-    // the syllables' and notes' boxes are measured in the track bar's chain; what they measure
-    // with still reads the current records too
-    TSavedRecords saved;
+    // the syllables' and notes' boxes are measured in the track bar's chain
     for (int b = 0; b < GetNumBars(); ++b)
     {
         for (int t = 0; t < GetNumTracks(); ++t)
@@ -256,7 +253,6 @@ void CScore::SnapLyricsToNotes (const TLayoutContext& lc)
             CTrkBar* tb = GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
             const TItemPlace at = PlaceOf (ChainOf (*tb), measuring.artist);
             bool moved = false;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)

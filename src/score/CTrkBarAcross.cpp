@@ -55,7 +55,6 @@ int BarClocksOf (CTrkBar* tb)
 
 bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
 {
-    LinkChain();
     auto* p = static_cast<CRawHead*> (item);
     TRecordCopy tmpl (p);
     const TItemSV sv = p->GetItemSV();
@@ -81,7 +80,6 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
         if (p == nullptr)
             return false;
         r = target;
-        r->LinkChain();
     }
 
     const double total = tmpl.Item()->GetStatus() == REST_OBJ || tmpl.Item()->GetStatus() == NOTE_OBJ
@@ -169,14 +167,12 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
             }
         }
         MakeSlashHeads (c);
-        next->LinkChain();
         auto* stored = static_cast<CRawHead*> (next->InsertItem (c, false));
         if (stored == nullptr)
             return false;
         stored->RedoHeads();
         next->RedoClocks (nullptr, nullptr);
 
-        r->LinkChain();
         for (int off = 0; off < ties.GetCount();)
         {
             auto* tie = reinterpret_cast<CScoreItem*> (static_cast<uint8_t*> (ties.GetData()) + off);
@@ -186,7 +182,6 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
             off += tie->GetLength();
         }
 
-        next->LinkChain();
         for (TRecordCopy& copy : setAside)
         {
             auto* tie = static_cast<CTieType*> (copy.Item());
@@ -210,7 +205,6 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
         for (CScoreItem* it = nullptr; next->GetNextNoteRest (it, sv);)
             if (static_cast<CBarItem*> (it)->m_slot == -1)
                 static_cast<CBarItem*> (it)->m_slot = 0;
-        r->LinkChain();
         CSelect* sel = m_pScore != nullptr ? m_pScore->GetSelection() : nullptr;
         for (CScoreItem* it = nullptr; r->GetNextNote (it, sv);)
         {
@@ -226,7 +220,6 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
                 static_cast<CNote*> (it)->AlignTies (*r, true);
 
         // the continuation is the portion to check next
-        next->LinkChain();
         p = nullptr;
         for (CScoreItem* it = nullptr; next->GetNextNoteRest (it, sv);)
             if (static_cast<CBarItem*> (it)->GetClock() == 0 && ! static_cast<CBarItem*> (it)->IsGrace())
@@ -248,11 +241,9 @@ int CTrkBar::ClockToSlotOf (int clock)
 
 void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int length, TItemSV sv)
 {
-    CTrkBar* remembered = gTrkBar;
     int end = fromClock + length;
     for (CTrkBar* tb = this; tb != nullptr;)
     {
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
         {
             auto* item = static_cast<CRawHead*> (it);
@@ -291,6 +282,4 @@ void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int lengt
         if (tb != nullptr && task != nullptr)
             DocumentHost().SaveTrkBarInTask (task, track, tb->m_number);
     }
-    if (remembered != nullptr)
-        remembered->LinkChain();
 }

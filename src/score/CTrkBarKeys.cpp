@@ -106,7 +106,6 @@ void CTrkBar::ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey,
             TVoiceRange ranges;
             single[s] = tb->GetVoiceRanges (s, &ranges, false) <= 1;
         }
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             if (it->IsData())
@@ -166,7 +165,6 @@ void CTrkBar::ApplyClef (int slot, int staff, int oldClef)
         const int n = tb->CollectBySlot (list);
         if (n < 0)
             return;
-        tb->LinkChain();
         bool stop = false;
         auto** items = static_cast<CBarItem**> (list.GetData());
         for (int i = 0; i < n; ++i)

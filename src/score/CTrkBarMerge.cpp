@@ -23,7 +23,6 @@ int FullClocks (CTrkBar* tb)
 
 int CTrkBar::GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos* pEnd, bool bFromThisNote)
 {
-    LinkChain();
     CTrkBar* tb = this;
     CRawNote* n = note;
     int h = part;
@@ -37,14 +36,12 @@ int CTrkBar::GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos
         CBarItem* tie = tb->FindTieTo (n, h, &where);
         if (tie == nullptr || where == nullptr)
             break;
-        where->LinkChain();
         int startPart = 0;
         CTrkBar* startBar = nullptr;
         CRawNote* start = where->FindTieNote (tie, &startPart, true, &startBar);
         if (start == nullptr)
             break;
         tb = startBar != nullptr && startBar->GetItems() != nullptr && startBar->GetItems()->Holds (start) ? startBar : where;
-        tb->LinkChain();
         n = start;
         h = startPart;
     }
@@ -64,7 +61,6 @@ int CTrkBar::GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos
         CTrkBar* endBar = m_pScore != nullptr ? m_pScore->GetTrkBar (m_track, tb->m_number + CTieType::EndBarOf (tie)) : tb;
         if (endBar == nullptr)
             break;
-        endBar->LinkChain();
         int endPart = 0;
         CRawNote* end = endBar->FindTieNote (tie, &endPart, false);
         if (end == nullptr)
@@ -81,7 +77,6 @@ int CTrkBar::GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos
         for (int b = firstBar; b < tb->m_number; ++b)
             if (CTrkBar* o = m_pScore->GetTrkBar (m_track, b))
                 span += FullClocks (o);
-    LinkChain();
     return span;
 }
 
@@ -111,7 +106,6 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice, CArtist* artist
     const TItemSV sv { copy->GetStaff(), -1 };
     for (CTrkBar* tb = this; tb != nullptr && ! decided;)
     {
-        tb->LinkChain();
         const bool here = tb == this;
         for (CScoreItem* it = nullptr; ! decided && tb->GetNextRawHeadSV (it, sv);)
         {
@@ -134,7 +128,6 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice, CArtist* artist
                                 if (CTrkBar* x = m_pScore->GetTrkBar (m_track, k))
                                     offset += FullClocks (x);
                         E = std::max (E, offset + b.clock);
-                        tb->LinkChain();
                     }
             }
             const int oc = o->GetClock();
@@ -166,7 +159,6 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice, CArtist* artist
             break;
         tb = tb->GetNextTrkBar();
     }
-    LinkChain();
 
     const bool tieOut = chord != nullptr && duration > (int) chord->GetDuration();
     for (int p = 0; p < copy->m_numParts; ++p)

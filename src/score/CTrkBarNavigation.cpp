@@ -398,7 +398,6 @@ void CTrkBar::FitOttava (COttava* ottava)
         else if (! below && v > -(extreme + 50))
             ottava->SetLineVOffset (segment, -(extreme + 50));
     }
-    LinkChain();
 }
 
 void CTrkBar::ChasePlayback (int slot, int staff, int voice)

@@ -41,7 +41,6 @@ bool HorizontallyOverlap (const TRect& a, const TRect& b) { return a.x < b.x + b
 // space above and below.
 TRect ItemRect (CTrkBar* own, CScoreItem* item, CArtist* artist)
 {
-    own->LinkChain(); // for what the rectangle still reads of the current records
     const TItemPlace at = PlaceOf (ChainOf (*own), artist);
     TRect r = item->GetRect (at);
     const CStaff* staff = at.staff;
@@ -159,7 +158,6 @@ void CTrkBar::AutoPlaceItems (const TLayoutContext& lc)
         for (CScoreItem* it : placed)
             tb->AutoPlaceItem (lc, it);
     }
-    LinkChain();
     if (CPage* page = ChainOf (*this).page)
         page->AutoSpace (lc, false);
 }
@@ -169,7 +167,6 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
     auto* bi = static_cast<CBarItem*> (item);
     if (! (Collisions() || bAlways) || bi == nullptr || ! bi->IsAutoPlaced() || bi->GetStatus() == TUPLET_OBJ)
         return;
-    LinkChain();
     TMeasuring measuring (lc.artist);
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
@@ -202,7 +199,6 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
             if (it->IsRehearsal() || it->IsSystemText())
                 obstacles.push_back ({ static_cast<CBarItem*> (it), nullptr });
 
-    LinkChain();
     const int sub = std::clamp (bi->GetStaff(), 0, 2);
     TRect r = ItemRect (this, bi, measuring.artist);
     int step;
@@ -218,11 +214,9 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
     for (const TObstacle& ob : obstacles)
     {
         CTrkBar* home = ob.trkBar != nullptr ? ob.trkBar : this;
-        home->LinkChain();
         const TItemPlace oAt = PlaceOf (ChainOf (*home), measuring.artist);
         CBarItem* o = ob.item;
         TRect orect = o->GetRect (oAt);
-        LinkChain();
         const int st = o->GetStatus();
         if (st == NOTE_OBJ && bi->GetStatus() == DYNAMIC_OBJ && o->m_slot == bi->m_slot)
             static_cast<CDynamic*> (bi)->SetStemDownPlacement (! static_cast<CRawHead*> (o)->StemIsUp());
@@ -257,9 +251,7 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
         if (st == HAIRPIN_OBJ || bi->GetStatus() == HAIRPIN_OBJ || st == SLUR_OBJ)
         {
             TPoint a[4], b[4];
-            home->LinkChain();
             const int nb = o->GetCorners (oAt, b);
-            LinkChain();
             const TItemPlace at = PlaceOf (ChainOf (*this), measuring.artist);
             for (int k = 0; k < kOverlapSteps; ++k)
             {
@@ -273,14 +265,11 @@ void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bA
         {
             for (int k = 0; k < kOverlapSteps; ++k)
             {
-                home->LinkChain();
                 const bool inside = o->IsInRect (oAt, r);
-                LinkChain();
                 if (! inside)
                     break;
                 move (step);
             }
         }
     }
-    LinkChain();
 }

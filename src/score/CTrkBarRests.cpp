@@ -167,7 +167,6 @@ struct TRestPlan
 
 int CTrkBar::FindGaps (TItemSV sv, std::vector<TGap>& gaps, int removeAfter, int limit)
 {
-    LinkChain();
     gaps.clear();
     if (removeAfter < 32767)
         for (CScoreItem* it = nullptr; GetNextRestSV (it, sv);)
@@ -378,7 +377,6 @@ bool CTrkBar::FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* inf
 
 bool CTrkBar::FillGaps (TItemSV sv, int removeAfter, bool bHide, bool bRedo, int limit)
 {
-    LinkChain();
     SortItems();
     std::vector<TGap> gaps;
     FindGaps (sv, gaps, removeAfter, limit);

@@ -303,7 +303,6 @@ struct TSlotPassRoom
 
 void CTrkBar::RedoSlots (int fromClock, int toClock)
 {
-    LinkChain(); // the slots' x positions are measured on the current staff
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
     if (bar == nullptr || HoldsNoItems())

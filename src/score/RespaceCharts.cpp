@@ -1,5 +1,4 @@
 #include "score/RespaceCharts.h"
-#include "score/SavedRecords.h"
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -180,12 +179,8 @@ bool ReadsOnlyItsInputs (CScore& score, const std::vector<CTrkBar*>& row)
     return true;
 }
 
-// What a build leaves besides the bytes it writes: the measure's links and the current records.
-void KeepChart (CBar& bar)
-{
-    bar.LinkItems();
-    bar.SetCurrentMeasure();
-}
+// What a build leaves besides the bytes it writes: the measure's links.
+void KeepChart (CBar& bar) { bar.LinkItems(); }
 
 } // namespace
 
@@ -237,10 +232,8 @@ bool CRespaceCharts::TakeFromPattern (CBar& bar, size_t inputs)
     const TPattern& p = m_patterns[found->second];
     if (p.contentSize != m_content.size() || std::memcmp (m_patternBytes.data() + p.content, m_content.data(), m_content.size()) != 0)
         return false;
-    // as the build: the measure linked and current (the track bar, track and staff of the
-    // moment left), its chart replaced
+    // as the build: the measure linked, its chart replaced
     bar.LinkItems();
-    bar.SetCurrentMeasure();
     const bool added = bar.AddItem (reinterpret_cast<const CScoreItem*> (m_patternBytes.data() + p.chart)) != nullptr;
     bar.LinkItems();
     if (! added)
@@ -258,13 +251,11 @@ bool CRespaceCharts::TakeFromPattern (CBar& bar, size_t inputs)
 void CRespaceCharts::CheckAsBuilt (CBar& bar, size_t inputs, size_t end)
 {
 #if JUCE_DEBUG
-    const TCurrentRecords before;
     bar.BuildBeatChart (m_layout, true);
     TCompare rebuilt { m_bytes.data() + inputs, m_bytes.data() + end };
     PutInputs (bar, m_row, rebuilt);
     PutOutputs (bar, rebuilt);
     jassert (rebuilt.AllSame());
-    jassert (before.AreCurrent());
 #else
     (void) bar, (void) inputs, (void) end;
 #endif

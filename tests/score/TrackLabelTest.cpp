@@ -42,12 +42,19 @@ protected:
         for (auto& set : m_score->m_fontSets)
             set.fonts[TScoreFontSet::kTrackName] = Record ("Liberation Sans", 12);
     }
+    // A draw into gArtist in the fixture's score, inside none of its measures.
+    TDrawContext ScoreDrawContext (const TRect& clip = { 0, 0, 4000, 4000 })
+    {
+        TDrawContext dc = ItemDrawContext (*gArtist, *m_score);
+        dc.clip = clip;
+        return dc;
+    }
 };
 
 TEST_F (TrackLabelDraw, LinesAndBracketedPart)
 {
     gPage = m_score->GetPage (0);
-    TDrawContext dc = CurrentRecordsDrawContext();
+    TDrawContext dc = ScoreDrawContext();
     dc.page = m_score->GetPage (0);
     CTrack* t = m_score->GetTrack (0);
     t->SetName ("Horns[in F\\in E]not drawn");
@@ -72,7 +79,7 @@ TEST_F (TrackLabelDraw, LinesAndBracketedPart)
     t->DrawLabel (dc, 300, 400, 250, 0, 60);
     const auto lines = m_artist.Calls ("TextRight");
     ASSERT_EQ (lines.size(), 2u);
-    EXPECT_EQ (lines[0].args[0], 300 + dc.page->PageToPixels16 (gScore, 160));
+    EXPECT_EQ (lines[0].args[0], 300 + dc.page->PageToPixels16 (m_score.get(), 160));
     // a whole line of ink apart (the glyphs are taller than the point size), centred as one
     // line is
     EXPECT_GT (lines[1].args[1] - lines[0].args[1], lh);
@@ -81,7 +88,7 @@ TEST_F (TrackLabelDraw, LinesAndBracketedPart)
 
 TEST_F (TrackLabelDraw, ShortNameFallsBackToNameAndEndsAtX)
 {
-    TDrawContext dc = CurrentRecordsDrawContext();
+    TDrawContext dc = ScoreDrawContext();
     dc.page = m_score->GetPage (0);
     CTrack* t = m_score->GetTrack (1);
     t->SetName ("Cello");
@@ -103,12 +110,12 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
     CLine* first = m_score->GetLine (0);
     const TRect clip = { 0, 0, 4000, 4000 };
-    first->Draw (InSystem (CurrentRecordsDrawContext (clip), *first));
+    first->Draw (InSystem (ScoreDrawContext (clip), *first));
     const auto names = m_artist.Calls ("TextCenter");
     ASSERT_GE (names.size(), 1u);
     EXPECT_EQ (names[0].text, "Flute");
     CPage* page = m_score->GetPage (first->m_pageNumber);
-    EXPECT_EQ (names[0].args[0], page->PageXToScreen (first->m_xPos) - page->PageToPixels16 (gScore, first->m_nameOffset));
+    EXPECT_EQ (names[0].args[0], page->PageXToScreen (first->m_xPos) - page->PageToPixels16 (m_score.get(), first->m_nameOffset));
 
     // Later systems carry grey helper labels with the full name on screen, never on a page image.
     ASSERT_GE (m_score->GetLineCount(), 2);
@@ -116,11 +123,11 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     const uint8_t saved = gPrefs.m_bShowSecondaryNames;
     gPrefs.m_bShowSecondaryNames = 1;
     m_artist.Clear();
-    second->Draw (InSystem (CurrentRecordsDrawContext(), *second));
+    second->Draw (InSystem (ScoreDrawContext(), *second));
     EXPECT_TRUE (m_artist.Texts().contains ("Cello"));
     m_artist.Clear();
     gFlags[kFlagPageImage] = 1;
-    second->Draw (InSystem (CurrentRecordsDrawContext(), *second));
+    second->Draw (InSystem (ScoreDrawContext(), *second));
     gFlags[kFlagPageImage] = 0;
     EXPECT_FALSE (m_artist.Texts().contains ("Cello"));
     gPrefs.m_bShowSecondaryNames = saved;
@@ -274,7 +281,7 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
         CImageArtist artist (1400, 1800);
         gArtist = &artist;
         const TRect clip = { 0, 0, 4000, 4000 };
-        second->Draw (InSystem (CurrentRecordsDrawContext (clip), *second));
+        second->Draw (InSystem (ScoreDrawContext (clip), *second));
         gArtist = &m_artist;
         const int space = (int) staff->GetSpaceSize (m_score.get(), 0);
         const CPage* page = second->GetPage();
