@@ -114,7 +114,7 @@ public:
     void NewBeatChart (int numPulses, bool bInit) { InitBeatChart (numPulses, bInit); }
     // ---- timing, repeats and numbers (CBarTiming.cpp)
     // Longest span of notes and rests of any track (a pickup's rests before its first note
-    // uncounted); never below the meter's length except in a pickup. Sets gBar.
+    // uncounted); never below the meter's length except in a pickup.
     int16_t CalcActualClocks();
     int GetBarClocks() const { return m_meter.barClocks; }
     int GetBeatClocks() const { return m_meter.beatClocks; }

@@ -35,7 +35,7 @@ public:
     // The drag of the pulse the press hit (the drag's hit part, kept in `saved`): by the drag's
     // slotDX between its neighbours (slot within 0..1024), or for pulse 0 the measure's space
     // before its first slot (never below 0, never pushing the last pulse to the content's
-    // right edge). The measure is gBar.
+    // right edge). The measure is the drag's (drag.place.bar).
     void BeginDrag (TDragInfo& drag) override;
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;

@@ -53,7 +53,7 @@ private:
     // After a first build that may be kept: the measure as the pattern of those alike.
     void AddPattern (CBar& bar);
     // Debug builds: a chart given without a build is the one a build gives (the measure's
-    // bytes in m_bytes [inputs, end)), and the build leaves the current records as they were.
+    // bytes in m_bytes [inputs, end)).
     void CheckAsBuilt (CBar& bar, size_t inputs, size_t end);
 
     CScore& m_score;
