@@ -369,24 +369,18 @@ bool CMusicXMLReader::FinishScore()
     {
         for (int t = 0; t < s.GetNumTracks(); ++t)
             if (CTrkBar* tb = s.GetTrkBar (t, b))
-            {
-                tb->LinkChain();
                 tb->RedoSlots (0, 0x7fff);
-            }
         ok = s.GetBar (b)->BuildBeatChart (true);
     }
     // a rest among other voices moves off their notes at its slot
     for (const auto& [track, measure, key, clock] : m_restsToPlace)
         if (CTrkBar* tb = ok ? s.GetTrkBar (track, measure) : nullptr)
-        {
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
             {
                 auto* r = static_cast<CRest*> (it);
                 if (r->IsLive() && r->GetStaff() * 8 + r->GetVoice() == key && (int) r->GetClock() == clock)
                     tb->PlaceRest (r);
             }
-        }
     m_restsToPlace.clear();
     // beams are made once every measure's slots are known: their ends lie on their notes' slots
     for (size_t i = 0; i < m_completeBeams.size() && ok; ++i)
@@ -400,7 +394,6 @@ bool CMusicXMLReader::FinishScore()
         if (i > 0 && t.track == m_completeTremolos[i - 1].track && t.measure == m_completeTremolos[i - 1].measure)
             continue;
         CTrkBar* tb = s.GetTrkBar (t.track, t.measure);
-        tb->LinkChain();
         tb->RedoClocks (Layout(), nullptr, nullptr);
         ok = s.GetBar (t.measure)->BuildBeatChart (true);
     }

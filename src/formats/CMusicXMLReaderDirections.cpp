@@ -1050,7 +1050,6 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    tb->LinkChain();
     const int size = r.font.size;
     const int vOffset = (r.above ? -10 * r.y : 10 * r.y) - 16 * size - 200;
     alignas (8) uint8_t room[CText::kFixedLength + 64 + sizeof (TFontInfo) + 8] {};
@@ -1236,13 +1235,12 @@ bool BoxesMeet (const TRect& a, const TRect& b)
     return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// The records the track bar prints in, made current for its items' boxes (which read them);
-// no staff or measure when it has no place on a page.
+// The records the track bar prints in, for its items' boxes; no staff or measure when it has
+// no place on a page.
 TRecordChain MeasuredWhereShown (CTrkBar* tb)
 {
     if (tb == nullptr)
         return {};
-    tb->LinkChain();
     return ChainOf (*tb);
 }
 
@@ -1473,7 +1471,6 @@ bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
     CBar* endBar = m_pScore->GetBar (r.endMeasure);
     if (endBar == nullptr || r.endMeasure < r.measure)
         return true;
-    tb->LinkChain();
     CHairpin h;
     h.IBarItem (0, r.clock, PlaceSlot (r, bar));
     h.SetStaff (r.staff);
@@ -1556,7 +1553,6 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     CBar* endBar = m_pScore->GetBar (r.endMeasure);
     if (endBar == nullptr || r.endMeasure < r.measure)
         return true;
-    tb->LinkChain();
     // written below the sounding pitch ("down"): 8va or 15ma above the staff; "up": below it
     const int octaves = std::abs (ShiftOctaves (r.size));
     const int type = (r.size > 0 ? 0 : 1) + (octaves >= 2 ? 2 : 0);
@@ -1586,7 +1582,6 @@ bool CMusicXMLReader::MakePedal (const TXmlItem& r)
     CBar* endBar = m_pScore->GetBar (r.endMeasure);
     if (endBar == nullptr || r.endMeasure < r.measure)
         return true;
-    tb->LinkChain();
     const int n = std::min ((int) r.changes.size(), CBend::kMaxMidPoints);
     std::vector<uint8_t> room ((size_t) (CBend::kLength + CBend::kPointSize * n + 8));
     auto* p = new (room.data()) CPedal();
@@ -1647,7 +1642,6 @@ bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    tb->LinkChain();
     // a short measure's notes stand at its end, as its chords do: its syllables go with them
     int clock = r.clock;
     if ((bar->m_flags & CBar::kPickup) != 0 && bar->m_actualClocks > 0 && bar->m_actualClocks < bar->GetBarClocks())
@@ -1691,7 +1685,6 @@ bool CMusicXMLReader::MakeChord (const TXmlItem& r)
     const CGuitarFrame* entry = r.value >= 0 ? gGuitarLib.GetFrame (r.value) : nullptr;
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    tb->LinkChain();
     CGuitarFrame f;
     if (entry != nullptr)
         f = *entry;

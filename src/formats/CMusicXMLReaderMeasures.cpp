@@ -156,7 +156,6 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     m_pTrkBar = m_pScore->GetTrkBar (m_partIndex, index);
     if (m_pBar == nullptr || m_pTrkBar == nullptr)
         return kMusicXmlNotBuilt;
-    m_pTrkBar->LinkChain();
     m_lastDirectionType = {};
     if (const auto* print = e.getChildByName ("print"))
         ReadMeasureNumbering (*print);

@@ -553,7 +553,6 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (n.tremoloStrokes > 0 && ! n.chord && ! n.rest && m_pendingTremolos.size() < kMaxPending)
     {
         int before = -1; // this note is made already
-        m_pTrkBar->LinkChain();
         for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNote (it, TItemSV { n.staff, n.voice });)
             if (! static_cast<const CBarItem*> (it)->IsGrace())
                 ++before;
@@ -792,7 +791,6 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     CBar* bar = s.GetBar (g.startMeasure);
     if (tb == nullptr || bar == nullptr || g.numSegments == 0)
         return true; // nothing to hold the beam: its notes keep their flags
-    tb->LinkChain();
     const TItemSV sv { g.staff, g.voice };
     // a grace beam stands at the clock its grace notes have once laid out: that of their note
     // (read before the beam is made: making it may move the track bar's records)
@@ -870,10 +868,7 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
             for (CScoreItem* it = nullptr; held < 2 && itb->GetNextNote (it, sv);)
                 held += beam->Contains (static_cast<CBarItem*> (it), tb, itb) ? 1 : 0;
     if (held < 2)
-    {
-        tb->LinkChain();
         beam->Delete (tb);
-    }
     return true;
 }
 

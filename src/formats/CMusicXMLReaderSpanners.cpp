@@ -405,7 +405,6 @@ bool CMusicXMLReader::RenumberBeams()
             CTrkBar* tb = s.GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, BEAM_OBJ);)
             {
                 auto* beam = static_cast<CBeam*> (it);
@@ -420,7 +419,6 @@ bool CMusicXMLReader::RenumberBeams()
                 if (rebuilt == nullptr)
                     return false;
                 // the rebuild may have moved the bar's records: go on after the beam
-                tb->LinkChain();
                 it = rebuilt;
             }
         }
@@ -444,7 +442,6 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     const TItemSV sv { t.staff, t.voice };
     const int pitch = Pitch (t.step, t.alter, t.octave);
     const int startClock = shifted (t.startMeasure, t.startClock);
-    tb->LinkChain();
     CRawNote* start = NoteAt (tb, sv, t.grace, startClock);
     const int part = HeadWithPitch (start, pitch);
     if (part < 0)
@@ -454,7 +451,6 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     // between are struck as written)
     if (t.endVoice != t.voice || span > 1)
     {
-        etb->LinkChain();
         CRawNote* end = NoteAt (etb, { t.staff, t.endVoice }, t.endGrace, endClock);
         const int endPart = HeadWithPitch (end, pitch);
         if (endPart < 0 || end == start)
@@ -508,7 +504,6 @@ void CMusicXMLReader::PlaceGraceTies()
             continue;
         const TItemSV sv { t.staff, t.voice };
         const int pitch = Pitch (t.step, t.alter, t.octave);
-        tb->LinkChain();
         const CRawNote* start = NoteAt (tb, sv, t.grace, t.startClock);
         const CRawNote* end = NoteAt (etb, sv, t.endGrace, t.endClock);
         if (start == nullptr || end == nullptr)
@@ -541,7 +536,6 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
     if (span < 0 || tb == nullptr || etb == nullptr)
         return true;
     const TItemSV sv { sl.staff, sl.voice }, esv { sl.staff, sl.endVoice };
-    tb->LinkChain();
     CRawNote* start = NoteAt (tb, sv, sl.startGrace, sl.startClock);
     CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock, true);
     if (start == nullptr || end == nullptr || start == end)
@@ -588,7 +582,6 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     CTrkBar* tb = m_pScore->GetTrkBar (t.track, t.startMeasure);
     if (tb == nullptr || t.endMeasure < t.startMeasure)
         return true;
-    tb->LinkChain();
     // the notes and rests of its stream from its start to its stop (or the measure's end); a
     // short measure's notes have moved to its end since they were read
     const CBar* bar = m_pScore->GetBar (t.startMeasure);
@@ -623,7 +616,6 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
         // neither number nor bracket shows: the notes keep their ratio, the marks are hidden,
         // on the beam over them too
         tuplet->SetHidden (true);
-        tb->LinkChain();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, BEAM_OBJ);)
         {
             auto* beam = static_cast<CBeam*> (it);
@@ -653,7 +645,6 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
     CTrkBar* tb = m_pScore->GetTrkBar (t.track, t.measure);
     if (tb == nullptr)
         return true;
-    tb->LinkChain();
     CRawNote* first = nullptr;
     CRawNote* second = nullptr;
     int index = 0;
@@ -709,7 +700,6 @@ bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)
     CTrkBar* etb = s.GetTrkBar (g.track, g.endMeasure);
     if (span < 0 || tb == nullptr || etb == nullptr)
         return true;
-    tb->LinkChain();
     CRawNote* start = NoteAt (tb, TItemSV { g.staff, g.voice }, false, g.startClock);
     CRawNote* end = NoteAt (etb, TItemSV { g.endStaff, g.endVoice }, false, g.endClock);
     const int startPart = HeadWithPitch (start, Pitch (g.startStep, g.startAlter, g.startOctave));
@@ -721,7 +711,6 @@ bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)
     const int endSPos = PitchSPos (etb, endSlot, g.endStaff, g.endStep, g.endOctave);
     start->GetHead (startPart)->Set (CHead::kGlissOut, true);
     end->GetHead (endPart)->Set (CHead::kGlissIn, true);
-    tb->LinkChain();
     auto* gl = static_cast<CGlissando*> (tb->CreateItem (GLISSANDO_OBJ, clock, true));
     if (gl == nullptr)
         return false;

@@ -59,7 +59,6 @@ int CMusicXMLWriter::RelativeX (int slot, int hOffset)
 {
     if (m_pStaff == nullptr)
         return 0;
-    m_pTrkBar->LinkChain();
     const float space = m_pStaff->GetSpaceSize (m_pScore, 0);
     if (space <= 0.0f)
         return 0;
@@ -252,7 +251,6 @@ int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)
         for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, item->GetItemSV());)
             if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetSlot() <= endSlot)
                 clock = bi->GetClock();
-    m_pTrkBar->LinkChain(); // what the caller measures next reads the measure being written
     return std::clamp (clock, 0, bar->GetTotalClocks());
 }
 
@@ -263,7 +261,6 @@ int CMusicXMLWriter::SoundingNoteClock (CBarItem* item, int clock)
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, item->GetItemSV());)
         if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetClock() <= clock)
             c = std::max (bi->GetClock(), m_measureStart);
-    m_pTrkBar->LinkChain(); // what the caller measures next reads the measure being written
     return c;
 }
 
@@ -351,7 +348,6 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
     {
         int bar = 0, clock = 0, value = 0;
         p->GetPointPosition (m_pTrkBar, m_measuring, 0, &bar, &clock, &value);
-        m_pTrkBar->LinkChain();
         // written at the note sounding where it starts, and how far into it by an offset:
         // readers place an offset from a far-off position poorly, and attach a pedal to a note
         const int start = std::max (clock, m_measureStart), at = SoundingNoteClock (p, start);
@@ -384,7 +380,6 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
             }
             m_pedalStops.push_back ({ p, i == points - 1 ? 2 : 1, p->GetStaff(), p->GetVoice(), bar, clock });
         }
-        m_pTrkBar->LinkChain();
         return;
     }
     const TXmlPedalPoint& e = m_pedalStops[(size_t) index];

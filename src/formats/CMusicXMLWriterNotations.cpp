@@ -30,10 +30,8 @@ int XsDegreeNumber (const juce::String& word)
 
 void CMusicXMLWriter::AddSlur (CTieType* slur)
 {
-    m_pTrkBar->LinkChain();
     CBarItem* start = m_pTrkBar->FindStartNote (slur);
     CBarItem* end = m_pTrkBar->FindEndNote (slur);
-    m_pTrkBar->LinkChain();
     m_slurs.push_back ({ slur, start, end });
     m_slurNumbers.push_back (0);
 }
@@ -81,7 +79,6 @@ void CMusicXMLWriter::WriteGlissandi (juce::XmlElement& note, CRawNote* n, int h
         WriteGlissando (note, std::min (h + 1, 16), false);
     if (head->Has (CHead::kGlissOut) && m_pTrkBar->FindGlissandoFrom (n, h) != nullptr)
         WriteGlissando (note, std::min (h + 1, 16), true);
-    m_pTrkBar->LinkChain();
 }
 
 void CMusicXMLWriter::WriteGlissando (juce::XmlElement& note, int number, bool bStart)

@@ -812,10 +812,8 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
 
 void CMusicXMLWriter::AddTie (CTieType* t)
 {
-    m_pTrkBar->LinkChain();
     CBarItem* start = m_pTrkBar->FindStartNote (t);
     CBarItem* end = m_pTrkBar->FindEndNote (t);
-    m_pTrkBar->LinkChain();
     m_ties.push_back ({ t, start, end });
 }
 

@@ -329,7 +329,6 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLay
         {
             CTrkBar* tb = score.GetTrkBar (t, b);
             tb->Init (&score, t, b);
-            tb->LinkChain();
             RequireChunk (file, OldTag ("BDAT"));
             tb->ReadItems (&score, file);
         }
@@ -367,7 +366,6 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLay
         }
 
     RelinkTies (score);
-    score.SetCurrentTrack (0);
     score.Recalc (LayoutContextOf (&score, measuring, modes));
     score.ConvertOldScore();
     score.AttachOldLyrics (state.lyricLines);
@@ -387,6 +385,5 @@ int ReadOldScoreFile (CScore& score, const juce::File& file, CArtist* measuring,
     gLastError = 0;
     ReadOldScoreHeader (score, chunks);
     ReadOldScoreBody (score, chunks, measuring, modes);
-    score.SetCurrent (0, 0, 0, 0);
     return 0;
 }
