@@ -50,8 +50,10 @@ protected:
         {
             CImageArtist artist (600, 800);
             gArtist = &artist;
-            const TRect clip = { 0, 0, 600, 800 };
-            s.GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
+            // the score's own context: the current records may still name an earlier case's
+            TDrawContext dc = ItemDrawContext (artist, s);
+            dc.clip = { 0, 0, 600, 800 };
+            s.GetPage (p)->Draw (dc);
         }
         gArtist = &gScreenArtist;
     }
