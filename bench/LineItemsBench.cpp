@@ -99,7 +99,7 @@ void BM_RubberBandOverAPage (benchmark::State& state)
     {
         sel->SelectArea (TItemPlace { .artist = gArtist, .engraver = &s->m_engraver }, { 0, 0 }, band);
         state.PauseTiming();
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
         state.ResumeTiming();
     }
     // what one band selects: the page's items (a few dynamics stand past its edges)

@@ -6,6 +6,7 @@
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "items/CDurationUtil.h"
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTranscriber.h"
 #include "platform/CModalSeam.h"
@@ -370,7 +371,7 @@ void CTapeDeck::Transcribe (int stopBar)
         // folded in. The take's undo step holds what both change.
         CSelect* sel = score.GetSelection();
         const auto selectTake = [&] {
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
             for (int b = m_startBar; b <= stopBar; ++b)
                 sel->SelectTrkBar (m_track, -32767, b);
             sel->Recount();
@@ -382,7 +383,7 @@ void CTapeDeck::Transcribe (int stopBar)
             toRaw.BeginCruise (&score, TRANS ("Notes to Raw"), kCmdNotesToRaw, 0);
             toRaw.SaveInto (m_task);
             toRaw.Execute();
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
         }
         for (int v = 0; v < 8; ++v)
             gTranscriber.Notate (m_track, m_startBar, stopBar, m_staffRow, lastRow, v);
@@ -390,7 +391,7 @@ void CTapeDeck::Transcribe (int stopBar)
         {
             selectTake();
             CNotateAsTask::ReduceRests (&score, TRANS ("Notate As"), m_task);
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
         }
     }
     else

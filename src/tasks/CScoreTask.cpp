@@ -922,7 +922,7 @@ void CScoreTask::UndoRedo()
     // the exchanged records hold the flags they had when they were saved
     MarkSavedBars();
     if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
-        m_pScore->GetSelection()->DeselectAll();
+        m_pScore->GetSelection()->DeselectAll (gArtist);
     if (m_bRefreshEngraver && gEngraverPanel != nullptr)
         gEngraverPanel->Refresh();
 }

@@ -2,6 +2,7 @@
 #include "NoteFixture.h"
 #include "drawing/CRecordingArtist.h"
 #include "support/DrawingFixture.h"
+#include "score/TItemPlace.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -60,7 +61,7 @@ TEST_F (RawNoteDrawing, HeadBarSpansItsPlayedLengthAcrossTheBarline)
     EXPECT_NEAR (bars[0].args[0], x1, 0.5);
     EXPECT_NEAR (bars[0].args[2], x2 - x1 + 1, 0.5);
     // The hit area follows into one further measure only.
-    EXPECT_EQ (n->GetExtraRect (CurrentPlace(), 0).x, x1);
+    EXPECT_EQ (n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0).x, x1);
 }
 
 TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
@@ -71,11 +72,11 @@ TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
     n->Draw (CurrentRecordsDrawContext());
     ASSERT_EQ (artist.Calls ("FillRectAlt").size(), 1u);
     EXPECT_NEAR (artist.Calls ("FillRectAlt")[0].args[2], 1.0, 0.01);
-    EXPECT_EQ (n->GetExtraRect (CurrentPlace(), 0).w, 2);
-    const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+    EXPECT_EQ (n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0).w, 2);
+    const TRect r = n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0);
     THitInfo hit {};
     hit.part = -1;
-    EXPECT_TRUE (n->PtInItem (CurrentPlace(), { r.x + 1, r.y + r.h / 2 }, hit));
+    EXPECT_TRUE (n->PtInItem (PlaceOf (CurrentRecordsDrawContext()), { r.x + 1, r.y + r.h / 2 }, hit));
     EXPECT_EQ (hit.part, 0);
 }
 
@@ -102,7 +103,7 @@ TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
     gArtist = &artist;
     n->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("FillRectAlt").size(), 0u);
-    const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+    const TRect r = n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0);
     THitInfo hit {};
-    EXPECT_FALSE (n->PtInItem (CurrentPlace(), { r.x + 1, r.y + 1 }, hit));
+    EXPECT_FALSE (n->PtInItem (PlaceOf (CurrentRecordsDrawContext()), { r.x + 1, r.y + 1 }, hit));
 }

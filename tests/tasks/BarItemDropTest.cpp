@@ -343,7 +343,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     task.Begin (s.get(), "Repaint");
     s->SetCurrentTask (&task);
     first->SetCurrent();
-    ending->AddUpdateRect (CurrentPlace());
+    ending->AddUpdateRect (PlaceOf (*first, gArtist));
     s->SetCurrentTask (nullptr);
     const auto& list = task.GetUpdateList();
     ASSERT_GE (list.size(), 1u);

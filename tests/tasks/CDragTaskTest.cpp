@@ -502,7 +502,7 @@ TEST_F (DragTask, GroupDragStepsEverySelectedNote)
         SCOPED_TRACE (zoom);
         s->SetZoom (zoom);
         CSelect* sel = s->GetSelection();
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
         for (CScoreItem* it = nullptr; Bar()->GetNextNoteAll (it);)
             sel->AddItem (it, -32767, Bar(), nullptr);
         sel->CountSelection();

@@ -1,6 +1,7 @@
 // An item's dialog as a user opens it: the main window on the X display with the marks
 // fixture, a double click on a dynamic through the window's peer, the dialog answered, then
 // Ctrl+Z through the peer.
+#include "score/TItemPlace.h"
 #include "support/FixturePlace.h"
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
@@ -241,7 +242,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     CScore* s = gActiveScore;
     CScoreItem* segno = FirstMarkerOf (s->GetBar (1));
     ASSERT_NE (segno, nullptr) << "the fixture's segno in measure 2";
-    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (CurrentPlace()));
+    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (PlaceOf (*s->GetBar (1), gArtist)));
     CBar* repeatBar = s->GetBar (4);
     ASSERT_TRUE (repeatBar->HasEndRepeat());
     CStaff* top = repeatBar->GetLine()->GetStaff (0);
@@ -255,9 +256,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     s->AddHitPoint (hp);
     CHitPoint placed;
     ASSERT_TRUE (s->GetBar (6)->PlaceHitPoint (0, placed));
-    s->GetBar (6)->SetCurrent();
-    gStaff = s->GetBar (6)->GetLine()->GetStaff (0);
-    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (CurrentPlace()));
+    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (PlaceOf (*s->GetBar (6), gArtist)));
     gScoreView->GetPagePane (0)->repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
