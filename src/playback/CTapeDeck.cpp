@@ -5,8 +5,9 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
-#include "items/CDurationUtil.h"
+#include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
+#include "items/CDurationUtil.h"
 #include "items/CRawNote.h"
 #include "items/CTranscriber.h"
 #include "platform/CModalSeam.h"
@@ -281,7 +282,8 @@ bool CTapeDeck::DrainBars (int lastBar)
                 if (! score->IsActiveVoice (item->GetVoice()) || IsFromTake (item)
                     || m_range.IsBeforeStart (n, clock) || m_range.IsAtOrAfterEnd (n, clock))
                     continue;
-                for (int k = 1; k <= item->GetEndBar(); ++k)
+                const int span = item->GetEndBar (ProgramPlace (*tb, gArtist));
+                for (int k = 1; k <= span; ++k)
                     m_task->SaveTrkBar (m_track, n + k);
                 if (m_replaceDrums && item->IsNote())
                 {

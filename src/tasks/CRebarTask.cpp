@@ -1,4 +1,5 @@
 #include "tasks/CRebarTask.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cmath>
@@ -337,7 +338,8 @@ void CRebarTask::GetItemClockSpan (CTrkBar& tb, const CBarItem* item, int* pStar
     *pStart = NoteClockAtSlot (tb, item->m_slot, item->GetVoice(), item->GetClock());
     int offset = 0;
     CTrkBar* at = &tb;
-    for (int k = 0; k < item->GetEndBar(); ++k)
+    const int span = item->GetEndBar (ProgramPlace (tb, gArtist));
+    for (int k = 0; k < span; ++k)
     {
         const CBar* bar = s != nullptr ? s->GetBar (at->m_number) : nullptr;
         CTrkBar* next = at->IsLast() ? nullptr : at->GetNextTrkBar();

@@ -1015,7 +1015,7 @@ void CScoreTask::AddItemRect (CScoreItem* item, CTrkBar* trkBar)
             return;
         firstTrack = lastTrack = trkBar->m_track;
         first = trkBar->m_number;
-        last = first + item->GetEndBar();
+        last = first + item->GetEndBar (ProgramPlace (*trkBar, gArtist));
     }
     last = std::min (std::max (last, first), m_pScore->GetNumBars() - 1);
     for (int t = firstTrack; t <= lastTrack; ++t)

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "NoteFixture.h"
 #include "drawing/CRecordingArtist.h"
-#include "support/DrawingFixture.h"
 #include "score/TItemPlace.h"
+#include "support/DrawingFixture.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -93,6 +94,32 @@ TEST_F (RawNoteDrawing, VelocityBarsOnlyInMidiMode)
     const auto fills = artist.Calls ("FillRectF");
     ASSERT_EQ (fills.size(), 2u);
     EXPECT_NEAR (fills[1].args[3], fills[0].args[3] / 2, 1.0);
+}
+
+// How far a raw note reaches into later measures is measured in the place handed, its mode and
+// its measure, whatever the program's flag and the current measure say; the stored span is none.
+TEST_F (RawNoteDrawing, ItsReachFollowsThePlacesModeAndMeasure)
+{
+    CRawNote* n = Raw (1920 + 960);
+    struct Case
+    {
+        bool editMidi;
+        int bar;   // the measure it is measured in
+        int reach;
+    };
+    const std::vector<Case> cases { { false, 0, 0 }, { true, 0, 1 }, { true, 1, 0 } }; // from the last measure: none
+    ASSERT_EQ (cases.size(), 3u);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.bar);
+        gFlags[kFlagEditMidiData] = c.editMidi ? 0 : 1;
+        gBar = &score->Bars()[1 - c.bar];
+        TItemPlace at = PlaceOf (ChainOf (*tb), nullptr);
+        at.bar = &score->Bars()[c.bar];
+        at.editMidi = c.editMidi;
+        EXPECT_EQ (n->GetEndBar (at), c.reach);
+        EXPECT_EQ (static_cast<const CScoreItem*> (n)->GetEndBar(), 0);
+    }
 }
 
 TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
