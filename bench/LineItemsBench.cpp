@@ -134,23 +134,23 @@ void BM_LinkJumpersAndTempoMap (benchmark::State& state)
         {
             CEnding e;
             e.IBarItem (0, 0, 0);
-            e.InitJumper (kind, LayoutContextOf (s.get()));
+            e.InitJumper (kind, LayoutContextOf (s.get(), gArtist, {}));
             b.AddItem (&e);
             if (kind == CJumper::kFirstEnding)
-                b.AddEndRepeat (LayoutContextOf (s.get()));
+                b.AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
         }
         else if (kind == CJumper::kRepeat)
         {
             CJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (kind, LayoutContextOf (s.get()));
+            j.InitJumper (kind, LayoutContextOf (s.get(), gArtist, {}));
             b.AddItem (&j);
         }
         else
         {
             CTextJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (kind, LayoutContextOf (s.get()));
+            j.InitJumper (kind, LayoutContextOf (s.get(), gArtist, {}));
             b.AddItem (&j);
         }
     }

@@ -414,7 +414,8 @@ public:
     void SetBottomMargin (int v, bool relayout);
     void SetRightMargin (int v, bool relayout);
     void GetEngraver (TEngraverSettings* out) const { *out = m_engraver; }
-    void SetEngraver (const TEngraverSettings& e, bool relayout);
+    // The settings become e; the score is laid out again in *relayoutIn when given.
+    void SetEngraver (const TEngraverSettings& e, const TLayoutContext* relayoutIn);
     void GetPartBarNumbers (TBarNumberStyle* out) const { *out = m_partBarNumbers; }
     void SetPartBarNumbers (const TBarNumberStyle& s) { m_partBarNumbers = s; }
     int GetNoteWidth (int durationIndex, bool dotted, bool triplet) const;

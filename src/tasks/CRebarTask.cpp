@@ -315,7 +315,7 @@ void CRebarTask::Repair()
             tb->RedoAccidentals();
             if (marked)
             {
-                gAutoBeam.Init (s, tb, true, 0, false);
+                gAutoBeam.Init (ProgramLayoutContext (s), tb, true, 0, false);
                 const int staves = s->GetTrack (t)->GetNumStaves();
                 for (int st = 0; st < staves && st < 8; ++st)
                     for (int v = 0; v < 8; ++v)

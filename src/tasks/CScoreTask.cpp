@@ -892,7 +892,7 @@ void CScoreTask::UndoRedo()
     m_pScore->ValidateCurrent();
     TEngraverSettings engraver;
     m_pScore->GetEngraver (&engraver);
-    m_pScore->SetEngraver (m_savedEngraver, false);
+    m_pScore->SetEngraver (m_savedEngraver, nullptr);
     m_savedEngraver = engraver;
     TNoteSpacing spacing;
     m_pScore->GetNoteSpacingTable (&spacing);

@@ -1,6 +1,7 @@
 // The default drop of a dragged bar item, its hit test and repaint across measures, driven
 // as the page view drives a drag.
 #include <gtest/gtest.h>
+#include "app/TEngraverSettings.h"
 #include "commands/ItemTables.h"
 #include <cstring>
 #include <memory>
@@ -332,7 +333,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     LayOutFirstPage();
     CBar* first = s->GetBar (0);
     CEnding e;
-    e.InitJumper (10, LayoutContextOf (s.get()));
+    e.InitJumper (10, LayoutContextOf (s.get(), gArtist, {}));
     e.m_targetBar = 2;
     e.m_startHOffset = 0;
     e.m_endHOffset = 0;
@@ -637,7 +638,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
 {
     CTextJumper j;
     j.IBarItem (0, 0, 0);
-    j.InitJumper (CJumper::kSegno, LayoutContextOf (s.get()));
+    j.InitJumper (CJumper::kSegno, LayoutContextOf (s.get(), gArtist, {}));
     s->GetBar (0)->AddItem (&j);
     LayOutFirstPage();
     auto* p = Live<CTextJumper> (0, TEXTJUMPER_OBJ, true)[0];
@@ -662,7 +663,7 @@ CEnding FirstEnding (int span)
 {
     CEnding e;
     e.IBarItem (0, 0, 0);
-    e.InitJumper (CJumper::kFirstEnding, LayoutContextOf (nullptr));
+    e.InitJumper (CJumper::kFirstEnding, LayoutContextOf (DefaultEngraver(), gArtist, {}));
     e.m_targetBar = (int16_t) span;
     e.m_endHOffset = -48;
     return e;

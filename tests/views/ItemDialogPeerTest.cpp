@@ -202,15 +202,15 @@ TEST_F (MarksFixtureTest, DISABLED_WriteMarksFixture)
     static_cast<CGlissando*> (place (GLISSANDO_OBJ, 1, 2, 0))->SetEnd (0, 700, 2);
     static_cast<CSlur*> (place (SLUR_OBJ, 1, 3, 0))->SetEnd (0, 800, 3);
     CTextJumper segno;
-    segno.InitJumper (CJumper::kSegno, LayoutContextOf (&s));
+    segno.InitJumper (CJumper::kSegno, LayoutContextOf (&s, gArtist, {}));
     s.GetBar (1)->AddItem (&segno);
     CJumper repeat;
-    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&s));
+    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&s, gArtist, {}));
     repeat.m_numPasses = 2;
     s.GetBar (4)->AddItem (&repeat);
     s.GetBar (4)->SetRightType (3);
     CEnding ending;
-    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&s));
+    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&s, gArtist, {}));
     ending.m_numPasses = 1;
     ending.SetText ("1.");
     s.GetBar (4)->AddItem (&ending);
