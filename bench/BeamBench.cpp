@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 // Re-beaming every stream of a 30-track score of mixed eighths and sixteenths by the meter,
 // rebuilding one beam after one of its notes changed, and drawing a page of dense beams.
@@ -57,7 +58,7 @@ void BeamAll (CScore& s)
         for (int b = 0; b < s.GetNumBars(); ++b)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
-            gAutoBeam.Init (&s, tb, true, 0, false);
+            gAutoBeam.Init (LayoutContextOf (&s, gArtist, {}), tb, true, 0, false);
             gAutoBeam.BeamVoice (t, TItemSV { 0, 0 }, 0, 0x7fff);
         }
 }
@@ -101,7 +102,7 @@ static void BM_RebuildOneBeam (benchmark::State& state)
     {
         // one note changes value, then its beam is rebuilt and re-placed
         first->SetNoteIndex ((flip++ & 1) != 0 ? 4 : 5);
-        gAutoBeam.Init (s.get(), tb, true, 0, false);
+        gAutoBeam.Init (LayoutContextOf (s.get(), gArtist, {}), tb, true, 0, false);
         CScoreItem* beam = nullptr;
         tb->GetNextItem (beam, BEAM_OBJ);
         benchmark::DoNotOptimize (gAutoBeam.RebuildBeam (static_cast<CBeam*> (beam), 1));

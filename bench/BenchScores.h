@@ -3,6 +3,7 @@
 #include <memory>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
@@ -10,6 +11,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "../tests/support/QuarterNotes.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 // `tracks` x `bars` measures of eight beamed eighth notes each, climbing through five staff
@@ -34,7 +36,7 @@ inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
                 rec.sPos = e % 5;
                 n->IBarItemAt (ChainOf (*tb), rec);
             }
-            gAutoBeam.Init (s.get(), tb, true, 0, false);
+            gAutoBeam.Init (LayoutContextOf (s.get(), gArtist, {}), tb, true, 0, false);
             gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         }
     gTrkBar = nullptr;

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "score/CData.h"
 #include "tasks/CClipboard.h"
@@ -16,7 +17,7 @@ namespace
 void SelectRange (CScore& s, int t1, int b1, int t2, int b2)
 {
     CSelect* sel = s.GetSelection();
-    sel->DeselectAll();
+    sel->DeselectAll (gArtist);
     for (int t = t1; t <= t2; ++t)
         for (int b = b1; b <= b2; ++b)
         {
@@ -51,7 +52,7 @@ void BM_PasteEightBarsTwentyTracks (benchmark::State& state)
     gActiveScore = s.get();
     SelectRange (*s, 0, 500, 19, 507);
     CopyToClipboard (gCopyRecord);
-    s->GetSelection()->DeselectAll();
+    s->GetSelection()->DeselectAll (gArtist);
     for (auto _ : state)
     {
         Paste (*s, 0, 100);
@@ -70,7 +71,7 @@ std::unique_ptr<CScore> ThirtyStavesWithBarFiveCopied (int bars)
     gActiveScore = s.get();
     SelectRange (*s, 0, 5, 29, 5);
     CopyToClipboard (gCopyRecord);
-    s->GetSelection()->DeselectAll();
+    s->GetSelection()->DeselectAll (gArtist);
     return s;
 }
 
@@ -130,7 +131,7 @@ void BM_PasteControllerEvents (benchmark::State& state)
     }
     SelectRange (*s, 0, 0, 0, 7);
     CopyToClipboard (gCopyRecord);
-    s->GetSelection()->DeselectAll();
+    s->GetSelection()->DeselectAll (gArtist);
     for (auto _ : state)
     {
         Paste (*s, 0, 20);

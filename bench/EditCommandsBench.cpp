@@ -4,6 +4,7 @@
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "commands/TNoteEvents.h"
+#include "drawing/CArtist.h"
 #include "panels/tools/TToolState.h"
 #include "score/CSelect.h"
 #include "tasks/CScoreTask.h"
@@ -19,7 +20,7 @@ namespace
 void SelectFirstNotes (CScore& s, int track, int bar, int count)
 {
     CSelect* sel = s.GetSelection();
-    sel->DeselectAll();
+    sel->DeselectAll (gArtist);
     CTrkBar* tb = s.GetTrkBar (track, bar);
     int n = 0;
     for (CScoreItem* it = nullptr; n < count && tb->GetNextItem (it, NOTE_OBJ); ++n)
@@ -33,7 +34,7 @@ void BM_NotesFilterOnFiftyThousandNotes (benchmark::State& state)
     gActiveScore = gMainScore = s.get();
     for (auto _ : state)
     {
-        s->GetSelection()->DeselectAll();
+        s->GetSelection()->DeselectAll (gArtist);
         gDocManager.DoEditCommand (8501, -1);
     }
     state.counters["selected"] = (double) s->GetSelection()->m_numSelected;
@@ -61,7 +62,7 @@ void BM_NudgeStepThirtyStaves (benchmark::State& state)
     auto s = MakeQuarterNotesScore (30, 8);
     gActiveScore = gMainScore = s.get();
     CSelect* sel = s->GetSelection();
-    sel->DeselectAll();
+    sel->DeselectAll (gArtist);
     for (int t = 0; t < 30; ++t)
     {
         CTrkBar* tb = s->GetTrkBar (t, 0);

@@ -6,10 +6,12 @@
 #include "dialogs/CChangeFontsDlg.h"
 #include "dialogs/CHSDlg.h"
 #include "dialogs/ScoreStyles.h"
+#include "drawing/CArtist.h"
 #include "items/CLyric.h"
 #include "panels/CEngraverPanel.h"
 #include "platform/CModalSeam.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 
 // The engraver tab, score styles and score fonts on long scores: one value change of a
 // spacing-slider drag from 6 to 0 on a 500-page score (the whole drag is one undo step), a row
@@ -71,7 +73,8 @@ void BM_StylePreviewRowClick (benchmark::State& state)
         TEngraverSettings e;
         s->GetEngraver (&e);
         e.staffSpace = (int16_t) (700 + 200 * i);
-        s->SetEngraver (e, true);
+        const TLayoutContext lc = LayoutContextOf (s, gArtist, {});
+        s->SetEngraver (e, &lc);
         WriteScoreStyle (folder.getChildFile ("Style" + juce::String (i) + ".xml"), *s, *s);
     }
     BenchPageArtist artist (*s);

@@ -99,7 +99,7 @@ void BM_RubberBandOverAPage (benchmark::State& state)
     {
         sel->SelectArea (TItemPlace { .artist = gArtist, .engraver = &s->m_engraver }, { 0, 0 }, band);
         state.PauseTiming();
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
         state.ResumeTiming();
     }
     // what one band selects: the page's items (a few dynamics stand past its edges)
@@ -134,23 +134,23 @@ void BM_LinkJumpersAndTempoMap (benchmark::State& state)
         {
             CEnding e;
             e.IBarItem (0, 0, 0);
-            e.InitJumper (kind, LayoutContextOf (s.get()));
+            e.InitJumper (kind, LayoutContextOf (s.get(), gArtist, {}));
             b.AddItem (&e);
             if (kind == CJumper::kFirstEnding)
-                b.AddEndRepeat (LayoutContextOf (s.get()));
+                b.AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
         }
         else if (kind == CJumper::kRepeat)
         {
             CJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (kind, LayoutContextOf (s.get()));
+            j.InitJumper (kind, LayoutContextOf (s.get(), gArtist, {}));
             b.AddItem (&j);
         }
         else
         {
             CTextJumper j;
             j.IBarItem (0, 0, 0);
-            j.InitJumper (kind, LayoutContextOf (s.get()));
+            j.InitJumper (kind, LayoutContextOf (s.get(), gArtist, {}));
             b.AddItem (&j);
         }
     }

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
+#include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "tasks/CAddTieTask.h"
@@ -51,7 +52,7 @@ void RunPhase (benchmark::State& state, Phase phase)
     for (auto _ : state)
     {
         state.PauseTiming();
-        s->GetSelection()->DeselectAll();
+        s->GetSelection()->DeselectAll (gArtist);
         SelectPair (*s);
         CAddTieTask* task = TieTask (*s);
         if (phase == kEdit)

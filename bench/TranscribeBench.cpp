@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
@@ -214,7 +215,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
             sl->SetAbove (true);
             sl->m_ctrlX0 = 256;
             sl->m_ctrlX1 = 768;
-            sl->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get())), true, true);
+            sl->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get(), gArtist, {})), true, true);
         }
         auto notes = NotesOf (tb);
         std::vector<CBarItem*> items (notes.begin(), notes.begin() + 3);
@@ -223,7 +224,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
         FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
         auto* tu = static_cast<CTuplet*> (tb->CreateItem (TUPLET_OBJ, info.clock, true));
         tu->FillIn (info);
-        tu->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get())), 0);
+        tu->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get(), gArtist, {})), 0);
     }
     return s;
 }

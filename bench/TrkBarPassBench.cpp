@@ -2,10 +2,12 @@
 #include "BenchScores.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CHairpin.h"
 #include "items/COttava.h"
 #include "items/CSlur.h"
 #include "score/TEditRequest.h"
+#include "score/TLayoutContext.h"
 #include "score/TScoreCursor.h"
 #include "tasks/CScoreTask.h"
 #include "score/TRecordChain.h"
@@ -84,7 +86,7 @@ static void BM_InsertNote (benchmark::State& state)
         TScoreCursor cursor {};
         TEditRequest entry;
         entry.autoRests = true; // as the entry preferences above
-        benchmark::DoNotOptimize (tb->InsertNote (&cursor, rec, false, entry));
+        benchmark::DoNotOptimize (tb->InsertNote (LayoutContextOf (&s, gArtist, {}), &cursor, rec, false, entry));
         state.PauseTiming();
         task.UndoRedo();
         state.ResumeTiming();

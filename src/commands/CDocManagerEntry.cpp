@@ -360,7 +360,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 {
                     CTrkBar* next = score->GetTrkBar (track, b);
                     next->FillGaps (sv, 0x7fff, false, true, 0x7fff);
-                    gAutoBeam.Init (score, next, true, 0, false);
+                    gAutoBeam.Init (ProgramLayoutContext (score), next, true, 0, false);
                     gAutoBeam.BeamVoice (track, sv, 0, 32767);
                     task->AddTrkBarRect (next);
                 }

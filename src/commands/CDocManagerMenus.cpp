@@ -194,7 +194,7 @@ void CDocManager::DoEditCommand (int id, int param)
             return;
         case kCmdSelectNone:
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
-                gActiveScore->GetSelection()->DeselectAll();
+                gActiveScore->GetSelection()->DeselectAll (gArtist);
             return;
         case CSelect::kNoteFilterCommand:
         case CSelect::kDataFilterCommand:

@@ -1,5 +1,6 @@
 // Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "playback/CScorePlayback.h"
 #include "app/CommandIds.h"
 #include "app/AppGlobals.h"
@@ -201,7 +202,7 @@ bool CDocManager::DeselectAll()
     CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
     if (sel == nullptr)
         return false;
-    const bool any = sel->DeselectAny();
+    const bool any = sel->DeselectAny (gArtist);
     if (any)
         Repaint (true);
     return any;

@@ -121,7 +121,8 @@ void ApplyScoreStyle (CScore& score, const juce::XmlElement& style, bool fonts, 
             settings.SetDefaults();
             settings.ReadXml (*e);
             CEngraverPanel::ClampToRanges (settings);
-            score.SetEngraver (settings, true);
+            const TLayoutContext lc = ProgramLayoutContext (&score);
+            score.SetEngraver (settings, &lc);
         }
     if (spacing)
         if (const auto* e = style.getChildByName ("NoteSpacing"))

@@ -855,7 +855,7 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
                 endSlot = eb->ClockToSlot (in.endClock, false);
         out->endSlot = (int16_t) std::max (endSlot, 0);
     }
-    gAutoBeam.Init (&s, tb, false, 0, g.grace);
+    gAutoBeam.Init (LayoutContextOf (&s, Layout()), tb, false, 0, g.grace);
     beam = gAutoBeam.RebuildBeam (beam, 1);
     if (beam == nullptr)
         return false;

@@ -414,7 +414,7 @@ bool CMusicXMLReader::RenumberBeams()
                 CScoreItem* tuplet = nullptr;
                 if (! numbered || beam->IsDeleted() || ! tb->GetNextItemSV (tuplet, TUPLET_OBJ, beam->GetItemSV()))
                     continue;
-                gAutoBeam.Init (&s, tb, false, 0, beam->IsGrace());
+                gAutoBeam.Init (LayoutContextOf (&s, Layout()), tb, false, 0, beam->IsGrace());
                 CBeam* rebuilt = gAutoBeam.RebuildBeam (beam, 0);
                 if (rebuilt == nullptr)
                     return false;
@@ -686,7 +686,7 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
     }
     // as the Notes menu's tremolo beams them: the strokes between, each note taking half its
     // value (the caller times the measure again once all its tremolos are made)
-    gAutoBeam.Init (m_pScore, tb, false, t.strokes, false);
+    gAutoBeam.Init (Layout(), tb, false, t.strokes, false);
     gAutoBeam.AddCandidate (first, tb);
     gAutoBeam.AddCandidate (second, tb);
     return gAutoBeam.MakeBeams (nullptr);

@@ -26,7 +26,9 @@
 #include "score/CTrkBar.h"
 #include "score/RelinkTies.h"
 #include "score/ScoreGlobals.h"
+#include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
 #include "score/TScoreFontSet.h"
 #include "score/TTitleItem.h"
 #include "score/THeaderItem.h"
@@ -361,8 +363,9 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLay
         {
             CTrkBar* tb = score.GetTrkBar (t, b);
             tb->LinkChain();
+            const int trackType = TrackTypeOf (ChainOf (*tb));
             for (CScoreItem* p = nullptr; tb->GetNextNoteRestAll (p);)
-                static_cast<CRawHead*> (p)->ConvertOldGuitarMarks();
+                static_cast<CRawHead*> (p)->ConvertOldGuitarMarks (trackType);
         }
 
     RelinkTies (score);

@@ -14,6 +14,7 @@
 #include "drawing/CArtist.h"
 #include "score/ScoreGlobals.h"
 #include "score/TItemSV.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 CAutoBeam gAutoBeam;
@@ -33,9 +34,10 @@ CBeam* FirstBeamIn (CTrkBar* tb, CBarItem* item, CTrkBar** pWhere)
 }
 } // namespace
 
-void CAutoBeam::Init (CScore* score, CTrkBar* trkBar, bool beatBound, int tremolo, bool gracePass)
+void CAutoBeam::Init (const TLayoutContext& lc, CTrkBar* trkBar, bool beatBound, int tremolo, bool gracePass)
 {
-    m_score = score != nullptr ? score : (trkBar != nullptr ? trkBar->m_pScore : nullptr);
+    m_score = lc.score != nullptr ? lc.score : (trkBar != nullptr ? trkBar->m_pScore : nullptr);
+    m_bKeepStems = lc.keepStems;
     SetBar (trkBar);
     m_bBeatBound = beatBound;
     m_tremolo = tremolo;
@@ -717,7 +719,7 @@ void CTrkBar::AutoBeam()
         if (seen[key])
             continue;
         seen[key] = true;
-        gAutoBeam.Init (m_pScore, this, true, 0, false);
+        gAutoBeam.Init (LayoutContextOf (m_pScore), this, true, 0, false);
         if (! gAutoBeam.BeamVoice (m_track, static_cast<CBarItem*> (it)->GetItemSV(), 0, kToBarEnd))
             break;
         it = nullptr; // records may have moved: start over, skipping the streams done

@@ -25,8 +25,9 @@ public:
     static constexpr int kNewBeamBytes = 1024;
     static constexpr int kRebuildBytes = 4096;
 
-    // Takes the track bar (and its measure and system) as current and clears the counters.
-    void Init (CScore* score, CTrkBar* trkBar, bool beatBound, int tremolo, bool gracePass);
+    // Takes the track bar (and its measure and system) as current and clears the counters; the
+    // beams are placed in lc (its score, else the track bar's, and whether stems are kept).
+    void Init (const struct TLayoutContext& lc, CTrkBar* trkBar, bool beatBound, int tremolo, bool gracePass);
     // Re-beams one stream of the current bar from fromClock to toClock (0x7fff: the bar's end)
     // by the meter. Returns false when a beam could not be stored.
     bool BeamVoice (int track, TItemSV sv, int fromClock, int toClock);
@@ -112,6 +113,7 @@ private:
 public:
     // ---- work area
     bool m_bAutoStems = false;
+    bool m_bKeepStems = false; // the edit keeps stem directions (Init's context)
     bool m_bBeatBound = false;
     bool m_bFixedGrace = false;
     bool m_bGracePass = false;

@@ -9,7 +9,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 #include "score/TVoiceRange.h"
 
@@ -49,7 +48,7 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
     // the beam stands in its track bar's records
     const TRecordChain chain = m_trkBar != nullptr ? ChainOf (*m_trkBar) : TRecordChain {};
     const bool autoTrack = chain.track == nullptr || chain.track->IsStemAuto (first->GetVoice());
-    m_bAutoStems = ! LayoutContextOf (m_score).keepStems && voices < 2 && fresh && autoTrack;
+    m_bAutoStems = ! m_bKeepStems && voices < 2 && fresh && autoTrack;
 
     bool cross = false;
     const CHead* h0 = first->GetHead (0);

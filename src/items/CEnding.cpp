@@ -221,7 +221,7 @@ void CEnding::Draw (const TDrawContext& dc)
 {
     if (dc.artist == nullptr || dc.bar == nullptr)
         return;
-    if (SpansSystems (dc.bar))
+    if (SpansSystems (PlaceOf (dc)))
     {
         TSectionDraw section { &dc, dc.page };
         ForEachSystem (PlaceOf (dc), [] (CBarItem* item, const TItemPlace& at, void* context) {

@@ -16,6 +16,7 @@ public:
 
     // ---- CScoreItem / CBarItem
     int GetEndBar() const override;
+    int GetEndBar (const TItemPlace&) const override { return GetEndBar(); } // a trill's, in any mode
     void SetScalePct (int pct) override;
     bool IsEditable() const override { return GetNumMarks() > 0; }
     bool CanMove() const override { return false; }

@@ -341,7 +341,7 @@ void CRawHead::ConvertOld2 (int version)
     }
 }
 
-void CRawHead::ConvertOldGuitarMarks()
+void CRawHead::ConvertOldGuitarMarks (int trackType)
 {
     const int n = GetNumMarks();
     for (int i = 0; i < n; ++i)
@@ -368,9 +368,7 @@ void CRawHead::ConvertOldGuitarMarks()
             {
                 // fingerings stood at the stem's end: measured from the note now
                 const int parts = GetNumParts();
-                // the reader hands no track yet: the current one, as before
-                const int type = gTrack != nullptr ? gTrack->m_trackType : 0;
-                const int h = IsRest() ? 0 : (GetStemHeight (type, false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
+                const int h = IsRest() ? 0 : (GetStemHeight (trackType, false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
                 v = -v - h;
             }
         }

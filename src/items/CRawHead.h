@@ -174,8 +174,9 @@ public:
     // The marks of an older record: byte order, numbering, flags, units and the placements
     // older builds measured from elsewhere; a mark that does not fit ends the list.
     void ConvertOldMarks();
-    // Glyphs and offsets of guitar marks (types 100-115) of an older document.
-    void ConvertOldGuitarMarks();
+    // Glyphs and offsets of guitar marks (types 100-115) of an older document; trackType is
+    // that of the note's track (the stem a fingering stood at depends on it).
+    void ConvertOldGuitarMarks (int trackType);
     // Checks the stored marks against the record (older files): lengths are reset to their
     // types' and a list that does not fit is cut where it stops fitting.
     void NormalizeMarks();

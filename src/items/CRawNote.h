@@ -94,8 +94,9 @@ public:
     TRect GetVelocityRect (const CPage* page, CBar& bar, const CStaff& staff, int part);
     // Selects every head whose bar overlaps r; true when any did.
     bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
-    // Bars a head's played length reaches past its own ("Edit MIDI Data" mode only).
-    int GetEndBar() const override;
+    // Bars a head's played length reaches past its own, at's measure ("Edit MIDI Data" mode
+    // only).
+    int GetEndBar (const TItemPlace& at) const override;
 
     // Arpeggio lines, trills with their sections, wave lines and section marks; other marks as
     // the rhythmic base draws them.

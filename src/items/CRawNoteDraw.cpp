@@ -10,6 +10,7 @@
 #include "drawing/SymbolTables.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "score/TItemPlace.h"
 
 namespace
 {
@@ -111,11 +112,11 @@ bool CRawNote::IntersectsRect (const TItemPlace& at, const TRect& r)
     return any;
 }
 
-int CRawNote::GetEndBar() const
+int CRawNote::GetEndBar (const TItemPlace& at) const
 {
-    if (gFlags[kFlagEditMidiData] == 0 || gScore == nullptr)
+    if (! at.editMidi || at.score == nullptr)
         return 0;
-    const CBar* own = gScore->GetBar (gBar != nullptr ? gBar->m_number : 0);
+    const CBar* own = at.score->GetBar (at.bar != nullptr ? at.bar->m_number : 0);
     if (own == nullptr)
         return 0;
     int most = 0;
@@ -130,7 +131,7 @@ int CRawNote::GetEndBar() const
         {
             end -= bar->GetTotalClocks();
             ++n;
-            bar = gScore->GetBar (bar->m_number + 1);
+            bar = at.score->GetBar (bar->m_number + 1);
         }
         most = std::max (most, n);
     }

@@ -18,6 +18,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/CLine.h"
 #include "items/CAutoBeam.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 CTranscriber gTranscriber;
@@ -415,7 +416,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                 for (int v = firstVoice; v <= lastVoice; ++v)
                     if (m_voicesPresent[v])
                     {
-                        gAutoBeam.Init (m_score, tb, true, 0, false);
+                        gAutoBeam.Init (LayoutContextOf (m_score), tb, true, 0, false);
                         gAutoBeam.BeamVoice (m_track, TItemSV { m_staff, v }, 0, tb->GetBarClocks());
                     }
             m_acc += tb->GetBarClocks();

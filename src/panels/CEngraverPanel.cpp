@@ -398,8 +398,9 @@ void CEngraverPanel::ApplyEngraver (CScoreTask* task, bool relayout)
     if (s == nullptr)
         return;
     OutsideScrollMode (*s, [&] {
-        s->SetEngraver (m_engraverCopy, relayout);
-        s->RecalcNameOffsets (ProgramLayoutContext (s), true);
+        const TLayoutContext lc = ProgramLayoutContext (s);
+        s->SetEngraver (m_engraverCopy, relayout ? &lc : nullptr);
+        s->RecalcNameOffsets (lc, true);
     });
     RepaintScoreView();
 }
@@ -500,7 +501,7 @@ void CEngraverPanel::SetCueSizes (int cueNote, int cueText)
                 item->SetScalePct (item->IsText() ? cueText : cueNote);
             }
         }
-    s->SetEngraver (m_engraverCopy, false);
+    s->SetEngraver (m_engraverCopy, nullptr);
     gDocManager.Repaint (false);
     UpdateControls();
 }
@@ -519,7 +520,7 @@ void CEngraverPanel::comboBoxChanged (juce::ComboBox* box)
     e.tupletSide = m_engraverCopy.tupletSide;
     m_engraverCopy = e;
     if (OpenTask (CEngraverTask::kEngraver, &m_slider) != nullptr)
-        s->SetEngraver (m_engraverCopy, false);
+        s->SetEngraver (m_engraverCopy, nullptr);
     RepaintScoreView();
 }
 
@@ -535,7 +536,7 @@ void CEngraverPanel::buttonClicked (juce::Button* button)
         e.tupletAvoidStaff = m_avoidStaffBox.getToggleState() ? 1 : 0;
         m_engraverCopy = e;
         if (OpenTask (CEngraverTask::kEngraver, &m_slider) != nullptr)
-            s->SetEngraver (m_engraverCopy, false);
+            s->SetEngraver (m_engraverCopy, nullptr);
         RepaintScoreView();
         return;
     }

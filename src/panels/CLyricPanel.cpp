@@ -498,7 +498,7 @@ void CLyricPanel::labelTextChanged (juce::Label* l)
         TEngraverSettings e;
         s->GetEngraver (&e);
         e.hyphenSpaces = (int16_t) v;
-        s->SetEngraver (e, false);
+        s->SetEngraver (e, nullptr);
         gDocManager.Repaint (false);
     }
 }

@@ -1,6 +1,7 @@
 // The track inspector's Settings, Show, Tuning and Drum Map pages: their construction and the
 // handlers of their controls.
 #include "panels/CTrackInfoPanel.h"
+#include "commands/ProgramLayoutContext.h"
 #include "tasks/CChangeDrumVoiceTask.h"
 #include <cmath>
 #include <functional>
@@ -460,7 +461,7 @@ void CTrackInfoPanel::ShowFlagAllTracks (int flag, bool on, bool allTracks)
                 if (CTrkBar* tb = owner->GetTrkBar (t->m_number, b))
                 {
                     CAutoBeam beam;
-                    beam.Init (owner, tb, true, 0, false);
+                    beam.Init (ProgramLayoutContext (owner), tb, true, 0, false);
                     beam.BeamVoice (t->m_number, TItemSV { -1, -1 }, 0, 0x7fff);
                 }
         }

@@ -5,6 +5,8 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "items/CDurationUtil.h"
 #include "items/CRawNote.h"
 #include "items/CTranscriber.h"
@@ -280,7 +282,8 @@ bool CTapeDeck::DrainBars (int lastBar)
                 if (! score->IsActiveVoice (item->GetVoice()) || IsFromTake (item)
                     || m_range.IsBeforeStart (n, clock) || m_range.IsAtOrAfterEnd (n, clock))
                     continue;
-                for (int k = 1; k <= item->GetEndBar(); ++k)
+                const int span = item->GetEndBar (ProgramPlace (*tb, gArtist));
+                for (int k = 1; k <= span; ++k)
                     m_task->SaveTrkBar (m_track, n + k);
                 if (m_replaceDrums && item->IsNote())
                 {
@@ -370,7 +373,7 @@ void CTapeDeck::Transcribe (int stopBar)
         // folded in. The take's undo step holds what both change.
         CSelect* sel = score.GetSelection();
         const auto selectTake = [&] {
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
             for (int b = m_startBar; b <= stopBar; ++b)
                 sel->SelectTrkBar (m_track, -32767, b);
             sel->Recount();
@@ -382,7 +385,7 @@ void CTapeDeck::Transcribe (int stopBar)
             toRaw.BeginCruise (&score, TRANS ("Notes to Raw"), kCmdNotesToRaw, 0);
             toRaw.SaveInto (m_task);
             toRaw.Execute();
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
         }
         for (int v = 0; v < 8; ++v)
             gTranscriber.Notate (m_track, m_startBar, stopBar, m_staffRow, lastRow, v);
@@ -390,7 +393,7 @@ void CTapeDeck::Transcribe (int stopBar)
         {
             selectTake();
             CNotateAsTask::ReduceRests (&score, TRANS ("Notate As"), m_task);
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
         }
     }
     else

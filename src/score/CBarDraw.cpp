@@ -559,7 +559,7 @@ void CBar::DrawItems (const TDrawContext& dc)
             static_cast<CBarNumber*> (it)->DrawAt (ic, this);
             continue;
         }
-        m_maxCrossBar = (int16_t) std::max<int> (m_maxCrossBar, it->GetEndBar());
+        m_maxCrossBar = (int16_t) std::max<int> (m_maxCrossBar, it->GetEndBar (PlaceOf (ic)));
         if (it->IsText() || it->IsExpression())
             gDeferredItems.push_back ({ it, nullptr, this });
         else
@@ -600,12 +600,13 @@ bool DrawOnLine (CBarItem* item, const TItemPlace& at, void* context)
 void CBar::DrawCarriedItem (const TDrawContext& dc, CScoreItem* item, int line)
 {
     auto* bi = dynamic_cast<CBarItem*> (item);
-    if (bi == nullptr || bi->GetEndBar() == 0 || m_pScore == nullptr || m_pLine == nullptr)
+    const TItemPlace own = PlaceOf (dc);
+    if (bi == nullptr || bi->GetEndBar (own) == 0 || m_pScore == nullptr || m_pLine == nullptr)
         return;
     const int last = m_pScore->GetNumBars() - 1;
-    if (m_number + std::min (bi->GetEndBar(), 1023) > last)
+    if (m_number + std::min (bi->GetEndBar (own), 1023) > last)
         bi->SetEnd (last - m_number, 1023, m_number);
-    CBar* end = m_pScore->GetBar (m_number + std::min (bi->GetEndBar(), 1023));
+    CBar* end = m_pScore->GetBar (m_number + std::min (bi->GetEndBar (own), 1023));
     if (end == nullptr || end->GetLine() == nullptr || end->GetLine()->m_number < line || end->GetLine() == m_pLine)
         return;
     // Notes carry only trill lines, which the note's own system draws to its end.
@@ -641,8 +642,8 @@ void CBar::DrawCarriedItems (const TDrawContext& dc)
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
             if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                    if (! it->IsTie() && it->GetEndBar() > 0)
-                        m->DrawCarriedItem (InTrkBar (dc, *tb), it, line);
+                    if (const TDrawContext in = InTrkBar (dc, *tb); ! it->IsTie() && it->GetEndBar (PlaceOf (in)) > 0)
+                        m->DrawCarriedItem (in, it, line);
     }
     // The incoming halves of ties from the last measure of an earlier page.
     CBar* prev = GetPrevBar();

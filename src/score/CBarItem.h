@@ -160,7 +160,7 @@ public:
     // Draw, once per system for an item whose end lies in a later system.
     void DrawAll (const TDrawContext& dc) override;
     // Whether the item's last measure lies in a later system than its start measure's.
-    bool SpansSystems (const CBar* start) const;
+    bool SpansSystems (const TItemPlace& at) const;
     // Shown on the system of at.bar: a hidden item only while at's score shows invisibles; else
     // when its staff (of at's track bar) is visible and its track not hidden.
     bool IsVisible (const TItemPlace& at) const;

@@ -18,11 +18,12 @@
 
 namespace
 {
-// The last measure an item reaches, kept inside the score and within 1024 measures.
-int LastBarOf (const CBarItem& item, const CBar& start)
+// The last measure an item starting in start (at's measure) reaches, kept inside the score and
+// within 1024 measures.
+int LastBarOf (const CBarItem& item, const CBar& start, const TItemPlace& at)
 {
     const int numBars = start.m_pScore != nullptr ? start.m_pScore->GetNumBars() : start.m_number + 1;
-    const int n = std::clamp (item.GetEndBar(), 0, 1024);
+    const int n = std::clamp (item.GetEndBar (at), 0, 1024);
     return std::min (start.m_number + n, numBars - 1);
 }
 
@@ -84,12 +85,13 @@ bool CBarItem::IsVisible (const TItemPlace& at) const
     return staff != nullptr && staff->IsVisibleFlag() && ! (track != nullptr && track->IsHiddenInScore());
 }
 
-bool CBarItem::SpansSystems (const CBar* start) const
+bool CBarItem::SpansSystems (const TItemPlace& at) const
 {
+    const CBar* start = at.bar;
     if (start == nullptr || start->GetLine() == nullptr)
         return false;
     const CLine* line = start->GetLine();
-    return LastBarOf (*this, *start) >= line->m_firstBar + line->GetNumBars (true);
+    return LastBarOf (*this, *start, at) >= line->m_firstBar + line->GetNumBars (true);
 }
 
 bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*, const TItemPlace&, void*), void* context)
@@ -103,7 +105,7 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
     first.line = start->GetLine();
     first.page = start->GetPage();
     bool result = callback (this, first, context);
-    const int last = LastBarOf (*this, *start);
+    const int last = LastBarOf (*this, *start, at);
     CLine* s = start->GetLine();
     if (result || last < s->m_firstBar + s->GetNumBars (true))
         return result;
@@ -152,10 +154,11 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
 
 void CBarItem::DrawAll (const TDrawContext& dc)
 {
-    if (HasEndPoint() && SpansSystems (dc.bar))
+    const TItemPlace at = PlaceOf (dc);
+    if (HasEndPoint() && SpansSystems (at))
     {
         TSectionDraw section { &dc, dc.page };
-        ForEachSystem (PlaceOf (dc), DrawSystemSection, &section);
+        ForEachSystem (at, DrawSystemSection, &section);
     }
     else
     {
@@ -196,13 +199,13 @@ bool CBarItem::PtInItem (const TItemPlace& place, TPoint pt, THitInfo& hit)
     // An end left past the score's last measure (measures deleted under it) is cut back for
     // good the first time the item is hit-tested.
     CBar* const bar = place.bar;
-    if (bar != nullptr && bar->m_pScore != nullptr && GetEndBar() > 0)
+    if (bar != nullptr && bar->m_pScore != nullptr && GetEndBar (place) > 0)
     {
         const int last = bar->m_pScore->GetNumBars() - 1;
-        if (bar->m_number + GetEndBar() > last)
+        if (bar->m_number + GetEndBar (place) > last)
             SetEnd (last - bar->m_number, 1023, bar->m_number);
     }
-    if (! SpansSystems (bar))
+    if (! SpansSystems (place))
         return HitTest (place, pt, hit);
     if (bar->m_pScore != nullptr && bar->m_pScore->IsScrollMode())
         return false;
@@ -219,7 +222,7 @@ bool CBarItem::PtInItem (const TItemPlace& place, TPoint pt, THitInfo& hit)
 
 void CBarItem::AddUpdateRect (const TItemPlace& place)
 {
-    if (GetEndBar() > 0 && place.bar != nullptr)
+    if (GetEndBar (place) > 0 && place.bar != nullptr)
         ForEachSystem (place, [] (CBarItem* item, const TItemPlace& on, void*) {
             item->CScoreItem::AddUpdateRect (on);
             return false;

@@ -248,7 +248,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     const int partSet = std::clamp<int> (s->m_fontType, 0, 2);
     s->m_fontSets[partSet].fonts[TScoreFontSet::kAltMeter] = main->m_fontSets[mainSet].fonts[TScoreFontSet::kAltMeter];
     s->SetNoteSpacingTable (given, m_pPart->m_noteSpacing, false); // stored only: nothing is laid out yet
-    s->SetEngraver (m_pPart->m_engraver, false);
+    s->SetEngraver (m_pPart->m_engraver, nullptr);
     s->m_bSeparations = s->m_separationsRight = false;
     s->m_timeCodePos = 0;
     s->m_bTimeCodeAtEnd = s->m_bTimeCodeHideFirst = s->m_bTimeCodeCenterText = false;

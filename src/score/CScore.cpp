@@ -486,14 +486,13 @@ int CScore::GetPageLeftMargin (int page) const
     return (m_marginType == 1 && (page & 1) != 0) ? m_marginRight : m_marginLeft;
 }
 
-void CScore::SetEngraver (const TEngraverSettings& e, bool relayout)
+void CScore::SetEngraver (const TEngraverSettings& e, const TLayoutContext* relayoutIn)
 {
     m_engraver = e;
-    if (! relayout)
+    if (relayoutIn == nullptr)
         return;
-    const TLayoutContext lc = LayoutContextOf (this);
     for (auto& bar : *m_pBars)
-        bar.CalcMargins (lc);
+        bar.CalcMargins (*relayoutIn);
     for (int i = 0; i < GetLineCount(); ++i)
         GetLine (i)->UpdateGeometry();
     FormatSystems (true, false, 0, nullptr);

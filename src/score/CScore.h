@@ -37,6 +37,7 @@ class CChunkFile;
 class CTempo;
 class CText;
 struct TFontStorage;
+struct TItemPlace;
 struct TNewScoreInfo;
 template <typename T> class CStdArray;
 
@@ -413,7 +414,8 @@ public:
     void SetBottomMargin (int v, bool relayout);
     void SetRightMargin (int v, bool relayout);
     void GetEngraver (TEngraverSettings* out) const { *out = m_engraver; }
-    void SetEngraver (const TEngraverSettings& e, bool relayout);
+    // The settings become e; the score is laid out again in *relayoutIn when given.
+    void SetEngraver (const TEngraverSettings& e, const TLayoutContext* relayoutIn);
     void GetPartBarNumbers (TBarNumberStyle* out) const { *out = m_partBarNumbers; }
     void SetPartBarNumbers (const TBarNumberStyle& s) { m_partBarNumbers = s; }
     int GetNoteWidth (int durationIndex, bool dotted, bool triplet) const;
@@ -635,8 +637,12 @@ public:
     // A copy of the record goes first in the page-item array; returns the stored copy.
     CScoreItem* AddPageItem (const CScoreItem* item);
     void RemovePageItem (CScoreItem* item);
-    // Deselects the selected live page items; their surroundings are queued for repaint.
-    void DeselectPageItems();
+    // Deselects the selected live page items; their surroundings, measured with repaintWith
+    // in PageItemPlace, are queued for repaint (none without an artist).
+    void DeselectPageItems (CArtist* repaintWith);
+    // Where a text or page item is measured for its repaint: the cursor's records, on the
+    // cursor's page, with artist.
+    TItemPlace PageItemPlace (CArtist* artist);
     // A page without systems at index (index + 1 with after); null when none could be made.
     CPage* InsertBlankPage (int index, bool after);
     // Starter texts on a page: the instrumentation heading and track list, or the composer,

@@ -96,7 +96,10 @@ public:
     virtual bool HasSelection() const { return IsSelected(); }
     virtual int GetHOffset() const { return 0; }
     virtual int GetVOffset() const { return 0; }
-    virtual int GetEndBar() const { return 0; }   // measures spanned beyond its own
+    virtual int GetEndBar() const { return 0; }   // measures spanned beyond its own, as stored
+    // The measures it reaches beyond its own as measured in at (its own measure): the stored
+    // span, but a raw note's played length in "Edit MIDI data on score".
+    virtual int GetEndBar (const TItemPlace& at) const { (void) at; return GetEndBar(); }
     virtual int GetEndSlot() const { return 0; }
     virtual int GetEndHOffset() const { return 0; }
     virtual void SetHOffset (int) {}

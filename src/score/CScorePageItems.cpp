@@ -7,6 +7,8 @@
 #include "score/CPageItemArray.h"
 #include "score/CTrack.h"
 #include "score/CSelect.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 
 namespace
 {
@@ -56,18 +58,31 @@ void CScore::RemovePageItem (CScoreItem* item)
         m_pPageItems->RemoveItem (item);
 }
 
-void CScore::DeselectPageItems()
+void CScore::DeselectPageItems (CArtist* repaintWith)
 {
+    const TItemPlace on = PageItemPlace (repaintWith);
     for (int i = 0; i < GetNumPageItems(); ++i)
     {
         CScoreItem* it = GetPageItem (i);
         if (it == nullptr || it->IsDeleted() || ! it->IsSelected())
             continue;
         it->DeSelect();
-        const TRect r = it->GetRect (CurrentPlace());
+        if (repaintWith == nullptr)
+            continue;
+        const TRect r = it->GetRect (on);
         if (m_pSelect != nullptr)
             m_pSelect->AddRect ({ r.x - r.w, r.y - r.h, std::max (0, 3 * r.w), std::max (0, 3 * r.h) }, m_cursor.m_page);
     }
+}
+
+TItemPlace CScore::PageItemPlace (CArtist* artist)
+{
+    TItemPlace at { .artist = artist, .engraver = &m_engraver, .score = this };
+    if (m_cursor.m_pTrkBar != nullptr)
+        at = PlaceOf (ChainOf (*m_cursor.m_pTrkBar), artist);
+    if (CPage* page = GetPage (m_cursor.m_page))
+        at.page = page;
+    return at;
 }
 
 CPage* CScore::InsertBlankPage (int index, bool after)

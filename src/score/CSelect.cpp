@@ -186,16 +186,7 @@ void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, CArtist* rep
     {
         SelectItem (item, part, nullptr);
         if (repaintWith != nullptr && m_pScore != nullptr)
-        {
-            // a text or page item: measured in the cursor's records, on the cursor's page
-            const TScoreCursor& c = m_pScore->GetCursor();
-            TItemPlace at { .artist = repaintWith, .engraver = &m_pScore->m_engraver, .score = m_pScore };
-            if (c.m_pTrkBar != nullptr)
-                at = PlaceOf (ChainOf (*c.m_pTrkBar), repaintWith);
-            if (CPage* page = m_pScore->GetPage (c.m_page))
-                at.page = page;
-            AddRect (item->GetRect (at), c.m_page);
-        }
+            AddRect (item->GetRect (m_pScore->PageItemPlace (repaintWith)), m_pScore->GetCursor().m_page); // a text or page item
     }
     CountSelection();
 }
@@ -310,15 +301,15 @@ void CSelect::SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, i
     RedrawRects();
 }
 
-bool CSelect::DeselectAny()
+bool CSelect::DeselectAny (CArtist* repaintWith)
 {
     Recount();
     const bool any = ! IsEmpty();
-    DeselectAll();
+    DeselectAll (repaintWith);
     return any;
 }
 
-bool CSelect::DeselectAll()
+bool CSelect::DeselectAll (CArtist* repaintWith)
 {
     CScore* s = m_pScore;
     if (s == nullptr || s->GetNumBars() == 0 || (! s->IsScrollMode() && s->GetLineCount() == 0))
@@ -326,7 +317,7 @@ bool CSelect::DeselectAll()
         ClearSelection();
         return true;
     }
-    s->DeselectPageItems(); // their areas are repainted with the rest
+    s->DeselectPageItems (repaintWith); // their areas are repainted with the rest
     // every flag of the measures that may hold one: selections made item by item leave no
     // range to go by
     int from, to;

@@ -47,11 +47,12 @@ public:
     // their flags.
     void ClearSelection();
     // Clears every selected flag (items and staff flags) and resets the record; it walks the
-    // measures that may hold flags (CScore::FlaggedBars), not the whole score. True only when
-    // the score has no systems or measures.
-    bool DeselectAll();
+    // measures that may hold flags (CScore::FlaggedBars), not the whole score. The page items'
+    // areas are measured for repaint with repaintWith (none when null). True only when the
+    // score has no systems or measures.
+    bool DeselectAll (CArtist* repaintWith);
     // Deselects everything after counting the flags anew; whether anything was selected.
-    bool DeselectAny();
+    bool DeselectAny (CArtist* repaintWith);
     // A rectangle to repaint (page-view pixels); at most one per page, united.
     void AddRect (const TRect& r, int page);
     // Hands the rectangles to the document layer; the list is kept.

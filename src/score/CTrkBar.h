@@ -325,10 +325,11 @@ public:
     // A note at the insertion point: a further head of the note clicked (its ratio must agree
     // with rec's, else the alert sounds and nothing changes), or a new note that pushes the
     // stream's later items back; then the gaps are filled, clocks, accidentals, beams and stems
-    // redone. False when nothing was inserted. rec's clock and slot become the note's.
-    bool InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req);
+    // redone in lc (its clock pass's modes). False when nothing was inserted. rec's clock and
+    // slot become the note's.
+    bool InsertNote (const struct TLayoutContext& lc, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req);
     // A rest of value rec.value mod 9 at the insertion point, replacing a note or rest clicked.
-    bool InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req);
+    bool InsertRest (const struct TLayoutContext& lc, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req);
     // Adds rec's pitch as one head to note; the note's new address (null when it cannot grow).
     CRawNote* AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
     // Creates the note: a target note becomes rests, a target rest gives way; without a target
@@ -339,8 +340,9 @@ public:
     // are cut back to the note. Returns the first converted record (now a rest).
     CScoreItem* NotesToRests (class CNote* note, int length);
     // Groups the item just inserted at rec's clock (or at existing's clock) into a top:bot
-    // tuplet, or stretches existing over it. False only when a new tuplet cannot be made.
-    bool AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, class CTuplet* existing, int tupletTop, int tupletBot,
+    // tuplet (made in lc), or stretches existing over it. False only when a new tuplet cannot be
+    // made.
+    bool AttachTuplet (const struct TLayoutContext& lc, const TInsertRecord& rec, class CTuplet* existing, int tupletTop, int tupletBot,
                        const TEditRequest& req);
 
     // ---- placement (CTrkBarPlacement.cpp). Both do nothing unless the "Collisions" automatic

@@ -150,7 +150,7 @@ void CTrkBar::Draw (const TDrawContext& outer)
             const int sub = bi->GetStaff();
             if (sub < 8 && st->m_staffHidden[sub] != 0)
                 continue;
-            bar->m_maxCrossBar = (int16_t) std::max<int> (bar->m_maxCrossBar, it->GetEndBar());
+            bar->m_maxCrossBar = (int16_t) std::max<int> (bar->m_maxCrossBar, it->GetEndBar (at));
             if (fill && (it->IsDurationItem()))
             {
                 if (sub < 4)

@@ -271,7 +271,7 @@ int TupletEndClock (CTrkBar& tb, TItemSV sv, const CBarItem& tuplet)
 
 // ---- notes
 
-bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
+bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
@@ -404,10 +404,10 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     if (! rec.bGrace && rec.tupletTop != 0)
     {
         auto* existing = static_cast<CTuplet*> (FindTupletAtSlot (tupletSlot >= 0 ? tupletSlot : n->m_slot, sv));
-        if (! AttachTuplet (cursor, rec, existing, rec.tupletTop, rec.tupletBot, req))
+        if (! AttachTuplet (lc, rec, existing, rec.tupletTop, rec.tupletBot, req))
             return fail();
     }
-    RedoClocks (nullptr, nullptr);
+    RedoClocks (lc, nullptr, nullptr);
     RedoAccidentals();
 
     n = FindMarked (*this, nullptr);
@@ -418,7 +418,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     {
         const int clock = n->m_clock;
         const int u = std::max (1, BeamUnit (*this, bar, sv, clock, rec));
-        gAutoBeam.Init (m_pScore, this, true, 0, rec.bGrace);
+        gAutoBeam.Init (lc, this, true, 0, rec.bGrace);
         gAutoBeam.BeamVoice (m_track, sv, clock - clock % u, 32767);
         if (! merged || tupletSlot >= 0)
             RepairBeams (0);
@@ -698,7 +698,7 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
 
 // ---- rests
 
-bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
+bool CTrkBar::InsertRest (const TLayoutContext& lc, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect, const TEditRequest& req)
 {
     const TRecordChain chain = ChainOf (*this);
     CBar* bar = chain.bar;
@@ -769,9 +769,9 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         if (! FillGaps (sv, clock, false, true, 32767))
             return fail();
     if (! rec.bGrace && rec.tupletTop != 0)
-        if (! AttachTuplet (cursor, rec, static_cast<CTuplet*> (FindTupletAtSlot (rec.slot, sv)), rec.tupletTop, rec.tupletBot, req))
+        if (! AttachTuplet (lc, rec, static_cast<CTuplet*> (FindTupletAtSlot (rec.slot, sv)), rec.tupletTop, rec.tupletBot, req))
             return fail();
-    RedoClocks (nullptr, nullptr);
+    RedoClocks (lc, nullptr, nullptr);
     if (gPrefs.m_bAutoSpace)
         RedoSlots (0, 32767);
     if (marked)
@@ -787,10 +787,9 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
 
 // ---- tuplets
 
-bool CTrkBar::AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, CTuplet* existing, int tupletTop, int tupletBot,
+bool CTrkBar::AttachTuplet (const TLayoutContext& lc, const TInsertRecord& rec, CTuplet* existing, int tupletTop, int tupletBot,
                             const TEditRequest& req)
 {
-    (void) cursor;
     const TItemSV sv { rec.staff, rec.voice };
     const int at = existing != nullptr ? existing->m_clock : (int) std::lround (rec.clock);
     CRawHead* item = nullptr;
@@ -832,5 +831,5 @@ bool CTrkBar::AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, CTup
     FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
     if (group.size() == 1)
         info.endSlot = ClockToSlotOf (groupEnd);
-    return AddTuplet (LayoutContextOf (m_pScore), &info) != nullptr;
+    return AddTuplet (lc, &info) != nullptr;
 }

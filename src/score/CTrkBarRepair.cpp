@@ -49,7 +49,8 @@ int CTrkBar::CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out
 void CTrkBar::RepairBeams (int flags)
 {
     LinkChain(); // a group's flip and the slurs' fitting still read the current records
-    gAutoBeam.Init (m_pScore, this, true, 0, false);
+    const TLayoutContext lc = LayoutContextOf (m_pScore);
+    gAutoBeam.Init (lc, this, true, 0, false);
     int numSlurs = 0, numTuplets = 0;
     for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
     {
@@ -104,7 +105,7 @@ void CTrkBar::RepairBeams (int flags)
                                   [&] (const TItemSV& s) { return s.staff == sv.staff && s.voice == sv.voice; }))
                     streams.push_back (sv);
             }
-        const int side = LayoutContextOf (m_pScore).engraver->tupletSide; // the score's own settings
+        const int side = lc.engraver->tupletSide; // the score's own settings
         for (const TItemSV& sv : streams)
             RebuildTuplets (sv, side);
     }
@@ -112,7 +113,7 @@ void CTrkBar::RepairBeams (int flags)
     if (numSlurs > 0)
     {
         CTrkBar* remembered = gTrkBar;
-        const TItemPlace own = PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore));
+        const TItemPlace own = PlaceOf (ChainOf (*this), lc);
         for (CScoreItem* it = nullptr; GetNextItem (it, SLUR_OBJ);)
         {
             auto* slur = static_cast<CSlur*> (it);
@@ -320,7 +321,7 @@ void CTrkBar::RebuildTuplets (TItemSV sv, int tupletSide)
 
 void CTrkBar::AutoBeam (TItemSV sv, int fromClock)
 {
-    gAutoBeam.Init (m_pScore, this, true, 0, false);
+    gAutoBeam.Init (LayoutContextOf (m_pScore), this, true, 0, false);
     gAutoBeam.BeamVoice (m_track, sv, fromClock, 32767);
 }
 

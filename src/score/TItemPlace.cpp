@@ -1,5 +1,4 @@
 #include "score/TItemPlace.h"
-#include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"
@@ -8,7 +7,6 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
@@ -52,8 +50,3 @@ int TrackTypeOf (const TItemPlace& at)
 }
 
 int TrackTypeOf (const TRecordChain& chain) { return chain.track != nullptr ? chain.track->m_trackType : 0; }
-
-TItemPlace CurrentPlace()
-{
-    return TItemPlace { gArtist, gBar, gStaff, gTrkBar, EngraverOf (gScore), gLine, gPage, gFlags[kFlagEditMidiData] != 0, gScore };
-}

@@ -43,9 +43,6 @@ TItemPlace PlaceOf (const TRecordChain& chain, const TLayoutContext& lc);
 TItemPlace PlaceOf (const TRecordChain& chain, const TItemPlace& like);
 // The records of a measure on its system's first staff (no track bar), measured likewise.
 TItemPlace PlaceOf (CBar& bar, CArtist* artist);
-// The place the current records name, for the callers (rectangles, drags, the items' own hit
-// tests) that are not handed their records yet.
-TItemPlace CurrentPlace();
 // CTrack::m_trackType of the track that at's track bar belongs to; 0 without one.
 int TrackTypeOf (const TItemPlace& at);
 // CTrack::m_trackType of the chain's track; 0 without one.

@@ -1,6 +1,8 @@
 #include "tasks/CAddAccidentalTask.h"
 #include <vector>
 #include "app/AppGlobals.h"
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
@@ -67,7 +69,7 @@ void CAddAccidentalTask::DoItem()
     auto* note = static_cast<CRawNote*> (m_pCurItem);
     // the note's own bars and those its ties reach are saved before anything changes
     const int bar = m_pTrkBar->m_number;
-    SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar());
+    SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar (ProgramPlace (*m_pTrkBar, gArtist)));
     const int e = m_cmd == kDeleteAccidental ? -1 : m_param;
     // a caution tool of the palette asks for the accidental in parentheses
     const bool caution = gToolState.m_bCautionAcci;

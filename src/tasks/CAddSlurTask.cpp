@@ -95,7 +95,7 @@ void CAddSlurTask::Execute()
     m_bVoiceMajor = true;
     Cruise();
     if (CSelect* sel = m_pScore->GetSelection())
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
 }
 
 void CAddSlurTask::InitItem()
@@ -466,7 +466,7 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, SLUR_OBJ);)
                 if (it == inserted)
                 {
-                    score->GetSelection()->DeselectAll();
+                    score->GetSelection()->DeselectAll (gArtist);
                     score->GetSelection()->AddItem (it, 0, tb, nullptr);
                     break;
                 }

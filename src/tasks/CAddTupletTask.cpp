@@ -372,7 +372,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
     }
     else
     {
-        gAutoBeam.Init (m_pScore, tb, false, 0, false);
+        gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, false, 0, false);
         for (CScoreItem* it = nullptr; tb->GetNextInSV (it, sv);)
         {
             auto* bi = static_cast<CBarItem*> (it);

@@ -25,7 +25,7 @@ void CBeamTask::BeginCruise (CScore* score, const juce::String& name, int cmd, i
     if (cmd != kCmdHideTupletNumber)
     {
         m_tremolo = (cmd >= kCmdTremolo8ths && cmd <= kCmdTremolo64ths) ? cmd - kCmdTremolo8ths + 1 : 0;
-        gAutoBeam.Init (score, m_pTrkBar, cmd == kCmdBeamByMeter, m_tremolo, false);
+        gAutoBeam.Init (ProgramLayoutContext (score), m_pTrkBar, cmd == kCmdBeamByMeter, m_tremolo, false);
     }
 }
 
@@ -46,7 +46,7 @@ void CBeamTask::CruiseTracks()
     for (int v = voice; v <= lastVoice; ++v)
     {
         cursor.m_voice = v;
-        gAutoBeam.Init (m_pScore, m_pScore->GetTrkBar (cursor.m_track, m_start.bar), m_cmd == kCmdBeamByMeter, m_tremolo, false);
+        gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pScore->GetTrkBar (cursor.m_track, m_start.bar), m_cmd == kCmdBeamByMeter, m_tremolo, false);
         CCruise::CruiseTracks();
         MakeCollected();
     }
@@ -86,7 +86,7 @@ void CBeamTask::DoItem()
         }
         const bool broken = ! beam->Has (CBeam::kBroken);
         beam->SetBeamFlag (CBeam::kBroken, broken);
-        gAutoBeam.Init (m_pScore, m_pTrkBar, beam->Has (CBeam::kBeatBound), 0, false);
+        gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, beam->Has (CBeam::kBeatBound), 0, false);
         const int count = gAutoBeam.CollectBeamNotes (beam, false);
         if (count >= 3)
             for (int i = 1; i < count - 1; ++i)

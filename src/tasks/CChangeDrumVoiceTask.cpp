@@ -1,6 +1,7 @@
 #include "tasks/CChangeDrumVoiceTask.h"
 #include "app/CommandIds.h"
 #include <utility>
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -26,7 +27,7 @@ void ChangeDrumVoice (CTrack& t, int part, int voice)
     task->SaveTrackRange (track, track);
     CSelect* sel = score->GetSelection();
     if (sel != nullptr)
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
     t.m_drumParts[part].voice = (int16_t) voice;
     const int pitch = t.m_drumParts[part].pitch;
     for (int b = 0; b < t.GetNumTrkBars(); ++b)

@@ -78,7 +78,7 @@ void CCruise::Cruise()
         if (m_bAutoDeselect)
         {
             sel->ClearSelection();
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
         }
         else
             sel->CountSelection();

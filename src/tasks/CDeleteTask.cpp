@@ -1,9 +1,11 @@
 #include "tasks/CDeleteTask.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
@@ -142,7 +144,7 @@ void CDeleteTask::DoItem()
     else
     {
         // the measures the item spans after its own come back on undo
-        if (const int span = it->GetEndBar(); span > 0 && m_pTrkBar != nullptr)
+        if (const int span = m_pTrkBar != nullptr ? it->GetEndBar (ProgramPlace (*m_pTrkBar, gArtist)) : 0; span > 0)
             SaveTrkBars (m_curTrack, m_curBar + 1, m_curTrack, m_curBar + span);
         if (m_cmd == kClear && it->IsTie() && CTieType::From (it) != nullptr && CTieType::From (it)->IsRhythmic())
         {

@@ -1,5 +1,6 @@
 #include "tasks/CDragBeamTask.h"
 #include <algorithm>
+#include "commands/ProgramLayoutContext.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CTuplet.h"
@@ -39,7 +40,7 @@ void CDragBeamTask::EndDrag (TDragInfo* info)
     m_pTrkBar->LinkChain();
     TakeRecords (*info);
     m_pBeam->EndDrag (*info);
-    gAutoBeam.Init (m_pScore, m_pTrkBar, true, 0, false);
+    gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
     if (CBeam* rebuilt = gAutoBeam.RebuildBeam (m_pBeam, 0))
         m_pBeam = rebuilt;
     m_pCurItem = info->pItem = m_pBeam;

@@ -7,6 +7,7 @@
 #include "app/Flags.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CAutoBeam.h"
 #include "items/CNote.h"
 #include "items/TMark.h"
@@ -128,7 +129,7 @@ void CDrumTask::InsertGraceNotes()
     {
         const uint8_t keep = gFlags[kFlagKeepStems];
         gFlags[kFlagKeepStems] = 1;
-        gAutoBeam.Init (m_pScore, tb, true, 0, true);
+        gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, true, 0, true);
         const bool ok = gAutoBeam.BeamVoice (m_curTrack, sv, clock, clock);
         gFlags[kFlagKeepStems] = keep;
         if (! ok)

@@ -45,7 +45,7 @@ void CEraseTask::Execute()
     {
         if (! barItem->IsOnTrackStaff())
             SaveBars (m_curBar, m_curBar);
-        last = std::min (m_pScore->GetNumBars() - 1, m_curBar + std::max (0, item->GetEndBar()));
+        last = std::min (m_pScore->GetNumBars() - 1, m_curBar + std::max (0, item->GetEndBar (ProgramPlace (*tb, gArtist))));
     }
     if (gPrefs.m_bAutoSpace != 0)
     {

@@ -7,6 +7,7 @@
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CExplodeDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CBeam.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
@@ -96,7 +97,7 @@ void CExplodeTask::Execute()
 
     m_pScore->ShrinkToFit (ProgramLayoutContext (m_pScore));
     if (CSelect* sel = m_pScore->GetSelection())
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
     if (gMainView != nullptr)
         gMainView->RebuildMixer();
     const int bar = m_cursor.m_bar;

@@ -29,7 +29,7 @@ void CFillRestTask::Execute()
     }
     Cruise();
     if (CSelect* sel = m_pScore->GetSelection())
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
 }
 
 int CFillRestTask::CursorStaffRow() const

@@ -165,10 +165,11 @@ void CFlipTask::DoItem()
         static_cast<CTie*> (bi)->Flip (m_pTrkBar);
     else
         bi->Flip (PlaceOf (ChainOf (*m_pTrkBar), gArtist));
-    if (bi->GetEndBar() > 0)
+    const int span = bi->GetEndBar (ProgramPlace (*m_pTrkBar, gArtist));
+    if (span > 0)
         SetUpdateAll (true);
     if (item->IsSlur())
-        m_slurEndBar = bi->GetEndBar();
+        m_slurEndBar = span;
 }
 
 bool CFlipTask::WantsUp (CRawNote* note) const

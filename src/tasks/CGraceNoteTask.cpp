@@ -223,7 +223,7 @@ void CGraceNoteTask::EndVoice()
     }
     if (gFlags[kFlagKeepStems] != 0)
     {
-        gAutoBeam.Init (m_pScore, tb, true, 0, false);
+        gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, true, 0, false);
         gAutoBeam.BeamVoice (m_curTrack, sv, 0, 0x7fff);
     }
     m_graceNotes.clear();

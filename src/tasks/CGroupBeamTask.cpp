@@ -1,5 +1,6 @@
 #include "tasks/CGroupBeamTask.h"
 #include "app/TError.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "score/CScore.h"
@@ -12,7 +13,7 @@ void CGroupBeamTask::DoItem()
     auto* beam = static_cast<CBeam*> (m_pCurItem);
     if (beam->Has (CBeam::kIsTremolo))
         return;
-    gAutoBeam.Init (m_pScore, m_pTrkBar, true, 0, false);
+    gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
     gAutoBeam.m_bUserSubdivision = true;
     beam->m_firstSecondary = (uint8_t) m_param;
     CBeam* rebuilt = gAutoBeam.RebuildBeam (beam, 0);

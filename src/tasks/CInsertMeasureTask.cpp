@@ -1,4 +1,5 @@
 #include "tasks/CInsertMeasureTask.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
@@ -70,7 +71,7 @@ void CInsertMeasureTask::RepairSpanners()
             m_pScore->SetCurrentRecords (t, c, gArtist);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
-                const int n = it->GetEndBar();
+                const int n = it->GetEndBar (ProgramPlace (*tb, gArtist));
                 if (it->IsDeleted() || n <= 0 || c + n < m_firstBar)
                     continue;
                 auto* item = static_cast<CBarItem*> (it);

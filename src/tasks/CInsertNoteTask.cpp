@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "dialogs/CTooManyBeats.h"
+#include "drawing/CArtist.h"
 #include "items/CDurationUtil.h"
 #include "items/CHead.h"
 #include "items/CPitchUtil.h"
@@ -103,7 +104,7 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     m_bGrace = rec.bGrace;
 
     if (CSelect* sel = score->GetSelection())
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, 0);)
         static_cast<CBarItem*> (it)->m_flags &= (uint8_t) ~CBarItem::kPartMark;
     TEditRequest req = InputEditRequest();

@@ -31,7 +31,7 @@ void CInsertTask::EndDrag (TDragInfo* info)
             if (nothing)
             {
                 if (sel != nullptr)
-                    sel->DeselectAll();
+                    sel->DeselectAll (gArtist);
                 m_nextCmd = 0;
             }
             break;
@@ -40,7 +40,7 @@ void CInsertTask::EndDrag (TDragInfo* info)
             if (nothing && m_pTrkBar != nullptr)
             {
                 if (sel != nullptr)
-                    sel->DeselectAll();
+                    sel->DeselectAll (gArtist);
                 const TScoreCursor& c = m_cursor;
                 CGroup g;
                 g.IBarItemAt (InsertRecordAt (c));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include "app/TError.h"
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "score/CItemBuffer.h"
 #include "score/CScore.h"
@@ -36,7 +37,7 @@ void CMoveToStaffTask::Execute()
     if (! m_bAny)
         SetUndoable (false); // no note had a staff to go to
     if (CSelect* sel = m_pScore != nullptr ? m_pScore->GetSelection() : nullptr)
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
 }
 
 void CMoveToStaffTask::AddUniqueSV (TItemSV sv)

@@ -5,6 +5,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CAutoBeam.h"
 #include "items/CDurationUtil.h"
 #include "items/CNote.h"
@@ -248,7 +249,7 @@ void CNotateAsTask::EndVoice()
         bar->BuildBeatChart (true);
     if (start != -32767 && end != 0)
     {
-        gAutoBeam.Init (m_pScore, m_pTrkBar, true, 0, false);
+        gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
         if (! gAutoBeam.BeamVoice (m_curTrack, m_sv, start, end - 1))
             ThrowMemError();
     }

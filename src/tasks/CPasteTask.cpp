@@ -1,4 +1,5 @@
 #include "tasks/CPasteTask.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/CDocManager.h"
 #include "tasks/TCruiseRange.h"
@@ -883,7 +884,7 @@ void CPasteTask::RepairStaff (int track, int staff)
             auto* it = static_cast<CBarItem*> (si);
             if (it->GetStaff() != staff || (it->m_flags & CBarItem::kPartMark) == 0)
                 continue;
-            if (b + it->GetEndBar() >= m_pScore->GetNumBars())
+            if (b + it->GetEndBar (ProgramPlace (*tb, gArtist)) >= m_pScore->GetNumBars())
                 it->SetEnd (m_pScore->GetNumBars() - 1 - b, 0, b);
             it->m_flags &= (uint8_t) ~CBarItem::kPartMark;
             it->SetSelected (false);
@@ -1029,14 +1030,15 @@ void CPasteTask::ReattachTie (CTrkBar* tb, CTieType* tie)
 
 void CPasteTask::ReattachEnd (CTrkBar* tb, CBarItem* spanner)
 {
-    const int endBar = tb->m_number + spanner->GetEndBar();
+    const int span = spanner->GetEndBar (ProgramPlace (*tb, gArtist));
+    const int endBar = tb->m_number + span;
     CTrkBar* endTb = m_pScore->GetTrkBar (tb->m_track, endBar);
     if (endTb == nullptr)
         return;
     endTb->LinkChain();
     CBarItem* end = endTb->FindNearestNoteRest ({ spanner->GetStaff(), spanner->GetVoice() }, spanner->GetEndSlot(),
                                                 false, ! spanner->IsTuplet());
-    if (end != nullptr && (spanner->GetEndBar() > 0 || end->GetSlot() > spanner->GetSlot()))
+    if (end != nullptr && (span > 0 || end->GetSlot() > spanner->GetSlot()))
         spanner->SetEndSlot (end->GetSlot());
     tb->LinkChain();
 }

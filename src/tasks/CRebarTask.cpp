@@ -1,4 +1,5 @@
 #include "tasks/CRebarTask.h"
+#include "commands/ProgramDrawState.h"
 #include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cmath>
@@ -314,7 +315,7 @@ void CRebarTask::Repair()
             tb->RedoAccidentals();
             if (marked)
             {
-                gAutoBeam.Init (s, tb, true, 0, false);
+                gAutoBeam.Init (ProgramLayoutContext (s), tb, true, 0, false);
                 const int staves = s->GetTrack (t)->GetNumStaves();
                 for (int st = 0; st < staves && st < 8; ++st)
                     for (int v = 0; v < 8; ++v)
@@ -337,7 +338,8 @@ void CRebarTask::GetItemClockSpan (CTrkBar& tb, const CBarItem* item, int* pStar
     *pStart = NoteClockAtSlot (tb, item->m_slot, item->GetVoice(), item->GetClock());
     int offset = 0;
     CTrkBar* at = &tb;
-    for (int k = 0; k < item->GetEndBar(); ++k)
+    const int span = item->GetEndBar (ProgramPlace (tb, gArtist));
+    for (int k = 0; k < span; ++k)
     {
         const CBar* bar = s != nullptr ? s->GetBar (at->m_number) : nullptr;
         CTrkBar* next = at->IsLast() ? nullptr : at->GetNextTrkBar();

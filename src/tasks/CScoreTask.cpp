@@ -892,7 +892,7 @@ void CScoreTask::UndoRedo()
     m_pScore->ValidateCurrent();
     TEngraverSettings engraver;
     m_pScore->GetEngraver (&engraver);
-    m_pScore->SetEngraver (m_savedEngraver, false);
+    m_pScore->SetEngraver (m_savedEngraver, nullptr);
     m_savedEngraver = engraver;
     TNoteSpacing spacing;
     m_pScore->GetNoteSpacingTable (&spacing);
@@ -922,7 +922,7 @@ void CScoreTask::UndoRedo()
     // the exchanged records hold the flags they had when they were saved
     MarkSavedBars();
     if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
-        m_pScore->GetSelection()->DeselectAll();
+        m_pScore->GetSelection()->DeselectAll (gArtist);
     if (m_bRefreshEngraver && gEngraverPanel != nullptr)
         gEngraverPanel->Refresh();
 }
@@ -1015,7 +1015,7 @@ void CScoreTask::AddItemRect (CScoreItem* item, CTrkBar* trkBar)
             return;
         firstTrack = lastTrack = trkBar->m_track;
         first = trkBar->m_number;
-        last = first + item->GetEndBar();
+        last = first + item->GetEndBar (ProgramPlace (*trkBar, gArtist));
     }
     last = std::min (std::max (last, first), m_pScore->GetNumBars() - 1);
     for (int t = firstTrack; t <= lastTrack; ++t)

@@ -239,7 +239,7 @@ bool CSelectFind::FilterSelection (CSelect& sel, int command)
             return false;
     }
     const std::vector<TFoundItem> candidates = FilterCandidates (*s);
-    sel.DeselectAll();
+    sel.DeselectAll (gArtist);
     for (const TFoundItem& f : candidates)
     {
         f.trkBar->LinkChain();
@@ -286,7 +286,7 @@ bool CSelectFind::FindItem (CSelect& sel, int command)
                         if (! it->IsDeleted() && it->HasSelection())
                             from = { b, it->GetClock(), t, false };
                 }
-    sel.DeselectAll();
+    sel.DeselectAll (gArtist);
     TFoundItem found = SearchFrom (*s, from);
     while (found.item == nullptr)
     {

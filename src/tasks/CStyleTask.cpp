@@ -45,7 +45,7 @@ void CStyleTask::ExchangeTexts()
         TEngraverSettings engraver;
         s.GetEngraver (&engraver);
         s.SetFontType (m_fontType, gArtist);
-        s.SetEngraver (engraver, false);
+        s.SetEngraver (engraver, nullptr);
     }
     m_fontType = type;
     TScoreFontSet& set = CurrentSet (s);

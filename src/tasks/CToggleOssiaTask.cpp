@@ -1,6 +1,7 @@
 #include "tasks/CToggleOssiaTask.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
+#include "drawing/CArtist.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -51,6 +52,6 @@ void CToggleOssiaTask::Execute()
     if (CSelect* sel = s->GetSelection())
     {
         sel->ClearSelection();
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
     }
 }

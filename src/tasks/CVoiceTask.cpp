@@ -1,6 +1,7 @@
 #include "tasks/CVoiceTask.h"
 #include <cstring>
 #include "app/TError.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CAutoBeam.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
@@ -209,7 +210,7 @@ void CVoiceTask::InsertMoved()
         ThrowMemError();
     if (! tb->FillGaps (target, -1, false, true, 32767))
         ThrowMemError();
-    gAutoBeam.Init (m_pScore, tb, true, 0, false);
+    gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, true, 0, false);
     gAutoBeam.BeamVoice (m_curTrack, m_sv, 0, 32767);
     gAutoBeam.BeamVoice (m_curTrack, target, 0, 32767);
 }

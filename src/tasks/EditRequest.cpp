@@ -1,6 +1,7 @@
 #include "tasks/EditRequest.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "commands/ProgramLayoutContext.h"
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -34,7 +35,8 @@ bool EnterNoteOrRest (CScore& score, CTrkBar& tb, TScoreCursor* cursor, TInsertR
                       const TEditRequest& req)
 {
     gInsertClock = (int) rec.clock; // gap filling after a later paste or erase hides rests before it
-    const bool ok = rest ? tb.InsertRest (cursor, rec, bSelect, req) : tb.InsertNote (cursor, rec, bSelect, req);
+    const TLayoutContext lc = ProgramLayoutContext (tb.m_pScore);
+    const bool ok = rest ? tb.InsertRest (lc, cursor, rec, bSelect, req) : tb.InsertNote (lc, cursor, rec, bSelect, req);
     ClearEntryAccidental();
     if (CScoreTask* task = score.GetCurrentTask())
     {

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "commands/ProgramDrawState.h"
+#include "drawing/CArtist.h"
 #include "items/CHairpin.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
@@ -90,7 +92,8 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
     const int track = tb->m_track;
     const TItemSV sv { it->GetStaff(), it->GetVoice() };
     CBarItem* end = nullptr;
-    int n = it->GetEndBar();
+    const int span = it->GetEndBar (ProgramPlace (*tb, gArtist));
+    int n = span;
     if (it->IsHairpin())
     {
         const int endBar = std::min (m + n, score->GetNumBars() - 1);
@@ -115,7 +118,7 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
     int c = tb->SlotToClock (sv, it->GetEndSlot(), true);
     if (c == tb->GetBarClocks())
         --c;
-    return c + MeasureClocks (score, track, m, it->GetEndBar()) - it->GetClock();
+    return c + MeasureClocks (score, track, m, span) - it->GetClock();
 }
 
 // Appends the copy of a counted item to the record being built.

@@ -3,7 +3,9 @@
 #include <memory>
 #include <typeinfo>
 #include "app/CommandIds.h"
+#include "app/TEngraverSettings.h"
 #include "commands/ItemTables.h"
+#include "drawing/CArtist.h"
 #include "items/CEnding.h"
 #include "items/CJumper.h"
 #include "items/CRawHead.h"
@@ -93,13 +95,13 @@ TEST_F (ItemTablesTest, EachKindOpensItsOwnEditor)
 TEST_F (ItemTablesTest, AJumperOpensTheRepeatOrTheMarkerEditorAndABarSymbolNone)
 {
     CJumper repeat;
-    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (nullptr));
+    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (DefaultEngraver(), gArtist, {}));
     EXPECT_EQ (ItemEditCommand (repeat), kCmdEditRepeat);
     CJumper segno;
-    segno.InitJumper (CJumper::kSegno, LayoutContextOf (nullptr));
+    segno.InitJumper (CJumper::kSegno, LayoutContextOf (DefaultEngraver(), gArtist, {}));
     EXPECT_EQ (ItemEditCommand (segno), kCmdEditNavigationMarker);
     CTextJumper fine;
-    fine.InitJumper (CJumper::kFine, LayoutContextOf (nullptr));
+    fine.InitJumper (CJumper::kFine, LayoutContextOf (DefaultEngraver(), gArtist, {}));
     EXPECT_EQ (ItemEditCommand (fine), kCmdEditNavigationMarker);
 
     auto* symbol = static_cast<CSymbol*> (Place (SYMBOL_OBJ));
@@ -128,7 +130,7 @@ TEST_F (ItemTablesTest, APressStartsTheDragOfTheItemAndThePartHit)
     EXPECT_NE (dynamic_cast<CDragPedalTask*> (dragOf (*Place (PEDAL_OBJ), 0).get()), nullptr);
     EXPECT_NE (dynamic_cast<CDragBeamTask*> (dragOf (*Place (BEAM_OBJ), 1).get()), nullptr);
     CEnding ending;
-    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (nullptr));
+    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (DefaultEngraver(), gArtist, {}));
     EXPECT_NE (dynamic_cast<CDragEndingTask*> (dragOf (ending, 0).get()), nullptr);
     const auto dynamic = dragOf (*Place (DYNAMIC_OBJ), 0);
     ASSERT_NE (dynamic, nullptr);

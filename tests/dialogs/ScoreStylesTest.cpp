@@ -31,7 +31,8 @@ protected:
         e.barsPerLine = 3;
         e.slurThickness = 22;
         e.cueNotePct = 65;
-        s.SetEngraver (e, true);
+        const TLayoutContext lc = LayoutContextOf (&s, gArtist, {});
+        s.SetEngraver (e, &lc);
         TNoteSpacing t;
         s.GetNoteSpacingTable (&t);
         t.rows[3].normal = 777;
@@ -155,7 +156,8 @@ TEST_F (ScoreStylesTest, BrowsingStylesThenCancelLeavesTheScoreAsItWas)
         TEngraverSettings e;
         styled->GetEngraver (&e);
         e.staffSpace = (int16_t) (1000 + 100 * i);
-        styled->SetEngraver (e, true);
+        const TLayoutContext lc = LayoutContextOf (styled, gArtist, {});
+        styled->SetEngraver (e, &lc);
         ASSERT_TRUE (WriteScoreStyle (StyleFile ("Style" + juce::String (i)), *styled, *styled));
     }
     CScore* s = OpenFixture ("b.kstx");

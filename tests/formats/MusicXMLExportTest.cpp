@@ -25,6 +25,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CTrack.h"
+#include "score/TLayoutContext.h"
 #include "score/TScoreFontSet.h"
 
 namespace
@@ -1167,7 +1168,7 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
         rec.headClocks = 5760;
         TEditRequest entry;
         entry.autoRests = true;
-        const bool entered = tb->InsertNote (nullptr, rec, false, entry);
+        const bool entered = tb->InsertNote (LayoutContextOf (s.get(), gArtist, {}), nullptr, rec, false, entry);
         ASSERT_TRUE (entered);
         // what the entry made: the breve's time, then a rest that shows
         const auto rests = TrackItems<CRest> (*s, REST_OBJ);

@@ -2,6 +2,7 @@
 // testing and dragging.
 #include <gtest/gtest.h>
 #include <cmath>
+#include "score/TLayoutContext.h"
 #include "support/FixturePlace.h"
 #include "TestPaths.h"
 #include "NoteFixture.h"
@@ -312,7 +313,7 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
 TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
 {
     Build ({ { { 0, 2, -4 }, { 960, 2, -4 } } });
-    gAutoBeam.Init (score.get(), Bar (0), false, 2, false);
+    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));

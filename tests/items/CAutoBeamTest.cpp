@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "items/CAutoBeam.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
@@ -23,11 +24,10 @@
 
 namespace
 {
-constexpr int kKeepStems = 27;
-
 struct TBeamScore
 {
     std::unique_ptr<CScore> score;
+    TLayoutModes modes; // keepStems: the edit keeps the stems as they are set
 
     explicit TBeamScore (int meterType = 4, int bars = 1, int tracks = 1)
     {
@@ -67,9 +67,11 @@ struct TBeamScore
         return r;
     }
 
+    TLayoutContext Layout() { return LayoutContextOf (score.get(), gArtist, modes); }
+
     bool BeamBar (int bar = 0)
     {
-        gAutoBeam.Init (score.get(), &Bar (bar), true, 0, false);
+        gAutoBeam.Init (Layout(), &Bar (bar), true, 0, false);
         return gAutoBeam.BeamVoice (0, TItemSV { 0, 0 }, 0, 0x7fff);
     }
 
@@ -108,11 +110,6 @@ struct TBeamScore
 
 using TGroups = std::vector<std::vector<int>>;
 
-struct TKeepStems
-{
-    TKeepStems() { gFlags[kKeepStems] = 1; }
-    ~TKeepStems() { gFlags[kKeepStems] = 0; }
-};
 } // namespace
 
 // ---- grouping by the meter
@@ -358,7 +355,7 @@ TEST (AutoBeamSegments, StemsThatChangeDirectionFlipTheSecondLine)
     s.Note (120, 5, 8);
     s.Note (240, 5, -8);
     s.Note (360, 5, -8);
-    gAutoBeam.Init (s.score.get(), &tb, true, 0, false);
+    gAutoBeam.Init (s.Layout(), &tb, true, 0, false);
     for (CScoreItem* p = nullptr; tb.GetNextNoteRestAll (p);)
         gAutoBeam.PushItem (&tb, static_cast<CBarItem*> (p));
     alignas (8) uint8_t room[CAutoBeam::kNewBeamBytes] {};
@@ -384,7 +381,7 @@ TEST (AutoBeamSegments, ScratchRoomLimitsTheLevels)
     CTrkBar& tb = s.Bar (0);
     for (int k = 0; k < 8; ++k)
         s.Note (k * 15, 8); // 128ths: five levels
-    gAutoBeam.Init (s.score.get(), &tb, false, 0, false);
+    gAutoBeam.Init (s.Layout(), &tb, false, 0, false);
     for (CScoreItem* p = nullptr; tb.GetNextNoteRestAll (p);)
         gAutoBeam.PushItem (&tb, static_cast<CBarItem*> (p));
     alignas (8) uint8_t room[CBeam::kFixedLength + 3 * 16 + 16] {};
@@ -417,13 +414,13 @@ TEST (AutoBeamPlacement, SlantTableAndLimits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TKeepStems keep;
         TBeamScore s;
+        s.modes.keepStems = true;
         CRawNote* a = c.grace ? s.Grace (0, 100, c.pos1) : s.Note (0, c.index, c.pos1);
         a->SetStemUp (true);
         CRawNote* b = c.grace ? s.Grace (0, 140, c.pos2) : s.Note (240, c.index, c.pos2);
         b->SetStemUp (true);
-        gAutoBeam.Init (s.score.get(), &s.Bar (0), true, 0, c.grace);
+        gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, c.grace);
         for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
             gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
         ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
@@ -446,8 +443,8 @@ TEST (AutoBeamPlacement, FlatBeamsAndShortValues)
     for (bool up : { true, false })
     {
         SCOPED_TRACE (up);
-        TKeepStems keep;
         TBeamScore s;
+        s.modes.keepStems = true;
         s.score->Tracks()[0].m_staffFlags |= CTrack::kDrawFlatBeams;
         s.Note (0, 4, 2)->SetStemUp (up);
         s.Note (240, 4, 5)->SetStemUp (up);
@@ -461,8 +458,8 @@ TEST (AutoBeamPlacement, FlatBeamsAndShortValues)
     int pos[2][2] = {};
     for (int k = 0; k < 2; ++k)
     {
-        TKeepStems keep;
         TBeamScore s;
+        s.modes.keepStems = true;
         s.Note (0, 5 + k, 2)->SetStemUp (true);
         s.Note (k == 0 ? 120 : 60, 5 + k, 3)->SetStemUp (true);
         ASSERT_TRUE (s.BeamBar());
@@ -479,8 +476,8 @@ TEST (AutoBeamPlacement, FlatBeamsAndShortValues)
 // being placed, so an engine that has subdivided nothing yet places it the same way.
 TEST (AutoBeamPlacement, ToAndFroBeamIsFlatWhateverTheEngineDidBefore)
 {
-    TKeepStems keep;
     TBeamScore s;
+    s.modes.keepStems = true;
     for (int k = 0; k < 4; ++k)
         s.Note (k * 240, 4, k % 2 == 0 ? 2 : 5)->SetStemUp (true);
     ASSERT_TRUE (s.BeamBar());
@@ -489,7 +486,7 @@ TEST (AutoBeamPlacement, ToAndFroBeamIsFlatWhateverTheEngineDidBefore)
     EXPECT_EQ (beams[0]->m_startSPos, beams[0]->m_endSPos);
 
     auto fresh = std::make_unique<CAutoBeam>();
-    fresh->Init (s.score.get(), &s.Bar (0), true, 0, false);
+    fresh->Init (s.Layout(), &s.Bar (0), true, 0, false);
     CBeam* placed = fresh->RebuildBeam (beams[0], 1);
     ASSERT_NE (placed, nullptr);
     EXPECT_EQ (placed->m_startSPos, placed->m_endSPos);
@@ -596,7 +593,7 @@ TEST (AutoBeamTremolo, FourNotesMakeTwoTremoloBeams)
     TBeamScore s;
     for (int c = 0; c < 1920; c += 480)
         s.Note (c, 3);
-    gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 2, false);
+    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (gArtist));
@@ -621,7 +618,7 @@ TEST (AutoBeamTremolo, OneNoteGetsAMark)
 {
     TBeamScore s;
     s.Note (0, 2);
-    gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 2, false);
+    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 2, false);
     gAutoBeam.AddCandidate (s.At (0), &s.Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     EXPECT_TRUE (s.Beams().empty());
@@ -629,7 +626,7 @@ TEST (AutoBeamTremolo, OneNoteGetsAMark)
     ASSERT_EQ (n->GetNumMarks(), 1);
     EXPECT_EQ (n->GetMark (0)->type, 33);
     // a second command replaces the mark
-    gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 1, false);
+    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 1, false);
     gAutoBeam.AddCandidate (s.At (0), &s.Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
     n = s.At (0);
@@ -642,7 +639,7 @@ TEST (AutoBeamTremolo, WholeNotesHaveFreeStrokes)
     TBeamScore s;
     s.Note (0, 1, -2);
     s.Note (1920 / 2, 1, 3);
-    gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 3, false);
+    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 3, false);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
@@ -674,7 +671,7 @@ TEST (AutoBeamRebuild, BeamsThatNoLongerHoldTwoNotesGo)
         s.At (240)->m_slot = s.At (0)->m_slot;
         auto beams = s.Beams();
         ASSERT_EQ (beams.size(), 1u);
-        gAutoBeam.Init (s.score.get(), &s.Bar (0), true, 0, false);
+        gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, false);
         CBeam* r = gAutoBeam.RebuildBeam (beams[0], 0);
         ASSERT_NE (r, nullptr);
         EXPECT_TRUE (r->IsDeleted());
@@ -688,7 +685,7 @@ TEST (AutoBeamRebuild, BeamsThatNoLongerHoldTwoNotesGo)
         s.At (240)->SetBeamed (false);
         auto beams = s.Beams();
         ASSERT_EQ (beams.size(), 1u);
-        gAutoBeam.Init (s.score.get(), &s.Bar (0), true, 0, false);
+        gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, false);
         CBeam* r = gAutoBeam.RebuildBeam (beams[0], 1);
         ASSERT_NE (r, nullptr);
         EXPECT_TRUE (r->IsDeleted());
@@ -705,7 +702,7 @@ TEST (AutoBeamRebuild, RebuildGrowsTheRecordInPlace)
     ASSERT_TRUE (s.BeamBar());
     ASSERT_EQ (s.Beams().size(), 1u);
     static_cast<CRawHead*> (s.At (240))->SetNoteIndex (5);
-    gAutoBeam.Init (s.score.get(), &s.Bar (0), true, 0, false);
+    gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, false);
     CBeam* r = gAutoBeam.RebuildBeam (s.Beams()[0], 1);
     ASSERT_NE (r, nullptr);
     EXPECT_EQ (r->m_numSegments, 2);
@@ -728,7 +725,7 @@ TEST (AutoBeamRebuild, RebeamingABarTakesItsNotesOutOfAnEarlierBeam)
     s.Note (0, 4, 0, 0, 1);
     s.Note (240, 4, 0, 0, 1);
     // one beam over all four, by hand (not bound to beats)
-    gAutoBeam.Init (s.score.get(), &s.Bar (0), false, 0, false);
+    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 0, false);
     for (int b = 0; b < 2; ++b)
         for (CScoreItem* p = nullptr; s.Bar (b).GetNextNoteRestAll (p);)
             if (static_cast<CRawHead*> (p)->GetNoteIndex() == 4)

@@ -6,6 +6,7 @@
 #include "items/CBeam.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/TLayoutContext.h"
 #include "support/DrawingFixture.h"
 
 TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
@@ -16,7 +17,7 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     CLine* l0 = score->GetBar (0)->GetLine();
     CLine* l1 = score->GetBar (1)->GetLine();
     ASSERT_NE (l0, l1);
-    gAutoBeam.Init (score.get(), Bar (0), false, 0, false);
+    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
     for (int b = 0; b < 2; ++b)
         for (CNote* n : Notes (b))
             if (n->GetNoteIndex() == 4)

@@ -5,6 +5,7 @@
 #include <vector>
 #include "MarkItemsFixture.h"
 #include "OldChunkBuilder.h"
+#include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
 #include "items/CEnding.h"
@@ -25,7 +26,7 @@ T Made (int kind)
 {
     T j;
     j.IBarItem (0, 0, 0);
-    j.InitJumper (kind, LayoutContextOf (nullptr));
+    j.InitJumper (kind, LayoutContextOf (DefaultEngraver(), gArtist, {}));
     return j;
 }
 

@@ -340,7 +340,7 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
              return bytesOf (tuplet);
          } },
         { "tuplet made by its track bar", 3, [&] {
-             CTuplet* made = Bar (3)->AddTuplet (LayoutContextOf (score.get()), &otherInfo);
+             CTuplet* made = Bar (3)->AddTuplet (LayoutContextOf (score.get(), gArtist, {}), &otherInfo);
              const auto bytes = made != nullptr ? bytesOf (made) : std::vector<uint8_t>();
              if (made != nullptr)
                  made->m_flags |= CBarItem::kDeleted;

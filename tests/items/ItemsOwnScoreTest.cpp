@@ -49,7 +49,7 @@ protected:
     {
         CEnding made;
         made.IBarItem (0, 0, 0);
-        made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
+        made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get(), gArtist, {}));
         made.m_targetBar = 1;
         return static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
     }
@@ -181,7 +181,7 @@ TEST_F (ItemsOwnScore, AnEndingIsSavedWithItsOwnScoresFont)
     endingFont (*other).size = 23;
     CEnding made;
     made.IBarItem (0, 0, 0);
-    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (other.get()));
+    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (other.get(), gArtist, {}));
     ASSERT_NE (score->GetBar (0)->AddItem (&made), nullptr);
     juce::XmlElement parent ("Measures");
     score->GetBar (0)->WriteXML (parent);

@@ -2,6 +2,7 @@
 // drawn on a laid-out page across a system break, compared with the reviewed picture.
 #include <gtest/gtest.h>
 #include "MarkItemsFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
 #include "items/CGrCurve.h"
@@ -93,24 +94,24 @@ TEST_F (MarksLinesPage, MarksAndLinesAcrossASystemBreakMatchReviewedPicture)
     s->m_fontSets[0].fonts[TScoreFontSet::kEndings] = TFontInfo { gDefaultTextFont.index, 11, 1, 0 };
     CTextJumper segno;
     segno.IBarItem (0, 0, 0);
-    segno.InitJumper (CJumper::kSegno, LayoutContextOf (s));
+    segno.InitJumper (CJumper::kSegno, LayoutContextOf (s, gArtist, {}));
     segno.m_font = TFontInfo { gDefaultTextFont.index, 12, 2, 0 };
     segno.m_charFont.size = 24;
     Measure (0, segno);
     CTextJumper toCoda = segno;
-    toCoda.InitJumper (CJumper::kToCoda, LayoutContextOf (s));
+    toCoda.InitJumper (CJumper::kToCoda, LayoutContextOf (s, gArtist, {}));
     toCoda.m_font = segno.m_font;
     toCoda.m_charFont.size = 24;
     toCoda.m_textVOffset = 600;
     Measure (0, toCoda);
     CTextJumper coda = segno;
-    coda.InitJumper (CJumper::kCoda, LayoutContextOf (s));
+    coda.InitJumper (CJumper::kCoda, LayoutContextOf (s, gArtist, {}));
     coda.m_font = segno.m_font;
     coda.m_charFont.size = 24;
     Measure (3, coda);
     CEnding first;
     first.IBarItem (0, 0, 0);
-    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
+    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s, gArtist, {}));
     first.m_targetBar = 2;
     first.m_endHOffset = -48;
     first.m_vOffset = 800;

@@ -4,6 +4,7 @@
 #include "items/CMultiRest.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/CRecordingArtist.h"
+#include "score/TItemPlace.h"
 #include "support/DrawingFixture.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
@@ -99,12 +100,12 @@ TEST_F (NoteDrawing, TheStemBoxStandsRightOfTheHeadWhateverWasDrawnBefore)
     CNote* n = bar.Note ({ -3 }, true, 3);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    const TRect head = n->GetExtraRect (CurrentPlace(), 0);
+    const TRect head = n->GetExtraRect (PlaceOf (TNoteBar::DrawContext()), 0);
     ASSERT_GT (head.w, 10);
     for (float drawn : { 0.0f, 3.0f * (float) head.w })
     {
         artist.m_headWidth = drawn;
-        const TRect stem = n->GetExtraRect (CurrentPlace(), -2);
+        const TRect stem = n->GetExtraRect (PlaceOf (TNoteBar::DrawContext()), -2);
         EXPECT_NEAR (stem.x + stem.w / 2.0, head.x + head.w, 2.0) << "head width left by the last drawing: " << drawn;
     }
 }
@@ -201,7 +202,7 @@ TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
     EXPECT_EQ (before, after);
     TPoint pt { 0, 0 };
     THitInfo hit {};
-    EXPECT_FALSE (item->HitTestMarks (CurrentPlace(), 100.0f, pt, hit));
+    EXPECT_FALSE (item->HitTestMarks (PlaceOf (TNoteBar::DrawContext()), 100.0f, pt, hit));
     EXPECT_EQ (std::vector<uint8_t> (item->Bytes(), item->Bytes() + item->GetLength()), before);
     EXPECT_EQ (Glyphs (artist, "<E262>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E4A2>").size(), 1u);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "NoteFixture.h"
 #include "drawing/CRecordingArtist.h"
+#include "score/TItemPlace.h"
 #include "support/DrawingFixture.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
@@ -60,7 +62,7 @@ TEST_F (RawNoteDrawing, HeadBarSpansItsPlayedLengthAcrossTheBarline)
     EXPECT_NEAR (bars[0].args[0], x1, 0.5);
     EXPECT_NEAR (bars[0].args[2], x2 - x1 + 1, 0.5);
     // The hit area follows into one further measure only.
-    EXPECT_EQ (n->GetExtraRect (CurrentPlace(), 0).x, x1);
+    EXPECT_EQ (n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0).x, x1);
 }
 
 TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
@@ -71,11 +73,11 @@ TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
     n->Draw (CurrentRecordsDrawContext());
     ASSERT_EQ (artist.Calls ("FillRectAlt").size(), 1u);
     EXPECT_NEAR (artist.Calls ("FillRectAlt")[0].args[2], 1.0, 0.01);
-    EXPECT_EQ (n->GetExtraRect (CurrentPlace(), 0).w, 2);
-    const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+    EXPECT_EQ (n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0).w, 2);
+    const TRect r = n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0);
     THitInfo hit {};
     hit.part = -1;
-    EXPECT_TRUE (n->PtInItem (CurrentPlace(), { r.x + 1, r.y + r.h / 2 }, hit));
+    EXPECT_TRUE (n->PtInItem (PlaceOf (CurrentRecordsDrawContext()), { r.x + 1, r.y + r.h / 2 }, hit));
     EXPECT_EQ (hit.part, 0);
 }
 
@@ -94,6 +96,32 @@ TEST_F (RawNoteDrawing, VelocityBarsOnlyInMidiMode)
     EXPECT_NEAR (fills[1].args[3], fills[0].args[3] / 2, 1.0);
 }
 
+// How far a raw note reaches into later measures is measured in the place handed, its mode and
+// its measure, whatever the program's flag and the current measure say; the stored span is none.
+TEST_F (RawNoteDrawing, ItsReachFollowsThePlacesModeAndMeasure)
+{
+    CRawNote* n = Raw (1920 + 960);
+    struct Case
+    {
+        bool editMidi;
+        int bar;   // the measure it is measured in
+        int reach;
+    };
+    const std::vector<Case> cases { { false, 0, 0 }, { true, 0, 1 }, { true, 1, 0 } }; // from the last measure: none
+    ASSERT_EQ (cases.size(), 3u);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.bar);
+        gFlags[kFlagEditMidiData] = c.editMidi ? 0 : 1;
+        gBar = &score->Bars()[1 - c.bar];
+        TItemPlace at = PlaceOf (ChainOf (*tb), nullptr);
+        at.bar = &score->Bars()[c.bar];
+        at.editMidi = c.editMidi;
+        EXPECT_EQ (n->GetEndBar (at), c.reach);
+        EXPECT_EQ (static_cast<const CScoreItem*> (n)->GetEndBar(), 0);
+    }
+}
+
 TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
 {
     CRawNote* n = Raw (480);
@@ -102,7 +130,7 @@ TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
     gArtist = &artist;
     n->Draw (CurrentRecordsDrawContext());
     EXPECT_EQ (artist.Calls ("FillRectAlt").size(), 0u);
-    const TRect r = n->GetExtraRect (CurrentPlace(), 0);
+    const TRect r = n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0);
     THitInfo hit {};
-    EXPECT_FALSE (n->PtInItem (CurrentPlace(), { r.x + 1, r.y + 1 }, hit));
+    EXPECT_FALSE (n->PtInItem (PlaceOf (CurrentRecordsDrawContext()), { r.x + 1, r.y + 1 }, hit));
 }

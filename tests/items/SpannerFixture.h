@@ -137,7 +137,7 @@ protected:
     }
     // The records of bar b's track bar, measured as a layout of the score measures them: with
     // the current artist and the score's own settings.
-    TItemPlace PlaceIn (int b) { return PlaceOf (ChainOf (*Bar (b)), LayoutContextOf (score.get())); }
+    TItemPlace PlaceIn (int b) { return PlaceOf (ChainOf (*Bar (b)), LayoutContextOf (score.get(), gArtist, {})); }
     // Bar b's staff, found from its records.
     CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
     // The context an item of bar b is drawn with into artist, the artist's music font set for

@@ -26,6 +26,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TItemPlace.h"
 #include "support/DrawingFixture.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
@@ -240,9 +241,10 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
 
     CRecordingArtist artist (s->GetScreenPageWidth(), 420);
     gArtist = &artist;
-    hp.Draw (InBar (CurrentRecordsDrawContext(), *gBar));
+    const TDrawContext dc = InBar (CurrentRecordsDrawContext(), *gBar);
+    hp.Draw (dc);
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door|3:2:240|00:01:01:00");
-    const TRect box = hp.GetRect (CurrentPlace());
+    const TRect box = hp.GetRect (PlaceOf (dc));
     EXPECT_GT (box.w, 0);
     EXPECT_EQ (artist.Calls ("FrameRect").size(), 1u);
 
@@ -321,7 +323,8 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     for (const auto& c : centred)
         (c.text == "-" ? hyphens : words).push_back (c.args[0]);
     ASSERT_EQ (words.size(), 2u);
-    const TRect riBox = ri->GetRect (CurrentPlace()), aBox = a->GetRect (CurrentPlace());
+    const TItemPlace drawn = PlaceOf (CurrentRecordsDrawContext());
+    const TRect riBox = ri->GetRect (drawn), aBox = a->GetRect (drawn);
     EXPECT_EQ (riBox.x + riBox.w / 2, (int) words[0]);
     const double riEnd = riBox.x + riBox.w, aLeft = aBox.x;
     ASSERT_LT (aLeft - riEnd, space * 9) << "the test wants a gap under one hyphen step";

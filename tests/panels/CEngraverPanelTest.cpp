@@ -86,7 +86,7 @@ TEST_F (EngraverPanelTest, AnEditWritesOnlyItsFieldOverChangesMadeElsewhere)
     CScore* s = OpenFixture();
     TEngraverSettings e = Engraver (s);
     e.tieThickness = 33; // changed behind the panel's back
-    s->SetEngraver (e, false);
+    s->SetEngraver (e, nullptr);
     Type (Field (&TEngraverSettings::slurThickness), "0.2");
     EXPECT_EQ (Engraver (s).slurThickness, 20);
     EXPECT_EQ (Engraver (s).tieThickness, 33);

@@ -7,6 +7,7 @@
 #include "app/PrefsFile.h"
 #include "app/ToolOptions.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "panels/tools/CMixerTools.h"
 #include "controls/ControlTestUtil.h"
 #include "dialogs/CGetMetaKeyDlg.h"
@@ -675,7 +676,7 @@ TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
     const bool added = gExpressionLib.GetCount() == 0;
     if (added)
         gExpressionLib.Add (GetBuiltInExpression (0));
-    s.GetSelection()->DeselectAll();
+    s.GetSelection()->DeselectAll (gArtist);
     RunPaletteKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
         d.keyPressed (juce::KeyPress ('1', juce::ModifierKeys::ctrlModifier, '1'));
     });

@@ -175,7 +175,7 @@ void BuildJumps (CScore& s)
         AddPlayNote (s.GetTrkBar (0, b), 0, 0, 60 + b);
     const auto add = [&s] (auto jumper, int bar, int kind, int passes) {
         jumper.IBarItem (0, 0, 0);
-        jumper.InitJumper (kind, LayoutContextOf (&s));
+        jumper.InitJumper (kind, LayoutContextOf (&s, gArtist, {}));
         jumper.m_numPasses = (uint8_t) passes;
         s.GetBar (bar)->AddItem (&jumper);
     };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
 #include "app/Flags.h"
+#include "drawing/CArtist.h"
 #include "items/CEnding.h"
 #include "items/CJumper.h"
 #include "items/CTextJumper.h"
@@ -21,7 +22,7 @@ protected:
     {
         T j;
         j.IBarItem (0, 0, 0);
-        j.InitJumper (kind, LayoutContextOf (score.get()));
+        j.InitJumper (kind, LayoutContextOf (score.get(), gArtist, {}));
         j.m_targetBar = (int16_t) target;
         j.m_numPasses = (uint8_t) passes;
         return static_cast<T*> (score->GetBar (bar)->AddItem (&j));

@@ -2,6 +2,7 @@
 #include "PageDrawFixture.h"
 #include "app/AppGlobals.h"
 #include "items/CHitPoint.h"
+#include "score/TItemPlace.h"
 
 class BarDraw : public PageDrawFixture
 {
@@ -88,12 +89,12 @@ TEST_F (BarDraw, HandleAtTheTopOfTheRightBarline)
         const TPoint top { b->GetRight(), second->GetTopLineY (b->GetPage(), -1) };
         THitInfo hit {};
         hit.kind = -1;
-        ASSERT_TRUE (b->PtInItem (CurrentPlace(), { top.x + 1, top.y }, hit));
+        ASSERT_TRUE (b->PtInItem (PlaceOf (*b, gArtist), { top.x + 1, top.y }, hit));
         EXPECT_EQ (hit.kind, 0);
         EXPECT_EQ (hit.part, 1);
         EXPECT_EQ (hit.bar, b);
-        EXPECT_FALSE (b->PtInItem (CurrentPlace(), { top.x + 7, top.y }, hit));
-        EXPECT_FALSE (b->PtInItem (CurrentPlace(), { top.x, top.y + 7 }, hit));
+        EXPECT_FALSE (b->PtInItem (PlaceOf (*b, gArtist), { top.x + 7, top.y }, hit));
+        EXPECT_FALSE (b->PtInItem (PlaceOf (*b, gArtist), { top.x, top.y + 7 }, hit));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "ScoreFixture.h"
 #include "TestPaths.h"
+#include "drawing/CArtist.h"
 #include "formats/CChunkFile.h"
 #include "score/CBeatChart.h"
 #include "score/CItemAltered.h"
@@ -331,7 +332,7 @@ TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
     while (IsMusicFontIndex (index))
         ++index;
     gDefaultMusicFont.index = index;
-    EXPECT_EQ (bar.GetMeterWidth (LayoutContextOf (bar.m_pScore)), 80 + 16 * ((40 - 18) / 2));
+    EXPECT_EQ (bar.GetMeterWidth (LayoutContextOf (bar.m_pScore, gArtist, {})), 80 + 16 * ((40 - 18) / 2));
     gFontNames = names;
     gDefaultMusicFont = font;
     gGrooveFontSet = groove;

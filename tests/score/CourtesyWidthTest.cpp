@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "items/CKeySig.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -26,7 +27,7 @@ struct CourtesyWidthTest : ::testing::Test
         k->m_key = (int8_t) key;
         k->SetKeyFlag (CKeySig::kWarning, true);
     }
-    static int Width (CScore& s, int bar) { return s.GetBar (bar)->GetCourtesyWidth (LayoutContextOf (&s)); }
+    static int Width (CScore& s, int bar) { return s.GetBar (bar)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {})); }
 };
 } // namespace
 

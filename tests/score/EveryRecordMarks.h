@@ -106,7 +106,7 @@ inline void AddEveryJumper (CScore* s)
     auto mark = [s] (int bar, int kind) {
         CTextJumper j;
         j.IBarItem (0, 0, 0);
-        j.InitJumper (kind, LayoutContextOf (s));
+        j.InitJumper (kind, LayoutContextOf (s, gArtist, {}));
         j.m_font = TFontInfo { 0, 12, 1, 0 };
         j.m_charFont = TFontInfo { 0, 20, 0, 0 };
         if (kind == CJumper::kCoda)
@@ -119,7 +119,7 @@ inline void AddEveryJumper (CScore* s)
         mark (1, kind);
     CEnding first;
     first.IBarItem (0, 0, 0);
-    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s));
+    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s, gArtist, {}));
     first.m_endHOffset = -48;
     first.m_lineVOffsets[1] = 60;
     s->Bars()[0].AddItem (&first);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstring>
 #include <vector>
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
 #include "score/TLayoutContext.h"
@@ -34,6 +35,6 @@ inline std::vector<TSpacingEntry> MeasureSpacing (CTrkBar* tb, const std::vector
         e.clock = (int16_t) c;
         t.push_back (e);
     }
-    tb->CalcSpacing (lc != nullptr ? *lc : LayoutContextOf (tb->m_pScore), t.data(), (int) t.size());
+    tb->CalcSpacing (lc != nullptr ? *lc : LayoutContextOf (tb->m_pScore, gArtist, {}), t.data(), (int) t.size());
     return t;
 }

@@ -240,7 +240,7 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
     CStaff* lower = line->GetStaff (1);
     const int before = lower->m_repel[0];
     // nothing reaches the lower staff yet
-    line->CalcStaffExtents (LayoutContextOf (&s), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (&s, gArtist, {}), 1, false);
     EXPECT_EQ (lower->m_repel[0], before);
 
     CTrkBar* tb = s.GetTrkBar (0, 0);
@@ -249,12 +249,12 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
 
     // a hidden staff takes no part
     lower->m_flags &= (uint16_t) ~CStaff::kVisible;
-    line->CalcStaffExtents (LayoutContextOf (&s), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (&s, gArtist, {}), 1, false);
     EXPECT_EQ (lower->m_repel[0], before);
     lower->m_flags |= CStaff::kVisible;
 
     const int bottom = line->GetBottomExtent (false);
-    line->CalcStaffExtents (LayoutContextOf (&s), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (&s, gArtist, {}), 1, false);
     EXPECT_GT (lower->m_repel[0], before);
     // the page was laid out again: the lower staff moved down
     EXPECT_GT (line->GetBottomExtent (false), bottom);

@@ -216,11 +216,11 @@ TEST_F (LayoutTest, MarginsWithDefaultEngraverValues)
     s->Bars()[2].SetLast (true);
     s->Bars()[0].SetRightType (1);
     s->Bars()[1].SetLeftType (2);
-    EXPECT_EQ (s->Bars()[1].CalcMargins (LayoutContextOf (s.get())), 342);
-    s->Bars()[2].CalcMargins (LayoutContextOf (s.get()));
+    EXPECT_EQ (s->Bars()[1].CalcMargins (LayoutContextOf (s.get(), gArtist, {})), 342);
+    s->Bars()[2].CalcMargins (LayoutContextOf (s.get(), gArtist, {}));
     EXPECT_EQ (s->Bars()[2].m_rightGap, 150);
     s->m_bDoubleBarAtEnd = true;
-    s->Bars()[2].CalcMargins (LayoutContextOf (s.get()));
+    s->Bars()[2].CalcMargins (LayoutContextOf (s.get(), gArtist, {}));
     EXPECT_EQ (s->Bars()[2].m_rightGap, 100);
 }
 
@@ -235,12 +235,12 @@ TEST_F (LayoutTest, StartSymbolsOfOneClefStaff)
     st->m_flags = (uint16_t) ((st->m_flags | CStaff::kShowClef) & ~(CStaff::kShowMeter | CStaff::kShowKeySig));
     st->SetClef (0, 0);
     s->Bars()[0].SetLeftType (1);
-    line.CalcStartSymbols (LayoutContextOf (s.get()));
+    line.CalcStartSymbols (LayoutContextOf (s.get(), gArtist, {}));
     EXPECT_EQ (line.m_clefWidth, 475);
     EXPECT_EQ (line.m_startGap, 100);
     EXPECT_EQ (line.m_indent, 575);
     s->Bars()[0].SetLeftType (0);
-    line.CalcStartSymbols (LayoutContextOf (s.get()));
+    line.CalcStartSymbols (LayoutContextOf (s.get(), gArtist, {}));
     EXPECT_EQ (line.m_indent, 475);
 }
 
@@ -761,14 +761,14 @@ TEST_F (LayoutTest, CachedCourtesyWidthIsFoundAgainAfterTheMeasurePass)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
     static_cast<CKeySig*> (it)->SetKeyFlag (CKeySig::kWarning, true);
-    const int bare = s.GetBar (3)->GetCourtesyWidth (LayoutContextOf (&s));
+    const int bare = s.GetBar (3)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {}));
     const CCourtesyWidthCache cache;
-    const int warned = s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s));
+    const int warned = s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {}));
     ASSERT_GT (warned, bare);
     s.Recalc();
     it = nullptr;
     ASSERT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
-    EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s)), bare);
+    EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {})), bare);
 }
 
 // ---- vertical justification

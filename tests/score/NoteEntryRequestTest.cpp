@@ -1,4 +1,6 @@
 // Note entry takes what it needs from its caller: the record and the edit request.
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include "support/OtherRecords.h"
 #include "TrkBarPassFixture.h"
 #include "../support/TestDocumentHost.h"
@@ -71,7 +73,7 @@ TEST_F (NoteEntryRequest, ANoteReplacingAnotherAsksTheDocumentNothing)
     TInsertRecord rec = EighthOnTheQuarter();
     TEditRequest req;
     req.autoRests = true;
-    ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false, req));
+    ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, req));
     EXPECT_EQ (host.asked, 0);
     const auto notes = Notes (0);
     ASSERT_EQ (notes.size(), 1u);
@@ -105,7 +107,7 @@ TEST_F (NoteEntryRequest, TheRequestGivesTheVoiceTheCursorAndTheLock)
         TScoreCursor cursor {};
         cursor.m_clock = 480;
         TInsertRecord rec = EighthOnTheQuarter();
-        ASSERT_TRUE (Bar (0)->InsertNote (&cursor, rec, false, c.req));
+        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), &cursor, rec, false, c.req));
         const auto notes = Notes (0);
         ASSERT_EQ (notes.size(), 1u);
         EXPECT_EQ (notes[0]->GetVoice(), c.voice);
@@ -182,7 +184,7 @@ TEST_F (NoteEntryRequest, EntryWorksInItsOwnMeasureWhateverTheCurrentOne)
             rec.tupletTop = 3;
             rec.tupletBot = 2;
         }
-        ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, false, {}));
+        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, {}));
         EXPECT_EQ (host.asked, 0);
         EXPECT_EQ (LiveItems (Bar (1), TUPLET_OBJ), 0);
         const auto notes = Notes (0);
@@ -229,7 +231,7 @@ TEST_F (NoteEntryRequest, AClicksReachToANearNoteIsMeasuredOnItsOwnStaff)
     rec.pitch = 74;
     PointCurrentRecordsAt (*Bar (0));
     gStaff = nullptr;
-    ASSERT_TRUE (Bar (3)->InsertNote (nullptr, rec, false, TEditRequest {}));
+    ASSERT_TRUE (Bar (3)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, TEditRequest {}));
     const auto notes = Notes (3);
     ASSERT_EQ (notes.size(), 2u) << "a note of its own, not a head on the note it did not reach";
     EXPECT_EQ (notes[1]->GetNumParts(), 1);

@@ -134,7 +134,7 @@ TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
     m_score->SetFontType (0, gArtist);
     ASSERT_EQ (m_score->MusicFont(), gDefaultMusicFont);
 
-    EXPECT_EQ (LayoutContextOf (&other).musicFont, gGrooveMusicFont);
+    EXPECT_EQ (LayoutContextOf (&other, gArtist, {}).musicFont, gGrooveMusicFont);
     BarlineLog paper { 1400, 1800 };
     other.GetPage (0)->Draw (MakeDrawContext (paper, other, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
     EXPECT_TRUE (paper.Texts().contains ("G")) << paper.Texts().joinIntoString ("|");
@@ -152,7 +152,7 @@ TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
     BarlineLog shown { 1400, 1800 };
     m_score->GetPage (0)->Draw (MakeDrawContext (shown, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
     EXPECT_TRUE (shown.Texts().contains ("<E050>")) << shown.Texts().joinIntoString ("|");
-    EXPECT_EQ (LayoutContextOf (m_score.get()).musicFont, gDefaultMusicFont);
+    EXPECT_EQ (LayoutContextOf (m_score.get(), gArtist, {}).musicFont, gDefaultMusicFont);
 }
 
 TEST_F (PageDraw, FirstPageImage)
@@ -286,7 +286,7 @@ TEST_F (PageDraw, ShownHandlesFrameEachSystemsExtent)
         {
             CLine* line = m_score->GetLine (m_score->GetPage (0)->m_topLine + i);
             TRect e;
-            line->GetExtentRect (LayoutContextOf (m_score.get()), &e);
+            line->GetExtentRect (LayoutContextOf (m_score.get(), gArtist, {}), &e);
             const std::vector<double> args { (double) e.x, (double) e.y, (double) e.w, (double) e.h, 1.0 };
             for (size_t k = 1; k < calls.size(); ++k)
                 if (calls[k].name == "FrameRect" && calls[k].args == args && calls[k - 1].name == "SetColour"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "items/CGraphicImage.h"
 #include "items/CText.h"
 #include "score/CPage.h"
@@ -10,6 +11,7 @@
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
 #include "ScoreFixture.h"
+#include "score/TItemPlace.h"
 
 namespace
 {
@@ -105,8 +107,8 @@ TEST_F (PageItemsTest, PageItemsGoFirstAndDeselectAddsTheirSurroundings)
     static_cast<CBarItem*> (s->GetPageItem (1))->Delete (nullptr);
     ASSERT_NE (s->GetSelection(), nullptr);
     s->GetSelection()->ClearRects();
-    const TRect r = second->GetRect (CurrentPlace());
-    s->DeselectPageItems();
+    const TRect r = second->GetRect (s->PageItemPlace (gArtist));
+    s->DeselectPageItems (gArtist);
     EXPECT_FALSE (s->GetPageItem (0)->IsSelected());
     EXPECT_TRUE (s->GetPageItem (1)->IsSelected()); // deleted: left alone
     if (r.w > 0 && r.h > 0)
@@ -122,6 +124,24 @@ TEST_F (PageItemsTest, PageItemsGoFirstAndDeselectAddsTheirSurroundings)
     s->RemovePageItem (s->GetPageItem (0));
     ASSERT_EQ (s->GetNumPageItems(), 1);
     EXPECT_EQ (static_cast<CGraphicImage*> (s->GetPageItem (0))->m_uniqueID, 1);
+}
+
+// Without an artist to measure them the page items are deselected all the same, and nothing is
+// queued for repaint.
+TEST_F (PageItemsTest, DeselectingWithoutAnArtistQueuesNoRepaint)
+{
+    auto s = MakeScore (1, 1);
+    CGraphicImage a;
+    a.m_pageNumber = 0;
+    a.m_width = 100;
+    a.m_height = 40;
+    a.m_uniqueID = 1;
+    s->AddPageItem (&a)->Select();
+    ASSERT_NE (s->GetSelection(), nullptr);
+    s->GetSelection()->ClearRects();
+    s->DeselectPageItems (nullptr);
+    EXPECT_FALSE (s->GetPageItem (0)->IsSelected());
+    EXPECT_TRUE (s->GetSelection()->m_rects.empty());
 }
 
 TEST_F (PageItemsTest, BlankPageInsertedAfterAnIndex)

@@ -176,7 +176,7 @@ TEST_F (ScoreNavigationTest, FirstInBarSelectsTheOuterHeadWhenTheOuterHeadWasSel
     EXPECT_EQ (score->GetCursor().m_bar, 2);
     EXPECT_EQ (score->GetCursor().m_track, 1); // the cursor keeps its own track
     // from an inner head the first head is taken
-    score->GetSelection()->DeselectAll();
+    score->GetSelection()->DeselectAll (gArtist);
     score->GetSelection()->AddItem (to, 1, Bar (2), nullptr);
     score->SelectFirstInBar (0, 0, gArtist);
     EXPECT_EQ (SelectedHead (from), 0);

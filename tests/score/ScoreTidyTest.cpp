@@ -225,15 +225,15 @@ TEST_F (ScoreTidyTest, NeighbouringEndingsAndMarksShareTheirHeight)
     auto s = MakeScore (1, 6);
     s->Renumber (false);
     CEnding first, second;
-    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s.get()));
+    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s.get(), gArtist, {}));
     first.m_targetBar = 2; // measures 1-2
     first.m_vOffset = 300;
-    second.InitJumper (CJumper::kFinalEnding, LayoutContextOf (s.get()));
+    second.InitJumper (CJumper::kFinalEnding, LayoutContextOf (s.get(), gArtist, {}));
     second.m_vOffset = 500;
     ASSERT_NE (s->GetBar (1)->AddItem (&first), nullptr);
     ASSERT_NE (s->GetBar (3)->AddItem (&second), nullptr);
     CTextJumper toCoda;
-    toCoda.InitJumper (CJumper::kToCoda, LayoutContextOf (s.get()));
+    toCoda.InitJumper (CJumper::kToCoda, LayoutContextOf (s.get(), gArtist, {}));
     toCoda.SetVOffset (100);
     ASSERT_NE (s->GetBar (0)->AddItem (&toCoda), nullptr);
     s->AlignJumperHeights();

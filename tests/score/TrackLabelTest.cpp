@@ -163,7 +163,7 @@ TEST_F (TrackLabelDraw, NameColumnMakesRoomForTheWidestShownName)
     auto column = [&] (const char* fluteName, const char* celloName) {
         flute->SetName (fluteName);
         cello->SetName (celloName);
-        first->CalcNameWidth (LayoutContextOf (m_score.get()));
+        first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
         return first->m_nameColumn;
     };
     flute->m_flags &= (uint16_t) ~CTrack::kShowName;
@@ -200,10 +200,10 @@ TEST_F (TrackLabelDraw, NameColumnMakesRoomForTheWidestShownName)
     ASSERT_NE (second, nullptr);
     flute->m_flags |= CTrack::kShowAbbr;
     flute->SetAbbr ("Fl.");
-    second->CalcNameWidth (LayoutContextOf (m_score.get()));
+    second->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
     const int abbr = second->m_nameColumn;
     flute->SetAbbr ("Flauto piccolo");
-    second->CalcNameWidth (LayoutContextOf (m_score.get()));
+    second->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
     EXPECT_GT (second->m_nameColumn, abbr);
 }
 
@@ -212,23 +212,23 @@ TEST_F (TrackLabelDraw, ShownGroupNamesTakeTheirWidthPlus200AndHideTheirTracksNa
     CLine* first = m_score->GetLine (0);
     for (int t = 0; t < 2; ++t)
         m_score->GetTrack (t)->m_flags &= (uint16_t) ~CTrack::kShowName;
-    first->CalcNameWidth (LayoutContextOf (m_score.get()));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
     const int none = first->m_nameColumn;
     TGroupName g;
     g.topTrack = 0;
     g.bottomTrack = 1;
     g.name = "Strings";
     m_score->SetGroupName (0, g);
-    first->CalcNameWidth (LayoutContextOf (m_score.get()));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
     EXPECT_EQ (first->m_nameColumn, none) << "group names are off";
     m_score->m_bShowGroupNames = true;
-    first->CalcNameWidth (LayoutContextOf (m_score.get()));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
     const int grouped = first->m_nameColumn;
     EXPECT_GT (grouped, none + m_score->m_engraver.bracketToName + 200);
     // the grouped tracks' own names are not measured
     m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
     m_score->GetTrack (0)->SetName ("A very long track name indeed");
-    first->CalcNameWidth (LayoutContextOf (m_score.get()));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
     EXPECT_EQ (first->m_nameColumn, grouped);
 }
 
@@ -240,7 +240,7 @@ TEST_F (TrackLabelDraw, NameColumnIsMeasuredInItsOwnScoreWhateverTheCurrentRecor
     CTrack* flute = m_score->GetTrack (0);
     flute->m_flags |= CTrack::kShowName;
     flute->SetName ("Flute");
-    const TLayoutContext lc = LayoutContextOf (m_score.get());
+    const TLayoutContext lc = LayoutContextOf (m_score.get(), gArtist, {});
     first->CalcNameWidth (lc);
     const int column = first->m_nameColumn;
 
@@ -277,7 +277,7 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
     // the name column of the second system, beside the first staff
     const auto labelOf = [&] (const juce::String& abbr) {
         t->SetAbbr (abbr);
-        second->CalcNameWidth (LayoutContextOf (m_score.get()));
+        second->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
         CImageArtist artist (1400, 1800);
         gArtist = &artist;
         const TRect clip = { 0, 0, 4000, 4000 };

@@ -54,7 +54,7 @@ public:
         CSelect* sel = gActiveScore != nullptr ? gActiveScore->GetSelection() : nullptr;
         if (sel == nullptr)
             return false;
-        return sel->DeselectAny();
+        return sel->DeselectAny (gArtist);
     }
     TChordDisplay ChordDisplay() override
     {

@@ -1,6 +1,7 @@
 // The default drop of a dragged bar item, its hit test and repaint across measures, driven
 // as the page view drives a drag.
 #include <gtest/gtest.h>
+#include "app/TEngraverSettings.h"
 #include "commands/ItemTables.h"
 #include <cstring>
 #include <memory>
@@ -333,7 +334,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     LayOutFirstPage();
     CBar* first = s->GetBar (0);
     CEnding e;
-    e.InitJumper (10, LayoutContextOf (s.get()));
+    e.InitJumper (10, LayoutContextOf (s.get(), gArtist, {}));
     e.m_targetBar = 2;
     e.m_startHOffset = 0;
     e.m_endHOffset = 0;
@@ -344,7 +345,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     task.Begin (s.get(), "Repaint");
     s->SetCurrentTask (&task);
     first->SetCurrent();
-    ending->AddUpdateRect (CurrentPlace());
+    ending->AddUpdateRect (PlaceOf (*first, gArtist));
     s->SetCurrentTask (nullptr);
     const auto& list = task.GetUpdateList();
     ASSERT_GE (list.size(), 1u);
@@ -638,7 +639,7 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
 {
     CTextJumper j;
     j.IBarItem (0, 0, 0);
-    j.InitJumper (CJumper::kSegno, LayoutContextOf (s.get()));
+    j.InitJumper (CJumper::kSegno, LayoutContextOf (s.get(), gArtist, {}));
     s->GetBar (0)->AddItem (&j);
     LayOutFirstPage();
     auto* p = Live<CTextJumper> (0, TEXTJUMPER_OBJ, true)[0];
@@ -663,7 +664,7 @@ CEnding FirstEnding (int span)
 {
     CEnding e;
     e.IBarItem (0, 0, 0);
-    e.InitJumper (CJumper::kFirstEnding, LayoutContextOf (nullptr));
+    e.InitJumper (CJumper::kFirstEnding, LayoutContextOf (DefaultEngraver(), gArtist, {}));
     e.m_targetBar = (int16_t) span;
     e.m_endHOffset = -48;
     return e;

@@ -459,9 +459,9 @@ TEST_F (DragTask, ATupletFollowsItsDraggedBeam)
     AddQuarter (320, -2, 0, 4);
     AddQuarter (960, 2, 0, 3)->SetVoice (1);
     AddQuarter (1280, 2, 0, 3)->SetVoice (1);
-    CTuplet* own = Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore), { 0, 0 }, 0, 480, 3, 2);
+    CTuplet* own = Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 0 }, 0, 480, 3, 2);
     ASSERT_NE (own, nullptr);
-    ASSERT_NE (Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore), { 0, 1 }, 960, 960, 3, 2), nullptr);
+    ASSERT_NE (Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 1 }, 960, 960, 3, 2), nullptr);
     gTrkBar = Bar();
     Bar()->AutoBeam ({ 0, 0 }, 0);
     Layout();
@@ -502,7 +502,7 @@ TEST_F (DragTask, GroupDragStepsEverySelectedNote)
         SCOPED_TRACE (zoom);
         s->SetZoom (zoom);
         CSelect* sel = s->GetSelection();
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
         for (CScoreItem* it = nullptr; Bar()->GetNextNoteAll (it);)
             sel->AddItem (it, -32767, Bar(), nullptr);
         sel->CountSelection();

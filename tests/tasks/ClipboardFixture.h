@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "TaskTestFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
@@ -74,7 +75,7 @@ struct ClipTest : TrkBarPassTest
     }
     void ClearSelection()
     {
-        score->GetSelection()->DeselectAll();
+        score->GetSelection()->DeselectAll (gArtist);
     }
     // Selects every live item of the track bars (clefs and keys included).
     void SelectBars (int t1, int b1, int t2, int b2)

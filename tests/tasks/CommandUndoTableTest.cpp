@@ -4,6 +4,7 @@
 #include "controls/MakeSnapshotTask.h"
 #include "dialogs/CFermataDlg.h"
 #include "dialogs/CPctDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CEnding.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -305,7 +306,7 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
           [&] {
               Build();
               CEnding ending;
-              ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get()));
+              ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get(), gArtist, {}));
               ending.m_numPasses = 1;
               score->GetBar (1)->AddItem (&ending);
               CScoreItem* it = nullptr;

@@ -2,7 +2,9 @@
 #include "NoteTaskFixture.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -29,7 +31,7 @@ TEST_F (DurationBeamRepairTest, ChangeNoteValueRepairsTheBeamItsNoteLeft)
     gPrefs.m_bAutoBeam = 0;
     gPrefs.m_bAutoRests = 0;
     Eighths (0, { 0, 240, 480, 720 });
-    gAutoBeam.Init (score.get(), Bar (0), false, 0, false);
+    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
     for (CNote* n : Notes (0))
         gAutoBeam.AddCandidate (n, Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));

@@ -7,6 +7,7 @@
 #include "dialogs/CHarpDlg.h"
 #include "dialogs/CJumperDlg.h"
 #include "dialogs/CRepeatDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CEnding.h"
 #include "items/CHarpPed.h"
 #include "items/CTextJumper.h"
@@ -27,18 +28,18 @@ protected:
     {
         return OpenBuilt (2, 6, 0, [] (CScore& sc) {
             CTextJumper segno;
-            segno.InitJumper (CJumper::kSegno, LayoutContextOf (&sc));
+            segno.InitJumper (CJumper::kSegno, LayoutContextOf (&sc, gArtist, {}));
             segno.m_textHOffset = 120;
             segno.m_segnoVOffset = 35;
             sc.GetBar (1)->AddItem (&segno);
             sc.GetBar (2)->SetLeftType (2);
             CJumper repeat;
-            repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&sc));
+            repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&sc, gArtist, {}));
             repeat.m_numPasses = 2;
             sc.GetBar (3)->AddItem (&repeat);
             sc.GetBar (3)->SetRightType (3);
             CEnding ending;
-            ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&sc));
+            ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&sc, gArtist, {}));
             ending.m_numPasses = 1;
             ending.SetText ("1.");
             sc.GetBar (4)->AddItem (&ending);

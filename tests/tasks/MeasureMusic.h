@@ -4,10 +4,12 @@
 #include <ostream>
 #include <vector>
 #include "../items/NoteFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 namespace measure_music
@@ -52,7 +54,7 @@ inline void FinishBar (CScore& s, int bar)
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrkBar* tb = s.GetTrkBar (t, bar);
-        gAutoBeam.Init (&s, tb, true, 0, false);
+        gAutoBeam.Init (LayoutContextOf (&s, gArtist, {}), tb, true, 0, false);
         gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         tb->RedoSlots (0, 0x7fff);
     }

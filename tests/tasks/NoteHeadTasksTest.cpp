@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CTie.h"
 #include "score/TrkBarPassFixture.h"
@@ -128,7 +129,7 @@ TEST_F (HeadTaskTest, SharpOnTheMiddleOfATieChainChangesTheWholeChain)
     SelectNotes (1);
     CTaskRunner::DoTask (*score, Task<CAddTieTask> ("Add Tie", CAddTieTask::kTie, 0));
     ASSERT_EQ (Ties (0).size(), 2u);
-    score->GetSelection()->DeselectAll();
+    score->GetSelection()->DeselectAll (gArtist);
     SelectNotes (0, 1440);
     TaskCheck::UndoRedo (*score, Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
     for (int b = 0; b < 2; ++b)
@@ -201,20 +202,20 @@ TEST_F (HeadTaskTest, DeselectAllClearsTheSelectionUndoBringsBackFarDownTheScore
     score->Recalc();
     gActiveScore = score.get();
     Note (36, 0, -6, 60);
-    score->GetSelection()->DeselectAll();
+    score->GetSelection()->DeselectAll (gArtist);
     SelectNotes (36);
     CTaskRunner::DoTask (*score, Task<CAddDotTask> ("Change Note Dot", 20498, 0));
     ASSERT_EQ (score->GetUndoCount(), 1);
     ASSERT_EQ (Notes (36)[0]->GetNumDots(), 1);
     ASSERT_TRUE (Notes (36)[0]->IsSelected()); // the edit keeps its selection
-    score->GetSelection()->DeselectAll();
+    score->GetSelection()->DeselectAll (gArtist);
     ASSERT_EQ (SelectedFlagLeft (*score), "");
     CTaskRunner::Undo (*score);
     ASSERT_EQ (Notes (36)[0]->GetNumDots(), 0);
     EXPECT_TRUE (Notes (36)[0]->IsSelected());
-    score->GetSelection()->DeselectAll();
+    score->GetSelection()->DeselectAll (gArtist);
     EXPECT_EQ (SelectedFlagLeft (*score), "");
     CTaskRunner::Redo (*score);
-    score->GetSelection()->DeselectAll();
+    score->GetSelection()->DeselectAll (gArtist);
     EXPECT_EQ (SelectedFlagLeft (*score), "");
 }

@@ -244,7 +244,7 @@ TEST_F (PasteTest, OnlyPageItemsSelectedCopyNoMeasures)
     EXPECT_EQ (h.itemBytes, 0);
     EXPECT_EQ (h.pageItemBytes, picture.GetLength() + kBarItemHeaderSize);
     EXPECT_EQ (gClipboard.GetBlock().getSize(), (size_t) (TClipHeader::kSize + h.pageItemBytes));
-    score->DeselectPageItems();
+    score->DeselectPageItems (gArtist);
     const auto measure = ViewOf (Bar (1));
     TaskCheck::UndoRedo (*score, Paste (0, 2, 0));
     EXPECT_EQ (score->GetNumPageItems(), 2);

@@ -3,8 +3,10 @@
 #include "NoteTaskFixture.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "score/CTrack.h"
+#include "score/TLayoutContext.h"
 #include "tasks/CEditTupletTask.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CTaskRunner.h"
@@ -30,7 +32,7 @@ struct RhythmTest : NoteTaskTest
     CBeam* FourBeamed (int bar)
     {
         Eighths (bar, { 0, 240, 480, 720 });
-        gAutoBeam.Init (score.get(), Bar (bar), false, 0, false);
+        gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (bar), false, 0, false);
         for (CNote* n : Notes (bar))
             gAutoBeam.AddCandidate (n, Bar (bar));
         EXPECT_TRUE (gAutoBeam.MakeBeams (nullptr));
@@ -131,7 +133,7 @@ TEST_F (RhythmTest, BreakInMiddleHidesTheInnerNotesOfALongBeamOnly)
 TEST_F (RhythmTest, BreakInMiddleOnTwoNotesAndHideTupletOnlyToggleFlags)
 {
     Eighths (0, { 0, 240 });
-    gAutoBeam.Init (score.get(), Bar (0), false, 0, false);
+    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
     for (CNote* n : Notes (0))
         gAutoBeam.AddCandidate (n, Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));

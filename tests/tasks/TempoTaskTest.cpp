@@ -15,6 +15,7 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "drawing/PaintPaper.h"
+#include "score/TItemPlace.h"
 #include "tasks/CTaskRunner.h"
 #include "support/DrawingFixture.h"
 #include "tasks/LastHit.h"
@@ -259,7 +260,8 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
     gStaff = gLine->GetStaff (0);
     gBar = s->GetBar (0);
     gArtist->SetGraphics (GetMeasureGraphics());
-    const TRect text = mark->GetExtraRect (CurrentPlace(), 0), metro = mark->GetExtraRect (CurrentPlace(), 1);
+    const TItemPlace at = PlaceOf (*s->GetBar (0), gArtist);
+    const TRect text = mark->GetExtraRect (at, 0), metro = mark->GetExtraRect (at, 1);
     const float space = gStaff->GetSpaceSize (s, 0);
     ASSERT_GT (text.w, 0);
     ASSERT_GT (metro.w, 0);

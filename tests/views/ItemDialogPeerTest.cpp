@@ -1,6 +1,7 @@
 // An item's dialog as a user opens it: the main window on the X display with the marks
 // fixture, a double click on a dynamic through the window's peer, the dialog answered, then
 // Ctrl+Z through the peer.
+#include "score/TItemPlace.h"
 #include "support/FixturePlace.h"
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
@@ -201,15 +202,15 @@ TEST_F (MarksFixtureTest, DISABLED_WriteMarksFixture)
     static_cast<CGlissando*> (place (GLISSANDO_OBJ, 1, 2, 0))->SetEnd (0, 700, 2);
     static_cast<CSlur*> (place (SLUR_OBJ, 1, 3, 0))->SetEnd (0, 800, 3);
     CTextJumper segno;
-    segno.InitJumper (CJumper::kSegno, LayoutContextOf (&s));
+    segno.InitJumper (CJumper::kSegno, LayoutContextOf (&s, gArtist, {}));
     s.GetBar (1)->AddItem (&segno);
     CJumper repeat;
-    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&s));
+    repeat.InitJumper (CJumper::kRepeat, LayoutContextOf (&s, gArtist, {}));
     repeat.m_numPasses = 2;
     s.GetBar (4)->AddItem (&repeat);
     s.GetBar (4)->SetRightType (3);
     CEnding ending;
-    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&s));
+    ending.InitJumper (CJumper::kFirstEnding, LayoutContextOf (&s, gArtist, {}));
     ending.m_numPasses = 1;
     ending.SetText ("1.");
     s.GetBar (4)->AddItem (&ending);
@@ -241,7 +242,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     CScore* s = gActiveScore;
     CScoreItem* segno = FirstMarkerOf (s->GetBar (1));
     ASSERT_NE (segno, nullptr) << "the fixture's segno in measure 2";
-    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (CurrentPlace()));
+    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (PlaceOf (*s->GetBar (1), gArtist)));
     CBar* repeatBar = s->GetBar (4);
     ASSERT_TRUE (repeatBar->HasEndRepeat());
     CStaff* top = repeatBar->GetLine()->GetStaff (0);
@@ -255,9 +256,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     s->AddHitPoint (hp);
     CHitPoint placed;
     ASSERT_TRUE (s->GetBar (6)->PlaceHitPoint (0, placed));
-    s->GetBar (6)->SetCurrent();
-    gStaff = s->GetBar (6)->GetLine()->GetStaff (0);
-    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (CurrentPlace()));
+    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (PlaceOf (*s->GetBar (6), gArtist)));
     gScoreView->GetPagePane (0)->repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 

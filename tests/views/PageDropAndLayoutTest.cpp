@@ -5,10 +5,12 @@
 #include "commands/ProgramLayoutContext.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "TestPaths.h"
+#include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
 #include "items/CDynamic.h"
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
+#include "score/TItemPlace.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CTransport.h"
 #include "views/CInstrumentDropSource.h"
@@ -293,7 +295,7 @@ TEST_F (PageDropTest, ABeatChartPulseStopsEightPixelsFromItsNeighboursAndPulseZe
     // the handle is what the press hits
     const auto handle = PulseHandle (*s, *bar, 1);
     THitInfo hit {};
-    ASSERT_TRUE (bar->PtInItem (CurrentPlace(), { handle.x, handle.y }, hit));
+    ASSERT_TRUE (bar->PtInItem (PlaceOf (*bar, gArtist), { handle.x, handle.y }, hit));
     EXPECT_EQ (hit.kind, 1);
     EXPECT_EQ (hit.part, 1);
 
@@ -361,7 +363,7 @@ TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange
         const auto from = endMarker (c.last);
         THitInfo hit {};
         hit.loopShown = true;
-        ASSERT_TRUE (s->GetBar (c.last)->PtInItem (CurrentPlace(), { from.x, from.y }, hit));
+        ASSERT_TRUE (s->GetBar (c.last)->PtInItem (PlaceOf (*s->GetBar (c.last), gArtist), { from.x, from.y }, hit));
         EXPECT_EQ (hit.kind, 7);
         EXPECT_EQ (hit.part, 1);
         DragFrom (from, { s->GetBar (c.toBar)->GetCenterX() - from.x, 0 });

@@ -2,6 +2,7 @@
 // Notes palette's cells, the page and the keyboard driven through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include "commands/ProgramDrawState.h"
 #include "support/PeerMouse.h"
 #include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -518,7 +519,7 @@ TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
     ASSERT_NE (word, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // drawn where it now stands
     gActiveScore->SetCurrentRecords (0, 0, gArtist);
-    const TRect r = word->GetRect (CurrentPlace());
+    const TRect r = word->GetRect (ProgramPlace (*tb, gArtist));
     const juce::Point<int> on { r.x + r.w / 2, r.y + r.h / 2 };
 
     // another type chosen, then the pencil pressed on the word: the page shows the word's kind
@@ -748,9 +749,7 @@ TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
     EXPECT_TRUE (h->IsCrescendo());
     EXPECT_LT (h->m_values[0], h->m_values[6]) << "the levels rise";
     // drawn opening to the right: the closed end is the left one
-    gBar = gActiveScore->GetBar (0);
-    gStaff = gActiveScore->GetLine (0)->GetStaff (0);
     TPoint start, end;
-    h->GetEndPoints (CurrentPlace(), start, end);
+    h->GetEndPoints (ProgramPlace (*tb, gArtist), start, end);
     EXPECT_LT (start.x, end.x);
 }

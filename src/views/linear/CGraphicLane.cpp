@@ -704,13 +704,13 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
         {
             if (! sel->IsEmpty() && gMainView != nullptr)
                 gMainView->RepaintTrackData();
-            sel->DeselectAll();
+            sel->DeselectAll (gArtist);
             m_points.clear();
         }
     }
     else if (! shift && ! command)
     {
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
         m_points.clear();
     }
     gLanePos.clock = Info().SnapClock (gLanePos.clock);

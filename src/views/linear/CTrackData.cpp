@@ -390,7 +390,7 @@ void CTrackData::EndRubberBand (bool add)
     CSelect* sel = s->GetSelection();
     if (! add)
     {
-        sel->DeselectAll();
+        sel->DeselectAll (gArtist);
         m_selBlocks.clear();
     }
     int y = 0;

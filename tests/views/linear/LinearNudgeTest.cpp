@@ -2,6 +2,7 @@
 // moves by one pixel's worth of clocks, a held key at most every 100 ms, as one "Nudge".
 #include "../../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
@@ -67,7 +68,7 @@ TEST_F (LinearNudgeTest, AHeldRightArrowStepsOnePixelEveryHundredMilliseconds)
 TEST_F (LinearNudgeTest, OtherKeysOrNothingSelectedAreNotNudges)
 {
     EXPECT_FALSE (NudgeSelection (juce::KeyPress (juce::KeyPress::upKey)));
-    gActiveScore->GetSelection()->DeselectAll();
+    gActiveScore->GetSelection()->DeselectAll (gArtist);
     EXPECT_FALSE (NudgeSelection (juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_EQ (m_note->GetHead (0)->offsetTime, m_offset);
 }

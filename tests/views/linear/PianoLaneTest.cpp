@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiOutputSink.h"
+#include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
 #include "items/CTie.h"
@@ -616,7 +617,7 @@ TEST_F (DataLaneTest, AShiftDragRampsTheSelectedVelocitiesFromTheOppositeEnd)
         CTaskRunner::Undo (m_score);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (Notes()[(size_t) i]->GetHead (0)->onVelocity, 60 + 20 * i) << c.name << " undone";
-        m_score.GetSelection()->DeselectAll();
+        m_score.GetSelection()->DeselectAll (gArtist);
         for (CRawNote* n : Notes())
             n->Delete (nullptr);
         m_score.GetTrkBar (0, 0)->PackItems();
