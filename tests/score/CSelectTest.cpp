@@ -156,7 +156,7 @@ TEST_F (SelectInLaidOutScore, SelectingLeavesTheCurrentRecordsAlone)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        sel.DeselectAll();
+        sel.DeselectAll (&artist);
         PointCurrentRecordsAt (*Bar (0));
         c.select();
         ASSERT_TRUE (far->IsSelected() || far->HasSelection());
