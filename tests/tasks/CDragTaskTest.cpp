@@ -149,10 +149,10 @@ protected:
     std::unique_ptr<CDragTask> PressOnBeam (TPoint& p)
     {
         auto* b = FirstOf<CBeam> (BEAM_OBJ);
-        const TBeamLine l = b->CalcEnds (FixturePlace (*Bar(), gArtist));
+        const TBeamLine l = b->CalcEnds (FixturePlace (*Bar(), &artist));
         p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (b->HitTest (FixturePlace (*Bar(), gArtist), p, gHitInfo));
+        EXPECT_TRUE (b->HitTest (FixturePlace (*Bar(), &artist), p, gHitInfo));
         EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
         gHitInfo.trkBar = Bar();
         gHitInfo.bar = s->GetBar (0);
@@ -180,7 +180,7 @@ protected:
     }
     TPoint HeadPoint (CNote* n, int b = 0)
     {
-        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), gArtist), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), &artist), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     // Quarters B4 at beats 1 and 2, a half G4 on beat 3 tied over the bar line to a quarter G4
@@ -204,10 +204,10 @@ protected:
     std::unique_ptr<CDragTask> DragPlayedBar (int b, int clock, float at, int dx, const std::function<void()>& beforeRelease = {})
     {
         CNote* n = NoteAt (clock, b);
-        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), gArtist), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), &artist), 0);
         const TPoint p { r.x + (int) ((float) r.w * at), r.y + r.h / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (n->PtInItem (FixturePlace (*Bar (b), gArtist), p, gHitInfo)) << "the page's hit test finds the note there";
+        EXPECT_TRUE (n->PtInItem (FixturePlace (*Bar (b), &artist), p, gHitInfo)) << "the page's hit test finds the note there";
         EXPECT_EQ (gHitInfo.part, 0);
         auto task = Press (n, p, b);
         const int step = dx > 0 ? 1 : -1;
@@ -756,9 +756,9 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     n = FirstNote();
     const auto before = BytesOf (Bar());
     CStaff* staff = ChainOf (*Bar()).staff;
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const int type = TrackTypeOf (ChainOf (*Bar()));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
@@ -797,9 +797,9 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     Layout();
     n = FirstNote();
     CStaff* staff = ChainOf (*Bar()).staff;
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const int type = TrackTypeOf (ChainOf (*Bar()));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
@@ -860,7 +860,7 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
         std::unique_ptr<CDragTask> mark (NewItemDragTask (*rest, THitInfo { .part = 0, .kind = CRawHead::kMarkHit }));
         EXPECT_NE (dynamic_cast<CDragMarkTask*> (mark.get()), nullptr);
     }
-    const TRect box = rest->GetRect (FixturePlace (*Bar(), gArtist));
+    const TRect box = rest->GetRect (FixturePlace (*Bar(), &artist));
     const TPoint p { box.x + box.w / 2, box.y + box.h / 2 };
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;
