@@ -39,8 +39,6 @@ int EngravedClef (const CTrkBar* tb) { return tb->m_track == 1 ? 1 : 0; }
 
 CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, int clock)
 {
-    CTrkBar* saved = gTrkBar;
-    gTrkBar = tb;
     auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
     TInsertRecord rec;
     rec.clock = clock;
@@ -53,20 +51,16 @@ CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, in
         n->GetHead (i)->pitch = (uint8_t) gPitchUtil.SPosToPitch (n->GetHead (i)->sPos, EngravedClef (tb), kEngravedKey);
     n->SetStemUp (*positions.begin() < 0);
     n->RedoHeads();
-    gTrkBar = saved;
     return n;
 }
 
 void AddRest (CTrkBar* tb, int index, int clock)
 {
-    CTrkBar* saved = gTrkBar;
-    gTrkBar = tb;
     auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, clock));
     TInsertRecord rec;
     rec.clock = clock;
     rec.value = index - 7;
     r->IBarItemAt (rec);
-    gTrkBar = saved;
 }
 
 // Two tracks (treble and bass clef, two flats, 4/4) of quarter notes, chords, half notes and
