@@ -123,7 +123,7 @@ std::unique_ptr<CScore> MakeEngravedScore()
 TEST_F (EngravedPages, DISABLED_WriteFixture)
 {
     auto s = MakeEngravedScore();
-    gScore = gActiveScore = s.get();
+    gActiveScore = s.get();
     ASSERT_EQ (s->Save (FixtureFile (kFixture).getFullPathName()), 0);
 }
 
@@ -132,7 +132,7 @@ TEST_F (EngravedPages, DISABLED_WriteFixture)
 TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 {
     CScore s;
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     int heads = 0;
     std::set<int> pitches;
@@ -171,7 +171,7 @@ TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
 {
     CScore s;
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     ASSERT_EQ (s.GetNumTracks(), 2);
     ASSERT_EQ (s.GetNumBars(), 8);
