@@ -341,8 +341,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     CScoreTask task;
     task.Begin (s.get(), "Repaint");
     s->SetCurrentTask (&task);
-    first->SetCurrent();
-    ending->AddUpdateRect (CurrentPlace());
+    ending->AddUpdateRect (PlaceOf (*first, &artist));
     s->SetCurrentTask (nullptr);
     const auto& list = task.GetUpdateList();
     ASSERT_GE (list.size(), 1u);
