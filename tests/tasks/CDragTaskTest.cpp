@@ -68,7 +68,6 @@ protected:
     CNote* AddQuarter (int clock, int sPos, int bar = 0, int value = 3)
     {
         CTrkBar* tb = Bar (bar);
-        gTrkBar = tb;
         auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
         TInsertRecord rec;
         rec.clock = clock;
@@ -98,7 +97,6 @@ protected:
         AddQuarter (0, 0);
         AddQuarter (960, 0);
         AddQuarter (1440, 0);
-        gTrkBar = Bar();
         Bar()->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
         Layout();
     }
@@ -194,7 +192,6 @@ protected:
         AddQuarter (960, 0, 1, 2)->GetHead (0)->clocks = 960;
         CNote* quarter = AddQuarter (0, -2, 1);
         Tie (half, quarter, 0, 1);
-        gTrkBar = Bar (1);
         Bar (1)->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
         Layout (2);
     }
@@ -400,7 +397,6 @@ TEST_F (DragTask, ADraggedBeamKeepsItsNewPlaceAndUndoes)
 {
     AddQuarter (0, -4, 0, 4);
     AddQuarter (240, -2, 0, 4);
-    gTrkBar = Bar();
     Bar()->AutoBeam ({ 0, 0 }, 0);
     Layout();
     auto* beam = FirstOf<CBeam> (BEAM_OBJ);
@@ -429,7 +425,6 @@ TEST_F (DragTask, ADragStepHoldsTheTrackBarItChangedAndUndoesToTheSameBytes)
 {
     AddQuarter (0, -4, 0, 4);
     AddQuarter (240, -2, 0, 4);
-    gTrkBar = Bar();
     Bar()->AutoBeam ({ 0, 0 }, 0);
     Layout();
     const juce::MemoryBlock before = SavedFile();
@@ -462,7 +457,6 @@ TEST_F (DragTask, ATupletFollowsItsDraggedBeam)
     CTuplet* own = Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore), { 0, 0 }, 0, 480, 3, 2);
     ASSERT_NE (own, nullptr);
     ASSERT_NE (Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore), { 0, 1 }, 960, 960, 3, 2), nullptr);
-    gTrkBar = Bar();
     Bar()->AutoBeam ({ 0, 0 }, 0);
     Layout();
     auto tuplets = [this] (int voice) {
@@ -558,7 +552,6 @@ TEST_F (DragTask, RepeatSymbolsReplaceTheRestsOrAreRefusedInTheLastMeasure)
     gToolSet = kBarLinePalette;
     for (int b = 0; b < 2; ++b)
     {
-        gTrkBar = Bar (b);
         auto* r = static_cast<CRest*> (Bar (b)->CreateItem (REST_OBJ, 0));
         TInsertRecord rec;
         rec.value = 1 - 7; // a whole rest
@@ -841,7 +834,6 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
 
 TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
 {
-    gTrkBar = Bar();
     auto* r = static_cast<CRest*> (Bar()->CreateItem (REST_OBJ, 0));
     TInsertRecord rec;
     rec.value = 1 - 7; // a whole rest
