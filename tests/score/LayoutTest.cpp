@@ -548,7 +548,6 @@ TEST_F (LayoutTest, ATrackInsertedOnTopTakesOverTheMeasureNumbers)
 {
     CScore s;
     s.SetupNewScore (2, 8, false);
-    gScore = &s;
     CBarNumber numbers;
     numbers.SetDefaults();
     s.GetBar (0)->SetBarNumberItem (&numbers);
