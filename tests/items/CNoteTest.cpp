@@ -354,6 +354,7 @@ TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
     notes[0]->DeletePart (&bar.tb, 0);
     EXPECT_TRUE (notes[0]->IsDeleted());
     EXPECT_TRUE (tie->IsDeleted());
+    gTrkBar = nullptr; // the other track bar goes with the test
 }
 
 TEST (CNote, DeletingHeads)

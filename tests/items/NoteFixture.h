@@ -32,18 +32,12 @@ inline CNote* AddChordHeads (CTrkBar& tb, CNote* n, std::initializer_list<int> p
     return n;
 }
 
-// A track bar made current, with helpers that build notes and rests in it.
+// A track bar outside any score, with helpers that build notes and rests in it.
 struct TNoteBar
 {
     CTrkBar tb;
-    CTrkBar* saved;
 
-    TNoteBar() : saved (gTrkBar)
-    {
-        tb.Init (nullptr, 0, 0);
-        gTrkBar = &tb;
-    }
-    ~TNoteBar() { gTrkBar = saved; }
+    TNoteBar() { tb.Init (nullptr, 0, 0); }
 
     // A notated note of value `index` at clock with heads at the given staff positions
     // (pitches in C major, treble clef), stem as asked.
@@ -74,15 +68,18 @@ struct TNoteBar
         return r;
     }
 
-    // The context of drawing this bar's items: the bar is in no score, so it is drawn in the
-    // page, system, measure and staff the test made current.
-    static TDrawContext DrawContext()
+    // The context of drawing this bar's items into `artist`: the bar is in no score, so it is
+    // drawn in `score`'s first system, measure, staff and track.
+    TDrawContext DrawContext (CArtist& artist, CScore& score)
     {
-        TDrawContext dc = CurrentRecordsDrawContext();
-        dc.page = gPage;
-        dc.line = gLine;
-        dc.bar = gBar;
-        dc.staff = gStaff;
+        CLine& line = score.Lines()[0];
+        TDrawContext dc = PageDrawContext (artist, score);
+        dc.page = line.GetPage();
+        dc.line = &line;
+        dc.bar = line.GetFirstBar();
+        dc.staff = line.GetStaff (0);
+        dc.track = line.GetTrack (0);
+        dc.trkBar = &tb;
         return dc;
     }
 
