@@ -438,16 +438,17 @@ protected:
     }
 
     // Keys to the focused window (an open menu takes them); focusMain first gives the
-    // main window the focus.
+    // main window the focus. Each key goes once the program has handled the one before: a key
+    // may open the menu or the dialog the next one is for.
     void Keys (const juce::String& keys, bool focusMain = true)
     {
         if (focusMain)
             Xdo ({ "windowfocus", "--sync", m_window });
-        juce::StringArray args { "key", "--delay", "80" };
-        args.addTokens (keys, " ", {});
-        args.add ("getmouselocation");
-        Xdo (args);
-        Settle();
+        for (const auto& key : juce::StringArray::fromTokens (keys, " ", {}))
+        {
+            Xdo ({ "key", key, "getmouselocation" });
+            Settle();
+        }
     }
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
