@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <atomic>
@@ -63,11 +64,49 @@ juce::String Xdo (const juce::StringArray& args)
     return Run (all);
 }
 
+// Asks `done` every `stepMs` until it answers true or `boundMs` have passed; true when it did.
+template <typename Done>
+bool WaitUntil (Done&& done, int boundMs, int stepMs = 20)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() - start >= (juce::uint32) boundMs)
+            return false;
+        juce::Thread::sleep (stepMs);
+    }
+    return true;
+}
+
+// Puts the pointer at a screen point; returns once the server has it there (the query after
+// the move answers after it). Not xdotool's "--sync": it waits 15 s for a move from where the
+// pointer already is, which never comes.
+void MovePointer (int x, int y) { Xdo ({ "mousemove", juce::String (x), juce::String (y), "getmouselocation" }); }
+
+// What tells a file's writes apart: a save writes a new file and renames it over the old one,
+// and the time is to the nanosecond (a modification time in seconds misses a second save in
+// the same second).
+struct TFileStamp
+{
+    ino_t inode = 0;
+    int64_t modifiedNs = 0;
+    off_t size = -1;
+    bool operator== (const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf (const juce::File& f)
+{
+    struct stat st;
+    if (::stat (f.getFullPathName().toRawUTF8(), &st) != 0)
+        return {};
+    return { st.st_ino, (int64_t) st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec, st.st_size };
+}
+
 // What the kernel tells of a process's main thread, which runs the program's message loop:
 // where it waits, and its processor time.
 struct TMessageThread
 {
-    enum { kBusy, kPolling, kNapping } state = kBusy;
+    enum { kBlocked, kRunning, kPolling, kNapping } state = kBlocked; // blocked: in another call (a write, a lock)
     int64_t runNs = -1; // -1: the process is gone
 };
 
@@ -81,23 +120,27 @@ TMessageThread ReadMessageThread (int pid)
     std::getline (stat, line);
     const auto name = line.rfind (')');
     if (name == std::string::npos || name + 2 >= line.size() || line[name + 2] == 'Z' || line[name + 2] == 'X' || ! (schedstat >> t.runNs))
-        return { TMessageThread::kBusy, -1 };
+        return { TMessageThread::kBlocked, -1 };
     std::string number;
     syscall >> number; // "running" while it runs
     // the numbers of x86-64
-    if (number == "7" || number == "271") // poll, ppoll: the main loop waits for its next event
+    if (number == "running")
+        t.state = TMessageThread::kRunning;
+    else if (number == "7" || number == "271") // poll, ppoll: the main loop waits for its next event
         t.state = TMessageThread::kPolling;
     else if (number == "230") // clock_nanosleep: a nested loop (a modal dialog's) between its looks
         t.state = TMessageThread::kNapping;
     return t;
 }
 
-// Waits until the program's message loop is idle: it waits for events at every look over a
-// span and has used next to no processor time meanwhile. The input sent before has then been
-// handled, with what it posted and the repaints it asked for (a slide or a page redrawn keeps
-// the thread busy). A nested loop naps a millisecond between its looks; a command may run one
-// for a tenth of a second, so such a span must be longer. Gives up after `boundMs`; false then,
-// or when the process is gone.
+// Waits until the program's message loop is idle: over a span it is in no other call at any
+// look, waits for events at the last one and has used next to no processor time. The input sent
+// before has then been handled, with what it posted and the repaints it asked for (a slide or a
+// page redrawn keeps the thread busy). A look that finds the thread on the processor neither
+// ends nor breaks a span, its time counts: a nested loop (a modal dialog's) is there at every
+// wake from its naps of a millisecond, and such a look ended its spans at random. A command may
+// run such a loop for a tenth of a second, so its span must be longer. Gives up after `boundMs`;
+// false then, or when the process is gone.
 bool WaitForMessageLoopIdle (int pid, int boundMs = 20000)
 {
     constexpr int kLookMs = 10, kQuietMs = 60, kNestedQuietMs = 150;
@@ -113,14 +156,14 @@ bool WaitForMessageLoopIdle (int pid, int boundMs = 20000)
         const int64_t at = now();
         // over 4 % of the span on the processor is work, not waiting (10 % for a nested loop's naps)
         const bool worked = quietSince >= 0 && (t.runNs - quietFromNs) * (napped ? 10 : 25) > (at - quietSince + kLookMs) * 1000000;
-        if (t.state == TMessageThread::kBusy)
+        if (t.state == TMessageThread::kBlocked)
             quietSince = -1;
         else if (quietSince < 0 || worked)
             quietSince = at, quietFromNs = t.runNs, napped = t.state == TMessageThread::kNapping;
         else
         {
             napped = napped || t.state == TMessageThread::kNapping;
-            if (at - quietSince >= (napped ? kNestedQuietMs : kQuietMs))
+            if (t.state != TMessageThread::kRunning && at - quietSince >= (napped ? kNestedQuietMs : kQuietMs))
                 return true;
         }
         juce::Thread::sleep (kLookMs);
@@ -189,15 +232,19 @@ juce::Image ScreenshotOnce (const juce::File& file)
         || start + (size_t) bytesPerLine * height > size)
         return {};
     juce::Image image (juce::Image::RGB, (int) width, (int) height, false);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            const uint8_t* px = bytes + start + (size_t) y * bytesPerLine + x * pixelBytes;
-            const uint32_t v = byteOrder == 0 ? (uint32_t) px[0] | (uint32_t) px[1] << 8 | (uint32_t) px[2] << 16
-                                              : (uint32_t) px[pixelBytes - 3] << 16 | (uint32_t) px[pixelBytes - 2] << 8
-                                                    | (uint32_t) px[pixelBytes - 1];
-            image.setPixelAt ((int) x, (int) y, juce::Colour ((uint8_t) (v >> 16), (uint8_t) (v >> 8), (uint8_t) v));
-        }
+    {
+        // written through one view of the pixels: a screen is two million of them
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const uint8_t* px = bytes + start + (size_t) y * bytesPerLine + x * pixelBytes;
+                const uint32_t v = byteOrder == 0 ? (uint32_t) px[0] | (uint32_t) px[1] << 8 | (uint32_t) px[2] << 16
+                                                  : (uint32_t) px[pixelBytes - 3] << 16 | (uint32_t) px[pixelBytes - 2] << 8
+                                                        | (uint32_t) px[pixelBytes - 1];
+                pixels.setPixelColour ((int) x, (int) y, juce::Colour ((uint8_t) (v >> 16), (uint8_t) (v >> 8), (uint8_t) v));
+            }
+    }
     return image;
 }
 
@@ -221,10 +268,16 @@ struct TPageMatch
 TPageMatch FindPage (const juce::Image& shot, const juce::Image& page, const juce::Rectangle<int>& range)
 {
     const auto dark = [] (juce::Colour c) { return c.getBrightness() < 0.4f; };
+    const juce::Image::BitmapData shotPixels (shot, juce::Image::BitmapData::readOnly), pagePixels (page, juce::Image::BitmapData::readOnly);
+    // the shot's ink told once: the search below looks at its pixels a hundred million times
+    std::vector<uint8_t> shotInk ((size_t) shot.getWidth() * (size_t) shot.getHeight());
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            shotInk[(size_t) y * (size_t) shot.getWidth() + (size_t) x] = dark (shotPixels.getPixelColour (x, y)) ? 1 : 0;
     std::vector<juce::Point<int>> ink;
     for (int y = 0; y < std::min (page.getHeight(), shot.getHeight() - range.getBottom()); y += 3)
         for (int x = 0; x < page.getWidth(); x += 3)
-            if (dark (page.getPixelAt (x, y)))
+            if (dark (pagePixels.getPixelColour (x, y)))
                 ink.push_back ({ x, y });
     TPageMatch best;
     int bestHits = -1;
@@ -235,7 +288,7 @@ TPageMatch FindPage (const juce::Image& shot, const juce::Image& page, const juc
             for (size_t i = 0; i < ink.size(); i += 7)
             {
                 const auto p = ink[i] + juce::Point<int> (ox, oy);
-                hits += shot.getBounds().contains (p) && dark (shot.getPixelAt (p.x, p.y)) ? 1 : 0;
+                hits += shot.getBounds().contains (p) && shotInk[(size_t) p.y * (size_t) shot.getWidth() + (size_t) p.x] != 0 ? 1 : 0;
             }
             if (hits > bestHits)
                 bestHits = hits, best.at = { ox, oy };
@@ -243,7 +296,7 @@ TPageMatch FindPage (const juce::Image& shot, const juce::Image& page, const juc
     for (int y = 0; y < page.getHeight() && y + best.at.y < shot.getHeight(); ++y)
         for (int x = 0; x < page.getWidth() && x + best.at.x < shot.getWidth(); ++x)
         {
-            const auto a = shot.getPixelAt (x + best.at.x, y + best.at.y), b = page.getPixelAt (x, y);
+            const auto a = shotPixels.getPixelColour (x + best.at.x, y + best.at.y), b = pagePixels.getPixelColour (x, y);
             const int d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
                         + std::abs (a.getBlue() - b.getBlue());
             ++best.compared;
@@ -313,11 +366,10 @@ protected:
                                     "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app };
         command.addArray (files);
         ASSERT_TRUE (m_process.start (command, 0));
-        for (int waited = 0; waited < 30000 && m_window.isEmpty(); waited += 250)
-        {
-            juce::Thread::sleep (250);
+        WaitUntil ([this] {
             m_window = Xdo ({ "search", "--onlyvisible", "--name", "^Kestrune 5" }).upToFirstOccurrenceOf ("\n", false, false);
-        }
+            return m_window.isNotEmpty();
+        }, 30000, 50);
         ASSERT_TRUE (m_window.isNotEmpty()) << "no window";
         m_pid = Xdo ({ "getwindowpid", m_window }).getIntValue();
         ASSERT_GT (m_pid, 0) << "the window names no process";
@@ -334,8 +386,7 @@ protected:
     // either).
     bool WaitForSplashGone()
     {
-        for (int waited = 0; waited < 20000; waited += 100)
-        {
+        return WaitUntil ([this] {
             juce::StringArray ids;
             ids.addLines (Xdo ({ "search", "--all", "--onlyvisible", "--pid", juce::String (m_pid), "--name", "" }));
             ids.removeEmptyStrings();
@@ -346,11 +397,8 @@ protected:
                     const auto r = WindowGeometry (id);
                     splash = splash || (r.getWidth() >= 200 && r.getHeight() >= 150);
                 }
-            if (! splash)
-                return true;
-            juce::Thread::sleep (100);
-        }
-        return false;
+            return ! splash;
+        }, 20000, 50);
     }
 
     void TearDown() override
@@ -378,95 +426,80 @@ protected:
     // Waits until the log holds `n` lines equal to `line`.
     bool WaitFor (const juce::String& line, int n)
     {
-        for (int waited = 0; waited < 10000; waited += 100)
-        {
-            if (Count (line) >= n)
-                return true;
-            juce::Thread::sleep (100);
-        }
-        return false;
+        return WaitUntil ([&] { return Count (line) >= n; }, 10000);
     }
 
     void Click (int x, int y)
     {
-        Xdo ({ "mousemove", "--sync", juce::String (x), juce::String (y) });
-        // the pointer's query after the click returns once the server has sent the click on
-        Xdo ({ "click", "1", "getmouselocation" });
+        // the pointer's query after the click returns once the server has sent the click on;
+        // xdotool's own pause of a tenth of a second after it waits for nothing
+        Xdo ({ "mousemove", juce::String (x), juce::String (y), "click", "--delay", "0", "1", "getmouselocation" });
         Settle();
     }
 
     // Keys to the focused window (an open menu takes them); focusMain first gives the
-    // main window the focus.
+    // main window the focus. Each key goes once the program has handled the one before: a key
+    // may open the menu or the dialog the next one is for.
     void Keys (const juce::String& keys, bool focusMain = true)
     {
         if (focusMain)
             Xdo ({ "windowfocus", "--sync", m_window });
-        juce::StringArray args { "key", "--delay", "80" };
-        args.addTokens (keys, " ", {});
-        args.add ("getmouselocation");
-        Xdo (args);
-        Settle();
+        for (const auto& key : juce::StringArray::fromTokens (keys, " ", {}))
+        {
+            Xdo ({ "key", key, "getmouselocation" });
+            Settle();
+        }
     }
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
 
-    // Ctrl+S (the first time through the chooser into `f`); waits until the file changed.
+    // Ctrl+S (the first time through the chooser into `f`); waits until the file is written anew.
     void Save (const juce::File& f)
     {
-        const auto before = f.existsAsFile() ? f.getLastModificationTime() : juce::Time();
+        const auto before = StampOf (f);
         Answer ({ "Save Score As\t1\t" + f.getFullPathName() });
         Keys ("ctrl+s");
-        for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
-            juce::Thread::sleep (100);
+        WaitUntil ([&] { return StampOf (f) != before; }, 10000);
         Settle();
     }
 
     // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
     void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
     {
-        Xdo ({ "mousemove", "--sync", juce::String (frame.x + 10 + x), juce::String (frame.y + 34 + y) });
-        Xdo ({ "click", "--repeat", juce::String (clicks), "--delay", "60", "1", "getmouselocation" });
+        Xdo ({ "mousemove", juce::String (frame.x + 10 + x), juce::String (frame.y + 34 + y), "click", "--repeat", juce::String (clicks),
+               "--delay", clicks > 1 ? "60" : "0", "1", "getmouselocation" });
         Settle();
     }
 
     bool WaitForTitle (const juce::String& title)
     {
-        for (int waited = 0; waited < 20000; waited += 250)
-        {
-            if (Title() == title)
-                return true;
-            juce::Thread::sleep (250);
-        }
-        return false;
+        return WaitUntil ([&] { return Title() == title; }, 20000, 50);
     }
 
     // The screen place of the window named `name` once it shows (waits up to 20 s).
     juce::Point<int> WindowAt (const juce::String& name)
     {
-        for (int waited = 0; waited < 20000; waited += 250)
-        {
+        juce::Point<int> at { -1, -1 };
+        const bool shown = WaitUntil ([&] {
             const auto id = Xdo ({ "search", "--onlyvisible", "--name", "^" + name + "$" }).upToFirstOccurrenceOf ("\n", false, false);
-            if (id.isNotEmpty())
+            if (id.isEmpty())
+                return false;
+            juce::StringArray lines;
+            lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
+            at = { -1, -1 };
+            for (const auto& l : lines)
             {
-                juce::StringArray lines;
-                lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
-                juce::Point<int> at { -1, -1 };
-                for (const auto& l : lines)
-                {
-                    if (l.startsWith ("X="))
-                        at.x = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-                    else if (l.startsWith ("Y="))
-                        at.y = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-                }
-                if (at.x >= 0 && at.y >= 0)
-                {
-                    Settle(); // drawn
-                    return at;
-                }
+                if (l.startsWith ("X="))
+                    at.x = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+                else if (l.startsWith ("Y="))
+                    at.y = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
             }
-            juce::Thread::sleep (250);
-        }
-        return { -1, -1 };
+            return at.x >= 0 && at.y >= 0;
+        }, 20000, 50);
+        if (! shown)
+            return { -1, -1 };
+        Settle(); // drawn
+        return at;
     }
 
     bool m_wizardAtStart = false;     // the New Score dialog opens when the program starts
@@ -688,8 +721,7 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
     // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
     Keys ("Up Up Up Up Up Right Down Return", false);
     ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
-    for (int waited = 0; waited < 10000 && ! out.existsAsFile(); waited += 100)
-        juce::Thread::sleep (100);
+    WaitUntil ([&] { return out.existsAsFile(); }, 10000);
     ASSERT_TRUE (out.existsAsFile());
     EXPECT_EQ (musicxml_schema::Validate (out), "");
 
@@ -958,8 +990,7 @@ TEST_F (ProgramTest, BackupsAreOfferedAfterAnAbnormalEnd)
     ASSERT_TRUE (backup.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (m_score.copyFileTo (backup));
     m_process.kill();
-    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
+    WaitUntil ([this] { return ! m_process.isRunning(); }, 10000);
     const juce::File list = m_home.getChildFile (".config/Tellwick/Kestrune 5/Backups.list");
     ASSERT_TRUE (list.existsAsFile()) << "the killed run left no list of its backups";
     ASSERT_TRUE (list.appendText (backup.getFullPathName() + "\n"));
@@ -1007,14 +1038,12 @@ public:
         const juce::String name = ":" + juce::String (n);
         if (! m_server.start (juce::StringArray { "/usr/bin/Xvfb", name, "-screen", "0", "1920x1200x24", "-nolisten", "tcp" }, 0))
             return;
-        for (int waited = 0; waited < 5000 && ! juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists(); waited += 100)
-            juce::Thread::sleep (100);
+        WaitUntil ([n] { return juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists(); }, 5000);
         m_saved = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
         ::setenv ("DISPLAY", name.toRawUTF8(), 1);
         m_manager.start (juce::StringArray { "/usr/bin/openbox" }, 0);
         // the manager is up once it names its check window on the root
-        for (int waited = 0; waited < 10000 && ! Run ({ "/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); waited += 50)
-            juce::Thread::sleep (50);
+        WaitUntil ([] { return Run ({ "/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); }, 10000);
         m_on = true;
     }
     ~TManagedDisplay()
@@ -1040,8 +1069,7 @@ private:
 TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
 {
     m_process.kill();
-    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
+    WaitUntil ([this] { return ! m_process.isRunning(); }, 10000);
     TManagedDisplay display;
     if (! display.IsOn())
         std::fputs ("no Xvfb or openbox: the test's own display, without a window manager\n", stderr);
@@ -1093,8 +1121,7 @@ TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
 TEST_F (ProgramTest, AfterTheFileChooserKeysAndMenuTitlesTakeAtOnce)
 {
     m_process.kill();
-    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
+    WaitUntil ([this] { return ! m_process.isRunning(); }, 10000);
     TManagedDisplay display;
     if (! display.IsOn())
         GTEST_SKIP() << "needs Xvfb and openbox";
@@ -1104,11 +1131,7 @@ TEST_F (ProgramTest, AfterTheFileChooserKeysAndMenuTitlesTakeAtOnce)
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
     const auto chooserId = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Load Score$" }).upToFirstOccurrenceOf ("\n", false, false); };
     juce::String chooser;
-    for (int waited = 0; waited < 20000 && chooser.isEmpty(); waited += 250)
-    {
-        juce::Thread::sleep (250);
-        chooser = chooserId();
-    }
+    WaitUntil ([&] { return (chooser = chooserId()).isNotEmpty(); }, 20000, 50);
     ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
     Settle();
     // the name box under the file list (the 600 x 500 chooser), the full path typed, Return to
@@ -1140,7 +1163,9 @@ TEST_F (ProgramTest, AfterTheFileChooserKeysAndMenuTitlesTakeAtOnce)
     {
         SCOPED_TRACE (attempt);
         Keys ("Escape", false);
-        juce::Thread::sleep (3000); // a person's pause: no event comes in meanwhile
+        // a person's pause: no event comes in meanwhile (the old fault showed after three seconds,
+        // not after two)
+        juce::Thread::sleep (3000);
         pointAt (69);
         Xdo ({ "click", "1", "getmouselocation" });
         Settle();
@@ -1450,11 +1475,15 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
     juce::Rectangle<int> submenu;
     for (int move = 0; move < 3 && submenu.isEmpty(); ++move)
     {
-        Xdo ({ "mousemove", "--sync", juce::String (menu.getX() + 40 + 8 * move), juce::String (menu.getBottom() - 12) });
+        MovePointer (menu.getX() + 40 + 8 * move, menu.getBottom() - 12);
         submenu = MenuWindows (2, 4000);
     }
     ASSERT_FALSE (submenu.isEmpty()) << "no submenu under Test Maker";
-    Xdo ({ "mousemove", "--sync", juce::String (submenu.getX() + 10), juce::String (submenu.getY() + 12) });
+    const auto submenuSeen = juce::Time::getMillisecondCounter();
+    MovePointer (submenu.getX() + 10, submenu.getY() + 12);
+    // a menu window takes no release as a choice within a quarter second of its opening (the
+    // framework's guard against the press that opened it), as a person's click comes later
+    juce::Thread::sleep (std::max (0, 300 - (int) (juce::Time::getMillisecondCounter() - submenuSeen)));
     Click (submenu.getX() + 40, submenu.getY() + 12); // "KT Sine (VST3)"
     bool closed = false;
     for (int waited = 0; waited < 5000 && ! closed; waited += 250)
@@ -1466,10 +1495,9 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
     EXPECT_TRUE (closed) << "the menu stays open";
     ClickIn (chooser, kChooserDone.x, kChooserDone.y);
     ASSERT_TRUE (WaitForWindowGone ("Insert Instrument"));
-    const auto modified = m_score.getLastModificationTime();
+    const auto modified = StampOf (m_score);
     Keys ("ctrl+s");
-    for (int waited = 0; waited < 10000 && m_score.getLastModificationTime() == modified; waited += 100)
-        juce::Thread::sleep (100);
+    WaitUntil ([&] { return StampOf (m_score) != modified; }, 10000);
     Keys ("ctrl+q");
     ASSERT_TRUE (WaitForExit()) << "the program did not quit";
 
@@ -1541,14 +1569,10 @@ protected:
     template <typename Test>
     bool WaitForPixel (juce::Point<int> p, Test test, int ms = 10000)
     {
-        for (int waited = 0; waited < ms; waited += 250)
-        {
+        return WaitUntil ([&] {
             const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
-            if (shot.isValid() && test (shot.getPixelAt (p.x, p.y)))
-                return true;
-            juce::Thread::sleep (250);
-        }
-        return false;
+            return shot.isValid() && test (shot.getPixelAt (p.x, p.y));
+        }, ms, 50);
     }
 
     // The screen as it is now, kept in the test's home for review.
@@ -1631,12 +1655,12 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
     // row (72 of 145) is half the travel. Pressed on the thumb at its volume of 100, dragged there.
     const int fromY = fader.getY() + 11 + (int) std::lround ((1.0 - 100.0 / 127.0) * (fader.getHeight() - 22));
     const int toY = fader.getY() + fader.getHeight() / 2;
-    Xdo ({ "mousemove", "--sync", juce::String (fader.getCentreX()), juce::String (fromY) });
+    MovePointer (fader.getCentreX(), fromY);
     Xdo ({ "mousedown", "1" });
     for (int i = 1; i <= 10; ++i)
     {
         juce::Thread::sleep (30);
-        Xdo ({ "mousemove", "--sync", juce::String (fader.getCentreX()), juce::String (fromY + (toY - fromY) * i / 10) });
+        MovePointer (fader.getCentreX(), fromY + (toY - fromY) * i / 10);
     }
     Settle();
     Xdo ({ "mouseup", "1", "getmouselocation" });
@@ -1649,13 +1673,10 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
     juce::MemoryBlock before;
     ASSERT_TRUE (score.loadFileAsData (before));
     Keys ("ctrl+s");
-    bool saved = false;
-    for (int waited = 0; waited < 20000 && ! saved; waited += 100)
-    {
-        juce::Thread::sleep (100);
+    const bool saved = WaitUntil ([&] {
         juce::MemoryBlock now;
-        saved = score.loadFileAsData (now) && now != before;
-    }
+        return score.loadFileAsData (now) && now != before;
+    }, 20000);
     ASSERT_TRUE (saved) << "Ctrl+S wrote nothing"; // written whole: into a temporary file, then renamed
     Settle();
     Keys ("ctrl+q");
@@ -1809,13 +1830,13 @@ protected:
     // A press at `from`, moved to `to` in steps as a hand moves, released there.
     void Drag (juce::Point<int> from, juce::Point<int> to)
     {
-        Xdo ({ "mousemove", "--sync", juce::String (from.x), juce::String (from.y) });
+        MovePointer (from.x, from.y);
         Xdo ({ "mousedown", "1" });
         for (int i = 1; i <= 8; ++i)
         {
             juce::Thread::sleep (40);
             const auto p = from + (to - from) * i / 8;
-            Xdo ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+            MovePointer (p.x, p.y);
         }
         Settle();
         Xdo ({ "mouseup", "1", "getmouselocation" });
@@ -2450,8 +2471,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     Click (20, 12);
     Keys ("Up Up Up Up Up Right Down Return", false);
     ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
-    for (int waited = 0; waited < 10000 && ! out.existsAsFile(); waited += 100)
-        juce::Thread::sleep (100);
+    WaitUntil ([&] { return out.existsAsFile(); }, 10000);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
     EXPECT_FALSE (out.withFileExtension ("xml").exists()) << "the typed name is kept";
     ASSERT_TRUE (out.existsAsFile());
@@ -2699,13 +2719,7 @@ protected:
     // Waits until the window's title is no longer `title`; false after 20 s.
     bool WaitForTitleOtherThan (const juce::String& title)
     {
-        for (int waited = 0; waited < 20000; waited += 250)
-        {
-            if (Title() != title)
-                return true;
-            juce::Thread::sleep (250);
-        }
-        return false;
+        return WaitUntil ([&] { return Title() != title; }, 20000, 50);
     }
 };
 
@@ -2741,15 +2755,11 @@ protected:
         Click (258, 12);
         Keys ("Down Return", false);
         const juce::String path = BackupOf (name).getFullPathName();
-        bool written = false;
-        for (int waited = 0; waited < 20000 && ! written; waited += 100)
-        {
+        const bool written = WaitUntil ([&] {
             juce::StringArray listed;
             BackupList().readLines (listed);
-            written = listed.contains (path) && BackupOf (name).existsAsFile();
-            if (! written)
-                juce::Thread::sleep (100);
-        }
+            return listed.contains (path) && BackupOf (name).existsAsFile();
+        }, 20000);
         ASSERT_TRUE (written) << "no backup of " << name << "; listed: " << BackupList().loadFileAsString();
     }
 
@@ -2804,8 +2814,7 @@ TEST_F (RecoveryProgramTest, AfterAKillTheStartOffersOnlyTheWorkLeftUnsaved)
     Save (m_home.getChildFile ("Kept.kstx"));
 
     m_process.kill();
-    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
+    WaitUntil ([this] { return ! m_process.isRunning(); }, 10000);
     ASSERT_FALSE (m_process.isRunning());
 
     // the next start: Open in "Recover Scores"; the scores it opened are closed one by one
@@ -2909,8 +2918,7 @@ protected:
             }
         } join { printing, uncovering };
         // Print, at the dialog's top right
-        Xdo ({ "mousemove", "--sync", juce::String (dialog.x + 10 + 470 - 44), juce::String (dialog.y + 34 + 21) });
-        Xdo ({ "click", "1", "getmouselocation" });
+        Xdo ({ "mousemove", juce::String (dialog.x + 10 + 470 - 44), juce::String (dialog.y + 34 + 21), "click", "--delay", "0", "1", "getmouselocation" });
         ASSERT_TRUE (WaitFor ("3\tSave as PDF", asked + 1)) << "the dialog did not print to a PDF: " << m_log.loadFileAsString();
         // the job's last act: the PDF's trailer written
         const auto finished = [&pdf] {
