@@ -139,7 +139,7 @@ TEST_F (SelectInLaidOutScore, SelectingLeavesTheCurrentRecordsAlone)
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
     const TRect wholePage { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw (CurrentRecordsDrawContext (wholePage));
+    score->GetPage (0)->Draw (PageDrawContext (artist, *score, wholePage));
     CSelect& sel = *score->GetSelection();
     CNote* far = Notes (4)[1];
     const TItemPlace measuring { .artist = gArtist, .engraver = &score->m_engraver, .score = score.get() };

@@ -221,7 +221,7 @@ TEST_F (ScoreHitTest, TheHitTestsMakeNoRecordCurrent)
     CTrkBar* tb = s.GetTrkBar (0, bar->m_number);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextNoteAll (it));
-    const TRect head = static_cast<CNote*> (it)->GetExtraRect (FixturePlace (*tb, gArtist), 0);
+    const TRect head = static_cast<CNote*> (it)->GetExtraRect (FixturePlace (*tb, &*artist), 0);
     const TPoint onHead = Centre (head);
     const TPoint onBarline { bar->GetRight(), st->GetTopLineY (line->GetPage(), -1) };
     int clefX = -1;
@@ -248,15 +248,15 @@ TEST_F (ScoreHitTest, TheHitTestsMakeNoRecordCurrent)
               s.FindStaffAt (onHead, &c);
               return c.m_pTrkBar == tb ? 1 : 0;
           }, 1 },
-        { "a measure's barline", [&] { return s.HitTestBars (*gArtist, onBarline, atBarline, visible).code; }, 2 },
+        { "a measure's barline", [&] { return s.HitTestBars (*artist, onBarline, atBarline, visible).code; }, 2 },
         { "a note in its measure", [&] {
               TScoreCursor c = atHead;
               THitInfo info {};
               const int pt[2] { onHead.x, onHead.y };
-              return bar->FindItemAt (pt, &c, info, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false) == it ? 1 : 0;
+              return bar->FindItemAt (pt, &c, info, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false) == it ? 1 : 0;
           }, 1 },
-        { "a title", [&] { return s.HitTestPageItems (*gArtist, onTitle, atTitle).code; }, 9 },
-        { "the start clef", [&] { return s.HitTestStaffParts (*gArtist, onClef, atClef).code; }, 14 },
+        { "a title", [&] { return s.HitTestPageItems (*artist, onTitle, atTitle).code; }, 9 },
+        { "the start clef", [&] { return s.HitTestStaffParts (*artist, onClef, atClef).code; }, 14 },
     };
     ASSERT_EQ (std::size (cases), 5u);
     for (const Case& c : cases)
