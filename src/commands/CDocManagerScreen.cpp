@@ -2,6 +2,7 @@
 #include "commands/CDocManager.h"
 #include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
+#include "drawing/MeasureGraphics.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -66,6 +67,8 @@ juce::Rectangle<int> CDocManager::GetItemScreenRect (CScoreItem* item, int bar)
     CTrkBar* tb = pane != nullptr ? gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, bar) : nullptr;
     if (tb == nullptr)
         return {};
+    // asked outside a press too (a dialog opened from the keyboard): measure off screen then
+    const TMeasuring measuring (gArtist);
     const TRect r = item->GetRect (ProgramPlace (*tb, gArtist));
     const juce::Rectangle<int> local = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4);
     return local.withPosition (pane->localPointToGlobal (local.getPosition()));

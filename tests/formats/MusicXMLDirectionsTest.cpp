@@ -561,7 +561,7 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
     const auto screenX = [&n] (int x) {
         // tenths to page units under the file's scaling (7 mm = 40 tenths), one staff space back
         const int units = (int) (x * 7.0 / 40 / 25.4 * 1200) - 100;
-        return n->GetBar (1)->GetStaff (0)->UnitsToScreen (gScore, units, 0);
+        return n->GetBar (1)->GetStaff (0)->UnitsToScreen (n.get(), units, 0);
     };
     for (int pass = 0; pass < 2; ++pass)
     {

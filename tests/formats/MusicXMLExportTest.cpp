@@ -205,7 +205,6 @@ TEST_F (MusicXMLExport, HeaderFromAMadeScore)
 TEST_F (MusicXMLExport, AMadeScoresMeterIsWrittenOnce)
 {
     CScore s;
-    gScore = &s;
     ASSERT_EQ (s.Open (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx"), gArtist, {}), 0);
     ASSERT_GT (s.GetNumBars(), 2);
     ASSERT_NE (s.GetBar (1)->m_meter.flags & TMeter::kShowMain, 0) << "the template no longer marks every measure";
@@ -213,7 +212,6 @@ TEST_F (MusicXMLExport, AMadeScoresMeterIsWrittenOnce)
     ASSERT_NE (doc, nullptr);
     EXPECT_EQ (All (*doc, "time").size(), 1u);
     EXPECT_EQ (Children (Measure (*doc, 0, 1)->getChildByName ("attributes"), "time").size(), 1u);
-    gScore = nullptr;
 }
 
 // Fermatas, accents and marcatos of the notes are written and read back as the same marks.

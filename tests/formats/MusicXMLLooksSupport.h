@@ -50,7 +50,7 @@ protected:
         int err = -1;
         auto s = Open (f, &err);
         EXPECT_EQ (err, 0) << f.getFullPathName();
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
     }
@@ -69,8 +69,7 @@ protected:
         CRecordingArtist artist (w, h);
         CArtist* saved = gArtist;
         gArtist = &artist;
-        const TRect clip = { 0, 0, w, h };
-        s.GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
+        s.GetPage (p)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
         gArtist = saved;
         m_calls = artist.Calls();
         m_texts.clear();

@@ -415,19 +415,13 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                     CImageArtist artist (w, h);
                     CArtist* saved = gArtist;
                     gArtist = &artist;
-                    const TRect clip = { 0, 0, w, h };
+                    TDrawContext dc = ItemDrawContext (artist, *s);
+                    dc.clip = { 0, 0, w, h };
                     gDeferredItems.clear();
-                    bar->SetCurrent();
-                    gArtist->UseMusicFont (-1, -1);
-                    tb->Draw (CurrentRecordsDrawContext (clip));
+                    artist.UseMusicFont (-1, -1);
+                    tb->Draw (dc);
                     for (const auto& d : gDeferredItems)
-                    {
-                        if (d.pTrkBar != nullptr)
-                            d.pTrkBar->LinkChain();
-                        else if (d.pBar != nullptr)
-                            d.pBar->SetCurrent();
-                        d.pItem->Draw (CurrentRecordsDrawContext());
-                    }
+                        d.pItem->Draw (d.pTrkBar != nullptr ? InTrkBar (dc, *d.pTrkBar) : d.pBar != nullptr ? InBar (dc, *d.pBar) : dc);
                     gDeferredItems.clear();
                     gArtist = saved;
                     // the rows its ink reaches, over the measure and a little either side
@@ -591,7 +585,7 @@ protected:
         EXPECT_EQ (err, 0) << f.getFullPathName();
         if (err != 0)
             return nullptr;
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
     }
@@ -628,8 +622,7 @@ protected:
             TextBoxArtist artist (w, h);
             CArtist* saved = gArtist;
             gArtist = &artist;
-            const TRect clip = { 0, 0, w, h };
-            s.GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
+            s.GetPage (p)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
             gArtist = saved;
             if (p == 0 && firstPage != nullptr)
                 *firstPage = artist.GetImage().createCopy();

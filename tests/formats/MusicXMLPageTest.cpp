@@ -17,13 +17,12 @@ TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
     int err = -1;
     auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/two-parts.musicxml"), &err);
     ASSERT_EQ (err, 0);
-    gScore = gActiveScore = gMainScore = s.get();
+    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
     gArtist = &artist;
-    const TRect clip = { 0, 0, w, h };
-    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
+    s->GetPage (0)->Draw (PageDrawContext (artist, *s, { 0, 0, w, h }));
     gArtist = &gScreenArtist;
     gFlags[kFlagPageImage] = 0;
     const juce::File out = OutputFile ("musicxml-two-parts-1.png");

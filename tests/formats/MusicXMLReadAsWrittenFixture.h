@@ -47,7 +47,7 @@ protected:
         EXPECT_EQ (err, 0) << doc.getFileName();
         if (err != 0)
             return nullptr;
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
     }

@@ -85,7 +85,7 @@ protected:
     std::unique_ptr<CScore> Open (const juce::File& f, int* pErr)
     {
         auto s = std::make_unique<CScore>();
-        gScore = gActiveScore = s.get();
+        gActiveScore = s.get();
         *pErr = s->Open (f, gArtist, {});
         return s;
     }

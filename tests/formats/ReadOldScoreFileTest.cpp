@@ -135,11 +135,11 @@ struct TCurrentScore
             messages.add (m.message);
             return answer;
         };
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
     }
     ~TCurrentScore()
     {
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         // the reader leaves the file's version published; later tests start clean
         gFileVersion = gFileRelease = 0;
         gOldFile = gMacFile = 0;

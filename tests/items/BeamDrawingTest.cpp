@@ -58,11 +58,10 @@ protected:
         score = std::make_unique<CScore>();
         CScore* s = score.get();
         s->SetupNewScore (1, (int) bars.size(), false);
-        gScore = gActiveScore = gMainScore = s;
+        gActiveScore = gMainScore = s;
         for (int b = 0; b < (int) bars.size(); ++b)
         {
             CTrkBar* tb = s->GetTrkBar (0, b);
-            gTrkBar = tb;
             for (const auto& n : bars[(size_t) b])
             {
                 auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock, true));
@@ -357,7 +356,7 @@ TEST_F (BeamDrawing, MeasureMatchesReviewedPicture)
     CImageArtist artist (w, h);
     gArtist = &artist;
     const TRect clip = { 0, 0, w, h };
-    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
+    s->GetPage (0)->Draw (PageDrawContext (artist, *s, clip));
     // the first system
     CLine& line = s->Lines()[0];
     CStaff* staff = line.GetStaff (0);

@@ -30,7 +30,7 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
     const TRect pageClip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw (CurrentRecordsDrawContext (pageClip));
+    score->GetPage (0)->Draw (PageDrawContext (artist, *score, pageClip));
     ASSERT_TRUE (artist.SavePng (OutputFile ("beam-across-systems.png")));
     // the beam's bands with the clip in force when each was filled: all beam bands lie
     // between stems, so every filled path wider than a notehead here is a beam band
@@ -51,12 +51,11 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     // the second system's part comes in from the left of its staves and ends at its last note
     EXPECT_EQ ((int) bands[1].first.args[0], l1->GetStavesLeft());
     EXPECT_LT (bands[1].second.args[0], l1->GetStavesLeft());
-    score->GetBar (1)->SetCurrent();
-    gStaff = l1->GetStaff (0);
-    const float lastX = (float) score->GetBar (1)->SlotToX (Notes (1)[1]->m_slot, gStaff);
-    EXPECT_NEAR (bands[1].second.args[0] + bands[1].second.args[2], lastX, 2 * gStaff->GetSpaceSize (score.get(), 0));
+    CStaff* st = l1->GetStaff (0);
+    const float lastX = (float) score->GetBar (1)->SlotToX (Notes (1)[1]->m_slot, st);
+    EXPECT_NEAR (bands[1].second.args[0] + bands[1].second.args[2], lastX, 2 * st->GetSpaceSize (score.get(), 0));
     // each system's part lies on its own system's staff
-    EXPECT_GT (bands[1].second.args[1], l1->GetStaff (0)->GetStaffY (l1->GetPage(), 0) - 6 * gStaff->GetSpaceSize (score.get(), 0));
+    EXPECT_GT (bands[1].second.args[1], st->GetStaffY (l1->GetPage(), 0) - 6 * st->GetSpaceSize (score.get(), 0));
     EXPECT_LT (bands[0].second.args[1], l1->GetStaff (0)->GetStaffY (l1->GetPage(), 0));
     EXPECT_EQ (score->GetBar (0)->GetLine(), l0);
 }

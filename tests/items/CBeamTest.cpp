@@ -205,7 +205,6 @@ TEST (BeamRecord, TrackBarReadsBeamsAndRejectsOverlongOnes)
 {
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
-    gTrkBar = &tb;
     CBeam* b = AddBeam (tb, 0, 0, 0, 700);
     b->m_numSegments = 1;
     juce::XmlElement e ("TrkBar");
@@ -224,7 +223,6 @@ TEST (BeamRecord, TrackBarReadsBeamsAndRejectsOverlongOnes)
     CTrkBar bad;
     bad.Init (nullptr, 0, 0);
     EXPECT_THROW (bad.ReadXML (e), TError);
-    gTrkBar = nullptr;
 }
 
 TEST (BeamRecord, MembershipRule)
@@ -233,7 +231,6 @@ TEST (BeamRecord, MembershipRule)
     CTrkBar& bar0 = score->Tracks()[0].m_trkBars[0];
     CTrkBar& bar1 = score->Tracks()[0].m_trkBars[1];
     CTrkBar& bar2 = score->Tracks()[0].m_trkBars[2];
-    gTrkBar = &bar0;
     AddBeam (bar0, 480, 200, 1, 300);
     auto beamIn = [] (CTrkBar& tb) {
         CScoreItem* p = nullptr;
@@ -272,7 +269,6 @@ TEST (BeamRecord, MembershipRule)
 
     // A grace beam takes grace notes by clock: in its end bar only at its own clock.
     CTrkBar& g0 = score->Tracks()[0].m_trkBars[2];
-    gTrkBar = &g0;
     AddBeam (g0, 480, 100, 0, 110)->SetBeamFlag (CBeam::kIsGrace, true);
     auto* atClock = AddLayoutNote (&g0, 0, 480, 100, 0, 60, 0, 4);
     atClock->SetBeamed (true);
@@ -281,7 +277,6 @@ TEST (BeamRecord, MembershipRule)
     EXPECT_TRUE (grace->Contains (atClock, &g0, &g0));
     atClock->m_clock = 500;
     EXPECT_FALSE (grace->Contains (atClock, &g0, &g0));
-    gTrkBar = nullptr;
 }
 
 TEST (BeamRecord, DeleteClearsTheNotesOfEveryBar)

@@ -69,9 +69,9 @@ TEST_F (DynamicTest, ParenthesesKeepTheGapOfTheKind)
         EXPECT_EQ (g.size(), 3u);
         return g.size() == 3 ? g[0].x - g[1].x : 0.0;
     };
-    const int units75 = StaffOf (0)->UnitsToScreen (gScore, 75, 0);
+    const int units75 = StaffOf (0)->UnitsToScreen (score.get(), 75, 0);
     EXPECT_NEAR (leftGap (6) - leftGap (10), units75, 1.0) << "f against sf";
-    EXPECT_NEAR (leftGap (3) - leftGap (10), StaffOf (0)->UnitsToScreen (gScore, 50, 0), 1.0) << "p against sf";
+    EXPECT_NEAR (leftGap (3) - leftGap (10), StaffOf (0)->UnitsToScreen (score.get(), 50, 0), 1.0) << "p against sf";
     const auto g = DrawKind (6, true, false);
     ASSERT_EQ (g.size(), 3u);
     EXPECT_EQ (g[1].text, Glyph (0xE092));
@@ -84,7 +84,7 @@ TEST_F (DynamicTest, UnderAStemUpNoteTheGlyphStandsHalfASpaceRight)
     BuildBars (1);
     const double up = DrawKind (6, false, false)[0].x;
     const double down = DrawKind (6, false, true)[0].x;
-    EXPECT_NEAR (up - down, StaffOf (0)->UnitsToScreen (gScore, 50, 0), 1.0);
+    EXPECT_NEAR (up - down, StaffOf (0)->UnitsToScreen (score.get(), 50, 0), 1.0);
 }
 
 TEST_F (DynamicTest, RectangleCoversTheDrawnGlyphAndFollowsTheDynamicsLine)

@@ -155,7 +155,7 @@ TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
     const TRect clip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
+    score->GetPage (0)->Draw (PageDrawContext (artist, *score, clip));
     CSlur* s = AddSlur (0, 0, 1, 3, true);
     s->m_ctrlY0 = s->m_ctrlY1 = 0;
     s->m_startSPos = s->m_endSPos = 7; // a straight line through the high note's head

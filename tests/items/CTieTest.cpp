@@ -429,7 +429,7 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
     const TRect pageClip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw (CurrentRecordsDrawContext (pageClip));
+    score->GetPage (0)->Draw (PageDrawContext (artist, *score, pageClip));
     // each curve with the clip in force when it was drawn
     std::vector<std::pair<CRecordingArtist::TCall, CRecordingArtist::TCall>> passes;
     CRecordingArtist::TCall clip;
@@ -450,10 +450,8 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
     // the first note of the second system
     EXPECT_EQ ((int) passes[1].first.args[0], l1->GetStavesLeft());
     EXPECT_LT (passes[1].second.args[0], l1->GetStavesLeft());
-    score->GetBar (1)->SetCurrent();
-    gStaff = l1->GetStaff (0);
-    EXPECT_NEAR (passes[1].second.args[6], score->GetBar (1)->SlotToX (Notes (1)[0]->m_slot, gStaff),
-                 gStaff->GetSpaceSize (score.get(), 0));
+    CStaff* st = l1->GetStaff (0);
+    EXPECT_NEAR (passes[1].second.args[6], score->GetBar (1)->SlotToX (Notes (1)[0]->m_slot, st), st->GetSpaceSize (score.get(), 0));
     // both passes at the same height on their systems' staves
     EXPECT_NEAR (passes[1].second.args[7] - l1->GetStaff (0)->GetStaffY (l1->GetPage(), 0),
                  passes[0].second.args[7] - l0->GetStaff (0)->GetStaffY (l0->GetPage(), 0), 1.0);
@@ -476,7 +474,7 @@ TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
         CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
         gArtist = &artist;
         const TRect clip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-        score->GetPage (p)->Draw (CurrentRecordsDrawContext (clip));
+        score->GetPage (p)->Draw (PageDrawContext (artist, *score, clip));
         return artist.Calls ("DrawCurve");
     };
     // The tie's own page shows only its first part: the next page's system is not drawn on it.
@@ -486,9 +484,8 @@ TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
     const auto incoming = curvesOn (page + 1);
     ASSERT_EQ (incoming.size(), 1u);
     CBar* next = score->GetBar (b + 1);
-    next->SetCurrent();
-    gStaff = next->GetLine()->GetStaff (0);
-    EXPECT_LT (incoming[0].args[0], next->SlotToX (0, next->GetStaff (0)));
-    EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0, next->GetStaff (0)), gStaff->GetSpaceSize (score.get(), 0));
+    CStaff* st = next->GetLine()->GetStaff (0);
+    EXPECT_LT (incoming[0].args[0], next->SlotToX (0, st));
+    EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0, st), st->GetSpaceSize (score.get(), 0));
     EXPECT_EQ (t->m_endBar, 1) << "the record is not changed by drawing";
 }

@@ -169,7 +169,6 @@ TEST_F (Transcribe, MergeNotesAppendsHeadsAndRefusesPast255)
 {
     Bars (4, 4);
     CTrkBar* tb = Bar (0);
-    gTrkBar = tb;
     AddLayoutNote (tb, 0, 120, 64, 0, 60);
     AddLayoutNote (tb, 0, 150, 70, 2, 64);
     std::vector<CRawNote*> notes;
@@ -216,7 +215,6 @@ protected:
     CRawNote* Played (int bar, int clock, int pitch, int clocks, int offset = 0, int heads = 1)
     {
         CTrkBar* tb = Bar (bar);
-        gTrkBar = tb;
         auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, clock, true));
         n->IBarItem (0, clock, clock / 2);
         n = static_cast<CRawNote*> (tb->ResizeItem (n, 16 * (heads - 1)));

@@ -111,7 +111,6 @@ TEST_F (ItemsOwnView, ABoxIsTheSameWhicheverScoreIsCurrent)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Bar (0)->LinkChain();
         other.reset();
         CBarItem* item = c.insert();
         ASSERT_NE (item, nullptr);

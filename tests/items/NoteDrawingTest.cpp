@@ -25,20 +25,14 @@ struct NoteDrawing : DrawingFixture
         DrawingFixture::SetUp();
         score = MakeScore (1, 1);
         score->m_zoomPct = 400;
-        score->Lines()[0].SetCurrent();
         staff = score->Lines()[0].GetStaff (0);
         page = score->Lines()[0].GetPage();
         staff->m_yPos = 2000;
-        gStaff = staff;
     }
     void TearDown() override
     {
         gScore = nullptr;
         gStaff = nullptr;
-        gTrack = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
         DrawingFixture::TearDown();
     }
 
@@ -81,7 +75,7 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
     CNote* n = bar.Note ({ -3 }, true, 4);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     float sx;
     int y1, yEnd;
     n->GetStemLine (page, score.get(), *staff, nullptr, 100.0f, artist.m_headWidth, &sx, &y1, &yEnd);
@@ -100,12 +94,12 @@ TEST_F (NoteDrawing, TheStemBoxStandsRightOfTheHeadWhateverWasDrawnBefore)
     CNote* n = bar.Note ({ -3 }, true, 3);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    const TRect head = n->GetExtraRect (PlaceOf (TNoteBar::DrawContext()), 0);
+    const TRect head = n->GetExtraRect (PlaceOf (bar.DrawContext (artist, *score)), 0);
     ASSERT_GT (head.w, 10);
     for (float drawn : { 0.0f, 3.0f * (float) head.w })
     {
         artist.m_headWidth = drawn;
-        const TRect stem = n->GetExtraRect (PlaceOf (TNoteBar::DrawContext()), -2);
+        const TRect stem = n->GetExtraRect (PlaceOf (bar.DrawContext (artist, *score)), -2);
         EXPECT_NEAR (stem.x + stem.w / 2.0, head.x + head.w, 2.0) << "head width left by the last drawing: " << drawn;
     }
 }
@@ -115,7 +109,7 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
     CNote* n = bar.Note ({ -3 }, true, 7);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 1u);
     const auto extra = Glyphs (artist, "<E250>");
     ASSERT_EQ (extra.size(), 2u);
@@ -132,7 +126,7 @@ TEST_F (NoteDrawing, GraceSixteenthIsFlaggedAsAnEighthWithASlash)
     n->SetValueFlag (CRawHead::kGrace, true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E564>").size(), 1u);
@@ -144,7 +138,7 @@ TEST_F (NoteDrawing, BeamedNoteDrawsNoStemOrFlag)
     n->SetBeamed (true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
@@ -158,7 +152,7 @@ TEST_F (NoteDrawing, HeadsTakeTheirScoresSettingsFromTheContext)
     CNote* n = bar.Note ({ -3, 1 }, true, 3);
     n->GetHead (1)->Set (CHead::kHidden, true);
     n->SetVoice (2);
-    const TDrawContext dc = TNoteBar::DrawContext();
+    const TDrawContext dc = bar.DrawContext (*gArtist, *score);
     ASSERT_EQ (dc.score, score.get());
     const std::unique_ptr<CScore> other = MakeScore (1, 1);
     other->m_zoomPct = score->m_zoomPct;
@@ -197,12 +191,12 @@ TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
     const std::vector<uint8_t> before (item->Bytes(), item->Bytes() + item->GetLength());
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    static_cast<CNote*> (item)->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     const std::vector<uint8_t> after (item->Bytes(), item->Bytes() + item->GetLength());
     EXPECT_EQ (before, after);
     TPoint pt { 0, 0 };
     THitInfo hit {};
-    EXPECT_FALSE (item->HitTestMarks (PlaceOf (TNoteBar::DrawContext()), 100.0f, pt, hit));
+    EXPECT_FALSE (item->HitTestMarks (PlaceOf (bar.DrawContext (artist, *score)), 100.0f, pt, hit));
     EXPECT_EQ (std::vector<uint8_t> (item->Bytes(), item->Bytes() + item->GetLength()), before);
     EXPECT_EQ (Glyphs (artist, "<E262>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E4A2>").size(), 1u);
@@ -229,7 +223,7 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
     CRest* r = bar.Rest (1, 0);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    r->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    r->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
     EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (page, 2, 0, 0));
@@ -244,12 +238,12 @@ TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
     r->Set (CMultiRest::kShowRange, true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    r->DrawBetween (TNoteBar::DrawContext(), 50.0f, 450.0f, 4, 4, false, gDefaultTextFont);
+    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, gDefaultTextFont);
     EXPECT_EQ (artist.Texts(), (juce::StringArray { "5", "8", "4" }));
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
 
     artist.Clear();
-    r->DrawBetween (TNoteBar::DrawContext(), 50.0f, 450.0f, 12, 0, true, gDefaultTextFont);
+    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 12, 0, true, gDefaultTextFont);
     EXPECT_TRUE (artist.Texts().contains ("Tacet"));
     EXPECT_FALSE (artist.Texts().contains ("12") && ! artist.Texts().contains ("1"));
 }
@@ -264,7 +258,7 @@ TEST_F (NoteDrawing, MultiRestNumbersTakeTheViewScale)
     gArtist = &artist;
     TFontInfo font = gDefaultTextFont;
     font.size = 12;
-    r->DrawBetween (TNoteBar::DrawContext(), 50.0f, 450.0f, 4, 4, false, font);
+    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, font);
     const auto fonts = artist.Calls ("SetFont");
     ASSERT_EQ (fonts.size(), 3u); // the range, the count, the font put back
     for (int k : { 0, 1 })
@@ -277,7 +271,7 @@ TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
     CNote* n = bar.Note ({ -6 }, true, 3);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    n->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     const auto rects = artist.Calls ("FillRectF");
     ASSERT_EQ (rects.size(), 2u); // the ledger line through the head, then the stem
     EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (page, -6, 0, 0));
@@ -293,7 +287,7 @@ TEST_F (NoteDrawing, ShortArpeggioIsLengthenedUpwardAndDrawsItsArrow)
     item = item->AddMark (bar.tb, &m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    static_cast<CNote*> (item)->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<EB7C>").size(), 1u);
     // The glyph line is one rotated string of wave glyphs reaching up past the top head.
     bool found = false;
@@ -313,7 +307,7 @@ TEST_F (NoteDrawing, TrillDrawsItsSignAndAuxiliaryAccidental)
     item = item->AddMark (bar.tb, &m);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    static_cast<CNote*> (item)->DrawAt (TNoteBar::DrawContext(), 100.0f);
+    static_cast<CNote*> (item)->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     ASSERT_EQ (Glyphs (artist, "<E566>").size(), 1u);
     ASSERT_EQ (Glyphs (artist, "<E260>").size(), 1u);
     // Without a section the accidental stands above the sign.

@@ -74,15 +74,18 @@ struct TNoteBar
         return r;
     }
 
-    // The context of drawing this bar's items: the bar is in no score, so it is drawn in the
-    // page, system, measure and staff the test made current.
-    static TDrawContext DrawContext()
+    // The context of drawing this bar's items into `artist`: the bar is in no score, so it is
+    // drawn in `score`'s first system, measure, staff and track.
+    TDrawContext DrawContext (CArtist& artist, CScore& score)
     {
-        TDrawContext dc = CurrentRecordsDrawContext();
-        dc.page = gPage;
-        dc.line = gLine;
-        dc.bar = gBar;
-        dc.staff = gStaff;
+        CLine& line = score.Lines()[0];
+        TDrawContext dc = PageDrawContext (artist, score);
+        dc.page = line.GetPage();
+        dc.line = &line;
+        dc.bar = line.GetFirstBar();
+        dc.staff = line.GetStaff (0);
+        dc.track = line.GetTrack (0);
+        dc.trkBar = &tb;
         return dc;
     }
 

@@ -37,27 +37,15 @@ void SetAccidentals (CNote* n, std::initializer_list<int> codes)
 class NoteReferenceImage : public DrawingFixture
 {
 protected:
-    void TearDown() override
-    {
-        gScore = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        DrawingFixture::TearDown();
-    }
 };
 
 TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
 {
     auto score = MakeScore (1, 1);
     score->m_zoomPct = 200;
-    score->Lines()[0].SetCurrent();
     CStaff* staff = score->Lines()[0].GetStaff (0);
     const CPage* page = score->Lines()[0].GetPage();
     staff->m_yPos = 100;
-    gStaff = staff;
     TNoteBar bar;
 
     CImageArtist artist (700, 230);
@@ -102,9 +90,9 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
     for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0); x += 62.0f)
     {
         if (p->IsNote())
-            static_cast<CNote*> (p)->DrawAt (TNoteBar::DrawContext(), x);
+            static_cast<CNote*> (p)->DrawAt (bar.DrawContext (artist, *score), x);
         else if (p->IsRest())
-            static_cast<CRest*> (p)->DrawAt (TNoteBar::DrawContext(), x);
+            static_cast<CRest*> (p)->DrawAt (bar.DrawContext (artist, *score), x);
     }
     artist.DrawBarline (0, 2, 690.0f, (float) staff->GetTopLineY (page, 0), (float) staff->GetBottomLineY (page, 0), 1.0f);
 

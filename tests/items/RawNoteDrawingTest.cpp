@@ -4,6 +4,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "score/TItemPlace.h"
 #include "support/DrawingFixture.h"
+#include "support/FixturePlace.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -27,9 +28,6 @@ struct RawNoteDrawing : DrawingFixture
             score->Bars()[b].m_width = 4000;
         }
         tb = &score->Tracks()[0].m_trkBars[0];
-        score->Lines()[0].SetCurrent();
-        gBar = &score->Bars()[0];
-        gTrkBar = tb;
     }
     void TearDown() override
     {
@@ -37,6 +35,9 @@ struct RawNoteDrawing : DrawingFixture
         ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
+    // The first measure's context and place, drawn and measured with `artist`.
+    TDrawContext Dc (CArtist& artist) { return InTrkBar (PageDrawContext (artist, *score), *tb); }
+    TItemPlace At (CArtist& artist) { return FixturePlace (*tb, &artist); }
     CRawNote* Raw (int clocks, int velocity = 64)
     {
         auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, 0));
@@ -54,7 +55,7 @@ TEST_F (RawNoteDrawing, HeadBarSpansItsPlayedLengthAcrossTheBarline)
     CRawNote* n = Raw (1920 + 960);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw (CurrentRecordsDrawContext());
+    n->Draw (Dc (artist));
     const auto bars = artist.Calls ("FillRectAlt");
     ASSERT_EQ (bars.size(), 1u);
     const int x1 = score->Bars()[0].ClockToX (0);
@@ -62,7 +63,7 @@ TEST_F (RawNoteDrawing, HeadBarSpansItsPlayedLengthAcrossTheBarline)
     EXPECT_NEAR (bars[0].args[0], x1, 0.5);
     EXPECT_NEAR (bars[0].args[2], x2 - x1 + 1, 0.5);
     // The hit area follows into one further measure only.
-    EXPECT_EQ (n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0).x, x1);
+    EXPECT_EQ (n->GetExtraRect (At (artist), 0).x, x1);
 }
 
 TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
@@ -70,14 +71,14 @@ TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
     CRawNote* n = Raw (0);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw (CurrentRecordsDrawContext());
+    n->Draw (Dc (artist));
     ASSERT_EQ (artist.Calls ("FillRectAlt").size(), 1u);
     EXPECT_NEAR (artist.Calls ("FillRectAlt")[0].args[2], 1.0, 0.01);
-    EXPECT_EQ (n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0).w, 2);
-    const TRect r = n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0);
+    EXPECT_EQ (n->GetExtraRect (At (artist), 0).w, 2);
+    const TRect r = n->GetExtraRect (At (artist), 0);
     THitInfo hit {};
     hit.part = -1;
-    EXPECT_TRUE (n->PtInItem (PlaceOf (CurrentRecordsDrawContext()), { r.x + 1, r.y + r.h / 2 }, hit));
+    EXPECT_TRUE (n->PtInItem (At (artist), { r.x + 1, r.y + r.h / 2 }, hit));
     EXPECT_EQ (hit.part, 0);
 }
 
@@ -86,11 +87,11 @@ TEST_F (RawNoteDrawing, VelocityBarsOnlyInMidiMode)
     CRawNote* n = Raw (480, 64);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw (CurrentRecordsDrawContext());
+    n->Draw (Dc (artist));
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     gFlags[kFlagEditMidiData] = 1;
     artist.Clear();
-    n->Draw (CurrentRecordsDrawContext());
+    n->Draw (Dc (artist));
     const auto fills = artist.Calls ("FillRectF");
     ASSERT_EQ (fills.size(), 2u);
     EXPECT_NEAR (fills[1].args[3], fills[0].args[3] / 2, 1.0);
@@ -128,9 +129,9 @@ TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
     n->GetHead (0)->Set (CHead::kHidden, true);
     CRecordingArtist artist (800, 400);
     gArtist = &artist;
-    n->Draw (CurrentRecordsDrawContext());
+    n->Draw (Dc (artist));
     EXPECT_EQ (artist.Calls ("FillRectAlt").size(), 0u);
-    const TRect r = n->GetExtraRect (PlaceOf (CurrentRecordsDrawContext()), 0);
+    const TRect r = n->GetExtraRect (At (artist), 0);
     THitInfo hit {};
-    EXPECT_FALSE (n->PtInItem (PlaceOf (CurrentRecordsDrawContext()), { r.x + 1, r.y + 1 }, hit));
+    EXPECT_FALSE (n->PtInItem (At (artist), { r.x + 1, r.y + 1 }, hit));
 }

@@ -54,11 +54,10 @@ protected:
         score = std::make_unique<CScore>();
         CScore* s = score.get();
         s->SetupNewScore (1, (int) bars.size(), false);
-        gScore = gActiveScore = gMainScore = s;
+        gActiveScore = gMainScore = s;
         for (int b = 0; b < (int) bars.size(); ++b)
         {
             CTrkBar* tb = s->GetTrkBar (0, b);
-            gTrkBar = tb;
             for (const auto& n : bars[(size_t) b])
             {
                 auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock, true));

@@ -9,7 +9,7 @@
 
 namespace
 {
-// Notes on a treble staff whose key is given; the staff and track are current.
+// Notes on a treble staff whose key is given, in the first system's staff and track.
 struct Spelling : ::testing::Test
 {
     std::unique_ptr<CScore> score = MakeScore (1, 1);
@@ -17,18 +17,9 @@ struct Spelling : ::testing::Test
 
     void UseKey (int key)
     {
-        score->Lines()[0].SetCurrent();
-        gStaff->SetKey (key);
-        gStaff->SetClef (0, 0);
-    }
-    void TearDown() override
-    {
-        gScore = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
+        CStaff* st = score->Lines()[0].GetStaff (0);
+        st->SetKey (key);
+        st->SetClef (0, 0);
     }
     // The notes' own track bar (outside the score) with the first system's staff and track.
     TRecordChain Records()
@@ -161,8 +152,8 @@ TEST_F (Spelling, StepPitchStaysInRange)
 {
     UseKey (0);
     CNote* n = Selected (-6, 60);
-    gTrack->m_rangeLow = 60;
-    gTrack->m_rangeHigh = 61;
+    Records().track->m_rangeLow = 60;
+    Records().track->m_rangeHigh = 61;
     EXPECT_FALSE (n->StepPitch (Records().track, 0, 0, 0, false, true));
     EXPECT_TRUE (n->StepPitch (Records().track, 0, 0, 0, true, true));
     EXPECT_EQ (n->GetHead (0)->pitch, 61);

@@ -28,6 +28,7 @@
 #include "score/TInsertRecord.h"
 #include "score/TItemPlace.h"
 #include "support/DrawingFixture.h"
+#include "support/FixturePlace.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 #include "score/TRecordChain.h"
@@ -36,8 +37,6 @@ namespace
 {
 CNote* AddNote (CTrkBar* tb, int sPos, int index, int clock)
 {
-    CTrkBar* saved = gTrkBar;
-    gTrkBar = tb;
     auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
     TInsertRecord rec;
     rec.clock = clock;
@@ -47,7 +46,6 @@ CNote* AddNote (CTrkBar* tb, int sPos, int index, int clock)
     n->IBarItemAt (ChainOf (*tb), rec);
     n->SetStemUp (sPos < 0);
     n->RedoHeads();
-    gTrkBar = saved;
     return n;
 }
 
@@ -214,7 +212,7 @@ protected:
 TEST_F (TextItemsPage, PageMatchesReviewedPicture)
 {
     auto s = MakeTextScore();
-    gScore = gActiveScore = gMainScore = s.get();
+    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     ASSERT_GT (s->GetPageCount(), 0);
     const juce::Image page = DrawScorePage (*s, 0, 420);
@@ -227,12 +225,9 @@ TEST_F (TextItemsPage, PageMatchesReviewedPicture)
 TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
 {
     auto s = MakeTextScore();
-    gScore = gActiveScore = gMainScore = s.get();
+    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
-    gPage = s->GetPage (0);
-    gLine = &s->Lines()[0];
-    gStaff = gLine->GetStaff (0);
-    gBar = s->GetBar (2);
+    CBar* bar = s->GetBar (2);
     CHitPoint hp;
     hp.IBarItem (0, 720, 384);
     hp.SetText ("Door");
@@ -240,41 +235,29 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
     s->m_timeCodeFrames = 1;
 
     CRecordingArtist artist (s->GetScreenPageWidth(), 420);
-    gArtist = &artist;
-    const TDrawContext dc = InBar (CurrentRecordsDrawContext(), *gBar);
-    hp.Draw (dc);
+    hp.Draw (InBar (PageDrawContext (artist, *s), *bar));
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door|3:2:240|00:01:01:00");
-    const TRect box = hp.GetRect (PlaceOf (dc));
+    const TRect box = hp.GetRect (FixturePlace (*s->GetTrkBar (0, 2), &artist));
     EXPECT_GT (box.w, 0);
     EXPECT_EQ (artist.Calls ("FrameRect").size(), 1u);
 
     // the compact form shows the title only
     s->m_timeCodePos = 1;
     artist.Clear();
-    hp.Draw (InBar (CurrentRecordsDrawContext(), *gBar));
+    hp.Draw (InBar (PageDrawContext (artist, *s), *bar));
     EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door");
 
     CScore part;
     part.m_pMainScore = s.get();
-    gScore = &part;
     artist.Clear();
-    hp.Draw (InBar (CurrentRecordsDrawContext(), *gBar));
+    hp.Draw (InBar (PageDrawContext (artist, part), *bar));
     EXPECT_TRUE (artist.Drawn().isEmpty());
-    gScore = s.get();
 }
 
 namespace
 {
-// The current page, system, measure, staff and track bar for drawing one item of track 0.
-void EnterBar (CScore* s, int bar)
-{
-    gScore = gActiveScore = gMainScore = s;
-    gPage = s->GetPage (0);
-    gLine = &s->Lines()[0];
-    gStaff = gLine->GetStaff (0);
-    gBar = s->GetBar (bar);
-    gTrkBar = s->GetTrkBar (0, bar);
-}
+// The context of drawing one item of track 0's measure `bar` into `artist`.
+TDrawContext InBarOf (CArtist& artist, CScore& s, int bar) { return InTrkBar (PageDrawContext (artist, s), *s.GetTrkBar (0, bar)); }
 
 CLyric* FindLyric (CTrkBar* tb, const char* text)
 {
@@ -289,15 +272,15 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
 {
     auto s = MakeTextScore();
     s->m_zoomPct = 100;
-    EnterBar (s.get(), 0);
+    gActiveScore = gMainScore = s.get();
+    CTrkBar* tb = s->GetTrkBar (0, 0);
     CRecordingArtist artist (s->GetScreenPageWidth(), 420);
-    gArtist = &artist;
-    const float space = gStaff->GetSpaceSize (s.get(), 0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
 
     // "in^ex": "in", an arc one staff space wide from its end, then "ex" after the arc
-    CLyric* elided = FindLyric (gTrkBar, "in^ex");
+    CLyric* elided = FindLyric (tb, "in^ex");
     ASSERT_NE (elided, nullptr);
-    elided->Draw (CurrentRecordsDrawContext());
+    elided->Draw (InBarOf (artist, *s, 0));
     const auto texts = artist.Calls ("TextLeft");
     ASSERT_EQ (texts.size(), 2u);
     EXPECT_EQ (texts[0].text, "in");
@@ -312,19 +295,18 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
 
     // "ri" to "a" of the same verse: the gap holds one hyphen, midway
     artist.Clear();
-    CLyric* ri = FindLyric (gTrkBar, "ri");
-    CLyric* a = FindLyric (gTrkBar, "a");
+    CLyric* ri = FindLyric (tb, "ri");
+    CLyric* a = FindLyric (tb, "a");
     ASSERT_NE (ri, nullptr);
     ASSERT_NE (a, nullptr);
-    ri->Draw (CurrentRecordsDrawContext());
-    a->Draw (CurrentRecordsDrawContext());
+    ri->Draw (InBarOf (artist, *s, 0));
+    a->Draw (InBarOf (artist, *s, 0));
     const auto centred = artist.Calls ("TextCenter");
     std::vector<double> hyphens, words;
     for (const auto& c : centred)
         (c.text == "-" ? hyphens : words).push_back (c.args[0]);
     ASSERT_EQ (words.size(), 2u);
-    const TItemPlace drawn = PlaceOf (CurrentRecordsDrawContext());
-    const TRect riBox = ri->GetRect (drawn), aBox = a->GetRect (drawn);
+    const TRect riBox = ri->GetRect (FixturePlace (*tb, &artist)), aBox = a->GetRect (FixturePlace (*tb, &artist));
     EXPECT_EQ (riBox.x + riBox.w / 2, (int) words[0]);
     const double riEnd = riBox.x + riBox.w, aLeft = aBox.x;
     ASSERT_LT (aLeft - riEnd, space * 9) << "the test wants a gap under one hyphen step";
@@ -336,9 +318,8 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     ASSERT_NE (sis, nullptr);
     EXPECT_TRUE (sis->Has (CLyric::kCrossesBar));
     EXPECT_EQ (sis->m_endBar, 1);
-    EnterBar (s.get(), 1);
     artist.Clear();
-    sis->Draw (CurrentRecordsDrawContext());
+    sis->Draw (InBarOf (artist, *s, 1));
     const auto lines = artist.Calls ("DrawLine");
     ASSERT_EQ (lines.size(), 1u);
     EXPECT_GT (lines[0].args[2], s->GetBar (2)->SlotToX (0, s->GetBar (2)->GetStaff (0))) << "the extender reaches into the next measure";
@@ -399,7 +380,7 @@ std::vector<uint8_t> RecordBytes (CScore& s)
 TEST_F (TextItemsPage, DrawingStoresNothing)
 {
     auto s = MakeTextScore();
-    gScore = gActiveScore = gMainScore = s.get();
+    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s->GetBar (0)->GetNextItem (it, BARNUMBER_OBJ));

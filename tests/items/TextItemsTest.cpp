@@ -127,7 +127,6 @@ TEST (TextItem, RehearsalLabels)
 TEST (TextItem, RenumberingRestartsAndAppendsMeasureNumber)
 {
     auto s = MakeScore (1, 4);
-    gScore = s.get();
     auto addMark = [&] (int bar, int start, int type, bool append) {
         TRoomy<CText> t;
         t.item->m_type = CText::kRehearsalText;
@@ -153,7 +152,6 @@ TEST (TextItem, RenumberingRestartsAndAppendsMeasureNumber)
     EXPECT_EQ (text (1), "C");
     EXPECT_EQ (text (2), "D");
     EXPECT_EQ (text (3), "m.4");
-    gScore = nullptr;
 }
 
 TEST (TextItem, BadInputIsRepairedOrRejected)

@@ -18,7 +18,7 @@ TEST_F (PageDraw, RecordedBarsAreShadedWhileRecording)
 {
     CScore s;
     s.SetupNewScore (2, 8, true);
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     TScoreCursor c = s.GetCursor();
     c.m_track = 0;
     c.m_staffRow = 0;
@@ -37,7 +37,7 @@ TEST_F (PageDraw, RecordedBarsAreShadedWhileRecording)
     const auto shaded = [&] (int state) {
         gTransportState = state;
         m_artist.Clear();
-        s.GetPage (0)->Draw (CurrentRecordsDrawContext());
+        s.GetPage (0)->Draw (PageDrawContext (m_artist, s));
         std::vector<int> bars;
         const CLine* line = s.GetLine (0);
         for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)

@@ -2,7 +2,7 @@
 #include "PageDrawFixture.h"
 #include "app/AppGlobals.h"
 #include "items/CHitPoint.h"
-#include "score/TItemPlace.h"
+#include "support/FixturePlace.h"
 
 class BarDraw : public PageDrawFixture
 {
@@ -13,11 +13,11 @@ TEST_F (BarDraw, DoubleBarOfTheNextMeasureStandsInForThisOne)
     CBar* b = Bar (0);
     ASSERT_FALSE (b->IsLastInLine());
     m_score->GetBar (1)->SetLeftType (1);
-    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
+    b->DrawRightBarline (InBar (PageDrawContext (m_artist, *m_score), *b));
     EXPECT_TRUE (m_artist.kinds.empty());
 
     m_score->GetBar (1)->SetLeftType (0);
-    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
+    b->DrawRightBarline (InBar (PageDrawContext (m_artist, *m_score), *b));
     EXPECT_EQ (m_artist.kinds, (std::vector<int> (2, 0))); // one single barline per track group
 }
 
@@ -27,8 +27,8 @@ TEST_F (BarDraw, WingedRepeatsDrawWingedKindsAndKeepTheStoredOnes)
     CBar* b = Bar (1);
     b->SetLeftType (2);
     b->SetRightType (3);
-    b->DrawLeftBarline (InBar (CurrentRecordsDrawContext(), *b));
-    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
+    b->DrawLeftBarline (InBar (PageDrawContext (m_artist, *m_score), *b));
+    b->DrawRightBarline (InBar (PageDrawContext (m_artist, *m_score), *b));
     ASSERT_FALSE (m_artist.kinds.empty());
     for (int k : m_artist.kinds)
         EXPECT_TRUE (k == 9 || k == 10) << k;
@@ -60,7 +60,7 @@ TEST_F (BarDraw, InvisibleBarlineOnlyOnScreenWithInvisiblesShown)
 TEST_F (BarDraw, LastMeasureGetsAFinalBarline)
 {
     CBar* b = Bar (m_score->GetNumBars() - 1);
-    b->DrawRightBarline (InBar (CurrentRecordsDrawContext(), *b));
+    b->DrawRightBarline (InBar (PageDrawContext (m_artist, *m_score), *b));
     EXPECT_EQ (m_artist.kinds, (std::vector<int> (2, 4)));
 }
 
@@ -89,12 +89,13 @@ TEST_F (BarDraw, HandleAtTheTopOfTheRightBarline)
         const TPoint top { b->GetRight(), second->GetTopLineY (b->GetPage(), -1) };
         THitInfo hit {};
         hit.kind = -1;
-        ASSERT_TRUE (b->PtInItem (PlaceOf (*b, gArtist), { top.x + 1, top.y }, hit));
+        const TItemPlace at = FixturePlace (*m_score->GetTrkBar (0, b->m_number), &m_artist);
+        ASSERT_TRUE (b->PtInItem (at, { top.x + 1, top.y }, hit));
         EXPECT_EQ (hit.kind, 0);
         EXPECT_EQ (hit.part, 1);
         EXPECT_EQ (hit.bar, b);
-        EXPECT_FALSE (b->PtInItem (PlaceOf (*b, gArtist), { top.x + 7, top.y }, hit));
-        EXPECT_FALSE (b->PtInItem (PlaceOf (*b, gArtist), { top.x, top.y + 7 }, hit));
+        EXPECT_FALSE (b->PtInItem (at, { top.x + 7, top.y }, hit));
+        EXPECT_FALSE (b->PtInItem (at, { top.x, top.y + 7 }, hit));
     }
 }
 
@@ -162,7 +163,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
         s.m_bTimeCodeHideFirst = c.hideFirst;
         s.m_bTimeCodeAtEnd = c.atEnd;
         m_artist.Clear();
-        Bar (c.bar)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (c.bar)));
+        Bar (c.bar)->DrawTimeRuler (InBar (PageDrawContext (m_artist, *m_score), *Bar (c.bar)));
         EXPECT_EQ (m_artist.Texts(), c.texts) << "pos " << c.pos << " measure " << c.bar;
     }
 
@@ -171,7 +172,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
     s.m_bTimeCodeAtEnd = false;
     s.m_bTimeCodeDrawGrid = true;
     m_artist.Clear();
-    Bar (1)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (1)));
+    Bar (1)->DrawTimeRuler (InBar (PageDrawContext (m_artist, *m_score), *Bar (1)));
     EXPECT_EQ (m_artist.Calls ("DrawHLine").size(), 1u);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ("2"));
     EXPECT_EQ (m_artist.Calls ("DrawVLine").size(), 4u) << "the measure's start and three more beats of 4/4";
@@ -185,7 +186,7 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
     for (int i = 0; i <= last; ++i)
     {
         m_artist.Clear();
-        Bar (i)->DrawTimeRuler (InBar (CurrentRecordsDrawContext(), *Bar (i)));
+        Bar (i)->DrawTimeRuler (InBar (PageDrawContext (m_artist, *m_score), *Bar (i)));
         EXPECT_EQ (m_artist.Texts().contains ("Door slam"), i == 2) << "measure " << i + 1;
     }
 }

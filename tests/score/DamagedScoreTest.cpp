@@ -198,7 +198,7 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         // a damaged old measure is reported in a message box: answered "OK" by the host
         m_host.messages.clear();
         auto s = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         const int code = s->Open (Finding (c.file), gArtist, {});
         ASSERT_EQ (code, c.code);
         if (code != kErrNone)
@@ -206,7 +206,7 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         if (c.check)
             c.check (*s);
         DrawFirstPages (*s);
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
     }
 }
 } // namespace

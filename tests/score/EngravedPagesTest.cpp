@@ -39,8 +39,6 @@ int EngravedClef (const CTrkBar* tb) { return tb->m_track == 1 ? 1 : 0; }
 
 CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, int clock)
 {
-    CTrkBar* saved = gTrkBar;
-    gTrkBar = tb;
     auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
     TInsertRecord rec;
     rec.clock = clock;
@@ -53,20 +51,16 @@ CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, in
         n->GetHead (i)->pitch = (uint8_t) gPitchUtil.SPosToPitch (n->GetHead (i)->sPos, EngravedClef (tb), kEngravedKey);
     n->SetStemUp (*positions.begin() < 0);
     n->RedoHeads();
-    gTrkBar = saved;
     return n;
 }
 
 void AddRest (CTrkBar* tb, int index, int clock)
 {
-    CTrkBar* saved = gTrkBar;
-    gTrkBar = tb;
     auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, clock));
     TInsertRecord rec;
     rec.clock = clock;
     rec.value = index - 7;
     r->IBarItemAt (rec);
-    gTrkBar = saved;
 }
 
 // Two tracks (treble and bass clef, two flats, 4/4) of quarter notes, chords, half notes and
@@ -129,7 +123,7 @@ std::unique_ptr<CScore> MakeEngravedScore()
 TEST_F (EngravedPages, DISABLED_WriteFixture)
 {
     auto s = MakeEngravedScore();
-    gScore = gActiveScore = s.get();
+    gActiveScore = s.get();
     ASSERT_EQ (s->Save (FixtureFile (kFixture).getFullPathName()), 0);
 }
 
@@ -138,7 +132,7 @@ TEST_F (EngravedPages, DISABLED_WriteFixture)
 TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 {
     CScore s;
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     int heads = 0;
     std::set<int> pitches;
@@ -177,7 +171,7 @@ TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
 {
     CScore s;
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     ASSERT_EQ (s.GetNumTracks(), 2);
     ASSERT_EQ (s.GetNumBars(), 8);

@@ -9,11 +9,9 @@
 // feathered and tremolo beams, with their segments, in the third track.
 inline void AddEveryBeam (CScore* s)
 {
-    CTrkBar* const saved = gTrkBar;
     CTrkBar& bar0 = s->Tracks()[2].m_trkBars[0];
     CTrkBar& bar1 = s->Tracks()[2].m_trkBars[1];
     auto add = [] (CTrkBar& tb, int clock, int slot, int segments, uint16_t flags) {
-        gTrkBar = &tb;
         auto* b = static_cast<CBeam*> (tb.CreateItem (BEAM_OBJ, clock, true));
         b->IBarItem (1, clock, slot);
         b = static_cast<CBeam*> (tb.ResizeItem (b, 16 * (segments - 1)));
@@ -59,5 +57,4 @@ inline void AddEveryBeam (CScore* s)
     tremolo->GetSegment (1)->startHOffset = 300;
     tremolo->GetSegment (1)->endHOffset = -200;
     tremolo->m_flags2 |= CBeam::kIsTablature;
-    gTrkBar = saved;
 }

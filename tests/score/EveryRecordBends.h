@@ -14,10 +14,8 @@
 // guitar track, the four group kinds and the three pedal kinds in the third track.
 inline void AddEveryBend (CScore* s)
 {
-    CTrkBar* const saved = gTrkBar;
     CTestDocumentHost host; // its insertion tool makes the kind of bend asked for
     CTrkBar& guitar = s->Tracks()[1].m_trkBars[0];
-    gTrkBar = &guitar;
     struct Bend { int type, clock, slot, amount; };
     for (const Bend& b : { Bend { 2, 0, 0, 4 }, Bend { 5, 480, 256, -2 }, Bend { CBend::kSlide, 960, 512, 0 } })
     {
@@ -50,7 +48,6 @@ inline void AddEveryBend (CScore* s)
     }
 
     CTrkBar& low = s->Tracks()[2].m_trkBars[0];
-    gTrkBar = &low;
     for (int kind = 0; kind < 4; ++kind)
     {
         auto* g = static_cast<CGroup*> (low.CreateItem (GROUP_OBJ, 480 * kind, true));
@@ -66,7 +63,6 @@ inline void AddEveryBend (CScore* s)
         g->SetEndSPos (-4);
     }
     CTrkBar& low2 = s->Tracks()[2].m_trkBars[1];
-    gTrkBar = &low2;
     for (int kind = 0; kind < 3; ++kind)
     {
         auto* p = static_cast<CPedal*> (low2.CreateItem (PEDAL_OBJ, 480 * kind, true));
@@ -79,5 +75,4 @@ inline void AddEveryBend (CScore* s)
         p->SetAbove (false);
         p->m_subType = (uint8_t) (kind == 2 ? 1 : 0);
     }
-    gTrkBar = saved;
 }

@@ -13,9 +13,7 @@
 // wavy glissando with text.
 inline void AddEveryChord (CScore* s)
 {
-    CTrkBar* const saved = gTrkBar;
     CTrkBar& bar0 = s->Tracks()[1].m_trkBars[0];
-    gTrkBar = &bar0;
     auto* f = static_cast<CGuitarFrame*> (bar0.CreateItem (GUITARFRAME_OBJ, 960, true));
     f->IBarItem (0, 960, 512);
     f->SetDefaults();
@@ -67,5 +65,4 @@ inline void AddEveryChord (CScore* s)
     g->m_txVOffset = 40;
     g->m_font = TFontInfo { 0, 10, 2, 0 };
     g->SetText ("port.");
-    gTrkBar = saved;
 }

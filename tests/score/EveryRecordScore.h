@@ -42,9 +42,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     s->Tracks()[2].m_voices[0].channel = 9;
     s->Tracks()[1].m_voices[0].deviceId = 1;
 
-    CTrkBar* saved = gTrkBar;
     CTrkBar& tb = s->Tracks()[0].m_trkBars[0];
-    gTrkBar = &tb;
     {
         auto* n = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, 0));
         TInsertRecord rec;
@@ -132,12 +130,10 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
         tb.InsertItem (expr, false);
     }
     CTrkBar& tb2 = s->Tracks()[1].m_trkBars[1];
-    gTrkBar = &tb2;
     {
         auto* mr = static_cast<CBarItem*> (tb2.CreateItem (MULTIREST_OBJ, 0));
         mr->IBarItem (0, 0, 0);
     }
-    gTrkBar = saved;
     AddEveryBeam (s);
     AddEverySpanner (s);
     AddEveryMark (s);

@@ -12,9 +12,7 @@
 // 10:8 tuplet with its display flags.
 inline void AddEverySpanner (CScore* s)
 {
-    CTrkBar* const saved = gTrkBar;
     CTrkBar& bar1 = s->Tracks()[0].m_trkBars[1];
-    gTrkBar = &bar1;
     auto tie = [&] (int clock, int slot, int endSlot, int sPos, bool above) {
         auto* t = static_cast<CTie*> (bar1.CreateItem (TIE_OBJ, clock, true));
         t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, false, above, false);
@@ -77,5 +75,4 @@ inline void AddEverySpanner (CScore* s)
     slur->m_childOffsets[0] = 10;
     slur->m_childOffsets[6] = -40;
     slur->m_childOffsets[8] = 1;
-    gTrkBar = saved;
 }

@@ -55,7 +55,6 @@ TEST_F (FinderTest, TieAcrossABarLineIsFoundFromBothEnds)
     auto* from = static_cast<CRawNote*> (it);
     // a chord in measure 5: the tied head is the second
     CRawNote* to = AddNote (Bar (5), 0, 0, -3, 55);
-    gTrkBar = Bar (5);
     to = static_cast<CRawNote*> (Bar (5)->ResizeItem (to, 16));
     ASSERT_NE (to, nullptr);
     to->m_numParts = 2;

@@ -23,6 +23,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "ScoreFixture.h"
+#include "support/OtherRecords.h"
 
 namespace
 {
@@ -738,7 +739,7 @@ TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
     for (int current : { 1, 3 })
     {
         SCOPED_TRACE (current);
-        s.GetTrkBar (0, current)->LinkChain();
+        PointCurrentRecordsAt (*s.GetTrkBar (0, current));
         s.Recalc();
         CScoreItem* it = nullptr;
         EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, KEYSIG_OBJ));

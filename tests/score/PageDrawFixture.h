@@ -47,7 +47,6 @@ protected:
     CBar* Bar (int i)
     {
         CBar* b = m_score->GetBar (i);
-        b->SetCurrent();
         for (int s = 0; s < b->GetLine()->m_numStaves; ++s)
             b->GetLine()->GetStaff (s)->m_flags |= 1;
         return b;

@@ -23,17 +23,16 @@ TEST_F (PageDraw, HeaderPageNumbers)
     s.SetupNewScore (2, 100, false);
     ASSERT_EQ (s.GetPageCount(), 5);
     CPage* p = s.GetPage (2);
-    gScore = &s;
-    const TRect r = p->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
+    const TRect r = p->DrawHeaderFooterText (PageDrawContext (m_artist, s), "Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Page 3 of 5" }));
     EXPECT_GT (r.w, 0);
 
     m_artist.Clear();
-    p->DrawHeaderFooterText (CurrentRecordsDrawContext(), "page #p of #l", TextFont(), 1, 0, 10, 0, 0, false, 0);
+    p->DrawHeaderFooterText (PageDrawContext (m_artist, s), "page #p of #l", TextFont(), 1, 0, 10, 0, 0, false, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "page 13 of 5" })) << "lower-case codes";
 
     m_artist.Clear();
-    const TRect none = s.GetPage (0)->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
+    const TRect none = s.GetPage (0)->DrawHeaderFooterText (PageDrawContext (m_artist, s), "Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
     EXPECT_EQ (none.w, 0);
     EXPECT_EQ (none.h, 0);
@@ -43,27 +42,25 @@ TEST_F (PageDraw, MirroredHeaderSwapsSides)
 {
     CScore s;
     s.SetupNewScore (2, 40, true);
-    gScore = &s;
     CPage* p0 = s.GetPage (0);
     CPage* p1 = s.GetPage (1);
     ASSERT_NE (p1, nullptr);
     const TRect R = p0->GetPrintableRect();
-    p0->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
-    p1->DrawHeaderFooterText (CurrentRecordsDrawContext(), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    p0->DrawHeaderFooterText (PageDrawContext (m_artist, s), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    p1->DrawHeaderFooterText (PageDrawContext (m_artist, s), "Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
     const auto left = m_artist.Calls ("TextLeft");
     const auto right = m_artist.Calls ("TextRight");
     ASSERT_EQ (left.size(), 1u);
     ASSERT_EQ (right.size(), 1u);
-    EXPECT_EQ (left[0].args[0], R.x + p0->PageToPixels16 (gScore, 100) + 1);
-    EXPECT_EQ (right[0].args[0], p1->GetPrintableRect().x + R.w - p1->PageToPixels16 (gScore, 100) - 1);
+    EXPECT_EQ (left[0].args[0], R.x + p0->PageToPixels16 (&s, 100) + 1);
+    EXPECT_EQ (right[0].args[0], p1->GetPrintableRect().x + R.w - p1->PageToPixels16 (&s, 100) - 1);
 }
 
 TEST_F (PageDraw, InstrumentLines)
 {
     CPage* p = m_score->GetPage (0);
-    gScore = m_score.get();
-    gArtist->SetFontInfo (TextFont());
-    const TRect r = p->DrawInstrumentNameText (CurrentRecordsDrawContext(), "Flute\\Oboe", TextFont(), 0, 0);
+    m_artist.SetFontInfo (TextFont());
+    const TRect r = p->DrawInstrumentNameText (PageDrawContext (m_artist, *m_score), "Flute\\Oboe", TextFont(), 0, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Flute", "Oboe" }));
     const auto lines = m_artist.Calls ("TextLeft");
     ASSERT_EQ (lines.size(), 2u);
@@ -159,16 +156,14 @@ TEST_F (PageDraw, FirstPageImage)
 {
     CScore s;
     s.SetupNewScore (2, 8, true);
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     CPage* page = s.GetPage (0);
     // The view page is the paper in layout units: larger than the paper below a print scale of 100.
     const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
     ASSERT_GT (w, (int) s.PageToScreen (10200.0f));
     CImageArtist artist (w, h);
-    gArtist = &artist;
-    const TRect clip = { 0, 0, w, h };
     gFlags[kFlagPageImage] = 1;
-    page->Draw (CurrentRecordsDrawContext (clip));
+    page->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
     gFlags[kFlagPageImage] = 0;
     ASSERT_TRUE (artist.SavePng (OutputFile ("page-new-score.png")));
     // Systems and measures end at the printable area's right edge.
@@ -198,7 +193,7 @@ TEST_F (PageDraw, FirstPageImage)
 
 TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
 {
-    gScore = gActiveScore = m_score.get();
+    gActiveScore = m_score.get();
     for (int i = 0; i < 4; ++i)
     {
         THeaderItem h {};
@@ -209,7 +204,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     const uint8_t saved = gPrefs.m_bShowTitleHolders;
     gPrefs.m_bShowTitleHolders = 1;
     CPage* page = m_score->GetPage (0);
-    page->DrawTitlePage (CurrentRecordsDrawContext());
+    page->DrawTitlePage (PageDrawContext (m_artist, *m_score));
     const auto texts = m_artist.Texts();
     for (const char* name : { "[Header]", "[Footer]", "[Title]", "[Instructions]", "[Composer]", "[Copyright]" })
         EXPECT_TRUE (texts.contains (name)) << name << " in " << texts.joinIntoString ("|");
@@ -219,7 +214,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     // A page image shows none of them, yet the title rectangles are still measured.
     m_artist.Clear();
     gFlags[kFlagPageImage] = 1;
-    page->DrawTitlePage (CurrentRecordsDrawContext());
+    page->DrawTitlePage (PageDrawContext (m_artist, *m_score));
     gFlags[kFlagPageImage] = 0;
     EXPECT_TRUE (m_artist.Texts().isEmpty()) << m_artist.Texts().joinIntoString ("|");
     EXPECT_GT (RectWidth (page->m_titleRects[0]), 0);
@@ -231,7 +226,7 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
 {
     CScore s;
     s.SetupNewScore (2, 40, true);
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     CPage* page = s.GetPage (0);
     ASSERT_GE (page->m_numLines, 3);
     const TRect R = page->GetPrintableRect();
@@ -247,15 +242,14 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
         s.m_bSeparations = c.left;
         s.m_separationsRight = c.right;
         m_artist.Clear();
-        const TRect clip = { 0, 0, 4000, 4000 };
-        page->Draw (CurrentRecordsDrawContext (clip));
+        page->Draw (PageDrawContext (m_artist, s));
         std::vector<CRecordingArtist::TCall> marks;
         for (const auto& call : m_artist.Calls ("TextLeft"))
             if (call.text == divider)
                 marks.push_back (call);
         ASSERT_EQ ((int) marks.size(), c.perGap * (page->m_numLines - 1)) << "none above the first system";
-        gArtist->UseMusicFont (-1, page->PageToPixels (gScore, (float) gDefaultMusicFont.size));
-        const int w = gArtist->GetGlyphWidth (0xE007);
+        m_artist.UseMusicFont (-1, page->PageToPixels (&s, (float) gDefaultMusicFont.size));
+        const int w = m_artist.GetGlyphWidth (0xE007);
         ASSERT_GT (w, 0);
         for (size_t i = 0; i < marks.size(); ++i)
         {
@@ -265,7 +259,7 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
             const bool onLeft = c.left && (c.perGap == 1 || i % 2 == 0);
             // the mark sits in the gap between the two systems, against the printable edge
             EXPECT_GT (marks[i].args[1], previous->GetBottomY());
-            EXPECT_LT (marks[i].args[1], line->GetTopY() + page->PageToPixels (gScore, (float) gDefaultMusicFont.size));
+            EXPECT_LT (marks[i].args[1], line->GetTopY() + page->PageToPixels (&s, (float) gDefaultMusicFont.size));
             const double expected = onLeft ? std::max (line->GetLeft(), R.x + w) - w : std::min (line->GetRight(), R.x + R.w - w);
             EXPECT_NEAR (marks[i].args[0], expected, 1.0) << (onLeft ? "left" : "right");
         }
@@ -276,10 +270,9 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
 // sky blue on screen; not with handles off, nor on paper.
 TEST_F (PageDraw, ShownHandlesFrameEachSystemsExtent)
 {
-    gScore = m_score.get();
     const auto framedSystems = [&] {
         m_artist.Clear();
-        m_score->GetPage (0)->Draw (CurrentRecordsDrawContext());
+        m_score->GetPage (0)->Draw (PageDrawContext (m_artist, *m_score));
         const auto& calls = m_artist.Calls();
         int framed = 0;
         for (int i = 0; i < m_score->GetPage (0)->m_numLines; ++i)
@@ -325,7 +318,7 @@ TEST_F (PageDraw, CursorShadingOfADamagedMeasureStaysOnThePage)
     const TRect r = m_score->GetTrkBar (0, 1)->GetPartRect (0);
     ASSERT_LT (r.x, 0) << "the damage reaches left of the page";
     m_artist.Clear();
-    m_score->GetPage (0)->Draw (CurrentRecordsDrawContext());
+    m_score->GetPage (0)->Draw (PageDrawContext (m_artist, *m_score));
     const auto fills = m_artist.Calls ("FillRect");
     ASSERT_FALSE (fills.empty());
     const double w = m_score->GetPageWidth (false), h = m_score->GetPageHeight (false);

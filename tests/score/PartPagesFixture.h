@@ -74,7 +74,7 @@ protected:
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
         s->MakeDefaultParts();
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         return s;
     }
 

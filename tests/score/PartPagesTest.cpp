@@ -87,7 +87,7 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     m_file = OutputFile ("part-layout-" + juce::Uuid().toString() + ".kstx");
     ASSERT_EQ (m_main->Save (m_file.getFullPathName()), 0);
     m_reopened = std::make_unique<CScore>();
-    gScore = gActiveScore = gMainScore = m_reopened.get();
+    gActiveScore = gMainScore = m_reopened.get();
     ASSERT_EQ (m_reopened->Open (m_file, gArtist, {}), 0);
     {
         SCOPED_TRACE ("saved and reopened");

@@ -2,6 +2,7 @@
 // opened and drawn, and the cursor found at a point.
 #pragma once
 #include <cstring>
+#include <optional>
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include "app/Flags.h"
@@ -19,6 +20,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
+#include "support/MeasuringArtist.h"
 #include "support/PagePicture.h"
 
 namespace
@@ -28,23 +30,24 @@ class ScoreHitTest : public PageFixture
 protected:
     CScore s;
     juce::TemporaryFile m_copy { ".kstx" };
+    std::optional<CMeasuringArtist> artist; // the hit tests measure as the page view's artist
 
     void SetUp() override
     {
         PageFixture::SetUp();
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         // opened from a copy: opening stamps the file's access time, and other tests read the fixture
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_copy.getFile()));
         ASSERT_EQ (s.Open (m_copy.getFile(), gArtist, {}), 0);
         s.m_zoomPct = 100;
         DrawScorePage (s, 0); // the page keeps the rectangles of its texts and labels
-        gScore = gActiveScore = gMainScore = &s;
-        gArtist->SetGraphics (GetMeasureGraphics()); // as the page view does before a hit test
+        gActiveScore = gMainScore = &s;
+        artist.emplace (s);
     }
     void TearDown() override
     {
         gFlags[kFlagControl] = gFlags[kFlagOption] = 0;
-        gScreenArtist.SetGraphics (nullptr);
+        artist.reset();
         PageFixture::TearDown();
     }
     TScoreCursor At (TPoint p)

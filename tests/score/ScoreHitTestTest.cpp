@@ -76,12 +76,12 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     const TRect title = ReadRect (page->m_titleRects[0]);
     ASSERT_GT (title.w, 0);
     const TPoint p = Centre (title);
-    THitResult r = s.HitTestPageItems (*gArtist, p, At (p));
+    THitResult r = s.HitTestPageItems (*artist, p, At (p));
     EXPECT_EQ (r.code, 9);
     EXPECT_EQ (r.info.kind, 0);
     EXPECT_EQ (r.info.part, -1); // control up: no line
 
-    r = s.HitTestPageItems (*gArtist, p, At (p), {}, true);
+    r = s.HitTestPageItems (*artist, p, At (p), {}, true);
     EXPECT_EQ (r.code, 9);
     EXPECT_EQ (r.info.part, 0);
 
@@ -90,7 +90,7 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     TScoreCursor c = At (Centre (footer));
     // an item the cursor held before is not what was hit
     c.m_pItem = s.GetPage (0);
-    r = s.HitTestPageItems (*gArtist, Centre (footer), c);
+    r = s.HitTestPageItems (*artist, Centre (footer), c);
     EXPECT_EQ (r.code, 10);
     EXPECT_EQ (r.info.kind, 2);
     EXPECT_EQ (r.at.m_pItem, nullptr);
@@ -98,8 +98,8 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     s.SetScrollMode (true, false);
     c = At (p);
     c.m_pPage = page;
-    EXPECT_EQ (s.HitTestPageItems (*gArtist, p, c).code, 0);
-    EXPECT_EQ (s.HitTestPageItems (*gArtist, Centre (footer), c).code, 0);
+    EXPECT_EQ (s.HitTestPageItems (*artist, p, c).code, 0);
+    EXPECT_EQ (s.HitTestPageItems (*artist, Centre (footer), c).code, 0);
     s.SetScrollMode (false, false);
 }
 
@@ -111,9 +111,9 @@ TEST_F (ScoreHitTest, AStrayEndRecordAmongThePageItemsIsRemoved)
     ASSERT_NE (s.PageItems().InsertItem (0, end), nullptr);
     const int before = s.PageItems().GetCount();
     const TScoreCursor c = At ({ 5, 5 });
-    s.HitTestPageItems (*gArtist, { 5, 5 }, c);
+    s.HitTestPageItems (*artist, { 5, 5 }, c);
     EXPECT_EQ (s.PageItems().GetCount(), before - 1);
-    s.HitTestPageItems (*gArtist, { 5, 5 }, c); // nothing left to trip over
+    s.HitTestPageItems (*artist, { 5, 5 }, c); // nothing left to trip over
     EXPECT_EQ (s.PageItems().GetCount(), before - 1);
 }
 
@@ -130,14 +130,14 @@ TEST_F (ScoreHitTest, ClefAtTheSystemStartIsHitOnlyInTheMainScore)
             x = px;
     ASSERT_GE (x, 0);
     const TPoint p { x + (int) st->GetSpaceSize (&s, 0), y };
-    const THitResult r = s.HitTestStaffParts (*gArtist, p, At (p));
+    const THitResult r = s.HitTestStaffParts (*artist, p, At (p));
     EXPECT_EQ (r.code, 14);
     EXPECT_EQ (r.info.kind, 0); // the staff's number
     EXPECT_EQ (r.at.m_pItem, nullptr); // measure 0 has no measure of its own to name
 
     CScore part;
     gActiveScore = &part; // a linked part is shown
-    const int code = s.HitTestStaffParts (*gArtist, p, At (p)).code;
+    const int code = s.HitTestStaffParts (*artist, p, At (p)).code;
     EXPECT_TRUE (code < 13 || code > 15) << code;
 }
 
@@ -193,13 +193,13 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextNoteAll (it));
     auto* note = static_cast<CNote*> (it);
-    const TRect r = note->GetExtraRect (FixturePlace (*tb, gArtist), 0);
+    const TRect r = note->GetExtraRect (FixturePlace (*tb, &*artist), 0);
     ASSERT_GT (r.w, 0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};
     hit.part = -1;
-    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), note);
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), note);
     EXPECT_EQ (hit.item, note);
     EXPECT_EQ (hit.trkBar, tb);
     EXPECT_EQ (hit.part, 0);
@@ -208,7 +208,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
 
     // Far above the system nothing is there.
     const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (line->GetPage(), 0) - 400 };
-    EXPECT_EQ (bar->FindItemAt (above, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), nullptr);
+    EXPECT_EQ (bar->FindItemAt (above, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), nullptr);
 }
 
 // The hit tests find what they find and leave the records the program has current as they
@@ -276,13 +276,13 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     CTrkBar* tb = s.GetTrkBar (0, bar->m_number);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextNoteAll (it));
-    const TRect r = static_cast<CNote*> (it)->GetExtraRect (FixturePlace (*tb, gArtist), 0);
+    const TRect r = static_cast<CNote*> (it)->GetExtraRect (FixturePlace (*tb, &*artist), 0);
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};
-    ASSERT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), it);
+    ASSERT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), it);
     bar->m_multiBarAmount = 2;
-    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = gArtist, .engraver = &s.m_engraver }, false), nullptr);
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), nullptr);
     bar->m_multiBarAmount = 0;
 }
 

@@ -156,8 +156,9 @@ TEST (ScoreItem, PlainRecordGeometryIsEmpty)
     TRecordBytes r (METER_OBJ, 28);
     CScoreItem* item = ConstructItem (METER_OBJ, r.bytes);
     THitInfo hit {};
-    EXPECT_FALSE (item->PtInItem (TItemPlace {}, TPoint { 0, 0 }, hit));
-    EXPECT_FALSE (item->IsInRect (TItemPlace {}, TRect { -10, -10, 20, 20 }));
+    const TItemPlace nowhere { .artist = gArtist };
+    EXPECT_FALSE (item->PtInItem (nowhere, TPoint { 0, 0 }, hit));
+    EXPECT_FALSE (item->IsInRect (nowhere, TRect { -10, -10, 20, 20 }));
     EXPECT_EQ (item->PageToPixels16 (nullptr, 32), 2);
     EXPECT_FLOAT_EQ (item->PageToPixelsF (nullptr, 32), 2.0f);
 }

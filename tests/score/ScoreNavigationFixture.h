@@ -38,7 +38,6 @@ struct ScoreNavigationFixture : TrkBarPassTest
     CRawNote* Chord (int bar)
     {
         CRawNote* n = Note (bar, 0, -6, 60);
-        gTrkBar = Bar (bar);
         n = static_cast<CRawNote*> (Bar (bar)->ResizeItem (n, 32));
         n->m_numParts = 3;
         for (int i = 1; i < 3; ++i)

@@ -433,8 +433,7 @@ TEST_F (ScorePartsTest, KeepHeadByDivisiType)
 {
     Make (1, 1);
     CRawNote* n = AddNote (main.get(), 0, 0, 0, 60);
-    gTrkBar = main->GetTrkBar (0, 0);
-    n = static_cast<CRawNote*> (gTrkBar->ResizeItem (n, 32));
+    n = static_cast<CRawNote*> (main->GetTrkBar (0, 0)->ResizeItem (n, 32));
     n->m_numParts = 3;
     for (int i = 1; i < 3; ++i)
     {

@@ -19,8 +19,6 @@ namespace
 {
 CNote* AddNote (CTrkBar* tb, int sPos, int clock, int slot)
 {
-    CTrkBar* saved = gTrkBar;
-    gTrkBar = tb;
     auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
     TInsertRecord rec;
     rec.clock = clock;
@@ -30,7 +28,6 @@ CNote* AddNote (CTrkBar* tb, int sPos, int clock, int slot)
     n->IBarItemAt (ChainOf (*tb), rec);
     n->m_slot = (int16_t) slot;
     n->RedoHeads();
-    gTrkBar = saved;
     return n;
 }
 

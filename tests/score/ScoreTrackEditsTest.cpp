@@ -30,7 +30,6 @@ struct ScoreTrackEditsTest : TrkBarPassTest
     CRawNote* Chord (int bar, int clock, std::vector<std::pair<int, int>> heads) // (pitch, staff)
     {
         CRawNote* n = Note (bar, clock, -6, heads[0].first);
-        gTrkBar = Bar (bar);
         n = static_cast<CRawNote*> (Bar (bar)->ResizeItem (n, 16 * ((int) heads.size() - 1)));
         n->m_numParts = (uint8_t) heads.size();
         for (int i = 0; i < (int) heads.size(); ++i)

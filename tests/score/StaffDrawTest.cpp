@@ -14,10 +14,7 @@ protected:
     {
         DrawingFixture::SetUp();
         m_score = MakeScore (1, 2);
-        gScore = m_score.get();
-        gPage = m_score->GetPage (0);
-        gLine = m_score->GetLine (0);
-        m_staff = gLine->GetStaff (0);
+        m_staff = m_score->GetLine (0)->GetStaff (0);
         m_staff->m_yPos = 1000;
         gArtist = &m_artist;
         gArtist->UseMusicFont (-1, 30.0f);
@@ -25,12 +22,10 @@ protected:
     void TearDown() override
     {
         gScore = nullptr;
-        gPage = nullptr;
-        gLine = nullptr;
         DrawingFixture::TearDown();
     }
     // the first system's context, drawn into the recording artist
-    TDrawContext Dc() { return InSystem (ItemDrawContext (m_artist, *m_score), *gLine); }
+    TDrawContext Dc() { return InSystem (ItemDrawContext (m_artist, *m_score), *m_score->GetLine (0)); }
     std::unique_ptr<CScore> m_score;
     CStaff* m_staff = nullptr;
     CRecordingArtist m_artist { 600, 400 };
@@ -70,7 +65,7 @@ TEST_F (StaffDraw, CompoundMeterOverOneDenominator)
     meter.compTop[2] = 2;
     meter.compBot[0] = 8;
     THollywoodLine hw {};
-    const int w = m_staff->DrawMeter (CurrentRecordsDrawContext(), 200, 0, &meter, &hw);
+    const int w = m_staff->DrawMeter (Dc(), 200, 0, &meter, &hw);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E083>", "<E582>", "<E082>", "<E582>", "<E082>", "<E088>" }));
     EXPECT_GT (w, 0);
     EXPECT_EQ (hw.centerHPos, 200 + w / 2);
@@ -86,7 +81,7 @@ TEST_F (StaffDraw, CompositePairsAndPlainMeter)
     meter.topNum = 3;
     meter.botNum = 4;
     meter.flags = TMeter::kShowMain;
-    m_staff->DrawMeter (CurrentRecordsDrawContext(), 200, 0, &meter, nullptr);
+    m_staff->DrawMeter (Dc(), 200, 0, &meter, nullptr);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E083>", "<E084>" }));
 
     m_artist.Clear();
@@ -95,7 +90,7 @@ TEST_F (StaffDraw, CompositePairsAndPlainMeter)
     meter.compTop[1] = 2;
     meter.compBot[0] = 4;
     meter.compBot[1] = 8;
-    m_staff->DrawMeter (CurrentRecordsDrawContext(), 200, 0, &meter, nullptr);
+    m_staff->DrawMeter (Dc(), 200, 0, &meter, nullptr);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E083>", "<E084>", "<E08D>", "<E082>", "<E088>" }));
 }
 

@@ -38,6 +38,15 @@ inline TDrawContext ItemDrawContext (CArtist& artist, CScore& s, CTrkBar* trkBar
     return trkBar != nullptr ? InTrkBar (dc, *trkBar) : dc;
 }
 
+// The context of a draw of `s`'s pages into `artist` inside `clip`, no records yet, as the page
+// pane hands it to a page.
+inline TDrawContext PageDrawContext (CArtist& artist, CScore& s, const TRect& clip = { 0, 0, 4000, 4000 })
+{
+    TDrawContext dc = ItemDrawContext (artist, s);
+    dc.clip = clip;
+    return dc;
+}
+
 // The context of a draw into gArtist inside the records the test made current (gScore, gTrkBar, gTrack):
 // for tests that still make their records current.
 inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000, 4000 })

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <memory>
 #include "DrawingFixture.h"
+#include "MeasuringArtist.h"
 #include "app/Flags.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
@@ -75,6 +76,7 @@ class OneTrackPageFixture : public PageFixture
 {
 protected:
     std::unique_ptr<CScore> s = std::make_unique<CScore>();
+    CMeasuringArtist artist { *s }; // what the test measures with, as the page view's artist
 
     void SetUp() override
     {
@@ -91,14 +93,13 @@ protected:
         PageFixture::TearDown();
     }
     CTrkBar* Bar (int b = 0) { return s->GetTrkBar (0, b); }
-    // Recalculates, lays the systems out and draws the first page, so that positions are known;
-    // drawing then goes to the measuring graphics.
+    // Recalculates, lays the systems out and draws the first page, so that positions are known.
     void LayOutFirstPage()
     {
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
         DrawScorePage (*s, 0);
         gScore = gActiveScore = gMainScore = s.get();
-        gArtist->SetGraphics (GetMeasureGraphics());
+        s->LendFonts (artist);
     }
 };

@@ -102,8 +102,8 @@ protected:
         LayOutFirstPage();
         return Live<CSymbol> (0, SYMBOL_OBJ)[0];
     }
-    // The place an item of measure `bar` is measured in by the screen artist.
-    TItemPlace At (int bar) { return FixturePlace (*Bar (bar), gArtist); }
+    // The place an item of measure `bar` is measured in by the test's artist.
+    TItemPlace At (int bar) { return FixturePlace (*Bar (bar), &artist); }
     // A text's origin in measure `bar`.
     TPoint OriginIn (CText* t, int bar)
     {
@@ -170,7 +170,6 @@ protected:
         s->SetCursor (c);
         gHitInfo = {};
         gHitInfo.part = -32767;
-        Bar (bar)->LinkChain(); // as the page view's press makes the pressed measure current
         if (hitTest)
         {
             EXPECT_TRUE (d->PtInItem (At (bar), from, gHitInfo)) << "the press lands on the item";
@@ -285,7 +284,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
 {
     CSymbol* p = PutCentredGlyph (480);
     const TPoint at = Centre (p, 0);
-    const TRect before = p->GetRect (PlaceOf (ChainOf (*Bar (0)), gArtist));
+    const TRect before = p->GetRect (PlaceOf (ChainOf (*Bar (0)), &artist));
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;
     s->FindStaffAt (at, &c);
@@ -298,7 +297,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
     info.at = c;
     info.pTrkBar = Bar (0);
     info.score = s.get();
-    info.place = PlaceOf (ChainOf (*Bar (0)), gArtist);
+    info.place = PlaceOf (ChainOf (*Bar (0)), &artist);
     // the current records name the next measure
     PointCurrentRecordsAt (*Bar (1));
     p->BeginDrag (info);
@@ -306,7 +305,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
     const auto live = Live<CSymbol> (0, SYMBOL_OBJ);
     ASSERT_EQ (live.size(), 1u) << "the symbol stays in its measure";
     EXPECT_TRUE (Live<CSymbol> (1, SYMBOL_OBJ).empty());
-    const TRect after = live[0]->GetRect (PlaceOf (ChainOf (*Bar (0)), gArtist));
+    const TRect after = live[0]->GetRect (PlaceOf (ChainOf (*Bar (0)), &artist));
     EXPECT_NEAR (after.x, before.x, 2);
     EXPECT_NEAR (after.y, before.y, 2);
     EXPECT_EQ (gTrkBar, Bar (1)) << "the drop leaves the current records alone";
@@ -344,8 +343,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     CScoreTask task;
     task.Begin (s.get(), "Repaint");
     s->SetCurrentTask (&task);
-    first->SetCurrent();
-    ending->AddUpdateRect (PlaceOf (*first, gArtist));
+    ending->AddUpdateRect (PlaceOf (*first, &artist));
     s->SetCurrentTask (nullptr);
     const auto& list = task.GetUpdateList();
     ASSERT_GE (list.size(), 1u);
@@ -697,7 +695,7 @@ TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
         UseBars (5);
         const CEnding e0 = FirstEnding (1);
         s->GetBar (0)->AddItem (&e0);
-        s->GetBar (0)->AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
+        s->GetBar (0)->AddEndRepeat (LayoutContextOf (s.get(), &artist, {}));
         LayOutFirstPage();
         ASSERT_EQ (s->GetBar (4)->GetLine(), s->GetBar (0)->GetLine()) << "one system";
         auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
@@ -748,7 +746,7 @@ TEST_F (BarItemDrop, AnEndingsStartMovesToTheMeasureItIsDroppedIn)
         UseBars (5);
         const CEnding e0 = FirstEnding (2);
         s->GetBar (1)->AddItem (&e0);
-        s->GetBar (2)->AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
+        s->GetBar (2)->AddEndRepeat (LayoutContextOf (s.get(), &artist, {}));
         LayOutFirstPage();
         auto* e = Live<CEnding> (1, ENDING_OBJ, true)[0];
         e->m_vOffset = 500;
@@ -1031,7 +1029,6 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
         LayOutFirstPage();
         auto* e = Live<CEnding> (f - 2, ENDING_OBJ, true)[0];
         TPoint start, end;
-        Bar (f - 2)->LinkChain(); // the system's height is measured on the current page
         e->GetEndPoints (At (f - 2), start, end);
         const TPoint from = PointOfKind (e, f - 2, end, 2);
         CBar* target = s->GetBar (f + 1);
@@ -1048,11 +1045,10 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
     {
         const CEnding e0 = FirstEnding (1);
         s->GetBar (f)->AddItem (&e0);
-        s->GetBar (f)->AddEndRepeat (LayoutContextOf (s.get(), gArtist, {}));
+        s->GetBar (f)->AddEndRepeat (LayoutContextOf (s.get(), &artist, {}));
         LayOutFirstPage();
         auto* e = Live<CEnding> (f, ENDING_OBJ, true)[0];
         TPoint start, end;
-        Bar (f)->LinkChain(); // the system's height is measured on the current page
         e->GetEndPoints (At (f), start, end);
         const TPoint from = PointOfKind (e, f, start, 1);
         Drag (e, f, from, { s->GetBar (f)->GetLeft() - 30, from.y });

@@ -104,9 +104,7 @@ TEST_F (CruiseTest, RepaintGrowsATrackBarByHalfItsHeightAndAnInch)
     task.AddTrkBarNumRect (0, 2);
     task.AddPageRect ({ 10, 10, 5, 5 }, 0);
     task.AddPageRect ({ 30, 40, 5, 5 }, 0); // a second one for the page widens the first
-    CTrkBar* tb = Bar (2);
-    tb->LinkChain();
-    const TRect r = tb->GetRect();
+    const TRect r = Bar (2)->GetRect();
     task.Update();
     gDocManager.SetRepaintSpy ({});
     ASSERT_GE (task.GetRepaintList().size(), 2u);

@@ -68,7 +68,6 @@ protected:
     CNote* AddQuarter (int clock, int sPos, int bar = 0, int value = 3)
     {
         CTrkBar* tb = Bar (bar);
-        gTrkBar = tb;
         auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
         TInsertRecord rec;
         rec.clock = clock;
@@ -98,7 +97,6 @@ protected:
         AddQuarter (0, 0);
         AddQuarter (960, 0);
         AddQuarter (1440, 0);
-        gTrkBar = Bar();
         Bar()->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
         Layout();
     }
@@ -149,10 +147,10 @@ protected:
     std::unique_ptr<CDragTask> PressOnBeam (TPoint& p)
     {
         auto* b = FirstOf<CBeam> (BEAM_OBJ);
-        const TBeamLine l = b->CalcEnds (FixturePlace (*Bar(), gArtist));
+        const TBeamLine l = b->CalcEnds (FixturePlace (*Bar(), &artist));
         p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (b->HitTest (FixturePlace (*Bar(), gArtist), p, gHitInfo));
+        EXPECT_TRUE (b->HitTest (FixturePlace (*Bar(), &artist), p, gHitInfo));
         EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
         gHitInfo.trkBar = Bar();
         gHitInfo.bar = s->GetBar (0);
@@ -180,7 +178,7 @@ protected:
     }
     TPoint HeadPoint (CNote* n, int b = 0)
     {
-        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), gArtist), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), &artist), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     // Quarters B4 at beats 1 and 2, a half G4 on beat 3 tied over the bar line to a quarter G4
@@ -194,7 +192,6 @@ protected:
         AddQuarter (960, 0, 1, 2)->GetHead (0)->clocks = 960;
         CNote* quarter = AddQuarter (0, -2, 1);
         Tie (half, quarter, 0, 1);
-        gTrkBar = Bar (1);
         Bar (1)->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
         Layout (2);
     }
@@ -204,10 +201,10 @@ protected:
     std::unique_ptr<CDragTask> DragPlayedBar (int b, int clock, float at, int dx, const std::function<void()>& beforeRelease = {})
     {
         CNote* n = NoteAt (clock, b);
-        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), gArtist), 0);
+        const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), &artist), 0);
         const TPoint p { r.x + (int) ((float) r.w * at), r.y + r.h / 2 };
         gHitInfo = {};
-        EXPECT_TRUE (n->PtInItem (FixturePlace (*Bar (b), gArtist), p, gHitInfo)) << "the page's hit test finds the note there";
+        EXPECT_TRUE (n->PtInItem (FixturePlace (*Bar (b), &artist), p, gHitInfo)) << "the page's hit test finds the note there";
         EXPECT_EQ (gHitInfo.part, 0);
         auto task = Press (n, p, b);
         const int step = dx > 0 ? 1 : -1;
@@ -400,7 +397,6 @@ TEST_F (DragTask, ADraggedBeamKeepsItsNewPlaceAndUndoes)
 {
     AddQuarter (0, -4, 0, 4);
     AddQuarter (240, -2, 0, 4);
-    gTrkBar = Bar();
     Bar()->AutoBeam ({ 0, 0 }, 0);
     Layout();
     auto* beam = FirstOf<CBeam> (BEAM_OBJ);
@@ -429,7 +425,6 @@ TEST_F (DragTask, ADragStepHoldsTheTrackBarItChangedAndUndoesToTheSameBytes)
 {
     AddQuarter (0, -4, 0, 4);
     AddQuarter (240, -2, 0, 4);
-    gTrkBar = Bar();
     Bar()->AutoBeam ({ 0, 0 }, 0);
     Layout();
     const juce::MemoryBlock before = SavedFile();
@@ -461,8 +456,7 @@ TEST_F (DragTask, ATupletFollowsItsDraggedBeam)
     AddQuarter (1280, 2, 0, 3)->SetVoice (1);
     CTuplet* own = Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 0 }, 0, 480, 3, 2);
     ASSERT_NE (own, nullptr);
-    ASSERT_NE (Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 1 }, 960, 960, 3, 2), nullptr);
-    gTrkBar = Bar();
+    ASSERT_NE (Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore), { 0, 1 }, 960, 960, 3, 2), nullptr);
     Bar()->AutoBeam ({ 0, 0 }, 0);
     Layout();
     auto tuplets = [this] (int voice) {
@@ -558,7 +552,6 @@ TEST_F (DragTask, RepeatSymbolsReplaceTheRestsOrAreRefusedInTheLastMeasure)
     gToolSet = kBarLinePalette;
     for (int b = 0; b < 2; ++b)
     {
-        gTrkBar = Bar (b);
         auto* r = static_cast<CRest*> (Bar (b)->CreateItem (REST_OBJ, 0));
         TInsertRecord rec;
         rec.value = 1 - 7; // a whole rest
@@ -756,9 +749,9 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     n = FirstNote();
     const auto before = BytesOf (Bar());
     CStaff* staff = ChainOf (*Bar()).staff;
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const int type = TrackTypeOf (ChainOf (*Bar()));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
@@ -797,9 +790,9 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     Layout();
     n = FirstNote();
     CStaff* staff = ChainOf (*Bar()).staff;
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const int type = TrackTypeOf (ChainOf (*Bar()));
-    const TRect r = n->GetMarkRect (*gArtist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
@@ -841,7 +834,6 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
 
 TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
 {
-    gTrkBar = Bar();
     auto* r = static_cast<CRest*> (Bar()->CreateItem (REST_OBJ, 0));
     TInsertRecord rec;
     rec.value = 1 - 7; // a whole rest
@@ -860,7 +852,7 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
         std::unique_ptr<CDragTask> mark (NewItemDragTask (*rest, THitInfo { .part = 0, .kind = CRawHead::kMarkHit }));
         EXPECT_NE (dynamic_cast<CDragMarkTask*> (mark.get()), nullptr);
     }
-    const TRect box = rest->GetRect (FixturePlace (*Bar(), gArtist));
+    const TRect box = rest->GetRect (FixturePlace (*Bar(), &artist));
     const TPoint p { box.x + box.w / 2, box.y + box.h / 2 };
     TScoreCursor c = *s->ValidateCurrent();
     c.m_page = 0;

@@ -175,8 +175,7 @@ TEST_F (InsertMeasureTest, AKeyChangedInsideTheRangeReachesTheNextMeasure)
         return [bar] (CScore& sc) {
             for (int t = 0; t < 2; ++t)
             {
-                gTrkBar = sc.GetTrkBar (t, bar);
-                ASSERT_TRUE (gTrkBar->AddKeySig (0, bar, 2, false, 0, false, 0, false, false, 0));
+                ASSERT_TRUE (sc.GetTrkBar (t, bar)->AddKeySig (0, bar, 2, false, 0, false, 0, false, false, 0));
             }
         };
     };

@@ -110,8 +110,7 @@ TEST_F (KeySigTest, DMajorTransposedUpOverTwoMeasuresPutsCBackAfterThem)
 TEST_F (KeySigTest, TheRangeStopsBeforeTheNextKeyAndTheLastMeasureGetsNoRestoringKey)
 {
     CScore* s = Open (1, [] (CScore& sc) {
-        gTrkBar = sc.GetTrkBar (0, 4);
-        ASSERT_TRUE (gTrkBar->AddKeySig (0, 5, 2, false, 0, false, 0, false, false, 0));
+        ASSERT_TRUE (sc.GetTrkBar (0, 4)->AddKeySig (0, 5, 2, false, 0, false, 0, false, false, 0));
     });
     Run ([] (CKeySigDlg& d) {
         EXPECT_EQ (d.m_region.m_from.GetValue(), 2);

@@ -9,7 +9,6 @@
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CImageArtist.h"
-#include "drawing/MeasureGraphics.h"
 #include "score/CLine.h"
 #include "score/PageDrawState.h"
 #include "score/CPage.h"
@@ -18,6 +17,7 @@
 #include "score/TItemPlace.h"
 #include "tasks/CTaskRunner.h"
 #include "support/DrawingFixture.h"
+#include "support/FixturePlace.h"
 #include "tasks/LastHit.h"
 
 namespace
@@ -231,7 +231,6 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
         ASSERT_NE (editor, nullptr);
         editor->insertTextAtCaret ("Andante");
     });
-    gScore = s;
     auto marks = Marks (s, 0);
     ASSERT_EQ (marks.size(), 1u);
     CTempo* mark = marks[0];
@@ -245,24 +244,16 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
         juce::Graphics g (artist.GetImage());
         g.fillAll (juce::Colours::white);
     }
-    CArtist* savedArtist = gArtist;
-    gArtist = &artist;
-    const TRect clip = { 0, 0, w, 300 };
     gFlags[kFlagPageImage] = 1;
-    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
+    TDrawContext dc = ItemDrawContext (artist, *s);
+    dc.clip = { 0, 0, w, 300 };
+    s->GetPage (0)->Draw (dc);
     gFlags[kFlagPageImage] = 0;
-    gArtist = savedArtist;
     const juce::Image page = artist.GetImage().createCopy();
     ASSERT_TRUE (CImageArtist::SavePng (page, juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("tempo-andante.png")));
-    gScore = s;
-    gPage = s->GetPage (0);
-    gLine = &s->Lines()[0];
-    gStaff = gLine->GetStaff (0);
-    gBar = s->GetBar (0);
-    gArtist->SetGraphics (GetMeasureGraphics());
-    const TItemPlace at = PlaceOf (*s->GetBar (0), gArtist);
+    const TItemPlace at = FixturePlace (*s->GetTrkBar (0, 0), &artist);
     const TRect text = mark->GetExtraRect (at, 0), metro = mark->GetExtraRect (at, 1);
-    const float space = gStaff->GetSpaceSize (s, 0);
+    const float space = at.staff->GetSpaceSize (s, 0);
     ASSERT_GT (text.w, 0);
     ASSERT_GT (metro.w, 0);
     EXPECT_GT (InkIn (page, { text.x, text.y, text.w, text.h + 4 }), 20);

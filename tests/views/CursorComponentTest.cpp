@@ -145,7 +145,6 @@ protected:
         r.m_track = track;
         r.m_staffRow = 0;
         r.m_sPos = sPos;
-        m_score.GetPage (0)->SetCurrent();
         m_preview.m_pointerY = Staff (track)->SPosToY (m_score.GetPage (0), sPos, 0, 0);
         CArtist* saved = gArtist;
         gArtist = &m_spy;

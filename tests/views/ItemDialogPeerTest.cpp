@@ -3,6 +3,7 @@
 // Ctrl+Z through the peer.
 #include "score/TItemPlace.h"
 #include "support/FixturePlace.h"
+#include "support/MeasuringArtist.h"
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -88,7 +89,8 @@ TEST_F (ItemDialogPeerTest, ADoubleClickedMfMadeFInThisTrackIsOneUndoStep)
     const std::vector<CDynamic*> marks = Marks (0);
     ASSERT_EQ (marks.size(), 8u) << "the fixture's mf in every measure of track 1";
     ASSERT_EQ (Marks (1).size(), 0u);
-    const TRect r = marks[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    CMeasuringArtist artist (*s);
+    const TRect r = marks[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), &artist));
     const juce::Point<int> mark (r.x + r.w / 2, r.y + r.h / 2);
     // a first click puts the cursor there (the document keeps the cursor's place)
     m_mouse.Click (*gScoreView->GetPagePane (0), mark);
@@ -221,10 +223,9 @@ TEST_F (MarksFixtureTest, DISABLED_WriteMarksFixture)
 
 namespace
 {
-// The first jumper of `bar` that is not an ending, with the bar current.
+// The first jumper of `bar` that is not an ending.
 CScoreItem* FirstMarkerOf (CBar* bar)
 {
-    bar->SetCurrent();
     for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
         if (it->IsJumper() && ! it->IsEnding())
             return it;
@@ -240,9 +241,10 @@ juce::Point<int> CentreOfRect (const TRect& r) { return { r.x + r.w / 2, r.y + r
 TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
 {
     CScore* s = gActiveScore;
+    CMeasuringArtist artist (*s);
     CScoreItem* segno = FirstMarkerOf (s->GetBar (1));
     ASSERT_NE (segno, nullptr) << "the fixture's segno in measure 2";
-    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (PlaceOf (*s->GetBar (1), gArtist)));
+    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect (FixturePlace (*s->GetTrkBar (0, 1), &artist)));
     CBar* repeatBar = s->GetBar (4);
     ASSERT_TRUE (repeatBar->HasEndRepeat());
     CStaff* top = repeatBar->GetLine()->GetStaff (0);
@@ -256,7 +258,7 @@ TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
     s->AddHitPoint (hp);
     CHitPoint placed;
     ASSERT_TRUE (s->GetBar (6)->PlaceHitPoint (0, placed));
-    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (PlaceOf (*s->GetBar (6), gArtist)));
+    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect (FixturePlace (*s->GetTrkBar (0, 6), &artist)));
     gScoreView->GetPagePane (0)->repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
@@ -292,12 +294,11 @@ TEST_F (ItemDialogPeerTest, AMeasureNumberIsDraggedAndTheDragIsUndone)
     s->Renumber (false); // the measures after it refer to it
     gScoreView->GetPagePane (0)->repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    gArtist->SetGraphics (GetMeasureGraphics());
+    CMeasuringArtist artist (*s);
     CBar* first = s->GetBar (0);
-    first->SetCurrent();
     auto* item = static_cast<CBarNumber*> (CBarNumber::GetRulingItem (first, true));
     ASSERT_NE (item, nullptr);
-    const TRect r = item->GetNumberRect (*gArtist, first, 0, item->GetNumberText (0, 0));
+    const TRect r = item->GetNumberRect (artist, first, 0, item->GetNumberText (0, 0));
     ASSERT_GT (r.w, 0);
     const juce::Point<int> from = CentreOfRect (r);
     const int vBefore = first->m_measureNumber.vOffset;

@@ -25,7 +25,6 @@ protected:
         m_score.SetCurrentBar (1, 0);
         m_tb = m_score.GetTrkBar (0, 1);
         ASSERT_NE (m_tb, nullptr);
-        gTrkBar = m_tb;
         m_tb->MarkAllDeleted();
         m_tb->PackItems();
     }

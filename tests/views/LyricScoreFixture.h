@@ -17,7 +17,6 @@ protected:
                 for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
                     static_cast<CBarItem*> (it)->Delete (tb);
                 tb->PackItems();
-                gTrkBar = tb;
                 for (int i = 0; i < 4; ++i)
                 {
                     auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, i * 480));

@@ -295,7 +295,8 @@ TEST_F (PageDropTest, ABeatChartPulseStopsEightPixelsFromItsNeighboursAndPulseZe
     // the handle is what the press hits
     const auto handle = PulseHandle (*s, *bar, 1);
     THitInfo hit {};
-    ASSERT_TRUE (bar->PtInItem (PlaceOf (*bar, gArtist), { handle.x, handle.y }, hit));
+    CMeasuringArtist artist (*s);
+    ASSERT_TRUE (bar->PtInItem (PlaceOf (*bar, &artist), { handle.x, handle.y }, hit));
     EXPECT_EQ (hit.kind, 1);
     EXPECT_EQ (hit.part, 1);
 
@@ -363,7 +364,8 @@ TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange
         const auto from = endMarker (c.last);
         THitInfo hit {};
         hit.loopShown = true;
-        ASSERT_TRUE (s->GetBar (c.last)->PtInItem (PlaceOf (*s->GetBar (c.last), gArtist), { from.x, from.y }, hit));
+        CMeasuringArtist artist (*s);
+        ASSERT_TRUE (s->GetBar (c.last)->PtInItem (PlaceOf (*s->GetBar (c.last), &artist), { from.x, from.y }, hit));
         EXPECT_EQ (hit.kind, 7);
         EXPECT_EQ (hit.part, 1);
         DragFrom (from, { s->GetBar (c.toBar)->GetCenterX() - from.x, 0 });

@@ -1,6 +1,7 @@
 // Double clicks, the right-click menu, sounding while dragging and clef drags on a page, driven
 // by the pane's mouse events.
 #include "support/FixturePlace.h"
+#include "support/MeasuringArtist.h"
 #include "PageMouseFixture.h"
 #include <algorithm>
 #include <map>
@@ -60,11 +61,11 @@ protected:
     // The centre of an item of track bar (0, bar) with the given status.
     static juce::Point<int> CentreOf (int bar, int status)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
+        CMeasuringArtist artist (*gActiveScore);
         CTrkBar* tb = gActiveScore->GetTrkBar (0, bar);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
         {
-            const TRect r = it->GetRect (FixturePlace (*tb, gArtist));
+            const TRect r = it->GetRect (FixturePlace (*tb, &artist));
             return { r.x + r.w / 2, r.y + r.h / 2 };
         }
         return { -1, -1 };
@@ -136,8 +137,8 @@ std::pair<int, int> DiffInAndOut (const juce::Image& a, const juce::Image& b, TR
 
 TRect RectOf (CScoreItem* it, int bar)
 {
-    gArtist->SetGraphics (GetMeasureGraphics());
-    return it->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, bar), gArtist));
+    CMeasuringArtist artist (*gActiveScore);
+    return it->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, bar), &artist));
 }
 } // namespace
 
@@ -704,7 +705,6 @@ void AddBassClef (CScore& s)
     clef.m_hOffset = -100; // a space left of the G4 it stands before, as a mid-measure clef does
     tb->InsertItem (&clef, false);
     CTrkBar* next = s.GetTrkBar (0, 1);
-    gTrkBar = next;
     auto* n = static_cast<CNote*> (next->CreateItem (NOTE_OBJ, 0));
     TInsertRecord rec;
     rec.clock = 0;
@@ -823,7 +823,6 @@ TEST_F (PageEditTest, AKeyChangeIsDrawnAtItsMeasureUnlessHidden)
 {
     CScore* s = OpenNotes (3, [] (CScore& score) {
         CTrkBar* tb = score.GetTrkBar (0, 1);
-        gTrkBar = tb;
         ASSERT_TRUE (tb->AddKeySig (0, 2, 3, false, 0, false, 0, false, false, 0)); // three flats
     });
     CKeySig* ks = nullptr;

@@ -1,6 +1,7 @@
 // Layout edits on the engraved pages as a user makes them: the main window on the X display and
 // the mouse through its peer, on a copy of a stored two-track score (Flute, Cello).
 #include "support/FixturePlace.h"
+#include "support/MeasuringArtist.h"
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
 #include <cstring>
@@ -119,7 +120,6 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Drag Title Item");
 
     // the Cello staff's right edge in the first system, 40 pixels down with Alt
-    page->SetCurrent();
     CStaff* cello = Staff (0, 1);
     const int gap0 = StaffGap (0, 1), gap1 = StaffGap (1, 1);
     const int flute0 = StaffGap (1, 0);
@@ -157,7 +157,6 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     ASSERT_EQ (s->GetNumTracks(), 2);
     const juce::String first = s->GetTrack (0)->GetName (false), second = s->GetTrack (1)->GetName (false);
     gCursorMode = kHandTool;
-    s->GetPage (0)->SetCurrent();
     CStaff* cello = Staff (0, 1);
     const TRect r = cello->GetRect (s->GetPage (0));
     const juce::Point<int> grip { r.x - 50, r.y + r.h / 2 };
@@ -183,7 +182,6 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     ASSERT_EQ (gDocManager.DuplicateTrack (0, true), 1);
     ASSERT_EQ (s->GetNumTracks(), 3);
     PaintPane();
-    s->GetPage (0)->SetCurrent();
     const TRect third = Staff (0, 2)->GetRect (s->GetPage (0));
     const int between = (Staff (0, 0)->GetTopLineY (s->GetPage (0), -1) + Staff (0, 1)->GetTopLineY (s->GetPage (0), -1)) / 2;
     const int steps = s->GetUndoCount();
@@ -201,7 +199,6 @@ TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
     ASSERT_GE (s->GetLineCount(), 2);
     CLine* second = s->GetLine (1);
     ASSERT_EQ (second->m_pageNumber, 0);
-    s->GetPage (0)->SetCurrent();
     CStaff* flute = Staff (1, 0);
     // far up: the system stops at the limit
     PeerDrag ({ flute->GetRight (second->GetPage()) - 1, flute->GetStaffY (second->GetPage(), 0) }, { 0, -300 });
@@ -213,7 +210,6 @@ TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
 TEST_F (PageLayoutPeerTest, SidewaysTheLeftHalfIndentsAndTheRightHalfShortens)
 {
     CScore* s = gActiveScore;
-    s->GetPage (0)->SetCurrent();
     CLine* line = s->GetLine (0);
     const int h0 = line->m_hOffset, e0 = line->m_endHOffset;
     CStaff* flute = Staff (0, 0);
@@ -260,8 +256,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     CScore* s = gActiveScore;
     const juce::MemoryBlock original = SavedBytes ("original.kstx");
     const int16_t zoom = s->m_zoomPct; // the view's zoom is no edit: the window may fit it meanwhile
-    gArtist->SetGraphics (GetMeasureGraphics());
-    s->GetPage (0)->SetCurrent();
+    CMeasuringArtist artist (*s);
     const int undo = s->GetUndoCount();
     const auto undoPos = s->GetUndoPos();
     std::vector<juce::String> menus;
@@ -283,7 +278,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // a right click on a note: its own menu, the note selected
     CNote* note = FirstNoteOf (*s, 0, 0);
     ASSERT_NE (note, nullptr);
-    const TRect head = note->GetExtraRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist), 0);
+    const TRect head = note->GetExtraRect (FixturePlace (*s->GetTrkBar (0, 0), &artist), 0);
     const juce::Point<int> onNote { head.x + head.w / 2, head.y + head.h / 2 };
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     m_mouse.Click (*Pane(), onNote, right, 1, PeerMouse::Approach::onto);
@@ -304,9 +299,8 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // the pencil on the Lyrics page under bar 1's first note: "la-lo" and Return
     gCursorMode = kPencil;
     gToolPanelPage = kLyricsPage;
-    s->GetPage (0)->SetCurrent();
     note = FirstNoteOf (*s, 0, 0);
-    const TRect h2 = note->GetExtraRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist), 0);
+    const TRect h2 = note->GetExtraRect (FixturePlace (*s->GetTrkBar (0, 0), &artist), 0);
     CStaff* st = Staff (0, 0);
     const juce::Point<int> under { h2.x + h2.w / 2, st->GetBottomLineY (s->GetPage (0), 0) + 3 * (int) st->GetSpaceSize (s, 0) };
     m_mouse.Click (*Pane(), under, {}, 1, PeerMouse::Approach::onto);
@@ -326,7 +320,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
         if (! it->IsDeleted() && la == nullptr)
             la = it;
     ASSERT_NE (la, nullptr);
-    const TRect lr = la->GetRect (FixturePlace (*tb, gArtist));
+    const TRect lr = la->GetRect (FixturePlace (*tb, &artist));
     const juce::Point<int> onLa { lr.x + lr.w / 2, lr.y + lr.h / 2 };
     m_mouse.Click (*Pane(), onLa, {}, 1, PeerMouse::Approach::onto);
     m_mouse.time += 50;
@@ -341,7 +335,6 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // the title 40 pixels right
     PaintPane();
     CPage* page = s->GetPage (0);
-    page->SetCurrent();
     int32_t r[4];
     std::memcpy (r, page->m_titleRects[0], sizeof r);
     ASSERT_GT (r[2], 0) << "the title was drawn";
@@ -358,7 +351,6 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
     // of the page's later systems follows
     ASSERT_GE (s->GetLineCount(), 2);
     ASSERT_EQ (s->GetLine (1)->m_pageNumber, s->GetLine (0)->m_pageNumber);
-    page->SetCurrent();
     CStaff* cello = Staff (0, 2);
     const int gap0 = StaffGap (0, 2), gap1 = StaffGap (1, 2);
     PeerDrag ({ cello->GetRight (page) - 1, cello->GetStaffY (page, 0) }, { 0, 40 }, juce::ModifierKeys::altModifier);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include "support/FixturePlace.h"
+#include "support/MeasuringArtist.h"
 #include "MainViewFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "app/TPreferences.h"
@@ -87,7 +88,6 @@ protected:
         CScore s;
         EXPECT_TRUE (s.SetupNewScore (1, bars, true));
         CTrkBar* tb = s.GetTrkBar (0, 0);
-        gTrkBar = tb;
         for (auto [clock, sPos, pitch] : { std::tuple { 0, -4, 64 }, std::tuple { 960, -2, 67 } })
         {
             auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
@@ -100,7 +100,6 @@ protected:
             n = AddChordHeads (*tb, n, { sPos });
             n->GetHead (0)->pitch = (uint8_t) pitch;
         }
-        gTrkBar = tb;
         tb->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
         tb->RedoSlots (0, 0x7fff);
         s.GetBar (0)->BuildBeatChart (true);
@@ -125,8 +124,8 @@ protected:
     }
     static juce::Point<int> HeadOf (CNote* n)
     {
-        gArtist->SetGraphics (GetMeasureGraphics());
-        const TRect r = n->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist), 0);
+        CMeasuringArtist artist (*gActiveScore);
+        const TRect r = n->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), &artist), 0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static juce::MouseEvent At (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,

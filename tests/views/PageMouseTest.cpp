@@ -88,7 +88,6 @@ TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter
         for (int b : { 1, 2 })
         {
             CTrkBar* tb = score.GetTrkBar (0, b);
-            gTrkBar = tb;
             const int clock = b == 1 ? 960 : 0;
             auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
             TInsertRecord rec;
@@ -113,9 +112,9 @@ TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter
         t->SetPitch (67);
         for (int b : { 1, 2 })
         {
-            gTrkBar = score.GetTrkBar (0, b);
-            gTrkBar->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
-            gTrkBar->RedoSlots (0, 0x7fff);
+            CTrkBar* tb = score.GetTrkBar (0, b);
+            tb->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+            tb->RedoSlots (0, 0x7fff);
             score.GetBar (b)->BuildBeatChart (true);
         }
     });

@@ -2,6 +2,7 @@
 // the window's peer as the X event loop hands them, so hit tests, click counts and the
 // selection act as for a user.
 #include "support/FixturePlace.h"
+#include "support/MeasuringArtist.h"
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
 #include "support/OtherRecords.h"
@@ -122,7 +123,6 @@ protected:
     {
         OpenNotes (120, [] (CScore& s) {
             CTrkBar* tb = s.GetTrkBar (0, 0);
-            gTrkBar = tb;
             CScoreItem* it = nullptr;
             ASSERT_TRUE (tb->GetNextNoteAll (it));
             CNote* n = AddChordHeads (*tb, static_cast<CNote*> (it), { -4, 0 });
@@ -132,7 +132,8 @@ protected:
     }
     static juce::Point<int> HeadPoint (int head)
     {
-        const TRect r = Notes()[0]->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist), head);
+        CMeasuringArtist artist (*gActiveScore);
+        const TRect r = Notes()[0]->GetExtraRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), &artist), head);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     static std::pair<bool, bool> Selected()
@@ -225,8 +226,8 @@ TEST_F (PagePeerTest, AnItemsScreenRectangleIsMeasuredInItsOwnMeasure)
 {
     CScore* s = gActiveScore;
     CNote* n = Notes()[1];
-    gArtist->SetGraphics (GetMeasureGraphics());
-    const TRect r = n->GetRect (PlaceOf (ChainOf (*s->GetTrkBar (0, 0)), gArtist));
+    CMeasuringArtist artist (*s);
+    const TRect r = n->GetRect (PlaceOf (ChainOf (*s->GetTrkBar (0, 0)), &artist));
     ASSERT_GT (r.w, 0);
     PointCurrentRecordsAt (*s->GetTrkBar (0, 1));
     const auto want = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4) + Pane()->localPointToGlobal (juce::Point<int>());

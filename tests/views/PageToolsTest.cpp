@@ -722,7 +722,6 @@ TEST_F (PageToolsTest, APaletteSlurOverThreeMeasuresEndsOnTheLastNote)
             for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
                 static_cast<CBarItem*> (it)->Delete (tb);
             tb->PackItems();
-            gTrkBar = tb;
             for (int i = 0; i < 4; ++i)
             {
                 auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, i * 480));

@@ -425,7 +425,6 @@ protected:
     // page: left of the staves, about the staff's height around its middle.
     static juce::Rectangle<int> LabelArea (CScore& s, int line, int track)
     {
-        s.GetPage (0)->SetCurrent();
         CLine* l = s.GetLine (line);
         CStaff* st = l->GetStaff (track);
         const int middle = st->GetStaffY (s.GetPage (0), 0), space = (int) st->GetSpaceSize (&s, 0);

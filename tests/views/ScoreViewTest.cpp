@@ -233,7 +233,6 @@ TEST_F (ScoreViewTest, MagnifyMakesThePlaceUnderThePointerCurrent)
     // the staff of track 2 in the second measure of page 1
     const auto placeOf = [s, &pane] (int track, int barOnPage)
     {
-        s->GetPage (1)->SetCurrent();
         CBar* bar = s->GetBar (s->GetFirstBarOfPage (1) + barOnPage);
         const int y = bar->GetLine()->GetStaff (track)->GetStaffY (bar->GetPage(), 0);
         return pane.getPosition() + juce::Point<int> (bar->GetCenterX(), y);
@@ -266,7 +265,6 @@ TEST_F (ScoreViewTest, NoteToolHidesThePointerAndShowsThePreviewOverTheStaves)
     gInsertController = -1;
     CPagePane& pane = *ScoreView().GetPagePane (0);
     CCursorComponent& preview = pane.GetCursorComponent();
-    s->GetPage (0)->SetCurrent();
     CBar* bar = s->GetBar (1);
     const juce::Point<int> over (bar->GetCenterX(), bar->GetLine()->GetStaff (1)->GetStaffY (bar->GetPage(), 0));
 

@@ -2,7 +2,8 @@
 // Notes palette's cells, the page and the keyboard driven through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
-#include "commands/ProgramDrawState.h"
+#include "support/FixturePlace.h"
+#include "support/MeasuringArtist.h"
 #include "support/PeerMouse.h"
 #include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -518,8 +519,8 @@ TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
             word = static_cast<CExpression*> (it);
     ASSERT_NE (word, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // drawn where it now stands
-    gActiveScore->SetCurrentRecords (0, 0, gArtist);
-    const TRect r = word->GetRect (ProgramPlace (*tb, gArtist));
+    CMeasuringArtist artist (*gActiveScore);
+    const TRect r = word->GetRect (FixturePlace (*tb, &artist));
     const juce::Point<int> on { r.x + r.w / 2, r.y + r.h / 2 };
 
     // another type chosen, then the pencil pressed on the word: the page shows the word's kind
@@ -749,7 +750,8 @@ TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
     EXPECT_TRUE (h->IsCrescendo());
     EXPECT_LT (h->m_values[0], h->m_values[6]) << "the levels rise";
     // drawn opening to the right: the closed end is the left one
+    CMeasuringArtist artist (*gActiveScore);
     TPoint start, end;
-    h->GetEndPoints (ProgramPlace (*tb, gArtist), start, end);
+    h->GetEndPoints (FixturePlace (*tb, &artist), start, end);
     EXPECT_LT (start.x, end.x);
 }
