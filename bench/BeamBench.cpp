@@ -15,6 +15,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
+#include "commands/CurrentRecords.h"
 
 // Re-beaming every stream of a 30-track score of mixed eighths and sixteenths by the meter,
 // rebuilding one beam after one of its notes changed, and drawing a page of dense beams.

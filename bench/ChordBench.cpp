@@ -11,6 +11,7 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CurrentRecords.h"
 
 // Chord symbols: drawing 200 symbols with diagrams (each draw lays its name out; the pages
 // that hold them, usually one),

@@ -16,6 +16,7 @@
 #include "score/CScore.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace MusicXmlTool
 {

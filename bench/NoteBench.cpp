@@ -5,6 +5,7 @@
 #include "score/ConstructItem.h"
 #include <cstring>
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 // Arranging a chord of n heads, every one with an accidental (sorting, seconds and the
 // accidental columns), as every pitch or stem change of a note does.

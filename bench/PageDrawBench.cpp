@@ -11,6 +11,7 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CurrentRecords.h"
 
 // Engraved pages: every page of a 100-page score drawn into page images, and the repaint of
 // one system after a one-note edit.

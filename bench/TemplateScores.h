@@ -12,6 +12,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace TemplateScores
 {

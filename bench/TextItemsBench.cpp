@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CurrentRecords.h"
 
 // Text items: rebuilding the tempo map of a score with 50 gradual tempo expressions of 20
 // measures each, and drawing every page of a 200-page score with four verses of lyrics.

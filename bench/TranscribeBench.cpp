@@ -24,6 +24,7 @@
 #include "score/TInsertRecord.h"
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 // Notating a recorded piano track: played notes slightly off the grid, a held bass under a
 // melody of eighths with a few triplets, as recording leaves them; 20,000 played notes with

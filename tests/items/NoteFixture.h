@@ -32,18 +32,12 @@ inline CNote* AddChordHeads (CTrkBar& tb, CNote* n, std::initializer_list<int> p
     return n;
 }
 
-// A track bar made current, with helpers that build notes and rests in it.
+// A track bar of no score, with helpers that build notes and rests in it.
 struct TNoteBar
 {
     CTrkBar tb;
-    CTrkBar* saved;
 
-    TNoteBar() : saved (gTrkBar)
-    {
-        tb.Init (nullptr, 0, 0);
-        gTrkBar = &tb;
-    }
-    ~TNoteBar() { gTrkBar = saved; }
+    TNoteBar() { tb.Init (nullptr, 0, 0); }
 
     // A notated note of value `index` at clock with heads at the given staff positions
     // (pitches in C major, treble clef), stem as asked.

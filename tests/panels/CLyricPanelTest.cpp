@@ -16,6 +16,7 @@
 #include "support/ReferenceImage.h"
 #include "TestPaths.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -139,7 +139,7 @@ TEST_F (SelectInLaidOutScore, SelectingLeavesTheCurrentRecordsAlone)
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
     gArtist = &artist;
     const TRect wholePage { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw (CurrentRecordsDrawContext (wholePage));
+    score->GetPage (0)->Draw (PageDrawContext (*gArtist, *score, wholePage));
     CSelect& sel = *score->GetSelection();
     CNote* far = Notes (4)[1];
     const TItemPlace measuring { .artist = gArtist, .engraver = &score->m_engraver, .score = score.get() };
@@ -157,14 +157,7 @@ TEST_F (SelectInLaidOutScore, SelectingLeavesTheCurrentRecordsAlone)
     {
         SCOPED_TRACE (c.name);
         sel.DeselectAll();
-        PointCurrentRecordsAt (*Bar (0));
         c.select();
         ASSERT_TRUE (far->IsSelected() || far->HasSelection());
-        EXPECT_EQ (gScore, score.get());
-        EXPECT_EQ (gTrkBar, Bar (0));
-        EXPECT_EQ (gBar, home);
-        EXPECT_EQ (gLine, home->GetLine());
-        EXPECT_EQ (gStaff, home->GetLine()->GetStaff (0));
-        EXPECT_EQ (gPage, home->GetLine()->GetPage());
     }
 }

@@ -273,7 +273,6 @@ struct LyricSpacingTest : DrawingFixture
         DrawingFixture::SetUp();
         gArtist = &artist;
         ASSERT_TRUE (score.SetupNewScore (1, 1, true));
-        gScore = &score;
         tb = score.GetTrkBar (0, 0);
         for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
             static_cast<CBarItem*> (it)->Delete (tb);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "app/TEngraverSettings.h"
 #include "commands/ItemTables.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include <memory>
 #include <string>

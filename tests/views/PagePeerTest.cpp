@@ -14,6 +14,7 @@
 #include "tasks/CTaskRunner.h"
 #include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
