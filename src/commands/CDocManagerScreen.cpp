@@ -68,7 +68,7 @@ juce::Rectangle<int> CDocManager::GetItemScreenRect (CScoreItem* item, int bar)
     CTrkBar* tb = pane != nullptr ? gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, bar) : nullptr;
     if (tb == nullptr)
         return {};
-    // asked outside a press too (a dialog opened from the keyboard): measure off screen then
+    // asked outside a press too, where the artist has no context of its own: measure off screen
     const TMeasuring measuring (gArtist);
     const TRect r = item->GetRect (ProgramPlace (*tb, gArtist));
     const juce::Rectangle<int> local = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4);

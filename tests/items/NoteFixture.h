@@ -32,7 +32,7 @@ inline CNote* AddChordHeads (CTrkBar& tb, CNote* n, std::initializer_list<int> p
     return n;
 }
 
-// A track bar of no score, with helpers that build notes and rests in it.
+// A track bar outside any score, with helpers that build notes and rests in it.
 struct TNoteBar
 {
     CTrkBar tb;
