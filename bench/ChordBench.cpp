@@ -11,7 +11,6 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
-#include "commands/CurrentRecords.h"
 
 // Chord symbols: drawing 200 symbols with diagrams (each draw lays its name out; the pages
 // that hold them, usually one),
@@ -46,7 +45,7 @@ std::unique_ptr<CScore> MakeChordScore()
     SetFonts();
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (1, 64, false);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     int made = 0;
     for (int b = 0; b < kPageFrames / kFramesPerBar; ++b)
         for (int k = 0; k < kFramesPerBar; ++k, ++made)

@@ -14,7 +14,6 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
-#include "commands/CurrentRecords.h"
 
 // Text items: rebuilding the tempo map of a score with 50 gradual tempo expressions of 20
 // measures each, and drawing every page of a 200-page score with four verses of lyrics.
@@ -47,7 +46,6 @@ std::unique_ptr<CScore> MakeTempoScore()
         s->GetBar (i * 20)->AddItem (x);
     }
     s->RecalcStartClocks();
-    gScore = s.get();
     return s;
 }
 
@@ -89,7 +87,7 @@ std::unique_ptr<CScore> MakeLyricScore()
     s->Renumber (false);
     s->Recalc();
     s->FormatSystems (false, false, 0, nullptr);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     return s;
 }
 } // namespace

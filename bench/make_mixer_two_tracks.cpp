@@ -14,14 +14,12 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "../tests/score/DocumentFonts.h"
-#include "commands/CurrentRecords.h"
 
 namespace
 {
 void AddQuarters (CScore& s, int track, int bar, int pitch, int sPos)
 {
     CTrkBar* tb = s.GetTrkBar (track, bar);
-    MakeCurrent (*tb);
     for (int q = 0; q < 4; ++q)
     {
         auto* n = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, q * 480));

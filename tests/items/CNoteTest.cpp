@@ -336,8 +336,6 @@ TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
     ASSERT_NE (tie, nullptr);
     ASSERT_EQ (notes.size(), 2u);
     const int end = tie->m_endSPos;
-    CTrkBar other;
-    other.Init (nullptr, 0, 1);
 
     notes[0]->MovePart (&bar.tb, 0, 2);
     EXPECT_EQ (notes[0]->GetHead (0)->sPos, 2);
