@@ -300,6 +300,7 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagOption] = 0;
+        gActiveScore = nullptr;
         DrawingFixture::TearDown();
     }
     // A preview's context: drawn into artist, outside any page.

@@ -81,6 +81,7 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
+        gActiveScore = gMainScore = s.get();
         s->SetupNewScore (1, 2, false);
         s->m_zoomPct = 100;
     }
@@ -98,6 +99,7 @@ protected:
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
         DrawScorePage (*s, 0);
+        gActiveScore = gMainScore = s.get();
         s->LendFonts (artist);
     }
 };
