@@ -14,6 +14,7 @@
 #include "drawing/CArtist.h"
 #include "playback/CTapeDeck.h"
 #include "platform/CModalSeam.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

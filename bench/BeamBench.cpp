@@ -43,7 +43,6 @@ std::unique_ptr<CScore> MakeScore (int tracks, int bars)
         for (int b = 0; b < bars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            gTrkBar = tb;
             for (int c = 0; c < 960; c += 240)
                 AddNote (tb, c, 4, (c / 240 + b) % 7 - 3);
             for (int c = 960; c < 1920; c += 120)
@@ -118,7 +117,7 @@ static void BM_DrawPageOfDenseBeams (benchmark::State& state)
     s->Recalc();
     s->FormatSystems (false, false, 0, nullptr);
     BeamAll (*s);
-    gScore = gActiveScore = gMainScore = s.get();
+    gActiveScore = gMainScore = s.get();
     if (gFontNames.isEmpty())
         LoadFontNames (gFontNames);
     TFontInfo music {};
@@ -134,7 +133,7 @@ static void BM_DrawPageOfDenseBeams (benchmark::State& state)
         s->GetPage (0)->Draw (MakeDrawContext (artist, *s, { 0, 0, w, h }, TDrawMode::kScreen));
     }
     gArtist = &gScreenArtist;
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_DrawPageOfDenseBeams)->Unit (benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "items/CNote.h"
@@ -24,7 +25,7 @@ inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
         for (int b = 0; b < bars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (int e = 0; e < 8; ++e)
             {
                 auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, e * 240));

@@ -45,7 +45,7 @@ std::unique_ptr<CScore> MakeChordScore()
     SetFonts();
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (1, 64, false);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     int made = 0;
     for (int b = 0; b < kPageFrames / kFramesPerBar; ++b)
         for (int k = 0; k < kFramesPerBar; ++k, ++made)

@@ -12,6 +12,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CTrkBar.h"
 #include "score/TLayoutContext.h"
+#include "commands/CurrentRecords.h"
 
 // The engraver tab, score styles and score fonts on long scores: one value change of a
 // spacing-slider drag from 6 to 0 on a 500-page score (the whole drag is one undo step), a row
@@ -110,7 +111,7 @@ std::unique_ptr<CScore> MakeLyricScore()
         for (int b = 0; b < 300; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (int q = 0; q < 4; ++q)
             {
                 // made with room for its syllable, then copied into the measure

@@ -22,6 +22,7 @@
 #include "score/CSelect.h"
 #include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "views/CGraphicViewContainer.h"
 #include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ std::unique_ptr<CScore> MakeLaneScore (int bars, int perBar, int voices)
     for (int b = 0; b < bars; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (int v = 0; v < voices; ++v)
             for (int k = 0; k < perBar; ++k)
             {

@@ -9,6 +9,7 @@
 #include "drawing/CArtist.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "ProgramTool.h"
 #include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -13,7 +13,6 @@ static void BM_NoteRedoHeads (benchmark::State& state)
     const int n = (int) state.range (0);
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
-    gTrkBar = &tb;
     auto* note = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, 0));
     TInsertRecord rec;
     rec.stemDir = 1;
@@ -34,7 +33,6 @@ static void BM_NoteRedoHeads (benchmark::State& state)
         note->RedoHeads();
         benchmark::DoNotOptimize (note->GetHead (0)->accOffset);
     }
-    gTrkBar = nullptr;
 }
 BENCHMARK (BM_NoteRedoHeads)->Arg (1)->Arg (4)->Arg (12)->Arg (64);
 
@@ -43,7 +41,6 @@ static void BM_NoteXmlRoundTrip (benchmark::State& state)
 {
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
-    gTrkBar = &tb;
     auto* note = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, 0));
     TInsertRecord rec;
     note->IBarItemAt (ChainOf (tb), rec);
@@ -64,7 +61,6 @@ static void BM_NoteXmlRoundTrip (benchmark::State& state)
         back->ReadXML (e);
         benchmark::DoNotOptimize (back->GetLength());
     }
-    gTrkBar = nullptr;
 }
 BENCHMARK (BM_NoteXmlRoundTrip);
 BENCHMARK_MAIN();

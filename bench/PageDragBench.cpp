@@ -19,6 +19,7 @@
 #include "score/CBar.h"
 #include "score/CData.h"
 #include "score/CTrkBar.h"
+#include "commands/CurrentRecords.h"
 
 // Layout drags on the page: one 4-pixel step of a staff drag on a 30-staff page with the page
 // laid out and drawn again, a controller curve committed over a system of measures that hold
@@ -124,7 +125,7 @@ static void BM_DataCurveCommit (benchmark::State& state)
     for (int b = 0; b < kBars; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (int i = 0; i < 1000; ++i)
         {
             const int clock = i * 1920 / 1000;

@@ -23,7 +23,7 @@ std::unique_ptr<CScore> MakeScore()
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.
     s->SetupNewScore (2, 3500, true);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     return s;
 }
 } // namespace
@@ -51,7 +51,6 @@ static void BM_RepaintOneSystemAfterEdit (benchmark::State& state)
     {
         // The edit: the note changes its clock; the system is repainted.
         note->SetClock (note->GetClock() == 0 ? 480 : 0, false);
-        gPage = page;
         page->Draw (MakeDrawContext (*gArtist, *s, line->GetRect(), TDrawMode::kScreen));
     }
 }

@@ -6,6 +6,7 @@
 #include "score/ScoreGlobals.h"
 #include "views/CRuler.h"
 #include "views/CScoreView.h"
+#include "commands/CurrentRecords.h"
 
 // The page view's rulers are repainted on every scroll step: their cost must not grow with the
 // number of pages, since only the pages in view are measured out.

@@ -7,6 +7,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "commands/ItemTables.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CImageArtist.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -79,7 +80,7 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
     CTrkBar* tb = s->GetTrkBar (20, 1);
-    tb->LinkChain();
+    MakeCurrent (*tb);
     CScoreItem* note = nullptr;
     tb->GetNextNoteAll (note);
     gArtist->SetGraphics (GetMeasureGraphics());

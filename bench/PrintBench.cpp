@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "commands/PrintJob.h"
+#include "commands/CurrentRecords.h"
 #include "dialogs/CPrintDlg.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"

@@ -3,6 +3,7 @@
 #pragma once
 #include "MusicXmlTool.h"
 #include "commands/PrintJob.h"
+#include "commands/CurrentRecords.h"
 #include "dialogs/CPrintDlg.h"
 #include "dialogs/CProgressDlg.h"
 #include "platform/CModalSeam.h"

@@ -31,7 +31,6 @@ constexpr int kTemplateBars = 32;
 inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments, int bars = kTemplateBars)
 {
     auto s = std::make_unique<CScore>();
-    gScore = s.get();
     if (! s->SetupNewScore ((int) instruments.size(), bars, false))
         return nullptr;
     for (int t = 0; t < (int) instruments.size(); ++t)

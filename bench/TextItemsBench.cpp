@@ -46,7 +46,6 @@ std::unique_ptr<CScore> MakeTempoScore()
         s->GetBar (i * 20)->AddItem (x);
     }
     s->RecalcStartClocks();
-    gScore = s.get();
     return s;
 }
 
@@ -88,7 +87,7 @@ std::unique_ptr<CScore> MakeLyricScore()
     s->Renumber (false);
     s->Recalc();
     s->FormatSystems (false, false, 0, nullptr);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     return s;
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "tasks/CScoreTask.h"
 #include "views/CTrackViewContainer.h"
 #include "views/linear/LinearBars.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ std::unique_ptr<CScore> MakeTrackScore (int tracks, int bars)
         for (int b = 0; b < bars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (int k = 0; k < 4; ++k)
             {
                 auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, k * 480));

@@ -54,7 +54,6 @@ std::unique_ptr<CScore> MakeRecorded (int bars, PlayBar play)
     for (int b = 0; b < bars; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
-        gTrkBar = tb;
         tb->MarkAllDeleted();
         tb->PackItems();
         play (tb, b);
@@ -167,11 +166,10 @@ std::unique_ptr<CScore> MakeSpannerScore()
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (1, 20, false);
-    gScore = gActiveScore = gMainScore = s.get();
+    gActiveScore = gMainScore = s.get();
     for (int b = 0; b < 20; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
-        gTrkBar = tb;
         for (int k = 0; k < 3; ++k)
             AddNote (tb, k * 160, 4, k - 1, true);
         for (int k = 0; k < 6; ++k)
@@ -247,7 +245,7 @@ static void BM_DrawTiesSlursAndTuplets (benchmark::State& state)
                 n += p->IsDeleted() ? 0 : 1;
         state.counters[name] = n;
     }
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_DrawTiesSlursAndTuplets)->Unit (benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "score/TScoreCursor.h"
 #include "tasks/CScoreTask.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 // The track-bar passes an edit runs, at the start and the end of a long score: a note entered
 // (with its gaps, clocks, accidentals, beams and stems) at measures 10 and 990 of 30 tracks x
@@ -28,7 +29,7 @@ std::unique_ptr<CScore> MakePassScore()
         for (int b = 0; b < kBars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             auto* slur = static_cast<CBarItem*> (tb->CreateItem (SLUR_OBJ, 0));
             slur->IBarItem (0, 0, 0);
             slur->SetEnd (0, 768, 0);
@@ -104,7 +105,7 @@ static void BM_RedoAccidentals64 (benchmark::State& state)
     {
         tb->MarkAllDeleted();
         tb->PackItems();
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (int i = 0; i < 64; ++i)
         {
             auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, i * 30));

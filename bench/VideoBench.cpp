@@ -7,6 +7,7 @@
 #include "views/CListView.h"
 #include "views/CVideoView.h"
 #include "views/TransportControl.h"
+#include "commands/CurrentRecords.h"
 
 // The video view on the committed clip: one frame sought exactly, and one frame of playback,
 // decoded, rendered into the view's image and painted; the video transport's 20 ms tick with the movie paused and playing;

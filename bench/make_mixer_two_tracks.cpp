@@ -20,7 +20,6 @@ namespace
 void AddQuarters (CScore& s, int track, int bar, int pitch, int sPos)
 {
     CTrkBar* tb = s.GetTrkBar (track, bar);
-    tb->LinkChain();
     for (int q = 0; q < 4; ++q)
     {
         auto* n = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, q * 480));

@@ -11,6 +11,7 @@
 #include "score/CScore.h"
 #include "../tests/playback/SeqFixture.h"
 #include "../tests/score/DocumentFonts.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ bool Write (const juce::File& out, bool withReverb)
     for (auto& b : s.Bars())
         b.m_tempo = 12000;
     CTrkBar* tb = s.GetTrkBar (0, 0);
-    tb->LinkChain();
+    MakeCurrent (*tb);
     AddPlayNote (tb, 0, 1, 72, 1, 3, 100);
     s.InitAudioEngine (true);
     if (withReverb)

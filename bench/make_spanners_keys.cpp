@@ -19,7 +19,6 @@ namespace
 void AddHairpin (CScore& s, int bar, int clock, int endBar, int endSlot)
 {
     CTrkBar* tb = s.GetTrkBar (0, bar);
-    tb->LinkChain();
     auto* h = static_cast<CHairpin*> (tb->CreateItem (HAIRPIN_OBJ, clock, true));
     h->IBarItem (0, clock, clock * 1024 / 1920);
     h->SetEndBar (endBar);
@@ -30,14 +29,11 @@ void AddHairpin (CScore& s, int bar, int clock, int endBar, int endSlot)
 void AddTiedPair (CScore& s, int track, int bar)
 {
     CTrkBar* first = s.GetTrkBar (track, bar);
-    first->LinkChain();
     CRawNote* a = AddLayoutNote (first, 0, 1440, 768, -6, 60, CHead::kTieOut);
     a->GetHead (0)->clocks = 456;
     const int slot = a->m_slot;
     CTrkBar* second = s.GetTrkBar (track, bar + 1);
-    second->LinkChain();
     AddLayoutNote (second, 0, 0, 0, -6, 60, CHead::kTieIn)->GetHead (0)->clocks = 456;
-    first->LinkChain();
     auto* t = static_cast<CTie*> (first->CreateItem (TIE_OBJ, 1440, true));
     t->FillIn (0, 0, 1440, slot, 0, -6, 0, true, true, false);
     t->m_endBar = 1;
@@ -48,9 +44,7 @@ void AddKey (CScore& s, int bar, int key)
 {
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
-        gTrkBar = s.GetTrkBar (t, bar);
-        gTrkBar->LinkChain();
-        gTrkBar->AddKeySig (0, bar, key, false, 0, false, 0, false, false, 0);
+        s.GetTrkBar (t, bar)->AddKeySig (0, bar, key, false, 0, false, 0, false, false, 0);
     }
 }
 } // namespace

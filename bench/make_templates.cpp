@@ -6,6 +6,7 @@
 #include <cstdio>
 #include "ProgramTool.h"
 #include "TemplateScores.h"
+#include "commands/CurrentRecords.h"
 
 int main (int argc, char** argv)
 {

@@ -26,6 +26,7 @@
 #include "score/TrackVoiceLoop.h"
 #include "score/CTrkBar.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -330,7 +331,7 @@ void CTrackDevice::RepairForInstrument (CTrack& track, int newClef, int oldClef,
     for (int b = 0; b < track.GetNumTrkBars(); ++b)
     {
         CTrkBar* tb = track.GetTrkBar (b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
         {
             auto* note = static_cast<CRawNote*> (it);

@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include <map>
@@ -343,7 +344,9 @@ void CDocManager::SetActiveScore (CScore* score)
     gMainScore = MainOf (score);
     if (score == nullptr)
         return;
+    const int track = score->GetCursor().m_track, bar = score->GetCursor().m_bar;
     score->Activate (gArtist);
+    MakeCurrentAt (*score, track, bar, gArtist);
     LoadChordOptions();
     if (gChordPanel != nullptr)
         gChordPanel->UpdateFromSettings();

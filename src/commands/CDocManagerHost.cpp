@@ -1,6 +1,7 @@
 #include <memory>
 #include "app/CommandIds.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
@@ -370,6 +371,20 @@ void CDocManager::SetTaskUpdateAll (CScoreTask* task)
 }
 
 void CDocManager::FreeTask (CScoreTask* task) { delete task; }
+
+void CDocManager::ScoreRelaidOut (CScore&)
+{
+    // the current track bar stays; its system, page and staff may be others now
+    if (gTrkBar != nullptr)
+        MakeCurrent (*gTrkBar);
+}
+
+void CDocManager::ScoreGoes (CScore& score)
+{
+    // a page made current sets the score but leaves the track bar of the score before
+    if (gScore == &score || (gTrkBar != nullptr && gTrkBar->m_pScore == &score))
+        ClearCurrentRecords();
+}
 
 void CDocManager::ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "drawing/CArtist.h"
 #include "commands/ItemTables.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <memory>
 #include "commands/CDocManager.h"
@@ -233,7 +234,7 @@ void CDocManager::OpenInspector()
         gHitInfo.part = 3;
         gTool = 0;
     }
-    trkBar->LinkChain();
+    MakeCurrent (*trkBar);
     TScoreCursor cursor = s->GetCursor();
     cursor.m_pItem = item;
     s->SetCursor (cursor);

@@ -1,5 +1,6 @@
 // Where dialogs point: the cursor's measure and an item of the page, in screen coordinates.
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "drawing/MeasureGraphics.h"
@@ -26,7 +27,7 @@ CPagePane* ShowingPaneOfBar (CScore* s, int bar)
     if (pane == nullptr || line == nullptr)
         return nullptr;
     if (CPage* page = line->GetPage())
-        page->SetCurrent();
+        MakeCurrent (*page);
     return pane;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include "app/AppGlobals.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/TPreferences.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
@@ -349,7 +350,7 @@ void CDocManager::SetTrackClef (int track, int clef, bool concert)
         if (CTrkBar* tb = t->GetTrkBar (0))
         {
             // the notes keep their pitches under the new clef
-            tb->LinkChain();
+            MakeCurrent (*tb);
             tb->ApplyClef (0, 0, old);
         }
     }

@@ -1,5 +1,6 @@
 // Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "playback/CScorePlayback.h"
 #include "app/CommandIds.h"
@@ -368,7 +369,7 @@ void CDocManager::RepaintCaret()
     if (pane == nullptr || trkBar == nullptr || staff == nullptr)
         return;
     if (CPage* page = line->GetPage())
-        page->SetCurrent();
+        MakeCurrent (*page);
     const TRect r = trkBar->GetPartRect (m_caret.staffRow);
     const int m = (int) (staff->GetSpaceSize (s, 0) * 2.0f);
     pane->repaint (r.x - m, r.y - m, std::max (0, r.w + 2 * m), std::max (0, r.h + 2 * m));

@@ -1,5 +1,6 @@
 // Saving the cursor's page as a picture.
 #include "commands/CScorePageImage.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"

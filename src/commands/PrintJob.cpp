@@ -1,4 +1,5 @@
 #include "commands/PrintJob.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include "app/AppGlobals.h"

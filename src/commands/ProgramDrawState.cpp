@@ -1,4 +1,5 @@
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"

@@ -15,6 +15,7 @@
 #include "score/TScoreFontSet.h"
 #include "tasks/CEditTextTask.h"
 #include "views/PageViewGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -625,7 +626,7 @@ bool RunTextEditDlg (CEditTextTask* task, CText* item, juce::Point<int> click)
         default:
             if (CTrkBar* tb = s->GetTrkBar (c.m_track, c.m_bar))
             {
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 tb->InsertItem (copy, false);
             }
             break;

@@ -362,7 +362,6 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLay
         for (int b = 0; b < score.GetNumBars(); ++b)
         {
             CTrkBar* tb = score.GetTrkBar (t, b);
-            tb->LinkChain();
             const int trackType = TrackTypeOf (ChainOf (*tb));
             for (CScoreItem* p = nullptr; tb->GetNextNoteRestAll (p);)
                 static_cast<CRawHead*> (p)->ConvertOldGuitarMarks (trackType);

@@ -85,7 +85,7 @@ public:
     // of a track of trackType (CTrack::m_trackType).
     int GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, int* pVOffset = nullptr);
 
-    // ---- CScoreItem drawing and hit areas (the current records of the note's track bar)
+    // ---- CScoreItem drawing and hit areas (in the records handed)
     void Draw (const TDrawContext& dc) override;
     // Heads, marks and, for a half note or shorter, the stem-end handle (hit kind -2).
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;

@@ -380,8 +380,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             {
                 // Nothing was played or carried into the bar (most of a wide import): no
                 // tuplets, values or beams to find, and an empty stream gets no rests. What
-                // the passes below would leave is the packed bar with no voices. Nothing
-                // here reads the current-record chain, so it is not linked to each such bar.
+                // the passes below would leave is the packed bar with no voices.
                 m_voice = firstVoice;
                 m_acc += tb->GetBarClocks();
                 tb->PackItems();

@@ -24,8 +24,8 @@ struct TTransSegment
 // to a grid, moves notes that belong to the next bar, forms chords, separates two voices when
 // asked, finds tuplets, splits each note into notated values tied across beats and bar lines,
 // adds staccato and tenuto marks, fills the gaps with rests and beams the voices. One engine
-// object (gTranscriber): Init, then Notate once per track. Message thread only, not reentrant;
-// it uses the current-record chain.
+// object (gTranscriber): Init, then Notate once per track. Message thread only, not
+// reentrant.
 class CTranscriber
 {
 public:
@@ -80,7 +80,7 @@ private:
     TItemSV SV() const { return TItemSV { m_staff, m_voice }; }
     bool Converts (const CRawNote* note) const;
     CTrkBar* BarAt (int bar) const;
-    // Makes tb the bar the passes work on (the current records are left alone).
+    // Makes tb the bar the passes work on.
     void Link (CTrkBar* tb);
 
     // preparation (one bar, one staff, the first voice)

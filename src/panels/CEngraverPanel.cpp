@@ -1,5 +1,6 @@
 #include "panels/CEngraverPanel.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <functional>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -491,7 +492,7 @@ void CEngraverPanel::SetCueSizes (int cueNote, int cueText)
             CTrkBar* tb = s->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);

@@ -1,5 +1,6 @@
 #include "panels/CLyricPanel.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <vector>
 #include "app/Flags.h"
@@ -77,7 +78,7 @@ int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int ve
 {
     const auto collect = [&] (CTrkBar& tb, int b) {
         std::vector<CBarItem*> found;
-        tb.LinkChain();
+        MakeCurrent (tb);
         for (CScoreItem* it = nullptr; tb.GetNextInSV (it, sv);)
         {
             auto* item = static_cast<CBarItem*> (it);
@@ -95,7 +96,7 @@ int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int ve
             continue;
         task.SaveTrkBar (track, b);
         tb = s.GetTrkBar (track, b);
-        s.SetCurrentRecords (track, b, gArtist);
+        MakeCurrentAt (s, track, b, gArtist);
         for (CBarItem* item : collect (*tb, b))
         {
             item->Delete (tb);
@@ -225,7 +226,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             const TScoreCursor& c = *s->ValidateCurrent();
             if (c.m_pTrkBar == nullptr)
                 return nullptr;
-            c.m_pTrkBar->LinkChain();
+            MakeCurrent (*c.m_pTrkBar);
             bar = c.m_bar;
             return c.m_pTrkBar->FindNextLyricTarget (StreamOf (c), slot, gLyricVerse, &bar, skipTied);
         };
@@ -324,7 +325,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             notes = 1;
             if (s->GetCursor().m_bar != barBefore)
                 if (CTrkBar* tb = s->ValidateCurrent()->m_pTrkBar)
-                    tb->LinkChain();
+                    MakeCurrent (*tb);
         }
         if (lastBar >= 0 && m_throughEndBox.getToggleState())
             deleted = TakeOffSyllables (*s, *task, start.m_track, StreamOf (start), gLyricVerse, lastBar, lastSlot, false,

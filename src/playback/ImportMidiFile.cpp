@@ -1,6 +1,7 @@
 // The second pass of a MIDI file import: the conversion of the chosen slots into a score.
 #include "playback/ImportMidiFile.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -111,7 +112,7 @@ bool ImportMarker (CTrkBar* tb, CBar* bar, int clock, const juce::String& text, 
 {
     if (tb == nullptr || bar == nullptr || text.isEmpty())
         return true;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     alignas (8) uint8_t room[CText::kFixedLength + 64 + sizeof (TFontInfo) + 8] {};
     auto* t = new (room) CText();
     t->IBarItem (0, clock, bar->ClockToSlot (clock, false));
@@ -179,7 +180,7 @@ bool ImportLyric (CMidiFile& f, CTrkBar* tb, CBar* bar, int clock, const TMidiEv
     }
     if (text.isEmpty())
         return true;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     alignas (8) uint8_t room[CLyric::kFixedLength + CLyric::kMaxText + 8] {};
     auto* l = new (room) CLyric();
     l->IBarItem (voice, clock, bar->ClockToSlot (clock, false));
@@ -192,7 +193,7 @@ bool ImportLyric (CMidiFile& f, CTrkBar* tb, CBar* bar, int clock, const TMidiEv
 
 bool ImportProgramChange (CTrkBar* tb, CBar* bar, int clock, int program)
 {
-    tb->LinkChain();
+    MakeCurrent (*tb);
     alignas (8) uint8_t room[CExpression::kFixedLength + CExpression::kMaxText + 8] {};
     auto* x = new (room) CExpression();
     TExprPlayback playback;
@@ -215,7 +216,7 @@ bool ImportProgramChange (CTrkBar* tb, CBar* bar, int clock, int program)
 
 bool ImportPedal (CTrkBar* tb, CBar* bar, int clock, bool down, int staff)
 {
-    tb->LinkChain();
+    MakeCurrent (*tb);
     CSymbol sym;
     sym.IBarItem (0, clock, bar->ClockToSlot (clock, false));
     sym.SetStaff (staff);
@@ -241,7 +242,7 @@ bool AddKey (CScore& s, int track, int bar, int key)
     CTrkBar* tb = s.GetTrkBar (track, bar);
     if (tb == nullptr)
         return true;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     // applied to this bar only: later key changes of the file keep their own signatures
     return tb->AddKeySig (0, bar, key, false, 0, false, 0, false, false, 0);
 }

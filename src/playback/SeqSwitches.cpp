@@ -21,6 +21,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/TPlayEvent.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -515,7 +516,7 @@ bool GenPedal (TSeqState& seq, CPedal& pedal)
             queue (seq.genBarTick + clock + 10, down);
     }
     if (trkBar != nullptr)
-        trkBar->LinkChain();
+        MakeCurrent (*trkBar);
     if (pe.playback.IsActive())
     {
         // the pedal's controller is the controller: no switches of it

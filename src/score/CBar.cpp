@@ -142,20 +142,6 @@ void CBar::ApplyPartAlter (const CItemAltered* alt)
 CPage* CBar::GetPage() const { return m_pLine != nullptr ? m_pLine->GetPage() : nullptr; }
 int CBar::GetLineNumber() const { return m_pLine != nullptr ? m_pLine->m_number : 0; }
 
-void CBar::SetCurrent()
-{
-    SetCurrentMeasure();
-    gStaff = m_pLine != nullptr ? m_pLine->GetStaff (0) : nullptr;
-}
-
-void CBar::SetCurrentMeasure()
-{
-    gScore = m_pScore;
-    gBar = this;
-    gLine = m_pLine;
-    gPage = GetPage();
-}
-
 CTrack* CBar::GetTrack (int i) const { return m_pScore != nullptr ? m_pScore->GetTrack (i) : nullptr; }
 int CBar::GetNumTracks() const { return m_pScore != nullptr ? m_pScore->GetNumTracks() : 0; }
 

@@ -78,10 +78,6 @@ public:
     CLine* GetLine() const { return m_pLine; }
     CPage* GetPage() const;
     int GetLineNumber() const;
-    void SetCurrent();
-    // SetCurrent's score, measure, system and page; the current track bar, track and staff
-    // stay as they were, as a pass over the measure's track bars leaves them.
-    void SetCurrentMeasure();
     CTrack* GetTrack (int i) const;
     int GetNumTracks() const;
     CTrkBar* GetTrkBar (int track, int bar = -1) const;

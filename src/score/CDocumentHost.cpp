@@ -5,13 +5,14 @@
 
 namespace
 {
-CDocumentHost gNoDocumentHost;
 CDocumentHost* gInstalledDocumentHost = nullptr;
 } // namespace
 
 CDocumentHost& DocumentHost()
 {
-    return gInstalledDocumentHost != nullptr ? *gInstalledDocumentHost : gNoDocumentHost;
+    // never destroyed: a score that goes while the statics are destroyed still tells it
+    static CDocumentHost* const none = new CDocumentHost();
+    return gInstalledDocumentHost != nullptr ? *gInstalledDocumentHost : *none;
 }
 
 CDocumentHost* InstallDocumentHost (CDocumentHost* host)

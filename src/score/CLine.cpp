@@ -439,16 +439,6 @@ int CLine::GetNumBars (bool bAll) const
     return count;
 }
 
-void CLine::SetCurrent()
-{
-    gScore = m_pScore;
-    gLine = this;
-    gPage = GetPage();
-    gStaff = GetStaff (0);
-    gTrack = GetTrack (0);
-    gBar = GetFirstBar();
-}
-
 void CLine::StoreOffsetsInPart (const CTrack& track)
 {
     CScore* part = gActiveScore;

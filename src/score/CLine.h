@@ -174,7 +174,6 @@ public:
     CPage* GetPage() const;
     CBar* GetFirstBar() const;
     int GetNumBars (bool bAll) const;
-    void SetCurrent();
     // Keeps the system's offsets in the active part's alterations, under track's main-score
     // track and the system's first measure.
     void StoreOffsetsInPart (const CTrack& track);

@@ -37,12 +37,6 @@ void CPage::Init (CScore* score, int number, int topLine, int numLines)
     m_numLines = (int16_t) numLines;
 }
 
-void CPage::SetCurrent()
-{
-    gScore = m_pScore;
-    gPage = this;
-}
-
 int CPage::GetScreenLeftEdge() const
 {
     if (m_pScore == nullptr || m_pScore->IsScrollMode())

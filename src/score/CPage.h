@@ -27,8 +27,6 @@ public:
     void Init (CScore* score, int number, int topLine, int numLines);
     // One record of an older binary document's page list (CPageReadOld.cpp).
     void ReadOld (CScore* score, CChunkFile& file) override;
-    // Makes this page and its score current.
-    void SetCurrent();
 
     // View x and y of a page coordinate on this page.
     int PageXToScreen (int x) const;

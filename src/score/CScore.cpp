@@ -1,5 +1,4 @@
 #include "score/CScore.h"
-#include "score/SavedRecords.h"
 #include <new>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -56,10 +55,7 @@ CScore::CScore()
 CScore::~CScore()
 {
     Release();
-    // no current-record global may outlive the score it points into: a page made current sets
-    // the score but leaves the track bar of the score before
-    if (gScore == this || (gTrkBar != nullptr && gTrkBar->m_pScore == this))
-        ClearCurrentRecords();
+    DocumentHost().ScoreGoes (*this);
     if (gActiveScore == this)
         gActiveScore = nullptr;
     if (gMainScore == this)
@@ -382,42 +378,9 @@ void CScore::DeleteLastTask()
 
 void CScore::RecalcDuringTask()
 {
-    CTrkBar* current = gTrkBar;
     Recalc();
     DocumentHost().SetTaskUpdateAll (m_pCurTask);
-    gTrkBar = current;
-    if (current != nullptr)
-        current->LinkChain();
-}
-
-void CScore::SetCurrentRecords (int track, int bar, CArtist* artist)
-{
-    gScore = this;
-    gTrack = m_pTracks->Get (track);
-    gTrkBar = gTrack != nullptr ? gTrack->GetTrkBar (bar) : nullptr;
-    gBar = m_pBars->Get (bar);
-    SetFontType (m_fontType, artist);
-    int first = 0;
-    for (int p = 0; p < GetPageCount(); ++p)
-    {
-        CPage* page = GetPage (p);
-        const int lines = m_bScrollMode ? 1 : page->m_numLines;
-        for (int k = 0; k < lines; ++k)
-        {
-            CLine* line = m_bScrollMode ? &m_scrollLine : GetLine (page->m_topLine + k);
-            if (line == nullptr)
-                continue;
-            const int n = line->GetNumBars (true);
-            if (bar >= first && bar < first + n)
-            {
-                gPage = page;
-                gLine = line;
-                gStaff = line->GetStaff (track);
-                return;
-            }
-            first += n;
-        }
-    }
+    DocumentHost().ScoreRelaidOut (*this);
 }
 
 void CScore::Activate (CArtist* artist)
@@ -427,7 +390,6 @@ void CScore::Activate (CArtist* artist)
     DocumentHost().BindScoreToMainView (this);
     if (m_pMainScore == nullptr)
         DocumentHost().SelectScoreGraph (m_audioGraphSlot);
-    SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar, artist);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
     if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr)
         DocumentHost().LoadPaletteLayout (*m_pToolPanelXml);
@@ -526,7 +488,6 @@ void CScore::SetNoteSpacingTable (const TLayoutContext& lc, const TNoteSpacing& 
             charts.BuildFirst (bar);
         LayOutRespaced (*this);
     }
-    const TCurrentRecords laidOut; // as the layout leaves them
     for (auto& bar : *m_pBars)
         charts.BuildSecond (bar);
     // Every chart is the one the first layout was given: a second layout would lay out the
@@ -539,13 +500,11 @@ void CScore::SetNoteSpacingTable (const TLayoutContext& lc, const TNoteSpacing& 
         return;
     }
     BuildExactTempoMap (*this);
-    laidOut.Restore();
 #if JUCE_DEBUG
-    // the layout left out gives what the score holds, and the current records it leaves
+    // the layout left out gives what the score holds
     const std::vector<uint8_t> kept = LaidOutBytes (*this);
     LayOutRespaced (*this);
     jassert (LaidOutBytes (*this) == kept);
-    jassert (laidOut.AreCurrent());
 #endif
 }
 

@@ -188,7 +188,6 @@ public:
     // makes a bus for every track; with resetDevices every track plays GM Player 1. Nothing
     // without an engine or for a preview.
     void InitAudioEngine (bool resetDevices);
-    void SetCurrentRecords (int track, int bar, CArtist* artist);
     int GetUndoCount() const { return (int) m_undoList.size(); }
     CScoreTask* GetUndoEntry (int i) const { return i >= 0 && i < (int) m_undoList.size() ? m_undoList[(size_t) i] : nullptr; }
     int64_t GetUndoPos() const { return m_undoPos; }

@@ -15,7 +15,6 @@
 #include "drawing/CArtist.h"
 #include "score/PageDrawState.h"
 
-CScore* gScore = nullptr;
 
 namespace
 {

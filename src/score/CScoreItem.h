@@ -236,6 +236,3 @@ KS_PIN_OFFSET (CScoreItem, m_status, 10)
 KS_PIN_OFFSET (CScoreItem, m_scalePct, 11)
 static_assert (sizeof (CScoreItem) == 12);
 
-// The current score of drawing and conversion passes (set by the track bar and measure
-// current-record chains); null when none.
-extern CScore* gScore;

@@ -45,16 +45,12 @@ void MarkKeySigDeleted (CTrkBar* tb, CKeySig* ks)
 // accidentals as a deletion redoes them.
 void FinishKeySigDeletions (const TLayoutContext& lc, CTrkBar* tb)
 {
-    CTrkBar* const saved = gTrkBar;
-    tb->LinkChain();
     tb->RedoClocks (lc, nullptr, nullptr);
     tb->RedoAccidentals();
     // its measure's courtesy width may have counted it (the other key flags set here it does
     // not read)
     if (tb->m_pScore != nullptr)
         CCourtesyWidthCache::Forget (tb->m_pScore->GetBar (tb->m_number));
-    if (saved != nullptr)
-        saved->LinkChain();
 }
 
 struct TPausePoint

@@ -12,7 +12,6 @@
 #include <vector>
 #include <algorithm>
 
-CTrkBar* gTrkBar = nullptr;
 
 namespace
 {

@@ -185,8 +185,6 @@ public:
                           CBarItem* prev, struct TSpacingEntry* entry);
     // Places the items whose clock lies in [fromClock, toClock] on the slots of their clocks.
     void RedoSlots (int fromClock, int toClock);
-    // Sets the current-record chain (gScore, gTrkBar, gTrack, gBar, gLine, gStaff, gPage).
-    void LinkChain();
     // Tells the score that this measure holds a selected flag set outside the selection record
     // (CScore::FlaggedBars).
     void MarkSelected();
@@ -458,7 +456,5 @@ KS_PIN_OFFSET (CTrkBar, m_lineMap, 60)
 KS_PIN_OFFSET (CTrkBar, m_pScore, 70)
 static_assert (sizeof (CTrkBar) == 84);
 
-// The track bar of the current-record chain; null when none.
-extern CTrkBar* gTrkBar;
 // The clock of the note or rest being inserted; gap filling may hide rests before it.
 extern int gInsertClock;

@@ -85,23 +85,6 @@ void CTrkBar::MarkSelected()
         m_pScore->FlaggedBars().Add (m_number);
 }
 
-void CTrkBar::LinkChain()
-{
-    const TRecordChain c = ChainOf (*this);
-    gScore = c.score;
-    gTrkBar = this;
-    if (c.score == nullptr)
-        return;
-    gTrack = c.track;
-    gBar = c.bar;
-    gLine = c.line;
-    if (c.line != nullptr)
-    {
-        gStaff = c.staff;
-        gPage = c.page;
-    }
-}
-
 TRect CTrkBar::GetOssiaRect (int row)
 {
     if (m_pScore == nullptr || (row == 3 ? m_ossiaAbove : m_ossiaBelow) <= 0)

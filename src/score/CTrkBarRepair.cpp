@@ -48,7 +48,6 @@ int CTrkBar::CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out
 
 void CTrkBar::RepairBeams (int flags)
 {
-    LinkChain(); // a group's flip and the slurs' fitting still read the current records
     const TLayoutContext lc = LayoutContextOf (m_pScore);
     gAutoBeam.Init (lc, this, true, 0, false);
     int numSlurs = 0, numTuplets = 0;
@@ -112,7 +111,6 @@ void CTrkBar::RepairBeams (int flags)
 
     if (numSlurs > 0)
     {
-        CTrkBar* remembered = gTrkBar;
         const TItemPlace own = PlaceOf (ChainOf (*this), lc);
         for (CScoreItem* it = nullptr; GetNextItem (it, SLUR_OBJ);)
         {
@@ -131,8 +129,6 @@ void CTrkBar::RepairBeams (int flags)
                         static_cast<CRawHead*> (end)->SetStartSlur (true);
             slur->FitToNotes (own, start != nullptr || end != nullptr, true);
         }
-        if (remembered != nullptr)
-            remembered->LinkChain();
     }
 
     if (hadTuplets)
@@ -226,7 +222,6 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
 
 void CTrkBar::RepairSlashNotes()
 {
-    LinkChain();
     for (CScoreItem* it = nullptr; GetNextNoteAll (it);)
         if (auto* n = static_cast<CRawHead*> (it); n->HasBeam())
             if (CBarItem* beam = FindBeam (n))

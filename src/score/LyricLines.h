@@ -14,6 +14,6 @@ int LyricSpacingWidth (const TLayoutContext& lc, const CStaff* staff, const CLyr
 // marks), then lowers the lyric lines of each staff that has lyrics in the system, keeping their distances,
 // until the syllables stand half a staff space below the lowest notehead and below the
 // dynamics, hairpins, expressions and texts under the staff. Never raises a line. Texts are
-// measured with the context's artist (none: nothing moves). Needs the staves laid out; the
-// current-record globals are restored. Message thread.
+// measured with the context's artist (none: nothing moves). Needs the staves laid out. Message
+// thread.
 void PlaceLyricLines (const TLayoutContext& lc, CLine& line);

@@ -15,8 +15,8 @@ struct TRecordChain;
 // The records an item's shape is measured in: the measure it starts in (moved beside the system
 // being measured while an item that crosses systems is walked), the staff it stands on there,
 // its track bar, the artist that measures its text and the engraver settings. The shape and
-// end-point functions, the rectangles and the items' hit tests read these instead of the
-// current records. Only the artist and the engraver settings may be null; a function given a
+// end-point functions, the rectangles and the items' hit tests read these. Only the artist and
+// the engraver settings may be null; a function given a
 // null measure or staff finds no shape. The system and page are those the measure stands in
 // (the system walked while an item crosses systems); a page's own items have only the page.
 struct TItemPlace

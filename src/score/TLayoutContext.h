@@ -14,8 +14,8 @@ struct TLayoutModes
 
 // What a layout pass measures with and the modes it follows. The pass that starts a layout
 // (a recalculation, a respace, a page layout) is handed one by its caller and hands it down; a
-// layout function reads its inputs from here and from the records it is handed, never from the
-// current-record globals.
+// layout function reads its inputs from here and from the records it is handed; nothing else
+// tells it where it works.
 struct TLayoutContext
 {
     CScore* score = nullptr;

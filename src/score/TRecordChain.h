@@ -10,9 +10,8 @@ class CStaff;
 class CTrack;
 
 // The records around one track bar: its score, track, measure, system, page and staff. A
-// function that needs them takes this chain (or the records it reads) instead of reading the
-// current-record globals that CTrkBar::LinkChain sets. Any pointer may be null for a track bar
-// that is not placed in a score, system or page yet.
+// function that needs them takes this chain (or the records it reads). Any pointer may be null
+// for a track bar that is not placed in a score, system or page yet.
 struct TRecordChain
 {
     CScore* score = nullptr;
@@ -24,7 +23,8 @@ struct TRecordChain
     CPage* page = nullptr;
 };
 
-// The chain of trkBar, found as LinkChain finds it, without setting any global.
+// The chain of trkBar: its score's track, measure, the measure's system, and the system's staff
+// and page.
 inline TRecordChain ChainOf (CTrkBar& trkBar)
 {
     TRecordChain c;

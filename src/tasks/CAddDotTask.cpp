@@ -1,5 +1,6 @@
 #include "tasks/CAddDotTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "items/CNote.h"
 #include "items/CRawHead.h"
 #include "score/CBar.h"
@@ -37,7 +38,7 @@ void CAddDotTask::EndVoice()
 {
     if (m_bChanged && m_pTrkBar != nullptr)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         if (m_pBar != nullptr)
             m_pBar->CalcActualClocks();

@@ -1,5 +1,6 @@
 #include "tasks/CAddEndingTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "items/CEnding.h"
@@ -30,7 +31,7 @@ CScoreItem* ReplaceEndings (CBar& bar, const CEnding& ending)
     for (int kind : { CJumper::kFirstEnding, CJumper::kFinalEnding, CJumper::kRepeat })
         bar.DeleteJumperOfType (kind);
     CScoreItem* stored = bar.InsertItem (&ending);
-    bar.SetCurrent();
+    MakeCurrent (bar);
     bar.CalcMargins (ProgramLayoutContext (bar.m_pScore));
     bar.LinkItems();
     return stored;

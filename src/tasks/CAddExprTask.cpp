@@ -11,6 +11,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void CAddExprTask::Execute()
         expr->SetLength (CExpression::kFixedLength + CExpression::TextArea ((int) name.getNumBytesAsUTF8()));
         expr->SetText (name);
     }
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (tb->InsertItem (expr, false) == nullptr)
         throw kErrOutOfMemory;
     AddTrkBarRect (tb);

@@ -17,6 +17,7 @@
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 int CAddIntervalTask::IntervalOf (int cmd)
 {
@@ -33,7 +34,7 @@ void CAddIntervalTask::DoItem()
     if (m_pCurItem == nullptr || m_pCurItem->GetStatus() != NOTE_OBJ)
         return;
     MarkAttached (static_cast<CRawNote*> (m_pCurItem));
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     CRawNote* note = BuildNote (static_cast<CRawNote*> (m_pCurItem));
     note->RedoHeads();
     AddItemRect (note, m_pTrkBar);
@@ -54,7 +55,7 @@ void CAddIntervalTask::MarkAttached (CRawNote* note)
     m_pTrkBar->CollectSlursOver (note, &attached);
     note->GetAttachedItems (m_pTrkBar, &attached, ALL_PARTS);
     SaveAttached (attached, true);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 }
 
 CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)

@@ -1,5 +1,6 @@
 #include "tasks/CAddSlurTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -218,7 +219,7 @@ bool CAddSlurTask::ChooseAbove() const
 
 void CAddSlurTask::BuildItem()
 {
-    m_pFirstTrkBar->LinkChain();
+    MakeCurrent (*m_pFirstTrkBar);
     if (! m_bIsGroup && m_numNotes == 1)
     {
         CScoreItem* it = m_pFirstNote;
@@ -232,7 +233,7 @@ void CAddSlurTask::BuildItem()
     SetStart();
     SetEnd();
     Finish();
-    m_pFirstTrkBar->LinkChain();
+    MakeCurrent (*m_pFirstTrkBar);
 
     CTieType* proto = Proto();
     if (m_bIsGroup && proto->GetSubType() == 0 && m_numNotes == 1 && ! Modifier (kFlagCommand))
@@ -303,7 +304,7 @@ void CAddSlurTask::SetEnd()
     if (m_pLastNote == nullptr)
         return;
     CTieType* item = Proto();
-    m_pLastTrkBar->LinkChain();
+    MakeCurrent (*m_pLastTrkBar);
     item->SetEndStaff (m_pLastNote->GetStaff());
     item->m_endSPos = (int16_t) AttachSPos (m_pLastNote, *m_pLastTrkBar, true);
     item->m_endBar = (int16_t) (m_pLastTrkBar->m_number - m_pFirstTrkBar->m_number);
@@ -342,7 +343,7 @@ void CAddSlurTask::Finish()
     if (m_pLastNote != nullptr)
     {
         slur->m_startHOffset = 0;
-        m_pLastTrkBar->LinkChain();
+        MakeCurrent (*m_pLastTrkBar);
         if (CNote* n = AsNote (m_pLastNote))
             if (const CHead* head = n->GetHead (0))
                 slur->SetEndStaff (head->GetStaff());
@@ -483,7 +484,7 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
     const TScoreCursor saved = *cursor;
     CTrkBar* tb = cursor->m_pTrkBar;
     auto* slur = static_cast<CSlur*> (item);
-    tb->LinkChain();
+    MakeCurrent (*tb);
     CTrkBar* endBar = tb;
     auto* endNote = static_cast<CRawHead*> (tb->FindEndNote (slur, &endBar));
     if (endNote == nullptr || endBar == nullptr || endNote->GetVoice() != slur->GetVoice())
@@ -504,7 +505,7 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
     task->AddTrkBarRect (nextBar);
     slur->FitToNotes (PlaceOf (ChainOf (*tb), gArtist), true, true);
     *cursor = saved;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     task->Update();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -182,7 +183,7 @@ void CAddTieTask::AlignTies (TTieInfo* info)
     CTrkBar* tb = info->pTrkBar;
     if (tb == nullptr)
         return;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextNote (it, { info->noteStaff, info->voice });)
     {
         auto* note = static_cast<CNote*> (it);
@@ -229,19 +230,19 @@ void CAddTieTask::Convert()
             continue;
         if (FindAgain (e.pRightTrkBar, e, e.rightSlot, &rightPart) == nullptr)
             continue;
-        e.pTrkBar->LinkChain();
+        MakeCurrent (*e.pTrkBar);
         MarkTieOut (*e.pTrkBar, start, e.part);
-        e.pRightTrkBar->LinkChain();
+        MakeCurrent (*e.pRightTrkBar);
         // found again: deleting the old tie may have left the end note where it was
         if (CNote* end = FindAgain (e.pRightTrkBar, e, e.rightSlot, &rightPart))
             MarkTieIn (end, e.rightPart);
-        e.pTrkBar->LinkChain();
+        MakeCurrent (*e.pTrkBar);
         MakeTie (e, e.pRightTrkBar, e.aboveNote || e.bIsRhythmic, e.bIsRhythmic);
         e.pTrkBar->RedoAccidentals();
         e.pTrkBar->RepairSlashNotes();
         if (e.pRightTrkBar != e.pTrkBar)
         {
-            e.pRightTrkBar->LinkChain();
+            MakeCurrent (*e.pRightTrkBar);
             e.pRightTrkBar->RedoAccidentals();
             e.pRightTrkBar->RepairSlashNotes();
         }
@@ -276,7 +277,7 @@ void CAddTieTask::AddSingleTie()
     }
     if (note != nullptr)
     {
-        e.pTrkBar->LinkChain();
+        MakeCurrent (*e.pTrkBar);
         if (forward)
         {
             MarkTieOut (*e.pTrkBar, note, e.part);
@@ -305,12 +306,12 @@ void CAddTieTask::AddSingleTie()
                 e.pTrkBar = bar;
                 e.rightSlot = noteSlot;
                 e.part = HeadAt (prev, e.sPos, e.pitch, false);
-                bar->LinkChain();
+                MakeCurrent (*bar);
                 MarkTieOut (*bar, prev, e.part);
             }
         }
     }
-    e.pTrkBar->LinkChain();
+    MakeCurrent (*e.pTrkBar);
     MakeTie (e, endBar, e.aboveNote, false);
     if (e.slot < 0)
         RelinkTies (*e.pTrkBar); // the arriving tie ends at its note's slot
@@ -318,7 +319,7 @@ void CAddTieTask::AddSingleTie()
     e.pTrkBar->RepairSlashNotes();
     if (endBar != nullptr && endBar != e.pTrkBar)
     {
-        endBar->LinkChain();
+        MakeCurrent (*endBar);
         endBar->RedoAccidentals();
         endBar->RepairSlashNotes();
     }

@@ -1,5 +1,6 @@
 #include "tasks/CAddTupletTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
@@ -94,7 +95,7 @@ void CAddTupletTask::MarkBeam (CBeam* beam)
         return;
     if (m_pCurBeam == nullptr && m_beamClock == -1)
         m_beamClock = beam->GetClock();
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, beam->GetItemSV());)
         if (beam->Contains (static_cast<CBarItem*> (it), m_pTrkBar, m_pTrkBar))
             static_cast<CBarItem*> (it)->m_flags |= CBarItem::kPartMark;
@@ -248,7 +249,7 @@ void CAddTupletTask::RebuildOnGrid (bool raw, int unitIndex, int unitClocks, dou
 void CAddTupletTask::BuildTuplet (bool raw)
 {
     CTrkBar* const tb = m_pTrkBar;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     const int top = gTupletInfo.tupletTop, bot = gTupletInfo.tupletBot;
 
     int sum = 0;
@@ -277,7 +278,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 auto* t = static_cast<CTuplet*> (it);
                 if (t->GetSlot() == firstSlot && t->GetEndSlot() == lastSlot)
                 {
-                    tb->LinkChain();
+                    MakeCurrent (*tb);
                     t->Delete (tb);
                 }
             }
@@ -290,7 +291,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
         RebuildOnGrid (raw, unitIndex, unitClocks, u);
     if (m_numItems == 0)
         return;
-    tb->LinkChain();
+    MakeCurrent (*tb);
 
     const int firstClock = m_items[0]->GetClock();
     const int lastEnd = (int) m_items[m_numItems - 1]->GetEndClock();
@@ -357,7 +358,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
         m_bMadeTuplet = true;
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     }
-    tb->LinkChain();
+    MakeCurrent (*tb);
 
     const uint8_t keep = gFlags[kFlagKeepStems];
     gFlags[kFlagKeepStems] = 1;
@@ -393,7 +394,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
         }
     }
     gFlags[kFlagKeepStems] = keep;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (gPrefs.m_bAutoRests != 0 && ! tb->FillGaps (sv, 0x7fff, false, true, 0x7fff))
         ThrowMemError();
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)

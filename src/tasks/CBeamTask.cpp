@@ -1,5 +1,6 @@
 #include "tasks/CBeamTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "drawing/CArtist.h"
@@ -57,7 +58,7 @@ void CBeamTask::CruiseTracks()
             for (int b = m_start.bar; b <= m_end.bar; ++b)
                 if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
                 {
-                    tb->LinkChain();
+                    MakeCurrent (*tb);
                     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
                     if (CBar* bar = m_pScore->GetBar (b))
                         bar->BuildBeatChart (true);
@@ -66,7 +67,7 @@ void CBeamTask::CruiseTracks()
     cursor.m_bAllVoices = allVoices;
     m_pTrkBar = m_pScore->GetTrkBar (cursor.m_track, m_start.bar);
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
 }
 
 void CBeamTask::DoItem()
@@ -98,7 +99,7 @@ void CBeamTask::DoItem()
                 SaveTrkBar (m_curTrack, bar);
                 inner->SetHidden (broken);
             }
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         return;
     }
     if (! item->IsNoteOrRest())
@@ -110,7 +111,7 @@ void CBeamTask::DoItem()
         // a note inside a beam leaves it standing; the group it joins replaces it
         if (beam != nullptr && ! beam->Has (CBeam::kIsTremolo) && head->GetSlot() == beam->GetSlot())
         {
-            m_pTrkBar->LinkChain();
+            MakeCurrent (*m_pTrkBar);
             beam->Delete (m_pTrkBar);
         }
     }
@@ -122,6 +123,6 @@ void CBeamTask::EndVoice()
     if (m_cmd == kCmdBeamByMeter)
     {
         MakeCollected();
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
     }
 }

@@ -12,6 +12,7 @@
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ void CBendTool::AttachToNotes (CBend* line, bool marks)
     const TItemSV sv { line->GetStaff(), line->GetVoice() };
     const int click = m_cursor.m_slot;
     int fromStem = 0;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     if (CBarItem* found = m_pTrkBar->FindPrevNote (sv, click, nullptr); found != nullptr && found->IsAnyNote())
     {
         auto* prev = static_cast<CRawNote*> (found);
@@ -123,7 +124,7 @@ void CBendTool::AttachToNotes (CBend* line, bool marks)
         else
             line->m_endVOffset = (int16_t) (line->m_endVOffset - 25);
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 }
 
 void CBendTool::MouseDrag (TPoint p)

@@ -1,5 +1,6 @@
 #include "tasks/CClefTool.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
@@ -65,8 +66,8 @@ bool CClefTool::PlaceItem()
                     m_pStaff = st;
             }
             if (m_pBar != nullptr)
-                m_pBar->SetCurrent();
-            before->LinkChain();
+                MakeCurrent (*m_pBar);
+            MakeCurrent (*before);
             clock = before->GetBarClocks() - 1;
             slot = before->ClockToSlotOf (clock);
         }

@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "commands/CurrentRecords.h"
 
 void CCruise::BeginCruise (CScore* score, const juce::String& name, int cmd, int param)
 {
@@ -143,7 +144,7 @@ void CCruise::StepToTrkBar (int bar)
     m_pTrkBar = m_pScore->GetTrkBar (m_curTrack, bar);
     if (m_pTrkBar == nullptr)
         return;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     m_pLine = m_pBar != nullptr ? m_pBar->GetLine() : nullptr;
     if (m_pScore->IsScrollMode())
         m_pLine = &m_pScore->m_scrollLine;
@@ -302,7 +303,7 @@ void CCruise::CruiseVoiceTrkBar()
 {
     const int voicesBefore = m_pTrkBar->CountVoices();
     std::fill (std::begin (m_staffTouched), std::end (m_staffTouched), false);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     m_bRepair = false;
     CScoreItem* it = nullptr;
     while (m_pTrkBar->GetNextItem (it, 0))
@@ -368,7 +369,7 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
         for (int b = std::max (0, b1); b <= b2 && b < m_pScore->GetNumBars(); ++b)
         {
             CTrkBar* tb = m_pScore->GetTrkBar (t, b);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             CScoreItem* it = nullptr;
             while (tb->GetNextItem (it, NOTE_OBJ))
             {
@@ -386,7 +387,7 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
                         int p = part;
                         for (int guard = 0; guard < 4096; ++guard)
                         {
-                            at->LinkChain();
+                            MakeCurrent (*at);
                             CTrkBar* nextBar = at;
                             CRawNote* next = dir == 0 ? at->GetTiedNoteBefore (from, &p, &nextBar) : at->GetTiedNoteAfter (from, &p, &nextBar);
                             if (next == nullptr)
@@ -403,7 +404,7 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
                         }
                     }
                 }
-                tb->LinkChain();
+                MakeCurrent (*tb);
             }
         }
 }

@@ -1,5 +1,6 @@
 #include "tasks/CDeleteTask.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/AppGlobals.h"
@@ -89,7 +90,7 @@ void CDeleteTask::DeleteBeamsOf (CRawNote* note)
         beam->Delete (where);
         AddTrkBarRect (where);
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 }
 
 void CDeleteTask::EraseItem()
@@ -209,7 +210,7 @@ void CDeleteTask::EndVoice()
         }
     if (m_bChanged && m_pTrkBar != nullptr)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         AddLineNumRect (m_curLine);
         if (! m_bNotesErased)
             m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "tasks/CDragBeamTask.h"
 #include <algorithm>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CTuplet.h"
@@ -21,7 +22,7 @@ void CDragBeamTask::StartDrag (TDragInfo*)
     // the stems of the notes before the beam's bar may reach into it
     const int bar = m_pTrkBar->m_number;
     SaveTrkBars (m_pTrkBar->m_track, std::max (0, bar - 1), m_pTrkBar->m_track, bar + m_pBeam->GetEndBar());
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     const TBeamSegment* s0 = m_pBeam->GetSegment (0);
     m_bWasLeftUp = s0->Has (TBeamSegment::kLeftUp);
     m_oldStartSPos = m_pBeam->m_startSPos;
@@ -37,7 +38,7 @@ void CDragBeamTask::EndDrag (TDragInfo* info)
         Update();
         return;
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     TakeRecords (*info);
     m_pBeam->EndDrag (*info);
     gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
@@ -45,8 +46,8 @@ void CDragBeamTask::EndDrag (TDragInfo* info)
         m_pBeam = rebuilt;
     m_pCurItem = info->pItem = m_pBeam;
     if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
-        bar->SetCurrent();
-    m_pTrkBar->LinkChain();
+        MakeCurrent (*bar);
+    MakeCurrent (*m_pTrkBar);
     if (m_pBeam->IsLive())
         MoveTuplets();
     Update();

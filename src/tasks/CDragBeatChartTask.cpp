@@ -4,6 +4,7 @@
 #include "score/CBeatChart.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ void CDragBeatChartTask::StartDrag (TDragInfo* info)
     }
     // Begin saved the measures of the system; the pulses move the notes of every track
     SaveAllTrkBars (bar->m_number, bar->m_number);
-    bar->SetCurrent();
+    MakeCurrent (*bar);
     const TPulse* p = chart->Pulses();
     const int n = chart->GetNumPulses();
     const CStaff* st = bar->GetStaff (bar->m_bcStaff);
@@ -46,7 +47,7 @@ void CDragBeatChartTask::Drag (TDragInfo* info)
     CBeatChart* chart = bar != nullptr ? bar->GetBeatChart() : nullptr;
     if (chart == nullptr)
         return;
-    bar->SetCurrent();
+    MakeCurrent (*bar);
     // a pulse after the first moves by the slots between the clamped pointer positions; the
     // first takes the drag's own slot step
     const CStaff* st = bar->GetStaff (bar->m_bcStaff);

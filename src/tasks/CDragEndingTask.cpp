@@ -1,5 +1,6 @@
 #include "tasks/CDragEndingTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include <algorithm>
 #include <cstring>
@@ -68,7 +69,7 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
         {
             m_pStartBar = m_pBar = hit;
             m_curBar = hit->m_number;
-            hit->SetCurrent();
+            MakeCurrent (*hit);
         }
         m_pEnding = static_cast<CEnding*> (m_pCurItem);
         // The ending is removed and re-inserted by address: it must be the start measure's own.
@@ -265,7 +266,7 @@ void CDragEndingTask::MoveEnd (TDragInfo* info)
     CBar* endBar = m_pScore->GetBar (end);
     if (endBar == nullptr)
         return;
-    endBar->SetCurrent();
+    MakeCurrent (*endBar);
     AddTrkBarNumRect (0, end);
     const bool first = e->m_kind == CJumper::kFirstEnding;
     if (m_pScore->GetCursor().m_pItem != nullptr && end == m_lastBar)
@@ -298,7 +299,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     if (! info->moved && ! m_bTool && s->GetCursor().m_pItem != nullptr)
     {
         // An ending clicked without moving: shown again, nothing changed.
-        m_pStartBar->SetCurrent();
+        MakeCurrent (*m_pStartBar);
         e->EndDrag (m_info.hit.kind);
         e->m_flags &= (uint8_t) ~CBarItem::kDeleted;
         TRect r = e->GetRect (PlaceOf (*m_pStartBar, gArtist));
@@ -314,7 +315,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
         return;
     }
     m_bUndoable = true;
-    m_pStartBar->SetCurrent();
+    MakeCurrent (*m_pStartBar);
     const int kind = m_info.hit.kind;
     if (kind == 0 || kind == 1)
     {
@@ -334,7 +335,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     // the margins re-justify the start measure's system
     SaveSystemBars (*this, *s, m_pStartBar->m_number, m_pStartBar->m_number);
     m_pStartBar->CalcMargins (ProgramLayoutContext (m_pStartBar->m_pScore));
-    m_pStartBar->SetCurrent();
+    MakeCurrent (*m_pStartBar);
     s->Renumber (false);
     s->Relayout();
     m_pStartBar->LinkItems();

@@ -13,6 +13,7 @@
 #include "score/CSelect.h"
 #include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
@@ -120,7 +121,7 @@ void CDragGroupTask::Drag (TDragInfo* info)
             }
             if (touched)
             {
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
                     static_cast<CRawNote*> (it)->RedoHeads();
                 tb->RedoAccidentals();

@@ -1,5 +1,6 @@
 #include "tasks/CDragIndicatorTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include <algorithm>
@@ -82,8 +83,8 @@ void CDragIndicatorTask::ResetRowItems (CLine* line, int track)
         if (tb == nullptr || ! SaveTrkBar (track, bar))
             continue;
         if (CBar* measure = m_pScore->GetBar (bar))
-            measure->SetCurrent();
-        tb->LinkChain();
+            MakeCurrent (*measure);
+        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* item = static_cast<CBarItem*> (it);

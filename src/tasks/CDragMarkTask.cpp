@@ -11,6 +11,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
     if (item == nullptr || ! (item->IsNote() || item->IsRest()) || m_pTrkBar == nullptr || m_pBar == nullptr)
         return;
     auto* head = static_cast<CRawHead*> (item);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     const int trackType = TrackTypeOf (ChainOf (*m_pTrkBar));
     m_pMark = head->GetMark (m_hit.part);
     if (m_pMark == nullptr || gStaff == nullptr)

@@ -1,5 +1,6 @@
 #include "tasks/CDragNoteTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
@@ -140,7 +141,7 @@ void CDragNoteTask::ChooseDraggedEdge (CRawNote* note, TPoint press)
     m_info.at.m_clock = start;
     m_info.at.m_bFollowItem = 1;
     // the played bar of the head, also for a notated note
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     const TRect r = note->CRawNote::GetExtraRect (PlaceOf (ChainOf (*m_pTrkBar), gArtist), part);
     const bool inside = press.x >= r.x && press.y >= r.y && press.x < r.x + r.w && press.y < r.y + r.h;
     if (inside && (h->clocks <= 15 || press.x >= r.x + r.w / 2))
@@ -207,7 +208,7 @@ void CDragNoteTask::SelectTiedChain()
     });
     if (m_tiedHeads.empty())
         return;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     m_chainLength = std::clamp (m_pTrkBar->GetTiedLength (first, firstPart, false), 1, 65535);
     m_chainOffset = head->offsetTime;
     head->clocks = (uint16_t) m_chainLength;
@@ -273,7 +274,7 @@ int CDragNoteTask::SplitTiedChain()
             // too short to keep: the head goes with its tie, and what it held carries back
             rest += h != nullptr ? h->clocks : 0;
             CRawNote* n = t.note;
-            t.trkBar->LinkChain();
+            MakeCurrent (*t.trkBar);
             n->DeletePart (t.trkBar, t.part);
             if (n->IsDeleted())
                 emptied.push_back ({ t.trkBar, n->GetItemSV() });
@@ -290,12 +291,12 @@ int CDragNoteTask::SplitTiedChain()
         const int index = NoteIndex (m_pTrkBar, first);
         for (const auto& [tb, sv] : emptied)
         {
-            tb->LinkChain();
+            MakeCurrent (*tb);
             tb->FillGaps (sv, -1, false, true, 0x7fff);
         }
         m_pCurItem = m_pNote = NoteAtIndex (m_pTrkBar, index);
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     return change;
 }
 
@@ -311,7 +312,7 @@ void CDragNoteTask::SelectRestsCovered (int lastBar, int oldEnd, int change)
         CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, b);
         if (tb == nullptr)
             break;
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextRestSV (it, sv);)
         {
             auto* rest = static_cast<CRawHead*> (it);
@@ -321,7 +322,7 @@ void CDragNoteTask::SelectRestsCovered (int lastBar, int oldEnd, int change)
         }
         offset += tb->GetBarClocks();
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 }
 
 void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
@@ -364,7 +365,7 @@ void CDragNoteTask::Drag (TDragInfo* info)
     const bool midiMode = gFlags[kFlagEditMidiData] != 0;
     if (m_hit.kind == 18)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         if (CRawNote* n = AsNote (m_pNote))
             for (int i = 0; i < n->GetNumParts(); ++i)
                 if (CHead* h = n->GetHead (i); h->IsSelected())
@@ -452,12 +453,12 @@ void CDragNoteTask::MarkAttached (CTrkBar* tb, CRawNote* note)
     SaveAttached (found, true);
     for (const TAttachedItems::TEntry& e : found.entries)
         m_attached.Add (e.trkBar, e.item, e.note, e.part);
-    tb->LinkChain();
+    MakeCurrent (*tb);
 }
 
 void CDragNoteTask::Finish (bool horizontal)
 {
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     m_pTrkBar->RedoAccidentals();
     m_bUpdateAll = true;
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
@@ -477,10 +478,10 @@ void CDragNoteTask::Finish (bool horizontal)
     for (CTrkBar* tb : bars)
     {
         tb->RepairBeams (horizontal ? 0 : 1);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         tb->RedoAccidentals();
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     if (m_bTied && ! horizontal)
         if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number); bar != nullptr && SaveBar (m_pTrkBar->m_number))
             bar->BuildBeatChart (true);
@@ -533,7 +534,7 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
     if (item != nullptr && ! chained && m_pTrkBar != nullptr && info->hLock && item->IsNoteOrRest())
     {
         // The note's clock follows its new slot; the voice's gaps become rests.
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         const int clock = m_pTrkBar->SlotToClock (item->GetItemSV(), item->GetSlot(), true);
         if (clock != m_startClock)
         {

@@ -7,6 +7,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ void CDragStemTask::Drag (TDragInfo* info)
     if (item == nullptr || item->GetStatus() != NOTE_OBJ || m_pTrkBar == nullptr)
         return;
     auto* note = static_cast<CRawNote*> (item);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     const CHead* h = note->GetHead (note->GetNumParts() - 1);
     if (h == nullptr || gStaff == nullptr)
         return;

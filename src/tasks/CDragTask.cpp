@@ -1,5 +1,6 @@
 #include "tasks/CDragTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "tasks/EditRequest.h"
 #include "commands/ProgramDrawState.h"
 #include <algorithm>
@@ -312,7 +313,7 @@ void CDragTask::MouseDrag (TPoint p)
         {
             ChooseTargetStaff (old);
             if (m_pTrkBar != nullptr)
-                m_pTrkBar->LinkChain();
+                MakeCurrent (*m_pTrkBar);
         }
     }
     d.dx = unitsX - d.lastUnitsX;
@@ -384,7 +385,7 @@ void CDragTask::ChooseTargetStaff (const TScoreCursor& old)
         m_info.at.m_pStaff = old.m_pStaff;
         m_info.at.m_pTrkBar = m_pScore->GetTrkBar (old.m_track, m_info.at.m_bar);
         if (m_info.at.m_pTrkBar != nullptr)
-            m_info.at.m_pTrkBar->LinkChain();
+            MakeCurrent (*m_info.at.m_pTrkBar);
         return;
     }
     m_info.staffIndex = n.m_staffRow;
@@ -399,7 +400,7 @@ void CDragTask::MouseUp (TPoint p)
     d.moved = ! m_bAwaitThreshold && (p.x != d.start.x || p.y != d.start.y);
     m_bUndoable = d.moved;
     if (m_bBarAttached && ! m_pScore->IsEmpty() && m_pTrkBar != nullptr)
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* item = m_pCurItem;
     if (item != nullptr && item->IsTempo())
@@ -509,7 +510,7 @@ void CDragTask::EndDrag (TDragInfo* info)
     if (CScoreItem* item = m_pCurItem)
     {
         if (m_bBarAttached && m_pTrkBar != nullptr && ! m_pScore->IsEmpty())
-            m_pTrkBar->LinkChain();
+            MakeCurrent (*m_pTrkBar);
         TakeModifierKeys (*info);
         TakeRecords (*info);
         item->EndDrag (*info);

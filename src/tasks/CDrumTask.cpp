@@ -8,6 +8,7 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "items/CAutoBeam.h"
 #include "items/CNote.h"
 #include "items/TMark.h"
@@ -124,7 +125,7 @@ void CDrumTask::InsertGraceNotes()
         std::memcpy ((void*) room, rec, kGraceRecord);
         ConstructItem (NOTE_OBJ, room);
     }
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (n >= 2)
     {
         const uint8_t keep = gFlags[kFlagKeepStems];
@@ -136,7 +137,7 @@ void CDrumTask::InsertGraceNotes()
             throw kErrOutOfMemory;
     }
     // the walk goes on from the note, now behind the new records of its stream
-    tb->LinkChain();
+    MakeCurrent (*tb);
     int index = 0;
     for (CScoreItem* it = nullptr; tb->GetNextNote (it, sv); ++index)
         if (index >= before && ! static_cast<CBarItem*> (it)->IsGrace())

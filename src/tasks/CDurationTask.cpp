@@ -1,5 +1,6 @@
 #include "tasks/CDurationTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
@@ -90,7 +91,7 @@ void CDurationTask::DoItem()
                 h->clocks = (uint16_t) m_playDuration;
             h->SetDotVOffset (0);
         }
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         note->RedoHeads();
         if (note->HasBeam())
             if (CBarItem* beam = m_pTrkBar->FindBeam (note))
@@ -140,7 +141,7 @@ void CDurationTask::NoteToRest()
     };
     for (int p = 0; p < note->GetNumParts(); ++p)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         add (m_pTrkBar->FindTieFrom (note, p, false), m_pTrkBar);
         CTrkBar* tieInBar = m_pTrkBar;
         CBarItem* tieIn = m_pTrkBar->FindTieTo (note, p, &tieInBar);
@@ -155,7 +156,7 @@ void CDurationTask::NoteToRest()
         add (m_pTrkBar->FindBeam (note), m_pTrkBar);
     for (const TAttached& a : attached)
     {
-        a.trkBar->LinkChain();
+        MakeCurrent (*a.trkBar);
         SaveTrkBar (a.trkBar->m_track, a.trkBar->m_number);
         SaveBar (a.trkBar->m_number);
         a.item->AddUpdateRect (ProgramPlace (*a.trkBar, gArtist));
@@ -164,7 +165,7 @@ void CDurationTask::NoteToRest()
         else
             a.item->Delete (a.trkBar);
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 
     const int staff = note->GetPartStaff (0);
     const int delta = kRestLength - note->GetLength();
@@ -197,7 +198,7 @@ void CDurationTask::RestToNote()
     note->m_valueByte &= 0xf0;
     note->m_numParts = 1;
     note->SetValueFlag (CRawHead::kRhythmic, false);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     CHead* h = note->GetHead (0);
     h->SetStaff (staff);
     h->sPos = (int8_t) sPos;
@@ -224,7 +225,7 @@ void CDurationTask::EndVoice()
         return;
     gFlags[kFlagKeepStems] = 1;
     AddTrkBarRect (m_pTrkBar);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 
     // a rest left with a ratio but outside every tuplet gets a tuplet of its group back
     std::vector<int> handled;
@@ -252,7 +253,7 @@ void CDurationTask::EndVoice()
 
     if (m_pBar != nullptr)
         m_pBar->RepairBeams (1);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     if (gPrefs.m_bAutoRests != 0)
     {
         if (! m_pTrkBar->FillGaps (m_sv, m_fromClock, false, true, 0x7fff))

@@ -10,6 +10,7 @@
 #include "score/TInsertRecord.h"
 #include "tasks/CBarreDlg.h"
 #include "tasks/TBarreSettings.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ void CEditBarreTask::Execute()
     WriteBarreSettings (*m_pBarre);
     if (CTrkBar* tb = m_pScore->GetTrkBar (c.m_track, c.m_bar))
     {
-        tb->LinkChain();
+        MakeCurrent (*tb);
         AddItemRect (m_pBarre, tb);
     }
     SetChanged (true);

@@ -4,6 +4,7 @@
 #include <vector>
 #include "app/TError.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "dialogs/CEditExprDlg.h"
 #include "dialogs/TVoiceSound.h"
 #include "items/CExpression.h"
@@ -65,7 +66,7 @@ void CEditExprTask::Execute()
         stored = bar->AddItem (copy);
     else
     {
-        trkBar->LinkChain();
+        MakeCurrent (*trkBar);
         stored = trkBar->InsertItem (copy, false);
     }
     if (stored == nullptr)

@@ -1,5 +1,6 @@
 #include "tasks/CEditNavigationTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <cstring>
 #include <new>
@@ -71,7 +72,7 @@ void CEditNavigationTask::Execute()
         if (bar->InsertItem (copy) == nullptr)
             ThrowMemError();
     }
-    bar->SetCurrent();
+    MakeCurrent (*bar);
     m_pScore->Renumber (false);
     m_pScore->LinkJumpers();
     SetUpdateAll (true);

@@ -1,5 +1,6 @@
 #include "tasks/CEditTool.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include "app/TError.h"
 #include "drawing/CArtist.h"
@@ -24,8 +25,8 @@ bool CEditTool::Start (CScore* score, const juce::String& name, int value)
     std::memset (m_proto, 0, sizeof m_proto);
     gArtist->SetGraphics (GetMeasureGraphics());
     if (m_pBar != nullptr)
-        m_pBar->SetCurrent();
-    m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pBar);
+    MakeCurrent (*m_pTrkBar);
     return PlaceItem();
 }
 
@@ -39,7 +40,7 @@ CBarItem* CEditTool::Insert (const CScoreItem& record)
 {
     if (! SaveTrkBar (m_pTrkBar))
         ThrowMemError();
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     auto* placed = static_cast<CBarItem*> (m_pTrkBar->InsertItem (&record, true));
     if (placed == nullptr)
     {
@@ -60,7 +61,7 @@ void CEditTool::EndDrag (TDragInfo* info)
     CDragTask::EndDrag (info);
     if (placed != nullptr && m_pTrkBar != nullptr)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), info->pItem != nullptr ? info->pItem : placed);
     }
     m_bUndoable = true;

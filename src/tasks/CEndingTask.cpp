@@ -10,6 +10,7 @@
 #include "score/ScoreTypes.h"
 #include "score/TScoreFontSet.h"
 #include "tasks/ItemScope.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ void CEndingTask::Execute()
         std::swap (EndingFont (m_pScore), m_font);
         SetUpdateAll (true); // every ending of the score draws in it
     }
-    bar->SetCurrent();
+    MakeCurrent (*bar);
 }
 
 void CEndingTask::UndoRedo()

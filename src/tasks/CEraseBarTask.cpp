@@ -7,6 +7,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/LastHit.h"
+#include "commands/CurrentRecords.h"
 
 void CEraseBarTask::Execute()
 {
@@ -98,7 +99,7 @@ void CEraseBarTask::EraseBarline()
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
             if (CTrkBar* tb = m_pScore->GetTrkBar (t, m - 1))
             {
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 tb->RedoSlots (-1, 32767);
             }
     }

@@ -1,5 +1,6 @@
 #include "tasks/CEraseTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -28,7 +29,7 @@ void CEraseTask::Execute()
         return;
     const int voices = tb->CountVoices();
     m_pCurItem = item;
-    tb->LinkChain();
+    MakeCurrent (*tb);
 
     if (item->IsPageAttached())
     {

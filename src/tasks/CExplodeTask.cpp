@@ -1,5 +1,6 @@
 #include "tasks/CExplodeTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <vector>
 #include "app/AppGlobals.h"
@@ -103,7 +104,7 @@ void CExplodeTask::Execute()
     const int bar = m_cursor.m_bar;
     m_pScore->SetCurrent (m_source, 0, bar, -1);
     if (CTrkBar* tb = m_pScore->GetTrkBar (m_source, bar))
-        tb->LinkChain();
+        MakeCurrent (*tb);
 }
 
 void CExplodeTask::ClearExistingTargets()
@@ -244,7 +245,7 @@ void CExplodeTask::KeepSourceShare()
         if (! IsCopied (b))
             continue;
         CTrkBar* tb = m_pScore->GetTrkBar (m_source, b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (it->IsNote())
                 SplitChord (tb, static_cast<CNote*> (it), 0, n, extras, true);
@@ -279,16 +280,16 @@ void CExplodeTask::Distribute()
             CTrkBar* src = m_pScore->GetTrkBar (m_source, b);
             CTrkBar* dst = m_pScore->GetTrkBar (t, b);
             src->CopyItemsTo (dst);
-            dst->LinkChain();
+            MakeCurrent (*dst);
             for (CScoreItem* it = nullptr; dst->GetNextItem (it, 0);)
                 it->DeSelect();
             if (first)
             {
                 // the copied heads sit for the source's clef
                 int srcClef = 0, dstClef = 0, key = 0;
-                src->LinkChain();
+                MakeCurrent (*src);
                 src->FindClefAndKey (0, 0, &srcClef, &key, nullptr);
-                dst->LinkChain();
+                MakeCurrent (*dst);
                 dst->FindClefAndKey (0, 0, &dstClef, &key, nullptr);
                 if (srcClef != dstClef)
                     dst->ApplyClef (0, 0, srcClef);

@@ -5,6 +5,7 @@
 #include "score/CTrkBar.h"
 #include "score/TVoiceRange.h"
 #include "score/CSelect.h"
+#include "commands/CurrentRecords.h"
 
 void CFillRestTask::Execute()
 {
@@ -48,7 +49,7 @@ void CFillRestTask::CruiseTrkBar()
     const int staff = CursorStaffRow();
     TVoiceRange ranges {};
     tb->GetVoiceRanges (staff, &ranges, false);
-    m_pScore->SetCurrentRecords (m_curTrack, bar, gArtist);
+    MakeCurrentAt (*m_pScore, m_curTrack, bar, gArtist);
     for (int v = 0; v < 8; ++v)
         if (m_pScore->IsActiveVoice (v) && ranges.voices[v].count > 0)
             tb->FillGaps (TItemSV { staff, v }, -1, false, true, 0x7fff);

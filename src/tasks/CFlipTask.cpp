@@ -1,6 +1,7 @@
 #include "tasks/CFlipTask.h"
 #include "drawing/CArtist.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "items/TAttachedItems.h"
 #include <cstdlib>
@@ -59,7 +60,7 @@ void RelayOut (CTrkBar* tb, CScore* score)
 // lays its ties out again.
 void AlignTiesIn (CTrkBar* tb, bool onlySelected)
 {
-    tb->LinkChain();
+    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
     {
         auto* note = static_cast<CNote*> (it);
@@ -160,7 +161,7 @@ void CFlipTask::DoItem()
     }
     m_bItemsChanged = true;
     bi->m_flags &= (uint8_t) ~CBarItem::kPartMark;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     if (item->IsTie())
         static_cast<CTie*> (bi)->Flip (m_pTrkBar);
     else
@@ -194,7 +195,7 @@ bool CFlipTask::WantsUp (CRawNote* note) const
 void CFlipTask::EndVoice()
 {
     CTrkBar* const tb = m_pTrkBar;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (m_bChanged)
     {
         bool any = false;
@@ -213,7 +214,7 @@ void CFlipTask::EndVoice()
                 TAttachedItems slurs;
                 tb->CollectSlursOver (note, &slurs);
                 SaveAttached (slurs, true);
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 for (int mode : { 2, 3 })
                     for (CBarItem* linked : tb->GetLinkedItems (note, mode))
                         linked->SetRepairMark (true);
@@ -225,13 +226,13 @@ void CFlipTask::EndVoice()
             note->RedoHeads();
             note->RelinkTiesOut (*tb);
             MirrorBeamEnd (tb, note, false);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             note->AddUpdateRect (ProgramPlace (*tb, gArtist));
         }
         gFlags[kFlagKeepStems] = 1;
         tb->RepairBeams (1);
         gFlags[kFlagKeepStems] = 0;
-        tb->LinkChain();
+        MakeCurrent (*tb);
         if (any && gPrefs.m_bAutoSpace != 0)
             RelayOut (tb, m_pScore);
         SetChanged (false);
@@ -248,7 +249,7 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
 {
     if (tb == nullptr)
         return;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     CScore* score = tb->m_pScore;
     bool seen = false;
     std::vector<CTuplet*> aside;
@@ -277,7 +278,7 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
         note->RedoHeads();
         note->RelinkTiesOut (*tb);
         MirrorBeamEnd (tb, note, true);
-        tb->LinkChain();
+        MakeCurrent (*tb);
     }
     for (CTuplet* t : aside)
     {
@@ -289,7 +290,7 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
     gFlags[kFlagKeepStems] = 1;
     tb->RepairBeams (1);
     gFlags[kFlagKeepStems] = 0;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (seen)
         RelayOut (tb, score);
     if (tb->m_number > 0)

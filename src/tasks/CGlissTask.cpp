@@ -1,5 +1,6 @@
 #include "tasks/CGlissTask.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include <utility>
@@ -51,7 +52,7 @@ void CGlissTask::Execute()
     CCruise::Execute();
     if (m_pFirstNote != nullptr && m_pLastNote == nullptr)
     {
-        m_pFirstTrkBar->LinkChain();
+        MakeCurrent (*m_pFirstTrkBar);
         CScoreItem* next = m_pFirstNote;
         if (m_pFirstTrkBar->GetNextNote (next, m_pFirstNote->GetItemSV()))
         {
@@ -68,7 +69,7 @@ void CGlissTask::Execute()
         std::swap (m_pFirstNote, m_pLastNote);
         std::swap (m_pFirstTrkBar, m_pLastTrkBar);
     }
-    m_pFirstTrkBar->LinkChain();
+    MakeCurrent (*m_pFirstTrkBar);
     const int p = FirstSelectedHead (m_pFirstNote), q = FirstSelectedHead (m_pLastNote);
     // a chord with no selected head gives the glissando no end
     if (p < 0 || q < 0)

@@ -1,5 +1,6 @@
 #include "tasks/CGraceNoteTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
@@ -62,7 +63,7 @@ void CGraceNoteTask::DoItem()
         return;
     }
     CTrkBar* const tb = m_pTrkBar;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (note->HasBeam())
         if (CBarItem* beam = tb->FindBeam (note))
             beam->SetRepairMark (true);
@@ -205,7 +206,7 @@ void CGraceNoteTask::EndVoice()
             ThrowMemError();
         std::memcpy ((void*) room, rec, (size_t) len);
         auto* note = static_cast<CNote*> (ConstructItem (NOTE_OBJ, room));
-        tb->LinkChain();
+        MakeCurrent (*tb);
         if (note->GetVoice() == 0)
             note->SetStemUp (true);
         note->RedoHeads();

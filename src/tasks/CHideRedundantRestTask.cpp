@@ -2,10 +2,11 @@
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "commands/CurrentRecords.h"
 
 void CHideRedundantRestTask::CruiseTrkBar()
 {
-    m_pScore->SetCurrentRecords (m_curTrack, m_pTrkBar->m_number, gArtist);
+    MakeCurrentAt (*m_pScore, m_curTrack, m_pTrkBar->m_number, gArtist);
     if (m_pTrkBar->HideRedundantRests (CursorStaffRow()))
         m_bAltered = true;
     AddTrkBarRect (m_pTrkBar);

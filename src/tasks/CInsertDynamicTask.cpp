@@ -12,6 +12,7 @@
 #include "score/CTrkBar.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
+#include "commands/CurrentRecords.h"
 
 bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
@@ -26,7 +27,7 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
     const TScoreCursor& c = m_cursor;
     const int volume = GetTrackVolumeController (*m_pTrack, 0);
     CScoreItem* placed = nullptr;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     if (gTool < 16)
     {
         CDynamic d;
@@ -138,7 +139,7 @@ void CInsertDynamicTask::CopyToTracks (CBarItem* item, bool click)
                 continue;
         }
         SaveTrkBar (tb);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         auto* copy = static_cast<CBarItem*> (tb->InsertItem (item, true));
         if (copy == nullptr)
             ThrowMemError();
@@ -147,7 +148,7 @@ void CInsertDynamicTask::CopyToTracks (CBarItem* item, bool click)
             Snap (copy, tb);
     }
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
 }
 
 void CInsertDynamicTask::EndDrag (TDragInfo* info)

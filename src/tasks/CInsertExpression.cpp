@@ -1,5 +1,6 @@
 #include "tasks/CInsertExpression.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include <new>
 #include "app/TError.h"
@@ -44,7 +45,7 @@ CInsertExpression::CInsertExpression (CScore* score, const TExpressionDef& def, 
     else
     {
         SaveTrkBar (m_pTrkBar);
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         placed = m_pTrkBar->InsertItem (e, true);
     }
     e->~CExpression();
@@ -63,7 +64,7 @@ void CInsertExpression::EndDrag (TDragInfo* info)
     Update();
     if (auto* item = m_pCurItem; item != nullptr && m_pTrkBar != nullptr)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item, true); // a new expression is always moved clear of the notes
     }
 }

@@ -1,5 +1,6 @@
 #include "tasks/CInsertMeasureTask.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
@@ -68,7 +69,7 @@ void CInsertMeasureTask::RepairSpanners()
             CTrkBar* tb = m_pScore->GetTrkBar (t, c);
             if (tb == nullptr)
                 continue;
-            m_pScore->SetCurrentRecords (t, c, gArtist);
+            MakeCurrentAt (*m_pScore, t, c, gArtist);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 const int n = it->GetEndBar (ProgramPlace (*tb, gArtist));
@@ -110,7 +111,7 @@ void CInsertMeasureTask::CarryClefsAndKeys()
                 }
         if (lastClef != nullptr)
         {
-            m_pScore->SetCurrentRecords (t, clefBar, gArtist);
+            MakeCurrentAt (*m_pScore, t, clefBar, gArtist);
             static_cast<CBarItem*> (lastClef)->Delete (m_pScore->GetTrkBar (t, clefBar));
         }
         // only a key changed inside the range is carried, and only where the next measure

@@ -20,6 +20,7 @@
 #include "tasks/EditRequest.h"
 #include "views/CPagePane.h"
 #include "tasks/LastHit.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -159,7 +160,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     m_bUndoable = true;
     if (m_pTrkBar == nullptr)
         return;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     auto* item = static_cast<CBarItem*> (info->pItem != nullptr ? info->pItem : m_pNote);
     auto* note = item != nullptr && item->IsAnyNote() ? static_cast<CRawNote*> (item) : nullptr;
 
@@ -193,7 +194,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     {
         const int bar = m_pTrkBar->m_number;
         m_pScore->RespaceBar (bar);
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->RedoSlots (0, 0x7fff);
         const int slot = gPrefs.m_bAdvanceCursor != 0 && m_pScore->GetBar (bar) != nullptr
                              ? m_pScore->GetBar (bar)->ClockToSlot (item->GetClock(), false)
@@ -202,7 +203,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     }
     if (gPrefs.m_bAutoCorrect != 0 && ! m_bGrace && item != nullptr)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         if (VoiceEnd (*m_pTrkBar, item->GetItemSV()) > m_pTrkBar->GetBarClocks()
             && AskTooManyBeats() == CTooManyBeats::kNo)
         {

@@ -8,6 +8,7 @@
 #include "score/TInsertRecord.h"
 #include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
+#include "commands/CurrentRecords.h"
 
 CInsertTask::CInsertTask (CScore* score, CScoreItem* item, int commandId)
 {
@@ -20,7 +21,7 @@ void CInsertTask::EndDrag (TDragInfo* info)
     CDragSelect::EndDrag (info);
     m_bUndoable = false;
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
     if (info->moved)
         return;
     CSelect* sel = m_pScore->GetSelection();

@@ -1,5 +1,6 @@
 #include "tasks/CKeySigTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -145,7 +146,7 @@ void CKeySigTask::Execute()
             {
                 CTrkBar* next = s->GetTrkBar (t, m_last + 1);
                 CTransposedDisplayOff forTheCall (s, s->m_bTransposed);
-                s->SetCurrentRecords (t, m_last + 1, gArtist);
+                MakeCurrentAt (*s, t, m_last + 1, gArtist);
                 if (next == nullptr
                     || ! next->AddKeySig (0, m_last + 1, m_nextKey, m_bNextAtonal, 0, CKeySigDlg::s_beforeBar,
                                           CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, false, m_colour))
@@ -163,7 +164,7 @@ void CKeySigTask::Execute()
                         previous = gPitchUtil.TransposeKey (previous, -track->GetTransposeSteps());
                 }
             CTrkBar* tb = s->GetTrkBar (t, m_first);
-            s->SetCurrentRecords (t, m_first, gArtist);
+            MakeCurrentAt (*s, t, m_first, gArtist);
             if (tb == nullptr
                 || ! tb->AddKeySig (m_slot, m_last, used, atonal, direction, CKeySigDlg::s_beforeBar,
                                     CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, m_bCourtesy, m_colour))

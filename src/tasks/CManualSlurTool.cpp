@@ -12,6 +12,7 @@
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 #include "tasks/CAddSlurTask.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ void CollectSlurNotes (CScore* score, int track, CTrkBar* first, const CSlur& sl
             notes.Add (tb, n, static_cast<CRawHead*> (n), -32767);
         }
     }
-    first->LinkChain();
+    MakeCurrent (*first);
 }
 
 // The marked slur of a track bar, its mark cleared; null when none.

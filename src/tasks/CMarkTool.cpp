@@ -1,5 +1,6 @@
 #include "tasks/CMarkTool.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "drawing/SymbolTables.h"
@@ -31,7 +32,7 @@ CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
     if (note != nullptr && m_info.hit.trkBar != nullptr)
         m_pTrkBar = static_cast<CTrkBar*> (m_info.hit.trkBar);
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
     m_toolId = command;
     m_nextCmd = note != nullptr ? 0 : command;
     if (note == nullptr || m_pTrkBar == nullptr || (! note->IsNote() && ! note->IsRest()))
@@ -212,7 +213,7 @@ bool CMarkTool::InsertFreeSymbol()
     sym.SetMute (mute);
     if (! SaveTrkBar (m_pTrkBar))
         ThrowMemError();
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     CScoreItem* placed = m_pTrkBar->InsertItem (&sym, true);
     if (placed == nullptr)
         ThrowMemError();
@@ -229,7 +230,7 @@ void CMarkTool::EndDrag (TDragInfo* info)
         CDragTask::EndDrag (info);
         if (item != nullptr && m_pTrkBar != nullptr)
         {
-            m_pTrkBar->LinkChain();
+            MakeCurrent (*m_pTrkBar);
             m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item);
         }
         if (m_pBar != nullptr)

@@ -1,5 +1,6 @@
 #include "tasks/CMoveToStaffTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <new>
 #include "app/TError.h"
@@ -90,7 +91,7 @@ void CMoveToStaffTask::CruiseTrkBar()
     }
     // A moved note stands on another staff afterwards, where a staff pass would meet it again:
     // each selected note of the active voices is visited once, in record order.
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, 0);)
         SetToVisit (it, it->IsSelected() && static_cast<CBarItem*> (it)->IsAnyNote() && m_pScore->IsItemActive (it));
     for (;;)
@@ -105,7 +106,7 @@ void CMoveToStaffTask::CruiseTrkBar()
         if (next == nullptr)
             break;
         SetToVisit (next, false);
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         m_pCurItem = next;
         AddItemRect (next, m_pTrkBar);
         DoItem();

@@ -6,6 +6,7 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "items/CAutoBeam.h"
 #include "items/CDurationUtil.h"
 #include "items/CNote.h"
@@ -197,7 +198,7 @@ void CNotateAsTask::EndVoice()
     }
     const int beat = BeatClocks();
     const bool autoBeam = gPrefs.m_bAutoBeam != 0;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, 0);)
     {
         auto* bi = static_cast<CBarItem*> (it);
@@ -769,7 +770,7 @@ void CNotateAsTask::NotateCue()
             continue;
         TAttachedItems attached;
         item->GetAttachedItems (m_pTrkBar, &attached, ALL_PARTS);
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         for (const auto& e : attached.entries)
             if (e.item != nullptr)
                 e.item->SetCue (m_pScore->m_engraver, true);
@@ -855,7 +856,7 @@ void CNotateAsTask::NotateTiedNotes()
             at += (size_t) tie->m_length;
         }
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, NOTE_OBJ);)
         if (NaMarked (static_cast<CBarItem*> (it)))
             static_cast<CNote*> (it)->AlignTies (*m_pTrkBar, true);

@@ -11,6 +11,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
 #include "score/CSelect.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ void CNoteToRawTask::EndVoice()
         converted = false;
         for (int s = 0; s < staves && ! converted; ++s)
         {
-            m_pTrkBar->LinkChain();
+            MakeCurrent (*m_pTrkBar);
             for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, NOTE_OBJ);)
             {
                 auto* note = static_cast<CNote*> (it);
@@ -131,7 +132,7 @@ void CNoteToRawTask::EndVoice()
             }
         }
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     m_pTrkBar->SortItems();
     SetChanged (false);
 }
@@ -154,7 +155,7 @@ void CNoteToRawTask::AbsorbTiedHeads (CNote* note, int h)
             break;
         if (bar != m_curBar && ! SaveTrkBar (tb))
             throw kErrOutOfMemory;
-        tb->LinkChain();
+        MakeCurrent (*tb);
         CNote* next = nullptr;
         int part = -1;
         for (CScoreItem* it = after; tb->GetNextNote (it, sv);)
@@ -201,9 +202,9 @@ void CNoteToRawTask::AbsorbTiedHeads (CNote* note, int h)
             next->m_flags |= CBarItem::kPartMark;
         }
         after = next;
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     note->GetHead (h)->Set (CHead::kTieOut, false);
     note->GetHead (h)->clocks = (uint16_t) juce::jlimit (1, 65535, end - start);
 }
@@ -222,7 +223,7 @@ void CNoteToRawTask::Convert (CNote* note, int clef, int key)
     // what hangs on the note goes with it
     TAttachedItems attached;
     note->GetAttachedItems (m_pTrkBar, &attached, ALL_PARTS);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     for (const auto& e : attached.entries)
     {
         if (e.trkBar != m_pTrkBar && e.trkBar != nullptr && ! SaveTrkBar (e.trkBar))
@@ -283,12 +284,12 @@ void CNoteToRawTask::Convert (CNote* note, int clef, int key)
         m_end.bar = std::max (m_end.bar, bar);
         r->m_clock = (int16_t) clock;
         CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, bar);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         CScoreItem* placed = tb->InsertItem (r, false);
         if (placed == nullptr)
             throw kErrOutOfMemory;
         ConstructItem (RAWNOTE_OBJ, placed);
         AddTrkBarRect (tb);
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 }

@@ -1,5 +1,6 @@
 #include "tasks/CNudgeTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/Flags.h"
@@ -114,7 +115,7 @@ void CNudgeTask::DoItem()
 {
     if (! m_bWalking || m_pCurItem == nullptr || m_pTrkBar == nullptr)
         return;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     auto* item = static_cast<CBarItem*> (m_pCurItem);
     item->AddLinkedUpdateRects();
     const int dx = m_cmd == kCmdNudgeLeft ? -1 : m_cmd == kCmdNudgeRight ? 1 : 0;
@@ -154,7 +155,7 @@ void CNudgeTask::EndVoice()
     m_bExtendable = true;
     if (m_pTrkBar == nullptr)
         return;
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
     {
         auto* n = static_cast<CRawNote*> (it);
@@ -173,11 +174,11 @@ void CNudgeTask::EndVoice()
                 marked = static_cast<CBarItem*> (it)->HasRepairMark();
             if (marked)
             {
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 tb->RepairBeams (vertical);
             }
         }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     m_pTrkBar->RepairBeams (vertical);
     m_pTrkBar->RedoAccidentals();
     if (m_bShiftedTie && vertical != 0 && m_curTrack == m_end.track && m_pBar != nullptr)

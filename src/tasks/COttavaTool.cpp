@@ -9,6 +9,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 bool COttavaTool::PlaceItem()
 {
@@ -67,7 +68,7 @@ void COttavaTool::EndDrag (TDragInfo* info)
 {
     if (m_pCurItem != nullptr && m_pCurItem->GetStatus() == OTTAVA_OBJ && m_pTrkBar != nullptr)
     {
-        m_pTrkBar->LinkChain();
+        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->FitOttava (static_cast<COttava*> (m_pCurItem));
     }
     CEditTool::EndDrag (info);

@@ -1,5 +1,6 @@
 #include "tasks/CPasteTask.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/CDocManager.h"
 #include "tasks/TCruiseRange.h"
@@ -525,7 +526,7 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
     CTrkBar* cur = m_pScore->GetTrkBar (j, m_firstBar);
     cur->PackItems();
     AddTrkBarRect (cur);
-    cur->LinkChain();
+    MakeCurrent (*cur);
     int clef = 0, key = 0;
     cur->FindClefAndKey (0, s, &clef, &key, nullptr);
     TClipTrack& src = m_header.tracks[i];
@@ -587,7 +588,7 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                     }
                     SaveTrkBar (j, curBar);
                     cur = m_pScore->GetTrkBar (j, curBar);
-                    cur->LinkChain();
+                    MakeCurrent (*cur);
                 }
                 const int voice = allVoices ? it->GetVoice() : m_firstVoice + it->GetVoice() - h.firstVoice;
                 if (voice > 7 || voice < 0 || ! Kept (it))
@@ -600,10 +601,10 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                     SaveTrkBar (into);
                     at = it->GetClock();
                 }
-                into->LinkChain();
+                MakeCurrent (*into);
                 if (! PasteItem (it, i, w, j, s, voice, at, into))
                     return false;
-                cur->LinkChain();
+                MakeCurrent (*cur);
             }
         cur->SortItems();
         AddTrkBarRect (cur);
@@ -743,7 +744,7 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
         it->SetEndBar (n);
         CTrkBar* endTb = m_pScore->GetTrkBar (j, b);
         it->SetEndSlot (endTb->ClockToSlotOf ((int) std::max<int64_t> (0, left)));
-        target->LinkChain();
+        MakeCurrent (*target);
     }
     if (it->IsTempo())
         it->DeSelect();
@@ -785,14 +786,14 @@ void CPasteTask::RedoClefs (int track, int staff)
     for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         // the clef in force where the measure starts, before any clef of its own
         int key = 0;
         if (CTrkBar* prev = tb->GetPrevTrkBar())
         {
-            prev->LinkChain();
+            MakeCurrent (*prev);
             prev->FindClefAndKey (32767, staff, &m_tgtClef, &key, nullptr);
-            tb->LinkChain();
+            MakeCurrent (*tb);
         }
         else
             tb->FindClefAndKey (-1, staff, &m_tgtClef, &key, nullptr);
@@ -866,7 +867,7 @@ void CPasteTask::RepairStaff (int track, int staff)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
         tb->SortItems();
-        tb->LinkChain();
+        MakeCurrent (*tb);
         const bool last = b == m_pScore->GetNumBars() - 1;
         bool restem = m_bClefKeyDiffer;
         if (m_firstVoice != 0 && ! m_bMerge)
@@ -895,7 +896,7 @@ void CPasteTask::RepairStaff (int track, int staff)
                 {
                     if (! tb->AddNoteAcrossBars (it))
                         ThrowMemError();
-                    tb->LinkChain();
+                    MakeCurrent (*tb);
                     si = nullptr;
                     continue;
                 }
@@ -940,10 +941,10 @@ void CPasteTask::RepairStaff (int track, int staff)
                 CHead* h = note->GetHead (p);
                 if (h->Has (CHead::kTieIn) && tb->FindTieTo (note, p) == nullptr)
                     note->GetHead (p)->Set (CHead::kTieIn, false);
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 if (note->GetHead (p)->Has (CHead::kTieOut) && tb->FindTieFrom (note, p, true) == nullptr)
                     note->GetHead (p)->Set (CHead::kTieOut, false);
-                tb->LinkChain();
+                MakeCurrent (*tb);
             }
         }
         bool anyRebeam = false;
@@ -1019,7 +1020,7 @@ void CPasteTask::ReattachTie (CTrkBar* tb, CTieType* tie)
             if (it->GetSlot() == 0 && (part = headAt (it)) >= 0)
                 found = it;
         endBar = 1;
-        tb->LinkChain();
+        MakeCurrent (*tb);
     }
     if (found == nullptr)
         return;
@@ -1035,12 +1036,12 @@ void CPasteTask::ReattachEnd (CTrkBar* tb, CBarItem* spanner)
     CTrkBar* endTb = m_pScore->GetTrkBar (tb->m_track, endBar);
     if (endTb == nullptr)
         return;
-    endTb->LinkChain();
+    MakeCurrent (*endTb);
     CBarItem* end = endTb->FindNearestNoteRest ({ spanner->GetStaff(), spanner->GetVoice() }, spanner->GetEndSlot(),
                                                 false, ! spanner->IsTuplet());
     if (end != nullptr && (span > 0 || end->GetSlot() > spanner->GetSlot()))
         spanner->SetEndSlot (end->GetSlot());
-    tb->LinkChain();
+    MakeCurrent (*tb);
 }
 
 void CPasteTask::MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8])
@@ -1065,7 +1066,7 @@ void CPasteTask::MergeNotes (int track, int staff)
     for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         bool voiceGot[8] {};
         bool otherVoice = false;
         // each parked note is taken once (its mark goes); the buffer moves with every merge,
@@ -1162,7 +1163,7 @@ void CPasteTask::Respace()
         for (int t = m_firstTrack; t < m_firstTrack + tracks && t < m_pScore->GetNumTracks(); ++t)
         {
             CTrkBar* tb = m_pScore->GetTrkBar (t, b);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             tb->RedoSlots (0, 32767);
         }
     }

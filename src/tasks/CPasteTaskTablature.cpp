@@ -8,6 +8,7 @@
 #include "score/ScoreTypes.h"
 #include "tasks/CFlipTask.h"
 #include "tasks/TabStringChoice.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -75,7 +76,7 @@ void CPasteTask::FitTablature (CTrack* track)
     for (int b = m_firstBar; b <= lastBar; ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track->m_number, b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
             for (int p = 0; p < it->GetNumParts(); ++p)
             {
@@ -92,7 +93,7 @@ void CPasteTask::FitTablature (CTrack* track)
     for (int b = m_firstBar; b <= lastBar; ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track->m_number, b);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
         {
             if (! inRange (b, it))
@@ -112,7 +113,7 @@ void CPasteTask::FitTablature (CTrack* track)
                     if (pn->GetNumParts() > 0)
                         remembered = strings.StringOfSPos (pn->GetHead (0)->sPos);
                 }
-                tb->LinkChain();
+                MakeCurrent (*tb);
             }
             const int shift = tb->GetOttavaShift (note);
             const std::vector<int> order = HeadOrder (note);
@@ -148,7 +149,7 @@ void CPasteTask::FitTablature (CTrack* track)
                         h->Set (flag, false);
                     else
                         partners[(size_t) p].push_back ({ partner, atEnd });
-                    tb->LinkChain();
+                    MakeCurrent (*tb);
                 };
                 keep (CHead::kTieOut, tb->FindTieFrom (note, p, true), false);
                 keep (CHead::kGlissOut, tb->FindGlissandoFrom (note, p), false);
@@ -158,10 +159,10 @@ void CPasteTask::FitTablature (CTrack* track)
             }
             if (note->HasEndSlur() && tb->FindSpannerStartingAt (note, SLUR_OBJ) == nullptr)
                 note->SetEndSlur (false);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             if (note->HasStartSlur() && tb->FindSpannerEndingAt (note, SLUR_OBJ, false) == nullptr)
                 note->SetStartSlur (false);
-            tb->LinkChain();
+            MakeCurrent (*tb);
 
             bool taken[8] {};
             for (int p : order)

@@ -1,5 +1,6 @@
 #include "tasks/CRebarTask.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cmath>
@@ -286,7 +287,7 @@ void CRebarTask::Repair()
         for (int t = 0; t < tracks; ++t)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            s->SetCurrentRecords (t, b, gArtist);
+            MakeCurrentAt (*s, t, b, gArtist);
             tb->RepairBeams (0);
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             bool used[8][8] {};

@@ -3,6 +3,7 @@
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 void CReversePitchTask::ReverseNotes()
 {
@@ -58,7 +59,7 @@ void CReversePitchTask::ReverseNotes()
         if (k == 0 || m_noteTrkBars[k] != m_noteTrkBars[k - 1])
         {
             CTrkBar* tb = m_noteTrkBars[k];
-            tb->LinkChain();
+            MakeCurrent (*tb);
             tb->AutoBeam (m_sv, 0);
             tb->RepairBeams (1);
             AddTrkBarRect (tb);

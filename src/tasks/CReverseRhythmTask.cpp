@@ -1,5 +1,6 @@
 #include "tasks/CReverseRhythmTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/TError.h"
 #include "items/CRawNote.h"
@@ -49,7 +50,7 @@ void CReverseRhythmTask::ReverseNotes()
         CTrkBar* t = touched[k];
         if (std::find (touched.begin(), touched.begin() + (long) k, t) != touched.begin() + (long) k)
             continue;
-        t->LinkChain();
+        MakeCurrent (*t);
         t->RedoClocks (ProgramLayoutContext (t->m_pScore), nullptr, nullptr);
         if (CBar* bar = m_pScore->GetBar (t->m_number))
         {
@@ -63,7 +64,7 @@ void CReverseRhythmTask::ReverseNotes()
             if (line != nullptr)
                 line->Respace (false, false);
         }
-        t->LinkChain();
+        MakeCurrent (*t);
         t->AutoBeam (m_sv, 0);
         t->RepairBeams (1);
         AddTrkBarRect (t);

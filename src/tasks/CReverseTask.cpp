@@ -3,6 +3,7 @@
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "commands/CurrentRecords.h"
 
 void CReverseTask::Execute()
 {
@@ -35,7 +36,7 @@ void CReverseTask::DoItem()
 
 CRawNote* CReverseTask::Insert (CTrkBar* tb, const CRawNote* record)
 {
-    tb->LinkChain();
+    MakeCurrent (*tb);
     auto* placed = static_cast<CRawNote*> (tb->InsertItem (record, false));
     if (placed == nullptr)
         throw kErrOutOfMemory;

@@ -1,5 +1,6 @@
 #include "tasks/CScoreTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "audio/CTrackDevice.h"
@@ -1093,7 +1094,7 @@ void CScoreTask::Update()
                 CTrkBar* tb = m_pScore->GetTrkBar (e.a, e.b);
                 if (tb == nullptr)
                     continue;
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 TRect r = tb->GetRect();
                 const int half = r.h / 2;
                 r.y -= half;

@@ -4,6 +4,7 @@
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CYesNoCancel.h"
 #include "dialogs/CFindDataDlg.h"
 #include "dialogs/CNoteFilterDlg.h"
@@ -242,7 +243,7 @@ bool CSelectFind::FilterSelection (CSelect& sel, int command)
     sel.DeselectAll (gArtist);
     for (const TFoundItem& f : candidates)
     {
-        f.trkBar->LinkChain();
+        MakeCurrent (*f.trkBar);
         if (kind)
         {
             if (IsOfFilterKind (*f.item, command))
@@ -281,7 +282,7 @@ bool CSelectFind::FindItem (CSelect& sel, int command)
             for (int t = 0; t < s->GetNumTracks(); ++t)
                 if (CTrkBar* tb = s->GetTrkBar (t, b))
                 {
-                    tb->LinkChain();
+                    MakeCurrent (*tb);
                     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                         if (! it->IsDeleted() && it->HasSelection())
                             from = { b, it->GetClock(), t, false };
@@ -304,7 +305,7 @@ bool CSelectFind::FindItem (CSelect& sel, int command)
         gDocManager.RepaintLinearViews();
         found = SearchFrom (*s, { 0, 0, 0, true });
     }
-    found.trkBar->LinkChain();
+    MakeCurrent (*found.trkBar);
     sel.AddItem (found.item, CSelect::kAllParts, found.trkBar, gArtist);
     sel.Recount();
     gDocManager.SetCurrentPosition (true, found.track, found.bar, -1);

@@ -8,6 +8,7 @@
 #include "score/CTrkBar.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -99,7 +100,7 @@ CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId)
         }
         sym.SetMute (mute);
     }
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
     CScoreItem* placed = m_pTrkBar->InsertItem (&sym, true);
     if (placed == nullptr)
         ThrowMemError();

@@ -1,5 +1,6 @@
 #include "tasks/CTablatureTask.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cstring>
 #include "app/TError.h"
@@ -246,7 +247,7 @@ void CTablatureTask::InsertCopies (std::vector<TCopy>& list, int startHOffset, i
 {
     for (TCopy& c : list)
     {
-        c.dest->LinkChain();
+        MakeCurrent (*c.dest);
         CScoreItem* in = c.dest->InsertItem (c.Item(), false);
         if (in == nullptr)
             ThrowMemError();
@@ -290,7 +291,7 @@ void CTablatureTask::CruiseTrkBar()
     CTrkBar* dest = s->GetTrkBar (m_curTrack + 1, m_curBar);
     if (! IsTablatureTrack (s->GetTrack (m_curTrack + 1)) || dest == nullptr)
         return;
-    dest->LinkChain();
+    MakeCurrent (*dest);
     for (int v = 0; v < 8; ++v)
         if (m_voiceUsed[v])
         {
@@ -300,7 +301,7 @@ void CTablatureTask::CruiseTrkBar()
     for (CScoreItem* it = nullptr; dest->GetNextItem (it, REST_OBJ);)
         static_cast<CBarItem*> (it)->SetHidden (true);
     AddTrkBarRect (dest);
-    m_pTrkBar->LinkChain();
+    MakeCurrent (*m_pTrkBar);
 }
 
 bool CTablatureTask::CopySpanner (const CScoreItem* item, int maxLength, std::vector<TCopy>& list, CTrkBar* dest)
@@ -321,7 +322,7 @@ void CTablatureTask::DoItem()
     if (m_curTrack + 1 >= s->GetNumTracks())
         return;
     if (m_pBar != nullptr)
-        m_pBar->SetCurrent();
+        MakeCurrent (*m_pBar);
     if (! IsTablatureTrack (s->GetTrack (m_curTrack + 1)) || m_pCurItem == nullptr || m_pCurItem->GetStatus() != NOTE_OBJ)
         return;
     CTrkBar* src = m_pTrkBar;
@@ -333,7 +334,7 @@ void CTablatureTask::DoItem()
 
     if (m_bFirstNote)
     {
-        dest->LinkChain();
+        MakeCurrent (*dest);
         int bar = m_curBar;
         if (CBarItem* prev = dest->FindPrevNote (sv, note->GetSlot(), &bar))
         {
@@ -343,10 +344,10 @@ void CTablatureTask::DoItem()
                 m_bFirstNote = false;
             }
         }
-        src->LinkChain();
+        MakeCurrent (*src);
     }
 
-    src->LinkChain();
+    MakeCurrent (*src);
     const int shift = src->GetOttavaShift (note);
     const std::vector<int> order = HeadOrder (note);
     bool used[8] {};
@@ -368,7 +369,7 @@ void CTablatureTask::DoItem()
     }
 
     note->DeSelect();
-    dest->LinkChain();
+    MakeCurrent (*dest);
     for (int type : { (int) NOTE_OBJ, (int) SLUR_OBJ, (int) GLISSANDO_OBJ, (int) TIE_OBJ })
         if (CBarItem* old = dest->FindItemAtClock (sv, note->GetClock(), type, -1))
             old->Delete (dest);
@@ -379,7 +380,7 @@ void CTablatureTask::DoItem()
     auto* proto = reinterpret_cast<CRawNote*> (bytes.data());
     proto->SetNumMarks (0);
     proto->SetLength (length);
-    dest->LinkChain();
+    MakeCurrent (*dest);
     auto* copy = static_cast<CRawNote*> (dest->InsertItem (proto, false));
     if (copy == nullptr)
         ThrowMemError();
@@ -389,7 +390,7 @@ void CTablatureTask::DoItem()
     {
         if (copy->HasEndSlur())
         {
-            src->LinkChain();
+            MakeCurrent (*src);
             if (! CopySpanner (src->FindSpannerStartingAt (note, SLUR_OBJ), CSlur::kLength, m_slurCopies, dest))
                 copy->SetEndSlur (false);
         }
@@ -415,11 +416,11 @@ void CTablatureTask::DoItem()
         }
         else
         {
-            src->LinkChain();
+            MakeCurrent (*src);
             if (h->Has (CHead::kTieOut)
                 && ! CopySpanner (src->FindTieFrom (note, p, false), CTie::kLength, m_tieCopies, dest))
                 h->Set (CHead::kTieOut, false);
-            src->LinkChain();
+            MakeCurrent (*src);
             if (h->Has (CHead::kGlissOut)
                 && ! CopySpanner (src->FindGlissandoFrom (note, p), CGlissando::kLength, m_glissCopies, dest))
                 h->Set (CHead::kGlissOut, false);
@@ -428,7 +429,7 @@ void CTablatureTask::DoItem()
         if (string < 0)
             continue; // keeps its notation head and place
         used[string] = true;
-        dest->LinkChain();
+        MakeCurrent (*dest);
         copy->SetHeadType (p, 32 + h->pitch - m_stringPitch[string] - m_capo, CTrack::kTablature);
         h = copy->GetHead (p);
         h->sPos = m_stringSPos[string];
@@ -464,12 +465,12 @@ void CTablatureTask::DoItem()
         }
     }
 
-    dest->LinkChain();
+    MakeCurrent (*dest);
     copy->SetBeamed (false);
     copy->SetStemDir (ChainOf (*dest), 2, false);
     if (! gTabShowStems)
         copy->m_shapeByte |= CRawNote::kHideStem;
     AddItemRect (copy, dest);
-    src->LinkChain();
+    MakeCurrent (*src);
     SetChanged (true);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "app/TError.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "items/CAutoBeam.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
@@ -55,7 +56,7 @@ void CVoiceTask::MoveAttached (CBarItem* item)
         return;
     auto* n = static_cast<CRawNote*> (item);
     CTrkBar* const tb = m_pTrkBar;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (n->HasBeam())
     {
         const auto beams = tb->GetLinkedItems (n, 9);
@@ -87,7 +88,7 @@ void CVoiceTask::DoItem()
             return;
         note->SetStemHeight (0);
         note->SetRepairMark (true);
-        tb->LinkChain();
+        MakeCurrent (*tb);
         const bool oneHead = note->GetNumParts() == 1;
         const int marks = oneHead && note->GetNumMarks() > 0 ? note->GetLength() - note->GetMarksOffset() : 0;
 
@@ -108,7 +109,7 @@ void CVoiceTask::DoItem()
             for (CBarItem* a : attached)
                 if (a != nullptr)
                     a->SetVoice (v);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             if (note->GetNumParts() == 1)
                 MoveAttached (note);
             CHead moved = *h;
@@ -141,7 +142,7 @@ void CVoiceTask::DoItem()
     }
     if (item->IsBeam())
     {
-        tb->LinkChain();
+        MakeCurrent (*tb);
         item->Delete (tb);
         return;
     }
@@ -188,7 +189,7 @@ void CVoiceTask::InsertMoved()
         }
         if (result == nullptr)
             ThrowMemError();
-        tb->LinkChain();
+        MakeCurrent (*tb);
         result->SetStemDir (ChainOf (*tb), 3, false);
         result->RedoHeads();
         result->DeSelect();
@@ -219,7 +220,7 @@ void CVoiceTask::EndVoice()
 {
     CTrkBar* const tb = m_pTrkBar;
     tb->PackItems();
-    tb->LinkChain();
+    MakeCurrent (*tb);
     try
     {
         InsertMoved();
@@ -234,7 +235,7 @@ void CVoiceTask::EndVoice()
     m_moved.clear();
     const bool moved = m_numMoved > 0;
     m_numMoved = 0;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
     {
         auto* note = static_cast<CRawNote*> (it);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHairpin.h"
 #include "items/CRawNote.h"
@@ -100,9 +101,9 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
         n = endBar - m;
         if (CTrkBar* endTb = score->GetTrkBar (track, endBar))
         {
-            endTb->LinkChain();
+            MakeCurrent (*endTb);
             end = endTb->FindNearestNoteRest (sv, it->GetEndSlot(), false, true);
-            tb->LinkChain();
+            MakeCurrent (*tb);
         }
     }
     else
@@ -111,7 +112,7 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
         end = tb->FindEndNoteOrRest (it, &where);
         if (end != nullptr && where != nullptr)
             n = where->m_number - m;
-        tb->LinkChain();
+        MakeCurrent (*tb);
     }
     if (end != nullptr)
         return end->GetClock() + MeasureClocks (score, track, m, n) - it->GetClock();
@@ -269,7 +270,7 @@ bool WriteTrkBars (TCopyRecord& work, Bytes& out)
             Append (rec, tb, sizeof (CTrkBar));
             AppendInt32 (rec, 0);
             const size_t itemsStart = rec.size();
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
             {
                 auto* it = static_cast<CBarItem*> (si);
@@ -343,7 +344,7 @@ bool CopyToClipboard (TCopyRecord& work)
                 int clef = 0, key = 0;
                 if (CTrkBar* tb = score->GetTrkBar (t, work.m_start.bar))
                 {
-                    tb->LinkChain();
+                    MakeCurrent (*tb);
                     tb->FindClefAndKey (0, s, &clef, &key, nullptr);
                 }
                 e.clefs[s] = clef;

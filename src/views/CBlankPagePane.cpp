@@ -1,5 +1,6 @@
 #include "views/CBlankPagePane.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include <cmath>
@@ -67,7 +68,7 @@ CScoreItem* CBlankPagePane::FindPageItemAt (juce::Point<int> p)
     CPage* page = s->GetPage (m_page);
     if (page == nullptr)
         return nullptr;
-    page->SetCurrent();
+    MakeCurrent (*page);
     const TItemPlace at = ProgramPlace (*page, gArtist);
     for (int i = 0; i < s->GetNumPageItems(); ++i)
     {
@@ -105,7 +106,7 @@ void DeselectOnBlankPage (CScore* s)
     gDocManager.DeselectAll();
     const TScoreCursor& c = s->GetCursor();
     if (c.m_pTrkBar != nullptr)
-        c.m_pTrkBar->LinkChain();
+        MakeCurrent (*c.m_pTrkBar);
     gStaff = c.m_pStaff;
 }
 } // namespace
@@ -127,7 +128,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
     c.m_page = m_page;
     c.m_pPage = s->GetPage (m_page);
     if (c.m_pPage != nullptr)
-        c.m_pPage->SetCurrent();
+        MakeCurrent (*c.m_pPage);
     m_pPressed = FindPageItemAt (e.getPosition());
     c.m_pItem = m_pPressed;
     s->SetCursor (c);
@@ -271,7 +272,7 @@ void CBlankPagePane::PlaceChordSymbol (const CGuitarFrame& frame, juce::Point<in
     c.m_pPage = s->GetPage (m_page);
     s->FindStaffAt ({ p.x, p.y }, &c);
     if (c.m_pPage != nullptr)
-        c.m_pPage->SetCurrent();
+        MakeCurrent (*c.m_pPage);
     // page units, to the nearest multiple of 300 (halfway rounds down)
     const float one = s->PageToScreen (1600.0f) / 1600.0f;
     auto snap = [] (int v) {

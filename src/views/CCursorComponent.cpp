@@ -10,6 +10,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "views/PageViewGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ void CCursorComponent::paint (juce::Graphics& g)
     // the staff's geometry is that of its page
     CPage* page = r.m_pLine->GetPage();
     if (page != nullptr)
-        page->SetCurrent();
+        MakeCurrent (*page);
 
     const int row = r.m_staffRow;
     const float size = (float) Trunc (staff->GetMusicFontSize (s, row));

@@ -13,6 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -112,7 +113,7 @@ TListDrawing CListView::BuildRows (int height)
     const bool shift = gFlags[kFlagShift] != 0;
 
     int y = kListFirstBaseline;
-    trkBar->LinkChain();
+    MakeCurrent (*trkBar);
     const TItemPlace place = PlaceOf (ChainOf (*trkBar), nullptr);
     for (CScoreItem* item = nullptr; trkBar->GetNextItem (item, 0);)
     {

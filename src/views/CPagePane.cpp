@@ -1,5 +1,6 @@
 #include "views/CPagePane.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include <cstring>
@@ -442,7 +443,7 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     f.IBarItem (c.m_voice, (int) c.m_clock, c.m_slot);
     f.SetStaff (0);
     f.SetMute (true);
-    tb->LinkChain();
+    MakeCurrent (*tb);
     if (tb->InsertItem (&f, true) != nullptr)
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     repaint();

@@ -7,6 +7,7 @@
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "items/CDurationUtil.h"
 #include "score/CBar.h"
 #include "score/CData.h"
@@ -195,7 +196,7 @@ void CommitDataCurve (CPagePane& pane)
         CTrkBar* tb = s->GetTrkBar (sCurveTrack, v.bar);
         if (tb == nullptr || ! task->SaveTrkBar (tb))
             continue;
-        tb->LinkChain();
+        MakeCurrent (*tb);
         auto* d = static_cast<CData*> (tb->CreateItem (CONTROLLER_OBJ, v.clock, true));
         if (d == nullptr)
             continue;

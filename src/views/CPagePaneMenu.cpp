@@ -3,6 +3,7 @@
 #include "views/CPagePane.h"
 #include "drawing/CArtist.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -118,7 +119,7 @@ void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
             menu.addItem (kShowHiddenStaves, TRANS ("Show Hidden Staves"), anyHidden);
             // the commands of the menu act on the current chain: the cursor's track bar's
             if (c.m_pTrkBar != nullptr)
-                c.m_pTrkBar->LinkChain();
+                MakeCurrent (*c.m_pTrkBar);
         }
     }
     menu.addSeparator();
@@ -245,7 +246,7 @@ void CPagePane::ShowPageMenu (const juce::MouseEvent& e)
     }
     c = s->GetCursor();
     if (c.m_pTrkBar != nullptr)
-        c.m_pTrkBar->LinkChain();
+        MakeCurrent (*c.m_pTrkBar);
     DoPageMenuResult (result, e.getPosition());
 }
 
@@ -261,7 +262,7 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
         case 0:
             gDocManager.DeselectAll();
             if (c.m_pTrkBar != nullptr)
-                c.m_pTrkBar->LinkChain();
+                MakeCurrent (*c.m_pTrkBar);
             gStaff = c.m_pStaff;
             return;
         case kCmdCut: case kCmdCopy: case kCmdPaste: case kCmdClear: case kCmdMakeVisible: case kCmdMakeInvisible: case kCmdSetColor: case kCmdSetPlaybackTime:
@@ -445,7 +446,7 @@ void CPagePane::InsertChosenDynamic (juce::Point<int> p)
     dyn.SetPlayType (1);
     dyn.SetCtrlNum (7);
     dyn.SetVOffset (c.m_sPos >= 0 ? -800 : 0);
-    c.m_pTrkBar->LinkChain();
+    MakeCurrent (*c.m_pTrkBar);
     c.m_pTrkBar->InsertItem (&dyn, false);
     gDocManager.Repaint (false);
 }
@@ -462,7 +463,7 @@ void CPagePane::HideCursorStaffRow()
         return;
     // A row that holds anything but MIDI data in this measure stays. Checked before the task is
     // begun, so that a refused hide leaves no undo entry.
-    tb->LinkChain();
+    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         if (! it->IsData() && static_cast<CBarItem*> (it)->GetStaff() == c.m_staffRow)
             return;

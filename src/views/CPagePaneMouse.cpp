@@ -8,6 +8,7 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "items/CBend.h"
@@ -128,7 +129,7 @@ void DeselectEverything (CScore* s, bool linkCursor = true)
         return;
     const TScoreCursor& c = s->GetCursor();
     if (c.m_pTrkBar != nullptr)
-        c.m_pTrkBar->LinkChain();
+        MakeCurrent (*c.m_pTrkBar);
     gStaff = c.m_pStaff;
 }
 
@@ -142,10 +143,10 @@ THitResult HitTestBarsAt (CScore& s, TPoint pt, const TScoreCursor& at, const TR
     if (r.code != 0)
         return r;
     if (r.at.m_pBar != nullptr)
-        r.at.m_pBar->SetCurrent();
+        MakeCurrent (*r.at.m_pBar);
     if (CLine* line = s.IsScrollMode() ? &s.m_scrollLine : r.at.m_pLine)
     {
-        line->SetCurrent();
+        MakeCurrent (*line);
         gStaff = line->GetStaff (line->GetFirstVisibleStaff());
     }
     if (r.at.m_pPage != nullptr)
@@ -411,7 +412,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         return;
     }
     if (CPage* page = s->GetPage (s->GetCursor().m_page))
-        page->SetCurrent();
+        MakeCurrent (*page);
     if (otherButton || IsShiftExpressionTool (e, tool))
         return; // the release places a Shift-clicked expression
     m_pPressedItem = s->GetCursor().m_pItem;
@@ -421,7 +422,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     {
         const TScoreCursor& c = s->GetCursor();
         if (c.m_pTrkBar != nullptr && ! entersNote)
-            c.m_pTrkBar->LinkChain();
+            MakeCurrent (*c.m_pTrkBar);
         s->SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
         gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
     }

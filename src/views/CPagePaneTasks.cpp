@@ -2,6 +2,7 @@
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include "views/ExpressionMenu.h"
@@ -341,9 +342,9 @@ void PrepareInsert (CScore* s)
     if (! s->IsEmpty())
     {
         if (c.m_pBar != nullptr)
-            c.m_pBar->SetCurrent();
+            MakeCurrent (*c.m_pBar);
         if (c.m_pTrkBar != nullptr)
-            c.m_pTrkBar->LinkChain();
+            MakeCurrent (*c.m_pTrkBar);
         gStaff = c.m_pStaff;
     }
     if (CSelect* sel = s->GetSelection())
@@ -398,7 +399,7 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
             {
                 const TScoreCursor& c = s->GetCursor();
                 if (c.m_pTrkBar != nullptr)
-                    c.m_pTrkBar->LinkChain();
+                    MakeCurrent (*c.m_pTrkBar);
                 if (CScoreTask* task = gDocManager.BeginTaskRange ("Add Parentheses", c.m_track, c.m_bar, c.m_track, c.m_bar))
                 {
                     if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, hit.part)))
@@ -425,7 +426,7 @@ CDragTask* MakeBarLineTool (CScore* s)
     c.m_pItem = nullptr;
     s->SetCursor (c);
     if (c.m_pBar != nullptr)
-        c.m_pBar->SetCurrent();
+        MakeCurrent (*c.m_pBar);
     if (gTool >= 0 && gTool <= 3)
     {
         gDocManager.DoCommand (kCmdStandardBarline + gTool, -1);

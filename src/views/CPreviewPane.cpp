@@ -1,5 +1,6 @@
 #include "views/CPreviewPane.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "controls/ControlDrawing.h"
 #include "drawing/CArtist.h"
 #include "drawing/PaintPaper.h"
@@ -36,7 +37,7 @@ void CPreviewPane::paint (juce::Graphics& g)
     g.fillRect (0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight());
     const uint8_t groove = gArtist->m_bGroove;
     gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
-    page->SetCurrent();
+    MakeCurrent (*page);
     g.setColour (juce::Colours::black);
     page->Draw (WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
                                                    TDrawMode::kPreview)));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CBubble.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -232,7 +233,7 @@ void CScoreView::ScrollToPosition (int track, int bar, int staffRow, int slot)
     CBar* b = s->GetBar (bar);
     if (trkBar == nullptr || b == nullptr)
         return;
-    trkBar->LinkChain();
+    MakeCurrent (*trkBar);
     s->m_cursor.m_pPagePane = pane;
     CLine* line = b->GetLine();
     if (pane == nullptr || line == nullptr)

@@ -11,6 +11,7 @@
 #include "views/LyricEntry.h"
 #include "views/PageViewGlobals.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CurrentRecords.h"
 
 CTextInputBox* gTextInputBox = nullptr;
 
@@ -29,7 +30,7 @@ float Scaled (float units)
     if (c == nullptr || c->m_pStaff == nullptr)
         return units;
     if (c->m_pTrkBar != nullptr)
-        c->m_pTrkBar->LinkChain();
+        MakeCurrent (*c->m_pTrkBar);
     return c->m_pStaff->UnitsToScreen16 (gActiveScore, c->m_staffRow, units);
 }
 } // namespace
@@ -121,7 +122,7 @@ void CTextInputBox::PlaceAtCursor()
     if (c == nullptr || c->m_pBar == nullptr || c->m_pStaff == nullptr)
         return;
     if (c->m_pTrkBar != nullptr)
-        c->m_pTrkBar->LinkChain();
+        MakeCurrent (*c->m_pTrkBar);
     CStaff* st = c->m_pStaff;
     const CPage* page = c->m_pBar->GetPage();
     int x = c->m_pBar->SlotToXOffset (gStaff, c->m_slot, 0);

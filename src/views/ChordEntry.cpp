@@ -1,5 +1,6 @@
 #include "views/ChordEntry.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cstdlib>
 #include "commands/CDocManager.h"
@@ -84,7 +85,7 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     CBar* bar = c.m_pBar;
     if (tb == nullptr || bar == nullptr)
         return;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     c.m_pStaff = gStaff;
     CStaff* st = c.m_pStaff;
     if (st == nullptr)
@@ -168,7 +169,7 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
         bool onNote = false;
         if (interval < 0)
         {
-            c.m_pTrkBar->LinkChain();
+            MakeCurrent (*c.m_pTrkBar);
             int noteBar = c.m_bar;
             CBarItem* next = c.m_pTrkBar->FindNextNote (kFirstStaff, c.m_slot + 20, &noteBar);
             if (next != nullptr && noteBar <= c.m_bar + 1)
@@ -209,7 +210,7 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
     }
     else if (code == 7)
     {
-        c.m_pTrkBar->LinkChain();
+        MakeCurrent (*c.m_pTrkBar);
         int prevBar = c.m_bar;
         if (CBarItem* prev = c.m_pTrkBar->FindPrevOfKind (kFirstStaff, c.m_slot, GUITARFRAME_OBJ, &prevBar))
         {
@@ -236,7 +237,7 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
         TScoreCursor at = *s->ValidateCurrent();
         if (CTrkBar* tb = at.m_pTrkBar)
         {
-            tb->LinkChain();
+            MakeCurrent (*tb);
             if (auto* frame = static_cast<CGuitarFrame*> (tb->FindItemAtClock (kFirstStaff, (int) at.m_clock, GUITARFRAME_OBJ, -1)))
             {
                 at.m_pItem = frame;
@@ -269,7 +270,7 @@ CGuitarFrame* InsertChordText (const juce::String& text, CGuitarFrame* replaced)
         return nullptr;
     if (replaced != nullptr)
         replaced->Delete (tb);
-    tb->LinkChain();
+    MakeCurrent (*tb);
 
     CGuitarFrame f;
     // the Chords page reads the name (and shows it); without the page the library is asked.

@@ -16,6 +16,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
+#include "commands/CurrentRecords.h"
 
 int gLyricVerse = 0;
 
@@ -85,7 +86,7 @@ void BeginLyricEntry (CPagePane* pane)
     CTrkBar* tb = c.m_pTrkBar;
     if (tb == nullptr || c.m_pBar == nullptr)
         return;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     c.m_pStaff = gStaff;
     const TItemSV sv = StreamOf (c);
 
@@ -170,7 +171,7 @@ void EndLyricEntry (CPagePane* pane, const juce::String& text, int code)
                 reopen = false;
                 break;
             }
-            tb->LinkChain();
+            MakeCurrent (*tb);
             const int slot = tb->ClockToSlotOf ((int) at.m_clock);
             int bar = at.m_bar;
             const bool skipTied = gPrefs.m_bSkipTiedNotes != 0;
@@ -200,7 +201,7 @@ CLyric* InsertLyricText (const juce::String& text)
     CTrkBar* tb = c.m_pTrkBar;
     if (tb == nullptr)
         return nullptr;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     const TItemSV sv = StreamOf (c);
     const int verse = gLyricVerse;
 

@@ -43,6 +43,7 @@
 #include "support/TestPlugins.h"
 #include "audio/ExportLevels.h"
 #include "synth/MSynPartBase.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "../score/EngravedPagesFixture.h"
 #include "drawing/CArtist.h"
 #include "support/PrintToPdf.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

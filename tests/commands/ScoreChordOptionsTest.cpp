@@ -3,6 +3,7 @@
 #include <memory>
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"

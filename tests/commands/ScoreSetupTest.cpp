@@ -17,6 +17,7 @@
 #include "score/TNewScoreInfo.h"
 #include "tasks/CTaskRunner.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "score/CBar.h"
 #include "score/TTitleItem.h"
 #include "support/PrintToPdf.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -22,6 +22,7 @@
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 #include "../score/LayoutItems.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -13,7 +13,6 @@
 #include "items/TMark.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
-#include "support/OtherRecords.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -35,8 +34,6 @@ struct TBeamScore
         for (auto& b : score->Bars())
             b.m_meter.Init (meterType, false);
     }
-    ~TBeamScore() { gTrkBar = nullptr; }
-
     CTrkBar& Bar (int b) { return score->Tracks()[0].m_trkBars[b]; }
     int BarClocks() { return score->Bars()[0].m_meter.barClocks; }
 
@@ -569,7 +566,6 @@ TEST (AutoBeam, BeamsInItsOwnTrackBarWhateverTheCurrentRecords)
     TBeamScore s (4, 2);
     for (int c = 0; c < 1920; c += 240)
         s.Note (c, 4, -2);
-    PointCurrentRecordsAt (s.Bar (1));
     const auto live = [&s] {
         auto beams = s.Beams();
         std::erase_if (beams, [] (const CBeam* b) { return b->IsDeleted(); });
@@ -583,8 +579,6 @@ TEST (AutoBeam, BeamsInItsOwnTrackBarWhateverTheCurrentRecords)
     EXPECT_EQ (live(), made);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
         EXPECT_TRUE (static_cast<CRawHead*> (p)->HasBeam());
-    EXPECT_EQ (gTrkBar, &s.Bar (1));
-    EXPECT_EQ (gBar, s.score->GetBar (1));
 }
 
 // ---- tremolos

@@ -287,13 +287,11 @@ TEST (BeamRecord, DeleteClearsTheNotesOfEveryBar)
     BeamedNote (bar0, 1680, 900);
     BeamedNote (bar1, 0, 20)->SetValueFlag (CRawHead::kCrossBeam, true);
     BeamedNote (bar1, 240, 200); // after the beam's end
-    gTrkBar = &bar0;
     AddBeam (bar0, 1680, 900, 1, 20);
     CScoreItem* p = nullptr;
     ASSERT_TRUE (bar0.GetNextItem (p, BEAM_OBJ));
     static_cast<CBeam*> (p)->Delete (&bar0);
     EXPECT_TRUE (p->IsDeleted());
-    EXPECT_EQ (gTrkBar, &bar0);
     auto beamed = [] (CTrkBar& tb) {
         std::vector<bool> v;
         for (CScoreItem* it = nullptr; tb.GetNextNoteRestAll (it);)
@@ -302,7 +300,6 @@ TEST (BeamRecord, DeleteClearsTheNotesOfEveryBar)
     };
     EXPECT_EQ (beamed (bar0), (std::vector<bool> { false }));
     EXPECT_EQ (beamed (bar1), (std::vector<bool> { false, true }));
-    gTrkBar = nullptr;
 }
 
 // ---- older binary records

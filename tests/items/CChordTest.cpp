@@ -62,7 +62,6 @@ TEST (Chord, SemitonesAreSpelledInTheKeyOfTheStaffHandedIn)
     // the current staff stands in another key: the chord's own staff decides
     CStaff current;
     current.SetKey (9); // two sharps
-    gStaff = &current;
     struct Case
     {
         int key, root, code;
@@ -77,7 +76,6 @@ TEST (Chord, SemitonesAreSpelledInTheKeyOfTheStaffHandedIn)
         EXPECT_EQ (c.m_root, k.root) << k.key;
         EXPECT_EQ (c.GetRootCode(), k.code) << k.key;
     }
-    gStaff = nullptr;
 }
 
 TEST (Chord, OlderRecordsConvertFlags)

@@ -8,7 +8,6 @@
 #include "score/TDragInfo.h"
 #include "score/CTrack.h"
 #include "support/DrawingFixture.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
@@ -145,7 +144,6 @@ TEST_F (GroupTest, AHorizontalBracketFlipsOntoTheNotesOfItsOwnMeasure)
     const int startAbove = a->GetAttachSPos (chain.staff, type, true, false), endAbove = b->GetAttachSPos (chain.staff, type, true, false);
     ASSERT_NE (startAbove, -2);
     ASSERT_NE (endAbove, -2);
-    PointCurrentRecordsAt (*Bar (1));
     CBarItem* item = g;
     item->Flip (PlaceIn (0));
     EXPECT_TRUE (g->IsAbove());
@@ -178,7 +176,6 @@ TEST_F (GroupTest, ABracketOverSlashNotesFlipsOntoItsOwnStaffsSlashLine)
     elsewhere->m_slashSPos = -6;
     // above the down stems: one over the slash line, which stands above the heads (-2 and 2)
     ASSERT_EQ (Notes (0)[0]->GetAttachSPos (elsewhere, CTrack::kOneStaff, true, false), -1);
-    PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
     CBarItem* item = g;
     item->Flip (PlaceIn (0));
     EXPECT_TRUE (g->IsAbove());

@@ -237,7 +237,6 @@ TEST (GuitarFrame, SemitonesAreSpelledInTheKeyOfTheStaffHandedIn)
 {
     // the current staff stands in the other key each time: the frame's own staff decides
     CStaff current, own;
-    gStaff = &current;
     const std::pair<int, const char*> cases[] = { { 3, "Db" }, { 9, "C#" } }; // three flats, two sharps
     for (const auto& [key, name] : cases)
     {
@@ -247,7 +246,6 @@ TEST (GuitarFrame, SemitonesAreSpelledInTheKeyOfTheStaffHandedIn)
         f.TransposeBy (&own, 1, 2);
         EXPECT_EQ (Name (f), name) << key;
     }
-    gStaff = nullptr;
 }
 
 TEST (GuitarFrame, LibraryShapeNearestTheOldPositionIsTaken)
@@ -302,7 +300,7 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagOption] = 0;
-        gScore = gActiveScore = nullptr;
+        gActiveScore = nullptr;
         DrawingFixture::TearDown();
     }
     // A preview's context: drawn into artist, outside any page.

@@ -283,18 +283,12 @@ TEST (CNote, NewMarkTakesItsSideFromTheTrackGiven)
     down.Reset (&score);
     up.SetStemDir (0, 1);
     down.SetStemDir (0, 2);
-    CTrack* const saved = gTrack;
-    // a staccato on each track, first while the current track is that track, then while it
-    // is the other one
+    // a staccato on each track, each made twice
     TMark upAlone {}, downAlone {}, onUp {}, onDown {};
-    gTrack = &up;
     n->InitMark (&up, &upAlone, 25, 0);
-    gTrack = &down;
     n->InitMark (&down, &downAlone, 25, 0);
     n->InitMark (&up, &onUp, 25, 0);
-    gTrack = &up;
     n->InitMark (&down, &onDown, 25, 0);
-    gTrack = saved;
     ASSERT_NE (upAlone.IsFlipped(), downAlone.IsFlipped());
     EXPECT_EQ (onUp.IsFlipped(), upAlone.IsFlipped());
     EXPECT_EQ (onDown.IsFlipped(), downAlone.IsFlipped());
@@ -342,9 +336,6 @@ TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
     ASSERT_NE (tie, nullptr);
     ASSERT_EQ (notes.size(), 2u);
     const int end = tie->m_endSPos;
-    CTrkBar other;
-    other.Init (nullptr, 0, 1);
-    gTrkBar = &other;
 
     notes[0]->MovePart (&bar.tb, 0, 2);
     EXPECT_EQ (notes[0]->GetHead (0)->sPos, 2);
@@ -354,7 +345,6 @@ TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
     notes[0]->DeletePart (&bar.tb, 0);
     EXPECT_TRUE (notes[0]->IsDeleted());
     EXPECT_TRUE (tie->IsDeleted());
-    gTrkBar = nullptr; // the other track bar goes with the test
 }
 
 TEST (CNote, DeletingHeads)

@@ -186,7 +186,6 @@ TEST_F (OttavaTest, TheEndDraggedOntoALaterMeasureCountsFromItsOwnWhateverTheCur
     drag.dx = 400;
     drag.point = { score->GetBar (2)->SlotToXOffset (StaffOf (0), 500, 0), 100 };
     // the current records name the measure the pointer is over
-    PointCurrentRecordsAt (*Bar (2));
     o->BeginDrag();
     o->DragBy (drag);
     o->EndDrag();

@@ -11,7 +11,6 @@
 #include "score/ConstructItem.h"
 #include "AddTie.h"
 #include "support/DrawingFixture.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
@@ -274,7 +273,6 @@ TEST_F (SpannerFixture, AlignTiesRecalculatesHeightByValue)
     {
         SCOPED_TRACE (c.bar);
         // the current records name the other measure: the note's own is handed in
-        PointCurrentRecordsAt (*Bar (1 - c.bar));
         CRawNote* to = c.endBar == 1 ? Notes (1)[0] : Notes (1)[1];
         CTie* t = AddTie (Bar (c.bar), Notes (c.bar)[0], 0, c.endBar, to, true);
         t->m_height = 10;
@@ -390,7 +388,6 @@ TEST_F (SpannerFixture, TieEndsFollowTheSettingsAndScoreOfTheirPlace)
     moved.tieXOffset = 300;
     moved.tieYOffset = 200;
     score->m_engraver.tieXOffset = score->m_engraver.tieYOffset = 0;
-    gScore = &longer; // a score in which the end bar exists
     TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
     at.engraver = &moved;
     TPoint start {}, end {};
@@ -409,14 +406,12 @@ TEST_F (SpannerFixture, TiesOutRelinkAndDeleteInTheTrackBarHandedIn)
     CTie* t = AddTie (Bar (0), Notes (0)[0], 0, 0, Notes (0)[1], true);
     CNote* from = Notes (0)[0]; // the records may have moved for the tie
     from->GetHead (0)->Set (CHead::kTieOut, false);
-    PointCurrentRecordsAt (*Bar (1));
     EXPECT_TRUE (from->RelinkTiesOut (*Bar (0)));
     EXPECT_TRUE (from->GetHead (0)->Has (CHead::kTieOut));
     from->DeleteTieOut (*Bar (0), 0);
     EXPECT_TRUE (t->IsDeleted());
     EXPECT_FALSE (from->GetHead (0)->Has (CHead::kTieOut));
     EXPECT_FALSE (Notes (0)[1]->GetHead (0)->Has (CHead::kTieIn));
-    EXPECT_EQ (gTrkBar, Bar (1));
 }
 
 TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)

@@ -96,14 +96,6 @@ TEST_F (ItemHitPlace, ItemsAnswerFromTheirPlaceWhateverTheCurrentRecords)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (hitKind (c), c.kind);
-        PointCurrentRecordsAt (*Bar (3)); // a measure of the other system
-        EXPECT_EQ (hitKind (c), c.kind);
-        // no current measure, staff or track bar; the staves still take the current page's place
-        ClearCurrentRecords();
-        gScore = score.get();
-        gPage = at.bar->GetPage();
-        EXPECT_EQ (hitKind (c), c.kind);
-        PointCurrentRecordsAt (*Bar (0));
     }
 }
 
@@ -112,9 +104,6 @@ TEST_F (ItemHitPlace, TheMeasureUnderXIsSoughtOnTheGivenMeasuresSystem)
     CBar* first = score->GetBar (0);
     CBar* second = score->GetBar (1);
     const int x = (second->GetLeft() + second->GetRight()) / 2;
-    PointCurrentRecordsAt (*Bar (3)); // the current records name the other system
-    EXPECT_EQ (BarUnderX (*first, x), second);
-    ClearCurrentRecords();
     EXPECT_EQ (BarUnderX (*first, x), second);
     EXPECT_EQ (BarUnderX (*first, first->GetLine()->GetRight() + 50), nullptr);
 }
@@ -126,9 +115,7 @@ TEST_F (ItemHitPlace, HitToleranceFollowsTheZoomOfThePlacesScore)
     ASSERT_EQ (score->GetZoom(), 200);
     CScore other; // the current score is another one, at its own zoom
     other.m_zoomPct = 100;
-    gScore = &other;
     EXPECT_EQ (CTieType::Tolerance (at, 2), 4);
     EXPECT_EQ (CTieType::Tolerance (at, 5), 6); // at most 6
     EXPECT_EQ (CTieType::Tolerance (TItemPlace {}, 2), 2); // no measure: full size
-    gScore = score.get();
 }

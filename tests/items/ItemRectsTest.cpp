@@ -50,7 +50,6 @@ TEST_F (ItemRects, MeasuredInTheirPlaceWhateverTheCurrentMeasure)
         ASSERT_GT (own.h, 0);
         const TPoint mid { own.x + own.w / 2, own.y + own.h / 2 };
         // the current records now name a measure of the other system
-        PointCurrentRecordsAt (*Bar (3));
         EXPECT_TRUE (Same (c.item->GetRect (at), own));
         TRect band { own.x - 2, own.y - 2, own.w + 4, own.h + 4 };
         EXPECT_TRUE (c.item->IntersectsRect (at, band));

@@ -9,7 +9,6 @@
 #include "items/CLyric.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
@@ -57,8 +56,6 @@ protected:
         other = std::make_unique<CScore>();
         other->SetupNewScore (1, 4, true);
         other->m_zoomPct = (int16_t) (2 * score->m_zoomPct);
-        PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
-        ASSERT_EQ (gScore, other.get());
     }
 
     // Every call of drawing bar 0's notes and marks into a fresh artist.
@@ -107,7 +104,6 @@ TEST_F (ItemsOwnPage, RectanglesAreMeasuredOnThePlacesPage)
         { "lyric", [&] { return Lyric()->GetRect (PlaceIn (0)); } },
     };
     ASSERT_EQ (cases.size(), 6u);
-    PointCurrentRecordsAt (*Bar (0));
     std::vector<TRect> own;
     for (const auto& c : cases)
     {
@@ -128,7 +124,6 @@ TEST_F (ItemsOwnPage, RectanglesAreMeasuredOnThePlacesPage)
 
 TEST_F (ItemsOwnPage, DrawingLandsOnTheContextsPage)
 {
-    PointCurrentRecordsAt (*Bar (0));
     const auto own = DrawBar0();
     ASSERT_GT (own.size(), 8u);
     PointAtOtherScore();

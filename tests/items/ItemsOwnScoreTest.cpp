@@ -17,7 +17,6 @@
 #include "score/CItemAltered.h"
 #include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
-#include "support/OtherRecords.h"
 #include "support/TestDocumentHost.h"
 #include "score/TRecordChain.h"
 
@@ -40,8 +39,6 @@ protected:
         other = std::make_unique<CScore>();
         other->SetupNewScore (1, 4, true);
         other->m_zoomPct = (int16_t) (zoom < 0 ? score->m_zoomPct : zoom);
-        PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
-        ASSERT_EQ (gScore, other.get());
     }
 
     // A first ending over measure 1 of the marks' score, made for that score.
@@ -240,7 +237,6 @@ TEST_F (ItemsOwnScore, ABarNumbersAlterationMovesTheMeasureItIsHanded)
     EXPECT_EQ (n.m_enclosure.vOffset, 20);
     EXPECT_EQ (bar.m_measureNumber.hOffset, 30);
     EXPECT_EQ (bar.m_measureNumber.vOffset, 40);
-    EXPECT_EQ (gBar->m_measureNumber.hOffset, 0) << "the current measure is left alone";
 }
 
 // A hit point's box is the compact one when its own score's time-code line shows a position.

@@ -14,7 +14,6 @@
 #include "items/CHitPoint.h"
 #include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
@@ -34,8 +33,6 @@ protected:
         other = std::make_unique<CScore>();
         other->SetupNewScore (1, 4, true);
         other->m_zoomPct = 75;
-        PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
-        ASSERT_EQ (gScore, other.get());
     }
 
     std::unique_ptr<CScore> other;

@@ -31,8 +31,6 @@ struct NoteDrawing : DrawingFixture
     }
     void TearDown() override
     {
-        gScore = nullptr;
-        gStaff = nullptr;
         DrawingFixture::TearDown();
     }
 
@@ -62,7 +60,6 @@ TEST_F (NoteDrawing, SlashNoteStemIsMeasuredOnTheStaffHandedIn)
     EXPECT_LT (start, staff->SPosToY (page, 0, 0, 0));
     CStaff other;
     other.m_slashSPos = -6;
-    gStaff = &other;
     int start2, end2;
     n->GetStemLine (page, score.get(), *staff, nullptr, 100.0f, 20.0f, &sx, &start2, &end2);
     EXPECT_EQ (start2, start);
@@ -174,7 +171,6 @@ TEST_F (NoteDrawing, HeadsTakeTheirScoresSettingsFromTheContext)
     const juce::StringArray shown = draw();
     ASSERT_EQ (Glyphs (artist, "<E0A4>").size(), 2u);
     ASSERT_NE (shown, plain);
-    gScore = other.get();
     EXPECT_EQ (draw(), shown);
 }
 

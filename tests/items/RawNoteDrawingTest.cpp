@@ -114,7 +114,6 @@ TEST_F (RawNoteDrawing, ItsReachFollowsThePlacesModeAndMeasure)
     {
         SCOPED_TRACE (c.bar);
         gFlags[kFlagEditMidiData] = c.editMidi ? 0 : 1;
-        gBar = &score->Bars()[1 - c.bar];
         TItemPlace at = PlaceOf (ChainOf (*tb), nullptr);
         at.bar = &score->Bars()[c.bar];
         at.editMidi = c.editMidi;

@@ -21,7 +21,6 @@
 #include "score/TRecordChain.h"
 #include "support/DrawingFixture.h"
 #include "support/FixturePlace.h"
-#include "support/OtherRecords.h"
 #include "support/ItemRecords.h"
 
 struct TSpanNote

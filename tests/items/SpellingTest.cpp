@@ -2,7 +2,6 @@
 #include <vector>
 #include "NoteFixture.h"
 #include "../score/ScoreFixture.h"
-#include "support/OtherRecords.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TRecordChain.h"
@@ -98,7 +97,6 @@ TEST_F (Spelling, ATrackBarOutsideASystemTakesTheKeyOfTheStaffHandedIn)
     UseKey (8); // G major on the handed staff
     CNote* n = Selected (-3, 65);
     const auto other = MakeScore (1, 1); // C major
-    PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
     n->SetHeadAccidental (Records(), 0, -1, false, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 66) << "the handed staff's F sharp";
     EXPECT_FALSE (n->GetHead (0)->Has (CHead::kShowAcc));

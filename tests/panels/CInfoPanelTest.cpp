@@ -32,6 +32,7 @@
 #include "score/CStaff.h"
 #include "views/ExpressionMenu.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -1,6 +1,5 @@
 // The tool panel's Lyrics page: text split into syllables hung on the notes from the cursor
 // on (one undo step), read back from the score, and the page's fields.
-#include "support/OtherRecords.h"
 #include "support/FixturePlace.h"
 #include "../views/LyricScoreFixture.h"
 #include "app/Flags.h"
@@ -16,6 +15,7 @@
 #include "support/ReferenceImage.h"
 #include "TestPaths.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -244,7 +244,7 @@ TEST_F (LyricPanelTest, LoadFromScoreLeavesTheCurrentRecordsAlone)
     CScore* s = OpenQuarters (true);
     CursorOn (0, 0);
     Panel().ApplyLyrics ("one two three four five six seven eight");
-    PointCurrentRecordsAt (*s->GetTrkBar (0, 0));
+    MakeCurrent (*s->GetTrkBar (0, 0));
     Panel().LoadFromScore();
     EXPECT_TRUE (Panel().m_editor.getText().startsWith ("one two"));
     EXPECT_EQ (gTrkBar, s->GetTrkBar (0, 0));

@@ -58,19 +58,6 @@ TEST (CScore, ValidateCurrentPullsIndicesBack)
     EXPECT_EQ (+c->m_pTrkBar, s->GetTrkBar (0, 2));
 }
 
-TEST (CScore, SetCurrentRecordsLeavesPageLineStaffWhenNoSystemHoldsTheBar)
-{
-    auto s = MakeScore (2, 2);
-    s->SetCurrentRecords (1, 1, gArtist);
-    EXPECT_EQ (gLine, &s->Lines()[0]);
-    EXPECT_EQ (gStaff, s->Lines()[0].GetStaff (1));
-    gLine = nullptr;
-    s->SetCurrentRecords (1, 9, gArtist);
-    EXPECT_EQ (gBar, nullptr);
-    EXPECT_EQ (gTrack, &s->Tracks()[1]);
-    EXPECT_EQ (gLine, nullptr);
-}
-
 TEST (CScore, HitPointAndGroupNameLists)
 {
     CScore s;
@@ -218,7 +205,6 @@ TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
     EXPECT_EQ (unsized->ChordFont (false).size, 10);
     EXPECT_EQ (unsized->ChordFont (true).size, 7);
     gActiveScore = nullptr;
-    gScore = nullptr;
     gDefaultChordFont = chord;
     gDefaultChordFretFont = fret;
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <functional>
-#include "drawing/CRecordingArtist.h"
-#include "items/SpannerFixture.h"
 #include "score/CSelect.h"
 #include "drawing/CArtist.h"
 #include "score/TrkBarPassFixture.h"
@@ -22,10 +20,6 @@ struct SelectTest : TrkBarPassTest
         TrkBarPassTest::TearDown();
     }
     CSelect& Sel() { return *score->GetSelection(); }
-};
-
-class SelectInLaidOutScore : public SpannerFixture
-{
 };
 } // namespace
 
@@ -123,48 +117,5 @@ TEST_F (SelectTest, DeselectAllLeavesNothingSelectedInAFarMeasure)
         Sel().DeselectAll (gArtist);
         EXPECT_EQ (SelectedFlagLeft (*score), "");
         EXPECT_TRUE (Sel().IsEmpty());
-    }
-}
-
-// Each way of selecting measures the items in their own records: the records the program made
-// current, here those of another system, stay current.
-TEST_F (SelectInLaidOutScore, SelectingLeavesTheCurrentRecordsAlone)
-{
-    const std::vector<TSpanNote> quarters = { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } };
-    Build ({ quarters, quarters, quarters, quarters, quarters, quarters }, 3);
-    CBar* home = score->GetBar (0);
-    ASSERT_NE (home->GetLine(), score->GetBar (4)->GetLine());
-    ASSERT_EQ (home->GetLine()->GetPage(), score->GetBar (4)->GetLine()->GetPage());
-    // the heads are as wide as the artist drew them last
-    CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
-    gArtist = &artist;
-    const TRect wholePage { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
-    score->GetPage (0)->Draw (PageDrawContext (artist, *score, wholePage));
-    CSelect& sel = *score->GetSelection();
-    CNote* far = Notes (4)[1];
-    const TItemPlace measuring { .artist = gArtist, .engraver = &score->m_engraver, .score = score.get() };
-    struct Case
-    {
-        const char* name;
-        std::function<void()> select;
-    };
-    const Case cases[] = {
-        { "AddItem with its repaint", [&] { sel.AddItem (far, CSelect::kAllParts, Bar (4), gArtist); } },
-        { "SelectTrkBar", [&] { sel.SelectTrkBar (0, CSelect::kAllParts, 4); } },
-        { "SelectArea over the page", [&] { sel.SelectArea (measuring, { 0, 0 }, wholePage); } },
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        sel.DeselectAll (&artist);
-        PointCurrentRecordsAt (*Bar (0));
-        c.select();
-        ASSERT_TRUE (far->IsSelected() || far->HasSelection());
-        EXPECT_EQ (gScore, score.get());
-        EXPECT_EQ (gTrkBar, Bar (0));
-        EXPECT_EQ (gBar, home);
-        EXPECT_EQ (gLine, home->GetLine());
-        EXPECT_EQ (gStaff, home->GetLine()->GetStaff (0));
-        EXPECT_EQ (gPage, home->GetLine()->GetPage());
     }
 }

@@ -18,9 +18,7 @@ protected:
     void DrawSystem (int n)
     {
         CLine* line = m_score->GetLine (n);
-        gPage = m_score->GetPage (line->m_pageNumber);
-        gLine = line;
-        line->DrawControllerData (InSystem (CurrentRecordsDrawContext(), *line));
+        line->DrawControllerData (InSystem (PageDrawContext (*gArtist, *m_score), *line));
     }
 
     CTestDocumentHost m_host; // its pencil draws the controller a test sets

@@ -23,7 +23,6 @@
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "ScoreFixture.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
@@ -738,7 +737,6 @@ TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
     for (int current : { 1, 3 })
     {
         SCOPED_TRACE (current);
-        PointCurrentRecordsAt (*s.GetTrkBar (0, current));
         s.Recalc();
         CScoreItem* it = nullptr;
         EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, KEYSIG_OBJ));
@@ -746,7 +744,6 @@ TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
         ASSERT_TRUE (s.GetTrkBar (0, 1)->GetNextItem (it, KEYSIG_OBJ));
         EXPECT_EQ (static_cast<CKeySig*> (it)->m_key, 10);
         EXPECT_EQ (+s.GetTrkBar (0, 2)->m_stickyKey, 10);
-        EXPECT_EQ (gTrkBar, s.GetTrkBar (0, current)); // the current measure stays current
     }
 }
 

@@ -8,13 +8,11 @@
 #include "score/ScoreGlobals.h"
 #include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
 struct MeasureRecords : ::testing::Test
 {
-    void TearDown() override { ClearCurrentRecords(); }
 };
 
 // A measure that ends in a repeat leaves room before the barline in staff spaces, and an
@@ -52,10 +50,8 @@ TEST_F (MeasureRecords, SlotPositionsFollowTheStaffHandedIn)
     {
         SCOPED_TRACE (c.name);
         // the current staff is the full one, then the small one: neither counts
-        PointCurrentRecordsAt (*score->GetTrkBar (0, 1));
         const int own = c.x (small);
         ASSERT_NE (own, c.x (full)) << "the staves differ";
-        PointCurrentRecordsAt (*score->GetTrkBar (1, 1));
         EXPECT_EQ (c.x (small), own);
     }
 }
@@ -101,10 +97,8 @@ TEST_F (MeasureRecords, SystemBoxesAreMeasuredOnTheirOwnPage)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PointCurrentRecordsAt (*tb);
         const int own = c.measure();
         EXPECT_GT (own, 0);
-        PointCurrentRecordsAt (*other.GetTrkBar (2, 5));
         EXPECT_EQ (c.measure(), own);
     }
 }
@@ -120,7 +114,6 @@ TEST_F (MeasureRecords, HiddenItemsFollowTheirOwnScore)
     text->IBarItem (0, 0, 0);
     text->SetHidden (true);
     const TItemPlace at = PlaceOf (ChainOf (*shown->GetTrkBar (0, 0)), nullptr);
-    PointCurrentRecordsAt (*other->GetTrkBar (0, 0));
     EXPECT_TRUE (text->IsVisible (at));
     shown->m_bShowInvisibles = false;
     other->m_bShowInvisibles = true;

@@ -1,13 +1,11 @@
 // Note entry takes what it needs from its caller: the record and the edit request.
 #include "drawing/CArtist.h"
 #include "score/TLayoutContext.h"
-#include "support/OtherRecords.h"
 #include "TrkBarPassFixture.h"
 #include "../support/TestDocumentHost.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "../items/AddTie.h"
-#include "../support/OtherRecords.h"
 #include "score/CStaff.h"
 #include "items/CHead.h"
 #include "items/CTuplet.h"
@@ -145,7 +143,6 @@ TEST_F (NoteEntryRequest, ADeletedTieLetsGoOfTheNotesOfTheTrackBarItIsHanded)
 {
     CTie* tie = TiedPair (*this, 0);
     TiedPair (*this, 1);
-    PointCurrentRecordsAt (*Bar (1));
     tie->Delete (Bar (0));
     EXPECT_TRUE (tie->IsDeleted());
     const auto notes = Notes (0);
@@ -174,7 +171,6 @@ TEST_F (NoteEntryRequest, EntryWorksInItsOwnMeasureWhateverTheCurrentOne)
             TiedPair (*this, 0);
             TiedPair (*this, 1);
         }
-        PointCurrentRecordsAt (*Bar (1));
         TInsertRecord rec = EighthOnTheQuarter();
         rec.clock = 0;
         rec.slot = 0;
@@ -229,8 +225,6 @@ TEST_F (NoteEntryRequest, AClicksReachToANearNoteIsMeasuredOnItsOwnStaff)
     rec.value = 3;
     rec.sPos = 2;
     rec.pitch = 74;
-    PointCurrentRecordsAt (*Bar (0));
-    gStaff = nullptr;
     ASSERT_TRUE (Bar (3)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, TEditRequest {}));
     const auto notes = Notes (3);
     ASSERT_EQ (notes.size(), 2u) << "a note of its own, not a head on the note it did not reach";

@@ -166,7 +166,6 @@ TEST_F (DocumentTest, OldFontsOfMeasureTrackAndPageItemsGoThroughTheTable)
     auto* page = static_cast<CExpression*> (s->PageItems().GetItem (0));
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->m_font, (TFontInfo { (int16_t) times, 30, 0, 0 }));
-    gTrack = nullptr;
 }
 
 TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameFont)
@@ -183,7 +182,6 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
     auto other = MakeScore (1, 1);
     TFontInfo& otherName = other->m_fontSets[other->m_fontType].fonts[TScoreFontSet::kTrackName];
     otherName.index = (int16_t) (otherName.index + 1);
-    gTrack = &other->Tracks()[0];
     // request, index, deleted
     const int marks[][3] = { { 250, 0, 0 }, { 230, 1, 0 }, { 231, 0, 0 }, { 231, 1, 1 }, { 16, 0, 0 } };
     for (const auto& m : marks)
@@ -220,13 +218,11 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
     TFontInfo own {};
     s->GetTrackNameFont (&own);
     otherName.index = (int16_t) (own.index + 1);
-    gTrack = &other->Tracks()[0];
     note->GetMark (1)->glyph.font = TFontInfo { 3, 20, 1, 0 };
     gFileVersion = 0x510;
     tb->ApplyFontMap (table);
     gFileVersion = 0;
     EXPECT_EQ (note->GetMark (1)->glyph.font.index, own.index);
-    gTrack = nullptr;
 }
 
 // Documents before version 5.80 stored voice numbers as playback channels: read, a note head's
@@ -260,5 +256,4 @@ TEST_F (DocumentTest, ChannelsOfDocumentsBefore580BecomeTheTracksVoiceChannels)
         ASSERT_TRUE (back.GetTrkBar (0, 0)->GetNextNoteAll (it));
         EXPECT_EQ (static_cast<CRawNote*> (it)->GetHead (0)->channel, c.channel);
     }
-    gTrack = nullptr;
 }

@@ -4,12 +4,10 @@
 #include "app/TPreferences.h"
 #include "score/CLine.h"
 #include "score/CTrkBar.h"
-#include "score/SavedRecords.h"
 #include "score/TLayoutContext.h"
 #include <cstring>
 #include "PackedRect.h"
 #include "support/DrawingFixture.h"
-#include "support/OtherRecords.h"
 
 class PageDraw : public PageDrawFixture
 {
@@ -100,18 +98,14 @@ TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
         m_score->GetPage (0)->Draw (MakeDrawContext (paper, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
         return TDrawn { paper.Calls(), paper.m_stemWidth };
     };
-    PointCurrentRecordsAt (*m_score->GetTrkBar (0, 0));
     const TDrawn own = draw();
     ASSERT_FALSE (own.calls.empty());
 
-    PointCurrentRecordsAt (*other.GetTrkBar (2, 5));
-    const TCurrentRecords before;
     const TDrawn elsewhere = draw();
     EXPECT_EQ (elsewhere.stemWidth, own.stemWidth);
     ASSERT_EQ (elsewhere.calls.size(), own.calls.size());
     for (size_t i = 0; i < own.calls.size(); ++i)
         EXPECT_EQ (elsewhere.calls[i].ToString(), own.calls[i].ToString()) << "call " << i;
-    EXPECT_TRUE (before.AreCurrent());
     ClearScoreGlobals();
 }
 
@@ -127,7 +121,6 @@ TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
     // the G clef of the other score is drawn as a letter of the text font
     other.m_fontMap.add ({ 0xE050, (uint16_t) gDefaultTextFont.index, 30, 'G', 0, 0 });
     // the fixture's score is shown: its fonts are the ones the program copies
-    gScore = m_score.get();
     m_score->SetFontType (0, gArtist);
     ASSERT_EQ (m_score->MusicFont(), gDefaultMusicFont);
 

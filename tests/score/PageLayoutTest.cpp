@@ -9,10 +9,8 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/SavedRecords.h"
 #include "score/THeaderItem.h"
 #include "score/TTitleItem.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
@@ -211,45 +209,6 @@ TEST_F (PageLayoutTest, AutoSpaceSqueezesALoneSystemAboveTheFooter)
     EXPECT_GT (line->m_vScale, 0.0f);
     EXPECT_LT (line->m_vScale, 1.0f);
     EXPECT_LE (line->GetBottomExtent (true), s.GetPrintableHeight (false) - s.ToLayoutUnits (page->GetFooterHeight()) + 50);
-}
-
-// A page's vertical spacing is worked out in its own score: current records that name another
-// score's page and measure give the same spacing, and they name that page still afterwards.
-TEST_F (PageLayoutTest, AutoSpaceKeepsToItsPageWhateverTheCurrentRecords)
-{
-    struct TSpaced
-    {
-        float vScale;
-        int bottom;
-        int secondStaff;
-    };
-    auto spaced = [] (CScore& s, CScore* other) {
-        s.SetupNewScore (6, 4, false);
-        CLine* line = s.GetLine (0);
-        for (int i = 1; i < line->m_numStaves; ++i)
-            line->GetStaff (i)->SetVOffset (3000);
-        SetFooter (s, 2, "Page #P", 0);
-        if (other != nullptr)
-            PointCurrentRecordsAt (*other->GetTrkBar (1, 2));
-        const TCurrentRecords before;
-        s.GetPage (0)->AutoSpace (LayoutContextOf (&s, gArtist, {}), false);
-        EXPECT_TRUE (before.AreCurrent());
-        return TSpaced { line->m_vScale, line->GetBottomExtent (true), line->GetStaff (1)->GetVOffset() };
-    };
-    CScore alone;
-    const TSpaced own = spaced (alone, nullptr);
-    ASSERT_GT (own.vScale, 0.0f); // squeezed: the staff extents were measured
-    CScore other;
-    other.SetupNewScore (3, 6, false);
-    other.SetZoom (200);
-    ASSERT_GT (other.GetPageCount(), 0);
-    CScore s;
-    const TSpaced there = spaced (s, &other);
-    EXPECT_FLOAT_EQ (there.vScale, own.vScale);
-    EXPECT_EQ (there.bottom, own.bottom);
-    EXPECT_EQ (there.secondStaff, own.secondStaff);
-    EXPECT_EQ (gScore, &other);
-    EXPECT_EQ (gTrkBar, other.GetTrkBar (1, 2));
 }
 
 // A new score is cut into systems and pages by its own settings, not by those another score

@@ -17,11 +17,9 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
-#include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
 #include "score/TItemPlace.h"
-#include "support/OtherRecords.h"
 #include "support/PagePicture.h"
 
 #include "ScoreHitTestFixture.h"
@@ -209,65 +207,6 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     // Far above the system nothing is there.
     const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (line->GetPage(), 0) - 400 };
     EXPECT_EQ (bar->FindItemAt (above, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), nullptr);
-}
-
-// The hit tests find what they find and leave the records the program has current as they
-// were: with another score's measure current, none of them makes the hit's records current.
-TEST_F (ScoreHitTest, TheHitTestsMakeNoRecordCurrent)
-{
-    CLine* line = Line (0);
-    CStaff* st = line->GetStaff (0);
-    CBar* bar = BarOf (line, 0);
-    CTrkBar* tb = s.GetTrkBar (0, bar->m_number);
-    CScoreItem* it = nullptr;
-    ASSERT_TRUE (tb->GetNextNoteAll (it));
-    const TRect head = static_cast<CNote*> (it)->GetExtraRect (FixturePlace (*tb, &*artist), 0);
-    const TPoint onHead = Centre (head);
-    const TPoint onBarline { bar->GetRight(), st->GetTopLineY (line->GetPage(), -1) };
-    int clefX = -1;
-    for (int px = st->GetLeft (line->GetPage()); px < bar->GetRight() && clefX < 0; ++px)
-        if (const int pt[2] { px, st->GetStaffY (line->GetPage(), 0) }; bar->HitTestStartClef (pt, st))
-            clefX = px;
-    ASSERT_GE (clefX, 0);
-    const TPoint onClef { clefX + (int) st->GetSpaceSize (&s, 0), st->GetStaffY (line->GetPage(), 0) };
-    const TPoint onTitle = Centre (ReadRect (s.GetPage (0)->m_titleRects[0]));
-    const TScoreCursor atHead = At (onHead), atBarline = At (onBarline), atClef = At (onClef), atTitle = At (onTitle);
-    const TRect visible { 0, 0, s.GetScreenPageWidth(), 100000 };
-
-    CScore other;
-    other.SetupNewScore (3, 6, true);
-    struct Case
-    {
-        const char* name;
-        std::function<int()> hit; // the code found
-        int code;
-    } cases[] = {
-        { "the nearest staff", [&] {
-              TScoreCursor c = *s.ValidateCurrent();
-              c.m_page = 0;
-              s.FindStaffAt (onHead, &c);
-              return c.m_pTrkBar == tb ? 1 : 0;
-          }, 1 },
-        { "a measure's barline", [&] { return s.HitTestBars (*artist, onBarline, atBarline, visible).code; }, 2 },
-        { "a note in its measure", [&] {
-              TScoreCursor c = atHead;
-              THitInfo info {};
-              const int pt[2] { onHead.x, onHead.y };
-              return bar->FindItemAt (pt, &c, info, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false) == it ? 1 : 0;
-          }, 1 },
-        { "a title", [&] { return s.HitTestPageItems (*artist, onTitle, atTitle).code; }, 9 },
-        { "the start clef", [&] { return s.HitTestStaffParts (*artist, onClef, atClef).code; }, 14 },
-    };
-    ASSERT_EQ (std::size (cases), 5u);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        PointCurrentRecordsAt (*other.GetTrkBar (2, 5));
-        const TCurrentRecords before;
-        EXPECT_EQ (c.hit(), c.code);
-        EXPECT_TRUE (before.AreCurrent());
-    }
-    ClearScoreGlobals();
 }
 
 TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)

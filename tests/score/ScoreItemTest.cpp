@@ -315,7 +315,6 @@ struct ColourTest : ::testing::Test
     {
         gArtist = savedArtist;
         gPrefs = saved;
-        gScore = nullptr;
     }
     int LastColour() const { return artist.indices.empty() ? -1 : artist.indices.back(); }
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
-#include "support/OtherRecords.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "score/CItemAltered.h"
@@ -484,7 +483,6 @@ TEST_F (ScorePartsTest, EditInAPartReachesItsMainItem)
     EXPECT_NE (partDyn->GetAlterId(), 0); // handed out by the extraction
     partDyn->m_childOffset[0] = 140;
     // the current records name the main score: the place handed in decides
-    PointCurrentRecordsAt (*main->GetTrkBar (1, 1));
     partDyn->UpdateLinkedItem (PlaceOf (ChainOf (*part->GetTrkBar (0, 1)), nullptr));
     it = nullptr;
     ASSERT_TRUE (main->GetTrkBar (1, 1)->GetNextItem (it, DYNAMIC_OBJ));
@@ -493,7 +491,6 @@ TEST_F (ScorePartsTest, EditInAPartReachesItsMainItem)
 
     // in the main score nothing is looked up
     static_cast<CDynamic*> (it)->m_childOffset[0] = 0;
-    PointCurrentRecordsAt (*part->GetTrkBar (0, 1));
     static_cast<CBarItem*> (it)->UpdateLinkedItem (PlaceOf (ChainOf (*main->GetTrkBar (1, 1)), nullptr));
     EXPECT_EQ (static_cast<CDynamic*> (it)->m_childOffset[0], 0);
 }

@@ -21,7 +21,6 @@ protected:
     }
     void TearDown() override
     {
-        gScore = nullptr;
         DrawingFixture::TearDown();
     }
     // the first system's context, drawn into the recording artist
@@ -136,7 +135,6 @@ TEST_F (StaffDraw, SignaturesTakeTheirColoursFromTheContextsScore)
     TIndexArtist artist;
     artist.UseMusicFont (-1, 30.0f);
     auto draw = [&] (CScore* current) {
-        gScore = current;
         artist.indices.clear();
         TDrawContext dc = Dc();
         dc.artist = &artist;

@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gScore = nullptr;
         m_dc.artist = &m_artist;
     }
     CRecordingArtist m_artist { 200, 200 };

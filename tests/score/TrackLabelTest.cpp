@@ -53,7 +53,6 @@ protected:
 
 TEST_F (TrackLabelDraw, LinesAndBracketedPart)
 {
-    gPage = m_score->GetPage (0);
     TDrawContext dc = ScoreDrawContext();
     dc.page = m_score->GetPage (0);
     CTrack* t = m_score->GetTrack (0);
@@ -247,8 +246,6 @@ TEST_F (TrackLabelDraw, NameColumnIsMeasuredInItsOwnScoreWhateverTheCurrentRecor
     CScore other;
     other.SetupNewScore (1, 1, true);
     other.SetZoom (m_score->GetZoom() * 2);
-    gScore = &other;
-    gLine = other.GetLine (0);
     first->CalcNameWidth (lc);
     EXPECT_EQ (first->m_nameColumn, column) << "another score's scale and settings do not count";
     m_score->m_engraver.bracketToName = (int16_t) (m_score->m_engraver.bracketToName + 200);

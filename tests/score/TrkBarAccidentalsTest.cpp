@@ -4,7 +4,6 @@
 #include "score/CBar.h"
 #include "score/CTrack.h"
 #include "score/TRecordChain.h"
-#include "support/OtherRecords.h"
 
 namespace
 {
@@ -90,7 +89,6 @@ TEST_F (Accidentals, TranspositionSpellsInTheKeyOfTheMeasureItIsGiven)
     KeySig (1, 9);
     CNote* n = Note (2, 0, -1, 69);
     n->SelectPart (0);
-    PointCurrentRecordsAt (*Bar (0)); // C major
     n->TransposeBy (ChainOf (*Bar (2)), 1, 2, false);
     EXPECT_EQ (n->GetHead (0)->sPos, -1);
     EXPECT_EQ (n->GetHead (0)->GetAccidental(), 1);

@@ -47,25 +47,6 @@ inline TDrawContext PageDrawContext (CArtist& artist, CScore& s, const TRect& cl
     return dc;
 }
 
-// The context of a draw into gArtist inside the records the test made current (gScore, gTrkBar, gTrack):
-// for tests that still make their records current.
-inline TDrawContext CurrentRecordsDrawContext (const TRect& clip = { 0, 0, 4000, 4000 })
-{
-    TDrawContext dc;
-    if (gScore != nullptr)
-        dc = ItemDrawContext (*gArtist, *gScore, gTrkBar);
-    else
-    {
-        dc = WithTestState (dc);
-        dc.musicFont = gDefaultMusicFont;
-        dc.chordFont = gDefaultChordFont;
-    }
-    dc.artist = gArtist;
-    dc.track = gTrack;
-    dc.clip = clip;
-    return dc;
-}
-
 // dc inside a system: its page and first staff, as the page draw hands it to the system.
 inline TDrawContext InSystem (const TDrawContext& dc, CLine& line)
 {
@@ -144,12 +125,8 @@ protected:
     }
 
 public:
-    // The current-score and layout-walk globals a test's score set, cleared before it goes.
-    static void ClearScoreGlobals()
-    {
-        gActiveScore = gMainScore = nullptr;
-        ClearCurrentRecords();
-    }
+    // The active and main score a test's score set, cleared before it goes.
+    static void ClearScoreGlobals() { gActiveScore = gMainScore = nullptr; }
 
     // A component drawn whole, as its window shows it.
     static juce::Image PaintComponent (juce::Component& c)

@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         s->SetupNewScore (1, 2, false);
         s->m_zoomPct = 100;
     }
@@ -99,7 +99,7 @@ protected:
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
         DrawScorePage (*s, 0);
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         s->LendFonts (artist);
     }
 };

@@ -31,7 +31,6 @@ inline void FillQuarterNotes (CScore& s, bool bClimbing, bool bSelected)
                     n->SetSelected (true);
             }
         }
-    gTrkBar = nullptr;
 }
 
 // Every measure's notes of one pitch.

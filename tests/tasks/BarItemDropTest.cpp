@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "app/TEngraverSettings.h"
 #include "commands/ItemTables.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,7 +39,6 @@
 #include "platform/PointerSeam.h"
 #include "score/TScoreLists.h"
 #include "support/FixturePlace.h"
-#include "support/OtherRecords.h"
 #include "support/PagePicture.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
@@ -299,7 +299,7 @@ TEST_F (BarItemDrop, ADropStartsFromTheDraggedRecordsWhateverTheCurrentMeasure)
     info.score = s.get();
     info.place = PlaceOf (ChainOf (*Bar (0)), &artist);
     // the current records name the next measure
-    PointCurrentRecordsAt (*Bar (1));
+    MakeCurrent (*Bar (1));
     p->BeginDrag (info);
     p->EndDrag (info);
     const auto live = Live<CSymbol> (0, SYMBOL_OBJ);

@@ -5,6 +5,7 @@
 #include "NoteTaskFixture.h"
 #include "items/TAttachedItems.h"
 #include "tasks/CDeleteTask.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

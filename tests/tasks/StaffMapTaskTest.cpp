@@ -6,6 +6,7 @@
 #include "score/CSelect.h"
 #include "tasks/CTaskRunner.h"
 #include "tasks/CTrkLineMapTask.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

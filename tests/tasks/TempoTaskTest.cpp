@@ -19,6 +19,7 @@
 #include "support/DrawingFixture.h"
 #include "support/FixturePlace.h"
 #include "tasks/LastHit.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "score/CTrack.h"
 #include "views/CCursorComponent.h"
 #include "views/PageViewGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

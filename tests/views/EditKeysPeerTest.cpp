@@ -10,6 +10,7 @@
 #include "views/CTextInputBox.h"
 #include "views/ContentComp.h"
 #include "views/PageViewGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "PageMouseFixture.h"
 #include <algorithm>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "TestPaths.h"
 #include "drawing/CArtist.h"

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CChooseDynamic.h"
 #include "dialogs/CGroupNamesDlg.h"
 #include "drawing/CArtist.h"

@@ -24,6 +24,7 @@
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
 #include "support/PeerMouse.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

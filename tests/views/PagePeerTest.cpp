@@ -5,7 +5,6 @@
 #include "support/MeasuringArtist.h"
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
-#include "support/OtherRecords.h"
 #include "drawing/CArtist.h"
 #include "support/PeerMouse.h"
 #include "playback/CMidi.h"
@@ -14,6 +13,7 @@
 #include "tasks/CTaskRunner.h"
 #include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -229,7 +229,7 @@ TEST_F (PagePeerTest, AnItemsScreenRectangleIsMeasuredInItsOwnMeasure)
     CMeasuringArtist artist (*s);
     const TRect r = n->GetRect (PlaceOf (ChainOf (*s->GetTrkBar (0, 0)), &artist));
     ASSERT_GT (r.w, 0);
-    PointCurrentRecordsAt (*s->GetTrkBar (0, 1));
+    MakeCurrent (*s->GetTrkBar (0, 1));
     const auto want = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4) + Pane()->localPointToGlobal (juce::Point<int>());
     EXPECT_EQ (gDocManager.GetItemScreenRect (n, 0), want);
 }

@@ -826,7 +826,7 @@ TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakes
     CArtist* saved = gArtist;
     gArtist = &artist;
     const TRect clip = { 0, 0, w, h };
-    s->GetPage (0)->Draw (CurrentRecordsDrawContext (clip));
+    s->GetPage (0)->Draw (PageDrawContext (*gArtist, *s, clip));
     gArtist = saved;
     line = s->GetLine (0);
     st = line->GetStaff (0);

@@ -33,6 +33,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CTransport.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "drawing/CArtist.h"
 #include "score/CTrkBar.h"
 #include "tasks/CTaskRunner.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

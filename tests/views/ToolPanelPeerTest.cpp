@@ -44,6 +44,7 @@
 #include "views/CTransport.h"
 #include "views/ContentComp.h"
 #include "views/PageViewGlobals.h"
+#include "commands/CurrentRecords.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "app/TPreferences.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "commands/TNoteEvents.h"
 #include "items/CPitchUtil.h"
 #include "panels/tools/CNoteTools.h"
@@ -35,7 +36,7 @@ int TypedPitchClass (int step)
         TScoreCursor* c = s->ValidateCurrent();
         if (c != nullptr && c->m_pTrkBar != nullptr)
         {
-            c->m_pTrkBar->LinkChain();
+            MakeCurrent (*c->m_pTrkBar);
             c->m_pTrkBar->FindClefAndKey (c->m_slot, c->m_staffRow, &clef, &key, nullptr);
         }
     }

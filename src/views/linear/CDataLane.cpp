@@ -1,5 +1,6 @@
 #include "views/linear/CDataLane.h"
 #include "commands/ItemTables.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
@@ -293,7 +294,7 @@ void CDataLane::DrawValueCurves (juce::Graphics& g)
             endX = (float) m_x + m_barWidth;
             if (seen)
                 points.push_back ({ (float) m_x, lastY });
-            m_trkBar->LinkChain();
+            MakeCurrent (*m_trkBar);
             for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);
@@ -699,7 +700,7 @@ void CDataLane::DragHairpinValue (const juce::MouseEvent& e)
             copy.m_clock = (int16_t) targetClock;
             copy.m_slot = (int16_t) std::min (targetSlot, 1023);
             copy.m_endBar = (int16_t) (hairpin->m_endBar + ownBar - targetBar);
-            into->LinkChain();
+            MakeCurrent (*into);
             auto* moved = static_cast<CBarItem*> (into->InsertItem (&copy, false));
             if (moved == nullptr)
                 return;
@@ -788,7 +789,7 @@ void CDataLane::DragDataValue (const juce::MouseEvent& e)
             CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);
@@ -940,7 +941,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
             CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 if (auto* item = static_cast<CBarItem*> (it); ! item->IsDeleted() && item->IsData() && item->IsSelected())
                     moved.push_back ({ item, b });
@@ -960,7 +961,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 copy.m_clock = (int16_t) clock;
                 item->Delete (nullptr);
                 item->SetSelected (false);
-                into->LinkChain();
+                MakeCurrent (*into);
                 if (auto* now = static_cast<CBarItem*> (into->InsertItem (&copy, false)))
                     sel->AddItem (now, 0, into, nullptr);
             }
@@ -972,7 +973,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
         for (const auto& l : landed)
         {
             CTrkBar* tb = gActiveScore->GetTrkBar (t, l.first);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             std::vector<CBarItem*> live;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 if (auto* item = static_cast<CBarItem*> (it); ! item->IsDeleted() && item->IsData())
@@ -1113,7 +1114,7 @@ void CDataLane::InsertStrokeValues (int x1, int x2, CScoreTask* task)
                     data.SetData (info.m_controller, juce::jlimit (0, 127, v));
                 else
                     data.SetValue (info.m_dataType == 2 ? juce::jlimit (-8192, 8191, v) : juce::jlimit (0, 127, v));
-                m_trkBar->LinkChain();
+                MakeCurrent (*m_trkBar);
                 m_trkBar->InsertItem (&data, false);
             }
             any = true;

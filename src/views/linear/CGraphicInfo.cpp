@@ -4,6 +4,7 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "platform/CModalSeam.h"
 #include "score/CData.h"
@@ -278,7 +279,7 @@ void CGraphicInfo::ShowLaneMenu (int track, int measure)
         return;
     bool afterTouch = false, pressure = false, bend = false, program = false;
     std::vector<int> controllers;
-    tb->LinkChain();
+    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
     {
         if (static_cast<CBarItem*> (it)->IsDeleted())

@@ -4,6 +4,7 @@
 #include "app/TPreferences.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
@@ -111,7 +112,7 @@ void CGraphicLane::ForSelectionTrackBars (const std::function<void (int, int, CT
             CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            tb->LinkChain();
+            MakeCurrent (*tb);
             f (t, b, tb, gActiveScore->GetBar (b)->m_scoreTime);
         }
 }
@@ -363,7 +364,7 @@ CBarItem* CGraphicLane::HitTest (juce::Point<int> p)
             for (CScoreItem* it = nullptr; found == nullptr && m_bar->GetNextItem (it, TEMPO_OBJ);)
                 if (auto* item = static_cast<CBarItem*> (it); ! item->IsDeleted() && HitTestItem (p, item, false))
                     found = item;
-        m_trkBar->LinkChain();
+        MakeCurrent (*m_trkBar);
         for (int pass = twice ? 0 : 1; pass < 2 && found == nullptr; ++pass)
             for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
             {
@@ -438,7 +439,7 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
             return false;
         if ((float) x1 > (float) m_x + m_barWidth)
             return true;
-        m_trkBar->LinkChain();
+        MakeCurrent (*m_trkBar);
         bool erased = false;
         if (mode == 3 || mode == 5)
         {
@@ -559,7 +560,7 @@ void CGraphicLane::Audition (int oldX, int newX)
         const int barStart = m_bar->m_scoreTime;
         if (barStart > hi)
             return false;
-        m_trkBar->LinkChain();
+        MakeCurrent (*m_trkBar);
         for (CScoreItem* it = nullptr; m_trkBar->GetNextAnyNote (it);)
         {
             auto* note = static_cast<CRawNote*> (it);
@@ -845,7 +846,7 @@ bool CopySelectedHeadsForDrag (CScore& score, CScoreTask* task, bool horizontal)
                 continue;
             if (task != nullptr)
                 task->SaveTrkBar (t, b);
-            tb->LinkChain();
+            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
             {
                 auto* note = static_cast<CRawNote*> (it);
@@ -909,7 +910,7 @@ void CGraphicLane::DragNote (const juce::MouseEvent& e)
             CTrkBar* tb = ranged ? gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, std::max (0, first)) : nullptr;
             if (tb != nullptr)
             {
-                tb->LinkChain();
+                MakeCurrent (*tb);
                 for (CScoreItem* it = nullptr; m_hitNote == nullptr && tb->GetNextAnyNote (it);)
                     if (it->GetClock() == clock && static_cast<CRawNote*> (it)->GetSlot() == slot && it->IsSelected())
                         m_hitNote = static_cast<CRawNote*> (it);
@@ -1204,7 +1205,7 @@ void CGraphicLane::paint (juce::Graphics& g)
             const bool crossed = m_barIndex <= reach;
             if ((float) m_x > (float) clip.getRight())
                 return false;
-            m_trkBar->LinkChain();
+            MakeCurrent (*m_trkBar);
             bool anySelected = false;
             for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
             {
