@@ -5,6 +5,7 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "items/CDurationUtil.h"
@@ -363,7 +364,7 @@ void CTapeDeck::Transcribe (int stopBar)
     CTrack* track = score.GetTrack (m_track);
     if (track == nullptr)
         return;
-    gTranscriber.Init (&score, std::max (2, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex)), true, gPrefs.m_bAutoBeam != 0,
+    gTranscriber.Init (ProgramLayoutContext (&score), std::max (2, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex)), true, gPrefs.m_bAutoBeam != 0,
                        gPrefs.m_bOneVoice == 0);
     const int lastRow = BothHands() ? track->GetNumStaves() - 1 : (m_staffRow == 1 ? 1 : 0);
     if (track->m_trackType == CTrack::kPercussion && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)

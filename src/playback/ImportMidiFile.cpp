@@ -518,7 +518,7 @@ int ConvertImportTracks (TImportInfo& info)
             if (slot.voices == 0 && NeedsTwoVoices (info, i, grid))
                 slot.voices = 2;
             const bool perc = t->m_trackType == CTrack::kPercussion;
-            gTranscriber.Init (&s, grid, true, true, ! perc && slot.voices > 0);
+            gTranscriber.Init (ProgramLayoutContext (&s), grid, true, true, ! perc && slot.voices > 0);
             gTranscriber.SetChartsLater (true); // built below, once every track is in
             gTranscriber.SetReadNearValues (true);
             const int last = s.GetNumBars() - 1;

@@ -107,7 +107,7 @@ void CTrkBar::RepairBeams (int flags)
             }
         const int side = lc.engraver->tupletSide; // the score's own settings
         for (const TItemSV& sv : streams)
-            RebuildTuplets (sv, side);
+            RebuildTuplets (lc, sv, side);
     }
 
     if (numSlurs > 0)
@@ -139,7 +139,7 @@ void CTrkBar::RepairBeams (int flags)
         RedoClocks (nullptr, nullptr);
 }
 
-void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
+void CTrkBar::RedoStems (const TLayoutContext& lc, int staff, bool bUseTrackSetting)
 {
     CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     const TItemSV sv { staff, -1 };
@@ -210,11 +210,11 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
         if ((d == 1 && ! tt->IsAbove()) || (d == 2 && tt->IsAbove()))
         {
             if (bi->GetStatus() == SLUR_OBJ)
-                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
+                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), lc), false);
             else if (bi->GetStatus() == TIE_OBJ)
                 static_cast<CTie*> (bi)->Flip (this);
             else
-                bi->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)));
+                bi->Flip (PlaceOf (ChainOf (*this), lc));
         }
     }
 
@@ -224,7 +224,7 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
             static_cast<CNote*> (n)->AlignTies (*this, true);
 }
 
-void CTrkBar::RepairSlashNotes()
+void CTrkBar::RepairSlashNotes (const TLayoutContext& lc)
 {
     LinkChain();
     for (CScoreItem* it = nullptr; GetNextNoteAll (it);)
@@ -251,11 +251,11 @@ void CTrkBar::RepairSlashNotes()
         if (! tt->IsAbove())
         {
             if (bi->GetStatus() == SLUR_OBJ)
-                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
+                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), lc), false);
             else if (bi->GetStatus() == TIE_OBJ)
                 static_cast<CTie*> (bi)->Flip (this);
             else
-                bi->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)));
+                bi->Flip (PlaceOf (ChainOf (*this), lc));
         }
         if (bi->GetStatus() == TIE_OBJ && part != 0)
             tt->SetHidden (true);
@@ -263,7 +263,7 @@ void CTrkBar::RepairSlashNotes()
     RepairBeams (1);
 }
 
-void CTrkBar::RebuildTuplets (TItemSV sv, int tupletSide)
+void CTrkBar::RebuildTuplets (const TLayoutContext& lc, TItemSV sv, int tupletSide)
 {
     std::vector<CBarItem*> tuplets;
     for (CScoreItem* it = nullptr; GetNextItemSV (it, TUPLET_OBJ, sv);)
@@ -315,13 +315,13 @@ void CTrkBar::RebuildTuplets (TItemSV sv, int tupletSide)
             t->m_endSlot = s->m_slot;
         }
         if (! t->IsDeleted())
-            t->FitToNotes (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), tupletSide);
+            t->FitToNotes (PlaceOf (ChainOf (*this), lc), tupletSide);
     }
 }
 
-void CTrkBar::AutoBeam (TItemSV sv, int fromClock)
+void CTrkBar::AutoBeam (const TLayoutContext& lc, TItemSV sv, int fromClock)
 {
-    gAutoBeam.Init (LayoutContextOf (m_pScore), this, true, 0, false);
+    gAutoBeam.Init (lc, this, true, 0, false);
     gAutoBeam.BeamVoice (m_track, sv, fromClock, 32767);
 }
 

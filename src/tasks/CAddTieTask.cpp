@@ -1,5 +1,6 @@
 #include "tasks/CAddTieTask.h"
 #include "score/RelinkTies.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "items/CTie.h"
@@ -238,12 +239,12 @@ void CAddTieTask::Convert()
         e.pTrkBar->LinkChain();
         MakeTie (e, e.pRightTrkBar, e.aboveNote || e.bIsRhythmic, e.bIsRhythmic);
         e.pTrkBar->RedoAccidentals();
-        e.pTrkBar->RepairSlashNotes();
+        e.pTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pTrkBar->m_pScore));
         if (e.pRightTrkBar != e.pTrkBar)
         {
             e.pRightTrkBar->LinkChain();
             e.pRightTrkBar->RedoAccidentals();
-            e.pRightTrkBar->RepairSlashNotes();
+            e.pRightTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pRightTrkBar->m_pScore));
         }
     }
 }
@@ -315,11 +316,11 @@ void CAddTieTask::AddSingleTie()
     if (e.slot < 0)
         RelinkTies (*e.pTrkBar); // the arriving tie ends at its note's slot
     e.pTrkBar->RedoAccidentals();
-    e.pTrkBar->RepairSlashNotes();
+    e.pTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pTrkBar->m_pScore));
     if (endBar != nullptr && endBar != e.pTrkBar)
     {
         endBar->LinkChain();
         endBar->RedoAccidentals();
-        endBar->RepairSlashNotes();
+        endBar->RepairSlashNotes (ProgramLayoutContext (endBar->m_pScore));
     }
 }

@@ -368,7 +368,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
             it->SetSelected (false);
             static_cast<CBarItem*> (it)->m_flags &= (uint8_t) ~CBarItem::kPartMark;
         }
-        tb->AutoBeam (sv, m_beamClock >= 0 ? m_beamClock : firstClock);
+        tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), sv, m_beamClock >= 0 ? m_beamClock : firstClock);
     }
     else
     {
@@ -399,6 +399,6 @@ void CAddTupletTask::BuildTuplet (bool raw)
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
         m_pBar->BuildBeatChart (true);
     if (rhythmic)
-        tb->RepairSlashNotes();
+        tb->RepairSlashNotes (ProgramLayoutContext (tb->m_pScore));
     AddTrkBarRect (tb);
 }

@@ -539,7 +539,7 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
         {
             m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
             m_pTrkBar->FillGaps (item->GetItemSV(), -1, false, true, 0x7fff);
-            m_pTrkBar->AutoBeam (item->GetItemSV(), 0);
+            m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), item->GetItemSV(), 0);
             if (gPrefs.m_bAutoSpace != 0)
                 if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
                     bar->BuildBeatChart (true);

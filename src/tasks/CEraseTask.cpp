@@ -138,7 +138,7 @@ void CEraseTask::Execute()
     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     const int left = tb->CountVoices();
     if (left != voices)
-        tb->RedoStems (m_curStaff, left <= 1);
+        tb->RedoStems (ProgramLayoutContext (tb->m_pScore), m_curStaff, left <= 1);
     m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     m_pScore->BuildTempoMap();
 }
@@ -154,7 +154,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         if (CBarItem* tuplet = tb->FindTuplet (n, false))
         {
             tuplet->SetRepairMark (true);
-            tb->RebuildTuplets (n->GetItemSV(), -1);
+            tb->RebuildTuplets (ProgramLayoutContext (tb->m_pScore), n->GetItemSV(), -1);
         }
     };
     auto respace = [this]

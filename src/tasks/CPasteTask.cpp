@@ -875,7 +875,7 @@ void CPasteTask::RepairStaff (int track, int staff)
             if (tb->GetVoiceRanges (staff, ranges, true) >= 2)
             {
                 restem = false;
-                tb->RedoStems (staff, false);
+                tb->RedoStems (ProgramLayoutContext (tb->m_pScore), staff, false);
             }
         }
         bool voiceUsed[8] {}, rebeam[8] {};
@@ -965,7 +965,7 @@ void CPasteTask::RepairStaff (int track, int staff)
         if ((anyRebeam || staff > 2) && (m_bOffBarline || staff > 2))
             for (int v = 0; v < 8; ++v)
                 if (rebeam[v] || staff > 2)
-                    tb->AutoBeam ({ staff, v }, 0);
+                    tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), { staff, v }, 0);
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
         tb->RepairBeams (anyRebeam ? 1 : 0);
         tb->RedoAccidentals();
@@ -1122,7 +1122,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             anyMerged = true;
         }
         if (otherVoice)
-            tb->RedoStems (staff, false);
+            tb->RedoStems (ProgramLayoutContext (tb->m_pScore), staff, false);
         for (int v = 0; v < 8; ++v)
             if (voiceGot[v])
             {
@@ -1133,7 +1133,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             }
         for (int v = 0; v < 8; ++v)
             if (voiceGot[v])
-                tb->AutoBeam ({ staff, v }, 0);
+                tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), { staff, v }, 0);
         tb->PackItems();
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     }

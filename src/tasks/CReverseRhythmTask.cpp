@@ -64,7 +64,7 @@ void CReverseRhythmTask::ReverseNotes()
                 line->Respace (false, false);
         }
         t->LinkChain();
-        t->AutoBeam (m_sv, 0);
+        t->AutoBeam (ProgramLayoutContext (t->m_pScore), m_sv, 0);
         t->RepairBeams (1);
         AddTrkBarRect (t);
     }
