@@ -465,7 +465,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             Link (BarAt (bar));
             if (CBar* b = m_score->GetBar (bar))
             {
-                b->BuildBeatChart (true);
+                b->BuildBeatChart (m_lc, true);
                 if (CLine* line = b->GetLine(); line != nullptr && (lines.empty() || lines.back() != line))
                     lines.push_back (line);
             }

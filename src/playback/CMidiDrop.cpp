@@ -136,7 +136,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
     for (int m = first; m <= last; ++m)
     {
         CBar* bar = score.GetBar (m);
-        bar->BuildBeatChart (true);
+        bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         if (CLine* line = score.IsScrollMode() ? score.GetLine (0) : bar->GetLine())
             line->Respace (false, false);
         CTrkBar* tb = score.GetTrkBar (track, m);

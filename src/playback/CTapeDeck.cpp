@@ -401,7 +401,7 @@ void CTapeDeck::Transcribe (int stopBar)
         gTranscriber.Notate (m_track, m_startBar, stopBar, m_staffRow, lastRow, m_cursor.m_voice);
     for (int b = m_startBar; b <= stopBar; ++b)
         if (CBar* bar = score.GetBar (b))
-            bar->BuildBeatChart (true);
+            bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     for (int l = 0; l < score.GetLineCount(); ++l)
         if (CLine* line = score.GetLine (l))
             if (line->m_firstBar <= stopBar && line->m_firstBar + line->m_numBars > m_startBar)

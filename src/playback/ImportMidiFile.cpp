@@ -367,7 +367,7 @@ int ConvertMidiImport (TImportInfo& info)
     if (numBars > 0)
         s.GetBar (numBars - 1)->SetRightType (4);
     for (int b = 0; b < numBars; ++b)
-        if (! s.GetBar (b)->BuildBeatChart (true))
+        if (! s.GetBar (b)->BuildBeatChart (ProgramLayoutContext (&s), true))
             return 2;
 
     // instruments
@@ -422,7 +422,7 @@ int ConvertMidiImport (TImportInfo& info)
     if (! Progress (TRANS ("Formatting Score"), 0.9))
         return 1;
     for (int b = 0; b < s.GetNumBars(); ++b)
-        if (! s.GetBar (b)->BuildBeatChart (true))
+        if (! s.GetBar (b)->BuildBeatChart (ProgramLayoutContext (&s), true))
             return 2;
     Progress (TRANS ("Formatting Score"), 1.0);
     return 0;

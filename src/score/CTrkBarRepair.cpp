@@ -136,7 +136,7 @@ void CTrkBar::RepairBeams (int flags)
     }
 
     if (hadTuplets)
-        RedoClocks (nullptr, nullptr);
+        RedoClocks (lc, nullptr, nullptr);
 }
 
 void CTrkBar::RedoStems (const TLayoutContext& lc, int staff, bool bUseTrackSetting)

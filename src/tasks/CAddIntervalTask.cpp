@@ -17,6 +17,7 @@
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
 #include "score/TRecordChain.h"
+#include "commands/ProgramLayoutContext.h"
 
 int CAddIntervalTask::IntervalOf (int cmd)
 {
@@ -155,7 +156,7 @@ void CAddIntervalTask::EndVoice()
         m_pTrkBar->RedoAccidentals();
         m_pTrkBar->RepairBeams (1);
         if (m_pBar != nullptr)
-            m_pBar->BuildBeatChart (true);
+            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     }
     SetChanged (false);
 }

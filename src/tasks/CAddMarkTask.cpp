@@ -171,7 +171,7 @@ void CAddMarkTask::EndVoice()
         return;
     if (m_bArpeggio)
     {
-        if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (true))
+        if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
             throw kErrOutOfMemory;
     }
     else

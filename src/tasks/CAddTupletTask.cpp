@@ -397,7 +397,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
     if (gPrefs.m_bAutoRests != 0 && ! tb->FillGaps (sv, 0x7fff, false, true, 0x7fff))
         ThrowMemError();
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
-        m_pBar->BuildBeatChart (true);
+        m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     if (rhythmic)
         tb->RepairSlashNotes (ProgramLayoutContext (tb->m_pScore));
     AddTrkBarRect (tb);

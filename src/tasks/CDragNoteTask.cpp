@@ -483,7 +483,7 @@ void CDragNoteTask::Finish (bool horizontal)
     m_pTrkBar->LinkChain();
     if (m_bTied && ! horizontal)
         if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number); bar != nullptr && SaveBar (m_pTrkBar->m_number))
-            bar->BuildBeatChart (true);
+            bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     CBarItem* first = nullptr;
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
         if (HasSelectedHead (static_cast<CRawNote*> (it)))
@@ -542,7 +542,7 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
             m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), item->GetItemSV(), 0);
             if (gPrefs.m_bAutoSpace != 0)
                 if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
-                    bar->BuildBeatChart (true);
+                    bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         }
     }
     if (info->moved)

@@ -276,7 +276,7 @@ void CDurationTask::EndVoice()
     if (gPrefs.m_bAutoBeam != 0 && m_cmd != kConvertToRest)
         m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, 0);
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
-        m_pBar->BuildBeatChart (true);
+        m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
     gFlags[kFlagKeepStems] = 0;
     SetChanged (false);

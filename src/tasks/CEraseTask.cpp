@@ -161,7 +161,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
     {
         if (gPrefs.m_bAutoSpace == 0)
             return;
-        if (! m_pBar->BuildBeatChart (true))
+        if (! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
             throw kErrOutOfMemory;
         if (m_pLine != nullptr)
             m_pLine->Respace (true, false);

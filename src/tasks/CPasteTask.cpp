@@ -1155,7 +1155,7 @@ void CPasteTask::Respace()
     {
         CBar* bar = m_pScore->GetBar (b);
         SaveBar (b);
-        bar->BuildBeatChart (true);
+        bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         if (gPrefs.m_bAutoSpace && bar->GetLine() != nullptr
             && std::find (lines.begin(), lines.end(), bar->GetLine()->m_number) == lines.end())
             lines.push_back (bar->GetLine()->m_number);

@@ -58,7 +58,7 @@ void CReverseRhythmTask::ReverseNotes()
             if (line != nullptr
                 && (! SaveBars (line->m_firstBar, line->m_firstBar + line->m_numBars - 1) || ! SaveLine (line->m_number)))
                 throw kErrOutOfMemory;
-            if (! bar->BuildBeatChart (true))
+            if (! bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
                 throw kErrOutOfMemory;
             if (line != nullptr)
                 line->Respace (false, false);
