@@ -2,6 +2,7 @@
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "dialogs/CExtractDlg.h"
 #include "items/CRawNote.h"
 #include "score/CExtractor.h"
@@ -9,6 +10,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 // Showing a two-track part of a 60-track, 600-measure score (extraction and layout), and
 // writing every part of a 10-part score to files.
@@ -59,10 +61,10 @@ static void BM_ShowTwoTrackPart (benchmark::State& state)
     gActiveScore = gMainScore = s.get();
     for (auto _ : state)
     {
-        s->ShowPart (part, false);
+        s->ShowPart (LayoutContextOf (s.get(), gArtist, {}), part, false);
         benchmark::DoNotOptimize (s->GetPart (part)->m_pScore);
         state.PauseTiming();
-        s->ShowPart (-1, false);
+        s->ShowPart (LayoutContextOf (s.get(), gArtist, {}), -1, false);
         state.ResumeTiming();
     }
     state.counters["FormatSystems"] = gExtractor.m_formatSystemsCalls;

@@ -82,7 +82,7 @@ static void BM_NotateRecordedTrack (benchmark::State& state)
     {
         state.PauseTiming();
         auto s = MakeRecording (bars);
-        gTranscriber.Init (s.get(), 120, true, true, true);
+        gTranscriber.Init (LayoutContextOf (s.get(), gArtist, {}), 120, true, true, true);
         state.ResumeTiming();
         benchmark::DoNotOptimize (gTranscriber.Notate (0, 0, bars - 1, 0, 0, 0));
     }
@@ -119,7 +119,7 @@ static void BM_NotateTwentyThousandNotes (benchmark::State& state)
     {
         state.PauseTiming();
         auto s = MakeDenseRecording();
-        gTranscriber.Init (s.get(), 30, true, true, true);
+        gTranscriber.Init (LayoutContextOf (s.get(), gArtist, {}), 30, true, true, true);
         const int from = denseOnly ? kDenseBar : 0, to = denseOnly ? kDenseBar : s->GetNumBars() - 1;
         state.ResumeTiming();
         benchmark::DoNotOptimize (gTranscriber.Notate (0, from, to, 0, 0, 0));

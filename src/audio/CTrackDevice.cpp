@@ -7,6 +7,7 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "commands/ProgramLayoutContext.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CTrackDevice.h"
@@ -206,7 +207,7 @@ void CTrackDevice::SetVoiceInstrument (CTrack& track, int device, int voice, int
                     std::memset ((void*) track.m_drumParts, 0, sizeof track.m_drumParts);
                     std::copy (map.begin(), map.end(), track.m_drumParts);
                     if (track.m_trackType == CTrack::kPercussion)
-                        track.ApplyDrumMap (false);
+                        track.ApplyDrumMap (ProgramLayoutContext (track.m_pScore), false);
                 }
             }
         }

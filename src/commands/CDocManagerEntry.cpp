@@ -326,7 +326,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                             sel->AddItem (n, p, tb, gArtist);
             n->SetStemDir (ChainOf (*tb), stem, false);
             if (gToolState.m_stepStemDir == 0 && voice < trackRec->m_numVoices)
-                tb->RedoStems (row, true);
+                tb->RedoStems (ProgramLayoutContext (tb->m_pScore), row, true);
 
             tb->FillGaps (sv, clock, false, true, 0x7fff);
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
@@ -341,7 +341,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 const int keep = trackRec->GetStemDir (voice);
                 if (stem != 0)
                     trackRec->SetStemDir (voice, stem);
-                tb->AutoBeam (sv, clock);
+                tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), sv, clock);
                 trackRec->SetStemDir (voice, keep);
             }
             else
@@ -395,7 +395,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
     c = score->ValidateCurrent();
     CTrkBar* tb = score->GetTrkBar (track, endBar);
     if (tb != nullptr && tb->HasOtherVoices ({ cursorRow, voice }))
-        tb->RedoStems (cursorRow, false);
+        tb->RedoStems (ProgramLayoutContext (tb->m_pScore), cursorRow, false);
     if (gPrefs.m_bAutoSpace && endBar != startBar)
     {
         SaveRespacedSystem (*task, *score, endBar);

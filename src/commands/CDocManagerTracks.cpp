@@ -107,7 +107,7 @@ void CDocManager::SetTrackName (int track, const juce::String& text, bool isName
     main->RecalcNameOffsets (ProgramLayoutContext (main), true);
     MarkModified (main);
     if (ShowsPart())
-        main->UpdatePartsPanel();
+        main->UpdatePartsPanel (ProgramLayoutContext (main));
     else
         Repaint (false);
     if (isName && gMainView != nullptr)
@@ -222,7 +222,7 @@ void CDocManager::SetTrackTransposeSteps (int track, int value)
         main->SetTrackTransposed (p.mainIndex, true);
     MarkModified (main);
     if (ShowsPart())
-        main->UpdatePartsPanel();
+        main->UpdatePartsPanel (ProgramLayoutContext (main));
 }
 
 void CDocManager::SetTrackInsertEnabled (int track, int slot, bool enabled)

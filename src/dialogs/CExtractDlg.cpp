@@ -148,7 +148,7 @@ int CExtractDlg::WriteParts (CScore& main, const juce::File& folder, const juce:
     gActiveScore = shown;
     gMainScore = partShown || previousMain == nullptr ? &main : previousMain;
     if (partShown && main.m_curPart >= 0)
-        main.ShowPart (main.m_curPart, false);
+        main.ShowPart (ProgramLayoutContext (&main), main.m_curPart, false);
     if (! leftOut.isEmpty())
         CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("Extract parts"),
                                 TRANS ("These parts were not written:") + "\n" + leftOut.joinIntoString ("\n"));

@@ -370,7 +370,7 @@ bool CMusicXMLReader::FinishScore()
         for (int t = 0; t < s.GetNumTracks(); ++t)
             if (CTrkBar* tb = s.GetTrkBar (t, b))
                 tb->RedoSlots (0, 0x7fff);
-        ok = s.GetBar (b)->BuildBeatChart (true);
+        ok = s.GetBar (b)->BuildBeatChart (Layout(), true);
     }
     // a rest among other voices moves off their notes at its slot
     for (const auto& [track, measure, key, clock] : m_restsToPlace)
@@ -395,7 +395,7 @@ bool CMusicXMLReader::FinishScore()
             continue;
         CTrkBar* tb = s.GetTrkBar (t.track, t.measure);
         tb->RedoClocks (Layout(), nullptr, nullptr);
-        ok = s.GetBar (t.measure)->BuildBeatChart (true);
+        ok = s.GetBar (t.measure)->BuildBeatChart (Layout(), true);
     }
     m_completeTremolos.clear();
     if (ok)

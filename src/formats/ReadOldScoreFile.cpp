@@ -372,9 +372,10 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLay
     score.ConvertOldScore();
     score.AttachOldLyrics (state.lyricLines);
 
+    const TLayoutContext lc = LayoutContextOf (&score, measuring, modes);
     for (auto& bar : score.Bars())
     {
-        bar.BuildBeatChart (true);
+        bar.BuildBeatChart (lc, true);
         if (auto* number = static_cast<CBarNumber*> (bar.m_pBarNumber))
             if (CTrack* t = score.GetTrack (number->m_track))
                 t->m_staffFlags |= CTrack::kDrawBarNumbers;

@@ -745,7 +745,8 @@ int ReadPCScoreFile (CScore& score, const juce::File& file, CArtist* measuring, 
     }
     gMacFile = 0;
     gOldFile = 0;
+    const TLayoutContext lc = LayoutContextOf (&score, measuring, modes);
     for (auto& bar : score.Bars())
-        bar.BuildBeatChart (true);
+        bar.BuildBeatChart (lc, true);
     return kErrNone;
 }

@@ -710,7 +710,7 @@ CBeam* CAutoBeam::RebuildBeam (CBeam* beam, int flags)
 }
 
 // ---- the track bar's pass
-void CTrkBar::AutoBeam()
+void CTrkBar::AutoBeam (const TLayoutContext& lc)
 {
     bool seen[64] = {};
     for (CScoreItem* it = nullptr; GetNextNoteRestAll (it);)
@@ -719,7 +719,7 @@ void CTrkBar::AutoBeam()
         if (seen[key])
             continue;
         seen[key] = true;
-        gAutoBeam.Init (LayoutContextOf (m_pScore), this, true, 0, false);
+        gAutoBeam.Init (lc, this, true, 0, false);
         if (! gAutoBeam.BeamVoice (m_track, static_cast<CBarItem*> (it)->GetItemSV(), 0, kToBarEnd))
             break;
         it = nullptr; // records may have moved: start over, skipping the streams done

@@ -69,9 +69,10 @@ bool CTranscriber::Converts (const CRawNote* note) const
     return note->IsRawNote() && (m_bAll || note->HasSelection());
 }
 
-void CTranscriber::Init (CScore* score, int g, bool bAll, bool bBeam, bool bVoices)
+void CTranscriber::Init (const TLayoutContext& lc, int g, bool bAll, bool bBeam, bool bVoices)
 {
-    m_score = score;
+    m_lc = lc;
+    m_score = lc.score;
     m_trackRec = nullptr; // found again by the next run, in this score
     grid = std::max (2, g);
     tol = grid / 2 - 1;
@@ -415,16 +416,16 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                 for (int v = firstVoice; v <= lastVoice; ++v)
                     if (m_voicesPresent[v])
                     {
-                        gAutoBeam.Init (LayoutContextOf (m_score), tb, true, 0, false);
+                        gAutoBeam.Init (m_lc, tb, true, 0, false);
                         gAutoBeam.BeamVoice (m_track, TItemSV { m_staff, v }, 0, tb->GetBarClocks());
                     }
             m_acc += tb->GetBarClocks();
             tb->PackItems();
             Link (tb);
-            tb->RedoClocks (nullptr, nullptr);
+            tb->RedoClocks (m_lc, nullptr, nullptr);
             tb->RedoAccidentals();
             if (tb->CountVoices() > 1)
-                tb->RedoStems (m_staff, true);
+                tb->RedoStems (m_lc, m_staff, true);
             notatedTo = std::max (notatedTo, bar);
         }
         if (unlinked != nullptr)
@@ -463,7 +464,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             Link (BarAt (bar));
             if (CBar* b = m_score->GetBar (bar))
             {
-                b->BuildBeatChart (true);
+                b->BuildBeatChart (m_lc, true);
                 if (CLine* line = b->GetLine(); line != nullptr && (lines.empty() || lines.back() != line))
                     lines.push_back (line);
             }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "score/TItemSV.h"
+#include "score/TLayoutContext.h"
 
 class CScore;
 class CTrack;
@@ -29,9 +30,10 @@ struct TTransSegment
 class CTranscriber
 {
 public:
-    // grid: quantisation grid in clocks (at least 2). bAll converts every raw note (else those
-    // with a selected head); bBeam beams the voices afterwards; bVoices separates two voices.
-    void Init (CScore* score, int grid, bool bAll, bool bBeam, bool bVoices);
+    // Notates in lc's score and lays out in lc. grid: quantisation grid in clocks (at least 2).
+    // bAll converts every raw note (else those with a selected head); bBeam beams the voices
+    // afterwards; bVoices separates two voices.
+    void Init (const TLayoutContext& lc, int grid, bool bAll, bool bBeam, bool bVoices);
     // True: Notate gives only the track's own items their places in the measures as their beat
     // charts stand, and the caller rebuilds every measure's chart and respaces the systems once
     // all its tracks are notated (a file import). Init sets it false.
@@ -107,7 +109,8 @@ private:
     // holding items, ascending) up to toBar.
     bool MergeAcrossVoices (const std::vector<int>& filled, int toBar);
 
-    CScore* m_score = nullptr;
+    TLayoutContext m_lc;
+    CScore* m_score = nullptr; // m_lc's
     CTrack* m_trackRec = nullptr; // the track of m_track during a run
     bool m_bAll = true, m_bBeam = true, m_bVoices = false, m_bChartsLater = false, m_bNearValues = false;
     int m_track = 0, m_voice = 0, m_staff = 0, m_fromStaff = 0, m_toStaff = 0;

@@ -344,7 +344,7 @@ bool CTranscriber::DetectTuplets()
                 rest->m_tupletTop = (uint8_t) tupletTop;
                 rest->m_tupletBot = (uint8_t) tupletBot;
             }
-            if (tb->AddTuplet (LayoutContextOf (m_score), &info) == nullptr)
+            if (tb->AddTuplet (m_lc, &info) == nullptr)
                 return false;
         }
         if (bot == 8)

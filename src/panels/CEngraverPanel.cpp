@@ -373,7 +373,7 @@ bool CEngraverPanel::ApplyToPart()
         part->m_engraver = m_engraverCopy;
         part->m_noteSpacing = m_noteSpacingCopy;
         main->m_bModified = true;
-        main->ShowPart (main->m_curPart, false);
+        main->ShowPart (ProgramLayoutContext (main), main->m_curPart, false);
     }
     return true;
 }

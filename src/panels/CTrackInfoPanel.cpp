@@ -322,7 +322,7 @@ void CTrackInfoPanel::buttonClicked (juce::Button* b)
                     gInfoPanel->Refresh();
             }
             else
-                gMainScore->UpdatePartsPanel();
+                gMainScore->UpdatePartsPanel (ProgramLayoutContext (gMainScore));
         }
         return;
     }

@@ -613,7 +613,7 @@ void CTrackInfoPanel::DrumPanelClicked (juce::Point<int> p)
         {
             ChangeDrumVoice (*t, m_curDrumPart, i);
             if (gActiveScore != gMainScore)
-                gMainScore->UpdatePartsPanel();
+                gMainScore->UpdatePartsPanel (ProgramLayoutContext (gMainScore));
             m_drumPanel.repaint();
             gDocManager.Repaint (true);
             return;
@@ -668,11 +668,11 @@ void CTrackInfoPanel::SetDrumPitch (int entry, int pitch)
                 break;
             }
         t->m_drumParts[entry].pitch = (int16_t) pitch;
-        t->ApplyDrumMap (false);
+        t->ApplyDrumMap (ProgramLayoutContext (t->m_pScore), false);
     }
     MarkMainChanged();
     if (gActiveScore != gMainScore)
-        gMainScore->UpdatePartsPanel();
+        gMainScore->UpdatePartsPanel (ProgramLayoutContext (gMainScore));
     m_drumPanel.repaint();
     m_drumStaff.repaint();
     gDocManager.Repaint (true);
@@ -687,7 +687,7 @@ void CTrackInfoPanel::SetDrumHead (int entry, int head)
     t->SetDrumHead (entry, head);
     MarkMainChanged();
     if (gActiveScore != gMainScore)
-        gMainScore->UpdatePartsPanel();
+        gMainScore->UpdatePartsPanel (ProgramLayoutContext (gMainScore));
     m_drumPanel.repaint();
     m_drumStaff.repaint();
     gDocManager.Repaint (true);

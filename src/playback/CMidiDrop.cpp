@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include "app/TError.h"
+#include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CRest.h"
@@ -100,7 +101,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
         rec.voice = (uint8_t) std::clamp (c.m_voice, 0, 7);
         if (! AddRecordedNote (*tb, &rec, row))
             break;
-        tb->RedoStems (row, true);
+        tb->RedoStems (ProgramLayoutContext (tb->m_pScore), row, true);
         first = first < 0 ? b : std::min (first, b);
         last = std::max (last, b);
         if (prevTick != 0)
@@ -120,7 +121,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
                          : (int) std::clamp<int64_t> (minDistance, kMinGrid, 1 << 20);
     {
         TMeasuring measuring (gArtist);
-        gTranscriber.Init (&score, grid, true, true, false);
+        gTranscriber.Init (ProgramLayoutContext (&score), grid, true, true, false);
         const int staves = std::max (1, target->GetNumStaves());
         gTranscriber.Notate (track, first, last, 0, staves - 1, 0);
         gTranscriber.Notate (track, first, last, 0, staves - 1, 1);
@@ -135,7 +136,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
     for (int m = first; m <= last; ++m)
     {
         CBar* bar = score.GetBar (m);
-        bar->BuildBeatChart (true);
+        bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         if (CLine* line = score.IsScrollMode() ? score.GetLine (0) : bar->GetLine())
             line->Respace (false, false);
         CTrkBar* tb = score.GetTrkBar (track, m);

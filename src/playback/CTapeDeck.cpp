@@ -5,6 +5,7 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "items/CDurationUtil.h"
@@ -363,7 +364,7 @@ void CTapeDeck::Transcribe (int stopBar)
     CTrack* track = score.GetTrack (m_track);
     if (track == nullptr)
         return;
-    gTranscriber.Init (&score, std::max (2, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex)), true, gPrefs.m_bAutoBeam != 0,
+    gTranscriber.Init (ProgramLayoutContext (&score), std::max (2, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex)), true, gPrefs.m_bAutoBeam != 0,
                        gPrefs.m_bOneVoice == 0);
     const int lastRow = BothHands() ? track->GetNumStaves() - 1 : (m_staffRow == 1 ? 1 : 0);
     if (track->m_trackType == CTrack::kPercussion && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
@@ -400,7 +401,7 @@ void CTapeDeck::Transcribe (int stopBar)
         gTranscriber.Notate (m_track, m_startBar, stopBar, m_staffRow, lastRow, m_cursor.m_voice);
     for (int b = m_startBar; b <= stopBar; ++b)
         if (CBar* bar = score.GetBar (b))
-            bar->BuildBeatChart (true);
+            bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     for (int l = 0; l < score.GetLineCount(); ++l)
         if (CLine* line = score.GetLine (l))
             if (line->m_firstBar <= stopBar && line->m_firstBar + line->m_numBars > m_startBar)

@@ -368,7 +368,7 @@ int ConvertMidiImport (TImportInfo& info)
     if (numBars > 0)
         s.GetBar (numBars - 1)->SetRightType (4);
     for (int b = 0; b < numBars; ++b)
-        if (! s.GetBar (b)->BuildBeatChart (true))
+        if (! s.GetBar (b)->BuildBeatChart (ProgramLayoutContext (&s), true))
             return 2;
 
     // instruments
@@ -423,7 +423,7 @@ int ConvertMidiImport (TImportInfo& info)
     if (! Progress (TRANS ("Formatting Score"), 0.9))
         return 1;
     for (int b = 0; b < s.GetNumBars(); ++b)
-        if (! s.GetBar (b)->BuildBeatChart (true))
+        if (! s.GetBar (b)->BuildBeatChart (ProgramLayoutContext (&s), true))
             return 2;
     Progress (TRANS ("Formatting Score"), 1.0);
     return 0;
@@ -519,7 +519,7 @@ int ConvertImportTracks (TImportInfo& info)
             if (slot.voices == 0 && NeedsTwoVoices (info, i, grid))
                 slot.voices = 2;
             const bool perc = t->m_trackType == CTrack::kPercussion;
-            gTranscriber.Init (&s, grid, true, true, ! perc && slot.voices > 0);
+            gTranscriber.Init (ProgramLayoutContext (&s), grid, true, true, ! perc && slot.voices > 0);
             gTranscriber.SetChartsLater (true); // built below, once every track is in
             gTranscriber.SetReadNearValues (true);
             const int last = s.GetNumBars() - 1;

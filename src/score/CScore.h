@@ -329,10 +329,10 @@ public:
     void DestroyPartScore();
     // -1 the main score, -2 toggles between the main score and the cursor track's part, p
     // part min(p, count - 1). Does nothing when there is no part to show; a part that cannot
-    // be built leaves the main score shown.
-    void ShowPart (int part, bool selectTrack);
+    // be built leaves the main score shown. A part is built with lc's artist and modes.
+    void ShowPart (const TLayoutContext& lc, int part, bool selectTrack);
     // Resizes the parts panel's table and shows the main score's current part again.
-    void UpdatePartsPanel();
+    void UpdatePartsPanel (const TLayoutContext& lc);
     // Main score only: the first part holding the track; -1 when none.
     int FindPartOfTrack (int track);
     // On a part score: its record in the main score's list (and index); null otherwise.

@@ -259,7 +259,7 @@ void CScore::DestroyPartScore()
 
 // ---- showing a part
 
-void CScore::ShowPart (int part, bool selectTrack)
+void CScore::ShowPart (const TLayoutContext& lc, int part, bool selectTrack)
 {
     CScore* main = MainOrSelf();
     const bool onMain = main == this;
@@ -297,7 +297,7 @@ void CScore::ShowPart (int part, bool selectTrack)
     TPartInfo* rec = main->GetPart (p);
     const int zoom = rec->m_viewPct;
     gExtractor.m_bBuildingLinked = true;
-    const bool built = gExtractor.ExtractPart (LayoutContextOf (main), p);
+    const bool built = gExtractor.ExtractPart (LayoutContextOf (main, lc), p);
     gExtractor.m_bBuildingLinked = false;
     rec = main->GetPart (p);
     if (! built || rec == nullptr || rec->m_pScore == nullptr)
@@ -321,12 +321,12 @@ void CScore::ShowPart (int part, bool selectTrack)
     DocumentHost().ScrollToPosition (0, shown->GetCursor().m_bar, 0, -1);
 }
 
-void CScore::UpdatePartsPanel()
+void CScore::UpdatePartsPanel (const TLayoutContext& lc)
 {
     CScore* main = MainOrSelf();
     if (gResizePartsTable != nullptr)
         gResizePartsTable (false);
-    main->ShowPart (main->m_curPart, false);
+    main->ShowPart (lc, main->m_curPart, false);
 }
 
 int CScore::FindPartOfTrack (int track)

@@ -245,9 +245,10 @@ public:
 
     // ---- drum map edits (CTrackDrumEdits.cpp); run inside a task the caller began
     void SetDrumHead (int part, int head);
-    void SetDrumPitch (int part, int pitch);
+    void SetDrumPitch (const struct TLayoutContext& lc, int part, int pitch);
     void SetDrumStaffPos (int part, int staffPos);
-    void ApplyDrumMap (bool bPitchFromStaffPos);
+    // Renotates the marked voices in lc.
+    void ApplyDrumMap (const struct TLayoutContext& lc, bool bPitchFromStaffPos);
     void AssignDrumVoices();
 
     // ---- audio engine (CTrackEngine.cpp); buses live in the engine's selected graph

@@ -17,6 +17,7 @@
 #include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -68,12 +69,12 @@ void CTrack::SetDrumHead (int part, int head)
         }
 }
 
-void CTrack::SetDrumPitch (int part, int pitch)
+void CTrack::SetDrumPitch (const TLayoutContext& lc, int part, int pitch)
 {
     if (part < 0 || part >= kNumDrumParts || FirstEntryWithPitch (*this, pitch) >= 0)
         return;
     m_drumParts[part].pitch = (int16_t) pitch;
-    ApplyDrumMap (false);
+    ApplyDrumMap (lc, false);
 }
 
 void CTrack::SetDrumStaffPos (int part, int staffPos)
@@ -121,7 +122,7 @@ void CTrack::SetDrumStaffPos (int part, int staffPos)
     }
 }
 
-void CTrack::ApplyDrumMap (bool bPitchFromStaffPos)
+void CTrack::ApplyDrumMap (const TLayoutContext& lc, bool bPitchFromStaffPos)
 {
     bool voiceMarked[8] = {};
     for (int b = 0; b < GetNumTrkBars(); ++b)
@@ -205,7 +206,7 @@ void CTrack::ApplyDrumMap (bool bPitchFromStaffPos)
         any = any || v;
     if (! any || m_pScore == nullptr)
         return;
-    gTranscriber.Init (m_pScore, 120, true, true, false);
+    gTranscriber.Init (LayoutContextOf (m_pScore, lc), 120, true, true, false);
     const int last = std::max (0, GetNumTrkBars() - 1);
     for (int v = 0; v < 8; ++v)
         if (voiceMarked[v])

@@ -112,9 +112,9 @@ public:
     // rebuilds m_voiceUsed from them. Returns the number of voices, at least 1.
     int GetVoiceRanges (int staff, TVoiceRange* out, bool bNotesOnly);
     // Runs the auto-beam engine over every stream of the bar by the meter.
-    void AutoBeam();
+    void AutoBeam (const struct TLayoutContext& lc);
     // Re-beams one stream from fromClock on.
-    void AutoBeam (TItemSV sv, int fromClock);
+    void AutoBeam (const struct TLayoutContext& lc, TItemSV sv, int fromClock);
     // The item's alteration id, or the lowest 1-15 no live item of its status carries here;
     // -1 when all are taken.
     int AssignAlterId (CBarItem* item);
@@ -272,11 +272,11 @@ public:
     void RepairBeams (int flags);
     // Stem directions per voice of a staff (the track's setting, or up for the higher of two
     // voices and down for the lower); marks and flips what hangs on the changed notes.
-    void RedoStems (int staff, bool bUseTrackSetting);
-    void RepairSlashNotes();
+    void RedoStems (const struct TLayoutContext& lc, int staff, bool bUseTrackSetting);
+    void RepairSlashNotes (const struct TLayoutContext& lc);
     // Re-derives the stream's tuplets from their notes; unmarked notes outside every tuplet lose
     // their ratio.
-    void RebuildTuplets (TItemSV sv, int tupletSide);
+    void RebuildTuplets (const struct TLayoutContext& lc, TItemSV sv, int tupletSide);
     // Re-attaches tie-type items to the notes at their ends.
     void RelinkTieNotes();
     // Adds (once each) the slurs of this measure that run over the note; returns how many.

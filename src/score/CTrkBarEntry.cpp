@@ -430,7 +430,7 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
     if (n == nullptr)
         return fail();
     if (FindBeam (n) == nullptr)
-        RedoStems (rec.staff, false);
+        RedoStems (lc, rec.staff, false);
     n = FindMarked (*this, nullptr);
     const double duration = n != nullptr ? n->GetDuration() : newDuration;
     if (n != nullptr)
@@ -779,7 +779,7 @@ bool CTrkBar::InsertRest (const TLayoutContext& lc, TScoreCursor* cursor, TInser
     AdvanceCursor (cursor, bar, *this, rec, duration, req.advanceCursor);
     if (req.command)
     {
-        RedoStems (rec.staff, false);
+        RedoStems (lc, rec.staff, false);
         RestoreVoice (cursor, rec, saved);
     }
     return true;

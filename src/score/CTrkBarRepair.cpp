@@ -106,7 +106,7 @@ void CTrkBar::RepairBeams (int flags)
             }
         const int side = lc.engraver->tupletSide; // the score's own settings
         for (const TItemSV& sv : streams)
-            RebuildTuplets (sv, side);
+            RebuildTuplets (lc, sv, side);
     }
 
     if (numSlurs > 0)
@@ -132,10 +132,10 @@ void CTrkBar::RepairBeams (int flags)
     }
 
     if (hadTuplets)
-        RedoClocks (nullptr, nullptr);
+        RedoClocks (lc, nullptr, nullptr);
 }
 
-void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
+void CTrkBar::RedoStems (const TLayoutContext& lc, int staff, bool bUseTrackSetting)
 {
     CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     const TItemSV sv { staff, -1 };
@@ -206,11 +206,11 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
         if ((d == 1 && ! tt->IsAbove()) || (d == 2 && tt->IsAbove()))
         {
             if (bi->GetStatus() == SLUR_OBJ)
-                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
+                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), lc), false);
             else if (bi->GetStatus() == TIE_OBJ)
                 static_cast<CTie*> (bi)->Flip (this);
             else
-                bi->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)));
+                bi->Flip (PlaceOf (ChainOf (*this), lc));
         }
     }
 
@@ -220,7 +220,7 @@ void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
             static_cast<CNote*> (n)->AlignTies (*this, true);
 }
 
-void CTrkBar::RepairSlashNotes()
+void CTrkBar::RepairSlashNotes (const TLayoutContext& lc)
 {
     for (CScoreItem* it = nullptr; GetNextNoteAll (it);)
         if (auto* n = static_cast<CRawHead*> (it); n->HasBeam())
@@ -246,11 +246,11 @@ void CTrkBar::RepairSlashNotes()
         if (! tt->IsAbove())
         {
             if (bi->GetStatus() == SLUR_OBJ)
-                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), false);
+                static_cast<CSlur*> (bi)->Flip (PlaceOf (ChainOf (*this), lc), false);
             else if (bi->GetStatus() == TIE_OBJ)
                 static_cast<CTie*> (bi)->Flip (this);
             else
-                bi->Flip (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)));
+                bi->Flip (PlaceOf (ChainOf (*this), lc));
         }
         if (bi->GetStatus() == TIE_OBJ && part != 0)
             tt->SetHidden (true);
@@ -258,7 +258,7 @@ void CTrkBar::RepairSlashNotes()
     RepairBeams (1);
 }
 
-void CTrkBar::RebuildTuplets (TItemSV sv, int tupletSide)
+void CTrkBar::RebuildTuplets (const TLayoutContext& lc, TItemSV sv, int tupletSide)
 {
     std::vector<CBarItem*> tuplets;
     for (CScoreItem* it = nullptr; GetNextItemSV (it, TUPLET_OBJ, sv);)
@@ -310,13 +310,13 @@ void CTrkBar::RebuildTuplets (TItemSV sv, int tupletSide)
             t->m_endSlot = s->m_slot;
         }
         if (! t->IsDeleted())
-            t->FitToNotes (PlaceOf (ChainOf (*this), LayoutContextOf (m_pScore)), tupletSide);
+            t->FitToNotes (PlaceOf (ChainOf (*this), lc), tupletSide);
     }
 }
 
-void CTrkBar::AutoBeam (TItemSV sv, int fromClock)
+void CTrkBar::AutoBeam (const TLayoutContext& lc, TItemSV sv, int fromClock)
 {
-    gAutoBeam.Init (LayoutContextOf (m_pScore), this, true, 0, false);
+    gAutoBeam.Init (lc, this, true, 0, false);
     gAutoBeam.BeamVoice (m_track, sv, fromClock, 32767);
 }
 

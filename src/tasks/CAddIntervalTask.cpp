@@ -18,6 +18,7 @@
 #include "score/TVoiceRange.h"
 #include "score/TRecordChain.h"
 #include "commands/CurrentRecords.h"
+#include "commands/ProgramLayoutContext.h"
 
 int CAddIntervalTask::IntervalOf (int cmd)
 {
@@ -156,7 +157,7 @@ void CAddIntervalTask::EndVoice()
         m_pTrkBar->RedoAccidentals();
         m_pTrkBar->RepairBeams (1);
         if (m_pBar != nullptr)
-            m_pBar->BuildBeatChart (true);
+            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     }
     SetChanged (false);
 }

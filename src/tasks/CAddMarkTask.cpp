@@ -2,6 +2,7 @@
 #include <cstring>
 #include "app/Flags.h"
 #include "app/TError.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CNote.h"
 #include "items/CRawHead.h"
 #include "items/TMark.h"
@@ -170,11 +171,11 @@ void CAddMarkTask::EndVoice()
         return;
     if (m_bArpeggio)
     {
-        if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (true))
+        if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
             throw kErrOutOfMemory;
     }
     else
-        m_pTrkBar->RebuildTuplets (m_sv, -1);
+        m_pTrkBar->RebuildTuplets (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, -1);
     m_pTrkBar->PackItems();
     m_pScore->BuildTempoMap();
     AddTrkBarRect (m_pTrkBar);

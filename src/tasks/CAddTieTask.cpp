@@ -1,5 +1,6 @@
 #include "tasks/CAddTieTask.h"
 #include "score/RelinkTies.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "items/CTie.h"
@@ -239,12 +240,12 @@ void CAddTieTask::Convert()
         MakeCurrent (*e.pTrkBar);
         MakeTie (e, e.pRightTrkBar, e.aboveNote || e.bIsRhythmic, e.bIsRhythmic);
         e.pTrkBar->RedoAccidentals();
-        e.pTrkBar->RepairSlashNotes();
+        e.pTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pTrkBar->m_pScore));
         if (e.pRightTrkBar != e.pTrkBar)
         {
             MakeCurrent (*e.pRightTrkBar);
             e.pRightTrkBar->RedoAccidentals();
-            e.pRightTrkBar->RepairSlashNotes();
+            e.pRightTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pRightTrkBar->m_pScore));
         }
     }
 }
@@ -316,11 +317,11 @@ void CAddTieTask::AddSingleTie()
     if (e.slot < 0)
         RelinkTies (*e.pTrkBar); // the arriving tie ends at its note's slot
     e.pTrkBar->RedoAccidentals();
-    e.pTrkBar->RepairSlashNotes();
+    e.pTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pTrkBar->m_pScore));
     if (endBar != nullptr && endBar != e.pTrkBar)
     {
         MakeCurrent (*endBar);
         endBar->RedoAccidentals();
-        endBar->RepairSlashNotes();
+        endBar->RepairSlashNotes (ProgramLayoutContext (endBar->m_pScore));
     }
 }

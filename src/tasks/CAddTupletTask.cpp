@@ -369,7 +369,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
             it->SetSelected (false);
             static_cast<CBarItem*> (it)->m_flags &= (uint8_t) ~CBarItem::kPartMark;
         }
-        tb->AutoBeam (sv, m_beamClock >= 0 ? m_beamClock : firstClock);
+        tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), sv, m_beamClock >= 0 ? m_beamClock : firstClock);
     }
     else
     {
@@ -398,8 +398,8 @@ void CAddTupletTask::BuildTuplet (bool raw)
     if (gPrefs.m_bAutoRests != 0 && ! tb->FillGaps (sv, 0x7fff, false, true, 0x7fff))
         ThrowMemError();
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
-        m_pBar->BuildBeatChart (true);
+        m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     if (rhythmic)
-        tb->RepairSlashNotes();
+        tb->RepairSlashNotes (ProgramLayoutContext (tb->m_pScore));
     AddTrkBarRect (tb);
 }

@@ -61,7 +61,7 @@ void CBeamTask::CruiseTracks()
                     MakeCurrent (*tb);
                     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
                     if (CBar* bar = m_pScore->GetBar (b))
-                        bar->BuildBeatChart (true);
+                        bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
                 }
     cursor.m_voice = voice;
     cursor.m_bAllVoices = allVoices;

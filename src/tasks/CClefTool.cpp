@@ -131,7 +131,7 @@ void CClefTool::EndDrag (TDragInfo* info)
     CEditTool::EndDrag (info);
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
     {
-        m_pBar->BuildBeatChart (true);
+        m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
         if (m_pTrkBar != nullptr)
             m_pTrkBar->RedoSlots (0, 0x7fff);
         if (CLine* line = m_pBar->GetLine())

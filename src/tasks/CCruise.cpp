@@ -1,4 +1,5 @@
 #include "tasks/CCruise.h"
+#include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include <algorithm>
 #include <cstring>
@@ -259,7 +260,7 @@ void CCruise::CruiseTrkBar()
         const int voicesNow = m_pTrkBar->CountVoices();
         for (int s = 0; s < 8; ++s)
             if (m_staffTouched[s])
-                m_pTrkBar->RedoStems (s, voicesNow <= 1);
+                m_pTrkBar->RedoStems (ProgramLayoutContext (m_pTrkBar->m_pScore), s, voicesNow <= 1);
     }
 }
 
@@ -318,7 +319,7 @@ void CCruise::CruiseVoiceTrkBar()
         RepairTrkBar();
     const int voicesNow = m_pTrkBar->CountVoices();
     if (voicesNow != voicesBefore)
-        m_pTrkBar->RedoStems (m_curStaff, voicesNow <= 1);
+        m_pTrkBar->RedoStems (ProgramLayoutContext (m_pTrkBar->m_pScore), m_curStaff, voicesNow <= 1);
 }
 
 void CCruise::CruiseStaves()

@@ -242,7 +242,7 @@ void CDeleteTask::EndVoice()
         m_pTrkBar->RepairBeams (0);
         if (gPrefs.m_bAutoSpace && m_pBar != nullptr)
         {
-            if (! m_pBar->BuildBeatChart (true))
+            if (! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
                 ThrowMemError();
             if (m_pLine != nullptr && ! m_pScore->IsScrollMode())
                 m_pLine->Respace (true, false);

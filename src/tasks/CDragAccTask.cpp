@@ -6,6 +6,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/ScoreTypes.h"
+#include "commands/ProgramLayoutContext.h"
 
 void CDragAccTask::Drag (TDragInfo* info)
 {
@@ -23,7 +24,7 @@ void CDragAccTask::EndDrag (TDragInfo* info)
     CDragTask::EndDrag (info);
     if (gPrefs.m_bAutoSpace == 0 || m_pBar == nullptr)
         return;
-    m_pBar->BuildBeatChart (true);
+    m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     if (CLine* line = m_pBar->GetLine())
         line->Respace (true, false);
 }

@@ -157,7 +157,7 @@ void CDragIndicatorTask::EndDrag (TDragInfo* info)
             o->m_slashSPos = st->m_slashSPos;
             for (int b = 0; b < l->GetNumBars (true); ++b)
                 if (CTrkBar* tb = s->GetTrkBar (track, l->m_firstBar + b))
-                    tb->RepairSlashNotes();
+                    tb->RepairSlashNotes (ProgramLayoutContext (tb->m_pScore));
         }
         else if (p == kTimeCode)
             o->m_timeCodeVOffset = st->m_timeCodeVOffset;

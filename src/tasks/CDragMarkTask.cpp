@@ -12,6 +12,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TRecordChain.h"
 #include "commands/CurrentRecords.h"
+#include "commands/ProgramLayoutContext.h"
 
 namespace
 {
@@ -194,7 +195,7 @@ void CDragMarkTask::EndDrag (TDragInfo* info)
         }
         else if (m->IsArpeggio() && info->hLock && gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
         {
-            m_pBar->BuildBeatChart (true);
+            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
             if (CLine* line = m_pBar->GetLine())
                 line->Respace (true, false);
         }

@@ -484,7 +484,7 @@ void CDragNoteTask::Finish (bool horizontal)
     MakeCurrent (*m_pTrkBar);
     if (m_bTied && ! horizontal)
         if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number); bar != nullptr && SaveBar (m_pTrkBar->m_number))
-            bar->BuildBeatChart (true);
+            bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     CBarItem* first = nullptr;
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
         if (HasSelectedHead (static_cast<CRawNote*> (it)))
@@ -540,10 +540,10 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
         {
             m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
             m_pTrkBar->FillGaps (item->GetItemSV(), -1, false, true, 0x7fff);
-            m_pTrkBar->AutoBeam (item->GetItemSV(), 0);
+            m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), item->GetItemSV(), 0);
             if (gPrefs.m_bAutoSpace != 0)
                 if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
-                    bar->BuildBeatChart (true);
+                    bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         }
     }
     if (info->moved)

@@ -152,7 +152,7 @@ void CDrumTask::EndVoice()
 {
     if (m_cmd != kCmdDrumHeadMark || ! m_bChanged || m_pTrkBar == nullptr)
         return;
-    if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (true))
+    if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
         throw kErrOutOfMemory;
     if (m_pLine != nullptr)
         m_pLine->Respace (true, false);

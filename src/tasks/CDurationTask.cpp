@@ -210,7 +210,7 @@ void CDurationTask::RestToNote()
     h->onVelocity = (uint8_t) std::clamp ((int) cursor.m_velocity, 1, 127);
     h->offVelocity = (uint8_t) std::clamp ((int) cursor.m_velocity2, 0, 127);
     if (m_pTrkBar->CountVoices() >= 2)
-        m_pTrkBar->RedoStems (staff, false);
+        m_pTrkBar->RedoStems (ProgramLayoutContext (m_pTrkBar->m_pScore), staff, false);
     else
         note->SetStemDir (ChainOf (*m_pTrkBar), 3, false);
     note->RedoHeads();
@@ -275,9 +275,9 @@ void CDurationTask::EndVoice()
     }
 
     if (gPrefs.m_bAutoBeam != 0 && m_cmd != kConvertToRest)
-        m_pTrkBar->AutoBeam (m_sv, 0);
+        m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, 0);
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
-        m_pBar->BuildBeatChart (true);
+        m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
     gFlags[kFlagKeepStems] = 0;
     SetChanged (false);

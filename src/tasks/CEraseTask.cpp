@@ -139,7 +139,7 @@ void CEraseTask::Execute()
     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     const int left = tb->CountVoices();
     if (left != voices)
-        tb->RedoStems (m_curStaff, left <= 1);
+        tb->RedoStems (ProgramLayoutContext (tb->m_pScore), m_curStaff, left <= 1);
     m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     m_pScore->BuildTempoMap();
 }
@@ -155,14 +155,14 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         if (CBarItem* tuplet = tb->FindTuplet (n, false))
         {
             tuplet->SetRepairMark (true);
-            tb->RebuildTuplets (n->GetItemSV(), -1);
+            tb->RebuildTuplets (ProgramLayoutContext (tb->m_pScore), n->GetItemSV(), -1);
         }
     };
     auto respace = [this]
     {
         if (gPrefs.m_bAutoSpace == 0)
             return;
-        if (! m_pBar->BuildBeatChart (true))
+        if (! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
             throw kErrOutOfMemory;
         if (m_pLine != nullptr)
             m_pLine->Respace (true, false);

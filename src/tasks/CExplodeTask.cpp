@@ -318,7 +318,7 @@ void CExplodeTask::Distribute()
                         any = true;
                     }
                 if (any)
-                    dst->RedoStems (s, false);
+                    dst->RedoStems (ProgramLayoutContext (dst->m_pScore), s, false);
             }
             dst->RepairBeams (1);
             AddTrkBarRect (dst);

@@ -20,6 +20,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "score/TRecordChain.h"
+#include "commands/ProgramLayoutContext.h"
 
 bool gFlippingStems = false;
 
@@ -51,7 +52,7 @@ void RelayOut (CTrkBar* tb, CScore* score)
     CBar* bar = score != nullptr ? score->GetBar (tb->m_number) : nullptr;
     if (bar == nullptr)
         return;
-    bar->BuildBeatChart (true);
+    bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     if (CLine* line = bar->GetLine())
         line->Respace (true, false);
 }

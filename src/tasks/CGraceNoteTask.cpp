@@ -218,7 +218,7 @@ void CGraceNoteTask::EndVoice()
     tb->RepairBeams (3);
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
     {
-        m_pBar->BuildBeatChart (true);
+        m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
         if (m_pLine != nullptr)
             m_pLine->Respace (true, false);
     }

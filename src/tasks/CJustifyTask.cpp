@@ -4,6 +4,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "commands/ProgramLayoutContext.h"
 
 void CJustifyTask::Execute()
 {
@@ -30,7 +31,7 @@ void CJustifyTask::Execute()
         CBar* bar = s->GetBar (b);
         if (bar == nullptr || (bar->m_flags & CBar::kLocked) != 0)
             continue;
-        if (bar->BuildBeatChart (true))
+        if (bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
             if (CLine* line = bar->GetLine())
                 line->Respace (true, false);
     }

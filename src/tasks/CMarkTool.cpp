@@ -234,7 +234,7 @@ void CMarkTool::EndDrag (TDragInfo* info)
             m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item);
         }
         if (m_pBar != nullptr)
-            m_pBar->BuildBeatChart (true);
+            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
         m_bUpdateAll = true;
         Update();
         return;

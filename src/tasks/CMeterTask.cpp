@@ -197,7 +197,7 @@ void CMeterTask::Execute()
         {
             const bool locked = (bar->m_flags & CBar::kLocked) != 0;
             setFlag (bar, CBar::kLocked, false);
-            if (bar->BuildBeatChart (true))
+            if (bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
             {
                 if (CLine* line = bar->GetLine())
                     line->Respace (true, false);

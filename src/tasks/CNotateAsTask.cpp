@@ -247,7 +247,7 @@ void CNotateAsTask::EndVoice()
     if (! SaveBar (m_curBar))
         ThrowMemError();
     if (CBar* bar = m_pScore->GetBar (m_curBar))
-        bar->BuildBeatChart (true);
+        bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     if (start != -32767 && end != 0)
     {
         gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);

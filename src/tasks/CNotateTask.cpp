@@ -1,6 +1,7 @@
 #include "tasks/CNotateTask.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CDurationUtil.h"
 #include "items/CTranscriber.h"
 #include "score/CBar.h"
@@ -28,7 +29,7 @@ void CNotateTask::CruiseTracks()
         if (! SaveSystem (lastLine) || ! SaveBars (line->m_firstBar, line->m_firstBar + line->m_numBars - 1))
             throw kErrOutOfMemory;
     }
-    gTranscriber.Init (m_pScore, m_resolution, false, true, false);
+    gTranscriber.Init (ProgramLayoutContext (m_pScore), m_resolution, false, true, false);
     for (int t = m_start.track; t <= m_end.track && t < m_pScore->GetNumTracks(); ++t)
     {
         for (int s = 0; s < 8; ++s)

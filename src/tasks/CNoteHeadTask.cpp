@@ -1,5 +1,6 @@
 #include "tasks/CNoteHeadTask.h"
 #include "app/CommandIds.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CNote.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -67,5 +68,5 @@ void CNoteHeadTask::DoItem()
 void CNoteHeadTask::EndVoice()
 {
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->RepairSlashNotes();
+        m_pTrkBar->RepairSlashNotes (ProgramLayoutContext (m_pTrkBar->m_pScore));
 }

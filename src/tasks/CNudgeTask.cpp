@@ -182,7 +182,7 @@ void CNudgeTask::EndVoice()
     m_pTrkBar->RepairBeams (vertical);
     m_pTrkBar->RedoAccidentals();
     if (m_bShiftedTie && vertical != 0 && m_curTrack == m_end.track && m_pBar != nullptr)
-        m_pBar->BuildBeatChart (true);
+        m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     m_pTrkBar->AutoPlaceItems (ProgramLayoutContext (m_pTrkBar->m_pScore));
     SetUpdateAll (true);
 }

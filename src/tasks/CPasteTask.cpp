@@ -876,7 +876,7 @@ void CPasteTask::RepairStaff (int track, int staff)
             if (tb->GetVoiceRanges (staff, ranges, true) >= 2)
             {
                 restem = false;
-                tb->RedoStems (staff, false);
+                tb->RedoStems (ProgramLayoutContext (tb->m_pScore), staff, false);
             }
         }
         bool voiceUsed[8] {}, rebeam[8] {};
@@ -966,7 +966,7 @@ void CPasteTask::RepairStaff (int track, int staff)
         if ((anyRebeam || staff > 2) && (m_bOffBarline || staff > 2))
             for (int v = 0; v < 8; ++v)
                 if (rebeam[v] || staff > 2)
-                    tb->AutoBeam ({ staff, v }, 0);
+                    tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), { staff, v }, 0);
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
         tb->RepairBeams (anyRebeam ? 1 : 0);
         tb->RedoAccidentals();
@@ -1123,7 +1123,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             anyMerged = true;
         }
         if (otherVoice)
-            tb->RedoStems (staff, false);
+            tb->RedoStems (ProgramLayoutContext (tb->m_pScore), staff, false);
         for (int v = 0; v < 8; ++v)
             if (voiceGot[v])
             {
@@ -1134,7 +1134,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             }
         for (int v = 0; v < 8; ++v)
             if (voiceGot[v])
-                tb->AutoBeam ({ staff, v }, 0);
+                tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), { staff, v }, 0);
         tb->PackItems();
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     }
@@ -1156,7 +1156,7 @@ void CPasteTask::Respace()
     {
         CBar* bar = m_pScore->GetBar (b);
         SaveBar (b);
-        bar->BuildBeatChart (true);
+        bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         if (gPrefs.m_bAutoSpace && bar->GetLine() != nullptr
             && std::find (lines.begin(), lines.end(), bar->GetLine()->m_number) == lines.end())
             lines.push_back (bar->GetLine()->m_number);

@@ -197,7 +197,7 @@ void CRebarTask::FindTarget (int64_t a)
                 ThrowMemError();
             m_runEnd = s->GetNumBars() - 1;
         }
-        else if (m_curTrack == s->GetNumTracks() - 1 && ! m_pTarget->BuildBeatChart (true))
+        else if (m_curTrack == s->GetNumTracks() - 1 && ! m_pTarget->BuildBeatChart (ProgramLayoutContext (m_pTarget->m_pScore), true))
             ThrowMemError(); // once per measure: with the last track laid in
         ++m_target;
         m_pTarget = s->GetBar (m_target);
@@ -329,7 +329,7 @@ void CRebarTask::Repair()
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
         }
         bar->CalcActualClocks();
-        bar->BuildBeatChart (true);
+        bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tasks/CReversePitchTask.h"
 #include <cstring>
 #include "items/CRawNote.h"
+#include "commands/ProgramLayoutContext.h"
 #include "score/CTrkBar.h"
 #include "score/TRecordChain.h"
 #include "commands/CurrentRecords.h"
@@ -60,7 +61,7 @@ void CReversePitchTask::ReverseNotes()
         {
             CTrkBar* tb = m_noteTrkBars[k];
             MakeCurrent (*tb);
-            tb->AutoBeam (m_sv, 0);
+            tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), m_sv, 0);
             tb->RepairBeams (1);
             AddTrkBarRect (tb);
         }

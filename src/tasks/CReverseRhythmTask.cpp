@@ -59,13 +59,13 @@ void CReverseRhythmTask::ReverseNotes()
             if (line != nullptr
                 && (! SaveBars (line->m_firstBar, line->m_firstBar + line->m_numBars - 1) || ! SaveLine (line->m_number)))
                 throw kErrOutOfMemory;
-            if (! bar->BuildBeatChart (true))
+            if (! bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
                 throw kErrOutOfMemory;
             if (line != nullptr)
                 line->Respace (false, false);
         }
         MakeCurrent (*t);
-        t->AutoBeam (m_sv, 0);
+        t->AutoBeam (ProgramLayoutContext (t->m_pScore), m_sv, 0);
         t->RepairBeams (1);
         AddTrkBarRect (t);
     }

@@ -915,9 +915,9 @@ void CScoreTask::UndoRedo()
             gActiveScore = m_pScore;
             gMainScore = m_pScore;
             if (m_pScore->GetNumParts() == partsBefore)
-                m_pScore->UpdatePartsPanel();
+                m_pScore->UpdatePartsPanel (ProgramLayoutContext (m_pScore));
             else
-                m_pScore->ShowPart (-1, false);
+                m_pScore->ShowPart (ProgramLayoutContext (m_pScore), -1, false);
         }
     }
     // the exchanged records hold the flags they had when they were saved

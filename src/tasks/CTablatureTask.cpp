@@ -296,7 +296,7 @@ void CTablatureTask::CruiseTrkBar()
         if (m_voiceUsed[v])
         {
             dest->FillGaps ({ 0, v }, -1, false, true, 0x7FFF);
-            dest->AutoBeam ({ 0, v }, 0);
+            dest->AutoBeam (ProgramLayoutContext (dest->m_pScore), { 0, v }, 0);
         }
     for (CScoreItem* it = nullptr; dest->GetNextItem (it, REST_OBJ);)
         static_cast<CBarItem*> (it)->SetHidden (true);

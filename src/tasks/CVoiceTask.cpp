@@ -201,7 +201,7 @@ void CVoiceTask::InsertMoved()
     const TItemSV target { staff, m_param };
     TVoiceRange ranges[8];
     if (tb->GetVoiceRanges (staff, ranges, true) == 2)
-        tb->RedoStems (staff, false);
+        tb->RedoStems (ProgramLayoutContext (tb->m_pScore), staff, false);
     if (! tb->FillGaps (m_sv, -1, false, false, 32767))
         ThrowMemError();
     // a first voice left empty is a gap of the whole measure, which the gap search does not

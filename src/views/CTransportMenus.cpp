@@ -19,6 +19,7 @@
 #include "views/CTimePane.h"
 #include "views/ContentComp.h"
 #include "views/PageViewGlobals.h"
+#include "commands/ProgramLayoutContext.h"
 
 namespace
 {
@@ -120,7 +121,7 @@ void CTransport::ShowPartRow (int row)
             gPartsPanel->SelectPartRow (tableRow);
     }
     else
-        gMainScore->ShowPart (row == 0 ? -1 : row - 1, false);
+        gMainScore->ShowPart (ProgramLayoutContext (gMainScore), row == 0 ? -1 : row - 1, false);
     UpdatePartsButton();
     m_partsViewBtn.setToggleState (gActiveScore != nullptr && gActiveScore->GetMainScore() != nullptr,
                                    juce::dontSendNotification);

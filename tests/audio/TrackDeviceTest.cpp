@@ -16,6 +16,8 @@
 #include "platform/CModalSeam.h"
 #include "audio/TrackPresets.h"
 #include "score/CSelect.h"
+#include "score/TLayoutContext.h"
+#include "drawing/CArtist.h"
 #include "../playback/SeqFixture.h"
 #include "support/SoundMapFixtures.h"
 #include "tasks/CTaskRunner.h"
@@ -352,7 +354,7 @@ TEST_F (TrackDeviceTest, DrumHeadChangesEveryHeadOfItsPitchOnly)
         }
     }
     // a pitch another entry has changes nothing
-    t.SetDrumPitch (2, 36);
+    t.SetDrumPitch (LayoutContextOf (t.m_pScore, gArtist, {}), 2, 36);
     EXPECT_EQ (t.m_drumParts[2].pitch, 38);
 }
 
@@ -364,7 +366,7 @@ TEST_F (TrackDeviceTest, ApplyDrumMapMovesTheKickIntoItsOwnVoice)
     CTrkBar* tb = s->GetTrkBar (0, 0);
     CRawNote* n = AddPlayNote (tb, 0, 0, 36, 2, 2); // a half note
     n->GetHead (1)->pitch = 42;
-    t.ApplyDrumMap (false);
+    t.ApplyDrumMap (LayoutContextOf (t.m_pScore, gArtist, {}), false);
     juce::String hihat, kick;
     bool kickStemDown = false;
     for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)

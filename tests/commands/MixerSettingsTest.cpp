@@ -9,6 +9,8 @@
 #include "audio/TBus.h"
 #include "score/CTrack.h"
 #include "views/CMixerView.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -105,7 +107,7 @@ TEST_F (MixerSettingsTest, APartsTrackSettingsReachTheMainScoreTrack)
 {
     CScore* main = Open (3);
     ASSERT_NE (main, nullptr);
-    main->ShowPart (1, false);
+    main->ShowPart (LayoutContextOf (main, gArtist, {}), 1, false);
     ASSERT_NE (gActiveScore, main);
     CTrack* part = gActiveScore->GetTrack (0);
     CTrack* mainTrack = main->GetTrack (1);
@@ -152,7 +154,7 @@ TEST_F (MixerSettingsTest, APartsTrackSettingsReachTheMainScoreTrack)
     gDocManager.SetTrackTransposeSteps (0, -2);
     EXPECT_EQ (mainTrack->m_transposeSteps, -2);
     EXPECT_EQ (main->GetUndoCount(), 0) << "settings, not edits";
-    main->ShowPart (-1, false);
+    main->ShowPart (LayoutContextOf (main, gArtist, {}), -1, false);
     CloseAllUnsaved();
 }
 

@@ -17,6 +17,8 @@
 #include "tasks/CScoreTask.h"
 #include "support/SoundMapFixtures.h"
 #include "tasks/CTaskRunner.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -370,14 +372,14 @@ TEST_F (TrackCommandsTest, MenuCommandsRunTheChooserAndDoNothingInAPart)
     EXPECT_EQ (s->GetUndoCount(), undo);
 
     // in a linked part neither command asks or changes anything
-    s->ShowPart (0, false);
+    s->ShowPart (LayoutContextOf (s, gArtist, {}), 0, false);
     ASSERT_NE (gActiveScore, s);
     m_requests.clear();
     gDocManager.DoCommand (8960, -1);
     gDocManager.DoCommand (8961, -1);
     EXPECT_TRUE (m_requests.empty());
     EXPECT_EQ (s->GetNumTracks(), 4);
-    s->ShowPart (-1, false);
+    s->ShowPart (LayoutContextOf (s, gArtist, {}), -1, false);
     CloseAllUnsaved();
 }
 

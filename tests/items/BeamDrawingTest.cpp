@@ -87,7 +87,7 @@ protected:
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
         for (int b = 0; b < (int) bars.size(); ++b)
-            s->GetTrkBar (0, b)->AutoBeam();
+            s->GetTrkBar (0, b)->AutoBeam (LayoutContextOf (s, gArtist, {}));
         // spaced again now that the notes are beamed: a beamed note asks no room for a flag
         for (int b = 0; b < (int) bars.size(); ++b)
             s->GetBar (b)->BuildBeatChart (true);

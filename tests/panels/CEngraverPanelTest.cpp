@@ -13,6 +13,7 @@
 #include "score/TPartInfo.h"
 #include "tasks/CEngraverTask.h"
 #include "tasks/CScoreTask.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ TEST_F (EngraverPanelTest, OnAPartTheDefinitionChangesWithoutAnUndoStep)
 {
     CScore* s = OpenFixture ("three-parts.kstx");
     ASSERT_GT (s->GetNumParts(), 0);
-    s->ShowPart (0, false);
+    s->ShowPart (LayoutContextOf (s, gArtist, {}), 0, false);
     CScore* part = gActiveScore;
     ASSERT_NE (part, s);
     Panel().Refresh();

@@ -23,6 +23,8 @@
 #include "support/ReferenceImage.h"
 #include "score/TDragInfo.h"
 #include "LayoutItems.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -81,7 +83,7 @@ protected:
     static CScore* Show (CScore& main, int part)
     {
         gActiveScore = gMainScore = &main;
-        main.ShowPart (part, false);
+        main.ShowPart (LayoutContextOf (&main, gArtist, {}), part, false);
         return main.GetPart (part) != nullptr ? main.GetPart (part)->m_pScore : nullptr;
     }
 

@@ -28,6 +28,7 @@
 
 #include "PartPagesFixture.h"
 #include "support/TestDocumentHost.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     CScore* rebuilt = Show (*m_reopened, 1);
     ASSERT_NE (rebuilt, nullptr);
     const std::vector<int> partSystems = Systems (*rebuilt);
-    rebuilt->ShowPart (-2, false);
+    rebuilt->ShowPart (LayoutContextOf (rebuilt, gArtist, {}), -2, false);
     m_reopened->SetBarBreak (2, 1, 1, 0);
     ASSERT_TRUE (m_reopened->GetBar (1)->IsLastInLine());
     rebuilt = Show (*m_reopened, 1);

@@ -10,6 +10,8 @@
 #include "score/TPartInfo.h"
 #include "tasks/CTaskFactory.h"
 #include "tasks/CTaskRunner.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -133,7 +135,7 @@ TEST_F (BarNumberTest, APartScoresDialogLeavesOutTheMainScoresControls)
 {
     CScore* main = OpenBuilt (2, 4, 1);
     main->MakeDefaultParts();
-    main->ShowPart (0, false);
+    main->ShowPart (LayoutContextOf (main, gArtist, {}), 0, false);
     CScore* part = gActiveScore;
     ASSERT_NE (part, main);
     ASSERT_EQ (part->GetMainScore(), main);

@@ -397,7 +397,7 @@ TEST_F (DragTask, ADraggedBeamKeepsItsNewPlaceAndUndoes)
 {
     AddQuarter (0, -4, 0, 4);
     AddQuarter (240, -2, 0, 4);
-    Bar()->AutoBeam ({ 0, 0 }, 0);
+    Bar()->AutoBeam (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 0 }, 0);
     Layout();
     auto* beam = FirstOf<CBeam> (BEAM_OBJ);
     ASSERT_NE (beam, nullptr);
@@ -425,7 +425,7 @@ TEST_F (DragTask, ADragStepHoldsTheTrackBarItChangedAndUndoesToTheSameBytes)
 {
     AddQuarter (0, -4, 0, 4);
     AddQuarter (240, -2, 0, 4);
-    Bar()->AutoBeam ({ 0, 0 }, 0);
+    Bar()->AutoBeam (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 0 }, 0);
     Layout();
     const juce::MemoryBlock before = SavedFile();
     const size_t trackBar = sizeof (CTrkBar) + Bar()->GetItems()->getSize();
@@ -456,8 +456,8 @@ TEST_F (DragTask, ATupletFollowsItsDraggedBeam)
     AddQuarter (1280, 2, 0, 3)->SetVoice (1);
     CTuplet* own = Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 0 }, 0, 480, 3, 2);
     ASSERT_NE (own, nullptr);
-    ASSERT_NE (Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore), { 0, 1 }, 960, 960, 3, 2), nullptr);
-    Bar()->AutoBeam ({ 0, 0 }, 0);
+    ASSERT_NE (Bar()->MakeTupletAt (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 1 }, 960, 960, 3, 2), nullptr);
+    Bar()->AutoBeam (LayoutContextOf (Bar()->m_pScore, gArtist, {}), { 0, 0 }, 0);
     Layout();
     auto tuplets = [this] (int voice) {
         for (CScoreItem* it = nullptr; Bar()->GetNextItem (it, TUPLET_OBJ);)

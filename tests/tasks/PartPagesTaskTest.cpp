@@ -3,6 +3,8 @@
 #include "../score/PartPagesFixture.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskRunner.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -14,7 +16,7 @@ TEST_F (PartPagesTest, MainPitchChangeRedrawsOnlyItsNoteInThePart)
     CScore* part = Show (*m_main, 1);
     ASSERT_NE (part, nullptr);
     const juce::Image before = DrawScorePage (*part, 0);
-    part->ShowPart (-2, false);
+    part->ShowPart (LayoutContextOf (part, gArtist, {}), -2, false);
     ASSERT_EQ (gActiveScore, m_main.get());
 
     // G4 becomes A4 (the stem stays up, no accidental) in measure 1 of the oboe
@@ -53,7 +55,7 @@ TEST_F (PartPagesTest, MainPitchChangeRedrawsOnlyItsNoteInThePart)
     ASSERT_FALSE (changed.isEmpty()) << "the part's page shows the new pitch";
     EXPECT_TRUE (around.contains (changed)) << "changed " << changed.toString() << " around the note " << around.toString();
 
-    part->ShowPart (-2, false);
+    part->ShowPart (LayoutContextOf (part, gArtist, {}), -2, false);
     CTaskRunner::Undo (*m_main);
     part = Show (*m_main, 1);
     ASSERT_NE (part, nullptr);

@@ -7,6 +7,8 @@
 #include "score/CSelect.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskRunner.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -28,7 +30,7 @@ TEST_F (ScorePartsTest, MainScoreEditReachesThePartAndUndoTakesItBack)
     main->AddTask (task);
 
     auto partPitch = [&] {
-        main->ShowPart (1, false);
+        main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 1, false);
         CScore* part = main->GetPart (1)->m_pScore;
         CScoreItem* n = nullptr;
         return part != nullptr && part->GetTrkBar (0, 0)->GetNextNoteAll (n) ? static_cast<CRawNote*> (n)->GetHead (0)->pitch
@@ -45,7 +47,7 @@ TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
     main->MakeDefaultParts();
     main->GetPart (1)->m_staffSize = 19;
     main->GetPart (1)->m_paperWidth = 9000;
-    main->ShowPart (1, false);
+    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 1, false);
     ASSERT_NE (main->GetPart (1)->m_pScore, nullptr);
     main->DeletePart (1);
     EXPECT_EQ (main->GetNumParts(), 2);
@@ -61,7 +63,7 @@ TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
     CTaskRunner::Redo (*main);
     EXPECT_EQ (main->GetNumParts(), 2);
     CTaskRunner::Undo (*main);
-    main->ShowPart (1, false);
+    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 1, false);
     EXPECT_NE (main->GetPart (1)->m_pScore, nullptr);
 
     // redo and undo while a part is shown: the part count changes, so the main score is shown
@@ -69,7 +71,7 @@ TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
     EXPECT_EQ (main->GetNumParts(), 2);
     EXPECT_EQ (main->m_pPartScore, nullptr);
     EXPECT_EQ (gActiveScore, main.get());
-    main->ShowPart (0, false);
+    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
     ASSERT_NE (main->m_pPartScore, nullptr);
     CTaskRunner::Undo (*main);
     EXPECT_EQ (main->GetNumParts(), 3);
@@ -87,7 +89,7 @@ TEST_F (ScorePartsTest, APartFlipsStepOnTheMainListKeepsWhatChangedOnceTheNextBe
         AddNote (main.get(), 0, 0, clock, 72);
     main->Recalc();
     main->MakeDefaultParts();
-    main->ShowPart (0, false);
+    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
     CScore* part = gActiveScore;
     ASSERT_NE (part, main.get());
     CScoreItem* first = nullptr;

@@ -3,11 +3,13 @@
 #include <array>
 #include "NoteTaskFixture.h"
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "items/CGlissando.h"
 #include "items/TMark.h"
 #include "score/CTrack.h"
 #include "tasks/CFlipTask.h"
 #include "tasks/CTaskRunner.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -110,7 +112,7 @@ TEST_F (StemVoiceTest, StemDownTakesTheBeamBelowItsNotes)
     Eighths (0, { 0, 240 });
     for (CNote* n : Notes (0))
         n->SetStemUp (true);
-    Bar (0)->AutoBeam ({ 0, 0 }, 0);
+    Bar (0)->AutoBeam (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), { 0, 0 }, 0);
     ASSERT_EQ (Items<CBeam> (0, BEAM_OBJ).size(), 1u);
     const CBeam* beam = Items<CBeam> (0, BEAM_OBJ)[0];
     const TItemPlace at = PlaceOf (ChainOf (*Bar (0)), nullptr);
@@ -149,7 +151,7 @@ TEST_F (StemVoiceTest, DirectionOnASelectedBeamFlipsItsNotes)
     Eighths (0, { 0, 240 });
     for (CNote* n : Notes (0))
         n->SetStemUp (true);
-    Bar (0)->AutoBeam ({ 0, 0 }, 0);
+    Bar (0)->AutoBeam (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), { 0, 0 }, 0);
     ASSERT_EQ (Items (0, BEAM_OBJ).size(), 1u);
     for (CNote* n : Notes (0))
         ASSERT_TRUE (n->HasBeam());

@@ -12,6 +12,7 @@
 #include "items/CTuplet.h"
 #include "score/CBar.h"
 #include "score/CTrack.h"
+#include "score/TLayoutContext.h"
 #include "score/TVoiceRange.h"
 
 namespace
@@ -52,7 +53,7 @@ TEST_F (Repair, TwoVoicesGetOppositeStemsAndTheirTiesFollow)
     tie->IBarItem (1, 0, 0);
     tie->m_height = 100; // above, as for an up stem
     UndoCheck undo (*this, 0, 0);
-    Bar (0)->RedoStems (0, false);
+    Bar (0)->RedoStems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), 0, false);
     const auto n = Notes (0);
     for (CNote* note : n)
         EXPECT_EQ (note->StemIsUp(), note->GetVoice() == 0) << "voice " << note->GetVoice();

@@ -28,6 +28,7 @@
 #include "views/CTextInputBox.h"
 #include "support/PeerMouse.h"
 #include "support/XFocus.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -179,7 +180,7 @@ TEST_F (InspectorPeerTest, TheVoiceTableOfAShownPartWritesThePartAndTheMainScore
 {
     CScore* main = gActiveScore;
     main->MakeDefaultParts();
-    main->ShowPart (0, false);
+    main->ShowPart (LayoutContextOf (main, gArtist, {}), 0, false);
     CScore* part = gActiveScore;
     ASSERT_NE (part, main);
     ASSERT_EQ (part->GetMainScore(), main);
@@ -249,7 +250,7 @@ TEST_F (InspectorPeerTest, TheVoiceTableOfAShownPartWritesThePartAndTheMainScore
     EXPECT_TRUE (main->m_bModified);
 
     // closing the document offers to save what the table wrote; Cancel keeps it open
-    part->ShowPart (-2, false);
+    part->ShowPart (LayoutContextOf (part, gArtist, {}), -2, false);
     ASSERT_EQ (gActiveScore, main);
     TakeRequests();
     answer = [] (const TModalRequest&) { return TModalAnswer { 0, {} }; };

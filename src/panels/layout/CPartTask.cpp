@@ -1,6 +1,7 @@
 #include "panels/layout/CPartTask.h"
 #include "panels/layout/CPartsPanel.h"
 #include "score/CScore.h"
+#include "commands/ProgramLayoutContext.h"
 
 CPartTask::~CPartTask() { CPartTask::DiscardSaves(); }
 
@@ -28,13 +29,13 @@ void CPartTask::UndoRedo()
     if (partShown)
     {
         gActiveScore = gMainScore = m_pScore;
-        m_pScore->ShowPart (m_pScore->m_curPart >= 0 ? m_pScore->m_curPart : -1, false);
+        m_pScore->ShowPart (ProgramLayoutContext (m_pScore), m_pScore->m_curPart >= 0 ? m_pScore->m_curPart : -1, false);
     }
     if (gPartsPanel != nullptr)
     {
         gPartsPanel->RefreshLayoutPage();
         if (! partShown && gPartsPanel->m_row > 0 && gMainScore != nullptr)
-            gMainScore->ShowPart (gPartsPanel->m_part, false);
+            gMainScore->ShowPart (ProgramLayoutContext (gMainScore), gPartsPanel->m_part, false);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/PartsPanelLink.h"
+#include "commands/ProgramLayoutContext.h"
 
 CPartsPanel* gPartsPanel = nullptr;
 CScore* gLastPartsScore = nullptr;
@@ -317,7 +318,7 @@ void CPartsPanel::PartCellClicked (int row, int column, const juce::MouseEvent& 
                 p->m_tracks[entry].splitVoices = k - 1;
                 // a direct change of the part: the document has changed
                 gMainScore->m_bModified = true;
-                gMainScore->ShowPart (m_part, false);
+                gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
                 repaint();
             }
         }

@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "panels/layout/TLayoutSettings.h"
 #include "views/CScoreView.h"
+#include "commands/ProgramLayoutContext.h"
 
 namespace
 {
@@ -369,7 +370,7 @@ void CPartsPanel::LayoutButtonClicked (juce::Button* button)
                     other->m_showKeySigs = p->m_showKeySigs;
             }
     }
-    main->ShowPart (m_part, false);
+    main->ShowPart (ProgramLayoutContext (main), m_part, false);
 }
 
 void CPartsPanel::LayoutValueChanged (juce::Label* field)
@@ -434,7 +435,7 @@ void CPartsPanel::LayoutValueChanged (juce::Label* field)
     }
     CoupleMaxFields();
     if (m_row > 0)
-        main->ShowPart (m_part, false);
+        main->ShowPart (ProgramLayoutContext (main), m_part, false);
 }
 
 void CPartsPanel::comboBoxChanged (juce::ComboBox* box)
@@ -454,7 +455,7 @@ void CPartsPanel::comboBoxChanged (juce::ComboBox* box)
         p->m_chordTrack = id > 0 ? id - 1 : -1;
         m_chordsBox.setToggleState (p->m_chordTrack != -1, juce::dontSendNotification);
         p->m_trackChords = p->m_chordTrack != -1 ? 1 : 0;
-        gMainScore->ShowPart (m_part, false);
+        gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
         return;
     }
     if (box != &m_paperBox)
@@ -471,7 +472,7 @@ void CPartsPanel::comboBoxChanged (juce::ComboBox* box)
             p->m_paperWidth = w;
             p->m_paperHeight = h;
             MarkPageModified (gMainScore);
-            gMainScore->ShowPart (m_part, false);
+            gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
         }
     }
     else
@@ -558,7 +559,7 @@ void CPartsPanel::PageButtonClicked (juce::Button* button)
             {
                 p->m_landScape = landscape;
                 MarkPageModified (gMainScore);
-                gMainScore->ShowPart (m_part, false);
+                gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
             }
         }
         else
@@ -578,7 +579,7 @@ void CPartsPanel::PageButtonClicked (juce::Button* button)
             {
                 p->m_marginType = mirrored ? 1 : 0;
                 MarkPageModified (gMainScore);
-                gMainScore->ShowPart (m_part, false);
+                gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
             }
         }
         else
@@ -636,7 +637,7 @@ void CPartsPanel::PageValueChanged (juce::Label* field)
         {
             (storesWidth ? part->m_paperWidth : part->m_paperHeight) = v;
             MarkPageModified (gMainScore);
-            gMainScore->ShowPart (m_part, false);
+            gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
         }
         else
         {
@@ -658,7 +659,7 @@ void CPartsPanel::PageValueChanged (juce::Label* field)
             (num == &m_topNum ? part->m_topMargin : num == &m_leftNum ? part->m_leftMargin
                                                   : num == &m_bottomNum ? part->m_bottomMargin : part->m_rightMargin) = v;
             MarkPageModified (gMainScore);
-            gMainScore->ShowPart (m_part, false);
+            gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
         }
         else
         {
@@ -671,7 +672,7 @@ void CPartsPanel::PageValueChanged (juce::Label* field)
             else
                 s->SetRightMargin (v, true);
             MarkPageModified (s);
-            s->ShowPart (-1, false);
+            s->ShowPart (ProgramLayoutContext (s), -1, false);
         }
         s = gActiveScore;
         const int shown = num == &m_topNum ? s->GetTopMargin (true) : num == &m_leftNum ? s->GetLeftMargin (true)
@@ -734,7 +735,7 @@ void CPartsPanel::ApplyScoreSize()
     else if (TPartInfo* p = GetCurrentPart())
     {
         p->m_scoreSize = b;
-        gMainScore->ShowPart (m_part, false);
+        gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
     }
 }
 
@@ -801,7 +802,7 @@ void CPartsPanel::TitleButtonClicked (juce::Button* button)
             return;
         PartNameFont (*main) = font;
         MarkPageModified (main);
-        main->ShowPart (m_part, false);
+        main->ShowPart (ProgramLayoutContext (main), m_part, false);
         return;
     }
     if (button == &m_nameAllPagesBox)
@@ -811,7 +812,7 @@ void CPartsPanel::TitleButtonClicked (juce::Button* button)
         name.allPages = m_nameAllPagesBox.getToggleState() ? 1 : 0;
         main->SetInstrumentNameItem (name);
         MarkPageModified (main);
-        main->ShowPart (m_part, false);
+        main->ShowPart (ProgramLayoutContext (main), m_part, false);
     }
 }
 
@@ -924,6 +925,6 @@ void CPartsPanel::HeaderFooterTextChanged (juce::Label* field, bool header)
     header ? s->SetHeaderFooter (index, item) : s->SetFooter (index, item);
     MarkPageModified (gMainScore);
     if (gMainScore != nullptr && m_part >= 0)
-        gMainScore->ShowPart (m_part, false);
+        gMainScore->ShowPart (ProgramLayoutContext (gMainScore), m_part, false);
     RepaintPartsView();
 }

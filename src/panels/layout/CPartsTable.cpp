@@ -3,6 +3,7 @@
 #include "panels/layout/CPartsPanel.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "commands/ProgramLayoutContext.h"
 
 namespace
 {
@@ -144,7 +145,7 @@ void CPartsTable::selectedRowsChanged (int lastRow)
         int part = -1, entry = 0;
         if (lastRow > 0 && ! CPartsPanel::FindRow (lastRow, &part, &entry))
             return;
-        main->ShowPart (lastRow == 0 ? -1 : part, false);
+        main->ShowPart (ProgramLayoutContext (main), lastRow == 0 ? -1 : part, false);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "views/CMainView.h"
 #include "views/linear/CTrackList.h"
 #include "views/linear/LinearBars.h"
+#include "commands/ProgramLayoutContext.h"
 
 CTrackListCell::~CTrackListCell()
 {
@@ -256,7 +257,7 @@ void CTrackListCell::buttonClicked (juce::Button* b)
                 gInfoPanel->Refresh();
         }
         else
-            s->GetMainScore()->UpdatePartsPanel();
+            s->GetMainScore()->UpdatePartsPanel (ProgramLayoutContext (s->GetMainScore()));
     }
     else if (b == &m_channelBtn)
         gDocManager.ChooseChannel (corner, m_index, 0);

@@ -19,6 +19,8 @@
 #include "score/TTimeRange.h"
 #include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 namespace
 {
@@ -616,7 +618,7 @@ TEST_F (TrackDropPeerTest, ALinkedPartScoreTakesNoInstrumentDrops)
     ShowTrackView();
     CScore* main = gActiveScore;
     main->MakeDefaultParts();
-    main->ShowPart (0, false);
+    main->ShowPart (LayoutContextOf (main, gArtist, {}), 0, false);
     ASSERT_NE (gActiveScore->GetMainScore(), nullptr);
     const int tracks = main->GetNumTracks();
     DropInstrumentAt ({ 120, 44 });
