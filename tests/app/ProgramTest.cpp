@@ -940,22 +940,22 @@ TEST_F (KeyboardWindowUndoProgramTest, AKeyboardWindowNoteIsUndoneAndTheEditMenu
     // A played key reaches the score through the MIDI input queue, which a timer empties: the
     // undo must come after the note is in measure 5, seen on the screen.
     const juce::Rectangle<int> measure { 840, 250, 160, 140 };
-    const auto before = Screenshot (m_home.getChildFile ("screen.xwd"));
-    ASSERT_TRUE (before.isValid());
-    Click (key.x, key.y);
-    bool drawn = false;
-    for (int waited = 0; waited < 10000 && ! drawn; waited += 250)
-    {
-        const auto now = Screenshot (m_home.getChildFile ("screen.xwd"));
-        int changed = 0;
-        for (int y = measure.getY(); now.isValid() && y < measure.getBottom(); ++y)
-            for (int x = measure.getX(); x < measure.getRight(); ++x)
-                changed += now.getPixelAt (x, y) != before.getPixelAt (x, y) ? 1 : 0;
-        drawn = changed > 150;
-        if (! drawn)
-            juce::Thread::sleep (250);
-    }
-    EXPECT_TRUE (drawn) << "the played key's note was not drawn in measure 5";
+    // a click on the key, then measure 5 redrawn with its note
+    auto playKey = [&] {
+        const auto before = Screenshot (m_home.getChildFile ("screen.xwd"));
+        if (! before.isValid())
+            return false;
+        Click (key.x, key.y);
+        return WaitUntil ([&] {
+            const auto now = Screenshot (m_home.getChildFile ("screen.xwd"));
+            int changed = 0;
+            for (int y = measure.getY(); now.isValid() && y < measure.getBottom(); ++y)
+                for (int x = measure.getX(); x < measure.getRight(); ++x)
+                    changed += now.getPixelAt (x, y) != before.getPixelAt (x, y) ? 1 : 0;
+            return changed > 150;
+        }, 10000, 100);
+    };
+    EXPECT_TRUE (playKey()) << "the played key's note was not drawn in measure 5";
     // Ctrl+Z into the keyboard window, which the click gave the focus
     Keys ("ctrl+z", false);
     Click (68, 12); // Edit
@@ -974,7 +974,7 @@ TEST_F (KeyboardWindowUndoProgramTest, AKeyboardWindowNoteIsUndoneAndTheEditMenu
     Save (saved);
     ASSERT_TRUE (saved.existsAsFile());
     EXPECT_EQ (NotesIn (saved, 4), 0) << "the undone note stayed";
-    Click (key.x, key.y);
+    EXPECT_TRUE (playKey()) << "the second key's note was not drawn";
     Save (saved);
     EXPECT_EQ (NotesIn (saved, 4), 1) << "the keyboard entered no note";
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";

@@ -34,10 +34,10 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
     // Runs the message loop until `ready` holds (the X server maps and focuses windows in its
-    // own time), at most two seconds; whether it held.
+    // own time, later on a loaded machine), at most ten seconds; whether it held.
     static bool WaitFor (const std::function<bool()>& ready)
     {
-        for (int i = 0; i < 40 && ! ready(); ++i)
+        for (int i = 0; i < 200 && ! ready(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         return ready();
     }
@@ -75,7 +75,7 @@ TEST_F (StructureKeysPeerTest, CtrlIInsertsTwoMeasuresAfterTheCurrentOne)
             EXPECT_TRUE (WaitFor ([dlg] { return dlg->m_frame.isShowing() && dlg->m_frame.getPeer() != nullptr; }));
             EXPECT_FALSE (dlg->m_bAfter) << "it opens on \"Before current measure\"";
             auto* peer = dlg->m_frame.getPeer();
-            WaitFor ([peer] { return peer->isFocused(); }); // the window manager's focus comes in its own time
+            EXPECT_TRUE (WaitFor ([peer] { return peer->isFocused(); })) << "the dialog's window has no focus";
             Click (*dlg, dlg->m_count); // the field opens for typing
             EXPECT_TRUE (WaitFor ([dlg] {
                 auto* editor = dlg->m_count.getCurrentTextEditor();
