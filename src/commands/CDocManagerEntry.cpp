@@ -355,7 +355,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 && static_cast<CRawHead*> (placed)->GetEndClock() > Nominal (*score, startBar))
             {
                 score->GetBar (startBar)->m_actualClocks = (int16_t) Nominal (*score, startBar);
-                if (! tb->AddNoteAcrossBars (placed))
+                if (! tb->AddNoteAcrossBars (ProgramLayoutContext (tb->m_pScore), placed))
                     return false;
                 for (int b = startBar + 1; b <= endBar; ++b)
                 {

@@ -69,20 +69,20 @@ void SpaceStaves (const TLayoutContext& lc, CScore& s)
 // Every page but the last is spread down to its foot: a page the file ends with a page break
 // as the score's justification spreads it (the file's source filled it), a page that ends
 // where the next system did not fit when it is full.
-void FillPages (CScore& s)
+void FillPages (const TLayoutContext& lc, CScore& s)
 {
     for (int p = 0; p + 1 < s.GetPageCount(); ++p)
     {
         // a page already past its foot is not squeezed further: its staves would meet
         CPage* page = s.GetPage (p);
         const CLine* last = page->m_numLines > 0 ? s.GetLine (page->m_topLine + page->m_numLines - 1) : nullptr;
-        if (last == nullptr || last->GetBottomExtent (true) > page->GetContentBottom() - 400)
+        if (last == nullptr || last->GetBottomExtent (lc) > page->GetContentBottom() - 400)
             continue;
         const CBar* end = s.GetBar (last->m_firstBar + last->m_numBars - 1);
         if (end != nullptr && end->m_lineBreak == 1)
-            page->JustifyVertically (false);
+            page->JustifyVertically (lc, false);
         else
-            page->FillToFoot();
+            page->FillToFoot (lc);
     }
 }
 } // namespace
@@ -119,7 +119,7 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
         if (result == 0 && m_bSpaceStaves)
             SpaceStaves (Layout(), score);
         if (result == 0)
-            FillPages (score);
+            FillPages (Layout(), score);
     }
     catch (...)
     {
@@ -726,7 +726,7 @@ int CMusicXMLReader::FitSystemsToPages()
             CLine* line = page != nullptr && page->m_numLines == 1 ? page->GetFirstLine() : nullptr;
             if (line == nullptr)
                 continue;
-            const int height = line->GetBottomExtent (false) - line->m_baseY;
+            const int height = line->GetBottomExtent() - line->m_baseY;
             const int room = page->GetContentBottom() - line->m_baseY;
             if (height > 0 && room > 0 && height > room)
                 scale = std::min (scale, (double) room / height);

@@ -141,10 +141,11 @@ public:
     bool DrawStartSymbols (const TDrawContext& dc, CStaff* staff);
 
     // ---- vertical extent (CLineLayout.cpp)
-    // Page y of the system's lowest staff line (with bItems its items' extent, when measured).
-    // Page y of the system's bottom: with bItems the lowest of the last visible staff's items
-    // (and its half gap below), else its bottom line.
-    int GetBottomExtent (bool bItems) const;
+    // Page y of the system's bottom: the last visible staff's bottom line.
+    int GetBottomExtent() const;
+    // Page y of the system's bottom: the lowest of the last visible staff's items (and its half
+    // gap below), measured with lc's artist.
+    int GetBottomExtent (const TLayoutContext& lc) const;
     // ---- collision avoidance (CLineCollisions.cpp); rectangles in view pixels
     // The rectangles of a staff and its items; *pTop and *pBottom get their vertical extent
     // (half the gap to the neighbours included), measured with lc's artist. Returns *pBottom.
@@ -158,7 +159,6 @@ public:
     void SpreadCollidingItems (const TLayoutContext& lc, int track);
     // The system's rectangle widened to the items of its first and last visible staves.
     void GetExtentRect (const TLayoutContext& lc, TRect* r);
-    int GetLowestY (bool bItems) const { return GetBottomExtent (bItems); }
 
     // ---- vertical layout
     // bLayout false leaves the staves' places to a later call (one that resets several staves

@@ -414,19 +414,30 @@ TRect CLine::GetRect() const
     return TRect { GetLeft(), top, GetScreenWidth(), bottom == top ? 8 : bottom - top };
 }
 
-int CLine::GetBottomExtent (bool bItems) const
+namespace
 {
-    const int last = GetLastVisibleStaff();
-    const int track = last >= 0 ? last : m_numStaves - 1;
-    const CStaff* s = GetStaff (track);
-    if (s == nullptr)
-        return m_baseY;
+int LastShownTrack (const CLine& line)
+{
+    const int last = line.GetLastVisibleStaff();
+    return last >= 0 ? last : line.m_numStaves - 1;
+}
+} // namespace
+
+int CLine::GetBottomExtent() const
+{
+    const CStaff* s = GetStaff (LastShownTrack (*this));
+    return s == nullptr ? m_baseY : s->GetBottomUnits();
+}
+
+int CLine::GetBottomExtent (const TLayoutContext& lc) const
+{
+    const int track = LastShownTrack (*this);
     const CPage* page = GetPage();
-    if (! bItems || page == nullptr)
-        return s->GetBottomUnits();
+    if (GetStaff (track) == nullptr || page == nullptr)
+        return GetBottomExtent();
     std::vector<TRect> rects;
     int top = 0, bottom = 0;
     // collecting only reads the items; it needs the record chain, which it restores
-    const_cast<CLine*> (this)->CollectStaffRects (LayoutContextOf (m_pScore), track, &rects, &top, &bottom);
+    const_cast<CLine*> (this)->CollectStaffRects (lc, track, &rects, &top, &bottom);
     return page->ScreenYToPage (bottom);
 }

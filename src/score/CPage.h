@@ -65,12 +65,12 @@ public:
     void SetVerticalScale (int overflow, bool bPlaceTexts = true);
     void SqueezeLines (int excess, bool bPlaceTexts = true) { SetVerticalScale (excess, bPlaceTexts); }
     void ResetStaffSpacing();
-    void JustifyVertically (bool bOnlyIfOverflow);
+    void JustifyVertically (const struct TLayoutContext& lc, bool bOnlyIfOverflow);
     // A full page (a system as tall as its tallest would not fit under its last one) whatever
     // its number of staves: its free height goes between its systems, and between the staves
     // of its systems of several staves, so that its last system ends 400 above its foot. A page
     // with room for another system keeps its spacing. Used for imported scores.
-    void FillToFoot();
+    void FillToFoot (const struct TLayoutContext& lc);
     // Room the footers and the Copyright text take at the bottom of this page (page units).
     int GetFooterHeight() const;
     int GetCopyrightHeight() const;

@@ -79,7 +79,7 @@ int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
         }
         l->m_baseY = 1200;
         l->LayoutStaves();
-        return l->GetBottomExtent (false);
+        return l->GetBottomExtent();
     }
     int r = 0;
     CLine* first = score->GetLine (m_topLine);
@@ -109,7 +109,7 @@ int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
             l->LayoutStaves();
         }
         prevBase = l->m_baseY;
-        b = l->GetBottomExtent (false);
+        b = l->GetBottomExtent();
     }
     if (bPlaceTexts)
         PlaceTexts();
@@ -160,7 +160,7 @@ void CPage::AutoSpace (const TLayoutContext& lc, bool bKeep)
     if (last != nullptr)
     {
         const int over = score->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight()))
-                         + last->GetBottomExtent (true) - score->GetPrintableHeight (false);
+                         + last->GetBottomExtent (lc) - score->GetPrintableHeight (false);
         if (over > 0)
             SetVerticalScale (over);
     }
@@ -198,7 +198,7 @@ namespace
 {
 // The vertical justification. bWhole: every page, whatever its staves, and a page of one-staff
 // systems gives them all its free height (else half, and the staves of each system the rest).
-void SpreadPage (CPage& page, bool bOnlyIfOverflow, bool bWhole)
+void SpreadPage (const TLayoutContext& lc, CPage& page, bool bOnlyIfOverflow, bool bWhole)
 {
     CScore* score = page.m_pScore;
     if (score == nullptr || page.m_numLines <= 0)
@@ -220,7 +220,7 @@ void SpreadPage (CPage& page, bool bOnlyIfOverflow, bool bWhole)
         return;
     const int limit = score->GetPrintableHeight (false) - score->ToLayoutUnits (std::max (page.GetFooterHeight(), page.GetCopyrightHeight())) - 400;
     CLine* last = score->GetLine (top + page.m_numLines - 1);
-    int space = limit - last->GetBottomExtent (true);
+    int space = limit - last->GetBottomExtent (lc);
     if (space >= 0 && bOnlyIfOverflow)
         return;
     const int systems = page.m_numLines;
@@ -260,7 +260,7 @@ void SpreadPage (CPage& page, bool bOnlyIfOverflow, bool bWhole)
             l->SetVOffset (std::max (100, l->GetVOffset() + d));
     }
     page.LayoutLines();
-    const int over = last->GetBottomExtent (true) - limit;
+    const int over = last->GetBottomExtent (lc) - limit;
     if (over > 0 && systems >= 2)
     {
         const int e = (int) ((double) over / (systems - 1));
@@ -275,9 +275,9 @@ void SpreadPage (CPage& page, bool bOnlyIfOverflow, bool bWhole)
 }
 } // namespace
 
-void CPage::JustifyVertically (bool bOnlyIfOverflow) { SpreadPage (*this, bOnlyIfOverflow, false); }
+void CPage::JustifyVertically (const TLayoutContext& lc, bool bOnlyIfOverflow) { SpreadPage (lc, *this, bOnlyIfOverflow, false); }
 
-void CPage::FillToFoot()
+void CPage::FillToFoot (const TLayoutContext& lc)
 {
     if (m_pScore == nullptr || m_numLines < 2)
         return;
@@ -289,13 +289,13 @@ void CPage::FillToFoot()
         const CLine* l = m_pScore->GetLine (m_topLine + k);
         if (above == nullptr || l == nullptr)
             return;
-        tallest = std::max (tallest, l->GetBottomExtent (true) - above->GetBottomExtent (true));
+        tallest = std::max (tallest, l->GetBottomExtent (lc) - above->GetBottomExtent (lc));
     }
     const CLine* last = m_pScore->GetLine (m_topLine + m_numLines - 1);
-    const int room = GetContentBottom() - 400 - last->GetBottomExtent (true);
+    const int room = GetContentBottom() - 400 - last->GetBottomExtent (lc);
     if (room < 0 || room >= tallest)
         return;
-    SpreadPage (*this, false, true);
+    SpreadPage (lc, *this, false, true);
 }
 
 int CPage::GetFooterHeight() const

@@ -396,7 +396,7 @@ public:
     bool InsertPageWithBars (const TLayoutContext& lc, int page, bool after);
     // Moves the cursor to the next measure with a rhythm error (rangeErrors false) or the next
     // note of the cursor's track outside its range, with the alert sound; nothing when none.
-    void FindNextError (bool rangeErrors);
+    void FindNextError (const TLayoutContext& lc, bool rangeErrors);
     void RenumberRehearsalMarks (CScoreTask* task);
     // Shows or hides the beat chart of the cursor's measure; with all, every measure takes
     // that measure's new state.

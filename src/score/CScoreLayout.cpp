@@ -78,7 +78,7 @@ struct TPartLayoutScope
 bool SystemPassesFoot (CLine& line, const CPage& page)
 {
     const int foot = page.GetContentBottom();
-    const int staffBottom = line.GetLowestY (false);
+    const int staffBottom = line.GetBottomExtent();
     if (staffBottom > foot)
         return true;
     if (staffBottom < foot - 2 * line.Engraver().systemSpace)
@@ -637,7 +637,7 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
         p.LayoutLines (false, false); // each system is measured below
         if (CLine* last = GetLine (p.m_topLine + p.m_numLines - 1))
         {
-            const int e = last->GetLowestY (false) - p.GetContentBottom();
+            const int e = last->GetBottomExtent() - p.GetContentBottom();
             if (e > 0)
                 p.SqueezeLines (e, false);
         }

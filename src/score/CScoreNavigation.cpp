@@ -356,7 +356,7 @@ void CScore::AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar, CArtis
 }
 
 
-void CScore::FindNextError (bool rangeErrors)
+void CScore::FindNextError (const TLayoutContext& lc, bool rangeErrors)
 {
     if (IsEmpty())
         return;
@@ -368,7 +368,7 @@ void CScore::FindNextError (bool rangeErrors)
             for (int t = 0; t < GetNumTracks(); ++t)
             {
                 int track = t, stream = 0;
-                if (GetTrkBar (t, b)->RedoClocks (&track, &stream) == 0)
+                if (GetTrkBar (t, b)->RedoClocks (lc, &track, &stream) == 0)
                     continue;
                 track = t;
                 m_cursor.m_slot = 512;

@@ -148,7 +148,7 @@ void CScore::ShrinkToFit (const TLayoutContext& lc)
         {
             const CPage* page = GetPage (p);
             const CLine* last = page->m_numLines > 0 ? GetLine (page->m_topLine + page->m_numLines - 1) : nullptr;
-            if (last != nullptr && last->GetLowestY (true) > GetPrintableHeight (false))
+            if (last != nullptr && last->GetBottomExtent (lc) > GetPrintableHeight (false))
             {
                 fits = false;
                 SetPrintPct (m_printPct - 5, false);
@@ -167,7 +167,7 @@ void CScore::ShrinkToFit (const TLayoutContext& lc)
             line->CalcStaffExtents (lc, t, false);
     }
     for (int p = 0; p < GetPageCount(); ++p)
-        GetPage (p)->JustifyVertically (false);
+        GetPage (p)->JustifyVertically (lc, false);
     FormatPages (false, false, nullptr);
 }
 

@@ -290,7 +290,7 @@ public:
     // Splits a note or rest running past its measure into tied portions in the following
     // measures; one starting past its measure moves on first. False when a portion or tie could
     // not be made or the measures ran out (an item past the last measure stays live where it is).
-    bool AddNoteAcrossBars (CScoreItem* item);
+    bool AddNoteAcrossBars (const struct TLayoutContext& lc, CScoreItem* item);
     // Deletes the stream's notes and rests of [fromClock, fromClock + length) from here on,
     // with their ties; the task saves every track bar it changes beyond this one.
     void DeleteRange (class CScoreTask* task, int track, int fromClock, int length, TItemSV sv);

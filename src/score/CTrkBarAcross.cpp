@@ -53,7 +53,7 @@ int BarClocksOf (CTrkBar* tb)
 }
 } // namespace
 
-bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
+bool CTrkBar::AddNoteAcrossBars (const TLayoutContext& lc, CScoreItem* item)
 {
     auto* p = static_cast<CRawHead*> (item);
     TRecordCopy tmpl (p);
@@ -93,7 +93,7 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
         const int rClocks = BarClocksOf (r);
         if (t + remaining <= rClocks + 0.0001)
         {
-            RedoClocks (nullptr, nullptr);
+            RedoClocks (lc, nullptr, nullptr);
             return true;
         }
         CTrkBar* next = r->GetNextTrkBar();
@@ -171,7 +171,7 @@ bool CTrkBar::AddNoteAcrossBars (CScoreItem* item)
         if (stored == nullptr)
             return false;
         stored->RedoHeads();
-        next->RedoClocks (nullptr, nullptr);
+        next->RedoClocks (lc, nullptr, nullptr);
 
         for (int off = 0; off < ties.GetCount();)
         {

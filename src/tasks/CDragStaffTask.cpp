@@ -100,7 +100,7 @@ bool CDragStaffTask::MoveStaffVertically (TDragInfo* info)
     {
         page->LayoutLines();
         CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
-        const bool over = last != nullptr && last->GetBottomExtent (false) > s->GetPrintableHeight (false);
+        const bool over = last != nullptr && last->GetBottomExtent() > s->GetPrintableHeight (false);
         if (over || gPrefs.m_bAutoWrap != 0)
         {
             // the systems may be laid out anew: the task follows its staff

@@ -894,7 +894,7 @@ void CPasteTask::RepairStaff (int track, int staff)
                 auto* head = static_cast<CRawHead*> (it);
                 if (head->GetEndClock() > tb->GetBarClocks() + 0.0001 && (it->IsNote() || it->GetClock() != 0))
                 {
-                    if (! tb->AddNoteAcrossBars (it))
+                    if (! tb->AddNoteAcrossBars (ProgramLayoutContext (tb->m_pScore), it))
                         ThrowMemError();
                     MakeCurrent (*tb);
                     si = nullptr;

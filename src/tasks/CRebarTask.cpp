@@ -304,7 +304,7 @@ void CRebarTask::Repair()
                 if (n->IsNote() && n->GetEndClock() > barClocks)
                 {
                     bar->m_actualClocks = (int16_t) barClocks;
-                    if (! tb->AddNoteAcrossBars (n))
+                    if (! tb->AddNoteAcrossBars (ProgramLayoutContext (tb->m_pScore), n))
                         ThrowMemError();
                     // the split moved the records: go on from the note, which now ends at the
                     // barline

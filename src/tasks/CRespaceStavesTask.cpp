@@ -76,5 +76,5 @@ void CRespaceStavesTask::Execute()
     if (CRespaceDlg::s_fill)
         for (int p = 0; p < s->GetPageCount() && p < (int) marked.size(); ++p)
             if (marked[(size_t) p] != 0)
-                s->GetPage (p)->JustifyVertically (false); // spreads pages of 9 staves or more
+                s->GetPage (p)->JustifyVertically (ProgramLayoutContext (s), false); // spreads pages of 9 staves or more
 }

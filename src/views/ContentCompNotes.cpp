@@ -7,6 +7,7 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "commands/CDocManager.h"
+#include "commands/ProgramLayoutContext.h"
 #include "dialogs/CKeyBindingslDlg.h"
 #include "dialogs/CPrefDlg.h"
 #include "score/CBar.h"
@@ -168,7 +169,7 @@ void ContentComp::DoOptionsCommand (int id)
             return;
         }
         case kCmdShowIncorrectRhythms:
-        case kCmdShowRangeErrors: score->FindNextError (id == kCmdShowRangeErrors); return;
+        case kCmdShowRangeErrors: score->FindNextError (ProgramLayoutContext (score), id == kCmdShowRangeErrors); return;
         case kCmdPlayAsRecorded:
         case kCmdPlayInSwing:
         case kCmdPlayAsWritten: score->m_playStyle = (uint8_t) (id - kCmdPlayAsRecorded); return;

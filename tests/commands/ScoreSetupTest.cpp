@@ -217,8 +217,8 @@ TEST_F (ScoreSetupTest, FindNextErrorLeavesAScoreInRangeAlone)
     ASSERT_TRUE (s.SetupNewScore (1, 4, true));
     s.SetCurrent (0, 0, 1, -1);
     s.m_cursor.m_slot = 77;
-    s.FindNextError (true);
-    s.FindNextError (false);
+    s.FindNextError (LayoutContextOf (&s, gArtist, {}), true);
+    s.FindNextError (LayoutContextOf (&s, gArtist, {}), false);
     EXPECT_EQ (s.GetCursor().m_bar, 1);
     EXPECT_EQ (s.GetCursor().m_slot, 77);
 }

@@ -253,13 +253,13 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
     EXPECT_EQ (lower->m_repel[0], before);
     lower->m_flags |= CStaff::kVisible;
 
-    const int bottom = line->GetBottomExtent (false);
+    const int bottom = line->GetBottomExtent();
     line->CalcStaffExtents (LayoutContextOf (&s, gArtist, {}), 1, false);
     EXPECT_GT (lower->m_repel[0], before);
     // the page was laid out again: the lower staff moved down
-    EXPECT_GT (line->GetBottomExtent (false), bottom);
+    EXPECT_GT (line->GetBottomExtent(), bottom);
     // with its items the system reaches half a system gap below its last staff
-    EXPECT_GT (line->GetBottomExtent (true), line->GetBottomExtent (false));
+    EXPECT_GT (line->GetBottomExtent (LayoutContextOf (line->m_pScore, gArtist, {})), line->GetBottomExtent());
 }
 
 // ---- syllables

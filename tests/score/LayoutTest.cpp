@@ -783,13 +783,13 @@ TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
     page->LayoutLines();
     CLine* last = s.GetLine (page->m_topLine + page->m_numLines - 1);
     const int limit = page->GetSystemsHeight() - 400;
-    const int before = last->GetBottomExtent (true);
+    const int before = last->GetBottomExtent (LayoutContextOf (last->m_pScore, gArtist, {}));
     ASSERT_GT (before, limit) << "the page must overflow for this test";
     std::vector<int> offsets;
     for (int k = 1; k < page->m_numLines; ++k)
         offsets.push_back (s.GetLine (page->m_topLine + k)->m_vOffset);
 
-    page->JustifyVertically (true);
+    page->JustifyVertically (LayoutContextOf (page->m_pScore, gArtist, {}), true);
 
     int moved = 0;
     for (int k = 1; k < page->m_numLines; ++k)

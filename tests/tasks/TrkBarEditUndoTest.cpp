@@ -148,7 +148,7 @@ TEST_F (Across, HalfAtBeatFourBecomesTiedQuarters)
     n->GetHead (0)->clocks = 960;
     ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767)); // the rest before it keeps its clock
     UndoCheck undo (*this, 0, 1);
-    ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (Notes (0)[0]));
+    ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), Notes (0)[0]));
     CNote* a = Notes (0)[0];
     EXPECT_EQ (a->GetClock(), 1440);
     EXPECT_EQ (a->GetNoteIndex(), 3);
