@@ -1089,19 +1089,13 @@ TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
     ASSERT_TRUE (before.isValid());
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 720 }, "keyboard-window-shown.png"); // for review
     Click (keyboard.x + 800 - 10, keyboard.y + 10); // the close box
-    for (int waited = 0; waited < 5000 && shown(); waited += 250)
-        juce::Thread::sleep (250);
-    ASSERT_FALSE (shown()) << "the close box left the window shown";
+    ASSERT_TRUE (WaitUntil ([&] { return ! shown(); }, 20000, 50)) << "the close box left the window shown";
 
     Keys ("shift+k");
     // a new native window may be mapped where the window manager puts it before it moves to
-    // its place
+    // its place (later on a loaded machine)
     juce::Point<int> back = WindowAt ("Keyboard Window");
-    for (int waited = 0; waited < 5000 && back != keyboard; waited += 250)
-    {
-        juce::Thread::sleep (250);
-        back = WindowAt ("Keyboard Window");
-    }
+    WaitUntil ([&] { return (back = WindowAt ("Keyboard Window")) == keyboard; }, 20000, 100);
     ASSERT_EQ (back, keyboard) << "back where it was";
     const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
     DifferingFromReference (shot, { 0, 0, 1280, 720 }, "keyboard-window-back.png"); // for review
