@@ -49,14 +49,6 @@ protected:
         MarkItemsFixture::TearDown();
     }
 
-    // A second laid-out score at twice the zoom, the current records pointing into it: a
-    // measure on the current page would land elsewhere and at another size.
-    void PointAtOtherScore()
-    {
-        other = std::make_unique<CScore>();
-        other->SetupNewScore (1, 4, true);
-        other->m_zoomPct = (int16_t) (2 * score->m_zoomPct);
-    }
 
     // Every call of drawing bar 0's notes and marks into a fresh artist.
     std::vector<juce::String> DrawBar0()
@@ -87,7 +79,6 @@ protected:
     }
 
     alignas (8) uint8_t lyricBytes[CLyric::kFixedLength + CLyric::kMaxText] {};
-    std::unique_ptr<CScore> other;
 };
 } // namespace
 
@@ -111,7 +102,7 @@ TEST_F (ItemsOwnPage, RectanglesAreMeasuredOnThePlacesPage)
         EXPECT_GT (own.back().w, 0) << c.first;
         EXPECT_GT (own.back().h, 0) << c.first;
     }
-    PointAtOtherScore();
+    MakeOtherScore (2 * score->m_zoomPct);
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const TRect r = cases[i].second();
@@ -126,6 +117,6 @@ TEST_F (ItemsOwnPage, DrawingLandsOnTheContextsPage)
 {
     const auto own = DrawBar0();
     ASSERT_GT (own.size(), 8u);
-    PointAtOtherScore();
+    MakeOtherScore (2 * score->m_zoomPct);
     EXPECT_EQ (DrawBar0(), own);
 }

@@ -32,14 +32,6 @@ protected:
         MarkItemsFixture::TearDown();
     }
 
-    // A second laid-out score, at the marks' score's zoom unless told, with the current
-    // records pointing into it.
-    void PointAtOtherScore (int zoom = -1)
-    {
-        other = std::make_unique<CScore>();
-        other->SetupNewScore (1, 4, true);
-        other->m_zoomPct = (int16_t) (zoom < 0 ? score->m_zoomPct : zoom);
-    }
 
     // A first ending over measure 1 of the marks' score, made for that score.
     CEnding* AddFirstEnding()
@@ -51,7 +43,6 @@ protected:
         return static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
     }
 
-    std::unique_ptr<CScore> other;
 };
 } // namespace
 
@@ -59,7 +50,7 @@ TEST_F (ItemsOwnScore, AnOttavaSignFollowsItsScoresMusicFont)
 {
     BuildBars (2);
     score->m_fontType = 2;
-    PointAtOtherScore();
+    MakeOtherScore();
     COttava o;
     o.IBarItem (0, 0, 100);
     o.SetSubType (1);
@@ -77,7 +68,7 @@ TEST_F (ItemsOwnScore, AnOttavaSignFollowsItsScoresMusicFont)
 TEST_F (ItemsOwnScore, AShapesGlyphSizeFollowsItsScoresZoom)
 {
     BuildBars (2);
-    PointAtOtherScore (100);
+    MakeOtherScore (100);
     CGroup g;
     g.m_amount = 20;
     const float own = g.GetSizePixels (score.get());
@@ -88,7 +79,7 @@ TEST_F (ItemsOwnScore, AShapesGlyphSizeFollowsItsScoresZoom)
 TEST_F (ItemsOwnScore, ARehearsalMarkAppendsItsOwnScoresMeasureNumber)
 {
     BuildBars (4);
-    PointAtOtherScore();
+    MakeOtherScore();
     CBarNumber numbers;
     numbers.IBarItem (0, 0, 0);
     numbers.m_numberOffset = 10;
@@ -109,7 +100,7 @@ TEST_F (ItemsOwnScore, AnEndingsInkFollowsItsPlacesEngraverSettings)
 {
     BuildBars (4);
     score->m_engraver.staffLineUnits = 200;
-    PointAtOtherScore();
+    MakeOtherScore();
     CEnding* ending = AddFirstEnding();
     ASSERT_NE (ending, nullptr);
     CRecordingArtist artist (1600, 1600);
@@ -127,7 +118,7 @@ TEST_F (ItemsOwnScore, OffsetsTurnIntoPixelsAtTheItemsOwnScoresZoom)
 {
     BuildBars (4);
     score->m_zoomPct = 175;
-    PointAtOtherScore (75);
+    MakeOtherScore (75);
     ASSERT_NE (score->ScaleToScreenF (16.0f), other->ScaleToScreenF (16.0f));
     CRecordingArtist artist (1600, 1600);
     TItemPlace at = PlaceOf (*score->GetBar (0), &artist);
@@ -159,7 +150,7 @@ TEST_F (ItemsOwnScore, OffsetsTurnIntoPixelsAtTheItemsOwnScoresZoom)
 TEST_F (ItemsOwnScore, ATrackBarsPlaceHasItsOwnScoresSettings)
 {
     BuildBars (2);
-    PointAtOtherScore();
+    MakeOtherScore();
     gActiveScore = other.get();
     other->Activate (gArtist);
     CRecordingArtist artist;
@@ -172,7 +163,7 @@ TEST_F (ItemsOwnScore, ATrackBarsPlaceHasItsOwnScoresSettings)
 TEST_F (ItemsOwnScore, AnEndingIsSavedWithItsOwnScoresFont)
 {
     BuildBars (2);
-    PointAtOtherScore();
+    MakeOtherScore();
     auto endingFont = [] (CScore& s) -> TFontInfo& { return s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kEndings]; };
     endingFont (*score).size = 17;
     endingFont (*other).size = 23;
@@ -199,7 +190,7 @@ TEST_F (ItemsOwnScore, AChordFramesNameTakesItsOwnScoresChordFont)
 {
     CTestDocumentHost host; // answers the shown score's chord options, as the program does
     BuildBars (2);
-    PointAtOtherScore();
+    MakeOtherScore();
     auto chordFont = [] (CScore& s) -> TFontInfo& { return s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kGuitar]; };
     chordFont (*score) = { gDefaultTextFont.index, 13, 0, 0 };
     chordFont (*other) = { gDefaultTextFont.index, 31, 1, 0 };
@@ -225,7 +216,7 @@ TEST_F (ItemsOwnScore, AChordFramesNameTakesItsOwnScoresChordFont)
 TEST_F (ItemsOwnScore, ABarNumbersAlterationMovesTheMeasureItIsHanded)
 {
     BuildBars (4);
-    PointAtOtherScore();
+    MakeOtherScore();
     CBarNumber n;
     n.IBarItem (0, 0, 0);
     CItemAltered alt;
@@ -244,7 +235,7 @@ TEST_F (ItemsOwnScore, AHitPointsBoxFollowsItsScoresTimeCodeLine)
 {
     BuildBars (2);
     score->m_timeCodePos = 1;
-    PointAtOtherScore();
+    MakeOtherScore();
     ASSERT_EQ (other->m_timeCodePos, 0);
     CHitPoint hp;
     hp.IBarItem (0, 0, 100);

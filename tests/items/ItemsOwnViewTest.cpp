@@ -27,15 +27,7 @@ protected:
         MarkItemsFixture::TearDown();
     }
 
-    // A second laid-out score at another zoom, with the current records pointing into it.
-    void PointAtOtherScore()
-    {
-        other = std::make_unique<CScore>();
-        other->SetupNewScore (1, 4, true);
-        other->m_zoomPct = 75;
-    }
 
-    std::unique_ptr<CScore> other;
 };
 } // namespace
 
@@ -114,7 +106,7 @@ TEST_F (ItemsOwnView, ABoxIsTheSameWhicheverScoreIsCurrent)
         const TItemPlace at = PlaceOf (ChainOf (*Bar (0)), &artist);
         const TRect own = item->GetRect (at);
         ASSERT_GT (own.h, 0);
-        PointAtOtherScore();
+        MakeOtherScore (75);
         const TRect there = item->GetRect (at);
         EXPECT_EQ (there.x, own.x);
         EXPECT_EQ (there.y, own.y);

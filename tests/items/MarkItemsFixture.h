@@ -10,6 +10,17 @@
 class MarkItemsFixture : public SpannerFixture
 {
 protected:
+    std::unique_ptr<CScore> other;
+
+    // A second laid-out score at zoom (the marks' score's when -1): the marks measure and draw
+    // in their own score whatever other score is laid out beside it.
+    void MakeOtherScore (int zoom = -1)
+    {
+        other = std::make_unique<CScore>();
+        other->SetupNewScore (1, 4, true);
+        other->m_zoomPct = (int16_t) (zoom < 0 ? score->m_zoomPct : zoom);
+    }
+
     void BuildBars (int bars, int perSystem = 2)
     {
         std::vector<std::vector<TSpanNote>> notes ((size_t) bars);
