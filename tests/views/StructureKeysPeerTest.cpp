@@ -71,11 +71,11 @@ TEST_F (StructureKeysPeerTest, CtrlIInsertsTwoMeasuresAfterTheCurrentOne)
         ++dialogs;
         juce::MessageManager::callAsync ([this, dlg] {
             dlg->m_frame.setVisible (true);
-            dlg->m_frame.toFront (true);
             EXPECT_TRUE (WaitFor ([dlg] { return dlg->m_frame.isShowing() && dlg->m_frame.getPeer() != nullptr; }));
             EXPECT_FALSE (dlg->m_bAfter) << "it opens on \"Before current measure\"";
             auto* peer = dlg->m_frame.getPeer();
-            EXPECT_TRUE (WaitFor ([peer] { return peer->isFocused(); })) << "the dialog's window has no focus";
+            // the server grants the focus only to a window it has mapped: asked until it holds
+            EXPECT_TRUE (GiveXFocus (dlg->m_frame)) << "the dialog's window has no focus";
             Click (*dlg, dlg->m_count); // the field opens for typing
             EXPECT_TRUE (WaitFor ([dlg] {
                 auto* editor = dlg->m_count.getCurrentTextEditor();
