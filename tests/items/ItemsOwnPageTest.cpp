@@ -1,5 +1,5 @@
 // Notes and the marks on them measure and draw on the page their place or drawing context
-// names, at its score's zoom, whatever page and score the current records name meanwhile.
+// names, at its score's zoom, whatever other score is active meanwhile.
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -42,13 +42,6 @@ protected:
         l->SetText ("la");
         Bar (0)->InsertItem (l, true);
     }
-    void TearDown() override
-    {
-        ClearScoreGlobals();
-        other.reset();
-        MarkItemsFixture::TearDown();
-    }
-
 
     // Every call of drawing bar 0's notes and marks into a fresh artist.
     std::vector<juce::String> DrawBar0()

@@ -1,5 +1,5 @@
 // The marks stand where their own page and zoom put them: the place they are measured in names
-// the page, whatever page and score the current records name meanwhile.
+// the page, whatever other score is active meanwhile.
 #include <gtest/gtest.h>
 #include <functional>
 #include <iterator>
@@ -19,15 +19,6 @@ namespace
 {
 class ItemsOwnView : public MarkItemsFixture
 {
-protected:
-    void TearDown() override
-    {
-        ClearScoreGlobals();
-        other.reset();
-        MarkItemsFixture::TearDown();
-    }
-
-
 };
 } // namespace
 
