@@ -100,9 +100,7 @@ public:
     void PrintParts();
 
     // ---- dispatch (CDocManagerDispatch.cpp)
-    void DoCommand (int id, int param) override;
-    // The drag and edit tasks the model asks for by name (CDocManagerHost.cpp).
-    CScoreTask* NewTask (const char* className) override;
+    void DoCommand (int id, int param);
     // ---- playback: the model's way to the engine, the MIDI hub, the transport and the
     // video (CDocManagerHost.cpp)
     juce::String DeviceName (int id, bool display) override;

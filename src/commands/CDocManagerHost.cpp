@@ -44,9 +44,6 @@
 #include "views/CScoreView.h"
 #include "tasks/LastHit.h"
 
-
-CScoreTask* CDocManager::NewTask (const char* className) { return CTaskFactory::CreateEdit (className); }
-
 // ---- playback
 
 juce::String CDocManager::DeviceName (int id, bool display) { return gDevices.GetDeviceName (id, display); }
@@ -336,7 +333,7 @@ int CDocManager::AskUser (juce::MessageBoxIconType icon, const juce::String& tit
 
 CScoreTask* CDocManager::BeginScoreEdit (CScore& score, const char* className, const juce::String& name, int flags)
 {
-    CScoreTask* task = NewTask (className);
+    CScoreTask* task = CTaskFactory::CreateEdit (className);
     if (task == nullptr)
         return nullptr;
     task->Begin (&score, name);

@@ -49,7 +49,7 @@ struct TToolChoice
     int insertController = -1; // -1 symbols, else the controller number the pencil draws
 };
 
-// What the score model asks of the document layer above it: repaints, commands, the
+// What the score model asks of the document layer above it: repaints, devices, the
 // current edit, messages. The model includes no window, command or task header; the
 // document manager implements this and installs itself at start. With nothing installed
 // (the model's own tests, the measuring tools) every call does nothing and answers the
@@ -62,13 +62,6 @@ public:
     // ---- repaints
     virtual void Repaint (bool linearViews) {}
     virtual void AddUpdateRect (const TRect& r, int page) {}
-
-    // ---- commands: an item's edit is the command its document runs for it
-    virtual void DoCommand (int id, int param) {}
-
-    // ---- edit tasks, made by class name; null when there is no such task or no document
-    // layer. The caller owns the task.
-    virtual CScoreTask* NewTask (const char* className) { return nullptr; }
 
     // ---- playback
     // Devices by the id a track keeps (0 and 1 the GM Players, 2-1999 MIDI outputs, 2000 and up
