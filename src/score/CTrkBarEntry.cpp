@@ -6,7 +6,6 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
-#include "app/TPreferences.h"
 #include "items/CAutoBeam.h"
 #include "items/CDurationUtil.h"
 #include "items/CNote.h"
@@ -28,6 +27,10 @@
 namespace
 {
 constexpr int kClickReach = 49; // page units between a click and a slot that still hit its item
+
+// A tuplet bracket's look when the request names none: the tuplet dialog's start settings
+// (3:2, broken bracket, hooks 100 units above).
+constexpr TTupletInfo kStartTuplet { 1, 0, 1, 0, 100, 4, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
 
 int TrackType (const TRecordChain& c) { return c.track != nullptr ? c.track->m_trackType : 0; }
 
@@ -137,7 +140,7 @@ int StreamEnd (CTrkBar& tb, TItemSV sv)
 
 // The clock rules for a new item without a target (or replacing a rest): a whole note in an
 // empty stream starts the measure, an item that would pass the bar line is pulled back.
-void FitClock (CTrkBar& tb, CBar* bar, TInsertRecord& rec, int index, double duration, bool autoRests)
+void FitClock (CTrkBar& tb, CBar* bar, TInsertRecord& rec, int index, double duration, bool autoRests, bool autoSpace)
 {
     const TItemSV sv { rec.staff, rec.voice };
     const int barClocks = tb.GetBarClocks();
@@ -170,7 +173,7 @@ void FitClock (CTrkBar& tb, CBar* bar, TInsertRecord& rec, int index, double dur
             clock = std::min (chart->SlotToClock (rec.slot, barClocks, true), (int) chart->Pulses()[chart->GetNumPulses() - 1].clock);
     }
     rec.clock = clock;
-    if (gPrefs.m_bAutoSpace && ! rec.bGrace)
+    if (autoSpace && ! rec.bGrace)
         rec.slot = ToSlot (bar, clock, tb);
 }
 
@@ -333,7 +336,7 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
                 RestoreVoice (cursor, rec, saved);
                 return false;
             }
-            if (! gPrefs.m_runtimeFlags[0] || tn->GetNoteIndex() == rec.value || rec.bGrace)
+            if (! req.replaceOtherValue || tn->GetNoteIndex() == rec.value || rec.bGrace)
             {
                 n = AddChordHead (tn, cursor, rec, bSelect);
                 merged = true;
@@ -355,7 +358,7 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
                         covered = next->m_clock < rest->m_clock + newDuration;
             }
         }
-        if (gPrefs.m_runtimeFlags[1] && covered)
+        if (req.newVoiceWhenCovered && covered)
         {
             int v = 0;
             while (v < 8 && tried[v])
@@ -389,7 +392,7 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
         {
             tupletSlot = tup->m_slot;
             const int tupletEnd = TupletEndClock (*this, sv, *tup);
-            if (gPrefs.m_bAutoBeam && n->GetNoteIndex() > 3 && tupletEnd < (int) std::lround (n->GetEndClock()))
+            if (req.autoBeam && n->GetNoteIndex() > 3 && tupletEnd < (int) std::lround (n->GetEndClock()))
                 tup->Delete (this);
             else
                 tup->SetRepairMark (true);
@@ -414,12 +417,13 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
     if (n == nullptr)
         return fail();
     const bool underBeam = FindBeam (n) != nullptr;
-    if (gPrefs.m_bAutoBeam || underBeam)
+    if (req.autoBeam || underBeam)
     {
         const int clock = n->m_clock;
         const int u = std::max (1, BeamUnit (*this, bar, sv, clock, rec));
-        gAutoBeam.Init (lc, this, true, 0, rec.bGrace);
-        gAutoBeam.BeamVoice (m_track, sv, clock - clock % u, 32767);
+        CAutoBeam beams;
+        beams.Init (lc, this, true, 0, rec.bGrace);
+        beams.BeamVoice (m_track, sv, clock - clock % u, 32767);
         if (! merged || tupletSlot >= 0)
             RepairBeams (0);
     }
@@ -523,7 +527,7 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     const int index = juce::jlimit (0, 8, rec.value);
     double duration = EntryDuration (index, rec);
     const TItemSV sv { rec.staff, rec.voice };
-    const bool newVoice = gPrefs.m_runtimeFlags[1] != 0;
+    const bool newVoice = req.newVoiceWhenCovered;
 
     bool fit = target == nullptr;
     if (target != nullptr && ! newVoice && ! rec.bGrace)
@@ -548,7 +552,7 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
         }
     }
     if (fit)
-        FitClock (*this, bar, rec, index, duration, req.autoRests);
+        FitClock (*this, bar, rec, index, duration, req.autoRests, req.autoSpace);
 
     if (! rec.bGrace)
         PushLater (*this, bar, sv, (int) std::lround (rec.clock), RoomFor (index, duration, rec.tupletBot, rec.tupletTop != 0),
@@ -733,7 +737,7 @@ bool CTrkBar::InsertRest (const TLayoutContext& lc, TScoreCursor* cursor, TInser
         t->Delete (this);
     }
     else
-        FitClock (*this, bar, rec, index, duration, req.autoRests);
+        FitClock (*this, bar, rec, index, duration, req.autoRests, req.autoSpace);
 
     const int clock = (int) std::lround (rec.clock);
     PushLater (*this, bar, sv, clock, (int) std::lround (duration), true);
@@ -757,7 +761,7 @@ bool CTrkBar::InsertRest (const TLayoutContext& lc, TScoreCursor* cursor, TInser
         if (CBarItem* tup = FindTuplet (rest, false))
         {
             const int groupEnd = tup->m_clock + gDurationUtil.GetClocks (index) * CTuplet::RatioBot (tup);
-            if (gPrefs.m_bAutoBeam && index > 3 && rest->GetEndClock() >= groupEnd)
+            if (req.autoBeam && index > 3 && rest->GetEndClock() >= groupEnd)
                 tup->Delete (this);
             else
             {
@@ -772,7 +776,7 @@ bool CTrkBar::InsertRest (const TLayoutContext& lc, TScoreCursor* cursor, TInser
         if (! AttachTuplet (lc, rec, static_cast<CTuplet*> (FindTupletAtSlot (rec.slot, sv)), rec.tupletTop, rec.tupletBot, req))
             return fail();
     RedoClocks (lc, nullptr, nullptr);
-    if (gPrefs.m_bAutoSpace)
+    if (req.autoSpace)
         RedoSlots (0, 32767);
     if (marked)
         RepairBeams (0);
@@ -824,7 +828,7 @@ bool CTrkBar::AttachTuplet (const TLayoutContext& lc, const TInsertRecord& rec, 
         existing->SetEndSlot (group.back()->m_slot);
         return true;
     }
-    TTupletInfo info = gTupletInfo;
+    TTupletInfo info = req.tuplet != nullptr ? *req.tuplet : kStartTuplet;
     info.tupletTop = tupletTop;
     info.tupletBot = tupletBot;
     const TRecordChain chain = ChainOf (*this);

@@ -2,6 +2,7 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/ProgramLayoutContext.h"
+#include "items/CTuplet.h"
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -19,6 +20,11 @@ TEditRequest InputEditRequest()
     r.control = gFlags[kFlagControl] != 0;
     r.advanceCursor = gPrefs.m_bAdvanceCursor != 0;
     r.autoRests = gPrefs.m_bAutoRests != 0;
+    r.autoBeam = gPrefs.m_bAutoBeam != 0;
+    r.autoSpace = gPrefs.m_bAutoSpace != 0;
+    r.replaceOtherValue = gPrefs.m_runtimeFlags[0] != 0;
+    r.newVoiceWhenCovered = gPrefs.m_runtimeFlags[1] != 0;
+    r.tuplet = &gTupletInfo;
     return r;
 }
 

@@ -3,6 +3,9 @@
 #include "score/TLayoutContext.h"
 #include "TrkBarPassFixture.h"
 #include "../support/TestDocumentHost.h"
+#include "../support/CallLogHost.h"
+#include <functional>
+#include <string>
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "../items/AddTie.h"
@@ -39,8 +42,6 @@ struct NoteEntryRequest : TrkBarPassTest
     {
         TrkBarPassTest::SetUp();
         gPrefs.m_bAutoBeam = gPrefs.m_bAutoSpace = 0;
-        gPrefs.m_runtimeFlags[0] = 1; // a click on a note of another value replaces it
-        gPrefs.m_runtimeFlags[1] = 0;
         host.tool.accidental = 2;
         host.tool.dots = 1;
     }
@@ -71,6 +72,7 @@ TEST_F (NoteEntryRequest, ANoteReplacingAnotherAsksTheDocumentNothing)
     TInsertRecord rec = EighthOnTheQuarter();
     TEditRequest req;
     req.autoRests = true;
+    req.replaceOtherValue = true;
     ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, req));
     EXPECT_EQ (host.asked, 0);
     const auto notes = Notes (0);
@@ -180,7 +182,7 @@ TEST_F (NoteEntryRequest, EntryWorksInItsOwnMeasureWhateverTheCurrentOne)
             rec.tupletTop = 3;
             rec.tupletBot = 2;
         }
-        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, {}));
+        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, { .replaceOtherValue = true }));
         EXPECT_EQ (host.asked, 0);
         EXPECT_EQ (LiveItems (Bar (1), TUPLET_OBJ), 0);
         const auto notes = Notes (0);
@@ -230,4 +232,157 @@ TEST_F (NoteEntryRequest, AClicksReachToANearNoteIsMeasuredOnItsOwnStaff)
     ASSERT_EQ (notes.size(), 2u) << "a note of its own, not a head on the note it did not reach";
     EXPECT_EQ (notes[1]->GetNumParts(), 1);
     EXPECT_EQ (notes[0]->GetHead (0)->sPos, 2);
+}
+
+namespace
+{
+CTuplet* FirstTuplet (CTrkBar* tb)
+{
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, TUPLET_OBJ);)
+        if (! static_cast<CBarItem*> (it)->IsDeleted())
+            return static_cast<CTuplet*> (it);
+    return nullptr;
+}
+} // namespace
+
+// The entry options come with the request: the preferences say the opposite each time, and the
+// note follows the request. Nothing is asked of the document host while the note goes in.
+TEST_F (NoteEntryRequest, AnInsertionFollowsItsRequestAndAsksTheHostNothing)
+{
+    const TTupletInfo savedTuplet = gTupletInfo;
+    TTupletInfo slurred = gTupletInfo;
+    slurred.style = 1; // a slur, no bracket
+    struct Case
+    {
+        const char* what;
+        std::function<void (NoteEntryRequest&)> before; // the measure's notes
+        std::function<void (TInsertRecord&, TEditRequest&)> entry;
+        std::function<void (NoteEntryRequest&)> check;
+    } const cases[] = {
+        { "beamed to the eighth before it",
+          [] (NoteEntryRequest& t) { t.Note (0, 0, 0, 71, 0, 0, 4); },
+          [] (TInsertRecord& r, TEditRequest& q) {
+              r.clock = 240;
+              r.slot = 128;
+              q.autoBeam = true;
+          },
+          [] (NoteEntryRequest& t) { EXPECT_EQ (LiveItems (t.Bar (0), BEAM_OBJ), 1); } },
+        { "left unbeamed",
+          [] (NoteEntryRequest& t) { t.Note (0, 0, 0, 71, 0, 0, 4); },
+          [] (TInsertRecord& r, TEditRequest&) {
+              r.clock = 240;
+              r.slot = 128;
+          },
+          [] (NoteEntryRequest& t) { EXPECT_EQ (LiveItems (t.Bar (0), BEAM_OBJ), 0); } },
+        { "replacing the quarter of another value",
+          [] (NoteEntryRequest& t) { t.Note (0, 480, 0, 71); },
+          [] (TInsertRecord&, TEditRequest& q) { q.replaceOtherValue = true; },
+          [] (NoteEntryRequest& t) {
+              const auto notes = t.Notes (0);
+              ASSERT_EQ (notes.size(), 1u);
+              EXPECT_EQ (notes[0]->GetNumParts(), 1);
+              EXPECT_EQ (notes[0]->GetDuration(), 240.0);
+          } },
+        { "a head added to the quarter",
+          [] (NoteEntryRequest& t) { t.Note (0, 480, 0, 71); },
+          [] (TInsertRecord&, TEditRequest&) {},
+          [] (NoteEntryRequest& t) {
+              const auto notes = t.Notes (0);
+              ASSERT_EQ (notes.size(), 1u);
+              EXPECT_EQ (notes[0]->GetNumParts(), 2);
+              EXPECT_EQ (notes[0]->GetDuration(), 480.0);
+          } },
+        { "over a sounding half: the next voice",
+          [] (NoteEntryRequest& t) { t.Note (0, 0, 0, 71, 0, 0, 2); },
+          [] (TInsertRecord& r, TEditRequest& q) {
+              r.value = 3;
+              q.newVoiceWhenCovered = true;
+          },
+          [] (NoteEntryRequest& t) {
+              const auto notes = t.Notes (0);
+              ASSERT_EQ (notes.size(), 2u);
+              EXPECT_EQ (notes[0]->GetVoice() + notes[1]->GetVoice(), 1);
+          } },
+        { "over a sounding half: its own voice",
+          [] (NoteEntryRequest& t) { t.Note (0, 0, 0, 71, 0, 0, 2); },
+          [] (TInsertRecord& r, TEditRequest&) { r.value = 3; },
+          [] (NoteEntryRequest& t) {
+              const auto notes = t.Notes (0);
+              ASSERT_EQ (notes.size(), 2u);
+              EXPECT_EQ (notes[0]->GetVoice() + notes[1]->GetVoice(), 0);
+          } },
+        { "a whole note at the slot of its clock",
+          [] (NoteEntryRequest&) {},
+          [] (TInsertRecord& r, TEditRequest& q) {
+              r.value = 1;
+              q.autoSpace = true;
+          },
+          [] (NoteEntryRequest& t) {
+              const auto notes = t.Notes (0);
+              ASSERT_EQ (notes.size(), 1u);
+              EXPECT_EQ (notes[0]->GetClock(), 0);
+              EXPECT_EQ (notes[0]->GetSlot(), 0);
+          } },
+        { "a whole note at the clicked slot",
+          [] (NoteEntryRequest&) {},
+          [] (TInsertRecord& r, TEditRequest&) { r.value = 1; },
+          [] (NoteEntryRequest& t) {
+              const auto notes = t.Notes (0);
+              ASSERT_EQ (notes.size(), 1u);
+              EXPECT_EQ (notes[0]->GetClock(), 0);
+              EXPECT_EQ (notes[0]->GetSlot(), 256);
+          } },
+        { "a triplet slurred as the request's tuplet",
+          [] (NoteEntryRequest&) {},
+          [&slurred] (TInsertRecord& r, TEditRequest& q) {
+              r.clock = r.slot = 0;
+              r.tupletTop = 3;
+              r.tupletBot = 2;
+              q.tuplet = &slurred;
+          },
+          [] (NoteEntryRequest& t) {
+              CTuplet* tup = FirstTuplet (t.Bar (0));
+              ASSERT_NE (tup, nullptr);
+              EXPECT_TRUE (tup->Has (CTuplet::kHasSlur));
+          } },
+        { "a triplet in the start look",
+          [] (NoteEntryRequest&) {},
+          [] (TInsertRecord& r, TEditRequest&) {
+              r.clock = r.slot = 0;
+              r.tupletTop = 3;
+              r.tupletBot = 2;
+          },
+          [] (NoteEntryRequest& t) {
+              CTuplet* tup = FirstTuplet (t.Bar (0));
+              ASSERT_NE (tup, nullptr);
+              EXPECT_FALSE (tup->Has (CTuplet::kHasSlur));
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MakeBars (1);
+        c.before (*this);
+        TInsertRecord rec = EighthOnTheQuarter();
+        rec.accidental = 0;
+        TEditRequest req;
+        c.entry (rec, req);
+        gPrefs.m_bAutoBeam = req.autoBeam ? 0 : 1;
+        gPrefs.m_bAutoSpace = req.autoSpace ? 0 : 1;
+        gPrefs.m_runtimeFlags[0] = req.replaceOtherValue ? 0 : 1;
+        gPrefs.m_runtimeFlags[1] = req.newVoiceWhenCovered ? 0 : 1;
+        gTupletInfo = req.tuplet != nullptr ? savedTuplet : slurred;
+        const TLayoutContext lc = LayoutContextOf (score.get(), gArtist, {});
+        bool entered = false;
+        std::vector<std::string> asked;
+        {
+            CCallLogHost log;
+            entered = Bar (0)->InsertNote (lc, nullptr, rec, false, req);
+            asked = log.calls;
+        }
+        gTupletInfo = savedTuplet;
+        ASSERT_TRUE (entered);
+        EXPECT_TRUE (asked.empty()) << "the host was asked " << asked.size() << " times, first for " << (asked.empty() ? "" : asked[0]);
+        c.check (*this);
+    }
 }
