@@ -19,8 +19,6 @@ public:
 
     void Repaint (bool linearViews) override { return Log ("Repaint"), CDocumentHost::Repaint (linearViews); }
     void AddUpdateRect (const TRect& r, int page) override { return Log ("AddUpdateRect"), CDocumentHost::AddUpdateRect (r, page); }
-    void DoCommand (int id, int param) override { return Log ("DoCommand"), CDocumentHost::DoCommand (id, param); }
-    CScoreTask* NewTask (const char* className) override { return Log ("NewTask"), CDocumentHost::NewTask (className); }
     juce::String DeviceName (int id, bool display) override { return Log ("DeviceName"), CDocumentHost::DeviceName (id, display); }
     bool IsDeviceAvailable (const juce::String& name) override { return Log ("IsDeviceAvailable"), CDocumentHost::IsDeviceAvailable (name); }
     int FindMidiOutput (const juce::String& name) override { return Log ("FindMidiOutput"), CDocumentHost::FindMidiOutput (name); }
