@@ -112,8 +112,9 @@ BENCHMARK (BM_RebuildOneBeam)->Unit (benchmark::kMicrosecond);
 static void BM_DrawPageOfDenseBeams (benchmark::State& state)
 {
     auto s = MakeScore (4, 40);
+    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
     for (auto& bar : s->Bars())
-        bar.BuildBeatChart (true);
+        bar.BuildBeatChart (lc, true);
     s->Recalc();
     s->FormatSystems (false, false, 0, nullptr);
     BeamAll (*s);

@@ -1,4 +1,6 @@
 #include <benchmark/benchmark.h>
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -45,10 +47,11 @@ std::unique_ptr<CScore> MakeBigScore()
 static void BM_LayoutLargeScore (benchmark::State& state)
 {
     auto s = MakeBigScore();
+    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
     for (auto _ : state)
     {
         for (auto& bar : s->Bars())
-            bar.BuildBeatChart (true);
+            bar.BuildBeatChart (lc, true);
         s->FormatSystems (false, false, 0, nullptr);
         benchmark::DoNotOptimize (s->GetLineCount());
     }
@@ -58,8 +61,9 @@ BENCHMARK (BM_LayoutLargeScore)->Unit (benchmark::kMillisecond)->Iterations (3);
 static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
 {
     auto s = MakeBigScore();
+    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
     for (auto& bar : s->Bars())
-        bar.BuildBeatChart (true);
+        bar.BuildBeatChart (lc, true);
     s->FormatSystems (false, false, 0, nullptr);
     CTrkBar* tb = s->GetTrkBar (19, 999);
     for (auto _ : state)
@@ -68,7 +72,7 @@ static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
         tb->GetNextItem (it, NOTE_OBJ);
         auto* n = static_cast<CRawNote*> (it);
         n->SetNoteIndex (n->GetNoteIndex() == 3 ? 4 : 3);
-        benchmark::DoNotOptimize (s->RespaceBar (999));
+        benchmark::DoNotOptimize (s->RespaceBar (lc, 999));
     }
 }
 BENCHMARK (BM_RespaceAfterLastMeasureEdit)->Unit (benchmark::kMicrosecond);

@@ -40,8 +40,9 @@ std::unique_ptr<CScore> MakeScore (int tracks, int bars)
                 for (int q = 0; q < 4; ++q)
                     AddNote (s->GetTrkBar (t, b), 480 * q, 256 * q, (t + b + q) % 7 - 3);
     s->Renumber (false);
+    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
     for (auto& bar : s->Bars())
-        bar.BuildBeatChart (true);
+        bar.BuildBeatChart (lc, true);
     s->Recalc();
     s->FormatSystems (false, false, 0, nullptr);
     s->MakeDefaultParts();

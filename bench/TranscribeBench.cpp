@@ -179,7 +179,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
     for (int b = 0; b < 20; ++b)
     {
         s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
-        s->GetBar (b)->BuildBeatChart (true);
+        s->GetBar (b)->BuildBeatChart (LayoutContextOf (s.get(), gArtist, {}), true);
     }
     s->Recalc();
     s->FormatSystems (false, true, 0, nullptr);

@@ -4,6 +4,8 @@
 // (both tracks), and key changes at measures 3 (D major) and 6 (A major).
 // Exit codes: 0 success, 11 when the document could not be written, 64 for wrong arguments.
 #include <cstdio>
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
@@ -44,7 +46,7 @@ void AddKey (CScore& s, int bar, int key)
 {
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
-        s.GetTrkBar (t, bar)->AddKeySig (0, bar, key, false, 0, false, 0, false, false, 0);
+        s.GetTrkBar (t, bar)->AddKeySig (LayoutContextOf (&s, gArtist, {}), 0, bar, key, false, 0, false, 0, false, false, 0);
     }
 }
 } // namespace

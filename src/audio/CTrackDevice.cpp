@@ -326,7 +326,7 @@ void CTrackDevice::RepairForInstrument (CTrack& track, int newClef, int oldClef,
     if (track.m_pScore == nullptr || track.m_pScore->GetNumBars() == 0 || track.GetNumTrkBars() == 0)
         return;
     if (newClef != oldClef)
-        track.GetTrkBar (0)->ApplyClef (0, 0, oldClef);
+        track.GetTrkBar (0)->ApplyClef (ProgramLayoutContext (track.m_pScore), 0, 0, oldClef);
     if (newPitch == oldPitch || track.m_trackType >= CTrack::kPercussion)
         return;
     for (int b = 0; b < track.GetNumTrkBars(); ++b)
@@ -342,7 +342,7 @@ void CTrackDevice::RepairForInstrument (CTrack& track, int newClef, int oldClef,
         }
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
             tb->PlaceRest (static_cast<CRest*> (it));
-        tb->RepairBeams (3);
+        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 3);
     }
 }
 

@@ -458,7 +458,7 @@ bool CDocManager::RunNewScoreDialog()
                 if (OpenScore (file, false) && gActiveScore != nullptr)
                 {
                     CScore* s = gActiveScore;
-                    s->ApplyNewScoreInfo (gNewScoreInfo, gArtist);
+                    s->ApplyNewScoreInfo (gNewScoreInfo, ProgramLayoutContext (s));
                     s->SetFile (juce::File());
                     s->SetName (TRANS ("Untitled") + "-" + juce::String (++gUntitledCount));
                     UpdateWindowTitle();

@@ -99,7 +99,7 @@ CBar* AppendMeasure (CScoreTask& task, CScore& score)
     // the last system takes the new measure (or a new system follows)
     task.SaveLine (score.GetLineCount() - 1);
     task.SaveBarArray();
-    return score.AppendBar();
+    return score.AppendBar (ProgramLayoutContext (&score));
 }
 
 // Fills head h of note n from one key: the first head's shape, play length, staff row,
@@ -179,7 +179,7 @@ bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
     // a bracket made over part of the run gives way to the whole run's
     for (CBarItem* t : tuplets)
         if (! t->IsDeleted() && t->m_clock >= group.front()->m_clock)
-            t->Delete (&tb);
+            t->Delete (ProgramLayoutContext (tb.m_pScore), &tb);
     TTupletInfo info = gTupletInfo;
     info.style = 3;
     info.tupletTop = s.tupletTop;
@@ -263,7 +263,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             rec.stemDir = stem;
 
             if (! merge)
-                tb->DeleteRange (task, track, clock, s.length, sv);
+                tb->DeleteRange (ProgramLayoutContext (tb->m_pScore), task, track, clock, s.length, sv);
             CRawNote* n = nullptr;
             CBarItem* at = merge ? tb->FindNoteAtClock (sv, false, clock) : nullptr;
             if (at != nullptr && at->GetStatus() == NOTE_OBJ)
@@ -299,7 +299,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             else if (! merge || at != nullptr)
             {
                 if (at != nullptr)
-                    at->Delete (tb); // a rest at the clock gives way
+                    at->Delete (ProgramLayoutContext (tb->m_pScore), tb); // a rest at the clock gives way
                 rec.pitch = keys[0].note;
                 rec.sPos = 0;
                 auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
@@ -328,13 +328,13 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             if (gToolState.m_stepStemDir == 0 && voice < trackRec->m_numVoices)
                 tb->RedoStems (ProgramLayoutContext (tb->m_pScore), row, true);
 
-            tb->FillGaps (sv, clock, false, true, 0x7fff);
+            tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, clock, false, true, 0x7fff);
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             tb->RedoAccidentals();
             if (gPrefs.m_bAutoSpace)
             {
                 SaveRespacedSystem (*task, *score, startBar);
-                score->RespaceBar (startBar);
+                score->RespaceBar (ProgramLayoutContext (score), startBar);
             }
             if (gPrefs.m_bAutoBeam)
             {
@@ -345,7 +345,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 trackRec->SetStemDir (voice, keep);
             }
             else
-                tb->RepairBeams (0);
+                tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 0);
             if (s.tupletTop != 0 && s.tupletBot != 0 && ! GroupTuplet (*tb, sv, clock, s))
                 return false;
 
@@ -360,7 +360,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 for (int b = startBar + 1; b <= endBar; ++b)
                 {
                     CTrkBar* next = score->GetTrkBar (track, b);
-                    next->FillGaps (sv, 0x7fff, false, true, 0x7fff);
+                    next->FillGaps (ProgramLayoutContext (next->m_pScore), sv, 0x7fff, false, true, 0x7fff);
                     gAutoBeam.Init (ProgramLayoutContext (score), next, true, 0, false);
                     gAutoBeam.BeamVoice (track, sv, 0, 32767);
                     task->AddTrkBarRect (next);
@@ -376,7 +376,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
         CTrkBar* tb = score->GetTrkBar (track, startBar);
         const TItemSV sv { cursorRow, voice };
         if (! merge)
-            tb->DeleteRange (task, track, clock, s.length, sv);
+            tb->DeleteRange (ProgramLayoutContext (tb->m_pScore), task, track, clock, s.length, sv);
         TInsertRecord rec = RecordAt (s, voice, clock, tb->ClockToSlotOf (clock), cursorRow);
         rec.value = s.index + 9;
         rec.bByPitch = false;
@@ -399,7 +399,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
     if (gPrefs.m_bAutoSpace && endBar != startBar)
     {
         SaveRespacedSystem (*task, *score, endBar);
-        score->RespaceBar (endBar);
+        score->RespaceBar (ProgramLayoutContext (score), endBar);
     }
     c->m_clock = endClock;
     c->m_slot = score->GetBar (endBar)->ClockToSlot (endClock, false);

@@ -306,7 +306,7 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
             task->AddOrphanNode (track->GetInstrumentId());
         CTrackDevice::SetVoiceInstrument (*track, device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
         if (score->m_bTransposed)
-            score->SetTrackTransposed (t, true);
+            score->SetTrackTransposed (ProgramLayoutContext (score), t, true);
         BracketWithEqualNeighbours (*score, t);
         // the parts of a multi-part instrument take channels 0, 1, 2 ...
         if (inserted > 1)
@@ -481,7 +481,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
         const int slot = track->m_engineSlot;
         const int instance = track->GetInstrumentId();
         if (replace && score->m_bTransposed)
-            score->SetTrackTransposed (t, false);
+            score->SetTrackTransposed (ProgramLayoutContext (score), t, false);
         const uint8_t clef = track->m_clef, tclef = track->m_transposeClef, staffSize = track->m_staffSize;
         const int32_t trackType = track->m_trackType;
         const uint16_t lineMap = track->m_lineMap, staffFlags = track->m_staffFlags;
@@ -498,7 +498,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
         if (! inserting)
         {
             if (score->m_bTransposed)
-                score->SetTrackTransposed (t, true);
+                score->SetTrackTransposed (ProgramLayoutContext (score), t, true);
             track->m_clef = clef;
             track->m_transposeClef = tclef;
             track->m_staffSize = staffSize;

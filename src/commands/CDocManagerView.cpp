@@ -1,5 +1,6 @@
 // Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
 #include "commands/CDocManager.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "playback/CScorePlayback.h"
@@ -141,7 +142,7 @@ void CDocManager::FollowPlayback()
         }
         while (pos.bar >= score->GetNumBars())
         {
-            if (score->AppendBar() == nullptr)
+            if (score->AppendBar (ProgramLayoutContext (score)) == nullptr)
             {
                 gLastError = 2;
                 CTransport::DoCommand (kCmdStop);

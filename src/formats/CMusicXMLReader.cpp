@@ -703,7 +703,7 @@ int CMusicXMLReader::FormatScore()
         // as the Measures menu combines them: only where every staff rests
         for (const auto& [first, count] : m_multiRests)
             if (first < numBars)
-                s.MakeMultiRests (first, std::min (count, numBars - first), 2, count, nullptr);
+                s.MakeMultiRests (Layout(), first, std::min (count, numBars - first), 2, count, nullptr);
         for (int p = 0; p < s.GetPageCount(); ++p)
             s.GetPage (p)->LayoutLines();
         s.Recalc (Layout());
@@ -774,7 +774,7 @@ int CMusicXMLReader::LayOutSystems()
             line->m_endHOffset = std::min (m.right, room - line->GetHOffset());
         }
         line->CalcNameWidth (lc);
-        if (! line->Respace (false, true))
+        if (! line->Respace (lc, false, true))
             return kMusicXmlNotBuilt;
         done += line->m_numBars;
         if (! Progress (TRANS ("Formatting Score"), (double) done / numBars, 20))

@@ -868,7 +868,7 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
             for (CScoreItem* it = nullptr; held < 2 && itb->GetNextNote (it, sv);)
                 held += beam->Contains (static_cast<CBarItem*> (it), tb, itb) ? 1 : 0;
     if (held < 2)
-        beam->Delete (tb);
+        beam->Delete (Layout(), tb);
     return true;
 }
 

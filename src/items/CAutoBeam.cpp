@@ -38,6 +38,7 @@ void CAutoBeam::Init (const TLayoutContext& lc, CTrkBar* trkBar, bool beatBound,
 {
     m_score = lc.score != nullptr ? lc.score : (trkBar != nullptr ? trkBar->m_pScore : nullptr);
     m_bKeepStems = lc.keepStems;
+    m_lc = lc;
     SetBar (trkBar);
     m_bBeatBound = beatBound;
     m_tremolo = tremolo;
@@ -192,7 +193,7 @@ bool CAutoBeam::BeamPass (int track, TItemSV sv, int fromClock, int toClock, boo
                 if (beam->GetEndBar() > 0)
                     toClock = kToBarEnd;
             }
-            beam->Delete (tb);
+            beam->Delete (m_lc, tb);
             continue;
         }
         if (! bi->IsNoteOrRest())
@@ -475,7 +476,7 @@ bool CAutoBeam::MakeBeams (CArtist* repaint)
         ConstructItem (BEAM_OBJ, room);
         if (repaint != nullptr)
             room->AddUpdateRect (PlaceOf (ChainOf (*nb.trkBar), repaint));
-        nb.trkBar->RedoClocks (nullptr, nullptr);
+        nb.trkBar->RedoClocks (m_lc, nullptr, nullptr);
     }
     return true;
 }
@@ -503,7 +504,7 @@ int CAutoBeam::MakeBeam (uint8_t* buffer, int bytes)
             if (CBeam* old = FirstBeamIn (tb, item, &where))
             {
                 if (! (old->Has (CBeam::kIsTremolo) && old->GetSlot() != item->m_slot))
-                    old->Delete (where);
+                    old->Delete (m_lc, where);
             }
         }
         if (item->IsGrace())
@@ -666,7 +667,7 @@ CBeam* CAutoBeam::RebuildBeam (CBeam* beam, int flags)
     const bool sameSlot = m_count > 0 && m_items[0]->m_slot == m_items[m_count - 1]->m_slot && BarOf (m_count - 1) == BarOf (0);
     if (m_count == 0 || (m_bBeatBound && m_count == 1) || (sameSlot && beam->GetEndBar() == 0) || first == nullptr)
     {
-        beam->Delete (own);
+        beam->Delete (m_lc, own);
         return beam;
     }
 

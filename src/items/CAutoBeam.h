@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "score/TItemSV.h"
+#include "score/TLayoutContext.h"
 
 class CArtist;
 class CBar;
@@ -114,6 +115,7 @@ public:
     // ---- work area
     bool m_bAutoStems = false;
     bool m_bKeepStems = false; // the edit keeps stem directions (Init's context)
+    TLayoutContext m_lc;       // the context Init was given: the beams' edit redoes clocks in it
     bool m_bBeatBound = false;
     bool m_bFixedGrace = false;
     bool m_bGracePass = false;

@@ -162,11 +162,14 @@ bool CBeam::Contains (const CBarItem* item, const CTrkBar* beamBar, const CTrkBa
     return IsGrace() ? item->m_clock == m_clock : item->m_slot <= GetEndSlot();
 }
 
-void CBeam::Delete (CTrkBar* const own)
+void CBeam::Delete (CTrkBar* const own) { Unbeam (own, false); }
+
+void CBeam::Delete (const TLayoutContext& lc, CTrkBar* const own) { Unbeam (own, lc.keepStems); }
+
+void CBeam::Unbeam (CTrkBar* const own, bool keepStems)
 {
     CTrkBar* tb = own;
     const bool tremolo = Has (kIsTremolo);
-    const bool keepStems = LayoutContextOf (own != nullptr ? own->m_pScore : nullptr).keepStems;
     for (int k = 0; k <= GetEndBar() && tb != nullptr; ++k)
     {
         const TItemSV sv = GetItemSV();

@@ -103,8 +103,12 @@ public:
     void ConvertOld() override;
     // Older record layouts; a record too short for its segments gives TError 10.
     void ConvertOld2 (int version) override;
-    using CBarItem::Delete;
+    // Unbeams the notes; outside an edit their stems turn as their voice sets, in lc only when
+    // lc does not keep stems.
     void Delete (CTrkBar* trkBar) override;
+    void Delete (const TLayoutContext& lc, CTrkBar* trkBar) override;
+    // The notes' part of the deletes: they lose the beam and, unless keepStems, turn their stems.
+    void Unbeam (CTrkBar* own, bool keepStems);
     int GetStartStaff() const override { return (m_beamFlags >> 8) & 7; }
     int GetEndStaff() const override { return (m_beamFlags >> 11) & 7; }
     void SetStartStaff (int s) override;

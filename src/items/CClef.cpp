@@ -13,6 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
+#include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
 CClef::CClef() : m_index (0), m_scalePos (0), m_hOffset (0)
@@ -109,12 +110,12 @@ int SidewaysOffset (const CScore* score, const CStaff& staff, const CClef& clef,
     return u;
 }
 
-void Repair (CTrkBar* tb)
+void Repair (const TLayoutContext& lc, CTrkBar* tb)
 {
     if (tb == nullptr)
         return;
-    tb->RedoClocks (nullptr, nullptr);
-    tb->RepairBeams (0);
+    tb->RedoClocks (lc, nullptr, nullptr);
+    tb->RepairBeams (lc, 0);
     tb->RedoAccidentals();
 }
 } // namespace
@@ -166,9 +167,17 @@ TRect CClef::GetRect (CArtist& artist, const CPage* page, CBar& bar, const CStaf
 
 void CClef::Delete (CTrkBar* trkBar)
 {
+    if (trkBar == nullptr)
+        CBarItem::Delete (nullptr);
+    else
+        Delete (LayoutContextOf (trkBar->m_pScore, &gScreenArtist, {}), trkBar);
+}
+
+void CClef::Delete (const TLayoutContext& lc, CTrkBar* trkBar)
+{
     CBarItem::Delete (nullptr);
     if (trkBar != nullptr)
-        trkBar->ApplyClef (m_slot, GetStaff(), m_index);
+        trkBar->ApplyClef (lc, m_slot, GetStaff(), m_index);
 }
 
 void CClef::GetBarSpan (CTrkBar& trkBar, int* first, int* last)
@@ -214,6 +223,7 @@ void CClef::EndDrag (TDragInfo& drag)
     gDragClef = nullptr;
     if (! moved || own == nullptr)
         return;
+    const TLayoutContext lc = LayoutContextOf (own->m_pScore, drag.place.artist, drag.modes);
     if (sideways)
     {
         // The glyph ends at the clef's slot: the drop keeps where in the glyph it was held.
@@ -221,20 +231,20 @@ void CClef::EndDrag (TDragInfo& drag)
         CBar* bar = chain.bar;
         const int grab = bar != nullptr ? bar->SlotToX (drag.aux1, chain.staff) - drag.start.x : 0;
         CTrkBar* to = nullptr;
-        if (CClef* dropped = DropMoved (*own, { drag.point.x + grab, drag.point.y }, to))
+        if (CClef* dropped = DropMoved (lc, *own, { drag.point.x + grab, drag.point.y }, to))
         {
             drag.pItem = dropped;
-            Repair (to);
+            Repair (lc, to);
         }
     }
     else
-        DropShifted (*own);
-    Repair (own);
+        DropShifted (lc, *own);
+    Repair (lc, own);
     if (own->m_pScore != nullptr)
         own->m_pScore->Recalc();
 }
 
-CClef* CClef::DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to)
+CClef* CClef::DropMoved (const TLayoutContext& lc, CTrkBar& from, TPoint drop, CTrkBar*& to)
 {
     to = nullptr;
     CScore* score = from.m_pScore;
@@ -258,18 +268,18 @@ CClef* CClef::DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to)
     fresh.SetStaff (hit.m_staffRow);
     // Deleting reads the notes after this clef in the clef before it; the new clef then
     // takes over from its own slot.
-    Delete (&from);
+    Delete (lc, &from);
     int before = 0;
     to->FindClefAndKey (hit.m_slot, hit.m_staffRow, &before, nullptr, nullptr);
     auto* added = static_cast<CClef*> (to->InsertItem (&fresh, true));
     if (added == nullptr)
         ThrowMemError();
     const int slot = added->m_slot;
-    to->ApplyClef (slot, hit.m_staffRow, before);
+    to->ApplyClef (lc, slot, hit.m_staffRow, before);
     return added;
 }
 
-void CClef::DropShifted (CTrkBar& trkBar)
+void CClef::DropShifted (const TLayoutContext& lc, CTrkBar& trkBar)
 {
     if (! IsCClef (m_index))
         return;
@@ -283,5 +293,5 @@ void CClef::DropShifted (CTrkBar& trkBar)
             DocumentHost().SaveTrkBarInTask (task, trkBar.m_track, b);
             DocumentHost().AddTaskUpdate (task, { 4, trkBar.m_track, b });
         }
-    trkBar.ApplyClef (m_slot, GetStaff(), old);
+    trkBar.ApplyClef (lc, m_slot, GetStaff(), old);
 }

@@ -43,8 +43,9 @@ public:
     // The same in `bar` on `staff` of `page`, measured with `artist`'s music font.
     TRect GetRect (CArtist& artist, const CPage* page, CBar& bar, const CStaff& staff);
     // Marks the clef deleted; the notes after it are read again in the clef then in force.
-    using CBarItem::Delete;
+    // Outside an edit the notes are read again as the screen measures, with no mode held.
     void Delete (CTrkBar* trkBar) override;
+    void Delete (const TLayoutContext& lc, CTrkBar* trkBar) override;
     // Dragging: sideways the clef follows the pointer and moves to the measure and slot of the
     // drop; up and down a C clef moves its reference line (two positions a step).
     void BeginDrag (TDragInfo& drag) override;
@@ -55,10 +56,10 @@ public:
     // bar that holds it; null when no track bar lies under the point. Throws TError (out of
     // memory) when the clef cannot be inserted. The score's running task saves every track bar
     // the move touches, to the end of the score.
-    CClef* DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to);
+    CClef* DropMoved (const TLayoutContext& lc, CTrkBar& from, TPoint drop, CTrkBar*& to);
     // A C clef (held in `trkBar`) whose reference line moved takes the matching kind; the
     // notes it governs follow.
-    void DropShifted (CTrkBar& trkBar);
+    void DropShifted (const TLayoutContext& lc, CTrkBar& trkBar);
     // The measures the clef (held in `trkBar`) governs: its own to the one of the next clef of
     // its staff and voice, or the score's last.
     void GetBarSpan (CTrkBar& trkBar, int* first, int* last);

@@ -10,6 +10,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 
 CKeySig::CKeySig()
     : m_key (0), m_prevKey (0), m_concertKey (0), m_keyFlags (0), m_clef (0), m_numSpaces (0), m_hOffset (0),
@@ -179,6 +180,14 @@ TRect CKeySig::GetRect (const TItemPlace& at)
 void CKeySig::Delete (CTrkBar* tb)
 {
     if (tb == nullptr)
+        CBarItem::Delete (nullptr);
+    else
+        Delete (LayoutContextOf (tb->m_pScore, &gScreenArtist, {}), tb);
+}
+
+void CKeySig::Delete (const TLayoutContext& lc, CTrkBar* tb)
+{
+    if (tb == nullptr)
     {
         CBarItem::Delete (nullptr);
         return;
@@ -188,5 +197,5 @@ void CKeySig::Delete (CTrkBar* tb)
         if (it->GetSlot() == slot)
             static_cast<CBarItem*> (it)->CBarItem::Delete (nullptr);
     CBarItem::Delete (nullptr);
-    tb->RedoAfterKeyChange();
+    tb->RedoAfterKeyChange (lc);
 }

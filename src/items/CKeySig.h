@@ -27,8 +27,9 @@ public:
 
     // Every key signature of the current track bar at this slot (all staves) goes; the notes
     // after it are spelled in the key then in force.
-    using CBarItem::Delete;
+    // Outside an edit the notes are spelled again as the screen measures, with no mode held.
     void Delete (CTrkBar* trkBar) override;
+    void Delete (const TLayoutContext& lc, CTrkBar* trkBar) override;
     // On every shown row of the current staff when it shows key signatures and this one is not
     // hidden: a courtesy copy at the end of the measure, else at its start.
     void Draw (const TDrawContext& dc) override;

@@ -408,7 +408,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                     return fail();
                 tb = BarAt (bar);
                 Link (tb);
-                if (! tb->FillGaps (SV(), 32767, false, true, 32767))
+                if (! tb->FillGaps (m_lc, SV(), 32767, false, true, 32767))
                     return fail();
             }
             tb = BarAt (bar);
@@ -470,7 +470,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             }
         }
         for (CLine* line : lines)
-            line->Respace (false, true);
+            line->Respace (m_lc, false, true);
     }
     const auto alignTies = [this] (int bar, bool always) {
         CScoreItem* p = nullptr;
@@ -776,7 +776,7 @@ bool CTranscriber::MergeAcrossVoices (const std::vector<int>& filled, int toBar)
         CTrkBar* tb = BarAt (bar);
         Link (tb);
         tb->PackItems();
-        if (! tb->FillGaps (sv, 32767, false, true, 32767))
+        if (! tb->FillGaps (m_lc, sv, 32767, false, true, 32767))
             return false;
     }
     return true;

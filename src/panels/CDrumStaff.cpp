@@ -1,4 +1,5 @@
 #include "panels/CDrumStaff.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -84,10 +85,10 @@ void CDrumStaff::mouseDrag (const juce::MouseEvent& e)
         BeginTrackEdit (true, entry);
         m_bFirstDrag = false;
     }
-    t->SetDrumStaffPos (entry, pos);
+    t->SetDrumStaffPos (ProgramLayoutContext (t->m_pScore), entry, pos);
     if (gActiveScore != gMainScore)
         if (CTrack* main = gDocManager.GetMainTrack (gDocManager.GetCurrentTrackIndex()))
-            main->SetDrumStaffPos (entry, pos);
+            main->SetDrumStaffPos (ProgramLayoutContext (main->m_pScore), entry, pos);
     gDocManager.Repaint (true);
     repaint();
 }

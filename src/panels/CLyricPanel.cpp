@@ -99,7 +99,7 @@ int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int ve
         MakeCurrentAt (s, track, b, gArtist);
         for (CBarItem* item : collect (*tb, b))
         {
-            item->Delete (tb);
+            item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
             ++n;
         }
         if (changed.empty() || changed.back() != b)
@@ -237,7 +237,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
                 task->SaveTrkBar (start.m_track, bar);
             if (target->IsLyric())
             {
-                target->Delete (s->GetTrkBar (start.m_track, bar));
+                target->Delete (ProgramLayoutContext (s), s->GetTrkBar (start.m_track, bar));
                 deleted = true;
             }
             PutCursorOn (*s, *target, bar);
@@ -336,7 +336,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             s->DeleteLastTask(); // nothing was entered
         else
             for (const int bar : touched)
-                s->RespaceBar (bar);
+                s->RespaceBar (ProgramLayoutContext (s), bar);
         if (notPlaced > 0)
             CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Apply"),
                                     TRANS ("There are no more notes: %d syllables were not placed.")
@@ -436,7 +436,7 @@ void CLyricPanel::DeleteLyrics()
         s->DeleteLastTask();
     else
         for (const int bar : changed)
-            s->RespaceBar (bar);
+            s->RespaceBar (ProgramLayoutContext (s), bar);
     s->SetCurrent (start.m_track, start.m_staffRow, start.m_bar, start.m_clock);
     TScoreCursor back = *s->ValidateCurrent();
     back.m_slot = start.m_slot;

@@ -115,7 +115,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
     // a percussion track: the notes take the voices of their drums, a single drum sits on a
     // one-line staff
     if (target->m_trackType == CTrack::kPercussion)
-        target->AssignDrumVoices();
+        target->AssignDrumVoices (ProgramLayoutContext (&score));
     const int grid = minDistance == std::numeric_limits<int64_t>::max()
                          ? kMinGrid
                          : (int) std::clamp<int64_t> (minDistance, kMinGrid, 1 << 20);
@@ -138,7 +138,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
         CBar* bar = score.GetBar (m);
         bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         if (CLine* line = score.IsScrollMode() ? score.GetLine (0) : bar->GetLine())
-            line->Respace (false, false);
+            line->Respace (ProgramLayoutContext (line->m_pScore), false, false);
         CTrkBar* tb = score.GetTrkBar (track, m);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
             if (it->IsLive())

@@ -263,7 +263,7 @@ bool CTapeDeck::DrainBars (int lastBar)
         if (n >= score->GetNumBars())
         {
             m_task->SaveBarArray();
-            if (score->AppendBar() == nullptr)
+            if (score->AppendBar (ProgramLayoutContext (score)) == nullptr)
             {
                 gLastError = kErrOutOfMemory;
                 return false;
@@ -294,7 +294,7 @@ bool CTapeDeck::DrainBars (int lastBar)
                             note->DeletePart (tb, h);
                 }
                 else if (IsRecordedKind (item) && (BothHands() || item->GetStaff() == m_staffRow))
-                    item->Delete (tb);
+                    item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
             }
         }
         if (! RecordDrain (m_recorder, n))
@@ -405,5 +405,5 @@ void CTapeDeck::Transcribe (int stopBar)
     for (int l = 0; l < score.GetLineCount(); ++l)
         if (CLine* line = score.GetLine (l))
             if (line->m_firstBar <= stopBar && line->m_firstBar + line->m_numBars > m_startBar)
-                line->Respace (false, true);
+                line->Respace (ProgramLayoutContext (line->m_pScore), false, true);
 }

@@ -87,7 +87,7 @@ bool FollowBars (CScore& s, TMidiEvent& e, int limit, bool endsNote)
             // the insertion may move every track bar: the current-record chain must not
             // point into the old ones (the caller links the event's track bar afresh)
             gTrkBar = nullptr;
-            const bool made = s.InsertBars (first, count, true) != nullptr;
+            const bool made = s.InsertBars (ProgramLayoutContext (&s), first, count, true) != nullptr;
             s.m_bScrollMode = wasScroll;
             if (! made)
                 return false;
@@ -244,7 +244,7 @@ bool AddKey (CScore& s, int track, int bar, int key)
         return true;
     MakeCurrent (*tb);
     // applied to this bar only: later key changes of the file keep their own signatures
-    return tb->AddKeySig (0, bar, key, false, 0, false, 0, false, false, 0);
+    return tb->AddKeySig (ProgramLayoutContext (tb->m_pScore), 0, bar, key, false, 0, false, 0, false, false, 0);
 }
 
 void SetVoiceChannels (CTrack* t, int channel, bool onlyUnset)
@@ -411,7 +411,7 @@ int ConvertMidiImport (TImportInfo& info)
     {
         CLine* line = s.GetLine (l);
         line->CalcNameWidth (lc);
-        if (! line->Respace (false, true))
+        if (! line->Respace (ProgramLayoutContext (line->m_pScore), false, true))
             return 2;
         const int tracks = s.GetNumTracks();
         for (int t = 0; t < tracks; ++t)

@@ -118,7 +118,7 @@ public:
     int GetPickupOffset() const;
     // Quarter notes per minute x 100 of the measure's tempo fields.
     int GetQuarterTempo() const;
-    void RepairBeams (int flags);
+    void RepairBeams (const struct TLayoutContext& lc, int flags);
     int CountJumpers() const;
     CScoreItem* GetJumper (int index) const;
     CScoreItem* GetEnding() const;
@@ -146,8 +146,6 @@ public:
     // Rebuilds m_bcWidth and, with bStore, the beat chart and every track bar's slots from
     // the spacing needs of all tracks. False only when the new chart could not be added.
     bool BuildBeatChart (const struct TLayoutContext& lc, bool bStore);
-    // The same in the context LayoutContextOf gives its score.
-    bool BuildBeatChart (bool bStore);
     int GetLeft() const;
     int GetRight() const;
     int GetCenterX() const { return GetLeft() + (GetRight() - GetLeft()) / 2; }

@@ -65,6 +65,9 @@ public:
     // Marks the item deleted; the items that link notes let go of them in trkBar, the track bar
     // that holds the item (none: the mark only).
     virtual void Delete (CTrkBar* trkBar) { (void) trkBar; m_flags |= kDeleted; }
+    // The same inside an edit laid out in lc: an item whose removal redoes the music after it
+    // (a clef, a key signature, a beam giving its notes their stems back) does it in lc.
+    virtual void Delete (const struct TLayoutContext& lc, CTrkBar* trkBar) { (void) lc; Delete (trkBar); }
     virtual void SetSelectBit (bool b) { SetFlag (kSelected, b); }
     virtual int GetPartClock (int part) const { return m_clock; }
     virtual int GetPartEndClock (int part) const { return m_clock; }

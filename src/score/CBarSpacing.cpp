@@ -380,8 +380,6 @@ struct TBeatChartRoom
 };
 } // namespace
 
-bool CBar::BuildBeatChart (bool bStore) { return BuildBeatChart (LayoutContextOf (m_pScore), bStore); }
-
 bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
 {
     if ((m_flags & kLocked) != 0)

@@ -112,7 +112,7 @@ int CBar::GetQuarterTempo() const
     return CalcQuarterTempo (m_tempo, m_tempoNoteHead, m_tempoNoteDot != 0);
 }
 
-void CBar::RepairBeams (int flags)
+void CBar::RepairBeams (const TLayoutContext& lc, int flags)
 {
     if (m_pScore == nullptr)
         return;
@@ -120,7 +120,7 @@ void CBar::RepairBeams (int flags)
     m_pScore->GetTrkBarRow (m_number, row);
     for (CTrkBar* tb : row)
         if (tb != nullptr)
-            tb->RepairBeams (flags);
+            tb->RepairBeams (lc, flags);
 }
 
 // ---- jumpers

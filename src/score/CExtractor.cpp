@@ -326,7 +326,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
 
     s->Renumber (false);
     if (m_multiRests)
-        s->MakeMultiRests (0, s->GetNumBars(), std::max (2, m_minMulti), m_maxMulti, nullptr);
+        s->MakeMultiRests (LayoutContextOf (s, given), 0, s->GetNumBars(), std::max (2, m_minMulti), m_maxMulti, nullptr);
     for (auto& page : s->Pages())
         page.ResetStaffSpacing();
     if (m_numTracks >= 2)
@@ -521,18 +521,19 @@ bool CExtractor::CopyMeasures (const TLayoutContext& given)
         si->m_makeSystem = 0;
     }
     s->Renumber (false);
+    const TLayoutContext lc = LayoutContextOf (s, given);
     for (int n = 0; n < m_numTracks; ++n)
     {
         gUnisonCount = 0;
         m_voiceMode = m_trackMap[n].splitVoices != 0 ? 1 : 8;
-        if (! CopyTrackBars (m_trackMap[n].mainTrack, n))
+        if (! CopyTrackBars (lc, m_trackMap[n].mainTrack, n))
             return false;
     }
     SpreadTrackExpressions();
     return FinishPart (given);
 }
 
-bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
+bool CExtractor::CopyTrackBars (const TLayoutContext& lc, int mainTrack, int partTrack)
 {
     CScore* s = m_pPartScore;
     CScore* m = m_pMainScore;
@@ -572,7 +573,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
         pi->m_track = partTrack;
         pi->m_number = (int16_t) i;
         for (CScoreItem* it = nullptr; pi->GetNextItem (it, LINEBREAK_OBJ);)
-            static_cast<CBarItem*> (it)->Delete (pi);
+            static_cast<CBarItem*> (it)->Delete (lc, pi);
         pi->m_pScore = s;
         pi->PackItems();
     }
@@ -651,9 +652,9 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
         {
             auto* bi = static_cast<CBarItem*> (it);
             if (bi->IsVoiceItem() && map.voiceMap[bi->GetVoice()] < 0 && ! bi->IsNote())
-                bi->Delete (pi);
+                bi->Delete (lc, pi);
             else if (bi->IsRehearsal() || bi->IsSystemText() || bi->IsTempo())
-                bi->Delete (pi);
+                bi->Delete (lc, pi);
         }
 
         const int mode = m_divisi ? 1 : m_voiceMode;
@@ -680,7 +681,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
         pi->PackItems();
         if (ranPass)
         {
-            pi->RepairBeams (1);
+            pi->RepairBeams (lc, 1);
             const CTrack* t = s->GetTrack (partTrack);
             for (int staff = 0; staff < t->GetNumStaves(); ++staff)
             {
@@ -688,7 +689,7 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
                 pi->GetVoiceRanges (staff, &ranges, false);
                 for (int v = 0; v < 8; ++v)
                     if (pi->m_voiceUsed[v] != 0)
-                        pi->FillGaps (TItemSV { staff, v }, -1, false, true, 0x7fff);
+                        pi->FillGaps (lc, TItemSV { staff, v }, -1, false, true, 0x7fff);
             }
         }
         if (m_pPart->m_trackChords != 0 && m_pPart->m_chordTrack != -1)
@@ -754,7 +755,8 @@ bool CExtractor::FinishPart (const TLayoutContext& given)
 {
     CScore* s = m_pPartScore;
     s->Renumber (false);
-    s->Recalc (LayoutContextOf (s, given));
+    const TLayoutContext lc = LayoutContextOf (s, given);
+    s->Recalc (lc);
     for (int t = 0; t < s->GetNumTracks(); ++t)
         for (int b = 0; b < s->GetNumBars(); ++b)
         {
@@ -762,7 +764,7 @@ bool CExtractor::FinishPart (const TLayoutContext& given)
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, MULTIREST_OBJ);)
                 static_cast<CBarItem*> (it)->Delete (tb);
             tb->RedoAccidentals();
-            tb->RepairBeams (3);
+            tb->RepairBeams (lc, 3);
         }
     s->m_bTransposed = m_pMainScore->m_bTransposed;
     if (! s->m_bTransposed)
@@ -770,9 +772,8 @@ bool CExtractor::FinishPart (const TLayoutContext& given)
         // parts always show written pitch
         s->m_bTransposed = true;
         for (int t = 0; t < s->GetNumTracks(); ++t)
-            s->SetTrackTransposed (t, true);
+            s->SetTrackTransposed (lc, t, true);
     }
-    const TLayoutContext lc = LayoutContextOf (s, given);
     for (auto& bar : s->Bars())
         if (! bar.BuildBeatChart (lc, true))
             return false;
@@ -800,7 +801,7 @@ bool CExtractor::FinishPart (const TLayoutContext& given)
     }
     for (auto& line : s->Lines())
     {
-        line.Respace (true, false);
+        line.Respace (lc, true, false);
         line.CalcNameWidth (lc);
     }
     return true;
@@ -1078,7 +1079,7 @@ void CExtractor::ApplyAlterations (const TLayoutContext& lc)
                     ApplyItemAlter (FirstLinked (*bar, TEMPO_OBJ, a), a);
                 else
                     ApplyItemAlter (FirstLinked (*tb, a->m_type, a), a);
-                a->Delete (tb);
+                a->Delete (lc, tb);
             }
         }
     }

@@ -33,7 +33,7 @@ public:
     bool CopyTracks();
     void SetupSystems();
     bool CopyMeasures (const TLayoutContext& given);
-    bool CopyTrackBars (int mainTrack, int partTrack);
+    bool CopyTrackBars (const TLayoutContext& lc, int mainTrack, int partTrack);
     // Whether head `head` of note stays in the part track being copied.
     bool KeepHead (CRawNote* note, int head) const;
     void SpreadTrackExpressions();

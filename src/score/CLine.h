@@ -105,7 +105,7 @@ public:
     // when they take limit or more.
     bool PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths, float limit);
     // Optionally rebuilds the beat charts first; false when one could not be built.
-    bool Respace (bool bRedraw, bool bCharts);
+    bool Respace (const TLayoutContext& lc, bool bRedraw, bool bCharts);
     void UpdateGeometry();
     int GetNextCourtesyWidth (const TLayoutContext& lc) const;
     int XToBarNumber (const int* pt) const;

@@ -322,7 +322,7 @@ bool CLine::PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths
     return true;
 }
 
-bool CLine::Respace (bool bRedraw, bool bCharts)
+bool CLine::Respace (const TLayoutContext& lc, bool bRedraw, bool bCharts)
 {
     if (m_pScore == nullptr)
         return true;
@@ -331,7 +331,7 @@ bool CLine::Respace (bool bRedraw, bool bCharts)
         CBar* b = m_pScore->GetBar (m_firstBar + i);
         if (b == nullptr)
             break;
-        if (bCharts && ! b->BuildBeatChart (true))
+        if (bCharts && ! b->BuildBeatChart (lc, true))
             return false;
         b->m_userWidth = b->m_bcWidth;
     }

@@ -463,10 +463,10 @@ void CScore::SetEngraver (const TEngraverSettings& e, const TLayoutContext* rela
 namespace
 {
 // A respacing's layout of the systems and pages, from the measures' charts.
-void LayOutRespaced (CScore& s)
+void LayOutRespaced (const TLayoutContext& lc, CScore& s)
 {
     for (int i = 0; i < s.GetLineCount(); ++i)
-        s.GetLine (i)->Respace (false, false);
+        s.GetLine (i)->Respace (lc, false, false);
     s.FormatSystems (true, false, 0, nullptr);
 }
 
@@ -486,7 +486,7 @@ void CScore::SetNoteSpacingTable (const TLayoutContext& lc, const TNoteSpacing& 
         const CTimingKept timing;
         for (auto& bar : *m_pBars)
             charts.BuildFirst (bar);
-        LayOutRespaced (*this);
+        LayOutRespaced (lc, *this);
     }
     for (auto& bar : *m_pBars)
         charts.BuildSecond (bar);
@@ -496,14 +496,14 @@ void CScore::SetNoteSpacingTable (const TLayoutContext& lc, const TNoteSpacing& 
     // In scroll mode the systems and pages are the scroll view's.
     if (! charts.KeptEveryChart() || m_bScrollMode || IsEmpty() || pages.LastStart() != PagePassHistory (*this))
     {
-        LayOutRespaced (*this);
+        LayOutRespaced (lc, *this);
         return;
     }
     BuildExactTempoMap (*this);
 #if JUCE_DEBUG
     // the layout left out gives what the score holds
     const std::vector<uint8_t> kept = LaidOutBytes (*this);
-    LayOutRespaced (*this);
+    LayOutRespaced (lc, *this);
     jassert (LaidOutBytes (*this) == kept);
 #endif
 }

@@ -267,7 +267,7 @@ public:
     bool FormatPages (bool bRedraw, bool bKeepPageCounts, void* part);
     bool RecalcSystemWidths();
     void UpdatePageSystems (int page);
-    bool RespaceBar (int bar);
+    bool RespaceBar (const TLayoutContext& lc, int bar);
     bool IsBarsEvenly() const;
     void RecalcNameOffsets (const TLayoutContext& lc, bool flag);
 
@@ -289,8 +289,8 @@ public:
     void DeleteLine (int system, bool bWithBars);
     void DeletePage (const TLayoutContext& lc, int page);
     void ClearPageLineCounts();
-    CBar* InsertBars (int at, int n, bool bFormat);
-    CBar* AppendBar();
+    CBar* InsertBars (const TLayoutContext& lc, int at, int n, bool bFormat);
+    CBar* AppendBar (const TLayoutContext& lc);
     void DeleteBars (const TLayoutContext& lc, int at, int n);
     // New track index; -1 refused (index 128 or more, or the score is full).
     int InsertTrack (int index, bool bAfter, int staffType);
@@ -354,8 +354,8 @@ public:
     // ---- score-wide track edits (CScoreTranspose.cpp); callers save for undo first
     // Written (transposed) or concert pitch of a transposing track (-1: the cursor's); nothing
     // for a track that does not transpose.
-    void SetTrackTransposed (int track, bool transposed);
-    void ToggleTransposedScore();
+    void SetTrackTransposed (const TLayoutContext& lc, int track, bool transposed);
+    void ToggleTransposedScore (const TLayoutContext& lc);
     // Removes bracket level `level` from the staves it spans from firstTrack, on every system.
     void RemoveBracket (const TLayoutContext& lc, int level, int firstTrack);
     // A new ottava from (bar, slot) to (endBar, slot); bar and endBar -1 the cursor's measure,
@@ -367,25 +367,25 @@ public:
     // Dissolves the rests in measures [first, first + count) and combines every run of at least
     // minBars (and at most maxBars) empty measures into one; item null uses a default rest.
     // Then lays out systems and pages again.
-    void MakeMultiRests (int first, int count, int minBars, int maxBars, class CMultiRest* item);
+    void MakeMultiRests (const TLayoutContext& lc, int first, int count, int minBars, int maxBars, class CMultiRest* item);
     // One rest over [first, end) on every staff; false when a rest item could not be inserted.
     bool MakeMultiRest (int first, int end, int minBars, class CMultiRest* item);
 
     // ---- set-up (CScoreSetup.cpp)
     bool SetupNewScore (int tracks, int bars, bool bFormat);
     // The new-score wizard's choices: title texts, start tempo, meter and key. Nothing on an
-    // empty score; always true. artist takes the fonts of a set chosen.
-    bool ApplyNewScoreInfo (const TNewScoreInfo& info, CArtist* artist);
+    // empty score; always true. lc's artist takes the fonts of a set chosen.
+    bool ApplyNewScoreInfo (const TNewScoreInfo& info, const TLayoutContext& lc);
     // Replaces the key signatures at the start of every track.
-    void SetStartKey (int key, bool flag);
+    void SetStartKey (const TLayoutContext& lc, int key, bool flag);
     // The meter of the first measure (every measure with all) and its pickup flag.
-    void SetStartMeter (int meterType, bool all, bool pickup);
+    void SetStartMeter (const TLayoutContext& lc, int meterType, bool all, bool pickup);
     // The tempo mark at the start: replaces a live one at slot 0, else is added.
     void SetStartTempo (const CTempo& tempo);
     // Copies the measures of open score `index` after the cursor's measure (into an empty
     // score: from measure 0 with the source's tracks), tracks matched by position from
     // firstTrack; one undo step "Append Score".
-    void AppendScore (int index, int firstTrack, int cursorBar);
+    void AppendScore (const TLayoutContext& lc, int index, int firstTrack, int cursorBar);
     // Deletes every item from firstBar on: bar-level items (the beat chart kept) and the track
     // bars of tracks from firstTrack on.
     void ClearFrom (int firstTrack, int firstBar);

@@ -665,15 +665,15 @@ void CScore::UpdatePageSystems (int page)
             l->UpdateGeometry();
 }
 
-bool CScore::RespaceBar (int bar)
+bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
 {
     CBar* b = GetBar (bar);
-    if (b == nullptr || ! b->BuildBeatChart (true))
+    if (b == nullptr || ! b->BuildBeatChart (lc, true))
         return false;
     CLine* line = b->GetLine();
     if (line == nullptr)
         return true;
-    line->Respace (true, false);
+    line->Respace (lc, true, false);
     if (gPrefs.m_bAutoWrap != 0 && line->m_bOverfull != 0)
         FormatSystems (true, false, line->m_number, nullptr);
     return true;

@@ -127,7 +127,7 @@ void CScore::ToggleBeatChart (bool all)
 
 // ---- opening choices of the new-score wizard
 
-void CScore::SetStartKey (int key, bool flag)
+void CScore::SetStartKey (const TLayoutContext& lc, int key, bool flag)
 {
     for (int t = 0; t < GetNumTracks(); ++t)
     {
@@ -135,14 +135,14 @@ void CScore::SetStartKey (int key, bool flag)
         if (tb == nullptr)
             continue;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)
-            static_cast<CBarItem*> (it)->Delete (tb);
+            static_cast<CBarItem*> (it)->Delete (lc, tb);
         tb->PackItems();
-        tb->AddKeySig (0, GetNumBars() - 1, key, flag, 0, false, 0, false, false, 0);
+        tb->AddKeySig (lc, 0, GetNumBars() - 1, key, flag, 0, false, 0, false, false, 0);
     }
     Recalc();
 }
 
-void CScore::SetStartMeter (int meterType, bool all, bool pickup)
+void CScore::SetStartMeter (const TLayoutContext& lc, int meterType, bool all, bool pickup)
 {
     CBar* first = GetBar (0);
     if (first == nullptr)
@@ -156,7 +156,7 @@ void CScore::SetStartMeter (int meterType, bool all, bool pickup)
         CBar* bar = GetBar (b);
         bar->m_meter = meter;
         bar->CalcActualClocks();
-        bar->BuildBeatChart (true);
+        bar->BuildBeatChart (lc, true);
     }
 }
 
@@ -174,7 +174,7 @@ void CScore::SetStartTempo (const CTempo& tempo)
     first->AddItem (&tempo);
 }
 
-bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, CArtist* artist)
+bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, const TLayoutContext& given)
 {
     if (IsEmpty())
         return true;
@@ -195,15 +195,17 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, CArtist* artist)
         SetTitleItem (kind, t);
     }
     if (info.m_fontSet != 0)
-        SetFontType (info.m_fontSet, artist);
+        SetFontType (info.m_fontSet, given.artist);
+    // made after the font set: the meters are measured in the new music font
+    const TLayoutContext lc = LayoutContextOf (this, given);
     CTempo tempo (info.m_tempo, info.m_tempoNote + 1, info.m_bDotted);
     tempo.TakeFontsOf (*this);
     tempo.Set (CTempo::kShowMetro, info.m_bShowMetro);
     SetStartTempo (tempo);
-    SetStartMeter (info.m_meterPreset, true, info.m_bPickup);
+    SetStartMeter (lc, info.m_meterPreset, true, info.m_bPickup);
     const int k = info.m_keyChoice;
     if (k != 0)
-        SetStartKey (k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
+        SetStartKey (lc, k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
     Recalc();
     Renumber (false);
     return true;
@@ -229,7 +231,7 @@ void CScore::ClearFrom (int firstTrack, int firstBar)
     }
 }
 
-void CScore::AppendScore (int index, int firstTrack, int cursorBar)
+void CScore::AppendScore (const TLayoutContext& lc, int index, int firstTrack, int cursorBar)
 {
     CScore* source = DocumentHost().GetScore (index);
     if (source == nullptr || source == this || source->IsEmpty())
@@ -238,10 +240,11 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
                                    CDocumentHost::kSaveAll | CDocumentHost::kSaveBarArray | CDocumentHost::kUpdateAll);
 
     // measures are copied in concert pitch
-    auto showTransposed = [] (CScore& score, bool on) {
+    auto showTransposed = [&lc] (CScore& score, bool on) {
         score.m_bTransposed = on;
+        const TLayoutContext scoreLc = LayoutContextOf (&score, lc);
         for (int t = 0; t < score.GetNumTracks(); ++t)
-            score.SetTrackTransposed (t, on);
+            score.SetTrackTransposed (scoreLc, t, on);
         score.Recalc();
     };
     const bool sourceTransposed = source->m_bTransposed, targetTransposed = m_bTransposed;
@@ -266,7 +269,7 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
     {
         const int t = start + i;
         while (GetNumBars() <= t)
-            if (AppendBar() == nullptr)
+            if (AppendBar (lc) == nullptr)
                 ThrowMemError();
         source->GetBar (i)->CopyTo (GetBar (t));
         for (int j = 0; j < source->GetNumTracks() && first + j < GetNumTracks(); ++j)

@@ -209,7 +209,7 @@ void CScore::DeletePage (const TLayoutContext& lc, int page)
     }
 }
 
-CBar* CScore::InsertBars (int at, int n, bool bFormat)
+CBar* CScore::InsertBars (const TLayoutContext& lc, int at, int n, bool bFormat)
 {
     int pos;
     if (! m_bScrollMode && m_pLines->size() == 0)
@@ -256,7 +256,7 @@ CBar* CScore::InsertBars (int at, int n, bool bFormat)
     for (int k = formerLast; k < GetLineCount(); ++k)
     {
         CLine* l = GetLine (k);
-        l->Respace (false, true);
+        l->Respace (lc, false, true);
         l->UpdateGeometry();
     }
     if (bFormat)
@@ -265,11 +265,11 @@ CBar* CScore::InsertBars (int at, int n, bool bFormat)
     return GetBar (pos);
 }
 
-CBar* CScore::AppendBar()
+CBar* CScore::AppendBar (const TLayoutContext& lc)
 {
     const bool wasScroll = m_bScrollMode;
     m_bScrollMode = false;
-    CBar* bar = InsertBars (GetNumBars(), 1, true);
+    CBar* bar = InsertBars (lc, GetNumBars(), 1, true);
     const int index = bar != nullptr ? bar->m_number : -1;
     m_bScrollMode = wasScroll;
     return index >= 0 ? GetBar (index) : nullptr;

@@ -41,7 +41,7 @@ void TransposeItem (CBarItem* item, int fromKey, int toKey, int clef, int semito
 }
 } // namespace
 
-void CScore::SetTrackTransposed (int track, bool transposed)
+void CScore::SetTrackTransposed (const TLayoutContext& lc, int track, bool transposed)
 {
     CTrack* tr = GetTrack (track);
     if (tr == nullptr || ! tr->IsTransposing())
@@ -62,7 +62,7 @@ void CScore::SetTrackTransposed (int track, bool transposed)
     {
         s0->SetClef (toClef, 0);
         if (CTrkBar* tb = GetTrkBar (track, 0))
-            tb->ApplyClef (0, 0, fromClef);
+            tb->ApplyClef (lc, 0, 0, fromClef);
     }
     if (steps != 0 || fromClef != toClef)
     {
@@ -111,7 +111,7 @@ void CScore::SetTrackTransposed (int track, bool transposed)
                         static_cast<CRawNote*> (bi)->SetStemDir (ChainOf (*tb), 3, true);
                 }
             }
-            tb->RepairBeams (0);
+            tb->RepairBeams (lc, 0);
             tb->RedoAccidentals();
             if (bar->IsLast())
                 break;
@@ -124,11 +124,11 @@ void CScore::SetTrackTransposed (int track, bool transposed)
             line.Justify();
 }
 
-void CScore::ToggleTransposedScore()
+void CScore::ToggleTransposedScore (const TLayoutContext& lc)
 {
     m_bTransposed = ! m_bTransposed;
     for (int i = 0; i < GetNumTracks(); ++i)
-        SetTrackTransposed (i, m_bTransposed);
+        SetTrackTransposed (lc, i, m_bTransposed);
     Recalc();
 }
 

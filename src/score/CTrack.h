@@ -246,10 +246,10 @@ public:
     // ---- drum map edits (CTrackDrumEdits.cpp); run inside a task the caller began
     void SetDrumHead (int part, int head);
     void SetDrumPitch (const struct TLayoutContext& lc, int part, int pitch);
-    void SetDrumStaffPos (int part, int staffPos);
+    void SetDrumStaffPos (const struct TLayoutContext& lc, int part, int staffPos);
     // Renotates the marked voices in lc.
     void ApplyDrumMap (const struct TLayoutContext& lc, bool bPitchFromStaffPos);
-    void AssignDrumVoices();
+    void AssignDrumVoices (const struct TLayoutContext& lc);
 
     // ---- audio engine (CTrackEngine.cpp); buses live in the engine's selected graph
     // A new track bus in the selected graph, bound to this track; null (no bus) without one.

@@ -77,7 +77,7 @@ void CTrack::SetDrumPitch (const TLayoutContext& lc, int part, int pitch)
     ApplyDrumMap (lc, false);
 }
 
-void CTrack::SetDrumStaffPos (int part, int staffPos)
+void CTrack::SetDrumStaffPos (const TLayoutContext& lc, int part, int staffPos)
 {
     if (part < 0 || part >= kNumDrumParts)
         return;
@@ -118,7 +118,7 @@ void CTrack::SetDrumStaffPos (int part, int staffPos)
             }
         }
         if (marked)
-            tb->RepairBeams (2);
+            tb->RepairBeams (lc, 2);
     }
 }
 
@@ -196,7 +196,7 @@ void CTrack::ApplyDrumMap (const TLayoutContext& lc, bool bPitchFromStaffPos)
             note->RedoHeads();
         }
         if (marked)
-            tb->RepairBeams (2);
+            tb->RepairBeams (lc, 2);
         for (const auto& record : added)
             tb->InsertItem (reinterpret_cast<const CScoreItem*> (record.data()), true);
         tb->PackItems();
@@ -224,7 +224,7 @@ void CTrack::ApplyDrumMap (const TLayoutContext& lc, bool bPitchFromStaffPos)
     }
 }
 
-void CTrack::AssignDrumVoices()
+void CTrack::AssignDrumVoices (const TLayoutContext& lc)
 {
     std::set<int> pitches;
     int lastVoice = 0;
@@ -247,7 +247,7 @@ void CTrack::AssignDrumVoices()
     for (int i = 0; i < kNumDrumParts; ++i)
         if (m_drumParts[i].pitch == pitch && m_drumParts[i].voice == lastVoice)
         {
-            SetDrumStaffPos (i, 0);
+            SetDrumStaffPos (lc, i, 0);
             SetLineMap (256, true);
             return;
         }

@@ -166,8 +166,6 @@ public:
     // stream that does not fill the measure (end minus measure clocks); 0 when all fit.
     // lc.holdNoteValues: notes keep the times they play at.
     int RedoClocks (const struct TLayoutContext& lc, int* pTrack, int* pStream);
-    // The same in the context LayoutContextOf gives its score.
-    int RedoClocks (int* pTrack, int* pStream);
     // Pointers to the live records except MIDI data, in slot order; -1 without memory.
     int CollectBySlot (CBuffer& list);
     // Spreads the play starts of a run of n >= 2 grace notes of one stream so that they end
@@ -257,19 +255,19 @@ public:
     void RedoHeadsFrom (TItemSV sv, int slot);
     // A key signature at the measure start, applied up to lastBar. Percussion and tablature
     // tracks: true, nothing done. False when the record could not be made (the old key stays).
-    bool AddKeySig (int slot, int lastBar, int key, bool atonal, int semitones, bool beforeBar, int cancelType,
+    bool AddKeySig (const struct TLayoutContext& lc, int slot, int lastBar, int key, bool atonal, int semitones, bool beforeBar, int cancelType,
                     bool warning, bool courtesy, int colour);
     // Respells (or transposes by semitones) the notes from fromSlot here up to lastBar; key
     // changes met in later measures are deleted.
-    void ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey, int semitones);
+    void ApplyKeyChange (const struct TLayoutContext& lc, int fromSlot, int lastBar, int newKey, int oldKey, int semitones);
     // After a clef change at slot of a sub-staff: moves the heads from there to the next clef so
     // that their pitches stay.
-    void ApplyClef (int slot, int staff, int oldClef);
-    void RedoAfterKeyChange();
+    void ApplyClef (const struct TLayoutContext& lc, int slot, int staff, int oldClef);
+    void RedoAfterKeyChange (const struct TLayoutContext& lc);
 
     // ---- repair passes (CTrkBarRepair.cpp). The rebuild mark is bit 0 of an item's staff byte.
     // Rebuilds marked beams (flags bit 0: re-place), tuplets and slurs; stops at a failed beam.
-    void RepairBeams (int flags);
+    void RepairBeams (const struct TLayoutContext& lc, int flags);
     // Stem directions per voice of a staff (the track's setting, or up for the higher of two
     // voices and down for the lower); marks and flips what hangs on the changed notes.
     void RedoStems (const struct TLayoutContext& lc, int staff, bool bUseTrackSetting);
@@ -293,7 +291,7 @@ public:
     bool AddNoteAcrossBars (const struct TLayoutContext& lc, CScoreItem* item);
     // Deletes the stream's notes and rests of [fromClock, fromClock + length) from here on,
     // with their ties; the task saves every track bar it changes beyond this one.
-    void DeleteRange (class CScoreTask* task, int track, int fromClock, int length, TItemSV sv);
+    void DeleteRange (const struct TLayoutContext& lc, class CScoreTask* task, int track, int fromClock, int length, TItemSV sv);
     // Slot of a clock in this measure.
     int ClockToSlotOf (int clock);
 
@@ -364,7 +362,7 @@ public:
     // Fills [start, end) of the stream with rests by beats; false when a rest cannot be made.
     bool FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* info);
     // The whole repair of one stream; bRedo re-runs clocks (and spacing when automatic).
-    bool FillGaps (TItemSV sv, int removeAfter, bool bHide, bool bRedo, int limit);
+    bool FillGaps (const struct TLayoutContext& lc, TItemSV sv, int removeAfter, bool bHide, bool bRedo, int limit);
     // The rest's staff position clear of the other voice of its staff (middle line alone).
     void PlaceRest (class CRest* rest);
     // Hides the rests of voices 1-7 that only pad around voice 0; voice-0 rests no other

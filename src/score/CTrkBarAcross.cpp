@@ -239,7 +239,7 @@ int CTrkBar::ClockToSlotOf (int clock)
     return bar != nullptr ? bar->ClockToSlot (clock, false) : clock * 1024 / std::max (1, GetBarClocks());
 }
 
-void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int length, TItemSV sv)
+void CTrkBar::DeleteRange (const TLayoutContext& lc, CScoreTask* task, int track, int fromClock, int length, TItemSV sv)
 {
     int end = fromClock + length;
     for (CTrkBar* tb = this; tb != nullptr;)
@@ -269,9 +269,9 @@ void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int lengt
                             tie->m_flags |= CBarItem::kDeleted;
                 }
             }
-            item->Delete (tb);
+            item->Delete (lc, tb);
         }
-        tb->RepairBeams (0);
+        tb->RepairBeams (lc, 0);
         if (tb->IsLast())
             break;
         end -= BarClocksOf (tb);

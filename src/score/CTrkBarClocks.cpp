@@ -174,8 +174,6 @@ bool IsPlacedBySlot (int st)
            || st == PEDAL_OBJ || st == TEXT_OBJ;
 }
 
-int CTrkBar::RedoClocks (int* pTrack, int* pStream) { return RedoClocks (LayoutContextOf (m_pScore), pTrack, pStream); }
-
 int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
 {
     if (HoldsNoItems())

@@ -382,7 +382,7 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
     if (CBarItem* beam = FindBeam (n))
     {
         if (n->GetNoteIndex() <= 3)
-            beam->Delete (this);
+            beam->Delete (lc, this);
         else
             beam->SetRepairMark (true);
     }
@@ -399,7 +399,7 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
         }
     const bool pickup = bar != nullptr && (bar->m_flags & CBar::kPickup) != 0;
     if (! rec.bGrace && req.autoRests && ! pickup && TrackType (chain) != 4)
-        if (! FillGaps (sv, (int) std::lround (rec.clock), false, true, 32767))
+        if (! FillGaps (lc, sv, (int) std::lround (rec.clock), false, true, 32767))
             return fail();
     n = FindMarked (*this, nullptr);
     if (n == nullptr)
@@ -425,10 +425,10 @@ bool CTrkBar::InsertNote (const TLayoutContext& lc, TScoreCursor* cursor, TInser
         beams.Init (lc, this, true, 0, rec.bGrace);
         beams.BeamVoice (m_track, sv, clock - clock % u, 32767);
         if (! merged || tupletSlot >= 0)
-            RepairBeams (0);
+            RepairBeams (lc, 0);
     }
     else
-        RepairBeams (0);
+        RepairBeams (lc, 0);
 
     n = FindMarked (*this, nullptr);
     if (n == nullptr)
@@ -770,7 +770,7 @@ bool CTrkBar::InsertRest (const TLayoutContext& lc, TScoreCursor* cursor, TInser
             }
         }
     if (req.autoRests && TrackType (chain) != 4)
-        if (! FillGaps (sv, clock, false, true, 32767))
+        if (! FillGaps (lc, sv, clock, false, true, 32767))
             return fail();
     if (! rec.bGrace && rec.tupletTop != 0)
         if (! AttachTuplet (lc, rec, static_cast<CTuplet*> (FindTupletAtSlot (rec.slot, sv)), rec.tupletTop, rec.tupletBot, req))
@@ -779,7 +779,7 @@ bool CTrkBar::InsertRest (const TLayoutContext& lc, TScoreCursor* cursor, TInser
     if (req.autoSpace)
         RedoSlots (0, 32767);
     if (marked)
-        RepairBeams (0);
+        RepairBeams (lc, 0);
     AdvanceCursor (cursor, bar, *this, rec, duration, req.advanceCursor);
     if (req.command)
     {

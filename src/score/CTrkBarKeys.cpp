@@ -8,6 +8,7 @@
 #include "score/CTrack.h"
 #include "score/TVoiceRange.h"
 #include "score/ScoreGlobals.h"
+#include "score/TLayoutContext.h"
 #include "app/CBuffer.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
@@ -29,7 +30,7 @@ CStaff* SystemStaffOf (CScore* score, int bar, int track)
 }
 } // namespace
 
-bool CTrkBar::AddKeySig (int slot, int lastBar, int key, bool atonal, int semitones, bool beforeBar, int cancelType,
+bool CTrkBar::AddKeySig (const TLayoutContext& lc, int slot, int lastBar, int key, bool atonal, int semitones, bool beforeBar, int cancelType,
                          bool warning, bool courtesy, int colour)
 {
     CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
@@ -75,13 +76,13 @@ bool CTrkBar::AddKeySig (int slot, int lastBar, int key, bool atonal, int semito
 
     if (courtesy)
         return true;
-    ApplyKeyChange (0, lastBar, key, prevKey, semitones);
+    ApplyKeyChange (lc, 0, lastBar, key, prevKey, semitones);
     if (atScoreStart && track != nullptr)
         track->SetKey (key);
     return true;
 }
 
-void CTrkBar::ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey, int semitones)
+void CTrkBar::ApplyKeyChange (const TLayoutContext& lc, int fromSlot, int lastBar, int newKey, int oldKey, int semitones)
 {
     CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     if (TrackTypeOf (track) == 3)
@@ -122,7 +123,7 @@ void CTrkBar::ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey,
             {
                 if (fromSlot == kFromAnySlot && ! static_cast<CKeySig*> (bi)->IsCourtesy())
                 {
-                    bi->Delete (tb);
+                    bi->Delete (lc, tb);
                     oldKey = bi->GetValue();
                     if (CBar* prev = m_pScore->GetBar (tb->m_number - 1); prev != nullptr && prev->GetRightType() == 1)
                         prev->SetRightType (0);
@@ -141,7 +142,7 @@ void CTrkBar::ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey,
                 note->GetHead (p)->Set (CHead::kLockAcc, false);
         }
         tb->RedoAccidentals();
-        tb->RepairBeams (3);
+        tb->RepairBeams (lc, 3);
         fromSlot = kFromAnySlot;
         if (tb->m_number >= lastBar)
             break;
@@ -149,7 +150,7 @@ void CTrkBar::ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey,
     }
 }
 
-void CTrkBar::ApplyClef (int slot, int staff, int oldClef)
+void CTrkBar::ApplyClef (const TLayoutContext& lc, int slot, int staff, int oldClef)
 {
     CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     if (TrackTypeOf (track) == 3)
@@ -206,7 +207,7 @@ void CTrkBar::ApplyClef (int slot, int staff, int oldClef)
                 static_cast<CKeySig*> (bi)->m_clef = (uint8_t) clef;
             }
         }
-        tb->RepairBeams (0);
+        tb->RepairBeams (lc, 0);
         tb->RedoAccidentals();
         CTrkBar* next = tb->GetNextTrkBar();
         if (next == nullptr)
@@ -220,10 +221,10 @@ void CTrkBar::ApplyClef (int slot, int staff, int oldClef)
     }
 }
 
-void CTrkBar::RedoAfterKeyChange()
+void CTrkBar::RedoAfterKeyChange (const TLayoutContext& lc)
 {
     if (m_pScore != nullptr)
-        m_pScore->Recalc();
-    RedoClocks (nullptr, nullptr);
+        m_pScore->Recalc (LayoutContextOf (m_pScore, lc));
+    RedoClocks (lc, nullptr, nullptr);
     RedoAccidentals();
 }

@@ -46,9 +46,8 @@ int CTrkBar::CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out
     return n;
 }
 
-void CTrkBar::RepairBeams (int flags)
+void CTrkBar::RepairBeams (const TLayoutContext& lc, int flags)
 {
-    const TLayoutContext lc = LayoutContextOf (m_pScore);
     gAutoBeam.Init (lc, this, true, 0, false);
     int numSlurs = 0, numTuplets = 0;
     for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
@@ -214,7 +213,7 @@ void CTrkBar::RedoStems (const TLayoutContext& lc, int staff, bool bUseTrackSett
         }
     }
 
-    RepairBeams (3);
+    RepairBeams (lc, 3);
     for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
         if (auto* n = static_cast<CRawNote*> (it); n->HasTieOut())
             static_cast<CNote*> (n)->AlignTies (*this, true);
@@ -255,7 +254,7 @@ void CTrkBar::RepairSlashNotes (const TLayoutContext& lc)
         if (bi->GetStatus() == TIE_OBJ && part != 0)
             tt->SetHidden (true);
     }
-    RepairBeams (1);
+    RepairBeams (lc, 1);
 }
 
 void CTrkBar::RebuildTuplets (const TLayoutContext& lc, TItemSV sv, int tupletSide)

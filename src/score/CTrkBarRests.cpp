@@ -1,5 +1,6 @@
 #include <algorithm>
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 #include "score/TVoiceRange.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
@@ -375,7 +376,7 @@ bool CTrkBar::FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* inf
     return true;
 }
 
-bool CTrkBar::FillGaps (TItemSV sv, int removeAfter, bool bHide, bool bRedo, int limit)
+bool CTrkBar::FillGaps (const TLayoutContext& lc, TItemSV sv, int removeAfter, bool bHide, bool bRedo, int limit)
 {
     SortItems();
     std::vector<TGap> gaps;
@@ -386,11 +387,11 @@ bool CTrkBar::FillGaps (TItemSV sv, int removeAfter, bool bHide, bool bRedo, int
     SortItems();
     if (! gaps.empty() && bRedo)
     {
-        RedoClocks (nullptr, nullptr);
+        RedoClocks (lc, nullptr, nullptr);
         if (gPrefs.m_bAutoSpace)
         {
             if (CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr)
-                bar->BuildBeatChart (true);
+                bar->BuildBeatChart (lc, true);
             RedoSlots (0, 32767);
         }
     }

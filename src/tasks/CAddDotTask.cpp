@@ -42,7 +42,7 @@ void CAddDotTask::EndVoice()
         m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         if (m_pBar != nullptr)
             m_pBar->CalcActualClocks();
-        m_pTrkBar->FillGaps (m_sv, m_fromClock, false, true, 0x7fff);
+        m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, m_fromClock, false, true, 0x7fff);
         if (m_pBar != nullptr)
             m_pBar->CalcActualClocks();
         m_pTrkBar->RedoAccidentals();

@@ -155,7 +155,7 @@ void CAddIntervalTask::EndVoice()
             }
         }
         m_pTrkBar->RedoAccidentals();
-        m_pTrkBar->RepairBeams (1);
+        m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 1);
         if (m_pBar != nullptr)
             m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     }

@@ -172,7 +172,7 @@ void CAddTupletTask::RebuildOnGrid (bool raw, int unitIndex, int unitClocks, dou
             block.append (item->Bytes(), (size_t) item->GetLength());
             auto* copy = reinterpret_cast<CBarItem*> (static_cast<uint8_t*> (block.getData()) + at);
             copy->m_slot = (int16_t) m_pTrkBar->ClockToSlotOf (item->GetClock());
-            item->Delete (m_pTrkBar);
+            item->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
             ++copies;
             continue;
         }
@@ -224,7 +224,7 @@ void CAddTupletTask::RebuildOnGrid (bool raw, int unitIndex, int unitClocks, dou
             first = false;
             ++copies;
         }
-        note->Delete (m_pTrkBar);
+        note->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
     }
     if (copies == 0)
     {
@@ -279,7 +279,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 if (t->GetSlot() == firstSlot && t->GetEndSlot() == lastSlot)
                 {
                     MakeCurrent (*tb);
-                    t->Delete (tb);
+                    t->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                 }
             }
     }
@@ -395,7 +395,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
     }
     gFlags[kFlagKeepStems] = keep;
     MakeCurrent (*tb);
-    if (gPrefs.m_bAutoRests != 0 && ! tb->FillGaps (sv, 0x7fff, false, true, 0x7fff))
+    if (gPrefs.m_bAutoRests != 0 && ! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, 0x7fff, false, true, 0x7fff))
         ThrowMemError();
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
         m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);

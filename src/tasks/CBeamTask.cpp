@@ -112,7 +112,7 @@ void CBeamTask::DoItem()
         if (beam != nullptr && ! beam->Has (CBeam::kIsTremolo) && head->GetSlot() == beam->GetSlot())
         {
             MakeCurrent (*m_pTrkBar);
-            beam->Delete (m_pTrkBar);
+            beam->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         }
     }
     gAutoBeam.AddCandidate (head, m_pTrkBar);

@@ -1,4 +1,5 @@
 #include "tasks/CChangeDrumPitchTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "score/TRecordChain.h"
 #include "libraries/TSoundMapEntry.h"
@@ -45,5 +46,5 @@ void CChangeDrumPitchTask::DoItem()
 void CChangeDrumPitchTask::EndVoice()
 {
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->RepairBeams (3);
+        m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 3);
 }

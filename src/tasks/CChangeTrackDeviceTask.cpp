@@ -35,7 +35,7 @@ bool CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
 
     const bool transposed = score->m_bTransposed;
     if (transposed)
-        score->SetTrackTransposed (m_track, false);
+        score->SetTrackTransposed (ProgramLayoutContext (score), m_track, false);
     CTrack* track = score->GetTrack (m_track);
     if (request.changeDevice != 0)
     {
@@ -49,7 +49,7 @@ bool CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
     CTrackDevice::SetVoiceInstrument (*track, request.device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
     track->SetDefaultTunings();
     if (transposed)
-        score->SetTrackTransposed (m_track, true);
+        score->SetTrackTransposed (ProgramLayoutContext (score), m_track, true);
     Finish();
     return true;
 }

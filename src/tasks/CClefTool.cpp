@@ -106,7 +106,7 @@ bool CClefTool::PlaceItem()
     auto* placed = static_cast<CClef*> (Insert (clef));
     slot = placed->GetSlot();
     m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
-    m_pTrkBar->ApplyClef (slot, row, oldClef);
+    m_pTrkBar->ApplyClef (ProgramLayoutContext (m_pTrkBar->m_pScore), slot, row, oldClef);
     // the records may have moved: the clef is found again at its slot
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, CLEF_OBJ);)
         if (static_cast<CBarItem*> (it)->GetSlot() == slot && static_cast<CBarItem*> (it)->GetStaff() == row)
@@ -135,6 +135,6 @@ void CClefTool::EndDrag (TDragInfo* info)
         if (m_pTrkBar != nullptr)
             m_pTrkBar->RedoSlots (0, 0x7fff);
         if (CLine* line = m_pBar->GetLine())
-            line->Respace (true, false);
+            line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
     }
 }

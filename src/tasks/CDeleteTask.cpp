@@ -87,7 +87,7 @@ void CDeleteTask::DeleteBeamsOf (CRawNote* note)
     {
         if (where != m_pTrkBar)
             SaveTrkBar (where);
-        beam->Delete (where);
+        beam->Delete (ProgramLayoutContext (where->m_pScore), where);
         AddTrkBarRect (where);
     }
     MakeCurrent (*m_pTrkBar);
@@ -99,7 +99,7 @@ void CDeleteTask::EraseItem()
     if (it->IsAnyNote())
         static_cast<CRawNote*> (it)->Erase (m_pTrkBar);
     else
-        it->Delete (m_pTrkBar);
+        it->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
     if (it->IsNote())
         m_bNotesErased = true;
     else if (it->IsRest())
@@ -153,7 +153,7 @@ void CDeleteTask::DoItem()
             {
                 auto* tie = static_cast<CBarItem*> (t);
                 if (tie != it && tie->m_clock == it->m_clock && tie->m_slot == it->m_slot && tie->GetVoice() == it->GetVoice())
-                    tie->Delete (m_pTrkBar);
+                    tie->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
             }
         }
     }
@@ -179,7 +179,7 @@ void CDeleteTask::DoItem()
             break;
         case kDeleteBeams:
             if (it->IsBeam())
-                it->Delete (m_pTrkBar);
+                it->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
             break;
         case kDeleteDuplicates:
             it->DeSelect();
@@ -223,7 +223,7 @@ void CDeleteTask::EndVoice()
                     continue;
                 const TItemSV sv { s, m_curVoice };
                 const bool hide = m_curVoice > 0 && m_pTrkBar->HasOtherVoices (sv);
-                if (! m_pTrkBar->FillGaps (sv, 0x7fff, hide, true, 0x7fff))
+                if (! m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), sv, 0x7fff, hide, true, 0x7fff))
                     ThrowMemError();
                 // the first voice keeps its measure filled when its last note went
                 CScoreItem* any = nullptr;
@@ -239,13 +239,13 @@ void CDeleteTask::EndVoice()
         m_pTrkBar->PackItems();
         m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         m_pTrkBar->RedoAccidentals();
-        m_pTrkBar->RepairBeams (0);
+        m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 0);
         if (gPrefs.m_bAutoSpace && m_pBar != nullptr)
         {
             if (! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
                 ThrowMemError();
             if (m_pLine != nullptr && ! m_pScore->IsScrollMode())
-                m_pLine->Respace (true, false);
+                m_pLine->Respace (ProgramLayoutContext (m_pLine->m_pScore), true, false);
         }
         for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
         {

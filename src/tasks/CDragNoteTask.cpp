@@ -292,7 +292,7 @@ int CDragNoteTask::SplitTiedChain()
         for (const auto& [tb, sv] : emptied)
         {
             MakeCurrent (*tb);
-            tb->FillGaps (sv, -1, false, true, 0x7fff);
+            tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, -1, false, true, 0x7fff);
         }
         m_pCurItem = m_pNote = NoteAtIndex (m_pTrkBar, index);
     }
@@ -477,7 +477,7 @@ void CDragNoteTask::Finish (bool horizontal)
             bars.push_back (e.trkBar);
     for (CTrkBar* tb : bars)
     {
-        tb->RepairBeams (horizontal ? 0 : 1);
+        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), horizontal ? 0 : 1);
         MakeCurrent (*tb);
         tb->RedoAccidentals();
     }
@@ -539,7 +539,7 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
         if (clock != m_startClock)
         {
             m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
-            m_pTrkBar->FillGaps (item->GetItemSV(), -1, false, true, 0x7fff);
+            m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), item->GetItemSV(), -1, false, true, 0x7fff);
             m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), item->GetItemSV(), 0);
             if (gPrefs.m_bAutoSpace != 0)
                 if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))

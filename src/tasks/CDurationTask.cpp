@@ -95,7 +95,7 @@ void CDurationTask::DoItem()
         note->RedoHeads();
         if (note->HasBeam())
             if (CBarItem* beam = m_pTrkBar->FindBeam (note))
-                beam->Delete (m_pTrkBar);
+                beam->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         if (sel != nullptr)
             sel->AddItem (note, CSelect::kAllParts, m_pTrkBar, nullptr);
         SetChanged (true);
@@ -163,7 +163,7 @@ void CDurationTask::NoteToRest()
         if (a.item->IsTuplet() || a.item->IsBeam())
             a.item->SetRepairMark (true);
         else
-            a.item->Delete (a.trkBar);
+            a.item->Delete (ProgramLayoutContext (a.trkBar->m_pScore), a.trkBar);
     }
     MakeCurrent (*m_pTrkBar);
 
@@ -252,11 +252,11 @@ void CDurationTask::EndVoice()
     }
 
     if (m_pBar != nullptr)
-        m_pBar->RepairBeams (1);
+        m_pBar->RepairBeams (ProgramLayoutContext (m_pBar->m_pScore), 1);
     MakeCurrent (*m_pTrkBar);
     if (gPrefs.m_bAutoRests != 0)
     {
-        if (! m_pTrkBar->FillGaps (m_sv, m_fromClock, false, true, 0x7fff))
+        if (! m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, m_fromClock, false, true, 0x7fff))
             ThrowMemError();
     }
     else

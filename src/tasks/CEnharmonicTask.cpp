@@ -1,4 +1,5 @@
 #include "tasks/CEnharmonicTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <vector>
 #include "items/CGuitarFrame.h"
 #include "items/CHead.h"
@@ -75,6 +76,6 @@ void CEnharmonicTask::EndVoice()
     if (! m_bChanged)
         return;
     SetChanged (false);
-    m_pTrkBar->RepairBeams (0);
+    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 0);
     m_pTrkBar->RedoAccidentals();
 }

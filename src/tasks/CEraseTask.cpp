@@ -82,7 +82,7 @@ void CEraseTask::Execute()
     }
     else if (status == KEYSIG_OBJ || status == CLEF_OBJ)
     {
-        barItem->Delete (tb);
+        barItem->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         m_bSaveAll = true;
         if (CBar* before = m_pScore->GetBar (m_curBar - 1); before != nullptr && before->GetRightType() == 1)
             before->SetRightType (0);
@@ -91,7 +91,7 @@ void CEraseTask::Execute()
     }
     else if (status == OTTAVA_OBJ)
     {
-        barItem->Delete (tb);
+        barItem->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         SetUpdateAll (true);
     }
     else if (item->IsNoteOrRest())
@@ -112,12 +112,12 @@ void CEraseTask::Execute()
             {
                 auto* t = static_cast<CBarItem*> (p);
                 if (t->GetClock() == clock && t->GetSlot() == slot && t->GetVoice() == voice)
-                    t->Delete (tb);
+                    t->Delete (ProgramLayoutContext (tb->m_pScore), tb);
             }
         }
         else
         {
-            barItem->Delete (tb);
+            barItem->Delete (ProgramLayoutContext (tb->m_pScore), tb);
             if (item->IsRehearsal())
                 m_pScore->RenumberRehearsalMarks (this);
         }
@@ -165,16 +165,16 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         if (! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
             throw kErrOutOfMemory;
         if (m_pLine != nullptr)
-            m_pLine->Respace (true, false);
+            m_pLine->Respace (ProgramLayoutContext (m_pLine->m_pScore), true, false);
     };
     if (item->IsRest())
     {
-        barItem->Delete (tb);
+        barItem->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
         tb->RedoSlots (barItem->GetClock(), 0x7fff);
-        tb->RepairBeams (1);
+        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
         if (gPrefs.m_bAutoRests != 0)
-            tb->FillGaps (sv, 0, false, true, 0x7fff);
+            tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, 0, false, true, 0x7fff);
         respace();
         return;
     }
@@ -207,14 +207,14 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         for (int h = note->GetNumParts() - 1; h >= 0 && ! note->IsDeleted(); --h)
             note->DeletePart (tb, h);
         if (! note->IsDeleted())
-            note->Delete (tb);
+            note->Delete (ProgramLayoutContext (tb->m_pScore), tb);
     }
     else
         note->DeletePart (tb, gHitInfo.part);
     if (note->IsDeleted() && gPrefs.m_bAutoRests != 0)
-        tb->FillGaps (sv, 0, m_curVoice > 0 && tb->HasOtherVoices (sv), true, 0x7fff);
+        tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, 0, m_curVoice > 0 && tb->HasOtherVoices (sv), true, 0x7fff);
     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     tb->RedoAccidentals();
-    tb->RepairBeams (1);
+    tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
     respace();
 }

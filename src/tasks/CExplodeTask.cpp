@@ -251,7 +251,7 @@ void CExplodeTask::KeepSourceShare()
                 SplitChord (tb, static_cast<CNote*> (it), 0, n, extras, true);
             else if (it->m_status == BEAM_OBJ)
                 static_cast<CBarItem*> (it)->SetRepairMark (true);
-        tb->RepairBeams (1);
+        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
     }
 }
 
@@ -292,7 +292,7 @@ void CExplodeTask::Distribute()
                 MakeCurrent (*dst);
                 dst->FindClefAndKey (0, 0, &dstClef, &key, nullptr);
                 if (srcClef != dstClef)
-                    dst->ApplyClef (0, 0, srcClef);
+                    dst->ApplyClef (ProgramLayoutContext (dst->m_pScore), 0, 0, srcClef);
                 first = false;
             }
             for (CScoreItem* it = nullptr; dst->GetNextItem (it, 0);)
@@ -314,13 +314,13 @@ void CExplodeTask::Distribute()
                 for (int v = 0; v < 8; ++v)
                     if (used[s][v])
                     {
-                        dst->FillGaps ({ s, v }, 0x7fff, false, true, 0x7fff);
+                        dst->FillGaps (ProgramLayoutContext (dst->m_pScore), { s, v }, 0x7fff, false, true, 0x7fff);
                         any = true;
                     }
                 if (any)
                     dst->RedoStems (ProgramLayoutContext (dst->m_pScore), s, false);
             }
-            dst->RepairBeams (1);
+            dst->RepairBeams (ProgramLayoutContext (dst->m_pScore), 1);
             AddTrkBarRect (dst);
         }
         if (const int clef = o.clefs[k]; clef != -1)

@@ -54,7 +54,7 @@ void RelayOut (CTrkBar* tb, CScore* score)
         return;
     bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     if (CLine* line = bar->GetLine())
-        line->Respace (true, false);
+        line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
 }
 
 // Each note of the track bar with a tie in or out (and, with onlySelected, a selected head)
@@ -231,7 +231,7 @@ void CFlipTask::EndVoice()
             note->AddUpdateRect (ProgramPlace (*tb, gArtist));
         }
         gFlags[kFlagKeepStems] = 1;
-        tb->RepairBeams (1);
+        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
         gFlags[kFlagKeepStems] = 0;
         MakeCurrent (*tb);
         if (any && gPrefs.m_bAutoSpace != 0)
@@ -289,7 +289,7 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
         t->SetRepairMark (true);
     }
     gFlags[kFlagKeepStems] = 1;
-    tb->RepairBeams (1);
+    tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
     gFlags[kFlagKeepStems] = 0;
     MakeCurrent (*tb);
     if (seen)

@@ -98,7 +98,7 @@ void CGraceNoteTask::DoItem()
             prev->SetNoteIndex (index);
             prev->SetNumDots (dots);
             prev->RedoHeads();
-            note->Delete (tb);
+            note->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         }
         else
             m_pCurItem = NoteToRest (tb, note);
@@ -213,14 +213,14 @@ void CGraceNoteTask::EndVoice()
         at += (size_t) len;
     }
     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
-    if (! tb->FillGaps (sv, 0, false, true, 0x7fff))
+    if (! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, 0, false, true, 0x7fff))
         ThrowMemError();
-    tb->RepairBeams (3);
+    tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 3);
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
     {
         m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
         if (m_pLine != nullptr)
-            m_pLine->Respace (true, false);
+            m_pLine->Respace (ProgramLayoutContext (m_pLine->m_pScore), true, false);
     }
     if (gFlags[kFlagKeepStems] != 0)
     {

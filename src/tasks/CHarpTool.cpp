@@ -1,4 +1,5 @@
 #include "tasks/CHarpTool.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <new>
 #include "dialogs/CHarpDlg.h"
@@ -38,7 +39,7 @@ void CHarpTool::EndDrag (TDragInfo* info)
         return;
     }
     // cancelled: the track bar as it was before the press
-    harp->Delete (m_pTrkBar);
+    harp->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
     if (m_pTrkBar != nullptr)
         m_pTrkBar->PackItems();
     m_pCurItem = nullptr;

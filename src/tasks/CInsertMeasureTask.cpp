@@ -77,7 +77,7 @@ void CInsertMeasureTask::RepairSpanners()
                     continue;
                 auto* item = static_cast<CBarItem*> (it);
                 if (item->IsTieType())
-                    item->Delete (tb);
+                    item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                 // an insertion leaves the spanner its music: its end moves with the measures
                 // it reached (a deletion shortens or cuts the others in CScore::DeleteBars)
                 else if (m_bInsert && ! item->IsBeam() && item->HasEndPoint())
@@ -112,7 +112,7 @@ void CInsertMeasureTask::CarryClefsAndKeys()
         if (lastClef != nullptr)
         {
             MakeCurrentAt (*m_pScore, t, clefBar, gArtist);
-            static_cast<CBarItem*> (lastClef)->Delete (m_pScore->GetTrkBar (t, clefBar));
+            static_cast<CBarItem*> (lastClef)->Delete (ProgramLayoutContext (m_pScore), m_pScore->GetTrkBar (t, clefBar));
         }
         // only a key changed inside the range is carried, and only where the next measure
         // sets none of its own
@@ -159,7 +159,7 @@ void CInsertMeasureTask::Execute()
     const bool scroll = m_pScore->SetScrollMode (false, false);
     if (m_bInsert)
     {
-        if (m_pScore->InsertBars (m_firstBar, m_count, true) == nullptr)
+        if (m_pScore->InsertBars (ProgramLayoutContext (m_pScore), m_firstBar, m_count, true) == nullptr)
             ThrowMemError();
         // the system pass justifies every system again and again and adds no key signature: the
         // measures' courtesy widths are found once (one whose key the recalculation drops is

@@ -1,4 +1,5 @@
 #include "tasks/CInvertTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
@@ -40,5 +41,5 @@ void CInvertTask::EndVoice()
     if (m_pTrkBar == nullptr)
         return;
     m_pTrkBar->RedoAccidentals();
-    m_pTrkBar->RepairBeams (3);
+    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 3);
 }

@@ -148,7 +148,7 @@ void CKeySigTask::Execute()
                 CTransposedDisplayOff forTheCall (s, s->m_bTransposed);
                 MakeCurrentAt (*s, t, m_last + 1, gArtist);
                 if (next == nullptr
-                    || ! next->AddKeySig (0, m_last + 1, m_nextKey, m_bNextAtonal, 0, CKeySigDlg::s_beforeBar,
+                    || ! next->AddKeySig (ProgramLayoutContext (next->m_pScore), 0, m_last + 1, m_nextKey, m_bNextAtonal, 0, CKeySigDlg::s_beforeBar,
                                           CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, false, m_colour))
                     ThrowMemError();
                 if (doubleBar)
@@ -166,7 +166,7 @@ void CKeySigTask::Execute()
             CTrkBar* tb = s->GetTrkBar (t, m_first);
             MakeCurrentAt (*s, t, m_first, gArtist);
             if (tb == nullptr
-                || ! tb->AddKeySig (m_slot, m_last, used, atonal, direction, CKeySigDlg::s_beforeBar,
+                || ! tb->AddKeySig (ProgramLayoutContext (tb->m_pScore), m_slot, m_last, used, atonal, direction, CKeySigDlg::s_beforeBar,
                                     CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, m_bCourtesy, m_colour))
                 ThrowMemError();
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)

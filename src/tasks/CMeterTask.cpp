@@ -200,7 +200,7 @@ void CMeterTask::Execute()
             if (bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
             {
                 if (CLine* line = bar->GetLine())
-                    line->Respace (true, false);
+                    line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
                 for (int t = 0; t < s->GetNumTracks(); ++t)
                     if (CTrkBar* tb = s->GetTrkBar (t, b))
                         tb->RedoSlots (0, 0x7fff);

@@ -118,14 +118,14 @@ void CMoveToStaffTask::CruiseTrkBar()
         for (const TItemSV& sv : m_streams)
             m_pTrkBar->RedoStems (ProgramLayoutContext (m_pTrkBar->m_pScore), sv.staff, false);
         for (const TItemSV& sv : m_streams)
-            m_pTrkBar->FillGaps (sv, 0x7fff, false, false, 0x7fff);
+            m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), sv, 0x7fff, false, false, 0x7fff);
         m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         m_pTrkBar->RedoSlots (-1, 32767);
         for (const TItemSV& sv : m_streams)
             m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), sv, 0);
         m_pTrkBar->PackItems();
     }
-    m_pTrkBar->RepairBeams (0);
+    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 0);
     AddTrkBarRect (m_pTrkBar);
 }
 

@@ -1,4 +1,5 @@
 #include "tasks/CMultiBarTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
@@ -207,7 +208,7 @@ void CMultiBarTask::Execute()
     for (int t = 0; t < s->GetNumTracks(); ++t)
         for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
             for (CScoreItem* it = nullptr; s->GetTrkBar (t, b)->GetNextItem (it, MULTIREST_OBJ);)
-                static_cast<CBarItem*> (it)->Delete (s->GetTrkBar (t, b));
+                static_cast<CBarItem*> (it)->Delete (ProgramLayoutContext (s), s->GetTrkBar (t, b));
     SetUpdateAll (true);
     if (c > 0 || m_numBars == 1)
     {
@@ -216,7 +217,7 @@ void CMultiBarTask::Execute()
             ReflowEnd();
     }
     if (m_numBars >= 2)
-        s->MakeMultiRests (m_firstBar, m_numBars, 2, 9999, m_pRest);
+        s->MakeMultiRests (ProgramLayoutContext (s), m_firstBar, m_numBars, 2, 9999, m_pRest);
     else
         s->FormatSystems (true, false, 0, nullptr);
 }

@@ -48,7 +48,7 @@ void CNewStaffTask::CruiseTrkBar()
         m_bAny = true;
         m_pTrkBar->RedoSlots (-1, 32767);
         m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
-        m_pTrkBar->RepairBeams (0);
+        m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 0);
         SetChanged (false);
     }
 }

@@ -121,7 +121,7 @@ void CNotateAsTask::DoItem()
     if (IsCombining() && item->IsRest())
     {
         AddItemRect (item, m_pTrkBar);
-        item->Delete (m_pTrkBar);
+        item->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         return;
     }
     NaSetMark (item, true);
@@ -136,7 +136,7 @@ void CNotateAsTask::DoItem()
         {
             note->SetBeamed (false);
             AddItemRect (beam, m_pTrkBar);
-            beam->Delete (m_pTrkBar);
+            beam->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         }
     }
     // every tuplet over the note: marking each deleted lets the next search find the next
@@ -243,7 +243,7 @@ void CNotateAsTask::EndVoice()
     if (! any && m_endingClock < 0)
         return;
     m_pTrkBar->PackItems();
-    m_pTrkBar->RepairBeams (0);
+    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 0);
     if (! SaveBar (m_curBar))
         ThrowMemError();
     if (CBar* bar = m_pScore->GetBar (m_curBar))
@@ -313,7 +313,7 @@ void CNotateAsTask::CollectTies()
             joined->offsetTime = (int16_t) (joined->offsetTime + distance);
             joined->Set (CHead::kTieIn, head->Has (CHead::kTieIn));
             AddItemRect (tie, m_pTrkBar);
-            tie->Delete (m_pTrkBar);
+            tie->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
             head->SetSelected (false);
         }
     }
@@ -490,7 +490,7 @@ void CNotateAsTask::AbsorbTiedNote (CNote* first, CNote* second, bool bAddLength
         if (CBarItem* tie = head->Has (CHead::kTieOut) ? m_pTrkBar->FindTieFrom (first, h, true) : nullptr)
         {
             AddItemRect (tie, m_pTrkBar);
-            tie->Delete (m_pTrkBar);
+            tie->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         }
         head->Set (CHead::kTieOut, false);
         if (next == nullptr)
@@ -510,7 +510,7 @@ void CNotateAsTask::AbsorbTiedNote (CNote* first, CNote* second, bool bAddLength
         }
     }
     AddItemRect (second, m_pTrkBar);
-    second->Delete (m_pTrkBar);
+    second->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
 }
 
 bool CNotateAsTask::MergeWithNext (CRawHead* a, CRawHead* b)
@@ -564,7 +564,7 @@ bool CNotateAsTask::MergeWithNext (CRawHead* a, CRawHead* b)
     if (! notes)
     {
         AddItemRect (b, m_pTrkBar);
-        b->Delete (m_pTrkBar);
+        b->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         return true;
     }
     AbsorbTiedNote (na, static_cast<CNote*> (b), false);
@@ -685,7 +685,7 @@ void CNotateAsTask::NotateSwing()
             if (! m_items[first + 1]->IsRest() || (a->IsRest() && b->IsRest()))
                 return;
             AddItemRect (m_items[first + 1], m_pTrkBar);
-            m_items[first + 1]->Delete (m_pTrkBar);
+            m_items[first + 1]->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         }
         else if (count != 2 || (a->IsRest() && b->IsRest()))
             return;
@@ -693,7 +693,7 @@ void CNotateAsTask::NotateSwing()
             while (CBarItem* t = m_pTrkBar->FindTuplet (it, false))
             {
                 AddItemRect (t, m_pTrkBar);
-                t->Delete (m_pTrkBar);
+                t->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
             }
         moveTo (a, a->GetClock() - a->GetClock() % 480);
         moveTo (b, b->GetClock() - b->GetClock() % 240);

@@ -1,4 +1,5 @@
 #include "tasks/CNoteToRawTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cstring>
 #include "app/TError.h"
@@ -80,7 +81,7 @@ void CNoteToRawTask::DoItem()
         SetChanged (true);
     }
     else if (item->IsRest())
-        item->Delete (m_pTrkBar);
+        item->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
     m_notateVoices[item->GetVoice() & 7] = 1;
     m_notateStaves[item->GetStaff() & 7] = 1;
 }
@@ -187,7 +188,7 @@ void CNoteToRawTask::AbsorbTiedHeads (CNote* note, int h)
         if (CBarItem* tie = tb->FindTieTo (next, part))
         {
             AddItemRect (tie, tb);
-            tie->Delete (tb);
+            tie->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         }
         CHead* c = next->GetHead (part);
         c->Set (CHead::kTieIn, false);
@@ -229,11 +230,11 @@ void CNoteToRawTask::Convert (CNote* note, int clef, int key)
         if (e.trkBar != m_pTrkBar && e.trkBar != nullptr && ! SaveTrkBar (e.trkBar))
             throw kErrOutOfMemory;
         AddItemRect (e.item, e.trkBar);
-        e.item->Delete (e.trkBar != nullptr ? e.trkBar : m_pTrkBar);
+        e.item->Delete (ProgramLayoutContext (m_pScore), e.trkBar != nullptr ? e.trkBar : m_pTrkBar);
     }
     if (note->GetNumParts() == 0)
     {
-        note->Delete (m_pTrkBar);
+        note->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         return;
     }
     // the raw notes are built first: the note goes only once they are stored

@@ -175,11 +175,11 @@ void CNudgeTask::EndVoice()
             if (marked)
             {
                 MakeCurrent (*tb);
-                tb->RepairBeams (vertical);
+                tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), vertical);
             }
         }
     MakeCurrent (*m_pTrkBar);
-    m_pTrkBar->RepairBeams (vertical);
+    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), vertical);
     m_pTrkBar->RedoAccidentals();
     if (m_bShiftedTie && vertical != 0 && m_curTrack == m_end.track && m_pBar != nullptr)
         m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);

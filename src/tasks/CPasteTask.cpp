@@ -363,7 +363,7 @@ void CPasteTask::MakeRoom()
         SaveLines();
         SaveBars (0, m_pScore->GetNumBars() - 1);
         SaveBarArray();
-        CBar* added = m_pScore->AppendBar();
+        CBar* added = m_pScore->AppendBar (ProgramLayoutContext (m_pScore));
         if (added == nullptr)
             ThrowMemError();
         AddLineRect (added->GetLine());
@@ -410,7 +410,7 @@ void CPasteTask::ClearTarget()
                 if (it->IsClef() || it->IsKeySig() || it->IsText() || it->IsTempo())
                     continue;
                 if (it->IsData() || it->GetStaff() == row)
-                    it->Delete (tb);
+                    it->Delete (ProgramLayoutContext (tb->m_pScore), tb);
             }
             left -= BarClocks (b) - from;
             from = 0;
@@ -582,7 +582,7 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                         const CLine* lastLine = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
                         SaveAllTrkBars (lastLine != nullptr ? (int) lastLine->m_firstBar : 0, m_pScore->GetNumBars() - 1);
                         SaveBarArray();
-                        if (m_pScore->AppendBar() == nullptr)
+                        if (m_pScore->AppendBar (ProgramLayoutContext (m_pScore)) == nullptr)
                             return false;
                         SetUpdateAll (true);
                     }
@@ -661,7 +661,7 @@ void CPasteTask::ClearControllers (int track, int ctrl, int bar, int clock)
                 const bool after = b > last.bar || it->m_clock > last.clock;
                 const bool before = b < bar || it->m_clock <= clock;
                 if (after && before)
-                    it->Delete (tb);
+                    it->Delete (ProgramLayoutContext (tb->m_pScore), tb);
             }
         }
     last = { bar, clock };
@@ -687,7 +687,7 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
         // a pasted tempo replaces the tempo marks at its clock, nothing else
         for (CScoreItem* si = nullptr; target->GetNextItem (si, TEMPO_OBJ);)
             if (si->GetClock() == clock)
-                static_cast<CBarItem*> (si)->Delete (target);
+                static_cast<CBarItem*> (si)->Delete (ProgramLayoutContext (target->m_pScore), target);
     }
     const int len = src->GetLength();
     CScoreItem* place = target->InsertRecord (clock, len, true);
@@ -817,7 +817,7 @@ void CPasteTask::RedoClefs (int track, int staff)
                 if (! it->IsDeleted())
                 {
                     if (marked && it->GetValue() == m_tgtClef)
-                        it->Delete (tb);
+                        it->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                     m_tgtClef = it->GetValue();
                     if (marked)
                         written = m_tgtClef;
@@ -957,7 +957,7 @@ void CPasteTask::RepairStaff (int track, int staff)
                 if (voiceUsed[v])
                 {
                     const TItemSV sv { staff, v };
-                    if (! tb->FillGaps (sv, 0x7fff, v > 0 && tb->HasOtherVoices (sv), true, 0x7fff))
+                    if (! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, 0x7fff, v > 0 && tb->HasOtherVoices (sv), true, 0x7fff))
                         ThrowMemError();
                 }
             if (m_bCue)
@@ -968,7 +968,7 @@ void CPasteTask::RepairStaff (int track, int staff)
                 if (rebeam[v] || staff > 2)
                     tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), { staff, v }, 0);
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
-        tb->RepairBeams (anyRebeam ? 1 : 0);
+        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), anyRebeam ? 1 : 0);
         tb->RedoAccidentals();
         if ((t->m_flags & CTrack::kTransposed) != 0 || m_bClefKeyDiffer)
             tb->AutoPlaceItems (ProgramLayoutContext (tb->m_pScore));
@@ -1128,7 +1128,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             if (voiceGot[v])
             {
                 // every stream is filled before the clocks are counted again from the slots
-                if (! tb->FillGaps ({ staff, v }, -1, v > 0, false, 0x7fff))
+                if (! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), { staff, v }, -1, v > 0, false, 0x7fff))
                     ThrowMemError();
                 AddTrkBarRect (tb);
             }
@@ -1174,7 +1174,7 @@ void CPasteTask::Respace()
                 // as SaveLine, without copying every other system
                 SaveSystem (l);
                 SaveAllTrkBars (line->m_firstBar, line->m_firstBar + line->m_numBars + 1);
-                line->Respace (true, false);
+                line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
             }
 }
 

@@ -1,4 +1,5 @@
 #include "tasks/CQuantizeTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstdlib>
 #include "dialogs/CQuantizeDlg.h"
 #include "items/CRawNote.h"
@@ -93,5 +94,5 @@ void CQuantizeTask::DoItem()
 void CQuantizeTask::EndVoice()
 {
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->RepairBeams (1);
+        m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 1);
 }

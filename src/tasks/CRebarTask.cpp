@@ -127,7 +127,7 @@ void CRebarTask::Execute()
     LiftRun (lastSource);
     while (surplus > 0)
     {
-        CBar* added = s->AppendBar();
+        CBar* added = s->AppendBar (ProgramLayoutContext (s));
         if (added == nullptr)
             ThrowMemError();
         surplus -= added->GetBarClocks();
@@ -193,7 +193,7 @@ void CRebarTask::FindTarget (int64_t a)
         m_targetStart += m_pTarget->GetBarClocks();
         if (m_target >= s->GetNumBars() - 1)
         {
-            if (s->AppendBar() == nullptr)
+            if (s->AppendBar (ProgramLayoutContext (s)) == nullptr)
                 ThrowMemError();
             m_runEnd = s->GetNumBars() - 1;
         }
@@ -288,7 +288,7 @@ void CRebarTask::Repair()
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
             MakeCurrentAt (*s, t, b, gArtist);
-            tb->RepairBeams (0);
+            tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 0);
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             bool used[8][8] {};
             bool marked = false;
@@ -323,7 +323,7 @@ void CRebarTask::Repair()
                         if (used[st][v])
                         {
                             gAutoBeam.BeamVoice (t, TItemSV { st, v }, 0, 0x7fff);
-                            tb->FillGaps (TItemSV { st, v }, -1, false, true, 0x7fff);
+                            tb->FillGaps (ProgramLayoutContext (tb->m_pScore), TItemSV { st, v }, -1, false, true, 0x7fff);
                         }
             }
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);

@@ -62,7 +62,7 @@ void CReversePitchTask::ReverseNotes()
             CTrkBar* tb = m_noteTrkBars[k];
             MakeCurrent (*tb);
             tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), m_sv, 0);
-            tb->RepairBeams (1);
+            tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
             AddTrkBarRect (tb);
         }
 }

@@ -62,11 +62,11 @@ void CReverseRhythmTask::ReverseNotes()
             if (! bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
                 throw kErrOutOfMemory;
             if (line != nullptr)
-                line->Respace (false, false);
+                line->Respace (ProgramLayoutContext (line->m_pScore), false, false);
         }
         MakeCurrent (*t);
         t->AutoBeam (ProgramLayoutContext (t->m_pScore), m_sv, 0);
-        t->RepairBeams (1);
+        t->RepairBeams (ProgramLayoutContext (t->m_pScore), 1);
         AddTrkBarRect (t);
     }
 }

@@ -1,4 +1,5 @@
 #include "tasks/CScaleItemTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
@@ -85,5 +86,5 @@ void CScaleItemTask::DoItem()
 void CScaleItemTask::EndVoice()
 {
     if (m_pTrkBar != nullptr)
-        m_pTrkBar->RepairBeams (1);
+        m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 1);
 }

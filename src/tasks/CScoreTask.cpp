@@ -548,7 +548,7 @@ void CScoreTask::DeleteOrphanPartAlters()
                 continue;
             if (! SaveTrkBar (tb))
                 throw kErrOutOfMemory;
-            alt->Delete (tb);
+            alt->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         }
     }
 }

@@ -32,7 +32,7 @@ void CStemTask::DoItem()
         case kCmdShowStem: note->m_shapeByte &= (uint8_t) ~CRawNote::kHideStem; break;
         case kCmdHideStem:
             if (beam != nullptr)
-                beam->Delete (m_pTrkBar);
+                beam->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
             note->SetBeamed (false);
             note->m_shapeByte |= CRawNote::kHideStem;
             break;
@@ -54,6 +54,6 @@ void CStemTask::EndVoice()
     if (! m_bChanged || m_pTrkBar == nullptr)
         return;
     m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
-    m_pTrkBar->RepairBeams (1);
+    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 1);
     SetChanged (false);
 }

@@ -1,4 +1,5 @@
 #include "tasks/CSymbolTool.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstdlib>
 #include "app/TError.h"
 #include "items/CSymbol.h"
@@ -19,7 +20,7 @@ void DeleteRests (CTrkBar* tb)
         return;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         if (it->IsRest())
-            static_cast<CBarItem*> (it)->Delete (tb);
+            static_cast<CBarItem*> (it)->Delete (ProgramLayoutContext (tb->m_pScore), tb);
 }
 } // namespace
 

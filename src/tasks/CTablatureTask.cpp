@@ -295,7 +295,7 @@ void CTablatureTask::CruiseTrkBar()
     for (int v = 0; v < 8; ++v)
         if (m_voiceUsed[v])
         {
-            dest->FillGaps ({ 0, v }, -1, false, true, 0x7FFF);
+            dest->FillGaps (ProgramLayoutContext (dest->m_pScore), { 0, v }, -1, false, true, 0x7FFF);
             dest->AutoBeam (ProgramLayoutContext (dest->m_pScore), { 0, v }, 0);
         }
     for (CScoreItem* it = nullptr; dest->GetNextItem (it, REST_OBJ);)
@@ -372,7 +372,7 @@ void CTablatureTask::DoItem()
     MakeCurrent (*dest);
     for (int type : { (int) NOTE_OBJ, (int) SLUR_OBJ, (int) GLISSANDO_OBJ, (int) TIE_OBJ })
         if (CBarItem* old = dest->FindItemAtClock (sv, note->GetClock(), type, -1))
-            old->Delete (dest);
+            old->Delete (ProgramLayoutContext (dest->m_pScore), dest);
 
     // the copy goes in without its marks
     const int length = CRawNote::kFixedLength + 16 * note->GetNumParts();

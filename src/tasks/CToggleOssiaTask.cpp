@@ -1,4 +1,5 @@
 #include "tasks/CToggleOssiaTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "drawing/CArtist.h"
@@ -46,7 +47,7 @@ void CToggleOssiaTask::Execute()
         {
             auto* item = static_cast<CBarItem*> (it);
             if (! item->IsDeleted() && (item->GetStaff() == firstStaff || item->GetStaff() == firstStaff + 1))
-                item->Delete (tb);
+                item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         }
     }
     if (CSelect* sel = s->GetSelection())

@@ -99,7 +99,7 @@ void CTransposeTask::EndVoice()
     if (m_pTrkBar == nullptr)
         return;
     m_pTrkBar->RedoAccidentals();
-    m_pTrkBar->RepairBeams (3);
+    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 3);
     if (gTransposedNote)
         m_pTrkBar->AutoPlaceItems (ProgramLayoutContext (m_pTrkBar->m_pScore));
     gTransposedNote = false;

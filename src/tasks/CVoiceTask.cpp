@@ -61,7 +61,7 @@ void CVoiceTask::MoveAttached (CBarItem* item)
     {
         const auto beams = tb->GetLinkedItems (n, 9);
         for (auto it = beams.rbegin(); it != beams.rend(); ++it)
-            (*it)->Delete (tb);
+            (*it)->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         n->SetBeamed (false);
     }
     const int v = m_param;
@@ -143,7 +143,7 @@ void CVoiceTask::DoItem()
     if (item->IsBeam())
     {
         MakeCurrent (*tb);
-        item->Delete (tb);
+        item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         return;
     }
     item->SetVoice (v);
@@ -167,7 +167,7 @@ void CVoiceTask::InsertMoved()
         for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, REST_OBJ, target);)
             if (it->GetClock() == clock && static_cast<CBarItem*> (it)->IsGrace() == grace)
             {
-                static_cast<CBarItem*> (it)->Delete (tb);
+                static_cast<CBarItem*> (it)->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                 m_bRepair = true;
                 break;
             }
@@ -202,14 +202,14 @@ void CVoiceTask::InsertMoved()
     TVoiceRange ranges[8];
     if (tb->GetVoiceRanges (staff, ranges, true) == 2)
         tb->RedoStems (ProgramLayoutContext (tb->m_pScore), staff, false);
-    if (! tb->FillGaps (m_sv, -1, false, false, 32767))
+    if (! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), m_sv, -1, false, false, 32767))
         ThrowMemError();
     // a first voice left empty is a gap of the whole measure, which the gap search does not
     // report for a stream without items
     CScoreItem* any = nullptr;
     if (m_sv.voice == 0 && ! tb->GetNextNoteRest (any, m_sv) && ! tb->FillGap (m_sv, 0, tb->GetBarClocks(), false, nullptr))
         ThrowMemError();
-    if (! tb->FillGaps (target, -1, false, true, 32767))
+    if (! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), target, -1, false, true, 32767))
         ThrowMemError();
     gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, true, 0, false);
     gAutoBeam.BeamVoice (m_curTrack, m_sv, 0, 32767);

@@ -1,6 +1,7 @@
 // The pencil's third use: with a controller chosen (gInsertController), a drag under a staff
 // draws that controller's values, committed at the release as one "Insert Data" step.
 #include "views/CPagePane.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -184,7 +185,7 @@ void CommitDataCurve (CPagePane& pane)
             const int x = measure->ClockToX (item->GetClock());
             if (item->IsControllerNum (controller) && x >= x0 && x <= x1)
             {
-                item->Delete (tb);
+                item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                 any = true;
             }
         }

@@ -153,8 +153,8 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
     if (text.isNotEmpty())
         InsertChordText (text, old);
     else if (code == 7 && old != nullptr && MakeSnapshotTask ("Delete Chord Symbol", c.m_track, c.m_bar) != nullptr)
-        old->Delete (c.m_pTrkBar);
-    s->RespaceBar (c.m_bar);
+        old->Delete (ProgramLayoutContext (c.m_pTrkBar->m_pScore), c.m_pTrkBar);
+    s->RespaceBar (ProgramLayoutContext (s), c.m_bar);
 
     bool reopen = false;
     c = *s->ValidateCurrent();
@@ -192,7 +192,7 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
                 clock -= b->GetTotalClocks();
                 if (bar == s->GetNumBars() - 1)
                 {
-                    if (s->AppendBar() == nullptr)
+                    if (s->AppendBar (ProgramLayoutContext (s)) == nullptr)
                         break;
                     RebindPageView (s);
                 }
@@ -269,7 +269,7 @@ CGuitarFrame* InsertChordText (const juce::String& text, CGuitarFrame* replaced)
     if (MakeSnapshotTask ("Insert Chord Symbol", c.m_track, c.m_bar) == nullptr)
         return nullptr;
     if (replaced != nullptr)
-        replaced->Delete (tb);
+        replaced->Delete (ProgramLayoutContext (tb->m_pScore), tb);
     MakeCurrent (*tb);
 
     CGuitarFrame f;

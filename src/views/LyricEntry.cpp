@@ -1,4 +1,5 @@
 #include "views/LyricEntry.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -151,7 +152,7 @@ void EndLyricEntry (CPagePane* pane, const juce::String& text, int code)
             if (MakeSnapshotTask ("Insert Lyric", c.m_track, c.m_bar) == nullptr)
                 return;
             if (old != nullptr)
-                old->Delete (c.m_pTrkBar);
+                old->Delete (ProgramLayoutContext (c.m_pTrkBar->m_pScore), c.m_pTrkBar);
             InsertLyricText (text);
             steps += text.retainCharacters ("_").length();
         }
@@ -159,7 +160,7 @@ void EndLyricEntry (CPagePane* pane, const juce::String& text, int code)
         {
             if (MakeSnapshotTask ("Delete Lyric", c.m_track, c.m_bar) == nullptr)
                 return;
-            old->Delete (c.m_pTrkBar);
+            old->Delete (ProgramLayoutContext (c.m_pTrkBar->m_pScore), c.m_pTrkBar);
         }
         reopen = code == 3 || code == 4 || code == 6 || code == 7;
         for (int i = 0; i < steps; ++i)
@@ -213,7 +214,7 @@ CLyric* InsertLyricText (const juce::String& text)
 
     if (auto* near = static_cast<CLyric*> (tb->FindItemNearSlot (sv, c.m_slot, 10, LYRIC_OBJ)))
         if (near->GetVerse() == verse)
-            near->Delete (tb);
+            near->Delete (ProgramLayoutContext (tb->m_pScore), tb);
 
     alignas (8) uint8_t room[4096] {};
     auto* l = new (room) CLyric();
@@ -241,7 +242,7 @@ CLyric* InsertLyricText (const juce::String& text)
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, LYRIC_OBJ, sv) && it != stored;)
         if (auto* other = static_cast<CLyric*> (it); other->GetClock() == clock && other->GetVerse() == verse)
             ++index;
-    s->RespaceBar (c.m_bar);
+    s->RespaceBar (ProgramLayoutContext (s), c.m_bar);
     stored = nullptr;
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, LYRIC_OBJ, sv);)
         if (auto* other = static_cast<CLyric*> (it); other->GetClock() == clock && other->GetVerse() == verse && index-- == 0)

@@ -1,6 +1,7 @@
 // Opening choices, Append Score, clearing, rehearsal marks, page insertion with measures and
 // the search for notation errors.
 #include <cstring>
+#include "commands/ProgramLayoutContext.h"
 #include "DocManagerFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "drawing/CArtist.h"
@@ -57,7 +58,7 @@ TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
     info.m_tempo = 8000;
     info.m_tempoNote = 2;
     info.m_bShowMetro = true;
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
+    EXPECT_TRUE (s.ApplyNewScoreInfo (info, ProgramLayoutContext (&s)));
     gScore = &s;
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
@@ -80,8 +81,8 @@ TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
     info.m_bShowMetro = true;
     info.m_meterPreset = 3;
     info.m_keyChoice = 10; // two sharps: key value 9
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist)); // the tempo set twice stays one mark
+    EXPECT_TRUE (s.ApplyNewScoreInfo (info, ProgramLayoutContext (&s)));
+    EXPECT_TRUE (s.ApplyNewScoreInfo (info, ProgramLayoutContext (&s))); // the tempo set twice stays one mark
 
     EXPECT_EQ (CountLive (s.GetBar (0), TEMPO_OBJ), 1);
     CScoreItem* it = nullptr;
@@ -109,7 +110,7 @@ TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
     EXPECT_EQ (TTitleItem::GetLine (composer, 0), "Someone");
 
     CScore empty;
-    EXPECT_TRUE (empty.ApplyNewScoreInfo (info, gArtist));
+    EXPECT_TRUE (empty.ApplyNewScoreInfo (info, ProgramLayoutContext (&empty)));
     EXPECT_TRUE (empty.IsEmpty());
 }
 
@@ -126,7 +127,7 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesTracksByPositionAsOneUndoStep)
     gActiveScore = target;
     const std::string before = TaskCheck::Saved (*target);
 
-    target->AppendScore (1, 0, 1);
+    target->AppendScore (ProgramLayoutContext (target), 1, 0, 1);
     // copied after measure 1: measures 2-4, measure 3's old contents cleared
     EXPECT_EQ (target->GetNumBars(), 5);
     EXPECT_EQ (target->GetNumTracks(), 2);
@@ -138,7 +139,7 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesTracksByPositionAsOneUndoStep)
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*target), before));
 
     CScore empty;
-    empty.AppendScore (1, 0, 0);
+    empty.AppendScore (ProgramLayoutContext (&empty), 1, 0, 0);
     EXPECT_EQ (empty.GetNumTracks(), 3);
     EXPECT_EQ (CountLive (empty.GetTrkBar (2, 1), SYMBOL_OBJ), 1);
     EXPECT_EQ (CountLive (empty.GetTrkBar (0, 1), SYMBOL_OBJ), 1);
@@ -272,13 +273,13 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesConcertPitchAndTrackPlaybackDefaults)
         dyn->SetPlayType (1);
         dyn->SetCtrlNum (11);
         if (c.sourceTransposed)
-            source->ToggleTransposedScore();
+            source->ToggleTransposedScore (ProgramLayoutContext (source));
         if (c.targetTransposed)
-            target->ToggleTransposedScore();
+            target->ToggleTransposedScore (ProgramLayoutContext (target));
         TakeRequests();
 
         gActiveScore = target;
-        target->AppendScore (1, 0, 1);
+        target->AppendScore (ProgramLayoutContext (target), 1, 0, 1);
         ASSERT_EQ (target->GetNumBars(), 3);
         CScoreItem* p = nullptr;
         ASSERT_TRUE (target->GetTrkBar (0, 2)->GetNextItem (p, NOTE_OBJ));

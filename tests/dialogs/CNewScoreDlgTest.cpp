@@ -2,6 +2,7 @@
 // and what Done and Cancel hand to the document layer. Templates and files live in a temporary
 // home; the dialog runs through the modal seam.
 #include "../commands/DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../libraries/TempHome.h"
 #include "app/BeepCount.h"
 #include "app/Helpers.h"
@@ -578,7 +579,7 @@ TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
     TNewScoreInfo info;
     std::memset (info.m_title, 'T', sizeof info.m_title); // no terminator
     std::strcpy (info.m_instructions, "spill");
-    ASSERT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
+    ASSERT_TRUE (s.ApplyNewScoreInfo (info, ProgramLayoutContext (&s)));
     TTitleItem title;
     s.GetTitleItem (0, &title);
     EXPECT_EQ (TTitleItem::GetLine (title, 0), juce::String::repeatedString ("T", 64));

@@ -1,5 +1,6 @@
 // Writing linked parts to files: names by pattern, one document per part, bad names and patterns.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <memory>
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
@@ -59,10 +60,10 @@ protected:
         {
             for (int t = 0; t < 3; ++t)
             {
-                s->GetTrkBar (t, b)->FillGaps (TItemSV { 0, 0 }, -1, false, true, 0x7fff);
+                s->GetTrkBar (t, b)->FillGaps (ProgramLayoutContext (s->GetTrkBar (t, b)->m_pScore), TItemSV { 0, 0 }, -1, false, true, 0x7fff);
                 s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
             }
-            s->GetBar (b)->BuildBeatChart (true);
+            s->GetBar (b)->BuildBeatChart (ProgramLayoutContext (s->GetBar (b)->m_pScore), true);
         }
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);

@@ -2,6 +2,7 @@
 // wedges, octave shifts, pedals, segno and coda, endings, lyrics and harmony; and the broken
 // directions a file may hold.
 #include <tuple>
+#include "score/TLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "formats/MusicXMLTestSupport.h"
 #include "items/CDynamic.h"
@@ -500,7 +501,7 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
             EXPECT_EQ (k, items.size());
         }
         for (int b = 0; b < s->GetNumBars(); ++b)
-            ASSERT_TRUE (s->GetBar (b)->BuildBeatChart (true));
+            ASSERT_TRUE (s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true));
     }
     // the mf of the last measure stands under its whole note, not before the measure
     {
@@ -580,6 +581,6 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
         }
         EXPECT_LT (texts[0].second->GetSlot(), texts[1].second->GetSlot());
         for (int b = 0; b < n->GetNumBars(); ++b)
-            ASSERT_TRUE (n->GetBar (b)->BuildBeatChart (true));
+            ASSERT_TRUE (n->GetBar (b)->BuildBeatChart (LayoutContextOf (n->GetBar (b)->m_pScore, &gScreenArtist, {}), true));
     }
 }

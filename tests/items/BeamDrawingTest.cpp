@@ -1,6 +1,7 @@
 // Beams on laid-out pages: the stems and bands they draw, the reviewed reference picture, hit
 // testing and dragging.
 #include <gtest/gtest.h>
+#include "drawing/CArtist.h"
 #include <cmath>
 #include "score/TLayoutContext.h"
 #include "support/FixturePlace.h"
@@ -82,7 +83,7 @@ protected:
         for (int b = 0; b < (int) bars.size(); ++b)
         {
             s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
-            s->GetBar (b)->BuildBeatChart (true);
+            s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
         }
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
@@ -90,7 +91,7 @@ protected:
             s->GetTrkBar (0, b)->AutoBeam (LayoutContextOf (s, gArtist, {}));
         // spaced again now that the notes are beamed: a beamed note asks no room for a flag
         for (int b = 0; b < (int) bars.size(); ++b)
-            s->GetBar (b)->BuildBeatChart (true);
+            s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
         s->m_zoomPct = (int16_t) zoom;

@@ -759,6 +759,44 @@ TEST (AutoBeamRebuild, RepairLinksDropsABeamThatIsGone)
     EXPECT_FALSE (n->HasBeam());
 }
 
+// Two high notes beamed with their stems held up: the beam's delete unbeams them and turns the
+// stems down as their voice sets, unless it runs in an edit that keeps the stems.
+TEST (AutoBeamRebuild, DeletedBeamTurnsTheStemsUnlessTheEditKeepsThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool inEdit, keepStems;
+        bool stemsUp;
+    };
+    const Case cases[] = {
+        { "outside an edit", false, false, false },
+        { "an edit that turns stems", true, false, false },
+        { "an edit that keeps stems", true, true, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TBeamScore s;
+        s.modes.keepStems = true;
+        s.Note (0, 4, 4)->SetStemUp (true);
+        s.Note (240, 4, 4)->SetStemUp (true);
+        ASSERT_TRUE (s.BeamBar());
+        ASSERT_EQ (s.Beams().size(), 1u);
+        ASSERT_TRUE (s.At (0)->StemIsUp());
+        s.modes.keepStems = c.keepStems;
+        if (c.inEdit)
+            s.Beams()[0]->Delete (s.Layout(), &s.Bar (0));
+        else
+            s.Beams()[0]->Delete (&s.Bar (0));
+        for (int clock : { 0, 240 })
+        {
+            EXPECT_FALSE (s.At (clock)->HasBeam()) << clock;
+            EXPECT_EQ (s.At (clock)->StemIsUp(), c.stemsUp) << clock;
+        }
+    }
+}
+
 TEST (VoiceRanges, CountsVoicesAndTheirExtremes)
 {
     TBeamScore s;

@@ -83,7 +83,7 @@ protected:
         for (int b = 0; b < (int) bars.size(); ++b)
         {
             s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
-            s->GetBar (b)->BuildBeatChart (true);
+            s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
         }
         s->Recalc();
         s->FormatSystems (false, true, 0, nullptr);

@@ -2,6 +2,8 @@
 // hyphens, extender and elision, tempo marks with swing, expressions with lines and measure
 // numbers, compared with a reviewed reference picture.
 #include <gtest/gtest.h>
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include "TestPaths.h"
 #include "NoteFixture.h"
 #include "app/TEngraverSettings.h"
@@ -183,7 +185,7 @@ std::unique_ptr<CScore> MakeTextScore()
     for (int b = 0; b < 4; ++b)
     {
         s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
-        s->GetBar (b)->BuildBeatChart (true);
+        s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
     }
     s->Recalc();
     s->FormatSystems (false, false, 0, nullptr);

@@ -1,6 +1,8 @@
 // The track bar's repair pass rebuilds what is marked in the settings of its own score, not in
 // the current ones.
 #include <gtest/gtest.h>
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include <vector>
 #include "SpannerFixture.h"
 #include "items/CTuplet.h"
@@ -26,7 +28,7 @@ TEST_F (SpannerFixture, RepairedTupletsTakeTheSideTheirScoresSettingsGive)
         const auto tuplets = Items<CTuplet> (0, TUPLET_OBJ);
         ASSERT_EQ (tuplets.size(), 1u);
         tuplets[0]->SetRepairMark (true);
-        Bar (0)->RepairBeams (0);
+        Bar (0)->RepairBeams (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), 0);
         EXPECT_EQ (Items<CTuplet> (0, TUPLET_OBJ)[0]->m_height >= 0, c.above);
     }
 }

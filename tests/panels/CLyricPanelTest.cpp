@@ -1,6 +1,7 @@
 // The tool panel's Lyrics page: text split into syllables hung on the notes from the cursor
 // on (one undo step), read back from the score, and the page's fields.
 #include "support/FixturePlace.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../views/LyricScoreFixture.h"
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
@@ -479,7 +480,7 @@ void WriteTune (CScore& s)
             clock += length;
         }
         tb->RedoSlots (0, 0x7fff);
-        s.GetBar (bar)->BuildBeatChart (true);
+        s.GetBar (bar)->BuildBeatChart (ProgramLayoutContext (s.GetBar (bar)->m_pScore), true);
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 // A stored document opened from disk and drawn as engraved pages, compared with reviewed pictures.
 #include <algorithm>
+#include "score/TLayoutContext.h"
 #include <cstring>
 #include "TestPaths.h"
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ std::unique_ptr<CScore> MakeEngravedScore()
     {
         for (int t = 0; t < 2; ++t)
             s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
-        s->GetBar (b)->BuildBeatChart (true);
+        s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
     }
     s->Recalc();
     s->FormatSystems (false, false, 0, nullptr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "drawing/CArtist.h"
 #include <algorithm>
 #include <map>
 #include "app/TEngraverSettings.h"
@@ -176,7 +177,7 @@ TEST_F (SpacingTest, SecondBetweenTwoVoicesMovesTheStemDownHead)
     CRawNote* down = AddLayoutNote (tb, 1, 0, 0, 0, 61, CHead::kShowAcc);
     down->GetHead (0)->SetAccidental (1);
     down->SetStemUp (false);
-    ASSERT_TRUE (score->Bars()[0].BuildBeatChart (true));
+    ASSERT_TRUE (score->Bars()[0].BuildBeatChart (LayoutContextOf (score.get(), &gScreenArtist, {}), true));
     auto notes = ItemsOf<CRawNote> (tb, NOTE_OBJ);
     ASSERT_EQ (notes.size(), 2u);
     CRawNote* d = notes[0]->GetVoice() == 1 ? notes[0] : notes[1];
@@ -202,8 +203,8 @@ TEST_F (SpacingTest, TiesFollowTheirNotesToTheNewSlots)
     AddTie (t0, 0, 960, 700, 0, 1, 20, 60);
     AddLayoutNote (t1, 0, 960, 800, 0, 60, 0, 2);
     AddLayoutNote (t1, 0, 0, 20, 0, 60, CHead::kTieIn, 2);
-    ASSERT_TRUE (s2->Bars()[0].BuildBeatChart (true));
-    ASSERT_TRUE (s2->Bars()[1].BuildBeatChart (true));
+    ASSERT_TRUE (s2->Bars()[0].BuildBeatChart (LayoutContextOf (s2.get(), &gScreenArtist, {}), true));
+    ASSERT_TRUE (s2->Bars()[1].BuildBeatChart (LayoutContextOf (s2.get(), &gScreenArtist, {}), true));
     auto n0 = ItemsOf (t0, NOTE_OBJ);
     auto n1 = ItemsOf (t1, NOTE_OBJ);
     auto ties = ItemsOf (t0, TIE_OBJ);
@@ -245,7 +246,7 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
 
     CTrkBar* tb = s.GetTrkBar (0, 0);
     AddLayoutNote (tb, 0, 0, 0, -22, 40); // eleven spaces below the middle line: on the lower staff
-    ASSERT_TRUE (s.GetBar (0)->BuildBeatChart (true));
+    ASSERT_TRUE (s.GetBar (0)->BuildBeatChart (LayoutContextOf (&s, &artist, {}), true));
 
     // a hidden staff takes no part
     lower->m_flags &= (uint16_t) ~CStaff::kVisible;
@@ -396,7 +397,7 @@ TEST_F (LyricSpacingTest, EverySyllableFollowsItsOwnNoteToItsNewSlot)
         Syllable (240 * k, words[k], false);
     }
     CBar* bar = score.GetBar (0);
-    ASSERT_TRUE (bar->BuildBeatChart (true));
+    ASSERT_TRUE (bar->BuildBeatChart (LayoutContextOf (&score, &artist, {}), true));
     std::vector<int> fresh;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
         fresh.push_back (static_cast<CBarItem*> (it)->m_slot);
@@ -408,7 +409,7 @@ TEST_F (LyricSpacingTest, EverySyllableFollowsItsOwnNoteToItsNewSlot)
             const int k = bi->m_clock / 240;
             bi->m_slot = (int16_t) (k == 0 ? 0 : fresh[(size_t) k - 1]);
         }
-    ASSERT_TRUE (bar->BuildBeatChart (true));
+    ASSERT_TRUE (bar->BuildBeatChart (LayoutContextOf (&score, &artist, {}), true));
     std::map<int, int> noteSlot, lyricSlot;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
     {

@@ -106,7 +106,7 @@ TEST_F (LayoutTest, TripletEighthsThenQuarterPutTheQuarterAt480)
     AddRhythm (tb, NOTE_OBJ, 0, 100, 4, 3, 2);
     AddRhythm (tb, NOTE_OBJ, 0, 200, 4, 3, 2);
     AddRhythm (tb, NOTE_OBJ, 0, 300, 3);
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (LayoutContextOf (tb->m_pScore, &gScreenArtist, {}), nullptr, nullptr);
     EXPECT_EQ (ClocksOf (tb, NOTE_OBJ), (std::vector<int> { 0, 160, 320, 480 }));
 }
 
@@ -118,7 +118,7 @@ TEST_F (LayoutTest, PickupWithOneQuarterStartsAt1440)
     bar.m_flags |= CBar::kPickup;
     CTrkBar* tb = s->GetTrkBar (0, 0);
     AddRhythm (tb, NOTE_OBJ, 0, 0, 3);
-    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoClocks (LayoutContextOf (tb->m_pScore, &gScreenArtist, {}), nullptr, nullptr);
     EXPECT_EQ (+bar.m_actualClocks, 480);
     EXPECT_EQ (bar.GetPickupOffset(), 1440);
     EXPECT_EQ (ClocksOf (tb, NOTE_OBJ), (std::vector<int> { 1440 }));
@@ -143,7 +143,7 @@ TEST_F (LayoutTest, ReportsAStreamThatDoesNotFill)
     CTrkBar* tb = s->GetTrkBar (0, 0);
     AddRhythm (tb, NOTE_OBJ, 0, 0, 2);
     int track = -1, stream = -1;
-    EXPECT_EQ (tb->RedoClocks (&track, &stream), -960);
+    EXPECT_EQ (tb->RedoClocks (LayoutContextOf (tb->m_pScore, &gScreenArtist, {}), &track, &stream), -960);
     EXPECT_EQ (track, 0);
     EXPECT_EQ (stream, 0);
 }
@@ -155,7 +155,7 @@ TEST_F (LayoutTest, LoneWholeRestIsNeverReportedAndCountsTheMeasure)
     CTrkBar* tb = s->GetTrkBar (0, 0);
     AddRhythm (tb, REST_OBJ, 0, 0, 1);
     int track = -1;
-    EXPECT_EQ (tb->RedoClocks (&track, nullptr), 0);
+    EXPECT_EQ (tb->RedoClocks (LayoutContextOf (tb->m_pScore, &gScreenArtist, {}), &track, nullptr), 0);
 }
 
 // ---- beat chart and conversions
@@ -166,7 +166,7 @@ TEST_F (LayoutTest, EmptyThreeFourMeasureBuildsThreeBeats)
     CBar& bar = s->Bars()[0];
     bar.Init (s.get(), 0, 3);
     ASSERT_EQ (bar.m_meter.barClocks, 1440);
-    ASSERT_TRUE (bar.BuildBeatChart (true));
+    ASSERT_TRUE (bar.BuildBeatChart (LayoutContextOf (bar.m_pScore, &gScreenArtist, {}), true));
     CBeatChart* chart = bar.GetBeatChart();
     ASSERT_NE (chart, nullptr);
     ASSERT_EQ (chart->GetNumPulses(), 3);
@@ -319,7 +319,7 @@ TEST_F (LayoutTest, LoneWholeRestSitsAt477AndAMidMeasureClefMovesLeft)
     bar.Init (s.get(), 0, 4);
     CTrkBar* tb = s->GetTrkBar (0, 0);
     AddRhythm (tb, REST_OBJ, 0, 0, 1);
-    ASSERT_TRUE (bar.BuildBeatChart (true));
+    ASSERT_TRUE (bar.BuildBeatChart (LayoutContextOf (bar.m_pScore, &gScreenArtist, {}), true));
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextItem (it, REST_OBJ));
     EXPECT_EQ (static_cast<CBarItem*> (it)->m_slot, 477);
@@ -332,7 +332,7 @@ TEST_F (LayoutTest, LoneWholeRestSitsAt477AndAMidMeasureClefMovesLeft)
     auto* clef = static_cast<CBarItem*> (tb2->CreateItem (CLEF_OBJ, 960));
     clef->IBarItem (0, 960, 600);
     AddRhythm (tb2, NOTE_OBJ, 960, 700, 2);
-    ASSERT_TRUE (b2.BuildBeatChart (true));
+    ASSERT_TRUE (b2.BuildBeatChart (LayoutContextOf (b2.m_pScore, &gScreenArtist, {}), true));
     it = nullptr;
     ASSERT_TRUE (tb2->GetNextItem (it, CLEF_OBJ));
     EXPECT_EQ (static_cast<CClef*> (it)->m_hOffset, -100);
@@ -607,7 +607,7 @@ TEST_F (LayoutTest, InsertingMeasuresAfterAFullLastSystem)
     s.SetupNewScore (1, 8, false);
     ASSERT_EQ (s.GetLineCount(), 2);
     ASSERT_EQ (s.GetLine (1)->m_numBars, 4);
-    ASSERT_NE (s.InsertBars (8, 3, false), nullptr);
+    ASSERT_NE (s.InsertBars (LayoutContextOf (&s, &gScreenArtist, {}), 8, 3, false), nullptr);
     ASSERT_EQ (s.GetLineCount(), 3);
     EXPECT_EQ (s.GetLine (2)->m_numBars, 3);
     EXPECT_EQ (s.GetNumBars(), 11);

@@ -68,7 +68,7 @@ struct NoteEntryRequest : TrkBarPassTest
 TEST_F (NoteEntryRequest, ANoteReplacingAnotherAsksTheDocumentNothing)
 {
     Note (0, 480, 0, 71);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 32767, false, false, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 32767, false, false, 32767));
     TInsertRecord rec = EighthOnTheQuarter();
     TEditRequest req;
     req.autoRests = true;

@@ -71,7 +71,7 @@ protected:
         {
             for (int t = 0; t < 2; ++t)
                 s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
-            s->GetBar (b)->BuildBeatChart (true);
+            s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
         }
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);

@@ -409,8 +409,8 @@ TEST_F (ScorePartsTest, SplitVoicesKeepsOnlyTheChosenVoice)
     AddNote (main.get(), 0, 0, 0, 72, 0);
     AddNote (main.get(), 0, 0, 0, 60, 1);
     AddNote (main.get(), 0, 0, 960, 64, 1);
-    main->GetTrkBar (0, 0)->FillGaps (TItemSV { 0, 0 }, -1, false, true, 0x7fff);
-    main->GetTrkBar (0, 0)->FillGaps (TItemSV { 0, 1 }, -1, false, true, 0x7fff);
+    main->GetTrkBar (0, 0)->FillGaps (LayoutContextOf (main->GetTrkBar (0, 0)->m_pScore, &gScreenArtist, {}), TItemSV { 0, 0 }, -1, false, true, 0x7fff);
+    main->GetTrkBar (0, 0)->FillGaps (LayoutContextOf (main->GetTrkBar (0, 0)->m_pScore, &gScreenArtist, {}), TItemSV { 0, 1 }, -1, false, true, 0x7fff);
     main->MakeDefaultParts();
     main->GetPart (0)->m_tracks[0].splitVoices = 2;
     main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);

@@ -1,4 +1,6 @@
 #include <iterator>
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include "TrkBarAccidentals.h"
 #include "items/CPitchUtil.h"
 #include "score/CBar.h"
@@ -97,7 +99,7 @@ TEST_F (Accidentals, TranspositionSpellsInTheKeyOfTheMeasureItIsGiven)
 TEST_F (Accidentals, PercussionAndTablatureTakeNoKeySignature)
 {
     score->Tracks()[0].m_trackType = 3;
-    EXPECT_TRUE (Bar (1)->AddKeySig (0, 3, 9, false, 0, false, 0, false, false, 0));
+    EXPECT_TRUE (Bar (1)->AddKeySig (LayoutContextOf (Bar (1)->m_pScore, &gScreenArtist, {}), 0, 3, 9, false, 0, false, 0, false, false, 0));
     CScoreItem* it = nullptr;
     EXPECT_FALSE (Bar (1)->GetNextItem (it, KEYSIG_OBJ));
 }

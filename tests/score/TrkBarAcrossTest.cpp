@@ -1,4 +1,6 @@
 #include "TrkBarPassFixture.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include "items/CHairpin.h"
 #include "items/CTie.h"
 #include "score/CBar.h"
@@ -13,7 +15,7 @@ TEST_F (Across, WholeInThreeFourSplitsIntoHalves)
     for (int b = 0; b < 4; ++b)
         SetMeter (b, 3, 4);
     Note (0, 480, 0, 71, 0, 0, 1);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 0, false, false, 32767));
     ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), Notes (0)[0]));
     EXPECT_EQ (Notes (0)[0]->GetNoteIndex(), 2);
     ASSERT_EQ (Notes (1).size(), 1u);

@@ -1,4 +1,6 @@
 #include "TrkBarPassFixture.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 #include "items/COttava.h"
 #include "items/CLyric.h"
 #include "score/CBar.h"
@@ -209,7 +211,7 @@ TEST_F (NavigationOnPage, AClockLeftOfTheMeasureIsItsStart)
     CBar* pickup = s->GetBar (0);
     pickup->m_flags |= CBar::kPickup;
     AddLayoutNote (Bar (0), 0, 0, 0, 0, 71, 0, 3);
-    Bar (0)->RedoClocks (nullptr, nullptr);
+    Bar (0)->RedoClocks (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), nullptr, nullptr);
     ASSERT_EQ (pickup->GetPickupOffset(), 1440);
     AddLayoutNote (Bar (1), 0, 480, 256, 0, 71, 0, 3);
     LayOutFirstPage();

@@ -15,7 +15,7 @@ using Repair = TrkBarPassTest;
 
 TEST_F (Rests, EmptyStreamGetsNone)
 {
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, true, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 0, false, true, 32767));
     EXPECT_TRUE (RestsOf (Bar (0)).empty());
 }
 
@@ -39,7 +39,7 @@ TEST_F (Rests, SixEightFillsByDottedQuarters)
     ASSERT_EQ (bar->GetBarClocks(), 1440);
     CNote* n = Note (0, 0, 0, 71);
     n->SetNumDots (1);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 0, false, false, 32767));
     ExpectRests (Bar (0), { { 720, 3, 1 } });
 }
 
@@ -48,7 +48,7 @@ TEST_F (Rests, RestOfTheUpperVoiceStaysClearOfTheLowerVoice)
     Note (0, 0, 3, 74, 0, 1); // voice 1 reaches position 3
     Note (0, 480, 2, 72, 0, 1);
     Note (0, 480, 6, 79, 0, 0);
-    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 0, false, false, 32767);
     auto* rest = static_cast<CRest*> (Bar (0)->GetFirstItem());
     for (CScoreItem* it = nullptr; Bar (0)->GetNextRestSV (it, { 0, 0 });)
         if (static_cast<CRest*> (it)->GetClock() == 0)
@@ -83,7 +83,7 @@ TEST_F (Repair, ClockPassRunsOnlyForAMarkedTuplet)
         t->m_endSlot = 300;
         if (marked)
             t->m_staffByte |= 1;
-        Bar (0)->RepairBeams (0);
+        Bar (0)->RepairBeams (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), 0);
         EXPECT_EQ (Notes (0)[1]->GetClock(), marked ? 320 : 700);
     }
 }
@@ -100,7 +100,7 @@ TEST_F (Rests, EveryGapOfAMeasureWithHundredsOfGapsIsFilled)
     ASSERT_EQ (Bar (0)->FindGaps ({ 0, 0 }, gaps, 32767, 32767), 200);
     EXPECT_EQ (gaps.back().start, 23940);
     EXPECT_EQ (gaps.back().end, 24000);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 0, false, false, 32767));
     const auto rests = RestsOf (Bar (0));
     ASSERT_EQ (rests.size(), 200u);
     for (size_t i = 0; i < rests.size(); ++i)
@@ -117,7 +117,7 @@ TEST_F (Rests, AGapNeedingHundredsOfRestsIsFilledToTheEnd)
 {
     SetMeter (0, 200, 16);
     Note (0, 0, 0, 71, 0, 0, 5);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 0, false, false, 32767));
     const auto rests = RestsOf (Bar (0));
     ASSERT_EQ (rests.size(), 100u);
     EXPECT_EQ (rests[0].clock, 120);

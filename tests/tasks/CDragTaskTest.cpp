@@ -1,6 +1,7 @@
 // Drags fed with pointer events as the page view feeds them: threshold, note pitch steps,
 // group drags, and undo back to the bytes before.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "support/FixturePlace.h"
 #include "commands/ItemTables.h"
 #include <cmath>
@@ -87,7 +88,7 @@ protected:
         for (int b = 0; b < bars; ++b)
         {
             Bar (b)->RedoSlots (0, 0x7fff);
-            s->GetBar (b)->BuildBeatChart (true);
+            s->GetBar (b)->BuildBeatChart (ProgramLayoutContext (s->GetBar (b)->m_pScore), true);
         }
         LayOutFirstPage();
     }
@@ -97,7 +98,7 @@ protected:
         AddQuarter (0, 0);
         AddQuarter (960, 0);
         AddQuarter (1440, 0);
-        Bar()->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+        Bar()->FillGaps (ProgramLayoutContext (Bar()->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
         Layout();
     }
     CNote* FirstNote (int b = 0)
@@ -192,7 +193,7 @@ protected:
         AddQuarter (960, 0, 1, 2)->GetHead (0)->clocks = 960;
         CNote* quarter = AddQuarter (0, -2, 1);
         Tie (half, quarter, 0, 1);
-        Bar (1)->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+        Bar (1)->FillGaps (ProgramLayoutContext (Bar (1)->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
         Layout (2);
     }
     // In "Edit MIDI data": presses the played bar of the note at `clock` of bar `b`, at `at`

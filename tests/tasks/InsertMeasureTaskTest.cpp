@@ -1,6 +1,7 @@
 // Measures inserted and deleted from the Measures menu through the document layer: the
 // dialog's answers, the repaired spanners, the carried keys, and undo to the saved bytes.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "support/QuarterNotes.h"
 #include "TestPaths.h"
 #include "app/BeepCount.h"
@@ -175,7 +176,7 @@ TEST_F (InsertMeasureTest, AKeyChangedInsideTheRangeReachesTheNextMeasure)
         return [bar] (CScore& sc) {
             for (int t = 0; t < 2; ++t)
             {
-                ASSERT_TRUE (sc.GetTrkBar (t, bar)->AddKeySig (0, bar, 2, false, 0, false, 0, false, false, 0));
+                ASSERT_TRUE (sc.GetTrkBar (t, bar)->AddKeySig (ProgramLayoutContext (sc.GetTrkBar (t, bar)->m_pScore), 0, bar, 2, false, 0, false, 0, false, false, 0));
             }
         };
     };

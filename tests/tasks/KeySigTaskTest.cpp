@@ -1,6 +1,7 @@
 // "Set Key Signature" through the document layer: the proposed range, the restoring key, the
 // transposed notes, double barlines, courtesy signatures and the tracks that take no key.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../score/LayoutItems.h"
 #include "app/BeepCount.h"
 #include "dialogs/CKeySigDlg.h"
@@ -110,7 +111,7 @@ TEST_F (KeySigTest, DMajorTransposedUpOverTwoMeasuresPutsCBackAfterThem)
 TEST_F (KeySigTest, TheRangeStopsBeforeTheNextKeyAndTheLastMeasureGetsNoRestoringKey)
 {
     CScore* s = Open (1, [] (CScore& sc) {
-        ASSERT_TRUE (sc.GetTrkBar (0, 4)->AddKeySig (0, 5, 2, false, 0, false, 0, false, false, 0));
+        ASSERT_TRUE (sc.GetTrkBar (0, 4)->AddKeySig (ProgramLayoutContext (sc.GetTrkBar (0, 4)->m_pScore), 0, 5, 2, false, 0, false, 0, false, false, 0));
     });
     Run ([] (CKeySigDlg& d) {
         EXPECT_EQ (d.m_region.m_from.GetValue(), 2);

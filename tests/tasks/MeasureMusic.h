@@ -1,6 +1,7 @@
 // Music written straight into a score's track bars for the measure tasks' tests.
 #pragma once
 #include <algorithm>
+#include "commands/ProgramLayoutContext.h"
 #include <ostream>
 #include <vector>
 #include "../items/NoteFixture.h"
@@ -58,7 +59,7 @@ inline void FinishBar (CScore& s, int bar)
         gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         tb->RedoSlots (0, 0x7fff);
     }
-    s.GetBar (bar)->BuildBeatChart (true);
+    s.GetBar (bar)->BuildBeatChart (ProgramLayoutContext (s.GetBar (bar)->m_pScore), true);
     s.GetBar (bar)->CalcActualClocks();
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
@@ -154,7 +155,7 @@ TEST_F (HeadTaskTest, DispatchedAccidentalKey)
 TEST_F (HeadTaskTest, DotsCycleAndTheRestsFollow)
 {
     Note (0, 0, -6, 60, 0, 0, 2); // a half note
-    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    Bar (0)->FillGaps (ProgramLayoutContext (Bar (0)->m_pScore), { 0, 0 }, 0, false, false, 32767);
     const auto restClocks = [&]
     {
         std::vector<int> clocks;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "ClipboardFixture.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
@@ -80,7 +81,7 @@ struct PasteTest : ClipTest
         for (int t = 0; t < 2; ++t)
             for (int b = 1; b <= 2; ++b)
             {
-                Bar (b, t)->FillGaps ({ 0, 0 }, 0x7fff, false, true, 0x7fff);
+                Bar (b, t)->FillGaps (ProgramLayoutContext (Bar (b, t)->m_pScore), { 0, 0 }, 0x7fff, false, true, 0x7fff);
                 Bar (b, t)->SortItems();
             }
         score->Recalc();
@@ -464,7 +465,7 @@ TEST_F (PasteTest, PasteAsCueMakesThePastedNotesAndTheirTiesCueAndLeavesTheRest)
     TieIn (0, 0, a, 1, b);
     for (int bar = 0; bar < 2; ++bar)
     {
-        Bar (bar)->FillGaps ({ 0, 0 }, 0x7fff, false, true, 0x7fff);
+        Bar (bar)->FillGaps (ProgramLayoutContext (Bar (bar)->m_pScore), { 0, 0 }, 0x7fff, false, true, 0x7fff);
     }
     NoteIn (0, 5, 0, -4, 64, 3); // after the pasted range: stays full size
     CopyBars (0, 0, 0, 1);

@@ -1,5 +1,6 @@
 // "Fill in Rests", "Hide Redundant Rests" and the ossia toggles through the document layer.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "../score/LayoutItems.h"
 #include "items/CRest.h"
@@ -45,13 +46,13 @@ TEST_F (RestsTest, FillInRestsCompletesAVoiceThatHoldsAHalfNote)
     });
     CTrkBar* tb = s->GetTrkBar (0, 1);
     int track = 0, stream = 0;
-    ASSERT_NE (tb->RedoClocks (&track, &stream), 0);
+    ASSERT_NE (tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), &track, &stream), 0);
     SelectBar (s, 0, 1);
     const juce::MemoryBlock before = SavedBytes (s);
     gDocManager.DoCommand (9266, 0);
     tb = s->GetTrkBar (0, 1);
     EXPECT_GE (Voice (tb, 0).size(), 2u);
-    EXPECT_EQ (tb->RedoClocks (&track, &stream), 0);
+    EXPECT_EQ (tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), &track, &stream), 0);
     EXPECT_TRUE (Voice (tb, 1).empty()); // an empty voice stays empty
     EXPECT_EQ (s->GetSelection()->m_numSelected, 0);
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Fill in Rests");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <functional>
 #include "NoteTaskFixture.h"
 #include "app/AppGlobals.h"
@@ -67,7 +68,7 @@ TEST_F (RhythmTest, AShorterValueLeavesARestWhenRestsAreAutomatic)
 {
     gPrefs.m_bAutoRests = 1;
     NoteIn (0, 0, 0, -6, 60, 2);
-    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    Bar (0)->FillGaps (ProgramLayoutContext (Bar (0)->m_pScore), { 0, 0 }, 0, false, false, 32767);
     SelectAllNotes (0);
     Run (20483, "Change Note Value");
     std::vector<int> rests;

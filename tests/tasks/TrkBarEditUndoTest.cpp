@@ -1,6 +1,7 @@
 // Edits of the track-bar passes (rests, accidentals, notes across a bar line) undone through
 // their task to the bytes they started from.
 #include <iterator>
+#include "commands/ProgramLayoutContext.h"
 #include "TrkBarUndoCheck.h"
 #include "../score/TrkBarAccidentals.h"
 #include "../score/TrkBarRests.h"
@@ -27,7 +28,7 @@ TEST_F (Rests, QuarterInFourFourGetsAQuarterAndAHalfRest)
 {
     Note (0, 0, 0, 71);
     UndoCheck undo (*this, 0, 0);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, true, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (ProgramLayoutContext (Bar (0)->m_pScore), { 0, 0 }, 0, false, true, 32767));
     ExpectRests (Bar (0), { { 480, 3, 0 }, { 960, 2, 0 } });
     undo.Verify();
 }
@@ -35,11 +36,11 @@ TEST_F (Rests, QuarterInFourFourGetsAQuarterAndAHalfRest)
 TEST_F (Rests, RestsAfterTheInsertionAreReplaced)
 {
     Note (0, 0, 0, 71);
-    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    Bar (0)->FillGaps (ProgramLayoutContext (Bar (0)->m_pScore), { 0, 0 }, 0, false, false, 32767);
     ExpectRests (Bar (0), { { 480, 3, 0 }, { 960, 2, 0 } });
     Note (0, 480, 0, 71, 0, 0, 2); // a half note where the rests were
     UndoCheck undo (*this, 0, 0);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 479, false, false, 32767));
+    ASSERT_TRUE (Bar (0)->FillGaps (ProgramLayoutContext (Bar (0)->m_pScore), { 0, 0 }, 479, false, false, 32767));
     ExpectRests (Bar (0), { { 1440, 3, 0 } });
     undo.Verify();
 }
@@ -92,7 +93,7 @@ TEST_F (Accidentals, KeySignatureReplacesALaterKeyChangeAndRespells)
     for (int b : { 12, 15, 18, 20, 21 })
         Note (b, 0, -3, 66); // F sharp
     UndoCheck undo (*this, 10, 21, { 14 });
-    ASSERT_TRUE (Bar (10)->AddKeySig (0, 20, 2, false, 0, false, 0, false, false, 0));
+    ASSERT_TRUE (Bar (10)->AddKeySig (ProgramLayoutContext (Bar (10)->m_pScore), 0, 20, 2, false, 0, false, 0, false, false, 0));
 
     CKeySig* k = nullptr;
     int clef = 0, key = 0;
@@ -125,7 +126,7 @@ TEST_F (Accidentals, ClefChangeMovesHeadsUpToTheNextClef)
     Note (1, 1200, -2, 67);
     Note (2, 0, -2, 67);
     UndoCheck undo (*this, 0, 2);
-    Bar (0)->ApplyClef (500, 0, 0);
+    Bar (0)->ApplyClef (ProgramLayoutContext (Bar (0)->m_pScore), 500, 0, 0);
     const int bassG = gPitchUtil.PitchToSPos (67, 1, 0);
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->sPos, -2);
     EXPECT_EQ (Notes (0)[1]->GetHead (0)->sPos, bassG);
@@ -146,7 +147,7 @@ TEST_F (Across, HalfAtBeatFourBecomesTiedQuarters)
     CNote* n = Note (0, 1440, -3, 66, CHead::kShowAcc, 0, 2);
     n->GetHead (0)->SetAccidental (1);
     n->GetHead (0)->clocks = 960;
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767)); // the rest before it keeps its clock
+    ASSERT_TRUE (Bar (0)->FillGaps (ProgramLayoutContext (Bar (0)->m_pScore), { 0, 0 }, 0, false, false, 32767)); // the rest before it keeps its clock
     UndoCheck undo (*this, 0, 1);
     ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), Notes (0)[0]));
     CNote* a = Notes (0)[0];

@@ -1,4 +1,5 @@
 #include "TrkBarUndoCheck.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/BeepCount.h"
@@ -62,7 +63,7 @@ struct Entry : TrkBarPassTest
         return EnterNoteOrRest (*score, *tb, cursor, rec, rest, select, InputEditRequest());
     }
     // The rests a stream of hand-placed notes lacks.
-    void Fill (int bar, int voice = 0) { ASSERT_TRUE (Bar (bar)->FillGaps ({ 0, voice }, 32767, false, false, 32767)); }
+    void Fill (int bar, int voice = 0) { ASSERT_TRUE (Bar (bar)->FillGaps (ProgramLayoutContext (Bar (bar)->m_pScore), { 0, voice }, 32767, false, false, 32767)); }
 
     std::vector<CRest*> Rests (int bar, int voice = -1)
     {

@@ -1,6 +1,7 @@
 // Page-view tests on lyrics: a score of quarter notes and the notes and syllables of a measure.
 #pragma once
 #include "PageMouseFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CLyric.h"
 #include "score/TRecordChain.h"
 
@@ -30,7 +31,7 @@ protected:
                     n->GetHead (0)->pitch = (uint8_t) (72 - i);
                 }
                 tb->RedoSlots (0, 0x7fff);
-                s.GetBar (bar)->BuildBeatChart (true);
+                s.GetBar (bar)->BuildBeatChart (ProgramLayoutContext (s.GetBar (bar)->m_pScore), true);
             }
         });
     }

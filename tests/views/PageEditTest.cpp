@@ -1,6 +1,7 @@
 // Double clicks, the right-click menu, sounding while dragging and clef drags on a page, driven
 // by the pane's mouse events.
 #include "support/FixturePlace.h"
+#include "commands/ProgramLayoutContext.h"
 #include "support/MeasuringArtist.h"
 #include "PageMouseFixture.h"
 #include <algorithm>
@@ -715,7 +716,7 @@ void AddBassClef (CScore& s)
     n->IBarItemAt (ChainOf (*next), rec);
     n = AddChordHeads (*next, n, { -1 });
     n->GetHead (0)->pitch = 48;
-    next->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+    next->FillGaps (ProgramLayoutContext (next->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
     next->RedoSlots (0, 0x7fff);
 }
 
@@ -824,7 +825,7 @@ TEST_F (PageEditTest, AKeyChangeIsDrawnAtItsMeasureUnlessHidden)
 {
     CScore* s = OpenNotes (3, [] (CScore& score) {
         CTrkBar* tb = score.GetTrkBar (0, 1);
-        ASSERT_TRUE (tb->AddKeySig (0, 2, 3, false, 0, false, 0, false, false, 0)); // three flats
+        ASSERT_TRUE (tb->AddKeySig (ProgramLayoutContext (tb->m_pScore), 0, 2, 3, false, 0, false, 0, false, false, 0)); // three flats
     });
     CKeySig* ks = nullptr;
     for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextItem (it, KEYSIG_OBJ);)

@@ -2,6 +2,7 @@
 // events built for that pane as the window's peer would deliver them.
 #pragma once
 #include <functional>
+#include "commands/ProgramLayoutContext.h"
 #include <optional>
 #include "support/FixturePlace.h"
 #include "support/MeasuringArtist.h"
@@ -100,9 +101,9 @@ protected:
             n = AddChordHeads (*tb, n, { sPos });
             n->GetHead (0)->pitch = (uint8_t) pitch;
         }
-        tb->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+        tb->FillGaps (ProgramLayoutContext (tb->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
         tb->RedoSlots (0, 0x7fff);
-        s.GetBar (0)->BuildBeatChart (true);
+        s.GetBar (0)->BuildBeatChart (ProgramLayoutContext (s.GetBar (0)->m_pScore), true);
         if (extra)
             extra (s);
         const juce::File f = File ("Notes.kstx");

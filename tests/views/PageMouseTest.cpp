@@ -1,6 +1,7 @@
 // The page's mouse road: presses, drags and releases on a page pane select, drag notes and
 // leave undo entries as a user's mouse would.
 #include "support/FixturePlace.h"
+#include "commands/ProgramLayoutContext.h"
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
 #include "app/Flags.h"
@@ -113,9 +114,9 @@ TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter
         for (int b : { 1, 2 })
         {
             CTrkBar* tb = score.GetTrkBar (0, b);
-            tb->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+            tb->FillGaps (ProgramLayoutContext (tb->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
             tb->RedoSlots (0, 0x7fff);
-            score.GetBar (b)->BuildBeatChart (true);
+            score.GetBar (b)->BuildBeatChart (ProgramLayoutContext (score.GetBar (b)->m_pScore), true);
         }
     });
     auto noteIn = [] (int b) {

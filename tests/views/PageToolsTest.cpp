@@ -1,6 +1,7 @@
 // Which task a press on the page starts, by tool, tool-panel page, palette and what lies under
 // the pointer; and the eraser's barline and rubber-band cases.
 #include <cstring>
+#include "commands/ProgramLayoutContext.h"
 #include <typeindex>
 #include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
@@ -735,7 +736,7 @@ TEST_F (PageToolsTest, APaletteSlurOverThreeMeasuresEndsOnTheLastNote)
                 n->GetHead (0)->pitch = (uint8_t) (67 + i);
             }
             tb->RedoSlots (0, 0x7fff);
-            score.GetBar (bar)->BuildBeatChart (true);
+            score.GetBar (bar)->BuildBeatChart (ProgramLayoutContext (score.GetBar (bar)->m_pScore), true);
         }
     });
     ASSERT_EQ (s->GetBar (2)->GetLine(), s->GetBar (0)->GetLine()) << "the three measures share a system";

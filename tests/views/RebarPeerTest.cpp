@@ -1,6 +1,7 @@
 // "Rebar" as a user runs it: the main window on the X display, the cursor moved by keys
 // through the window's peer, the Measures menu's command, then Ctrl+Z.
 #include "MainWindowPeerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../tasks/MeasureMusic.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -43,7 +44,7 @@ protected:
         first->m_meter.Init (5, false);
         first->m_meter.Recalc();
         first->CalcActualClocks();
-        first->BuildBeatChart (true);
+        first->BuildBeatChart (ProgramLayoutContext (first->m_pScore), true);
         ASSERT_EQ (first->GetBarClocks(), 2400);
         Key (juce::KeyPress (juce::KeyPress::homeKey));
         ASSERT_EQ (gActiveScore->ValidateCurrent()->m_bar, 0);

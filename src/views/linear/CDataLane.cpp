@@ -1,4 +1,5 @@
 #include "views/linear/CDataLane.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ItemTables.h"
 #include "commands/CurrentRecords.h"
 #include "app/Flags.h"
@@ -982,7 +983,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 if (a->IsSelected() && a->GetStatus() == l.second.first && a->GetClock() == l.second.second)
                     for (CBarItem* b : live)
                         if (! b->IsSelected() && landsOn (a, b))
-                            b->Delete (tb);
+                            b->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         }
         std::vector<int> bars;
         for (const auto& l : landed)

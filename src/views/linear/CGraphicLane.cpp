@@ -1,4 +1,5 @@
 #include "views/linear/CGraphicLane.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
@@ -1119,7 +1120,7 @@ void CGraphicLane::EndNoteDrag (juce::Point<int> p)
         for (int b = std::max (0, first); b <= last && b < gActiveScore->GetNumBars(); ++b)
             if (CTrkBar* tb = gActiveScore->GetTrkBar (track, b))
             {
-                tb->RepairBeams (0);
+                tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 0);
                 tb->RedoAccidentals();
             }
     }

@@ -1,6 +1,7 @@
 // The linear views' measure geometry, the info bar's grid arithmetic, the staff lane's layout
 // and the touch tracker's gestures, on a score held in memory.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -103,7 +104,7 @@ TEST_F (LinearGeometryTest, AnXPastTheEndAnswersTheLastClock)
 TEST_F (LinearGeometryTest, AChangedMeasureCountIsLaidOutAgainBeforeItIsRead)
 {
     LayoutLinearBars (20.0f);
-    ASSERT_NE (m_score.AppendBar(), nullptr);
+    ASSERT_NE (m_score.AppendBar (ProgramLayoutContext (&m_score)), nullptr);
     // the new last measure is found although nobody laid it out
     EXPECT_EQ (LinearXToPosition (100000).bar, 3);
 }
