@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -28,7 +29,7 @@ void AddNote (CTrkBar* tb, int clock, int slot, int index)
 std::unique_ptr<CScore> MakeBigScore()
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (20, 1000, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 20, 1000, false);
     for (int t = 0; t < 20; ++t)
         for (int b = 0; b < 1000; ++b)
         {
@@ -49,7 +50,7 @@ static void BM_LayoutLargeScore (benchmark::State& state)
     {
         for (auto& bar : s->Bars())
             bar.BuildBeatChart (true);
-        s->FormatSystems (false, false, 0, nullptr);
+        s->FormatSystems (ProgramLayoutContext (s.get()), false, false, 0, nullptr);
         benchmark::DoNotOptimize (s->GetLineCount());
     }
 }
@@ -60,7 +61,7 @@ static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
     auto s = MakeBigScore();
     for (auto& bar : s->Bars())
         bar.BuildBeatChart (true);
-    s->FormatSystems (false, false, 0, nullptr);
+    s->FormatSystems (ProgramLayoutContext (s.get()), false, false, 0, nullptr);
     CTrkBar* tb = s->GetTrkBar (19, 999);
     for (auto _ : state)
     {
@@ -68,7 +69,7 @@ static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
         tb->GetNextItem (it, NOTE_OBJ);
         auto* n = static_cast<CRawNote*> (it);
         n->SetNoteIndex (n->GetNoteIndex() == 3 ? 4 : 3);
-        benchmark::DoNotOptimize (s->RespaceBar (999));
+        benchmark::DoNotOptimize (s->RespaceBar (ProgramLayoutContext (s.get()), 999));
     }
 }
 BENCHMARK (BM_RespaceAfterLastMeasureEdit)->Unit (benchmark::kMicrosecond);

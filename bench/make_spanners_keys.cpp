@@ -4,6 +4,7 @@
 // (both tracks), and key changes at measures 3 (D major) and 6 (A major).
 // Exit codes: 0 success, 11 when the document could not be written, 64 for wrong arguments.
 #include <cstdio>
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
@@ -59,7 +60,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     SetDocumentFonts();
     CScore s;
-    if (! s.SetupNewScore (2, 10, true))
+    if (! s.SetupNewScore (ProgramLayoutContext (&s), 2, 10, true))
         return 11;
     AddHairpin (s, 1, 0, 7, 300);   // measure 2 to 9
     AddHairpin (s, 2, 480, 3, 500); // measure 3 into 6
@@ -67,7 +68,7 @@ int main (int argc, char** argv)
         AddTiedPair (s, t, 3);      // measure 4 into 5
     AddKey (s, 2, 10);              // D major from measure 3
     AddKey (s, 5, 11);              // A major from measure 6
-    s.Recalc();
+    s.Recalc (ProgramLayoutContext (&s));
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     if (s.Save (out.getFullPathName()) != 0)
     {

@@ -350,7 +350,7 @@ void CDocManager::SetActiveScore (CScore* score)
     LoadChordOptions();
     if (gChordPanel != nullptr)
         gChordPanel->UpdateFromSettings();
-    score->Relayout();
+    score->Relayout (ProgramLayoutContext (score));
     if (gMainView != nullptr)
     {
         gMainView->SetScore (score);
@@ -458,7 +458,7 @@ bool CDocManager::RunNewScoreDialog()
                 if (OpenScore (file, false) && gActiveScore != nullptr)
                 {
                     CScore* s = gActiveScore;
-                    s->ApplyNewScoreInfo (gNewScoreInfo, gArtist);
+                    s->ApplyNewScoreInfo (ProgramLayoutContext (s), gNewScoreInfo, gArtist);
                     s->SetFile (juce::File());
                     s->SetName (TRANS ("Untitled") + "-" + juce::String (++gUntitledCount));
                     UpdateWindowTitle();

@@ -99,7 +99,7 @@ CBar* AppendMeasure (CScoreTask& task, CScore& score)
     // the last system takes the new measure (or a new system follows)
     task.SaveLine (score.GetLineCount() - 1);
     task.SaveBarArray();
-    return score.AppendBar();
+    return score.AppendBar (ProgramLayoutContext (&score));
 }
 
 // Fills head h of note n from one key: the first head's shape, play length, staff row,
@@ -334,7 +334,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             if (gPrefs.m_bAutoSpace)
             {
                 SaveRespacedSystem (*task, *score, startBar);
-                score->RespaceBar (startBar);
+                score->RespaceBar (ProgramLayoutContext (score), startBar);
             }
             if (gPrefs.m_bAutoBeam)
             {
@@ -399,7 +399,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
     if (gPrefs.m_bAutoSpace && endBar != startBar)
     {
         SaveRespacedSystem (*task, *score, endBar);
-        score->RespaceBar (endBar);
+        score->RespaceBar (ProgramLayoutContext (score), endBar);
     }
     c->m_clock = endClock;
     c->m_slot = score->GetBar (endBar)->ClockToSlot (endClock, false);

@@ -1,5 +1,6 @@
 // The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
 #include <algorithm>
+#include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "commands/CScorePageImage.h"
 #include "app/CommandIds.h"
@@ -119,7 +120,7 @@ void CDocManager::DoFileCommand (int id, int param)
         if (gMainScore != nullptr)
         {
             const TScoreCursor* cursor = gMainScore->ValidateCurrent();
-            gMainScore->AppendScore (id - kCmdAppendScoreFirst, cursor->m_track, cursor->m_bar);
+            gMainScore->AppendScore (ProgramLayoutContext (gMainScore), id - kCmdAppendScoreFirst, cursor->m_track, cursor->m_bar);
         }
         return;
     }

@@ -216,10 +216,10 @@ void CDocManager::SetTrackTransposeSteps (int track, int value)
     // the key signatures shown are rewritten through concert pitch
     const bool shownTransposed = main->m_bTransposed;
     if (shownTransposed)
-        main->SetTrackTransposed (p.mainIndex, false);
+        main->SetTrackTransposed (ProgramLayoutContext (main), p.mainIndex, false);
     t->m_transposeSteps = value;
     if (shownTransposed)
-        main->SetTrackTransposed (p.mainIndex, true);
+        main->SetTrackTransposed (ProgramLayoutContext (main), p.mainIndex, true);
     MarkModified (main);
     if (ShowsPart())
         main->UpdatePartsPanel (ProgramLayoutContext (main));
@@ -342,7 +342,7 @@ void CDocManager::SetTrackClef (int track, int clef, bool concert)
     }
     // the shown clef: key signatures and notes are rewritten through concert pitch
     if (shownTransposed)
-        score->SetTrackTransposed (track, false);
+        score->SetTrackTransposed (ProgramLayoutContext (score), track, false);
     if (concert)
     {
         const int old = t->GetClef();
@@ -361,9 +361,9 @@ void CDocManager::SetTrackClef (int track, int clef, bool concert)
     else if (clef == 13 && t->m_trackType != CTrack::kTablature)
         t->SetStaffType (4, 13, 13, true);
     if (shownTransposed)
-        score->SetTrackTransposed (track, true);
+        score->SetTrackTransposed (ProgramLayoutContext (score), track, true);
     for (CLine& line : score->Lines())
-        line.Justify();
+        line.Justify (ProgramLayoutContext (line.m_pScore));
 }
 
 namespace
@@ -455,7 +455,7 @@ void CDocManager::ChangeTextFont (int kind, const TFontInfo& font)
                 }
         }
         if (respace && changed > before)
-            score->RespaceBar (b);
+            score->RespaceBar (ProgramLayoutContext (score), b);
     }
     score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[entry] = font;
     if (changed == 0)

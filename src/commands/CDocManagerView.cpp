@@ -1,5 +1,6 @@
 // Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
 #include "commands/CDocManager.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "playback/CScorePlayback.h"
@@ -141,14 +142,14 @@ void CDocManager::FollowPlayback()
         }
         while (pos.bar >= score->GetNumBars())
         {
-            if (score->AppendBar() == nullptr)
+            if (score->AppendBar (ProgramLayoutContext (score)) == nullptr)
             {
                 gLastError = 2;
                 CTransport::DoCommand (kCmdStop);
                 return;
             }
         }
-        score->FormatSystems (false, false, 0, nullptr);
+        score->FormatSystems (ProgramLayoutContext (score), false, false, 0, nullptr);
         if (gScoreView != nullptr)
             gScoreView->repaint();
         if (gMainView != nullptr)

@@ -37,7 +37,7 @@ CScore* PreviewScore()
 
 void RedrawPreview (CScore* s)
 {
-    s->Relayout();
+    s->Relayout (ProgramLayoutContext (s));
     if (gMainView != nullptr)
         gMainView->SetScore (s);
 }
@@ -259,7 +259,7 @@ void CNewScoreDlg::ApplyPreviewSettings()
     if (! s->IsEmpty())
     {
         const int k = gNewScoreInfo.m_keyChoice;
-        s->SetStartKey (k == 8 ? 0 : k > 8 ? k - 1 : k, gNewScoreInfo.m_bNoKey);
+        s->SetStartKey (ProgramLayoutContext (s), k == 8 ? 0 : k > 8 ? k - 1 : k, gNewScoreInfo.m_bNoKey);
         s->SetStartTempo (tempo);
         s->SetStartMeter (MeterSelection(), true, m_pickupBox.getToggleState());
         s->Recalc (ProgramLayoutContext (s));

@@ -231,7 +231,7 @@ void CClef::EndDrag (TDragInfo& drag)
         DropShifted (*own);
     Repair (own);
     if (own->m_pScore != nullptr)
-        own->m_pScore->Recalc();
+        own->m_pScore->Recalc (LayoutContextOf (own->m_pScore, drag.place.artist, drag.modes));
 }
 
 CClef* CClef::DropMoved (CTrkBar& from, TPoint drop, CTrkBar*& to)

@@ -188,5 +188,5 @@ void CKeySig::Delete (CTrkBar* tb)
         if (it->GetSlot() == slot)
             static_cast<CBarItem*> (it)->CBarItem::Delete (nullptr);
     CBarItem::Delete (nullptr);
-    tb->RedoAfterKeyChange();
+    tb->RedoAfterKeyChange (LayoutContextOf (tb->m_pScore));
 }

@@ -470,7 +470,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             }
         }
         for (CLine* line : lines)
-            line->Respace (false, true);
+            line->Respace (m_lc, false, true);
     }
     const auto alignTies = [this] (int bar, bool always) {
         CScoreItem* p = nullptr;

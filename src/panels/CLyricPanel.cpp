@@ -336,7 +336,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             s->DeleteLastTask(); // nothing was entered
         else
             for (const int bar : touched)
-                s->RespaceBar (bar);
+                s->RespaceBar (ProgramLayoutContext (s), bar);
         if (notPlaced > 0)
             CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Apply"),
                                     TRANS ("There are no more notes: %d syllables were not placed.")
@@ -436,7 +436,7 @@ void CLyricPanel::DeleteLyrics()
         s->DeleteLastTask();
     else
         for (const int bar : changed)
-            s->RespaceBar (bar);
+            s->RespaceBar (ProgramLayoutContext (s), bar);
     s->SetCurrent (start.m_track, start.m_staffRow, start.m_bar, start.m_clock);
     TScoreCursor back = *s->ValidateCurrent();
     back.m_slot = start.m_slot;

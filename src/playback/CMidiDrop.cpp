@@ -138,14 +138,14 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
         CBar* bar = score.GetBar (m);
         bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
         if (CLine* line = score.IsScrollMode() ? score.GetLine (0) : bar->GetLine())
-            line->Respace (false, false);
+            line->Respace (ProgramLayoutContext (line->m_pScore), false, false);
         CTrkBar* tb = score.GetTrkBar (track, m);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
             if (it->IsLive())
                 tb->PlaceRest (static_cast<CRest*> (it));
         tb->PackItems();
     }
-    score.FormatSystems (true, false, 0, nullptr);
+    score.FormatSystems (ProgramLayoutContext (&score), true, false, 0, nullptr);
     if (score.GetSelection() != nullptr)
         score.GetSelection()->ClearRects();
     DocumentHost().Repaint (true);

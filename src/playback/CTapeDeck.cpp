@@ -263,7 +263,7 @@ bool CTapeDeck::DrainBars (int lastBar)
         if (n >= score->GetNumBars())
         {
             m_task->SaveBarArray();
-            if (score->AppendBar() == nullptr)
+            if (score->AppendBar (ProgramLayoutContext (score)) == nullptr)
             {
                 gLastError = kErrOutOfMemory;
                 return false;
@@ -405,5 +405,5 @@ void CTapeDeck::Transcribe (int stopBar)
     for (int l = 0; l < score.GetLineCount(); ++l)
         if (CLine* line = score.GetLine (l))
             if (line->m_firstBar <= stopBar && line->m_firstBar + line->m_numBars > m_startBar)
-                line->Respace (false, true);
+                line->Respace (ProgramLayoutContext (line->m_pScore), false, true);
 }

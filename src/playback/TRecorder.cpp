@@ -1,4 +1,5 @@
 #include "playback/TRecorder.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -190,7 +191,7 @@ bool RecordDrain (TRecorder& r, int lastBar)
             {
                 if (previous >= r.range.endBar || previous >= lastBar)
                     return true;
-                if (s.AppendBar() == nullptr)
+                if (s.AppendBar (ProgramLayoutContext (&s)) == nullptr)
                     return false;
             }
         }

@@ -102,9 +102,8 @@ void CLine::CalcStartSymbols (const TLayoutContext& lc)
         m_indent -= e.barToOther;
 }
 
-void CLine::Justify()
+void CLine::Justify (const TLayoutContext& lc)
 {
-    const TLayoutContext lc = LayoutContextOf (m_pScore);
     CalcStartSymbols (lc);
     if (m_pScore == nullptr || m_numBars <= 0)
         return;
@@ -322,7 +321,7 @@ bool CLine::PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths
     return true;
 }
 
-bool CLine::Respace (bool bRedraw, bool bCharts)
+bool CLine::Respace (const TLayoutContext& lc, bool bRedraw, bool bCharts)
 {
     if (m_pScore == nullptr)
         return true;
@@ -331,16 +330,16 @@ bool CLine::Respace (bool bRedraw, bool bCharts)
         CBar* b = m_pScore->GetBar (m_firstBar + i);
         if (b == nullptr)
             break;
-        if (bCharts && ! b->BuildBeatChart (true))
+        if (bCharts && ! b->BuildBeatChart (lc, true))
             return false;
         b->m_userWidth = b->m_bcWidth;
     }
-    Justify();
+    Justify (lc);
     (void) bRedraw; // repainting is the page view's
     return true;
 }
 
-void CLine::UpdateGeometry()
+void CLine::UpdateGeometry (const TLayoutContext& lc)
 {
     if (m_pScore == nullptr || m_pScore->IsScrollMode())
         return;
@@ -350,7 +349,7 @@ void CLine::UpdateGeometry()
     m_width = printable - m_xPos - m_endHOffset;
     // the start symbols are measured by Justify, after the staves give the spacing
     LayoutStaves();
-    Justify();
+    Justify (lc);
 }
 
 int CLine::GetNextCourtesyWidth (const TLayoutContext& lc) const

@@ -110,7 +110,7 @@ bool CScore::MakeMultiRest (int first, int end, int minBars, CMultiRest* item)
     return true;
 }
 
-void CScore::MakeMultiRests (int first, int count, int minBars, int maxBars, CMultiRest* item)
+void CScore::MakeMultiRests (const TLayoutContext& lc, int first, int count, int minBars, int maxBars, CMultiRest* item)
 {
     const int numBars = GetNumBars();
     if (numBars == 0 || first < 0 || first >= numBars || count < 0)
@@ -170,8 +170,8 @@ void CScore::MakeMultiRests (int first, int count, int minBars, int maxBars, CMu
     const CBar* firstBar = GetBar (first);
     const int fromLine = firstBar != nullptr && firstBar->GetLine() != nullptr ? firstBar->GetLine()->m_number : 0;
     for (int l = fromLine; l < (m_pLines != nullptr ? m_pLines->size() : 0); ++l)
-        (*m_pLines)[l].Respace (false, false);
+        (*m_pLines)[l].Respace (lc, false, false);
     const bool redraw = m_pMainScore == nullptr;
-    FormatSystems (redraw, false, 0, nullptr);
-    FormatPages (redraw, false, nullptr);
+    FormatSystems (lc, redraw, false, 0, nullptr);
+    FormatPages (lc, redraw, false, nullptr);
 }

@@ -13,7 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 
-bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
+bool CScore::SetupNewScore (const TLayoutContext& lc, int tracks, int bars, bool bFormat)
 {
     tracks = std::clamp (tracks, 1, kMaxTracks);
     bars = std::max (bars, 0);
@@ -75,12 +75,12 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
     m_cursor.m_pLine = m_pLines->Get (0);
     m_cursor.m_pTrack = GetTrack (0);
     m_cursor.m_pPage = m_pPages->Get (0);
-    Relayout();
+    Relayout (lc);
     Renumber (false);
     if (bFormat)
     {
-        FormatSystems (false, false, 0, nullptr);
-        Recalc();
+        FormatSystems (lc, false, false, 0, nullptr);
+        Recalc (lc);
     }
     m_name = juce::translate ("untitled");
     return true;
@@ -127,7 +127,7 @@ void CScore::ToggleBeatChart (bool all)
 
 // ---- opening choices of the new-score wizard
 
-void CScore::SetStartKey (int key, bool flag)
+void CScore::SetStartKey (const TLayoutContext& lc, int key, bool flag)
 {
     for (int t = 0; t < GetNumTracks(); ++t)
     {
@@ -139,7 +139,7 @@ void CScore::SetStartKey (int key, bool flag)
         tb->PackItems();
         tb->AddKeySig (0, GetNumBars() - 1, key, flag, 0, false, 0, false, false, 0);
     }
-    Recalc();
+    Recalc (lc);
 }
 
 void CScore::SetStartMeter (int meterType, bool all, bool pickup)
@@ -174,7 +174,7 @@ void CScore::SetStartTempo (const CTempo& tempo)
     first->AddItem (&tempo);
 }
 
-bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, CArtist* artist)
+bool CScore::ApplyNewScoreInfo (const TLayoutContext& lc, const TNewScoreInfo& info, CArtist* artist)
 {
     if (IsEmpty())
         return true;
@@ -203,8 +203,8 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, CArtist* artist)
     SetStartMeter (info.m_meterPreset, true, info.m_bPickup);
     const int k = info.m_keyChoice;
     if (k != 0)
-        SetStartKey (k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
-    Recalc();
+        SetStartKey (lc, k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
+    Recalc (lc);
     Renumber (false);
     return true;
 }
@@ -229,7 +229,7 @@ void CScore::ClearFrom (int firstTrack, int firstBar)
     }
 }
 
-void CScore::AppendScore (int index, int firstTrack, int cursorBar)
+void CScore::AppendScore (const TLayoutContext& lc, int index, int firstTrack, int cursorBar)
 {
     CScore* source = DocumentHost().GetScore (index);
     if (source == nullptr || source == this || source->IsEmpty())
@@ -238,11 +238,12 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
                                    CDocumentHost::kSaveAll | CDocumentHost::kSaveBarArray | CDocumentHost::kUpdateAll);
 
     // measures are copied in concert pitch
-    auto showTransposed = [] (CScore& score, bool on) {
+    auto showTransposed = [&lc] (CScore& score, bool on) {
+        const TLayoutContext own = LayoutContextOf (&score, lc);
         score.m_bTransposed = on;
         for (int t = 0; t < score.GetNumTracks(); ++t)
-            score.SetTrackTransposed (t, on);
-        score.Recalc();
+            score.SetTrackTransposed (own, t, on);
+        score.Recalc (own);
     };
     const bool sourceTransposed = source->m_bTransposed, targetTransposed = m_bTransposed;
     if (sourceTransposed)
@@ -259,14 +260,14 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
     }
     else
         for (int t = GetNumTracks(); t < source->GetNumTracks(); ++t)
-            if (InsertTrack (t, false, source->GetTrack (t)->m_trackType) < 0)
+            if (InsertTrack (lc, t, false, source->GetTrack (t)->m_trackType) < 0)
                 break;
     int copied = 0;
     for (int i = 0; i < source->GetNumBars(); ++i)
     {
         const int t = start + i;
         while (GetNumBars() <= t)
-            if (AppendBar() == nullptr)
+            if (AppendBar (lc) == nullptr)
                 ThrowMemError();
         source->GetBar (i)->CopyTo (GetBar (t));
         for (int j = 0; j < source->GetNumTracks() && first + j < GetNumTracks(); ++j)
@@ -283,8 +284,8 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
         ApplyTrackArticulations (first + j, false, nullptr);
     Renumber (false);
     BuildTempoMap();
-    Recalc();
-    FormatSystems (true, false, 0, nullptr);
+    Recalc (lc);
+    FormatSystems (lc, true, false, 0, nullptr);
     SetCurrent (first, 0, std::min (start, GetNumBars() - 1), -1);
     DocumentHost().Repaint (false);
 }

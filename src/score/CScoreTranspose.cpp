@@ -41,7 +41,7 @@ void TransposeItem (CBarItem* item, int fromKey, int toKey, int clef, int semito
 }
 } // namespace
 
-void CScore::SetTrackTransposed (int track, bool transposed)
+void CScore::SetTrackTransposed (const TLayoutContext& lc, int track, bool transposed)
 {
     CTrack* tr = GetTrack (track);
     if (tr == nullptr || ! tr->IsTransposing())
@@ -118,18 +118,18 @@ void CScore::SetTrackTransposed (int track, bool transposed)
         }
     }
     if (m_bScrollMode)
-        m_scrollLine.Justify();
+        m_scrollLine.Justify (lc);
     else
         for (auto& line : Lines())
-            line.Justify();
+            line.Justify (lc);
 }
 
-void CScore::ToggleTransposedScore()
+void CScore::ToggleTransposedScore (const TLayoutContext& lc)
 {
     m_bTransposed = ! m_bTransposed;
     for (int i = 0; i < GetNumTracks(); ++i)
-        SetTrackTransposed (i, m_bTransposed);
-    Recalc();
+        SetTrackTransposed (lc, i, m_bTransposed);
+    Recalc (lc);
 }
 
 void CScore::RemoveBracket (const TLayoutContext& lc, int level, int firstTrack)

@@ -265,7 +265,7 @@ public:
     // After a clef change at slot of a sub-staff: moves the heads from there to the next clef so
     // that their pitches stay.
     void ApplyClef (int slot, int staff, int oldClef);
-    void RedoAfterKeyChange();
+    void RedoAfterKeyChange (const TLayoutContext& lc);
 
     // ---- repair passes (CTrkBarRepair.cpp). The rebuild mark is bit 0 of an item's staff byte.
     // Rebuilds marked beams (flags bit 0: re-place), tuplets and slurs; stops at a failed beam.

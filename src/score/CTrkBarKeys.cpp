@@ -220,10 +220,10 @@ void CTrkBar::ApplyClef (int slot, int staff, int oldClef)
     }
 }
 
-void CTrkBar::RedoAfterKeyChange()
+void CTrkBar::RedoAfterKeyChange (const TLayoutContext& lc)
 {
     if (m_pScore != nullptr)
-        m_pScore->Recalc();
+        m_pScore->Recalc (lc);
     RedoClocks (nullptr, nullptr);
     RedoAccidentals();
 }

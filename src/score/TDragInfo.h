@@ -3,6 +3,7 @@
 #include "app/Helpers.h"
 #include "score/THitResult.h"
 #include "score/TItemPlace.h"
+#include "score/TLayoutContext.h"
 #include "score/TScoreCursor.h"
 
 class CBarItem;
@@ -43,6 +44,7 @@ struct TDragInfo
     // before each call; a drop that puts the item elsewhere moves `place` to where it landed.
     CScore* score = nullptr;
     TItemPlace place {};
+    TLayoutModes modes {}; // the program's, for the layout a drop starts
 
     // ---- kept by the drag task
     bool lockEnabled = false;      // Shift may lock the direction

@@ -35,7 +35,7 @@ bool CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
 
     const bool transposed = score->m_bTransposed;
     if (transposed)
-        score->SetTrackTransposed (m_track, false);
+        score->SetTrackTransposed (ProgramLayoutContext (score), m_track, false);
     CTrack* track = score->GetTrack (m_track);
     if (request.changeDevice != 0)
     {
@@ -49,7 +49,7 @@ bool CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
     CTrackDevice::SetVoiceInstrument (*track, request.device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
     track->SetDefaultTunings();
     if (transposed)
-        score->SetTrackTransposed (m_track, true);
+        score->SetTrackTransposed (ProgramLayoutContext (score), m_track, true);
     Finish();
     return true;
 }
@@ -62,7 +62,7 @@ void CChangeTrackDeviceTask::Finish()
     score->ApplyTrackArticulations (m_track, true, this);
     const CTrack* track = score->GetTrack (m_track);
     score->m_bLeftEdge = score->GetNumTracks() > 1 || (track != nullptr && track->GetNumStaves() != 1);
-    score->FormatPages (true, false, nullptr);
+    score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
     // also takes the track's device, channel and patch as the current instrument
     gDocManager.SetCurrentPosition (true, -1, -1, -1);
     Update();

@@ -135,6 +135,6 @@ void CClefTool::EndDrag (TDragInfo* info)
         if (m_pTrkBar != nullptr)
             m_pTrkBar->RedoSlots (0, 0x7fff);
         if (CLine* line = m_pBar->GetLine())
-            line->Respace (true, false);
+            line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
     }
 }

@@ -245,7 +245,7 @@ void CDeleteTask::EndVoice()
             if (! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
                 ThrowMemError();
             if (m_pLine != nullptr && ! m_pScore->IsScrollMode())
-                m_pLine->Respace (true, false);
+                m_pLine->Respace (ProgramLayoutContext (m_pLine->m_pScore), true, false);
         }
         for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
         {

@@ -26,5 +26,5 @@ void CDragAccTask::EndDrag (TDragInfo* info)
         return;
     m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
     if (CLine* line = m_pBar->GetLine())
-        line->Respace (true, false);
+        line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
 }

@@ -197,7 +197,7 @@ void CDragMarkTask::EndDrag (TDragInfo* info)
         {
             m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
             if (CLine* line = m_pBar->GetLine())
-                line->Respace (true, false);
+                line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
         }
     }
     m_pCurItem = nullptr;

@@ -187,6 +187,7 @@ bool CDragTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int last
 void CDragTask::TakeRecords (TDragInfo& drag) const
 {
     drag.score = m_pScore;
+    drag.modes = ProgramLayoutModes();
     if (m_bBarAttached && m_pTrkBar != nullptr)
         drag.place = PlaceOf (ChainOf (*m_pTrkBar), gArtist);
     else if (m_pTrkBar != nullptr)

@@ -155,7 +155,7 @@ void CDrumTask::EndVoice()
     if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
         throw kErrOutOfMemory;
     if (m_pLine != nullptr)
-        m_pLine->Respace (true, false);
+        m_pLine->Respace (ProgramLayoutContext (m_pLine->m_pScore), true, false);
     m_pTrkBar->RedoSlots (-1, 0x7fff);
     AddTrkBarRect (m_pTrkBar);
     SetChanged (false);

@@ -66,7 +66,7 @@ void CEraseTask::Execute()
     if (status == LINEBREAK_OBJ)
     {
         SaveAll();
-        m_pScore->SetBarBreak (0, m_curTrack, m_curBar, 0);
+        m_pScore->SetBarBreak (ProgramLayoutContext (m_pScore), 0, m_curTrack, m_curBar, 0);
         SetUpdateAll (true);
         lineBreak = true;
     }
@@ -131,7 +131,7 @@ void CEraseTask::Execute()
     }
 
     if (lineBreak)
-        m_pScore->FormatSystems (true, false, m_curLine, nullptr);
+        m_pScore->FormatSystems (ProgramLayoutContext (m_pScore), true, false, m_curLine, nullptr);
     if (status == SYMBOL_OBJ)
         SetUpdateAll (true);
     m_pCurItem = nullptr;
@@ -165,7 +165,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         if (! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
             throw kErrOutOfMemory;
         if (m_pLine != nullptr)
-            m_pLine->Respace (true, false);
+            m_pLine->Respace (ProgramLayoutContext (m_pLine->m_pScore), true, false);
     };
     if (item->IsRest())
     {

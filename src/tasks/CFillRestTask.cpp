@@ -1,4 +1,5 @@
 #include "tasks/CFillRestTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -53,6 +54,6 @@ void CFillRestTask::CruiseTrkBar()
     for (int v = 0; v < 8; ++v)
         if (m_pScore->IsActiveVoice (v) && ranges.voices[v].count > 0)
             tb->FillGaps (TItemSV { staff, v }, -1, false, true, 0x7fff);
-    m_pScore->RespaceBar (bar);
+    m_pScore->RespaceBar (ProgramLayoutContext (m_pScore), bar);
     AddTrkBarRect (tb);
 }

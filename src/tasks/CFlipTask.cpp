@@ -54,7 +54,7 @@ void RelayOut (CTrkBar* tb, CScore* score)
         return;
     bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     if (CLine* line = bar->GetLine())
-        line->Respace (true, false);
+        line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
 }
 
 // Each note of the track bar with a tie in or out (and, with onlySelected, a selected head)

@@ -1,4 +1,5 @@
 #include "tasks/CFlipTransposeTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 
@@ -11,7 +12,7 @@ void CFlipTransposeTask::Execute()
         if (const CTrack* track = m_pScore->GetTrack (t); track != nullptr && track->IsTransposing())
             SaveTrkBars (t, 0, t, m_pScore->GetNumBars() - 1);
     SetUpdateAll (true);
-    m_pScore->ToggleTransposedScore();
+    m_pScore->ToggleTransposedScore (ProgramLayoutContext (m_pScore));
 }
 
 void CFlipTransposeTask::UndoRedo()

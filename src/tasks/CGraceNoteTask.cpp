@@ -220,7 +220,7 @@ void CGraceNoteTask::EndVoice()
     {
         m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
         if (m_pLine != nullptr)
-            m_pLine->Respace (true, false);
+            m_pLine->Respace (ProgramLayoutContext (m_pLine->m_pScore), true, false);
     }
     if (gFlags[kFlagKeepStems] != 0)
     {

@@ -1,4 +1,5 @@
 #include "tasks/CInsertNoteTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
@@ -193,7 +194,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     if (gPrefs.m_bAutoSpace != 0 && item != nullptr)
     {
         const int bar = m_pTrkBar->m_number;
-        m_pScore->RespaceBar (bar);
+        m_pScore->RespaceBar (ProgramLayoutContext (m_pScore), bar);
         MakeCurrent (*m_pTrkBar);
         m_pTrkBar->RedoSlots (0, 0x7fff);
         const int slot = gPrefs.m_bAdvanceCursor != 0 && m_pScore->GetBar (bar) != nullptr

@@ -33,7 +33,7 @@ void CJustifyTask::Execute()
             continue;
         if (bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
             if (CLine* line = bar->GetLine())
-                line->Respace (true, false);
+                line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
     }
     if (CSelect* sel = s->GetSelection())
         sel->ClearSelection();

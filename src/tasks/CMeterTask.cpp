@@ -128,8 +128,8 @@ void CMeterTask::Execute()
     {
         CScore* s;
         bool was;
-        ~TScrollBack() { s->SetScrollMode (was, true); }
-    } scrollBack { s, s->SetScrollMode (false, false) };
+        ~TScrollBack() { s->SetScrollMode (ProgramLayoutContext (s), was, true); }
+    } scrollBack { s, s->SetScrollMode (ProgramLayoutContext (s), false, false) };
 
     // the score takes the track block; the undo copies go back with the exchange
     AltMeterFont (s) = m_altFont;
@@ -200,7 +200,7 @@ void CMeterTask::Execute()
             if (bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
             {
                 if (CLine* line = bar->GetLine())
-                    line->Respace (true, false);
+                    line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
                 for (int t = 0; t < s->GetNumTracks(); ++t)
                     if (CTrkBar* tb = s->GetTrkBar (t, b))
                         tb->RedoSlots (0, 0x7fff);

@@ -1,4 +1,5 @@
 #include "tasks/CMultiBarTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
@@ -216,7 +217,7 @@ void CMultiBarTask::Execute()
             ReflowEnd();
     }
     if (m_numBars >= 2)
-        s->MakeMultiRests (m_firstBar, m_numBars, 2, 9999, m_pRest);
+        s->MakeMultiRests (ProgramLayoutContext (s), m_firstBar, m_numBars, 2, 9999, m_pRest);
     else
-        s->FormatSystems (true, false, 0, nullptr);
+        s->FormatSystems (ProgramLayoutContext (s), true, false, 0, nullptr);
 }

@@ -353,7 +353,7 @@ void CPasteTask::MakeRoom()
 {
     const bool scroll = m_pScore->IsScrollMode();
     if (scroll)
-        m_pScore->SetScrollMode (false, false);
+        m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), false, false);
     auto append = [this] {
         // the last system is spaced again with its new measure
         const CLine* last = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
@@ -363,7 +363,7 @@ void CPasteTask::MakeRoom()
         SaveLines();
         SaveBars (0, m_pScore->GetNumBars() - 1);
         SaveBarArray();
-        CBar* added = m_pScore->AppendBar();
+        CBar* added = m_pScore->AppendBar (ProgramLayoutContext (m_pScore));
         if (added == nullptr)
             ThrowMemError();
         AddLineRect (added->GetLine());
@@ -385,7 +385,7 @@ void CPasteTask::MakeRoom()
         AddUpdateKind (4, m_firstTrack, b + 1);
     }
     if (scroll)
-        m_pScore->SetScrollMode (true, false);
+        m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), true, false);
     m_pScore->SetCurrentClock (m_firstBar, m_firstClock);
 }
 
@@ -582,7 +582,7 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                         const CLine* lastLine = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
                         SaveAllTrkBars (lastLine != nullptr ? (int) lastLine->m_firstBar : 0, m_pScore->GetNumBars() - 1);
                         SaveBarArray();
-                        if (m_pScore->AppendBar() == nullptr)
+                        if (m_pScore->AppendBar (ProgramLayoutContext (m_pScore)) == nullptr)
                             return false;
                         SetUpdateAll (true);
                     }
@@ -1174,7 +1174,7 @@ void CPasteTask::Respace()
                 // as SaveLine, without copying every other system
                 SaveSystem (l);
                 SaveAllTrkBars (line->m_firstBar, line->m_firstBar + line->m_numBars + 1);
-                line->Respace (true, false);
+                line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
             }
 }
 

@@ -127,7 +127,7 @@ void CRebarTask::Execute()
     LiftRun (lastSource);
     while (surplus > 0)
     {
-        CBar* added = s->AppendBar();
+        CBar* added = s->AppendBar (ProgramLayoutContext (s));
         if (added == nullptr)
             ThrowMemError();
         surplus -= added->GetBarClocks();
@@ -193,7 +193,7 @@ void CRebarTask::FindTarget (int64_t a)
         m_targetStart += m_pTarget->GetBarClocks();
         if (m_target >= s->GetNumBars() - 1)
         {
-            if (s->AppendBar() == nullptr)
+            if (s->AppendBar (ProgramLayoutContext (s)) == nullptr)
                 ThrowMemError();
             m_runEnd = s->GetNumBars() - 1;
         }

@@ -62,7 +62,7 @@ void CReverseRhythmTask::ReverseNotes()
             if (! bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true))
                 throw kErrOutOfMemory;
             if (line != nullptr)
-                line->Respace (false, false);
+                line->Respace (ProgramLayoutContext (line->m_pScore), false, false);
         }
         MakeCurrent (*t);
         t->AutoBeam (ProgramLayoutContext (t->m_pScore), m_sv, 0);

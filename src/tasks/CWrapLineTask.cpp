@@ -1,4 +1,5 @@
 #include "tasks/CWrapLineTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
 #include "score/CLine.h"
@@ -32,7 +33,7 @@ void CWrapLineTask::Execute()
                 ThrowMemError();
             added->m_firstBar = s->GetNumBars();
             s->Renumber (false);
-            if (s->InsertBars (s->GetNumBars(), n, true) == nullptr)
+            if (s->InsertBars (ProgramLayoutContext (s), s->GetNumBars(), n, true) == nullptr)
                 ThrowMemError();
         }
         else
@@ -46,5 +47,5 @@ void CWrapLineTask::Execute()
         if (CPage* next = s->GetPage (cursor.m_page + 1))
             ++next->m_numLines;
     }
-    s->FormatPages (true, true, nullptr);
+    s->FormatPages (ProgramLayoutContext (s), true, true, nullptr);
 }

@@ -154,7 +154,7 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
         InsertChordText (text, old);
     else if (code == 7 && old != nullptr && MakeSnapshotTask ("Delete Chord Symbol", c.m_track, c.m_bar) != nullptr)
         old->Delete (c.m_pTrkBar);
-    s->RespaceBar (c.m_bar);
+    s->RespaceBar (ProgramLayoutContext (s), c.m_bar);
 
     bool reopen = false;
     c = *s->ValidateCurrent();
@@ -192,7 +192,7 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
                 clock -= b->GetTotalClocks();
                 if (bar == s->GetNumBars() - 1)
                 {
-                    if (s->AppendBar() == nullptr)
+                    if (s->AppendBar (ProgramLayoutContext (s)) == nullptr)
                         break;
                     RebindPageView (s);
                 }

@@ -1,4 +1,5 @@
 #include "views/LyricEntry.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -241,7 +242,7 @@ CLyric* InsertLyricText (const juce::String& text)
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, LYRIC_OBJ, sv) && it != stored;)
         if (auto* other = static_cast<CLyric*> (it); other->GetClock() == clock && other->GetVerse() == verse)
             ++index;
-    s->RespaceBar (c.m_bar);
+    s->RespaceBar (ProgramLayoutContext (s), c.m_bar);
     stored = nullptr;
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, LYRIC_OBJ, sv);)
         if (auto* other = static_cast<CLyric*> (it); other->GetClock() == clock && other->GetVerse() == verse && index-- == 0)

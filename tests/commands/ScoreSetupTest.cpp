@@ -1,6 +1,7 @@
 // Opening choices, Append Score, clearing, rehearsal marks, page insertion with measures and
 // the search for notation errors.
 #include <cstring>
+#include "commands/ProgramLayoutContext.h"
 #include "DocManagerFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "drawing/CArtist.h"
@@ -51,13 +52,13 @@ TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
         for (auto& f : set.fonts)
             f.size = 0;
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
     gScore = &stale;
     TNewScoreInfo info;
     info.m_tempo = 8000;
     info.m_tempoNote = 2;
     info.m_bShowMetro = true;
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
+    EXPECT_TRUE (s.ApplyNewScoreInfo (ProgramLayoutContext (&s), info, gArtist));
     gScore = &s;
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
@@ -71,7 +72,7 @@ TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
 TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 4, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 2, 4, true));
     TNewScoreInfo info;
     std::strcpy (info.m_title, "Song");
     std::strcpy (info.m_composer, "Someone");
@@ -80,8 +81,8 @@ TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
     info.m_bShowMetro = true;
     info.m_meterPreset = 3;
     info.m_keyChoice = 10; // two sharps: key value 9
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
-    EXPECT_TRUE (s.ApplyNewScoreInfo (info, gArtist)); // the tempo set twice stays one mark
+    EXPECT_TRUE (s.ApplyNewScoreInfo (ProgramLayoutContext (&s), info, gArtist));
+    EXPECT_TRUE (s.ApplyNewScoreInfo (ProgramLayoutContext (&s), info, gArtist)); // the tempo set twice stays one mark
 
     EXPECT_EQ (CountLive (s.GetBar (0), TEMPO_OBJ), 1);
     CScoreItem* it = nullptr;
@@ -109,7 +110,7 @@ TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
     EXPECT_EQ (TTitleItem::GetLine (composer, 0), "Someone");
 
     CScore empty;
-    EXPECT_TRUE (empty.ApplyNewScoreInfo (info, gArtist));
+    EXPECT_TRUE (empty.ApplyNewScoreInfo (ProgramLayoutContext (&empty), info, gArtist));
     EXPECT_TRUE (empty.IsEmpty());
 }
 
@@ -126,7 +127,7 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesTracksByPositionAsOneUndoStep)
     gActiveScore = target;
     const std::string before = TaskCheck::Saved (*target);
 
-    target->AppendScore (1, 0, 1);
+    target->AppendScore (ProgramLayoutContext (target), 1, 0, 1);
     // copied after measure 1: measures 2-4, measure 3's old contents cleared
     EXPECT_EQ (target->GetNumBars(), 5);
     EXPECT_EQ (target->GetNumTracks(), 2);
@@ -138,7 +139,7 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesTracksByPositionAsOneUndoStep)
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*target), before));
 
     CScore empty;
-    empty.AppendScore (1, 0, 0);
+    empty.AppendScore (ProgramLayoutContext (&empty), 1, 0, 0);
     EXPECT_EQ (empty.GetNumTracks(), 3);
     EXPECT_EQ (CountLive (empty.GetTrkBar (2, 1), SYMBOL_OBJ), 1);
     EXPECT_EQ (CountLive (empty.GetTrkBar (0, 1), SYMBOL_OBJ), 1);
@@ -147,7 +148,7 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesTracksByPositionAsOneUndoStep)
 TEST_F (ScoreSetupTest, ClearFromKeepsEarlierMeasuresAndEarlierTracks)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (3, 4, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 3, 4, true));
     for (int t = 0; t < 3; ++t)
         for (int b = 0; b < 4; ++b)
             s.GetTrkBar (t, b)->CreateItem (SYMBOL_OBJ, 0);
@@ -163,7 +164,7 @@ TEST_F (ScoreSetupTest, ClearFromKeepsEarlierMeasuresAndEarlierTracks)
 TEST_F (ScoreSetupTest, FirstRehearsalMarkBeforeAMeasure)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 6, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 6, true));
     gActiveScore = &s;
     alignas (8) uint8_t mem[256] {};
     auto* mark = new (mem) CText();
@@ -182,8 +183,8 @@ TEST_F (ScoreSetupTest, FirstRehearsalMarkBeforeAMeasure)
 TEST_F (ScoreSetupTest, PageWithMeasuresFollowsItsModel)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 32, true));
-    s.Relayout();
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 2, 32, true));
+    s.Relayout (ProgramLayoutContext (&s));
     ASSERT_GE (s.GetPageCount(), 2);
     const int pages = s.GetPageCount();
     const CPage* model = s.GetPage (0);
@@ -214,7 +215,7 @@ TEST_F (ScoreSetupTest, PageWithMeasuresFollowsItsModel)
 TEST_F (ScoreSetupTest, FindNextErrorLeavesAScoreInRangeAlone)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 4, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 4, true));
     s.SetCurrent (0, 0, 1, -1);
     s.m_cursor.m_slot = 77;
     s.FindNextError (LayoutContextOf (&s, gArtist, {}), true);
@@ -272,13 +273,13 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesConcertPitchAndTrackPlaybackDefaults)
         dyn->SetPlayType (1);
         dyn->SetCtrlNum (11);
         if (c.sourceTransposed)
-            source->ToggleTransposedScore();
+            source->ToggleTransposedScore (ProgramLayoutContext (source));
         if (c.targetTransposed)
-            target->ToggleTransposedScore();
+            target->ToggleTransposedScore (ProgramLayoutContext (target));
         TakeRequests();
 
         gActiveScore = target;
-        target->AppendScore (1, 0, 1);
+        target->AppendScore (ProgramLayoutContext (target), 1, 0, 1);
         ASSERT_EQ (target->GetNumBars(), 3);
         CScoreItem* p = nullptr;
         ASSERT_TRUE (target->GetTrkBar (0, 2)->GetNextItem (p, NOTE_OBJ));

@@ -2,6 +2,7 @@
 // and what Done and Cancel hand to the document layer. Templates and files live in a temporary
 // home; the dialog runs through the modal seam.
 #include "../commands/DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../libraries/TempHome.h"
 #include "app/BeepCount.h"
 #include "app/Helpers.h"
@@ -50,7 +51,7 @@ protected:
         const juce::File f = Templates().getChildFile (relative);
         f.getParentDirectory().createDirectory();
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, 4, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, 4, true));
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
         return f;
     }
@@ -574,11 +575,11 @@ TEST_F (NewScoreWizardTest, ATemplateChosenAfterTheKeyIsPreviewedInIt)
 TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
     TNewScoreInfo info;
     std::memset (info.m_title, 'T', sizeof info.m_title); // no terminator
     std::strcpy (info.m_instructions, "spill");
-    ASSERT_TRUE (s.ApplyNewScoreInfo (info, gArtist));
+    ASSERT_TRUE (s.ApplyNewScoreInfo (ProgramLayoutContext (&s), info, gArtist));
     TTitleItem title;
     s.GetTitleItem (0, &title);
     EXPECT_EQ (TTitleItem::GetLine (title, 0), juce::String::repeatedString ("T", 64));

@@ -1,5 +1,6 @@
 // Writing linked parts to files: names by pattern, one document per part, bad names and patterns.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <memory>
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE (m_folder.createDirectory().wasOk());
         m_main = std::make_unique<CScore>();
         CScore* s = m_main.get();
-        ASSERT_TRUE (s->SetupNewScore (3, 6, false));
+        ASSERT_TRUE (s->SetupNewScore (ProgramLayoutContext (s), 3, 6, false));
         const char* names[3] = { "Flute", "Violin", "Cello" };
         for (int t = 0; t < 3; ++t)
         {
@@ -64,8 +65,8 @@ protected:
             }
             s->GetBar (b)->BuildBeatChart (true);
         }
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
+        s->Recalc (ProgramLayoutContext (s));
+        s->FormatSystems (ProgramLayoutContext (s), false, false, 0, nullptr);
         s->MakeDefaultParts();
         gScore = gActiveScore = gMainScore = s;
     }

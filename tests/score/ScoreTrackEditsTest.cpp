@@ -61,10 +61,10 @@ TEST_F (ScoreTrackEditsTest, ClarinetWrittenPitchIsDMajorAndTurnsBackExactly)
         Bar (b)->RepairBeams (0);
         Bar (b)->RedoAccidentals();
     }
-    score->Lines()[0].Justify();
+    score->Lines()[0].Justify (LayoutContextOf (score->Lines()[0].m_pScore, &gScreenArtist, {}));
     const std::string before = DocumentText();
 
-    score->SetTrackTransposed (0, true);
+    score->SetTrackTransposed (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, true);
     const int d = gPitchUtil.TransposeKey (0, 2);
     EXPECT_EQ (d, 9); // two sharps
     EXPECT_EQ (SystemStaff()->GetKey(), d);
@@ -81,7 +81,7 @@ TEST_F (ScoreTrackEditsTest, ClarinetWrittenPitchIsDMajorAndTurnsBackExactly)
     }
     EXPECT_NE (score->GetTrack (0)->m_flags & CTrack::kTransposed, 0);
 
-    score->SetTrackTransposed (0, false);
+    score->SetTrackTransposed (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, false);
     EXPECT_EQ (DocumentText(), before);
 }
 
@@ -95,7 +95,7 @@ TEST_F (ScoreTrackEditsTest, SixSharpsShowAsSixFlatsWithEnharmonicPreference)
     ASSERT_EQ (gPitchUtil.TransposeKey (eMajor, 2), 13);
     t->SetKsEnharmonic (0, true);
     KeySig (0, eMajor);
-    score->SetTrackTransposed (0, true);
+    score->SetTrackTransposed (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, true);
     CScoreItem* ks = nullptr;
     ASSERT_TRUE (Bar (0)->GetNextItem (ks, KEYSIG_OBJ));
     EXPECT_EQ (static_cast<CKeySig*> (ks)->m_key, 6);
@@ -107,7 +107,7 @@ TEST_F (ScoreTrackEditsTest, NonTransposingTrackIsLeftAlone)
     MakeBars (2);
     Note (0, 0, -6, 60);
     const std::string before = DocumentText();
-    score->SetTrackTransposed (0, true);
+    score->SetTrackTransposed (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, true);
     EXPECT_EQ (score->GetTrack (0)->m_flags & CTrack::kTransposed, 0);
     EXPECT_EQ (DocumentText(), before);
 }
@@ -159,7 +159,7 @@ struct MultiRestTest : ScoreTrackEditsTest
 
 TEST_F (MultiRestTest, SixEmptyMeasuresMakeOneRest)
 {
-    score->MakeMultiRests (0, 12, 2, 9999, nullptr);
+    score->MakeMultiRests (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, 12, 2, 9999, nullptr);
     using R = std::vector<std::pair<int, int>>;
     EXPECT_EQ (Rests(), (R { { 3, 6 } }));
     for (int b = 4; b <= 8; ++b)
@@ -207,7 +207,7 @@ TEST_F (MultiRestTest, RehearsalMarkNoteAndMaximumSplitRuns)
         SCOPED_TRACE (c.name);
         SetUp();
         c.set (*this);
-        score->MakeMultiRests (0, 12, 2, c.maxBars, nullptr);
+        score->MakeMultiRests (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, 12, 2, c.maxBars, nullptr);
         EXPECT_EQ (Rests(), c.rests);
     }
 }
@@ -217,16 +217,16 @@ TEST_F (MultiRestTest, EightEmptyMeasuresWithMaximumFourGiveTwoRests)
     score = MakeScore (1, 10);
     Note (0, 0, -6, 60);
     Note (9, 0, -6, 60);
-    score->MakeMultiRests (0, 10, 2, 4, nullptr);
+    score->MakeMultiRests (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, 10, 2, 4, nullptr);
     using R = std::vector<std::pair<int, int>>;
     EXPECT_EQ (Rests(), (R { { 1, 4 }, { 5, 4 } }));
 }
 
 TEST_F (MultiRestTest, RunningAgainDissolvesAndRebuilds)
 {
-    score->MakeMultiRests (0, 12, 2, 9999, nullptr);
+    score->MakeMultiRests (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, 12, 2, 9999, nullptr);
     Note (6, 0, -6, 60);
-    score->MakeMultiRests (0, 12, 2, 9999, nullptr);
+    score->MakeMultiRests (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, 12, 2, 9999, nullptr);
     using R = std::vector<std::pair<int, int>>;
     EXPECT_EQ (Rests(), (R { { 3, 3 }, { 7, 2 } }));
     EXPECT_EQ (RestItems (3), 1); // the old rest's item went with it
@@ -240,7 +240,7 @@ TEST_F (MultiRestTest, ScoreWithoutNotesBecomesOneRest)
 {
     score = MakeScore (2, 40);
     score->GetTrack (1)->m_trackType = 1;
-    score->MakeMultiRests (0, 40, 2, 4, nullptr);
+    score->MakeMultiRests (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, 40, 2, 4, nullptr);
     using R = std::vector<std::pair<int, int>>;
     EXPECT_EQ (Rests(), (R { { 0, 40 } }));
     EXPECT_EQ (RestItems (0), 1);

@@ -1,6 +1,7 @@
 // Measures inserted and deleted from the Measures menu through the document layer: the
 // dialog's answers, the repaired spanners, the carried keys, and undo to the saved bytes.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "support/QuarterNotes.h"
 #include "TestPaths.h"
 #include "app/BeepCount.h"
@@ -326,7 +327,7 @@ TEST_F (InsertMeasureTest, DeletingFromTheSpannersAndKeysFixture)
         const juce::File f = File ("spanners-keys.kstx");
         EXPECT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/spanners-keys.kstx").copyFileTo (f));
         EXPECT_TRUE (gDocManager.OpenScore (f, false));
-        gActiveScore->Recalc();
+        gActiveScore->Recalc (ProgramLayoutContext (gActiveScore));
         gDocManager.SetCurrentPosition (true, 0, 0, 0);
         return gActiveScore;
     };

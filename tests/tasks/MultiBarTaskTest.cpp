@@ -3,6 +3,7 @@
 // editing one rest's look in place, the saved counts, and counts read from a document that
 // pass the score's end.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "playback/CMidi.h"
 #include "tasks/CMultiBarDlg.h"
@@ -55,7 +56,7 @@ protected:
         CMultiRest proto;
         proto.m_hOffset = 200;
         proto.m_pctWidth = 90;
-        s.MakeMultiRests (first, count, 2, 9999, &proto);
+        s.MakeMultiRests (ProgramLayoutContext (&s), first, count, 2, 9999, &proto);
     }
     int m_dialogs = 0;
 };

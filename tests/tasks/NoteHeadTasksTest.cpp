@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
@@ -22,7 +23,7 @@ struct HeadTaskTest : TrkBarPassTest
     {
         MakeBars (3);
         score->Renumber (false);
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         gActiveScore = score.get();
     }
     void TearDown() override
@@ -199,7 +200,7 @@ TEST_F (HeadTaskTest, DeselectAllClearsTheSelectionUndoBringsBackFarDownTheScore
 {
     MakeBars (40);
     score->Renumber (false);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     gActiveScore = score.get();
     Note (36, 0, -6, 60);
     score->GetSelection()->DeselectAll (gArtist);

@@ -1,6 +1,7 @@
 // Which task a press on the page starts, by tool, tool-panel page, palette and what lies under
 // the pointer; and the eraser's barline and rubber-band cases.
 #include <cstring>
+#include "commands/ProgramLayoutContext.h"
 #include <typeindex>
 #include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
@@ -173,7 +174,7 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
     {
         // two tracks, the first one's barlines running on to the second's staff
         CScore two;
-        ASSERT_TRUE (two.SetupNewScore (2, 2, true));
+        ASSERT_TRUE (two.SetupNewScore (ProgramLayoutContext (&two), 2, 2, true));
         for (int l = 0; l < two.GetLineCount(); ++l)
             two.GetLine (l)->GetStaff (0)->m_flags |= CStaff::kConnected;
         const juce::File f = File ("Two.kstx");
@@ -808,7 +809,7 @@ TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakes
 {
     CScore* s = OpenNotes (24, [] (CScore& sc) {
         sc.GetTrack (0)->m_trackType = 1; // treble and bass staves
-        sc.Recalc();
+        sc.Recalc (ProgramLayoutContext (&sc));
     });
     ASSERT_GE (s->GetLineCount(), 2);
     UseTool (1, 10);

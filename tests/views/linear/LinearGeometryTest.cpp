@@ -1,6 +1,7 @@
 // The linear views' measure geometry, the info bar's grid arithmetic, the staff lane's layout
 // and the touch tracker's gestures, on a score held in memory.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -20,7 +21,7 @@ class LinearGeometryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (m_score.SetupNewScore (1, 3, true));
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 3, true));
         m_saved = gActiveScore;
         gActiveScore = &m_score;
     }
@@ -52,7 +53,7 @@ TEST_F (LinearGeometryTest, MeasuresLieFromXTwoAtTheirClockWidth)
 TEST_F (LinearGeometryTest, OneMeasureTotalsItsWidthWithoutTheMargin)
 {
     CScore one;
-    ASSERT_TRUE (one.SetupNewScore (1, 1, true));
+    ASSERT_TRUE (one.SetupNewScore (ProgramLayoutContext (&one), 1, 1, true));
     gActiveScore = &one;
     EXPECT_EQ (LayoutLinearBars (100.0f), 960);
     gActiveScore = &m_score;
@@ -103,7 +104,7 @@ TEST_F (LinearGeometryTest, AnXPastTheEndAnswersTheLastClock)
 TEST_F (LinearGeometryTest, AChangedMeasureCountIsLaidOutAgainBeforeItIsRead)
 {
     LayoutLinearBars (20.0f);
-    ASSERT_NE (m_score.AppendBar(), nullptr);
+    ASSERT_NE (m_score.AppendBar (ProgramLayoutContext (&m_score)), nullptr);
     // the new last measure is found although nobody laid it out
     EXPECT_EQ (LinearXToPosition (100000).bar, 3);
 }
