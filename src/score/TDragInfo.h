@@ -44,7 +44,7 @@ struct TDragInfo
     // before each call; a drop that puts the item elsewhere moves `place` to where it landed.
     CScore* score = nullptr;
     TItemPlace place {};
-    TLayoutModes modes {}; // the program's, for the layout a drop starts
+    TLayoutModes modes {}; // the program's layout modes, for what the drag lays out again
 
     // ---- kept by the drag task
     bool lockEnabled = false;      // Shift may lock the direction
