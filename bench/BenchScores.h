@@ -1,6 +1,7 @@
 // Scores the benchmarks build in memory.
 #pragma once
 #include <memory>
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "commands/CurrentRecords.h"
@@ -20,7 +21,7 @@
 inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, true);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), tracks, bars, true);
     for (int t = 0; t < tracks; ++t)
         for (int b = 0; b < bars; ++b)
         {

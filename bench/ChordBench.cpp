@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchFonts.h"
 #include "BenchMain.h"
 #include "BenchPages.h"
@@ -44,7 +45,7 @@ std::unique_ptr<CScore> MakeChordScore()
 {
     SetFonts();
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (1, 64, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 1, 64, false);
     gActiveScore = gMainScore = s.get();
     int made = 0;
     for (int b = 0; b < kPageFrames / kFramesPerBar; ++b)
@@ -57,8 +58,8 @@ std::unique_ptr<CScore> MakeChordScore()
             f->alwaysShow = 1;
         }
     s->Renumber (false);
-    s->Recalc();
-    s->FormatSystems (false, false, 0, nullptr);
+    s->Recalc (ProgramLayoutContext (s.get()));
+    s->FormatSystems (ProgramLayoutContext (s.get()), false, false, 0, nullptr);
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <vector>
 #include "BenchScores.h"
@@ -81,7 +82,7 @@ static void BM_StepEntry (benchmark::State& state)
     if (! f.existsAsFile())
     {
         CScore empty;
-        empty.SetupNewScore (64, 400, true);
+        empty.SetupNewScore (ProgramLayoutContext (&empty), 64, 400, true);
         empty.SaveDocument (f.getFullPathName());
     }
     gTool = 3;

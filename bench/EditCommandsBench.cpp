@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchScores.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -91,7 +92,7 @@ void BM_StepEntryHundredNotes (benchmark::State& state)
     auto s = MakeQuarterNotesScore (60, 600);
     gActiveScore = gMainScore = s.get();
     // laid out, as a shown score is: automatic spacing saves the system of each entry
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s.get()));
     const int tool = gTool;
     gTool = 3; // quarter notes
     // the program's defaults: rests, beams and spacing follow each entry

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchMain.h"
 #include "BenchScores.h"
 #include "controls/CChooseDynamic.h"
@@ -17,7 +18,7 @@ constexpr int kMf = 5, kF = 6;
 std::unique_ptr<CScore> MakeMarksScore()
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (40, 1000, true);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 40, 1000, true);
     for (int t = 0; t < 40; ++t)
         for (int b = 0; b < 1000; ++b)
         {

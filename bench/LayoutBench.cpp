@@ -30,7 +30,7 @@ void AddNote (CTrkBar* tb, int clock, int slot, int index)
 std::unique_ptr<CScore> MakeBigScore()
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (20, 1000, false);
+    s->SetupNewScore (LayoutContextOf (s.get(), &gScreenArtist, {}), 20, 1000, false);
     for (int t = 0; t < 20; ++t)
         for (int b = 0; b < 1000; ++b)
         {
@@ -52,7 +52,7 @@ static void BM_LayoutLargeScore (benchmark::State& state)
     {
         for (auto& bar : s->Bars())
             bar.BuildBeatChart (lc, true);
-        s->FormatSystems (false, false, 0, nullptr);
+        s->FormatSystems (lc, false, false, 0, nullptr);
         benchmark::DoNotOptimize (s->GetLineCount());
     }
 }
@@ -64,7 +64,7 @@ static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
     const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
     for (auto& bar : s->Bars())
         bar.BuildBeatChart (lc, true);
-    s->FormatSystems (false, false, 0, nullptr);
+    s->FormatSystems (lc, false, false, 0, nullptr);
     CTrkBar* tb = s->GetTrkBar (19, 999);
     for (auto _ : state)
     {

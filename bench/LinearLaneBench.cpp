@@ -3,6 +3,7 @@
 // pointer), a paint of the lane's view at the end of a 2,000-measure track of four voices, and
 // the ruler's "Drag Marker" moving a marker 5 seconds on a 500-measure score.
 #include "BenchMain.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include "items/CRawNote.h"
 #include "score/CBar.h"
@@ -22,7 +23,7 @@ namespace
 std::unique_ptr<CScore> MakeLaneScore (int bars, int perBar, int voices)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (1, bars, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 1, bars, false);
     const int length = 1920 / perBar;
     for (int b = 0; b < bars; ++b)
     {

@@ -2,6 +2,7 @@
 // tick of its timer with every meter still and with every meter moving (in a window, so the
 // meters' repaints reach a peer); one strip's face painted into an image.
 #include "BenchMain.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"
 #include "score/CScore.h"
@@ -25,7 +26,7 @@ struct TMixerSetUp
     TMixerSetUp()
     {
         gAudioEngine = &engine;
-        score.SetupNewScore (128, 4, true);
+        score.SetupNewScore (ProgramLayoutContext (&score), 128, 4, true);
         score.InitAudioEngine (true);
         for (int g = 0; g < 8; ++g)
             engine.AddGroupBus();

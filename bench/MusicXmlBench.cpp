@@ -6,6 +6,7 @@
 // builds only give figures worth recording.
 // Needs a display (the "Printing" window): run under xvfb-run.
 #include <cstdio>
+#include "commands/ProgramLayoutContext.h"
 #include "ProgramTool.h"
 #include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
@@ -61,7 +62,7 @@ int main (int argc, char** argv)
                 return err;
             }
             t = juce::Time::getHighResolutionTicks();
-            score->FormatSystems (false, false, 0, nullptr);
+            score->FormatSystems (ProgramLayoutContext (score.get()), false, false, 0, nullptr);
             const double layoutMs = Ms (t);
             const juce::File xml = juce::File::createTempFile (".musicxml");
             ResetPeak();

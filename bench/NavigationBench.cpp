@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchScores.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
@@ -17,7 +18,7 @@ std::unique_ptr<CScore> MakeTempoScore (int bars, int temposPerBar)
             t.m_clock = (int16_t) (k * 1920 / temposPerBar);
             s->GetBar (b)->AddItem (&t);
         }
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s.get()));
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchFonts.h"
 #include "BenchMain.h"
 #include "BenchScores.h"
@@ -40,8 +41,8 @@ static void BM_ExtractTwentyParts (benchmark::State& state)
 {
     auto s = MakeQuarterNotesScore (40, 300);
     s->Renumber (false);
-    s->Recalc();
-    s->FormatSystems (false, false, 0, nullptr);
+    s->Recalc (ProgramLayoutContext (s.get()));
+    s->FormatSystems (ProgramLayoutContext (s.get()), false, false, 0, nullptr);
     s->MakeDefaultParts();
     gActiveScore = gMainScore = s.get();
     std::vector<bool> checked ((size_t) s->GetNumParts(), false);

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchFonts.h"
 #include "BenchMain.h"
 #include "BenchPages.h"
@@ -22,7 +23,7 @@ std::unique_ptr<CScore> MakeScore()
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.
-    s->SetupNewScore (2, 3500, true);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 2, 3500, true);
     gActiveScore = gMainScore = s.get();
     return s;
 }

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchMain.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
@@ -16,7 +17,7 @@ void BM_RulerPaint (benchmark::State& state)
 {
     const int pages = (int) state.range (0);
     CScore score;
-    score.SetupNewScore (2, 8, true);
+    score.SetupNewScore (ProgramLayoutContext (&score), 2, 8, true);
     while (score.GetPageCount() < pages)
         score.InsertPage (score.GetPageCount());
     score.Renumber (false);

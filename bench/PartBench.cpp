@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
@@ -33,7 +34,7 @@ void AddNote (CTrkBar* tb, int clock, int slot, int sPos)
 std::unique_ptr<CScore> MakeScore (int tracks, int bars)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), tracks, bars, false);
     for (int t = 0; t < tracks; ++t)
         for (int b = 0; b < bars; ++b)
             if (b % 8 < 6) // leave runs of empty measures for multi-measure rests
@@ -43,8 +44,8 @@ std::unique_ptr<CScore> MakeScore (int tracks, int bars)
     const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
     for (auto& bar : s->Bars())
         bar.BuildBeatChart (lc, true);
-    s->Recalc();
-    s->FormatSystems (false, false, 0, nullptr);
+    s->Recalc (lc);
+    s->FormatSystems (lc, false, false, 0, nullptr);
     s->MakeDefaultParts();
     return s;
 }

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchMain.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "BenchFonts.h"
@@ -20,7 +21,7 @@ static void BM_PrintToPdf (benchmark::State& state)
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.
-    s->SetupNewScore (2, 35 * (int) state.range (0), true);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 2, 35 * (int) state.range (0), true);
     gActiveScore = gMainScore = gScore = s.get();
     const juce::File pdf = juce::File::createTempFile (".pdf");
     CScopedModalScript script ([&pdf] (const TModalRequest& r) {

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include "BenchMain.h"
 #include "BenchScores.h"
 #include "tasks/CMultiBarDlg.h"
@@ -50,7 +51,7 @@ BENCHMARK (BM_RebarAfterTheFirstMeasureBecameThreeFour)->Unit (benchmark::kMilli
 static void BM_MultiRestOverFiveHundredEmptyMeasures (benchmark::State& state)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (40, 500, true);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 40, 500, true);
     gActiveScore = s.get();
     CScopedModalScript script ([] (const TModalRequest& r) {
         auto* dlg = dynamic_cast<CMultiBarDlg*> (r.component);

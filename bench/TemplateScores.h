@@ -3,6 +3,7 @@
 // the orchestra.
 #pragma once
 #include <memory>
+#include "commands/ProgramLayoutContext.h"
 #include <vector>
 #include "items/CBarNumber.h"
 #include "drawing/CArtist.h"
@@ -31,7 +32,7 @@ constexpr int kTemplateBars = 32;
 inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments, int bars = kTemplateBars)
 {
     auto s = std::make_unique<CScore>();
-    if (! s->SetupNewScore ((int) instruments.size(), bars, false))
+    if (! s->SetupNewScore (ProgramLayoutContext (s.get()), (int) instruments.size(), bars, false))
         return nullptr;
     for (int t = 0; t < (int) instruments.size(); ++t)
     {
@@ -58,14 +59,14 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
     numbers.SetDefaults();
     s->GetBar (0)->SetBarNumberItem (&numbers);
     s->GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
-    s->FormatSystems (true, false, 0, nullptr);
+    s->FormatSystems (ProgramLayoutContext (s.get()), true, false, 0, nullptr);
     // an ensemble of one-staff instruments is bracketed on every system
     if (instruments.size() > 1)
         for (int l = 0; l < s->GetLineCount(); ++l)
             s->GetLine (l)->SetBracket (2, 0, (int) instruments.size() - 1);
     s->RecalcNameOffsets (LayoutContextOf (s.get(), gArtist, {}), true);
-    s->Relayout();
-    s->Recalc();
+    s->Relayout (ProgramLayoutContext (s.get()));
+    s->Recalc (ProgramLayoutContext (s.get()));
     s->m_bModified = false;
     return s;
 }

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include "BenchFonts.h"
 #include "app/AppGlobals.h"
@@ -29,7 +30,7 @@ std::unique_ptr<CScore> MakeTempoScore()
 {
     SetFonts();
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (1, 1000, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 1, 1000, false);
     TExprPlayback pb;
     pb.Reset();
     for (int i = 0; i < 50; ++i)
@@ -66,7 +67,7 @@ std::unique_ptr<CScore> MakeLyricScore()
     SetFonts();
     auto s = std::make_unique<CScore>();
     // one track, a page of about seven systems of four measures: 200 pages
-    s->SetupNewScore (1, 5600, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 1, 5600, false);
     for (int b = 0; b < s->GetNumBars(); ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
@@ -85,8 +86,8 @@ std::unique_ptr<CScore> MakeLyricScore()
             }
     }
     s->Renumber (false);
-    s->Recalc();
-    s->FormatSystems (false, false, 0, nullptr);
+    s->Recalc (ProgramLayoutContext (s.get()));
+    s->FormatSystems (ProgramLayoutContext (s.get()), false, false, 0, nullptr);
     gActiveScore = gMainScore = s.get();
     return s;
 }

@@ -3,6 +3,7 @@
 // ruler's repaint at each play-position step of the transport's 10-Hz follow, and "Reorder
 // Tracks" on 128 tracks of 1,000 measures (its time and the bytes of its snapshot).
 #include "BenchMain.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include "items/CRawNote.h"
 #include "score/CBar.h"
@@ -21,7 +22,7 @@ namespace
 std::unique_ptr<CScore> MakeTrackScore (int tracks, int bars)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), tracks, bars, false);
     for (int t = 0; t < tracks; ++t)
         for (int b = 0; b < bars; ++b)
         {
@@ -112,7 +113,7 @@ void BM_ReorderTracksOf128By1000 (benchmark::State& state)
         task->SaveTracks();
         task->SaveAll();
         score->AddTask (task);
-        score->MoveTrack (0, 64);
+        score->MoveTrack (ProgramLayoutContext (score.get()), 0, 64);
         state.PauseTiming();
         bytes = task->GetSavedBytes();
         score->ClearUndo();

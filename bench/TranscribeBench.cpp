@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -50,7 +51,7 @@ template <typename PlayBar>
 std::unique_ptr<CScore> MakeRecorded (int bars, PlayBar play)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (1, bars, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 1, bars, false);
     for (int b = 0; b < bars; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
@@ -165,7 +166,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
     gDefaultMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (1, 20, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 1, 20, false);
     gActiveScore = gMainScore = s.get();
     for (int b = 0; b < 20; ++b)
     {
@@ -181,8 +182,8 @@ std::unique_ptr<CScore> MakeSpannerScore()
         s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
         s->GetBar (b)->BuildBeatChart (LayoutContextOf (s.get(), gArtist, {}), true);
     }
-    s->Recalc();
-    s->FormatSystems (false, true, 0, nullptr);
+    s->Recalc (ProgramLayoutContext (s.get()));
+    s->FormatSystems (ProgramLayoutContext (s.get()), false, true, 0, nullptr);
     for (int b = 0; b < 20; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);

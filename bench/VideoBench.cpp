@@ -1,4 +1,5 @@
 #include "BenchMain.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "platform/CMpvPlayer.h"
 #include "score/CScore.h"
@@ -115,7 +116,7 @@ BENCHMARK (BM_VideoTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 void BM_ItemListPaint1000 (benchmark::State& state)
 {
     CScore score;
-    score.SetupNewScore (1, 1, true);
+    score.SetupNewScore (ProgramLayoutContext (&score), 1, 1, true);
     gActiveScore = gMainScore = &score;
     CTrkBar* tb = score.GetTrkBar (0, 0);
     gTrkBar = tb;

@@ -4,6 +4,7 @@
 // so what one track's fader or mute does shows in its own stretch of an export.
 // Exit codes: 0 success, 11 when the document could not be written, 64 for wrong arguments.
 #include <cstdio>
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
@@ -48,7 +49,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     SetDocumentFonts();
     CScore s;
-    if (! s.SetupNewScore (2, 4, true))
+    if (! s.SetupNewScore (ProgramLayoutContext (&s), 2, 4, true))
         return 11;
     for (int t = 0; t < 2; ++t)
     {
@@ -70,7 +71,7 @@ int main (int argc, char** argv)
     AddQuarters (s, 0, 1, 60, -6);
     AddQuarters (s, 1, 2, 67, -2);
     AddQuarters (s, 1, 3, 67, -2);
-    s.Recalc();
+    s.Recalc (ProgramLayoutContext (&s));
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     if (s.Save (out.getFullPathName()) != 0)
     {

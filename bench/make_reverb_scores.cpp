@@ -5,6 +5,7 @@
 // carries the GM Players (room size 0.9, wet 0.75, dry 0.5). Exit codes: 0 success, 11 when a document could not be written, 64 for
 // wrong arguments.
 #include <cstdio>
+#include "commands/ProgramLayoutContext.h"
 #include "app/TEngraverSettings.h"
 #include "audio/CAudioEngine.h"
 #include "audio/TBus.h"
@@ -18,7 +19,7 @@ namespace
 bool Write (const juce::File& out, bool withReverb)
 {
     CScore s;
-    if (! s.SetupNewScore (1, 4, true))
+    if (! s.SetupNewScore (ProgramLayoutContext (&s), 1, 4, true))
         return false;
     CTrack& track = s.Tracks()[0];
     track.m_flags |= CTrack::kPlay;
@@ -51,7 +52,7 @@ bool Write (const juce::File& out, bool withReverb)
         reverb->setParameter (3, 0.5f);
         JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     }
-    s.Recalc();
+    s.Recalc (ProgramLayoutContext (&s));
     return s.Save (out.getFullPathName()) == 0;
 }
 } // namespace

@@ -61,7 +61,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     SetDocumentFonts();
     CScore s;
-    if (! s.SetupNewScore (2, 10, true))
+    if (! s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 10, true))
         return 11;
     AddHairpin (s, 1, 0, 7, 300);   // measure 2 to 9
     AddHairpin (s, 2, 480, 3, 500); // measure 3 into 6
@@ -69,7 +69,7 @@ int main (int argc, char** argv)
         AddTiedPair (s, t, 3);      // measure 4 into 5
     AddKey (s, 2, 10);              // D major from measure 3
     AddKey (s, 5, 11);              // A major from measure 6
-    s.Recalc();
+    s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     if (s.Save (out.getFullPathName()) != 0)
     {

@@ -350,7 +350,7 @@ void CDocManager::SetActiveScore (CScore* score)
     LoadChordOptions();
     if (gChordPanel != nullptr)
         gChordPanel->UpdateFromSettings();
-    score->Relayout();
+    score->Relayout (ProgramLayoutContext (score));
     if (gMainView != nullptr)
     {
         gMainView->SetScore (score);

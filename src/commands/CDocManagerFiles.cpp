@@ -1,6 +1,7 @@
 // The File-menu operations that ask for a file: open, import, save (as), export, load image;
 // printing hands the shown score to the print job.
 #include <algorithm>
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
@@ -142,9 +143,9 @@ void CDocManager::ExportFile (bool midi)
     {
         EnableAutoSaveTimer (false);
         // the export reads the page layout: a score shown in scroll mode lays out its pages for it
-        const bool scroll = score->SetScrollMode (false, false);
+        const bool scroll = score->SetScrollMode (ProgramLayoutContext (score), false, false);
         const bool written = WriteMusicXMLFile (score, gArtist, path);
-        score->SetScrollMode (scroll, true);
+        score->SetScrollMode (ProgramLayoutContext (score), scroll, true);
         EnableAutoSaveTimer (true);
         if (! written)
         {

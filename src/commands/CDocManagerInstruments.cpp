@@ -181,7 +181,7 @@ void AddPartsForNewTracks (CScore& score, int tracksBefore, int first, int count
 void RelayoutTracks (CScore* score)
 {
     score->RecalcNameOffsets (ProgramLayoutContext (score), true);
-    score->FormatPages (true, false, nullptr);
+    score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
     if (gTransport != nullptr)
         gTransport->UpdatePartsButton();
 }
@@ -365,7 +365,7 @@ int CDocManager::DuplicateTrack (int track, bool below)
         line->ResetStaffSpacing (-1);
     }
     SetCurrentPosition (true, copy, -1, -1);
-    score->FormatPages (true, false, nullptr);
+    score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
     RepaintMainView();
     return copy;
 }
@@ -408,7 +408,7 @@ bool CDocManager::DeleteTrackAt (int track)
     if (isMain)
         score->RemoveTrackFromParts (uniqueId);
     score->RecalcNameOffsets (ProgramLayoutContext (score), true);
-    score->FormatPages (true, false, nullptr);
+    score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
     const int cursorTrack = track <= 1 ? 0 : track - 1;
     SetCurrentPosition (true, cursorTrack, -1, -1);
     if (gMainView != nullptr)
@@ -458,10 +458,10 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
     {
         int inserted = 0;
         for (; inserted < count; ++inserted)
-            if (score->InsertTrack (firstTrack + inserted, after && inserted == 0, 0) < 0)
+            if (score->InsertTrack (ProgramLayoutContext (score), firstTrack + inserted, after && inserted == 0, 0) < 0)
                 break;
         count = inserted;
-        score->FormatPages (true, false, nullptr);
+        score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
         first = empty ? 0 : std::clamp (firstTrack + (after ? 1 : 0), 0, before);
     }
     AdvanceProgress (0.1f);
@@ -538,7 +538,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
     score->m_bLeftEdge = score->GetNumTracks() > 1 || (score->GetTrack (0) != nullptr && score->GetTrack (0)->GetNumStaves() != 1);
     score->RecalcNameOffsets (ProgramLayoutContext (score), true);
     if (reformat)
-        score->FormatPages (true, false, nullptr);
+        score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
     if (gTransport != nullptr)
         gTransport->UpdatePartsButton();
     score->AddTask (task.release());

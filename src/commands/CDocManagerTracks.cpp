@@ -363,7 +363,7 @@ void CDocManager::SetTrackClef (int track, int clef, bool concert)
     if (shownTransposed)
         score->SetTrackTransposed (ProgramLayoutContext (score), track, true);
     for (CLine& line : score->Lines())
-        line.Justify();
+        line.Justify (ProgramLayoutContext (line.m_pScore));
 }
 
 namespace

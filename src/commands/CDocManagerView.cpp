@@ -149,7 +149,7 @@ void CDocManager::FollowPlayback()
                 return;
             }
         }
-        score->FormatSystems (false, false, 0, nullptr);
+        score->FormatSystems (ProgramLayoutContext (score), false, false, 0, nullptr);
         if (gScoreView != nullptr)
             gScoreView->repaint();
         if (gMainView != nullptr)

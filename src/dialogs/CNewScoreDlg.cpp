@@ -37,7 +37,7 @@ CScore* PreviewScore()
 
 void RedrawPreview (CScore* s)
 {
-    s->Relayout();
+    s->Relayout (ProgramLayoutContext (s));
     if (gMainView != nullptr)
         gMainView->SetScore (s);
 }

@@ -38,7 +38,7 @@ struct TImportScope
 // system after the first takes one distance, the widest the systems were given, so that one
 // that stood first on a page does not stand closer under the one above when it no longer
 // starts a page.
-void FormatImportedPages (CScore& s)
+void FormatImportedPages (const TLayoutContext& lc, CScore& s)
 {
     int between = s.m_engraver.systemSpace;
     for (int l = 1; l < s.GetLineCount(); ++l)
@@ -51,7 +51,7 @@ void FormatImportedPages (CScore& s)
             line->SetVOffset (between);
         line->m_bFirstOnPage = 0;
     }
-    s.FormatPages (false, false, nullptr);
+    s.FormatPages (lc, false, false, nullptr);
 }
 
 // Room between the staves of each system for what they hold, as the automatic staff spacing
@@ -61,9 +61,9 @@ void SpaceStaves (const TLayoutContext& lc, CScore& s)
     for (int l = 0; l < s.GetLineCount(); ++l)
         for (int t = 0; t < s.GetNumTracks(); ++t)
             s.GetLine (l)->CalcStaffExtents (lc, t, false);
-    FormatImportedPages (s);
+    FormatImportedPages (lc, s);
     for (int p = 0; p < s.GetPageCount(); ++p)
-        s.GetPage (p)->LayoutLines();
+        s.GetPage (p)->LayoutLines (lc);
 }
 
 // Every page but the last is spread down to its foot: a page the file ends with a page break
@@ -144,7 +144,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     if (! FinishScore())
         return kMusicXmlNotBuilt;
     m_pScore->Recalc (Layout());
-    m_pScore->RecalcSystemWidths();
+    m_pScore->RecalcSystemWidths (Layout());
     ApplyTitles();
     int result = FormatScore();
     if (result == 0)
@@ -662,10 +662,10 @@ int CMusicXMLReader::FormatScore()
     {
         for (int b = 0; b < numBars; ++b)
             s.GetBar (b)->m_lineBreak = (uint8_t) (b + 1 < (int) m_breaks.size() ? m_breaks[(size_t) b + 1] : 0);
-        s.FormatSystems (false, false, 0, nullptr);
+        s.FormatSystems (Layout(), false, false, 0, nullptr);
     }
     else
-        s.ApplySystemBreaks (false, { numBars });
+        s.ApplySystemBreaks (Layout(), false, { numBars });
     // the systems as broken, then again when the measures' own widths (notes and syllables
     // measured) no longer fit them
     for (int pass = 0; pass < 2; ++pass)
@@ -675,7 +675,7 @@ int CMusicXMLReader::FormatScore()
             std::vector<int> before, counts;
             for (int l = 0; l < s.GetLineCount(); ++l)
                 before.push_back (s.GetLine (l)->m_numBars);
-            s.FormatSystems (false, false, 0, nullptr);
+            s.FormatSystems (Layout(), false, false, 0, nullptr);
             for (int l = 0; l < s.GetLineCount(); ++l)
                 counts.push_back (s.GetLine (l)->m_numBars);
             if (counts == before)
@@ -691,9 +691,9 @@ int CMusicXMLReader::FormatScore()
     // for the marks above its staff
     if (CLine* first = s.GetLine (0); first != nullptr && m_creditsBottom > 0)
         first->SetVOffset (std::max (first->GetVOffset(), m_creditsBottom - s.GetTopMargin (false) + 700));
-    FormatImportedPages (s);
+    FormatImportedPages (Layout(), s);
     for (int p = 0; p < s.GetPageCount(); ++p)
-        s.GetPage (p)->LayoutLines();
+        s.GetPage (p)->LayoutLines (Layout());
     if (const int rc = FitSystemsToPages(); rc != 0)
         return rc;
     s.Renumber (false);
@@ -705,7 +705,7 @@ int CMusicXMLReader::FormatScore()
             if (first < numBars)
                 s.MakeMultiRests (Layout(), first, std::min (count, numBars - first), 2, count, nullptr);
         for (int p = 0; p < s.GetPageCount(); ++p)
-            s.GetPage (p)->LayoutLines();
+            s.GetPage (p)->LayoutLines (Layout());
         s.Recalc (Layout());
     }
     return 0;
@@ -748,9 +748,9 @@ int CMusicXMLReader::FitSystemsToPages()
                 s.GetLine (l)->ResetStaffSpacing (t);
         if (const int rc = LayOutSystems(); rc != 0)
             return rc;
-        FormatImportedPages (s);
+        FormatImportedPages (Layout(), s);
         for (int p = 0; p < s.GetPageCount(); ++p)
-            s.GetPage (p)->LayoutLines();
+            s.GetPage (p)->LayoutLines (Layout());
     }
     return 0;
 }

@@ -372,14 +372,14 @@ int CMusicXMLReader::ReadPartList (const juce::XmlElement& e)
     if (m_numParts == 0)
         return 0;
     CScore& s = *m_pScore;
-    if (! s.SetupNewScore (m_numParts, 1, false))
+    if (! s.SetupNewScore (Layout(), m_numParts, 1, false))
         return kMusicXmlNotBuilt;
-    s.SetPaperWidth (std::clamp (m_pageWidth, 1200, 120000), false);
-    s.SetPaperHeight (std::clamp (m_pageHeight, 1200, 120000), false);
-    s.SetLeftMargin (std::clamp (m_marginLeft, 0, 12000), false);
-    s.SetTopMargin (std::clamp (m_marginTop, 0, 12000), false);
-    s.SetRightMargin (std::clamp (m_marginRight, 0, 12000), false);
-    s.SetBottomMargin (std::clamp (m_marginBottom, 0, 12000), false);
+    s.SetPaperWidth (std::clamp (m_pageWidth, 1200, 120000), nullptr);
+    s.SetPaperHeight (std::clamp (m_pageHeight, 1200, 120000), nullptr);
+    s.SetLeftMargin (std::clamp (m_marginLeft, 0, 12000), nullptr);
+    s.SetTopMargin (std::clamp (m_marginTop, 0, 12000), nullptr);
+    s.SetRightMargin (std::clamp (m_marginRight, 0, 12000), nullptr);
+    s.SetBottomMargin (std::clamp (m_marginBottom, 0, 12000), nullptr);
     const int staffSize = (int) std::clamp (m_millimeters * 2.9 / m_tenths / 25.4 * 1200.0, 4.0, 96.0);
     for (int i = 0; i < m_numParts; ++i)
     {

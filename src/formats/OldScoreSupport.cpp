@@ -62,7 +62,7 @@ void ResizeOldPagesAndSystems (CScore& score, int pages, int systems)
     score.m_numLines = systems;
 }
 
-void RepairOldLayout (CScore& score)
+void RepairOldLayout (const TLayoutContext& lc, CScore& score)
 {
     const int numBars = score.GetNumBars();
     const int numLines = score.Lines().size();
@@ -93,8 +93,8 @@ void RepairOldLayout (CScore& score)
     score.Lines()[0].m_numBars = numBars;
     score.m_numPages = score.m_numLines = 1;
     score.Renumber (true);
-    score.FormatSystems (false, false, 0, nullptr);
-    score.FormatPages (false, false, nullptr);
+    score.FormatSystems (lc, false, false, 0, nullptr);
+    score.FormatPages (lc, false, false, nullptr);
 }
 
 TOldFontTableScope::TOldFontTableScope (CScore& s) : score (s) { score.m_pFontStorage = &table; }

@@ -3,6 +3,8 @@
 #include "app/CStdArray.h"
 #include "libraries/TFontStorage.h"
 
+struct TLayoutContext;
+
 class CChunkFile;
 class CScore;
 struct TMeter;
@@ -26,7 +28,7 @@ int OldDrumHead (int oldHead);
 void ResizeOldPagesAndSystems (CScore& score, int pages, int systems);
 // The systems and pages as read must cover every measure and system once, in order; when they
 // do not (a damaged or inconsistent file), the score is laid out into systems and pages anew.
-void RepairOldLayout (CScore& score);
+void RepairOldLayout (const TLayoutContext& lc, CScore& score);
 // Gives the score the file's font-name table for the read; the table lives as long as this.
 struct TOldFontTableScope
 {

@@ -106,12 +106,12 @@ void ReadMacHeader (CScore& score, CChunkFile& file, int counts[4])
     score.m_bShowFrames = false;
 
     // rectangles: top, left, bottom, right in 1/72 inch
-    score.SetLeftMargin (MacDistance (printable[1] - paper[1]), false);
-    score.SetRightMargin (MacDistance (paper[3] - printable[3]), false);
-    score.SetTopMargin (MacDistance (printable[0] - paper[0]), false);
-    score.SetBottomMargin (MacDistance (paper[2] - printable[2]), false);
-    score.SetPaperWidth (MacDistance (paper[3] - paper[1]), false);
-    score.SetPaperHeight (MacDistance (paper[2] - paper[0]), false);
+    score.SetLeftMargin (MacDistance (printable[1] - paper[1]), nullptr);
+    score.SetRightMargin (MacDistance (paper[3] - printable[3]), nullptr);
+    score.SetTopMargin (MacDistance (printable[0] - paper[0]), nullptr);
+    score.SetBottomMargin (MacDistance (paper[2] - printable[2]), nullptr);
+    score.SetPaperWidth (MacDistance (paper[3] - paper[1]), nullptr);
+    score.SetPaperHeight (MacDistance (paper[2] - paper[0]), nullptr);
 }
 
 // ---- page texts
@@ -341,7 +341,7 @@ int ReadMacScoreFile (CScore& score, const juce::File& file, CArtist* measuring,
         || (int64_t) counts[1] * kMacPageBytes > size || (int64_t) counts[2] * kMacSystemBytes > size
         || (int64_t) counts[3] * kMacMeasureBytes > size || counts[0] > CScore::kMaxTracks)
         return kErrCorrupted;
-    if (! score.SetupNewScore (counts[0], counts[3], false))
+    if (! score.SetupNewScore (LayoutContextOf (&score, measuring, modes), counts[0], counts[3], false))
         return kErrOutOfMemory;
     ResizeOldPagesAndSystems (score, counts[1], counts[2]);
     TOldFontTableScope fontTable (score);
@@ -398,7 +398,7 @@ int ReadMacScoreFile (CScore& score, const juce::File& file, CArtist* measuring,
         score.ReadOldMacDevices (chunks);
 
     MoveLateItems (score, LayoutContextOf (&score, measuring, modes));
-    RepairOldLayout (score);
+    RepairOldLayout (LayoutContextOf (&score, measuring, modes), score);
     score.Renumber (true);
     score.RepairOldSpanners (LayoutContextOf (&score, measuring, modes));
     score.MergeBracedStaves();

@@ -243,17 +243,17 @@ int ReadOldScoreHeader (CScore& score, CChunkFile& file)
     for (int i = 0; i < 6; ++i)
         page[i] = std::clamp (OldPageUnits (file.GetLong(), score.m_printPct, gFileVersion < 1024), i < 4 ? 0 : 1200, kMaxPageUnits);
     const int32_t left = page[0], top = page[1], right = page[2], bottom = page[3], width = page[4], height = page[5];
-    score.SetPaperWidth (width, false);
-    score.SetPaperHeight (height, false);
-    score.SetTopMargin (top, false);
-    score.SetLeftMargin (left, false);
-    score.SetBottomMargin (bottom, false);
-    score.SetRightMargin (right, false);
+    score.SetPaperWidth (width, nullptr);
+    score.SetPaperHeight (height, nullptr);
+    score.SetTopMargin (top, nullptr);
+    score.SetLeftMargin (left, nullptr);
+    score.SetBottomMargin (bottom, nullptr);
+    score.SetRightMargin (right, nullptr);
     score.m_bLandscape = width > height;
     if (score.m_bLandscape)
     {
-        score.SetPaperWidth (height, false);
-        score.SetPaperHeight (width, false);
+        score.SetPaperWidth (height, nullptr);
+        score.SetPaperHeight (width, nullptr);
     }
 
     TFontInfo* fonts = score.m_fontSets[0].fonts;

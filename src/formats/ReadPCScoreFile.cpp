@@ -624,8 +624,8 @@ int ReadPCScoreFile (CScore& score, const juce::File& file, CArtist* measuring, 
     score.m_zoomPct = OldZoom (hs (6));
     score.m_viewType = hs (8);
     // paper beyond about 8 m would only make page drawing overflow
-    score.SetPaperWidth (std::clamp (hl (18), 1200, 320000), false);
-    score.SetPaperHeight (std::clamp (hl (22), 1200, 320000), false);
+    score.SetPaperWidth (std::clamp (hl (18), 1200, 320000), nullptr);
+    score.SetPaperHeight (std::clamp (hl (22), 1200, 320000), nullptr);
     score.m_printPct = 100;
     gMacFile = 0;
 
@@ -660,7 +660,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file, CArtist* measuring, 
         || (int64_t) tracks * kPcTrackBytes > in.Left() || (int64_t) pages * kPcPageBytes > in.Left()
         || (int64_t) systems * kPcSystemBytes > in.Left() || (int64_t) measures * kPcMeasureBytes > in.Left())
         return kErrUnknownFileType;
-    if (! score.SetupNewScore (tracks, measures, false))
+    if (! score.SetupNewScore (LayoutContextOf (&score, measuring, modes), tracks, measures, false))
         return kErrOutOfMemory;
     ResizeOldPagesAndSystems (score, pages, systems);
     TOldFontTableScope fonts (score);
@@ -696,7 +696,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file, CArtist* measuring, 
                 return kErrUnknownFileType;
     }
 
-    RepairOldLayout (score);
+    RepairOldLayout (LayoutContextOf (&score, measuring, modes), score);
     score.Renumber (true);
     score.RepairOldSpanners (LayoutContextOf (&score, measuring, modes));
     score.MergeBracedStaves();
@@ -736,8 +736,8 @@ int ReadPCScoreFile (CScore& score, const juce::File& file, CArtist* measuring, 
 
     score.ApplyOldFontTable();
     score.Recalc (LayoutContextOf (&score, measuring, modes));
-    score.Relayout();
-    score.FormatPages (false, false, nullptr);
+    score.Relayout (LayoutContextOf (&score, measuring, modes));
+    score.FormatPages (LayoutContextOf (&score, measuring, modes), false, false, nullptr);
     if (! score.m_bPreviewOnly)
     {
         score.InitAudioEngine (false);

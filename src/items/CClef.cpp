@@ -241,7 +241,7 @@ void CClef::EndDrag (TDragInfo& drag)
         DropShifted (lc, *own);
     Repair (lc, own);
     if (own->m_pScore != nullptr)
-        own->m_pScore->Recalc();
+        own->m_pScore->Recalc (LayoutContextOf (own->m_pScore, drag.place.artist, drag.modes));
 }
 
 CClef* CClef::DropMoved (const TLayoutContext& lc, CTrkBar& from, TPoint drop, CTrkBar*& to)

@@ -1,4 +1,5 @@
 #include "panels/CChordPanel.h"
+#include "commands/ProgramLayoutContext.h"
 #include "controls/TypedSearch.h"
 #include <algorithm>
 #include <cstring>
@@ -536,13 +537,13 @@ void CChordPanel::buttonClicked (juce::Button* b)
         const bool legend = gDocManager.GetShowLegend();
         gDocManager.SetLargeChords (b->getToggleState());
         if (legend && gActiveScore != nullptr)
-            gActiveScore->FormatPages (true, false, nullptr);
+            gActiveScore->FormatPages (ProgramLayoutContext (gActiveScore), true, false, nullptr);
     }
     else if (b == &m_showLegendBox)
     {
         gDocManager.SetShowLegend (b->getToggleState());
         if (gActiveScore != nullptr)
-            gActiveScore->FormatPages (true, false, nullptr);
+            gActiveScore->FormatPages (ProgramLayoutContext (gActiveScore), true, false, nullptr);
     }
     else if (b == &m_grooveFontBox)
         gDocManager.SetGrooveSymbols (b->getToggleState());

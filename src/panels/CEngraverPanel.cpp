@@ -386,10 +386,10 @@ void OutsideScrollMode (CScore& s, const std::function<void()>& change)
 {
     const bool scroll = s.IsScrollMode();
     if (scroll)
-        s.SetScrollMode (false, false);
+        s.SetScrollMode (ProgramLayoutContext (&s), false, false);
     change();
     if (scroll)
-        s.SetScrollMode (true, true);
+        s.SetScrollMode (ProgramLayoutContext (&s), true, true);
 }
 } // namespace
 

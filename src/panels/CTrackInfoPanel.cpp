@@ -500,7 +500,7 @@ void CTrackInfoPanel::labelTextChanged (juce::Label* l)
         for (int i = 0; i < s->GetLineCount(); ++i)
             if (CLine* line = s->GetLine (i))
                 line->ResetStaffSpacing (-1);
-        s->FormatPages (true, false, nullptr);
+        s->FormatPages (ProgramLayoutContext (s), true, false, nullptr);
         RepaintScore();
         return;
     }

@@ -383,9 +383,9 @@ void CTrackInfoPanel::SetStaffStyle (int style)
             }
             break;
     }
-    owner->Relayout();
+    owner->Relayout (ProgramLayoutContext (owner));
     if (s != owner)
-        s->Relayout();
+        s->Relayout (ProgramLayoutContext (s));
     Refresh();
     if (gMainView != nullptr)
     {
@@ -547,7 +547,7 @@ void CTrackInfoPanel::TuningFieldChanged (CNumeric* field)
             if (CLine* line = s->GetLine (i))
                 if (CStaff* staff = line->GetStaff (t->m_number))
                     staff->m_tablatureSize = v;
-        s->Relayout();
+        s->Relayout (ProgramLayoutContext (s));
         RepaintScore();
         return;
     }

@@ -145,7 +145,7 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
                 tb->PlaceRest (static_cast<CRest*> (it));
         tb->PackItems();
     }
-    score.FormatSystems (true, false, 0, nullptr);
+    score.FormatSystems (ProgramLayoutContext (&score), true, false, 0, nullptr);
     if (score.GetSelection() != nullptr)
         score.GetSelection()->ClearRects();
     DocumentHost().Repaint (true);

@@ -360,7 +360,7 @@ int ConvertMidiImport (TImportInfo& info)
     // their measures).
     const CCourtesyWidthCache courtesy;
     s.Recalc (ProgramLayoutContext (&s));
-    s.RecalcSystemWidths();
+    s.RecalcSystemWidths (ProgramLayoutContext (&s));
 
     if (! Progress (TRANS ("Justifying Measures"), 0.1))
         return 1;
@@ -403,9 +403,9 @@ int ConvertMidiImport (TImportInfo& info)
     if (! Progress (TRANS ("Formatting Score"), 0.3))
         return 1;
     if (numBars >= 9)
-        s.FormatSystems (false, false, 0, nullptr);
+        s.FormatSystems (ProgramLayoutContext (&s), false, false, 0, nullptr);
     else
-        s.ApplySystemBreaks (false, { std::max (1, numBars) });
+        s.ApplySystemBreaks (ProgramLayoutContext (&s), false, { std::max (1, numBars) });
     const TLayoutContext lc = ProgramLayoutContext (&s);
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
@@ -417,7 +417,7 @@ int ConvertMidiImport (TImportInfo& info)
         for (int t = 0; t < tracks; ++t)
             line->ResetStaffSpacing (t, t == tracks - 1);
     }
-    s.FormatPages (false, false, nullptr);
+    s.FormatPages (ProgramLayoutContext (&s), false, false, nullptr);
     s.Renumber (false);
     s.Recalc (ProgramLayoutContext (&s));
     if (! Progress (TRANS ("Formatting Score"), 0.9))
@@ -432,7 +432,7 @@ int ConvertMidiImport (TImportInfo& info)
 bool CreateImportTracks (TImportInfo& info)
 {
     CScore& s = *info.score;
-    if (! s.SetupNewScore (info.slotCount, std::max (1, info.barCount), false))
+    if (! s.SetupNewScore (ProgramLayoutContext (&s), info.slotCount, std::max (1, info.barCount), false))
         return false;
     static const int kClefs[5] = { 0, 1, 2, 3, 11 };
     for (int i = 0; i < info.slotCount && i < s.GetNumTracks(); ++i)

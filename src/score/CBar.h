@@ -226,7 +226,7 @@ public:
     bool HitTestMeter (const struct TLayoutContext& lc, const int* pt, CStaff* staff, THitInfo& info);
     // Moves the measure's right barline by d page units: this measure widens and the following
     // measures of the system pay for it (with bControl only the next one); then justifies.
-    void DragBarlineBy (int d, bool bControl);
+    void DragBarlineBy (const TLayoutContext& lc, int d, bool bControl);
     // The barline drag: each step moves the right barline by the step's page units (Control
     // held: only the next measure pays); at the drop a part score records the new widths.
     void BeginDrag (TDragInfo& drag) override;

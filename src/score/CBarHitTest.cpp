@@ -171,7 +171,7 @@ bool CBar::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)
     return false;
 }
 
-void CBar::DragBarlineBy (int d, bool bControl)
+void CBar::DragBarlineBy (const TLayoutContext& lc, int d, bool bControl)
 {
     CLine* line = m_pLine;
     if (line == nullptr || m_pScore == nullptr || m_bcWidth + d < 100)
@@ -214,7 +214,7 @@ void CBar::DragBarlineBy (int d, bool bControl)
             }
         }
     }
-    line->Justify();
+    line->Justify (lc);
 }
 
 namespace
@@ -311,7 +311,7 @@ void CBar::DragBy (TDragInfo& drag)
     if (drag.aux1 == kLoopEndHit)
         DragLoopEnd (*this, drag);
     else if (drag.dx != 0)
-        DragBarlineBy (drag.dx, drag.control);
+        DragBarlineBy (LayoutContextOf (m_pScore, drag.place.artist, drag.modes), drag.dx, drag.control);
 }
 
 void CBar::EndDrag (TDragInfo& drag)
@@ -332,7 +332,7 @@ void CBar::EndDrag (TDragInfo& drag)
     gLoopDragOffsets[0] = gLoopDragOffsets[1] = 0;
     if (! drag.moved || m_pLine == nullptr || drag.aux1 == kLoopEndHit)
         return;
-    m_pLine->Justify();
+    m_pLine->Justify (LayoutContextOf (m_pScore, drag.place.artist, drag.modes));
     m_pLine->AddUpdateRect (TItemPlace { .page = m_pLine->GetPage() });
 }
 

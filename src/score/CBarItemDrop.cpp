@@ -262,7 +262,7 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     // measure's list: such a record always drops on track 0 and a staff's own never moves
     // there, so the drop keeps the flags as they are.
     if (result->IsTempo() || result->IsExpression())
-        score->RecalcDuringTask();
+        score->RecalcDuringTask (LayoutContextOf (score, drag.place.artist, drag.modes));
     a.m_voice = keptVoice;
     return result;
 }

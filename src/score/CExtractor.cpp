@@ -235,15 +235,15 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     s->m_audioGraphSlot = main->m_audioGraphSlot;
 
     s->SetFontType (m_pPart->m_fontType, given.artist);
-    s->SetPaperWidth (m_pPart->m_paperWidth, false);
-    s->SetPaperHeight (m_pPart->m_paperHeight, false);
-    s->SetLeftMargin (m_pPart->m_leftMargin, false);
-    s->SetTopMargin (m_pPart->m_topMargin, false);
-    s->SetRightMargin (m_pPart->m_rightMargin, false);
-    s->SetBottomMargin (m_pPart->m_bottomMargin, false);
-    s->SetLandscape (m_pPart->m_landScape != 0, false);
+    s->SetPaperWidth (m_pPart->m_paperWidth, nullptr);
+    s->SetPaperHeight (m_pPart->m_paperHeight, nullptr);
+    s->SetLeftMargin (m_pPart->m_leftMargin, nullptr);
+    s->SetTopMargin (m_pPart->m_topMargin, nullptr);
+    s->SetRightMargin (m_pPart->m_rightMargin, nullptr);
+    s->SetBottomMargin (m_pPart->m_bottomMargin, nullptr);
+    s->SetLandscape (m_pPart->m_landScape != 0, nullptr);
     s->m_marginType = m_pPart->m_marginType;
-    s->SetPrintPct (m_printPct, false);
+    s->SetPrintPct (m_printPct, nullptr);
     const int mainSet = std::clamp<int> (main->m_fontType, 0, 2);
     const int partSet = std::clamp<int> (s->m_fontType, 0, 2);
     s->m_fontSets[partSet].fonts[TScoreFontSet::kAltMeter] = main->m_fontSets[mainSet].fonts[TScoreFontSet::kAltMeter];
@@ -256,7 +256,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     s->m_timeCodeType = 0;
     s->m_fontMap = main->m_fontMap;
 
-    if (! s->SetupNewScore (m_numTracks, main->GetNumBars(), false))
+    if (! s->SetupNewScore (LayoutContextOf (s, given), m_numTracks, main->GetNumBars(), false))
         return false;
     s->m_background = main->m_partBackground;
     // the part score keeps its record's measure and page layout for later passes too
@@ -325,32 +325,31 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
         return fail();
 
     s->Renumber (false);
+    const TLayoutContext lc = LayoutContextOf (s, given);
     if (m_multiRests)
-        s->MakeMultiRests (LayoutContextOf (s, given), 0, s->GetNumBars(), std::max (2, m_minMulti), m_maxMulti, nullptr);
+        s->MakeMultiRests (lc, 0, s->GetNumBars(), std::max (2, m_minMulti), m_maxMulti, nullptr);
     for (auto& page : s->Pages())
-        page.ResetStaffSpacing();
+        page.ResetStaffSpacing (lc);
     if (m_numTracks >= 2)
     {
         for (int t = 0; t < m_numTracks; ++t)
             s->GetTrack (t)->m_flags |= CTrack::kShowName;
-        const TLayoutContext named = LayoutContextOf (s, given);
         for (auto& line : s->Lines())
-            line.SetBracket (named, 2, 0, m_numTracks - 1);
+            line.SetBracket (lc, 2, 0, m_numTracks - 1);
     }
     ++m_formatSystemsCalls;
-    s->FormatSystems (false, false, 0, m_pPart);
+    s->FormatSystems (lc, false, false, 0, m_pPart);
     CopyStaffDistances();
     for (auto& bar : s->Bars())
         for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
             if (it->IsRehearsal())
                 it->SetVOffset (-700);
-    const TLayoutContext lc = LayoutContextOf (s, given);
     for (auto& line : s->Lines())
         for (int t = 0; t < m_numTracks; ++t)
             line.SpreadCollidingItems (lc, t);
     for (auto& page : s->Pages())
-        page.ResetStaffSpacing();
-    s->FormatPages (false, false, m_pPart);
+        page.ResetStaffSpacing (lc);
+    s->FormatPages (lc, false, false, m_pPart);
 
     // a start repeat (or an end repeat just before) at the end of a full system moves on
     bool moved = false;
@@ -370,7 +369,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     if (moved)
     {
         ++m_formatSystemsCalls;
-        s->FormatSystems (false, true, 0, nullptr);
+        s->FormatSystems (lc, false, true, 0, nullptr);
     }
     for (auto& bar : s->Bars())
         if (! bar.BuildBeatChart (lc, true))
@@ -381,7 +380,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
     AlignEndings();
     ApplyAlterations (lc);
     for (auto& page : s->Pages())
-        page.LayoutLines();
+        page.LayoutLines (lc);
     s->SetName (main->GetName() + " - " + juce::String::fromUTF8 (m_pPart->m_name, (int) strnlen (m_pPart->m_name, 64)));
     main->m_pPartScore = std::move (owned);
     return true;
@@ -1054,7 +1053,7 @@ void CExtractor::ApplyAlterations (const TLayoutContext& lc)
                 {
                     line->ApplyPartAlter (a);
                     if (CPage* page = line->GetPage())
-                        page->LayoutLines();
+                        page->LayoutLines (lc);
                 }
             }
             else

@@ -99,14 +99,14 @@ public:
     // ---- horizontal geometry (CLineLayout.cpp); page units unless said
     void CalcStartSymbols (const TLayoutContext& lc);
     // x and width of every measure from their minimum widths.
-    void Justify();
+    void Justify (const TLayoutContext& lc);
     // Lays the measures out at the widths given (page units), widened until no two of their
     // syllables, words or chord names print over each other (measured with lc's artist); false
     // when they take limit or more.
     bool PlaceShortLast (const TLayoutContext& lc, std::vector<float>& widths, float limit);
     // Optionally rebuilds the beat charts first; false when one could not be built.
     bool Respace (const TLayoutContext& lc, bool bRedraw, bool bCharts);
-    void UpdateGeometry();
+    void UpdateGeometry (const TLayoutContext& lc);
     int GetNextCourtesyWidth (const TLayoutContext& lc) const;
     int XToBarNumber (const int* pt) const;
     // Fills the record's measure (the first shown measure whose right edge lies right of

@@ -340,7 +340,7 @@ void CLine::CalcNameWidth (const TLayoutContext& lc)
         m_hOffset = m_hOffset - total > 0 ? m_hOffset - total : 0;
     m_nameColumn = total;
     if (m_pScore != nullptr && ! m_pScore->IsScrollMode())
-        UpdateGeometry();
+        UpdateGeometry (lc);
 }
 
 TRect CLine::GetBracketRect (CArtist& artist, const CStaff* staff, int slot) const

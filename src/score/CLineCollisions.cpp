@@ -303,7 +303,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
     }
     if (changed)
         if (CPage* page = GetPage())
-            page->LayoutLines();
+            page->LayoutLines (lc);
 }
 
 void CLine::SpreadCollidingItems (const TLayoutContext& lc, int track)

@@ -102,9 +102,8 @@ void CLine::CalcStartSymbols (const TLayoutContext& lc)
         m_indent -= e.barToOther;
 }
 
-void CLine::Justify()
+void CLine::Justify (const TLayoutContext& lc)
 {
-    const TLayoutContext lc = LayoutContextOf (m_pScore);
     CalcStartSymbols (lc);
     if (m_pScore == nullptr || m_numBars <= 0)
         return;
@@ -335,12 +334,12 @@ bool CLine::Respace (const TLayoutContext& lc, bool bRedraw, bool bCharts)
             return false;
         b->m_userWidth = b->m_bcWidth;
     }
-    Justify();
+    Justify (lc);
     (void) bRedraw; // repainting is the page view's
     return true;
 }
 
-void CLine::UpdateGeometry()
+void CLine::UpdateGeometry (const TLayoutContext& lc)
 {
     if (m_pScore == nullptr || m_pScore->IsScrollMode())
         return;
@@ -350,7 +349,7 @@ void CLine::UpdateGeometry()
     m_width = printable - m_xPos - m_endHOffset;
     // the start symbols are measured by Justify, after the staves give the spacing
     LayoutStaves();
-    Justify();
+    Justify (lc);
 }
 
 int CLine::GetNextCourtesyWidth (const TLayoutContext& lc) const

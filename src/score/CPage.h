@@ -56,15 +56,15 @@ public:
     // where its measures stand.
     // bPlaceTexts false: the systems' geometry only, for a trial whose heights are measured;
     // the lyric lines and stacked texts are placed once the page's layout is final.
-    int LayoutLines (bool bJustify = true, bool bPlaceTexts = true);
-    void PlaceTexts();
+    int LayoutLines (const struct TLayoutContext& lc, bool bJustify = true, bool bPlaceTexts = true);
+    void PlaceTexts (const struct TLayoutContext& lc);
     // Measures the items of every system again, sets the repel distances and squeezes a
     // lone system that then overflows the page; bKeep keeps room measured before.
     void AutoSpace (const struct TLayoutContext& lc, bool bKeep);
     // Squeezes the staff distances of a page's only system by overflow; other pages: nothing.
-    void SetVerticalScale (int overflow, bool bPlaceTexts = true);
-    void SqueezeLines (int excess, bool bPlaceTexts = true) { SetVerticalScale (excess, bPlaceTexts); }
-    void ResetStaffSpacing();
+    void SetVerticalScale (const struct TLayoutContext& lc, int overflow, bool bPlaceTexts = true);
+    void SqueezeLines (const struct TLayoutContext& lc, int excess, bool bPlaceTexts = true) { SetVerticalScale (lc, excess, bPlaceTexts); }
+    void ResetStaffSpacing (const struct TLayoutContext& lc);
     void JustifyVertically (const struct TLayoutContext& lc, bool bOnlyIfOverflow);
     // A full page (a system as tall as its tallest would not fit under its last one) whatever
     // its number of staves: its free height goes between its systems, and between the staves

@@ -39,7 +39,7 @@ CLine* CPage::GetFirstLine() const
     return (m_numLines != 0 && m_pScore != nullptr) ? m_pScore->GetLine (m_topLine) : nullptr;
 }
 
-int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
+int CPage::LayoutLines (const TLayoutContext& lc, bool bJustify, bool bPlaceTexts)
 {
     if (m_isBlank != 0 || m_numLines <= 0 || m_pScore == nullptr)
         return 0;
@@ -58,7 +58,7 @@ int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
         int x = 277;
         const auto place = [&] {
             l->SetXAndWidth (x, w);
-            l->Justify();
+            l->Justify (lc);
         };
         place();
         // The first measure starts at the same view x at every zoom, so the linear views
@@ -94,7 +94,7 @@ int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
             break;
         l->SetWidth (GetPrintableWidth() - l->GetEndHOffset() - l->m_xPos);
         if (bJustify)
-            l->Justify();
+            l->Justify (lc);
         if (l->m_split != 0 && i > 0)
         {
             l->m_baseY = prevBase;
@@ -112,16 +112,15 @@ int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
         b = l->GetBottomExtent();
     }
     if (bPlaceTexts)
-        PlaceTexts();
+        PlaceTexts (lc);
     (void) first;
     return b;
 }
 
-void CPage::PlaceTexts()
+void CPage::PlaceTexts (const TLayoutContext& lc)
 {
     if (m_isBlank != 0 || m_pScore == nullptr || m_pScore->IsScrollMode())
         return;
-    const TLayoutContext lc = LayoutContextOf (m_pScore);
     for (int i = 0; i < m_numLines; ++i)
         if (CLine* l = m_pScore->GetLine (m_topLine + i))
             PlaceLyricLines (lc, *l);
@@ -145,8 +144,8 @@ void CPage::AutoSpace (const TLayoutContext& lc, bool bKeep)
                 for (int sub = 0; sub < st->GetNumStaves(); ++sub)
                     st->SetRepel (sub, 0);
     }
-    SetVerticalScale (0);
-    LayoutLines();
+    SetVerticalScale (lc, 0);
+    LayoutLines (lc);
     CLine* last = nullptr;
     for (int k = 0; k < m_numLines; ++k)
     {
@@ -162,13 +161,13 @@ void CPage::AutoSpace (const TLayoutContext& lc, bool bKeep)
         const int over = score->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight()))
                          + last->GetBottomExtent (lc) - score->GetPrintableHeight (false);
         if (over > 0)
-            SetVerticalScale (over);
+            SetVerticalScale (lc, over);
     }
-    LayoutLines();
+    LayoutLines (lc);
     lc.artist->SetGraphics (saved);
 }
 
-void CPage::SetVerticalScale (int overflow, bool bPlaceTexts)
+void CPage::SetVerticalScale (const TLayoutContext& lc, int overflow, bool bPlaceTexts)
 {
     if (m_numLines != 1 || m_pScore == nullptr)
         return;
@@ -181,14 +180,14 @@ void CPage::SetVerticalScale (int overflow, bool bPlaceTexts)
         if (i != firstVisible && StaffShown (l, i))
             s += l->GetStaff (i)->GetVOffset();
     l->m_vScale = (overflow > 0 && overflow < s) ? (float) (s - overflow) / (float) s : 0.0f;
-    LayoutLines (true, bPlaceTexts);
+    LayoutLines (lc, true, bPlaceTexts);
 }
 
-void CPage::ResetStaffSpacing()
+void CPage::ResetStaffSpacing (const TLayoutContext& lc)
 {
     if (m_numLines <= 0 || m_pScore == nullptr)
         return;
-    SetVerticalScale (0);
+    SetVerticalScale (lc, 0);
     for (int i = 0; i < m_numLines; ++i)
         if (CLine* l = m_pScore->GetLine (m_topLine + i))
             l->ResetStaffSpacing (-1);
@@ -259,7 +258,7 @@ void SpreadPage (const TLayoutContext& lc, CPage& page, bool bOnlyIfOverflow, bo
         if (k > 0 && ! FirstStaffLocked (l))
             l->SetVOffset (std::max (100, l->GetVOffset() + d));
     }
-    page.LayoutLines();
+    page.LayoutLines (lc);
     const int over = last->GetBottomExtent (lc) - limit;
     if (over > 0 && systems >= 2)
     {
@@ -271,7 +270,7 @@ void SpreadPage (const TLayoutContext& lc, CPage& page, bool bOnlyIfOverflow, bo
                 l->SetVOffset (std::max (100, l->GetVOffset() - e));
         }
     }
-    page.LayoutLines();
+    page.LayoutLines (lc);
 }
 } // namespace
 

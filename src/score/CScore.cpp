@@ -376,9 +376,9 @@ void CScore::DeleteLastTask()
     DocumentHost().FreeTask (t);
 }
 
-void CScore::RecalcDuringTask()
+void CScore::RecalcDuringTask (const TLayoutContext& lc)
 {
-    Recalc();
+    Recalc (lc);
     DocumentHost().SetTaskUpdateAll (m_pCurTask);
     DocumentHost().ScoreRelaidOut (*this);
 }
@@ -456,8 +456,8 @@ void CScore::SetEngraver (const TEngraverSettings& e, const TLayoutContext* rela
     for (auto& bar : *m_pBars)
         bar.CalcMargins (*relayoutIn);
     for (int i = 0; i < GetLineCount(); ++i)
-        GetLine (i)->UpdateGeometry();
-    FormatSystems (true, false, 0, nullptr);
+        GetLine (i)->UpdateGeometry (*relayoutIn);
+    FormatSystems (*relayoutIn, true, false, 0, nullptr);
 }
 
 namespace
@@ -467,7 +467,7 @@ void LayOutRespaced (const TLayoutContext& lc, CScore& s)
 {
     for (int i = 0; i < s.GetLineCount(); ++i)
         s.GetLine (i)->Respace (lc, false, false);
-    s.FormatSystems (true, false, 0, nullptr);
+    s.FormatSystems (lc, true, false, 0, nullptr);
 }
 
 } // namespace
@@ -511,59 +511,59 @@ void CScore::SetNoteSpacingTable (const TLayoutContext& lc, const TNoteSpacing& 
 namespace
 {
 // Relayout after a paper or margin change; a width change leaves scroll mode around it.
-void PaperChanged (CScore& s, bool pages, bool leaveScroll = false)
+void PaperChanged (CScore& s, const TLayoutContext& lc, bool pages, bool leaveScroll = false)
 {
     const bool scroll = leaveScroll && s.m_bScrollMode;
     if (scroll)
-        s.SetScrollMode (false, true);
-    s.Relayout();
+        s.SetScrollMode (lc, false, true);
+    s.Relayout (lc);
     if (pages)
-        s.FormatPages (true, false, nullptr);
+        s.FormatPages (lc, true, false, nullptr);
     if (scroll)
-        s.SetScrollMode (true, true);
+        s.SetScrollMode (lc, true, true);
 }
 } // namespace
 
-void CScore::SetPaperWidth (int v, bool relayout)
+void CScore::SetPaperWidth (int v, const TLayoutContext* relayout)
 {
     m_paperWidth = v;
     if (relayout)
-        PaperChanged (*this, true, true);
+        PaperChanged (*this, *relayout, true, true);
 }
 
-void CScore::SetPaperHeight (int v, bool relayout)
+void CScore::SetPaperHeight (int v, const TLayoutContext* relayout)
 {
     m_paperHeight = v;
     if (relayout)
-        PaperChanged (*this, true);
+        PaperChanged (*this, *relayout, true);
 }
 
-void CScore::SetTopMargin (int v, bool relayout)
+void CScore::SetTopMargin (int v, const TLayoutContext* relayout)
 {
     m_marginTop = v;
     if (relayout)
-        PaperChanged (*this, true);
+        PaperChanged (*this, *relayout, true);
 }
 
-void CScore::SetLeftMargin (int v, bool relayout)
+void CScore::SetLeftMargin (int v, const TLayoutContext* relayout)
 {
     m_marginLeft = v;
     if (relayout)
-        PaperChanged (*this, true);
+        PaperChanged (*this, *relayout, true);
 }
 
-void CScore::SetBottomMargin (int v, bool relayout)
+void CScore::SetBottomMargin (int v, const TLayoutContext* relayout)
 {
     m_marginBottom = v;
     if (relayout)
-        PaperChanged (*this, true);
+        PaperChanged (*this, *relayout, true);
 }
 
-void CScore::SetRightMargin (int v, bool relayout)
+void CScore::SetRightMargin (int v, const TLayoutContext* relayout)
 {
     m_marginRight = v;
     if (relayout)
-        PaperChanged (*this, false);
+        PaperChanged (*this, *relayout, false);
 }
 
 int CScore::GetNoteWidth (int durationIndex, bool dotted, bool triplet) const

@@ -158,7 +158,7 @@ public:
     // ---- scroll mode (CScoreScroll.cpp): one endless system on one page
     // Switches views; returns the previous mode. An empty score stays in page mode. Page items
     // keep their pages; with redraw the main view is rebuilt around the cursor.
-    bool SetScrollMode (bool on, bool redraw);
+    bool SetScrollMode (const TLayoutContext& lc, bool on, bool redraw);
     // Copies page 0 and system 0 into the scroll-mode page and system (page mode only).
     void SyncScrollPage();
     // Width of the endless system in page units from the measures' chart widths and gaps.
@@ -177,7 +177,7 @@ public:
     CScoreTask* GetCurrentTask() const { return m_pCurTask; }
     void SetCurrentTask (CScoreTask* task) { m_pCurTask = task; }
     void DeleteLastTask();
-    void RecalcDuringTask();
+    void RecalcDuringTask (const TLayoutContext& lc);
     // Makes the score current; a main score's graph becomes the one the player renders. Its
     // fonts go to artist (the view's; none when null).
     void Activate (CArtist* artist);
@@ -256,17 +256,17 @@ public:
     // bRepair, appends systems for measures no system reached.
     void Renumber (bool bRepair);
     // Re-links a layout whose breaks are stored.
-    void Relayout();
+    void Relayout (const TLayoutContext& lc);
     // Deletes the items (and note heads) on one staff of a track in every measure and moves
     // those of the staves below it up by one.
     void DeleteStaffItems (int track, int staff);
-    bool FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, void* part);
+    bool FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrictBreaks, int fromSystem, void* part);
     // Throws the out-of-memory error when a system cannot be appended.
-    void ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts);
+    void ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const std::vector<int>& counts);
     // False when a page could not be created.
-    bool FormatPages (bool bRedraw, bool bKeepPageCounts, void* part);
-    bool RecalcSystemWidths();
-    void UpdatePageSystems (int page);
+    bool FormatPages (const TLayoutContext& lc, bool bRedraw, bool bKeepPageCounts, void* part);
+    bool RecalcSystemWidths (const TLayoutContext& lc);
+    void UpdatePageSystems (const TLayoutContext& lc, int page);
     bool RespaceBar (const TLayoutContext& lc, int bar);
     bool IsBarsEvenly() const;
     void RecalcNameOffsets (const TLayoutContext& lc, bool flag);
@@ -274,7 +274,6 @@ public:
     // ---- recalculation (CScoreRecalc.cpp)
     // Lays the whole score out again in the context its caller hands.
     void Recalc (const TLayoutContext& lc);
-    void Recalc();
     void BuildTempoMap();
     void RecalcStartClocks();
     void LinkJumpers();
@@ -293,11 +292,11 @@ public:
     CBar* AppendBar (const TLayoutContext& lc);
     void DeleteBars (const TLayoutContext& lc, int at, int n);
     // New track index; -1 refused (index 128 or more, or the score is full).
-    int InsertTrack (int index, bool bAfter, int staffType);
+    int InsertTrack (const TLayoutContext& lc, int index, bool bAfter, int staffType);
     void GrowBrackets (int track);
     void AssignTrackId (int track);
     void DeleteTrack (int track);
-    void MoveTrack (int from, int to);
+    void MoveTrack (const TLayoutContext& lc, int from, int to);
 
     // ---- linked parts (CScoreParts.cpp). Part lookups go through the main score (the score
     // itself when m_pMainScore is null); counts read the score's own list.
@@ -341,7 +340,7 @@ public:
     CTrack* GetMainTrack (int track);
     // Break after measure `bar`: 0 none, 1 page, 2 system, 3 a system of `count` measures
     // (at most 255). In a part score the break is also recorded in the main score.
-    void SetBarBreak (int type, int track, int bar, int count);
+    void SetBarBreak (const TLayoutContext& lc, int type, int track, int bar, int count);
     // Records in the main score how an item moved in this part score (kinds 225 title,
     // 226 header or footer, 227 instrument name, else an item status or 1 for a system);
     // location from MakeAlterLocation. Nothing on a main score.
@@ -372,7 +371,7 @@ public:
     bool MakeMultiRest (int first, int end, int minBars, class CMultiRest* item);
 
     // ---- set-up (CScoreSetup.cpp)
-    bool SetupNewScore (int tracks, int bars, bool bFormat);
+    bool SetupNewScore (const TLayoutContext& lc, int tracks, int bars, bool bFormat);
     // The new-score wizard's choices: title texts, start tempo, meter and key. Nothing on an
     // empty score; always true. lc's artist takes the fonts of a set chosen.
     bool ApplyNewScoreInfo (const TNewScoreInfo& info, const TLayoutContext& lc);
@@ -404,14 +403,14 @@ public:
     void SetName (const juce::String& s) { m_name = s; }
 
     // ---- paper and settings blocks
-    // With relayout the systems are laid out again and, except for the right margin, the
-    // systems are distributed to pages again.
-    void SetPaperWidth (int v, bool relayout);
-    void SetPaperHeight (int v, bool relayout);
-    void SetTopMargin (int v, bool relayout);
-    void SetLeftMargin (int v, bool relayout);
-    void SetBottomMargin (int v, bool relayout);
-    void SetRightMargin (int v, bool relayout);
+    // With relayout the systems are laid out again in that context and, except for the right
+    // margin, the systems are distributed to pages again; null only stores the value.
+    void SetPaperWidth (int v, const TLayoutContext* relayout);
+    void SetPaperHeight (int v, const TLayoutContext* relayout);
+    void SetTopMargin (int v, const TLayoutContext* relayout);
+    void SetLeftMargin (int v, const TLayoutContext* relayout);
+    void SetBottomMargin (int v, const TLayoutContext* relayout);
+    void SetRightMargin (int v, const TLayoutContext* relayout);
     void GetEngraver (TEngraverSettings* out) const { *out = m_engraver; }
     // The settings become e; the score is laid out again in *relayoutIn when given.
     void SetEngraver (const TEngraverSettings& e, const TLayoutContext* relayoutIn);
@@ -582,8 +581,9 @@ public:
     int GetViewType() const { return m_viewType; }
     int GetViewFitType() const { return m_viewFitType; }
     bool IsPagesSideBySide() const { return m_viewType == 0 && m_viewFitType != 1; }
-    void SetPrintPct (int percent, bool relayout);
-    void SetLandscape (bool on, bool relayout);
+    // With relayout (null: none) the pages are laid out again in that context.
+    void SetPrintPct (int percent, const TLayoutContext* relayout);
+    void SetLandscape (bool on, const TLayoutContext* relayout);
     // Draws the cursor's page at the current zoom and writes it where the save chooser says:
     void GetPrintSettings (TPrintSettings* out) const;
     void SetPrintSettings (const TPrintSettings& p);
@@ -596,7 +596,7 @@ public:
     static juce::String ReadablePatterns();
     // Reads the compressed XML document (".kstx", ".qxvx").
     int ReadDocument (const juce::File& file, CArtist* measuring, TLayoutModes modes);
-    void RepairAfterRead();
+    void RepairAfterRead (const TLayoutContext& lc);
     // Writes the document in page mode; 0, or kErrSaveFailed with the old file kept and the
     // score still modified. A converted older document asks before its first save (1 when
     // declined) and never replaces another existing file.

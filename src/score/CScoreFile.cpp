@@ -153,7 +153,7 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
         m_nextUniqueId = next + 1;
     }
     m_bConverted = converted;
-    Relayout();
+    Relayout (LayoutContextOf (this, measuring, modes));
     if (m_pParts == nullptr && ! m_bPreviewOnly)
         MakeDefaultParts();
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
@@ -197,11 +197,11 @@ int CScore::ReadDocument (const juce::File& file, CArtist* measuring, TLayoutMod
     gGrooveFontSet = m_fontType == 1 ? 1 : 0;
     gBravuraFontSet = m_fontType == 2 ? 1 : 0;
     ApplyFontType (m_fontType, measuring);
-    RepairAfterRead();
+    RepairAfterRead (LayoutContextOf (this, measuring, modes));
     return kErrNone;
 }
 
-void CScore::RepairAfterRead()
+void CScore::RepairAfterRead (const TLayoutContext& lc)
 {
     if (gUILanguage == 5)
     {
@@ -223,7 +223,7 @@ void CScore::RepairAfterRead()
     if (removed)
     {
         Renumber (false);
-        FormatSystems (false, false, 0, nullptr);
+        FormatSystems (lc, false, false, 0, nullptr);
     }
     const int numLines = Lines().size();
     for (auto& page : Pages())

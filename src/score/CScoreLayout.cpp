@@ -75,7 +75,7 @@ struct TPartLayoutScope
 
 // Whether a system placed on its page reaches past the page's foot: its last staff, and the
 // lyrics and marks under it. Only a staff that ends near the foot has its items measured.
-bool SystemPassesFoot (CLine& line, const CPage& page)
+bool SystemPassesFoot (const TLayoutContext& lc, CLine& line, const CPage& page)
 {
     const int foot = page.GetContentBottom();
     const int staffBottom = line.GetBottomExtent();
@@ -85,7 +85,7 @@ bool SystemPassesFoot (CLine& line, const CPage& page)
         return false;
     std::vector<TRect> rects;
     int top = 0, bottom = 0;
-    line.CollectStaffRects (LayoutContextOf (line.m_pScore), line.GetLastVisibleStaff(), &rects, &top, &bottom);
+    line.CollectStaffRects (lc, line.GetLastVisibleStaff(), &rects, &top, &bottom);
     for (const TRect& r : rects)
         if (r.w > 0 && r.h > 0 && page.ScreenYToPage (r.y + r.h) > foot)
             return true;
@@ -247,7 +247,7 @@ void CScore::Renumber (bool bRepair)
     RenumberRehearsalMarks (nullptr);
 }
 
-void CScore::Relayout()
+void CScore::Relayout (const TLayoutContext& lc)
 {
     const CCourtesyWidthCache courtesy; // systems are justified again and again, no item changes
     Renumber (false);
@@ -260,7 +260,7 @@ void CScore::Relayout()
         page->SetLast (j == GetPageCount() - 1);
         // outside scroll mode every system is measured again by the name offsets below, and
         // its texts are placed after that
-        page->LayoutLines (false, false);
+        page->LayoutLines (lc, false, false);
         for (int l = 0; l < page->m_numLines && b < numBars; ++l, ++k)
         {
             CLine* line = GetLine (k);
@@ -276,16 +276,16 @@ void CScore::Relayout()
             // reads what measuring it here would give.
             if (m_bScrollMode)
             {
-                line->UpdateGeometry();
-                line->Justify();
+                line->UpdateGeometry (lc);
+                line->Justify (lc);
             }
             b += line->m_numBars;
         }
     }
     Renumber (true);
-    RecalcNameOffsets (LayoutContextOf (this), false);
+    RecalcNameOffsets (lc, false);
     for (int j = 0; j < GetPageCount(); ++j)
-        GetPage (j)->PlaceTexts();
+        GetPage (j)->PlaceTexts (lc);
 }
 
 void CScore::RecalcNameOffsets (const TLayoutContext& lc, bool)
@@ -352,7 +352,7 @@ std::vector<int> SystemPassWidths (const TLayoutContext& lc, CScore& score, int 
 }
 } // namespace
 
-bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, void* part)
+bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrictBreaks, int fromSystem, void* part)
 {
     const TPartLayoutScope partLayout (*this, part);
     if (m_bScrollMode || IsEmpty())
@@ -375,7 +375,7 @@ bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, vo
     int acc = 0;
     int curBars = 0, curPhysical = 0;
     int groupEnd = -1;
-    const std::vector<int> widths = SystemPassWidths (LayoutContextOf (this), *this, start, numBars);
+    const std::vector<int> widths = SystemPassWidths (lc, *this, start, numBars);
     for (int i = start; i < numBars; ++i)
     {
         CBar* bar = GetBar (i);
@@ -461,12 +461,12 @@ bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, vo
     }
     if (curBars > 0)
         counts.push_back (curBars);
-    ApplySystemBreaks (bRedraw, counts);
+    ApplySystemBreaks (lc, bRedraw, counts);
     (void) pagesBefore; // the page view rebuilds itself when bound again
     return true;
 }
 
-void CScore::ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts)
+void CScore::ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const std::vector<int>& counts)
 {
     const int n = (int) counts.size();
     while (m_pLines->size() > n)
@@ -492,17 +492,17 @@ void CScore::ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts)
         first += counts[(size_t) i];
     }
     for (int i = 0; i < n; ++i)
-        (*m_pLines)[i].Justify();
+        (*m_pLines)[i].Justify (lc);
     Renumber (false);
     // the page pass renumbers after its last change unless it failed half-way
-    if (! FormatPages (bRedraw, false, nullptr))
+    if (! FormatPages (lc, bRedraw, false, nullptr))
         Renumber (false);
-    Recalc();
+    Recalc (lc);
 }
 
 // ---- pages
 
-bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
+bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, void* part)
 {
     const TPartLayoutScope partLayout (*this, part);
     // filling a page lays out its systems again for each one added; no item changes here
@@ -571,8 +571,8 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
                 page->m_topLine = (int16_t) pageFirst;
                 page->m_numLines = (int16_t) (m + 1);
                 // a trial of heights: every system is measured again at the end of the pass
-                page->LayoutLines (false, false);
-                full = SystemPassesFoot (line, *page);
+                page->LayoutLines (lc, false, false);
+                full = SystemPassesFoot (lc, line, *page);
             }
         }
         if (full)
@@ -634,35 +634,35 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
             continue;
         // the texts are placed once, at the scale the page keeps: placing them at every scale
         // tried costs a pass over every item of the page each time
-        p.LayoutLines (false, false); // each system is measured below
+        p.LayoutLines (lc, false, false); // each system is measured below
         if (CLine* last = GetLine (p.m_topLine + p.m_numLines - 1))
         {
             const int e = last->GetBottomExtent() - p.GetContentBottom();
             if (e > 0)
-                p.SqueezeLines (e, false);
+                p.SqueezeLines (lc, e, false);
         }
-        p.PlaceTexts();
+        p.PlaceTexts (lc);
     }
     for (auto& line : *m_pLines)
-        line.UpdateGeometry();
+        line.UpdateGeometry (lc);
     return true;
 }
 
-bool CScore::RecalcSystemWidths()
+bool CScore::RecalcSystemWidths (const TLayoutContext& lc)
 {
     for (int i = 0; i < GetLineCount(); ++i)
-        GetLine (i)->UpdateGeometry();
+        GetLine (i)->UpdateGeometry (lc);
     return true;
 }
 
-void CScore::UpdatePageSystems (int page)
+void CScore::UpdatePageSystems (const TLayoutContext& lc, int page)
 {
     CPage* p = m_pPages->Get (page);
     if (p == nullptr)
         return;
     for (int i = 0; i < p->m_numLines; ++i)
         if (CLine* l = GetLine (p->m_topLine + i))
-            l->UpdateGeometry();
+            l->UpdateGeometry (lc);
 }
 
 bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
@@ -675,6 +675,6 @@ bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
         return true;
     line->Respace (lc, true, false);
     if (gPrefs.m_bAutoWrap != 0 && line->m_bOverfull != 0)
-        FormatSystems (true, false, line->m_number, nullptr);
+        FormatSystems (lc, true, false, line->m_number, nullptr);
     return true;
 }

@@ -172,6 +172,6 @@ void CScore::MakeMultiRests (const TLayoutContext& lc, int first, int count, int
     for (int l = fromLine; l < (m_pLines != nullptr ? m_pLines->size() : 0); ++l)
         (*m_pLines)[l].Respace (lc, false, false);
     const bool redraw = m_pMainScore == nullptr;
-    FormatSystems (redraw, false, 0, nullptr);
-    FormatPages (redraw, false, nullptr);
+    FormatSystems (lc, redraw, false, 0, nullptr);
+    FormatPages (lc, redraw, false, nullptr);
 }

@@ -113,32 +113,33 @@ void CScore::SetZoom (int percent)
     }
 }
 
-void CScore::SetPrintPct (int percent, bool relayout)
+void CScore::SetPrintPct (int percent, const TLayoutContext* relayout)
 {
     if (percent == m_printPct)
         return;
     m_printPct = (int16_t) percent;
-    if (! relayout)
+    if (relayout == nullptr)
         return;
+    const TLayoutContext& lc = *relayout;
     // the pages are laid out in page mode; scroll mode is entered again afterwards
     const bool scroll = m_bScrollMode;
     if (scroll)
-        SetScrollMode (false, true);
-    Relayout();
-    FormatPages (true, false, nullptr);
+        SetScrollMode (lc, false, true);
+    Relayout (lc);
+    FormatPages (lc, true, false, nullptr);
     if (scroll)
-        SetScrollMode (true, true);
+        SetScrollMode (lc, true, true);
 }
 
-void CScore::SetLandscape (bool on, bool relayout)
+void CScore::SetLandscape (bool on, const TLayoutContext* relayout)
 {
     if (on == m_bLandscape)
         return;
     m_bLandscape = on;
-    if (relayout)
+    if (relayout != nullptr)
     {
-        Relayout();
-        FormatPages (true, false, nullptr);
+        Relayout (*relayout);
+        FormatPages (*relayout, true, false, nullptr);
     }
 }
 

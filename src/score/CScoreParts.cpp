@@ -374,7 +374,7 @@ CTrack* CScore::GetMainTrack (int track)
 
 // ---- what a part records in its main score
 
-void CScore::SetBarBreak (int type, int track, int bar, int count)
+void CScore::SetBarBreak (const TLayoutContext& lc, int type, int track, int bar, int count)
 {
     const int n = type == 3 ? std::min (count, 255) : 0;
     CBar* b = GetBar (bar);
@@ -395,7 +395,7 @@ void CScore::SetBarBreak (int type, int track, int bar, int count)
     b->m_lineBreak = (uint8_t) type;
     b->m_makeSystem = (uint8_t) n;
     if (type != 0)
-        FormatSystems (true, true, 0, nullptr);
+        FormatSystems (lc, true, true, 0, nullptr);
     else
     {
         CLine* line = b->GetLine();
@@ -404,7 +404,7 @@ void CScore::SetBarBreak (int type, int track, int bar, int count)
             const CLine* next = GetLine (line->m_number + 1);
             line->m_numBars = next != nullptr ? next->m_numBars : line->m_numBars;
         }
-        FormatSystems (true, true, line != nullptr ? line->m_number : 0, nullptr);
+        FormatSystems (lc, true, true, line != nullptr ? line->m_number : 0, nullptr);
     }
 
     // In a part the break lives in a hidden record of the main track; the main score's own

@@ -294,11 +294,6 @@ CTimingKept::CTimingKept() : m_saved (tTimingKept) { tTimingKept = true; }
 
 CTimingKept::~CTimingKept() { tTimingKept = m_saved; }
 
-void CScore::Recalc()
-{
-    Recalc (LayoutContextOf (this));
-}
-
 void CScore::Recalc (const TLayoutContext& lc)
 {
     RecalcMeasures (*this, lc, 0, -1, true);
@@ -534,14 +529,14 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
         {
             CLine* prev = s.GetLine (k - 1);
             prev->CalcStartSymbols (lc);
-            prev->Justify();
+            prev->Justify (lc);
         }
     }
     if (CLine* last = stopped ? nullptr : s.GetLine (s.GetLineCount() - 1))
     {
         last->CalcStartSymbols (lc);
         if (! s.IsScrollMode())
-            last->Justify();
+            last->Justify (lc);
     }
     if (timed)
         TimeScore (&s, true, &filled);

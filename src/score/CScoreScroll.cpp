@@ -66,7 +66,7 @@ int CScore::CalcScrollWidth()
     return width + kScrollEndRoom;
 }
 
-bool CScore::SetScrollMode (bool on, bool redraw)
+bool CScore::SetScrollMode (const TLayoutContext& lc, bool on, bool redraw)
 {
     const bool was = m_bScrollMode;
     if (was == on)
@@ -84,9 +84,9 @@ bool CScore::SetScrollMode (bool on, bool redraw)
             if (CStaff* st = m_scrollLine.GetStaff (i))
                 st->m_flags |= CStaff::kVisible;
         Renumber (false);
-        m_scrollLine.CalcStartSymbols (LayoutContextOf (this));
+        m_scrollLine.CalcStartSymbols (lc);
         m_scrollLine.LayoutStaves();
-        Recalc();
+        Recalc (lc);
         m_scrollWidth = CalcScrollWidth();
         m_scrollLine.m_xPos = 0;
         m_scrollLine.m_hOffset = 0;
@@ -108,16 +108,16 @@ bool CScore::SetScrollMode (bool on, bool redraw)
         m_bScrollMode = false;
         m_cursor.m_bScrollMode = 0;
         Renumber (false);
-        Recalc();
+        Recalc (lc);
     }
     if (hasContent)
     {
-        Relayout();
+        Relayout (lc);
         // page-anchored items keep their pages whichever view lays the score out
         std::unique_ptr<CItemArray> items;
         if (m_pPageItems != nullptr)
             items = m_pPageItems->Clone();
-        FormatPages (redraw, false, nullptr);
+        FormatPages (lc, redraw, false, nullptr);
         if (items != nullptr)
             m_pPageItems->AssignFrom (*items);
     }

@@ -13,7 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 
-bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
+bool CScore::SetupNewScore (const TLayoutContext& lc, int tracks, int bars, bool bFormat)
 {
     tracks = std::clamp (tracks, 1, kMaxTracks);
     bars = std::max (bars, 0);
@@ -75,12 +75,12 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
     m_cursor.m_pLine = m_pLines->Get (0);
     m_cursor.m_pTrack = GetTrack (0);
     m_cursor.m_pPage = m_pPages->Get (0);
-    Relayout();
+    Relayout (lc);
     Renumber (false);
     if (bFormat)
     {
-        FormatSystems (false, false, 0, nullptr);
-        Recalc();
+        FormatSystems (lc, false, false, 0, nullptr);
+        Recalc (lc);
     }
     m_name = juce::translate ("untitled");
     return true;
@@ -139,7 +139,7 @@ void CScore::SetStartKey (const TLayoutContext& lc, int key, bool flag)
         tb->PackItems();
         tb->AddKeySig (lc, 0, GetNumBars() - 1, key, flag, 0, false, 0, false, false, 0);
     }
-    Recalc();
+    Recalc (lc);
 }
 
 void CScore::SetStartMeter (const TLayoutContext& lc, int meterType, bool all, bool pickup)
@@ -206,7 +206,7 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, const TLayoutContext&
     const int k = info.m_keyChoice;
     if (k != 0)
         SetStartKey (lc, k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
-    Recalc();
+    Recalc (lc);
     Renumber (false);
     return true;
 }
@@ -245,7 +245,7 @@ void CScore::AppendScore (const TLayoutContext& lc, int index, int firstTrack, i
         const TLayoutContext scoreLc = LayoutContextOf (&score, lc);
         for (int t = 0; t < score.GetNumTracks(); ++t)
             score.SetTrackTransposed (scoreLc, t, on);
-        score.Recalc();
+        score.Recalc (scoreLc);
     };
     const bool sourceTransposed = source->m_bTransposed, targetTransposed = m_bTransposed;
     if (sourceTransposed)
@@ -262,7 +262,7 @@ void CScore::AppendScore (const TLayoutContext& lc, int index, int firstTrack, i
     }
     else
         for (int t = GetNumTracks(); t < source->GetNumTracks(); ++t)
-            if (InsertTrack (t, false, source->GetTrack (t)->m_trackType) < 0)
+            if (InsertTrack (lc, t, false, source->GetTrack (t)->m_trackType) < 0)
                 break;
     int copied = 0;
     for (int i = 0; i < source->GetNumBars(); ++i)
@@ -286,8 +286,8 @@ void CScore::AppendScore (const TLayoutContext& lc, int index, int firstTrack, i
         ApplyTrackArticulations (first + j, false, nullptr);
     Renumber (false);
     BuildTempoMap();
-    Recalc();
-    FormatSystems (true, false, 0, nullptr);
+    Recalc (lc);
+    FormatSystems (lc, true, false, 0, nullptr);
     SetCurrent (first, 0, std::min (start, GetNumBars() - 1), -1);
     DocumentHost().Repaint (false);
 }

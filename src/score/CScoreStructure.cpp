@@ -205,7 +205,7 @@ void CScore::DeletePage (const TLayoutContext& lc, int page)
         l.m_vOffset = vOffset;
         l.m_nameOffset = nameOffset;
         l.CalcNameWidth (lc);
-        (*m_pPages)[0].LayoutLines();
+        (*m_pPages)[0].LayoutLines (lc);
     }
 }
 
@@ -257,11 +257,11 @@ CBar* CScore::InsertBars (const TLayoutContext& lc, int at, int n, bool bFormat)
     {
         CLine* l = GetLine (k);
         l->Respace (lc, false, true);
-        l->UpdateGeometry();
+        l->UpdateGeometry (lc);
     }
     if (bFormat)
-        FormatPages (true, false, nullptr);
-    Recalc();
+        FormatPages (lc, true, false, nullptr);
+    Recalc (lc);
     return GetBar (pos);
 }
 
@@ -318,18 +318,18 @@ void CScore::DeleteBars (const TLayoutContext& lc, int at, int n)
         RelinkTies (*this); // a note after the removed measures may have been tied from them
     if (GetNumBars() > 0)
     {
-        FormatPages (true, false, nullptr);
+        FormatPages (lc, true, false, nullptr);
         SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, std::min (m_cursor.m_bar, GetNumBars() - 1), -1);
     }
 }
 
-int CScore::InsertTrack (int index, bool bAfter, int staffType)
+int CScore::InsertTrack (const TLayoutContext& lc, int index, bool bAfter, int staffType)
 {
     if (index >= kMaxTracks || GetNumTracks() >= kMaxTracks)
         return -1;
     if (IsEmpty())
     {
-        SetupNewScore (1, 4, false);
+        SetupNewScore (lc, 1, 4, false);
         return 0;
     }
     int pos = index == -1 ? GetNumTracks() : (bAfter ? index + 1 : index);
@@ -398,7 +398,7 @@ int CScore::InsertTrack (int index, bool bAfter, int staffType)
     m_scrollLine.InsertStaff (pos, staffType, clef);
     Renumber (false);
     t.m_uniqueId = m_nextUniqueId++;
-    Recalc();
+    Recalc (lc);
     m_bScrollMode = wasScroll;
     return lent ? pos : 0; // 0: the track stays, without the key change that found no room
 }
@@ -458,7 +458,7 @@ void CScore::DeleteTrack (int row)
     RemoveMissingPartTracks();
 }
 
-void CScore::MoveTrack (int from, int to)
+void CScore::MoveTrack (const TLayoutContext& lc, int from, int to)
 {
     if (from == to || from < 0 || from >= GetNumTracks())
         return;
@@ -473,7 +473,7 @@ void CScore::MoveTrack (int from, int to)
         for (int i = from; i != to; i += to > from ? 1 : -1)
             DocumentHost().SwapMixerStrips (*this, i, to > from ? i + 1 : i - 1);
     Renumber (false);
-    Relayout();
+    Relayout (lc);
     m_bScrollMode = wasScroll;
     SetCurrent (to, -1, -1, -1);
     SortParts();
@@ -538,8 +538,8 @@ bool CScore::InsertPageWithBars (const TLayoutContext& lc, int page, bool after)
             line->CalcNameWidth (lc);
         }
     if (CPage* p = m_pPages->Get (newPage))
-        p->LayoutLines();
+        p->LayoutLines (lc);
     if (CPage* p = m_pPages->Get (newPage + 1))
-        p->LayoutLines();
+        p->LayoutLines (lc);
     return true;
 }

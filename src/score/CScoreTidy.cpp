@@ -151,12 +151,12 @@ void CScore::ShrinkToFit (const TLayoutContext& lc)
             if (last != nullptr && last->GetBottomExtent (lc) > GetPrintableHeight (false))
             {
                 fits = false;
-                SetPrintPct (m_printPct - 5, false);
+                SetPrintPct (m_printPct - 5, nullptr);
             }
         }
     }
     Renumber (false);
-    FormatPages (false, false, nullptr);
+    FormatPages (lc, false, false, nullptr);
     if (m_printPct == start)
         return;
     for (int l = 0; l < GetLineCount(); ++l)
@@ -168,7 +168,7 @@ void CScore::ShrinkToFit (const TLayoutContext& lc)
     }
     for (int p = 0; p < GetPageCount(); ++p)
         GetPage (p)->JustifyVertically (lc, false);
-    FormatPages (false, false, nullptr);
+    FormatPages (lc, false, false, nullptr);
 }
 
 namespace

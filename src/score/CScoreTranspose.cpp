@@ -118,10 +118,10 @@ void CScore::SetTrackTransposed (const TLayoutContext& lc, int track, bool trans
         }
     }
     if (m_bScrollMode)
-        m_scrollLine.Justify();
+        m_scrollLine.Justify (lc);
     else
         for (auto& line : Lines())
-            line.Justify();
+            line.Justify (lc);
 }
 
 void CScore::ToggleTransposedScore (const TLayoutContext& lc)
@@ -129,7 +129,7 @@ void CScore::ToggleTransposedScore (const TLayoutContext& lc)
     m_bTransposed = ! m_bTransposed;
     for (int i = 0; i < GetNumTracks(); ++i)
         SetTrackTransposed (lc, i, m_bTransposed);
-    Recalc();
+    Recalc (lc);
 }
 
 void CScore::RemoveBracket (const TLayoutContext& lc, int level, int firstTrack)

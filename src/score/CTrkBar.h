@@ -262,8 +262,8 @@ public:
     void ApplyKeyChange (const struct TLayoutContext& lc, int fromSlot, int lastBar, int newKey, int oldKey, int semitones);
     // After a clef change at slot of a sub-staff: moves the heads from there to the next clef so
     // that their pitches stay.
-    void ApplyClef (const struct TLayoutContext& lc, int slot, int staff, int oldClef);
-    void RedoAfterKeyChange (const struct TLayoutContext& lc);
+    void ApplyClef (const TLayoutContext& lc, int slot, int staff, int oldClef);
+    void RedoAfterKeyChange (const TLayoutContext& lc);
 
     // ---- repair passes (CTrkBarRepair.cpp). The rebuild mark is bit 0 of an item's staff byte.
     // Rebuilds marked beams (flags bit 0: re-place), tuplets and slurs; stops at a failed beam.

@@ -82,7 +82,7 @@ void CAddEndingTask::Execute()
         ReplaceEndings (*s->GetBar (l + 1), final);
     }
     s->Renumber (false);
-    s->Relayout();
+    s->Relayout (ProgramLayoutContext (s));
     // what undo and redo rebuild for an update-all task
     s->Recalc (ProgramLayoutContext (s));
 }

@@ -31,7 +31,7 @@ void Relay (CLine* line, CBar* bar)
     line->CalcStartSymbols (lc);
     if (bar != nullptr)
         bar->CalcMargins (lc);
-    line->Justify();
+    line->Justify (ProgramLayoutContext (line->m_pScore));
 }
 } // namespace
 

@@ -41,7 +41,7 @@ void CBracketTool::EndDrag (TDragInfo* info)
     SaveLines();
     const bool scroll = m_pScore->IsScrollMode();
     if (scroll)
-        m_pScore->SetScrollMode (false, false);
+        m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), false, false);
     bool nested = false;
     for (int i = first; i <= last && ! nested; ++i)
         nested = a.m_pLine->IsInBracket (i);
@@ -58,7 +58,7 @@ void CBracketTool::EndDrag (TDragInfo* info)
         line->SetBracket (ProgramLayoutContext (line->m_pScore), kind, first, last);
     }
     if (scroll)
-        m_pScore->SetScrollMode (true, false);
+        m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), true, false);
     m_bUndoable = true;
     m_bUpdateAll = true;
     gDocManager.Repaint (false);

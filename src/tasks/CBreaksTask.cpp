@@ -59,13 +59,13 @@ void CBreaksTask::EnterBreak()
     const int present = s->GetBar (c.m_bar)->m_lineBreak;
     if ((kind == 1 && present == 1) || (kind == 2 && present == 2))
         kind = 0;
-    s->SetBarBreak (kind, c.m_track, first, last - first + 1);
+    s->SetBarBreak (ProgramLayoutContext (s), kind, c.m_track, first, last - first + 1);
 }
 
 void CBreaksTask::UpdatePagesFromCursor()
 {
     for (int p = std::max (0, m_pScore->ValidateCurrent()->m_page); p < m_pScore->GetPageCount(); ++p)
-        m_pScore->UpdatePageSystems (p);
+        m_pScore->UpdatePageSystems (ProgramLayoutContext (m_pScore), p);
 }
 
 void CBreaksTask::SplitSystem()
@@ -103,11 +103,11 @@ void CBreaksTask::SplitSystem()
     s->GetBar (c.m_bar + 1)->m_flags |= CBar::kSplitSystem;
     s->Renumber (false);
     s->Recalc (ProgramLayoutContext (s));
-    s->FormatPages (false, false, nullptr);
+    s->FormatPages (ProgramLayoutContext (s), false, false, nullptr);
     for (int i : { c.m_line, c.m_line + 1 })
         if (CLine* l = s->GetLine (i))
         {
-            l->UpdateGeometry();
+            l->UpdateGeometry (ProgramLayoutContext (l->m_pScore));
             l->LayoutStaves();
         }
     UpdatePagesFromCursor();
@@ -128,12 +128,12 @@ void CBreaksTask::CombineSystems()
     line->m_numBars += next->m_numBars;
     line->m_numPhysicalBars += next->m_numPhysicalBars;
     line->m_endHOffset = 0;
-    line->UpdateGeometry();
+    line->UpdateGeometry (ProgramLayoutContext (line->m_pScore));
     if (CBar* first = s->GetBar (next->m_firstBar))
         first->m_flags &= (uint16_t) ~CBar::kSplitSystem;
     s->DeleteLine (c.m_line + 1, false);
     s->Renumber (false);
     s->Recalc (ProgramLayoutContext (s));
-    s->FormatPages (true, false, nullptr);
+    s->FormatPages (ProgramLayoutContext (s), true, false, nullptr);
     UpdatePagesFromCursor();
 }

@@ -62,7 +62,7 @@ void CChangeTrackDeviceTask::Finish()
     score->ApplyTrackArticulations (m_track, true, this);
     const CTrack* track = score->GetTrack (m_track);
     score->m_bLeftEdge = score->GetNumTracks() > 1 || (track != nullptr && track->GetNumStaves() != 1);
-    score->FormatPages (true, false, nullptr);
+    score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
     // also takes the track's device, channel and patch as the current instrument
     gDocManager.SetCurrentPosition (true, -1, -1, -1);
     Update();

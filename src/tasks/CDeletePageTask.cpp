@@ -36,7 +36,7 @@ void CDeletePageTask::Execute()
             static_cast<CBarItem*> (it)->Delete (nullptr);
     }
     s->DeletePage (ProgramLayoutContext (s), p);
-    s->RecalcSystemWidths();
+    s->RecalcSystemWidths (ProgramLayoutContext (s));
     if (gScoreView != nullptr)
         gScoreView->SetScore (s);
     s->Recalc (ProgramLayoutContext (s));

@@ -16,7 +16,7 @@ void CDeleteTrackTask::Execute()
     m_pScore->DeleteTrack (t);
     // the systems, now one staff shorter, flow into the pages again from the first page
     m_pScore->ClearPageLineCounts();
-    m_pScore->FormatPages (true, false, nullptr);
+    m_pScore->FormatPages (ProgramLayoutContext (m_pScore), true, false, nullptr);
     m_bUpdateLinear = true;
     if (t > 0)
         m_pScore->SetCurrent (t - 1, 0, m_curBar, -1);

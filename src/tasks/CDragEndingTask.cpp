@@ -337,7 +337,7 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     m_pStartBar->CalcMargins (ProgramLayoutContext (m_pStartBar->m_pScore));
     MakeCurrent (*m_pStartBar);
     s->Renumber (false);
-    s->Relayout();
+    s->Relayout (ProgramLayoutContext (s));
     m_pStartBar->LinkItems();
     // the timing follows the endings: recalculated now, and by undo and redo
     m_bWholeScore = true;

@@ -1,4 +1,5 @@
 #include "tasks/CDragStaffTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -77,14 +78,14 @@ bool CDragStaffTask::MoveStaffVertically (TDragInfo* info)
             return false;
         moved->m_vOffset = v;
         if (page != nullptr)
-            page->LayoutLines();
+            page->LayoutLines (ProgramLayoutContext (page->m_pScore));
         if (gPrefs.m_bAutoCollisions != 0 && ! s->IsScrollMode() && moved->m_number > 0 && page != nullptr)
         {
             CLine* prev = s->GetLine (moved->m_number - 1);
             if (prev != nullptr && prev->GetPage() == page && moved->GetTopY() < prev->GetBottomY())
             {
                 moved->m_vOffset = old;
-                page->LayoutLines();
+                page->LayoutLines (ProgramLayoutContext (page->m_pScore));
             }
         }
     }
@@ -98,14 +99,14 @@ bool CDragStaffTask::MoveStaffVertically (TDragInfo* info)
     }
     if (page != nullptr && ! s->IsScrollMode())
     {
-        page->LayoutLines();
+        page->LayoutLines (ProgramLayoutContext (page->m_pScore));
         CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
         const bool over = last != nullptr && last->GetBottomExtent() > s->GetPrintableHeight (false);
         if (over || gPrefs.m_bAutoWrap != 0)
         {
             // the systems may be laid out anew: the task follows its staff
             const int number = st->m_number;
-            s->FormatPages (true, false, nullptr);
+            s->FormatPages (ProgramLayoutContext (s), true, false, nullptr);
             m_pLine = s->GetLine (m_curLine);
             m_pStaff = m_pLine != nullptr ? m_pLine->GetStaff (number) : nullptr;
             if (m_pStaff == nullptr)
@@ -143,7 +144,7 @@ void CDragStaffTask::ApplyToSystems (TDragInfo* info, int staffChange, int syste
                 l->m_hOffset = line->m_hOffset;
             else
                 l->m_endHOffset = line->m_endHOffset;
-            l->UpdateGeometry();
+            l->UpdateGeometry (ProgramLayoutContext (l->m_pScore));
             continue;
         }
         if (k == 0)
@@ -163,7 +164,7 @@ void CDragStaffTask::ApplyToSystems (TDragInfo* info, int staffChange, int syste
         }
         l->LayoutStaves();
         if (CPage* p = l->GetPage())
-            p->LayoutLines();
+            p->LayoutLines (ProgramLayoutContext (p->m_pScore));
     }
     m_bUpdateAll = true;
 }
@@ -195,7 +196,7 @@ void CDragStaffTask::Drag (TDragInfo* info)
             line->m_hOffset = std::max (line->m_hOffset + info->dx, 0);
         else
             line->m_endHOffset = std::max (line->m_endHOffset - info->dx, 0);
-        line->UpdateGeometry();
+        line->UpdateGeometry (ProgramLayoutContext (line->m_pScore));
     }
     else if (! MoveStaffVertically (info))
         return;

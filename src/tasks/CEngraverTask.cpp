@@ -27,7 +27,7 @@ void CEngraverTask::UndoRedo()
         return;
     for (int p = 0; p < m_pScore->GetPageCount(); ++p)
         if (CPage* page = m_pScore->GetPage (p))
-            page->LayoutLines();
+            page->LayoutLines (ProgramLayoutContext (page->m_pScore));
     if (m_kind == kNoteSpacing)
     {
         TNoteSpacing table;

@@ -1,4 +1,5 @@
 #include "tasks/CEraseBarTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TError.h"
 #include "items/CJumper.h"
 #include "score/CBar.h"
@@ -54,7 +55,7 @@ void CEraseBarTask::Execute()
         case 6:
             if (! SaveAll())
                 throw kErrOutOfMemory;
-            m_pScore->SetBarBreak (0, m_curTrack, b, 0);
+            m_pScore->SetBarBreak (ProgramLayoutContext (m_pScore), 0, m_curTrack, b, 0);
             SetUpdateAll (true);
             break;
         default: EraseBarline(); break;

@@ -66,7 +66,7 @@ void CEraseTask::Execute()
     if (status == LINEBREAK_OBJ)
     {
         SaveAll();
-        m_pScore->SetBarBreak (0, m_curTrack, m_curBar, 0);
+        m_pScore->SetBarBreak (ProgramLayoutContext (m_pScore), 0, m_curTrack, m_curBar, 0);
         SetUpdateAll (true);
         lineBreak = true;
     }
@@ -131,7 +131,7 @@ void CEraseTask::Execute()
     }
 
     if (lineBreak)
-        m_pScore->FormatSystems (true, false, m_curLine, nullptr);
+        m_pScore->FormatSystems (ProgramLayoutContext (m_pScore), true, false, m_curLine, nullptr);
     if (status == SYMBOL_OBJ)
         SetUpdateAll (true);
     m_pCurItem = nullptr;

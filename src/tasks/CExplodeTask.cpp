@@ -155,7 +155,7 @@ void CExplodeTask::InsertTargetTracks()
     int inserted = 0;
     for (int i = 0; i < o.numStaves; ++i)
     {
-        const int t = score->InsertTrack (previous, o.placement == 1, trackType);
+        const int t = score->InsertTrack (ProgramLayoutContext (score), previous, o.placement == 1, trackType);
         if (t < 0)
             break;
         ++inserted;
@@ -201,7 +201,7 @@ void CExplodeTask::InsertTargetTracks()
     score->Renumber (false);
     score->Recalc (ProgramLayoutContext (score));
     score->m_bLeftEdge = true;
-    score->FormatPages (true, false, nullptr);
+    score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
     gDocManager.SetCurrentPosition (false, m_source, -1, -1);
     if (score->m_pMainScore == nullptr && gTransport != nullptr)
         gTransport->UpdatePartsButton();

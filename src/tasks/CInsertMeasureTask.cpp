@@ -156,7 +156,7 @@ void CInsertMeasureTask::Execute()
     RepairSpanners();
     if (! m_bInsert && m_firstBar + m_count < n)
         CarryClefsAndKeys();
-    const bool scroll = m_pScore->SetScrollMode (false, false);
+    const bool scroll = m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), false, false);
     if (m_bInsert)
     {
         if (m_pScore->InsertBars (ProgramLayoutContext (m_pScore), m_firstBar, m_count, true) == nullptr)
@@ -165,11 +165,11 @@ void CInsertMeasureTask::Execute()
         // measures' courtesy widths are found once (one whose key the recalculation drops is
         // found again)
         const CCourtesyWidthCache courtesy;
-        m_pScore->FormatSystems (true, false, m_pScore->ValidateCurrent()->m_line, nullptr);
+        m_pScore->FormatSystems (ProgramLayoutContext (m_pScore), true, false, m_pScore->ValidateCurrent()->m_line, nullptr);
     }
     else
         m_pScore->DeleteBars (ProgramLayoutContext (m_pScore), m_firstBar, m_count);
-    m_pScore->SetScrollMode (scroll, true);
+    m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), scroll, true);
     // the system pass ended with a whole recalculation, and in page mode nothing changed since:
     // on a wide score each one walks every item
     if (! m_bInsert || scroll)

@@ -42,7 +42,7 @@ void CInsertPageTask::Execute()
             s->AddBlankPageTexts (p, m_addToPage == 2);
         // the pages keep their systems: reflowed, music that fits earlier would close the
         // new page up again
-        s->FormatPages (false, true, nullptr);
+        s->FormatPages (ProgramLayoutContext (s), false, true, nullptr);
     }
     else
     {
@@ -55,7 +55,7 @@ void CInsertPageTask::Execute()
             bar += s->GetNumBars() - barsBefore; // the cursor's measure moved on
     }
     s->SetCurrentBar (std::clamp (bar, 0, s->GetNumBars() - 1), cursor.m_slot);
-    s->RecalcSystemWidths();
+    s->RecalcSystemWidths (ProgramLayoutContext (s));
     if (gScoreView != nullptr)
         gScoreView->SetScore (s);
     s->Recalc (ProgramLayoutContext (s));

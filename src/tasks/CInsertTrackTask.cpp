@@ -36,7 +36,7 @@ void CInsertTrackTask::Execute()
     for (int i = 0; i < m_count; ++i)
     {
         // the first goes after the track when asked, each further one after the one before
-        if (m_pScore->InsertTrack (m_curTrack + i, after && i == 0, 0) < 0)
+        if (m_pScore->InsertTrack (ProgramLayoutContext (m_pScore), m_curTrack + i, after && i == 0, 0) < 0)
             break;
         ++m_inserted;
     }
@@ -44,7 +44,7 @@ void CInsertTrackTask::Execute()
         return;
     // after the last track the new ones are appended: they start past it all the same
     m_firstNew = wasEmpty ? 0 : std::clamp (m_curTrack + (after ? 1 : 0), 0, before);
-    m_pScore->FormatPages (true, false, nullptr);
+    m_pScore->FormatPages (ProgramLayoutContext (m_pScore), true, false, nullptr);
 }
 
 void CInsertTrackTask::UndoRedo()

@@ -98,7 +98,7 @@ void CKeySigTask::Execute()
         ThrowMemError();
     if (! SaveRange (0, m_first - 1, s->GetNumTracks() - 1, m_last + 1))
         ThrowMemError();
-    const bool scroll = s->SetScrollMode (false, false);
+    const bool scroll = s->SetScrollMode (ProgramLayoutContext (s), false, false);
     const TScoreCursor cursor = *s->ValidateCurrent();
     m_slot = std::max (0, cursor.m_slot);
 
@@ -180,6 +180,6 @@ void CKeySigTask::Execute()
     }
     if (doubleBar && keyChanged && m_first > 0 && ! m_bCourtesy)
         MakeDoubleBar (m_first - 1);
-    s->SetScrollMode (scroll, true);
+    s->SetScrollMode (ProgramLayoutContext (s), scroll, true);
     s->Recalc (ProgramLayoutContext (s));
 }

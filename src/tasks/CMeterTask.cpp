@@ -128,8 +128,8 @@ void CMeterTask::Execute()
     {
         CScore* s;
         bool was;
-        ~TScrollBack() { s->SetScrollMode (was, true); }
-    } scrollBack { s, s->SetScrollMode (false, false) };
+        ~TScrollBack() { s->SetScrollMode (ProgramLayoutContext (s), was, true); }
+    } scrollBack { s, s->SetScrollMode (ProgramLayoutContext (s), false, false) };
 
     // the score takes the track block; the undo copies go back with the exchange
     AltMeterFont (s) = m_altFont;

@@ -1,4 +1,5 @@
 #include "tasks/CMoveTrackTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -71,7 +72,7 @@ void CMoveTrackTask::EndDrag (TDragInfo*)
     }
     SaveTracks();
     SaveAll();
-    m_pScore->MoveTrack (from, target);
+    m_pScore->MoveTrack (ProgramLayoutContext (m_pScore), from, target);
     m_bUndoable = true;
     m_bUpdateAll = true;
     Update();

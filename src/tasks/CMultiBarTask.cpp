@@ -219,5 +219,5 @@ void CMultiBarTask::Execute()
     if (m_numBars >= 2)
         s->MakeMultiRests (ProgramLayoutContext (s), m_firstBar, m_numBars, 2, 9999, m_pRest);
     else
-        s->FormatSystems (true, false, 0, nullptr);
+        s->FormatSystems (ProgramLayoutContext (s), true, false, 0, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "tasks/COptimizeTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "dialogs/COptimizeDlg.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -87,7 +88,7 @@ void COptimizeTask::Execute()
             SetStaffShown (line->GetStaff (0), true);
         line->LayoutStaves();
     }
-    s.FormatPages (true, false, nullptr);
+    s.FormatPages (ProgramLayoutContext (&s), true, false, nullptr);
     const TScoreCursor& c = s.GetCursor();
     s.SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
 }

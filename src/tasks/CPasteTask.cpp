@@ -353,7 +353,7 @@ void CPasteTask::MakeRoom()
 {
     const bool scroll = m_pScore->IsScrollMode();
     if (scroll)
-        m_pScore->SetScrollMode (false, false);
+        m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), false, false);
     auto append = [this] {
         // the last system is spaced again with its new measure
         const CLine* last = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
@@ -385,7 +385,7 @@ void CPasteTask::MakeRoom()
         AddUpdateKind (4, m_firstTrack, b + 1);
     }
     if (scroll)
-        m_pScore->SetScrollMode (true, false);
+        m_pScore->SetScrollMode (ProgramLayoutContext (m_pScore), true, false);
     m_pScore->SetCurrentClock (m_firstBar, m_firstClock);
 }
 

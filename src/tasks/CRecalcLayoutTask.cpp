@@ -1,4 +1,5 @@
 #include "tasks/CRecalcLayoutTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TError.h"
 #include "score/CScore.h"
 
@@ -12,5 +13,5 @@ void CRecalcLayoutTask::Execute()
     if (! SaveAll())
         ThrowMemError();
     SetUpdateAll (true);
-    m_pScore->FormatSystems (true, false, 0, nullptr);
+    m_pScore->FormatSystems (ProgramLayoutContext (m_pScore), true, false, 0, nullptr);
 }

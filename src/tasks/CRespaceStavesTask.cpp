@@ -51,13 +51,13 @@ void CRespaceStavesTask::Execute()
             break;
         case 2:
             if (CPage* page = s->GetPage (c.m_page))
-                page->ResetStaffSpacing();
+                page->ResetStaffSpacing (ProgramLayoutContext (page->m_pScore));
             mark (c.m_page);
             break;
         default:
             for (int p = 0; p < s->GetPageCount(); ++p)
             {
-                s->GetPage (p)->ResetStaffSpacing();
+                s->GetPage (p)->ResetStaffSpacing (ProgramLayoutContext (s));
                 mark (p);
             }
             break;
@@ -71,7 +71,7 @@ void CRespaceStavesTask::Execute()
         for (int p = 0; p < s->GetPageCount() && p < (int) marked.size(); ++p)
             if (marked[(size_t) p] != 0)
                 s->GetPage (p)->m_numLines = 0;
-        s->FormatPages (true, false, nullptr);
+        s->FormatPages (ProgramLayoutContext (s), true, false, nullptr);
     }
     if (CRespaceDlg::s_fill)
         for (int p = 0; p < s->GetPageCount() && p < (int) marked.size(); ++p)

@@ -887,7 +887,7 @@ void CScoreTask::UndoRedo()
     if (m_bSaveAll || m_bUpdateAll)
         RecalcAfterExchange();
     if (m_bRelayoutOnUndo)
-        m_pScore->RecalcSystemWidths();
+        m_pScore->RecalcSystemWidths (ProgramLayoutContext (m_pScore));
     m_pScore->ValidateCurrent();
     std::swap (m_cursor, m_pScore->m_cursor);
     m_pScore->ValidateCurrent();

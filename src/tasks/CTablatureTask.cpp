@@ -194,7 +194,7 @@ void CTablatureTask::Execute()
         // the whole track and measure arrays, and the systems and pages the new staff joins
         if (! SavePages() || ! SaveLines() || ! SaveTracks())
             ThrowMemError();
-        if (s->InsertTrack (t1, true, 0) < 0)
+        if (s->InsertTrack (ProgramLayoutContext (s), t1, true, 0) < 0)
             ThrowMemError();
         CTrack* tab = s->GetTrack (t1 + 1);
         tab->SetStaffType (CTrack::kTablature, kTabClef, kTabClef, true);
@@ -218,7 +218,7 @@ void CTablatureTask::Execute()
         SetUpdateAll (true);
         SetLayoutChanged (true);
         s->Recalc (ProgramLayoutContext (s));
-        s->FormatPages (true, false, nullptr);
+        s->FormatPages (ProgramLayoutContext (s), true, false, nullptr);
     }
     else if (! SaveTracks())
         ThrowMemError(); // the track's strings and capo change below

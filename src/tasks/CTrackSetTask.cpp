@@ -48,7 +48,7 @@ void CTrackSetTask::Execute()
     // track bars need no copies of their own
     if (! SaveTracks() || ! SaveAll())
         ThrowMemError();
-    const bool scroll = s.SetScrollMode (false, false);
+    const bool scroll = s.SetScrollMode (ProgramLayoutContext (&s), false, false);
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrack* track = s.GetTrack (t);
@@ -56,9 +56,9 @@ void CTrackSetTask::Execute()
         track->m_flags = (uint16_t) (shown ? track->m_flags & ~CTrack::kHiddenInScore : track->m_flags | CTrack::kHiddenInScore);
     }
     s.RecalcNameOffsets (ProgramLayoutContext (&s), false);
-    s.FormatSystems (true, false, 0, nullptr);
+    s.FormatSystems (ProgramLayoutContext (&s), true, false, 0, nullptr);
     if (scroll)
-        s.SetScrollMode (true, false);
+        s.SetScrollMode (ProgramLayoutContext (&s), true, false);
     s.SetCurrent (0, 0, m_curBar, 0);
 }
 

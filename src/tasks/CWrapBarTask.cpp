@@ -1,4 +1,5 @@
 #include "tasks/CWrapBarTask.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <vector>
 #include "app/TEngraverSettings.h"
@@ -89,6 +90,6 @@ void CWrapBarTask::Execute()
     }
     if (b < n && ! counts.empty())
         counts.back() += n - b; // hidden measures at the end stay on the last system
-    s->ApplySystemBreaks (true, counts);
+    s->ApplySystemBreaks (ProgramLayoutContext (s), true, counts);
     s->SetCurrentBar (cursor.m_bar, cursor.m_slot);
 }

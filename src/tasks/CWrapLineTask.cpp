@@ -47,5 +47,5 @@ void CWrapLineTask::Execute()
         if (CPage* next = s->GetPage (cursor.m_page + 1))
             ++next->m_numLines;
     }
-    s->FormatPages (true, true, nullptr);
+    s->FormatPages (ProgramLayoutContext (s), true, true, nullptr);
 }

@@ -379,7 +379,7 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
                             }
                     line->LayoutStaves();
                 }
-                s->FormatPages (false, false, nullptr);
+                s->FormatPages (ProgramLayoutContext (s), false, false, nullptr);
                 task->Update();
             }
             return;
@@ -473,7 +473,7 @@ void CPagePane::HideCursorStaffRow()
     task->SetUpdateAll (true);
     task->SaveAll();
     st->m_staffHidden[c.m_staffRow] = 1;
-    s->FormatPages (false, false, nullptr);
+    s->FormatPages (ProgramLayoutContext (s), false, false, nullptr);
     task->Update();
 }
 

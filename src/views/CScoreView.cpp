@@ -1,4 +1,5 @@
 #include "views/CScoreView.h"
+#include "commands/ProgramLayoutContext.h"
 #include "controls/ControlDrawing.h"
 #include "views/CBlankPagePane.h"
 #include <algorithm>
@@ -186,7 +187,7 @@ void CScoreView::LayoutPages()
     if (scroll)
     {
         if (CPage* page = s->GetPage (0))
-            page->LayoutLines();
+            page->LayoutLines (ProgramLayoutContext (page->m_pScore));
         viewW = W + 290;
         viewH = H + kPageGap;
         stepX = std::max (1, (int) ((float) portW * 0.8f) - kNameStrip);

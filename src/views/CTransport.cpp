@@ -1,4 +1,5 @@
 #include "views/CTransport.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "dialogs/CChooseClef.h"
 #include "dialogs/CProgressDlg.h"
@@ -363,10 +364,10 @@ void CTransport::buttonClicked (juce::Button* button)
             if (scroll)
                 gMainView->SetViewMode (0);
             else
-                gActiveScore->SetScrollMode (true, true);
+                gActiveScore->SetScrollMode (ProgramLayoutContext (gActiveScore), true, true);
         }
         else
-            gActiveScore->SetScrollMode (! scroll, true);
+            gActiveScore->SetScrollMode (ProgramLayoutContext (gActiveScore), ! scroll, true);
         m_timePane->repaint();
     }
     else if (button == &m_undoBtn || button == &m_redoBtn)

@@ -265,7 +265,7 @@ void CTransport::DoViewCommand (int id)
     if (score == nullptr)
         return;
     if (id == kCmdPageViewMode || id == kCmdLinearViewMode)
-        score->SetScrollMode (id == kCmdLinearViewMode, true);
+        score->SetScrollMode (ProgramLayoutContext (score), id == kCmdLinearViewMode, true);
     else if (id == kCmdZoomIn || id == kCmdZoomOut)
     {
         SetFitMode (0);

@@ -1,4 +1,5 @@
 #include "views/RemoteControl.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <cstdlib>
 #include "app/Flags.h"
@@ -86,7 +87,7 @@ void ShiftedAction (int action)
             break;
         case 107:
             if (gActiveScore != nullptr)
-                gActiveScore->SetScrollMode (! gActiveScore->IsScrollMode(), true);
+                gActiveScore->SetScrollMode (ProgramLayoutContext (gActiveScore), ! gActiveScore->IsScrollMode(), true);
             break;
         case 113:
             if (gActiveScore != nullptr && gMainView != nullptr)

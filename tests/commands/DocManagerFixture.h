@@ -2,6 +2,7 @@
 // script the test sets, and the document list emptied afterwards.
 #pragma once
 #include <functional>
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "../score/DocumentFixture.h"
@@ -58,7 +59,7 @@ protected:
     juce::File MakeScoreFile (const juce::String& name, int tracks = 2, int bars = 4)
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, bars, true));
         const juce::File f = File (name);
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
         return f;
@@ -68,7 +69,7 @@ protected:
     CScore* OpenNamedTracks (const juce::String& name, int tracks, int bars = 2)
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, bars, true));
         for (int t = 0; t < tracks; ++t)
             s.GetTrack (t)->SetName ("T" + juce::String (t));
         const juce::File f = File (name);

@@ -1,4 +1,5 @@
 #include "commands/BackupSession.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Helpers.h"
 #include <functional>
 #include "DocManagerFixture.h"
@@ -25,7 +26,7 @@ TEST_F (DocManagerTest, OpenErrorsAreReportedByCodeAndKeepTheShownScore)
     {
         // a measure record where a track bar may hold only items
         CScore s;
-        ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+        ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
         juce::XmlElement root ("Score");
         s.WriteXml (root);
         juce::XmlElement* trkBar = nullptr;

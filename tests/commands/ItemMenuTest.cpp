@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../score/LayoutItems.h"
 #include "controls/CEncPane.h"
 #include "items/CRawNote.h"
@@ -105,7 +106,7 @@ TEST_F (ItemMenuTest, DuplicateEntriesByTrack)
     part.m_pMainScore = gActiveScore;
     CScore* shown = gActiveScore;
     gActiveScore = &part;
-    part.SetupNewScore (3, 2, false);
+    part.SetupNewScore (ProgramLayoutContext (&part), 3, 2, false);
     EXPECT_TRUE (dups (1).isEmpty());
     gActiveScore = shown;
 }

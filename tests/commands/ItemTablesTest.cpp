@@ -1,5 +1,6 @@
 // Which editor a hit item opens and which drag a press on it starts, by the item's kind.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <memory>
 #include <typeinfo>
 #include "app/CommandIds.h"
@@ -32,7 +33,7 @@ namespace
 class ItemTablesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (m_score.SetupNewScore (1, 2, true)); }
+    void SetUp() override { ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true)); }
     void TearDown() override { gHitInfo = {}; }
 
     CBarItem* Place (int kind)

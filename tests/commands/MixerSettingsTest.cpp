@@ -2,6 +2,7 @@
 // score, voices sharing a channel follow, solo and mute reach the strips and group buses, and
 // the pop-up choosers of buses, channels and instrument parts.
 #include "DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CPluginInstance.h"
@@ -58,7 +59,7 @@ protected:
     {
         gAudioEngine = &m_engine;
         m_score = std::make_unique<CScore>();
-        EXPECT_TRUE (m_score->SetupNewScore (tracks, 2, true));
+        EXPECT_TRUE (m_score->SetupNewScore (ProgramLayoutContext (m_score.get()), tracks, 2, true));
         m_score->InitAudioEngine (true);
         for (int g = 0; g < groupBuses; ++g)
             m_engine.AddGroupBus();

@@ -1,6 +1,7 @@
 // Printing the shown score: the dialog answered by script, the PDF read back with poppler's
 // tools, printers replaced by a fake that records what CUPS would be given.
 #include "DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/PrintJob.h"
 #include "dialogs/CPrintDlg.h"
 #include "drawing/CImageArtist.h"
@@ -123,7 +124,8 @@ protected:
     CScore* OpenScore (int tracks, int bars)
     {
         EXPECT_TRUE (gDocManager.OpenScore (MakeScoreFile ("P" + juce::String (m_count++) + ".kstx", tracks, bars), false));
-        gActiveScore->SetPrintPct (100, true);
+        const TLayoutContext lc = ProgramLayoutContext (gActiveScore);
+        gActiveScore->SetPrintPct (100, &lc);
         return gActiveScore;
     }
 

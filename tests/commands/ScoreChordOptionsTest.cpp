@@ -1,5 +1,6 @@
 // A score's chord-symbol options kept by the document manager when the score is activated.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <memory>
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
@@ -12,8 +13,8 @@ TEST (CScore, ActivatingAScoreKeepsItsChordOptionsForTheTimeWithoutAScore)
 {
     auto a = std::make_unique<CScore>();
     auto b = std::make_unique<CScore>();
-    ASSERT_TRUE (a->SetupNewScore (1, 2, true));
-    ASSERT_TRUE (b->SetupNewScore (1, 2, true));
+    ASSERT_TRUE (a->SetupNewScore (ProgramLayoutContext (a.get()), 1, 2, true));
+    ASSERT_TRUE (b->SetupNewScore (ProgramLayoutContext (b.get()), 1, 2, true));
     a->m_bReplaceOmit = true;
     a->m_belowStyle = 2;
     gActiveScore = a.get();

@@ -52,7 +52,7 @@ TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
         for (auto& f : set.fonts)
             f.size = 0;
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
     gScore = &stale;
     TNewScoreInfo info;
     info.m_tempo = 8000;
@@ -72,7 +72,7 @@ TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
 TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 4, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 2, 4, true));
     TNewScoreInfo info;
     std::strcpy (info.m_title, "Song");
     std::strcpy (info.m_composer, "Someone");
@@ -148,7 +148,7 @@ TEST_F (ScoreSetupTest, AppendScoreCopiesTracksByPositionAsOneUndoStep)
 TEST_F (ScoreSetupTest, ClearFromKeepsEarlierMeasuresAndEarlierTracks)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (3, 4, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 3, 4, true));
     for (int t = 0; t < 3; ++t)
         for (int b = 0; b < 4; ++b)
             s.GetTrkBar (t, b)->CreateItem (SYMBOL_OBJ, 0);
@@ -164,7 +164,7 @@ TEST_F (ScoreSetupTest, ClearFromKeepsEarlierMeasuresAndEarlierTracks)
 TEST_F (ScoreSetupTest, FirstRehearsalMarkBeforeAMeasure)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 6, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 6, true));
     gActiveScore = &s;
     alignas (8) uint8_t mem[256] {};
     auto* mark = new (mem) CText();
@@ -183,8 +183,8 @@ TEST_F (ScoreSetupTest, FirstRehearsalMarkBeforeAMeasure)
 TEST_F (ScoreSetupTest, PageWithMeasuresFollowsItsModel)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 32, true));
-    s.Relayout();
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 2, 32, true));
+    s.Relayout (ProgramLayoutContext (&s));
     ASSERT_GE (s.GetPageCount(), 2);
     const int pages = s.GetPageCount();
     const CPage* model = s.GetPage (0);
@@ -215,7 +215,7 @@ TEST_F (ScoreSetupTest, PageWithMeasuresFollowsItsModel)
 TEST_F (ScoreSetupTest, FindNextErrorLeavesAScoreInRangeAlone)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 4, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 4, true));
     s.SetCurrent (0, 0, 1, -1);
     s.m_cursor.m_slot = 77;
     s.FindNextError (LayoutContextOf (&s, gArtist, {}), true);

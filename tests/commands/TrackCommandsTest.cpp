@@ -1,6 +1,7 @@
 // The Tracks menu's track commands on real documents: inserting tracks with an instrument,
 // deleting them, instrument presets and the expression library's definitions.
 #include "DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../libraries/TempHome.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "audio/CAudioEngine.h"
@@ -177,7 +178,7 @@ TEST_F (TrackCommandsTest, MultiPartPluginTracksShareTheNewInstanceOnTheirOwnCha
     engine.GetKnownPlugins().addType (gm);
     {
         CScore s;
-        ASSERT_TRUE (s.SetupNewScore (2, 2, true));
+        ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 2, 2, true));
         s.InitAudioEngine (true);
         gActiveScore = gMainScore = &s;
         TTrackRequest r;

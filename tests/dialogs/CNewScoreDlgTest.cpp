@@ -51,7 +51,7 @@ protected:
         const juce::File f = Templates().getChildFile (relative);
         f.getParentDirectory().createDirectory();
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, 4, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, 4, true));
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
         return f;
     }
@@ -575,7 +575,7 @@ TEST_F (NewScoreWizardTest, ATemplateChosenAfterTheKeyIsPreviewedInIt)
 TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
     TNewScoreInfo info;
     std::memset (info.m_title, 'T', sizeof info.m_title); // no terminator
     std::strcpy (info.m_instructions, "spill");

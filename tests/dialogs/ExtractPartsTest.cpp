@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE (m_folder.createDirectory().wasOk());
         m_main = std::make_unique<CScore>();
         CScore* s = m_main.get();
-        ASSERT_TRUE (s->SetupNewScore (3, 6, false));
+        ASSERT_TRUE (s->SetupNewScore (ProgramLayoutContext (s), 3, 6, false));
         const char* names[3] = { "Flute", "Violin", "Cello" };
         for (int t = 0; t < 3; ++t)
         {
@@ -65,8 +65,8 @@ protected:
             }
             s->GetBar (b)->BuildBeatChart (ProgramLayoutContext (s->GetBar (b)->m_pScore), true);
         }
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
+        s->Recalc (ProgramLayoutContext (s));
+        s->FormatSystems (ProgramLayoutContext (s), false, false, 0, nullptr);
         s->MakeDefaultParts();
         gScore = gActiveScore = gMainScore = s;
     }

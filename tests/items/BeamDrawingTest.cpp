@@ -58,7 +58,7 @@ protected:
         gArtist = &gScreenArtist;
         score = std::make_unique<CScore>();
         CScore* s = score.get();
-        s->SetupNewScore (1, (int) bars.size(), false);
+        s->SetupNewScore (LayoutContextOf (s, &gScreenArtist, {}), 1, (int) bars.size(), false);
         gActiveScore = gMainScore = s;
         for (int b = 0; b < (int) bars.size(); ++b)
         {
@@ -85,15 +85,15 @@ protected:
             s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
             s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
         }
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
+        s->Recalc (LayoutContextOf (s, &gScreenArtist, {}));
+        s->FormatSystems (LayoutContextOf (s, &gScreenArtist, {}), false, false, 0, nullptr);
         for (int b = 0; b < (int) bars.size(); ++b)
             s->GetTrkBar (0, b)->AutoBeam (LayoutContextOf (s, gArtist, {}));
         // spaced again now that the notes are beamed: a beamed note asks no room for a flag
         for (int b = 0; b < (int) bars.size(); ++b)
             s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
+        s->Recalc (LayoutContextOf (s, &gScreenArtist, {}));
+        s->FormatSystems (LayoutContextOf (s, &gScreenArtist, {}), false, false, 0, nullptr);
         s->m_zoomPct = (int16_t) zoom;
     }
 

@@ -170,7 +170,7 @@ TEST_F (GroupTest, ABracketOverSlashNotesFlipsOntoItsOwnStaffsSlashLine)
     g->SetAbove (false);
 
     auto other = std::make_unique<CScore>();
-    other->SetupNewScore (1, 4, true);
+    other->SetupNewScore (LayoutContextOf (other.get(), &gScreenArtist, {}), 1, 4, true);
     CStaff* elsewhere = ChainOf (*other->GetTrkBar (0, 0)).staff;
     ASSERT_NE (elsewhere, nullptr);
     elsewhere->m_slashSPos = -6;

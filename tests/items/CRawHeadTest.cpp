@@ -81,8 +81,8 @@ TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
     gGrooveMusicFont = { 4, 16, 0, 0 };
     {
         CScore groove, shown;
-        ASSERT_TRUE (groove.SetupNewScore (1, 1, true));
-        ASSERT_TRUE (shown.SetupNewScore (1, 1, true));
+        ASSERT_TRUE (groove.SetupNewScore (LayoutContextOf (&groove, &measuring, {}), 1, 1, true));
+        ASSERT_TRUE (shown.SetupNewScore (LayoutContextOf (&shown, &measuring, {}), 1, 1, true));
         groove.SetFontType (1, gArtist);
         shown.SetFontType (0, gArtist);
         TNoteBar bar;

@@ -380,7 +380,7 @@ TEST_F (SpannerFixture, TieEndsFollowTheSettingsAndScoreOfTheirPlace)
 {
     Build ({ { { 0, 3, 0 }, { 480, 3, 0 } } });
     CScore longer;
-    longer.SetupNewScore (1, 4, false);
+    longer.SetupNewScore (LayoutContextOf (&longer, &gScreenArtist, {}), 1, 4, false);
     CRecordingArtist artist (2000, 2000);
     artist.UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (score.get(), 0));
     CTie* t = AddTie (Bar (0), Notes (0)[0], 0, 1, Notes (0)[1], true); // into a bar past the score

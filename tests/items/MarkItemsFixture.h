@@ -18,7 +18,7 @@ protected:
     void MakeOtherScore (int zoom = -1)
     {
         other = std::make_unique<CScore>();
-        other->SetupNewScore (1, 4, true);
+        other->SetupNewScore (LayoutContextOf (other.get(), &gScreenArtist, {}), 1, 4, true);
         other->m_zoomPct = (int16_t) (zoom < 0 ? score->m_zoomPct : zoom);
         gActiveScore = gMainScore = other.get();
         other->Activate (&gScreenArtist);

@@ -52,7 +52,7 @@ protected:
     {
         score = std::make_unique<CScore>();
         CScore* s = score.get();
-        s->SetupNewScore (1, (int) bars.size(), false);
+        s->SetupNewScore (LayoutContextOf (s, &gScreenArtist, {}), 1, (int) bars.size(), false);
         gActiveScore = gMainScore = s;
         for (int b = 0; b < (int) bars.size(); ++b)
         {
@@ -85,8 +85,8 @@ protected:
             s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
             s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
         }
-        s->Recalc();
-        s->FormatSystems (false, true, 0, nullptr);
+        s->Recalc (LayoutContextOf (s, &gScreenArtist, {}));
+        s->FormatSystems (LayoutContextOf (s, &gScreenArtist, {}), false, true, 0, nullptr);
         s->m_zoomPct = (int16_t) zoom;
     }
 

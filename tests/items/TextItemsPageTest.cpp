@@ -81,7 +81,7 @@ std::unique_ptr<CScore> MakeTextScore()
 {
     auto score = std::make_unique<CScore>();
     CScore* s = score.get();
-    s->SetupNewScore (1, 4, false);
+    s->SetupNewScore (LayoutContextOf (s, &gScreenArtist, {}), 1, 4, false);
     s->Tracks()[0].SetName ("Voice");
     const int positions[16] = { -2, -1, 0, 1, 2, 1, 0, -1, -3, -2, -1, 0, 2, 2, 1, 0 };
     for (int b = 0; b < 4; ++b)
@@ -187,8 +187,8 @@ std::unique_ptr<CScore> MakeTextScore()
         s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
         s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
     }
-    s->Recalc();
-    s->FormatSystems (false, false, 0, nullptr);
+    s->Recalc (LayoutContextOf (s, &gScreenArtist, {}));
+    s->FormatSystems (LayoutContextOf (s, &gScreenArtist, {}), false, false, 0, nullptr);
     return score;
 }
 

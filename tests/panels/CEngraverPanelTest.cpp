@@ -2,6 +2,7 @@
 // (to the part definition on a part), the spacing slider's one step per drag, the cue sizes,
 // and settings files read inside the fields' ranges.
 #include "../libraries/TempHome.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../tasks/MeasureMusic.h"
 #include "../views/MainViewFixture.h"
 #include "TestPaths.h"
@@ -172,7 +173,7 @@ std::unique_ptr<CScore> MixedRhythmScore (int bars)
 {
     using namespace measure_music;
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (2, bars, true);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 2, bars, true);
     for (int t = 0; t < 2; ++t)
     {
         int k = 0;

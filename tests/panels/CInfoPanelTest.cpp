@@ -2,6 +2,7 @@
 // page's names, staff styles, show options, voice table, panes, tuning and drum map, and the
 // articulation and expression pages.
 #include "../views/MainViewFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../items/NoteFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "../playback/RecordingHub.h"
@@ -52,7 +53,7 @@ protected:
     CScore* Open (int tracks, const std::function<void (CScore&)>& extra = {}, int bars = 2)
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, bars, true));
         for (int t = 0; t < tracks; ++t)
             s.GetTrack (t)->SetName ("T" + juce::String (t));
         if (extra)

@@ -1,6 +1,7 @@
 // The layout panel over the main view's open score: the paper table, the parts page with its
 // table, part-list edits and settings pages, the Score tab, the font map and the time code.
 #include "../views/MainViewFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -45,7 +46,7 @@ protected:
     CScore* Open (const juce::StringArray& names, int bars = 4, bool notes = false)
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (names.size(), bars, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), names.size(), bars, true));
         for (int t = 0; t < names.size(); ++t)
             s.GetTrack (t)->SetName (names[t]);
         if (notes)

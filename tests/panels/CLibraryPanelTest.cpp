@@ -2,6 +2,7 @@
 // library instruments, clicks, drags, double-clicks, preset deletion, the search and the
 // device and library choices.
 #include "../libraries/TempHome.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../views/MainViewFixture.h"
 #include <cstring>
 #include "audio/CAudioEngine.h"
@@ -141,8 +142,8 @@ TEST_F (LibraryPanelTest, ClicksChooseWhatDragsAndDrops)
 
     // on a linked part score nothing drags
     CScore main, part;
-    ASSERT_TRUE (main.SetupNewScore (1, 1, true));
-    ASSERT_TRUE (part.SetupNewScore (1, 1, true));
+    ASSERT_TRUE (main.SetupNewScore (ProgramLayoutContext (&main), 1, 1, true));
+    ASSERT_TRUE (part.SetupNewScore (ProgramLayoutContext (&part), 1, 1, true));
     part.m_pMainScore = &main;
     CScore* const shown = gActiveScore;
     gActiveScore = &part;

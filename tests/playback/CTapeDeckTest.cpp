@@ -1,6 +1,7 @@
 // Play and record passes of the tape deck, and the recorder that turns queued input into
 // score items.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "SeqFixture.h"
 #include "app/Flags.h"
 #include "items/CNote.h"
@@ -138,8 +139,8 @@ TEST_F (TapeDeckTest, PlayedKeysBecomeNotationAndUndoRestoresTheScore)
     CScore& s = Open (4);
     AddPlayNote (s.GetTrkBar (0, 1), 0, 1, 55);
     // computed as in an opened score: undo lays the score out again
-    s.Relayout();
-    s.Recalc();
+    s.Relayout (ProgramLayoutContext (&s));
+    s.Recalc (ProgramLayoutContext (&s));
     s.BuildTempoMap();
     const auto before = Document (s);
     Cursor (0, 0.0);
@@ -293,8 +294,8 @@ TEST_F (TapeDeckTest, ADrumTakeWithReplayNotatesTheOldNotesAgain)
     CScore& s = Open (4);
     s.GetTrack (0)->m_trackType = 3;
     AddPlayNote (s.GetTrkBar (0, 0), 960, 512, 38);
-    s.Relayout();
-    s.Recalc();
+    s.Relayout (ProgramLayoutContext (&s));
+    s.Recalc (ProgramLayoutContext (&s));
     s.BuildTempoMap();
     const auto before = Document (s);
     Cursor (0, 0.0);

@@ -1,5 +1,6 @@
 // The page drawn while the tape deck records: the recorded bars are shaded.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <vector>
 #include "../score/PageDrawFixture.h"
 #include "playback/CTapeDeck.h"
@@ -17,7 +18,7 @@ using PageDraw = PageDrawFixture;
 TEST_F (PageDraw, RecordedBarsAreShadedWhileRecording)
 {
     CScore s;
-    s.SetupNewScore (2, 8, true);
+    s.SetupNewScore (ProgramLayoutContext (&s), 2, 8, true);
     gActiveScore = &s;
     TScoreCursor c = s.GetCursor();
     c.m_track = 0;

@@ -112,7 +112,7 @@ TEST_F (BarDraw, BarlineDragSharesTheWidthWithTheFollowingMeasures)
         b->m_userWidth = 1000;
         b->m_bcWidth = 1000;
     }
-    m_score->GetBar (0)->DragBarlineBy (300, false);
+    m_score->GetBar (0)->DragBarlineBy (LayoutContextOf (m_score->GetBar (0)->m_pScore, &gScreenArtist, {}), 300, false);
     EXPECT_EQ (m_score->GetBar (0)->m_userWidth, 1300);
     for (int i = 1; i < 4; ++i)
     {
@@ -122,7 +122,7 @@ TEST_F (BarDraw, BarlineDragSharesTheWidthWithTheFollowingMeasures)
 
     // With Control only the next measure pays, and not below 100.
     m_score->GetBar (2)->m_userWidth = 350;
-    m_score->GetBar (1)->DragBarlineBy (300, true);
+    m_score->GetBar (1)->DragBarlineBy (LayoutContextOf (m_score->GetBar (1)->m_pScore, &gScreenArtist, {}), 300, true);
     EXPECT_EQ (m_score->GetBar (1)->m_userWidth, 900);
     EXPECT_EQ (m_score->GetBar (2)->m_userWidth, 350);
 }

@@ -136,13 +136,14 @@ TEST (CScore, PaperSettersRelayoutTheSystems)
 {
     auto s = MakeScore (2, 8);
     s->Renumber (true);
-    s->FormatSystems (false, false, 0, nullptr);
-    s->FormatPages (false, false, nullptr);
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
+    s->FormatSystems (lc, false, false, 0, nullptr);
+    s->FormatPages (lc, false, false, nullptr);
     const int before = s->Lines()[0].m_width;
-    s->SetLeftMargin (2400, true);
+    s->SetLeftMargin (2400, &lc);
     EXPECT_LT (+s->Lines()[0].m_width, before);
     s->m_bScrollMode = true;
-    s->SetPaperWidth (12000, true);
+    s->SetPaperWidth (12000, &lc);
     EXPECT_TRUE (s->m_bScrollMode);
     EXPECT_EQ (+s->m_paperWidth, 12000);
 }
@@ -150,7 +151,7 @@ TEST (CScore, PaperSettersRelayoutTheSystems)
 TEST (ScoreParts, LinkedPartKeepsZoomAndPrintsWithItsDefinition)
 {
     CScore main;
-    main.SetupNewScore (2, 4, false);
+    main.SetupNewScore (LayoutContextOf (&main, &gScreenArtist, {}), 2, 4, false);
     main.m_pParts = std::make_unique<std::vector<TPartInfo>>();
     main.m_pParts->push_back (TPartInfo::MakeNew (main.m_engraver));
     main.m_pParts->push_back (TPartInfo::MakeNew (main.m_engraver));
@@ -159,7 +160,7 @@ TEST (ScoreParts, LinkedPartKeepsZoomAndPrintsWithItsDefinition)
     main.m_printer.scale = 100;
 
     CScore part;
-    part.SetupNewScore (1, 4, false);
+    part.SetupNewScore (LayoutContextOf (&part, &gScreenArtist, {}), 1, 4, false);
     part.m_pMainScore = &main;
     part.SetZoom (150);
     EXPECT_EQ (part.GetZoom(), 150);
@@ -187,8 +188,8 @@ TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
     gDefaultChordFretFont = { 0, 7, 0, 0 };
     auto sized = std::make_unique<CScore>();
     auto unsized = std::make_unique<CScore>();
-    ASSERT_TRUE (sized->SetupNewScore (1, 2, true));
-    ASSERT_TRUE (unsized->SetupNewScore (1, 2, true));
+    ASSERT_TRUE (sized->SetupNewScore (LayoutContextOf (sized.get(), &gScreenArtist, {}), 1, 2, true));
+    ASSERT_TRUE (unsized->SetupNewScore (LayoutContextOf (unsized.get(), &gScreenArtist, {}), 1, 2, true));
     for (auto& set : unsized->m_fontSets)
         set.fonts[TScoreFontSet::kGuitar].size = set.fonts[TScoreFontSet::kGuitarFret].size = 0;
     for (auto& set : sized->m_fontSets)
@@ -215,14 +216,14 @@ TEST (CScore, ALaterPageIsFilledUnderItsFirstSystemAtThePagesDistance)
 {
     auto s = MakeScore (2, 80);
     s->Renumber (true);
-    s->FormatSystems (false, false, 0, nullptr);
+    s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
     ASSERT_GE (s->GetPageCount(), 3);
     const int top = s->GetPage (1)->m_topLine, held = s->GetPage (1)->m_numLines;
     ASSERT_GE (held, 3);
     const int distance = s->GetLine (top)->m_vOffset;
     CLine* pushed = s->GetLine (top - 1);
     pushed->m_vOffset = 9000;
-    s->FormatPages (false, false, nullptr);
+    s->FormatPages (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, nullptr);
     ASSERT_EQ (s->GetPage (1)->m_topLine, top - 1);
     EXPECT_EQ (pushed->m_vOffset, distance);
     EXPECT_EQ (s->GetPage (1)->m_numLines, held);

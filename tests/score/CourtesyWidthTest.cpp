@@ -37,7 +37,7 @@ struct CourtesyWidthTest : ::testing::Test
 TEST_F (CourtesyWidthTest, FollowsTheStavesOfTheSystem)
 {
     CScore s;
-    s.SetupNewScore (2, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 4, false);
     AddWarningKey (s, 0, 2, 2);  // two sharps
     AddWarningKey (s, 1, 2, 12); // five sharps
     const int bare = Width (s, 3);
@@ -67,8 +67,8 @@ TEST_F (CourtesyWidthTest, FollowsTheStavesOfTheSystem)
 TEST_F (CourtesyWidthTest, EachScoreKeepsItsOwnWarnings)
 {
     CScore a, b;
-    a.SetupNewScore (1, 4, false);
-    b.SetupNewScore (1, 4, false);
+    a.SetupNewScore (LayoutContextOf (&a, &gScreenArtist, {}), 1, 4, false);
+    b.SetupNewScore (LayoutContextOf (&b, &gScreenArtist, {}), 1, 4, false);
     AddWarningKey (a, 0, 2, 10);
     const int warned = Width (a, 2);
     const int bare = Width (b, 2);
@@ -85,7 +85,7 @@ TEST_F (CourtesyWidthTest, EachScoreKeepsItsOwnWarnings)
 TEST_F (CourtesyWidthTest, MeasuresInsertedMeanwhileAreFoundAgain)
 {
     CScore s;
-    s.SetupNewScore (1, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
     AddWarningKey (s, 0, 2, 10);
     const int warned = Width (s, 2);
     const int bare = Width (s, 1);
@@ -103,7 +103,7 @@ TEST_F (CourtesyWidthTest, MeasuresInsertedMeanwhileAreFoundAgain)
 TEST_F (CourtesyWidthTest, AForgottenMeasureIsFoundAgain)
 {
     CScore s;
-    s.SetupNewScore (1, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
     const CCourtesyWidthCache cache;
     const int bare = Width (s, 2);
     AddWarningKey (s, 0, 2, 10);

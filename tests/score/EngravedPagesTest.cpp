@@ -70,7 +70,7 @@ std::unique_ptr<CScore> MakeEngravedScore()
 {
     auto score = std::make_unique<CScore>();
     CScore* s = score.get();
-    s->SetupNewScore (2, 8, false);
+    s->SetupNewScore (LayoutContextOf (s, &gScreenArtist, {}), 2, 8, false);
     s->Tracks()[0].SetName ("Flute");
     s->Tracks()[1].SetName ("Cello");
     s->Tracks()[1].SetClef (1, true);
@@ -114,8 +114,8 @@ std::unique_ptr<CScore> MakeEngravedScore()
             s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
         s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
     }
-    s->Recalc();
-    s->FormatSystems (false, false, 0, nullptr);
+    s->Recalc (LayoutContextOf (s, &gScreenArtist, {}));
+    s->FormatSystems (LayoutContextOf (s, &gScreenArtist, {}), false, false, 0, nullptr);
     return score;
 }
 } // namespace

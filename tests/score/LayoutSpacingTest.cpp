@@ -235,7 +235,7 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
     CRecordingArtist artist (2000, 2000);
     gArtist = &artist;
     CScore s;
-    s.SetupNewScore (2, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &artist, {}), 2, 4, false);
     CLine* line = s.GetLine (0);
     ASSERT_NE (line, nullptr);
     CStaff* lower = line->GetStaff (1);
@@ -273,7 +273,7 @@ struct LyricSpacingTest : DrawingFixture
     {
         DrawingFixture::SetUp();
         gArtist = &artist;
-        ASSERT_TRUE (score.SetupNewScore (1, 1, true));
+        ASSERT_TRUE (score.SetupNewScore (LayoutContextOf (&score, &artist, {}), 1, 1, true));
         tb = score.GetTrkBar (0, 0);
         for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
             static_cast<CBarItem*> (it)->Delete (tb);

@@ -257,7 +257,7 @@ TEST_F (LayoutTest, JustifySharesTheRoomByMinimumWidth)
     s->Bars()[0].m_bcWidth = 1000;
     s->Bars()[1].m_bcWidth = 3000;
     line.SetXAndWidth (500, 2000);
-    line.Justify();
+    line.Justify (LayoutContextOf (line.m_pScore, &gScreenArtist, {}));
     EXPECT_EQ (s->Bars()[0].m_xPos, 500);
     EXPECT_EQ (s->Bars()[0].m_width, 500);
     EXPECT_EQ (s->Bars()[1].m_width, 1500);
@@ -343,7 +343,7 @@ TEST_F (LayoutTest, LoneWholeRestSitsAt477AndAMidMeasureClefMovesLeft)
 TEST_F (LayoutTest, NewScoreSystemsAndPages)
 {
     CScore s;
-    s.SetupNewScore (2, 32, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 32, false);
     ASSERT_EQ (s.GetLineCount(), 8);
     ASSERT_EQ (s.GetPageCount(), 2);
     EXPECT_EQ (s.GetPage (0)->m_numLines, 5);
@@ -354,7 +354,7 @@ TEST_F (LayoutTest, NewScoreSystemsAndPages)
     EXPECT_EQ (s.GetTrkBar (1, 31)->m_number, 31);
 
     CScore t;
-    t.SetupNewScore (1, 10, false);
+    t.SetupNewScore (LayoutContextOf (&t, &gScreenArtist, {}), 1, 10, false);
     ASSERT_EQ (t.GetLineCount(), 3);
     EXPECT_EQ (t.GetPageCount(), 1);
     EXPECT_EQ (t.GetLine (0)->m_numBars, 4);
@@ -381,7 +381,7 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
     s->Bars()[0].m_bcWidth = 600;
     s->Bars()[1].m_bcWidth = 799; // 399 too wide, not the last: stays
     s->Bars()[2].m_bcWidth = 800;
-    s->FormatSystems (false, false, 0, nullptr);
+    s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
     ASSERT_GE (s->GetLineCount(), 2);
     EXPECT_EQ (s->GetLine (0)->m_numBars, 2);
 
@@ -395,7 +395,7 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
     t->Lines()[0].m_width = 1000;
     t->Bars()[0].m_bcWidth = 600;
     t->Bars()[1].m_bcWidth = 401; // the last measure: 1 too wide moves on
-    t->FormatSystems (false, false, 0, nullptr);
+    t->FormatSystems (LayoutContextOf (t.get(), &gScreenArtist, {}), false, false, 0, nullptr);
     ASSERT_EQ (t->GetLineCount(), 2);
     EXPECT_EQ (t->GetLine (0)->m_numBars, 1);
     EXPECT_EQ (t->GetLine (1)->m_numBars, 1);
@@ -426,11 +426,11 @@ TEST_F (LayoutTest, FermataPauseDelaysTheLaterMeasures)
     {
         SCOPED_TRACE (c.bar);
         CScore s;
-        s.SetupNewScore (1, 5, false);
+        s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 5, false);
         for (auto& b : s.Bars())
             b.m_tempo = 12000, b.m_tempoNoteHead = 3, b.m_tempoNoteDot = 0;
         AddFermata (s, c.bar, 15);
-        s.Recalc();
+        s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
         std::vector<int> starts;
         for (int i = 0; i < 5; ++i)
             starts.push_back (s.GetBar (i)->m_smpteTime);
@@ -445,7 +445,7 @@ TEST_F (LayoutTest, FermataPauseDelaysTheLaterMeasures)
 TEST_F (LayoutTest, BoundedRecalcTimesAndExtendsMeasuresBeforeTheChangedSystem)
 {
     CScore s;
-    s.SetupNewScore (3, 6, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 3, 6, false);
     for (auto& b : s.Bars())
         b.m_tempo = 12000, b.m_tempoNoteHead = 3, b.m_tempoNoteDot = 0;
     AddFermata (s, 0, 15, 2);
@@ -457,7 +457,7 @@ TEST_F (LayoutTest, BoundedRecalcTimesAndExtendsMeasuresBeforeTheChangedSystem)
     lyric->m_numNotes = 1;
     s.GetTrkBar (2, 0)->InsertItem (lyric, false);
     AddRhythm (s.GetTrkBar (2, 1), NOTE_OBJ, 0, 0, 3);
-    s.ApplySystemBreaks (false, { 2, 2, 2 });
+    s.ApplySystemBreaks (LayoutContextOf (&s, &gScreenArtist, {}), false, { 2, 2, 2 });
     const std::vector<int> starts { 0, 3500, 5500, 7500, 9500, 11500 };
     const auto times = [&s] {
         std::vector<int> out;
@@ -487,14 +487,14 @@ TEST_F (LayoutTest, BoundedRecalcTimesAndExtendsMeasuresBeforeTheChangedSystem)
 TEST_F (LayoutTest, TimesAtQuarter120)
 {
     CScore s;
-    s.SetupNewScore (1, 2, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 2, false);
     for (auto& b : s.Bars())
     {
         b.m_tempo = 12000;
         b.m_tempoNoteHead = 3;
         b.m_tempoNoteDot = 0;
     }
-    s.Recalc();
+    s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
     EXPECT_EQ (+s.GetBar (0)->m_smpteTime, 0);
     EXPECT_EQ (+s.GetBar (1)->m_smpteTime, 2000);
     EXPECT_EQ (s.m_totalTime, 4000);
@@ -503,7 +503,7 @@ TEST_F (LayoutTest, TimesAtQuarter120)
 TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
 {
     CScore s;
-    s.SetupNewScore (1, 12, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 12, false);
     s.GetBar (3)->SetLeftType (2);
     ASSERT_TRUE (s.GetBar (6)->AddEndRepeat (LayoutContextOf (&s, gArtist, {})));
     ASSERT_TRUE (s.GetBar (9)->AddEndRepeat (LayoutContextOf (&s, gArtist, {})));
@@ -513,7 +513,7 @@ TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
     EXPECT_EQ (target (s.GetBar (9)->GetRepeatJumper()), 3);
 
     CScore t;
-    t.SetupNewScore (1, 4, false);
+    t.SetupNewScore (LayoutContextOf (&t, &gScreenArtist, {}), 1, 4, false);
     ASSERT_TRUE (t.GetBar (2)->AddEndRepeat (LayoutContextOf (&t, gArtist, {})));
     EXPECT_EQ (target (t.GetBar (2)->GetRepeatJumper()), 0);
     // removing the repeat clears the barline
@@ -527,14 +527,14 @@ TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
 TEST_F (LayoutTest, TrackInsertionLimitsAndMoves)
 {
     CScore s;
-    s.SetupNewScore (3, 4, false);
-    EXPECT_EQ (s.InsertTrack (128, false, 0), -1);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 3, 4, false);
+    EXPECT_EQ (s.InsertTrack (LayoutContextOf (&s, &gScreenArtist, {}), 128, false, 0), -1);
     const int id = s.GetTrack (0)->m_uniqueId;
-    s.MoveTrack (0, 5);
+    s.MoveTrack (LayoutContextOf (&s, &gScreenArtist, {}), 0, 5);
     EXPECT_EQ (s.GetTrack (2)->m_uniqueId, id);
     EXPECT_EQ (s.GetTrack (2)->m_number, 2);
 
-    const int pos = s.InsertTrack (0, true, 0);
+    const int pos = s.InsertTrack (LayoutContextOf (&s, &gScreenArtist, {}), 0, true, 0);
     EXPECT_EQ (pos, 1);
     EXPECT_EQ (s.GetNumTracks(), 4);
     EXPECT_EQ (s.GetLine (0)->m_numStaves, 4);
@@ -546,14 +546,14 @@ TEST_F (LayoutTest, TrackInsertionLimitsAndMoves)
 TEST_F (LayoutTest, ATrackInsertedOnTopTakesOverTheMeasureNumbers)
 {
     CScore s;
-    s.SetupNewScore (2, 8, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 8, false);
     CBarNumber numbers;
     numbers.SetDefaults();
     s.GetBar (0)->SetBarNumberItem (&numbers);
     s.GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
-    ASSERT_EQ (s.InsertTrack (0, false, 0), 0);
-    s.Relayout();
-    s.Recalc();
+    ASSERT_EQ (s.InsertTrack (LayoutContextOf (&s, &gScreenArtist, {}), 0, false, 0), 0);
+    s.Relayout (LayoutContextOf (&s, &gScreenArtist, {}));
+    s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
     ASSERT_GE (s.GetLineCount(), 2);
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
@@ -572,7 +572,7 @@ TEST_F (LayoutTest, ATrackInsertedOnTopTakesOverTheMeasureNumbers)
 TEST_F (LayoutTest, InsertedTrackTakesLaterKeyChangesAtConcertPitch)
 {
     CScore s;
-    s.SetupNewScore (2, 5, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 5, false);
     const auto addKey = [&s] (int track, int bar, int key, int concert, bool courtesy) {
         CKeySig k;
         k.IBarItem (0, 0, 0);
@@ -587,7 +587,7 @@ TEST_F (LayoutTest, InsertedTrackTakesLaterKeyChangesAtConcertPitch)
     addKey (1, 2, 10, 10, true);
     addKey (1, 3, 11, 9, false);
 
-    const int pos = s.InsertTrack (1, true, 0);
+    const int pos = s.InsertTrack (LayoutContextOf (&s, &gScreenArtist, {}), 1, true, 0);
     ASSERT_EQ (pos, 2);
     const auto keysOf = [&s] (int track, int bar) {
         std::vector<int> keys;
@@ -604,7 +604,7 @@ TEST_F (LayoutTest, InsertedTrackTakesLaterKeyChangesAtConcertPitch)
 TEST_F (LayoutTest, InsertingMeasuresAfterAFullLastSystem)
 {
     CScore s;
-    s.SetupNewScore (1, 8, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 8, false);
     ASSERT_EQ (s.GetLineCount(), 2);
     ASSERT_EQ (s.GetLine (1)->m_numBars, 4);
     ASSERT_NE (s.InsertBars (LayoutContextOf (&s, &gScreenArtist, {}), 8, 3, false), nullptr);
@@ -697,7 +697,7 @@ TEST_F (LayoutTest, SmpteTimeStrings)
 TEST_F (LayoutTest, HorizontalOffsetReachesTheGivenX)
 {
     CScore s;
-    s.SetupNewScore (1, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
     CBar* bar = s.GetBar (1);
     CPage* page = s.GetPage (0);
     for (int dx : { 0, 37, -20 })
@@ -715,10 +715,10 @@ TEST_F (LayoutTest, HorizontalOffsetReachesTheGivenX)
 TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
 {
     CScore s;
-    s.SetupNewScore (1, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
     AddKey (s, 1, 10); // three sharps inside the system
     AddKey (s, 2, 10); // the same key again
-    s.Recalc();
+    s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
     EXPECT_EQ (+s.GetBar (1)->m_keyWidth, 3 * 97);
     EXPECT_EQ (+s.GetBar (2)->m_keyWidth, 0);
     CScoreItem* it = nullptr;
@@ -731,13 +731,13 @@ TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
 TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
 {
     CScore s;
-    s.SetupNewScore (1, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
     AddKey (s, 0, 0);  // the opening key again: goes
     AddKey (s, 1, 10); // a change, at the same slot
     for (int current : { 1, 3 })
     {
         SCOPED_TRACE (current);
-        s.Recalc();
+        s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
         CScoreItem* it = nullptr;
         EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, KEYSIG_OBJ));
         it = nullptr;
@@ -752,7 +752,7 @@ TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
 TEST_F (LayoutTest, CachedCourtesyWidthIsFoundAgainAfterTheMeasurePass)
 {
     CScore s;
-    s.SetupNewScore (1, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
     AddKey (s, 1, 10);
     AddKey (s, 2, 10); // repeats the key in force: the measure pass deletes it
     CScoreItem* it = nullptr;
@@ -762,7 +762,7 @@ TEST_F (LayoutTest, CachedCourtesyWidthIsFoundAgainAfterTheMeasurePass)
     const CCourtesyWidthCache cache;
     const int warned = s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {}));
     ASSERT_GT (warned, bare);
-    s.Recalc();
+    s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
     it = nullptr;
     ASSERT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
     EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {})), bare);
@@ -774,13 +774,13 @@ TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
 {
     CScore s;
     s.m_engraver.linesPerPage = 6;
-    s.SetupNewScore (3, 24, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 3, 24, false);
     CPage* page = s.GetPage (0);
     ASSERT_GE (page->m_numLines, 2);
     // Room between systems beyond what the page holds.
     for (int k = 1; k < page->m_numLines; ++k)
         s.GetLine (page->m_topLine + k)->m_vOffset += 4000;
-    page->LayoutLines();
+    page->LayoutLines (LayoutContextOf (page->m_pScore, &gScreenArtist, {}));
     CLine* last = s.GetLine (page->m_topLine + page->m_numLines - 1);
     const int limit = page->GetSystemsHeight() - 400;
     const int before = last->GetBottomExtent (LayoutContextOf (last->m_pScore, gArtist, {}));

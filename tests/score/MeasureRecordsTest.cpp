@@ -61,8 +61,8 @@ TEST_F (MeasureRecords, SlotPositionsFollowTheStaffHandedIn)
 TEST_F (MeasureRecords, SystemBoxesAreMeasuredOnTheirOwnPage)
 {
     CScore score, other;
-    ASSERT_TRUE (score.SetupNewScore (2, 60, false));
-    ASSERT_TRUE (other.SetupNewScore (3, 6, true));
+    ASSERT_TRUE (score.SetupNewScore (LayoutContextOf (&score, &gScreenArtist, {}), 2, 60, false));
+    ASSERT_TRUE (other.SetupNewScore (LayoutContextOf (&other, &gScreenArtist, {}), 3, 6, true));
     other.SetZoom (2 * score.GetZoom());
     ASSERT_GT (score.GetPageCount(), 1);
     CPage* page = score.GetPage (1);

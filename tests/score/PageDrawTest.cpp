@@ -18,7 +18,7 @@ protected:
 TEST_F (PageDraw, HeaderPageNumbers)
 {
     CScore s;
-    s.SetupNewScore (2, 100, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 100, false);
     ASSERT_EQ (s.GetPageCount(), 5);
     CPage* p = s.GetPage (2);
     const TRect r = p->DrawHeaderFooterText (PageDrawContext (m_artist, s), "Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
@@ -39,7 +39,7 @@ TEST_F (PageDraw, HeaderPageNumbers)
 TEST_F (PageDraw, MirroredHeaderSwapsSides)
 {
     CScore s;
-    s.SetupNewScore (2, 40, true);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 40, true);
     CPage* p0 = s.GetPage (0);
     CPage* p1 = s.GetPage (1);
     ASSERT_NE (p1, nullptr);
@@ -86,7 +86,7 @@ TEST_F (PageDraw, StavesAndBarlinesGoToTheContextsArtist)
 TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
 {
     CScore other;
-    other.SetupNewScore (3, 6, true);
+    other.SetupNewScore (LayoutContextOf (&other, &gScreenArtist, {}), 3, 6, true);
     other.SetZoom (2 * m_score->GetZoom());
     struct TDrawn
     {
@@ -114,7 +114,7 @@ TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
 TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
 {
     CScore other;
-    ASSERT_TRUE (other.SetupNewScore (2, 8, true));
+    ASSERT_TRUE (other.SetupNewScore (LayoutContextOf (&other, &gScreenArtist, {}), 2, 8, true));
     other.SetFontType (1, gArtist);
     ASSERT_EQ (other.m_fontType, 1);
     ASSERT_NE (gGrooveMusicFont.index, gDefaultMusicFont.index);
@@ -148,7 +148,7 @@ TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
 TEST_F (PageDraw, FirstPageImage)
 {
     CScore s;
-    s.SetupNewScore (2, 8, true);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 8, true);
     gActiveScore = &s;
     CPage* page = s.GetPage (0);
     // The view page is the paper in layout units: larger than the paper below a print scale of 100.
@@ -218,7 +218,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
 TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
 {
     CScore s;
-    s.SetupNewScore (2, 40, true);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 40, true);
     gActiveScore = &s;
     CPage* page = s.GetPage (0);
     ASSERT_GE (page->m_numLines, 3);

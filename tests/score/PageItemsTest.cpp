@@ -147,7 +147,7 @@ TEST_F (PageItemsTest, DeselectingWithoutAnArtistQueuesNoRepaint)
 TEST_F (PageItemsTest, BlankPageInsertedAfterAnIndex)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 120, true));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 120, true));
     const int pages = s.GetPageCount();
     ASSERT_GE (pages, 4);
     CPage* page = s.InsertBlankPage (2, true);
@@ -163,7 +163,7 @@ TEST_F (PageItemsTest, BlankPageInsertedAfterAnIndex)
 TEST_F (PageItemsTest, StarterTextsOfABlankPage)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 4, true));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 4, true));
     const int H = s.GetPageHeight (false);
     s.AddBlankPageTexts (1, false);
     auto texts = PageTexts (s);
@@ -190,7 +190,7 @@ TEST_F (PageItemsTest, StarterTextsOfABlankPage)
     EXPECT_EQ (texts[2]->GetStyle (0).font.size, (int) (composer.fonts[0].size * 2.0));
 
     CScore t;
-    ASSERT_TRUE (t.SetupNewScore (3, 4, true));
+    ASSERT_TRUE (t.SetupNewScore (LayoutContextOf (&t, &gScreenArtist, {}), 3, 4, true));
     t.GetTrack (1)->SetName ("Flute");
     t.AddBlankPageTexts (0, true);
     texts = PageTexts (t);
@@ -205,7 +205,7 @@ TEST_F (PageItemsTest, StarterTextsOfABlankPage)
 TEST_F (PageItemsTest, ATrackListLongerThanTheOldFixedRecordFits)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (128, 1, false));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 128, 1, false));
     for (int i = 0; i < 128; ++i)
         s.GetTrack (i)->SetName (juce::String::repeatedString ("x", 60) + juce::String (i));
     s.AddBlankPageTexts (0, true);

@@ -75,7 +75,7 @@ TEST_F (PageLayoutTest, FootersAndCopyrightTakeRoomAtTheBottom)
     {
         SCOPED_TRACE (::testing::Message() << c.footer0 << "|" << c.footer1 << " lines " << c.copyrightLines << " page " << c.page);
         CScore s;
-        s.SetupNewScore (1, 40, false);
+        s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 40, false);
         ASSERT_GT (s.GetPageCount(), c.page);
         SetFooter (s, 2, c.footer0, c.y0);
         SetFooter (s, 3, c.footer1, c.y1);
@@ -92,14 +92,14 @@ TEST_F (PageLayoutTest, JustifiedSystemsStayAboveTheFooter)
 {
     CScore s;
     s.m_engraver.linesPerPage = 6;
-    s.SetupNewScore (3, 24, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 3, 24, false);
     SetFooter (s, 2, "Page #P of #L", 0);
     SetCopyright (s, 4, 200, false);
     CPage* page = s.GetPage (0);
     ASSERT_GE (page->m_numLines, 2);
     for (int k = 1; k < page->m_numLines; ++k)
         s.GetLine (page->m_topLine + k)->m_vOffset += 1500;
-    page->LayoutLines();
+    page->LayoutLines (LayoutContextOf (page->m_pScore, &gScreenArtist, {}));
 
     page->JustifyVertically (LayoutContextOf (page->m_pScore, gArtist, {}), false);
 
@@ -113,7 +113,7 @@ TEST_F (PageLayoutTest, JustifiedSystemsStayAboveTheFooter)
 TEST_F (PageLayoutTest, HitTestsUseTheRectanglesOfTheLastDraw)
 {
     CScore s;
-    s.SetupNewScore (1, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
     CPage* page = s.GetPage (0);
     int index = -1;
     // Nothing drawn yet: every rectangle is empty.
@@ -155,7 +155,7 @@ TEST_F (PageLayoutTest, HitTestsUseTheRectanglesOfTheLastDraw)
 TEST_F (PageLayoutTest, PageRectIsThePaperOrTheScrollSystem)
 {
     CScore s;
-    s.SetupNewScore (1, 8, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 8, false);
     CPage* page = s.GetPage (0);
     const TRect r = page->GetRect();
     EXPECT_EQ (r.x, 0);
@@ -168,7 +168,7 @@ TEST_F (PageLayoutTest, PageRectIsThePaperOrTheScrollSystem)
 TEST_F (PageLayoutTest, ScrollModePutsTheFirstMeasureAtTheSameViewX)
 {
     CScore s;
-    s.SetupNewScore (2, 8, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 8, false);
     // The single endless system of scroll mode, holding every measure.
     s.m_scrollLine.Assign (*s.GetLine (0));
     s.m_scrollLine.m_firstBar = 0;
@@ -181,7 +181,7 @@ TEST_F (PageLayoutTest, ScrollModePutsTheFirstMeasureAtTheSameViewX)
     {
         SCOPED_TRACE (zoom);
         s.SetZoom (zoom);
-        s.m_scrollPage.LayoutLines();
+        s.m_scrollPage.LayoutLines (LayoutContextOf (&s, &gScreenArtist, {}));
         const int left = s.GetBar (0)->GetLeft();
         EXPECT_LE (left, 277);
         EXPECT_GE (left, 277 - 1 - (int) s.PageToScreen (16.0f));
@@ -194,7 +194,7 @@ TEST_F (PageLayoutTest, ScrollModePutsTheFirstMeasureAtTheSameViewX)
 TEST_F (PageLayoutTest, AutoSpaceSqueezesALoneSystemAboveTheFooter)
 {
     CScore s;
-    s.SetupNewScore (6, 4, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 6, 4, false);
     ASSERT_EQ (s.GetPageCount(), 1);
     CPage* page = s.GetPage (0);
     ASSERT_EQ (page->m_numLines, 1);
@@ -219,7 +219,7 @@ TEST_F (PageLayoutTest, NewScoreIsSetUpWithItsOwnEngraverSettings)
     s.m_engraver.barsPerLine = 2;
     s.m_engraver.linesPerPage = 3;
     s.m_engraver.systemSpace = 1234;
-    ASSERT_TRUE (s.SetupNewScore (1, 12, false));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 12, false));
     ASSERT_EQ (s.GetLineCount(), 6);
     for (int l = 0; l < s.GetLineCount(); ++l)
         EXPECT_EQ (s.GetLine (l)->m_numBars, 2);

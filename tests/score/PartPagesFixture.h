@@ -54,7 +54,7 @@ protected:
     static std::unique_ptr<CScore> Build()
     {
         auto s = std::make_unique<CScore>();
-        EXPECT_TRUE (s->SetupNewScore (2, 8, false));
+        EXPECT_TRUE (s->SetupNewScore (LayoutContextOf (s.get(), &gScreenArtist, {}), 2, 8, false));
         s->GetTrack (0)->SetName ("Flute");
         s->GetTrack (1)->SetName ("Oboe");
         for (int t = 0; t < 2; ++t)
@@ -73,8 +73,8 @@ protected:
                 s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
             s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
         }
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
+        s->Recalc (LayoutContextOf (s.get(), &gScreenArtist, {}));
+        s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
         s->MakeDefaultParts();
         gActiveScore = gMainScore = s.get();
         return s;

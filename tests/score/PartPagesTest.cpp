@@ -42,14 +42,14 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
 {
     m_main->GetPart (1)->m_multiRests = 0;
     m_main->GetBar (3)->m_lineBreak = 2; // the main score's own break where the part sets one
-    m_main->FormatSystems (false, false, 0, nullptr);
+    m_main->FormatSystems (LayoutContextOf (m_main.get(), &gScreenArtist, {}), false, false, 0, nullptr);
     CScore* part = Show (*m_main, 1);
     ASSERT_NE (part, nullptr);
     const juce::Image mainPage = DrawScorePage (*m_main, 0); // drawing caches placements in the records
     const Sections mainLayout = LayoutBytes (*m_main);
     const juce::Image partPage = DrawScorePage (*part, 0);
 
-    part->SetBarBreak (2, 0, 3, 0);
+    part->SetBarBreak (LayoutContextOf (part, &gScreenArtist, {}), 2, 0, 3, 0);
     const int16_t widths[2] = { 900, 1400 };
     part->SetPartAlteration (8, 2, 2, widths, MakeAlterLocation (1, 2, 0, 0));
     TTitleItem title;
@@ -100,7 +100,7 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     ASSERT_NE (rebuilt, nullptr);
     const std::vector<int> partSystems = Systems (*rebuilt);
     rebuilt->ShowPart (LayoutContextOf (rebuilt, gArtist, {}), -2, false);
-    m_reopened->SetBarBreak (2, 1, 1, 0);
+    m_reopened->SetBarBreak (LayoutContextOf (m_reopened.get(), &gScreenArtist, {}), 2, 1, 1, 0);
     ASSERT_TRUE (m_reopened->GetBar (1)->IsLastInLine());
     rebuilt = Show (*m_reopened, 1);
     ASSERT_NE (rebuilt, nullptr);

@@ -614,7 +614,7 @@ TEST_F (DocumentTest, OpeningMarksTheFileUsedAndKeepsItsModificationTime)
     const juce::File f = m_folder.getChildFile ("used.kstx");
     {
         CScore made;
-        ASSERT_TRUE (made.SetupNewScore (1, 2, true));
+        ASSERT_TRUE (made.SetupNewScore (LayoutContextOf (&made, &gScreenArtist, {}), 1, 2, true));
         ASSERT_EQ (made.Save (f.getFullPathName()), 0);
     }
     const timespec old[2] = { { 1000000000, 123456789 }, { 1000000000, 987654321 } };

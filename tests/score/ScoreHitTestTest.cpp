@@ -93,12 +93,12 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     EXPECT_EQ (r.info.kind, 2);
     EXPECT_EQ (r.at.m_pItem, nullptr);
 
-    s.SetScrollMode (true, false);
+    s.SetScrollMode (LayoutContextOf (&s, &gScreenArtist, {}), true, false);
     c = At (p);
     c.m_pPage = page;
     EXPECT_EQ (s.HitTestPageItems (*artist, p, c).code, 0);
     EXPECT_EQ (s.HitTestPageItems (*artist, Centre (footer), c).code, 0);
-    s.SetScrollMode (false, false);
+    s.SetScrollMode (LayoutContextOf (&s, &gScreenArtist, {}), false, false);
 }
 
 TEST_F (ScoreHitTest, AStrayEndRecordAmongThePageItemsIsRemoved)

@@ -375,7 +375,7 @@ TEST (ScoreItem, PixelsToPageStartsFromTheZoomsInverse)
     // The search starts at the zoom's inverse and keeps it when that already gives the pixels:
     // at 100 % (a factor of 1.25) 100 pixels are 1280, not the 1292 found from above.
     CScore s;
-    s.SetupNewScore (1, 1, false);
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 1, false);
     CData item;
     const struct
     {

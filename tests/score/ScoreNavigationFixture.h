@@ -12,7 +12,7 @@ struct ScoreNavigationFixture : TrkBarPassTest
     {
         MakeBars (4, 2);
         score->Renumber (false);
-        score->Recalc();
+        score->Recalc (LayoutContextOf (score.get(), &gScreenArtist, {}));
         gActiveScore = score.get();
     }
     void TearDown() override

@@ -44,7 +44,7 @@ TEST_F (ScoreNavigationTest, MeasuresWithoutAMarkTakeTheTempoInForce)
     }
     Tempo (0, 0, 6000); // quarter = 60 from the start
     Tempo (1, 960, 24000); // quarter = 240 from the middle of measure 1
-    score->Recalc();
+    score->Recalc (LayoutContextOf (score.get(), &gScreenArtist, {}));
     struct Case { int bar; int tempo; int start; };
     const Case cases[] = { { 0, 6000, 0 }, { 1, 6000, 4000 }, { 2, 24000, 6500 }, { 3, 24000, 7500 } };
     for (const Case& c : cases)
@@ -85,7 +85,7 @@ TEST_F (ScoreNavigationTest, TimeToPositionSnapsOntoBeats)
         score->GetBar (b)->m_tempo = 12000;
         score->GetBar (b)->m_tempoNoteHead = 3;
     }
-    score->Recalc();
+    score->Recalc (LayoutContextOf (score.get(), &gScreenArtist, {}));
     ASSERT_EQ (score->GetBar (1)->m_smpteTime, 2000);
     const double clockMs = 12500.0 / 12000.0;
     struct Case { double time; int bar; int clock; };

@@ -41,7 +41,7 @@ struct ScorePartsFixture : ::testing::Test
     CScore* Make (int tracks, int bars, std::vector<const char*> names = {})
     {
         main = std::make_unique<CScore>();
-        EXPECT_TRUE (main->SetupNewScore (tracks, bars, true));
+        EXPECT_TRUE (main->SetupNewScore (LayoutContextOf (main.get(), &gScreenArtist, {}), tracks, bars, true));
         for (int t = 0; t < (int) names.size() && t < tracks; ++t)
             main->GetTrack (t)->SetName (names[(size_t) t]);
         main->SetName ("Sonata");

@@ -160,14 +160,14 @@ TEST_F (ScorePartsTest, NothingToShowLeavesTheScoreShown)
 TEST_F (ScorePartsTest, BarBreakClampsAndMovesToTheEndOfAMultiRest)
 {
     Make (1, 12);
-    main->SetBarBreak (3, 0, 1, 300);
+    main->SetBarBreak (LayoutContextOf (main.get(), &gScreenArtist, {}), 3, 0, 1, 300);
     EXPECT_EQ (main->GetBar (1)->m_lineBreak, 3);
     EXPECT_EQ (main->GetBar (1)->m_makeSystem, 255);
-    main->SetBarBreak (0, 0, 1, 0);
+    main->SetBarBreak (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, 0, 1, 0);
     EXPECT_EQ (main->GetBar (1)->m_lineBreak, 0);
 
     main->GetBar (4)->m_multiBarAmount = 4;
-    main->SetBarBreak (2, 0, 4, 0);
+    main->SetBarBreak (LayoutContextOf (main.get(), &gScreenArtist, {}), 2, 0, 4, 0);
     EXPECT_EQ (main->GetBar (4)->m_lineBreak, 0);
     EXPECT_EQ (main->GetBar (7)->m_lineBreak, 2);
 }
@@ -183,7 +183,7 @@ TEST_F (ScorePartsTest, BreakInAPartIsAHiddenRecordOfTheMainScore)
     ASSERT_NE (part, nullptr);
     EXPECT_EQ (part->GetBar (3)->m_lineBreak, 0); // main-score breaks stay out of parts
 
-    part->SetBarBreak (2, 0, 3, 0);
+    part->SetBarBreak (LayoutContextOf (part, &gScreenArtist, {}), 2, 0, 3, 0);
     EXPECT_EQ (main->GetBar (3)->m_lineBreak, 2); // left alone
     CScoreItem* it = nullptr;
     ASSERT_TRUE (main->GetTrkBar (1, 3)->GetNextItem (it, LINEBREAK_OBJ));
@@ -199,7 +199,7 @@ TEST_F (ScorePartsTest, BreakInAPartIsAHiddenRecordOfTheMainScore)
     EXPECT_TRUE (part->GetBar (3)->IsLastInLine());
 
     // and a removal takes the record away again
-    part->SetBarBreak (0, 0, 3, 0);
+    part->SetBarBreak (LayoutContextOf (part, &gScreenArtist, {}), 0, 0, 3, 0);
     EXPECT_FALSE (main->GetTrkBar (1, 3)->GetNextItem (it = nullptr, LINEBREAK_OBJ));
 }
 

@@ -76,7 +76,7 @@ CLyric* FirstLyric (CTrkBar* tb)
 TEST_F (DocumentTest, TempoAndAllTrackExpressionsMoveToTheirMeasure)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 2, true));
     CTrkBar* tb = s.GetTrkBar (1, 1);
     AddExpression (tb, 1, false, 0);   // a tempo change
     AddExpression (tb, 0, true, 480);  // meant for every track
@@ -94,7 +94,7 @@ TEST_F (DocumentTest, TempoAndAllTrackExpressionsMoveToTheirMeasure)
 TEST_F (DocumentTest, KeySignaturesOfAtonalTracksReadAsAtonal)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 2, true));
     for (int t = 0; t < 2; ++t)
     {
         CKeySig ks;
@@ -132,7 +132,7 @@ TEST_F (DocumentTest, KeySignaturesOfAtonalTracksReadAsAtonal)
 TEST_F (DocumentTest, LyricsSnapOntoTheirNotesWhenReadButNotInAPreview)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 2, true));
     CTrkBar* tb = s.GetTrkBar (0, 0);
     AddNote (tb, 0, 0, 100);
     AddNote (tb, 0, 480, 400);
@@ -169,7 +169,7 @@ TEST_F (DocumentTest, LyricsSnapOntoTheirNotesWhenReadButNotInAPreview)
 TEST_F (DocumentTest, ReadThenSaveKeepsTheMeasuresWhoseLyricsStayed)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 2, true));
     CTrkBar* tb = s.GetTrkBar (0, 0);
     AddNote (tb, 0, 0, 100);
     AddNote (tb, 0, 960, 500);

@@ -251,14 +251,14 @@ TEST_F (ScoreTidyTest, NeighbouringEndingsAndMarksShareTheirHeight)
 TEST_F (ScoreTidyTest, ShrinkToFitKeepsAFittingScaleAndStopsAt25)
 {
     CScore fits;
-    ASSERT_TRUE (fits.SetupNewScore (1, 4, true));
+    ASSERT_TRUE (fits.SetupNewScore (LayoutContextOf (&fits, &gScreenArtist, {}), 1, 4, true));
     fits.ShrinkToFit (LayoutContextOf (&fits, gArtist, {}));
     EXPECT_EQ (fits.m_printPct, 85);
 
     CScore never;
-    ASSERT_TRUE (never.SetupNewScore (1, 4, true));
+    ASSERT_TRUE (never.SetupNewScore (LayoutContextOf (&never, &gScreenArtist, {}), 1, 4, true));
     never.GetLine (0)->SetVOffset (2000000);
-    never.GetPage (0)->LayoutLines();
+    never.GetPage (0)->LayoutLines (LayoutContextOf (&never, &gScreenArtist, {}));
     never.ShrinkToFit (LayoutContextOf (&never, gArtist, {}));
     EXPECT_EQ (never.m_printPct, 25);
 }

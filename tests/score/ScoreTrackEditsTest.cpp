@@ -63,7 +63,7 @@ TEST_F (ScoreTrackEditsTest, ClarinetWrittenPitchIsDMajorAndTurnsBackExactly)
         Bar (b)->RepairBeams (LayoutContextOf (Bar (b)->m_pScore, &gScreenArtist, {}), 0);
         Bar (b)->RedoAccidentals();
     }
-    score->Lines()[0].Justify();
+    score->Lines()[0].Justify (LayoutContextOf (score->Lines()[0].m_pScore, &gScreenArtist, {}));
     const std::string before = DocumentText();
 
     score->SetTrackTransposed (LayoutContextOf (score.get(), &gScreenArtist, {}), 0, true);

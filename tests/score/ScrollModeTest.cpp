@@ -20,7 +20,7 @@ struct ScrollModeTest : ::testing::Test
     std::unique_ptr<CScore> MakePages()
     {
         auto s = std::make_unique<CScore>();
-        EXPECT_TRUE (s->SetupNewScore (2, 120, true));
+        EXPECT_TRUE (s->SetupNewScore (LayoutContextOf (s.get(), &gScreenArtist, {}), 2, 120, true));
         EXPECT_GE (s->GetPageCount(), 4);
         return s;
     }
@@ -30,7 +30,7 @@ struct ScrollModeTest : ::testing::Test
 TEST_F (ScrollModeTest, AnEmptyScoreStaysInPageMode)
 {
     CScore s;
-    EXPECT_FALSE (s.SetScrollMode (true, false));
+    EXPECT_FALSE (s.SetScrollMode (LayoutContextOf (&s, &gScreenArtist, {}), true, false));
     EXPECT_FALSE (s.IsScrollMode());
 }
 
@@ -38,11 +38,11 @@ TEST_F (ScrollModeTest, SwitchingToTheModeInForceChangesNothing)
 {
     auto s = MakePages();
     const int pages = s->GetPageCount();
-    EXPECT_FALSE (s->SetScrollMode (false, false));
+    EXPECT_FALSE (s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false));
     EXPECT_EQ (s->GetPageCount(), pages);
-    EXPECT_FALSE (s->SetScrollMode (true, false));
+    EXPECT_FALSE (s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), true, false));
     const int width = s->m_scrollWidth;
-    EXPECT_TRUE (s->SetScrollMode (true, false));
+    EXPECT_TRUE (s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), true, false));
     EXPECT_EQ (s->m_scrollWidth, width);
     EXPECT_TRUE (s->IsScrollMode());
 }
@@ -52,7 +52,7 @@ TEST_F (ScrollModeTest, OneSystemHoldsEveryMeasureAndLeavingRestoresThePages)
     auto s = MakePages();
     const int pages = s->GetPageCount();
     const int lines = s->GetLineCount();
-    s->SetScrollMode (true, false);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), true, false);
     EXPECT_EQ (s->GetPageCount(), 1);
     EXPECT_EQ (s->GetLineCount(), 1);
     EXPECT_EQ (s->m_numPages, 1);
@@ -63,7 +63,7 @@ TEST_F (ScrollModeTest, OneSystemHoldsEveryMeasureAndLeavingRestoresThePages)
     EXPECT_GT (s->m_scrollWidth, 0);
     EXPECT_EQ (s->GetPrintableWidth (false), s->m_scrollWidth);
 
-    s->SetScrollMode (false, false);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false);
     EXPECT_EQ (s->GetPageCount(), pages);
     EXPECT_EQ (s->GetLineCount(), lines);
     EXPECT_EQ (s->m_cursor.m_bScrollMode, 0);
@@ -75,14 +75,14 @@ TEST_F (ScrollModeTest, AHiddenStaffIsShownAndRowEditsFlowBackToTheFirstSystem)
     auto s = MakePages();
     CStaff* hidden = s->GetLine (0)->GetStaff (1);
     hidden->m_flags &= (uint16_t) ~CStaff::kVisible;
-    s->SetScrollMode (true, false);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), true, false);
     EXPECT_TRUE (s->m_scrollLine.GetStaff (1)->IsVisibleFlag());
     CStaff* row = s->m_scrollLine.GetStaff (0);
     row->m_lyricOffsets[0] = 345;
     row->m_chordVOffsets[1] = -77;
     row->m_slashSPos = 5;
     row->SetClef (2, 0);
-    s->SetScrollMode (false, false);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false);
     const CStaff* first = s->GetLine (0)->GetStaff (0);
     EXPECT_EQ (first->m_lyricOffsets[0], 345);
     EXPECT_EQ (first->m_chordVOffsets[1], -77);
@@ -103,8 +103,8 @@ TEST_F (ScrollModeTest, PageTextsKeepTheirPages)
     text->AddFont (TFontInfo { 0, 12, 0, 0 });
     text->m_pageNumber = 3;
     ASSERT_NE (s->AddPageItem (text), nullptr);
-    s->SetScrollMode (true, false);
-    s->SetScrollMode (false, false);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), true, false);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false);
     ASSERT_EQ (s->GetNumPageItems(), 1);
     EXPECT_EQ (s->GetPageItem (0)->GetPageNumber(), 3);
     EXPECT_EQ (s->GetPageCount(), pages);
@@ -163,9 +163,10 @@ TEST_F (ScrollModeTest, AnEditTaskStartKeepsTheScrollCopiesCurrent)
 TEST_F (ScrollModeTest, PrintScaleChangeInScrollModeStaysInScrollMode)
 {
     auto s = MakePages();
-    s->SetScrollMode (true, false);
-    s->SetPrintPct (60, true);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), true, false);
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
+    s->SetPrintPct (60, &lc);
     EXPECT_TRUE (s->IsScrollMode());
-    s->SetScrollMode (false, false);
+    s->SetScrollMode (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false);
     EXPECT_EQ (s->m_printPct, 60);
 }

@@ -244,7 +244,7 @@ TEST_F (TrackLabelDraw, NameColumnIsMeasuredInItsOwnScoreWhateverTheCurrentRecor
     const int column = first->m_nameColumn;
 
     CScore other;
-    other.SetupNewScore (1, 1, true);
+    other.SetupNewScore (LayoutContextOf (&other, &m_artist, {}), 1, 1, true);
     other.SetZoom (m_score->GetZoom() * 2);
     first->CalcNameWidth (lc);
     EXPECT_EQ (first->m_nameColumn, column) << "another score's scale and settings do not count";

@@ -1,6 +1,7 @@
 // Score pages drawn into images, for tests that compare pictures with reviewed ones.
 #pragma once
 #include <algorithm>
+#include "drawing/CArtist.h"
 #include <juce_graphics/juce_graphics.h>
 #include <memory>
 #include "DrawingFixture.h"
@@ -82,7 +83,7 @@ protected:
     {
         PageFixture::SetUp();
         gActiveScore = gMainScore = s.get();
-        s->SetupNewScore (1, 2, false);
+        s->SetupNewScore (LayoutContextOf (s.get(), &gScreenArtist, {}), 1, 2, false);
         s->m_zoomPct = 100;
     }
     void TearDown() override
@@ -96,8 +97,8 @@ protected:
     // Recalculates, lays the systems out and draws the first page, so that positions are known.
     void LayOutFirstPage()
     {
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
+        s->Recalc (LayoutContextOf (s.get(), &gScreenArtist, {}));
+        s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
         DrawScorePage (*s, 0);
         gActiveScore = gMainScore = s.get();
         s->LendFonts (artist);

@@ -2,6 +2,7 @@
 // score of some size.
 #pragma once
 #include <memory>
+#include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -40,7 +41,7 @@ inline void FillWithQuarterNotes (CScore& s) { FillQuarterNotes (s, false, false
 inline std::unique_ptr<CScore> MakeQuarterNotesScore (int tracks, int bars, bool selected = false)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, true);
+    s->SetupNewScore (LayoutContextOf (s.get(), &gScreenArtist, {}), tracks, bars, true);
     FillQuarterNotes (*s, true, selected);
     return s;
 }

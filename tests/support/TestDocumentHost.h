@@ -47,7 +47,7 @@ public:
         if (score == nullptr)
             return;
         score->Activate (gArtist);
-        score->Relayout();
+        score->Relayout (LayoutContextOf (score, &gScreenArtist, {}));
     }
     bool DeselectAll() override
     {

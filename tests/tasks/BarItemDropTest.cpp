@@ -1,6 +1,7 @@
 // The default drop of a dragged bar item, its hit test and repaint across measures, driven
 // as the page view drives a drag.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "app/TEngraverSettings.h"
 #include "commands/ItemTables.h"
 #include "commands/CurrentRecords.h"
@@ -133,7 +134,7 @@ protected:
     {
         s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
-        s->SetupNewScore (tracks, n, false);
+        s->SetupNewScore (ProgramLayoutContext (s.get()), tracks, n, false);
         s->m_zoomPct = 100;
     }
     // A point near `around` where the item's own hit test answers `kind` (hit tests differ in

@@ -1,6 +1,7 @@
 // System and page breaks, wrapping measures and systems, splitting and combining systems,
 // each from its menu id through the document layer.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -19,7 +20,7 @@ protected:
             std::vector<int> counts;
             for (int left = bars; left > 0; left -= 4)
                 counts.push_back (std::min (4, left));
-            s.ApplySystemBreaks (false, counts);
+            s.ApplySystemBreaks (ProgramLayoutContext (&s), false, counts);
         });
     }
     static std::vector<int> Systems (CScore* s)

@@ -1,4 +1,5 @@
 #include "NoteTaskFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "items/CBend.h"
 #include "items/CGroup.h"
@@ -146,7 +147,7 @@ TEST_F (SlurTaskTest, TheSideOfAVoiceOneSlurFollowsTheVoicesOnItsStaffOverItsBar
         SCOPED_TRACE (c.what);
         Make (4, 1);
         score->GetTrack (0)->m_trackType = 1; // a piano: treble and bass staves
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         Quarters (0, { 0, 480, 960, 1440 }, c.treble1Up, 0, c.treble1Up ? -4 : 4);
         Quarters (1, { 0, 480, 960, 1440 }, c.treble2Up, 0, c.treble2Up ? -2 : 4);
         for (int bar : { 0, 1 })

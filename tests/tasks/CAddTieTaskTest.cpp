@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
 #include "items/CHead.h"
@@ -20,7 +21,7 @@ struct TieTest : TrkBarPassTest
         // numbers and derived values as a saved document has them, so that undo's re-linking
         // finds nothing to change
         score->Renumber (false);
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         gActiveScore = score.get();
     }
     void TearDown() override
@@ -188,10 +189,10 @@ namespace
 std::unique_ptr<CScore> SamePitchScore (int bars)
 {
     auto s = std::make_unique<CScore>();
-    s->SetupNewScore (2, bars, true);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 2, bars, true);
     FillWithQuarterNotes (*s);
     s->Renumber (false);
-    s->Recalc();
+    s->Recalc (ProgramLayoutContext (s.get()));
     return s;
 }
 

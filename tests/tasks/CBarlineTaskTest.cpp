@@ -1,5 +1,6 @@
 // Barline kinds set at the start or end of the cursor's measure, each one undo step.
 #include "TaskTestFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "items/CJumper.h"
 #include "score/CBar.h"
@@ -17,13 +18,13 @@ protected:
     void OpenBars (int tracks = 1)
     {
         CScore s;
-        ASSERT_TRUE (s.SetupNewScore (tracks, 6, true));
+        ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, 6, true));
         const juce::File f = File ("Bars.kstx");
         ASSERT_EQ (s.Save (f.getFullPathName()), 0);
         m_score = std::make_unique<CScore>();
         ASSERT_EQ (m_score->Open (f, gArtist, {}), 0);
         gActiveScore = m_score.get();
-        m_score->Recalc();
+        m_score->Recalc (ProgramLayoutContext (m_score.get()));
     }
     // Runs `cmd` with the cursor in `bar` at `slot`, checking undo and redo.
     void Place (int cmd, int bar, int slot, bool expectChange = true)

@@ -363,7 +363,7 @@ TEST_F (DragTask, ANoteDraggedSidewaysTakesItsTieAndLyricAlong)
 // slur is refitted to the note's new pitch, so undo gives back the slur as it was.
 TEST_F (DragTask, AVerticalDragRefitsASlurFromEarlierBarsAndUndoes)
 {
-    s->SetupNewScore (1, 3, false);
+    s->SetupNewScore (ProgramLayoutContext (s.get()), 1, 3, false);
     for (int b : { 0, 2 })
     {
         AddQuarter (0, -4, b);
@@ -964,7 +964,7 @@ TEST_F (DragTask, ShorteningATiedChainInMidiDataShortensOrDropsItsLastHead)
     {
         SCOPED_TRACE (k.what);
         TMidiDataMode mode (k.quantizeIndex);
-        s->SetupNewScore (1, 2, false);
+        s->SetupNewScore (ProgramLayoutContext (s.get()), 1, 2, false);
         HalfTiedIntoTheLastBar();
         NoteAt (0, 1)->GetHead (0)->Set (CHead::kHidden, k.hiddenBefore);
         const juce::MemoryBlock before = SavedFile();

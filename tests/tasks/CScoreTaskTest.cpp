@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <cstdint>
 #include <dlfcn.h>
 #include <functional>
@@ -186,9 +187,10 @@ TEST_F (TaskTest, StructureSavesUndoTheLayout)
         void Execute() override
         {
             SaveAll();
-            m_pScore->SetPrintPct (70, true);
+            const TLayoutContext lc = ProgramLayoutContext (m_pScore);
+            m_pScore->SetPrintPct (70, &lc);
             m_pScore->Bars()[0].m_flags ^= 0x0100;
-            m_pScore->RecalcDuringTask();
+            m_pScore->RecalcDuringTask (ProgramLayoutContext (m_pScore));
         }
     };
     auto* t = new LayoutTask();
@@ -230,14 +232,14 @@ TEST_F (TaskTest, AStepKeepsOnlyTheRecordItsTaskChanged)
         SCOPED_TRACE (c.what);
         m_score = std::make_unique<CScore>();
         CScore& s = *m_score;
-        ASSERT_TRUE (s.SetupNewScore (16, 200, true));
+        ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 16, 200, true));
         gActiveScore = &s;
         FillWithQuarterNotes (s);
         size_t trackBarBytes = 0;
         for (int t = 0; t < 16; ++t)
             for (int b = 0; b < 200; ++b)
                 trackBarBytes += sizeof (CTrkBar) + s.GetTrkBar (t, b)->m_pItems->getSize();
-        s.Recalc();
+        s.Recalc (ProgramLayoutContext (&s));
         auto* task = new WideSaveTask();
         task->save = c.save;
         task->BeginCruise (&s, "Wide", 0, 0);

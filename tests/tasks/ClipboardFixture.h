@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <vector>
 #include "TaskTestFixture.h"
@@ -23,7 +24,7 @@ struct ClipTest : TrkBarPassTest
     {
         MakeBars (bars, tracks);
         score->Renumber (false);
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         gActiveScore = score.get();
         gClipboard.Empty();
     }

@@ -169,7 +169,7 @@ TEST_F (CommandUndoTable, MarkEditAndSnapshotUndoToTheSavedBytes)
         // undoing a whole-score snapshot leaves nothing selected: start from there
         if (std::string (c.what) == "snapshot")
             ClearSelection();
-        score->Recalc(); // the measures' times as an undo that repaints everything leaves them
+        score->Recalc (ProgramLayoutContext (score.get())); // the measures' times as an undo that repaints everything leaves them
         CheckUndoRedoBytes ([&] {
             c.edit();
             gHitInfo = {};
@@ -284,7 +284,7 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
           [this] {
               Make (4, 1);
               score->GetTrack (0)->m_trackType = 1; // treble and bass staves
-              score->Recalc();
+              score->Recalc (ProgramLayoutContext (score.get()));
               NoteIn (0, 0, 0, 0, 55)->SetStaff (1);
               SelectAllNotes (0);
           },

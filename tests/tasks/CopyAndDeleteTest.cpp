@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "ClipboardFixture.h"
 #include "tasks/CDeleteTask.h"
 #include "items/CTempo.h"
@@ -237,7 +238,7 @@ TEST_F (ClipTest, DeletingAMeasureItemDeletesItsPartLayoutRecord)
     const std::vector<std::pair<int, int>> all { { BAR_OBJ, 0 }, { TEMPO_OBJ, 3 }, { TEMPO_OBJ, 5 } };
     ASSERT_EQ (kinds(), all);
     NoteIn (0, 0, 0, -6, 60);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     score->BuildTempoMap();
     for (CScoreItem* it = nullptr; score->GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
         if (static_cast<CBarItem*> (it)->GetAlterId() == 3)

@@ -1,6 +1,7 @@
 // "Explode Track" on real documents: which heads each staff of the group keeps, where the
 // group goes, the clef field, the track limit, and undo to the saved bytes.
 #include "../commands/DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../items/NoteFixture.h"
 #include "app/BeepCount.h"
 #include "dialogs/CExplodeDlg.h"
@@ -33,7 +34,7 @@ protected:
     CScore* Open (int tracks, int source, std::initializer_list<int> positions, bool stemUp = true)
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, 2, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, 2, true));
         for (int t = 0; t < tracks; ++t)
             s.GetTrack (t)->SetName ("T" + juce::String (t));
         CTrkBar* tb = s.GetTrkBar (source, 0);

@@ -1,6 +1,7 @@
 // "Edit Hollywood Lines" through the document layer and the track-state dialog it runs: the
 // show ticks, the clamped values, Cancel and undo to the saved bytes.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/BeepCount.h"
 #include "dialogs/CTrackStateDlg.h"
 #include "dialogs/DialogSnapshot.h"
@@ -76,7 +77,7 @@ TEST_F (HollywoodTest, CancelLeavesTheScoreAndTheLastTickStays)
 TEST (TrackStateDlg, MeasureNumbersShowsOnlyTheTableAndCancelKeepsTheRecord)
 {
     CScore score;
-    ASSERT_TRUE (score.SetupNewScore (4, 2, true));
+    ASSERT_TRUE (score.SetupNewScore (ProgramLayoutContext (&score), 4, 2, true));
     CScore* was = gActiveScore;
     gActiveScore = &score;
     TTrackState state;

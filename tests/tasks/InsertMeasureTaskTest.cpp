@@ -327,7 +327,7 @@ TEST_F (InsertMeasureTest, DeletingFromTheSpannersAndKeysFixture)
         const juce::File f = File ("spanners-keys.kstx");
         EXPECT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/spanners-keys.kstx").copyFileTo (f));
         EXPECT_TRUE (gDocManager.OpenScore (f, false));
-        gActiveScore->Recalc();
+        gActiveScore->Recalc (ProgramLayoutContext (gActiveScore));
         gDocManager.SetCurrentPosition (true, 0, 0, 0);
         return gActiveScore;
     };

@@ -1,5 +1,6 @@
 // Navigation markers, repeat barlines, endings and harp pedal markings through their dialogs.
 #include "ItemDialogFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "controls/ComboFillers.h"
 #include "dialogs/CEndingDlg.h"
@@ -135,7 +136,7 @@ TEST_F (MarkerDlgTest, AMarkerEditOnAStaleOrForeignHitOpensNothing)
     // the hit names the Segno but the measure of another score; then an end repeat
     Hit (segno, 1);
     CScore other;
-    ASSERT_TRUE (other.SetupNewScore (1, 2, true));
+    ASSERT_TRUE (other.SetupNewScore (ProgramLayoutContext (&other), 1, 2, true));
     gHitInfo.bar = other.GetBar (1);
     gDocManager.SetCurrentPosition (true, 0, 3, 0);
     EXPECT_EQ (Answer<CJumperDlg> (13067, {}), 0);

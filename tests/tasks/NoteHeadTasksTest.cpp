@@ -23,7 +23,7 @@ struct HeadTaskTest : TrkBarPassTest
     {
         MakeBars (3);
         score->Renumber (false);
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         gActiveScore = score.get();
     }
     void TearDown() override
@@ -200,7 +200,7 @@ TEST_F (HeadTaskTest, DeselectAllClearsTheSelectionUndoBringsBackFarDownTheScore
 {
     MakeBars (40);
     score->Renumber (false);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     gActiveScore = score.get();
     Note (36, 0, -6, 60);
     score->GetSelection()->DeselectAll (gArtist);

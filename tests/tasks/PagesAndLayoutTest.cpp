@@ -1,6 +1,7 @@
 // Pages inserted and deleted, "Justify", "Recalc Layout" and "Re-space Staves" through the
 // document layer.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "dialogs/CAddPageDlg.h"
 #include "dialogs/CRespaceDlg.h"
 #include "items/CText.h"
@@ -30,11 +31,11 @@ protected:
     {
         const int bars = pages * systemsPerPage * 3;
         return OpenBuilt (2, bars, cursorBar, [=] (CScore& s) {
-            s.ApplySystemBreaks (false, std::vector<int> ((size_t) (pages * systemsPerPage), 3));
+            s.ApplySystemBreaks (ProgramLayoutContext (&s), false, std::vector<int> ((size_t) (pages * systemsPerPage), 3));
             std::vector<int> perPage ((size_t) pages, systemsPerPage);
             for (int p = 0; p < s.GetPageCount(); ++p)
                 s.GetPage (p)->m_numLines = (int16_t) systemsPerPage;
-            s.FormatPages (false, true, nullptr);
+            s.FormatPages (ProgramLayoutContext (&s), false, true, nullptr);
         });
     }
     int InsertPage (int cmd, bool after, int addToPage = 0, bool done = true)

@@ -84,7 +84,7 @@ struct PasteTest : ClipTest
                 Bar (b, t)->FillGaps (ProgramLayoutContext (Bar (b, t)->m_pScore), { 0, 0 }, 0x7fff, false, true, 0x7fff);
                 Bar (b, t)->SortItems();
             }
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
     }
     void CopyBars (int t1, int b1, int t2, int b2)
     {
@@ -136,7 +136,7 @@ TEST_F (PasteTest, PasteIntoASecondScore)
     const auto source0 = ViewOf (Bar (1, 0)), source1 = ViewOf (Bar (2, 1));
     auto other = MakeScore (2, 8);
     other->Renumber (false);
-    other->Recalc();
+    other->Recalc (ProgramLayoutContext (other.get()));
     gActiveScore = other.get();
     other->SetCurrent (0, 0, 5, 0);
     auto* t = new CPasteTask();
@@ -180,7 +180,7 @@ TEST_F (PasteTest, TrebleNotesIntoABassStaffKeepTheirPitches)
     NoteIn (0, 0, 480, -2, 67);
     NoteIn (0, 1, 0, 0, 71);
     Clef (3, 0, 1); // bass from bar 3 on
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     CopyBars (0, 0, 0, 1);
     TaskCheck::UndoRedo (*score, Paste (0, 4, 0));
     EXPECT_EQ (SoundingPitches (Bar (4)), (std::vector<int> { 60, 67 }));
@@ -536,7 +536,7 @@ TEST_F (PasteTest, TablaturePasteGivesEveryHeadAStringAndAFret)
 {
     CTrack* guitar = score->GetTrack (1);
     guitar->SetStaffType (4, 13, 13, true); // six strings, 76 71 67 62 57 52, at 4 2 0 -2 -4 -6
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     NoteIn (0, 0, 0, 1, 76, 3);
     NoteIn (0, 0, 480, 3, 79, 3);
     ChordIn (0, 0, 960, { { -4, 64 }, { -2, 67 } }, 2);
@@ -651,7 +651,7 @@ TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
     {
         SCOPED_TRACE (c.name);
         Make (14, 2);
-        score->ApplySystemBreaks (false, { 2, 2, 2, 2, 2, 2, 2 });
+        score->ApplySystemBreaks (ProgramLayoutContext (score.get()), false, { 2, 2, 2, 2, 2, 2, 2 });
         for (int t = 0; t < 2; ++t)
         {
             NoteIn (t, 0, 0, -2, 67, 3);
@@ -671,7 +671,7 @@ TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
         if (c.keyBar >= 0)
             KeySig (c.keyBar, 2);
         score->Renumber (false);
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         CopyBars (0, 0, 0, 0);
         std::vector<std::vector<uint8_t>> later;
         for (int b = c.pasteBar + 2; b < 14; ++b)
@@ -682,18 +682,18 @@ TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
         for (int b = c.pasteBar + 2; b < 14; ++b)
             EXPECT_EQ (BytesOf (Bar (b)), later[(size_t) (b - c.pasteBar - 2)]) << "measure " << b;
         const TRecalcView afterPaste = RecalcView (*score);
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         EXPECT_TRUE (afterPaste == RecalcView (*score));
         // undo and redo work out again only what the paste did, with the same result
         CTaskRunner::Undo (*score);
         const TRecalcView undone = RecalcView (*score);
         EXPECT_TRUE (TaskCheck::SameDocument (undone.saved, before));
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         EXPECT_TRUE (undone == RecalcView (*score)) << "undo";
         CTaskRunner::Redo (*score);
         const TRecalcView redone = RecalcView (*score);
         EXPECT_TRUE (redone == afterPaste) << "redo";
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         EXPECT_TRUE (redone == RecalcView (*score)) << "redo";
     }
 }
@@ -715,7 +715,7 @@ TEST_F (PasteTest, PastedRehearsalMarkLettersTheLaterOnesAgain)
     addMark (9);
     NoteIn (0, 3, 0, -6, 60);
     NoteIn (0, 5, 0, -4, 64);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     auto letters = [this] {
         std::vector<std::pair<int, int>> out; // measure, index
         for (int b = 0; b < score->GetNumBars(); ++b)
@@ -755,7 +755,7 @@ TEST_F (PasteTest, RunsAreReadFromTheTrackAndMeasureTheyWereWrittenFor)
     NoteIn (1, 1, 0, -2, 67, 1);
     NoteIn (1, 2, 0, 0, 71, 3);
     NoteIn (1, 2, 480, 1, 72, 3);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     ClearSelection();
     for (CNote* n : Notes (2, 1))
         Select (n, 1, 2);
@@ -785,12 +785,12 @@ TEST_F (PasteTest, HeadsKeepTheirStaffDistanceWithinTheTargetsStaves)
 {
     // a two-staff track whose upper-staff chord has its low head on the lower staff
     score->GetTrack (0)->m_trackType = 1;
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     CNote* chord = ChordIn (0, 1, 0, { { 2, 74 }, { -6, 48 } }, 1);
     for (int p = 0; p < chord->GetNumParts(); ++p)
         if (chord->GetHead (p)->pitch == 48)
             chord->GetHead (p)->SetStaff (1);
-    score->Recalc();
+    score->Recalc (ProgramLayoutContext (score.get()));
     struct Case
     {
         const char* name;
@@ -863,7 +863,7 @@ TEST_F (PasteTest, PastedNotesTakeTheStemsOfTheirNewPlaces)
             Clef (clef.bar, clef.slot, clef.kind);
             Bar (clef.bar)->SortItems();
         }
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
         CopyBars (0, 0, 0, 1);
         TaskCheck::UndoRedo (*score, Paste (0, 4, c.pasteClock));
         int seen = 0;

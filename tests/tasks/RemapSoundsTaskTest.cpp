@@ -1,6 +1,7 @@
 // "Remap Playback" and "Instrument Change" from the Tracks commands on real documents: the
 // remap table's rows, whole-score matching, what Done writes, and undo to the saved bytes.
 #include "../commands/DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "audio/CAudioEngine.h"
@@ -41,7 +42,7 @@ protected:
     CScore* Open (int tracks)
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, 2, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, 2, true));
         for (int t = 0; t < tracks; ++t)
         {
             s.GetTrack (t)->SetName ("T" + juce::String (t));
@@ -81,7 +82,7 @@ struct LooseDialog
 {
     explicit LooseDialog (int tracks)
     {
-        EXPECT_TRUE (score.SetupNewScore (tracks, 1, true));
+        EXPECT_TRUE (score.SetupNewScore (ProgramLayoutContext (&score), tracks, 1, true));
         dlg = std::make_unique<CSoundsDlg> (&score);
         dlg->CreateControls();
     }

@@ -1,6 +1,7 @@
 // Edits of a score with linked parts made through tasks: a main-score edit reaching its part, and
 // a deleted part, each undone.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "../score/ScorePartsFixture.h"
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
@@ -87,7 +88,7 @@ TEST_F (ScorePartsTest, APartFlipsStepOnTheMainListKeepsWhatChangedOnceTheNextBe
     Make (2, 4, { "Flute", "Oboe" });
     for (int clock : { 0, 480, 960, 1440 })
         AddNote (main.get(), 0, 0, clock, 72);
-    main->Recalc();
+    main->Recalc (ProgramLayoutContext (main.get()));
     main->MakeDefaultParts();
     main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
     CScore* part = gActiveScore;

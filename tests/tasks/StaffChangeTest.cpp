@@ -1,4 +1,5 @@
 #include "NoteTaskFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "items/CRest.h"
 #include "score/CTrack.h"
 #include "tasks/CMoveToStaffTask.h"
@@ -13,7 +14,7 @@ struct StaffChangeTest : NoteTaskTest
     {
         NoteTaskTest::SetUp();
         score->GetTrack (0)->m_trackType = 1; // a piano: treble and bass staves
-        score->Recalc();
+        score->Recalc (ProgramLayoutContext (score.get()));
     }
     CNote* BassNote (int clock, int pitch, int index, int voice = 0)
     {

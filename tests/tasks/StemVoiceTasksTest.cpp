@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <array>
 #include "NoteTaskFixture.h"
@@ -194,7 +195,7 @@ TEST_F (StemVoiceTest, FlipInALinkedPartIsUndoneOnTheMainScore)
 {
     auto main = MakeScore (1, 4);
     main->Renumber (false);
-    main->Recalc();
+    main->Recalc (ProgramLayoutContext (main.get()));
     AddLayoutNote (main->GetTrkBar (0, 0), 0, 0, 0, -6, 60);
     score->m_pMainScore = main.get();
     CNote* n = NoteIn (0, 0, 0, -6, 60);

@@ -3,6 +3,7 @@
 // Cancel (through the modal seam, as a person would).
 #pragma once
 #include "../commands/DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 
 class StructureTest : public DocManagerTest
 {
@@ -12,13 +13,13 @@ protected:
     CScore* OpenBuilt (int tracks, int bars, int cursorBar, const std::function<void (CScore&)>& build = {})
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, bars, true));
         if (build)
             build (s);
         const juce::File f = File ("Structure" + juce::String (m_opened++) + ".kstx");
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
         EXPECT_TRUE (gDocManager.OpenScore (f, false));
-        gActiveScore->Recalc();
+        gActiveScore->Recalc (ProgramLayoutContext (gActiveScore));
         gDocManager.SetCurrentPosition (true, 0, cursorBar, 0);
         return gActiveScore;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -89,7 +90,7 @@ protected:
         m_score = std::make_unique<CScore>();
         ASSERT_EQ (m_score->Open (f, gArtist, {}), 0);
         gActiveScore = m_score.get();
-        m_score->Recalc();
+        m_score->Recalc (ProgramLayoutContext (m_score.get()));
         // items keep measures they take when first drawn (a text's box): take them now, as
         // the page view would, so that they do not count as an edit
         for (int t = 0; t < m_score->GetNumTracks(); ++t)

@@ -1,6 +1,7 @@
 // "Set Tempo" through the document layer: the tempo map, the radio texts, marks kept before
 // the cursor, and a hit mark previewed and put back on Cancel.
 #include "StructureFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/BeepCount.h"
 #include "dialogs/CFontDlg.h"
 #include "dialogs/CTempoDlg.h"
@@ -215,7 +216,7 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
     } keep;
     TPreferences::SetDefaults (gPrefs);
     CScore* s = Open (0);
-    s->FormatSystems (false, false, 0, nullptr);
+    s->FormatSystems (ProgramLayoutContext (s), false, false, 0, nullptr);
     CScore stale;
     for (auto& set : stale.m_fontSets)
         for (auto& f : set.fonts)

@@ -1,5 +1,6 @@
 // The note tool's preview: what it draws for the note palette's settings, and where.
 #include "support/PagePicture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "drawing/CImageArtist.h"
 #include "score/CTrack.h"
@@ -110,7 +111,7 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        ASSERT_TRUE (m_score.SetupNewScore (2, 4, true));
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 2, 4, true));
         gScore = gActiveScore = gMainScore = &m_score;
         gCursorMode = kPencil;
         gToolPanelPage = kSymbolsPage;

@@ -2,6 +2,7 @@
 // fixture, a double click on a dynamic through the window's peer, the dialog answered, then
 // Ctrl+Z through the peer.
 #include "score/TItemPlace.h"
+#include "commands/ProgramLayoutContext.h"
 #include "support/FixturePlace.h"
 #include "support/MeasuringArtist.h"
 #include "MainWindowPeerFixture.h"
@@ -185,7 +186,7 @@ TEST_F (ItemDialogPeerTest, AStaffMapFromHalfTheMeasureRedrawsOnlyItsRightHalf)
 TEST_F (MarksFixtureTest, DISABLED_WriteMarksFixture)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (2, 8, true));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 2, 8, true));
     const auto place = [&s] (int type, int track, int bar, int clock) {
         auto* it = static_cast<CBarItem*> (s.GetTrkBar (track, bar)->CreateItem (type, clock, true));
         it->IBarItem (0, clock, clock * 1024 / 1920);

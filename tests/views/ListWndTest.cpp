@@ -1,6 +1,7 @@
 // The item list window: the rows it draws for the cursor's track bar (kind names, beat and clock
 // texts, heads of chords, MIDI data only with Shift), its header and its place on screen.
 #include "commands/DocManagerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "../items/NoteFixture.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "app/Flags.h"
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         DocManagerTest::SetUp();
-        ASSERT_TRUE (m_score.SetupNewScore (1, 2, true));
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true));
         gActiveScore = gMainScore = &m_score;
         // an empty bar 2 to fill
         m_score.SetCurrentBar (1, 0);

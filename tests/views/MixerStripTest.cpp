@@ -1,6 +1,7 @@
 // The mixer: strips' layout and faces, the view's row, meters, controls, the info bar and
 // the group-bus and strip-drag edits.
 #include <cmath>
+#include "commands/ProgramLayoutContext.h"
 #include "TestPaths.h"
 #include "commands/DocManagerFixture.h"
 #include "MainWindowPeerFixture.h"
@@ -115,7 +116,7 @@ protected:
     {
         gAudioEngine = &m_engine;
         m_score = std::make_unique<CScore>();
-        EXPECT_TRUE (m_score->SetupNewScore (tracks, 2, true));
+        EXPECT_TRUE (m_score->SetupNewScore (ProgramLayoutContext (m_score.get()), tracks, 2, true));
         m_score->InitAudioEngine (true);
         for (int g = 0; g < groups; ++g)
             m_engine.AddGroupBus();
@@ -312,7 +313,7 @@ TEST_F (MixerStripTest, AMovedTrackTakesItsStripAlong)
     m_mixer->RebuildStrips();
     ASSERT_FALSE (Track (2).m_midiOnly);
     ASSERT_TRUE (Track (0).m_midiOnly);
-    s.MoveTrack (2, 0);
+    s.MoveTrack (ProgramLayoutContext (&s), 2, 0);
     EXPECT_FALSE (Track (0).m_midiOnly);
     EXPECT_TRUE (Track (2).m_midiOnly);
     EXPECT_EQ (Track (0).GetName(), "Moved");

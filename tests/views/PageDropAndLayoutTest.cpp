@@ -36,7 +36,7 @@ protected:
     {
         {
             CScore two;
-            EXPECT_TRUE (two.SetupNewScore (2, bars, true));
+            EXPECT_TRUE (two.SetupNewScore (ProgramLayoutContext (&two), 2, bars, true));
             for (int l = 0; l < two.GetLineCount(); ++l)
                 two.GetLine (l)->SetBracket (ProgramLayoutContext (&two), 2, 0, 1);
             const juce::File f = File ("Two.kstx");
@@ -607,7 +607,7 @@ CScore* OpenHollywood (CPagePane* (*pane)())
 {
     {
         CScore three;
-        EXPECT_TRUE (three.SetupNewScore (3, 4, true));
+        EXPECT_TRUE (three.SetupNewScore (ProgramLayoutContext (&three), 3, 4, true));
         for (int b = 0; b < three.GetNumBars(); ++b)
             three.GetBar (b)->m_meter.flags |= TMeter::kHollywood;
         three.GetTrack (1)->m_staffFlags &= (uint16_t) ~CTrack::kDrawMeters;

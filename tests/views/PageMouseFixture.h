@@ -87,7 +87,7 @@ protected:
     CScore* OpenNotes (int bars = 2, const std::function<void (CScore&)>& extra = {})
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (1, bars, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, bars, true));
         CTrkBar* tb = s.GetTrkBar (0, 0);
         for (auto [clock, sPos, pitch] : { std::tuple { 0, -4, 64 }, std::tuple { 960, -2, 67 } })
         {

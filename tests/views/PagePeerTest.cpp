@@ -2,6 +2,7 @@
 // the window's peer as the X event loop hands them, so hit tests, click counts and the
 // selection act as for a user.
 #include "support/FixturePlace.h"
+#include "commands/ProgramLayoutContext.h"
 #include "support/MeasuringArtist.h"
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
@@ -106,7 +107,7 @@ protected:
     void OpenScore() override
     {
         CScore s;
-        ASSERT_TRUE (s.SetupNewScore (1, 0, true));
+        ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 0, true));
         ASSERT_TRUE (s.IsEmpty());
         m_file = File ("Empty.kstx");
         ASSERT_EQ (s.Save (m_file.getFullPathName()), 0);

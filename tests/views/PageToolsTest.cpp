@@ -174,7 +174,7 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
     {
         // two tracks, the first one's barlines running on to the second's staff
         CScore two;
-        ASSERT_TRUE (two.SetupNewScore (2, 2, true));
+        ASSERT_TRUE (two.SetupNewScore (ProgramLayoutContext (&two), 2, 2, true));
         for (int l = 0; l < two.GetLineCount(); ++l)
             two.GetLine (l)->GetStaff (0)->m_flags |= CStaff::kConnected;
         const juce::File f = File ("Two.kstx");
@@ -809,7 +809,7 @@ TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakes
 {
     CScore* s = OpenNotes (24, [] (CScore& sc) {
         sc.GetTrack (0)->m_trackType = 1; // treble and bass staves
-        sc.Recalc();
+        sc.Recalc (ProgramLayoutContext (&sc));
     });
     ASSERT_GE (s->GetLineCount(), 2);
     UseTool (1, 10);

@@ -1,6 +1,7 @@
 // Scores made as a composer makes them (step entry, the page tools, the menus' commands), their
 // pages drawn as printed and compared with reviewed pictures.
 #include "PageMouseFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "TestPaths.h"
 #include "commands/TNoteEvents.h"
 #include "dialogs/CNewScoreDlg.h"
@@ -72,7 +73,7 @@ protected:
     CScore* OpenEmpty (int bars, int tracks = 1)
     {
         CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, bars, true));
         const juce::File f = File ("Printout.kstx");
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
         EXPECT_TRUE (gDocManager.OpenScore (f, false));

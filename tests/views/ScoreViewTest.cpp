@@ -1,6 +1,7 @@
 // The page view in the main view (no window): panes per page, their layout, scrolling, zoom
 // gestures, painting and the rulers.
 #include "MainViewFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "score/CPage.h"
 #include "support/PagePicture.h"
 #include "tasks/CScoreTask.h"
@@ -97,11 +98,11 @@ TEST_F (ScoreViewTest, ScrollModeHasOnePane)
 {
     CScore* s = OpenLong();
     ASSERT_GT (s->GetPageCount(), 1);
-    s->SetScrollMode (true, false);
+    s->SetScrollMode (ProgramLayoutContext (s), true, false);
     ScoreView().SetScore (s);
     EXPECT_EQ (ScoreView().GetNumPanes(), 1);
     EXPECT_EQ (ScoreView().GetPagePane (1), nullptr);
-    s->SetScrollMode (false, false);
+    s->SetScrollMode (ProgramLayoutContext (s), false, false);
     ScoreView().SetScore (s);
     EXPECT_EQ (ScoreView().GetNumPanes(), s->GetPageCount());
 }

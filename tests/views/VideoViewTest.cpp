@@ -2,6 +2,7 @@
 // red n mod 256 and green n / 256: sizes, exact seeks, following the score's cursor and its
 // playback, hit points and the score's "Video" reference.
 #include <juce_audio_formats/juce_audio_formats.h>
+#include "commands/ProgramLayoutContext.h"
 #include "commands/DocManagerFixture.h"
 #include "TestPaths.h"
 #include "items/CHitPoint.h"
@@ -76,7 +77,7 @@ protected:
     {
         {
             CScore made;
-            EXPECT_TRUE (made.SetupNewScore (1, 8, true));
+            EXPECT_TRUE (made.SetupNewScore (ProgramLayoutContext (&made), 1, 8, true));
             made.SetStartTempo (CTempo (12000, 3, false)); // quarter = 120
             EXPECT_EQ (made.Save (File ("V.kstx").getFullPathName()), 0);
         }

@@ -320,7 +320,7 @@ void CPartsPanel::LayoutButtonClicked (juce::Button* button)
         l.showMRRange = on (m_showRangeBox);
         l.showMRBelow = on (m_belowBox);
         SetLayoutSettings (*main, l);
-        main->FormatSystems (true, false, 0, nullptr);
+        main->FormatSystems (ProgramLayoutContext (main), true, false, 0, nullptr);
         main->m_bLeftEdge = on (m_leftEdgeBox);
         main->m_bUseAlternateMeterOnParts = on (m_altMeterBox);
         RepaintPartsView();
@@ -430,7 +430,7 @@ void CPartsPanel::LayoutValueChanged (juce::Label* field)
         l.minSystemsPerPage = (int16_t) sysMin;
         l.maxSystemsPerPage = (int16_t) sysMax;
         SetLayoutSettings (*main, l);
-        main->FormatSystems (true, false, 0, nullptr);
+        main->FormatSystems (ProgramLayoutContext (main), true, false, 0, nullptr);
         RepaintPartsView();
     }
     CoupleMaxFields();
@@ -477,8 +477,9 @@ void CPartsPanel::comboBoxChanged (juce::ComboBox* box)
     }
     else
     {
-        gActiveScore->SetPaperWidth (w, true);
-        gActiveScore->SetPaperHeight (h, true);
+        const TLayoutContext lc = ProgramLayoutContext (gActiveScore);
+        gActiveScore->SetPaperWidth (w, &lc);
+        gActiveScore->SetPaperHeight (h, &lc);
     }
     ShowPaperFields();
 }
@@ -564,8 +565,9 @@ void CPartsPanel::PageButtonClicked (juce::Button* button)
         }
         else
         {
-            s->SetLandscape (landscape, true);
-            s->FormatPages (false, false, nullptr);
+            const TLayoutContext lc = ProgramLayoutContext (s);
+            s->SetLandscape (landscape, &lc);
+            s->FormatPages (ProgramLayoutContext (s), false, false, nullptr);
             MarkPageModified (s);
         }
     }
@@ -585,7 +587,7 @@ void CPartsPanel::PageButtonClicked (juce::Button* button)
         else
         {
             s->m_marginType = mirrored ? 1 : 0;
-            s->FormatPages (false, false, nullptr);
+            s->FormatPages (ProgramLayoutContext (s), false, false, nullptr);
             MarkPageModified (s);
             gDocManager.Repaint (false);
         }
@@ -641,7 +643,8 @@ void CPartsPanel::PageValueChanged (juce::Label* field)
         }
         else
         {
-            storesWidth ? s->SetPaperWidth (v, true) : s->SetPaperHeight (v, true);
+            const TLayoutContext lc = ProgramLayoutContext (s);
+            storesWidth ? s->SetPaperWidth (v, &lc) : s->SetPaperHeight (v, &lc);
             MarkPageModified (s);
         }
         s = gActiveScore;
@@ -663,14 +666,15 @@ void CPartsPanel::PageValueChanged (juce::Label* field)
         }
         else
         {
+            const TLayoutContext lc = ProgramLayoutContext (s);
             if (num == &m_topNum)
-                s->SetTopMargin (v, true);
+                s->SetTopMargin (v, &lc);
             else if (num == &m_leftNum)
-                s->SetLeftMargin (v, true);
+                s->SetLeftMargin (v, &lc);
             else if (num == &m_bottomNum)
-                s->SetBottomMargin (v, true);
+                s->SetBottomMargin (v, &lc);
             else
-                s->SetRightMargin (v, true);
+                s->SetRightMargin (v, &lc);
             MarkPageModified (s);
             s->ShowPart (ProgramLayoutContext (s), -1, false);
         }
@@ -729,8 +733,9 @@ void CPartsPanel::ApplyScoreSize()
     const int b = (int) m_sizeSlider.getValue();
     if (m_row == 0)
     {
-        gActiveScore->SetPrintPct (b, true);
-        gActiveScore->FormatSystems (true, false, 0, nullptr);
+        const TLayoutContext lc = ProgramLayoutContext (gActiveScore);
+        gActiveScore->SetPrintPct (b, &lc);
+        gActiveScore->FormatSystems (ProgramLayoutContext (gActiveScore), true, false, 0, nullptr);
     }
     else if (TPartInfo* p = GetCurrentPart())
     {

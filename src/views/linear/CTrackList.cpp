@@ -1,4 +1,5 @@
 #include "views/linear/CTrackList.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
@@ -228,7 +229,7 @@ void CTrackList::mouseUp (const juce::MouseEvent& e)
         return;
     task->SetUpdateAll (true);
     task->SaveTracks();
-    s->MoveTrack (m_dragTrack, target);
+    s->MoveTrack (ProgramLayoutContext (s), m_dragTrack, target);
     repaint();
     UpdateCells (-1);
     gMainView->RepaintTrackData();

@@ -2,6 +2,7 @@
 // engraved-pages fixture, Shift+D, the info bar's tabs, the piano roll pressed and dragged and a
 // velocity bar of the data lane dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
+#include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
@@ -449,7 +450,7 @@ TEST_F (GraphicViewPeerTest, DraggingAMarkerRetimesTheMusicUpToTheDrop)
 TEST (RulerTest, AFiveSecondMarkerDragOnA500MeasureScoreEndsAtTheDrop)
 {
     CScore s;
-    ASSERT_TRUE (s.SetupNewScore (1, 500, false));
+    ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 500, false));
     struct TActive
     {
         CScore* saved = gActiveScore;
@@ -457,7 +458,7 @@ TEST (RulerTest, AFiveSecondMarkerDragOnA500MeasureScoreEndsAtTheDrop)
     } active;
     gActiveScore = &s;
     s.m_videoAtTime = 1500;
-    s.Recalc();
+    s.Recalc (ProgramLayoutContext (&s));
     const double marker = s.GetTimeAt (400, 0) - s.m_videoAtTime; // the hit point's time
     const int dropBar = 397, dropClock = 1760;
     ASSERT_DOUBLE_EQ (s.GetTimeAt (400, 0) - s.GetTimeAt (dropBar, dropClock), 5000.0);
@@ -479,7 +480,7 @@ TEST (RulerTest, AFiveSecondMarkerDragOnA500MeasureScoreEndsAtTheDrop)
     EXPECT_EQ (at.m_bar, dropBar);
     const double clockMs = s.GetTimeAt (dropBar, 1) - s.GetTimeAt (dropBar, 0);
     EXPECT_LE (std::abs ((int) at.m_clock - dropClock), step / clockMs + 1.0);
-    s.Recalc();
+    s.Recalc (ProgramLayoutContext (&s));
     EXPECT_DOUBLE_EQ (s.GetTimeAt (dropBar, dropClock), drop);
 }
 } // namespace

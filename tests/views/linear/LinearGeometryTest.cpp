@@ -21,7 +21,7 @@ class LinearGeometryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (m_score.SetupNewScore (1, 3, true));
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 3, true));
         m_saved = gActiveScore;
         gActiveScore = &m_score;
     }
@@ -53,7 +53,7 @@ TEST_F (LinearGeometryTest, MeasuresLieFromXTwoAtTheirClockWidth)
 TEST_F (LinearGeometryTest, OneMeasureTotalsItsWidthWithoutTheMargin)
 {
     CScore one;
-    ASSERT_TRUE (one.SetupNewScore (1, 1, true));
+    ASSERT_TRUE (one.SetupNewScore (ProgramLayoutContext (&one), 1, 1, true));
     gActiveScore = &one;
     EXPECT_EQ (LayoutLinearBars (100.0f), 960);
     gActiveScore = &m_score;

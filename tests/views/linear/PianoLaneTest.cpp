@@ -2,6 +2,7 @@
 // scales, ramps, strokes and value drags fed with its own mouse handlers, on a graphic view
 // built on its own.
 #include <gtest/gtest.h>
+#include "commands/ProgramLayoutContext.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiOutputSink.h"
 #include "drawing/CArtist.h"
@@ -56,7 +57,7 @@ class LaneValuesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (m_score.SetupNewScore (1, 2, true));
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true));
         m_saved = gActiveScore;
         gActiveScore = &m_score;
         m_lane.setBounds (0, 0, 600, 131); // bottom 128, top 0
@@ -224,7 +225,7 @@ TEST_F (LaneValuesTest, ANoteUnder60ClocksSoundsFor60ClocksOfTheLinesTravel)
 {
     TLaneOutput out (m_score);
     AddRawNote (m_score, 0, 0, 64, 30);
-    m_score.Recalc();
+    m_score.Recalc (ProgramLayoutContext (&m_score));
     LayoutLinearBars (200.0f); // a clock a pixel, from x 2
     const auto x = [] (int clock) { return 2 + clock; };
 
@@ -253,7 +254,7 @@ TEST_F (LaneValuesTest, ATiedNoteEndsWhenTheLineLeavesItsLastTie)
         n->GetHead (0)->clocks = 480;
         n->GetHead (0)->onVelocity = 90;
     }
-    m_score.Recalc();
+    m_score.Recalc (ProgramLayoutContext (&m_score));
     const auto noteOf = [&] (int bar) {
         CTrkBar* tb = m_score.GetTrkBar (0, bar);
         CScoreItem* it = nullptr;
@@ -301,12 +302,12 @@ class PianoNoteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (m_score.SetupNewScore (1, 2, true));
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true));
         m_saved = gActiveScore;
         gActiveScore = &m_score;
         m_lane.setBounds (0, 0, 4000, 128 * 14);
         AddRawNote (m_score, 0, 1000, 60, 300);
-        m_score.Recalc();
+        m_score.Recalc (ProgramLayoutContext (&m_score));
         m_score.SetCurrent (0, 0, 0, 0);
         ASSERT_EQ (GetLinearZoom(), 20);
         LayoutLinearBars ((float) GetLinearZoom());
@@ -445,7 +446,7 @@ class DataLaneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (m_score.SetupNewScore (1, 2, true));
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true));
         m_saved = gActiveScore;
         gActiveScore = &m_score;
         m_lane.setBounds (0, 0, 800, 131); // bottom 128, top 0: a value a pixel
