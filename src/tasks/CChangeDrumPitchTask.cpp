@@ -1,4 +1,5 @@
 #include "tasks/CChangeDrumPitchTask.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/TRecordChain.h"
 #include "libraries/TSoundMapEntry.h"

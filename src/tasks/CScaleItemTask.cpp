@@ -1,5 +1,6 @@
 #include "tasks/CScaleItemTask.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"

@@ -1,6 +1,7 @@
 #include "tasks/CToggleOssiaTask.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"

@@ -1,6 +1,7 @@
 // Navigation markers, repeat barlines, endings and harp pedal markings through their dialogs.
 #include "ItemDialogFixture.h"
 #include "app/AppGlobals.h"
+#include "commands/CurrentRecords.h"
 #include "controls/ComboFillers.h"
 #include "dialogs/CEndingDlg.h"
 #include "dialogs/CFontDlg.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CTie.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "ClipboardFixture.h"
 #include "app/TEngraverSettings.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CClef.h"
 #include "items/CGraphicImage.h"

@@ -2,6 +2,7 @@
 // the group-bus and strip-drag edits.
 #include <cmath>
 #include "TestPaths.h"
+#include "commands/CurrentRecords.h"
 #include "commands/DocManagerFixture.h"
 #include "MainWindowPeerFixture.h"
 #include "controls/ControlTestUtil.h"

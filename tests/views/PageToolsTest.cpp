@@ -2,6 +2,7 @@
 // the pointer; and the eraser's barline and rubber-band cases.
 #include <cstring>
 #include <typeindex>
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include "score/CBar.h"

@@ -3,6 +3,7 @@
 // velocity bar of the data lane dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiOutputSink.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
