@@ -13,6 +13,7 @@
 #include "commands/PrintJob.h"
 #include "drawing/PictureDecoder.h"
 #include "items/CGraphicImage.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "commands/BackupSession.h"

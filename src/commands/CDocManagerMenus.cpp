@@ -1,5 +1,6 @@
 // The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
 #include <algorithm>
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "commands/CScorePageImage.h"

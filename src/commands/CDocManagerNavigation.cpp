@@ -1,5 +1,6 @@
 // The Navigation commands, the insertion point and the cursor queries of the shown score.
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"

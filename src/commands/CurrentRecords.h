@@ -20,6 +20,8 @@ extern CBar* gBar;
 extern CLine* gLine;
 extern CPage* gPage;
 extern CStaff* gStaff;
+// The artist the views and commands draw and measure with: the screen's unless printing.
+extern CArtist* gArtist;
 
 // Makes chain's score and track bar current and, when it has a score, its track, measure and
 // system; its staff and page only when the system is known (the ones before stay otherwise).

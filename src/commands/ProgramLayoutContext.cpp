@@ -1,6 +1,7 @@
 #include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "app/Flags.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "app/TEngraverSettings.h"
 

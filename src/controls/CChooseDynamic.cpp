@@ -1,5 +1,6 @@
 #include "controls/CChooseDynamic.h"
 #include "controls/ControlDrawing.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 

@@ -1,6 +1,7 @@
 #include "controls/CEncPane.h"
 #include "controls/CTheme.h"
 #include "app/AppGlobals.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "score/TEnclosure.h"

@@ -1,6 +1,7 @@
 #include "controls/CKSPane.h"
 #include "controls/ControlDrawing.h"
 #include "app/TPreferences.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 

@@ -1,5 +1,6 @@
 #include "controls/CMeterBtns.h"
 #include "controls/ControlDrawing.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "drawing/SymbolTables.h"
 #include <cmath>

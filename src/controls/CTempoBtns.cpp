@@ -1,5 +1,6 @@
 #include "controls/CTempoBtns.h"
 #include "controls/ControlDrawing.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 
 namespace

@@ -2,6 +2,7 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 
 

@@ -1,6 +1,7 @@
 #include "dialogs/CChangeFontsDlg.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "panels/layout/CChangeFontsTask.h"
 #include "score/CScore.h"

@@ -1,5 +1,6 @@
 #include "dialogs/CChooseClef.h"
 #include "controls/ComboFillers.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 #include "platform/CModalSeam.h"

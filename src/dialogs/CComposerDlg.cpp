@@ -1,5 +1,6 @@
 #include "dialogs/CComposerDlg.h"
 #include "controls/CTheme.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "tasks/ComposerTools.h"
 

@@ -1,5 +1,6 @@
 #include "dialogs/CDynamicBtn.h"
 #include "controls/CChooseDynamic.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 

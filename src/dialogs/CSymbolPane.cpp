@@ -1,5 +1,6 @@
 #include "dialogs/CSymbolPane.h"
 #include "controls/CTheme.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 
 void CSymbolPane::paint (juce::Graphics& g)

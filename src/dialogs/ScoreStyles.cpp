@@ -5,6 +5,7 @@
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"
 #include "dialogs/CHSDlg.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "panels/CEngraverPanel.h"
 #include "platform/CModalSeam.h"

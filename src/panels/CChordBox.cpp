@@ -3,6 +3,7 @@
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"

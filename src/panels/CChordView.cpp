@@ -5,6 +5,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ComboFillers.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordNames.h"

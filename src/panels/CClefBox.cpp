@@ -2,6 +2,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 #include "score/CScore.h"

@@ -2,6 +2,7 @@
 #include "commands/ProgramDrawState.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "panels/CChordPanel.h"
 #include "score/CScore.h"

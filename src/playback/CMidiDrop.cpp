@@ -6,6 +6,7 @@
 #include <limits>
 #include "app/TError.h"
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CRest.h"

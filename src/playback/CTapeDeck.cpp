@@ -7,6 +7,7 @@
 #include "commands/CDocManager.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CDurationUtil.h"
 #include "items/CRawNote.h"

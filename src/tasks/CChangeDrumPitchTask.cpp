@@ -1,4 +1,5 @@
 #include "tasks/CChangeDrumPitchTask.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "score/TRecordChain.h"

@@ -1,6 +1,7 @@
 #include "tasks/CChangeDrumVoiceTask.h"
 #include "app/CommandIds.h"
 #include <utility>
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"

@@ -1,5 +1,6 @@
 #include "tasks/CColorTask.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "dialogs/CColorPicker.h"
 #include "views/CMainWindow.h"

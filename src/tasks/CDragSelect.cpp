@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "commands/CDocManager.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CLine.h"
 #include "score/CPage.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"

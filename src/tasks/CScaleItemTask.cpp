@@ -1,6 +1,7 @@
 #include "tasks/CScaleItemTask.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"

@@ -1,5 +1,6 @@
 #include "tasks/CStyleTask.h"
 #include <utility>
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 

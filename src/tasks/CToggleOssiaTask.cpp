@@ -2,6 +2,7 @@
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "app/TError.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"

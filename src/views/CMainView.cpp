@@ -14,6 +14,7 @@
 #include "controls/CLookAndFeel.h"
 #include "controls/CSlider.h"
 #include "controls/CTheme.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "drawing/PictureDecoder.h"
 #include "libraries/CExpressionLib.h"

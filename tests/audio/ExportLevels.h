@@ -5,6 +5,7 @@
 #include <vector>
 #include "AudioTestSupport.h"
 #include "../../bench/ExportTool.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 
 namespace audiotest

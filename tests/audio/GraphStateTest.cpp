@@ -12,6 +12,7 @@
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
 #include "../playback/SeqFixture.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 
 namespace

@@ -11,6 +11,7 @@
 #include "audio/CHostedPlugin.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "support/TestPlugins.h"
 #include "../playback/SeqFixture.h"

@@ -6,6 +6,7 @@
 #include "../../bench/ExportTool.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 
 using namespace audiotest;

@@ -8,6 +8,7 @@
 #include "audio/CGMProcessor.h"
 #include "audio/TBus.h"
 #include "../playback/SeqFixture.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 
 using namespace audiotest;

@@ -7,6 +7,7 @@
 #include "../../bench/ExportTool.h"
 #include "app/SafeXml.h"
 #include "audio/COutputProcessor.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "formats/KstxFile.h"
 

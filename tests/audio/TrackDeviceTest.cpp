@@ -1,6 +1,7 @@
 // A track's device and instrument: changing the device, applying a sound-map entry, user
 // presets (saving, reading, broken files), copying settings, and the drum-map edits.
 #include <gtest/gtest.h>
+#include "commands/CurrentRecords.h"
 #include "tasks/CChangeDrumVoiceTask.h"
 #include <cstring>
 #include "../playback/RecordingHub.h"

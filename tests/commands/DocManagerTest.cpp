@@ -4,6 +4,7 @@
 #include <functional>
 #include "DocManagerFixture.h"
 #include "app/Flags.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CYesNoCancel.h"
 #include "controls/CYesNoWithArrow.h"
 #include "drawing/CArtist.h"

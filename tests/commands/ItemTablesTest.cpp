@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include "app/CommandIds.h"
 #include "app/TEngraverSettings.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ItemTables.h"
 #include "drawing/CArtist.h"
 #include "items/CEnding.h"

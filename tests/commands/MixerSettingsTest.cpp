@@ -8,6 +8,7 @@
 #include "audio/CPluginInstance.h"
 #include "audio/CTrackDevice.h"
 #include "audio/TBus.h"
+#include "commands/CurrentRecords.h"
 #include "score/CTrack.h"
 #include "views/CMixerView.h"
 #include "drawing/CArtist.h"

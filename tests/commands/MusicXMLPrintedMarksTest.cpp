@@ -2,6 +2,7 @@
 // brackets, piano braces and measure numbers.
 #include <gtest/gtest.h>
 #include "../formats/MusicXMLPrintedMarksFixture.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "support/PrintToPdf.h"
 

@@ -1,6 +1,7 @@
 // Printing the shown score: the dialog answered by script, the PDF read back with poppler's
 // tools, printers replaced by a fake that records what CUPS would be given.
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/PrintJob.h"
 #include "dialogs/CPrintDlg.h"

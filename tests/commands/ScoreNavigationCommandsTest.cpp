@@ -1,6 +1,7 @@
 // Moving through the notes by the document manager's navigation commands, and what it repaints.
 #include <gtest/gtest.h>
 #include <vector>
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "commands/CDocManager.h"
 #include "score/CSelect.h"

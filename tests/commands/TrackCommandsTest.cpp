@@ -5,6 +5,7 @@
 #include "../libraries/TempHome.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "audio/CAudioEngine.h"
+#include "commands/CurrentRecords.h"
 #include "libraries/CSoundMaps.h"
 #include "libraries/TSoundMapEntry.h"
 #include "commands/TTrackRequest.h"

@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 #include "app/Helpers.h"
 #include "app/SafeXml.h"
+#include "commands/CurrentRecords.h"
 #include "dialogs/CHSDlg.h"
 #include "dialogs/ScoreStyles.h"
 #include "drawing/CArtist.h"

@@ -189,7 +189,6 @@ TEST_F (ArtistTest, ChordNamesDrawTheirAccidentalAsAGlyph)
     {
         SCOPED_TRACE (c.text);
         CRecordingArtist artist;
-        gArtist = &artist;
         artist.SetFontInfo (chordFont);
         const TFontSpec before = artist.GetFontSpec();
         artist.Clear();
@@ -215,7 +214,6 @@ TEST_F (ArtistTest, ChordNamesDrawTheirAccidentalAsAGlyph)
 TEST_F (ArtistTest, RightAlignedChordNameEndsAtX)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     const TFontInfo chordFont = Record ("Liberation Sans", 16);
     artist.SetFontInfo (chordFont);
     const int width = artist.GetStrWidth (juce::String ("Bb")) - artist.GetCharWidth ('n') / 2;

@@ -84,7 +84,6 @@ class ReferenceImageTest : public DrawingFixture
 TEST_F (ReferenceImageTest, StaffMatchesReviewedPicture)
 {
     CImageArtist artist (600, 200);
-    gArtist = &artist;
     DrawScene (artist);
     const auto output = OutputFile ("drawing-staff.png");
     ASSERT_TRUE (artist.SavePng (output));

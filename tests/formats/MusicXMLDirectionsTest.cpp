@@ -305,7 +305,7 @@ TEST_F (MusicXMLDirectionsTest, PedalChangesAndEndStayAtTheirNotesWhenTheMeasure
     for (int i = 0; i < 4; ++i)
     {
         int clock = -1, value = -1;
-        ASSERT_TRUE (p->GetPointClock (s->GetTrkBar (1, 0), gArtist, i, &clock, &value));
+        ASSERT_TRUE (p->GetPointClock (s->GetTrkBar (1, 0), &gScreenArtist, i, &clock, &value));
         EXPECT_EQ (clock, expected[i]) << "point " << i;
     }
 

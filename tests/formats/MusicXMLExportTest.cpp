@@ -119,7 +119,7 @@ protected:
     std::unique_ptr<juce::XmlElement> Export (CScore& s, const juce::String& name = "out.musicxml")
     {
         const juce::File f = m_dir.getChildFile (name);
-        EXPECT_TRUE (WriteMusicXMLFile (&s, gArtist, f));
+        EXPECT_TRUE (WriteMusicXMLFile (&s, &gScreenArtist, f));
         EXPECT_EQ (musicxml_schema::Validate (f), "");
         m_last = f;
         return juce::parseXML (f);
@@ -205,7 +205,7 @@ TEST_F (MusicXMLExport, HeaderFromAMadeScore)
 TEST_F (MusicXMLExport, AMadeScoresMeterIsWrittenOnce)
 {
     CScore s;
-    ASSERT_EQ (s.Open (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx"), gArtist, {}), 0);
+    ASSERT_EQ (s.Open (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx"), &gScreenArtist, {}), 0);
     ASSERT_GT (s.GetNumBars(), 2);
     ASSERT_NE (s.GetBar (1)->m_meter.flags & TMeter::kShowMain, 0) << "the template no longer marks every measure";
     auto doc = Export (s);
@@ -1166,7 +1166,7 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
         rec.headClocks = 5760;
         TEditRequest entry;
         entry.autoRests = true;
-        const bool entered = tb->InsertNote (LayoutContextOf (s.get(), gArtist, {}), nullptr, rec, false, entry);
+        const bool entered = tb->InsertNote (LayoutContextOf (s.get(), &gScreenArtist, {}), nullptr, rec, false, entry);
         ASSERT_TRUE (entered);
         // what the entry made: the breve's time, then a rest that shows
         const auto rests = TrackItems<CRest> (*s, REST_OBJ);

@@ -67,10 +67,7 @@ protected:
     {
         const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
         CRecordingArtist artist (w, h);
-        CArtist* saved = gArtist;
-        gArtist = &artist;
         s.GetPage (p)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
-        gArtist = saved;
         m_calls = artist.Calls();
         m_texts.clear();
         float size = 0;

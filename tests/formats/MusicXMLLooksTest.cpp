@@ -413,8 +413,6 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                     if ((own->m_flags & 1) == 0 || tb == nullptr)
                         continue;
                     CImageArtist artist (w, h);
-                    CArtist* saved = gArtist;
-                    gArtist = &artist;
                     TDrawContext dc = ItemDrawContext (artist, *s);
                     dc.clip = { 0, 0, w, h };
                     gDeferredItems.clear();
@@ -423,7 +421,6 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                     for (const auto& d : gDeferredItems)
                         d.pItem->Draw (d.pTrkBar != nullptr ? InTrkBar (dc, *d.pTrkBar) : d.pBar != nullptr ? InBar (dc, *d.pBar) : dc);
                     gDeferredItems.clear();
-                    gArtist = saved;
                     // the rows its ink reaches, over the measure and a little either side
                     const juce::Image::BitmapData data (artist.GetImage(), juce::Image::BitmapData::readOnly);
                     const int x1 = std::max (0, bar->GetLeft() - 40), x2 = std::min (w, bar->GetRight() + 40);
@@ -620,10 +617,7 @@ protected:
         {
             const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
             TextBoxArtist artist (w, h);
-            CArtist* saved = gArtist;
-            gArtist = &artist;
             s.GetPage (p)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
-            gArtist = saved;
             if (p == 0 && firstPage != nullptr)
                 *firstPage = artist.GetImage().createCopy();
             for (const auto& [text, box] : artist.runs)
@@ -1259,7 +1253,7 @@ TEST_F (PrintedCollisionsTest, AChordFrameAndATempoTextAtOnePlaceStack)
     CTrkBar* tb = s->GetTrkBar (0, 0);
     std::vector<TRect> frames;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
-        frames.push_back (it->GetRect (FixturePlace (*tb, gArtist)));
+        frames.push_back (it->GetRect (FixturePlace (*tb, &gScreenArtist)));
     ASSERT_EQ (frames.size(), 2u);
     const TRect f = frames[0];
     ASSERT_GT (f.h, 2 * (int) line->GetStaff (0)->GetSpaceSize (s.get(), 0)); // the grid is part of it

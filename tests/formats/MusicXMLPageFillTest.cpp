@@ -83,7 +83,7 @@ TEST_F (MusicXMLPageFillTest, AFullPageOfSystemsIsSpreadDownToItsFoot)
     CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
     const int limit = page->GetContentBottom() - 400;
     // the room under the last system went between the systems and their staves
-    const int room = limit - last->GetBottomExtent (LayoutContextOf (last->m_pScore, gArtist, {}));
+    const int room = limit - last->GetBottomExtent (LayoutContextOf (last->m_pScore, &gScreenArtist, {}));
     EXPECT_GE (room, -50);
     EXPECT_LE (room, 600);
     // the systems stand evenly apart
@@ -158,7 +158,7 @@ TEST_F (MusicXMLPageFillTest, TheFullPagesOfASongAreSpreadToTheirFootAndItsLastP
         CPage* page = s->GetPage (p);
         const CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
         const int limit = page->GetContentBottom() - 400;
-        EXPECT_NEAR (last->GetBottomExtent (LayoutContextOf (last->m_pScore, gArtist, {})), limit, 50);
+        EXPECT_NEAR (last->GetBottomExtent (LayoutContextOf (last->m_pScore, &gScreenArtist, {})), limit, 50);
         const std::vector<int> gaps = gapsOf (*page);
         ASSERT_EQ ((int) gaps.size(), page->m_numLines - 1);
         for (int g : gaps)
@@ -171,5 +171,5 @@ TEST_F (MusicXMLPageFillTest, TheFullPagesOfASongAreSpreadToTheirFootAndItsLastP
     for (int g : natural)
         EXPECT_LT (g, spread[0] - 100) << "the last page is not stretched";
     const CLine* end = s->GetLine (lastPage->m_topLine + lastPage->m_numLines - 1);
-    EXPECT_GT (lastPage->GetContentBottom() - 400 - end->GetBottomExtent (LayoutContextOf (end->m_pScore, gArtist, {})), natural[0]);
+    EXPECT_GT (lastPage->GetContentBottom() - 400 - end->GetBottomExtent (LayoutContextOf (end->m_pScore, &gScreenArtist, {})), natural[0]);
 }

@@ -21,9 +21,7 @@ TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
     s->m_zoomPct = 100;
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
-    gArtist = &artist;
     s->GetPage (0)->Draw (PageDrawContext (artist, *s, { 0, 0, w, h }));
-    gArtist = &gScreenArtist;
     gFlags[kFlagPageImage] = 0;
     const juce::File out = OutputFile ("musicxml-two-parts-1.png");
     ASSERT_TRUE (artist.SavePng (out));

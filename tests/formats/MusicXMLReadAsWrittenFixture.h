@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<CScore> ExportedAndConverted (CScore& s, const juce::String& name)
     {
         const juce::File out = m_dir.getChildFile (name + "-exported.musicxml");
-        EXPECT_TRUE (WriteMusicXMLFile (&s, gArtist, out));
+        EXPECT_TRUE (WriteMusicXMLFile (&s, &gScreenArtist, out));
         EXPECT_EQ (musicxml_schema::Validate (out), "");
         return Converted (out);
     }

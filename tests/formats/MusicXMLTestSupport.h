@@ -86,7 +86,7 @@ protected:
     {
         auto s = std::make_unique<CScore>();
         gActiveScore = s.get();
-        *pErr = s->Open (f, gArtist, {});
+        *pErr = s->Open (f, &gScreenArtist, {});
         return s;
     }
 

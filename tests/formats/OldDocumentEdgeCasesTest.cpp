@@ -49,7 +49,7 @@ protected:
         s.m_bPreviewOnly = true;
         try
         {
-            return ReadMacScoreFile (s, Write (b), gArtist, {});
+            return ReadMacScoreFile (s, Write (b), &gScreenArtist, {});
         }
         catch (TError e)
         {
@@ -61,7 +61,7 @@ protected:
         s.m_bPreviewOnly = true;
         try
         {
-            return ReadPCScoreFile (s, Write (b), gArtist, {});
+            return ReadPCScoreFile (s, Write (b), &gScreenArtist, {});
         }
         catch (TError e)
         {

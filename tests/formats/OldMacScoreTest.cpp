@@ -41,7 +41,7 @@ protected:
     {
         try
         {
-            return ReadMacScoreFile (s, Write (b), gArtist, {});
+            return ReadMacScoreFile (s, Write (b), &gScreenArtist, {});
         }
         catch (TError e)
         {
@@ -57,7 +57,7 @@ TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
     CScore s;
     s.m_bPreviewOnly = true;
     s.m_separationsRight = true; // only PC documents keep separations on the right
-    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac().file), gArtist, {}), 0);
+    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac().file), &gScreenArtist, {}), 0);
     EXPECT_FALSE (s.m_separationsRight);
     EXPECT_EQ (s.m_marginLeft, 300);
     EXPECT_EQ (s.m_marginRight, 300);
@@ -170,7 +170,7 @@ TEST_F (OldMacScoreTest, ItemPastTheEndStaysInTheLastMeasure)
     s.m_bPreviewOnly = true;
     TMacOptions o;
     o.measures = 1;
-    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file), gArtist, {}), 0);
+    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file), &gScreenArtist, {}), 0);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetTrkBar (0, 0)->GetNextItem (it, TEXT_OBJ));
     EXPECT_EQ (static_cast<CText*> (it)->GetSlot(), 1030);
@@ -182,7 +182,7 @@ TEST_F (OldMacScoreTest, MeasureNumberAndEndingChunks)
     s.m_bPreviewOnly = true;
     TMacOptions o;
     o.barExtras = true;
-    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file), gArtist, {}), 0);
+    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file), &gScreenArtist, {}), 0);
     CBar& bar = *s.GetBar (0);
     CBarNumber* number = CBarNumber::GetRulingItem (&bar, true);
     ASSERT_NE (number, nullptr);
@@ -209,7 +209,7 @@ TEST_F (OldMacScoreTest, ChordSymbolBecomesTheLibrarysFrame)
         // without a chord of that kind in the library the symbol is dropped
         CScore s;
         s.m_bPreviewOnly = true;
-        ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file), gArtist, {}), 0);
+        ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file), &gScreenArtist, {}), 0);
         CScoreItem* it = nullptr;
         EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ));
     }
@@ -222,7 +222,7 @@ TEST_F (OldMacScoreTest, ChordSymbolBecomesTheLibrarysFrame)
     ASSERT_NE (gGuitarLib.AddFrame (model), nullptr);
     CScore s;
     s.m_bPreviewOnly = true;
-    const int code = ReadMacScoreFile (s, Write (BuildMac (o).file), gArtist, {});
+    const int code = ReadMacScoreFile (s, Write (BuildMac (o).file), &gScreenArtist, {});
     CScoreItem* it = nullptr;
     const bool found = s.GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ);
     for (int i = gGuitarLib.GetCount() - 1; i >= count; --i)

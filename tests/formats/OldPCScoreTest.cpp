@@ -36,7 +36,7 @@ protected:
     {
         try
         {
-            return ReadPCScoreFile (s, Write (b), gArtist, {});
+            return ReadPCScoreFile (s, Write (b), &gScreenArtist, {});
         }
         catch (TError e)
         {
@@ -47,7 +47,7 @@ protected:
     {
         try
         {
-            return ReadMacScoreFile (s, Write (b), gArtist, {});
+            return ReadMacScoreFile (s, Write (b), &gScreenArtist, {});
         }
         catch (TError e)
         {

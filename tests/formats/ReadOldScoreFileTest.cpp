@@ -105,7 +105,7 @@ int ReadCode (CScore& score, const juce::File& f)
 {
     try
     {
-        return ReadOldScoreFile (score, f, gArtist, {});
+        return ReadOldScoreFile (score, f, &gScreenArtist, {});
     }
     catch (TError e)
     {
@@ -301,7 +301,7 @@ TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
     {
         CScore score;
         TCurrentScore current (score);
-        ASSERT_EQ (score.Open (f.file, gArtist, {}), 0);
+        ASSERT_EQ (score.Open (f.file, &gScreenArtist, {}), 0);
         EXPECT_TRUE (score.IsConverted());
         EXPECT_EQ (score.GetNumTracks(), 2);
         saved = f.dir.getChildFile ("old.kstx");
@@ -310,7 +310,7 @@ TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
     }
     CScore again;
     TCurrentScore current (again);
-    ASSERT_EQ (again.Open (saved, gArtist, {}), 0);
+    ASSERT_EQ (again.Open (saved, &gScreenArtist, {}), 0);
     ASSERT_EQ (again.GetNumTracks(), 2);
     EXPECT_EQ (again.Tracks()[0].GetName (true), "Violin\\I");
     EXPECT_EQ (NotesOf (*again.GetTrkBar (0, 1)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 480, 75 } }));

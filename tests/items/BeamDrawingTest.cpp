@@ -54,8 +54,6 @@ protected:
     // and laid out at zoom 200 (a staff space of 12.5 pixels).
     void Build (const std::vector<std::vector<TNoteSpec>>& bars, int zoom = 200)
     {
-        // the layout measures names through gArtist: an artist of an earlier drawing may be gone
-        gArtist = &gScreenArtist;
         score = std::make_unique<CScore>();
         CScore* s = score.get();
         s->SetupNewScore (LayoutContextOf (s, &gScreenArtist, {}), 1, (int) bars.size(), false);
@@ -88,7 +86,7 @@ protected:
         s->Recalc (LayoutContextOf (s, &gScreenArtist, {}));
         s->FormatSystems (LayoutContextOf (s, &gScreenArtist, {}), false, false, 0, nullptr);
         for (int b = 0; b < (int) bars.size(); ++b)
-            s->GetTrkBar (0, b)->AutoBeam (LayoutContextOf (s, gArtist, {}));
+            s->GetTrkBar (0, b)->AutoBeam (LayoutContextOf (s, &gScreenArtist, {}));
         // spaced again now that the notes are beamed: a beamed note asks no room for a flag
         for (int b = 0; b < (int) bars.size(); ++b)
             s->GetBar (b)->BuildBeatChart (LayoutContextOf (s->GetBar (b)->m_pScore, &gScreenArtist, {}), true);
@@ -107,10 +105,9 @@ protected:
     }
     // The staff of bar b, found from its records.
     CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
-    // Draws the beam of bar `bar` through artist, which becomes the current artist.
+    // Draws the beam of bar `bar` through artist.
     void DrawBeam (CBeam* beam, int bar, CArtist& artist)
     {
-        gArtist = &artist;
         artist.UseMusicFont (-1, StaffOf (bar)->GetMusicFontSize (score.get(), 0));
         TDrawContext dc = ItemDrawContext (artist, *score, Bar (bar));
         dc.clip = { 0, 0, 4000, 4000 };
@@ -132,7 +129,7 @@ TEST_F (BeamDrawing, StemsRunFromTheHeadsToTheBeam)
     ASSERT_TRUE (beam->IsLeftUp());
     CRecordingArtist artist (2000, 1000);
     DrawBeam (beam, 0, artist);
-    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
+    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), &artist));
     const float T = std::max (1.0f, StaffOf (0)->PageToPixelsF (score.get(), score->m_engraver.beamLineUnits, 0));
     const auto stems = Stems (artist);
     ASSERT_EQ (stems.size(), 4u);
@@ -183,7 +180,7 @@ TEST_F (BeamDrawing, TupletNumbersStandBesideTheBeam)
         const auto texts = artist.Calls ("TextCenter");
         ASSERT_EQ (texts.size(), 1u);
         EXPECT_EQ (CRecordingArtist::Encode (texts[0].text), "<E883>");
-        const TBeamLine l = beams[0]->CalcEnds (FixturePlace (*Bar (0), gArtist));
+        const TBeamLine l = beams[0]->CalcEnds (FixturePlace (*Bar (0), &artist));
         const float space = StaffOf (0)->GetSpaceSize (score.get(), 0);
         ASSERT_GT (space, 7.0f);
         const double midY = YOnLine (l.x1, l.y1, l.x2, l.y2, (int) texts[0].args[0]);
@@ -221,9 +218,9 @@ TEST_F (BeamDrawing, BeamIntoADeletedBarEndsAtItsOwnBar)
     ASSERT_EQ (beams.size(), 1u);
     CBeam* beam = beams[0];
     beam->SetEnd (1, 100, 0); // its end bar is gone
-    gArtist->UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (score.get(), 0));
-    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
-    const float W = gArtist->GetGlyphWidthF (0xE0A4);
+    gScreenArtist.UseMusicFont (-1, StaffOf (0)->GetMusicFontSize (score.get(), 0));
+    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), &gScreenArtist));
+    const float W = gScreenArtist.GetGlyphWidthF (0xE0A4);
     EXPECT_NEAR (l.x2, score->GetBar (0)->SlotToX (1023, StaffOf (0)) + (beam->IsRightUp() ? W : 0.0f), 1.0);
     EXPECT_EQ (beam->GetEndBar(), 1); // drawing leaves the record alone
 }
@@ -234,7 +231,7 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
     auto beams = Beams (0);
     ASSERT_EQ (beams.size(), 1u);
     CBeam* beam = beams[0];
-    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
+    const TBeamLine l = beam->CalcEnds (FixturePlace (*Bar (0), &gScreenArtist));
     const int r = (int) beam->PageToPixels (score.get(), 2.0f);
     ASSERT_LE (r, 6);
     struct Case
@@ -257,17 +254,17 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
         SCOPED_TRACE (c.name);
         THitInfo hit {};
         hit.kind = -99;
-        EXPECT_EQ (beam->HitTest (FixturePlace (*Bar (0), gArtist), c.pt, hit), c.kind >= 0);
+        EXPECT_EQ (beam->HitTest (FixturePlace (*Bar (0), &gScreenArtist), c.pt, hit), c.kind >= 0);
         if (c.kind >= 0)
         {
             EXPECT_EQ (hit.kind, c.kind);
         }
     }
-    const TRect box = beam->GetRect (FixturePlace (*Bar (0), gArtist));
+    const TRect box = beam->GetRect (FixturePlace (*Bar (0), &gScreenArtist));
     EXPECT_LE (box.x, l.x1);
     EXPECT_GE (box.x + box.w, l.x2);
-    EXPECT_TRUE (beam->IsInRect (FixturePlace (*Bar (0), gArtist), TRect { mx - 2, my - 2, 4, 4 }));
-    EXPECT_FALSE (beam->IsInRect (FixturePlace (*Bar (0), gArtist), TRect { mx - 2, my - 200, 4, 4 }));
+    EXPECT_TRUE (beam->IsInRect (FixturePlace (*Bar (0), &gScreenArtist), TRect { mx - 2, my - 2, 4, 4 }));
+    EXPECT_FALSE (beam->IsInRect (FixturePlace (*Bar (0), &gScreenArtist), TRect { mx - 2, my - 200, 4, 4 }));
 }
 
 TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
@@ -297,23 +294,23 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
 
     // without modifiers the end follows the pointer
     TDragInfo plain;
-    plain.place = PlaceOf (ChainOf (*Bar (0)), gArtist);
+    plain.place = PlaceOf (ChainOf (*Bar (0)), &gScreenArtist);
     plain.hit.kind = 100;
     plain.pixelDY = -(int) StaffOf (0)->GetSpaceSize (score.get(), 0);
     plain.dy = -100;
-    const TBeamLine before = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
+    const TBeamLine before = beam->CalcEnds (FixturePlace (*Bar (0), &gScreenArtist));
     beam->DragBy (plain);
-    const TBeamLine after = beam->CalcEnds (FixturePlace (*Bar (0), gArtist));
+    const TBeamLine after = beam->CalcEnds (FixturePlace (*Bar (0), &gScreenArtist));
     EXPECT_NEAR (after.y2, before.y2 + plain.pixelDY, 1.0);
     EXPECT_EQ (after.y1, before.y1);
     beam->EndDrag (plain);
-    EXPECT_NEAR (beam->CalcEnds (FixturePlace (*Bar (0), gArtist)).y2, after.y2, 1.0);
+    EXPECT_NEAR (beam->CalcEnds (FixturePlace (*Bar (0), &gScreenArtist)).y2, after.y2, 1.0);
 }
 
 TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
 {
     Build ({ { { 0, 2, -4 }, { 960, 2, -4 } } });
-    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 2, false);
+    gAutoBeam.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), Bar (0));
     ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
@@ -355,7 +352,6 @@ TEST_F (BeamDrawing, MeasureMatchesReviewedPicture)
     CScore* s = score.get();
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
-    gArtist = &artist;
     const TRect clip = { 0, 0, w, h };
     s->GetPage (0)->Draw (PageDrawContext (artist, *s, clip));
     // the first system

@@ -64,7 +64,7 @@ struct TBeamScore
         return r;
     }
 
-    TLayoutContext Layout() { return LayoutContextOf (score.get(), gArtist, modes); }
+    TLayoutContext Layout() { return LayoutContextOf (score.get(), &gScreenArtist, modes); }
 
     bool BeamBar (int bar = 0)
     {
@@ -590,7 +590,7 @@ TEST (AutoBeamTremolo, FourNotesMakeTwoTremoloBeams)
     gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
         gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (gArtist));
+    ASSERT_TRUE (gAutoBeam.MakeBeams (&gScreenArtist));
     auto beams = s.Beams();
     ASSERT_EQ (beams.size(), 2u);
     for (CBeam* b : beams)

@@ -17,7 +17,7 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     CLine* l0 = score->GetBar (0)->GetLine();
     CLine* l1 = score->GetBar (1)->GetLine();
     ASSERT_NE (l0, l1);
-    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
+    gAutoBeam.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 0, false);
     for (int b = 0; b < 2; ++b)
         for (CNote* n : Notes (b))
             if (n->GetNoteIndex() == 4)
@@ -28,7 +28,6 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     ASSERT_EQ (beams[0]->GetEndBar(), 1);
 
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
-    gArtist = &artist;
     const TRect pageClip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
     score->GetPage (0)->Draw (PageDrawContext (artist, *score, pageClip));
     ASSERT_TRUE (artist.SavePng (OutputFile ("beam-across-systems.png")));

@@ -388,7 +388,7 @@ TEST_F (BendTest, PlayEventCarriesThePlaybackRecord)
     b->m_playback.ctrlNum0 = 12;
     b->m_offsetClock = 5;
     TPlayEvent ev;
-    EXPECT_EQ (b->GetPlayEvent (Bar (0), gArtist, ev), 1);
+    EXPECT_EQ (b->GetPlayEvent (Bar (0), &gScreenArtist, ev), 1);
     EXPECT_EQ (ev.startClock, 485);
     EXPECT_EQ (ev.playback.ctrlNum0, 12);
     TPlayback p;

@@ -310,7 +310,7 @@ TEST_F (GraphicTest, PlayEventSpansFromThePlayClockToTheEndSlotCountedFromTheSta
     TPlayEvent ev;
     ev.device = 7;
     // through the item's own dispatch, as the sequencer calls it
-    EXPECT_EQ (static_cast<CBarItem*> (g)->GetPlayEvent (Bar (0), gArtist, ev), 2);
+    EXPECT_EQ (static_cast<CBarItem*> (g)->GetPlayEvent (Bar (0), &gScreenArtist, ev), 2);
     EXPECT_EQ (ev.startBar, 0);
     EXPECT_EQ (ev.startClock, g->GetPlayClock());
     EXPECT_EQ (ev.endBar, 2);
@@ -321,7 +321,7 @@ TEST_F (GraphicTest, PlayEventSpansFromThePlayClockToTheEndSlotCountedFromTheSta
 
     // an end past the score stops at the last measure
     auto* far = Shape<CGrLine> (0, 9, 1023, 0, 0);
-    EXPECT_EQ (far->GetPlayEvent (Bar (0), gArtist, ev), 2);
+    EXPECT_EQ (far->GetPlayEvent (Bar (0), &gScreenArtist, ev), 2);
     EXPECT_EQ (ev.endBar, 3);
     EXPECT_EQ (ev.endClock, 3 * 1920 + score->GetBar (3)->SlotToClock (1023));
 }

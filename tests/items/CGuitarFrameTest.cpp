@@ -316,7 +316,6 @@ protected:
 TEST_F (GuitarFrameDrawing, FretLabelIncludesTheCapo)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     CGuitarFrame f = Frame (0);
     f.alwaysShow = 1;
     f.startFret = 4;
@@ -336,7 +335,6 @@ TEST_F (GuitarFrameDrawing, FretLabelIncludesTheCapo)
 TEST_F (GuitarFrameDrawing, StringsFromTheLeftAreTheStoredArrayReversed)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     CGuitarFrame f = Frame (0);
     f.alwaysShow = 1;
     const int stored[6] = { -1, 3, 2, 0, 1, 0 };
@@ -379,7 +377,6 @@ TEST_F (GuitarFrameDrawing, StringsFromTheLeftAreTheStoredArrayReversed)
 TEST_F (GuitarFrameDrawing, OneBarreIsDrawnOnceAcrossItsStrings)
 {
     CRecordingArtist artist;
-    gArtist = &artist;
     CGuitarFrame f = Frame (5);
     f.alwaysShow = 1;
     for (int i = 0; i < 6; ++i)

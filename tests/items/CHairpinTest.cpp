@@ -310,8 +310,8 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
     ASSERT_GT (dashes.size(), 3u);
     int x1, y, x2, top, bottom;
     p->GetPoints (FixturePlace (*Bar (0), &artist), &x1, &y, &x2, &top, &bottom);
-    TextItemDraw::SelectFont (*gArtist, score.get(), p->m_font);
-    const int w = std::max (1, gArtist->GetStrWidth (juce::String ("-")));
+    TextItemDraw::SelectFont (artist, score.get(), p->m_font);
+    const int w = std::max (1, artist.GetStrWidth (juce::String ("-")));
     EXPECT_LE (dashes.back().args[2], x2 + w);
     EXPECT_GT (dashes.back().args[2], x2 - 3 * w - 2);
 

@@ -22,11 +22,11 @@ namespace
 {
 
 template <typename T>
-T Made (int kind)
+T Made (int kind, CArtist* artist = &gScreenArtist)
 {
     T j;
     j.IBarItem (0, 0, 0);
-    j.InitJumper (kind, LayoutContextOf (DefaultEngraver(), gArtist, {}));
+    j.InitJumper (kind, LayoutContextOf (DefaultEngraver(), artist, {}));
     return j;
 }
 
@@ -187,7 +187,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     EXPECT_EQ (segno->m_segnoHOffset, 0);
 
     // a right-aligned mark ends at the measure's right edge, its glyph drawn in the text
-    CTextJumper* toCoda = AddTo (0, Made<CTextJumper> (CJumper::kToCoda));
+    CTextJumper* toCoda = AddTo (0, Made<CTextJumper> (CJumper::kToCoda, &artist));
     artist.Clear();
     toCoda->Draw (ViewIn (0, artist));
     const auto texts = artist.Calls ("TextLeft");
@@ -195,7 +195,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     EXPECT_EQ (texts[0].text, "To Coda ");
     EXPECT_EQ (texts[1].text, CharString (0xE048));
     const TRect r = toCoda->GetRect (FixturePlace (*Bar (0), &artist));
-    EXPECT_NEAR (r.x + r.w, score->GetBar (0)->GetRight(), 2 + gArtist->GetGlyphWidth (0xE048));
+    EXPECT_NEAR (r.x + r.w, score->GetBar (0)->GetRight(), 2 + artist.GetGlyphWidth (0xE048));
 }
 
 TEST (JumperRecord, DocumentRoundTripsAndRefusals)

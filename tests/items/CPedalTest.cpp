@@ -112,32 +112,32 @@ TEST_F (PedalTest, PointClocksAcrossBarsAndPastTheEnd)
     CPedal* p = Pedal (0, 1, 0, 1, 512, { 512, 1024 + 256 });
     // the points are measured in the track bars handed in: the current ones stay current
     int clock = 0, value = 0;
-    ASSERT_TRUE (p->GetPointClock (Bar (0), gArtist, 0, &clock, &value));
+    ASSERT_TRUE (p->GetPointClock (Bar (0), &gScreenArtist, 0, &clock, &value));
     EXPECT_EQ (clock, 0);
     EXPECT_EQ (value, 127);
-    ASSERT_TRUE (p->GetPointClock (Bar (0), gArtist, 1, &clock, &value));
+    ASSERT_TRUE (p->GetPointClock (Bar (0), &gScreenArtist, 1, &clock, &value));
     EXPECT_EQ (value, 0);
     EXPECT_EQ (clock, Bar (0)->SlotToClock (TItemSV { 0, 0 }, 512, true));
-    ASSERT_TRUE (p->GetPointClock (Bar (0), gArtist, 2, &clock, &value));
+    ASSERT_TRUE (p->GetPointClock (Bar (0), &gScreenArtist, 2, &clock, &value));
     EXPECT_EQ (clock, 1920 + Bar (1)->SlotToClock (TItemSV { 0, 0 }, 256, true));
-    ASSERT_TRUE (p->GetPointClock (Bar (0), gArtist, 3, &clock, &value));
+    ASSERT_TRUE (p->GetPointClock (Bar (0), &gScreenArtist, 3, &clock, &value));
     EXPECT_GT (clock, 1920);
     EXPECT_LT (clock, 3840);
     EXPECT_EQ (value, 0);
-    EXPECT_FALSE (p->GetPointClock (Bar (0), gArtist, 4, &clock, &value));
+    EXPECT_FALSE (p->GetPointClock (Bar (0), &gScreenArtist, 4, &clock, &value));
 
     // a change point past the score's last bar reads its last slot; the record keeps it
     CPedal* q = Pedal (2, 1, 100, 0, 900, { 3000 });
-    ASSERT_TRUE (q->GetPointClock (Bar (2), gArtist, 1, &clock, &value));
+    ASSERT_TRUE (q->GetPointClock (Bar (2), &gScreenArtist, 1, &clock, &value));
     EXPECT_EQ (clock, Bar (2)->SlotToClock (TItemSV { 0, 0 }, 1023, true));
     EXPECT_EQ (q->GetBendPoint (0)->slot, 3000);
 
     int bar = 0;
     p = Items<CPedal> (0, PEDAL_OBJ)[0];
-    p->GetPointPosition (Bar (0), gArtist, 2, &bar, &clock, &value);
+    p->GetPointPosition (Bar (0), &gScreenArtist, 2, &bar, &clock, &value);
     EXPECT_EQ (bar, 1);
     TPlayEvent ev;
-    EXPECT_EQ (p->GetPlayEvent (Bar (0), gArtist, ev), 2);
+    EXPECT_EQ (p->GetPlayEvent (Bar (0), &gScreenArtist, ev), 2);
     EXPECT_EQ (ev.endBar, 1);
     EXPECT_GT (ev.endClock, 1920);
 }

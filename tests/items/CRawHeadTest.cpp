@@ -74,17 +74,15 @@ TEST (CRawHead, RestTakesOnlyFermatasPausesAndPedals)
 TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
 {
     const TFontInfo keptDefault = gDefaultMusicFont, keptGroove = gGrooveMusicFont;
-    CArtist* const keptArtist = gArtist;
     CArtist measuring; // the fonts the scores lend go here, not to the program's artist
-    gArtist = &measuring;
     gDefaultMusicFont = { 2, 18, 0, 0 };
     gGrooveMusicFont = { 4, 16, 0, 0 };
     {
         CScore groove, shown;
         ASSERT_TRUE (groove.SetupNewScore (LayoutContextOf (&groove, &measuring, {}), 1, 1, true));
         ASSERT_TRUE (shown.SetupNewScore (LayoutContextOf (&shown, &measuring, {}), 1, 1, true));
-        groove.SetFontType (1, gArtist);
-        shown.SetFontType (0, gArtist);
+        groove.SetFontType (1, &measuring);
+        shown.SetFontType (0, &measuring);
         TNoteBar bar;
         CRawHead* n = bar.Note ({ 0 }, true);
         TMark m {};
@@ -95,7 +93,6 @@ TEST (CRawHead, AGuitarMarkTakesTheMusicFontOfItsScore)
     }
     gDefaultMusicFont = keptDefault;
     gGrooveMusicFont = keptGroove;
-    gArtist = keptArtist;
 }
 
 TEST (CRawHead, EighthMarkIsRefused)

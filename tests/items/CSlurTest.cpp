@@ -151,7 +151,7 @@ TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
            4, 100);
     // the notes' boxes use the head width the page drawing measures
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
-    gArtist = &artist;
+    measuring = &artist;
     const TRect clip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
     score->GetPage (0)->Draw (PageDrawContext (artist, *score, clip));
     CSlur* s = AddSlur (0, 0, 1, 3, true);
@@ -216,7 +216,7 @@ TEST_F (SlurPlacement, PlayEventRunsFromItsClockToTheEndNoteAcrossBars)
     s->m_playback.offsetClock0 = -10;
     s->m_playback.offsetClock1 = 20;
     TPlayEvent ev;
-    EXPECT_EQ (s->GetPlayEvent (Bar (0), gArtist, ev), 2);
+    EXPECT_EQ (s->GetPlayEvent (Bar (0), &gScreenArtist, ev), 2);
     EXPECT_EQ (ev.playback.keySwitch0, 5);
     EXPECT_EQ (ev.startBar, 0);
     EXPECT_EQ (ev.endBar, 1);
@@ -333,7 +333,7 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
              return bytesOf (tuplet);
          } },
         { "tuplet made by its track bar", 3, [&] {
-             CTuplet* made = Bar (3)->AddTuplet (LayoutContextOf (score.get(), gArtist, {}), &otherInfo);
+             CTuplet* made = Bar (3)->AddTuplet (LayoutContextOf (score.get(), &gScreenArtist, {}), &otherInfo);
              const auto bytes = made != nullptr ? bytesOf (made) : std::vector<uint8_t>();
              if (made != nullptr)
                  made->m_flags |= CBarItem::kDeleted;

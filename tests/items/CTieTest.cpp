@@ -422,7 +422,6 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
     CTie* t = AddTie (Bar (0), first[1], 0, 1, Notes (1)[0], false);
     (void) t;
     CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
-    gArtist = &artist;
     const TRect pageClip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
     score->GetPage (0)->Draw (PageDrawContext (artist, *score, pageClip));
     // each curve with the clip in force when it was drawn
@@ -467,8 +466,7 @@ TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
     const int page = score->GetBar (b)->GetPage()->m_number;
     auto curvesOn = [this] (int p) {
         CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
-        gArtist = &artist;
-        const TRect clip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+            const TRect clip = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
         score->GetPage (p)->Draw (PageDrawContext (artist, *score, clip));
         return artist.Calls ("DrawCurve");
     };

@@ -34,7 +34,7 @@ protected:
             m.beatClocks = (int16_t) (1920 / bot);
             m.barClocks = (int16_t) (top * 1920 / bot);
         }
-        gTranscriber.Init (LayoutContextOf (score.get(), gArtist, {}), 120, true, true, false);
+        gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, true, false);
         gTranscriber.trkBar = Bar (0);
     }
     // (length, tieOut) of each segment of a note played from s to e before a limit.
@@ -53,7 +53,7 @@ using V = std::vector<std::pair<int, bool>>;
 
 TEST (TranscriberGrid, QuantisesUpOnlyPastTheMiddle)
 {
-    gTranscriber.Init (LayoutContextOf (nullptr, gArtist, {}), 120, true, true, false);
+    gTranscriber.Init (LayoutContextOf (nullptr, &gScreenArtist, {}), 120, true, true, false);
     EXPECT_EQ (gTranscriber.tol, 59);
     struct Case
     {
@@ -134,7 +134,7 @@ TEST_F (Transcribe, NotesReleasedALittleEarlyReadAsTheirValue)
     for (const Case& c : cases)
         EXPECT_EQ (Values (c.c, c.L, c.s, c.e), c.values) << c.what;
     // recording and the Transcribe task keep the played length
-    gTranscriber.Init (LayoutContextOf (score.get(), gArtist, {}), 120, true, true, false);
+    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, true, false);
     gTranscriber.trkBar = Bar (0);
     EXPECT_EQ (Values (0, 1920, 0, 1728), (V { { 1440, true }, { 240, false } }));
 }
@@ -236,7 +236,7 @@ protected:
     int Run (int bars = 1, int grid = 120, bool tuplets = false)
     {
         gPrefs.m_bRecTuplets = tuplets ? 1 : 0;
-        gTranscriber.Init (LayoutContextOf (score.get(), gArtist, {}), grid, true, false, false);
+        gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), grid, true, false, false);
         return gTranscriber.Notate (0, 0, bars - 1, 0, 0, 0);
     }
     struct TOut
@@ -350,7 +350,7 @@ TEST_F (Notate, NoteHeldIntoEmptyBarsIsTiedThroughEachWhenChartsWait)
     // note's tie is drawn 96 units from its head; 100 as it is made).
     Bars (4, 4, 4);
     Played (0, 0, 60, 3 * 1920);
-    gTranscriber.Init (LayoutContextOf (score.get(), gArtist, {}), 120, true, false, false);
+    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, false, false);
     gTranscriber.SetChartsLater (true);
     const int result = gTranscriber.Notate (0, 0, 0, 0, 0, 0);
     gTranscriber.SetChartsLater (false);
@@ -486,7 +486,7 @@ TEST_F (Notate, HeldBassAndMelodyGoToTwoVoices)
     Played (0, 480, 72, 470); // melody over the held bass
     Played (0, 960, 74, 470);
     gPrefs.m_bRecTuplets = 0;
-    gTranscriber.Init (LayoutContextOf (score.get(), gArtist, {}), 120, true, false, true);
+    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, false, true);
     ASSERT_EQ (gTranscriber.Notate (0, 0, 0, 0, 0, 0), 0);
     std::vector<std::pair<int, int>> pitchVoice;
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteAll (p);)

@@ -25,7 +25,7 @@ protected:
         const std::vector<TSpanNote> quarters = { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } };
         Build ({ { { 0, 4, -1 }, { 240, 4, -1 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } }, quarters, quarters, quarters }, 2);
         ASSERT_NE (score->GetBar (0)->GetLine(), score->GetBar (3)->GetLine());
-        gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
+        gAutoBeam.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 0, false);
         for (CNote* n : Notes (0))
             if (n->GetNoteIndex() == 4)
                 gAutoBeam.AddCandidate (n, Bar (0));
@@ -48,7 +48,7 @@ TEST_F (ItemHitPlace, ItemsAnswerFromTheirPlaceWhateverTheCurrentRecords)
 
     CEnding made;
     made.IBarItem (0, 0, 0);
-    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get(), gArtist, {}));
+    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get(), &artist, {}));
     made.m_targetBar = 1;
     auto* ending = static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
     CGrLine lineRecord;

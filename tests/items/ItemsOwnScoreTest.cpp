@@ -38,7 +38,7 @@ protected:
     {
         CEnding made;
         made.IBarItem (0, 0, 0);
-        made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get(), gArtist, {}));
+        made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (score.get(), &gScreenArtist, {}));
         made.m_targetBar = 1;
         return static_cast<CEnding*> (score->GetBar (0)->AddItem (&made));
     }
@@ -152,7 +152,7 @@ TEST_F (ItemsOwnScore, ATrackBarsPlaceHasItsOwnScoresSettings)
     BuildBars (2);
     MakeOtherScore();
     gActiveScore = other.get();
-    other->Activate (gArtist);
+    other->Activate (&gScreenArtist);
     CRecordingArtist artist;
     EXPECT_EQ (PlaceOf (ChainOf (*Bar (1)), &artist).engraver, &score->m_engraver);
     EXPECT_EQ (PlaceOf (*score->GetBar (1), &artist).engraver, &score->m_engraver);
@@ -169,7 +169,7 @@ TEST_F (ItemsOwnScore, AnEndingIsSavedWithItsOwnScoresFont)
     endingFont (*other).size = 23;
     CEnding made;
     made.IBarItem (0, 0, 0);
-    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (other.get(), gArtist, {}));
+    made.InitJumper (CJumper::kFirstEnding, LayoutContextOf (other.get(), &gScreenArtist, {}));
     ASSERT_NE (score->GetBar (0)->AddItem (&made), nullptr);
     juce::XmlElement parent ("Measures");
     score->GetBar (0)->WriteXML (parent);

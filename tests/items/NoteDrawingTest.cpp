@@ -71,7 +71,6 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
 {
     CNote* n = bar.Note ({ -3 }, true, 4);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     float sx;
     int y1, yEnd;
@@ -90,7 +89,6 @@ TEST_F (NoteDrawing, TheStemBoxStandsRightOfTheHeadWhateverWasDrawnBefore)
 {
     CNote* n = bar.Note ({ -3 }, true, 3);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     const TRect head = n->GetExtraRect (PlaceOf (bar.DrawContext (artist, *score)), 0);
     ASSERT_GT (head.w, 10);
     for (float drawn : { 0.0f, 3.0f * (float) head.w })
@@ -105,7 +103,6 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
 {
     CNote* n = bar.Note ({ -3 }, true, 7);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 1u);
     const auto extra = Glyphs (artist, "<E250>");
@@ -122,7 +119,6 @@ TEST_F (NoteDrawing, GraceSixteenthIsFlaggedAsAnEighthWithASlash)
     CNote* n = bar.Note ({ -3 }, true, 5);
     n->SetValueFlag (CRawHead::kGrace, true);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 1u);
     EXPECT_EQ (Glyphs (artist, "<E242>").size(), 0u);
@@ -134,7 +130,6 @@ TEST_F (NoteDrawing, BeamedNoteDrawsNoStemOrFlag)
     CNote* n = bar.Note ({ -3 }, true, 4);
     n->SetBeamed (true);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     EXPECT_EQ (Glyphs (artist, "<E240>").size(), 0u);
@@ -149,7 +144,7 @@ TEST_F (NoteDrawing, HeadsTakeTheirScoresSettingsFromTheContext)
     CNote* n = bar.Note ({ -3, 1 }, true, 3);
     n->GetHead (1)->Set (CHead::kHidden, true);
     n->SetVoice (2);
-    const TDrawContext dc = bar.DrawContext (*gArtist, *score);
+    const TDrawContext dc = bar.DrawContext (gScreenArtist, *score);
     ASSERT_EQ (dc.score, score.get());
     const std::unique_ptr<CScore> other = MakeScore (1, 1);
     other->m_zoomPct = score->m_zoomPct;
@@ -186,7 +181,6 @@ TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
     item = item->AddMark (bar.tb, &m);
     const std::vector<uint8_t> before (item->Bytes(), item->Bytes() + item->GetLength());
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     static_cast<CNote*> (item)->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     const std::vector<uint8_t> after (item->Bytes(), item->Bytes() + item->GetLength());
     EXPECT_EQ (before, after);
@@ -205,8 +199,8 @@ TEST_F (NoteDrawing, StaccatoLandsInASpace)
     TMark m {};
     item->InitMark (nullptr, &m, 25, 0);
     item = item->AddMark (bar.tb, &m);
-    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (score.get(), 0));
-    const TMarkMetrics metrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, score.get(), page };
+    gScreenArtist.UseMusicFont (-1, staff->GetMusicFontSize (score.get(), 0));
+    const TMarkMetrics metrics { &gScreenArtist, staff, gScreenArtist.m_headWidth, gScreenArtist.m_stemWidth, score.get(), page };
     const TPoint p = item->GetMarkPlacement (metrics, 100.0f, 0, item->GetMark (0));
     EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
     // y in hundredths of a space above the middle line: a space is an odd multiple of 50.
@@ -218,7 +212,6 @@ TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
 {
     CRest* r = bar.Rest (1, 0);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     r->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     const auto g = Glyphs (artist, "<E4E3>");
     ASSERT_EQ (g.size(), 1u);
@@ -233,7 +226,6 @@ TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
     auto* r = new (mem) CMultiRest();
     r->Set (CMultiRest::kShowRange, true);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, gDefaultTextFont);
     EXPECT_EQ (artist.Texts(), (juce::StringArray { "5", "8", "4" }));
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
@@ -251,7 +243,6 @@ TEST_F (NoteDrawing, MultiRestNumbersTakeTheViewScale)
     auto* r = new (mem) CMultiRest();
     r->Set (CMultiRest::kShowRange, true);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     TFontInfo font = gDefaultTextFont;
     font.size = 12;
     r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, font);
@@ -266,7 +257,6 @@ TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
 {
     CNote* n = bar.Note ({ -6 }, true, 3);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     const auto rects = artist.Calls ("FillRectF");
     ASSERT_EQ (rects.size(), 2u); // the ledger line through the head, then the stem
@@ -282,7 +272,6 @@ TEST_F (NoteDrawing, ShortArpeggioIsLengthenedUpwardAndDrawsItsArrow)
     item->InitMark (nullptr, &m, 54, 0); // arpeggio with a down arrow
     item = item->AddMark (bar.tb, &m);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     static_cast<CNote*> (item)->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     EXPECT_EQ (Glyphs (artist, "<EB7C>").size(), 1u);
     // The glyph line is one rotated string of wave glyphs reaching up past the top head.
@@ -302,7 +291,6 @@ TEST_F (NoteDrawing, TrillDrawsItsSignAndAuxiliaryAccidental)
     m.trill.accidental = 2;
     item = item->AddMark (bar.tb, &m);
     CRecordingArtist artist (600, 400);
-    gArtist = &artist;
     static_cast<CNote*> (item)->DrawAt (bar.DrawContext (artist, *score), 100.0f);
     ASSERT_EQ (Glyphs (artist, "<E566>").size(), 1u);
     ASSERT_EQ (Glyphs (artist, "<E260>").size(), 1u);

@@ -49,7 +49,6 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
     TNoteBar bar;
 
     CImageArtist artist (700, 230);
-    gArtist = &artist;
     artist.SetColorIndex (0);
     const float space = staff->GetSpaceSize (score.get(), 0);
     const int middle = staff->GetStaffY (page, 0);

@@ -54,7 +54,6 @@ TEST_F (RawNoteDrawing, HeadBarSpansItsPlayedLengthAcrossTheBarline)
 {
     CRawNote* n = Raw (1920 + 960);
     CRecordingArtist artist (800, 400);
-    gArtist = &artist;
     n->Draw (Dc (artist));
     const auto bars = artist.Calls ("FillRectAlt");
     ASSERT_EQ (bars.size(), 1u);
@@ -70,7 +69,6 @@ TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
 {
     CRawNote* n = Raw (0);
     CRecordingArtist artist (800, 400);
-    gArtist = &artist;
     n->Draw (Dc (artist));
     ASSERT_EQ (artist.Calls ("FillRectAlt").size(), 1u);
     EXPECT_NEAR (artist.Calls ("FillRectAlt")[0].args[2], 1.0, 0.01);
@@ -86,7 +84,6 @@ TEST_F (RawNoteDrawing, VelocityBarsOnlyInMidiMode)
 {
     CRawNote* n = Raw (480, 64);
     CRecordingArtist artist (800, 400);
-    gArtist = &artist;
     n->Draw (Dc (artist));
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
     gFlags[kFlagEditMidiData] = 1;
@@ -127,7 +124,6 @@ TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
     CRawNote* n = Raw (480);
     n->GetHead (0)->Set (CHead::kHidden, true);
     CRecordingArtist artist (800, 400);
-    gArtist = &artist;
     n->Draw (Dc (artist));
     EXPECT_EQ (artist.Calls ("FillRectAlt").size(), 0u);
     const TRect r = n->GetExtraRect (At (artist), 0);

@@ -134,8 +134,8 @@ protected:
         return v;
     }
     // The records of bar b's track bar, measured as a layout of the score measures them: with
-    // the current artist and the score's own settings.
-    TItemPlace PlaceIn (int b) { return PlaceOf (ChainOf (*Bar (b)), LayoutContextOf (score.get(), gArtist, {})); }
+    // the fixture's measuring artist and the score's own settings.
+    TItemPlace PlaceIn (int b) { return PlaceOf (ChainOf (*Bar (b)), LayoutContextOf (score.get(), measuring, {})); }
     // Bar b's staff, found from its records.
     CStaff* StaffOf (int b) { return ChainOf (*Bar (b)).staff; }
     // The context an item of bar b is drawn with into artist, the artist's music font set for
@@ -146,11 +146,11 @@ protected:
         return ItemDrawContext (artist, *score, Bar (b));
     }
 
-    // Makes artist the one a layout of the score measures with (LayoutContextOf) and sets its
-    // music font for bar b's staff, as the staff's drawing sets it.
+    // Makes artist the one the fixture's layouts measure with (PlaceIn) and sets its music font
+    // for bar b's staff, as the staff's drawing sets it.
     void MeasureWith (int b, CArtist& artist)
     {
-        gArtist = &artist;
+        measuring = &artist;
         artist.UseMusicFont (-1, StaffOf (b)->GetMusicFontSize (score.get(), 0));
     }
     // The context an item of bar b is drawn with into artist over the view's first 4000 pixels.
@@ -172,4 +172,6 @@ protected:
     }
 
     std::unique_ptr<CScore> score;
+    // The artist PlaceIn measures with: the screen's until MeasureWith names another.
+    CArtist* measuring = &gScreenArtist;
 };

@@ -7,6 +7,7 @@
 #include "../views/MainViewFixture.h"
 #include "TestPaths.h"
 #include "app/Helpers.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "panels/CEngraverPanel.h"
 #include "panels/CLayoutPanel.h"

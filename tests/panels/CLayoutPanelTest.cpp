@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "controls/ControlTestUtil.h"
 #include "controls/TimeCode.h"

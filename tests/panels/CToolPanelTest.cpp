@@ -7,6 +7,7 @@
 #include "app/PrefsFile.h"
 #include "app/ToolOptions.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "panels/tools/CMixerTools.h"
 #include "controls/ControlTestUtil.h"

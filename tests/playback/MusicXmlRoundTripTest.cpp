@@ -10,6 +10,7 @@
 #include "MidiImportFixture.h"
 #include "SmfEvents.h"
 #include "../formats/MusicXmlSchema.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "playback/ExportMidiFile.h"

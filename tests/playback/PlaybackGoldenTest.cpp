@@ -3,6 +3,7 @@
 #include <functional>
 #include "SeqFixture.h"
 #include "TestPaths.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"

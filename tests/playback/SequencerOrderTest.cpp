@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
 #include "app/Flags.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CEnding.h"
 #include "items/CJumper.h"

@@ -45,15 +45,15 @@ TEST_F (BarDraw, InvisibleBarlineOnlyOnScreenWithInvisiblesShown)
 {
     CBar* b = Bar (0);
     m_score->m_bShowInvisibles = true;
-    b->DrawBarline (*gArtist, m_score->m_engraver, 100, 6, 2);
+    b->DrawBarline (m_artist, m_score->m_engraver, 100, 6, 2);
     EXPECT_FALSE (m_artist.Calls ("DrawVLine").empty());
     m_artist.Clear();
     gFlags[kFlagPrinting] = 1;
-    b->DrawBarline (*gArtist, m_score->m_engraver, 100, 6, 2);
+    b->DrawBarline (m_artist, m_score->m_engraver, 100, 6, 2);
     gFlags[kFlagPrinting] = 0;
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
     m_score->m_bShowInvisibles = false;
-    b->DrawBarline (*gArtist, m_score->m_engraver, 100, 6, 2);
+    b->DrawBarline (m_artist, m_score->m_engraver, 100, 6, 2);
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
 }
 
@@ -69,7 +69,7 @@ TEST_F (BarDraw, BarlineGroupsFollowConnectedStaves)
     CBar* b = Bar (0);
     CLine* line = b->GetLine();
     line->GetStaff (0)->m_flags |= CStaff::kConnected;
-    b->DrawBarline (*gArtist, m_score->m_engraver, 100, 0, 2);
+    b->DrawBarline (m_artist, m_score->m_engraver, 100, 0, 2);
     ASSERT_EQ (m_artist.kinds.size(), 1u);
     const auto calls = m_artist.Calls ("DrawVLine");
     ASSERT_EQ (calls.size(), 1u) << m_artist.Drawn();

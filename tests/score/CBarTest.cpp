@@ -332,7 +332,7 @@ TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
     while (IsMusicFontIndex (index))
         ++index;
     gDefaultMusicFont.index = index;
-    EXPECT_EQ (bar.GetMeterWidth (LayoutContextOf (bar.m_pScore, gArtist, {})), 80 + 16 * ((40 - 18) / 2));
+    EXPECT_EQ (bar.GetMeterWidth (LayoutContextOf (bar.m_pScore, &gScreenArtist, {})), 80 + 16 * ((40 - 18) / 2));
     gFontNames = names;
     gDefaultMusicFont = font;
     gGrooveFontSet = groove;

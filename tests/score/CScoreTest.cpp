@@ -103,7 +103,7 @@ TEST (CScore, NoteWidthsComeFromTheSpacingTableAndWidenForGroove)
     s.GetNoteSpacingTable (&table);
     table.rows[3].normal = 100;
     table.rows[4].normal = 101;
-    s.SetNoteSpacingTable (LayoutContextOf (&s, gArtist, {}), table, false);
+    s.SetNoteSpacingTable (LayoutContextOf (&s, &gScreenArtist, {}), table, false);
     EXPECT_EQ (s.GetNoteWidth (3, false, false), 100);
     gGrooveFontSet = 1;
     EXPECT_EQ (s.GetNoteWidth (3, false, false), 120);
@@ -202,7 +202,7 @@ TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
     // a score stored without chord font sizes takes the program's, whichever score was shown
     // before
     gActiveScore = sized.get();
-    sized->Activate (gArtist);
+    sized->Activate (&gScreenArtist);
     EXPECT_EQ (unsized->ChordFont (false).size, 10);
     EXPECT_EQ (unsized->ChordFont (true).size, 7);
     gActiveScore = nullptr;

@@ -45,7 +45,7 @@ TEST_F (SelectTest, RangeTakesTheCornersOfTheOutermostItems)
     EXPECT_EQ (Sel().GetFirstSelectedItem (nullptr), n3);
 
     // two items of one measure, the later first: the end keeps the later one
-    Sel().DeselectAll (gArtist);
+    Sel().DeselectAll (&gScreenArtist);
     Note (2, 0, 0, 60);
     Note (2, 960, 0, 60);
     CNote* a = Notes (2)[0];
@@ -62,7 +62,7 @@ TEST_F (SelectTest, DeselectAllClearsFlagsAndTheRange)
     Sel().SelectTrkBar (0, -32767, 1);
     EXPECT_TRUE (n->IsSelected());
     EXPECT_EQ (Sel().CountSelectedTrkBars(), 1);
-    EXPECT_FALSE (Sel().DeselectAll (gArtist));
+    EXPECT_FALSE (Sel().DeselectAll (&gScreenArtist));
     EXPECT_FALSE (n->IsSelected());
     EXPECT_EQ (Sel().CountSelectedTrkBars(), 0);
     EXPECT_EQ (Sel().m_start.bar, CSelect::kUnsetStart);
@@ -71,7 +71,7 @@ TEST_F (SelectTest, DeselectAllClearsFlagsAndTheRange)
     EXPECT_FALSE (Sel().GetBarRange (first, last));
 
     CScore empty;
-    EXPECT_TRUE (empty.GetSelection()->DeselectAll (gArtist));
+    EXPECT_TRUE (empty.GetSelection()->DeselectAll (&gScreenArtist));
 }
 
 TEST_F (SelectTest, SelectAllFlagsEveryStaffAndItem)
@@ -111,10 +111,10 @@ TEST_F (SelectTest, DeselectAllLeavesNothingSelectedInAFarMeasure)
         SCOPED_TRACE (c.name);
         // a selection near the start, cleared: nothing is flagged now
         Sel().AddItem (Notes (1)[0], CSelect::kAllParts, Bar (1), nullptr);
-        Sel().DeselectAll (gArtist);
+        Sel().DeselectAll (&gScreenArtist);
         c.select();
         ASSERT_TRUE (far->IsSelected() || far->HasSelection() || Bar (37)->IsStaffSelected (CSelect::kAllParts));
-        Sel().DeselectAll (gArtist);
+        Sel().DeselectAll (&gScreenArtist);
         EXPECT_EQ (SelectedFlagLeft (*score), "");
         EXPECT_TRUE (Sel().IsEmpty());
     }

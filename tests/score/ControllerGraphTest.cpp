@@ -18,7 +18,7 @@ protected:
     void DrawSystem (int n)
     {
         CLine* line = m_score->GetLine (n);
-        line->DrawControllerData (InSystem (PageDrawContext (*gArtist, *m_score), *line));
+        line->DrawControllerData (InSystem (PageDrawContext (m_artist, *m_score), *line));
     }
 
     CTestDocumentHost m_host; // its pencil draws the controller a test sets

@@ -27,7 +27,7 @@ struct CourtesyWidthTest : ::testing::Test
         k->m_key = (int8_t) key;
         k->SetKeyFlag (CKeySig::kWarning, true);
     }
-    static int Width (CScore& s, int bar) { return s.GetBar (bar)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {})); }
+    static int Width (CScore& s, int bar) { return s.GetBar (bar)->GetCourtesyWidth (LayoutContextOf (&s, &gScreenArtist, {})); }
 };
 } // namespace
 

@@ -49,12 +49,10 @@ protected:
         for (int p = 0; p < std::min (2, s.GetPageCount()); ++p)
         {
             CImageArtist artist (600, 800);
-            gArtist = &artist;
             TDrawContext dc = ItemDrawContext (artist, s);
             dc.clip = { 0, 0, 600, 800 };
             s.GetPage (p)->Draw (dc);
         }
-        gArtist = &gScreenArtist;
     }
 
     CTestDocumentHost m_host;
@@ -199,7 +197,7 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         m_host.messages.clear();
         auto s = std::make_unique<CScore>();
         gActiveScore = gMainScore = s.get();
-        const int code = s->Open (Finding (c.file), gArtist, {});
+        const int code = s->Open (Finding (c.file), &gScreenArtist, {});
         ASSERT_EQ (code, c.code);
         if (code != kErrNone)
             continue;

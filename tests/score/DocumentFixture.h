@@ -87,7 +87,7 @@ protected:
     static std::unique_ptr<CScore> OpenScore (const juce::File& f, int* code)
     {
         auto s = std::make_unique<CScore>();
-        *code = s->Open (f, gArtist, {});
+        *code = s->Open (f, &gScreenArtist, {});
         return s;
     }
 

@@ -134,7 +134,7 @@ TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 {
     CScore s;
     gActiveScore = &s;
-    ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
+    ASSERT_EQ (s.Open (FixtureFile (kFixture), &gScreenArtist, {}), 0);
     int heads = 0;
     std::set<int> pitches;
     ASSERT_EQ (s.GetNumTracks(), 2);
@@ -173,7 +173,7 @@ TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
 {
     CScore s;
     gActiveScore = &s;
-    ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
+    ASSERT_EQ (s.Open (FixtureFile (kFixture), &gScreenArtist, {}), 0);
     ASSERT_EQ (s.GetNumTracks(), 2);
     ASSERT_EQ (s.GetNumBars(), 8);
     ASSERT_GE (s.GetLineCount(), 2);

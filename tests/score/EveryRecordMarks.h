@@ -106,7 +106,7 @@ inline void AddEveryJumper (CScore* s)
     auto mark = [s] (int bar, int kind) {
         CTextJumper j;
         j.IBarItem (0, 0, 0);
-        j.InitJumper (kind, LayoutContextOf (s, gArtist, {}));
+        j.InitJumper (kind, LayoutContextOf (s, &gScreenArtist, {}));
         j.m_font = TFontInfo { 0, 12, 1, 0 };
         j.m_charFont = TFontInfo { 0, 20, 0, 0 };
         if (kind == CJumper::kCoda)
@@ -119,7 +119,7 @@ inline void AddEveryJumper (CScore* s)
         mark (1, kind);
     CEnding first;
     first.IBarItem (0, 0, 0);
-    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s, gArtist, {}));
+    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s, &gScreenArtist, {}));
     first.m_endHOffset = -48;
     first.m_lineVOffsets[1] = 60;
     s->Bars()[0].AddItem (&first);
@@ -131,7 +131,7 @@ inline void AddEveryJumper (CScore* s)
     final.m_lineVOffsets[1] = 0;
     final.SetText ("2.");
     s->Bars()[1].AddItem (&final);
-    s->Bars()[0].AddEndRepeat (LayoutContextOf (s, gArtist, {}));
+    s->Bars()[0].AddEndRepeat (LayoutContextOf (s, &gScreenArtist, {}));
     s->LinkJumpers();
 }
 

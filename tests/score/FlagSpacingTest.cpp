@@ -62,7 +62,7 @@ TEST_F (FlagSpacingTest, AnUnbeamedUpStemFlagKeepsItsRoomBeforeTheNextPosition)
         TNoteSpacing table;
         SetDefaultNoteSpacing (table);
         ApplyNoteSpacingMode (table, kSpacingNormal, c.tighten);
-        score->SetNoteSpacingTable (LayoutContextOf (score.get(), gArtist, {}), table, false);
+        score->SetNoteSpacingTable (LayoutContextOf (score.get(), &gScreenArtist, {}), table, false);
         CRawNote* n = AddLayoutNote (tb, 0, 0, 0, 0, 71, 0, c.index);
         n->SetStemUp (c.up);
         n->SetValueFlag (CRawHead::kBeamed, c.beamed);

@@ -35,6 +35,6 @@ inline std::vector<TSpacingEntry> MeasureSpacing (CTrkBar* tb, const std::vector
         e.clock = (int16_t) c;
         t.push_back (e);
     }
-    tb->CalcSpacing (lc != nullptr ? *lc : LayoutContextOf (tb->m_pScore, gArtist, {}), t.data(), (int) t.size());
+    tb->CalcSpacing (lc != nullptr ? *lc : LayoutContextOf (tb->m_pScore, &gScreenArtist, {}), t.data(), (int) t.size());
     return t;
 }

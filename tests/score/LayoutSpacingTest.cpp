@@ -68,7 +68,7 @@ TEST_F (SpacingTest, AMeasureIsSpacedByItsContextsSettingsWhateverTheCurrentOnes
     score->m_engraver.SetDefaults();
     TLayoutContext lc;
     lc.score = score.get();
-    lc.artist = gArtist;
+    lc.artist = &gScreenArtist;
     lc.engraver = &score->m_engraver;
     struct TSpaced
     {
@@ -233,7 +233,6 @@ struct LayoutCollisionTest : DrawingFixture
 TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
 {
     CRecordingArtist artist (2000, 2000);
-    gArtist = &artist;
     CScore s;
     s.SetupNewScore (LayoutContextOf (&s, &artist, {}), 2, 4, false);
     CLine* line = s.GetLine (0);
@@ -241,7 +240,7 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
     CStaff* lower = line->GetStaff (1);
     const int before = lower->m_repel[0];
     // nothing reaches the lower staff yet
-    line->CalcStaffExtents (LayoutContextOf (&s, gArtist, {}), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (&s, &artist, {}), 1, false);
     EXPECT_EQ (lower->m_repel[0], before);
 
     CTrkBar* tb = s.GetTrkBar (0, 0);
@@ -250,17 +249,17 @@ TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
 
     // a hidden staff takes no part
     lower->m_flags &= (uint16_t) ~CStaff::kVisible;
-    line->CalcStaffExtents (LayoutContextOf (&s, gArtist, {}), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (&s, &artist, {}), 1, false);
     EXPECT_EQ (lower->m_repel[0], before);
     lower->m_flags |= CStaff::kVisible;
 
     const int bottom = line->GetBottomExtent();
-    line->CalcStaffExtents (LayoutContextOf (&s, gArtist, {}), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (&s, &artist, {}), 1, false);
     EXPECT_GT (lower->m_repel[0], before);
     // the page was laid out again: the lower staff moved down
     EXPECT_GT (line->GetBottomExtent(), bottom);
     // with its items the system reaches half a system gap below its last staff
-    EXPECT_GT (line->GetBottomExtent (LayoutContextOf (line->m_pScore, gArtist, {})), line->GetBottomExtent());
+    EXPECT_GT (line->GetBottomExtent (LayoutContextOf (line->m_pScore, &artist, {})), line->GetBottomExtent());
 }
 
 // ---- syllables
@@ -272,7 +271,6 @@ struct LyricSpacingTest : DrawingFixture
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gArtist = &artist;
         ASSERT_TRUE (score.SetupNewScore (LayoutContextOf (&score, &artist, {}), 1, 1, true));
         tb = score.GetTrkBar (0, 0);
         for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
@@ -309,7 +307,11 @@ struct LyricSpacingTest : DrawingFixture
         lc.engraver = &score.m_engraver;
         return lc;
     }
-    std::vector<TSpacingEntry> Measure (const std::vector<int>& clocks) { return MeasureSpacing (tb, clocks); }
+    std::vector<TSpacingEntry> Measure (const std::vector<int>& clocks)
+    {
+        const TLayoutContext lc = LayoutContextOf (&score, &artist, {});
+        return MeasureSpacing (tb, clocks, &lc);
+    }
     CImageArtist artist { 400, 200 };
     CScore score;
     CTrkBar* tb = nullptr;
@@ -368,7 +370,7 @@ TEST_F (LyricSpacingTest, NeighbouringSyllablesGetTheirWordsAndTheSpaceBetween)
     }
 }
 
-// The syllables are measured by the artist of the layout context, whatever artist is current.
+// The syllables are measured by the artist of the layout context.
 TEST_F (LyricSpacingTest, SyllablesAreMeasuredByTheContextsArtist)
 {
     AddLayoutNote (tb, 0, 0, 0, 0, 71, 0, 4);
@@ -379,9 +381,7 @@ TEST_F (LyricSpacingTest, SyllablesAreMeasuredByTheContextsArtist)
     Syllable (240, "swallows", false);
     const auto measured = MeasureSpacing (tb, { 0, 240 }, &lc);
     ASSERT_GT (measured[0].width + measured[1].lead, plain[0].width + plain[1].lead) << "the words are wider than the notes";
-    gArtist = nullptr; // no artist current: nothing could be measured with it
     const auto t = MeasureSpacing (tb, { 0, 240 }, &lc);
-    gArtist = &artist;
     EXPECT_EQ (t[0].width, measured[0].width);
     EXPECT_EQ (t[1].lead, measured[1].lead);
 }

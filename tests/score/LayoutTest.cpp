@@ -216,11 +216,11 @@ TEST_F (LayoutTest, MarginsWithDefaultEngraverValues)
     s->Bars()[2].SetLast (true);
     s->Bars()[0].SetRightType (1);
     s->Bars()[1].SetLeftType (2);
-    EXPECT_EQ (s->Bars()[1].CalcMargins (LayoutContextOf (s.get(), gArtist, {})), 342);
-    s->Bars()[2].CalcMargins (LayoutContextOf (s.get(), gArtist, {}));
+    EXPECT_EQ (s->Bars()[1].CalcMargins (LayoutContextOf (s.get(), &gScreenArtist, {})), 342);
+    s->Bars()[2].CalcMargins (LayoutContextOf (s.get(), &gScreenArtist, {}));
     EXPECT_EQ (s->Bars()[2].m_rightGap, 150);
     s->m_bDoubleBarAtEnd = true;
-    s->Bars()[2].CalcMargins (LayoutContextOf (s.get(), gArtist, {}));
+    s->Bars()[2].CalcMargins (LayoutContextOf (s.get(), &gScreenArtist, {}));
     EXPECT_EQ (s->Bars()[2].m_rightGap, 100);
 }
 
@@ -235,12 +235,12 @@ TEST_F (LayoutTest, StartSymbolsOfOneClefStaff)
     st->m_flags = (uint16_t) ((st->m_flags | CStaff::kShowClef) & ~(CStaff::kShowMeter | CStaff::kShowKeySig));
     st->SetClef (0, 0);
     s->Bars()[0].SetLeftType (1);
-    line.CalcStartSymbols (LayoutContextOf (s.get(), gArtist, {}));
+    line.CalcStartSymbols (LayoutContextOf (s.get(), &gScreenArtist, {}));
     EXPECT_EQ (line.m_clefWidth, 475);
     EXPECT_EQ (line.m_startGap, 100);
     EXPECT_EQ (line.m_indent, 575);
     s->Bars()[0].SetLeftType (0);
-    line.CalcStartSymbols (LayoutContextOf (s.get(), gArtist, {}));
+    line.CalcStartSymbols (LayoutContextOf (s.get(), &gScreenArtist, {}));
     EXPECT_EQ (line.m_indent, 475);
 }
 
@@ -477,7 +477,7 @@ TEST_F (LayoutTest, BoundedRecalcTimesAndExtendsMeasuresBeforeTheChangedSystem)
     ASSERT_NE (stored, nullptr);
     stored->m_endBar = 0;
     stored->m_flags2 = CLyric::kHasUnderline;
-    RecalcMeasures (s, LayoutContextOf (&s, gArtist, {}), 4, 4, true);
+    RecalcMeasures (s, LayoutContextOf (&s, &gScreenArtist, {}), 4, 4, true);
     EXPECT_EQ (times(), starts);
     EXPECT_EQ (s.m_totalTime, 13500);
     EXPECT_EQ (stored->m_endBar, 1);
@@ -505,8 +505,8 @@ TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
     CScore s;
     s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 12, false);
     s.GetBar (3)->SetLeftType (2);
-    ASSERT_TRUE (s.GetBar (6)->AddEndRepeat (LayoutContextOf (&s, gArtist, {})));
-    ASSERT_TRUE (s.GetBar (9)->AddEndRepeat (LayoutContextOf (&s, gArtist, {})));
+    ASSERT_TRUE (s.GetBar (6)->AddEndRepeat (LayoutContextOf (&s, &gScreenArtist, {})));
+    ASSERT_TRUE (s.GetBar (9)->AddEndRepeat (LayoutContextOf (&s, &gScreenArtist, {})));
     auto target = [] (CScoreItem* j) { int16_t v; std::memcpy (&v, j->Bytes() + 26, 2); return (int) v; };
     EXPECT_EQ (s.GetBar (6)->GetRightType(), 3);
     EXPECT_EQ (target (s.GetBar (6)->GetRepeatJumper()), 3);
@@ -514,7 +514,7 @@ TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
 
     CScore t;
     t.SetupNewScore (LayoutContextOf (&t, &gScreenArtist, {}), 1, 4, false);
-    ASSERT_TRUE (t.GetBar (2)->AddEndRepeat (LayoutContextOf (&t, gArtist, {})));
+    ASSERT_TRUE (t.GetBar (2)->AddEndRepeat (LayoutContextOf (&t, &gScreenArtist, {})));
     EXPECT_EQ (target (t.GetBar (2)->GetRepeatJumper()), 0);
     // removing the repeat clears the barline
     t.GetBar (2)->DeleteJumperOfType (8);
@@ -661,7 +661,7 @@ TEST_F (LayoutTest, ARespaceFollowsTheHandedHoldNoteValuesNotTheFlag)
             TNoteSpacing table;
             s->GetNoteSpacingTable (&table);
             gFlags[kFlagHoldNoteValues] = (uint8_t) flag;
-            s->SetNoteSpacingTable (LayoutContextOf (s.get(), gArtist, { hold != 0, false }), table, true);
+            s->SetNoteSpacingTable (LayoutContextOf (s.get(), &gScreenArtist, { hold != 0, false }), table, true);
             gFlags[kFlagHoldNoteValues] = 0;
             laidOut[hold][flag] = NotePlaces (tb);
             ASSERT_EQ (laidOut[hold][flag].size(), 3u);
@@ -758,14 +758,14 @@ TEST_F (LayoutTest, CachedCourtesyWidthIsFoundAgainAfterTheMeasurePass)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
     static_cast<CKeySig*> (it)->SetKeyFlag (CKeySig::kWarning, true);
-    const int bare = s.GetBar (3)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {}));
+    const int bare = s.GetBar (3)->GetCourtesyWidth (LayoutContextOf (&s, &gScreenArtist, {}));
     const CCourtesyWidthCache cache;
-    const int warned = s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {}));
+    const int warned = s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, &gScreenArtist, {}));
     ASSERT_GT (warned, bare);
     s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
     it = nullptr;
     ASSERT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
-    EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, gArtist, {})), bare);
+    EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth (LayoutContextOf (&s, &gScreenArtist, {})), bare);
 }
 
 // ---- vertical justification
@@ -783,13 +783,13 @@ TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
     page->LayoutLines (LayoutContextOf (page->m_pScore, &gScreenArtist, {}));
     CLine* last = s.GetLine (page->m_topLine + page->m_numLines - 1);
     const int limit = page->GetSystemsHeight() - 400;
-    const int before = last->GetBottomExtent (LayoutContextOf (last->m_pScore, gArtist, {}));
+    const int before = last->GetBottomExtent (LayoutContextOf (last->m_pScore, &gScreenArtist, {}));
     ASSERT_GT (before, limit) << "the page must overflow for this test";
     std::vector<int> offsets;
     for (int k = 1; k < page->m_numLines; ++k)
         offsets.push_back (s.GetLine (page->m_topLine + k)->m_vOffset);
 
-    page->JustifyVertically (LayoutContextOf (page->m_pScore, gArtist, {}), true);
+    page->JustifyVertically (LayoutContextOf (page->m_pScore, &gScreenArtist, {}), true);
 
     int moved = 0;
     for (int k = 1; k < page->m_numLines; ++k)

@@ -73,7 +73,7 @@ TEST_F (NoteEntryRequest, ANoteReplacingAnotherAsksTheDocumentNothing)
     TEditRequest req;
     req.autoRests = true;
     req.replaceOtherValue = true;
-    ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, req));
+    ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), &gScreenArtist, {}), nullptr, rec, false, req));
     EXPECT_EQ (host.asked, 0);
     const auto notes = Notes (0);
     ASSERT_EQ (notes.size(), 1u);
@@ -107,7 +107,7 @@ TEST_F (NoteEntryRequest, TheRequestGivesTheVoiceTheCursorAndTheLock)
         TScoreCursor cursor {};
         cursor.m_clock = 480;
         TInsertRecord rec = EighthOnTheQuarter();
-        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), &cursor, rec, false, c.req));
+        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), &gScreenArtist, {}), &cursor, rec, false, c.req));
         const auto notes = Notes (0);
         ASSERT_EQ (notes.size(), 1u);
         EXPECT_EQ (notes[0]->GetVoice(), c.voice);
@@ -182,7 +182,7 @@ TEST_F (NoteEntryRequest, EntryWorksInItsOwnMeasureWhateverTheCurrentOne)
             rec.tupletTop = 3;
             rec.tupletBot = 2;
         }
-        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, { .replaceOtherValue = true }));
+        ASSERT_TRUE (Bar (0)->InsertNote (LayoutContextOf (score.get(), &gScreenArtist, {}), nullptr, rec, false, { .replaceOtherValue = true }));
         EXPECT_EQ (host.asked, 0);
         EXPECT_EQ (LiveItems (Bar (1), TUPLET_OBJ), 0);
         const auto notes = Notes (0);
@@ -227,7 +227,7 @@ TEST_F (NoteEntryRequest, AClicksReachToANearNoteIsMeasuredOnItsOwnStaff)
     rec.value = 3;
     rec.sPos = 2;
     rec.pitch = 74;
-    ASSERT_TRUE (Bar (3)->InsertNote (LayoutContextOf (score.get(), gArtist, {}), nullptr, rec, false, TEditRequest {}));
+    ASSERT_TRUE (Bar (3)->InsertNote (LayoutContextOf (score.get(), &gScreenArtist, {}), nullptr, rec, false, TEditRequest {}));
     const auto notes = Notes (3);
     ASSERT_EQ (notes.size(), 2u) << "a note of its own, not a head on the note it did not reach";
     EXPECT_EQ (notes[1]->GetNumParts(), 1);

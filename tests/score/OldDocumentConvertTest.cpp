@@ -248,7 +248,7 @@ TEST_F (DocumentTest, ChannelsOfDocumentsBefore580BecomeTheTracksVoiceChannels)
         s->WriteXml (root);
         root.setAttribute ("version", c.version);
         CScore back;
-        ASSERT_EQ (back.ReadXml (root, gArtist, {}), 0);
+        ASSERT_EQ (back.ReadXml (root, &gScreenArtist, {}), 0);
         CScoreItem* it = nullptr;
         ASSERT_TRUE (back.GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ));
         EXPECT_EQ (static_cast<CDynamic*> (it)->m_channelNum, c.channel);

@@ -114,17 +114,17 @@ TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
 TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
 {
     CScore other;
-    ASSERT_TRUE (other.SetupNewScore (LayoutContextOf (&other, &gScreenArtist, {}), 2, 8, true));
-    other.SetFontType (1, gArtist);
+    ASSERT_TRUE (other.SetupNewScore (LayoutContextOf (&other, &m_artist, {}), 2, 8, true));
+    other.SetFontType (1, &m_artist);
     ASSERT_EQ (other.m_fontType, 1);
     ASSERT_NE (gGrooveMusicFont.index, gDefaultMusicFont.index);
     // the G clef of the other score is drawn as a letter of the text font
     other.m_fontMap.add ({ 0xE050, (uint16_t) gDefaultTextFont.index, 30, 'G', 0, 0 });
     // the fixture's score is shown: its fonts are the ones the program copies
-    m_score->SetFontType (0, gArtist);
+    m_score->SetFontType (0, &m_artist);
     ASSERT_EQ (m_score->MusicFont(), gDefaultMusicFont);
 
-    EXPECT_EQ (LayoutContextOf (&other, gArtist, {}).musicFont, gGrooveMusicFont);
+    EXPECT_EQ (LayoutContextOf (&other, &m_artist, {}).musicFont, gGrooveMusicFont);
     BarlineLog paper { 1400, 1800 };
     other.GetPage (0)->Draw (MakeDrawContext (paper, other, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
     EXPECT_TRUE (paper.Texts().contains ("G")) << paper.Texts().joinIntoString ("|");
@@ -142,7 +142,7 @@ TEST_F (PageDraw, AScoreDrawsInItsOwnFontsWhicheverScoreIsActive)
     BarlineLog shown { 1400, 1800 };
     m_score->GetPage (0)->Draw (MakeDrawContext (shown, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen));
     EXPECT_TRUE (shown.Texts().contains ("<E050>")) << shown.Texts().joinIntoString ("|");
-    EXPECT_EQ (LayoutContextOf (m_score.get(), gArtist, {}).musicFont, gDefaultMusicFont);
+    EXPECT_EQ (LayoutContextOf (m_score.get(), &m_artist, {}).musicFont, gDefaultMusicFont);
 }
 
 TEST_F (PageDraw, FirstPageImage)
@@ -272,7 +272,7 @@ TEST_F (PageDraw, ShownHandlesFrameEachSystemsExtent)
         {
             CLine* line = m_score->GetLine (m_score->GetPage (0)->m_topLine + i);
             TRect e;
-            line->GetExtentRect (LayoutContextOf (m_score.get(), gArtist, {}), &e);
+            line->GetExtentRect (LayoutContextOf (m_score.get(), &m_artist, {}), &e);
             const std::vector<double> args { (double) e.x, (double) e.y, (double) e.w, (double) e.h, 1.0 };
             for (size_t k = 1; k < calls.size(); ++k)
                 if (calls[k].name == "FrameRect" && calls[k].args == args && calls[k - 1].name == "SetColour"

@@ -107,8 +107,8 @@ TEST_F (PageItemsTest, PageItemsGoFirstAndDeselectAddsTheirSurroundings)
     static_cast<CBarItem*> (s->GetPageItem (1))->Delete (nullptr);
     ASSERT_NE (s->GetSelection(), nullptr);
     s->GetSelection()->ClearRects();
-    const TRect r = second->GetRect (s->PageItemPlace (gArtist));
-    s->DeselectPageItems (gArtist);
+    const TRect r = second->GetRect (s->PageItemPlace (&gScreenArtist));
+    s->DeselectPageItems (&gScreenArtist);
     EXPECT_FALSE (s->GetPageItem (0)->IsSelected());
     EXPECT_TRUE (s->GetPageItem (1)->IsSelected()); // deleted: left alone
     if (r.w > 0 && r.h > 0)

@@ -10,7 +10,7 @@ TEST (CPage, JustifyVerticallySkipsSystemsTheScoreLacks)
     CPage& page = score->Pages()[0];
     page.m_numLines = 5; // the score has one system
     const int before = score->GetLine (0)->GetVOffset();
-    page.JustifyVertically (LayoutContextOf (page.m_pScore, gArtist, {}), false);
-    page.JustifyVertically (LayoutContextOf (page.m_pScore, gArtist, {}), true);
+    page.JustifyVertically (LayoutContextOf (page.m_pScore, &gScreenArtist, {}), false);
+    page.JustifyVertically (LayoutContextOf (page.m_pScore, &gScreenArtist, {}), true);
     EXPECT_EQ (score->GetLine (0)->GetVOffset(), before);
 }

@@ -101,13 +101,13 @@ TEST_F (PageLayoutTest, JustifiedSystemsStayAboveTheFooter)
         s.GetLine (page->m_topLine + k)->m_vOffset += 1500;
     page->LayoutLines (LayoutContextOf (page->m_pScore, &gScreenArtist, {}));
 
-    page->JustifyVertically (LayoutContextOf (page->m_pScore, gArtist, {}), false);
+    page->JustifyVertically (LayoutContextOf (page->m_pScore, &gScreenArtist, {}), false);
 
     // Four Copyright lines (600) and their offset (200) take more room than the footer.
     const int limit = s.GetPrintableHeight (false) - s.ToLayoutUnits (800) - 400;
     const CLine* last = s.GetLine (page->m_topLine + page->m_numLines - 1);
-    EXPECT_LE (last->GetBottomExtent (LayoutContextOf (last->m_pScore, gArtist, {})), limit + page->m_numLines);
-    EXPECT_GE (last->GetBottomExtent (LayoutContextOf (last->m_pScore, gArtist, {})), limit - 200 * page->m_numLines);
+    EXPECT_LE (last->GetBottomExtent (LayoutContextOf (last->m_pScore, &gScreenArtist, {})), limit + page->m_numLines);
+    EXPECT_GE (last->GetBottomExtent (LayoutContextOf (last->m_pScore, &gScreenArtist, {})), limit - 200 * page->m_numLines);
 }
 
 TEST_F (PageLayoutTest, HitTestsUseTheRectanglesOfTheLastDraw)
@@ -204,11 +204,11 @@ TEST_F (PageLayoutTest, AutoSpaceSqueezesALoneSystemAboveTheFooter)
         line->GetStaff (i)->SetVOffset (3000);
     SetFooter (s, 2, "Page #P", 0);
 
-    page->AutoSpace (LayoutContextOf (page->m_pScore, gArtist, {}), false);
+    page->AutoSpace (LayoutContextOf (page->m_pScore, &gScreenArtist, {}), false);
 
     EXPECT_GT (line->m_vScale, 0.0f);
     EXPECT_LT (line->m_vScale, 1.0f);
-    EXPECT_LE (line->GetBottomExtent (LayoutContextOf (line->m_pScore, gArtist, {})), s.GetPrintableHeight (false) - s.ToLayoutUnits (page->GetFooterHeight()) + 50);
+    EXPECT_LE (line->GetBottomExtent (LayoutContextOf (line->m_pScore, &gScreenArtist, {})), s.GetPrintableHeight (false) - s.ToLayoutUnits (page->GetFooterHeight()) + 50);
 }
 
 // A new score is cut into systems and pages by its own settings, not by those another score

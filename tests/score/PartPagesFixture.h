@@ -83,7 +83,7 @@ protected:
     static CScore* Show (CScore& main, int part)
     {
         gActiveScore = gMainScore = &main;
-        main.ShowPart (LayoutContextOf (&main, gArtist, {}), part, false);
+        main.ShowPart (LayoutContextOf (&main, &gScreenArtist, {}), part, false);
         return main.GetPart (part) != nullptr ? main.GetPart (part)->m_pScore : nullptr;
     }
 

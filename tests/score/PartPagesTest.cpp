@@ -89,7 +89,7 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     ASSERT_EQ (m_main->Save (m_file.getFullPathName()), 0);
     m_reopened = std::make_unique<CScore>();
     gActiveScore = gMainScore = m_reopened.get();
-    ASSERT_EQ (m_reopened->Open (m_file, gArtist, {}), 0);
+    ASSERT_EQ (m_reopened->Open (m_file, &gScreenArtist, {}), 0);
     {
         SCOPED_TRACE ("saved and reopened");
         keepsAllThree (*m_reopened, Show (*m_reopened, 1));
@@ -99,7 +99,7 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     CScore* rebuilt = Show (*m_reopened, 1);
     ASSERT_NE (rebuilt, nullptr);
     const std::vector<int> partSystems = Systems (*rebuilt);
-    rebuilt->ShowPart (LayoutContextOf (rebuilt, gArtist, {}), -2, false);
+    rebuilt->ShowPart (LayoutContextOf (rebuilt, &gScreenArtist, {}), -2, false);
     m_reopened->SetBarBreak (LayoutContextOf (m_reopened.get(), &gScreenArtist, {}), 2, 1, 1, 0);
     ASSERT_TRUE (m_reopened->GetBar (1)->IsLastInLine());
     rebuilt = Show (*m_reopened, 1);

@@ -385,18 +385,18 @@ TEST_F (DocumentTest, TitleTexts)
 TEST_F (DocumentTest, FontTypeAndTitleFonts)
 {
     CScore s;
-    s.SetFontType (1, gArtist);
+    s.SetFontType (1, &gScreenArtist);
     const TEngraverSettings before = s.m_engraver;
-    s.SetFontType (0, gArtist);
+    s.SetFontType (0, &gScreenArtist);
     EXPECT_EQ (s.m_fontType, 0);
     EXPECT_NE (before.staffLineUnits, 0);
-    s.SetFontType (1, gArtist);
+    s.SetFontType (1, &gScreenArtist);
     EXPECT_EQ (s.MusicFont(), gGrooveMusicFont);
-    s.SetFontType (0, gArtist);
+    s.SetFontType (0, &gScreenArtist);
     EXPECT_EQ (s.MusicFont(), gDefaultMusicFont);
 
     gBravuraFont.index = -1;
-    s.SetFontType (2, gArtist);
+    s.SetFontType (2, &gScreenArtist);
     EXPECT_EQ (s.m_fontType, 0);
 
     THeaderItem f = s.m_footers[1];
@@ -710,7 +710,7 @@ TEST_F (DocumentTest, HitPointsInTrackBarsMoveToTheListAndPreviewKeepsPictures)
     auto preview = std::make_unique<CScore>();
     preview->m_bPreviewOnly = true;
     preview->m_images.push_back (TScoreImage { {}, 9 });
-    code = preview->Open (File ("H.kstx"), gArtist, {});
+    code = preview->Open (File ("H.kstx"), &gScreenArtist, {});
     ASSERT_EQ (code, 0);
     ASSERT_EQ (preview->m_images.size(), 1u);
     EXPECT_EQ (preview->m_images[0].uniqueId, 9);

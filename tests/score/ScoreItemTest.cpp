@@ -156,7 +156,7 @@ TEST (ScoreItem, PlainRecordGeometryIsEmpty)
     TRecordBytes r (METER_OBJ, 28);
     CScoreItem* item = ConstructItem (METER_OBJ, r.bytes);
     THitInfo hit {};
-    const TItemPlace nowhere { .artist = gArtist };
+    const TItemPlace nowhere { .artist = &gScreenArtist };
     EXPECT_FALSE (item->PtInItem (nowhere, TPoint { 0, 0 }, hit));
     EXPECT_FALSE (item->IsInRect (nowhere, TRect { -10, -10, 20, 20 }));
     EXPECT_EQ (item->PageToPixels16 (nullptr, 32), 2);
@@ -304,16 +304,13 @@ struct TIndexArtist : CRecordingArtist
 struct ColourTest : ::testing::Test
 {
     TPreferences saved = gPrefs;
-    CArtist* savedArtist = gArtist;
     TIndexArtist artist;
     void SetUp() override
     {
         TPreferences::SetDefaults (gPrefs);
-        gArtist = &artist;
     }
     void TearDown() override
     {
-        gArtist = savedArtist;
         gPrefs = saved;
     }
     int LastColour() const { return artist.indices.empty() ? -1 : artist.indices.back(); }

@@ -155,11 +155,11 @@ TEST_F (ScoreNavigationTest, WalkingAChordWrapsRoundItsHeads)
     score->SetCurrentSlot (chord->GetSlot());
     score->GetSelection()->AddItem (chord, 1, Bar (1), nullptr);
     // stem up: "up" moves from head 1 to head 0, then wraps to head 2; "down" goes back to 0
-    EXPECT_EQ (score->SelectNeighbourNote (true, true, true, gArtist), chord);
+    EXPECT_EQ (score->SelectNeighbourNote (true, true, true, &gScreenArtist), chord);
     EXPECT_EQ (SelectedHead (chord), 0);
-    score->SelectNeighbourNote (true, true, true, gArtist);
+    score->SelectNeighbourNote (true, true, true, &gScreenArtist);
     EXPECT_EQ (SelectedHead (chord), 2);
-    score->SelectNeighbourNote (false, true, true, gArtist);
+    score->SelectNeighbourNote (false, true, true, &gScreenArtist);
     EXPECT_EQ (SelectedHead (chord), 0);
     EXPECT_EQ (score->GetSelection()->m_numSelected, 1);
 }
@@ -170,15 +170,15 @@ TEST_F (ScoreNavigationTest, FirstInBarSelectsTheOuterHeadWhenTheOuterHeadWasSel
     CRawNote* to = Chord (2);
     score->SetCurrent (1, 0, 0, 0);
     score->GetSelection()->AddItem (from, 2, Bar (0), nullptr); // the top head of a stem-up chord
-    score->SelectFirstInBar (0, 2, gArtist);
+    score->SelectFirstInBar (0, 2, &gScreenArtist);
     EXPECT_EQ (SelectedHead (to), 2);
     EXPECT_EQ (SelectedHead (from), -1);
     EXPECT_EQ (score->GetCursor().m_bar, 2);
     EXPECT_EQ (score->GetCursor().m_track, 1); // the cursor keeps its own track
     // from an inner head the first head is taken
-    score->GetSelection()->DeselectAll (gArtist);
+    score->GetSelection()->DeselectAll (&gScreenArtist);
     score->GetSelection()->AddItem (to, 1, Bar (2), nullptr);
-    score->SelectFirstInBar (0, 0, gArtist);
+    score->SelectFirstInBar (0, 0, &gScreenArtist);
     EXPECT_EQ (SelectedHead (from), 0);
 }
 

@@ -96,7 +96,7 @@ TEST_F (ScorePartsTest, ShowPartClampsTogglesAndRebuilds)
 {
     Make (3, 4, { "Violin", "Viola", "Cello" });
     main->MakeDefaultParts();
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 5, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 5, false);
     ASSERT_EQ (main->m_curPart, 2);
     CScore* part = main->GetPart (2)->m_pScore;
     ASSERT_NE (part, nullptr);
@@ -105,18 +105,18 @@ TEST_F (ScorePartsTest, ShowPartClampsTogglesAndRebuilds)
     EXPECT_EQ (part->GetNumTracks(), 1);
     EXPECT_EQ (part->GetOwnPartInfo (nullptr), main->GetPart (2));
 
-    part->ShowPart (LayoutContextOf (part, gArtist, {}), -2, false);
+    part->ShowPart (LayoutContextOf (part, &gScreenArtist, {}), -2, false);
     EXPECT_EQ (gActiveScore, main.get());
     EXPECT_EQ (main->m_curPart, -1);
     EXPECT_EQ (main->GetPart (2)->m_pScore, part); // kept built
 
     main->SetCurrentTrack (2);
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), -2, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), -2, false);
     EXPECT_EQ (main->m_curPart, 2);
     ASSERT_NE (main->GetPart (2)->m_pScore, nullptr);
     EXPECT_EQ (gActiveScore, main->GetPart (2)->m_pScore);
 
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), -1, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), -1, false);
     EXPECT_EQ (main->GetPart (2)->m_pScore, nullptr);
     EXPECT_EQ (main->m_pPartScore, nullptr);
     EXPECT_EQ (gActiveScore, main.get());
@@ -125,14 +125,14 @@ TEST_F (ScorePartsTest, ShowPartClampsTogglesAndRebuilds)
 TEST_F (ScorePartsTest, NothingToShowLeavesTheScoreShown)
 {
     Make (2, 2);
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false); // no part list
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false); // no part list
     EXPECT_EQ (gActiveScore, main.get());
     EXPECT_EQ (main->m_curPart, -1);
 
     main->MakeDefaultParts();
     main->RemoveTrackFromParts (main->GetTrack (1)->m_uniqueId);
     main->SetCurrentTrack (1);
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), -2, false); // the cursor's track is in no part
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), -2, false); // the cursor's track is in no part
     EXPECT_EQ (gActiveScore, main.get());
     EXPECT_EQ (main->m_pPartScore, nullptr);
 
@@ -142,16 +142,16 @@ TEST_F (ScorePartsTest, NothingToShowLeavesTheScoreShown)
     main->GetPart (0)->m_tracks[1] = main->GetPart (0)->m_tracks[0];
     main->GetPart (0)->m_tracks[0].trackId = 77;
     main->SetCurrentTrack (1);
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     ASSERT_NE (main->GetPart (0)->m_pScore, nullptr);
     ASSERT_EQ (main->GetPart (0)->m_pScore->GetNumTracks(), 1);
     EXPECT_EQ (main->GetPart (0)->m_pScore->GetTrack (0)->m_uniqueId, main->GetTrack (0)->m_uniqueId);
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), -1, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), -1, false);
 
     // a part whose only track is gone from the main score is not built
     main->GetPart (0)->m_numTracks = 1;
     main->GetPart (0)->m_tracks[0].trackId = 77;
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     EXPECT_EQ (gActiveScore, main.get());
     EXPECT_EQ (main->m_curPart, -1);
     EXPECT_EQ (main->GetPart (0)->m_pScore, nullptr);
@@ -178,7 +178,7 @@ TEST_F (ScorePartsTest, BreakInAPartIsAHiddenRecordOfTheMainScore)
     main->MakeDefaultParts();
     main->GetPart (1)->m_multiRests = 0; // the empty measures stay apart
     main->GetBar (3)->m_lineBreak = 2;   // the main score's own break
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 1, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 1, false);
     CScore* part = main->GetPart (1)->m_pScore;
     ASSERT_NE (part, nullptr);
     EXPECT_EQ (part->GetBar (3)->m_lineBreak, 0); // main-score breaks stay out of parts
@@ -193,7 +193,7 @@ TEST_F (ScorePartsTest, BreakInAPartIsAHiddenRecordOfTheMainScore)
     EXPECT_FALSE (main->GetTrkBar (0, 3)->GetNextItem (it = nullptr, LINEBREAK_OBJ));
 
     // rebuilt, the part has its break again
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 1, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 1, false);
     part = main->GetPart (1)->m_pScore;
     ASSERT_NE (part, nullptr);
     EXPECT_TRUE (part->GetBar (3)->IsLastInLine());
@@ -207,7 +207,7 @@ TEST_F (ScorePartsTest, PartAlterationsAreRecordedInTheMainScore)
 {
     Make (2, 4);
     main->MakeDefaultParts();
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     CScore* part = main->GetPart (0)->m_pScore;
     ASSERT_NE (part, nullptr);
     TTitleItem title;
@@ -226,7 +226,7 @@ TEST_F (ScorePartsTest, PartAlterationsAreRecordedInTheMainScore)
     EXPECT_EQ (main->FindPartAlteration (8, 2, MakeAlterLocation (5, 2, 0, 0), true), nullptr);
     EXPECT_EQ (part->FindPartAlteration (8, 2, MakeAlterLocation (0, 2, 0, 0), false), nullptr);
 
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     part = main->GetPart (0)->m_pScore;
     ASSERT_NE (part, nullptr);
     EXPECT_EQ (part->GetBar (2)->m_userWidth, 1200);
@@ -250,7 +250,7 @@ TEST_F (ScorePartsTest, RecordedOffsetsAddToTheMainLayoutOfTheItem)
     ASSERT_NE (main->GetTrkBar (1, 2)->InsertItem (text, false), nullptr);
     main->MakeDefaultParts();
     auto partText = [&] () -> CText* {
-        main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 1, false);
+        main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 1, false);
         CScore* part = main->GetPart (1)->m_pScore;
         CScoreItem* it = nullptr;
         return part != nullptr && part->GetTrkBar (0, 2)->GetNextItem (it, TEXT_OBJ) ? static_cast<CText*> (it) : nullptr;
@@ -317,7 +317,7 @@ TEST_F (ScorePartsTest, LongNamesAreCutBetweenCharacters)
     Make (2, 2);
     main->MakeDefaultParts();
     std::memcpy (main->GetPart (0)->m_name, read.m_name, sizeof read.m_name);
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     CScore* part = main->GetPart (0)->m_pScore;
     ASSERT_NE (part, nullptr);
     const juce::String track = part->GetTrack (0)->GetName (true);
@@ -329,7 +329,7 @@ TEST_F (ScorePartsTest, OneAndTwoTrackPartsLook)
 {
     Make (3, 4, { "Oboe", "Horn", "Horn" });
     main->MakeDefaultParts();
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     CScore* oboe = main->GetPart (0)->m_pScore;
     ASSERT_NE (oboe, nullptr);
     const CTrack* t = oboe->GetTrack (0);
@@ -346,7 +346,7 @@ TEST_F (ScorePartsTest, OneAndTwoTrackPartsLook)
     horns.m_tracks[0].trackId = main->GetTrack (1)->m_uniqueId;
     horns.m_tracks[1].trackId = main->GetTrack (2)->m_uniqueId;
     main->AddPart (horns, -1);
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 3, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 3, false);
     CScore* pair = main->GetPart (3)->m_pScore;
     ASSERT_NE (pair, nullptr);
     ASSERT_EQ (pair->GetNumTracks(), 2);
@@ -371,7 +371,7 @@ TEST_F (ScorePartsTest, ALongRunOfRestsInANewPartIsOneMultiMeasureRest)
     Make (2, 29, { "Horn", "Violin" });
     AddNote (main.get(), 0, 0, 0, 60);
     main->MakeDefaultParts();
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     CScore* horn = main->GetPart (0)->m_pScore;
     ASSERT_NE (horn, nullptr);
     std::vector<int> rests;
@@ -389,7 +389,7 @@ TEST_F (ScorePartsTest, ConcertPitchMainGivesTransposedPart)
     cl->m_transposeClef = cl->m_clef;
     AddNote (main.get(), 0, 0, 0, 60);
     main->MakeDefaultParts();
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     CScore* part = main->GetPart (0)->m_pScore;
     ASSERT_NE (part, nullptr);
     EXPECT_TRUE (part->m_bTransposed);
@@ -413,7 +413,7 @@ TEST_F (ScorePartsTest, SplitVoicesKeepsOnlyTheChosenVoice)
     main->GetTrkBar (0, 0)->FillGaps (LayoutContextOf (main->GetTrkBar (0, 0)->m_pScore, &gScreenArtist, {}), TItemSV { 0, 1 }, -1, false, true, 0x7fff);
     main->MakeDefaultParts();
     main->GetPart (0)->m_tracks[0].splitVoices = 2;
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 0, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
     CScore* part = main->GetPart (0)->m_pScore;
     ASSERT_NE (part, nullptr);
     int notes = 0;
@@ -476,7 +476,7 @@ TEST_F (ScorePartsTest, EditInAPartReachesItsMainItem)
     dyn.IBarItem (0, 0, 0);
     ASSERT_NE (main->GetTrkBar (1, 1)->InsertItem (&dyn, false), nullptr);
     main->MakeDefaultParts();
-    main->ShowPart (LayoutContextOf (main.get(), gArtist, {}), 1, false);
+    main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 1, false);
     CScore* part = main->GetPart (1)->m_pScore;
     ASSERT_NE (part, nullptr);
     CScoreItem* it = nullptr;

@@ -142,7 +142,7 @@ TEST_F (DocumentTest, LyricsSnapOntoTheirNotesWhenReadButNotInAPreview)
 
     auto preview = std::make_unique<CScore>();
     preview->m_bPreviewOnly = true;
-    const int previewCode = preview->Open (File ("L.kstx"), gArtist, {});
+    const int previewCode = preview->Open (File ("L.kstx"), &gScreenArtist, {});
     ASSERT_EQ (previewCode, 0);
     ASSERT_NE (FirstLyric (preview->GetTrkBar (0, 0)), nullptr);
     EXPECT_EQ (FirstLyric (preview->GetTrkBar (0, 0))->m_slot, 410);

@@ -225,15 +225,15 @@ TEST_F (ScoreTidyTest, NeighbouringEndingsAndMarksShareTheirHeight)
     auto s = MakeScore (1, 6);
     s->Renumber (false);
     CEnding first, second;
-    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s.get(), gArtist, {}));
+    first.InitJumper (CJumper::kFirstEnding, LayoutContextOf (s.get(), &gScreenArtist, {}));
     first.m_targetBar = 2; // measures 1-2
     first.m_vOffset = 300;
-    second.InitJumper (CJumper::kFinalEnding, LayoutContextOf (s.get(), gArtist, {}));
+    second.InitJumper (CJumper::kFinalEnding, LayoutContextOf (s.get(), &gScreenArtist, {}));
     second.m_vOffset = 500;
     ASSERT_NE (s->GetBar (1)->AddItem (&first), nullptr);
     ASSERT_NE (s->GetBar (3)->AddItem (&second), nullptr);
     CTextJumper toCoda;
-    toCoda.InitJumper (CJumper::kToCoda, LayoutContextOf (s.get(), gArtist, {}));
+    toCoda.InitJumper (CJumper::kToCoda, LayoutContextOf (s.get(), &gScreenArtist, {}));
     toCoda.SetVOffset (100);
     ASSERT_NE (s->GetBar (0)->AddItem (&toCoda), nullptr);
     s->AlignJumperHeights();
@@ -252,13 +252,13 @@ TEST_F (ScoreTidyTest, ShrinkToFitKeepsAFittingScaleAndStopsAt25)
 {
     CScore fits;
     ASSERT_TRUE (fits.SetupNewScore (LayoutContextOf (&fits, &gScreenArtist, {}), 1, 4, true));
-    fits.ShrinkToFit (LayoutContextOf (&fits, gArtist, {}));
+    fits.ShrinkToFit (LayoutContextOf (&fits, &gScreenArtist, {}));
     EXPECT_EQ (fits.m_printPct, 85);
 
     CScore never;
     ASSERT_TRUE (never.SetupNewScore (LayoutContextOf (&never, &gScreenArtist, {}), 1, 4, true));
     never.GetLine (0)->SetVOffset (2000000);
     never.GetPage (0)->LayoutLines (LayoutContextOf (&never, &gScreenArtist, {}));
-    never.ShrinkToFit (LayoutContextOf (&never, gArtist, {}));
+    never.ShrinkToFit (LayoutContextOf (&never, &gScreenArtist, {}));
     EXPECT_EQ (never.m_printPct, 25);
 }

@@ -16,8 +16,7 @@ protected:
         m_score = MakeScore (1, 2);
         m_staff = m_score->GetLine (0)->GetStaff (0);
         m_staff->m_yPos = 1000;
-        gArtist = &m_artist;
-        gArtist->UseMusicFont (-1, 30.0f);
+        m_artist.UseMusicFont (-1, 30.0f);
     }
     void TearDown() override
     {

@@ -70,7 +70,7 @@ TEST_F (TieRelink, ReadingSetsTieBitsFromTheTieRecords)
     heads[6]->setAttribute ("tieIn", 1);
 
     auto read = std::make_unique<CScore>();
-    ASSERT_EQ (read->ReadXml (root, gArtist, {}), 0);
+    ASSERT_EQ (read->ReadXml (root, &gScreenArtist, {}), 0);
     struct Case
     {
         int bar, note;
@@ -116,7 +116,7 @@ TEST_F (TieRelink, RemovedMeasuresClipTheEndsThatLayInThem)
     TieHeads (4, 0, 0, 1); // after the range, untouched
     const int slurEnd = Notes (4)[2]->m_slot, tieEnd = Notes (4)[1]->m_slot;
 
-    score->DeleteBars (LayoutContextOf (score.get(), gArtist, {}), 2, 2);
+    score->DeleteBars (LayoutContextOf (score.get(), &gScreenArtist, {}), 2, 2);
     ASSERT_EQ (score->GetNumBars(), 4);
 
     struct Case

@@ -42,10 +42,12 @@ protected:
         for (auto& set : m_score->m_fontSets)
             set.fonts[TScoreFontSet::kTrackName] = Record ("Liberation Sans", 12);
     }
-    // A draw into gArtist in the fixture's score, inside none of its measures.
-    TDrawContext ScoreDrawContext (const TRect& clip = { 0, 0, 4000, 4000 })
+    // A draw into artist (the fixture's unless named) in the fixture's score, inside none of
+    // its measures.
+    TDrawContext ScoreDrawContext (const TRect& clip = { 0, 0, 4000, 4000 }) { return ScoreDrawContext (m_artist, clip); }
+    TDrawContext ScoreDrawContext (CArtist& artist, const TRect& clip)
     {
-        TDrawContext dc = ItemDrawContext (*gArtist, *m_score);
+        TDrawContext dc = ItemDrawContext (artist, *m_score);
         dc.clip = clip;
         return dc;
     }
@@ -162,7 +164,7 @@ TEST_F (TrackLabelDraw, NameColumnMakesRoomForTheWidestShownName)
     auto column = [&] (const char* fluteName, const char* celloName) {
         flute->SetName (fluteName);
         cello->SetName (celloName);
-        first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+        first->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
         return first->m_nameColumn;
     };
     flute->m_flags &= (uint16_t) ~CTrack::kShowName;
@@ -199,10 +201,10 @@ TEST_F (TrackLabelDraw, NameColumnMakesRoomForTheWidestShownName)
     ASSERT_NE (second, nullptr);
     flute->m_flags |= CTrack::kShowAbbr;
     flute->SetAbbr ("Fl.");
-    second->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+    second->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
     const int abbr = second->m_nameColumn;
     flute->SetAbbr ("Flauto piccolo");
-    second->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+    second->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
     EXPECT_GT (second->m_nameColumn, abbr);
 }
 
@@ -211,23 +213,23 @@ TEST_F (TrackLabelDraw, ShownGroupNamesTakeTheirWidthPlus200AndHideTheirTracksNa
     CLine* first = m_score->GetLine (0);
     for (int t = 0; t < 2; ++t)
         m_score->GetTrack (t)->m_flags &= (uint16_t) ~CTrack::kShowName;
-    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
     const int none = first->m_nameColumn;
     TGroupName g;
     g.topTrack = 0;
     g.bottomTrack = 1;
     g.name = "Strings";
     m_score->SetGroupName (0, g);
-    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
     EXPECT_EQ (first->m_nameColumn, none) << "group names are off";
     m_score->m_bShowGroupNames = true;
-    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
     const int grouped = first->m_nameColumn;
     EXPECT_GT (grouped, none + m_score->m_engraver.bracketToName + 200);
     // the grouped tracks' own names are not measured
     m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
     m_score->GetTrack (0)->SetName ("A very long track name indeed");
-    first->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+    first->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
     EXPECT_EQ (first->m_nameColumn, grouped);
 }
 
@@ -239,7 +241,7 @@ TEST_F (TrackLabelDraw, NameColumnIsMeasuredInItsOwnScoreWhateverTheCurrentRecor
     CTrack* flute = m_score->GetTrack (0);
     flute->m_flags |= CTrack::kShowName;
     flute->SetName ("Flute");
-    const TLayoutContext lc = LayoutContextOf (m_score.get(), gArtist, {});
+    const TLayoutContext lc = LayoutContextOf (m_score.get(), &m_artist, {});
     first->CalcNameWidth (lc);
     const int column = first->m_nameColumn;
 
@@ -274,12 +276,10 @@ TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
     // the name column of the second system, beside the first staff
     const auto labelOf = [&] (const juce::String& abbr) {
         t->SetAbbr (abbr);
-        second->CalcNameWidth (LayoutContextOf (m_score.get(), gArtist, {}));
+        second->CalcNameWidth (LayoutContextOf (m_score.get(), &m_artist, {}));
         CImageArtist artist (1400, 1800);
-        gArtist = &artist;
         const TRect clip = { 0, 0, 4000, 4000 };
-        second->Draw (InSystem (ScoreDrawContext (clip), *second));
-        gArtist = &m_artist;
+        second->Draw (InSystem (ScoreDrawContext (artist, clip), *second));
         const int space = (int) staff->GetSpaceSize (m_score.get(), 0);
         const CPage* page = second->GetPage();
         const int top = staff->GetTopLineY (page, 0) - 3 * space, bottom = staff->GetBottomLineY (page, 0) + 3 * space;
@@ -326,7 +326,6 @@ TEST_F (TrackLabelDraw, LabelIsMeasuredWithTheArtistItIsHanded)
     ASSERT_GT (own.h, 0);
 
     ASSERT_EQ (gScreenArtist.GetGraphics(), nullptr);
-    gArtist = &gScreenArtist;
     const TRect handed = flute->GetLabelRect (m_artist, first);
     EXPECT_EQ (handed.x, own.x);
     EXPECT_EQ (handed.y, own.y);
@@ -336,5 +335,4 @@ TEST_F (TrackLabelDraw, LabelIsMeasuredWithTheArtistItIsHanded)
     THitInfo hit {};
     EXPECT_TRUE (flute->PtInItem (at, { own.x + own.w / 2, own.y + own.h / 2 }, hit));
     EXPECT_FALSE (flute->PtInItem (at, { own.x + own.w + 5, own.y + own.h / 2 }, hit));
-    gArtist = &m_artist;
 }

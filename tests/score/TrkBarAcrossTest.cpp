@@ -16,7 +16,7 @@ TEST_F (Across, WholeInThreeFourSplitsIntoHalves)
         SetMeter (b, 3, 4);
     Note (0, 480, 0, 71, 0, 0, 1);
     ASSERT_TRUE (Bar (0)->FillGaps (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), { 0, 0 }, 0, false, false, 32767));
-    ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), Notes (0)[0]));
+    ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), Notes (0)[0]));
     EXPECT_EQ (Notes (0)[0]->GetNoteIndex(), 2);
     ASSERT_EQ (Notes (1).size(), 1u);
     EXPECT_EQ (Notes (1)[0]->GetNoteIndex(), 2);
@@ -26,13 +26,13 @@ TEST_F (Across, WholeInThreeFourSplitsIntoHalves)
 TEST_F (Across, NotePastTheMeasureMovesOnAndPastTheScoreStaysLive)
 {
     Note (0, 2000, 0, 71, 0, 0, 4);
-    ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), Notes (0)[0]));
+    ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), Notes (0)[0]));
     EXPECT_TRUE (Notes (0).empty());
     ASSERT_EQ (Notes (1).size(), 1u);
     EXPECT_EQ (Notes (1)[0]->GetClock(), 80);
 
     Note (3, 2000, 0, 71, 0, 0, 4);
-    EXPECT_FALSE (Bar (3)->AddNoteAcrossBars (LayoutContextOf (Bar (3)->m_pScore, gArtist, {}), Notes (3)[0]));
+    EXPECT_FALSE (Bar (3)->AddNoteAcrossBars (LayoutContextOf (Bar (3)->m_pScore, &gScreenArtist, {}), Notes (3)[0]));
     EXPECT_EQ (Notes (3).size(), 1u); // not lost
 }
 

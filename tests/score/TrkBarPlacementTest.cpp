@@ -49,18 +49,18 @@ TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
 {
     ASSERT_NE (overlapAt, 99999);
     gPrefs.m_bAutoCollisions = 1;
-    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, &artist, {}), dynamic);
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_EQ (dynamic->m_repelVOffset % 25, 0);
-    EXPECT_FALSE (Notes (0)[1]->IsInRect (FixturePlace (*Bar (0), gArtist), dynamic->GetRect (FixturePlace (*Bar (0), gArtist))));
+    EXPECT_FALSE (Notes (0)[1]->IsInRect (FixturePlace (*Bar (0), &artist), dynamic->GetRect (FixturePlace (*Bar (0), &artist))));
 }
 
 TEST_F (Placement, NothingMovesWithCollisionsOff)
 {
     ASSERT_NE (overlapAt, 99999);
     gPrefs.m_bAutoCollisions = 0;
-    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
-    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}));
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, &artist, {}), dynamic);
+    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, &artist, {}));
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
@@ -70,7 +70,7 @@ TEST_F (Placement, PlaceItemsClearsOldRepelFirst)
     gPrefs.m_bAutoCollisions = 1;
     dynamic->SetVOffset (-1200); // far from every note
     dynamic->Repel (0, 500);
-    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}));
+    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, &artist, {}));
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
@@ -89,7 +89,7 @@ TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
     ASSERT_TRUE (Bar (0)->GetNextItem (it, DYNAMIC_OBJ));
     dynamic = static_cast<CDynamic*> (it);
     ASSERT_EQ (Notes (0)[521]->GetClock(), 480);
-    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), dynamic);
+    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, &artist, {}), dynamic);
     EXPECT_NE (dynamic->m_repelVOffset, 0);
-    EXPECT_FALSE (Notes (0)[521]->IsInRect (FixturePlace (*Bar (0), gArtist), dynamic->GetRect (FixturePlace (*Bar (0), gArtist))));
+    EXPECT_FALSE (Notes (0)[521]->IsInRect (FixturePlace (*Bar (0), &artist), dynamic->GetRect (FixturePlace (*Bar (0), &artist))));
 }

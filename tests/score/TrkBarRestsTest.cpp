@@ -63,7 +63,7 @@ TEST_F (Repair, OneVoiceKeepsItsStems)
     Note (0, 0, 4, 77)->SetStemUp (true);
     Note (0, 480, -4, 64)->SetStemUp (false);
     const auto before = BytesOf (Bar (0));
-    Bar (0)->RedoStems (LayoutContextOf (Bar (0)->m_pScore, gArtist, {}), 0, false);
+    Bar (0)->RedoStems (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), 0, false);
     EXPECT_EQ (BytesOf (Bar (0)), before);
 }
 

@@ -1,5 +1,5 @@
 // Set-up shared by tests that draw: the font-name table and the default font records
-// filled as start-up fills them, printing off, gArtist restored afterwards.
+// filled as start-up fills them, printing off.
 #pragma once
 #include <array>
 #include <optional>
@@ -110,7 +110,6 @@ protected:
         gBravuraFont = m_saved[5];
         gGrooveFontSet = m_savedGroove;
         gFlags[kFlagPrinting] = 0;
-        gArtist = &gScreenArtist;
     }
 
     // For the rest of the test, the text fonts of a first start (FirstStartFonts).

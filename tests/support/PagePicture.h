@@ -31,12 +31,9 @@ inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0, bool 
         g.fillAll();
         artist.SetPaper (s.m_background);
     }
-    CArtist* saved = gArtist;
-    gArtist = &artist; // text items still measure through it while they draw
     TDrawContext dc = ItemDrawContext (artist, s);
     dc.clip = { 0, 0, w, h };
     s.GetPage (page)->Draw (dc);
-    gArtist = saved;
     return artist.GetImage().createCopy();
 }
 

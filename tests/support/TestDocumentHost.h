@@ -46,7 +46,7 @@ public:
         gMainScore = score != nullptr ? score->MainOrSelf() : nullptr;
         if (score == nullptr)
             return;
-        score->Activate (gArtist);
+        score->Activate (&gScreenArtist);
         score->Relayout (LayoutContextOf (score, &gScreenArtist, {}));
     }
     bool DeselectAll() override
@@ -54,7 +54,7 @@ public:
         CSelect* sel = gActiveScore != nullptr ? gActiveScore->GetSelection() : nullptr;
         if (sel == nullptr)
             return false;
-        return sel->DeselectAny (gArtist);
+        return sel->DeselectAny (&gScreenArtist);
     }
     TChordDisplay ChordDisplay() override
     {

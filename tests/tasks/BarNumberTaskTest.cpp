@@ -3,6 +3,7 @@
 // score's dialog and the edit of a clicked number.
 #include "StructureFixture.h"
 #include "app/AppGlobals.h"
+#include "commands/CurrentRecords.h"
 #include "playback/CMidi.h"
 #include "tasks/CBarNumDlg.h"
 #include "items/CBarNumber.h"

@@ -1,5 +1,6 @@
 // Barline kinds set at the start or end of the cursor's measure, each one undo step.
 #include "TaskTestFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
 #include "items/CJumper.h"

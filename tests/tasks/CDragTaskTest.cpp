@@ -1,6 +1,7 @@
 // Drags fed with pointer events as the page view feeds them: threshold, note pitch steps,
 // group drags, and undo back to the bytes before.
 #include <gtest/gtest.h>
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "support/FixturePlace.h"
 #include "commands/ItemTables.h"

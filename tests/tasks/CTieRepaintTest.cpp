@@ -1,6 +1,7 @@
 // A tie across a system break asks its task to repaint both systems.
 #include <gtest/gtest.h>
 #include <vector>
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "../items/AddTie.h"
 #include "../items/SpannerFixture.h"

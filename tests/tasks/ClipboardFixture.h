@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "TaskTestFixture.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRest.h"

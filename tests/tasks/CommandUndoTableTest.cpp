@@ -1,5 +1,6 @@
 #include "NoteTaskFixture.h"
 #include <functional>
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "controls/MakeSnapshotTask.h"
 #include "dialogs/CFermataDlg.h"

@@ -2,6 +2,7 @@
 #include "NoteTaskFixture.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "score/TLayoutContext.h"

@@ -2,6 +2,7 @@
 #include "ItemDialogFixture.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
+#include "commands/CurrentRecords.h"
 #include "controls/ComboFillers.h"
 #include "dialogs/CEndingDlg.h"
 #include "dialogs/CFontDlg.h"

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 #include "../items/NoteFixture.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CAutoBeam.h"
 #include "score/CBar.h"

@@ -2,6 +2,7 @@
 #include "commands/ProgramLayoutContext.h"
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CTie.h"

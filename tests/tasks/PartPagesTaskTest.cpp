@@ -1,6 +1,7 @@
 // A main-score edit made through a task, seen on the pages of a linked part and undone.
 #include <gtest/gtest.h>
 #include "../score/PartPagesFixture.h"
+#include "commands/CurrentRecords.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskRunner.h"
 #include "drawing/CArtist.h"

@@ -2,6 +2,7 @@
 #include "commands/ProgramLayoutContext.h"
 #include "ClipboardFixture.h"
 #include "app/TEngraverSettings.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CClef.h"
 #include "items/CGraphicImage.h"

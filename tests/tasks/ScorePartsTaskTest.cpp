@@ -5,6 +5,7 @@
 #include "../score/ScorePartsFixture.h"
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "score/CSelect.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskRunner.h"

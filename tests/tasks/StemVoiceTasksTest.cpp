@@ -4,6 +4,7 @@
 #include <array>
 #include "NoteTaskFixture.h"
 #include "app/TEngraverSettings.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CGlissando.h"
 #include "items/TMark.h"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "drawing/CArtist.h"
 #include "TestPaths.h"

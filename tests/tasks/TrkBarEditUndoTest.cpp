@@ -5,6 +5,7 @@
 #include "TrkBarUndoCheck.h"
 #include "../score/TrkBarAccidentals.h"
 #include "../score/TrkBarRests.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHairpin.h"
 #include "items/CPitchUtil.h"

@@ -1,5 +1,6 @@
 // Chord symbols typed on the page: the pencil on the Chords page opens a box above the staff;
 // Space stores the chord and moves a beat (or the chosen interval) on.
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include "items/CGuitarFrame.h"

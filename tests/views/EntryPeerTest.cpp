@@ -1,5 +1,6 @@
 // Entering music as a new user does: the main window on the X display, the tool panel's cells and
 // keys, pencil clicks on the page and the menus, all through the window's peer.
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "NewUserPeerFixture.h"
 #include "support/ReferenceImage.h"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "PeerWaits.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CExpression.h"
 #include "panels/CExpressionPanel.h"

@@ -1,6 +1,7 @@
 // An item's dialog as a user opens it: the main window on the X display with the marks
 // fixture, a double click on a dynamic through the window's peer, the dialog answered, then
 // Ctrl+Z through the peer.
+#include "commands/CurrentRecords.h"
 #include "score/TItemPlace.h"
 #include "commands/ProgramLayoutContext.h"
 #include "support/FixturePlace.h"

@@ -5,6 +5,7 @@
 #include "MainWindowPeerFixture.h"
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
+#include "commands/CurrentRecords.h"
 #include "libraries/CSoundMaps.h"
 #include "dialogs/CMIDISettingsDlg.h"
 #include "dialogs/CPickInstrument.h"

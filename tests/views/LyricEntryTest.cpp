@@ -1,5 +1,6 @@
 // Lyrics typed on the page: the pencil on the Lyrics page opens a box under the note, the
 // keys that end a syllable store it as one undo step and move on to the next note.
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "LyricScoreFixture.h"
 #include "app/Flags.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "commands/ProgramLayoutContext.h"
 #include "TestPaths.h"
+#include "commands/CurrentRecords.h"
 #include "commands/DocManagerFixture.h"
 #include "MainWindowPeerFixture.h"
 #include "controls/ControlTestUtil.h"

@@ -4,6 +4,7 @@
 #include "CommandFixture.h"
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
+#include "commands/CurrentRecords.h"
 #include "dialogs/CExtractDlg.h"
 #include "dialogs/CFindDataDlg.h"
 #include "drawing/CArtist.h"

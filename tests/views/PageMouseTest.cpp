@@ -1,5 +1,6 @@
 // The page's mouse road: presses, drags and releases on a page pane select, drag notes and
 // leave undo entries as a user's mouse would.
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "commands/ProgramLayoutContext.h"
 #include "dialogs/CTooManyBeats.h"

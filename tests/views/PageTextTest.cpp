@@ -1,6 +1,7 @@
 // Free texts entered and edited from the page: the pencil on the Text page, the context menu's
 // text rows and a double click on a text all run the text dialog as one undo step.
 #include <cstring>
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include "dialogs/CHeaderItemDlg.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "commands/ProgramLayoutContext.h"
 #include <typeindex>
+#include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "PageMouseFixture.h"
 #include "score/CBar.h"

@@ -5,6 +5,7 @@
 #include "../tasks/MeasureMusic.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"

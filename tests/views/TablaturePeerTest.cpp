@@ -4,6 +4,7 @@
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CNote.h"

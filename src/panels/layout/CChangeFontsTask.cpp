@@ -1,4 +1,5 @@
 #include "panels/layout/CChangeFontsTask.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 

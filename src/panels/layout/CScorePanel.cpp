@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
 #include "controls/CLookAndFeel.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "panels/CLayoutPanel.h"
 #include "drawing/PaintPaper.h"

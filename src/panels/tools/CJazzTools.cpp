@@ -2,6 +2,7 @@
 #include "app/AppGlobals.h"
 #include "app/ToolOptions.h"
 #include "controls/CTheme.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "panels/CToolPanel.h"
 #include "drawing/SymbolTables.h"

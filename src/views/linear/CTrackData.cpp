@@ -3,6 +3,7 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"

@@ -7,6 +7,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "dialogs/CHitPointDlg.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHitPoint.h"
 #include "items/CTempo.h"

@@ -4,6 +4,7 @@
 #include "../MainWindowPeerFixture.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"

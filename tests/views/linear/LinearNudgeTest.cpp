@@ -2,6 +2,7 @@
 // moves by one pixel's worth of clocks, a held key at most every 100 ms, as one "Nudge".
 #include "../../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "tasks/CScoreTask.h"

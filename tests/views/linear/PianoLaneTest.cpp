@@ -5,6 +5,7 @@
 #include "commands/ProgramLayoutContext.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiOutputSink.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"

@@ -4,6 +4,7 @@
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"
+#include "commands/CurrentRecords.h"
 #include "items/CHitPoint.h"
 #include "items/CTempo.h"
 #include "panels/CLibraryPanel.h"
