@@ -58,7 +58,7 @@ void BeamAll (CScore& s)
         for (int b = 0; b < s.GetNumBars(); ++b)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
-            gAutoBeam.Init (LayoutContextOf (&s, gArtist, {}), tb, true, 0, false);
+            gAutoBeam.Init (LayoutContextOf (&s, &gScreenArtist, {}), tb, true, 0, false);
             gAutoBeam.BeamVoice (t, TItemSV { 0, 0 }, 0, 0x7fff);
         }
 }
@@ -102,7 +102,7 @@ static void BM_RebuildOneBeam (benchmark::State& state)
     {
         // one note changes value, then its beam is rebuilt and re-placed
         first->SetNoteIndex ((flip++ & 1) != 0 ? 4 : 5);
-        gAutoBeam.Init (LayoutContextOf (s.get(), gArtist, {}), tb, true, 0, false);
+        gAutoBeam.Init (LayoutContextOf (s.get(), &gScreenArtist, {}), tb, true, 0, false);
         CScoreItem* beam = nullptr;
         tb->GetNextItem (beam, BEAM_OBJ);
         benchmark::DoNotOptimize (gAutoBeam.RebuildBeam (static_cast<CBeam*> (beam), 1));
@@ -113,7 +113,7 @@ BENCHMARK (BM_RebuildOneBeam)->Unit (benchmark::kMicrosecond);
 static void BM_DrawPageOfDenseBeams (benchmark::State& state)
 {
     auto s = MakeScore (4, 40);
-    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
     for (auto& bar : s->Bars())
         bar.BuildBeatChart (lc, true);
     s->Recalc (lc);
@@ -128,13 +128,11 @@ static void BM_DrawPageOfDenseBeams (benchmark::State& state)
     gDefaultMusicFont = music;
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
-    gArtist = &artist;
     for (auto _ : state)
     {
         gDeferredItems.clear();
         s->GetPage (0)->Draw (MakeDrawContext (artist, *s, { 0, 0, w, h }, TDrawMode::kScreen));
     }
-    gArtist = &gScreenArtist;
     gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_DrawPageOfDenseBeams)->Unit (benchmark::kMillisecond);

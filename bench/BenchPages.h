@@ -6,14 +6,11 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 
-// Draws page `page` of `s` whole into `artist`; gArtist is put back.
+// Draws page `page` of `s` whole into `artist`.
 inline void DrawPageInto (CArtist& artist, CScore& s, int page)
 {
-    CArtist* saved = gArtist;
-    gArtist = &artist;
     s.GetPage (page)->Draw (MakeDrawContext (artist, s, { 0, 0, s.GetScreenPageWidth(), s.GetScreenPageHeight() },
                                              TDrawMode::kScreen));
-    gArtist = saved;
 }
 
 // A page-sized picture the drawing goes to while it lives.
@@ -23,9 +20,7 @@ public:
     explicit BenchPageArtist (CScore& s)
         : m_score (s), m_w (s.GetScreenPageWidth()), m_h (s.GetScreenPageHeight()), m_artist (m_w, m_h)
     {
-        gArtist = &m_artist;
     }
-    ~BenchPageArtist() { gArtist = &gScreenArtist; }
 
     // Draws pages [0, count) whole.
     void DrawPages (int count)

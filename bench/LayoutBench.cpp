@@ -47,7 +47,7 @@ std::unique_ptr<CScore> MakeBigScore()
 static void BM_LayoutLargeScore (benchmark::State& state)
 {
     auto s = MakeBigScore();
-    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
     for (auto _ : state)
     {
         for (auto& bar : s->Bars())
@@ -61,7 +61,7 @@ BENCHMARK (BM_LayoutLargeScore)->Unit (benchmark::kMillisecond)->Iterations (3);
 static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
 {
     auto s = MakeBigScore();
-    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
     for (auto& bar : s->Bars())
         bar.BuildBeatChart (lc, true);
     s->FormatSystems (lc, false, false, 0, nullptr);

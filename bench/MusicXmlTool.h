@@ -39,14 +39,12 @@ void DrawPages (CScore& s, F&& done)
     s.m_zoomPct = 100;
     const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
     CImageArtist artist (w, h);
-    gArtist = &artist;
     for (int p = 0; p < s.GetPageCount(); ++p)
     {
         artist.GetImage().clear (artist.GetImage().getBounds(), juce::Colours::white);
         s.GetPage (p)->Draw (MakeDrawContext (artist, s, { 0, 0, w, h }, TDrawMode::kScreen));
         done (p, artist.GetImage());
     }
-    gArtist = &gScreenArtist;
 }
 
 // The frame of a converting tool: checks the argument count (usage and 64 when wrong), sets up,
@@ -77,7 +75,7 @@ int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usa
     {
         auto score = std::make_unique<CScore>();
         gActiveScore = gMainScore = score.get();
-        code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), gArtist, {});
+        code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), &gScreenArtist, {});
         if (code == 0)
             code = body (*score, files);
         gActiveScore = gMainScore = nullptr;

@@ -57,7 +57,7 @@ void OpenOld (benchmark::State& state, bool mac)
     for (auto _ : state)
     {
         auto s = std::make_unique<CScore>();
-        if (const int code = s->Open (file, gArtist, {}))
+        if (const int code = s->Open (file, &gScreenArtist, {}))
         {
             state.SkipWithError (("the document did not open: " + std::to_string (code)).c_str());
             break;

@@ -52,7 +52,7 @@ static void BM_RepaintOneSystemAfterEdit (benchmark::State& state)
     {
         // The edit: the note changes its clock; the system is repainted.
         note->SetClock (note->GetClock() == 0 ? 480 : 0, false);
-        page->Draw (MakeDrawContext (*gArtist, *s, line->GetRect(), TDrawMode::kScreen));
+        page->Draw (MakeDrawContext (gScreenArtist, *s, line->GetRect(), TDrawMode::kScreen));
     }
 }
 BENCHMARK (BM_RepaintOneSystemAfterEdit)->Unit (benchmark::kMicrosecond);

@@ -41,7 +41,7 @@ std::unique_ptr<CScore> MakeScore (int tracks, int bars)
                 for (int q = 0; q < 4; ++q)
                     AddNote (s->GetTrkBar (t, b), 480 * q, 256 * q, (t + b + q) % 7 - 3);
     s->Renumber (false);
-    const TLayoutContext lc = LayoutContextOf (s.get(), gArtist, {});
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
     for (auto& bar : s->Bars())
         bar.BuildBeatChart (lc, true);
     s->Recalc (lc);
@@ -63,10 +63,10 @@ static void BM_ShowTwoTrackPart (benchmark::State& state)
     gActiveScore = gMainScore = s.get();
     for (auto _ : state)
     {
-        s->ShowPart (LayoutContextOf (s.get(), gArtist, {}), part, false);
+        s->ShowPart (LayoutContextOf (s.get(), &gScreenArtist, {}), part, false);
         benchmark::DoNotOptimize (s->GetPart (part)->m_pScore);
         state.PauseTiming();
-        s->ShowPart (LayoutContextOf (s.get(), gArtist, {}), -1, false);
+        s->ShowPart (LayoutContextOf (s.get(), &gScreenArtist, {}), -1, false);
         state.ResumeTiming();
     }
     state.counters["FormatSystems"] = gExtractor.m_formatSystemsCalls;

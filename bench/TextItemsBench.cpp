@@ -107,14 +107,12 @@ static void BM_DrawLyricPages (benchmark::State& state)
     auto s = MakeLyricScore();
     const int w = (int) s->PageToScreen (10200.0f), h = (int) s->PageToScreen (13200.0f);
     CImageArtist artist (w, h);
-    gArtist = &artist;
     const int pages = s->GetPageCount();
     for (auto _ : state)
         for (int p = 0; p < pages; ++p)
             s->GetPage (p)->Draw (MakeDrawContext (artist, *s, { 0, 0, w, h }, TDrawMode::kScreen));
     state.counters["pages"] = pages;
     state.counters["ms_per_page"] = benchmark::Counter (pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    gArtist = &gScreenArtist;
 }
 BENCHMARK (BM_DrawLyricPages)->Unit (benchmark::kMillisecond)->Iterations (1);
 

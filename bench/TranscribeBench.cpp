@@ -83,7 +83,7 @@ static void BM_NotateRecordedTrack (benchmark::State& state)
     {
         state.PauseTiming();
         auto s = MakeRecording (bars);
-        gTranscriber.Init (LayoutContextOf (s.get(), gArtist, {}), 120, true, true, true);
+        gTranscriber.Init (LayoutContextOf (s.get(), &gScreenArtist, {}), 120, true, true, true);
         state.ResumeTiming();
         benchmark::DoNotOptimize (gTranscriber.Notate (0, 0, bars - 1, 0, 0, 0));
     }
@@ -120,7 +120,7 @@ static void BM_NotateTwentyThousandNotes (benchmark::State& state)
     {
         state.PauseTiming();
         auto s = MakeDenseRecording();
-        gTranscriber.Init (LayoutContextOf (s.get(), gArtist, {}), 30, true, true, true);
+        gTranscriber.Init (LayoutContextOf (s.get(), &gScreenArtist, {}), 30, true, true, true);
         const int from = denseOnly ? kDenseBar : 0, to = denseOnly ? kDenseBar : s->GetNumBars() - 1;
         state.ResumeTiming();
         benchmark::DoNotOptimize (gTranscriber.Notate (0, from, to, 0, 0, 0));
@@ -180,7 +180,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
     for (int b = 0; b < 20; ++b)
     {
         s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
-        s->GetBar (b)->BuildBeatChart (LayoutContextOf (s.get(), gArtist, {}), true);
+        s->GetBar (b)->BuildBeatChart (LayoutContextOf (s.get(), &gScreenArtist, {}), true);
     }
     s->Recalc (ProgramLayoutContext (s.get()));
     s->FormatSystems (ProgramLayoutContext (s.get()), false, true, 0, nullptr);
@@ -214,7 +214,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
             sl->SetAbove (true);
             sl->m_ctrlX0 = 256;
             sl->m_ctrlX1 = 768;
-            sl->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get(), gArtist, {})), true, true);
+            sl->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get(), &gScreenArtist, {})), true, true);
         }
         auto notes = NotesOf (tb);
         std::vector<CBarItem*> items (notes.begin(), notes.begin() + 3);
@@ -223,7 +223,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
         FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
         auto* tu = static_cast<CTuplet*> (tb->CreateItem (TUPLET_OBJ, info.clock, true));
         tu->FillIn (info);
-        tu->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get(), gArtist, {})), 0);
+        tu->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get(), &gScreenArtist, {})), 0);
     }
     return s;
 }

@@ -84,13 +84,11 @@ void BM_DrawPage (benchmark::State& state)
 {
     SetUpFonts();
     CImageArtist artist (kPageWidth, kPageHeight);
-    gArtist = &artist;
     for (auto _ : state)
     {
         DrawPage (artist);
         benchmark::ClobberMemory();
     }
-    gArtist = &gScreenArtist;
 }
 } // namespace
 
@@ -105,10 +103,8 @@ int main (int argc, char** argv)
     if (const char* out = std::getenv ("KESTRUNE_BENCH_PNG"))
     {
         CImageArtist artist (kPageWidth, kPageHeight);
-        gArtist = &artist;
         DrawPage (artist);
         artist.SavePng (juce::File (out));
-        gArtist = &gScreenArtist;
     }
     return 0;
 }

@@ -43,7 +43,7 @@ int main (int argc, char** argv)
     CAudioEngine engine;
     auto score = std::make_unique<CScore>();
     const juce::File in { juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1])) };
-    if (const int code = score->Open (in, gArtist, {}); code != 0)
+    if (const int code = score->Open (in, &gScreenArtist, {}); code != 0)
     {
         std::fprintf (stderr, "export_audio: cannot open the score (error %d): %s\n", code, argv[1]);
         return 2;

@@ -46,7 +46,7 @@ void AddKey (CScore& s, int bar, int key)
 {
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
-        s.GetTrkBar (t, bar)->AddKeySig (LayoutContextOf (&s, gArtist, {}), 0, bar, key, false, 0, false, 0, false, false, 0);
+        s.GetTrkBar (t, bar)->AddKeySig (LayoutContextOf (&s, &gScreenArtist, {}), 0, bar, key, false, 0, false, 0, false, false, 0);
     }
 }
 } // namespace

@@ -12,7 +12,7 @@ namespace
 bool WriteArchive (CScore& score, const juce::File& out)
 {
     const juce::TemporaryFile doc (out.withFileExtension ("musicxml"));
-    if (! WriteMusicXMLFile (&score, gArtist, doc.getFile()))
+    if (! WriteMusicXMLFile (&score, &gScreenArtist, doc.getFile()))
         return false;
     const juce::String name = out.getFileNameWithoutExtension() + ".musicxml";
     const juce::String mimetype = "application/vnd.recordare.musicxml";
@@ -41,7 +41,7 @@ int main (int argc, char** argv)
     return MusicXmlTool::OpenAndRun (argc, argv, 3, 3, "IN.kstx OUT.(musicxml|xml|mxl)",
                                      [] (CScore& score, const std::vector<juce::File>& files) {
                                          const juce::File& out = files[0];
-                                         const bool ok = out.hasFileExtension ("mxl") ? WriteArchive (score, out) : WriteMusicXMLFile (&score, gArtist, out);
+                                         const bool ok = out.hasFileExtension ("mxl") ? WriteArchive (score, out) : WriteMusicXMLFile (&score, &gScreenArtist, out);
                                          return ok ? 0 : 11;
                                      });
 }

@@ -1,4 +1,5 @@
 #include "commands/CurrentRecords.h"
+#include "drawing/CArtist.h"
 #include "score/CPage.h"
 #include "score/CTrack.h"
 #include "score/TRecordChain.h"
@@ -10,6 +11,7 @@ CBar* gBar = nullptr;
 CLine* gLine = nullptr;
 CPage* gPage = nullptr;
 CStaff* gStaff = nullptr;
+CArtist* gArtist = &gScreenArtist;
 
 void MakeCurrent (const TRecordChain& c)
 {

@@ -7,7 +7,6 @@
 // The palette is defined before the screen artist, whose constructor fills it.
 juce::Colour gPalette[kPaletteSize];
 CArtist gScreenArtist;
-CArtist* gArtist = &gScreenArtist;
 
 namespace
 {

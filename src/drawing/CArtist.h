@@ -208,10 +208,9 @@ private:
 // lacks is drawn from an installed face that has it.
 float TextWidth (const juce::Font& font, const juce::String& s);
 
-extern CArtist* gArtist;           // the current artist; the screen artist unless printing
-extern CArtist gScreenArtist;
-// A context on a one-pixel image: outside painting, hit tests, edits and drags point gArtist at
-// it so that text and glyph widths can be measured. Message thread.
+extern CArtist gScreenArtist; // the screen's; the program's current artist unless printing
+// A context on a one-pixel image: outside painting, hit tests, edits and drags hand the screen's
+// artist this one so that text and glyph widths can be measured. Message thread.
 juce::Graphics* GetMeasureGraphics(); // defined with the measuring scope in MeasureGraphics.cpp
 constexpr int kPaletteSize = 256;  // slots 144-255 stay transparent black
 constexpr int kPaletteColours = 144;

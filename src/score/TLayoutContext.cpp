@@ -1,10 +1,7 @@
 #include "score/TLayoutContext.h"
-#include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
-#include "score/ScoreGlobals.h"
 
 TLayoutContext LayoutContextOf (CScore* score, CArtist* artist, TLayoutModes modes)
 {
@@ -47,8 +44,3 @@ TLayoutContext LayoutContextOf (CScore* score, const TLayoutContext& lc)
                                                       : LayoutContextOf (score, lc.artist, lc.Modes());
 }
 
-TLayoutContext LayoutContextOf (CScore* score)
-{
-    const TLayoutModes modes { gFlags[kFlagHoldNoteValues] != 0, gFlags[kFlagKeepStems] != 0 };
-    return score != nullptr ? LayoutContextOf (score, gArtist, modes) : LayoutContextOf (DefaultEngraver(), gArtist, modes);
-}

@@ -36,5 +36,3 @@ TLayoutContext LayoutContextOf (const TEngraverSettings& settings, CArtist* arti
 // lc's artist and modes, for another score (a part made from it, a score a pass reads).
 TLayoutContext LayoutContextOf (CScore* score, const TLayoutContext& lc);
 
-// The context of the moment, for the callers not handed one yet.
-TLayoutContext LayoutContextOf (CScore* score);

@@ -100,10 +100,16 @@ void CMIDIkeyboard::setVisible (bool shouldBeVisible)
     // framework does not set it again when the window is shown: the keyboard then came back
     // behind the main window, which it raises whenever it moves. A new native window carries
     // the state, as the first one did. Made here, when no event of the old one is under way.
+    // The manager's events for the hidden window can still move it (to its frame's origin, 0,
+    // 0): the new one goes where the window stood when it was hidden.
+    if (! shouldBeVisible && isVisible() && isOnDesktop())
+        m_placeWhenHidden = getBounds();
     if (shouldBeVisible && ! isVisible() && m_shownBefore && isOnDesktop())
     {
         const int style = getPeer() != nullptr ? getPeer()->getStyleFlags() : getDesktopWindowStyleFlags();
         removeFromDesktop();
+        if (! m_placeWhenHidden.isEmpty())
+            setBounds (m_placeWhenHidden);
         addToDesktop (style);
     }
     m_shownBefore = m_shownBefore || shouldBeVisible;

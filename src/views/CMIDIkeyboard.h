@@ -48,6 +48,7 @@ private:
     juce::MidiKeyboardState m_state;
     std::unique_ptr<CMidiKeyboardComponent> m_keyboard;
     bool m_shownBefore = false;
+    juce::Rectangle<int> m_placeWhenHidden; // where the window stood when it was last hidden
     static std::atomic<bool> sShown;
 };
 

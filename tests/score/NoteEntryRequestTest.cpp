@@ -372,7 +372,7 @@ TEST_F (NoteEntryRequest, AnInsertionFollowsItsRequestAndAsksTheHostNothing)
         gPrefs.m_runtimeFlags[0] = req.replaceOtherValue ? 0 : 1;
         gPrefs.m_runtimeFlags[1] = req.newVoiceWhenCovered ? 0 : 1;
         gTupletInfo = req.tuplet != nullptr ? savedTuplet : slurred;
-        const TLayoutContext lc = LayoutContextOf (score.get(), gArtist, {});
+        const TLayoutContext lc = LayoutContextOf (score.get(), &gScreenArtist, {});
         bool entered = false;
         std::vector<std::string> asked;
         {
