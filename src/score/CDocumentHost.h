@@ -209,7 +209,8 @@ public:
     // An edit laid out score's systems and pages again: what the document layer keeps of them
     // is found again.
     virtual void ScoreRelaidOut (CScore& score) {}
-    // score is being deleted: the document layer keeps nothing that points into it.
+    // score's records are about to be freed (it is deleted or emptied): the document layer
+    // keeps nothing that points into them.
     virtual void ScoreGoes (CScore& score) {}
     // "Reduced Rests" over the score's selection; what it changes is saved into `saveInto`
     // when given.

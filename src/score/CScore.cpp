@@ -55,7 +55,6 @@ CScore::CScore()
 CScore::~CScore()
 {
     Release();
-    DocumentHost().ScoreGoes (*this);
     if (gActiveScore == this)
         gActiveScore = nullptr;
     if (gMainScore == this)
@@ -78,8 +77,10 @@ void CScore::ClearUndo()
 
 void CScore::Release()
 {
-    // The sequencer must not go on reading a score that goes.
+    // The sequencer must not go on reading a score that goes, nor the document layer keep
+    // records of it: told while the records are still there to compare against.
     DocumentHost().ScoreClosing (*this);
+    DocumentHost().ScoreGoes (*this);
     ClearUndo();
     // a built part score points back at this score: it goes first
     DestroyPartScores();
