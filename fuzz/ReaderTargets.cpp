@@ -11,6 +11,8 @@
 #include "app/SafeXml.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "commands/CurrentRecords.h"
+#include "commands/ProgramLayoutContext.h"
 #include "libraries/CSoundMaps.h"
 #include "libraries/TSoundMap.h"
 #include "dialogs/CProgressDlg.h"
@@ -1393,7 +1395,8 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
                   s.GetEngraver (&e);
                   LoadEngraverFile (e, WorkFile ("engraver.xml"));
                   CEngraverPanel::ClampToRanges (e);
-                  s.SetEngraver (e, true);
+                  const TLayoutContext lc = ProgramLayoutContext (&s);
+                  s.SetEngraver (e, &lc);
               });
           } },
         { "scorestyles", true,

@@ -9,7 +9,7 @@ class CBar;
 class CBarItem;
 class CGraphicInfo;
 class CGraphicViewContainer;
-class CHead;
+struct CHead;
 class CRawNote;
 class CScoreItem;
 class CScoreTask;
