@@ -130,7 +130,6 @@ static void BM_DrawPageOfDenseBeams (benchmark::State& state)
     CImageArtist artist (w, h);
     for (auto _ : state)
     {
-        gDeferredItems.clear();
         s->GetPage (0)->Draw (MakeDrawContext (artist, *s, { 0, 0, w, h }, TDrawMode::kScreen));
     }
     gActiveScore = gMainScore = nullptr;

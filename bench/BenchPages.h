@@ -27,7 +27,6 @@ public:
     {
         for (int p = 0; p < count; ++p)
         {
-            gDeferredItems.clear();
             m_score.GetPage (p)->Draw (MakeDrawContext (m_artist, m_score, { 0, 0, m_w, m_h }, TDrawMode::kScreen));
         }
     }

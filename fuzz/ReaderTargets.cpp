@@ -173,7 +173,6 @@ std::vector<TBytes> ScoreSeeds (const juce::File& fixtures)
 void OpenAndDraw (const juce::File& file, const std::function<void (CScore&)>& apply = {})
 {
     SetUpDrawing();
-    gDeferredItems.clear();
     gFlags[kFlagPreview] = 0;
     // imports show progress: no window and no message loop here
     CProgressDlg::SetSeam ([] (CProgressDlg&) {});

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
 #include "libraries/TFontMap.h"
@@ -12,6 +13,7 @@ class CLine;
 class CBar;
 class CStaff;
 class CTrkBar;
+struct TDeferredItem;
 struct TDragInfo;
 struct TEngraverSettings;
 
@@ -37,6 +39,10 @@ struct TDrawContext
     CStaff* staff = nullptr;
     CTrkBar* trkBar = nullptr;
     CTrack* track = nullptr; // the track bar's track
+    int span = 0; // the system of an item that crosses systems: 0 where it starts, 1 the next ...
+    // the items the page drawing puts aside to draw over all its systems; null outside a
+    // page's drawing, where they are left undrawn
+    std::vector<TDeferredItem>* deferred = nullptr;
 
     // the drawn score's settings: its engraver set, font map (null: none) and fonts
     const TEngraverSettings* engraver = nullptr;

@@ -208,8 +208,8 @@ void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     int x = bar.GetLeft() + PageToPixels16 (EndingScore (at), m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0));
     if (bar.m_leftGap > 0)
         x += bar.GetMeterX() - bar.GetLeft();
-    if (gSpanIndex > 0)
-        height = m_lineVOffsets[std::min (gSpanIndex, 15)] + 400;
+    if (at.span > 0)
+        height = m_lineVOffsets[std::min (at.span, 15)] + 400;
     start = { x, bar.GetLine()->GetTopY() - Units (EndingScore (at), staff, height) };
     end = { bar.GetSpanX (&staff, GetSpan() - 1, 1024, 0, true) + PageToPixels16 (EndingScore (at), m_endHOffset), start.y };
     if (at.engraver != nullptr)
@@ -335,7 +335,7 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
         return true;
     };
     const bool onLine = std::abs (pt.y - a.y) <= hs;
-    if (gSpanIndex == 0 && onLine && pt.x >= a.x + space && pt.x <= b.x - space)
+    if (at.span == 0 && onLine && pt.x >= a.x + space && pt.x <= b.x - space)
         return hit (5);
     if (m_text[0] != 0)
     {
@@ -363,8 +363,8 @@ bool CEnding::HitTest (const TItemPlace& at, TPoint pt, THitInfo& info)
             }
     if (m_endHeight > 0 && PointsNear (pt, { b.x, b.y + Units (EndingScore (at), *staff, m_endHeight) }, hs))
         return hit (3);
-    if (gSpanIndex > 0 && onLine && bar->GetLine() != nullptr && pt.x >= bar->GetLine()->GetStavesLeft() && pt.x <= b.x - space)
-        return hit (5 + std::min (gSpanIndex, 15));
+    if (at.span > 0 && onLine && bar->GetLine() != nullptr && pt.x >= bar->GetLine()->GetStavesLeft() && pt.x <= b.x - space)
+        return hit (5 + std::min (at.span, 15));
     return false;
 }
 

@@ -32,7 +32,7 @@ public:
     juce::String GetText() const;
     void SetText (const juce::String& s);
     int GetSpan() const { return std::max<int> (1, m_targetBar); }
-    // Bracket line's ends (view pixels) on at.bar's system (gSpanIndex) over at.staff; at's
+    // Bracket line's ends (view pixels) on at.bar's system (at.span) over at.staff; at's
     // artist measures the number's text; without engraver settings the line is not raised
     // over chord symbols.
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
@@ -42,7 +42,7 @@ public:
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc);
     TRect GetRect (const TItemPlace& at) override;
-    // What the drawing inks on at's system (gSpanIndex): the bracket line, its hooks and the
+    // What the drawing inks on at's system (at.span): the bracket line, its hooks and the
     // number text, each as a box; marks stacked over a staff keep clear of them.
     std::vector<TRect> GetInkBoxes (const TItemPlace& at);
     // Hit kinds (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end

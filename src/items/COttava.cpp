@@ -26,8 +26,6 @@ namespace
 const COttava* sDraggedOttava = nullptr;
 int sOttavaStartDX = 0, sOttavaEndDX = 0;
 
-int Segment() { return std::clamp (gSpanIndex, 0, 15); }
-
 bool HandlesShown (const COttava& o, const TDrawContext& dc)
 {
     return ! dc.OnPaper() && ! dc.playing
@@ -39,14 +37,15 @@ struct TSegment
     int x0, y, endX, space, lw;
 };
 
-// Where the segment in `line` (on `page`) starts, its sign's height and where the line ends.
-TSegment Measure (const COttava& o, const CPage* page, const CLine* line, CBar& bar, const CStaff& staff)
+// Where the segment in `line` (on `page`, system `span` of the ottava) starts, its sign's height
+// and where the line ends.
+TSegment Measure (const COttava& o, const CPage* page, const CLine* line, int span, CBar& bar, const CStaff& staff)
 {
     TSegment s {};
     const int sub = o.GetStaff();
     s.space = std::max (1, (int) staff.GetSpaceSize (bar.m_pScore, sub));
     s.lw = std::max (1, staff.UnitsToScreen (bar.m_pScore, 16, sub));
-    const int k = Segment();
+    const int k = std::clamp (span, 0, 15);
     if (k == 0)
         s.x0 = bar.SlotToXOffset (&staff, o.m_slot, sDraggedOttava == &o ? sOttavaStartDX : 0);
     else
@@ -122,13 +121,13 @@ void COttava::Draw (const TDrawContext& dc)
 {
     if (dc.artist == nullptr || dc.bar == nullptr || dc.staff == nullptr)
         return;
-    DrawItem (dc, gSpanIndex > 0);
+    DrawItem (dc, dc.span > 0);
 }
 
 void COttava::DrawItem (const TDrawContext& dc, bool continuation)
 {
     SetItemColor (dc, *this);
-    const TSegment s = Measure (*this, dc.page, dc.line, *dc.bar, *dc.staff);
+    const TSegment s = Measure (*this, dc.page, dc.line, dc.span, *dc.bar, *dc.staff);
     const int half = s.space / 2;
     const int staff = GetStaff();
     const int code = GetSignGlyph (dc.score);
@@ -188,7 +187,7 @@ TRect COttava::GetExtraRect (const TItemPlace& at, int kind)
 {
     if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this, at.page, at.line, *at.bar, *at.staff);
+    const TSegment s = Measure (*this, at.page, at.line, at.span, *at.bar, *at.staff);
     if (kind == 2)
         return { s.endX - s.space, s.y, s.space, s.space };
     if (kind == 1)
@@ -209,12 +208,12 @@ TRect COttava::GetInkBox (const TItemPlace& at)
 {
     if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
-    const TSegment s = Measure (*this, at.page, at.line, *at.bar, *at.staff);
+    const TSegment s = Measure (*this, at.page, at.line, at.span, *at.bar, *at.staff);
     at.artist->PushFont();
     UseMusic (*at.artist, at.score, *at.staff, *this);
     const int code = GetSignGlyph (at.score);
     auto box = at.artist->GetCharInk (code, (float) s.x0, (float) s.y);
-    if (gSpanIndex > 0)
+    if (at.span > 0)
         box = box.getUnion (box.translated (2 * s.lw + box.getWidth(), 0)); // the parentheses
     at.artist->PopFont();
     if (Has (kShowBrackets))
@@ -242,7 +241,7 @@ bool COttava::HitTest (const TItemPlace& at, TPoint pt, THitInfo& hit)
     else if (inside (GetExtraRect (at, 2)))
         kind = 2;
     else if (inside (GetExtraRect (at, 0)))
-        kind = gSpanIndex > 0 ? 200 + gSpanIndex : -32767;
+        kind = at.span > 0 ? 200 + at.span : -32767;
     else
         return false;
     hit.kind = kind;

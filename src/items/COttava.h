@@ -32,7 +32,7 @@ public:
     int GetLineVOffset (int k) const;
     void SetLineVOffset (int k, int v);
 
-    // ---- drawing and hit testing, on the current system (gSpanIndex counts continuations)
+    // ---- drawing and hit testing, on the place's system (its span counts continuations)
     void Draw (const TDrawContext& dc) override;
     void DrawItem (const TDrawContext& dc, bool continuation);
     // Kind 0 the segment, 1 the sign, 2 the end handle area (view pixels).

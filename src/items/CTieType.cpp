@@ -212,7 +212,7 @@ int CTieType::CalcShape (const TItemPlace& at, TPoint* pts)
 
 void CTieType::Draw (const TDrawContext& dc)
 {
-    DrawItem (dc, gSpanIndex > 0);
+    DrawItem (dc, dc.span > 0);
 }
 
 void CTieType::DrawItem (const TDrawContext& dc, bool)

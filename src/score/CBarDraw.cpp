@@ -561,7 +561,10 @@ void CBar::DrawItems (const TDrawContext& dc)
         }
         m_maxCrossBar = (int16_t) std::max<int> (m_maxCrossBar, it->GetEndBar (PlaceOf (ic)));
         if (it->IsText() || it->IsExpression())
-            gDeferredItems.push_back ({ it, nullptr, this });
+        {
+            if (dc.deferred != nullptr)
+                dc.deferred->push_back ({ it, nullptr, this });
+        }
         else
             it->Draw (ic);
     }
@@ -585,7 +588,7 @@ bool DrawOnLine (CBarItem* item, const TItemPlace& at, void* context)
 {
     auto* c = static_cast<TCarried*> (context);
     const CLine* walked = at.bar != nullptr ? at.bar->GetLine() : nullptr;
-    if (walked == nullptr || gSpanIndex == 0 || walked->m_number < c->line)
+    if (walked == nullptr || at.span == 0 || walked->m_number < c->line)
         return false;
     if (walked->m_number == c->line)
     {

@@ -155,7 +155,7 @@ public:
 
     // ---- items across systems (CBarItemSystems.cpp). at.bar is the item's start measure.
     // Runs callback once for each system the item covers, with the item's place on that system
-    // (gSpanIndex counts the system, 0 the first); for later systems the measures from the
+    // (its span counts the system, 0 the first); for later systems the measures from the
     // start up to that system are moved, for the call, to lie left of it. Restores the
     // measures; true when a callback answered true (which ends the walk).
     bool ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem* item, const TItemPlace& at, void* context),

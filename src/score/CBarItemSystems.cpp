@@ -44,8 +44,9 @@ TDrawContext InWalkedSystem (const TDrawContext& dc, const TItemPlace& at)
     c.line = at.bar != nullptr ? at.bar->GetLine() : nullptr;
     c.page = c.line != nullptr ? c.line->GetPage() : nullptr;
     c.staff = at.staff;
+    c.span = at.span;
     // a later system's section is never the dragged one
-    c.dragging = dc.dragging && gSpanIndex == 0;
+    c.dragging = dc.dragging && at.span == 0;
     return c;
 }
 
@@ -100,10 +101,10 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
     if (start == nullptr || start->m_pScore == nullptr || start->GetLine() == nullptr)
         return callback (this, at, context);
     CScore* const score = start->m_pScore;
-    gSpanIndex = 0;
     TItemPlace first = at;
     first.line = start->GetLine();
     first.page = start->GetPage();
+    first.span = 0;
     bool result = callback (this, first, context);
     const int last = LastBarOf (*this, *start, at);
     CLine* s = start->GetLine();
@@ -118,12 +119,13 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
     // Page units: the measures are moved so that the start system's right end meets the next
     // system's first measure, as CBar::GetSpanX joins systems.
     int shift = 0;
+    int span = 0;
     while (! result && s != nullptr && last >= s->m_firstBar + s->GetNumBars (true))
     {
         CLine* next = score->GetLine (s->m_number + 1);
         if (next == nullptr || next->GetFirstBar() == nullptr)
             break;
-        ++gSpanIndex;
+        ++span;
         shift += s->m_xPos + s->m_width - next->GetFirstBar()->m_xPos;
         for (const TSavedBar& sb : saved)
         {
@@ -137,6 +139,7 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
         on.staff = s->GetStaff (at.trkBar != nullptr ? at.trkBar->m_track : 0);
         on.line = s;
         on.page = s->GetPage();
+        on.span = span;
         if (on.staff == nullptr)
             break;
         result = callback (this, on, context);
@@ -148,7 +151,6 @@ bool CBarItem::ForEachSystem (const TItemPlace& at, bool (*callback) (CBarItem*,
         sb.bar->m_width = sb.width;
         sb.bar->m_pLine = sb.line;
     }
-    gSpanIndex = 0;
     return result;
 }
 

@@ -116,7 +116,8 @@ void CPage::Draw (const TDrawContext& outer)
         CLine* const top = score->GetLine (m_topLine);
         if (top == nullptr)
             return;
-        gDeferredItems.clear();
+        std::vector<TDeferredItem> deferred;
+        dc.deferred = &deferred;
         dc.artist->UseMusicFont (-1, -1);
         dc.stemWidth = score->ScaleToScreenF ((float) dc.engraver->stemLineUnits) / 16.0f;
         dc.artist->m_stemWidth = dc.stemWidth;
@@ -199,7 +200,8 @@ void CPage::Draw (const TDrawContext& outer)
         }
         dc.clip = outer.clip;
 
-        for (const auto& d : gDeferredItems)
+        dc.deferred = nullptr;
+        for (const auto& d : deferred)
         {
             auto* bi = dynamic_cast<CBarItem*> (d.pItem);
             TDrawContext ic = d.pTrkBar != nullptr ? InTrkBar (dc, *d.pTrkBar) : d.pBar != nullptr ? InBar (dc, *d.pBar) : dc;
@@ -207,7 +209,6 @@ void CPage::Draw (const TDrawContext& outer)
                             && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected()));
             d.pItem->Draw (ic);
         }
-        gDeferredItems.clear();
     }
     DrawPageItems (dc);
 }

@@ -189,7 +189,10 @@ void CTrkBar::Draw (const TDrawContext& outer)
                 if (it->IsExpression())
                     m_bHasExpression = 1;
                 if (MeetsClip (it->GetRect (at), dc.clip))
-                    gDeferredItems.push_back ({ it, this, nullptr });
+                {
+                    if (dc.deferred != nullptr)
+                        dc.deferred->push_back ({ it, this, nullptr });
+                }
                 else
                     it->Draw (ic);
             }
@@ -201,8 +204,8 @@ void CTrkBar::Draw (const TDrawContext& outer)
                 dc.artist->UseMusicFont (-1, st->GetMusicFontSize (dc.score, 0));
         }
     }
-    if (m_pPendingItem != nullptr)
-        gDeferredItems.push_back ({ m_pPendingItem, this, nullptr });
+    if (m_pPendingItem != nullptr && dc.deferred != nullptr)
+        dc.deferred->push_back ({ m_pPendingItem, this, nullptr });
 
     if (fill && ! editMidi && track != nullptr)
     {

@@ -5,7 +5,6 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 
-std::vector<TDeferredItem> gDeferredItems;
 uint8_t gSuppressBarNumber = 0;
 int32_t gLoopDragOffsets[2] = { 0, 0 };
 int32_t gLoopDisplay = 0;

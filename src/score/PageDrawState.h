@@ -17,7 +17,6 @@ struct TDeferredItem
 };
 
 // Shared state of one page paint (message thread only).
-extern std::vector<TDeferredItem> gDeferredItems; // emptied at the start and end of each page
 extern uint8_t gSuppressBarNumber;                // a multi-measure rest shows its own range
 extern int32_t gLoopDragOffsets[2];               // pixel offsets of the loop ends while dragged
 extern int32_t gLoopDisplay;                      // the transport's loop range is shown on the page

@@ -11,8 +11,5 @@ class CStaff;
 class CTrack;
 class CScoreItem;
 
-// System index of the pass over a spanning item (0: the system where it starts).
-extern int gSpanIndex;
-
 // A page position with its records: the result of CScore::FindStaffAt.
 using THitRecord = TScoreCursor;

@@ -18,7 +18,7 @@ const TEngraverSettings* EngraverOf (const CScore* score) { return score != null
 
 TItemPlace PlaceOf (const TDrawContext& dc)
 {
-    return TItemPlace { dc.artist, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.line, dc.page, dc.editMidi, dc.score };
+    return TItemPlace { dc.artist, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.line, dc.page, dc.editMidi, dc.score, dc.span };
 }
 
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist)

@@ -30,9 +30,10 @@ struct TItemPlace
     CPage* page = nullptr;
     bool editMidi = false; // "Edit MIDI data on score": a note is measured by its played bars
     CScore* score = nullptr; // the score the records belong to
+    int span = 0; // the system of an item that crosses systems: 0 where it starts, 1 the next ...
 };
 
-// The records of a drawing context.
+// The records of a drawing context, on its system of a walked item.
 TItemPlace PlaceOf (const TDrawContext& dc);
 // The records of a track bar's chain, measured with artist and the current engraver settings.
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist);

@@ -35,7 +35,6 @@ protected:
         MusicXMLFixture::SetUp();
         m_prefs = gPrefs;
         TPreferences::SetDefaults (gPrefs);
-        gDeferredItems.clear();
         gFlags[kFlagPageImage] = 1;
     }
     void TearDown() override

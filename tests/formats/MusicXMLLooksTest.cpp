@@ -415,12 +415,13 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                     CImageArtist artist (w, h);
                     TDrawContext dc = ItemDrawContext (artist, *s);
                     dc.clip = { 0, 0, w, h };
-                    gDeferredItems.clear();
+                    std::vector<TDeferredItem> deferred;
+                    dc.deferred = &deferred;
                     artist.UseMusicFont (-1, -1);
                     tb->Draw (dc);
-                    for (const auto& d : gDeferredItems)
+                    dc.deferred = nullptr;
+                    for (const auto& d : deferred)
                         d.pItem->Draw (d.pTrkBar != nullptr ? InTrkBar (dc, *d.pTrkBar) : d.pBar != nullptr ? InBar (dc, *d.pBar) : dc);
-                    gDeferredItems.clear();
                     // the rows its ink reaches, over the measure and a little either side
                     const juce::Image::BitmapData data (artist.GetImage(), juce::Image::BitmapData::readOnly);
                     const int x1 = std::max (0, bar->GetLeft() - 40), x2 = std::min (w, bar->GetRight() + 40);

@@ -12,7 +12,6 @@ TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
 {
     // the fonts a user's preferences give words, lyrics and tempo marks
     TPreferences::SetDefaults (gPrefs);
-    gDeferredItems.clear();
     gFlags[kFlagPageImage] = 1;
     int err = -1;
     auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/two-parts.musicxml"), &err);

@@ -39,7 +39,6 @@ protected:
     {
         DrawingFixture::SetUp();
         UseFirstStartFonts();
-        gDeferredItems.clear();
     }
     void TearDown() override
     {

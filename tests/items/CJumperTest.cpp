@@ -2,6 +2,7 @@
 // document and older records.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include "MarkItemsFixture.h"
 #include "OldChunkBuilder.h"
@@ -123,6 +124,53 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     placed->EndDrag (drag.hit.kind);
     EXPECT_EQ (placed->m_lineVOffsets[1], 250);
     EXPECT_EQ (placed->m_vOffset, 400);
+}
+
+TEST_F (JumperTest, EndingMeasuredDuringAnotherItemsWalkKeepsItsOwnSystem)
+{
+    // bar 3's ending lies on one system; a walk over bar 1's ending on that system must not
+    // measure it as the continuation of a crossing item
+    BuildBars (4, 2);
+    CEnding crossing = Made<CEnding> (CJumper::kFirstEnding);
+    crossing.m_targetBar = 2;
+    CEnding* walked = AddTo (1, crossing);
+    CEnding own = Made<CEnding> (CJumper::kFirstEnding);
+    own.m_lineVOffsets[1] = 1000;
+    CEnding* within = AddTo (3, own);
+    CRecordingArtist artist (1600, 1600);
+    MeasureWith (1, artist);
+    TPoint start, end;
+    within->GetEndPoints (FixturePlace (*Bar (3), &artist), start, end);
+    ASSERT_EQ (start.y, score->GetBar (3)->GetLine()->GetTopY() - StaffOf (3)->UnitsToScreen (score.get(), 400, 0));
+
+    // runs `probe` while the walk over bar 1's ending stands on its second system
+    struct TProbe
+    {
+        std::function<void()> run;
+        int calls = 0;
+    };
+    auto onSecondSystem = [&] (std::function<void()> run) {
+        TProbe probe { std::move (run) };
+        walked->ForEachSystem (FixturePlace (*Bar (1), &artist), [] (CBarItem*, const TItemPlace&, void* context) {
+            auto& p = *static_cast<TProbe*> (context);
+            if (++p.calls == 2)
+                p.run();
+            return false;
+        }, &probe);
+        return probe.calls;
+    };
+    TPoint walkedStart {}, walkedEnd {};
+    ASSERT_EQ (onSecondSystem ([&] { within->GetEndPoints (FixturePlace (*Bar (3), &artist), walkedStart, walkedEnd); }), 2)
+        << "the crossing ending is walked on both systems";
+    EXPECT_EQ (walkedStart.y, start.y);
+    EXPECT_EQ (walkedEnd.x, end.x);
+
+    // and its bracket answers there as a first system's line
+    THitInfo hit;
+    bool found = false;
+    ASSERT_EQ (onSecondSystem ([&] { found = within->HitTest (FixturePlace (*Bar (3), &artist), { (start.x + end.x) / 2, start.y }, hit); }), 2);
+    ASSERT_TRUE (found);
+    EXPECT_EQ (hit.kind, 5);
 }
 
 TEST_F (JumperTest, LeftHookStaysAtLeast200)

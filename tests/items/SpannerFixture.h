@@ -36,7 +36,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gDeferredItems.clear();
     }
     void TearDown() override
     {

@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gDeferredItems.clear();
         gFlags[kFlagPreview] = 0;
     }
     void TearDown() override

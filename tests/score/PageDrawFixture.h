@@ -35,7 +35,6 @@ protected:
         m_score = std::make_unique<CScore>();
         m_score->SetupNewScore (LayoutContextOf (m_score.get(), &gScreenArtist, {}), 2, 8, true);
         gActiveScore = gMainScore = m_score.get();
-        gDeferredItems.clear();
     }
     void TearDown() override
     {

@@ -57,7 +57,6 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        gDeferredItems.clear();
         gFlags[kFlagPageImage] = 1;
     }
     void TearDown() override

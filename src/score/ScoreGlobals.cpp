@@ -1,3 +1,0 @@
-#include "score/ScoreGlobals.h"
-
-int gSpanIndex = 0;
