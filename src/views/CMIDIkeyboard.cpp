@@ -112,8 +112,30 @@ void CMIDIkeyboard::setVisible (bool shouldBeVisible)
             setBounds (m_placeWhenHidden);
         addToDesktop (style);
     }
+    const bool again = shouldBeVisible && ! isVisible() && m_shownBefore && ! m_placeWhenHidden.isEmpty();
     m_shownBefore = m_shownBefore || shouldBeVisible;
     juce::DocumentWindow::setVisible (shouldBeVisible);
+    // a window manager may place the new native window itself once it maps it, later on a
+    // loaded machine: for a second the window is moved back whenever it stands elsewhere
+    m_placeKeeper.stopTimer();
+    if (again)
+    {
+        m_placeKeeper.ticksLeft = 20;
+        m_placeKeeper.startTimer (50);
+    }
+}
+
+void CMIDIkeyboard::CPlaceKeeper::timerCallback()
+{
+    auto* peer = window.getPeer();
+    if (--ticksLeft <= 0 || peer == nullptr || ! window.isVisible())
+    {
+        stopTimer();
+        return;
+    }
+    const auto place = window.m_placeWhenHidden;
+    if (peer->getBounds().getPosition() != place.getPosition())
+        window.setBounds (place);
 }
 
 void CMIDIkeyboard::visibilityChanged()

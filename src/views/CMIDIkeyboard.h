@@ -49,6 +49,14 @@ private:
     std::unique_ptr<CMidiKeyboardComponent> m_keyboard;
     bool m_shownBefore = false;
     juce::Rectangle<int> m_placeWhenHidden; // where the window stood when it was last hidden
+    // Puts the shown-again window back to m_placeWhenHidden while a window manager still places it.
+    struct CPlaceKeeper : juce::Timer
+    {
+        CMIDIkeyboard& window;
+        int ticksLeft = 0;
+        explicit CPlaceKeeper (CMIDIkeyboard& w) : window (w) {}
+        void timerCallback() override;
+    } m_placeKeeper { *this };
     static std::atomic<bool> sShown;
 };
 
