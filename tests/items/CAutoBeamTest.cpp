@@ -719,6 +719,35 @@ TEST (AutoBeamRebuild, RebuildGrowsTheRecordInPlace)
     EXPECT_EQ (notes, 3);
 }
 
+// Grace beams are held above their notes, except in the repair after a stem flip, which leaves
+// them where the flipped stems point.
+TEST (AutoBeamRebuild, RepairedGraceBeamTurnsDownOnlyAfterAFlip)
+{
+    for (bool flipping : { false, true })
+    {
+        SCOPED_TRACE (flipping ? "after a flip" : "a plain repair");
+        TBeamScore s;
+        s.modes.keepStems = true;
+        s.Grace (0, 100, 2);
+        s.Grace (0, 140, 3);
+        CAutoBeam beamer;
+        beamer.Init (s.Layout(), &s.Bar (0), true, 0, true);
+        for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
+            beamer.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
+        ASSERT_TRUE (beamer.MakeBeams (nullptr));
+        ASSERT_EQ (s.Beams().size(), 1u);
+        ASSERT_TRUE (s.Beams()[0]->IsLeftUp());
+        int flipped = 0;
+        for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteAll (p); ++flipped)
+            static_cast<CRawNote*> (p)->SetStemUp (false);
+        ASSERT_EQ (flipped, 2);
+        s.Beams()[0]->SetRepairMark (true);
+        s.Bar (0).RepairBeams (s.Layout(), 1, TBeamRepair { .flippingStems = flipping });
+        ASSERT_EQ (s.Beams().size(), 1u);
+        EXPECT_EQ (s.Beams()[0]->IsLeftUp(), ! flipping);
+    }
+}
+
 TEST (AutoBeamRebuild, RebeamingABarTakesItsNotesOutOfAnEarlierBeam)
 {
     TBeamScore s (4, 2);
