@@ -58,8 +58,9 @@ void BeamAll (CScore& s)
         for (int b = 0; b < s.GetNumBars(); ++b)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
-            gAutoBeam.Init (LayoutContextOf (&s, &gScreenArtist, {}), tb, true, 0, false);
-            gAutoBeam.BeamVoice (t, TItemSV { 0, 0 }, 0, 0x7fff);
+            CAutoBeam beamer;
+            beamer.Init (LayoutContextOf (&s, &gScreenArtist, {}), tb, true, 0, false);
+            beamer.BeamVoice (t, TItemSV { 0, 0 }, 0, 0x7fff);
         }
 }
 
@@ -102,10 +103,11 @@ static void BM_RebuildOneBeam (benchmark::State& state)
     {
         // one note changes value, then its beam is rebuilt and re-placed
         first->SetNoteIndex ((flip++ & 1) != 0 ? 4 : 5);
-        gAutoBeam.Init (LayoutContextOf (s.get(), &gScreenArtist, {}), tb, true, 0, false);
+        CAutoBeam beamer;
+        beamer.Init (LayoutContextOf (s.get(), &gScreenArtist, {}), tb, true, 0, false);
         CScoreItem* beam = nullptr;
         tb->GetNextItem (beam, BEAM_OBJ);
-        benchmark::DoNotOptimize (gAutoBeam.RebuildBeam (static_cast<CBeam*> (beam), 1));
+        benchmark::DoNotOptimize (beamer.RebuildBeam (static_cast<CBeam*> (beam), 1));
     }
 }
 BENCHMARK (BM_RebuildOneBeam)->Unit (benchmark::kMicrosecond);

@@ -38,8 +38,9 @@ inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
                 rec.sPos = e % 5;
                 n->IBarItemAt (ChainOf (*tb), rec);
             }
-            gAutoBeam.Init (LayoutContextOf (s.get(), gArtist, {}), tb, true, 0, false);
-            gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
+            CAutoBeam beamer;
+            beamer.Init (LayoutContextOf (s.get(), gArtist, {}), tb, true, 0, false);
+            beamer.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         }
     gTrkBar = nullptr;
     return s;

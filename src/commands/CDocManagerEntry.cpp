@@ -361,8 +361,9 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 {
                     CTrkBar* next = score->GetTrkBar (track, b);
                     next->FillGaps (ProgramLayoutContext (next->m_pScore), sv, 0x7fff, false, true, 0x7fff);
-                    gAutoBeam.Init (ProgramLayoutContext (score), next, true, 0, false);
-                    gAutoBeam.BeamVoice (track, sv, 0, 32767);
+                    CAutoBeam beamer;
+                    beamer.Init (ProgramLayoutContext (score), next, true, 0, false);
+                    beamer.BeamVoice (track, sv, 0, 32767);
                     task->AddTrkBarRect (next);
                 }
             }

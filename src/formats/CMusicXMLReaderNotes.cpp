@@ -855,8 +855,9 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
                 endSlot = eb->ClockToSlot (in.endClock, false);
         out->endSlot = (int16_t) std::max (endSlot, 0);
     }
-    gAutoBeam.Init (LayoutContextOf (&s, Layout()), tb, false, 0, g.grace);
-    beam = gAutoBeam.RebuildBeam (beam, 1);
+    CAutoBeam beamer;
+    beamer.Init (LayoutContextOf (&s, Layout()), tb, false, 0, g.grace);
+    beam = beamer.RebuildBeam (beam, 1);
     if (beam == nullptr)
         return false;
     if (beam->IsDeleted())

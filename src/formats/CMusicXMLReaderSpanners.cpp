@@ -414,8 +414,9 @@ bool CMusicXMLReader::RenumberBeams()
                 CScoreItem* tuplet = nullptr;
                 if (! numbered || beam->IsDeleted() || ! tb->GetNextItemSV (tuplet, TUPLET_OBJ, beam->GetItemSV()))
                     continue;
-                gAutoBeam.Init (LayoutContextOf (&s, Layout()), tb, false, 0, beam->IsGrace());
-                CBeam* rebuilt = gAutoBeam.RebuildBeam (beam, 0);
+                CAutoBeam beamer;
+                beamer.Init (LayoutContextOf (&s, Layout()), tb, false, 0, beam->IsGrace());
+                CBeam* rebuilt = beamer.RebuildBeam (beam, 0);
                 if (rebuilt == nullptr)
                     return false;
                 // the rebuild may have moved the bar's records: go on after the beam
@@ -686,10 +687,11 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
     }
     // as the Notes menu's tremolo beams them: the strokes between, each note taking half its
     // value (the caller times the measure again once all its tremolos are made)
-    gAutoBeam.Init (Layout(), tb, false, t.strokes, false);
-    gAutoBeam.AddCandidate (first, tb);
-    gAutoBeam.AddCandidate (second, tb);
-    return gAutoBeam.MakeBeams (nullptr);
+    CAutoBeam beamer;
+    beamer.Init (Layout(), tb, false, t.strokes, false);
+    beamer.AddCandidate (first, tb);
+    beamer.AddCandidate (second, tb);
+    return beamer.MakeBeams (nullptr);
 }
 
 bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)

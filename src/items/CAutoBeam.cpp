@@ -17,8 +17,6 @@
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
-CAutoBeam gAutoBeam;
-
 namespace
 {
 constexpr int kToBarEnd = 0x7fff;
@@ -720,8 +718,9 @@ void CTrkBar::AutoBeam (const TLayoutContext& lc)
         if (seen[key])
             continue;
         seen[key] = true;
-        gAutoBeam.Init (lc, this, true, 0, false);
-        if (! gAutoBeam.BeamVoice (m_track, static_cast<CBarItem*> (it)->GetItemSV(), 0, kToBarEnd))
+        CAutoBeam beamer;
+        beamer.Init (lc, this, true, 0, false);
+        if (! beamer.BeamVoice (m_track, static_cast<CBarItem*> (it)->GetItemSV(), 0, kToBarEnd))
             break;
         it = nullptr; // records may have moved: start over, skipping the streams done
     }

@@ -15,9 +15,10 @@ class CTrkBar;
 struct TBeamSegment;
 
 // The auto-beam engine: groups notes under beams by the meter, by an explicit selection or as
-// two-note tremolos, places each beam (slant and stems) and builds its segments. One instance,
-// gAutoBeam, whose state is a work area refilled by every Init. Message thread only; not
-// reentrant except for the nested rebuilds BeamVoice makes (they save and restore the state).
+// two-note tremolos, places each beam (slant and stems) and builds its segments. Each pass owns
+// its instance, whose state is a work area refilled by every Init; the options below stay as the
+// pass set them. Not reentrant except for the nested rebuilds BeamVoice makes (they save and
+// restore the state).
 class CAutoBeam
 {
 public:
@@ -75,7 +76,7 @@ public:
     // The number of beams an item takes in the current mode.
     int Beams (const CRawHead* item) const;
 
-    // Set while the Flip command reverses stems: grace beams keep their stems down.
+    // Set for the repair after the Flip command reversed stems: grace beams keep their stems down.
     bool m_bFlipping = false;
     // The beam's firstSecondary was set by the user (the group-beam task sets it).
     bool m_bUserSubdivision = false;
@@ -143,5 +144,3 @@ public:
     CLine* m_line = nullptr;
     CScore* m_score = nullptr;
 };
-
-extern CAutoBeam gAutoBeam;

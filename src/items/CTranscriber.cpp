@@ -416,8 +416,9 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                 for (int v = firstVoice; v <= lastVoice; ++v)
                     if (m_voicesPresent[v])
                     {
-                        gAutoBeam.Init (m_lc, tb, true, 0, false);
-                        gAutoBeam.BeamVoice (m_track, TItemSV { m_staff, v }, 0, tb->GetBarClocks());
+                        CAutoBeam beamer;
+                        beamer.Init (m_lc, tb, true, 0, false);
+                        beamer.BeamVoice (m_track, TItemSV { m_staff, v }, 0, tb->GetBarClocks());
                     }
             m_acc += tb->GetBarClocks();
             tb->PackItems();

@@ -34,6 +34,12 @@ struct TGap
     TGapInfo info;
 };
 
+// What the edit asking for a beam repair wants of the rebuilt beams.
+struct TBeamRepair
+{
+    bool flippingStems = false; // the Flip command reverses stems: grace beams turn with them
+};
+
 #pragma pack(push, 2)
 
 // One track's contents in one measure: owns an item buffer of variable-length item records in
@@ -267,7 +273,7 @@ public:
 
     // ---- repair passes (CTrkBarRepair.cpp). The rebuild mark is bit 0 of an item's staff byte.
     // Rebuilds marked beams (flags bit 0: re-place), tuplets and slurs; stops at a failed beam.
-    void RepairBeams (const struct TLayoutContext& lc, int flags);
+    void RepairBeams (const struct TLayoutContext& lc, int flags, TBeamRepair options = {});
     // Stem directions per voice of a staff (the track's setting, or up for the higher of two
     // voices and down for the lower); marks and flips what hangs on the changed notes.
     void RedoStems (const struct TLayoutContext& lc, int staff, bool bUseTrackSetting);

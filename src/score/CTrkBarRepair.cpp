@@ -46,9 +46,11 @@ int CTrkBar::CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out
     return n;
 }
 
-void CTrkBar::RepairBeams (const TLayoutContext& lc, int flags)
+void CTrkBar::RepairBeams (const TLayoutContext& lc, int flags, TBeamRepair options)
 {
-    gAutoBeam.Init (lc, this, true, 0, false);
+    CAutoBeam beamer;
+    beamer.Init (lc, this, true, 0, false);
+    beamer.m_bFlipping = options.flippingStems;
     int numSlurs = 0, numTuplets = 0;
     for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
     {
@@ -67,7 +69,7 @@ void CTrkBar::RepairBeams (const TLayoutContext& lc, int flags)
                     beam->m_beamFlags = (uint16_t) (beam->m_beamFlags & ~CBeam::kNeedsPlacement);
                     f |= 1;
                 }
-                CBeam* next = gAutoBeam.RebuildBeam (beam, f);
+                CBeam* next = beamer.RebuildBeam (beam, f);
                 if (next == nullptr)
                     return; // the remaining marks stay for a later repair
                 it = next;
@@ -315,8 +317,9 @@ void CTrkBar::RebuildTuplets (const TLayoutContext& lc, TItemSV sv, int tupletSi
 
 void CTrkBar::AutoBeam (const TLayoutContext& lc, TItemSV sv, int fromClock)
 {
-    gAutoBeam.Init (lc, this, true, 0, false);
-    gAutoBeam.BeamVoice (m_track, sv, fromClock, 32767);
+    CAutoBeam beamer;
+    beamer.Init (lc, this, true, 0, false);
+    beamer.BeamVoice (m_track, sv, fromClock, 32767);
 }
 
 void CTrkBar::RelinkTieNotes()

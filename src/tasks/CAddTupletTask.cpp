@@ -373,7 +373,8 @@ void CAddTupletTask::BuildTuplet (bool raw)
     }
     else
     {
-        gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, false, 0, false);
+        CAutoBeam beamer;
+        beamer.Init (ProgramLayoutContext (m_pScore), tb, false, 0, false);
         for (CScoreItem* it = nullptr; tb->GetNextInSV (it, sv);)
         {
             auto* bi = static_cast<CBarItem*> (it);
@@ -382,11 +383,10 @@ void CAddTupletTask::BuildTuplet (bool raw)
             if (bi->IsNoteOrRest() && marked && bi->IsSelected())
             {
                 bi->SetSelected (false);
-                gAutoBeam.AddCandidate (bi, tb);
+                beamer.AddCandidate (bi, tb);
             }
         }
-        const bool made = gAutoBeam.MakeBeams (gArtist);
-        gAutoBeam.m_numCandidates = 0;
+        const bool made = beamer.MakeBeams (gArtist);
         if (! made)
         {
             gFlags[kFlagKeepStems] = keep;

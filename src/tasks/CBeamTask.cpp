@@ -26,15 +26,15 @@ void CBeamTask::BeginCruise (CScore* score, const juce::String& name, int cmd, i
     if (cmd != kCmdHideTupletNumber)
     {
         m_tremolo = (cmd >= kCmdTremolo8ths && cmd <= kCmdTremolo64ths) ? cmd - kCmdTremolo8ths + 1 : 0;
-        gAutoBeam.Init (ProgramLayoutContext (score), m_pTrkBar, cmd == kCmdBeamByMeter, m_tremolo, false);
+        m_beamer.Init (ProgramLayoutContext (score), m_pTrkBar, cmd == kCmdBeamByMeter, m_tremolo, false);
     }
 }
 
 void CBeamTask::MakeCollected()
 {
-    if (! gAutoBeam.MakeBeams (gArtist))
+    if (! m_beamer.MakeBeams (gArtist))
         ThrowMemError();
-    gAutoBeam.m_numCandidates = 0;
+    m_beamer.m_numCandidates = 0;
 }
 
 void CBeamTask::CruiseTracks()
@@ -47,7 +47,7 @@ void CBeamTask::CruiseTracks()
     for (int v = voice; v <= lastVoice; ++v)
     {
         cursor.m_voice = v;
-        gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pScore->GetTrkBar (cursor.m_track, m_start.bar), m_cmd == kCmdBeamByMeter, m_tremolo, false);
+        m_beamer.Init (ProgramLayoutContext (m_pScore), m_pScore->GetTrkBar (cursor.m_track, m_start.bar), m_cmd == kCmdBeamByMeter, m_tremolo, false);
         CCruise::CruiseTracks();
         MakeCollected();
     }
@@ -87,13 +87,14 @@ void CBeamTask::DoItem()
         }
         const bool broken = ! beam->Has (CBeam::kBroken);
         beam->SetBeamFlag (CBeam::kBroken, broken);
-        gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, beam->Has (CBeam::kBeatBound), 0, false);
-        const int count = gAutoBeam.CollectBeamNotes (beam, false);
+        CAutoBeam beamer;
+        beamer.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, beam->Has (CBeam::kBeatBound), 0, false);
+        const int count = beamer.CollectBeamNotes (beam, false);
         if (count >= 3)
             for (int i = 1; i < count - 1; ++i)
             {
                 int bar = m_curBar;
-                CBarItem* inner = gAutoBeam.GetItem (i, &bar);
+                CBarItem* inner = beamer.GetItem (i, &bar);
                 if (inner == nullptr)
                     continue;
                 SaveTrkBar (m_curTrack, bar);
@@ -115,7 +116,7 @@ void CBeamTask::DoItem()
             beam->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         }
     }
-    gAutoBeam.AddCandidate (head, m_pTrkBar);
+    m_beamer.AddCandidate (head, m_pTrkBar);
 }
 
 void CBeamTask::EndVoice()

@@ -1,4 +1,5 @@
 #pragma once
+#include "items/CAutoBeam.h"
 #include "tasks/CCruise.h"
 
 // "Beam": beams the selected notes and rests by the meter (9552), into manual groups (9553)
@@ -18,4 +19,8 @@ public:
 
 private:
     void MakeCollected();
+
+    // Collects a voice walk's notes and makes their beams; it keeps pointers into the walked
+    // track bars until then.
+    CAutoBeam m_beamer;
 };

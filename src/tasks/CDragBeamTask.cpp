@@ -41,8 +41,9 @@ void CDragBeamTask::EndDrag (TDragInfo* info)
     MakeCurrent (*m_pTrkBar);
     TakeRecords (*info);
     m_pBeam->EndDrag (*info);
-    gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
-    if (CBeam* rebuilt = gAutoBeam.RebuildBeam (m_pBeam, 0))
+    CAutoBeam beamer;
+    beamer.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
+    if (CBeam* rebuilt = beamer.RebuildBeam (m_pBeam, 0))
         m_pBeam = rebuilt;
     m_pCurItem = info->pItem = m_pBeam;
     if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))

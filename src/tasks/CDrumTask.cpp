@@ -130,8 +130,9 @@ void CDrumTask::InsertGraceNotes()
     {
         const uint8_t keep = gFlags[kFlagKeepStems];
         gFlags[kFlagKeepStems] = 1;
-        gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, true, 0, true);
-        const bool ok = gAutoBeam.BeamVoice (m_curTrack, sv, clock, clock);
+        CAutoBeam beamer;
+        beamer.Init (ProgramLayoutContext (m_pScore), tb, true, 0, true);
+        const bool ok = beamer.BeamVoice (m_curTrack, sv, clock, clock);
         gFlags[kFlagKeepStems] = keep;
         if (! ok)
             throw kErrOutOfMemory;

@@ -8,7 +8,6 @@
 #include <vector>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
-#include "items/CAutoBeam.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CTie.h"
@@ -103,7 +102,6 @@ bool CFlipTask::SaveTrkBar (int track, int bar)
 void CFlipTask::CruiseTrkBar()
 {
     gFlippingStems = true;
-    gAutoBeam.m_bFlipping = true;
     m_slurEndBar = 0;
     SetChanged (false);
     m_bItemsChanged = false;
@@ -113,10 +111,10 @@ void CFlipTask::CruiseTrkBar()
     }
     catch (...)
     {
-        gFlippingStems = gAutoBeam.m_bFlipping = false;
+        gFlippingStems = false;
         throw;
     }
-    gFlippingStems = gAutoBeam.m_bFlipping = false;
+    gFlippingStems = false;
 }
 
 void CFlipTask::DoItem()
@@ -231,7 +229,7 @@ void CFlipTask::EndVoice()
             note->AddUpdateRect (ProgramPlace (*tb, gArtist));
         }
         gFlags[kFlagKeepStems] = 1;
-        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
+        tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1, TBeamRepair { .flippingStems = true });
         gFlags[kFlagKeepStems] = 0;
         MakeCurrent (*tb);
         if (any && gPrefs.m_bAutoSpace != 0)

@@ -224,8 +224,9 @@ void CGraceNoteTask::EndVoice()
     }
     if (gFlags[kFlagKeepStems] != 0)
     {
-        gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, true, 0, false);
-        gAutoBeam.BeamVoice (m_curTrack, sv, 0, 0x7fff);
+        CAutoBeam beamer;
+        beamer.Init (ProgramLayoutContext (m_pScore), tb, true, 0, false);
+        beamer.BeamVoice (m_curTrack, sv, 0, 0x7fff);
     }
     m_graceNotes.clear();
     SetChanged (false);

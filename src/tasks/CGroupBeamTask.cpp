@@ -13,12 +13,11 @@ void CGroupBeamTask::DoItem()
     auto* beam = static_cast<CBeam*> (m_pCurItem);
     if (beam->Has (CBeam::kIsTremolo))
         return;
-    gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
-    gAutoBeam.m_bUserSubdivision = true;
+    CAutoBeam beamer;
+    beamer.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
+    beamer.m_bUserSubdivision = true;
     beam->m_firstSecondary = (uint8_t) m_param;
-    CBeam* rebuilt = gAutoBeam.RebuildBeam (beam, 0);
-    // the user's grouping is the beam's own: later rebuilds of other beams must not keep it
-    gAutoBeam.m_bUserSubdivision = false;
+    CBeam* rebuilt = beamer.RebuildBeam (beam, 0);
     if (rebuilt == nullptr)
         ThrowMemError();
     m_pCurItem = rebuilt;

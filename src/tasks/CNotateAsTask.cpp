@@ -250,8 +250,9 @@ void CNotateAsTask::EndVoice()
         bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
     if (start != -32767 && end != 0)
     {
-        gAutoBeam.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
-        if (! gAutoBeam.BeamVoice (m_curTrack, m_sv, start, end - 1))
+        CAutoBeam beamer;
+        beamer.Init (ProgramLayoutContext (m_pScore), m_pTrkBar, true, 0, false);
+        if (! beamer.BeamVoice (m_curTrack, m_sv, start, end - 1))
             ThrowMemError();
     }
     AddTrkBarRect (m_pTrkBar);

@@ -316,13 +316,14 @@ void CRebarTask::Repair()
             tb->RedoAccidentals();
             if (marked)
             {
-                gAutoBeam.Init (ProgramLayoutContext (s), tb, true, 0, false);
+                CAutoBeam beamer;
+                beamer.Init (ProgramLayoutContext (s), tb, true, 0, false);
                 const int staves = s->GetTrack (t)->GetNumStaves();
                 for (int st = 0; st < staves && st < 8; ++st)
                     for (int v = 0; v < 8; ++v)
                         if (used[st][v])
                         {
-                            gAutoBeam.BeamVoice (t, TItemSV { st, v }, 0, 0x7fff);
+                            beamer.BeamVoice (t, TItemSV { st, v }, 0, 0x7fff);
                             tb->FillGaps (ProgramLayoutContext (tb->m_pScore), TItemSV { st, v }, -1, false, true, 0x7fff);
                         }
             }

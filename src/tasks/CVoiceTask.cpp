@@ -211,9 +211,10 @@ void CVoiceTask::InsertMoved()
         ThrowMemError();
     if (! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), target, -1, false, true, 32767))
         ThrowMemError();
-    gAutoBeam.Init (ProgramLayoutContext (m_pScore), tb, true, 0, false);
-    gAutoBeam.BeamVoice (m_curTrack, m_sv, 0, 32767);
-    gAutoBeam.BeamVoice (m_curTrack, target, 0, 32767);
+    CAutoBeam beamer;
+    beamer.Init (ProgramLayoutContext (m_pScore), tb, true, 0, false);
+    beamer.BeamVoice (m_curTrack, m_sv, 0, 32767);
+    beamer.BeamVoice (m_curTrack, target, 0, 32767);
 }
 
 void CVoiceTask::EndVoice()

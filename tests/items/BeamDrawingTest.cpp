@@ -309,10 +309,11 @@ TEST_F (BeamDrawing, AltDragTogglesFeatheringOnce)
 TEST_F (BeamDrawing, TremoloStrokesStayBetweenTheStems)
 {
     Build ({ { { 0, 2, -4 }, { 960, 2, -4 } } });
-    gAutoBeam.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 2, false);
+    CAutoBeam beamer;
+    beamer.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteRestAll (p);)
-        gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+        beamer.AddCandidate (static_cast<CBarItem*> (p), Bar (0));
+    ASSERT_TRUE (beamer.MakeBeams (nullptr));
     CBeam* beam = nullptr;
     for (CBeam* b : Beams (0))
         if (! b->IsDeleted() && b->Has (CBeam::kIsTremolo))

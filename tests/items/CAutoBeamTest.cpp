@@ -68,8 +68,9 @@ struct TBeamScore
 
     bool BeamBar (int bar = 0)
     {
-        gAutoBeam.Init (Layout(), &Bar (bar), true, 0, false);
-        return gAutoBeam.BeamVoice (0, TItemSV { 0, 0 }, 0, 0x7fff);
+        CAutoBeam beamer;
+        beamer.Init (Layout(), &Bar (bar), true, 0, false);
+        return beamer.BeamVoice (0, TItemSV { 0, 0 }, 0, 0x7fff);
     }
 
     std::vector<CBeam*> Beams (int bar = 0)
@@ -352,15 +353,16 @@ TEST (AutoBeamSegments, StemsThatChangeDirectionFlipTheSecondLine)
     s.Note (120, 5, 8);
     s.Note (240, 5, -8);
     s.Note (360, 5, -8);
-    gAutoBeam.Init (s.Layout(), &tb, true, 0, false);
+    CAutoBeam beamer;
+    beamer.Init (s.Layout(), &tb, true, 0, false);
     for (CScoreItem* p = nullptr; tb.GetNextNoteRestAll (p);)
-        gAutoBeam.PushItem (&tb, static_cast<CBarItem*> (p));
+        beamer.PushItem (&tb, static_cast<CBarItem*> (p));
     alignas (8) uint8_t room[CAutoBeam::kNewBeamBytes] {};
     auto* beam = new (room) CBeam();
     beam->SetSlot (s.At (0)->m_slot);
     beam->SetEnd (0, s.At (360)->m_slot, 0);
     beam->m_startSPos = beam->m_endSPos = 0;
-    ASSERT_EQ (gAutoBeam.BuildSegments (beam, 61), 2);
+    ASSERT_EQ (beamer.BuildSegments (beam, 61), 2);
     EXPECT_FALSE (s.At (0)->StemIsUp());
     EXPECT_TRUE (s.At (360)->StemIsUp());
     const TBeamSegment* g = beam->GetSegment (1);
@@ -378,14 +380,15 @@ TEST (AutoBeamSegments, ScratchRoomLimitsTheLevels)
     CTrkBar& tb = s.Bar (0);
     for (int k = 0; k < 8; ++k)
         s.Note (k * 15, 8); // 128ths: five levels
-    gAutoBeam.Init (s.Layout(), &tb, false, 0, false);
+    CAutoBeam beamer;
+    beamer.Init (s.Layout(), &tb, false, 0, false);
     for (CScoreItem* p = nullptr; tb.GetNextNoteRestAll (p);)
-        gAutoBeam.PushItem (&tb, static_cast<CBarItem*> (p));
+        beamer.PushItem (&tb, static_cast<CBarItem*> (p));
     alignas (8) uint8_t room[CBeam::kFixedLength + 3 * 16 + 16] {};
     std::memset (room, 0xCD, sizeof room);
     auto* beam = new (room) CBeam();
     beam->SetEnd (0, s.At (105)->m_slot, 0);
-    EXPECT_EQ (gAutoBeam.MakeBeam (room, CBeam::kFixedLength + 3 * 16), 3);
+    EXPECT_EQ (beamer.MakeBeam (room, CBeam::kFixedLength + 3 * 16), 3);
     EXPECT_EQ (beam->GetLength(), CBeam::kFixedLength + 3 * 16);
     for (size_t i = CBeam::kFixedLength + 3 * 16; i < sizeof room; ++i)
         EXPECT_EQ (room[i], 0xCD) << i;
@@ -417,10 +420,11 @@ TEST (AutoBeamPlacement, SlantTableAndLimits)
         a->SetStemUp (true);
         CRawNote* b = c.grace ? s.Grace (0, 140, c.pos2) : s.Note (240, c.index, c.pos2);
         b->SetStemUp (true);
-        gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, c.grace);
+        CAutoBeam beamer;
+        beamer.Init (s.Layout(), &s.Bar (0), true, 0, c.grace);
         for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
-            gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
-        ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+            beamer.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
+        ASSERT_TRUE (beamer.MakeBeams (nullptr));
         auto beams = s.Beams();
         ASSERT_EQ (beams.size(), 1u);
         CBeam* beam = beams[0];
@@ -587,10 +591,11 @@ TEST (AutoBeamTremolo, FourNotesMakeTwoTremoloBeams)
     TBeamScore s;
     for (int c = 0; c < 1920; c += 480)
         s.Note (c, 3);
-    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 2, false);
+    CAutoBeam beamer;
+    beamer.Init (s.Layout(), &s.Bar (0), false, 2, false);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
-        gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (&gScreenArtist));
+        beamer.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
+    ASSERT_TRUE (beamer.MakeBeams (&gScreenArtist));
     auto beams = s.Beams();
     ASSERT_EQ (beams.size(), 2u);
     for (CBeam* b : beams)
@@ -612,17 +617,19 @@ TEST (AutoBeamTremolo, OneNoteGetsAMark)
 {
     TBeamScore s;
     s.Note (0, 2);
-    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 2, false);
-    gAutoBeam.AddCandidate (s.At (0), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+    CAutoBeam beamer;
+    beamer.Init (s.Layout(), &s.Bar (0), false, 2, false);
+    beamer.AddCandidate (s.At (0), &s.Bar (0));
+    ASSERT_TRUE (beamer.MakeBeams (nullptr));
     EXPECT_TRUE (s.Beams().empty());
     CRawHead* n = s.At (0);
     ASSERT_EQ (n->GetNumMarks(), 1);
     EXPECT_EQ (n->GetMark (0)->type, 33);
     // a second command replaces the mark
-    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 1, false);
-    gAutoBeam.AddCandidate (s.At (0), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+    CAutoBeam second;
+    second.Init (s.Layout(), &s.Bar (0), false, 1, false);
+    second.AddCandidate (s.At (0), &s.Bar (0));
+    ASSERT_TRUE (second.MakeBeams (nullptr));
     n = s.At (0);
     ASSERT_EQ (n->GetNumMarks(), 1);
     EXPECT_EQ (n->GetMark (0)->type, 32);
@@ -633,10 +640,11 @@ TEST (AutoBeamTremolo, WholeNotesHaveFreeStrokes)
     TBeamScore s;
     s.Note (0, 1, -2);
     s.Note (1920 / 2, 1, 3);
-    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 3, false);
+    CAutoBeam beamer;
+    beamer.Init (s.Layout(), &s.Bar (0), false, 3, false);
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
-        gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+        beamer.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
+    ASSERT_TRUE (beamer.MakeBeams (nullptr));
     auto beams = s.Beams();
     ASSERT_EQ (beams.size(), 1u);
     CBeam* b = beams[0];
@@ -665,8 +673,9 @@ TEST (AutoBeamRebuild, BeamsThatNoLongerHoldTwoNotesGo)
         s.At (240)->m_slot = s.At (0)->m_slot;
         auto beams = s.Beams();
         ASSERT_EQ (beams.size(), 1u);
-        gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, false);
-        CBeam* r = gAutoBeam.RebuildBeam (beams[0], 0);
+        CAutoBeam beamer;
+        beamer.Init (s.Layout(), &s.Bar (0), true, 0, false);
+        CBeam* r = beamer.RebuildBeam (beams[0], 0);
         ASSERT_NE (r, nullptr);
         EXPECT_TRUE (r->IsDeleted());
     }
@@ -679,8 +688,9 @@ TEST (AutoBeamRebuild, BeamsThatNoLongerHoldTwoNotesGo)
         s.At (240)->SetBeamed (false);
         auto beams = s.Beams();
         ASSERT_EQ (beams.size(), 1u);
-        gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, false);
-        CBeam* r = gAutoBeam.RebuildBeam (beams[0], 1);
+        CAutoBeam beamer;
+        beamer.Init (s.Layout(), &s.Bar (0), true, 0, false);
+        CBeam* r = beamer.RebuildBeam (beams[0], 1);
         ASSERT_NE (r, nullptr);
         EXPECT_TRUE (r->IsDeleted());
         EXPECT_TRUE (s.Beams().empty());
@@ -696,8 +706,9 @@ TEST (AutoBeamRebuild, RebuildGrowsTheRecordInPlace)
     ASSERT_TRUE (s.BeamBar());
     ASSERT_EQ (s.Beams().size(), 1u);
     static_cast<CRawHead*> (s.At (240))->SetNoteIndex (5);
-    gAutoBeam.Init (s.Layout(), &s.Bar (0), true, 0, false);
-    CBeam* r = gAutoBeam.RebuildBeam (s.Beams()[0], 1);
+    CAutoBeam beamer;
+    beamer.Init (s.Layout(), &s.Bar (0), true, 0, false);
+    CBeam* r = beamer.RebuildBeam (s.Beams()[0], 1);
     ASSERT_NE (r, nullptr);
     EXPECT_EQ (r->m_numSegments, 2);
     EXPECT_EQ (r->GetLength(), 66);
@@ -706,6 +717,35 @@ TEST (AutoBeamRebuild, RebuildGrowsTheRecordInPlace)
     for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
         ++notes;
     EXPECT_EQ (notes, 3);
+}
+
+// Grace beams are held above their notes, except in the repair after a stem flip, which leaves
+// them where the flipped stems point.
+TEST (AutoBeamRebuild, RepairedGraceBeamTurnsDownOnlyAfterAFlip)
+{
+    for (bool flipping : { false, true })
+    {
+        SCOPED_TRACE (flipping ? "after a flip" : "a plain repair");
+        TBeamScore s;
+        s.modes.keepStems = true;
+        s.Grace (0, 100, 2);
+        s.Grace (0, 140, 3);
+        CAutoBeam beamer;
+        beamer.Init (s.Layout(), &s.Bar (0), true, 0, true);
+        for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteRestAll (p);)
+            beamer.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (0));
+        ASSERT_TRUE (beamer.MakeBeams (nullptr));
+        ASSERT_EQ (s.Beams().size(), 1u);
+        ASSERT_TRUE (s.Beams()[0]->IsLeftUp());
+        int flipped = 0;
+        for (CScoreItem* p = nullptr; s.Bar (0).GetNextNoteAll (p); ++flipped)
+            static_cast<CRawNote*> (p)->SetStemUp (false);
+        ASSERT_EQ (flipped, 2);
+        s.Beams()[0]->SetRepairMark (true);
+        s.Bar (0).RepairBeams (s.Layout(), 1, TBeamRepair { .flippingStems = flipping });
+        ASSERT_EQ (s.Beams().size(), 1u);
+        EXPECT_EQ (s.Beams()[0]->IsLeftUp(), ! flipping);
+    }
 }
 
 TEST (AutoBeamRebuild, RebeamingABarTakesItsNotesOutOfAnEarlierBeam)
@@ -719,12 +759,13 @@ TEST (AutoBeamRebuild, RebeamingABarTakesItsNotesOutOfAnEarlierBeam)
     s.Note (0, 4, 0, 0, 1);
     s.Note (240, 4, 0, 0, 1);
     // one beam over all four, by hand (not bound to beats)
-    gAutoBeam.Init (s.Layout(), &s.Bar (0), false, 0, false);
+    CAutoBeam beamer;
+    beamer.Init (s.Layout(), &s.Bar (0), false, 0, false);
     for (int b = 0; b < 2; ++b)
         for (CScoreItem* p = nullptr; s.Bar (b).GetNextNoteRestAll (p);)
             if (static_cast<CRawHead*> (p)->GetNoteIndex() == 4)
-                gAutoBeam.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (b));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+                beamer.AddCandidate (static_cast<CBarItem*> (p), &s.Bar (b));
+    ASSERT_TRUE (beamer.MakeBeams (nullptr));
     ASSERT_EQ (s.Groups (0), (TGroups { { 1440, 1680, 10000, 10240 } }));
     EXPECT_TRUE (s.At (0, 1)->HasValueFlag (CRawHead::kCrossBeam));
 

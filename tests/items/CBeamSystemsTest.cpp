@@ -17,12 +17,13 @@ TEST_F (SpannerFixture, BeamAcrossASystemBreakDrawsOnBothSystems)
     CLine* l0 = score->GetBar (0)->GetLine();
     CLine* l1 = score->GetBar (1)->GetLine();
     ASSERT_NE (l0, l1);
-    gAutoBeam.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 0, false);
+    CAutoBeam beamer;
+    beamer.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 0, false);
     for (int b = 0; b < 2; ++b)
         for (CNote* n : Notes (b))
             if (n->GetNoteIndex() == 4)
-                gAutoBeam.AddCandidate (n, Bar (b));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+                beamer.AddCandidate (n, Bar (b));
+    ASSERT_TRUE (beamer.MakeBeams (nullptr));
     auto beams = Items<CBeam> (0, BEAM_OBJ);
     ASSERT_EQ (beams.size(), 1u);
     ASSERT_EQ (beams[0]->GetEndBar(), 1);

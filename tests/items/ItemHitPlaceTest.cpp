@@ -25,11 +25,12 @@ protected:
         const std::vector<TSpanNote> quarters = { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } };
         Build ({ { { 0, 4, -1 }, { 240, 4, -1 }, { 480, 3, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } }, quarters, quarters, quarters }, 2);
         ASSERT_NE (score->GetBar (0)->GetLine(), score->GetBar (3)->GetLine());
-        gAutoBeam.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 0, false);
+        CAutoBeam beamer;
+        beamer.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), Bar (0), false, 0, false);
         for (CNote* n : Notes (0))
             if (n->GetNoteIndex() == 4)
-                gAutoBeam.AddCandidate (n, Bar (0));
-        ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
+                beamer.AddCandidate (n, Bar (0));
+        ASSERT_TRUE (beamer.MakeBeams (nullptr));
     }
 
     TItemPlace PlaceOfBar (int b, CArtist& artist)

@@ -32,11 +32,11 @@ TEST_F (DurationBeamRepairTest, ChangeNoteValueRepairsTheBeamItsNoteLeft)
     gPrefs.m_bAutoBeam = 0;
     gPrefs.m_bAutoRests = 0;
     Eighths (0, { 0, 240, 480, 720 });
-    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
+    CAutoBeam beamer;
+    beamer.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
     for (CNote* n : Notes (0))
-        gAutoBeam.AddCandidate (n, Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
-    gAutoBeam.m_numCandidates = 0;
+        beamer.AddCandidate (n, Bar (0));
+    ASSERT_TRUE (beamer.MakeBeams (nullptr));
     ASSERT_EQ (Items<CBeam> (0, BEAM_OBJ).size(), 1u);
     Select (Notes (0)[1], 0, 0);
 

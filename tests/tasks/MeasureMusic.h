@@ -56,8 +56,9 @@ inline void FinishBar (CScore& s, int bar)
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrkBar* tb = s.GetTrkBar (t, bar);
-        gAutoBeam.Init (LayoutContextOf (&s, gArtist, {}), tb, true, 0, false);
-        gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
+        CAutoBeam beamer;
+        beamer.Init (LayoutContextOf (&s, gArtist, {}), tb, true, 0, false);
+        beamer.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         tb->RedoSlots (0, 0x7fff);
     }
     s.GetBar (bar)->BuildBeatChart (ProgramLayoutContext (s.GetBar (bar)->m_pScore), true);

@@ -34,11 +34,11 @@ struct RhythmTest : NoteTaskTest
     CBeam* FourBeamed (int bar)
     {
         Eighths (bar, { 0, 240, 480, 720 });
-        gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (bar), false, 0, false);
+        CAutoBeam beamer;
+        beamer.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (bar), false, 0, false);
         for (CNote* n : Notes (bar))
-            gAutoBeam.AddCandidate (n, Bar (bar));
-        EXPECT_TRUE (gAutoBeam.MakeBeams (nullptr));
-        gAutoBeam.m_numCandidates = 0;
+            beamer.AddCandidate (n, Bar (bar));
+        EXPECT_TRUE (beamer.MakeBeams (nullptr));
         auto beams = Items<CBeam> (bar, BEAM_OBJ);
         return beams.size() == 1 ? beams[0] : nullptr;
     }
@@ -135,11 +135,11 @@ TEST_F (RhythmTest, BreakInMiddleHidesTheInnerNotesOfALongBeamOnly)
 TEST_F (RhythmTest, BreakInMiddleOnTwoNotesAndHideTupletOnlyToggleFlags)
 {
     Eighths (0, { 0, 240 });
-    gAutoBeam.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
+    CAutoBeam beamer;
+    beamer.Init (LayoutContextOf (score.get(), gArtist, {}), Bar (0), false, 0, false);
     for (CNote* n : Notes (0))
-        gAutoBeam.AddCandidate (n, Bar (0));
-    ASSERT_TRUE (gAutoBeam.MakeBeams (nullptr));
-    gAutoBeam.m_numCandidates = 0;
+        beamer.AddCandidate (n, Bar (0));
+    ASSERT_TRUE (beamer.MakeBeams (nullptr));
     ASSERT_EQ (Items (0, BEAM_OBJ).size(), 1u);
     Select (Items (0, BEAM_OBJ)[0], 0, 0);
     Run (9554, "Beam");
