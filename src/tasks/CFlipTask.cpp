@@ -21,8 +21,6 @@
 #include "score/TRecordChain.h"
 #include "commands/ProgramLayoutContext.h"
 
-bool gFlippingStems = false;
-
 namespace
 {
 // A beam end standing on a note that changed direction mirrors around it.
@@ -101,20 +99,10 @@ bool CFlipTask::SaveTrkBar (int track, int bar)
 
 void CFlipTask::CruiseTrkBar()
 {
-    gFlippingStems = true;
     m_slurEndBar = 0;
     SetChanged (false);
     m_bItemsChanged = false;
-    try
-    {
-        CCruise::CruiseTrkBar();
-    }
-    catch (...)
-    {
-        gFlippingStems = false;
-        throw;
-    }
-    gFlippingStems = false;
+    CCruise::CruiseTrkBar();
 }
 
 void CFlipTask::DoItem()

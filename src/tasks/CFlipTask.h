@@ -29,5 +29,3 @@ private:
 // and tuplets, then re-lays the measure's system. The paste repair uses it.
 void SetVoiceStems (CTrkBar* trkBar, int voice, bool bUp);
 
-// True while the flip task walks a track bar: grace beams then follow their stems.
-extern bool gFlippingStems;
