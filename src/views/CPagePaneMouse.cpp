@@ -213,8 +213,14 @@ int CPagePane::FindItemNear (CScore* s, TPoint pt, const TToolState& tool)
 
 void CPagePane::UpdateHover (juce::Point<int> p, const TToolState& tool)
 {
+    if (! gHoverBusy)
+        HitTestUnder (p, tool);
+}
+
+void CPagePane::HitTestUnder (juce::Point<int> p, const TToolState& tool)
+{
     CScore* s = GetScore();
-    if (s == nullptr || gHoverBusy || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
+    if (s == nullptr || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
         return;
     m_hit = THitResult {};
     m_hit.info.loopShown = gFlags[kFlagLoop] != 0;
@@ -346,6 +352,7 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt, const TToolState& tool)
 
 void CPagePane::OnMouseDown (const juce::MouseEvent& e)
 {
+    m_bDrawingCurve = false;
     CScore* s = GetScore();
     if (s == nullptr || ! m_bPainted)
         return;
@@ -370,14 +377,14 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     const TToolState tool = gToolState; // the tool choice of this press, taken once
     if (tool.gInsertController != -1 && tool.gCursorMode != kEraser)
     {
-        BeginDataCurve (*this, e);
+        m_bDrawingCurve = BeginDataCurve (*this, e);
         return;
     }
     if (! s->IsEmpty())
     {
         m_hit.at.m_page = m_page;
         s->FindStaffAt (pt, &m_hit.at);
-        UpdateHover (e.getPosition(), tool);
+        HitTestUnder (e.getPosition(), tool);
         m_hit.at.m_page = m_page;
         m_hit.at.m_pPagePane = this;
         m_hit.at.m_pPage = s->GetPage (m_page);
@@ -479,7 +486,7 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
     CScore* s = GetScore();
     if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown() || IsShiftExpressionTool (e, gToolState))
         return;
-    if (! gDataCurve.empty())
+    if (m_bDrawingCurve)
     {
         ExtendDataCurve (*this, e);
         return;
@@ -505,8 +512,9 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     if (s == nullptr || ! m_bPainted)
         return;
     SaveModifierKeys (e.mods);
-    if (! gDataCurve.empty())
+    if (m_bDrawingCurve)
     {
+        m_bDrawingCurve = false;
         m_bMouseDown = false;
         CommitDataCurve (*this);
         return;
@@ -624,8 +632,8 @@ void CPagePane::OnMouseDoubleClick (const juce::MouseEvent&) {}
 
 void CPagePane::OnMouseWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& w)
 {
-    if (gScoreView != nullptr)
-        gScoreView->OnWheel (e.getEventRelativeTo (gScoreView), w);
+    if (CScoreView* view = GetView())
+        view->OnWheel (e.getEventRelativeTo (view), w);
     else
         Component::mouseWheelMove (e, w);
 }

@@ -600,7 +600,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item,
     {
         case kNotesPalette:
         {
-            auto* note = new CInsertNoteTask (tool, m_hitPitch);
+            auto* note = new CInsertNoteTask (tool, m_hitPitch, m_hit.info);
             TScoreCursor pc = s->GetCursor();
             pc.m_pPagePane = this;
             s->SetCursor (pc);
@@ -611,6 +611,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item,
                 delete note;
                 return nullptr;
             }
+            gHitInfo = note->m_hit; // the commands after the entry see the new note as the last hit
             task = note;
             break;
         }
