@@ -488,8 +488,8 @@ void CPagePane::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black);
         TDrawContext dc = WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
                                                              TDrawMode::kScreen));
-        if (gDragTask != nullptr)
-            dc.drag = &gDragTask->GetInfo();
+        if (const CDragTask* task = GetView()->m_pDragTask)
+            dc.drag = &task->GetInfo();
         page->Draw (dc);
         g.restoreState();
         gArtist->m_bGroove = groove;

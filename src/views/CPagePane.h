@@ -32,6 +32,8 @@ public:
     bool IsBlank() const { return m_bBlank; }
     bool IsPainted() const { return m_bPainted; }
     CCursorComponent& GetCursorComponent() { return m_cursor; }
+    // The score view holding the pane (null while it is in none).
+    CScoreView* GetView() const;
 
     // After a note was inserted: the cursor moves past the last slot into the next measure (or
     // stays at slot 1023 at the end of a system or the score), the view follows the note tool,
@@ -131,7 +133,6 @@ protected:
     void ChooseCursor (CScore* s, struct TPoint pt, const TToolState& tool);
     // The score the pane draws: the active score while the score view holding the pane shows it.
     CScore* GetScore() const;
-    CScoreView* GetView() const;
     void DrawOverlay (juce::Graphics& g);
     // A copy of a chord symbol put on this page as a page item at page units (h, v): one undo
     // step "Insert Chord Symbol".

@@ -36,20 +36,20 @@
 namespace
 {
 
-// One drag step of the task in gDragTask. A step that throws (a record that could not grow)
+// One drag step of the view's drag task. A step that throws (a record that could not grow)
 // undoes what the task did and drops it, so the release finds no task and the score is as it
 // was before the press; the pointer a note drag hid is shown again.
-void FeedPageDragStep (juce::Point<int> p)
+void FeedPageDragStep (CScoreView& view, juce::Point<int> p)
 {
-    CDragTask* task = gDragTask;
+    CDragTask* task = view.m_pDragTask;
     try
     {
         task->MouseDrag ({ p.x, p.y });
     }
     catch (...)
     {
-        if (gDragTask == task)
-            gDragTask = nullptr;
+        if (view.m_pDragTask == task)
+            view.m_pDragTask = nullptr;
         task->UndoRedo();
         delete task;
         ShowCursor (true);
@@ -94,12 +94,13 @@ public:
     }
     void timerCallback() override
     {
-        if (m_pane == nullptr || gDragTask == nullptr || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        CScoreView* view = m_pane != nullptr ? m_pane->GetView() : nullptr;
+        if (view == nullptr || view->m_pDragTask == nullptr || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         {
             Stop();
             return;
         }
-        FeedPageDragStep (m_last);
+        FeedPageDragStep (*view, m_last);
     }
 
 private:
@@ -358,7 +359,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         return;
     grabKeyboardFocus();
     m_bMouseDown = true;
-    gDragTask = nullptr;
+    GetView()->m_pDragTask = nullptr;
     m_pPressedItem = nullptr;
     SaveModifierKeys (e.mods);
     const TPoint pt { e.x, e.y };
@@ -497,8 +498,8 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
     // layout drags spread by the keys held at each step
     gFlags[kFlagCommand] = e.mods.isCommandDown() ? 1 : 0;
     gFlags[kFlagOption] = e.mods.isAltDown() ? 1 : 0;
-    if (gDragTask != nullptr)
-        FeedPageDragStep (e.getPosition());
+    if (CScoreView* view = GetView(); view->m_pDragTask != nullptr)
+        FeedPageDragStep (*view, e.getPosition());
     else if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
         gScoreViewPort->DragScroll (e);
     TDragRepeat::Get().Start (this, e);
@@ -564,7 +565,8 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         gDocManager.DoCommand (kCmdPaste, -1);
         return;
     }
-    if (gDragTask == nullptr && IsShiftExpressionTool (e, gToolState) && ! s->IsEmpty())
+    CScoreView& view = *GetView();
+    if (view.m_pDragTask == nullptr && IsShiftExpressionTool (e, gToolState) && ! s->IsEmpty())
     {
         InsertExpression (e.getPosition());
         m_bMouseDown = false;
@@ -578,9 +580,9 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     m_bMouseDown = false;
     m_cursor.setVisible (false);
     int next = 0;
-    if (CDragTask* task = gDragTask)
+    if (CDragTask* task = view.m_pDragTask)
     {
-        gDragTask = nullptr;
+        view.m_pDragTask = nullptr;
         try
         {
             task->MouseUp ({ e.x, e.y });

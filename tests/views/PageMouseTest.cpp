@@ -42,7 +42,7 @@ TEST_F (PageMouseTest, APressWithinTwoPixelsLeavesNoUndoEntry)
     Pane()->mouseUp (At (p + juce::Point<int> (1, -1), {}, p));
     EXPECT_EQ (s->GetUndoCount(), undo);
     EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
 }
 
 TEST_F (PageMouseTest, DraggingE4UpMakesF4WithAnUndoEntry)
