@@ -110,7 +110,7 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
     m_bBarAttached = m_bCopyOnDrag = false;
     m_bAutoScroll = true;
     m_info = TDragInfo {};
-    m_info.hit = gHitInfo;
+    m_info.hit = m_pressHit.value_or (gHitInfo);
     m_pCurItem = item;
     if (item != nullptr && (item->IsHairpin() || item->IsSlur() || item->IsBarNumber()))
         m_bUpdateAll = true;

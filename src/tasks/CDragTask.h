@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
 #include "score/ScoreGlobals.h"
@@ -17,8 +18,9 @@ public:
     CDragTask();
     ~CDragTask() override;
 
-    // Saves the cursor's track bar (SaveRange), takes gHitInfo, prepares the copy-drag and the
-    // companion task of a linked part. False refuses the drag.
+    // Saves the cursor's track bar (SaveRange), takes the press's hit (gHitInfo unless the
+    // task was handed one), prepares the copy-drag and the companion task of a linked part.
+    // False refuses the drag.
     bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;
     // Clefs and key signatures save to the score's end; a dragged track name, page item or
     // staff renames the task and saves what it changes.
@@ -61,9 +63,11 @@ public:
     int m_toolId = 0;       // palette id of an insertion tool
     TRect m_pageRect {};
     TDragInfo m_info {};
-    THitInfo m_hit {};      // gHitInfo at Begin
+    THitInfo m_hit {};      // the press's hit at Begin
 
 protected:
+    // The hit of the press that made the task, when the maker hands it in.
+    std::optional<THitInfo> m_pressHit;
     // The target staff of a bar item while dragging: refused moves put the hit cursor back.
     void ChooseTargetStaff (const TScoreCursor& old);
     // A vertical drag's pointer travel as staff-position steps: one once the pointer has gone

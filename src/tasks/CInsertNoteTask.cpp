@@ -20,7 +20,6 @@
 #include "score/CSelect.h"
 #include "tasks/EditRequest.h"
 #include "views/CPagePane.h"
-#include "tasks/LastHit.h"
 #include "commands/CurrentRecords.h"
 
 namespace
@@ -128,7 +127,6 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     if (note != nullptr)
         hit.part = FirstSelectedHead (note);
     m_hit = hit;
-    gHitInfo = hit; // the new item is what the page view met last
 
     m_bCarryAccidental = rec.accidental == 0; // the insertion has used up the tool's accidental
     if (m_bCarryAccidental && trackType != CTrack::kPercussion && note != nullptr)

@@ -9,8 +9,12 @@ class CInsertNoteTask : public CDragNoteTask
 {
 public:
     // tool: the tool panel's choice the press took; hitPitch: the MIDI pitch of the pressed staff
-    // position in its clef and key.
-    CInsertNoteTask (const TToolState& tool, int hitPitch) : m_tool (tool), m_hitPitch (hitPitch) {}
+    // position in its clef and key; pressHit: the page's hit test of the press. After Begin,
+    // m_hit is the new note's.
+    CInsertNoteTask (const TToolState& tool, int hitPitch, const THitInfo& pressHit) : m_tool (tool), m_hitPitch (hitPitch)
+    {
+        m_pressHit = pressHit;
+    }
 
     // False when nothing could be inserted: the caller undoes and deletes the task.
     bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;

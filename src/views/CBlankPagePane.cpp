@@ -21,6 +21,7 @@
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CDragTask.h"
+#include "views/CScoreView.h"
 #include "tasks/CEditTextTask.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
@@ -118,7 +119,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
         return;
     SaveModifierKeys (e.mods);
     m_bMouseDown = true;
-    gDragTask = nullptr;
+    GetView()->m_pDragTask = nullptr;
     TScoreCursor c = s->GetCursor();
     c.m_pPagePane = this;
     c.m_page = m_page;
@@ -153,9 +154,10 @@ void CBlankPagePane::mouseDrag (const juce::MouseEvent& e)
     CScore* s = GetScore();
     if (s == nullptr || gCursorMode == kEraser || m_pPressed == nullptr || e.mods.isRightButtonDown())
         return;
-    if (gDragTask != nullptr)
+    CScoreView& view = *GetView();
+    if (view.m_pDragTask != nullptr)
     {
-        gDragTask->MouseDrag ({ e.x, e.y });
+        view.m_pDragTask->MouseDrag ({ e.x, e.y });
         return;
     }
     // the first drag event starts the drag, from where the pointer is now
@@ -166,8 +168,8 @@ void CBlankPagePane::mouseDrag (const juce::MouseEvent& e)
     if (! task->Begin (s, "Drag Symbol", m_pPressed))
         return;
     task->SetUpdatePage (true);
-    gDragTask = task.release();
-    gDragTask->MouseDown ({ e.x, e.y });
+    view.m_pDragTask = task.release();
+    view.m_pDragTask->MouseDown ({ e.x, e.y });
     beginDragAutoRepeat (100);
 }
 
@@ -178,9 +180,9 @@ void CBlankPagePane::mouseUp (const juce::MouseEvent& e)
     CScore* s = GetScore();
     if (s == nullptr)
         return;
-    if (CDragTask* task = gDragTask)
+    if (CDragTask* task = GetView()->m_pDragTask)
     {
-        gDragTask = nullptr;
+        GetView()->m_pDragTask = nullptr;
         m_pPressed = nullptr;
         try
         {

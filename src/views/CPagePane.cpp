@@ -80,10 +80,13 @@ void CPagePane::SetPage (int page, bool blank)
     m_cursor.m_record.m_page = page;
 }
 
+CScoreView* CPagePane::GetView() const { return findParentComponentOfClass<CScoreView>(); }
+
 CScore* CPagePane::GetScore() const
 {
     // a pane of a view that was unbound draws nothing, whatever is active
-    return gScoreView != nullptr && gScoreView->GetScore() == gActiveScore ? gActiveScore : nullptr;
+    const CScoreView* view = GetView();
+    return view != nullptr && view->GetScore() == gActiveScore ? gActiveScore : nullptr;
 }
 
 // ---- drops
@@ -485,8 +488,8 @@ void CPagePane::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black);
         TDrawContext dc = WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
                                                              TDrawMode::kScreen));
-        if (gDragTask != nullptr)
-            dc.drag = &gDragTask->GetInfo();
+        if (const CDragTask* task = GetView()->m_pDragTask)
+            dc.drag = &task->GetInfo();
         page->Draw (dc);
         g.restoreState();
         gArtist->m_bGroove = groove;
@@ -639,10 +642,11 @@ void CPagePane::AdvanceInsertPoint (bool keepPointer)
     }
     CBar* bar = s->GetBar (c.m_bar);
     const int barPage = s->GetPageOfBar (c.m_bar);
-    CPagePane* pane = gScoreView != nullptr ? gScoreView->GetPagePane (barPage) : nullptr;
+    CScoreView* view = GetView();
+    CPagePane* pane = view->GetPagePane (barPage);
     if (pane == nullptr)
         pane = this;
-    auto* port = gScoreView != nullptr ? gScoreView->findParentComponentOfClass<juce::Viewport>() : nullptr;
+    auto* port = view->findParentComponentOfClass<juce::Viewport>();
     if (NoteTool() && port != nullptr && c.m_pTrkBar != nullptr)
     {
         const TRect r = c.m_pTrkBar->GetRect();
@@ -650,8 +654,8 @@ void CPagePane::AdvanceInsertPoint (bool keepPointer)
         if (right > port->getViewWidth())
         {
             if (! s->IsScrollMode() && barPage != m_page)
-                gScoreView->ScrollToPageCorner (barPage);
-            gScoreView->ScrollToPosition (c.m_track, c.m_bar, c.m_staffRow, -1);
+                view->ScrollToPageCorner (barPage);
+            view->ScrollToPosition (c.m_track, c.m_bar, c.m_staffRow, -1);
         }
     }
     if (! keepPointer && bar != nullptr && c.m_pStaff != nullptr)

@@ -9,6 +9,7 @@
 class CPage;
 class CScore;
 class CScoreItem;
+class CScoreView;
 
 // One page of the active score inside the score view: the paper, the page drawn through
 // gArtist, a drop shadow, the rubber band or controller curve being drawn, the mouse cursor of
@@ -31,6 +32,8 @@ public:
     bool IsBlank() const { return m_bBlank; }
     bool IsPainted() const { return m_bPainted; }
     CCursorComponent& GetCursorComponent() { return m_cursor; }
+    // The score view holding the pane (null while it is in none).
+    CScoreView* GetView() const;
 
     // After a note was inserted: the cursor moves past the last slot into the next measure (or
     // stays at slot 1023 at the end of a system or the score), the view follows the note tool,
@@ -64,6 +67,7 @@ public:
     // ---- the mouse road (CPagePaneMouse.cpp); points in pane pixels
     // The hit test under the pointer and the cursor it shows for the tool chosen (by default
     // the tool panel's choice of the moment).
+    // Nothing while a follow-up command of a release runs (gHoverBusy).
     void UpdateHover (juce::Point<int> p) { UpdateHover (p, gToolState); }
     void UpdateHover (juce::Point<int> p, const TToolState& tool);
     void OnMouseDown (const juce::MouseEvent& e);
@@ -117,13 +121,17 @@ public:
     CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
     int m_clicks = 0;                    // clicks of the last press (2: a double click)
     int m_hitPitch = 60;                 // MIDI pitch of the pressed staff position in its clef and key
+    bool m_bDrawingCurve = false;        // the press began a controller curve; its drags and release draw it
 
 protected:
+    // The hover hit test proper: what the press takes as its hit. A press never arrives while a
+    // follow-up command runs (its dialogs and menus are modal), so it does not ask gHoverBusy.
+    void HitTestUnder (juce::Point<int> p, const TToolState& tool);
     // An item of the hit measure, or of a neighbour whose items reach into it, under pt: fills
     // m_hit and gives hover kind 1; 0 when none.
     int FindItemNear (CScore* s, struct TPoint pt, const TToolState& tool);
     void ChooseCursor (CScore* s, struct TPoint pt, const TToolState& tool);
-    // The score the pane draws: the active score while the score view shows it.
+    // The score the pane draws: the active score while the score view holding the pane shows it.
     CScore* GetScore() const;
     void DrawOverlay (juce::Graphics& g);
     // A copy of a chord symbol put on this page as a page item at page units (h, v): one undo
@@ -139,8 +147,8 @@ protected:
 // The pencil's controller curve (gInsertController): the press starts it on the staff row under
 // the point, each drag step extends it (moving back over drawn positions takes them away), the
 // release replaces the controller's values between its ends by the curve, as "Insert Data".
-// Nothing while the sequencer runs.
-void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e);
+// Nothing while the sequencer runs. BeginDataCurve: whether a curve was begun.
+bool BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e);
 void ExtendDataCurve (CPagePane& pane, const juce::MouseEvent& e);
 void CommitDataCurve (CPagePane& pane);
 // The page the curve's staff is on (null with no curve begun).

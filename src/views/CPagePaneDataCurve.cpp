@@ -54,19 +54,19 @@ bool MeasureAt (CScore* s, int x, TScoreCursor& c)
 }
 } // namespace
 
-void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e)
+bool BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e)
 {
     CScore* s = gActiveScore;
     gDataCurve.clear();
     if (s == nullptr || s->IsEmpty() || Playing())
-        return;
+        return false;
     TScoreCursor c = s->GetCursor();
     c.m_page = pane.GetPage();
     c.m_pPagePane = &pane;
     c.m_pItem = nullptr;
     s->FindStaffAt ({ e.x, e.y }, &c);
     if (c.m_pStaff == nullptr || c.m_pLine == nullptr)
-        return;
+        return false;
     gDataCurveStraight = e.mods.isShiftDown();
     sCurveStart = e.getPosition();
     pane.m_hit.at = c;
@@ -77,6 +77,7 @@ void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e)
     sCurveVoice = c.m_voice;
     s->SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
     gDataCurve.push_back (ClampToStaff (e.getPosition()));
+    return true;
 }
 
 CPage* DataCurvePage() { return sCurveLine != nullptr ? sCurveLine->GetPage() : nullptr; }

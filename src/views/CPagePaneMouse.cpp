@@ -36,20 +36,20 @@
 namespace
 {
 
-// One drag step of the task in gDragTask. A step that throws (a record that could not grow)
+// One drag step of the view's drag task. A step that throws (a record that could not grow)
 // undoes what the task did and drops it, so the release finds no task and the score is as it
 // was before the press; the pointer a note drag hid is shown again.
-void FeedPageDragStep (juce::Point<int> p)
+void FeedPageDragStep (CScoreView& view, juce::Point<int> p)
 {
-    CDragTask* task = gDragTask;
+    CDragTask* task = view.m_pDragTask;
     try
     {
         task->MouseDrag ({ p.x, p.y });
     }
     catch (...)
     {
-        if (gDragTask == task)
-            gDragTask = nullptr;
+        if (view.m_pDragTask == task)
+            view.m_pDragTask = nullptr;
         task->UndoRedo();
         delete task;
         ShowCursor (true);
@@ -94,12 +94,13 @@ public:
     }
     void timerCallback() override
     {
-        if (m_pane == nullptr || gDragTask == nullptr || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        CScoreView* view = m_pane != nullptr ? m_pane->GetView() : nullptr;
+        if (view == nullptr || view->m_pDragTask == nullptr || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         {
             Stop();
             return;
         }
-        FeedPageDragStep (m_last);
+        FeedPageDragStep (*view, m_last);
     }
 
 private:
@@ -213,8 +214,14 @@ int CPagePane::FindItemNear (CScore* s, TPoint pt, const TToolState& tool)
 
 void CPagePane::UpdateHover (juce::Point<int> p, const TToolState& tool)
 {
+    if (! gHoverBusy)
+        HitTestUnder (p, tool);
+}
+
+void CPagePane::HitTestUnder (juce::Point<int> p, const TToolState& tool)
+{
     CScore* s = GetScore();
-    if (s == nullptr || gHoverBusy || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
+    if (s == nullptr || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
         return;
     m_hit = THitResult {};
     m_hit.info.loopShown = gFlags[kFlagLoop] != 0;
@@ -346,12 +353,13 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt, const TToolState& tool)
 
 void CPagePane::OnMouseDown (const juce::MouseEvent& e)
 {
+    m_bDrawingCurve = false;
     CScore* s = GetScore();
     if (s == nullptr || ! m_bPainted)
         return;
     grabKeyboardFocus();
     m_bMouseDown = true;
-    gDragTask = nullptr;
+    GetView()->m_pDragTask = nullptr;
     m_pPressedItem = nullptr;
     SaveModifierKeys (e.mods);
     const TPoint pt { e.x, e.y };
@@ -370,14 +378,14 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     const TToolState tool = gToolState; // the tool choice of this press, taken once
     if (tool.gInsertController != -1 && tool.gCursorMode != kEraser)
     {
-        BeginDataCurve (*this, e);
+        m_bDrawingCurve = BeginDataCurve (*this, e);
         return;
     }
     if (! s->IsEmpty())
     {
         m_hit.at.m_page = m_page;
         s->FindStaffAt (pt, &m_hit.at);
-        UpdateHover (e.getPosition(), tool);
+        HitTestUnder (e.getPosition(), tool);
         m_hit.at.m_page = m_page;
         m_hit.at.m_pPagePane = this;
         m_hit.at.m_pPage = s->GetPage (m_page);
@@ -479,7 +487,7 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
     CScore* s = GetScore();
     if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown() || IsShiftExpressionTool (e, gToolState))
         return;
-    if (! gDataCurve.empty())
+    if (m_bDrawingCurve)
     {
         ExtendDataCurve (*this, e);
         return;
@@ -490,8 +498,8 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
     // layout drags spread by the keys held at each step
     gFlags[kFlagCommand] = e.mods.isCommandDown() ? 1 : 0;
     gFlags[kFlagOption] = e.mods.isAltDown() ? 1 : 0;
-    if (gDragTask != nullptr)
-        FeedPageDragStep (e.getPosition());
+    if (CScoreView* view = GetView(); view->m_pDragTask != nullptr)
+        FeedPageDragStep (*view, e.getPosition());
     else if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
         gScoreViewPort->DragScroll (e);
     TDragRepeat::Get().Start (this, e);
@@ -505,8 +513,9 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     if (s == nullptr || ! m_bPainted)
         return;
     SaveModifierKeys (e.mods);
-    if (! gDataCurve.empty())
+    if (m_bDrawingCurve)
     {
+        m_bDrawingCurve = false;
         m_bMouseDown = false;
         CommitDataCurve (*this);
         return;
@@ -556,7 +565,8 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         gDocManager.DoCommand (kCmdPaste, -1);
         return;
     }
-    if (gDragTask == nullptr && IsShiftExpressionTool (e, gToolState) && ! s->IsEmpty())
+    CScoreView& view = *GetView();
+    if (view.m_pDragTask == nullptr && IsShiftExpressionTool (e, gToolState) && ! s->IsEmpty())
     {
         InsertExpression (e.getPosition());
         m_bMouseDown = false;
@@ -570,9 +580,9 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     m_bMouseDown = false;
     m_cursor.setVisible (false);
     int next = 0;
-    if (CDragTask* task = gDragTask)
+    if (CDragTask* task = view.m_pDragTask)
     {
-        gDragTask = nullptr;
+        view.m_pDragTask = nullptr;
         try
         {
             task->MouseUp ({ e.x, e.y });
@@ -624,8 +634,8 @@ void CPagePane::OnMouseDoubleClick (const juce::MouseEvent&) {}
 
 void CPagePane::OnMouseWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& w)
 {
-    if (gScoreView != nullptr)
-        gScoreView->OnWheel (e.getEventRelativeTo (gScoreView), w);
+    if (CScoreView* view = GetView())
+        view->OnWheel (e.getEventRelativeTo (view), w);
     else
         Component::mouseWheelMove (e, w);
 }

@@ -80,6 +80,7 @@
 #include "views/CTextInputBox.h"
 #include "views/ChordEntry.h"
 #include "views/LyricEntry.h"
+#include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
 #include "views/PageViewGlobals.h"
 #include "tasks/LastHit.h"
@@ -116,6 +117,7 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool
     CScore* s = GetScore();
     if (s == nullptr)
         return;
+    CScoreView& view = *GetView();
     // over something draggable every tool drags it; the editors the select task may open see the
     // select tool then
     const bool dragsItem = tool.gCursorMode != kEraser && m_bOverItem;
@@ -146,17 +148,17 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool
             case kHandTool: task = s->IsEmpty() ? nullptr : MakeHandTask (e); break;
             default: break;
         }
-        gDragTask = task;
+        view.m_pDragTask = task;
         if (task != nullptr)
             task->MouseDown ({ e.x, e.y });
     }
     catch (...)
     {
-        if (gDragTask != nullptr)
+        if (CDragTask* task = view.m_pDragTask)
         {
-            gDragTask->UndoRedo();
-            delete gDragTask;
-            gDragTask = nullptr;
+            task->UndoRedo();
+            delete task;
+            view.m_pDragTask = nullptr;
         }
     }
     if (CSelect* sel = s->GetSelection())
@@ -600,7 +602,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item,
     {
         case kNotesPalette:
         {
-            auto* note = new CInsertNoteTask (tool, m_hitPitch);
+            auto* note = new CInsertNoteTask (tool, m_hitPitch, m_hit.info);
             TScoreCursor pc = s->GetCursor();
             pc.m_pPagePane = this;
             s->SetCursor (pc);
@@ -611,6 +613,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item,
                 delete note;
                 return nullptr;
             }
+            gHitInfo = note->m_hit; // the commands after the entry see the new note as the last hit
             task = note;
             break;
         }

@@ -3,6 +3,7 @@
 #include "controls/CPane.h"
 
 class CBubble;
+class CDragTask;
 class CScore;
 class CPagePane;
 
@@ -81,6 +82,10 @@ public:
 
     // Time of the last magnify event, milliseconds (one value for every gesture).
     static juce::uint32 sLastMagnifyMs;
+
+    // The drag task a press on one of the pages is feeding, owned until its release; every
+    // page draws the dragged item by it. A new press forgets an earlier press's task.
+    CDragTask* m_pDragTask = nullptr;
 
 private:
     juce::Viewport* GetPort() const;

@@ -8,6 +8,5 @@ bool gDataCurveStraight = false;
 CStaff* gDataCurveStaff = nullptr;
 int32_t gDataCurveRow = 0;
 
-CDragTask* gDragTask = nullptr;
 int32_t gClickCount = 0;
 bool gHoverBusy = false;

@@ -5,7 +5,6 @@
 #include "panels/tools/TToolState.h"
 
 class CStaff;
-class CDragTask;
 
 // The tool state (gCursorMode, gToolSet, gTool ... by their own names) and the cursor tool
 // before the last change.
@@ -16,10 +15,8 @@ extern int32_t gPrevCursorMode;
 extern juce::Rectangle<int> gDragRect;
 extern int32_t gDragRectPage;
 
-// The mouse road: the drag task the page is feeding (owned until the release), the click count
-// of the last press of the views that keep none of their own, and the flag that keeps the idle
-// hover test still while a follow-up command runs.
-extern CDragTask* gDragTask;
+// The mouse road: the click count of the last press of the views that keep none of their own,
+// and the flag that keeps the idle hover test still while a follow-up command runs.
 extern int32_t gClickCount;
 extern bool gHoverBusy;
 

@@ -651,7 +651,7 @@ TEST_F (PageDropTest, AHollywoodLineMovesByThePagesUnitsPerPixelOfTheZoom)
         Pane()->mouseMove (At (p, {}));
         Pane()->mouseDown (At (p));
         EXPECT_EQ (Pane()->m_hoverKind, 12);
-        auto* task = dynamic_cast<CDragHollywood*> (gDragTask);
+        auto* task = dynamic_cast<CDragHollywood*> (gScoreView->m_pDragTask);
         ASSERT_NE (task, nullptr);
         EXPECT_EQ (task->m_bar, 0);
         EXPECT_EQ (task->m_part, 1);

@@ -160,7 +160,7 @@ TEST_F (PageEditTest, ADoubleClickAtASystemsStartOpensItsSignatureDialogs)
         gLastCommand = -1;
         DoubleClick (p);
         EXPECT_EQ (gLastCommand, c.command);
-        EXPECT_EQ (gDragTask, nullptr);
+        EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
     }
 }
 
@@ -586,7 +586,7 @@ TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
     ASSERT_TRUE (s->GetGroupName (0, &g));
     EXPECT_EQ (g.name, "Archi");
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Edit Group Name");
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
 
     name = findName();
     ASSERT_GE (name.x, 0);
@@ -901,7 +901,7 @@ TEST_F (PageToolTest, TheParenthesesToolTogglesTheClickedHeadAsOneUndoStep)
     EXPECT_TRUE (Notes()[1]->GetHead (0)->Has (CHead::kParen));
     EXPECT_FALSE (Notes()[0]->GetHead (0)->Has (CHead::kParen));
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Add Parentheses");
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
     CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
@@ -989,7 +989,7 @@ TEST_F (PageToolTest, AShiftClickChoosesTheExpressionFromTheLibraryMenu)
     ASSERT_EQ (Expressions (1).size(), 1u);
     EXPECT_EQ (Expressions (1)[0]->GetText(), "ppp sotto voce");
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Expression");
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
 }
 
 // "New Expression" in the Shift-click menu runs the definition dialog; OK places the new entry.

@@ -49,7 +49,8 @@ protected:
     void TearDown() override
     {
         juce::ModifierKeys::currentModifiers = {};
-        gDragTask = nullptr;
+        if (gScoreView != nullptr)
+            gScoreView->m_pDragTask = nullptr;
         delete gMainWindow;
         gMainWindow = nullptr;
         gCanCloseWindow = true;

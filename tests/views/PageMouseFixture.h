@@ -77,7 +77,8 @@ protected:
     {
         gCursorMode = m_mode;
         gDragRect = {};
-        gDragTask = nullptr;
+        if (gScoreView != nullptr)
+            gScoreView->m_pDragTask = nullptr;
         gScreenArtist.SetGraphics (nullptr);
         MainViewTest::TearDown();
     }

@@ -9,6 +9,7 @@
 #include "items/CTie.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CTaskRunner.h"
+#include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
 
 TEST_F (PageMouseTest, ClicksSelectShiftAddsAndPaperDeselects)
@@ -41,7 +42,7 @@ TEST_F (PageMouseTest, APressWithinTwoPixelsLeavesNoUndoEntry)
     Pane()->mouseUp (At (p + juce::Point<int> (1, -1), {}, p));
     EXPECT_EQ (s->GetUndoCount(), undo);
     EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
 }
 
 TEST_F (PageMouseTest, DraggingE4UpMakesF4WithAnUndoEntry)
@@ -290,6 +291,33 @@ TEST_F (PencilTest, AClickInsertsTheToolsNoteAtTheSlotAndStaffPositionAsOneUndoS
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     CTaskRunner::Redo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
+}
+
+// The commands that follow an entry (the item menu, the erase of what was hit) act on the new
+// note: it is the last hit once the click is done.
+TEST_F (PencilTest, AfterTheClickTheNewNoteIsTheLastHit)
+{
+    CScore* s = Open();
+    Click (At (1, 0, 0));
+    CNote* n = NoteAt (1, 0);
+    ASSERT_NE (n, nullptr);
+    EXPECT_EQ (gHitInfo.item, n);
+    EXPECT_EQ (gHitInfo.trkBar, s->GetTrkBar (0, 1));
+    EXPECT_EQ (gHitInfo.part, 0);
+}
+
+// A controller curve whose release never came (its score went first) leaves points behind; the
+// next pencil click enters its note as its own undo step all the same.
+TEST_F (PencilTest, PointsOfAnUnfinishedCurveDoNotTakeTheClick)
+{
+    CScore* s = Open();
+    gDataCurve.assign (1, { 5, 5 });
+    const int undo = s->GetUndoCount();
+    Click (At (1, 0, 0));
+    gDataCurve.clear();
+    ASSERT_NE (NoteAt (1, 0), nullptr);
+    EXPECT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Insert Note");
 }
 
 // With "Advance cursor when entering notes" the insertion point moves past a pencil note; at the

@@ -246,7 +246,7 @@ TEST_F (PagePeerTest, APressAndReleaseWithinTwoPixelsChangesNothing)
     Send (a + juce::Point<int> (1, -2), juce::ModifierKeys::leftButtonModifier);
     Send (a + juce::Point<int> (2, -1), {});
     EXPECT_EQ (s->GetUndoCount(), undo);
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
     // only the selection differs: deselected, the document is as it was
     gDocManager.DeselectAll();
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
@@ -367,21 +367,21 @@ TEST_F (PagePeerTest, ADragStepThatThrowsIsUndoneAndTheTaskDropped)
     m_mouse.Pause();
     Send (paper, juce::ModifierKeys::leftButtonModifier);
     // the page's rubber band gives way to a task that fails at its first step
-    ASSERT_NE (gDragTask, nullptr);
+    ASSERT_NE (gScoreView->m_pDragTask, nullptr);
     // dropped as it is: undoing it would put back the systems the press's hit points into
-    CDragTask* band = gDragTask;
-    gDragTask = nullptr;
+    CDragTask* band = gScoreView->m_pDragTask;
+    gScoreView->m_pDragTask = nullptr;
     delete band;
     auto* failing = new CThrowingDragStep();
     ASSERT_TRUE (failing->Begin (s, "Drag"));
     failing->MouseDown ({ paper.x, paper.y });
-    gDragTask = failing;
+    gScoreView->m_pDragTask = failing;
     CThrowingDragStep::steps = 0;
 
     for (int i = 1; i <= 6; ++i)
         Send (paper + juce::Point<int> (i, i), juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (CThrowingDragStep::steps, 1) << "the task is gone after its failed step";
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
     EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
     Send (paper + juce::Point<int> (6, 6), {});
     EXPECT_EQ (s->GetUndoCount(), undos);
@@ -466,7 +466,7 @@ TEST_F (EmptyPagePeerTest, PressesOnAScoreWithoutMeasuresSelectAndInsertNothing)
         PeerClick (middle);
         PeerDrag (middle, { 40, 30 });
         EXPECT_EQ (s->GetUndoCount(), 0) << mode;
-        EXPECT_EQ (gDragTask, nullptr);
+        EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
     }
     gCursorMode = kSelectTool;
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));

@@ -127,7 +127,7 @@ TEST_F (PageTextTest, ThePencilOnTheTextPageAddsAMeasureTextAsOneUndoStep)
     EXPECT_EQ (texts[0]->m_noStyles, 1); // one font, one line: no runs, no line table
     EXPECT_EQ (texts[0]->GetLength(), texts[0]->CalcLength());
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Measure Text");
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
 
     // saved and read back, the text is the same
     const std::string after = TaskCheck::Saved (*s);

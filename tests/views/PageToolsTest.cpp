@@ -158,7 +158,7 @@ TEST_F (PageToolsTest, EachToolMakesItsTask)
         const auto p = PointOf (r.target);
         Pane()->mouseMove (At (p, {}));
         Pane()->mouseDown (At (p));
-        const std::type_index made = gDragTask != nullptr ? std::type_index (typeid (*gDragTask)) : std::type_index (typeid (TNoTask));
+        const std::type_index made = gScoreView->m_pDragTask != nullptr ? std::type_index (typeid (*gScoreView->m_pDragTask)) : std::type_index (typeid (TNoTask));
         EXPECT_EQ (made, r.task) << made.name();
         Pane()->mouseUp (At (p, {}));
         CloseTextInputBox();
@@ -198,16 +198,16 @@ TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnI
     // 4 pixels off the barline: a rubber band named "Erase" that clears what it selects
     Pane()->mouseMove (At ({ barline - 4, gapY }, {}));
     Pane()->mouseDown (At ({ barline - 4, gapY }));
-    ASSERT_NE (dynamic_cast<CDragSelect*> (gDragTask), nullptr);
-    EXPECT_EQ (gDragTask->GetName(), "Erase");
-    EXPECT_EQ (gDragTask->m_nextCmd, 8467);
+    ASSERT_NE (dynamic_cast<CDragSelect*> (gScoreView->m_pDragTask), nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask->GetName(), "Erase");
+    EXPECT_EQ (gScoreView->m_pDragTask->m_nextCmd, 8467);
     Pane()->mouseUp (At ({ barline - 4, gapY }, {}));
     EXPECT_NE (line->GetStaff (0)->m_flags & CStaff::kConnected, 0);
 
     // 2 pixels off it: "Break Barline" for the staff above the gap, in every system
     Pane()->mouseMove (At ({ barline - 2, gapY }, {}));
     Pane()->mouseDown (At ({ barline - 2, gapY }));
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
     Pane()->mouseUp (At ({ barline - 2, gapY }, {}));
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Break Barline");
     for (int l = 0; l < s->GetLineCount(); ++l)
@@ -269,7 +269,7 @@ TEST_F (PageToolsTest, TheEraserOnTheInstrumentNamesClearsThemAndUndoBringsThemB
     gCursorMode = kEraser;
     Pane()->mouseMove (At (on, {}));
     Click (on);
-    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr);
     EXPECT_TRUE (text().isEmpty());
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Erase");
     CTaskRunner::Undo (*s);
@@ -593,7 +593,7 @@ TEST_F (PageToolsTest, TheHarpToolKeepsItsMarkingOnlyWhenTheDialogIsDone)
     });
     Pane()->mouseMove (At (p, {}));
     Pane()->mouseDown (At (p));
-    EXPECT_NE (dynamic_cast<CHarpTool*> (gDragTask), nullptr);
+    EXPECT_NE (dynamic_cast<CHarpTool*> (gScoreView->m_pDragTask), nullptr);
     Pane()->mouseUp (At (p, {}));
     ASSERT_EQ (titles.size(), 1u);
     EXPECT_EQ (titles[0], "Edit Harp Pedal");
@@ -695,7 +695,7 @@ TEST_F (PageToolsTest, AFreehandSlurIsFittedToTheNotesItSpans)
         const juce::Point<int> from { a.x - 4 * space, y }; // before the first note's slot
         Pane()->mouseMove (At (from, {}));
         Pane()->mouseDown (At (from));
-        ASSERT_NE (dynamic_cast<CManualSlurTool*> (gDragTask), nullptr);
+        ASSERT_NE (dynamic_cast<CManualSlurTool*> (gScoreView->m_pDragTask), nullptr);
         const juce::Point<int> to { b.x + space, y };
         for (int i = 1; i <= 8; ++i)
             Pane()->mouseDrag (At (from + (to - from) * i / 8, juce::ModifierKeys::leftButtonModifier, from));
