@@ -510,6 +510,9 @@ public:
     // Its document is being written (a save, a backup's snapshot): moving the cursor sends
     // nothing to the instruments.
     bool m_bWriting = false;
+    // The clock of the last note or rest entered; gap filling after a later paste or erase
+    // hides the rests it fills before it.
+    int m_insertClock = 0;
     TScoreCursor m_cursor;
     juce::File m_file;
     CBuffer m_tempoMap;

@@ -459,6 +459,3 @@ KS_PIN_OFFSET (CTrkBar, m_track, 42)
 KS_PIN_OFFSET (CTrkBar, m_lineMap, 60)
 KS_PIN_OFFSET (CTrkBar, m_pScore, 70)
 static_assert (sizeof (CTrkBar) == 84);
-
-// The clock of the note or rest being inserted; gap filling may hide rests before it.
-extern int gInsertClock;

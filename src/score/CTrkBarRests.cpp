@@ -19,8 +19,6 @@ int RoundUpEven (int v) { return (v & 1) != 0 ? v + 1 : v; }
 int RoundDownEven (int v) { return (v & 1) != 0 ? v - 1 : v; }
 } // namespace
 
-int gInsertClock = 0;
-
 bool CTrkBar::HeadNear (int staff, int slot, int lo, int hi)
 {
     for (CScoreItem* it = nullptr; GetNextNoteAll (it);)
@@ -347,6 +345,7 @@ bool CTrkBar::FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* inf
     const bool lockedBar = bar != nullptr && (bar->m_flags & CBar::kLocked) != 0;
     const CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     const bool hideTab = track != nullptr && track->m_trackType == CTrack::kTablature && (track->m_staffFlags & 32) == 0;
+    const int insertClock = m_pScore != nullptr ? m_pScore->m_insertClock : 0;
     for (const TRestPlan& p : plan)
     {
         int slot = 0;
@@ -371,7 +370,7 @@ bool CTrkBar::FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* inf
         rec.bSPosChosen = true;
         rest->IBarItemAt (rec);
         PlaceRest (rest);
-        rest->SetHidden ((bHide && p.clock < gInsertClock) || hideTab);
+        rest->SetHidden ((bHide && p.clock < insertClock) || hideTab);
     }
     return true;
 }

@@ -40,7 +40,7 @@ void TakeModifierKeys (TDragInfo& drag)
 bool EnterNoteOrRest (CScore& score, CTrkBar& tb, TScoreCursor* cursor, TInsertRecord& rec, bool rest, bool bSelect,
                       const TEditRequest& req)
 {
-    gInsertClock = (int) rec.clock; // gap filling after a later paste or erase hides rests before it
+    (tb.m_pScore != nullptr ? *tb.m_pScore : score).m_insertClock = (int) rec.clock;
     const TLayoutContext lc = ProgramLayoutContext (tb.m_pScore);
     const bool ok = rest ? tb.InsertRest (lc, cursor, rec, bSelect, req) : tb.InsertNote (lc, cursor, rec, bSelect, req);
     ClearEntryAccidental();

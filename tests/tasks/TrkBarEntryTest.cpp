@@ -369,3 +369,30 @@ TEST_F (Entry, ClockAtSlotIsTheEndOfTheLastItemBefore)
     EXPECT_EQ (bar->GetClockAtSlot (0, { 0, 0 }, 0), 0);
     EXPECT_EQ (score->GetBar (1)->GetClockAtSlot (0, { 0, 0 }, 512), 960); // empty: proportional
 }
+
+TEST_F (Entry, LastEntryClockHidesFilledRestsOnlyInItsOwnScore)
+{
+    MakeBars (2);
+    TInsertRecord rec = Click (1440, 3);
+    ASSERT_TRUE (Enter (Bar (0), nullptr, rec, false));
+
+    // Another open score with a gap before a quarter, filled with hiding rests after the entry above.
+    std::unique_ptr<CScore> other = MakeScore (1, 2);
+    CTrkBar* tb = other->GetTrkBar (0, 1);
+    AddLayoutNote (tb, 0, 960, Slot (960), 0, 71, 0, 3);
+    ASSERT_TRUE (tb->FillGaps (ProgramLayoutContext (other.get()), { 0, 0 }, 32767, true, false, 32767));
+    std::vector<CRest*> rests;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
+        rests.push_back (static_cast<CRest*> (it));
+    ASSERT_EQ (rests.size(), 2u); // before and after the quarter
+    for (CRest* r : rests)
+        EXPECT_FALSE (r->IsHidden()) << "rest at " << r->GetClock();
+
+    // The same fill in the entered score hides the rests before the entry's clock.
+    Note (1, 960, 0, 71);
+    ASSERT_TRUE (Bar (1)->FillGaps (ProgramLayoutContext (score.get()), { 0, 0 }, 32767, true, false, 32767));
+    const std::vector<CRest*> own = Rests (1);
+    ASSERT_EQ (own.size(), 2u);
+    for (CRest* r : own)
+        EXPECT_EQ (r->IsHidden(), r->GetClock() < 1440) << "rest at " << r->GetClock();
+}
