@@ -5,13 +5,14 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
-#include "views/PageViewGlobals.h"
+#include "panels/tools/TToolState.h"
 
 CBracketTool::CBracketTool (CScore* score) { Begin (score, "Insert Bracket", nullptr); }
 
 void CBracketTool::EndDrag (TDragInfo* info)
 {
-    const juce::Rectangle<int> band = gDragRect;
+    const TRect r = GetBand();
+    const juce::Rectangle<int> band (r.x, r.y, r.w, r.h);
     if (band.getWidth() <= 0 || band.getHeight() <= 0 || ! info->moved)
     {
         m_bUndoable = false;

@@ -11,9 +11,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CSelect.h"
-#include "views/PageViewGlobals.h"
-
-TRect CDragSelect::GetBand() const { return { gDragRect.getX(), gDragRect.getY(), gDragRect.getWidth(), gDragRect.getHeight() }; }
 
 void CDragSelect::ForEachPageStaff (const std::function<void (CLine*, int, CStaff*)>& fn) const
 {
@@ -42,14 +39,13 @@ TRepaintRec CDragSelect::BandOutline (const TRect& r) const
 
 void CDragSelect::StartDrag (TDragInfo* info)
 {
-    gDragRect = { info->start.x, info->start.y, 0, 0 };
-    gDragRectPage = m_curPage;
+    m_band = { info->start.x, info->start.y, 0, 0 };
 }
 
 void CDragSelect::Drag (TDragInfo* info)
 {
     const TRect old = GetBand();
-    gDragRect = { std::min (info->start.x, info->point.x), std::min (info->start.y, info->point.y),
+    m_band = { std::min (info->start.x, info->point.x), std::min (info->start.y, info->point.y),
                   std::abs (info->point.x - info->start.x), std::abs (info->point.y - info->start.y) };
     // at once: a band step changes no record, so the task's update would never show it
     const TRepaintRec rects[2] = { BandOutline (old), BandOutline (GetBand()) };

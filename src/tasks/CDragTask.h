@@ -37,6 +37,8 @@ public:
     virtual void EndDrag (TDragInfo* info);
     // The system under the pointer changed.
     virtual void TargetChanged() {}
+    // The rubber band a selecting drag spans on its page (m_curPage); empty for other drags.
+    virtual TRect GetBand() const { return {}; }
 
     // The position bubble of a layout drag: made once, shown at a page-pane point (placement
     // flags of the bubble: 1 above, 2 below, 4 left, 8 right) with the distance from the page's

@@ -500,14 +500,17 @@ void CPagePane::paint (juce::Graphics& g)
 
 void CPagePane::DrawOverlay (juce::Graphics& g)
 {
-    if (gDragRect.getWidth() > 0 && gDragRect.getHeight() > 0)
+    const CDragTask* task = GetView() != nullptr ? GetView()->m_pDragTask : nullptr;
+    const TRect band = task != nullptr ? task->GetBand() : TRect {};
+    if (band.w > 0 && band.h > 0)
     {
-        if (gDragRectPage != m_page)
+        if (task->m_curPage != m_page)
             return;
+        const juce::Rectangle<int> r (band.x, band.y, band.w, band.h);
         g.setColour (kBand.withAlpha (0.3f));
-        g.fillRect (gDragRect);
+        g.fillRect (r);
         g.setColour (kBand);
-        g.drawRect (gDragRect, 1);
+        g.drawRect (r, 1);
         return;
     }
     if (gDataCurve.size() < 2 || gDataCurveStaff == nullptr)

@@ -522,7 +522,9 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     }
     bool zoom = gCursorMode == kZoomTool
                 || (gCursorMode == kSelectTool && e.mods.isAltDown() && e.getDistanceFromDragStart() > 2);
-    const juce::Rectangle<int> band = gDragRect;
+    const CDragTask* running = GetView() != nullptr ? GetView()->m_pDragTask : nullptr;
+    const TRect swept = running != nullptr ? running->GetBand() : TRect {};
+    const juce::Rectangle<int> band (swept.x, swept.y, swept.w, swept.h);
     if (! s->IsEmpty() && m_pPressedItem != nullptr)
         zoom = false;
     if (m_pPressedItem != nullptr && m_clicks == 2)
@@ -553,14 +555,12 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
             }
             return;
         }
-        gDragRect = {};
         ShowPageMenu (e);
         return;
     }
     if (e.mods.isMiddleButtonDown())
     {
         // A middle click copies the selection and pastes it at the click.
-        gDragRect = {};
         gDocManager.DoCommand (kCmdCopy, -1);
         gDocManager.DoCommand (kCmdPaste, -1);
         return;
@@ -573,10 +573,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         return;
     }
     if (! m_bMouseDown)
-    {
-        gDragRect = {};
         return;
-    }
     m_bMouseDown = false;
     m_cursor.setVisible (false);
     int next = 0;
@@ -608,7 +605,6 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         }
         gDocManager.RepaintLinearViews();
     }
-    gDragRect = {};
     repaint();
     if (IsNoteTool (gToolState))
         m_cursor.setVisible (true);

@@ -1,8 +1,6 @@
 #include "views/PageViewGlobals.h"
 
 int32_t gPrevCursorMode = 0;
-juce::Rectangle<int> gDragRect;
-int32_t gDragRectPage = 0;
 std::vector<juce::Point<int>> gDataCurve;
 bool gDataCurveStraight = false;
 CStaff* gDataCurveStaff = nullptr;

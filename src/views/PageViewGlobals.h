@@ -10,11 +10,6 @@ class CStaff;
 // before the last change.
 extern int32_t gPrevCursorMode;
 
-// The rubber band of the rubber-band tasks (page-pane pixels) and the page it lies on; the
-// page view draws it and clears it after each drag.
-extern juce::Rectangle<int> gDragRect;
-extern int32_t gDragRectPage;
-
 // The mouse road: the click count of the last press of the views that keep none of their own,
 // and the flag that keeps the idle hover test still while a follow-up command runs.
 extern int32_t gClickCount;

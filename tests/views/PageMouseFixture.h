@@ -76,7 +76,6 @@ protected:
     void TearDown() override
     {
         gCursorMode = m_mode;
-        gDragRect = {};
         if (gScoreView != nullptr)
             gScoreView->m_pDragTask = nullptr;
         gScreenArtist.SetGraphics (nullptr);

@@ -1,5 +1,6 @@
 // The page's mouse road: presses, drags and releases on a page pane select, drag notes and
 // leave undo entries as a user's mouse would.
+#include "tasks/CDragTask.h"
 #include "commands/CurrentRecords.h"
 #include "support/FixturePlace.h"
 #include "commands/ProgramLayoutContext.h"
@@ -155,11 +156,12 @@ TEST_F (PageMouseTest, ARubberBandSelectsWhatItMeets)
     const juce::Point<int> to { (a.x + b.x) / 2, st->GetBottomLineY (page, 0) + 30 };
     for (int i = 1; i <= 4; ++i)
         Pane()->mouseDrag (At (from + (to - from) * i / 4, juce::ModifierKeys::leftButtonModifier, from));
-    EXPECT_EQ (gDragRect.getWidth(), to.x - from.x);
+    ASSERT_NE (gScoreView->m_pDragTask, nullptr);
+    EXPECT_EQ (gScoreView->m_pDragTask->GetBand().w, to.x - from.x);
     Pane()->mouseUp (At (to, {}, from));
     EXPECT_TRUE (Notes()[0]->GetHead (0)->IsSelected());
     EXPECT_FALSE (Notes()[1]->GetHead (0)->IsSelected());
-    EXPECT_TRUE (gDragRect.isEmpty()); // the band goes with the release
+    EXPECT_EQ (gScoreView->m_pDragTask, nullptr); // the band goes with the release
 }
 
 TEST_F (PageMouseTest, AMiddleClickCopiesTheSelectionAndPastesItThere)

@@ -397,7 +397,9 @@ TEST_F (PagePeerTest, EachRubberBandStepRepaintsTheOldAndTheNewBandOnly)
     std::vector<juce::Rectangle<int>> bands;
     gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) {
         painted.push_back (r);
-        bands.push_back (gDragRect);
+        const CDragTask* task = gScoreView != nullptr ? gScoreView->m_pDragTask : nullptr;
+        const TRect b = task != nullptr ? task->GetBand() : TRect {};
+        bands.push_back ({ b.x, b.y, b.w, b.h });
     });
     m_mouse.Pause();
     Send (from, juce::ModifierKeys::leftButtonModifier);

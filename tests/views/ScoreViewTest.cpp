@@ -5,6 +5,7 @@
 #include "score/CPage.h"
 #include "support/PagePicture.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CDragSelect.h"
 #include "controls/CBubble.h"
 #include "platform/PointerSeam.h"
 #include "tasks/CTaskRunner.h"
@@ -13,7 +14,6 @@
 #include "views/CRuler.h"
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
-#include "views/PageViewGlobals.h"
 
 namespace
 {
@@ -22,8 +22,8 @@ class ScoreViewTest : public MainViewTest
 protected:
     void TearDown() override
     {
-        gDragRect = {};
-        gDragRectPage = 0;
+        if (gScoreView != nullptr)
+            gScoreView->m_pDragTask = nullptr;
         CScoreView::sLastMagnifyMs = 0;
         MainViewTest::TearDown();
     }
@@ -356,8 +356,14 @@ TEST_F (ScoreViewTest, RubberBandShowsOnItsOwnPageOnly)
     CPagePane& first = *ScoreView().GetPagePane (0);
     CPagePane& second = *ScoreView().GetPagePane (1);
     const juce::Point<int> inside (30, 25), edge (20, 25); // margins: no ink there
-    gDragRect = { 20, 20, 60, 40 };
-    gDragRectPage = 0;
+    CDragSelect band;
+    band.m_curPage = 0;
+    TDragInfo sweep {};
+    sweep.start = { 20, 20 };
+    sweep.point = { 80, 60 };
+    band.StartDrag (&sweep);
+    band.Drag (&sweep);
+    ScoreView().m_pDragTask = &band;
     auto shot = first.createComponentSnapshot (first.getLocalBounds());
     EXPECT_EQ (shot.getPixelAt (edge.x, edge.y).getARGB(), 0xffff0000u) << "a 1-pixel red outline";
     const auto fill = shot.getPixelAt (inside.x, inside.y);
@@ -366,7 +372,8 @@ TEST_F (ScoreViewTest, RubberBandShowsOnItsOwnPageOnly)
     shot = second.createComponentSnapshot (second.getLocalBounds());
     EXPECT_EQ (shot.getPixelAt (inside.x, inside.y).getARGB(), 0xffffffffu) << "another page's band is not drawn";
 
-    gDragRect = { 20, 20, 0, 40 };
+    sweep.point = { 20, 60 };
+    band.Drag (&sweep);
     shot = first.createComponentSnapshot (first.getLocalBounds());
     EXPECT_EQ (shot.getPixelAt (edge.x, edge.y).getARGB(), 0xffffffffu) << "a band without width is not drawn";
 }
