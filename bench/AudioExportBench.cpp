@@ -112,7 +112,7 @@ std::unique_ptr<CScore> OpenSong()
         return WriteSong();
     }();
     auto score = std::make_unique<CScore>();
-    gScore = gActiveScore = gMainScore = score.get();
+    gActiveScore = gMainScore = score.get();
     if (score->Open (song, gArtist, {}) != 0)
         return nullptr;
     return score;
@@ -153,7 +153,7 @@ void BM_ExportSongToWav (benchmark::State& state)
     state.counters["audio_s"] = audio / (double) std::max<int64_t> (1, state.iterations());
     state.counters["realtime_x"] = wall > 0.0 ? audio / wall : 0.0;
     out.deleteFile();
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_ExportSongToWav)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (2);
 
@@ -179,7 +179,7 @@ void BM_OpenScoresGraphs (benchmark::State& state)
         for (auto& s : scores)
         {
             s->m_audioGraphSlot = -1;
-            gScore = gActiveScore = gMainScore = s.get();
+            gActiveScore = gMainScore = s.get();
             s->InitAudioEngine (false);
         }
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
@@ -187,7 +187,7 @@ void BM_OpenScoresGraphs (benchmark::State& state)
     }
     state.counters["scores"] = n;
     state.counters["memory_MB"] = grown;
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_OpenScoresGraphs)->Arg (1)->Arg (5)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 

@@ -26,7 +26,6 @@ inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
         for (int b = 0; b < bars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            MakeCurrent (*tb);
             for (int e = 0; e < 8; ++e)
             {
                 auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, e * 240));
@@ -42,7 +41,6 @@ inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
             beamer.Init (LayoutContextOf (s.get(), gArtist, {}), tb, true, 0, false);
             beamer.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         }
-    gTrkBar = nullptr;
     return s;
 }
 

@@ -111,7 +111,6 @@ std::unique_ptr<CScore> MakeLyricScore()
         for (int b = 0; b < 300; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            MakeCurrent (*tb);
             for (int q = 0; q < 4; ++q)
             {
                 // made with room for its syllable, then copied into the measure
@@ -123,7 +122,6 @@ std::unique_ptr<CScore> MakeLyricScore()
                 tb->InsertItem (l, false);
             }
         }
-    gTrkBar = nullptr;
     return s;
 }
 

@@ -84,7 +84,7 @@ std::unique_ptr<CScore> MakePageScore (int* itemsOnPage)
         }
     }
     *itemsOnPage = items;
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     gArtist->SetGraphics (GetMeasureGraphics()); // glyphs are measured, as on screen
     return s;
 }
@@ -112,7 +112,7 @@ void BM_RubberBandOverAPage (benchmark::State& state)
                 selected += it->IsSelected() ? 1 : 0;
     state.counters["items"] = items;
     state.counters["selected"] = selected;
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_RubberBandOverAPage)->Unit (benchmark::kMillisecond);
 

@@ -28,7 +28,6 @@ std::unique_ptr<CScore> MakeLaneScore (int bars, int perBar, int voices)
     for (int b = 0; b < bars; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
-        MakeCurrent (*tb);
         for (int v = 0; v < voices; ++v)
             for (int k = 0; k < perBar; ++k)
             {
@@ -43,7 +42,6 @@ std::unique_ptr<CScore> MakeLaneScore (int bars, int perBar, int voices)
                 h->clocks = (uint16_t) length;
             }
     }
-    gTrkBar = nullptr;
     return s;
 }
 

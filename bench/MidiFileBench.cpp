@@ -134,14 +134,14 @@ void BM_ImportFormat1 (benchmark::State& state)
     for (auto _ : state)
     {
         auto score = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = score.get();
+        gActiveScore = gMainScore = score.get();
         if (score->Open (file, gArtist, {}) != 0)
         {
             state.SkipWithError ("the import failed");
             break;
         }
         benchmark::DoNotOptimize (score->GetNumBars());
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
     }
     state.counters["notes/s"] = benchmark::Counter ((double) notes * (double) state.iterations(), benchmark::Counter::kIsRate);
     file.deleteFile();
@@ -158,14 +158,14 @@ void BM_ImportWideMostlyEmpty (benchmark::State& state)
     for (auto _ : state)
     {
         auto score = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = score.get();
+        gActiveScore = gMainScore = score.get();
         if (score->Open (file, gArtist, {}) != 0 || score->GetNumTracks() != 128)
         {
             state.SkipWithError ("the import failed");
             break;
         }
         benchmark::DoNotOptimize (score->GetNumBars());
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         state.PauseTiming(); // freeing the score is not the import
         score.reset();
         state.ResumeTiming();

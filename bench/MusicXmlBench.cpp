@@ -52,7 +52,7 @@ int main (int argc, char** argv)
         for (int r = 0; r < runs; ++r)
         {
             auto score = std::make_unique<CScore>();
-            gScore = gActiveScore = gMainScore = score.get();
+            gActiveScore = gMainScore = score.get();
             auto t = juce::Time::getHighResolutionTicks();
             const int err = score->Open (file, gArtist, {});
             const double importMs = Ms (t);
@@ -89,7 +89,7 @@ int main (int argc, char** argv)
             }
             std::printf ("%-28s %4d %8d %8d %10.1f %10.1f %10.1f %10.1f %10.1f\n", file.getFileName().toRawUTF8(), r + 1, score->GetNumBars(),
                          score->GetPageCount(), importMs, layoutMs, exportMs, exportMb, pagesMs);
-            gScore = gActiveScore = gMainScore = nullptr;
+            gActiveScore = gMainScore = nullptr;
         }
     }
     return 0;

@@ -32,7 +32,7 @@ std::unique_ptr<CScore> MakeScore (int tracks, int bars = 4)
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     auto s = MakeQuarterNotesScore (tracks, bars);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     return s;
 }
@@ -87,7 +87,7 @@ static void BM_StaffDragStep (benchmark::State& state)
     }
     task->MouseUp ({ p.x, y });
     state.counters["moved_units"] = moved;
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_StaffDragStep)->Unit (benchmark::kMillisecond);
 
@@ -125,7 +125,6 @@ static void BM_DataCurveCommit (benchmark::State& state)
     for (int b = 0; b < kBars; ++b)
     {
         CTrkBar* tb = s->GetTrkBar (0, b);
-        MakeCurrent (*tb);
         for (int i = 0; i < 1000; ++i)
         {
             const int clock = i * 1920 / 1000;
@@ -134,7 +133,6 @@ static void BM_DataCurveCommit (benchmark::State& state)
             d->SetData (7, i % 128);
         }
     }
-    gTrkBar = nullptr;
     CPagePane pane;
     pane.SetPage (0, false);
     pane.setSize (s->GetScreenPageWidth(), s->GetScreenPageHeight());
@@ -167,7 +165,7 @@ static void BM_DataCurveCommit (benchmark::State& state)
     state.counters["values_before"] = before;
     state.counters["values_after"] = after;
     state.counters["undo_steps"] = steps;
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_DataCurveCommit)->Unit (benchmark::kMillisecond);
 
@@ -185,7 +183,7 @@ static void BM_BlankPageGridPaint (benchmark::State& state)
         DrawPageGrid (g, w, h);
     }
     state.SetLabel (std::to_string (w) + " x " + std::to_string (h) + " px page");
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_BlankPageGridPaint)->Unit (benchmark::kMillisecond);
 

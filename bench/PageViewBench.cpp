@@ -21,7 +21,7 @@ void BM_RulerPaint (benchmark::State& state)
     while (score.GetPageCount() < pages)
         score.InsertPage (score.GetPageCount());
     score.Renumber (false);
-    gActiveScore = gMainScore = gScore = &score;
+    gActiveScore = gMainScore = &score;
 
     juce::Component area;
     area.setSize (1400, 900);
@@ -47,7 +47,7 @@ void BM_RulerPaint (benchmark::State& state)
     view.DeletePanes();
     port.setViewedComponent (nullptr, false);
     gScoreView = nullptr;
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 } // namespace
 

@@ -31,7 +31,7 @@ std::unique_ptr<CScore> MakeScore()
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     auto s = MakeQuarterNotesScore (40, 4);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     return s;
 }
@@ -70,7 +70,7 @@ static void BM_UpdateHover (benchmark::State& state)
     }
     state.SetLabel (std::to_string (s->GetLine (0)->m_numStaves) + " staves");
     gScoreView = nullptr;
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_UpdateHover)->Unit (benchmark::kMicrosecond);
 
@@ -80,7 +80,6 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);
     CTrkBar* tb = s->GetTrkBar (20, 1);
-    MakeCurrent (*tb);
     CScoreItem* note = nullptr;
     tb->GetNextNoteAll (note);
     gArtist->SetGraphics (GetMeasureGraphics());
@@ -108,7 +107,7 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
         DrawPageInto (artist, *s, 0);
     }
     task->MouseUp ({ p.x, y });
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_NoteDragStepWithRepaint)->Unit (benchmark::kMillisecond);
 

@@ -22,7 +22,7 @@ static void BM_PrintToPdf (benchmark::State& state)
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.
     s->SetupNewScore (ProgramLayoutContext (s.get()), 2, 35 * (int) state.range (0), true);
-    gActiveScore = gMainScore = gScore = s.get();
+    gActiveScore = gMainScore = s.get();
     const juce::File pdf = juce::File::createTempFile (".pdf");
     CScopedModalScript script ([&pdf] (const TModalRequest& r) {
         if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
@@ -42,7 +42,7 @@ static void BM_PrintToPdf (benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes/page"] = (double) pdf.getSize() / pages;
     pdf.deleteFile();
-    gActiveScore = gMainScore = gScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_PrintToPdf)->Arg (25)->Arg (50)->Arg (100)->Unit (benchmark::kMillisecond)->Iterations (2);
 

@@ -20,7 +20,7 @@ inline void SilenceProgress()
 // "Save as PDF" and the chooser with pdf. Needs a display (the "Printing" window).
 inline bool PrintToPdf (CScore& s, const juce::File& pdf)
 {
-    gScore = gActiveScore = gMainScore = &s;
+    gActiveScore = gMainScore = &s;
     CScopedModalScript script ([&pdf] (const TModalRequest& r) {
         if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
             d->m_destination = -1;

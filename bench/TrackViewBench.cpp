@@ -27,7 +27,6 @@ std::unique_ptr<CScore> MakeTrackScore (int tracks, int bars)
         for (int b = 0; b < bars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            MakeCurrent (*tb);
             for (int k = 0; k < 4; ++k)
             {
                 auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, k * 480));
@@ -41,7 +40,6 @@ std::unique_ptr<CScore> MakeTrackScore (int tracks, int bars)
                 h->clocks = 480;
             }
         }
-    gTrkBar = nullptr;
     return s;
 }
 

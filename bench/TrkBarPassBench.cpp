@@ -29,7 +29,6 @@ std::unique_ptr<CScore> MakePassScore()
         for (int b = 0; b < kBars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            MakeCurrent (*tb);
             auto* slur = static_cast<CBarItem*> (tb->CreateItem (SLUR_OBJ, 0));
             slur->IBarItem (0, 0, 0);
             slur->SetEnd (0, 768, 0);
@@ -105,7 +104,6 @@ static void BM_RedoAccidentals64 (benchmark::State& state)
     {
         tb->MarkAllDeleted();
         tb->PackItems();
-        MakeCurrent (*tb);
         for (int i = 0; i < 64; ++i)
         {
             auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, i * 30));

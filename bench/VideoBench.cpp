@@ -119,7 +119,6 @@ void BM_ItemListPaint1000 (benchmark::State& state)
     score.SetupNewScore (ProgramLayoutContext (&score), 1, 1, true);
     gActiveScore = gMainScore = &score;
     CTrkBar* tb = score.GetTrkBar (0, 0);
-    gTrkBar = tb;
     for (int i = 0; i < 1000; ++i)
         tb->CreateItem (REST_OBJ, i);
     CListView list;

@@ -34,7 +34,6 @@ bool Write (const juce::File& out, bool withReverb)
     for (auto& b : s.Bars())
         b.m_tempo = 12000;
     CTrkBar* tb = s.GetTrkBar (0, 0);
-    MakeCurrent (*tb);
     AddPlayNote (tb, 0, 1, 72, 1, 3, 100);
     s.InitAudioEngine (true);
     if (withReverb)

@@ -50,7 +50,7 @@ int main (int argc, char** argv)
                 juce::PNGImageFormat().writeImageToStream (image, out);
             });
         }
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
     }
     return 0;
 }

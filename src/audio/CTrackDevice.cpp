@@ -332,7 +332,6 @@ void CTrackDevice::RepairForInstrument (CTrack& track, int newClef, int oldClef,
     for (int b = 0; b < track.GetNumTrkBars(); ++b)
     {
         CTrkBar* tb = track.GetTrkBar (b);
-        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
         {
             auto* note = static_cast<CRawNote*> (it);

@@ -344,9 +344,8 @@ void CDocManager::SetActiveScore (CScore* score)
     gMainScore = MainOf (score);
     if (score == nullptr)
         return;
-    const int track = score->GetCursor().m_track, bar = score->GetCursor().m_bar;
     score->Activate (gArtist);
-    MakeCurrentAt (*score, track, bar, gArtist);
+    score->SetFontType (score->m_fontType, gArtist);
     LoadChordOptions();
     if (gChordPanel != nullptr)
         gChordPanel->UpdateFromSettings();

@@ -158,8 +158,6 @@ public:
     bool SaveBarInTask (CScoreTask* task, int bar) override;
     void AddTaskUpdate (CScoreTask* task, const TUpdateRec& rec) override;
     void SetTaskUpdateAll (CScoreTask* task) override;
-    void ScoreRelaidOut (CScore& score) override;
-    void ScoreGoes (CScore& score) override;
     void FreeTask (CScoreTask* task) override;
     void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override;
     // ---- items: what items ask of their document (CDocManagerHost.cpp)

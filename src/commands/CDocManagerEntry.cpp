@@ -254,7 +254,6 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             c->m_staffRow = row;
             c->m_itemSV = sv;
             CTrkBar* tb = score->GetTrkBar (track, startBar);
-            MakeCurrent (*tb);
             TInsertRecord rec = RecordAt (s, voice, clock, tb->ClockToSlotOf (clock), row);
             rec.spelling = SpellingOf (events.accidentalMode);
             tb->FindClefAndKey (rec.slot, row, &rec.clef, &rec.key, nullptr);
@@ -432,7 +431,6 @@ bool CDocManager::InsertAtCursor (bool isNote, int clock, CScoreTask* task)
     rec.onVelocity = gToolState.m_stepVelocity;
     rec.offVelocity = 64;
     rec.bByPitch = true;
-    MakeCurrent (*tb);
     tb->FindClefAndKey (rec.slot, rec.staff, &rec.clef, &rec.key, nullptr);
 
     // a click between a long note and a rest snaps to the half of that note

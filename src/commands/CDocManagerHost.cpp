@@ -369,20 +369,6 @@ void CDocManager::SetTaskUpdateAll (CScoreTask* task)
 
 void CDocManager::FreeTask (CScoreTask* task) { delete task; }
 
-void CDocManager::ScoreRelaidOut (CScore&)
-{
-    // the current track bar stays; its system, page and staff may be others now
-    if (gTrkBar != nullptr)
-        MakeCurrent (*gTrkBar);
-}
-
-void CDocManager::ScoreGoes (CScore& score)
-{
-    // a page made current sets the score but leaves the track bar of the score before
-    if (gScore == &score || (gTrkBar != nullptr && gTrkBar->m_pScore == &score))
-        ClearCurrentRecords();
-}
-
 void CDocManager::ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto)
 {
     CNotateAsTask::ReduceRests (score, name, saveInto);

@@ -234,7 +234,6 @@ void CDocManager::OpenInspector()
         gHitInfo.part = 3;
         gTool = 0;
     }
-    MakeCurrent (*trkBar);
     TScoreCursor cursor = s->GetCursor();
     cursor.m_pItem = item;
     s->SetCursor (cursor);

@@ -16,7 +16,7 @@
 
 namespace
 {
-// The pane showing the page of a measure (its page made current for the geometry), or null.
+// The pane showing the page of a measure laid out in a system, or null.
 CPagePane* ShowingPaneOfBar (CScore* s, int bar)
 {
     if (s == nullptr || gScoreView == nullptr || bar < 0 || bar >= s->GetNumBars())
@@ -26,8 +26,6 @@ CPagePane* ShowingPaneOfBar (CScore* s, int bar)
     CLine* line = b != nullptr ? b->GetLine() : nullptr;
     if (pane == nullptr || line == nullptr)
         return nullptr;
-    if (CPage* page = line->GetPage())
-        MakeCurrent (*page);
     return pane;
 }
 

@@ -350,7 +350,6 @@ void CDocManager::SetTrackClef (int track, int clef, bool concert)
         if (CTrkBar* tb = t->GetTrkBar (0))
         {
             // the notes keep their pitches under the new clef
-            MakeCurrent (*tb);
             tb->ApplyClef (ProgramLayoutContext (tb->m_pScore), 0, 0, old);
         }
     }

@@ -369,8 +369,6 @@ void CDocManager::RepaintCaret()
     CStaff* staff = line != nullptr ? line->GetStaff (track) : nullptr;
     if (pane == nullptr || trkBar == nullptr || staff == nullptr)
         return;
-    if (CPage* page = line->GetPage())
-        MakeCurrent (*page);
     const TRect r = trkBar->GetPartRect (m_caret.staffRow);
     const int m = (int) (staff->GetSpaceSize (s, 0) * 2.0f);
     pane->repaint (r.x - m, r.y - m, std::max (0, r.w + 2 * m), std::max (0, r.h + 2 * m));

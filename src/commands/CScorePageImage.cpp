@@ -41,10 +41,8 @@ void SavePageImage (CScore& score, const TRect& area)
     {
         juce::Graphics g (image);
         juce::Graphics* savedGraphics = gArtist->GetGraphics();
-        CScore* savedScore = gScore;
         const uint8_t savedGroove = gArtist->m_bGroove;
         gArtist->SetGraphics (&g);
-        gScore = &score;
         gArtist->SetPaper (score.m_background);
         gFlags[kFlagPageImage] = 1;
         gArtist->m_bGroove = score.m_fontType == 1 ? 1 : 0;
@@ -54,7 +52,6 @@ void SavePageImage (CScore& score, const TRect& area)
         gFlags[kFlagPageImage] = 0;
         gArtist->m_bGroove = savedGroove;
         gArtist->SetGraphics (savedGraphics);
-        gScore = savedScore;
     }
     if (area.w > 0 && area.h > 0)
     {

@@ -111,10 +111,7 @@ bool PrintPage (int index, bool first, bool last)
         const int clip[4] = { r.x, r.y, r.w, r.h };
         gArtist->ClipToRect (clip);
         gArtist->m_bGroove = gActiveScore->m_fontType == 1 ? 1 : 0;
-        CScore* savedScore = gScore;
-        gScore = gActiveScore;
         page->Draw (WithProgramState (MakeDrawContext (*gArtist, *gActiveScore, r, TDrawMode::kPrint)));
-        gScore = savedScore;
     }
     Pump();
     if (gPrintProgress.m_bCancelled)

@@ -29,8 +29,7 @@ TDrawContext PreviewDrawContext()
 {
     TDrawContext dc;
     dc.artist = gArtist;
-    dc.score = gScore;
-    dc.staff = gStaff;
+    dc.score = gActiveScore;
     dc.musicFont = ShownMusicFont();
     return dc;
 }

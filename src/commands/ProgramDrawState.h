@@ -18,7 +18,7 @@ const TEngraverSettings& ShownEngraver();
 TFontInfo ShownMusicFont();
 
 // The context of a preview the program draws outside a page (a chord frame in a panel): the
-// current artist, the active score and its current staff and music font.
+// current artist, the active score and the shown music font.
 TDrawContext PreviewDrawContext();
 
 // The place the program's edits and repaints measure an item of trkBar in: the track bar's

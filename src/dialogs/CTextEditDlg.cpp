@@ -626,7 +626,6 @@ bool RunTextEditDlg (CEditTextTask* task, CText* item, juce::Point<int> click)
         default:
             if (CTrkBar* tb = s->GetTrkBar (c.m_track, c.m_bar))
             {
-                MakeCurrent (*tb);
                 tb->InsertItem (copy, false);
             }
             break;

@@ -28,7 +28,7 @@ struct TPlace
     bool centred = false;
 };
 
-// The records a syllable is placed in: the page's, or the current ones for a hit test.
+// The records a syllable is placed in: the page's, or the hit test's place.
 struct TWhere
 {
     CArtist* artist;

@@ -492,7 +492,6 @@ void CEngraverPanel::SetCueSizes (int cueNote, int cueText)
             CTrkBar* tb = s->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);

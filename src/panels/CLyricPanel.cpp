@@ -40,7 +40,7 @@ void RepaintScoreView()
         gMainView->repaint();
 }
 
-// The cursor onto `item` of measure `bar` (the measure made current when it changed).
+// The cursor onto `item` of measure `bar`.
 void PutCursorOn (CScore& s, const CBarItem& item, int bar)
 {
     if (bar != s.GetCursor().m_bar)
@@ -78,7 +78,6 @@ int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int ve
 {
     const auto collect = [&] (CTrkBar& tb, int b) {
         std::vector<CBarItem*> found;
-        MakeCurrent (tb);
         for (CScoreItem* it = nullptr; tb.GetNextInSV (it, sv);)
         {
             auto* item = static_cast<CBarItem*> (it);
@@ -96,7 +95,7 @@ int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int ve
             continue;
         task.SaveTrkBar (track, b);
         tb = s.GetTrkBar (track, b);
-        MakeCurrentAt (s, track, b, gArtist);
+        s.SetFontType (s.m_fontType, gArtist);
         for (CBarItem* item : collect (*tb, b))
         {
             item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
@@ -226,7 +225,6 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             const TScoreCursor& c = *s->ValidateCurrent();
             if (c.m_pTrkBar == nullptr)
                 return nullptr;
-            MakeCurrent (*c.m_pTrkBar);
             bar = c.m_bar;
             return c.m_pTrkBar->FindNextLyricTarget (StreamOf (c), slot, gLyricVerse, &bar, skipTied);
         };
@@ -324,8 +322,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             }
             notes = 1;
             if (s->GetCursor().m_bar != barBefore)
-                if (CTrkBar* tb = s->ValidateCurrent()->m_pTrkBar)
-                    MakeCurrent (*tb);
+                s->ValidateCurrent();
         }
         if (lastBar >= 0 && m_throughEndBox.getToggleState())
             deleted = TakeOffSyllables (*s, *task, start.m_track, StreamOf (start), gLyricVerse, lastBar, lastSlot, false,

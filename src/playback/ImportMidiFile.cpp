@@ -84,9 +84,6 @@ bool FollowBars (CScore& s, TMidiEvent& e, int limit, bool endsNote)
             const int first = s.GetNumBars();
             const bool wasScroll = s.m_bScrollMode;
             s.m_bScrollMode = false;
-            // the insertion may move every track bar: the current-record chain must not
-            // point into the old ones (the caller links the event's track bar afresh)
-            gTrkBar = nullptr;
             const bool made = s.InsertBars (ProgramLayoutContext (&s), first, count, true) != nullptr;
             s.m_bScrollMode = wasScroll;
             if (! made)
@@ -112,7 +109,6 @@ bool ImportMarker (CTrkBar* tb, CBar* bar, int clock, const juce::String& text, 
 {
     if (tb == nullptr || bar == nullptr || text.isEmpty())
         return true;
-    MakeCurrent (*tb);
     alignas (8) uint8_t room[CText::kFixedLength + 64 + sizeof (TFontInfo) + 8] {};
     auto* t = new (room) CText();
     t->IBarItem (0, clock, bar->ClockToSlot (clock, false));
@@ -180,7 +176,6 @@ bool ImportLyric (CMidiFile& f, CTrkBar* tb, CBar* bar, int clock, const TMidiEv
     }
     if (text.isEmpty())
         return true;
-    MakeCurrent (*tb);
     alignas (8) uint8_t room[CLyric::kFixedLength + CLyric::kMaxText + 8] {};
     auto* l = new (room) CLyric();
     l->IBarItem (voice, clock, bar->ClockToSlot (clock, false));
@@ -193,7 +188,6 @@ bool ImportLyric (CMidiFile& f, CTrkBar* tb, CBar* bar, int clock, const TMidiEv
 
 bool ImportProgramChange (CTrkBar* tb, CBar* bar, int clock, int program)
 {
-    MakeCurrent (*tb);
     alignas (8) uint8_t room[CExpression::kFixedLength + CExpression::kMaxText + 8] {};
     auto* x = new (room) CExpression();
     TExprPlayback playback;
@@ -216,7 +210,6 @@ bool ImportProgramChange (CTrkBar* tb, CBar* bar, int clock, int program)
 
 bool ImportPedal (CTrkBar* tb, CBar* bar, int clock, bool down, int staff)
 {
-    MakeCurrent (*tb);
     CSymbol sym;
     sym.IBarItem (0, clock, bar->ClockToSlot (clock, false));
     sym.SetStaff (staff);
@@ -242,7 +235,6 @@ bool AddKey (CScore& s, int track, int bar, int key)
     CTrkBar* tb = s.GetTrkBar (track, bar);
     if (tb == nullptr)
         return true;
-    MakeCurrent (*tb);
     // applied to this bar only: later key changes of the file keep their own signatures
     return tb->AddKeySig (ProgramLayoutContext (tb->m_pScore), 0, bar, key, false, 0, false, 0, false, false, 0);
 }
@@ -348,7 +340,6 @@ int ConvertMidiImport (TImportInfo& info)
     CScore& s = *info.score;
     // later meters may make shorter bars than the pre-scan counted with, never 64 times shorter
     info.file->m_barLimit = std::min<int> (CMidiFile::kMaxBars, info.barCount * 64 + 1);
-    gScore = &s;
     if (! Progress (TRANS ("Importing Conductor Track"), 0))
         return 1;
     if (! CreateImportTracks (info))
@@ -685,8 +676,6 @@ int ImportTrack (CMidiFile& f, int fileTrack, int scoreTrack, int channel, int s
         const int clock = (int) (e.tick - e.barStart);
         f.m_curBar = e.bar;
         f.m_clock = clock;
-        gTrkBar = tb;
-        gTrack = track;
         if (e.status == 0xff)
         {
             switch (e.metaType)
@@ -847,7 +836,6 @@ int ImportTrack (CMidiFile& f, int fileTrack, int scoreTrack, int channel, int s
     for (int b = 0; b < s.GetNumBars(); ++b)
         if (CTrkBar* tb = track->GetTrkBar (b))
         {
-            gTrkBar = tb; // the transcription comes back to the last one
             if (tb->HoldsNoItems())
                 continue; // nothing to split or sort (most bars of a wide file)
             if (split > 0)

@@ -515,8 +515,6 @@ bool GenPedal (TSeqState& seq, CPedal& pedal)
         if (k > 0 && k < points - 1)
             queue (seq.genBarTick + clock + 10, down);
     }
-    if (trkBar != nullptr)
-        MakeCurrent (*trkBar);
     if (pe.playback.IsActive())
     {
         // the pedal's controller is the controller: no switches of it

@@ -206,12 +206,6 @@ public:
     virtual void SetTaskUpdateAll (CScoreTask* task) {}
     // Frees a task taken off a score's undo list.
     virtual void FreeTask (CScoreTask* task) {}
-    // An edit laid out score's systems and pages again: what the document layer keeps of them
-    // is found again.
-    virtual void ScoreRelaidOut (CScore& score) {}
-    // score's records are about to be freed (it is deleted or emptied): the document layer
-    // keeps nothing that points into them.
-    virtual void ScoreGoes (CScore& score) {}
     // "Reduced Rests" over the score's selection; what it changes is saved into `saveInto`
     // when given.
     virtual void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) {}

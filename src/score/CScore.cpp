@@ -77,10 +77,9 @@ void CScore::ClearUndo()
 
 void CScore::Release()
 {
-    // The sequencer must not go on reading a score that goes, nor the document layer keep
-    // records of it: told while the records are still there to compare against.
+    // The sequencer must not go on reading a score that goes: told while its records are still
+    // there.
     DocumentHost().ScoreClosing (*this);
-    DocumentHost().ScoreGoes (*this);
     ClearUndo();
     // a built part score points back at this score: it goes first
     DestroyPartScores();
@@ -381,7 +380,6 @@ void CScore::RecalcDuringTask (const TLayoutContext& lc)
 {
     Recalc (lc);
     DocumentHost().SetTaskUpdateAll (m_pCurTask);
-    DocumentHost().ScoreRelaidOut (*this);
 }
 
 void CScore::Activate (CArtist* artist)

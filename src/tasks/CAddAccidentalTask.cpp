@@ -39,7 +39,6 @@ void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar,
     for (int guard = 0; guard < 1 << 16; ++guard)
     {
         TLink& at = chain.back();
-        MakeCurrent (*at.bar);
         int nextPart = at.part;
         CTrkBar* where = at.bar;
         CRawNote* next = dir < 0 ? at.bar->GetTiedNoteBefore (at.note, &nextPart, &where) : at.bar->GetTiedNoteAfter (at.note, &nextPart, &where);
@@ -53,10 +52,8 @@ void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar,
         SaveTrkBar (link.bar);
         // the tie leaving the earlier head of the two carries the pitch
         const TLink& from = dir < 0 ? link : chain[k - 1];
-        MakeCurrent (*from.bar);
         if (CTieType* tie = CTieType::From (from.bar->FindTieFrom (from.note, from.part, false)))
             tie->SetPitch (pitch);
-        MakeCurrent (*link.bar);
         link.note->SetHeadAccidental (ChainOf (*link.bar), link.part, accidental, false, OptionHeld());
         AddTrkBarRect (link.bar);
     }
@@ -104,7 +101,6 @@ void CAddAccidentalTask::DoItem()
             continue;
         if (InputEditRequest().command)
         {
-            MakeCurrent (*m_pTrkBar);
             for (CScoreItem* it = note; m_pTrkBar->GetNextNote (it, { note->GetStaff(), note->GetVoice() });)
             {
                 auto* later = static_cast<CRawNote*> (it);
@@ -123,12 +119,10 @@ void CAddAccidentalTask::DoItem()
         h->pitch = (uint8_t) oldPitch;
         FollowChain (note, i, m_pTrkBar, -1, e, newPitch);
         FollowChain (note, i, m_pTrkBar, +1, e, newPitch);
-        MakeCurrent (*m_pTrkBar);
         if (CTieType* tie = CTieType::From (m_pTrkBar->FindTieFrom (note, i, false)))
             tie->SetPitch (newPitch);
         note->GetHead (i)->pitch = (uint8_t) newPitch;
     }
-    MakeCurrent (*m_pTrkBar);
     // the chain was walked with the old pitch back in place: the bar's pass runs once more
     m_pTrkBar->RedoAccidentals();
 }

@@ -38,7 +38,6 @@ void CAddDotTask::EndVoice()
 {
     if (m_bChanged && m_pTrkBar != nullptr)
     {
-        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         if (m_pBar != nullptr)
             m_pBar->CalcActualClocks();

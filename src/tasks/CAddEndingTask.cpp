@@ -31,7 +31,6 @@ CScoreItem* ReplaceEndings (CBar& bar, const CEnding& ending)
     for (int kind : { CJumper::kFirstEnding, CJumper::kFinalEnding, CJumper::kRepeat })
         bar.DeleteJumperOfType (kind);
     CScoreItem* stored = bar.InsertItem (&ending);
-    MakeCurrent (bar);
     bar.CalcMargins (ProgramLayoutContext (bar.m_pScore));
     bar.LinkItems();
     return stored;

@@ -77,7 +77,6 @@ void CAddExprTask::Execute()
         expr->SetLength (CExpression::kFixedLength + CExpression::TextArea ((int) name.getNumBytesAsUTF8()));
         expr->SetText (name);
     }
-    MakeCurrent (*tb);
     if (tb->InsertItem (expr, false) == nullptr)
         throw kErrOutOfMemory;
     AddTrkBarRect (tb);

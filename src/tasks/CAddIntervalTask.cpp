@@ -35,7 +35,6 @@ void CAddIntervalTask::DoItem()
     if (m_pCurItem == nullptr || m_pCurItem->GetStatus() != NOTE_OBJ)
         return;
     MarkAttached (static_cast<CRawNote*> (m_pCurItem));
-    MakeCurrent (*m_pTrkBar);
     CRawNote* note = BuildNote (static_cast<CRawNote*> (m_pCurItem));
     note->RedoHeads();
     AddItemRect (note, m_pTrkBar);
@@ -56,7 +55,6 @@ void CAddIntervalTask::MarkAttached (CRawNote* note)
     m_pTrkBar->CollectSlursOver (note, &attached);
     note->GetAttachedItems (m_pTrkBar, &attached, ALL_PARTS);
     SaveAttached (attached, true);
-    MakeCurrent (*m_pTrkBar);
 }
 
 CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)

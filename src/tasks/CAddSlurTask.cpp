@@ -219,7 +219,6 @@ bool CAddSlurTask::ChooseAbove() const
 
 void CAddSlurTask::BuildItem()
 {
-    MakeCurrent (*m_pFirstTrkBar);
     if (! m_bIsGroup && m_numNotes == 1)
     {
         CScoreItem* it = m_pFirstNote;
@@ -233,7 +232,6 @@ void CAddSlurTask::BuildItem()
     SetStart();
     SetEnd();
     Finish();
-    MakeCurrent (*m_pFirstTrkBar);
 
     CTieType* proto = Proto();
     if (m_bIsGroup && proto->GetSubType() == 0 && m_numNotes == 1 && ! Modifier (kFlagCommand))
@@ -304,7 +302,6 @@ void CAddSlurTask::SetEnd()
     if (m_pLastNote == nullptr)
         return;
     CTieType* item = Proto();
-    MakeCurrent (*m_pLastTrkBar);
     item->SetEndStaff (m_pLastNote->GetStaff());
     item->m_endSPos = (int16_t) AttachSPos (m_pLastNote, *m_pLastTrkBar, true);
     item->m_endBar = (int16_t) (m_pLastTrkBar->m_number - m_pFirstTrkBar->m_number);
@@ -343,7 +340,6 @@ void CAddSlurTask::Finish()
     if (m_pLastNote != nullptr)
     {
         slur->m_startHOffset = 0;
-        MakeCurrent (*m_pLastTrkBar);
         if (CNote* n = AsNote (m_pLastNote))
             if (const CHead* head = n->GetHead (0))
                 slur->SetEndStaff (head->GetStaff());
@@ -484,7 +480,6 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
     const TScoreCursor saved = *cursor;
     CTrkBar* tb = cursor->m_pTrkBar;
     auto* slur = static_cast<CSlur*> (item);
-    MakeCurrent (*tb);
     CTrkBar* endBar = tb;
     auto* endNote = static_cast<CRawHead*> (tb->FindEndNote (slur, &endBar));
     if (endNote == nullptr || endBar == nullptr || endNote->GetVoice() != slur->GetVoice())
@@ -505,7 +500,6 @@ bool CAddSlurTask::ExtendSlur (TScoreCursor* cursor, CScoreItem* item)
     task->AddTrkBarRect (nextBar);
     slur->FitToNotes (PlaceOf (ChainOf (*tb), gArtist), true, true);
     *cursor = saved;
-    MakeCurrent (*tb);
     task->Update();
     return true;
 }

@@ -184,7 +184,6 @@ void CAddTieTask::AlignTies (TTieInfo* info)
     CTrkBar* tb = info->pTrkBar;
     if (tb == nullptr)
         return;
-    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextNote (it, { info->noteStaff, info->voice });)
     {
         auto* note = static_cast<CNote*> (it);
@@ -231,19 +230,15 @@ void CAddTieTask::Convert()
             continue;
         if (FindAgain (e.pRightTrkBar, e, e.rightSlot, &rightPart) == nullptr)
             continue;
-        MakeCurrent (*e.pTrkBar);
         MarkTieOut (*e.pTrkBar, start, e.part);
-        MakeCurrent (*e.pRightTrkBar);
         // found again: deleting the old tie may have left the end note where it was
         if (CNote* end = FindAgain (e.pRightTrkBar, e, e.rightSlot, &rightPart))
             MarkTieIn (end, e.rightPart);
-        MakeCurrent (*e.pTrkBar);
         MakeTie (e, e.pRightTrkBar, e.aboveNote || e.bIsRhythmic, e.bIsRhythmic);
         e.pTrkBar->RedoAccidentals();
         e.pTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pTrkBar->m_pScore));
         if (e.pRightTrkBar != e.pTrkBar)
         {
-            MakeCurrent (*e.pRightTrkBar);
             e.pRightTrkBar->RedoAccidentals();
             e.pRightTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pRightTrkBar->m_pScore));
         }
@@ -278,7 +273,6 @@ void CAddTieTask::AddSingleTie()
     }
     if (note != nullptr)
     {
-        MakeCurrent (*e.pTrkBar);
         if (forward)
         {
             MarkTieOut (*e.pTrkBar, note, e.part);
@@ -307,12 +301,10 @@ void CAddTieTask::AddSingleTie()
                 e.pTrkBar = bar;
                 e.rightSlot = noteSlot;
                 e.part = HeadAt (prev, e.sPos, e.pitch, false);
-                MakeCurrent (*bar);
                 MarkTieOut (*bar, prev, e.part);
             }
         }
     }
-    MakeCurrent (*e.pTrkBar);
     MakeTie (e, endBar, e.aboveNote, false);
     if (e.slot < 0)
         RelinkTies (*e.pTrkBar); // the arriving tie ends at its note's slot
@@ -320,7 +312,6 @@ void CAddTieTask::AddSingleTie()
     e.pTrkBar->RepairSlashNotes (ProgramLayoutContext (e.pTrkBar->m_pScore));
     if (endBar != nullptr && endBar != e.pTrkBar)
     {
-        MakeCurrent (*endBar);
         endBar->RedoAccidentals();
         endBar->RepairSlashNotes (ProgramLayoutContext (endBar->m_pScore));
     }

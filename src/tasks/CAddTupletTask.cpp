@@ -95,7 +95,6 @@ void CAddTupletTask::MarkBeam (CBeam* beam)
         return;
     if (m_pCurBeam == nullptr && m_beamClock == -1)
         m_beamClock = beam->GetClock();
-    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, beam->GetItemSV());)
         if (beam->Contains (static_cast<CBarItem*> (it), m_pTrkBar, m_pTrkBar))
             static_cast<CBarItem*> (it)->m_flags |= CBarItem::kPartMark;
@@ -249,7 +248,6 @@ void CAddTupletTask::RebuildOnGrid (bool raw, int unitIndex, int unitClocks, dou
 void CAddTupletTask::BuildTuplet (bool raw)
 {
     CTrkBar* const tb = m_pTrkBar;
-    MakeCurrent (*tb);
     const int top = gTupletInfo.tupletTop, bot = gTupletInfo.tupletBot;
 
     int sum = 0;
@@ -278,7 +276,6 @@ void CAddTupletTask::BuildTuplet (bool raw)
                 auto* t = static_cast<CTuplet*> (it);
                 if (t->GetSlot() == firstSlot && t->GetEndSlot() == lastSlot)
                 {
-                    MakeCurrent (*tb);
                     t->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                 }
             }
@@ -291,7 +288,6 @@ void CAddTupletTask::BuildTuplet (bool raw)
         RebuildOnGrid (raw, unitIndex, unitClocks, u);
     if (m_numItems == 0)
         return;
-    MakeCurrent (*tb);
 
     const int firstClock = m_items[0]->GetClock();
     const int lastEnd = (int) m_items[m_numItems - 1]->GetEndClock();
@@ -358,7 +354,6 @@ void CAddTupletTask::BuildTuplet (bool raw)
         m_bMadeTuplet = true;
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     }
-    MakeCurrent (*tb);
 
     const uint8_t keep = gFlags[kFlagKeepStems];
     gFlags[kFlagKeepStems] = 1;
@@ -394,7 +389,6 @@ void CAddTupletTask::BuildTuplet (bool raw)
         }
     }
     gFlags[kFlagKeepStems] = keep;
-    MakeCurrent (*tb);
     if (gPrefs.m_bAutoRests != 0 && ! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, 0x7fff, false, true, 0x7fff))
         ThrowMemError();
     if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)

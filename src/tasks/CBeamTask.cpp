@@ -58,7 +58,6 @@ void CBeamTask::CruiseTracks()
             for (int b = m_start.bar; b <= m_end.bar; ++b)
                 if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
                 {
-                    MakeCurrent (*tb);
                     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
                     if (CBar* bar = m_pScore->GetBar (b))
                         bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
@@ -66,8 +65,6 @@ void CBeamTask::CruiseTracks()
     cursor.m_voice = voice;
     cursor.m_bAllVoices = allVoices;
     m_pTrkBar = m_pScore->GetTrkBar (cursor.m_track, m_start.bar);
-    if (m_pTrkBar != nullptr)
-        MakeCurrent (*m_pTrkBar);
 }
 
 void CBeamTask::DoItem()
@@ -100,7 +97,6 @@ void CBeamTask::DoItem()
                 SaveTrkBar (m_curTrack, bar);
                 inner->SetHidden (broken);
             }
-        MakeCurrent (*m_pTrkBar);
         return;
     }
     if (! item->IsNoteOrRest())
@@ -112,7 +108,6 @@ void CBeamTask::DoItem()
         // a note inside a beam leaves it standing; the group it joins replaces it
         if (beam != nullptr && ! beam->Has (CBeam::kIsTremolo) && head->GetSlot() == beam->GetSlot())
         {
-            MakeCurrent (*m_pTrkBar);
             beam->Delete (ProgramLayoutContext (m_pTrkBar->m_pScore), m_pTrkBar);
         }
     }
@@ -124,6 +119,5 @@ void CBeamTask::EndVoice()
     if (m_cmd == kCmdBeamByMeter)
     {
         MakeCollected();
-        MakeCurrent (*m_pTrkBar);
     }
 }

@@ -70,7 +70,6 @@ void CBendTool::AttachToNotes (CBend* line, bool marks)
     const TItemSV sv { line->GetStaff(), line->GetVoice() };
     const int click = m_cursor.m_slot;
     int fromStem = 0;
-    MakeCurrent (*m_pTrkBar);
     if (CBarItem* found = m_pTrkBar->FindPrevNote (sv, click, nullptr); found != nullptr && found->IsAnyNote())
     {
         auto* prev = static_cast<CRawNote*> (found);
@@ -124,7 +123,6 @@ void CBendTool::AttachToNotes (CBend* line, bool marks)
         else
             line->m_endVOffset = (int16_t) (line->m_endVOffset - 25);
     }
-    MakeCurrent (*m_pTrkBar);
 }
 
 void CBendTool::MouseDrag (TPoint p)

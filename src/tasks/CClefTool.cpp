@@ -65,9 +65,6 @@ bool CClefTool::PlaceItem()
                 if (CStaff* st = l->GetStaff (track))
                     m_pStaff = st;
             }
-            if (m_pBar != nullptr)
-                MakeCurrent (*m_pBar);
-            MakeCurrent (*before);
             clock = before->GetBarClocks() - 1;
             slot = before->ClockToSlotOf (clock);
         }

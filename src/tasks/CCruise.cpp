@@ -145,7 +145,6 @@ void CCruise::StepToTrkBar (int bar)
     m_pTrkBar = m_pScore->GetTrkBar (m_curTrack, bar);
     if (m_pTrkBar == nullptr)
         return;
-    MakeCurrent (*m_pTrkBar);
     m_pLine = m_pBar != nullptr ? m_pBar->GetLine() : nullptr;
     if (m_pScore->IsScrollMode())
         m_pLine = &m_pScore->m_scrollLine;
@@ -304,7 +303,6 @@ void CCruise::CruiseVoiceTrkBar()
 {
     const int voicesBefore = m_pTrkBar->CountVoices();
     std::fill (std::begin (m_staffTouched), std::end (m_staffTouched), false);
-    MakeCurrent (*m_pTrkBar);
     m_bRepair = false;
     CScoreItem* it = nullptr;
     while (m_pTrkBar->GetNextItem (it, 0))
@@ -370,7 +368,6 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
         for (int b = std::max (0, b1); b <= b2 && b < m_pScore->GetNumBars(); ++b)
         {
             CTrkBar* tb = m_pScore->GetTrkBar (t, b);
-            MakeCurrent (*tb);
             CScoreItem* it = nullptr;
             while (tb->GetNextItem (it, NOTE_OBJ))
             {
@@ -388,7 +385,6 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
                         int p = part;
                         for (int guard = 0; guard < 4096; ++guard)
                         {
-                            MakeCurrent (*at);
                             CTrkBar* nextBar = at;
                             CRawNote* next = dir == 0 ? at->GetTiedNoteBefore (from, &p, &nextBar) : at->GetTiedNoteAfter (from, &p, &nextBar);
                             if (next == nullptr)
@@ -405,7 +401,6 @@ void CCruise::SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2)
                         }
                     }
                 }
-                MakeCurrent (*tb);
             }
         }
 }

@@ -90,7 +90,6 @@ void CDeleteTask::DeleteBeamsOf (CRawNote* note)
         beam->Delete (ProgramLayoutContext (where->m_pScore), where);
         AddTrkBarRect (where);
     }
-    MakeCurrent (*m_pTrkBar);
 }
 
 void CDeleteTask::EraseItem()
@@ -210,7 +209,6 @@ void CDeleteTask::EndVoice()
         }
     if (m_bChanged && m_pTrkBar != nullptr)
     {
-        MakeCurrent (*m_pTrkBar);
         AddLineNumRect (m_curLine);
         if (! m_bNotesErased)
             m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);

@@ -22,7 +22,6 @@ void CDragBeamTask::StartDrag (TDragInfo*)
     // the stems of the notes before the beam's bar may reach into it
     const int bar = m_pTrkBar->m_number;
     SaveTrkBars (m_pTrkBar->m_track, std::max (0, bar - 1), m_pTrkBar->m_track, bar + m_pBeam->GetEndBar());
-    MakeCurrent (*m_pTrkBar);
     const TBeamSegment* s0 = m_pBeam->GetSegment (0);
     m_bWasLeftUp = s0->Has (TBeamSegment::kLeftUp);
     m_oldStartSPos = m_pBeam->m_startSPos;
@@ -38,7 +37,6 @@ void CDragBeamTask::EndDrag (TDragInfo* info)
         Update();
         return;
     }
-    MakeCurrent (*m_pTrkBar);
     TakeRecords (*info);
     m_pBeam->EndDrag (*info);
     CAutoBeam beamer;
@@ -46,9 +44,6 @@ void CDragBeamTask::EndDrag (TDragInfo* info)
     if (CBeam* rebuilt = beamer.RebuildBeam (m_pBeam, 0))
         m_pBeam = rebuilt;
     m_pCurItem = info->pItem = m_pBeam;
-    if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
-        MakeCurrent (*bar);
-    MakeCurrent (*m_pTrkBar);
     if (m_pBeam->IsLive())
         MoveTuplets();
     Update();

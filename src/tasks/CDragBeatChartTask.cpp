@@ -25,7 +25,6 @@ void CDragBeatChartTask::StartDrag (TDragInfo* info)
     }
     // Begin saved the measures of the system; the pulses move the notes of every track
     SaveAllTrkBars (bar->m_number, bar->m_number);
-    MakeCurrent (*bar);
     const TPulse* p = chart->Pulses();
     const int n = chart->GetNumPulses();
     const CStaff* st = bar->GetStaff (bar->m_bcStaff);
@@ -47,7 +46,6 @@ void CDragBeatChartTask::Drag (TDragInfo* info)
     CBeatChart* chart = bar != nullptr ? bar->GetBeatChart() : nullptr;
     if (chart == nullptr)
         return;
-    MakeCurrent (*bar);
     // a pulse after the first moves by the slots between the clamped pointer positions; the
     // first takes the drag's own slot step
     const CStaff* st = bar->GetStaff (bar->m_bcStaff);

@@ -69,7 +69,6 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
         {
             m_pStartBar = m_pBar = hit;
             m_curBar = hit->m_number;
-            MakeCurrent (*hit);
         }
         m_pEnding = static_cast<CEnding*> (m_pCurItem);
         // The ending is removed and re-inserted by address: it must be the start measure's own.
@@ -266,7 +265,6 @@ void CDragEndingTask::MoveEnd (TDragInfo* info)
     CBar* endBar = m_pScore->GetBar (end);
     if (endBar == nullptr)
         return;
-    MakeCurrent (*endBar);
     AddTrkBarNumRect (0, end);
     const bool first = e->m_kind == CJumper::kFirstEnding;
     if (m_pScore->GetCursor().m_pItem != nullptr && end == m_lastBar)
@@ -299,7 +297,6 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     if (! info->moved && ! m_bTool && s->GetCursor().m_pItem != nullptr)
     {
         // An ending clicked without moving: shown again, nothing changed.
-        MakeCurrent (*m_pStartBar);
         e->EndDrag (m_info.hit.kind);
         e->m_flags &= (uint8_t) ~CBarItem::kDeleted;
         TRect r = e->GetRect (PlaceOf (*m_pStartBar, gArtist));
@@ -315,7 +312,6 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
         return;
     }
     m_bUndoable = true;
-    MakeCurrent (*m_pStartBar);
     const int kind = m_info.hit.kind;
     if (kind == 0 || kind == 1)
     {
@@ -335,7 +331,6 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
     // the margins re-justify the start measure's system
     SaveSystemBars (*this, *s, m_pStartBar->m_number, m_pStartBar->m_number);
     m_pStartBar->CalcMargins (ProgramLayoutContext (m_pStartBar->m_pScore));
-    MakeCurrent (*m_pStartBar);
     s->Renumber (false);
     s->Relayout (ProgramLayoutContext (s));
     m_pStartBar->LinkItems();

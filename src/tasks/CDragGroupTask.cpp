@@ -121,7 +121,6 @@ void CDragGroupTask::Drag (TDragInfo* info)
             }
             if (touched)
             {
-                MakeCurrent (*tb);
                 for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
                     static_cast<CRawNote*> (it)->RedoHeads();
                 tb->RedoAccidentals();

@@ -82,9 +82,6 @@ void CDragIndicatorTask::ResetRowItems (CLine* line, int track)
         CTrkBar* tb = m_pScore->GetTrkBar (track, bar);
         if (tb == nullptr || ! SaveTrkBar (track, bar))
             continue;
-        if (CBar* measure = m_pScore->GetBar (bar))
-            MakeCurrent (*measure);
-        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* item = static_cast<CBarItem*> (it);

@@ -29,18 +29,19 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
     if (item == nullptr || ! (item->IsNote() || item->IsRest()) || m_pTrkBar == nullptr || m_pBar == nullptr)
         return;
     auto* head = static_cast<CRawHead*> (item);
-    MakeCurrent (*m_pTrkBar);
-    const int trackType = TrackTypeOf (ChainOf (*m_pTrkBar));
+    const TRecordChain chain = ChainOf (*m_pTrkBar);
+    const int trackType = TrackTypeOf (chain);
     m_pMark = head->GetMark (m_hit.part);
-    if (m_pMark == nullptr || gStaff == nullptr)
+    CStaff* staff = chain.staff;
+    if (m_pMark == nullptr || staff == nullptr)
         return;
     gArtist->PushFont();
-    float size = gStaff->GetMusicFontSize (m_pScore, head->GetStaff());
+    float size = staff->GetMusicFontSize (m_pScore, head->GetStaff());
     if (head->GetScalePct() != 0)
         size = size * (float) head->GetScalePct() / 100.0f;
     gArtist->UseMusicFont (-1, size);
-    m_noteX = m_pBar->SlotToX (head->GetSlot(), gStaff);
-    const TRect r = head->GetMarkRect (*gArtist, gScore, gPage, *gStaff, trackType, (float) m_noteX, m_pMark);
+    m_noteX = m_pBar->SlotToX (head->GetSlot(), staff);
+    const TRect r = head->GetMarkRect (*gArtist, chain.score, chain.page, *staff, trackType, (float) m_noteX, m_pMark);
     const int glyph = CRawHead::GetMarkGlyph (m_pMark, m_pMark->DrawsAbove());
     const int w = (int) gArtist->GetGlyphWidthF (glyph);
     const int x = info->start.x, y = info->start.y;
@@ -56,8 +57,8 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         m_mode = kWholeMark;
         if (m_pMark->IsJazzChoice())
         {
-            const int h = (int) (gStaff->GetSpaceSize (m_pScore, head->GetStaff()) / 2.0f);
-            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, gStaff, gArtist->m_headWidth, gArtist->m_stemWidth, gScore, gPage, trackType }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
+            const int h = (int) (staff->GetSpaceSize (m_pScore, head->GetStaff()) / 2.0f);
+            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, chain.score, chain.page, trackType }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
             if (Inside (x, y, p.x - h / 2, p.y - h, h, 2 * h))
                 m_mode = 0;
             else if (Inside (x, y, r.x + r.w - r.w / 4, r.y, r.w / 2, r.h))

@@ -141,7 +141,6 @@ void CDragNoteTask::ChooseDraggedEdge (CRawNote* note, TPoint press)
     m_info.at.m_clock = start;
     m_info.at.m_bFollowItem = 1;
     // the played bar of the head, also for a notated note
-    MakeCurrent (*m_pTrkBar);
     const TRect r = note->CRawNote::GetExtraRect (PlaceOf (ChainOf (*m_pTrkBar), gArtist), part);
     const bool inside = press.x >= r.x && press.y >= r.y && press.x < r.x + r.w && press.y < r.y + r.h;
     if (inside && (h->clocks <= 15 || press.x >= r.x + r.w / 2))
@@ -208,7 +207,6 @@ void CDragNoteTask::SelectTiedChain()
     });
     if (m_tiedHeads.empty())
         return;
-    MakeCurrent (*m_pTrkBar);
     m_chainLength = std::clamp (m_pTrkBar->GetTiedLength (first, firstPart, false), 1, 65535);
     m_chainOffset = head->offsetTime;
     head->clocks = (uint16_t) m_chainLength;
@@ -274,7 +272,6 @@ int CDragNoteTask::SplitTiedChain()
             // too short to keep: the head goes with its tie, and what it held carries back
             rest += h != nullptr ? h->clocks : 0;
             CRawNote* n = t.note;
-            MakeCurrent (*t.trkBar);
             n->DeletePart (t.trkBar, t.part);
             if (n->IsDeleted())
                 emptied.push_back ({ t.trkBar, n->GetItemSV() });
@@ -291,12 +288,10 @@ int CDragNoteTask::SplitTiedChain()
         const int index = NoteIndex (m_pTrkBar, first);
         for (const auto& [tb, sv] : emptied)
         {
-            MakeCurrent (*tb);
             tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, -1, false, true, 0x7fff);
         }
         m_pCurItem = m_pNote = NoteAtIndex (m_pTrkBar, index);
     }
-    MakeCurrent (*m_pTrkBar);
     return change;
 }
 
@@ -312,7 +307,6 @@ void CDragNoteTask::SelectRestsCovered (int lastBar, int oldEnd, int change)
         CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, b);
         if (tb == nullptr)
             break;
-        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextRestSV (it, sv);)
         {
             auto* rest = static_cast<CRawHead*> (it);
@@ -322,7 +316,6 @@ void CDragNoteTask::SelectRestsCovered (int lastBar, int oldEnd, int change)
         }
         offset += tb->GetBarClocks();
     }
-    MakeCurrent (*m_pTrkBar);
 }
 
 void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
@@ -365,7 +358,6 @@ void CDragNoteTask::Drag (TDragInfo* info)
     const bool midiMode = gFlags[kFlagEditMidiData] != 0;
     if (m_hit.kind == 18)
     {
-        MakeCurrent (*m_pTrkBar);
         if (CRawNote* n = AsNote (m_pNote))
             for (int i = 0; i < n->GetNumParts(); ++i)
                 if (CHead* h = n->GetHead (i); h->IsSelected())
@@ -453,12 +445,10 @@ void CDragNoteTask::MarkAttached (CTrkBar* tb, CRawNote* note)
     SaveAttached (found, true);
     for (const TAttachedItems::TEntry& e : found.entries)
         m_attached.Add (e.trkBar, e.item, e.note, e.part);
-    MakeCurrent (*tb);
 }
 
 void CDragNoteTask::Finish (bool horizontal)
 {
-    MakeCurrent (*m_pTrkBar);
     m_pTrkBar->RedoAccidentals();
     m_bUpdateAll = true;
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
@@ -478,10 +468,8 @@ void CDragNoteTask::Finish (bool horizontal)
     for (CTrkBar* tb : bars)
     {
         tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), horizontal ? 0 : 1);
-        MakeCurrent (*tb);
         tb->RedoAccidentals();
     }
-    MakeCurrent (*m_pTrkBar);
     if (m_bTied && ! horizontal)
         if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number); bar != nullptr && SaveBar (m_pTrkBar->m_number))
             bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
@@ -534,7 +522,6 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
     if (item != nullptr && ! chained && m_pTrkBar != nullptr && info->hLock && item->IsNoteOrRest())
     {
         // The note's clock follows its new slot; the voice's gaps become rests.
-        MakeCurrent (*m_pTrkBar);
         const int clock = m_pTrkBar->SlotToClock (item->GetItemSV(), item->GetSlot(), true);
         if (clock != m_startClock)
         {

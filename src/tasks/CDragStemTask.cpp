@@ -7,7 +7,6 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "score/TRecordChain.h"
-#include "commands/CurrentRecords.h"
 
 namespace
 {
@@ -21,12 +20,13 @@ void CDragStemTask::Drag (TDragInfo* info)
     if (item == nullptr || item->GetStatus() != NOTE_OBJ || m_pTrkBar == nullptr)
         return;
     auto* note = static_cast<CRawNote*> (item);
-    MakeCurrent (*m_pTrkBar);
     const CHead* h = note->GetHead (note->GetNumParts() - 1);
-    if (h == nullptr || gStaff == nullptr)
+    const TRecordChain chain = ChainOf (*m_pTrkBar);
+    CStaff* staff = chain.staff;
+    if (h == nullptr || staff == nullptr)
         return;
-    const CPage* page = ChainOf (*m_pTrkBar).page;
-    const int y = gStaff->SPosToY (page, h->sPos, h->GetStaff(), 0);
+    const CPage* page = chain.page;
+    const int y = staff->SPosToY (page, h->sPos, h->GetStaff(), 0);
     int distance = note->StemIsUp() ? y - info->point.y : info->point.y - y;
     if (distance < 0)
     {
@@ -35,7 +35,7 @@ void CDragStemTask::Drag (TDragInfo* info)
         note->RedoHeads();
         distance = -distance;
     }
-    const int quarters = gStaff->PixelsToQuarterSpaces (m_pScore, distance, h->GetStaff());
+    const int quarters = staff->PixelsToQuarterSpaces (m_pScore, distance, h->GetStaff());
     note->SetStemHeight (std::min (quarters - kStandardStem, kMaxStemChange));
     AddItemRect (note, m_pTrkBar);
     Update();

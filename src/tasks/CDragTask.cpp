@@ -313,8 +313,6 @@ void CDragTask::MouseDrag (TPoint p)
         if (m_bBarAttached)
         {
             ChooseTargetStaff (old);
-            if (m_pTrkBar != nullptr)
-                MakeCurrent (*m_pTrkBar);
         }
     }
     d.dx = unitsX - d.lastUnitsX;
@@ -385,8 +383,6 @@ void CDragTask::ChooseTargetStaff (const TScoreCursor& old)
         m_info.at.m_pTrack = old.m_pTrack;
         m_info.at.m_pStaff = old.m_pStaff;
         m_info.at.m_pTrkBar = m_pScore->GetTrkBar (old.m_track, m_info.at.m_bar);
-        if (m_info.at.m_pTrkBar != nullptr)
-            MakeCurrent (*m_info.at.m_pTrkBar);
         return;
     }
     m_info.staffIndex = n.m_staffRow;
@@ -400,8 +396,6 @@ void CDragTask::MouseUp (TPoint p)
     // A drag that never left the threshold did not move, wherever it was released.
     d.moved = ! m_bAwaitThreshold && (p.x != d.start.x || p.y != d.start.y);
     m_bUndoable = d.moved;
-    if (m_bBarAttached && ! m_pScore->IsEmpty() && m_pTrkBar != nullptr)
-        MakeCurrent (*m_pTrkBar);
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* item = m_pCurItem;
     if (item != nullptr && item->IsTempo())
@@ -510,8 +504,6 @@ void CDragTask::EndDrag (TDragInfo* info)
     info->pItem = m_pCurItem;
     if (CScoreItem* item = m_pCurItem)
     {
-        if (m_bBarAttached && m_pTrkBar != nullptr && ! m_pScore->IsEmpty())
-            MakeCurrent (*m_pTrkBar);
         TakeModifierKeys (*info);
         TakeRecords (*info);
         item->EndDrag (*info);

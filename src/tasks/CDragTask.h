@@ -48,7 +48,7 @@ public:
     void HideBubble();
 
     // Fills drag's score and the records of the dragged item's place: a bar item's are its
-    // track bar's, which the task links before each call; another item's are the current ones.
+    // track bar's; another item's are those of the press's track bar or page.
     void TakeRecords (TDragInfo& drag) const;
 
     // x limited to the task's page.

@@ -125,7 +125,6 @@ void CDrumTask::InsertGraceNotes()
         std::memcpy ((void*) room, rec, kGraceRecord);
         ConstructItem (NOTE_OBJ, room);
     }
-    MakeCurrent (*tb);
     if (n >= 2)
     {
         const uint8_t keep = gFlags[kFlagKeepStems];
@@ -138,7 +137,6 @@ void CDrumTask::InsertGraceNotes()
             throw kErrOutOfMemory;
     }
     // the walk goes on from the note, now behind the new records of its stream
-    MakeCurrent (*tb);
     int index = 0;
     for (CScoreItem* it = nullptr; tb->GetNextNote (it, sv); ++index)
         if (index >= before && ! static_cast<CBarItem*> (it)->IsGrace())

@@ -91,7 +91,6 @@ void CDurationTask::DoItem()
                 h->clocks = (uint16_t) m_playDuration;
             h->SetDotVOffset (0);
         }
-        MakeCurrent (*m_pTrkBar);
         note->RedoHeads();
         if (note->HasBeam())
             if (CBarItem* beam = m_pTrkBar->FindBeam (note))
@@ -141,7 +140,6 @@ void CDurationTask::NoteToRest()
     };
     for (int p = 0; p < note->GetNumParts(); ++p)
     {
-        MakeCurrent (*m_pTrkBar);
         add (m_pTrkBar->FindTieFrom (note, p, false), m_pTrkBar);
         CTrkBar* tieInBar = m_pTrkBar;
         CBarItem* tieIn = m_pTrkBar->FindTieTo (note, p, &tieInBar);
@@ -156,7 +154,6 @@ void CDurationTask::NoteToRest()
         add (m_pTrkBar->FindBeam (note), m_pTrkBar);
     for (const TAttached& a : attached)
     {
-        MakeCurrent (*a.trkBar);
         SaveTrkBar (a.trkBar->m_track, a.trkBar->m_number);
         SaveBar (a.trkBar->m_number);
         a.item->AddUpdateRect (ProgramPlace (*a.trkBar, gArtist));
@@ -165,7 +162,6 @@ void CDurationTask::NoteToRest()
         else
             a.item->Delete (ProgramLayoutContext (a.trkBar->m_pScore), a.trkBar);
     }
-    MakeCurrent (*m_pTrkBar);
 
     const int staff = note->GetPartStaff (0);
     const int delta = kRestLength - note->GetLength();
@@ -198,7 +194,6 @@ void CDurationTask::RestToNote()
     note->m_valueByte &= 0xf0;
     note->m_numParts = 1;
     note->SetValueFlag (CRawHead::kRhythmic, false);
-    MakeCurrent (*m_pTrkBar);
     CHead* h = note->GetHead (0);
     h->SetStaff (staff);
     h->sPos = (int8_t) sPos;
@@ -225,7 +220,6 @@ void CDurationTask::EndVoice()
         return;
     gFlags[kFlagKeepStems] = 1;
     AddTrkBarRect (m_pTrkBar);
-    MakeCurrent (*m_pTrkBar);
 
     // a rest left with a ratio but outside every tuplet gets a tuplet of its group back
     std::vector<int> handled;
@@ -253,7 +247,6 @@ void CDurationTask::EndVoice()
 
     if (m_pBar != nullptr)
         m_pBar->RepairBeams (ProgramLayoutContext (m_pBar->m_pScore), 1);
-    MakeCurrent (*m_pTrkBar);
     if (gPrefs.m_bAutoRests != 0)
     {
         if (! m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, m_fromClock, false, true, 0x7fff))

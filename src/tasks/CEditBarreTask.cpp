@@ -65,7 +65,6 @@ void CEditBarreTask::Execute()
     WriteBarreSettings (*m_pBarre);
     if (CTrkBar* tb = m_pScore->GetTrkBar (c.m_track, c.m_bar))
     {
-        MakeCurrent (*tb);
         AddItemRect (m_pBarre, tb);
     }
     SetChanged (true);

@@ -66,7 +66,6 @@ void CEditExprTask::Execute()
         stored = bar->AddItem (copy);
     else
     {
-        MakeCurrent (*trkBar);
         stored = trkBar->InsertItem (copy, false);
     }
     if (stored == nullptr)

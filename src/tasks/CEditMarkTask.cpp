@@ -107,7 +107,6 @@ void CEditMarkTask::ApplyTrill()
         auto* note = static_cast<CRawNote*> (m_pItem);
         for (int guard = 0; guard < 4096 && note != nullptr; ++guard)
         {
-            MakeCurrent (*tb);
             RemoveHiddenHeads (tb, note);
             int part = -1;
             for (int i = 0; i < note->GetNumParts() && part < 0; ++i)
@@ -124,7 +123,6 @@ void CEditMarkTask::ApplyTrill()
             SaveTrkBar (tb);
             note = next;
         }
-        MakeCurrent (*m_pTrkBar);
         mark = LiveMark();
         if (mark == nullptr)
             return;
@@ -237,7 +235,6 @@ void CEditMarkTask::Execute()
     // the item's own track bar, should the cursor lie elsewhere
     if (m_pItemTrkBar != nullptr && m_pItemTrkBar != m_pTrkBar)
         SaveTrkBar (m_pItemTrkBar);
-    MakeCurrent (*m_pTrkBar);
     std::memcpy ((void*) m_pItem, m_copy, (size_t) m_pItem->GetLength());
     // a mordent's edit may change its type: the others are matched by the type it had
     const TMark* copied = CopiedMark();

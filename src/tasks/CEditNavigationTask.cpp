@@ -72,7 +72,6 @@ void CEditNavigationTask::Execute()
         if (bar->InsertItem (copy) == nullptr)
             ThrowMemError();
     }
-    MakeCurrent (*bar);
     m_pScore->Renumber (false);
     m_pScore->LinkJumpers();
     SetUpdateAll (true);

@@ -24,9 +24,6 @@ bool CEditTool::Start (CScore* score, const juce::String& name, int value)
     m_toolId = value;
     std::memset (m_proto, 0, sizeof m_proto);
     gArtist->SetGraphics (GetMeasureGraphics());
-    if (m_pBar != nullptr)
-        MakeCurrent (*m_pBar);
-    MakeCurrent (*m_pTrkBar);
     return PlaceItem();
 }
 
@@ -40,7 +37,6 @@ CBarItem* CEditTool::Insert (const CScoreItem& record)
 {
     if (! SaveTrkBar (m_pTrkBar))
         ThrowMemError();
-    MakeCurrent (*m_pTrkBar);
     auto* placed = static_cast<CBarItem*> (m_pTrkBar->InsertItem (&record, true));
     if (placed == nullptr)
     {
@@ -61,7 +57,6 @@ void CEditTool::EndDrag (TDragInfo* info)
     CDragTask::EndDrag (info);
     if (placed != nullptr && m_pTrkBar != nullptr)
     {
-        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), info->pItem != nullptr ? info->pItem : placed);
     }
     m_bUndoable = true;

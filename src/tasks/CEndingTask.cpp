@@ -47,7 +47,6 @@ void CEndingTask::Execute()
         std::swap (EndingFont (m_pScore), m_font);
         SetUpdateAll (true); // every ending of the score draws in it
     }
-    MakeCurrent (*bar);
 }
 
 void CEndingTask::UndoRedo()

@@ -100,7 +100,6 @@ void CEraseBarTask::EraseBarline()
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
             if (CTrkBar* tb = m_pScore->GetTrkBar (t, m - 1))
             {
-                MakeCurrent (*tb);
                 tb->RedoSlots (-1, 32767);
             }
     }

@@ -29,7 +29,6 @@ void CEraseTask::Execute()
         return;
     const int voices = tb->CountVoices();
     m_pCurItem = item;
-    MakeCurrent (*tb);
 
     if (item->IsPageAttached())
     {

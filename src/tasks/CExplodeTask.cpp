@@ -103,8 +103,6 @@ void CExplodeTask::Execute()
         gMainView->RebuildMixer();
     const int bar = m_cursor.m_bar;
     m_pScore->SetCurrent (m_source, 0, bar, -1);
-    if (CTrkBar* tb = m_pScore->GetTrkBar (m_source, bar))
-        MakeCurrent (*tb);
 }
 
 void CExplodeTask::ClearExistingTargets()
@@ -245,7 +243,6 @@ void CExplodeTask::KeepSourceShare()
         if (! IsCopied (b))
             continue;
         CTrkBar* tb = m_pScore->GetTrkBar (m_source, b);
-        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (it->IsNote())
                 SplitChord (tb, static_cast<CNote*> (it), 0, n, extras, true);
@@ -280,16 +277,13 @@ void CExplodeTask::Distribute()
             CTrkBar* src = m_pScore->GetTrkBar (m_source, b);
             CTrkBar* dst = m_pScore->GetTrkBar (t, b);
             src->CopyItemsTo (dst);
-            MakeCurrent (*dst);
             for (CScoreItem* it = nullptr; dst->GetNextItem (it, 0);)
                 it->DeSelect();
             if (first)
             {
                 // the copied heads sit for the source's clef
                 int srcClef = 0, dstClef = 0, key = 0;
-                MakeCurrent (*src);
                 src->FindClefAndKey (0, 0, &srcClef, &key, nullptr);
-                MakeCurrent (*dst);
                 dst->FindClefAndKey (0, 0, &dstClef, &key, nullptr);
                 if (srcClef != dstClef)
                     dst->ApplyClef (ProgramLayoutContext (dst->m_pScore), 0, 0, srcClef);

@@ -50,7 +50,7 @@ void CFillRestTask::CruiseTrkBar()
     const int staff = CursorStaffRow();
     TVoiceRange ranges {};
     tb->GetVoiceRanges (staff, &ranges, false);
-    MakeCurrentAt (*m_pScore, m_curTrack, bar, gArtist);
+    m_pScore->SetFontType (m_pScore->m_fontType, gArtist);
     for (int v = 0; v < 8; ++v)
         if (m_pScore->IsActiveVoice (v) && ranges.voices[v].count > 0)
             tb->FillGaps (ProgramLayoutContext (tb->m_pScore), TItemSV { staff, v }, -1, false, true, 0x7fff);

@@ -58,7 +58,6 @@ void RelayOut (CTrkBar* tb, CScore* score)
 // lays its ties out again.
 void AlignTiesIn (CTrkBar* tb, bool onlySelected)
 {
-    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
     {
         auto* note = static_cast<CNote*> (it);
@@ -148,7 +147,6 @@ void CFlipTask::DoItem()
     }
     m_bItemsChanged = true;
     bi->m_flags &= (uint8_t) ~CBarItem::kPartMark;
-    MakeCurrent (*m_pTrkBar);
     if (item->IsTie())
         static_cast<CTie*> (bi)->Flip (m_pTrkBar);
     else
@@ -182,7 +180,6 @@ bool CFlipTask::WantsUp (CRawNote* note) const
 void CFlipTask::EndVoice()
 {
     CTrkBar* const tb = m_pTrkBar;
-    MakeCurrent (*tb);
     if (m_bChanged)
     {
         bool any = false;
@@ -201,7 +198,6 @@ void CFlipTask::EndVoice()
                 TAttachedItems slurs;
                 tb->CollectSlursOver (note, &slurs);
                 SaveAttached (slurs, true);
-                MakeCurrent (*tb);
                 for (int mode : { 2, 3 })
                     for (CBarItem* linked : tb->GetLinkedItems (note, mode))
                         linked->SetRepairMark (true);
@@ -213,13 +209,11 @@ void CFlipTask::EndVoice()
             note->RedoHeads();
             note->RelinkTiesOut (*tb);
             MirrorBeamEnd (tb, note, false);
-            MakeCurrent (*tb);
             note->AddUpdateRect (ProgramPlace (*tb, gArtist));
         }
         gFlags[kFlagKeepStems] = 1;
         tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1, TBeamRepair { .flippingStems = true });
         gFlags[kFlagKeepStems] = 0;
-        MakeCurrent (*tb);
         if (any && gPrefs.m_bAutoSpace != 0)
             RelayOut (tb, m_pScore);
         SetChanged (false);
@@ -236,7 +230,6 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
 {
     if (tb == nullptr)
         return;
-    MakeCurrent (*tb);
     CScore* score = tb->m_pScore;
     bool seen = false;
     std::vector<CTuplet*> aside;
@@ -265,7 +258,6 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
         note->RedoHeads();
         note->RelinkTiesOut (*tb);
         MirrorBeamEnd (tb, note, true);
-        MakeCurrent (*tb);
     }
     for (CTuplet* t : aside)
     {
@@ -277,7 +269,6 @@ void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
     gFlags[kFlagKeepStems] = 1;
     tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
     gFlags[kFlagKeepStems] = 0;
-    MakeCurrent (*tb);
     if (seen)
         RelayOut (tb, score);
     if (tb->m_number > 0)

@@ -52,7 +52,6 @@ void CGlissTask::Execute()
     CCruise::Execute();
     if (m_pFirstNote != nullptr && m_pLastNote == nullptr)
     {
-        MakeCurrent (*m_pFirstTrkBar);
         CScoreItem* next = m_pFirstNote;
         if (m_pFirstTrkBar->GetNextNote (next, m_pFirstNote->GetItemSV()))
         {
@@ -69,7 +68,6 @@ void CGlissTask::Execute()
         std::swap (m_pFirstNote, m_pLastNote);
         std::swap (m_pFirstTrkBar, m_pLastTrkBar);
     }
-    MakeCurrent (*m_pFirstTrkBar);
     const int p = FirstSelectedHead (m_pFirstNote), q = FirstSelectedHead (m_pLastNote);
     // a chord with no selected head gives the glissando no end
     if (p < 0 || q < 0)

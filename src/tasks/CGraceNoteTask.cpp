@@ -63,7 +63,6 @@ void CGraceNoteTask::DoItem()
         return;
     }
     CTrkBar* const tb = m_pTrkBar;
-    MakeCurrent (*tb);
     if (note->HasBeam())
         if (CBarItem* beam = tb->FindBeam (note))
             beam->SetRepairMark (true);
@@ -206,7 +205,6 @@ void CGraceNoteTask::EndVoice()
             ThrowMemError();
         std::memcpy ((void*) room, rec, (size_t) len);
         auto* note = static_cast<CNote*> (ConstructItem (NOTE_OBJ, room));
-        MakeCurrent (*tb);
         if (note->GetVoice() == 0)
             note->SetStemUp (true);
         note->RedoHeads();

@@ -6,7 +6,7 @@
 
 void CHideRedundantRestTask::CruiseTrkBar()
 {
-    MakeCurrentAt (*m_pScore, m_curTrack, m_pTrkBar->m_number, gArtist);
+    m_pScore->SetFontType (m_pScore->m_fontType, gArtist);
     if (m_pTrkBar->HideRedundantRests (CursorStaffRow()))
         m_bAltered = true;
     AddTrkBarRect (m_pTrkBar);

@@ -27,7 +27,6 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
     const TScoreCursor& c = m_cursor;
     const int volume = GetTrackVolumeController (*m_pTrack, 0);
     CScoreItem* placed = nullptr;
-    MakeCurrent (*m_pTrkBar);
     if (gTool < 16)
     {
         CDynamic d;
@@ -139,7 +138,6 @@ void CInsertDynamicTask::CopyToTracks (CBarItem* item, bool click)
                 continue;
         }
         SaveTrkBar (tb);
-        MakeCurrent (*tb);
         auto* copy = static_cast<CBarItem*> (tb->InsertItem (item, true));
         if (copy == nullptr)
             ThrowMemError();
@@ -147,8 +145,6 @@ void CInsertDynamicTask::CopyToTracks (CBarItem* item, bool click)
         if (click || copy->IsDynamic())
             Snap (copy, tb);
     }
-    if (m_pTrkBar != nullptr)
-        MakeCurrent (*m_pTrkBar);
 }
 
 void CInsertDynamicTask::EndDrag (TDragInfo* info)

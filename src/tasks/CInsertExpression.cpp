@@ -45,7 +45,6 @@ CInsertExpression::CInsertExpression (CScore* score, const TExpressionDef& def, 
     else
     {
         SaveTrkBar (m_pTrkBar);
-        MakeCurrent (*m_pTrkBar);
         placed = m_pTrkBar->InsertItem (e, true);
     }
     e->~CExpression();
@@ -64,7 +63,6 @@ void CInsertExpression::EndDrag (TDragInfo* info)
     Update();
     if (auto* item = m_pCurItem; item != nullptr && m_pTrkBar != nullptr)
     {
-        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item, true); // a new expression is always moved clear of the notes
     }
 }

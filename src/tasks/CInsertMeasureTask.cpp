@@ -69,7 +69,7 @@ void CInsertMeasureTask::RepairSpanners()
             CTrkBar* tb = m_pScore->GetTrkBar (t, c);
             if (tb == nullptr)
                 continue;
-            MakeCurrentAt (*m_pScore, t, c, gArtist);
+            m_pScore->SetFontType (m_pScore->m_fontType, gArtist);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 const int n = it->GetEndBar (ProgramPlace (*tb, gArtist));
@@ -111,7 +111,7 @@ void CInsertMeasureTask::CarryClefsAndKeys()
                 }
         if (lastClef != nullptr)
         {
-            MakeCurrentAt (*m_pScore, t, clefBar, gArtist);
+            m_pScore->SetFontType (m_pScore->m_fontType, gArtist);
             static_cast<CBarItem*> (lastClef)->Delete (ProgramLayoutContext (m_pScore), m_pScore->GetTrkBar (t, clefBar));
         }
         // only a key changed inside the range is carried, and only where the next measure

@@ -159,7 +159,6 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     m_bUndoable = true;
     if (m_pTrkBar == nullptr)
         return;
-    MakeCurrent (*m_pTrkBar);
     auto* item = static_cast<CBarItem*> (info->pItem != nullptr ? info->pItem : m_pNote);
     auto* note = item != nullptr && item->IsAnyNote() ? static_cast<CRawNote*> (item) : nullptr;
 
@@ -193,7 +192,6 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     {
         const int bar = m_pTrkBar->m_number;
         m_pScore->RespaceBar (ProgramLayoutContext (m_pScore), bar);
-        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->RedoSlots (0, 0x7fff);
         const int slot = gPrefs.m_bAdvanceCursor != 0 && m_pScore->GetBar (bar) != nullptr
                              ? m_pScore->GetBar (bar)->ClockToSlot (item->GetClock(), false)
@@ -202,7 +200,6 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     }
     if (gPrefs.m_bAutoCorrect != 0 && ! m_bGrace && item != nullptr)
     {
-        MakeCurrent (*m_pTrkBar);
         if (VoiceEnd (*m_pTrkBar, item->GetItemSV()) > m_pTrkBar->GetBarClocks()
             && AskTooManyBeats() == CTooManyBeats::kNo)
         {

@@ -20,8 +20,6 @@ void CInsertTask::EndDrag (TDragInfo* info)
 {
     CDragSelect::EndDrag (info);
     m_bUndoable = false;
-    if (m_pTrkBar != nullptr)
-        MakeCurrent (*m_pTrkBar);
     if (info->moved)
         return;
     CSelect* sel = m_pScore->GetSelection();

@@ -146,7 +146,7 @@ void CKeySigTask::Execute()
             {
                 CTrkBar* next = s->GetTrkBar (t, m_last + 1);
                 CTransposedDisplayOff forTheCall (s, s->m_bTransposed);
-                MakeCurrentAt (*s, t, m_last + 1, gArtist);
+                s->SetFontType (s->m_fontType, gArtist);
                 if (next == nullptr
                     || ! next->AddKeySig (ProgramLayoutContext (next->m_pScore), 0, m_last + 1, m_nextKey, m_bNextAtonal, 0, CKeySigDlg::s_beforeBar,
                                           CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, false, m_colour))
@@ -164,7 +164,7 @@ void CKeySigTask::Execute()
                         previous = gPitchUtil.TransposeKey (previous, -track->GetTransposeSteps());
                 }
             CTrkBar* tb = s->GetTrkBar (t, m_first);
-            MakeCurrentAt (*s, t, m_first, gArtist);
+            s->SetFontType (s->m_fontType, gArtist);
             if (tb == nullptr
                 || ! tb->AddKeySig (ProgramLayoutContext (tb->m_pScore), m_slot, m_last, used, atonal, direction, CKeySigDlg::s_beforeBar,
                                     CKeySigDlg::s_cancelType, CKeySigDlg::s_warning, m_bCourtesy, m_colour))

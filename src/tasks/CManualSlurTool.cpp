@@ -95,7 +95,6 @@ void CollectSlurNotes (CScore* score, int track, CTrkBar* first, const CSlur& sl
             notes.Add (tb, n, static_cast<CRawHead*> (n), -32767);
         }
     }
-    MakeCurrent (*first);
 }
 
 // The marked slur of a track bar, its mark cleared; null when none.

@@ -31,8 +31,6 @@ CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
     m_bBarAttached = true;
     if (note != nullptr && m_info.hit.trkBar != nullptr)
         m_pTrkBar = static_cast<CTrkBar*> (m_info.hit.trkBar);
-    if (m_pTrkBar != nullptr)
-        MakeCurrent (*m_pTrkBar);
     m_toolId = command;
     m_nextCmd = note != nullptr ? 0 : command;
     if (note == nullptr || m_pTrkBar == nullptr || (! note->IsNote() && ! note->IsRest()))
@@ -213,7 +211,6 @@ bool CMarkTool::InsertFreeSymbol()
     sym.SetMute (mute);
     if (! SaveTrkBar (m_pTrkBar))
         ThrowMemError();
-    MakeCurrent (*m_pTrkBar);
     CScoreItem* placed = m_pTrkBar->InsertItem (&sym, true);
     if (placed == nullptr)
         ThrowMemError();
@@ -230,7 +227,6 @@ void CMarkTool::EndDrag (TDragInfo* info)
         CDragTask::EndDrag (info);
         if (item != nullptr && m_pTrkBar != nullptr)
         {
-            MakeCurrent (*m_pTrkBar);
             m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item);
         }
         if (m_pBar != nullptr)

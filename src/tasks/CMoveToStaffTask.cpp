@@ -91,7 +91,6 @@ void CMoveToStaffTask::CruiseTrkBar()
     }
     // A moved note stands on another staff afterwards, where a staff pass would meet it again:
     // each selected note of the active voices is visited once, in record order.
-    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, 0);)
         SetToVisit (it, it->IsSelected() && static_cast<CBarItem*> (it)->IsAnyNote() && m_pScore->IsItemActive (it));
     for (;;)
@@ -106,7 +105,6 @@ void CMoveToStaffTask::CruiseTrkBar()
         if (next == nullptr)
             break;
         SetToVisit (next, false);
-        MakeCurrent (*m_pTrkBar);
         m_pCurItem = next;
         AddItemRect (next, m_pTrkBar);
         DoItem();

@@ -198,7 +198,6 @@ void CNotateAsTask::EndVoice()
     }
     const int beat = BeatClocks();
     const bool autoBeam = gPrefs.m_bAutoBeam != 0;
-    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, 0);)
     {
         auto* bi = static_cast<CBarItem*> (it);
@@ -771,7 +770,6 @@ void CNotateAsTask::NotateCue()
             continue;
         TAttachedItems attached;
         item->GetAttachedItems (m_pTrkBar, &attached, ALL_PARTS);
-        MakeCurrent (*m_pTrkBar);
         for (const auto& e : attached.entries)
             if (e.item != nullptr)
                 e.item->SetCue (m_pScore->m_engraver, true);
@@ -857,7 +855,6 @@ void CNotateAsTask::NotateTiedNotes()
             at += (size_t) tie->m_length;
         }
     }
-    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, NOTE_OBJ);)
         if (NaMarked (static_cast<CBarItem*> (it)))
             static_cast<CNote*> (it)->AlignTies (*m_pTrkBar, true);

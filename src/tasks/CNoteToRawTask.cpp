@@ -117,7 +117,6 @@ void CNoteToRawTask::EndVoice()
         converted = false;
         for (int s = 0; s < staves && ! converted; ++s)
         {
-            MakeCurrent (*m_pTrkBar);
             for (CScoreItem* it = nullptr; m_pTrkBar->GetNextItem (it, NOTE_OBJ);)
             {
                 auto* note = static_cast<CNote*> (it);
@@ -133,7 +132,6 @@ void CNoteToRawTask::EndVoice()
             }
         }
     }
-    MakeCurrent (*m_pTrkBar);
     m_pTrkBar->SortItems();
     SetChanged (false);
 }
@@ -156,7 +154,6 @@ void CNoteToRawTask::AbsorbTiedHeads (CNote* note, int h)
             break;
         if (bar != m_curBar && ! SaveTrkBar (tb))
             throw kErrOutOfMemory;
-        MakeCurrent (*tb);
         CNote* next = nullptr;
         int part = -1;
         for (CScoreItem* it = after; tb->GetNextNote (it, sv);)
@@ -203,9 +200,7 @@ void CNoteToRawTask::AbsorbTiedHeads (CNote* note, int h)
             next->m_flags |= CBarItem::kPartMark;
         }
         after = next;
-        MakeCurrent (*m_pTrkBar);
     }
-    MakeCurrent (*m_pTrkBar);
     note->GetHead (h)->Set (CHead::kTieOut, false);
     note->GetHead (h)->clocks = (uint16_t) juce::jlimit (1, 65535, end - start);
 }
@@ -224,7 +219,6 @@ void CNoteToRawTask::Convert (CNote* note, int clef, int key)
     // what hangs on the note goes with it
     TAttachedItems attached;
     note->GetAttachedItems (m_pTrkBar, &attached, ALL_PARTS);
-    MakeCurrent (*m_pTrkBar);
     for (const auto& e : attached.entries)
     {
         if (e.trkBar != m_pTrkBar && e.trkBar != nullptr && ! SaveTrkBar (e.trkBar))
@@ -285,12 +279,10 @@ void CNoteToRawTask::Convert (CNote* note, int clef, int key)
         m_end.bar = std::max (m_end.bar, bar);
         r->m_clock = (int16_t) clock;
         CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, bar);
-        MakeCurrent (*tb);
         CScoreItem* placed = tb->InsertItem (r, false);
         if (placed == nullptr)
             throw kErrOutOfMemory;
         ConstructItem (RAWNOTE_OBJ, placed);
         AddTrkBarRect (tb);
     }
-    MakeCurrent (*m_pTrkBar);
 }

@@ -115,7 +115,6 @@ void CNudgeTask::DoItem()
 {
     if (! m_bWalking || m_pCurItem == nullptr || m_pTrkBar == nullptr)
         return;
-    MakeCurrent (*m_pTrkBar);
     auto* item = static_cast<CBarItem*> (m_pCurItem);
     item->AddLinkedUpdateRects();
     const int dx = m_cmd == kCmdNudgeLeft ? -1 : m_cmd == kCmdNudgeRight ? 1 : 0;
@@ -155,7 +154,6 @@ void CNudgeTask::EndVoice()
     m_bExtendable = true;
     if (m_pTrkBar == nullptr)
         return;
-    MakeCurrent (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
     {
         auto* n = static_cast<CRawNote*> (it);
@@ -174,11 +172,9 @@ void CNudgeTask::EndVoice()
                 marked = static_cast<CBarItem*> (it)->HasRepairMark();
             if (marked)
             {
-                MakeCurrent (*tb);
                 tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), vertical);
             }
         }
-    MakeCurrent (*m_pTrkBar);
     m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), vertical);
     m_pTrkBar->RedoAccidentals();
     if (m_bShiftedTie && vertical != 0 && m_curTrack == m_end.track && m_pBar != nullptr)

@@ -68,7 +68,6 @@ void COttavaTool::EndDrag (TDragInfo* info)
 {
     if (m_pCurItem != nullptr && m_pCurItem->GetStatus() == OTTAVA_OBJ && m_pTrkBar != nullptr)
     {
-        MakeCurrent (*m_pTrkBar);
         m_pTrkBar->FitOttava (static_cast<COttava*> (m_pCurItem));
     }
     CEditTool::EndDrag (info);

@@ -526,7 +526,6 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
     CTrkBar* cur = m_pScore->GetTrkBar (j, m_firstBar);
     cur->PackItems();
     AddTrkBarRect (cur);
-    MakeCurrent (*cur);
     int clef = 0, key = 0;
     cur->FindClefAndKey (0, s, &clef, &key, nullptr);
     TClipTrack& src = m_header.tracks[i];
@@ -588,7 +587,6 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                     }
                     SaveTrkBar (j, curBar);
                     cur = m_pScore->GetTrkBar (j, curBar);
-                    MakeCurrent (*cur);
                 }
                 const int voice = allVoices ? it->GetVoice() : m_firstVoice + it->GetVoice() - h.firstVoice;
                 if (voice > 7 || voice < 0 || ! Kept (it))
@@ -601,10 +599,8 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                     SaveTrkBar (into);
                     at = it->GetClock();
                 }
-                MakeCurrent (*into);
                 if (! PasteItem (it, i, w, j, s, voice, at, into))
                     return false;
-                MakeCurrent (*cur);
             }
         cur->SortItems();
         AddTrkBarRect (cur);
@@ -744,7 +740,6 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
         it->SetEndBar (n);
         CTrkBar* endTb = m_pScore->GetTrkBar (j, b);
         it->SetEndSlot (endTb->ClockToSlotOf ((int) std::max<int64_t> (0, left)));
-        MakeCurrent (*target);
     }
     if (it->IsTempo())
         it->DeSelect();
@@ -786,14 +781,11 @@ void CPasteTask::RedoClefs (int track, int staff)
     for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
-        MakeCurrent (*tb);
         // the clef in force where the measure starts, before any clef of its own
         int key = 0;
         if (CTrkBar* prev = tb->GetPrevTrkBar())
         {
-            MakeCurrent (*prev);
             prev->FindClefAndKey (32767, staff, &m_tgtClef, &key, nullptr);
-            MakeCurrent (*tb);
         }
         else
             tb->FindClefAndKey (-1, staff, &m_tgtClef, &key, nullptr);
@@ -867,7 +859,6 @@ void CPasteTask::RepairStaff (int track, int staff)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
         tb->SortItems();
-        MakeCurrent (*tb);
         const bool last = b == m_pScore->GetNumBars() - 1;
         bool restem = m_bClefKeyDiffer;
         if (m_firstVoice != 0 && ! m_bMerge)
@@ -896,7 +887,6 @@ void CPasteTask::RepairStaff (int track, int staff)
                 {
                     if (! tb->AddNoteAcrossBars (ProgramLayoutContext (tb->m_pScore), it))
                         ThrowMemError();
-                    MakeCurrent (*tb);
                     si = nullptr;
                     continue;
                 }
@@ -941,10 +931,8 @@ void CPasteTask::RepairStaff (int track, int staff)
                 CHead* h = note->GetHead (p);
                 if (h->Has (CHead::kTieIn) && tb->FindTieTo (note, p) == nullptr)
                     note->GetHead (p)->Set (CHead::kTieIn, false);
-                MakeCurrent (*tb);
                 if (note->GetHead (p)->Has (CHead::kTieOut) && tb->FindTieFrom (note, p, true) == nullptr)
                     note->GetHead (p)->Set (CHead::kTieOut, false);
-                MakeCurrent (*tb);
             }
         }
         bool anyRebeam = false;
@@ -1020,7 +1008,6 @@ void CPasteTask::ReattachTie (CTrkBar* tb, CTieType* tie)
             if (it->GetSlot() == 0 && (part = headAt (it)) >= 0)
                 found = it;
         endBar = 1;
-        MakeCurrent (*tb);
     }
     if (found == nullptr)
         return;
@@ -1036,12 +1023,10 @@ void CPasteTask::ReattachEnd (CTrkBar* tb, CBarItem* spanner)
     CTrkBar* endTb = m_pScore->GetTrkBar (tb->m_track, endBar);
     if (endTb == nullptr)
         return;
-    MakeCurrent (*endTb);
     CBarItem* end = endTb->FindNearestNoteRest ({ spanner->GetStaff(), spanner->GetVoice() }, spanner->GetEndSlot(),
                                                 false, ! spanner->IsTuplet());
     if (end != nullptr && (span > 0 || end->GetSlot() > spanner->GetSlot()))
         spanner->SetEndSlot (end->GetSlot());
-    MakeCurrent (*tb);
 }
 
 void CPasteTask::MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8])
@@ -1066,7 +1051,6 @@ void CPasteTask::MergeNotes (int track, int staff)
     for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
-        MakeCurrent (*tb);
         bool voiceGot[8] {};
         bool otherVoice = false;
         // each parked note is taken once (its mark goes); the buffer moves with every merge,
@@ -1163,7 +1147,6 @@ void CPasteTask::Respace()
         for (int t = m_firstTrack; t < m_firstTrack + tracks && t < m_pScore->GetNumTracks(); ++t)
         {
             CTrkBar* tb = m_pScore->GetTrkBar (t, b);
-            MakeCurrent (*tb);
             tb->RedoSlots (0, 32767);
         }
     }

@@ -76,7 +76,6 @@ void CPasteTask::FitTablature (CTrack* track)
     for (int b = m_firstBar; b <= lastBar; ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track->m_number, b);
-        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
             for (int p = 0; p < it->GetNumParts(); ++p)
             {
@@ -93,7 +92,6 @@ void CPasteTask::FitTablature (CTrack* track)
     for (int b = m_firstBar; b <= lastBar; ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track->m_number, b);
-        MakeCurrent (*tb);
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
         {
             if (! inRange (b, it))
@@ -113,7 +111,6 @@ void CPasteTask::FitTablature (CTrack* track)
                     if (pn->GetNumParts() > 0)
                         remembered = strings.StringOfSPos (pn->GetHead (0)->sPos);
                 }
-                MakeCurrent (*tb);
             }
             const int shift = tb->GetOttavaShift (note);
             const std::vector<int> order = HeadOrder (note);
@@ -149,7 +146,6 @@ void CPasteTask::FitTablature (CTrack* track)
                         h->Set (flag, false);
                     else
                         partners[(size_t) p].push_back ({ partner, atEnd });
-                    MakeCurrent (*tb);
                 };
                 keep (CHead::kTieOut, tb->FindTieFrom (note, p, true), false);
                 keep (CHead::kGlissOut, tb->FindGlissandoFrom (note, p), false);
@@ -159,10 +155,8 @@ void CPasteTask::FitTablature (CTrack* track)
             }
             if (note->HasEndSlur() && tb->FindSpannerStartingAt (note, SLUR_OBJ) == nullptr)
                 note->SetEndSlur (false);
-            MakeCurrent (*tb);
             if (note->HasStartSlur() && tb->FindSpannerEndingAt (note, SLUR_OBJ, false) == nullptr)
                 note->SetStartSlur (false);
-            MakeCurrent (*tb);
 
             bool taken[8] {};
             for (int p : order)

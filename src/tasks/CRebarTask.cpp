@@ -287,7 +287,7 @@ void CRebarTask::Repair()
         for (int t = 0; t < tracks; ++t)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            MakeCurrentAt (*s, t, b, gArtist);
+            s->SetFontType (s->m_fontType, gArtist);
             tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 0);
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             bool used[8][8] {};

@@ -60,7 +60,6 @@ void CReversePitchTask::ReverseNotes()
         if (k == 0 || m_noteTrkBars[k] != m_noteTrkBars[k - 1])
         {
             CTrkBar* tb = m_noteTrkBars[k];
-            MakeCurrent (*tb);
             tb->AutoBeam (ProgramLayoutContext (tb->m_pScore), m_sv, 0);
             tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 1);
             AddTrkBarRect (tb);

@@ -50,7 +50,6 @@ void CReverseRhythmTask::ReverseNotes()
         CTrkBar* t = touched[k];
         if (std::find (touched.begin(), touched.begin() + (long) k, t) != touched.begin() + (long) k)
             continue;
-        MakeCurrent (*t);
         t->RedoClocks (ProgramLayoutContext (t->m_pScore), nullptr, nullptr);
         if (CBar* bar = m_pScore->GetBar (t->m_number))
         {
@@ -64,7 +63,6 @@ void CReverseRhythmTask::ReverseNotes()
             if (line != nullptr)
                 line->Respace (ProgramLayoutContext (line->m_pScore), false, false);
         }
-        MakeCurrent (*t);
         t->AutoBeam (ProgramLayoutContext (t->m_pScore), m_sv, 0);
         t->RepairBeams (ProgramLayoutContext (t->m_pScore), 1);
         AddTrkBarRect (t);

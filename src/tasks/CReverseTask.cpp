@@ -36,7 +36,6 @@ void CReverseTask::DoItem()
 
 CRawNote* CReverseTask::Insert (CTrkBar* tb, const CRawNote* record)
 {
-    MakeCurrent (*tb);
     auto* placed = static_cast<CRawNote*> (tb->InsertItem (record, false));
     if (placed == nullptr)
         throw kErrOutOfMemory;

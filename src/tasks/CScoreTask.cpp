@@ -1094,7 +1094,6 @@ void CScoreTask::Update()
                 CTrkBar* tb = m_pScore->GetTrkBar (e.a, e.b);
                 if (tb == nullptr)
                     continue;
-                MakeCurrent (*tb);
                 TRect r = tb->GetRect();
                 const int half = r.h / 2;
                 r.y -= half;

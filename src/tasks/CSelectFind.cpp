@@ -243,7 +243,6 @@ bool CSelectFind::FilterSelection (CSelect& sel, int command)
     sel.DeselectAll (gArtist);
     for (const TFoundItem& f : candidates)
     {
-        MakeCurrent (*f.trkBar);
         if (kind)
         {
             if (IsOfFilterKind (*f.item, command))
@@ -282,7 +281,6 @@ bool CSelectFind::FindItem (CSelect& sel, int command)
             for (int t = 0; t < s->GetNumTracks(); ++t)
                 if (CTrkBar* tb = s->GetTrkBar (t, b))
                 {
-                    MakeCurrent (*tb);
                     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                         if (! it->IsDeleted() && it->HasSelection())
                             from = { b, it->GetClock(), t, false };
@@ -305,7 +303,6 @@ bool CSelectFind::FindItem (CSelect& sel, int command)
         gDocManager.RepaintLinearViews();
         found = SearchFrom (*s, { 0, 0, 0, true });
     }
-    MakeCurrent (*found.trkBar);
     sel.AddItem (found.item, CSelect::kAllParts, found.trkBar, gArtist);
     sel.Recount();
     gDocManager.SetCurrentPosition (true, found.track, found.bar, -1);

@@ -101,7 +101,6 @@ CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId)
         }
         sym.SetMute (mute);
     }
-    MakeCurrent (*m_pTrkBar);
     CScoreItem* placed = m_pTrkBar->InsertItem (&sym, true);
     if (placed == nullptr)
         ThrowMemError();

@@ -247,7 +247,6 @@ void CTablatureTask::InsertCopies (std::vector<TCopy>& list, int startHOffset, i
 {
     for (TCopy& c : list)
     {
-        MakeCurrent (*c.dest);
         CScoreItem* in = c.dest->InsertItem (c.Item(), false);
         if (in == nullptr)
             ThrowMemError();
@@ -291,7 +290,6 @@ void CTablatureTask::CruiseTrkBar()
     CTrkBar* dest = s->GetTrkBar (m_curTrack + 1, m_curBar);
     if (! IsTablatureTrack (s->GetTrack (m_curTrack + 1)) || dest == nullptr)
         return;
-    MakeCurrent (*dest);
     for (int v = 0; v < 8; ++v)
         if (m_voiceUsed[v])
         {
@@ -301,7 +299,6 @@ void CTablatureTask::CruiseTrkBar()
     for (CScoreItem* it = nullptr; dest->GetNextItem (it, REST_OBJ);)
         static_cast<CBarItem*> (it)->SetHidden (true);
     AddTrkBarRect (dest);
-    MakeCurrent (*m_pTrkBar);
 }
 
 bool CTablatureTask::CopySpanner (const CScoreItem* item, int maxLength, std::vector<TCopy>& list, CTrkBar* dest)
@@ -321,8 +318,6 @@ void CTablatureTask::DoItem()
     CScore* s = m_pScore;
     if (m_curTrack + 1 >= s->GetNumTracks())
         return;
-    if (m_pBar != nullptr)
-        MakeCurrent (*m_pBar);
     if (! IsTablatureTrack (s->GetTrack (m_curTrack + 1)) || m_pCurItem == nullptr || m_pCurItem->GetStatus() != NOTE_OBJ)
         return;
     CTrkBar* src = m_pTrkBar;
@@ -334,7 +329,6 @@ void CTablatureTask::DoItem()
 
     if (m_bFirstNote)
     {
-        MakeCurrent (*dest);
         int bar = m_curBar;
         if (CBarItem* prev = dest->FindPrevNote (sv, note->GetSlot(), &bar))
         {
@@ -344,10 +338,8 @@ void CTablatureTask::DoItem()
                 m_bFirstNote = false;
             }
         }
-        MakeCurrent (*src);
     }
 
-    MakeCurrent (*src);
     const int shift = src->GetOttavaShift (note);
     const std::vector<int> order = HeadOrder (note);
     bool used[8] {};
@@ -369,7 +361,6 @@ void CTablatureTask::DoItem()
     }
 
     note->DeSelect();
-    MakeCurrent (*dest);
     for (int type : { (int) NOTE_OBJ, (int) SLUR_OBJ, (int) GLISSANDO_OBJ, (int) TIE_OBJ })
         if (CBarItem* old = dest->FindItemAtClock (sv, note->GetClock(), type, -1))
             old->Delete (ProgramLayoutContext (dest->m_pScore), dest);
@@ -380,7 +371,6 @@ void CTablatureTask::DoItem()
     auto* proto = reinterpret_cast<CRawNote*> (bytes.data());
     proto->SetNumMarks (0);
     proto->SetLength (length);
-    MakeCurrent (*dest);
     auto* copy = static_cast<CRawNote*> (dest->InsertItem (proto, false));
     if (copy == nullptr)
         ThrowMemError();
@@ -390,7 +380,6 @@ void CTablatureTask::DoItem()
     {
         if (copy->HasEndSlur())
         {
-            MakeCurrent (*src);
             if (! CopySpanner (src->FindSpannerStartingAt (note, SLUR_OBJ), CSlur::kLength, m_slurCopies, dest))
                 copy->SetEndSlur (false);
         }
@@ -416,11 +405,9 @@ void CTablatureTask::DoItem()
         }
         else
         {
-            MakeCurrent (*src);
             if (h->Has (CHead::kTieOut)
                 && ! CopySpanner (src->FindTieFrom (note, p, false), CTie::kLength, m_tieCopies, dest))
                 h->Set (CHead::kTieOut, false);
-            MakeCurrent (*src);
             if (h->Has (CHead::kGlissOut)
                 && ! CopySpanner (src->FindGlissandoFrom (note, p), CGlissando::kLength, m_glissCopies, dest))
                 h->Set (CHead::kGlissOut, false);
@@ -429,7 +416,6 @@ void CTablatureTask::DoItem()
         if (string < 0)
             continue; // keeps its notation head and place
         used[string] = true;
-        MakeCurrent (*dest);
         copy->SetHeadType (p, 32 + h->pitch - m_stringPitch[string] - m_capo, CTrack::kTablature);
         h = copy->GetHead (p);
         h->sPos = m_stringSPos[string];
@@ -465,12 +451,10 @@ void CTablatureTask::DoItem()
         }
     }
 
-    MakeCurrent (*dest);
     copy->SetBeamed (false);
     copy->SetStemDir (ChainOf (*dest), 2, false);
     if (! gTabShowStems)
         copy->m_shapeByte |= CRawNote::kHideStem;
     AddItemRect (copy, dest);
-    MakeCurrent (*src);
     SetChanged (true);
 }

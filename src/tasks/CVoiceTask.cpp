@@ -56,7 +56,6 @@ void CVoiceTask::MoveAttached (CBarItem* item)
         return;
     auto* n = static_cast<CRawNote*> (item);
     CTrkBar* const tb = m_pTrkBar;
-    MakeCurrent (*tb);
     if (n->HasBeam())
     {
         const auto beams = tb->GetLinkedItems (n, 9);
@@ -88,7 +87,6 @@ void CVoiceTask::DoItem()
             return;
         note->SetStemHeight (0);
         note->SetRepairMark (true);
-        MakeCurrent (*tb);
         const bool oneHead = note->GetNumParts() == 1;
         const int marks = oneHead && note->GetNumMarks() > 0 ? note->GetLength() - note->GetMarksOffset() : 0;
 
@@ -109,7 +107,6 @@ void CVoiceTask::DoItem()
             for (CBarItem* a : attached)
                 if (a != nullptr)
                     a->SetVoice (v);
-            MakeCurrent (*tb);
             if (note->GetNumParts() == 1)
                 MoveAttached (note);
             CHead moved = *h;
@@ -142,7 +139,6 @@ void CVoiceTask::DoItem()
     }
     if (item->IsBeam())
     {
-        MakeCurrent (*tb);
         item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
         return;
     }
@@ -189,7 +185,6 @@ void CVoiceTask::InsertMoved()
         }
         if (result == nullptr)
             ThrowMemError();
-        MakeCurrent (*tb);
         result->SetStemDir (ChainOf (*tb), 3, false);
         result->RedoHeads();
         result->DeSelect();
@@ -221,7 +216,6 @@ void CVoiceTask::EndVoice()
 {
     CTrkBar* const tb = m_pTrkBar;
     tb->PackItems();
-    MakeCurrent (*tb);
     try
     {
         InsertMoved();
@@ -236,7 +230,6 @@ void CVoiceTask::EndVoice()
     m_moved.clear();
     const bool moved = m_numMoved > 0;
     m_numMoved = 0;
-    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
     {
         auto* note = static_cast<CRawNote*> (it);

@@ -101,9 +101,7 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
         n = endBar - m;
         if (CTrkBar* endTb = score->GetTrkBar (track, endBar))
         {
-            MakeCurrent (*endTb);
             end = endTb->FindNearestNoteRest (sv, it->GetEndSlot(), false, true);
-            MakeCurrent (*tb);
         }
     }
     else
@@ -112,7 +110,6 @@ int EndDistance (CScore* score, CTrkBar* tb, CBarItem* it)
         end = tb->FindEndNoteOrRest (it, &where);
         if (end != nullptr && where != nullptr)
             n = where->m_number - m;
-        MakeCurrent (*tb);
     }
     if (end != nullptr)
         return end->GetClock() + MeasureClocks (score, track, m, n) - it->GetClock();
@@ -270,7 +267,6 @@ bool WriteTrkBars (TCopyRecord& work, Bytes& out)
             Append (rec, tb, sizeof (CTrkBar));
             AppendInt32 (rec, 0);
             const size_t itemsStart = rec.size();
-            MakeCurrent (*tb);
             for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
             {
                 auto* it = static_cast<CBarItem*> (si);
@@ -344,7 +340,6 @@ bool CopyToClipboard (TCopyRecord& work)
                 int clef = 0, key = 0;
                 if (CTrkBar* tb = score->GetTrkBar (t, work.m_start.bar))
                 {
-                    MakeCurrent (*tb);
                     tb->FindClefAndKey (0, s, &clef, &key, nullptr);
                 }
                 e.clefs[s] = clef;

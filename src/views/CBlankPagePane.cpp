@@ -69,7 +69,6 @@ CScoreItem* CBlankPagePane::FindPageItemAt (juce::Point<int> p)
     CPage* page = s->GetPage (m_page);
     if (page == nullptr)
         return nullptr;
-    MakeCurrent (*page);
     const TItemPlace at = ProgramPlace (*page, gArtist);
     for (int i = 0; i < s->GetNumPageItems(); ++i)
     {
@@ -102,13 +101,9 @@ void CBlankPagePane::mouseExit (const juce::MouseEvent&) { SetCursor (this, kCur
 
 namespace
 {
-void DeselectOnBlankPage (CScore* s)
+void DeselectOnBlankPage (CScore*)
 {
     gDocManager.DeselectAll();
-    const TScoreCursor& c = s->GetCursor();
-    if (c.m_pTrkBar != nullptr)
-        MakeCurrent (*c.m_pTrkBar);
-    gStaff = c.m_pStaff;
 }
 } // namespace
 
@@ -128,8 +123,6 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
     s->FindStaffAt ({ e.x, e.y }, &c);
     c.m_page = m_page;
     c.m_pPage = s->GetPage (m_page);
-    if (c.m_pPage != nullptr)
-        MakeCurrent (*c.m_pPage);
     m_pPressed = FindPageItemAt (e.getPosition());
     c.m_pItem = m_pPressed;
     s->SetCursor (c);
@@ -273,8 +266,6 @@ void CBlankPagePane::PlaceChordSymbol (const CGuitarFrame& frame, juce::Point<in
     c.m_page = m_page;
     c.m_pPage = s->GetPage (m_page);
     s->FindStaffAt ({ p.x, p.y }, &c);
-    if (c.m_pPage != nullptr)
-        MakeCurrent (*c.m_pPage);
     // page units, to the nearest multiple of 300 (halfway rounds down)
     const float one = s->PageToScreen (1600.0f) / 1600.0f;
     auto snap = [] (int v) {

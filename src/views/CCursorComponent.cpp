@@ -58,8 +58,6 @@ void CCursorComponent::paint (juce::Graphics& g)
         return;
     // the staff's geometry is that of its page
     CPage* page = r.m_pLine->GetPage();
-    if (page != nullptr)
-        MakeCurrent (*page);
 
     const int row = r.m_staffRow;
     const float size = (float) Trunc (staff->GetMusicFontSize (s, row));

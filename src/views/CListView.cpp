@@ -113,7 +113,6 @@ TListDrawing CListView::BuildRows (int height)
     const bool shift = gFlags[kFlagShift] != 0;
 
     int y = kListFirstBaseline;
-    MakeCurrent (*trkBar);
     const TItemPlace place = PlaceOf (ChainOf (*trkBar), nullptr);
     for (CScoreItem* item = nullptr; trkBar->GetNextItem (item, 0);)
     {

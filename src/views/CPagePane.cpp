@@ -446,7 +446,6 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     f.IBarItem (c.m_voice, (int) c.m_clock, c.m_slot);
     f.SetStaff (0);
     f.SetMute (true);
-    MakeCurrent (*tb);
     if (tb->InsertItem (&f, true) != nullptr)
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
     repaint();

@@ -198,7 +198,6 @@ void CommitDataCurve (CPagePane& pane)
         CTrkBar* tb = s->GetTrkBar (sCurveTrack, v.bar);
         if (tb == nullptr || ! task->SaveTrkBar (tb))
             continue;
-        MakeCurrent (*tb);
         auto* d = static_cast<CData*> (tb->CreateItem (CONTROLLER_OBJ, v.clock, true));
         if (d == nullptr)
             continue;

@@ -118,8 +118,6 @@ void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
                             anyHidden = anyHidden || other->m_staffHidden[r] != 0;
             menu.addItem (kShowHiddenStaves, TRANS ("Show Hidden Staves"), anyHidden);
             // the commands of the menu act on the current chain: the cursor's track bar's
-            if (c.m_pTrkBar != nullptr)
-                MakeCurrent (*c.m_pTrkBar);
         }
     }
     menu.addSeparator();
@@ -245,8 +243,6 @@ void CPagePane::ShowPageMenu (const juce::MouseEvent& e)
         gCanCloseWindow = true;
     }
     c = s->GetCursor();
-    if (c.m_pTrkBar != nullptr)
-        MakeCurrent (*c.m_pTrkBar);
     DoPageMenuResult (result, e.getPosition());
 }
 
@@ -261,9 +257,6 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
     {
         case 0:
             gDocManager.DeselectAll();
-            if (c.m_pTrkBar != nullptr)
-                MakeCurrent (*c.m_pTrkBar);
-            gStaff = c.m_pStaff;
             return;
         case kCmdCut: case kCmdCopy: case kCmdPaste: case kCmdClear: case kCmdMakeVisible: case kCmdMakeInvisible: case kCmdSetColor: case kCmdSetPlaybackTime:
         case kCmdLockMeasures: case kCmdUnlockMeasures:
@@ -446,7 +439,6 @@ void CPagePane::InsertChosenDynamic (juce::Point<int> p)
     dyn.SetPlayType (1);
     dyn.SetCtrlNum (7);
     dyn.SetVOffset (c.m_sPos >= 0 ? -800 : 0);
-    MakeCurrent (*c.m_pTrkBar);
     c.m_pTrkBar->InsertItem (&dyn, false);
     gDocManager.Repaint (false);
 }
@@ -463,7 +455,6 @@ void CPagePane::HideCursorStaffRow()
         return;
     // A row that holds anything but MIDI data in this measure stays. Checked before the task is
     // begun, so that a refused hide leaves no undo entry.
-    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         if (! it->IsData() && static_cast<CBarItem*> (it)->GetStaff() == c.m_staffRow)
             return;

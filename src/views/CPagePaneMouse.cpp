@@ -121,38 +121,14 @@ bool IsShiftExpressionTool (const juce::MouseEvent& e, const TToolState& tool)
     return tool.gCursorMode == kPencil && tool.gToolPanelPage == kTextPage && tool.gTool == 4 && e.mods.isShiftDown();
 }
 
-// Deselects everything; unless the task the press begins takes its records from the cursor, the
-// cursor's records become the current ones for it.
-void DeselectEverything (CScore* s, bool linkCursor = true)
-{
-    gDocManager.DeselectAll();
-    if (! linkCursor)
-        return;
-    const TScoreCursor& c = s->GetCursor();
-    if (c.m_pTrkBar != nullptr)
-        MakeCurrent (*c.m_pTrkBar);
-    gStaff = c.m_pStaff;
-}
+void DeselectEverything() { gDocManager.DeselectAll(); }
 
 // The measure hit test, the items' own hit tests inside it measuring with the current artist
-// from its music font up; when no measure is hit, the current records name the point's system,
-// for the hit tests and tasks after it.
+// from its music font up.
 THitResult HitTestBarsAt (CScore& s, TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
 {
     gArtist->UseMusicFont (-1, 0.0f);
-    THitResult r = s.HitTestBars (*gArtist, pt, at, visible, info);
-    if (r.code != 0)
-        return r;
-    if (r.at.m_pBar != nullptr)
-        MakeCurrent (*r.at.m_pBar);
-    if (CLine* line = s.IsScrollMode() ? &s.m_scrollLine : r.at.m_pLine)
-    {
-        MakeCurrent (*line);
-        gStaff = line->GetStaff (line->GetFirstVisibleStaff());
-    }
-    if (r.at.m_pPage != nullptr)
-        gPage = r.at.m_pPage;
-    return r;
+    return s.HitTestBars (*gArtist, pt, at, visible, info);
 }
 
 bool HeadSelected (CScoreItem* item, int part)
@@ -265,11 +241,7 @@ void CPagePane::HitTestUnder (juce::Point<int> p, const TToolState& tool)
         if (m_hit.code == 0)
             m_hit = s->HitTestPageItems (*gArtist, pt, m_hit.at, m_hit.info, gFlags[kFlagControl] != 0);
         if (m_hit.code == 0)
-        {
             m_hit = s->HitTestStaffParts (*gArtist, pt, m_hit.at, m_hit.info);
-            if (m_hit.code == 12)
-                gBar = m_hit.info.bar; // the measure whose large time signature line was hit, for its drag
-        }
         if (m_hit.code == 4 && s->GetHitTooltip().isNotEmpty())
             setTooltip (s->GetHitTooltip());
     }
@@ -419,18 +391,12 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         BeginChordEntry (this, true);
         return;
     }
-    if (CPage* page = s->GetPage (s->GetCursor().m_page))
-        MakeCurrent (*page);
     if (otherButton || IsShiftExpressionTool (e, tool))
         return; // the release places a Shift-clicked expression
     m_pPressedItem = s->GetCursor().m_pItem;
-    // the note tool's insertion takes its records from the cursor: nothing is made current for it
-    const bool entersNote = IsNoteTool (tool) && ! m_bOverItem;
     if (! s->IsEmpty())
     {
         const TScoreCursor& c = s->GetCursor();
-        if (c.m_pTrkBar != nullptr && ! entersNote)
-            MakeCurrent (*c.m_pTrkBar);
         s->SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
         gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
     }
@@ -444,7 +410,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     {
         const int part = m_hit.info.part;
         if (command && pressed->IsNote() && m_hit.at.m_pTrack != nullptr && m_hit.at.m_pTrack->m_trackType == CTrack::kTablature)
-            DeselectEverything (s, ! entersNote);
+            DeselectEverything();
         if (pressed->IsSelected() || HeadSelected (pressed, part) || pressed->HasSelection())
         {
             if (command)
@@ -462,12 +428,12 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
                 }
             }
             else if (! shift && pressed->IsAnyNote() && ! HeadSelected (pressed, part))
-                DeselectEverything (s, ! entersNote);
+                DeselectEverything();
         }
         else
         {
             if (! shift && ! command)
-                DeselectEverything (s, ! entersNote);
+                DeselectEverything();
             if (pressed->IsBarAttached())
             {
                 if (! (pressed->IsAnyNote() && m_hit.info.kind != 0))
@@ -478,7 +444,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         }
     }
     else if (pressed == nullptr && ! shift && ! command && ! option)
-        DeselectEverything (s, ! entersNote);
+        DeselectEverything();
     StartDragTask (e, tool);
 }
 
@@ -529,7 +495,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         zoom = false;
     if (m_pPressedItem != nullptr && m_clicks == 2)
     {
-        DeselectEverything (s);
+        DeselectEverything();
         CScoreItem* item = m_pPressedItem;
         m_pPressedItem = nullptr;
         m_bMouseDown = false;
@@ -610,7 +576,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         m_cursor.setVisible (true);
     if (zoom)
     {
-        DeselectEverything (s);
+        DeselectEverything();
         if (e.mods.isCommandDown())
             gDocManager.DoCommand (kCmdZoomOut, -1);
         else if (gMainView != nullptr)

@@ -214,7 +214,6 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             gTrackInfoPanel->SelectDrumPitch (head->pitch);
     }
     const juce::String name = "Drag";
-    gPage = c.m_pPage;
     CDragTask* task = nullptr;
     if (item != nullptr && sel != nullptr)
     {
@@ -335,20 +334,10 @@ namespace
 {
 constexpr int kSymbolTextTool = 6; // of the Graphics palette
 
-// Before a band tool's press: nothing selected, the cursor's records current, the band in
-// insertion mode.
+// Before a band tool's press: nothing selected, the band in insertion mode.
 void PrepareInsert (CScore* s)
 {
     gDocManager.DeselectAll();
-    const TScoreCursor& c = s->GetCursor();
-    if (! s->IsEmpty())
-    {
-        if (c.m_pBar != nullptr)
-            MakeCurrent (*c.m_pBar);
-        if (c.m_pTrkBar != nullptr)
-            MakeCurrent (*c.m_pTrkBar);
-        gStaff = c.m_pStaff;
-    }
     if (CSelect* sel = s->GetSelection())
         sel->SetMode (1);
 }
@@ -400,8 +389,6 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
             if (item != nullptr && item->IsAnyNote())
             {
                 const TScoreCursor& c = s->GetCursor();
-                if (c.m_pTrkBar != nullptr)
-                    MakeCurrent (*c.m_pTrkBar);
                 if (CScoreTask* task = gDocManager.BeginTaskRange ("Add Parentheses", c.m_track, c.m_bar, c.m_track, c.m_bar))
                 {
                     if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, hit.part)))
@@ -427,8 +414,6 @@ CDragTask* MakeBarLineTool (CScore* s)
     TScoreCursor c = s->GetCursor();
     c.m_pItem = nullptr;
     s->SetCursor (c);
-    if (c.m_pBar != nullptr)
-        MakeCurrent (*c.m_pBar);
     if (gTool >= 0 && gTool <= 3)
     {
         gDocManager.DoCommand (kCmdStandardBarline + gTool, -1);
@@ -697,8 +682,8 @@ CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
     if (item != nullptr && c.m_pTrkBar != nullptr)
         r = item->GetRect (ProgramPlace (*c.m_pTrkBar, gArtist));
     else if (gToolPanelPage == kTextPage && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
-        r.x = c.m_pBar->SlotToX (0, gStaff);
-    const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (s, 100, 0) : 0;
+        r.x = c.m_pBar->SlotToX (0, c.m_pStaff);
+    const int grow = c.m_pStaff != nullptr ? c.m_pStaff->UnitsToScreen (s, 100, 0) : 0;
     const juce::Rectangle<int> anchor (r.x - grow, r.y - grow, std::max (0, r.w + 2 * grow), std::max (0, r.h + 2 * grow));
     task->m_anchor = anchor + localPointToGlobal (juce::Point<int>());
     CText* text = item != nullptr && item->IsText() ? static_cast<CText*> (item) : nullptr;

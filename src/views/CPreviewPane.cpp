@@ -37,7 +37,6 @@ void CPreviewPane::paint (juce::Graphics& g)
     g.fillRect (0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight());
     const uint8_t groove = gArtist->m_bGroove;
     gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
-    MakeCurrent (*page);
     g.setColour (juce::Colours::black);
     page->Draw (WithProgramState (MakeDrawContext (*gArtist, *s, { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() },
                                                    TDrawMode::kPreview)));

@@ -234,7 +234,6 @@ void CScoreView::ScrollToPosition (int track, int bar, int staffRow, int slot)
     CBar* b = s->GetBar (bar);
     if (trkBar == nullptr || b == nullptr)
         return;
-    MakeCurrent (*trkBar);
     s->m_cursor.m_pPagePane = pane;
     CLine* line = b->GetLine();
     if (pane == nullptr || line == nullptr)

@@ -1,4 +1,5 @@
 #include "views/CTextInputBox.h"
+#include "score/TRecordChain.h"
 #include <algorithm>
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -29,8 +30,6 @@ float Scaled (float units)
     const TScoreCursor* c = Cursor();
     if (c == nullptr || c->m_pStaff == nullptr)
         return units;
-    if (c->m_pTrkBar != nullptr)
-        MakeCurrent (*c->m_pTrkBar);
     return c->m_pStaff->UnitsToScreen16 (gActiveScore, c->m_staffRow, units);
 }
 } // namespace
@@ -121,11 +120,10 @@ void CTextInputBox::PlaceAtCursor()
     const TScoreCursor* c = Cursor();
     if (c == nullptr || c->m_pBar == nullptr || c->m_pStaff == nullptr)
         return;
-    if (c->m_pTrkBar != nullptr)
-        MakeCurrent (*c->m_pTrkBar);
     CStaff* st = c->m_pStaff;
     const CPage* page = c->m_pBar->GetPage();
-    int x = c->m_pBar->SlotToXOffset (gStaff, c->m_slot, 0);
+    CStaff* placed = c->m_pTrkBar != nullptr ? ChainOf (*c->m_pTrkBar).staff : nullptr;
+    int x = c->m_pBar->SlotToXOffset (placed != nullptr ? placed : st, c->m_slot, 0);
     int y;
     if (m_lyricMode)
     {

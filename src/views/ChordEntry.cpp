@@ -1,5 +1,6 @@
 #include "views/ChordEntry.h"
 #include "commands/ProgramLayoutContext.h"
+#include "score/TRecordChain.h"
 #include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cstdlib>
@@ -85,8 +86,8 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     CBar* bar = c.m_pBar;
     if (tb == nullptr || bar == nullptr)
         return;
-    MakeCurrent (*tb);
-    c.m_pStaff = gStaff;
+    if (CStaff* staff = ChainOf (*tb).staff)
+        c.m_pStaff = staff;
     CStaff* st = c.m_pStaff;
     if (st == nullptr)
         return;
@@ -126,7 +127,7 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     }
     const TFontInfo font = gDocManager.GetGuitarFont();
     const int row = c.m_staffRow;
-    const int x = bar->SlotToXOffset (gStaff, c.m_slot, 0);
+    const int x = bar->SlotToXOffset (st, c.m_slot, 0);
     const int lineY = st->OffsetToY (bar->GetPage(), st->m_chordVOffsets[0], 0);
     const int size = (int) st->UnitsToScreen16 (s, row, (float) font.size);
     const int pad = (int) st->UnitsToScreen16 (s, row, 3.0f);
@@ -169,7 +170,6 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
         bool onNote = false;
         if (interval < 0)
         {
-            MakeCurrent (*c.m_pTrkBar);
             int noteBar = c.m_bar;
             CBarItem* next = c.m_pTrkBar->FindNextNote (kFirstStaff, c.m_slot + 20, &noteBar);
             if (next != nullptr && noteBar <= c.m_bar + 1)
@@ -210,7 +210,6 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
     }
     else if (code == 7)
     {
-        MakeCurrent (*c.m_pTrkBar);
         int prevBar = c.m_bar;
         if (CBarItem* prev = c.m_pTrkBar->FindPrevOfKind (kFirstStaff, c.m_slot, GUITARFRAME_OBJ, &prevBar))
         {
@@ -237,7 +236,6 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
         TScoreCursor at = *s->ValidateCurrent();
         if (CTrkBar* tb = at.m_pTrkBar)
         {
-            MakeCurrent (*tb);
             if (auto* frame = static_cast<CGuitarFrame*> (tb->FindItemAtClock (kFirstStaff, (int) at.m_clock, GUITARFRAME_OBJ, -1)))
             {
                 at.m_pItem = frame;
@@ -270,7 +268,6 @@ CGuitarFrame* InsertChordText (const juce::String& text, CGuitarFrame* replaced)
         return nullptr;
     if (replaced != nullptr)
         replaced->Delete (ProgramLayoutContext (tb->m_pScore), tb);
-    MakeCurrent (*tb);
 
     CGuitarFrame f;
     // the Chords page reads the name (and shows it); without the page the library is asked.

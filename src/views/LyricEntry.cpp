@@ -1,5 +1,6 @@
 #include "views/LyricEntry.h"
 #include "commands/ProgramLayoutContext.h"
+#include "score/TRecordChain.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -87,8 +88,8 @@ void BeginLyricEntry (CPagePane* pane)
     CTrkBar* tb = c.m_pTrkBar;
     if (tb == nullptr || c.m_pBar == nullptr)
         return;
-    MakeCurrent (*tb);
-    c.m_pStaff = gStaff;
+    if (CStaff* staff = ChainOf (*tb).staff)
+        c.m_pStaff = staff;
     const TItemSV sv = StreamOf (c);
 
     CBarItem* note = tb->FindNearestNoteRest (sv, c.m_slot, false, false);
@@ -172,7 +173,6 @@ void EndLyricEntry (CPagePane* pane, const juce::String& text, int code)
                 reopen = false;
                 break;
             }
-            MakeCurrent (*tb);
             const int slot = tb->ClockToSlotOf ((int) at.m_clock);
             int bar = at.m_bar;
             const bool skipTied = gPrefs.m_bSkipTiedNotes != 0;
@@ -202,7 +202,6 @@ CLyric* InsertLyricText (const juce::String& text)
     CTrkBar* tb = c.m_pTrkBar;
     if (tb == nullptr)
         return nullptr;
-    MakeCurrent (*tb);
     const TItemSV sv = StreamOf (c);
     const int verse = gLyricVerse;
 

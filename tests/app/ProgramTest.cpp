@@ -671,7 +671,7 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
         PageDrawing drawing;
         gFlags[kFlagPageImage] = 0; // drawn as on screen, with the placeholders of empty texts
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         ASSERT_EQ (s.Open (m_score, gArtist, {}), 0);
         const juce::Image page = DrawScorePage (s, 0, 0, true);
         const auto screen = Screenshot (m_home.getChildFile ("screen.xwd"));
@@ -739,7 +739,7 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
     const auto notesOf = [] (const juce::File& f) {
         juce::StringArray notes;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         if (s.Open (f, gArtist, {}) != 0)
             return notes;
         for (int t = 0; t < s.GetNumTracks(); ++t)
@@ -751,7 +751,7 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
                         for (int h = 0; h < n->m_numParts; ++h)
                             notes.add (juce::String::formatted ("%d %d %d %d %d", t, b, n->GetClock(), n->GetVoice(), (int) n->GetHead (h)->pitch));
                     }
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         return notes;
     };
     const auto expected = notesOf (m_score);
@@ -838,7 +838,7 @@ TEST_F (WizardProgramTest, StartingWithoutAFileShowsTheWizardWhoseClicksMakeTheS
     {
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
         ASSERT_EQ (s.GetNumTracks(), 4);
         for (int t = 0; t < 4; ++t)
@@ -846,7 +846,7 @@ TEST_F (WizardProgramTest, StartingWithoutAFileShowsTheWizardWhoseClicksMakeTheS
         ASSERT_GT (s.GetNumBars(), 1);
         for (int b = 0; b < s.GetNumBars(); ++b)
             EXPECT_TRUE (s.GetBar (b)->m_meter.topNum == 6 && s.GetBar (b)->m_meter.botNum == 8) << "measure " << b;
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
     }
 
     // a fixture opened and closed, the last score closed: the wizard again, with the recent page
@@ -885,7 +885,7 @@ protected:
     {
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         int n = -1;
         if (s.Open (f, gArtist, {}) == 0 && s.GetTrkBar (0, bar) != nullptr)
         {
@@ -893,7 +893,7 @@ protected:
             for (CScoreItem* it = nullptr; s.GetTrkBar (0, bar)->GetNextItem (it, NOTE_OBJ);)
                 ++n;
         }
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         return n;
     }
 
@@ -1225,10 +1225,10 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
     double ms = 0.0;
     {
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         ASSERT_EQ (s.Open (m_score, gArtist, {}), 0);
         ms = s.GetTimeAt (1, 0) - s.m_videoAtTime;
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
     }
     const int frame = (int) (ms / 1000.0 * 25.0);
     // the view is 320 x 320 at the quarter size: the picture's middle is 160, 70 + 90 below the
@@ -1266,10 +1266,10 @@ struct TReadBack
     int error = 0;
     explicit TReadBack (const juce::File& f)
     {
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         error = s.Open (f, gArtist, {});
     }
-    ~TReadBack() { gScore = gActiveScore = gMainScore = nullptr; }
+    ~TReadBack() { gActiveScore = gMainScore = nullptr; }
 };
 
 // A MIDI file named on the program's command line, as a file manager starts it: the program
@@ -1450,9 +1450,9 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
     const int tracksBefore = [this] {
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         const int n = s.Open (m_score, gArtist, {}) == 0 ? s.GetNumTracks() : -1;
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         return n;
     }();
     Click (20, 12); // File, then three menus right: Tracks
@@ -1512,7 +1512,7 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
         engine.GetKnownPlugins().recreateFromXml (*list);
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         ASSERT_EQ (s.Open (m_score, gArtist, {}), 0);
         EXPECT_EQ (s.GetNumTracks(), tracksBefore + 1);
         juce::AudioProcessor* sine = nullptr;
@@ -1546,7 +1546,7 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
             }
         ASSERT_GT (crossings, 100) << "KT Sine is silent";
         EXPECT_NEAR ((crossings - 1) * kRate / (last - first), 440.0, 4.4);
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
     }
     gAudioEngine = savedEngine;
 }
@@ -1753,7 +1753,7 @@ protected:
         PageDrawing drawing;
         gFlags[kFlagPageImage] = 0; // drawn as on screen
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         juce::Point<int> at { -1, -1 };
         if (s.Open (saved, gArtist, {}) == 0 && bar < s.GetNumBars())
         {
@@ -1774,7 +1774,7 @@ protected:
             if (m_pageAt.x >= 0)
                 at = m_pageAt + inPage;
         }
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         return at;
     }
 
@@ -1872,7 +1872,7 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
 
     PageDrawing drawing;
     CScore s;
-    gScore = gActiveScore = gMainScore = &s;
+    gActiveScore = gMainScore = &s;
     ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     CTrkBar* tb = s.GetTrkBar (0, 0);
     std::vector<CRawHead*> notes;
@@ -1913,7 +1913,7 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
     EXPECT_NEAR (filled, s.GetBar (0)->GetBarClocks(), 1.0) << "the measure is full";
     EXPECT_EQ (chords, 1);
     EXPECT_EQ (shape, "x x 0 2 3 2");
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 
 namespace
@@ -2063,7 +2063,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
 
     PageDrawing drawing;
     CScore s;
-    gScore = gActiveScore = gMainScore = &s;
+    gActiveScore = gMainScore = &s;
     ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     ASSERT_GE (s.GetNumBars(), 8);
     // the live items of kind `type` in track 0's measure `bar`
@@ -2224,7 +2224,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
         CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
         ASSERT_TRUE (ExportMidiFile (&s, mid));
     }
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
     juce::MidiFile file;
     {
         juce::FileInputStream in (mid);
@@ -2282,7 +2282,7 @@ TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUnd
     const auto dynamicsIn = [&saved] {
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         juce::StringArray out;
         if (s.Open (saved, gArtist, {}) == 0)
             for (int bar = 0; bar < s.GetNumBars(); ++bar)
@@ -2292,7 +2292,7 @@ TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUnd
                     if (! it->IsDeleted())
                         out.add (juce::String (gDynamicNames[static_cast<CDynamic*> (it)->GetKind()]) + "@" + juce::String (bar + 1));
             }
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         return out.joinIntoString (" ");
     };
     const auto inkAt = [this] (juce::Point<int> p) {
@@ -2352,7 +2352,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     {
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
         ASSERT_EQ (s.GetNumTracks(), 14);
         EXPECT_EQ (s.GetTrack (2)->GetName (true), "Clarinet");
@@ -2363,7 +2363,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         for (int i = 0; i < s.GetNumTracks() && violin < 0; ++i)
             violin = s.GetTrack (i)->GetName (true).startsWith ("Violin") ? i : -1;
         bars = s.GetNumBars();
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
     }
     ASSERT_GT (bars, 2);
 
@@ -2390,7 +2390,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         Save (saved);
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         CRawNote* note = nullptr;
         if (s.Open (saved, gArtist, {}) == 0)
             for (CScoreItem* it = nullptr; note == nullptr && s.GetTrkBar (violin, 0)->GetNextAnyNote (it);)
@@ -2401,7 +2401,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
             sPos = note->GetHead (0)->sPos;
             pitch = note->GetHead (0)->pitch;
         }
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         return note != nullptr ? sPos : -1000;
     };
     int written = -1;
@@ -2422,13 +2422,13 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     const auto halfNoteHead = [&] {
         PageDrawing drawing;
         CScore s;
-        gScore = gActiveScore = gMainScore = &s;
+        gActiveScore = gMainScore = &s;
         int sPos = -1000;
         if (s.Open (saved, gArtist, {}) == 0)
             for (CScoreItem* it = nullptr; s.GetTrkBar (2, 0)->GetNextAnyNote (it);)
                 if (static_cast<CRawNote*> (it)->GetClock() == 960)
                     sPos = static_cast<CRawNote*> (it)->GetHead (0)->sPos;
-        gScore = gActiveScore = gMainScore = nullptr;
+        gActiveScore = gMainScore = nullptr;
         return sPos;
     };
     const int halfSPos = halfNoteHead();
@@ -2473,7 +2473,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
 
     PageDrawing drawing;
     CScore s;
-    gScore = gActiveScore = gMainScore = &s;
+    gActiveScore = gMainScore = &s;
     ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     EXPECT_EQ (s.GetNumBars(), bars - 1) << "one measure fewer";
     CTrkBar* tb = s.GetTrkBar (2, 0);
@@ -2512,7 +2512,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
         ASSERT_TRUE (ExportMidiFile (&s, mid));
     }
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
     juce::MidiFile midi;
     {
         juce::FileInputStream in (mid);
@@ -2693,7 +2693,7 @@ TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
     ASSERT_TRUE (saved.existsAsFile());
     PageDrawing drawing;
     CScore s;
-    gScore = gActiveScore = gMainScore = &s;
+    gActiveScore = gMainScore = &s;
     ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
     for (const auto& f : fields)
     {
@@ -2701,7 +2701,7 @@ TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
         s.GetTitleItem (f.kind, &item);
         EXPECT_EQ (TTitleItem::GetLine (item, 0), f.text) << f.kind;
     }
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 
 namespace

@@ -15,7 +15,7 @@ juce::String RunTool (const juce::StringArray& args) { return RunPdfTool (args);
 TEST_F (EngravedPages, PrintedPdfMatchesTheScreen)
 {
     CScore s;
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     ASSERT_EQ (s.Open (FixtureFile (kFixture), gArtist, {}), 0);
     const auto screen = DrawPages (s, "print-screen-");
     ASSERT_EQ ((int) screen.size(), 1);

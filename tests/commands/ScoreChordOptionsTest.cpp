@@ -27,5 +27,4 @@ TEST (CScore, ActivatingAScoreKeepsItsChordOptionsForTheTimeWithoutAScore)
     gActiveScore = nullptr;
     EXPECT_FALSE (gDocManager.GetReplaceOmit());
     EXPECT_EQ (gDocManager.GetChordBelowStyle(), 0);
-    gScore = nullptr;
 }

@@ -44,7 +44,7 @@ struct ScoreSetupTest : DocManagerTest
 } // namespace
 
 // The wizard's tempo mark takes the fonts of the score it is made for, not those of a score
-// drawn before (the wizard's preview) that gScore still names: there "= 80" was a smear.
+// drawn before (the wizard's preview, here the active one): there "= 80" was a smear.
 TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
 {
     CScore stale;
@@ -53,13 +53,14 @@ TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
             f.size = 0;
     CScore s;
     ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
-    gScore = &stale;
+    CScore* const active = gActiveScore;
+    gActiveScore = &stale;
     TNewScoreInfo info;
     info.m_tempo = 8000;
     info.m_tempoNote = 2;
     info.m_bShowMetro = true;
     EXPECT_TRUE (s.ApplyNewScoreInfo (info, ProgramLayoutContext (&s)));
-    gScore = &s;
+    gActiveScore = active;
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
     const auto* mark = static_cast<CTempo*> (it);

@@ -515,9 +515,9 @@ TEST_F (NewScoreWizardTest, DoneMakesAnUntitledScoreFromTheTemplateWithTheChosen
     {
         CScore back;
         CScore* const active = gActiveScore;
-        gScore = gActiveScore = &back;
+        gActiveScore = &back;
         const int err = back.Open (saved, gArtist, {});
-        gScore = gActiveScore = active;
+        gActiveScore = active;
         ASSERT_EQ (err, 0);
         ASSERT_EQ (back.GetNumTracks(), 4);
         for (int t = 0; t < 4; ++t)

@@ -68,7 +68,7 @@ protected:
         s->Recalc (ProgramLayoutContext (s));
         s->FormatSystems (ProgramLayoutContext (s), false, false, 0, nullptr);
         s->MakeDefaultParts();
-        gScore = gActiveScore = gMainScore = s;
+        gActiveScore = gMainScore = s;
     }
     void TearDown() override
     {
@@ -124,7 +124,7 @@ TEST_F (ExtractPartsTest, ThreePartsWriteThreeDocumentsThatOpen)
         const juce::File f = m_folder.getChildFile ("Sonata-P" + juce::String (i + 1) + "-" + names[i] + ".kstx");
         ASSERT_TRUE (f.existsAsFile()) << f.getFullPathName();
         CScore part;
-        gScore = gActiveScore = &part;
+        gActiveScore = &part;
         ASSERT_EQ (part.Open (f, gArtist, {}), 0);
         ASSERT_EQ (part.GetNumTracks(), 1);
         EXPECT_EQ (part.GetTrack (0)->GetName (true), names[i]);
@@ -178,12 +178,12 @@ TEST_F (ExtractPartsTest, ThreePartsFixtureIsThisScore)
         ASSERT_EQ (m_main->Save (fixture.getFullPathName()), 0);
     }
     CScore s;
-    gScore = gActiveScore = &s;
+    gActiveScore = &s;
     ASSERT_EQ (s.Open (fixture, gArtist, {}), 0);
     ASSERT_EQ (s.GetNumParts(), 3);
     EXPECT_EQ (CExtractDlg::ExpandPartName (s, CExtractDlg::kDefaultPattern, 2, false), "Sonata-P3-Cello");
     s.Release();
-    gScore = gActiveScore = m_main.get();
+    gActiveScore = m_main.get();
 }
 
 TEST_F (ExtractPartsTest, SameNamesAndOpenDocumentsAreNeverOverwritten)
@@ -230,7 +230,7 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
     ASSERT_TRUE (fixture.copyFileTo (copy));
     m_main.reset();
     CScore doc;
-    gScore = gActiveScore = gMainScore = &doc;
+    gActiveScore = gMainScore = &doc;
     ASSERT_EQ (doc.Open (copy, gArtist, {}), 0);
     const juce::File out = m_folder.getChildFile ("out");
     ASSERT_TRUE (out.createDirectory().wasOk());
@@ -291,12 +291,12 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
     ASSERT_EQ (doc.Save (copy.getFullPathName()), 0);
     {
         CScore reread;
-        gScore = gActiveScore = &reread;
+        gActiveScore = &reread;
         ASSERT_EQ (reread.Open (copy, gArtist, {}), 0);
         EXPECT_EQ (reread.m_extractNames, "%t-P%i-%p");
         reread.Release();
     }
-    gScore = gActiveScore = gMainScore = &doc;
+    gActiveScore = gMainScore = &doc;
 
     // a folder chosen and then Cancel: the folder stays
     const juce::File other = m_folder.getChildFile ("other");
@@ -316,6 +316,6 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
     EXPECT_EQ (other.findChildFiles (juce::File::findFiles, false, "*").size(), 0);
     doc.DestroyPartScores();
     doc.Release();
-    gScore = gActiveScore = gMainScore = nullptr;
+    gActiveScore = gMainScore = nullptr;
 }
 } // namespace

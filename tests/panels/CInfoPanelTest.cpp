@@ -68,7 +68,6 @@ protected:
     static void AddNote (CScore& s, int track, int bar, int staff, int clock, int pitch)
     {
         CTrkBar* tb = s.GetTrkBar (track, bar);
-        gTrkBar = tb;
         auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
         TInsertRecord rec;
         rec.clock = clock;

@@ -238,19 +238,6 @@ TEST_F (LyricPanelTest, LoadFromScoreReadsTheVerseBack)
     }
 }
 
-// Reading the verse back only reads: the track bar the program made current stays current while
-// the walk passes the later measures.
-TEST_F (LyricPanelTest, LoadFromScoreLeavesTheCurrentRecordsAlone)
-{
-    CScore* s = OpenQuarters (true);
-    CursorOn (0, 0);
-    Panel().ApplyLyrics ("one two three four five six seven eight");
-    MakeCurrent (*s->GetTrkBar (0, 0));
-    Panel().LoadFromScore();
-    EXPECT_TRUE (Panel().m_editor.getText().startsWith ("one two"));
-    EXPECT_EQ (gTrkBar, s->GetTrkBar (0, 0));
-    EXPECT_EQ (gBar, s->GetBar (0));
-}
 
 TEST_F (LyricPanelTest, TheFieldsAndButtonsWorkOnTheCursorAndTheText)
 {
@@ -379,7 +366,6 @@ TEST_F (LyricPanelTest, TheLyricFontSectionSetsTheScoresLyricFontAndReplacesItIn
     for (CScoreItem* it = nullptr; reread.GetTrkBar (0, 0)->GetNextItem (it, LYRIC_OBJ); ++lyrics)
         EXPECT_EQ (static_cast<CLyric*> (it)->m_font, font) << static_cast<CLyric*> (it)->GetText();
     EXPECT_EQ (lyrics, 3);
-    gScore = gActiveScore;
     CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
@@ -461,7 +447,6 @@ void WriteTune (CScore& s)
         for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
             static_cast<CBarItem*> (it)->Delete (tb);
         tb->PackItems();
-        gTrkBar = tb;
         int clock = 0, i = 0;
         for (const int length : kTune[(size_t) bar])
         {

@@ -89,8 +89,6 @@ public:
     void AddTaskUpdate (CScoreTask* task, const TUpdateRec& rec) override { return Log ("AddTaskUpdate"), CDocumentHost::AddTaskUpdate (task, rec); }
     void SetTaskUpdateAll (CScoreTask* task) override { return Log ("SetTaskUpdateAll"), CDocumentHost::SetTaskUpdateAll (task); }
     void FreeTask (CScoreTask* task) override { return Log ("FreeTask"), CDocumentHost::FreeTask (task); }
-    void ScoreRelaidOut (CScore& score) override { return Log ("ScoreRelaidOut"), CDocumentHost::ScoreRelaidOut (score); }
-    void ScoreGoes (CScore& score) override { return Log ("ScoreGoes"), CDocumentHost::ScoreGoes (score); }
     void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override { return Log ("ReduceRests"), CDocumentHost::ReduceRests (score, name, saveInto); }
     TChordDisplay ChordDisplay () override { return Log ("ChordDisplay"), CDocumentHost::ChordDisplay (); }
     void SetShowGuitarFrames (bool show) override { return Log ("SetShowGuitarFrames"), CDocumentHost::SetShowGuitarFrames (show); }

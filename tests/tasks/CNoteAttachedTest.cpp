@@ -45,11 +45,9 @@ using E = std::vector<std::tuple<int, int, int>>;
 TEST_F (AttachedTest, EachNoteListsItsSpannersWithTheBarHoldingThem)
 {
     Build();
-    gTrkBar = Bar (3);
     EXPECT_EQ (AttachedOf (0, 0), (E { { SLUR_OBJ, 0, 0 }, { TIE_OBJ, 0, 0 } })) << "slur and tie leave the note";
     EXPECT_EQ (AttachedOf (1, 0), (E { { TIE_OBJ, 0, 0 } })) << "the tie arrives from bar 0";
     EXPECT_EQ (AttachedOf (1, 1), (E { { SLUR_OBJ, 0, 0 }, { LYRIC_OBJ, 1, 0 } }));
-    EXPECT_EQ (gTrkBar, Bar (3)) << "the current track bar is put back";
 }
 
 TEST_F (AttachedTest, AMissingPartnerClearsTheBitOfAnUnselectedHead)

@@ -78,7 +78,6 @@ TEST_F (StaffMapTest, TheClefAtTheEndGoesToTheLastMeasureOfTheSelection)
         EXPECT_EQ (tb->m_staffMapStart, 0);
         EXPECT_EQ (tb->m_staffMapEnd, 0);
     }
-    gScore = gActiveScore;
     CTaskRunner::Undo (*s);
     s->GetSelection()->ClearSelection();
     gDocManager.DeselectAll();

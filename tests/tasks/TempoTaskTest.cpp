@@ -205,8 +205,7 @@ int InkHeight (const juce::Image& img, juce::Rectangle<int> r)
 } // namespace
 
 // A person ticks Text and Metronome, types the tempo and the text and clicks Done while the text
-// field is still open: the page shows "Andante" and "= 80" at a readable size. A score drawn
-// earlier and left in gScore (here one with no fonts) must not lend the mark its fonts.
+// field is still open: the page shows "Andante" and "= 80" at a readable size.
 TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
 {
     struct KeepPrefs
@@ -217,11 +216,6 @@ TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
     TPreferences::SetDefaults (gPrefs);
     CScore* s = Open (0);
     s->FormatSystems (ProgramLayoutContext (s), false, false, 0, nullptr);
-    CScore stale;
-    for (auto& set : stale.m_fontSets)
-        for (auto& f : set.fonts)
-            f.size = 0;
-    gScore = &stale;
     Run (0, [] (CTempoDlg& d) {
         Type (d.m_tempo, 8000, d);
         d.buttonClicked (&d.m_showText);

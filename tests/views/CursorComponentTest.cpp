@@ -112,7 +112,7 @@ protected:
     {
         PageFixture::SetUp();
         ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 2, 4, true));
-        gScore = gActiveScore = gMainScore = &m_score;
+        gActiveScore = gMainScore = &m_score;
         gCursorMode = kPencil;
         gToolPanelPage = kSymbolsPage;
         gToolSet = kNotesPalette;

@@ -71,7 +71,7 @@ TEST_F (EditKeysPeerTest, OctaveThenNudgeUpSavesTheNewPitch)
                 savedOthers.push_back (static_cast<CNote*> (it)->GetHead (0)->pitch);
         EXPECT_EQ (savedOthers, others) << "the bar's other notes are unchanged";
     }
-    gScore = gActiveScore = shown;
+    gActiveScore = shown;
     CTaskRunner::Undo (*shown);
     EXPECT_EQ (CTaskRunner::GetUndoText (*shown), "Undo Transpose");
 }

@@ -345,7 +345,7 @@ TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange
     // the end marker sits at the right end of the range's last measure, over the system
     const auto endMarker = [&] (int lastBar) {
         CBar* b = s->GetBar (lastBar);
-        const int m = (int) b->PageToPixels (gScore, 6.0f);
+        const int m = (int) b->PageToPixels (s, 6.0f);
         return juce::Point<int> (b->GetRight() - m / 2, s->GetLine (0)->GetTopY() - 3 * m + m / 2);
     };
     struct Case

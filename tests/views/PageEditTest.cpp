@@ -964,7 +964,7 @@ TEST_F (PageToolTest, APartExtractionWordLongerThanItsFieldIsCutBetweenCharacter
         for (CScoreItem* it = nullptr; saved.GetTrkBar (0, 1)->GetNextItem (it, EXPRESSION_OBJ);)
             texts.push_back (static_cast<CExpression*> (it)->GetText());
         EXPECT_EQ (texts, std::vector<juce::String> { stored });
-        gScore = gActiveScore = s;
+        gActiveScore = s;
         CTaskRunner::Undo (*s);
         ASSERT_TRUE (Expressions (1).empty());
     }

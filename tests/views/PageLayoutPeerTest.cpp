@@ -146,7 +146,7 @@ TEST_F (PageLayoutPeerTest, TitleAndStaffDragsAreOneStepEachAndUndoToTheSameByte
             EXPECT_NEAR (st->m_vOffset - (system == 0 ? gap0 : gap1), 512, 13) << "system " << system;
         }
     }
-    gScore = gActiveScore = s;
+    gActiveScore = s;
     CTaskRunner::Undo (*s);
     CTaskRunner::Undo (*s);
     s->m_zoomPct = zoom;
@@ -377,7 +377,7 @@ TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
             EXPECT_NEAR (st->m_vOffset - (system == 0 ? gap0 : gap1), 512, 13) << "system " << system;
         }
     }
-    gScore = gActiveScore = s;
+    gActiveScore = s;
 
     // every step undone: the file as it was
     for (int i = 0; i < 5; ++i)

@@ -230,7 +230,6 @@ TEST_F (PagePeerTest, AnItemsScreenRectangleIsMeasuredInItsOwnMeasure)
     CMeasuringArtist artist (*s);
     const TRect r = n->GetRect (PlaceOf (ChainOf (*s->GetTrkBar (0, 0)), &artist));
     ASSERT_GT (r.w, 0);
-    MakeCurrent (*s->GetTrkBar (0, 1));
     const auto want = juce::Rectangle<int> (r.x, r.y, r.w, r.h).expanded (4) + Pane()->localPointToGlobal (juce::Point<int>());
     EXPECT_EQ (gDocManager.GetItemScreenRect (n, 0), want);
 }
@@ -288,7 +287,6 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     CScoreItem* first = nullptr;
     ASSERT_TRUE (reread.GetTrkBar (0, 0)->GetNextNoteAll (first));
     EXPECT_EQ (static_cast<CNote*> (first)->GetHead (0)->pitch, 65);
-    gScore = gActiveScore;
 }
 
 // A barline dragged to the right widens its measure; the following measures of the system pay
@@ -503,7 +501,6 @@ TEST_F (PencilPeerTest, AClickInBarOneInsertsAQuarterThereInTheSavedDocument)
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     CScore reread;
     ASSERT_EQ (reread.Open (saved, gArtist, {}), 0);
-    gScore = gActiveScore;
     const CNote* n = NoteAt (reread, 480);
     ASSERT_NE (n, nullptr);
     EXPECT_EQ (n->GetHead (0)->sPos, 2);

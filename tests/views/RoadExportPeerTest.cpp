@@ -482,11 +482,11 @@ TEST_F (RoadExportPeerTest, AnOttavaOverTheFirstNoteIsExportedBeforeItAndShiftsI
     const juce::File mid = File ("road.mid");
     {
         CScore back;
-        gScore = gActiveScore = gMainScore = &back;
+        gActiveScore = gMainScore = &back;
         ASSERT_EQ (back.Open (m_choose, gArtist, {}), 0);
         ASSERT_TRUE (ExportMidiFile (&back, mid));
     }
-    gScore = gActiveScore = gMainScore = shown;
+    gActiveScore = gMainScore = shown;
     juce::MidiFile file;
     {
         juce::FileInputStream in (mid);
@@ -629,7 +629,7 @@ TEST_F (RoadExportPeerTest, ClarinetAndHornFromTheLibraryGetTheirTranspositionsA
     std::vector<int> tracks;
     {
         CScore back;
-        gScore = gActiveScore = gMainScore = &back;
+        gActiveScore = gMainScore = &back;
         ASSERT_EQ (back.Open (saved, gArtist, {}), 0);
         for (const auto& w : wanted)
         {
@@ -643,7 +643,7 @@ TEST_F (RoadExportPeerTest, ClarinetAndHornFromTheLibraryGetTheirTranspositionsA
             EXPECT_EQ (t->m_rangeHigh, w.high) << w.name;
             tracks.push_back (found);
         }
-        gScore = gActiveScore = gMainScore = s;
+        gActiveScore = gMainScore = s;
     }
     // looked at closely: the view zoomed in
     gDocManager.SetZoom (400, false);

@@ -105,7 +105,7 @@ TEST_F (StructureKeysPeerTest, CtrlIInsertsTwoMeasuresAfterTheCurrentOne)
         EXPECT_EQ (LiveNotes (s, cursorBar + 1), 0);
         EXPECT_EQ (LiveNotes (s, cursorBar + 2), 0);
     }
-    gScore = gActiveScore = shown;
+    gActiveScore = shown;
     const std::string inserted = TaskCheck::Saved (*shown);
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (shown->GetNumBars(), 8);

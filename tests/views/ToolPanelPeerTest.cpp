@@ -158,7 +158,7 @@ protected:
             ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
             CheckSharpEighthAtBeat3 (s);
         }
-        gScore = gActiveScore = shown;
+        gActiveScore = shown;
     }
 
     // Two presses in quick succession: the second is a double click.
@@ -574,7 +574,7 @@ TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote
             }
         EXPECT_EQ (found, 1);
     }
-    gScore = gActiveScore = shown;
+    gActiveScore = shown;
 }
 
 TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
@@ -628,7 +628,7 @@ TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
         }
         EXPECT_EQ (placed.joinIntoString (" "), "one@" + juce::String (noteClocks[0]) + " two@" + juce::String (noteClocks[1]));
     }
-    gScore = gActiveScore = shown;
+    gActiveScore = shown;
 }
 
 TEST_F (ToolPanelPeerTest, WithPalettesInTheScoreAReorderComesBackWithTheScore)

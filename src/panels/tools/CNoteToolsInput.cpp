@@ -36,7 +36,6 @@ int TypedPitchClass (int step)
         TScoreCursor* c = s->ValidateCurrent();
         if (c != nullptr && c->m_pTrkBar != nullptr)
         {
-            MakeCurrent (*c->m_pTrkBar);
             c->m_pTrkBar->FindClefAndKey (c->m_slot, c->m_staffRow, &clef, &key, nullptr);
         }
     }

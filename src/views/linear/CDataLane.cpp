@@ -295,7 +295,6 @@ void CDataLane::DrawValueCurves (juce::Graphics& g)
             endX = (float) m_x + m_barWidth;
             if (seen)
                 points.push_back ({ (float) m_x, lastY });
-            MakeCurrent (*m_trkBar);
             for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);
@@ -701,7 +700,6 @@ void CDataLane::DragHairpinValue (const juce::MouseEvent& e)
             copy.m_clock = (int16_t) targetClock;
             copy.m_slot = (int16_t) std::min (targetSlot, 1023);
             copy.m_endBar = (int16_t) (hairpin->m_endBar + ownBar - targetBar);
-            MakeCurrent (*into);
             auto* moved = static_cast<CBarItem*> (into->InsertItem (&copy, false));
             if (moved == nullptr)
                 return;
@@ -790,7 +788,6 @@ void CDataLane::DragDataValue (const juce::MouseEvent& e)
             CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);
@@ -942,7 +939,6 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
             CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 if (auto* item = static_cast<CBarItem*> (it); ! item->IsDeleted() && item->IsData() && item->IsSelected())
                     moved.push_back ({ item, b });
@@ -962,7 +958,6 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
                 copy.m_clock = (int16_t) clock;
                 item->Delete (nullptr);
                 item->SetSelected (false);
-                MakeCurrent (*into);
                 if (auto* now = static_cast<CBarItem*> (into->InsertItem (&copy, false)))
                     sel->AddItem (now, 0, into, nullptr);
             }
@@ -974,7 +969,6 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
         for (const auto& l : landed)
         {
             CTrkBar* tb = gActiveScore->GetTrkBar (t, l.first);
-            MakeCurrent (*tb);
             std::vector<CBarItem*> live;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 if (auto* item = static_cast<CBarItem*> (it); ! item->IsDeleted() && item->IsData())
@@ -1115,7 +1109,6 @@ void CDataLane::InsertStrokeValues (int x1, int x2, CScoreTask* task)
                     data.SetData (info.m_controller, juce::jlimit (0, 127, v));
                 else
                     data.SetValue (info.m_dataType == 2 ? juce::jlimit (-8192, 8191, v) : juce::jlimit (0, 127, v));
-                MakeCurrent (*m_trkBar);
                 m_trkBar->InsertItem (&data, false);
             }
             any = true;

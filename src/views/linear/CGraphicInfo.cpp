@@ -279,7 +279,6 @@ void CGraphicInfo::ShowLaneMenu (int track, int measure)
         return;
     bool afterTouch = false, pressure = false, bend = false, program = false;
     std::vector<int> controllers;
-    MakeCurrent (*tb);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
     {
         if (static_cast<CBarItem*> (it)->IsDeleted())

@@ -113,7 +113,6 @@ void CGraphicLane::ForSelectionTrackBars (const std::function<void (int, int, CT
             CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            MakeCurrent (*tb);
             f (t, b, tb, gActiveScore->GetBar (b)->m_scoreTime);
         }
 }
@@ -365,7 +364,6 @@ CBarItem* CGraphicLane::HitTest (juce::Point<int> p)
             for (CScoreItem* it = nullptr; found == nullptr && m_bar->GetNextItem (it, TEMPO_OBJ);)
                 if (auto* item = static_cast<CBarItem*> (it); ! item->IsDeleted() && HitTestItem (p, item, false))
                     found = item;
-        MakeCurrent (*m_trkBar);
         for (int pass = twice ? 0 : 1; pass < 2 && found == nullptr; ++pass)
             for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
             {
@@ -440,7 +438,6 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
             return false;
         if ((float) x1 > (float) m_x + m_barWidth)
             return true;
-        MakeCurrent (*m_trkBar);
         bool erased = false;
         if (mode == 3 || mode == 5)
         {
@@ -561,7 +558,6 @@ void CGraphicLane::Audition (int oldX, int newX)
         const int barStart = m_bar->m_scoreTime;
         if (barStart > hi)
             return false;
-        MakeCurrent (*m_trkBar);
         for (CScoreItem* it = nullptr; m_trkBar->GetNextAnyNote (it);)
         {
             auto* note = static_cast<CRawNote*> (it);
@@ -847,7 +843,6 @@ bool CopySelectedHeadsForDrag (CScore& score, CScoreTask* task, bool horizontal)
                 continue;
             if (task != nullptr)
                 task->SaveTrkBar (t, b);
-            MakeCurrent (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
             {
                 auto* note = static_cast<CRawNote*> (it);
@@ -911,7 +906,6 @@ void CGraphicLane::DragNote (const juce::MouseEvent& e)
             CTrkBar* tb = ranged ? gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, std::max (0, first)) : nullptr;
             if (tb != nullptr)
             {
-                MakeCurrent (*tb);
                 for (CScoreItem* it = nullptr; m_hitNote == nullptr && tb->GetNextAnyNote (it);)
                     if (it->GetClock() == clock && static_cast<CRawNote*> (it)->GetSlot() == slot && it->IsSelected())
                         m_hitNote = static_cast<CRawNote*> (it);
@@ -1206,7 +1200,6 @@ void CGraphicLane::paint (juce::Graphics& g)
             const bool crossed = m_barIndex <= reach;
             if ((float) m_x > (float) clip.getRight())
                 return false;
-            MakeCurrent (*m_trkBar);
             bool anySelected = false;
             for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
             {
