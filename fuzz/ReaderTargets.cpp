@@ -150,7 +150,6 @@ void SetUpDrawing()
 void ClearScoreGlobals()
 {
     gActiveScore = gMainScore = nullptr;
-    ClearCurrentRecords();
     gArtist = &gScreenArtist;
 }
 
@@ -178,7 +177,7 @@ void OpenAndDraw (const juce::File& file, const std::function<void (CScore&)>& a
     CProgressDlg::SetSeam ([] (CProgressDlg&) {});
     {
         auto s = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         if (s->Open (file, gArtist, {}) == 0)
         {
             if (apply)
@@ -211,14 +210,14 @@ void ExportAndImportAgain (const juce::File& file)
     CProgressDlg::SetSeam ([] (CProgressDlg&) {});
     {
         auto s = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         if (s->Open (file, gArtist, {}) == 0)
         {
             const auto exported = FuzzWorkFolder().getChildFile ("exported.musicxml");
             if (WriteMusicXMLFile (s.get(), gArtist, exported))
             {
                 auto again = std::make_unique<CScore>();
-                gScore = gActiveScore = gMainScore = again.get();
+                gActiveScore = gMainScore = again.get();
                 again->Open (exported, gArtist, {});
             }
         }
@@ -757,7 +756,7 @@ void RunEngineScore (const TBytes& text)
     SetUpDrawing();
     {
         auto s = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = s.get();
+        gActiveScore = gMainScore = s.get();
         if (s->Open (file, gArtist, {}) == 0)
         {
             if (s->m_audioGraphSlot < 0)
