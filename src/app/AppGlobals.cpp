@@ -24,8 +24,6 @@ uint8_t gGrooveFontSet = 0;
 
 int32_t gPlaySpeed = 100;
 uint8_t* gScratchBuffer = nullptr;
-char gCurVoiceName[64] = {};
-char gVoiceNameSlots[8][128] = {};
 uint8_t gShowGuitarFrames = 1;
 int32_t gUILanguage = 0;
 juce::String gAppName;

@@ -40,10 +40,6 @@ extern int32_t gLastMarkValue;
 extern int32_t gGraceNoteKind;
 extern juce::String gScoreExt;
 extern juce::String gScoreExtX;
-// The current track's voice names as the sound-map lookups read them: the current voice's
-// name and one slot per voice. A track writes them before each lookup.
-extern char gCurVoiceName[64];
-extern char gVoiceNameSlots[8][128];
 extern juce::String gVersionText;
 extern uint8_t gOpenFileRequested;
 

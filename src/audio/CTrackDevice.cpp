@@ -128,7 +128,6 @@ void CTrackDevice::SetVoiceInstrument (CTrack& track, int device, int voice, int
     TSoundMapEntry entry {};
     if (instrumentIndex == -1)
     {
-        track.CopyVoiceName (0, gCurVoiceName);
         if (! gSoundMaps.FindInstrument (device, lib, track.GetVoiceName (0), &entry))
             return;
     }

@@ -236,8 +236,6 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     c.m_pTrack = t;
     c.m_bar = bar;
     c.m_track = track;
-    if (t != nullptr)
-        t->CopyVoiceName (c.m_voice, gCurVoiceName);
     c.m_pBar = GetBar (bar);
     c.m_pTrkBar = t != nullptr ? t->GetTrkBar (bar) : nullptr;
     c.m_pLine = c.m_pBar != nullptr ? c.m_pBar->GetLine() : nullptr;

@@ -194,7 +194,7 @@ public:
     juce::String GetVoiceName (int voice) const;
     // Cut to 63 bytes on a character boundary; -1 writes voice 0.
     void SetVoiceName (int voice, const juce::String& name);
-    // Copies the voice's name to dst (64 bytes) and the eight names into the lookup table.
+    // Copies the voice's name to dst (64 bytes).
     void CopyVoiceName (int voice, char* dst) const;
     juce::String GetVoiceNameForLookup (int voice) const;
     // Eight word codes of the voice's sound id (all 0: none); -1 sets all voices.

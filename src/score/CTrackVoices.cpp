@@ -236,17 +236,10 @@ void CTrack::CopyVoiceName (int voice, char* dst) const
 {
     if (dst != nullptr)
         std::memcpy (dst, m_voiceNames[Voice (voice)], 64);
-    for (int v = 0; v < 8; ++v)
-    {
-        std::memset (gVoiceNameSlots[v], 0, sizeof gVoiceNameSlots[v]);
-        std::memcpy (gVoiceNameSlots[v], m_voiceNames[v], 64);
-        gVoiceNameSlots[v][63] = 0;
-    }
 }
 
 juce::String CTrack::GetVoiceNameForLookup (int voice) const
 {
-    CopyVoiceName (voice, nullptr);
     return GetVoiceName (Voice (voice));
 }
 
@@ -265,7 +258,6 @@ bool CTrack::GetPatchName (int voice, juce::String& out) const
     const TTrackVoice& tv = m_voices[Voice (voice)];
     if (m_voices[0].deviceId == -1 || tv.patchId == -1)
         return true;
-    CopyVoiceName (voice, nullptr);
     juce::String name, number;
     const int library = m_voices[0].libraryIndex > 1000 ? 0 : m_voices[0].libraryIndex;
     if (gSoundMaps.GetPatchName (m_voices[0].deviceId, library, tv.channel, GetBank (voice), tv.patchId & 0xff, name, number))
