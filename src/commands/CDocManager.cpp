@@ -345,7 +345,6 @@ void CDocManager::SetActiveScore (CScore* score)
     if (score == nullptr)
         return;
     score->Activate (gArtist);
-    score->SetFontType (score->m_fontType, gArtist);
     LoadChordOptions();
     if (gChordPanel != nullptr)
         gChordPanel->UpdateFromSettings();

@@ -63,13 +63,13 @@ bool CInsertMeasureTask::DoDialog()
 void CInsertMeasureTask::RepairSpanners()
 {
     const int tracks = m_pScore->GetNumTracks();
+    m_pScore->SetFontType (m_pScore->m_fontType, gArtist);
     for (int t = 0; t < tracks; ++t)
         for (int c = 0; c < m_firstBar; ++c)
         {
             CTrkBar* tb = m_pScore->GetTrkBar (t, c);
             if (tb == nullptr)
                 continue;
-            m_pScore->SetFontType (m_pScore->m_fontType, gArtist);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 const int n = it->GetEndBar (ProgramPlace (*tb, gArtist));

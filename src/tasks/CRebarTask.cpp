@@ -281,13 +281,13 @@ void CRebarTask::Repair()
     CScore* s = m_pScore;
     const int tracks = s->GetNumTracks();
     const int last = std::min (m_runEnd, s->GetNumBars() - 1);
+    s->SetFontType (s->m_fontType, gArtist);
     for (int b = m_runStart; b <= last; ++b)
     {
         CBar* bar = s->GetBar (b);
         for (int t = 0; t < tracks; ++t)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            s->SetFontType (s->m_fontType, gArtist);
             tb->RepairBeams (ProgramLayoutContext (tb->m_pScore), 0);
             tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
             bool used[8][8] {};

@@ -99,14 +99,6 @@ void CBlankPagePane::mouseEnter (const juce::MouseEvent&)
 
 void CBlankPagePane::mouseExit (const juce::MouseEvent&) { SetCursor (this, kCursorArrow); }
 
-namespace
-{
-void DeselectOnBlankPage (CScore*)
-{
-    gDocManager.DeselectAll();
-}
-} // namespace
-
 void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
 {
     CScore* s = GetScore();
@@ -131,7 +123,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
         gClickCount = e.getNumberOfClicks();
         if (gClickCount == 2)
         {
-            DeselectOnBlankPage (s);
+            gDocManager.DeselectAll();
             EditItem (*m_pPressed, gHitInfo);
             m_pPressed = nullptr;
             return;
@@ -139,7 +131,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
         if (e.mods.isShiftDown() || e.mods.isCommandDown())
             return;
     }
-    DeselectOnBlankPage (s);
+    gDocManager.DeselectAll();
 }
 
 void CBlankPagePane::mouseDrag (const juce::MouseEvent& e)

@@ -499,7 +499,8 @@ void CPagePane::paint (juce::Graphics& g)
 
 void CPagePane::DrawOverlay (juce::Graphics& g)
 {
-    const CDragTask* task = GetView() != nullptr ? GetView()->m_pDragTask : nullptr;
+    const CScoreView* view = GetView();
+    const CDragTask* task = view != nullptr ? view->m_pDragTask : nullptr;
     const TRect band = task != nullptr ? task->GetBand() : TRect {};
     if (band.w > 0 && band.h > 0)
     {

@@ -121,8 +121,6 @@ bool IsShiftExpressionTool (const juce::MouseEvent& e, const TToolState& tool)
     return tool.gCursorMode == kPencil && tool.gToolPanelPage == kTextPage && tool.gTool == 4 && e.mods.isShiftDown();
 }
 
-void DeselectEverything() { gDocManager.DeselectAll(); }
-
 // The measure hit test, the items' own hit tests inside it measuring with the current artist
 // from its music font up.
 THitResult HitTestBarsAt (CScore& s, TPoint pt, const TScoreCursor& at, const TRect& visible, const THitInfo& info)
@@ -410,7 +408,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     {
         const int part = m_hit.info.part;
         if (command && pressed->IsNote() && m_hit.at.m_pTrack != nullptr && m_hit.at.m_pTrack->m_trackType == CTrack::kTablature)
-            DeselectEverything();
+            gDocManager.DeselectAll();
         if (pressed->IsSelected() || HeadSelected (pressed, part) || pressed->HasSelection())
         {
             if (command)
@@ -428,12 +426,12 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
                 }
             }
             else if (! shift && pressed->IsAnyNote() && ! HeadSelected (pressed, part))
-                DeselectEverything();
+                gDocManager.DeselectAll();
         }
         else
         {
             if (! shift && ! command)
-                DeselectEverything();
+                gDocManager.DeselectAll();
             if (pressed->IsBarAttached())
             {
                 if (! (pressed->IsAnyNote() && m_hit.info.kind != 0))
@@ -444,7 +442,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         }
     }
     else if (pressed == nullptr && ! shift && ! command && ! option)
-        DeselectEverything();
+        gDocManager.DeselectAll();
     StartDragTask (e, tool);
 }
 
@@ -495,7 +493,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         zoom = false;
     if (m_pPressedItem != nullptr && m_clicks == 2)
     {
-        DeselectEverything();
+        gDocManager.DeselectAll();
         CScoreItem* item = m_pPressedItem;
         m_pPressedItem = nullptr;
         m_bMouseDown = false;
@@ -576,7 +574,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         m_cursor.setVisible (true);
     if (zoom)
     {
-        DeselectEverything();
+        gDocManager.DeselectAll();
         if (e.mods.isCommandDown())
             gDocManager.DoCommand (kCmdZoomOut, -1);
         else if (gMainView != nullptr)
