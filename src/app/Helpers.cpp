@@ -57,10 +57,6 @@ std::map<juce::String, TResource>& Resources()
     (void) embedded;
     return ResourceMap();
 }
-
-// The component may go (a closed score's page) while its cursor is remembered.
-juce::Component::SafePointer<juce::Component> gCursorComponent;
-juce::MouseCursor gCursorShown;
 } // namespace
 
 juce::MouseCursor gCursorTable[kNumCursors];
@@ -127,7 +123,6 @@ void FreeCursors()
 {
     for (auto& c : gCursorTable)
         c = juce::MouseCursor();
-    gCursorComponent = nullptr;
 }
 
 void SetCursor (juce::Component* c, int number)
@@ -136,21 +131,11 @@ void SetCursor (juce::Component* c, int number)
         c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
     if (c == nullptr)
         return;
-    gCursorComponent = c;
     if (juce::isPositiveAndBelow (number, kNumCursors))
     {
         c->setMouseCursor (gCursorTable[number]);
         c->updateMouseCursor();
     }
-    gCursorShown = c->getMouseCursor();
-}
-
-void ShowCursor (bool show)
-{
-    if (gCursorComponent == nullptr)
-        return;
-    gCursorComponent->setMouseCursor (show ? gCursorShown : gCursorTable[0]);
-    gCursorComponent->updateMouseCursor();
 }
 
 void DrawTriangle (juce::Graphics& g, int x, int y, int w, int h, bool right)

@@ -36,9 +36,8 @@ void LoadCursors();
 void FreeCursors();
 constexpr int kNumCursors = 12;
 extern juce::MouseCursor gCursorTable[kNumCursors];
-// Gives `c` (or the component under the mouse when null) cursor `number` 0-11; above 11 only remembers.
+// Gives `c` (or the component under the mouse when null) cursor `number` 0-11; other numbers do nothing.
 void SetCursor (juce::Component* c, int number);
-void ShowCursor (bool show);
 void DrawTriangle (juce::Graphics& g, int x, int y, int w, int h, bool right);
 // Background and frame of the time displays: sunken (inset) or rounded, in theme colours.
 void DrawDisplayFrame (juce::Graphics& g, int x, int y, int w, int h, bool inset);

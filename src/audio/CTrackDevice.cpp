@@ -401,7 +401,8 @@ void CTrackDevice::PlayNote (CTrack& track, int pitch, int velocity, int voice, 
     if (gCurMidi == nullptr)
         return;
     const TTrackVoice& tv = track.m_voices[std::clamp (voice, 0, 7)];
-    const int channel = (gChannelOverride != -1 ? gChannelOverride : tv.channel) & 15;
+    const int chosen = track.m_pScore != nullptr ? track.m_pScore->m_channelOverride : -1;
+    const int channel = (chosen != -1 ? chosen : tv.channel) & 15;
     const int note = std::clamp (pitch + track.GetPlaybackTranspose() + tv.pitch, 0, 127);
     const int device = track.GetOutputDevice();
     gCurMidi->SendMessage (device, tv.port, juce::MidiMessage::noteOn (channel + 1, note, (juce::uint8) std::clamp (velocity, 0, 127)));

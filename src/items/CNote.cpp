@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstring>
 
-bool CNote::sKeepAccOffsets = false;
-
 namespace
 {
 bool OnLine (int sPos) { return (sPos & 1) == 0; }
@@ -93,14 +91,12 @@ void CNote::RedoHeads()
     const int n = m_numParts;
     if (n == 0)
         return;
-    const bool keep = sKeepAccOffsets;
     if (n == 1)
     {
         CHead* h = GetHead (0);
         h->SetHOffset (0);
         h->SetDotVOffset (OnLine (h->sPos) ? 1 : 0);
-        if (! keep)
-            h->accOffset = 0;
+        h->accOffset = 0;
         const int t = h->GetHeadType();
         m_shapeByte = (uint8_t) ((m_shapeByte & ~kIsTablature) | (t >= 32 && t <= 58 ? kIsTablature : 0));
         return;
@@ -132,8 +128,7 @@ void CNote::RedoHeads()
         if (t >= 32 && t <= 58)
             m_shapeByte |= kIsTablature;
         h->SetHOffset (0);
-        if (! keep)
-            h->accOffset = 0;
+        h->accOffset = 0;
         h->SetDotVOffset (OnLine (h->sPos) ? 1 : 0);
         if (h->IsHidden())
             continue;
@@ -187,121 +182,118 @@ void CNote::RedoHeads()
         }
     }
 
-    if (! keep)
+    if (na == 1)
     {
-        if (na == 1)
+        CHead* acc = A[0];
+        if (acc->GetHOffset() < 0)
         {
-            CHead* acc = A[0];
-            if (acc->GetHOffset() < 0)
+            acc->accOffset = 24;
+        }
+        else
+        {
+            acc->accOffset = 0;
+            if (! up)
             {
-                acc->accOffset = 24;
+                const int lo = acc->sPos - (acc->GetAccidental() == 1 ? 3 : 2);
+                for (int i = 0; i < nv; ++i)
+                    if (V[i] != acc && V[i]->GetHOffset() < 0 && V[i]->sPos >= lo && V[i]->sPos <= acc->sPos + 3)
+                        acc->accOffset = 24;
+            }
+        }
+    }
+    else if (na > 1)
+    {
+        TColumnEntry columns[8][kMaxHeads]; // per call: layouts may run on several threads
+        int counts[8] = {};
+        for (int i = 0; i < nv; ++i)
+            if (V[i]->GetHOffset() < 0)
+            {
+                const int s = V[i]->sPos - 32 * V[i]->GetStaff();
+                columns[0][counts[0]++] = { (int16_t) (s + 1), (int16_t) (s - 1), (int16_t) s };
+            }
+        CHead* order[kMaxHeads];
+        std::copy (A, A + na, order);
+        if (na == 3)
+            std::swap (order[1], order[2]);
+        for (int k = 0; k < na; ++k)
+        {
+            CHead* h = order[k];
+            const int s = h->sPos - 32 * h->GetStaff();
+            const int top = s + 3;
+            const int bottom = h->GetAccidental() == 2 ? s - 1 : s - 3;
+            int col = 0;
+            for (; col < 8; ++col)
+            {
+                bool taken = false;
+                for (int j = 0; j < counts[col] && ! taken; ++j)
+                {
+                    const TColumnEntry& en = columns[col][j];
+                    taken = en.bottom <= top && bottom <= en.top && std::abs (en.sPos - s) <= 5;
+                }
+                if (! taken)
+                    break;
+            }
+            if (col < 8)
+            {
+                columns[col][counts[col]++] = { (int16_t) top, (int16_t) bottom, (int16_t) s };
+                h->accOffset = (uint8_t) (24 * col);
             }
             else
             {
-                acc->accOffset = 0;
-                if (! up)
-                {
-                    const int lo = acc->sPos - (acc->GetAccidental() == 1 ? 3 : 2);
-                    for (int i = 0; i < nv; ++i)
-                        if (V[i] != acc && V[i]->GetHOffset() < 0 && V[i]->sPos >= lo && V[i]->sPos <= acc->sPos + 3)
-                            acc->accOffset = 24;
-                }
+                h->accOffset = 192;
             }
         }
-        else if (na > 1)
-        {
-            TColumnEntry columns[8][kMaxHeads]; // per call: layouts may run on several threads
-            int counts[8] = {};
-            for (int i = 0; i < nv; ++i)
-                if (V[i]->GetHOffset() < 0)
-                {
-                    const int s = V[i]->sPos - 32 * V[i]->GetStaff();
-                    columns[0][counts[0]++] = { (int16_t) (s + 1), (int16_t) (s - 1), (int16_t) s };
-                }
-            CHead* order[kMaxHeads];
-            std::copy (A, A + na, order);
-            if (na == 3)
-                std::swap (order[1], order[2]);
-            for (int k = 0; k < na; ++k)
-            {
-                CHead* h = order[k];
-                const int s = h->sPos - 32 * h->GetStaff();
-                const int top = s + 3;
-                const int bottom = h->GetAccidental() == 2 ? s - 1 : s - 3;
-                int col = 0;
-                for (; col < 8; ++col)
-                {
-                    bool taken = false;
-                    for (int j = 0; j < counts[col] && ! taken; ++j)
-                    {
-                        const TColumnEntry& en = columns[col][j];
-                        taken = en.bottom <= top && bottom <= en.top && std::abs (en.sPos - s) <= 5;
-                    }
-                    if (! taken)
-                        break;
-                }
-                if (col < 8)
-                {
-                    columns[col][counts[col]++] = { (int16_t) top, (int16_t) bottom, (int16_t) s };
-                    h->accOffset = (uint8_t) (24 * col);
-                }
-                else
-                {
-                    h->accOffset = 192;
-                }
-            }
 
-            CHead* topAcc = A[0];
-            CHead* bottomAcc = A[na - 1];
-            const bool oneStaff = topAcc->GetStaff() == bottomAcc->GetStaff();
-            const int span = topAcc->sPos - bottomAcc->sPos;
-            const bool lowFlatOrNatural = bottomAcc->GetAccidental() == 2 || bottomAcc->GetAccidental() == 3;
-            auto drop = [] (CHead* h, int by) { h->accOffset = (uint8_t) std::max (0, h->accOffset - by); };
-            if (na == 3 && topAcc->GetAccidental() == 3 && oneStaff)
-            {
-                if (span == 5)
-                    drop (A[1], 24), drop (A[2], 24);
-                else if (span == 4 && lowFlatOrNatural)
-                    drop (A[1], 12), drop (A[2], 12);
-            }
-            else if (na == 2 && topAcc->GetAccidental() == 3 && oneStaff)
-            {
-                if (span == 5)
-                    drop (bottomAcc, 24);
-                else if (span == 4 && lowFlatOrNatural)
-                    drop (bottomAcc, 12);
-            }
-            if (na > 4)
-            {
-                CHead* x = A[na - 2];
-                CHead* y = A[na - 3];
-                CHead* z = A[na - 1];
-                if (y->accOffset < x->accOffset)
-                {
-                    if (z->accOffset < x->accOffset)
-                        std::swap (x->accOffset, y->accOffset);
-                    else
-                        std::swap (x->accOffset, z->accOffset);
-                }
-            }
-        }
-        for (int i = 0; i < na; ++i)
+        CHead* topAcc = A[0];
+        CHead* bottomAcc = A[na - 1];
+        const bool oneStaff = topAcc->GetStaff() == bottomAcc->GetStaff();
+        const int span = topAcc->sPos - bottomAcc->sPos;
+        const bool lowFlatOrNatural = bottomAcc->GetAccidental() == 2 || bottomAcc->GetAccidental() == 3;
+        auto drop = [] (CHead* h, int by) { h->accOffset = (uint8_t) std::max (0, h->accOffset - by); };
+        if (na == 3 && topAcc->GetAccidental() == 3 && oneStaff)
         {
-            CHead* c = A[i];
-            if (! c->Has (CHead::kCourtesy))
-                continue;
-            c->accOffset = (uint8_t) std::min (255, c->accOffset + 3);
-            const int grow = c->GetAccidental() == 5 ? 54 : 24;
-            for (int j = 0; j < na; ++j)
-                if (j != i && ! A[j]->Has (CHead::kCourtesy) && std::abs (A[j]->sPos - c->sPos) <= 5
-                    && A[j]->accOffset > c->accOffset)
-                    A[j]->accOffset = (uint8_t) std::min (255, A[j]->accOffset + grow);
+            if (span == 5)
+                drop (A[1], 24), drop (A[2], 24);
+            else if (span == 4 && lowFlatOrNatural)
+                drop (A[1], 12), drop (A[2], 12);
         }
-        if (GetNoteIndex() <= 1)
-            for (int i = 0; i < na; ++i)
-                if (A[i]->accOffset > 23)
-                    A[i]->accOffset = (uint8_t) (A[i]->accOffset + 8);
+        else if (na == 2 && topAcc->GetAccidental() == 3 && oneStaff)
+        {
+            if (span == 5)
+                drop (bottomAcc, 24);
+            else if (span == 4 && lowFlatOrNatural)
+                drop (bottomAcc, 12);
+        }
+        if (na > 4)
+        {
+            CHead* x = A[na - 2];
+            CHead* y = A[na - 3];
+            CHead* z = A[na - 1];
+            if (y->accOffset < x->accOffset)
+            {
+                if (z->accOffset < x->accOffset)
+                    std::swap (x->accOffset, y->accOffset);
+                else
+                    std::swap (x->accOffset, z->accOffset);
+            }
+        }
     }
+    for (int i = 0; i < na; ++i)
+    {
+        CHead* c = A[i];
+        if (! c->Has (CHead::kCourtesy))
+            continue;
+        c->accOffset = (uint8_t) std::min (255, c->accOffset + 3);
+        const int grow = c->GetAccidental() == 5 ? 54 : 24;
+        for (int j = 0; j < na; ++j)
+            if (j != i && ! A[j]->Has (CHead::kCourtesy) && std::abs (A[j]->sPos - c->sPos) <= 5
+                && A[j]->accOffset > c->accOffset)
+                A[j]->accOffset = (uint8_t) std::min (255, A[j]->accOffset + grow);
+    }
+    if (GetNoteIndex() <= 1)
+        for (int i = 0; i < na; ++i)
+            if (A[i]->accOffset > 23)
+                A[i]->accOffset = (uint8_t) (A[i]->accOffset + 8);
 
     for (int i = 0; i < n; ++i)
     {

@@ -112,9 +112,6 @@ public:
     int GetHeadSPos (const CStaff* staff, const CHead* h) const;
     int GetMarkStaff (const TMark* mark) const override;
 
-    // Set while older documents are converted: their accidental offsets are kept.
-    static bool sKeepAccOffsets;
-
 private:
     void DeleteSpannersOf (CTrkBar* tb, int part);
     void MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSearch);

@@ -261,7 +261,7 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     if (IsSeqRunning() || m_bWriting || t == nullptr)
         return;
     // the instrument sounds as at the cursor: every switch from the start up to it
-    gChannelOverride = -1;
+    m_channelOverride = -1;
     for (int b = 0; b <= bar; ++b)
         if (CTrkBar* tb = t->GetTrkBar (b))
             tb->ChasePlayback (b == bar ? c.m_slot : 1024, c.m_staffRow, c.m_voice);

@@ -36,6 +36,8 @@ class CBarItem;
 class CChunkFile;
 class CTempo;
 class CText;
+class CClefKeyMemo;
+class CSpanReachLimit;
 struct TFontStorage;
 struct TItemPlace;
 struct TNewScoreInfo;
@@ -513,6 +515,13 @@ public:
     // The clock of the last note or rest entered; gap filling after a later paste or erase
     // hides the rests it fills before it.
     int m_insertClock = 0;
+    // The channel a key switch chose for the cursor's instrument (-1 none): the notes auditioned
+    // after it sound there. A cursor move chases the instrument again and clears it.
+    int m_channelOverride = -1;
+    // The memos of a pass over this score that live while their owners do (FinderMemos.h), the
+    // innermost first; null outside any. Not the score's content, so a const finder may read them.
+    CClefKeyMemo* m_pClefKeyMemo = nullptr;
+    mutable const CSpanReachLimit* m_pSpanReachLimit = nullptr;
     TScoreCursor m_cursor;
     juce::File m_file;
     CBuffer m_tempoMap;

@@ -218,7 +218,7 @@ public:
     // Patch, volume (100 when unset) and controllers of all eight voices.
     void SendSetup();
     // The switches of pb, or of expression index when pb is null, on the cursor's voice; the
-    // channel chosen becomes gChannelOverride. A key switch's note-off follows 10 ms later from
+    // channel chosen becomes the score's m_channelOverride. A key switch's note-off follows 10 ms later from
     // a timer.
     void SendExpressionSwitch (int index, const TPlayback* pb);
 
@@ -429,6 +429,3 @@ KS_PIN_OFFSET (CTrack, m_trkBars, 7088)
 
 // Position in the 12-colour cycle new tracks take their colour from; a new score restarts it.
 extern int gTrackColorCycle;
-// The channel the last channel-change playback switch chose, -1 none; auditions and switches
-// use it instead of the voice's channel. Message thread.
-extern int gChannelOverride;

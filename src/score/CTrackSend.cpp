@@ -5,6 +5,7 @@
 #include "app/TPreferences.h"
 #include "libraries/CSoundMaps.h"
 #include "score/CDocumentHost.h"
+#include "score/CScore.h"
 #include "score/CTrack.h"
 
 namespace
@@ -88,9 +89,11 @@ void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
         return;
     const int voice = std::clamp (DocumentHost().GetCurrentVoice(), 0, 7);
     const TTrackVoice& tv = m_voices[voice];
-    int channel = pb->channelNumber > 0 ? pb->channelNumber - 1 : (gChannelOverride != -1 ? gChannelOverride : tv.channel);
+    const int chosen = m_pScore != nullptr ? m_pScore->m_channelOverride : -1;
+    int channel = pb->channelNumber > 0 ? pb->channelNumber - 1 : (chosen != -1 ? chosen : tv.channel);
     channel &= 15;
-    gChannelOverride = channel;
+    if (m_pScore != nullptr)
+        m_pScore->m_channelOverride = channel;
     gPrefs.m_curOutputChannel = channel;
     const int device = GetOutputDevice();
     if (pb->bankIndex0 > 0)

@@ -12,8 +12,6 @@
 #include "score/TrackVoiceLoop.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-int gChannelOverride = -1;
-
 namespace
 {
 int Voice (int voice) { return std::clamp (voice, 0, 7); }

@@ -81,16 +81,21 @@ void WalkClefsAndKeys (CTrkBar* tb, int staff, int slot, bool whole, int* clef, 
     }
 }
 
-CClefKeyMemo* gClefKeyMemo = nullptr;
 } // namespace
 
 CClefKeyMemo::CClefKeyMemo (CScore* score)
-    : m_pScore (score), m_pOuter (gClefKeyMemo), m_numBars (score != nullptr ? score->GetNumBars() : 0)
+    : m_pScore (score), m_pOuter (score != nullptr ? score->m_pClefKeyMemo : nullptr),
+      m_numBars (score != nullptr ? score->GetNumBars() : 0)
 {
-    gClefKeyMemo = this;
+    if (score != nullptr)
+        score->m_pClefKeyMemo = this;
 }
 
-CClefKeyMemo::~CClefKeyMemo() { gClefKeyMemo = m_pOuter; }
+CClefKeyMemo::~CClefKeyMemo()
+{
+    if (m_pScore != nullptr)
+        m_pScore->m_pClefKeyMemo = m_pOuter;
+}
 
 CClefKeyMemo::TState* CClefKeyMemo::Slot (int track, int staff, int bar)
 {
@@ -104,8 +109,6 @@ CClefKeyMemo::TState* CClefKeyMemo::Slot (int track, int staff, int bar)
         states.resize ((size_t) m_numBars);
     return &states[(size_t) bar];
 }
-
-CClefKeyMemo* ActiveClefKeyMemo() { return gClefKeyMemo; }
 
 void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySig** ppKeySig, const CStaff* outside)
 {
@@ -134,8 +137,8 @@ void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySi
     // With a memo, the measures before this one are each walked once for the whole pass: the
     // walk goes on from the last measure of the system already walked. A key signature's
     // address is not kept (an item buffer may move): a caller that wants it walks.
-    CClefKeyMemo* memo = gClefKeyMemo;
-    if (memo != nullptr && memo->Score() == m_pScore && line != nullptr && first < m_number && ppKeySig == nullptr
+    CClefKeyMemo* memo = m_pScore != nullptr ? m_pScore->m_pClefKeyMemo : nullptr;
+    if (memo != nullptr && line != nullptr && first < m_number && ppKeySig == nullptr
         && memo->Slot (m_track, staff, m_number - 1) != nullptr)
     {
         int from = m_number - 1;

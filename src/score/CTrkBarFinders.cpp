@@ -138,8 +138,6 @@ CBarItem* FirstIn (CTrkBar* tb, Pred pred)
     return nullptr;
 }
 
-CSpanReachLimit* gSpanReachLimit = nullptr;
-
 // A finder's hit: tb holds r; null stays a miss.
 CBarItem* FoundIn (CBarItem* r, CTrkBar* tb, CTrkBar** pWhere)
 {
@@ -162,19 +160,22 @@ CBarItem* FirstBack (CTrkBar* tb, CTrkBar** pWhere, Pred pred)
 } // namespace
 
 CSpanReachLimit::CSpanReachLimit (const CScore* score, int reach)
-    : m_pScore (score), m_reach (std::max (0, reach)), m_pOuter (gSpanReachLimit)
+    : m_pScore (score), m_reach (std::max (0, reach)), m_pOuter (score != nullptr ? score->m_pSpanReachLimit : nullptr)
 {
-    gSpanReachLimit = this;
+    if (score != nullptr)
+        score->m_pSpanReachLimit = this;
 }
 
-CSpanReachLimit::~CSpanReachLimit() { gSpanReachLimit = m_pOuter; }
+CSpanReachLimit::~CSpanReachLimit()
+{
+    if (m_pScore != nullptr)
+        m_pScore->m_pSpanReachLimit = m_pOuter;
+}
 
 int CSpanReachLimit::FirstMeasure (const CScore* score, int from)
 {
-    for (const CSpanReachLimit* l = gSpanReachLimit; l != nullptr; l = l->m_pOuter)
-        if (l->m_pScore == score && score != nullptr)
-            return from - l->m_reach;
-    return 0;
+    const CSpanReachLimit* l = score != nullptr ? score->m_pSpanReachLimit : nullptr;
+    return l != nullptr ? from - l->m_reach : 0;
 }
 
 int LongestReachIn (CTrkBar* tb)

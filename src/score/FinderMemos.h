@@ -33,8 +33,6 @@ private:
     int m_numBars;
     std::vector<std::vector<TState>> m_columns; // track * 8 + staff, then measure
 };
-// The memo in force, or null.
-CClefKeyMemo* ActiveClefKeyMemo();
 
 // While one lives, the finders of a spanner's end in its score look back no further than
 // `reach` measures: whoever makes one knows that no spanner of the score ends further from its
@@ -52,7 +50,7 @@ public:
 private:
     const CScore* m_pScore;
     int m_reach;
-    CSpanReachLimit* m_pOuter;
+    const CSpanReachLimit* m_pOuter;
 };
 // The most measures any item of tb reaches past it (0 when none), as the finders of an end read
 // its end measure.

@@ -14,6 +14,7 @@
 #include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
 #include "commands/CurrentRecords.h"
+#include "views/CPagePane.h"
 
 bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
@@ -66,7 +67,8 @@ void CDragGroupTask::StartDrag (TDragInfo* info)
 
 void CDragGroupTask::Drag (TDragInfo* info)
 {
-    ShowCursor (false);
+    if (CPagePane* pane = m_cursor.m_pPagePane)
+        pane->ShowPointer (false);
     if (m_firstTrack == 0x7fff || m_lastBar < 0)
         return;
     int step = 0;
@@ -132,7 +134,8 @@ void CDragGroupTask::Drag (TDragInfo* info)
 
 void CDragGroupTask::EndDrag (TDragInfo* info)
 {
-    ShowCursor (true);
+    if (CPagePane* pane = m_cursor.m_pPagePane)
+        pane->ShowPointer (true);
     if (m_noteIndex >= 0)
         if (CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, m_noteBar))
             if (CRawNote* n = NoteAtIndex (tb, m_noteIndex))

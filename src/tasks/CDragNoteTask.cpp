@@ -20,6 +20,7 @@
 #include "tasks/CNotateTask.h"
 #include "score/CSelect.h"
 #include "score/TRecordChain.h"
+#include "views/CPagePane.h"
 
 
 namespace
@@ -91,7 +92,8 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
     if (item == nullptr)
         return;
     m_bFirstStep = true;
-    ShowCursor (false);
+    if (CPagePane* pane = m_cursor.m_pPagePane)
+        pane->ShowPointer (false);
     m_bUpdateLinear = true;
     m_pNote = item;
     m_bCopied = false;
@@ -487,7 +489,8 @@ void CDragNoteTask::Finish (bool horizontal)
 
 void CDragNoteTask::EndDrag (TDragInfo* info)
 {
-    ShowCursor (true);
+    if (CPagePane* pane = m_cursor.m_pPagePane)
+        pane->ShowPointer (true);
     const bool chained = ! m_tiedHeads.empty();
     const int change = SplitTiedChain();
     WaitMs (50);

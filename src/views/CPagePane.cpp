@@ -539,6 +539,17 @@ void CPagePane::DrawOverlay (juce::Graphics& g)
 
 // ---- pointer feedback
 
+void CPagePane::ShowPointer (bool show)
+{
+    if (show == ! m_bPointerHidden)
+        return;
+    m_bPointerHidden = ! show;
+    if (! show)
+        m_shownCursor = getMouseCursor();
+    setMouseCursor (show ? m_shownCursor : juce::MouseCursor (juce::MouseCursor::NoCursor));
+    updateMouseCursor();
+}
+
 void CPagePane::ShowToolCursor()
 {
     switch (gCursorMode)

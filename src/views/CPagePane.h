@@ -113,6 +113,9 @@ public:
     // Shows the cursor of the current tool (select 1, pencil 2, eraser 3, scale 5, hand 4);
     // the zoom tool keeps the shape.
     void ShowToolCursor();
+    // Hides the pointer while a drag moves what it points at; showing it again gives back the
+    // cursor it had when it was hidden.
+    void ShowPointer (bool show);
 
     bool m_bOverItem = false;            // the pointer is over something the select tool drags
     int m_hoverKind = 0;                 // kind of the last hover hit test
@@ -142,6 +145,24 @@ protected:
     int m_page = 0;
     bool m_bPainted = false; // presses are ignored until the first paint
     CCursorComponent m_cursor;
+    bool m_bPointerHidden = false;
+    juce::MouseCursor m_shownCursor; // the cursor to give back when the pointer shows again
+
+    // A drag held still keeps producing drag steps, so a task near the view's edge keeps
+    // scrolling. Started by each drag step, stopped at the release.
+    class TDragRepeat : public juce::Timer
+    {
+    public:
+        explicit TDragRepeat (CPagePane& pane) : m_pane (pane) {}
+        ~TDragRepeat() override { stopTimer(); }
+        void Start (juce::Point<int> at);
+        void timerCallback() override;
+
+    private:
+        CPagePane& m_pane;
+        juce::Point<int> m_last;
+    };
+    TDragRepeat m_dragRepeat { *this };
 };
 
 // The pencil's controller curve (gInsertController): the press starts it on the staff row under

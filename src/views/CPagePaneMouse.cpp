@@ -39,7 +39,7 @@ namespace
 // One drag step of the view's drag task. A step that throws (a record that could not grow)
 // undoes what the task did and drops it, so the release finds no task and the score is as it
 // was before the press; the pointer a note drag hid is shown again.
-void FeedPageDragStep (CScoreView& view, juce::Point<int> p)
+void FeedPageDragStep (CPagePane& pane, CScoreView& view, juce::Point<int> p)
 {
     CDragTask* task = view.m_pDragTask;
     try
@@ -52,63 +52,10 @@ void FeedPageDragStep (CScoreView& view, juce::Point<int> p)
             view.m_pDragTask = nullptr;
         task->UndoRedo();
         delete task;
-        ShowCursor (true);
+        pane.ShowPointer (true);
         gDocManager.Repaint (false);
     }
 }
-
-// A drag held still keeps producing drag events, so a task near the view's edge keeps scrolling.
-// Made on first use and deleted with JUCE's other shutdown objects: a timer destroyed at
-// program exit would reach the timer thread after it is gone.
-class TDragRepeat : public juce::Timer, private juce::DeletedAtShutdown
-{
-public:
-    static TDragRepeat& Get()
-    {
-        if (s_instance == nullptr)
-            s_instance = new TDragRepeat();
-        return *s_instance;
-    }
-    static void StopIfRunning()
-    {
-        if (s_instance != nullptr)
-            s_instance->Stop();
-    }
-    ~TDragRepeat() override
-    {
-        stopTimer();
-        s_instance = nullptr;
-    }
-
-    void Start (CPagePane* pane, const juce::MouseEvent& e)
-    {
-        m_pane = pane;
-        m_last = e.getPosition();
-        if (! isTimerRunning())
-            startTimer (100);
-    }
-    void Stop()
-    {
-        stopTimer();
-        m_pane = nullptr;
-    }
-    void timerCallback() override
-    {
-        CScoreView* view = m_pane != nullptr ? m_pane->GetView() : nullptr;
-        if (view == nullptr || view->m_pDragTask == nullptr || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-        {
-            Stop();
-            return;
-        }
-        FeedPageDragStep (*view, m_last);
-    }
-
-private:
-    TDragRepeat() = default;
-    static inline TDragRepeat* s_instance = nullptr;
-    juce::Component::SafePointer<CPagePane> m_pane;
-    juce::Point<int> m_last;
-};
 
 bool IsNoteTool (const TToolState& tool)
 {
@@ -463,15 +410,34 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
     gFlags[kFlagCommand] = e.mods.isCommandDown() ? 1 : 0;
     gFlags[kFlagOption] = e.mods.isAltDown() ? 1 : 0;
     if (CScoreView* view = GetView(); view->m_pDragTask != nullptr)
-        FeedPageDragStep (*view, e.getPosition());
+        FeedPageDragStep (*this, *view, e.getPosition());
     else if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
         gScoreViewPort->DragScroll (e);
-    TDragRepeat::Get().Start (this, e);
+    m_dragRepeat.Start (e.getPosition());
+}
+
+void CPagePane::TDragRepeat::Start (juce::Point<int> at)
+{
+    m_last = at;
+    if (! isTimerRunning())
+        startTimer (100);
+}
+
+void CPagePane::TDragRepeat::timerCallback()
+{
+    CScoreView* view = m_pane.GetView();
+    if (view == nullptr || view->m_pDragTask == nullptr || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        stopTimer();
+        return;
+    }
+    FeedPageDragStep (m_pane, *view, m_last);
 }
 
 void CPagePane::OnMouseUp (const juce::MouseEvent& e)
 {
-    TDragRepeat::StopIfRunning();
+    m_dragRepeat.stopTimer();
+    ShowPointer (true); // a drag that ended without showing it again (a step that threw, a cancel)
     gFlags[kFlagDragging] = 0;
     CScore* s = GetScore();
     if (s == nullptr || ! m_bPainted)

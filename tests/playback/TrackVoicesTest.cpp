@@ -20,7 +20,6 @@ protected:
     ~TrackVoicesTest() override
     {
         CNoteOffTimer::Get().Flush();
-        gChannelOverride = -1;
         gFlags[kFlagSeqRunning] = 0;
     }
     CRecordingHub hub; // made after the fixture's hub: it is gCurMidi
@@ -171,7 +170,7 @@ TEST_F (TrackVoicesTest, KeySwitchOffsKeepTheirOrderAndGap)
     pb.channelNumber = 3; // channel 2, kept as the override
     for (int i = 0; i < 50; ++i)
         t.SendExpressionSwitch (-1, &pb);
-    EXPECT_EQ (gChannelOverride, 2);
+    EXPECT_EQ (s->m_channelOverride, 2);
     EXPECT_EQ (gPrefs.m_curOutputChannel, 2);
     EXPECT_EQ (hub.Count (0x92, 24), 50) << "every switch is sent at once";
     EXPECT_EQ (hub.Count (0xB2, 1), 50);

@@ -257,6 +257,23 @@ TEST_F (ScoreViewTest, MagnifyMakesThePlaceUnderThePointerCurrent)
     EXPECT_EQ (s->GetCursor().m_bar, bar + 1);
 }
 
+// A drag step hides the pointer again each time; the end of the drag gives back the cursor it
+// had before the first step, not the hidden one.
+TEST_F (ScoreViewTest, AHiddenPointerComesBackAsItWas)
+{
+    OpenLong();
+    LoadCursors();
+    CPagePane& pane = *ScoreView().GetPagePane (0);
+    SetCursor (&pane, CPagePane::kCursorDrag);
+    const juce::MouseCursor before = pane.getMouseCursor();
+    ASSERT_FALSE (before == juce::MouseCursor (juce::MouseCursor::NoCursor));
+    pane.ShowPointer (false);
+    pane.ShowPointer (false);
+    EXPECT_TRUE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NoCursor));
+    pane.ShowPointer (true);
+    EXPECT_TRUE (pane.getMouseCursor() == before);
+}
+
 TEST_F (ScoreViewTest, NoteToolHidesThePointerAndShowsThePreviewOverTheStaves)
 {
     CScore* s = OpenLong();
