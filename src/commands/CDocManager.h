@@ -23,6 +23,26 @@ struct TTrackRequest;
 class CEncPane;
 class CBackupWriter;
 
+// A view that follows the score cursor or the note-entry tool state. It registers with the
+// document manager while it exists; each is told in the order they registered. Message thread.
+class CCursorListener
+{
+public:
+    virtual ~CCursorListener() = default;
+    // Every placement of the shown score's cursor (its current track may be another one).
+    virtual void CursorPlaced (CScore& score) {}
+    // After CursorPlaced, when the cursor's track, measure or staff row changed or the move was
+    // forced.
+    virtual void CursorMoved (CScore& score) {}
+    // The model shows measure `bar` on the bar slider (no notification).
+    virtual void BarShown (int bar) {}
+    // The cursor's time in the movie in milliseconds (0 or below: its start), while the
+    // sequencer stands.
+    virtual void VideoSeekAsked (long ms) {}
+    // The note entry's accidental was cleared after a note went in.
+    virtual void EntryAccidentalCleared() {}
+};
+
 // The list of open scores (at most four, owned here), the shown score, opening, closing,
 // saving, reverting and automatic saving, and the dispatch of command ids to handlers and
 // undo-named edit tasks. One instance, gDocManager; message thread only.
@@ -77,8 +97,12 @@ public:
     // Starts (100 ms) or stops the main view's timer.
     void EnableAutoSaveTimer (bool on);
     void UpdateWindowTitle();
-    // Moves the score cursor; -1 keeps a coordinate.
+    // Moves the score cursor; -1 keeps a coordinate. The cursor listeners are told.
     void SetCurrentPosition (bool force, int track, int bar, int staffRow);
+    void AddCursorListener (CCursorListener* listener) { m_cursorListeners.add (listener); }
+    void RemoveCursorListener (CCursorListener* listener) { m_cursorListeners.remove (listener); }
+    // Tells the cursor listeners that the note entry's accidental was cleared.
+    void TellEntryAccidentalCleared();
     CTrack* GetCurrentTrack();
     TScoreCursor* GetCursor();
     void ShowTrackPluginWindow();
@@ -463,6 +487,7 @@ private:
         bool operator== (const TCaretPos&) const = default;
     };
     TCaretPos m_caret; // the last drawn caret position
+    juce::ListenerList<CCursorListener> m_cursorListeners;
 };
 
 extern CDocManager gDocManager;
