@@ -713,14 +713,25 @@ void CDocManager::SetCurrentPosition (bool force, int track, int bar, int staffR
         score->SetCurrent (track, staffRow, bar, -1);
         changed = changed || track != oldTrack || bar != oldBar || staffRow != oldRow;
     }
-    m_cursorListeners.call ([score] (CCursorListener& l) { l.CursorPlaced (*score); });
+    TellCursorListeners ([score] (CCursorListener& l) { l.CursorPlaced (*score); });
     if (changed)
-        m_cursorListeners.call ([score] (CCursorListener& l) { l.CursorMoved (*score); });
+        TellCursorListeners ([score] (CCursorListener& l) { l.CursorMoved (*score); });
+}
+
+void CDocManager::AddCursorListener (CCursorListener* listener)
+{
+    if (std::find (m_cursorListeners.begin(), m_cursorListeners.end(), listener) == m_cursorListeners.end())
+        m_cursorListeners.push_back (listener);
+}
+
+void CDocManager::RemoveCursorListener (CCursorListener* listener)
+{
+    m_cursorListeners.erase (std::remove (m_cursorListeners.begin(), m_cursorListeners.end(), listener), m_cursorListeners.end());
 }
 
 void CDocManager::TellEntryAccidentalCleared()
 {
-    m_cursorListeners.call ([] (CCursorListener& l) { l.EntryAccidentalCleared(); });
+    TellCursorListeners ([] (CCursorListener& l) { l.EntryAccidentalCleared(); });
 }
 
 CTrack* CDocManager::GetCurrentTrack()

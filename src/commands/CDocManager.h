@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,8 +100,8 @@ public:
     void UpdateWindowTitle();
     // Moves the score cursor; -1 keeps a coordinate. The cursor listeners are told.
     void SetCurrentPosition (bool force, int track, int bar, int staffRow);
-    void AddCursorListener (CCursorListener* listener) { m_cursorListeners.add (listener); }
-    void RemoveCursorListener (CCursorListener* listener) { m_cursorListeners.remove (listener); }
+    void AddCursorListener (CCursorListener* listener);
+    void RemoveCursorListener (CCursorListener* listener);
     // Tells the cursor listeners that the note entry's accidental was cleared.
     void TellEntryAccidentalCleared();
     CTrack* GetCurrentTrack();
@@ -487,7 +488,17 @@ private:
         bool operator== (const TCaretPos&) const = default;
     };
     TCaretPos m_caret; // the last drawn caret position
-    juce::ListenerList<CCursorListener> m_cursorListeners;
+    // In the order they registered (juce::ListenerList would call the last first); one removed
+    // during a call is not told after its removal.
+    std::vector<CCursorListener*> m_cursorListeners;
+    template <typename Tell>
+    void TellCursorListeners (Tell tell)
+    {
+        const std::vector<CCursorListener*> listeners = m_cursorListeners;
+        for (CCursorListener* l : listeners)
+            if (std::find (m_cursorListeners.begin(), m_cursorListeners.end(), l) != m_cursorListeners.end())
+                tell (*l);
+    }
 };
 
 extern CDocManager gDocManager;

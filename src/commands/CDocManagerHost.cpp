@@ -221,7 +221,7 @@ int CDocManager::VideoVolume() { return gVideo.GetVideoVolume(); }
 
 void CDocManager::SeekVideo (long ms)
 {
-    m_cursorListeners.call ([ms] (CCursorListener& l) { l.VideoSeekAsked (ms); });
+    TellCursorListeners ([ms] (CCursorListener& l) { l.VideoSeekAsked (ms); });
 }
 
 bool CDocManager::StoredPaletteLayout (juce::XmlElement& element) { return GetToolPanelXml (element); }
@@ -300,7 +300,7 @@ bool CDocManager::ShowInPageView (CScore* score)
 
 void CDocManager::ShowBarOnSlider (int bar)
 {
-    m_cursorListeners.call ([bar] (CCursorListener& l) { l.BarShown (bar); });
+    TellCursorListeners ([bar] (CCursorListener& l) { l.BarShown (bar); });
 }
 
 void CDocManager::ScrollPageView (int track, int bar, int staffRow, int slot)

@@ -81,3 +81,28 @@ TEST_F (CursorListenersTest, AListenerHearsPlacementsMovesOnlyOnAChangeAndNothin
     EXPECT_EQ (log.Take(), "");
     EXPECT_EQ (s->GetCursor().m_bar, 1);
 }
+
+// The main view selects the track before the inspector shows it, and the mixer tools follow
+// the cursor before the mixer is rebuilt: the listeners are told in the order they registered.
+TEST_F (CursorListenersTest, ListenersAreToldInTheOrderTheyRegistered)
+{
+    ASSERT_NE (Open(), nullptr);
+    struct TOrder : CCursorListener
+    {
+        std::vector<int>* told = nullptr;
+        int id = 0;
+        void CursorPlaced (CScore&) override { told->push_back (id); }
+    };
+    std::vector<int> told;
+    TOrder first, second, third;
+    first.told = second.told = third.told = &told;
+    first.id = 1, second.id = 2, third.id = 3;
+    gDocManager.AddCursorListener (&first);
+    gDocManager.AddCursorListener (&second);
+    gDocManager.AddCursorListener (&third);
+    gDocManager.SetCurrentPosition (false, -1, -1, -1);
+    gDocManager.RemoveCursorListener (&first);
+    gDocManager.RemoveCursorListener (&second);
+    gDocManager.RemoveCursorListener (&third);
+    EXPECT_EQ (told, (std::vector<int> { 1, 2, 3 }));
+}
