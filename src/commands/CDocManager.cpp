@@ -9,7 +9,6 @@
 #include "drawing/CArtist.h"
 #include <map>
 #include "panels/CLibraryPanel.h"
-#include "panels/CInfoPanel.h"
 #include "commands/BackupSession.h"
 #include "commands/CBackupSnapshot.h"
 #include "commands/CBackupWriter.h"
@@ -27,7 +26,6 @@
 #include "formats/KstxFile.h"
 #include "panels/CChordPanel.h"
 #include "panels/CLyricPanel.h"
-#include "panels/CToolPanel.h"
 #include "score/TScoreFontSet.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
@@ -715,32 +713,25 @@ void CDocManager::SetCurrentPosition (bool force, int track, int bar, int staffR
         score->SetCurrent (track, staffRow, bar, -1);
         changed = changed || track != oldTrack || bar != oldBar || staffRow != oldRow;
     }
-    if (gMainView == nullptr)
-        return;
-    gMainView->SelectTrack (score->GetCursor().m_track, false);
-    {
-        // a new current track (or score) shows in the inspector
-        static const CScore* shownScore = nullptr;
-        static int shownTrack = -1;
-        if (score != shownScore || score->GetCursor().m_track != shownTrack)
-        {
-            shownScore = score;
-            shownTrack = score->GetCursor().m_track;
-            if (gInfoPanel != nullptr)
-                gInfoPanel->Refresh();
-        }
-    }
-    if (! changed)
-        return;
-    if (gLyricPanel != nullptr && ! score->IsEmpty())
-        gLyricPanel->ShowPosition (*score->ValidateCurrent());
-    if (gToolPanel != nullptr)
-        gToolPanel->UpdateMixerTools();
-    if (! PreviewOpen())
-        gMainView->RebuildMixer();
-    gMainView->UpdateBarSlider();
-    if (gFlags[kFlagSeqRunning] != 0)
-        gMainView->repaint();
+    TellCursorListeners ([score] (CCursorListener& l) { l.CursorPlaced (*score); });
+    if (changed)
+        TellCursorListeners ([score] (CCursorListener& l) { l.CursorMoved (*score); });
+}
+
+void CDocManager::AddCursorListener (CCursorListener* listener)
+{
+    if (std::find (m_cursorListeners.begin(), m_cursorListeners.end(), listener) == m_cursorListeners.end())
+        m_cursorListeners.push_back (listener);
+}
+
+void CDocManager::RemoveCursorListener (CCursorListener* listener)
+{
+    m_cursorListeners.erase (std::remove (m_cursorListeners.begin(), m_cursorListeners.end(), listener), m_cursorListeners.end());
+}
+
+void CDocManager::TellEntryAccidentalCleared()
+{
+    TellCursorListeners ([] (CCursorListener& l) { l.EntryAccidentalCleared(); });
 }
 
 CTrack* CDocManager::GetCurrentTrack()

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,26 @@ struct TCruiseRange;
 struct TTrackRequest;
 class CEncPane;
 class CBackupWriter;
+
+// A view that follows the score cursor or the note-entry tool state. It registers with the
+// document manager while it exists; each is told in the order they registered. Message thread.
+class CCursorListener
+{
+public:
+    virtual ~CCursorListener() = default;
+    // Every placement of the shown score's cursor (its current track may be another one).
+    virtual void CursorPlaced (CScore& score) {}
+    // After CursorPlaced, when the cursor's track, measure or staff row changed or the move was
+    // forced.
+    virtual void CursorMoved (CScore& score) {}
+    // The model shows measure `bar` on the bar slider (no notification).
+    virtual void BarShown (int bar) {}
+    // The cursor's time in the movie in milliseconds (0 or below: its start), while the
+    // sequencer stands.
+    virtual void VideoSeekAsked (long ms) {}
+    // The note entry's accidental was cleared after a note went in.
+    virtual void EntryAccidentalCleared() {}
+};
 
 // The list of open scores (at most four, owned here), the shown score, opening, closing,
 // saving, reverting and automatic saving, and the dispatch of command ids to handlers and
@@ -77,8 +98,12 @@ public:
     // Starts (100 ms) or stops the main view's timer.
     void EnableAutoSaveTimer (bool on);
     void UpdateWindowTitle();
-    // Moves the score cursor; -1 keeps a coordinate.
+    // Moves the score cursor; -1 keeps a coordinate. The cursor listeners are told.
     void SetCurrentPosition (bool force, int track, int bar, int staffRow);
+    void AddCursorListener (CCursorListener* listener);
+    void RemoveCursorListener (CCursorListener* listener);
+    // Tells the cursor listeners that the note entry's accidental was cleared.
+    void TellEntryAccidentalCleared();
     CTrack* GetCurrentTrack();
     TScoreCursor* GetCursor();
     void ShowTrackPluginWindow();
@@ -463,6 +488,17 @@ private:
         bool operator== (const TCaretPos&) const = default;
     };
     TCaretPos m_caret; // the last drawn caret position
+    // In the order they registered (juce::ListenerList would call the last first); one removed
+    // during a call is not told after its removal.
+    std::vector<CCursorListener*> m_cursorListeners;
+    template <typename Tell>
+    void TellCursorListeners (Tell tell)
+    {
+        const std::vector<CCursorListener*> listeners = m_cursorListeners;
+        for (CCursorListener* l : listeners)
+            if (std::find (m_cursorListeners.begin(), m_cursorListeners.end(), l) != m_cursorListeners.end())
+                tell (*l);
+    }
 };
 
 extern CDocManager gDocManager;

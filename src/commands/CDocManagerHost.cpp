@@ -219,7 +219,10 @@ juce::String CDocManager::VideoPath() { return gVideo.GetVideoPath(); }
 
 int CDocManager::VideoVolume() { return gVideo.GetVideoVolume(); }
 
-void CDocManager::SeekVideo (long ms) { gVideo.SeekVideo (ms); }
+void CDocManager::SeekVideo (long ms)
+{
+    TellCursorListeners ([ms] (CCursorListener& l) { l.VideoSeekAsked (ms); });
+}
 
 bool CDocManager::StoredPaletteLayout (juce::XmlElement& element) { return GetToolPanelXml (element); }
 // ---- choosers and progress
@@ -295,7 +298,10 @@ bool CDocManager::ShowInPageView (CScore* score)
     return true;
 }
 
-void CDocManager::ShowBarOnSlider (int bar) { ::ShowBarOnSlider (bar); }
+void CDocManager::ShowBarOnSlider (int bar)
+{
+    TellCursorListeners ([bar] (CCursorListener& l) { l.BarShown (bar); });
+}
 
 void CDocManager::ScrollPageView (int track, int bar, int staffRow, int slot)
 {

@@ -3,6 +3,7 @@
 #include "panels/CArticulationPanel.h"
 #include "panels/CExpressionPanel.h"
 #include "panels/CTrackInfoPanel.h"
+#include "score/CScore.h"
 #include "views/CMainView.h"
 #include "views/CTransport.h"
 
@@ -23,10 +24,12 @@ CInfoPanel::CInfoPanel()
     addChildComponent (m_expressionPage.get());
     m_selectedTab = 0;
     SetCurrentPage (m_trackPage.get(), kTabHeight, false);
+    gDocManager.AddCursorListener (this);
 }
 
 CInfoPanel::~CInfoPanel()
 {
+    gDocManager.RemoveCursorListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
     m_expressionPage.reset();
@@ -75,6 +78,16 @@ void CInfoPanel::Refresh()
     m_articulationPage->Refresh();
     m_expressionPage->Refresh();
     repaint();
+}
+
+void CInfoPanel::CursorPlaced (CScore& score)
+{
+    const int track = score.GetCursor().m_track;
+    if (&score == m_shownScore && track == m_shownTrack)
+        return;
+    m_shownScore = &score;
+    m_shownTrack = track;
+    Refresh();
 }
 
 void CInfoPanel::Show (bool show)

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include "commands/CDocManager.h"
 #include "panels/CPanelContainer.h"
 
 class CTrackInfoPanel;
@@ -10,7 +11,7 @@ class CExpressionPanel;
 // with the tabs "Track", "Articulations" and "Expressions". It switches between its pages and
 // refreshes all three whenever the current track or its playback set-up changes. One
 // instance, gInfoPanel, made by the main view. Message thread only.
-class CInfoPanel : public CPanelContainer
+class CInfoPanel : public CPanelContainer, private CCursorListener
 {
 public:
     CInfoPanel();
@@ -34,10 +35,15 @@ public:
     CExpressionPanel& GetExpressionPage() { return *m_expressionPage; }
 
 private:
+    // A new current track or score shows here.
+    void CursorPlaced (CScore& score) override;
+
     std::unique_ptr<CTrackInfoPanel> m_trackPage;
     std::unique_ptr<CArticulationPanel> m_articulationPage;
     std::unique_ptr<CExpressionPanel> m_expressionPage;
     int32_t m_selectedTab = 0;
+    const CScore* m_shownScore = nullptr; // the score and track last shown
+    int m_shownTrack = -1;
 };
 
 extern CInfoPanel* gInfoPanel;

@@ -149,10 +149,12 @@ CLyricPanel::CLyricPanel()
     AddChildAt (&m_fontPanel, 8, 430, 232, 180);
     CColorListenerList::Get().AddColorListener (&m_editor);
     TakeLyricFont (m_fontPanel.GetFont());
+    gDocManager.AddCursorListener (this);
 }
 
 CLyricPanel::~CLyricPanel()
 {
+    gDocManager.RemoveCursorListener (this);
     if (gLyricPanel == this)
         gLyricPanel = nullptr;
 }
@@ -178,6 +180,12 @@ void CLyricPanel::ShowPosition (const TScoreCursor& c)
     m_measureField.SetValue (c.m_bar + 1);
     m_voiceField.SetValue (c.m_voice + 1);
     m_verseField.SetValue (gLyricVerse + 1);
+}
+
+void CLyricPanel::CursorMoved (CScore& score)
+{
+    if (! score.IsEmpty())
+        ShowPosition (*score.ValidateCurrent());
 }
 
 void CLyricPanel::ShowLyric (const TScoreCursor& c, const TFontInfo& font)

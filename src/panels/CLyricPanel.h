@@ -1,5 +1,6 @@
 #pragma once
 #include "panels/CChildPanel.h"
+#include "commands/CDocManager.h"
 #include "app/TFontInfo.h"
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"
@@ -16,7 +17,7 @@ struct TScoreCursor;
 // read back from the score ("Load from Score"). Syllables end at a space or tab, at "-" (a
 // hyphen follows) and at a run of "_" (an extender over one further note per "_"); every extra
 // separator skips a note. One panel for the program's life. Message thread only.
-class CLyricPanel : public CChildPanel
+class CLyricPanel : public CChildPanel, private CCursorListener
 {
 public:
     CLyricPanel();
@@ -63,6 +64,8 @@ public:
 
 private:
     juce::Font EditorFont() const;
+    // The fields follow the cursor of a score with music.
+    void CursorMoved (CScore& score) override;
 };
 
 extern CLyricPanel* gLyricPanel; // the tool panel's page, null without one

@@ -42,6 +42,8 @@ CToolPanel::CToolPanel()
     m_chordPanel = std::make_unique<CChordPanel>();
     m_lyricPanel = std::make_unique<CLyricPanel>();
     gToolPanel = this;
+    // after its lyric page: the lyric fields follow the cursor before the mixer tools
+    gDocManager.AddCursorListener (this);
     m_activeToolSet = 0;
     m_pActiveBox = nullptr;
     m_numTabs = kNumToolPages;
@@ -65,6 +67,7 @@ CToolPanel::CToolPanel()
 
 CToolPanel::~CToolPanel()
 {
+    gDocManager.RemoveCursorListener (this);
     stopTimer();
     if (gToolPanel == this)
         gToolPanel = nullptr;

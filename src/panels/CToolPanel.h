@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include "commands/CDocManager.h"
 #include "panels/CPanelContainer.h"
 
 class CChordPanel;
@@ -12,7 +13,7 @@ class CToolBox;
 // Chords and Lyrics (gToolPanelPage 0-3). What is chosen in it is published in gToolState. Its
 // timer polls the step input of the Notes palette and the Chords page's MIDI chord input.
 // Message thread only.
-class CToolPanel : public CPanelContainer
+class CToolPanel : public CPanelContainer, private CCursorListener
 {
 public:
     static constexpr int kStepPollMs = 100;
@@ -61,6 +62,10 @@ public:
     CLyricPanel& GetLyricPanel() { return *m_lyricPanel; }
 
 private:
+    // The Mixer palette follows the cursor; the Notes palette shows no accidental after a note.
+    void CursorMoved (CScore&) override { UpdateMixerTools(); }
+    void EntryAccidentalCleared() override { ClearAccidentalTools(); }
+
     std::unique_ptr<CSymbolPanel> m_symbolPanel;
     std::unique_ptr<CTextPanel> m_textPanel;
     std::unique_ptr<CChordPanel> m_chordPanel;

@@ -180,6 +180,9 @@ CMainView::CMainView()
     m_toolPanel = std::make_unique<CToolPanel>();
     gToolPanel = m_toolPanel.get();
     addChildComponent (m_toolPanel.get());
+    // told of the cursor after the tool panel, which updates its mixer tools before the mixer is
+    // rebuilt, and before the inspector, which shows the track once it is selected
+    gDocManager.AddCursorListener (this);
     m_libraryPanel = std::make_unique<CLibraryPanel>();
     addChildComponent (m_libraryPanel.get());
 
@@ -236,6 +239,7 @@ CMainView::~CMainView()
     gTapeDeck = nullptr;
     m_tapeDeck.reset();
     // children call back through gMainView while they go
+    gDocManager.RemoveCursorListener (this);
     if (gMainView == this)
         gMainView = nullptr;
     // children go in the reverse order of the members
@@ -773,18 +777,29 @@ void CMainView::LayoutMiddle()
 
 // ---- document-layer hooks
 
-void CMainView::RebuildMixer()
+void CMainView::RebuildMixer() { RebuildMixer (gMainScore); }
+void CMainView::RebuildMixer (CScore* main)
 {
-    m_graphicView->GetMixer().RebuildStrips();
+    m_graphicView->GetMixer().RebuildStrips (main);
     m_graphicView->GetMixerInfo().Refresh();
 }
-void CMainView::SelectTrack (int track, bool scroll)
+void CMainView::SelectTrack (int track, bool scroll) { SelectTrack (gMainScore, track, scroll); }
+void CMainView::SelectTrack (const CScore* main, int track, bool scroll)
 {
     m_selectedTrack = track;
     m_trackView->m_trackList.UpdateCells (-1);
     if (scroll)
         m_trackView->m_trackList.ScrollToTrack (track);
-    m_graphicView->GetMixer().HighlightTrack (track);
+    m_graphicView->GetMixer().HighlightTrack (main, track);
+}
+void CMainView::CursorPlaced (CScore& score) { SelectTrack (score.MainOrSelf(), score.GetCursor().m_track, false); }
+void CMainView::CursorMoved (CScore& score)
+{
+    if (! IsPreview())
+        RebuildMixer (score.MainOrSelf());
+    UpdateBarSlider();
+    if (gFlags[kFlagSeqRunning] != 0)
+        repaint();
 }
 void CMainView::RepaintTrackData()
 {
@@ -939,12 +954,6 @@ void CMainView::filesDropped (const juce::StringArray& files, int, int)
     if (files.isEmpty() || gDocManager.GetNumScores() >= CDocManager::kMaxScores)
         return;
     gDocManager.OpenScore (juce::File (files[0]), true);
-}
-
-void ShowBarOnSlider (int bar)
-{
-    if (gMainView != nullptr)
-        gMainView->SetBarSliderValue (bar);
 }
 
 void BindScoreToMainView (CScore* score)

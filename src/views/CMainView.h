@@ -2,6 +2,7 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "controls/CCloseBox.h"
+#include "commands/CDocManager.h"
 #include "controls/CPane.h"
 #include "views/CInsDelBox.h"
 #include "views/CRuler.h"
@@ -35,7 +36,8 @@ class CMainView : public juce::Component,
                   public juce::Button::Listener,
                   private juce::Timer,
                   public juce::DragAndDropTarget,
-                  public juce::FileDragAndDropTarget
+                  public juce::FileDragAndDropTarget,
+                  private CCursorListener
 {
 public:
     // Side panel kinds of ShowPanel.
@@ -112,7 +114,7 @@ public:
 
     // ---- hooks of the document layer
     void RebuildMixer();
-    // Follows a change of the current track: the mixer's strip highlight.
+    // Follows a change of the current track: the track list and the mixer's strip highlight.
     void SelectTrack (int track, bool scroll);
     void RepaintTrackData();
     void RepaintTrackRuler();
@@ -168,6 +170,14 @@ public:
 
 private:
     void timerCallback() override { OnTimer(); }
+    // The cursor of the shown score: its track selected, and after a move the mixer (but under
+    // the preview) and the bar slider shown again, the view repainted while playing.
+    void CursorPlaced (CScore& score) override;
+    void CursorMoved (CScore& score) override;
+    void BarShown (int bar) override { SetBarSliderValue (bar); }
+    // The mixer and the selected track of main score `main`.
+    void RebuildMixer (CScore* main);
+    void SelectTrack (const CScore* main, int track, bool scroll);
     void ShowPageView();
     void ShowDataView();
     void ClearView();

@@ -38,10 +38,12 @@ CMixerView::~CMixerView()
         gMixerView = nullptr;
 }
 
-int CMixerView::CountTracks() const
+int CMixerView::CountTracks (const CScore* main)
 {
-    return gMainScore != nullptr ? std::min (gMainScore->GetNumTracks(), (int) kNumTrackStrips) : 0;
+    return main != nullptr ? std::min (main->GetNumTracks(), (int) kNumTrackStrips) : 0;
 }
+
+bool CMixerView::IsTrackInRange (int track) { return track >= 0 && track < CountTracks (gMainScore); }
 
 CBusComponent* CMixerView::GetTrackStrip (int index)
 {
@@ -68,10 +70,11 @@ void CMixerView::paint (juce::Graphics& g)
     }
 }
 
-void CMixerView::RebuildStrips()
+void CMixerView::RebuildStrips() { RebuildStrips (gMainScore); }
+
+void CMixerView::RebuildStrips (CScore* main)
 {
     ++m_rebuilds;
-    CScore* main = gMainScore;
     if (main == nullptr || gFlags[kFlagPreview] != 0)
         return;
     for (int j = 0; j < kNumGroupStrips; ++j)
@@ -188,7 +191,7 @@ void CMixerView::timerCallback()
     CScore* main = gMainScore;
     if (main == nullptr || gFlags[kFlagExporting] != 0 || ! isShowing())
         return;
-    const int tracks = CountTracks();
+    const int tracks = CountTracks (main);
     // activity comes from the sequencer's atomics: the audio thread writes nothing else
     for (int i = 0; i < tracks; ++i)
     {
@@ -217,9 +220,9 @@ void CMixerView::timerCallback()
         gMixerInfo->m_masterStrip.UpdateMeter();
 }
 
-void CMixerView::HighlightTrack (int current)
+void CMixerView::HighlightTrack (const CScore* main, int current)
 {
-    const int tracks = CountTracks();
+    const int tracks = CountTracks (main);
     // called on every cursor move: only the strips whose flag changes are drawn again
     for (int i = 0; i < tracks; ++i)
         if (m_trackStrips[i].m_highlight != (i == current))

@@ -2,6 +2,8 @@
 #include "controls/CPane.h"
 #include "views/CBusComponent.h"
 
+class CScore;
+
 // The mixer of the main score: a row of strips, one per track (at most 128), then the group
 // buses (at most 8) and the effect buses (4). All 140 strips are made once and only shown,
 // hidden, moved and refilled. A 100 ms timer drives the meters. The master strip lives in the
@@ -19,7 +21,10 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
+    // The strips of main score `main` (the program's main score without one); nothing without
+    // a score or under the preview.
     void RebuildStrips();
+    void RebuildStrips (CScore* main);
     void SetViewport (juce::Viewport* viewport) { m_viewport = viewport; }
 
     // Strips by position in the arrays; null outside them.
@@ -27,7 +32,7 @@ public:
     CBusComponent* GetGroupStrip (int index);
     CBusComponent* GetEffectStrip (int index);
 
-    void HighlightTrack (int current);
+    void HighlightTrack (const CScore* main, int current);
     CBusComponent* FindTrackStrip (int n);
     CBusComponent* FindGroupStrip (int n);
     CBusComponent* FindTrackStripAt (juce::Point<int> p);
@@ -59,9 +64,10 @@ public:
     bool m_midiMode = true;
 
 private:
-    // Tracks of the main score that a strip shows.
-    int CountTracks() const;
-    bool IsTrackInRange (int track) const { return track >= 0 && track < CountTracks(); }
+    // Tracks of main score `main` that a strip shows; 0 without one.
+    static int CountTracks (const CScore* main);
+    // A track of the program's main score that a strip shows.
+    static bool IsTrackInRange (int track);
 
     juce::Viewport* m_viewport = nullptr;
     int m_rebuilds = 0;

@@ -15,7 +15,7 @@ void CVideo::RequestVideoPlay() { sVideoPlayRequest.store (true); }
 
 void CVideo::RequestVideoStop() { sVideoStopRequest.store (true); }
 
-void CVideo::SeekVideo (long ms) { sVideoSeekTime.store (ms > 0 ? (double) ms / 1000.0 : 0.0); }
+void CVideo::SeekVideo (long ms) { sVideoSeekTime.store (SeekTime (ms)); }
 
 bool CVideo::TakePlayRequest() { return sVideoPlayRequest.exchange (false); }
 

@@ -2,17 +2,20 @@
 #include <atomic>
 #include <juce_core/juce_core.h>
 
-// The requests by which the sequencer, the cursor and the score document drive the video view.
-// Play, stop and seek may be posted from the audio thread: each is one pending slot that the
-// video transport's timer takes (a later seek replaces a pending one). The rest is message
-// thread only and does nothing while the video view does not exist.
+// The requests by which the sequencer and the score document drive the video view (the cursor's
+// seeks go to the video transport itself). Play, stop and seek may be posted from the audio
+// thread: each is one pending slot that the video transport's timer takes (a later seek
+// replaces a pending one). The rest is message thread only and does nothing while the video
+// view does not exist.
 class CVideo
 {
 public:
     void RequestVideoPlay();
     void RequestVideoStop();
-    // Goes to ms / 1000 seconds; 0 for ms of 0 or below.
+    // Goes to SeekTime (ms).
     void SeekVideo (long ms);
+    // The movie time of a seek to ms: ms / 1000 seconds, 0 for ms of 0 or below.
+    static double SeekTime (long ms) { return ms > 0 ? (double) ms / 1000.0 : 0.0; }
 
     // The timer's side: each answers the pending request and clears it.
     bool TakePlayRequest();

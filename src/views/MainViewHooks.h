@@ -4,8 +4,6 @@ class CScore;
 
 // What the score model asks of the main view, for the model, which does not include window
 // headers. Each does nothing without a main view.
-// Shows a measure index on the bar slider (no notification).
-void ShowBarOnSlider (int bar);
 // Binds a score to the main view and its page view (its activation).
 void BindScoreToMainView (CScore* score);
 // After undo or redo: the page view builds its panes again when the score it shows has

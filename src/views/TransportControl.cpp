@@ -113,11 +113,13 @@ TransportControl::TransportControl (CVideoTimePane* timePane, CShowComponent* mo
     m_closeBtn.setConnectedEdges (juce::Button::ConnectedOnLeft);
     setWantsKeyboardFocus (false);
     gTransportControl = this;
+    gDocManager.AddCursorListener (this);
     startTimer (kVideoTickMs);
 }
 
 TransportControl::~TransportControl()
 {
+    gDocManager.RemoveCursorListener (this);
     stopTimer();
     if (gTransportControl == this)
         gTransportControl = nullptr;
@@ -318,6 +320,14 @@ void TransportControl::sliderValueChanged (juce::Slider* s)
     m_timePane->repaint();
 }
 
+void TransportControl::VideoSeekAsked (long ms)
+{
+    if (! GetPlayer().IsLoaded())
+        return;
+    gVideo.TakeSeekTime();
+    m_cursorSeek = CVideo::SeekTime (ms);
+}
+
 void TransportControl::Tick()
 {
     auto& player = GetPlayer();
@@ -327,7 +337,10 @@ void TransportControl::Tick()
         SetMoviePlaying (true);
     else if (gVideo.TakeStopRequest())
         SetMoviePlaying (false);
-    const double seek = gVideo.TakeSeekTime();
+    // a seek the sequencer posted after the cursor's is the later one
+    const double posted = gVideo.TakeSeekTime();
+    const double seek = posted != -1.0 ? posted : m_cursorSeek;
+    m_cursorSeek = -1.0;
     if (seek != -1.0)
     {
         player.SetPosition (seek);

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "commands/CDocManager.h"
 #include "controls/CButton.h"
 #include "controls/CImageBtn.h"
 #include "controls/CSlider.h"
@@ -10,11 +11,12 @@ class IMoviePlayer;
 
 // The video view's transport: position and volume sliders, play buttons, picture sizes, a
 // marker button, Open and Close. Its 20 ms timer carries out the sequencer's play, stop and
-// seek requests and publishes the movie's position while it plays.
+// seek requests and the score cursor's seeks, and publishes the movie's position while it plays.
 class TransportControl : public juce::Component,
                          private juce::Button::Listener,
                          private juce::Slider::Listener,
-                         private juce::Timer
+                         private juce::Timer,
+                         private CCursorListener
 {
 public:
     TransportControl (CVideoTimePane* timePane, CShowComponent* movie);
@@ -48,11 +50,15 @@ private:
     void sliderValueChanged (juce::Slider* s) override;
     void timerCallback() override { Tick(); }
     void ShowPlayState (bool playing);
+    // The cursor's seek waits for the next tick like the sequencer's, and replaces a pending one;
+    // without a movie there is nothing to seek.
+    void VideoSeekAsked (long ms) override;
 
     CVideoTimePane* m_timePane;
     CShowComponent* m_movie;
     int m_sizeIndex = -1;
     double m_lastPosition = -1.0;
+    double m_cursorSeek = -1.0; // seconds; -1 when none is pending
 };
 
 extern TransportControl* gTransportControl;

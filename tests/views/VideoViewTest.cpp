@@ -201,6 +201,22 @@ TEST_F (VideoViewTest, TheScoreCursorMovesTheMovieToItsTime)
     EXPECT_EQ (WaitForFrame (75), 75);
 }
 
+// The cursor's seeks and the sequencer's wait for the same tick: the later one is taken.
+TEST_F (VideoViewTest, TheLaterOfTheCursorsAndTheSequencersSeeksIsTaken)
+{
+    CScore* s = OpenScore();
+    ASSERT_TRUE (gVideo.LoadVideo (Clip().getFullPathName()));
+    // measure 2 is frame 100, the sequencer's 400 ms frame 10
+    s->SetCurrentBar (2, 0);
+    gVideo.SeekVideo (400);
+    Transport().Tick();
+    EXPECT_EQ (WaitForFrame (10), 10);
+    gVideo.SeekVideo (400);
+    s->SetCurrentBar (2, 0);
+    Transport().Tick();
+    EXPECT_EQ (WaitForFrame (100), 100);
+}
+
 TEST_F (VideoViewTest, PlayingPublishesTheMovieTimeAndStopMovesTheCursorThere)
 {
     CScore* s = OpenScore();

@@ -1,5 +1,5 @@
 #include "panels/tools/TToolState.h"
-#include "panels/CToolPanel.h"
+#include "commands/CDocManager.h"
 
 TToolState gToolState {};
 int32_t& gCursorMode = gToolState.gCursorMode;
@@ -50,6 +50,5 @@ void ClearEntryAccidental()
 {
     gToolState.m_accidental = 0;
     gToolState.m_bCautionAcci = 0;
-    if (gToolPanel != nullptr)
-        gToolPanel->ClearAccidentalTools();
+    gDocManager.TellEntryAccidentalCleared();
 }
