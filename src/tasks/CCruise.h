@@ -46,7 +46,6 @@ public:
     // The part of the item the command acts on (a press's hit, or the one a command chose); its
     // maker hands it before the task runs.
     void SetHit (const THitInfo& hit) { m_hit = hit; }
-    const THitInfo& GetHit() const { return m_hit; }
     int GetCommand() const { return m_cmd; }
     int GetParam() const { return m_param; }
     // Passes a track bar gets for the staff: 8 with an ossia, else the track's staves.
