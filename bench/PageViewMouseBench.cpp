@@ -19,7 +19,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
+#include "score/THitResult.h"
 
 // The page view under the mouse on a page of 40 staves x 4 measures of quarter notes: the hover
 // hit test of one pointer move, and one step of a note drag with the repaint of the page.
@@ -90,10 +90,10 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
     s->FindStaffAt (p, &c);
     c.m_pItem = note;
     s->SetCursor (c);
-    gHitInfo = {};
-    gHitInfo.item = note;
-    gHitInfo.trkBar = tb;
-    std::unique_ptr<CDragTask> task (NewItemDragTask (*note, gHitInfo));
+    THitInfo hit {};
+    hit.item = note;
+    hit.trkBar = tb;
+    std::unique_ptr<CDragTask> task (NewItemDragTask (*note, hit));
     task->Begin (s.get(), "Drag", note);
     task->MouseDown (p);
     int y = p.y, dir = -1, steps = 0;

@@ -31,11 +31,15 @@
 #include "views/CMainView.h"
 #include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
+#include "commands/CommandHit.h"
+#include "score/THitResult.h"
 
 namespace
 {
 constexpr int kRepeatLastCommand = kCmdRepeatLastCommand;
+
+// The hit handed to the command DoCommandOnHit runs, while it runs; null otherwise.
+const THitInfo* sCommandHit = nullptr;
 
 bool InRanges (int id, std::initializer_list<std::pair<int, int>> ranges)
 {
@@ -65,6 +69,7 @@ CCruise* CDocManager::BuildTask (const TCommandRow& row, int id, int param, cons
     CCruise* task = CTaskFactory::Create (row.taskClass);
     if (task == nullptr)
         return nullptr;
+    task->SetHit (sCommandHit != nullptr ? *sCommandHit : PageViewHit());
     task->BeginCruise (gActiveScore, undoName.isNotEmpty() ? undoName : juce::String (row.undoName),
                        row.Cmd (id, param, gTool), row.Param (id, param, gTool));
     if ((row.flags & TCommandRow::kNoDeselect) != 0)
@@ -165,9 +170,11 @@ void CDocManager::DoCommand (int id, int param)
         // cursor and its drag starts on its own drag record
         const int tool = gTool;
         gTool = id - kCmdToolSelectFirst;
-        // it goes in at the cursor: the last page hit may lie elsewhere (or in a closed score)
-        gHitInfo.trkBar = gActiveScore->ValidateCurrent()->m_pTrkBar;
+        // it goes in at the cursor: the last page hit may lie elsewhere
+        THitInfo hit = PageViewHit();
+        hit.trkBar = gActiveScore->ValidateCurrent()->m_pTrkBar;
         auto task = std::make_unique<CInsertDynamicTask>();
+        task->SetPressHit (hit);
         const bool begun = task->Begin (gActiveScore, gTool < 16 ? "Insert Dynamic" : "Insert Hairpin");
         gTool = tool;
         if (! begun)
@@ -200,6 +207,30 @@ void CDocManager::DoCommand (int id, int param)
         RunEditChordDlg (gActiveScore, static_cast<CGuitarFrame*> (c->m_pItem), GetItemScreenRect (c->m_pItem, c->m_bar));
         return;
     }
+}
+
+void DoCommandOnHit (int id, int param, const THitInfo& hit)
+{
+    const THitInfo* outer = sCommandHit;
+    sCommandHit = &hit;
+    try
+    {
+        gDocManager.DoCommand (id, param);
+    }
+    catch (...)
+    {
+        sCommandHit = outer;
+        throw;
+    }
+    sCommandHit = outer;
+}
+
+THitInfo PageViewHit()
+{
+    if (gActiveScore == nullptr || gScoreView == nullptr || gScoreView->GetScore() != gActiveScore)
+        return {};
+    const CPagePane* pane = gScoreView->GetPagePane (gActiveScore->GetCursor().m_page);
+    return pane != nullptr ? pane->m_hit.info : THitInfo {};
 }
 
 CScoreTask* CDocManager::BeginTask (const juce::String& undoName)

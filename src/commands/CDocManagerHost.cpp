@@ -42,7 +42,6 @@
 #include "tasks/CNotateAsTask.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
-#include "tasks/LastHit.h"
 
 // ---- playback
 
@@ -168,8 +167,12 @@ void CDocManager::SendMidiLater (int device, int port, const juce::MidiMessage& 
 
 void CDocManager::ScoreClosing (CScore& score)
 {
-    // the last hit test may have met this score's records
-    gHitInfo = {};
+    // the page panes' last hit tests may have met this score's records (a pane outlives the
+    // score it showed)
+    if (gScoreView != nullptr)
+        for (int p = 0; p < gScoreView->GetNumPanes(); ++p)
+            if (CPagePane* pane = gScoreView->GetPagePane (p))
+                pane->m_hit = {};
     // The sequencer must not go on reading a score that goes.
     if (gSeqState.score != &score)
         return;

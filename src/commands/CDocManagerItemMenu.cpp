@@ -23,7 +23,8 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
-#include "tasks/LastHit.h"
+#include "commands/CommandHit.h"
+#include "score/THitResult.h"
 
 namespace
 {
@@ -165,7 +166,7 @@ void CDocManager::AddDrumPitchMenu (juce::PopupMenu& menu, CScore& score, const 
     if (sel != nullptr && item->IsNote() && ! item->HasSelection())
     {
         const int parts = item->GetNumParts();
-        sel->AddItem (item, parts > 0 ? std::clamp ((int) gHitInfo.part, 0, parts - 1) : 0, cursor.m_pTrkBar, gArtist);
+        sel->AddItem (item, parts > 0 ? std::clamp ((int) PageViewHit().part, 0, parts - 1) : 0, cursor.m_pTrkBar, gArtist);
     }
     // the selected heads of the selection's notes: the one pitch is ticked when a single head is
     int heads = 0, pitch = -1;
@@ -195,7 +196,7 @@ void CDocManager::HandleItemMenuResult (TScoreCursor& cursor, int result)
         return;
     if (result == kCmdOpenInspector)
     {
-        EditItem (*item, gHitInfo);
+        EditItem (*item, PageViewHit());
         return;
     }
     if (result >= 3000 && result <= 3128)
@@ -226,18 +227,19 @@ void CDocManager::OpenInspector()
     CScoreItem* item = sel != nullptr ? sel->GetFirstSelectedItem (&trkBar) : nullptr;
     if (item == nullptr || trkBar == nullptr)
         return;
+    THitInfo hit = PageViewHit();
     if (item->IsNote() || item->IsRest())
     {
         // a note or rest has nothing of its own to edit here but its marks
         if (static_cast<CRawHead*> (item)->GetNumMarks() == 0)
             return;
-        gHitInfo.part = 3;
+        hit.part = 3;
         gTool = 0;
     }
     TScoreCursor cursor = s->GetCursor();
     cursor.m_pItem = item;
     s->SetCursor (cursor);
-    EditItem (*item, gHitInfo);
+    EditItem (*item, hit);
 }
 
 void CDocManager::EditEnclosure (TScoreCursor& cursor, int result)

@@ -25,7 +25,8 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CTransport.h"
-#include "tasks/LastHit.h"
+#include "commands/CommandHit.h"
+#include "score/THitResult.h"
 
 int CDocManager::GetZoom() const { return gActiveScore != nullptr ? gActiveScore->GetZoom() : 100; }
 int CDocManager::GetFitMode() const { return gActiveScore != nullptr ? gActiveScore->GetViewFitType() : 0; }
@@ -304,12 +305,12 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
                 c.m_slot = item->GetSlot();
                 score->SetCursor (c);
                 // the whole note or rest is erased
-                gHitInfo = THitInfo {};
-                gHitInfo.item = item;
-                gHitInfo.part = -32767;
-                gHitInfo.trkBar = score->GetTrkBar (c.m_track, bar);
-                gHitInfo.bar = score->GetBar (bar);
-                DoCommand (kCmdDeleteItems, 0);
+                THitInfo hit {};
+                hit.item = item;
+                hit.part = -32767;
+                hit.trkBar = score->GetTrkBar (c.m_track, bar);
+                hit.bar = score->GetBar (bar);
+                DoCommandOnHit (kCmdDeleteItems, 0, hit);
             }
             else
             {

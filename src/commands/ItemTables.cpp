@@ -1,6 +1,8 @@
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include "commands/CDocManager.h"
+#include "commands/CommandHit.h"
+#include "tasks/CDragTask.h"
 #include "items/CJumper.h"
 #include "items/CRawHead.h"
 #include "items/CSymbol.h"
@@ -98,7 +100,7 @@ void EditItem (CScoreItem& item, const THitInfo& hit)
 {
     const int command = ItemEditCommand (item);
     if (command != -1)
-        gDocManager.DoCommand (command, -1);
+        DoCommandOnHit (command, -1, hit);
     else
         item.Edit (hit);
 }
@@ -121,16 +123,28 @@ void EditBar (CBar& bar, const THitInfo& hit)
         return;
     }
     if (kind == 2 || kind == 8)
-        gDocManager.DoCommand (kCmdEditRepeat, -1);
+        DoCommandOnHit (kCmdEditRepeat, -1, hit);
 }
 
-CDragTask* NewItemDragTask (CScoreItem& item, const THitInfo& hit)
+namespace
+{
+const char* ItemDragClass (const CScoreItem& item, const THitInfo& hit)
 {
     const int kind = item.GetStatus(), hitKind = hit.kind;
     if (kind == NOTE_OBJ && hitKind != CRawHead::kMarkHit && hitKind != kAccidentalHit && hit.part == kStemPart)
-        return CTaskFactory::CreateDrag ("CDragStemTask");
+        return "CDragStemTask";
     for (const TItemDragRow& row : kItemDragRows)
         if (row.kind == kind && (row.hit == hitKind || row.hit == kAnyHit))
-            return row.taskClass != nullptr ? CTaskFactory::CreateDrag (row.taskClass) : nullptr;
-    return CTaskFactory::CreateDrag ("CDragTask");
+            return row.taskClass;
+    return "CDragTask";
+}
+} // namespace
+
+CDragTask* NewItemDragTask (CScoreItem& item, const THitInfo& hit)
+{
+    const char* taskClass = ItemDragClass (item, hit);
+    CDragTask* task = taskClass != nullptr ? CTaskFactory::CreateDrag (taskClass) : nullptr;
+    if (task != nullptr)
+        task->SetPressHit (hit);
+    return task;
 }

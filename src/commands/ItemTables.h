@@ -20,6 +20,6 @@ void EditItem (CScoreItem& item, const THitInfo& hit);
 // hit point (9) is the page view's to open.
 void EditBar (CBar& bar, const THitInfo& hit);
 
-// The drag task of a press on the part `hit` of the item; null when the item is not dragged.
-// Owned by the caller.
+// The drag task of a press on the part `hit` of the item, handed that hit; null when the item
+// is not dragged. Owned by the caller.
 CDragTask* NewItemDragTask (CScoreItem& item, const THitInfo& hit);

@@ -9,7 +9,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/LastHit.h"
+#include "score/THitResult.h"
 
 namespace
 {
@@ -212,7 +212,7 @@ void CMordentDlg::comboBoxChanged (juce::ComboBox*)
     juce::Component::unfocusAllComponents();
 }
 
-bool RunMordentDlg (CMordentDlg& dlg, TMarkEditInfo* info)
+bool RunMordentDlg (CMordentDlg& dlg, TMarkEditInfo* info, const THitInfo& hit)
 {
     if (info == nullptr)
         return false;
@@ -224,9 +224,9 @@ bool RunMordentDlg (CMordentDlg& dlg, TMarkEditInfo* info)
         const int space = c->m_pStaff != nullptr ? (int) c->m_pStaff->GetSpaceSize (s, 0) : 10;
         juce::Point<int> centre = gDocManager.GetCursorScreenPoint (1);
         // the mark's note when the page view hit it
-        if (gHitInfo.item != nullptr && gHitInfo.trkBar != nullptr)
+        if (hit.item != nullptr && hit.trkBar != nullptr)
         {
-            const auto r = gDocManager.GetItemScreenRect (gHitInfo.item, static_cast<CTrkBar*> (gHitInfo.trkBar)->m_number);
+            const auto r = gDocManager.GetItemScreenRect (hit.item, static_cast<CTrkBar*> (hit.trkBar)->m_number);
             if (! r.isEmpty())
                 centre = r.getCentre();
         }

@@ -9,6 +9,8 @@
 #include "dialogs/TVoiceSound.h"
 #include "tasks/TMarkEditInfo.h"
 
+struct THitInfo;
+
 // "Set Mordent/Turn": which figure a mordent or turn plays, whether it plays at all and from
 // the lower note, the MIDI it sends, and whether the change reaches the track's or the
 // score's marks of its kind. Edits a working copy of the task's TMarkEditInfo. Message thread.
@@ -56,6 +58,6 @@ public:
     CNumeric m_valueNum;
 };
 
-// Runs the dialog pointing at the cursor on info; true on OK (info then holds the answers
-// and the scope).
-bool RunMordentDlg (CMordentDlg& dlg, TMarkEditInfo* info);
+// Runs the dialog on info, pointing at the note of the mark when the page's hit met it (`hit`),
+// else at the cursor; true on OK (info then holds the answers and the scope).
+bool RunMordentDlg (CMordentDlg& dlg, TMarkEditInfo* info, const THitInfo& hit);

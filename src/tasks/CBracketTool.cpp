@@ -7,7 +7,11 @@
 #include "score/CStaff.h"
 #include "panels/tools/TToolState.h"
 
-CBracketTool::CBracketTool (CScore* score) { Begin (score, "Insert Bracket", nullptr); }
+CBracketTool::CBracketTool (CScore* score, const THitInfo& pressHit)
+{
+    SetPressHit (pressHit);
+    Begin (score, "Insert Bracket", nullptr);
+}
 
 void CBracketTool::EndDrag (TDragInfo* info)
 {

@@ -6,6 +6,6 @@
 class CBracketTool : public CDragSelect
 {
 public:
-    explicit CBracketTool (CScore* score);
+    CBracketTool (CScore* score, const THitInfo& pressHit);
     void EndDrag (TDragInfo* info) override;
 };

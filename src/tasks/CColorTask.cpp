@@ -10,7 +10,6 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "score/CSelect.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -77,11 +76,11 @@ void CColorTask::EndVoice()
         item->AddUpdateRect (ProgramPlace (*m_pTrkBar, gArtist));
         SetChanged (true);
     };
-    if (gHitInfo.item != nullptr && gHitInfo.kind == kJumpTextHitKind && gHitInfo.item->GetStatus() == TEXTJUMPER_OBJ)
+    if (m_hit.item != nullptr && m_hit.kind == kJumpTextHitKind && m_hit.item->GetStatus() == TEXTJUMPER_OBJ)
     {
-        if (gHitInfo.bar != nullptr)
-            SaveBar (gHitInfo.bar->m_number);
-        paint (gHitInfo.item);
+        if (m_hit.bar != nullptr)
+            SaveBar (m_hit.bar->m_number);
+        paint (m_hit.item);
         return;
     }
     if (m_pBar == nullptr)

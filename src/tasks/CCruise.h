@@ -1,4 +1,5 @@
 #pragma once
+#include "score/THitResult.h"
 #include "score/TItemSV.h"
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
@@ -42,6 +43,9 @@ public:
     void SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2);
     // Clears the selected flags of the range's items and the selection's counts.
     void DeselectRange();
+    // The part of the item the command acts on (a press's hit, or the one a command chose); its
+    // maker hands it before the task runs.
+    void SetHit (const THitInfo& hit) { m_hit = hit; }
     int GetCommand() const { return m_cmd; }
     int GetParam() const { return m_param; }
     // Passes a track bar gets for the staff: 8 with an ossia, else the track's staves.
@@ -80,6 +84,7 @@ protected:
     CRawNote* CurrentNoteMarkingSpanners();
     bool m_bRepair = false;
     bool m_bSaveFailed = false;
+    THitInfo m_hit {};
 
 private:
     std::vector<uint8_t> m_itemBefore;

@@ -3,13 +3,12 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/LastHit.h"
 
 bool CDragGroupNameTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
 {
     if (score == nullptr)
         return false;
-    m_groupIndex = gHitInfo.part;
+    m_groupIndex = m_pressHit.part;
     CScore* main = score->GetMainScore() != nullptr ? score->GetMainScore() : score;
     if (m_groupIndex < 0 || m_groupIndex >= main->GetNumGroupNames() || ! CDragTask::Begin (main, name, nullptr))
         return false;

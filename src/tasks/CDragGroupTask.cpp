@@ -11,7 +11,6 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
-#include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
 #include "commands/CurrentRecords.h"
 #include "views/CPagePane.h"
@@ -30,7 +29,7 @@ bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem*
     m_info = TDragInfo {};
     m_info.lockEnabled = true;
     m_info.pTrkBar = m_pTrkBar;
-    m_info.hit = m_hit = gHitInfo;
+    m_info.hit = m_hit = m_pressHit;
     m_info.at = *score->ValidateCurrent();
     if (CSelect* sel = score->GetSelection())
     {

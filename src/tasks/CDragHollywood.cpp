@@ -5,7 +5,6 @@
 #include "app/TError.h"
 #include "score/CScore.h"
 #include "score/TMeter.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -23,10 +22,10 @@ int16_t Clamp16 (int v, int lo, int hi) { return (int16_t) std::clamp (v, lo, hi
 
 bool CDragHollywood::Begin (CScore* score, const juce::String& name, CScoreItem*)
 {
-    if (score == nullptr || gHitInfo.bar == nullptr)
+    if (score == nullptr || m_pressHit.bar == nullptr)
         return false;
-    m_bar = gHitInfo.bar->m_number;
-    m_part = std::clamp ((int) gHitInfo.part, 0, 3);
+    m_bar = m_pressHit.bar->m_number;
+    m_part = std::clamp ((int) m_pressHit.part, 0, 3);
     if (score->GetBar (m_bar) == nullptr || ! CDragTask::Begin (score, name, nullptr))
         return false;
     m_bBarAttached = false;

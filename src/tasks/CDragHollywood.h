@@ -9,7 +9,7 @@
 class CDragHollywood : public CDragTask
 {
 public:
-    // The measure and part of the last hit test (gHitInfo's bar and part).
+    // The measure and part of the press's hit.
     bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;
     void StartDrag (TDragInfo* info) override;
     void Drag (TDragInfo* info) override;

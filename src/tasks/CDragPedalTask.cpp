@@ -6,7 +6,6 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "views/CPagePane.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -18,7 +17,7 @@ bool CDragPedalTask::Begin (CScore* score, const juce::String&, CScoreItem* item
     if (score == nullptr || item == nullptr || item->GetStatus() != PEDAL_OBJ)
         return false;
     auto* pedal = static_cast<CPedal*> (item);
-    m_bAddPoint = gFlags[kFlagOption] != 0 && pedal->m_type != 0 && gHitInfo.part == kPedalLine;
+    m_bAddPoint = gFlags[kFlagOption] != 0 && pedal->m_type != 0 && m_pressHit.part == kPedalLine;
     if (! CDragTask::Begin (score, m_bAddPoint ? "add pedal point" : "drag pedal position", item))
         return false;
     if (! m_bAddPoint)

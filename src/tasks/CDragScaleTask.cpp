@@ -8,8 +8,9 @@
 #include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
 
-CDragScaleTask::CDragScaleTask (CScore* score, CScoreItem* item, int commandId)
+CDragScaleTask::CDragScaleTask (CScore* score, CScoreItem* item, int commandId, const THitInfo& pressHit)
 {
+    SetPressHit (pressHit);
     Begin (score, "Scale Items", item);
     m_nextCmd = commandId;
 }

@@ -8,7 +8,7 @@
 class CDragScaleTask : public CDragSelect
 {
 public:
-    CDragScaleTask (CScore* score, CScoreItem* item, int commandId);
+    CDragScaleTask (CScore* score, CScoreItem* item, int commandId, const THitInfo& pressHit);
     void EndDrag (TDragInfo* info) override;
 
     // The staves the band chose when it met no item, for "Scale Item".

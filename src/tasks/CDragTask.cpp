@@ -27,7 +27,6 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -110,7 +109,7 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
     m_bBarAttached = m_bCopyOnDrag = false;
     m_bAutoScroll = true;
     m_info = TDragInfo {};
-    m_info.hit = m_pressHit.value_or (gHitInfo);
+    m_info.hit = m_pressHit;
     m_pCurItem = item;
     if (item != nullptr && (item->IsHairpin() || item->IsSlur() || item->IsBarNumber()))
         m_bUpdateAll = true;

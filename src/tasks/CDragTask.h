@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <optional>
 #include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
 #include "score/ScoreGlobals.h"
@@ -18,8 +17,8 @@ public:
     CDragTask();
     ~CDragTask() override;
 
-    // Saves the cursor's track bar (SaveRange), takes the press's hit (gHitInfo unless the
-    // task was handed one), prepares the copy-drag and the companion task of a linked part.
+    // Saves the cursor's track bar (SaveRange), takes the press's hit (the one handed in, else
+    // none), prepares the copy-drag and the companion task of a linked part.
     // False refuses the drag.
     bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;
     // Clefs and key signatures save to the score's end; a dragged track name, page item or
@@ -54,6 +53,9 @@ public:
     // x limited to the task's page.
     int ClampToPage (int x) const;
     const TDragInfo& GetInfo() const { return m_info; }
+    // The hit of the press that makes the task; its maker hands it before Begin.
+    void SetPressHit (const THitInfo& hit) { m_pressHit = hit; }
+    const THitInfo& GetPressHit() const { return m_pressHit; }
     CScoreItem* GetItem() const { return m_pCurItem; }
 
     bool m_bBarAttached = false;
@@ -68,8 +70,7 @@ public:
     THitInfo m_hit {};      // the press's hit at Begin
 
 protected:
-    // The hit of the press that made the task, when the maker hands it in.
-    std::optional<THitInfo> m_pressHit;
+    THitInfo m_pressHit {};
     // The target staff of a bar item while dragging: refused moves put the hit cursor back.
     void ChooseTargetStaff (const TScoreCursor& old);
     // A vertical drag's pointer travel as staff-position steps: one once the pointer has gone

@@ -3,7 +3,6 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
 
 int CDrumTool::CommandOfTool (int tool)
 {
@@ -14,8 +13,9 @@ int CDrumTool::CommandOfTool (int tool)
     return tool + 13583;
 }
 
-CDrumTool::CDrumTool (CScore* score, CScoreItem* note)
+CDrumTool::CDrumTool (CScore* score, CScoreItem* note, const THitInfo& pressHit)
 {
+    SetPressHit (pressHit);
     Begin (score, "Insert Percussion Mark", note);
     m_bBarAttached = true;
     if (note != nullptr && m_info.hit.trkBar != nullptr)

@@ -7,7 +7,7 @@
 class CDrumTool : public CDragSelect
 {
 public:
-    CDrumTool (CScore* score, CScoreItem* note);
+    CDrumTool (CScore* score, CScoreItem* note, const THitInfo& pressHit);
     void Drag (TDragInfo* info) override;
     void EndDrag (TDragInfo* info) override;
 

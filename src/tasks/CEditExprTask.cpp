@@ -30,7 +30,7 @@ bool CEditExprTask::DoDialog()
     m_pExpr = static_cast<CExpression*> (ItemScope::EditedItem (m_pScore, EXPRESSION_OBJ));
     m_bInBar = m_pExpr == nullptr;
     if (m_bInBar && m_param == -1)
-        m_pExpr = static_cast<CExpression*> (ItemScope::HitBarItem (m_pScore, EXPRESSION_OBJ, &m_bar));
+        m_pExpr = static_cast<CExpression*> (ItemScope::HitBarItem (m_pScore, m_hit, EXPRESSION_OBJ, &m_bar));
     if (m_pExpr == nullptr || m_pExpr->GetLength() < CExpression::kFixedLength || m_pExpr->GetLength() > kMaxExprLength)
         return false;
     TVoiceSound sound;

@@ -65,7 +65,10 @@ bool CEditMarkTask::DoDialog()
         m_info.value4 = (mark->flags & kLowerNote) != 0 ? 1 : 0;
         m_info.value5 = (mark->flags & kNoPlay) != 0 ? 1 : 0;
         m_info.playback = mark->playback;
-        return RunMordentDlg (dlg, &m_info);
+        THitInfo hit {};
+        hit.item = m_pItem;
+        hit.trkBar = m_pItemTrkBar;
+        return RunMordentDlg (dlg, &m_info, hit);
     }
     if (mark->IsJazzChoice())
         gLastJazzChoice = mark->jazz.waveType;

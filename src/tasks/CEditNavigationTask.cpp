@@ -28,7 +28,7 @@ bool CEditNavigationTask::DoDialog()
     if (m_cmd == kEditMarkerCmd)
     {
         // only the marker's own edit (parameter -1) names a hit marker
-        auto* live = m_param == -1 ? static_cast<CTextJumper*> (ItemScope::HitBarItem (m_pScore, TEXTJUMPER_OBJ, &m_bar))
+        auto* live = m_param == -1 ? static_cast<CTextJumper*> (ItemScope::HitBarItem (m_pScore, m_hit, TEXTJUMPER_OBJ, &m_bar))
                                    : nullptr;
         if (live == nullptr || live->m_kind > CJumper::kFine || live->GetLength() < CTextJumper::kLength
             || live->GetLength() > kRecordSize)

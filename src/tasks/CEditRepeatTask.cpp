@@ -8,7 +8,6 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "tasks/ItemScope.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -17,20 +16,20 @@ constexpr int kHitStartRepeat = 8;
 
 bool CEditRepeatTask::DoDialog()
 {
-    // the last hit names the barline only for the command its edit sent
+    // the hit names the barline only for the command its edit sent
     if (! CanEditStructure() || m_param != -1)
         return false;
     CScore* s = m_pScore;
-    m_bStart = gHitInfo.kind == kHitStartRepeat;
+    m_bStart = m_hit.kind == kHitStartRepeat;
     m_bar = s->ValidateCurrent()->m_bar;
-    CBar* hit = gHitInfo.bar;
+    CBar* hit = m_hit.bar;
     if (hit != nullptr && hit->m_number >= 0 && hit->m_number < s->GetNumBars() && s->GetBar (hit->m_number) == hit)
         m_bar = hit->m_number;
     m_pRepeat = nullptr;
     if (! m_bStart)
     {
         int recordBar = -1;
-        auto* j = static_cast<CJumper*> (ItemScope::HitBarItem (s, JUMPER_OBJ, &recordBar));
+        auto* j = static_cast<CJumper*> (ItemScope::HitBarItem (s, m_hit, JUMPER_OBJ, &recordBar));
         if (j != nullptr && j->m_kind == CJumper::kRepeat)
         {
             m_pRepeat = j;

@@ -8,7 +8,6 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/LastHit.h"
 
 bool CEditTool::Start (CScore* score, const juce::String& name, int value)
 {

@@ -21,7 +21,7 @@ bool CEndingTask::DoDialog()
 {
     if (! CanEditStructure())
         return false;
-    m_pEnding = static_cast<CEnding*> (ItemScope::HitBarItem (m_pScore, ENDING_OBJ, &m_bar));
+    m_pEnding = static_cast<CEnding*> (ItemScope::HitBarItem (m_pScore, m_hit, ENDING_OBJ, &m_bar));
     if (m_pEnding == nullptr || m_pEnding->GetLength() < CEnding::kLength || m_pEnding->GetLength() > kRecordSize)
         return false;
     std::memcpy (m_record, (const void*) m_pEnding, (size_t) m_pEnding->GetLength());

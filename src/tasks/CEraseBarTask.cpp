@@ -7,25 +7,24 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/LastHit.h"
 #include "commands/CurrentRecords.h"
 
 void CEraseBarTask::Execute()
 {
     if (m_pScore == nullptr || m_pScore->IsEmpty())
         return;
-    CBar* bar = gHitInfo.bar != nullptr ? gHitInfo.bar : m_pBar;
-    int kind = gHitInfo.kind;
+    CBar* bar = m_hit.bar != nullptr ? m_hit.bar : m_pBar;
+    int kind = m_hit.kind;
     if (kind == 9)
     {
         SaveHitPoints();
         m_name = "Remove Hit Point";
-        m_pScore->RemoveHitPoint (gHitInfo.part);
+        m_pScore->RemoveHitPoint (m_hit.part);
         return;
     }
     if (bar == nullptr)
         return;
-    CScoreItem* item = gHitInfo.item;
+    CScoreItem* item = m_hit.item;
     if (kind == 0)
     {
         // the end-repeat barline goes with its repeat jump

@@ -3,7 +3,6 @@
 #include "app/TError.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/LastHit.h"
 
 void CEraseBracketTask::Execute()
 {
@@ -11,6 +10,6 @@ void CEraseBracketTask::Execute()
         return;
     if (! SaveAll())
         throw kErrOutOfMemory;
-    m_pScore->RemoveBracket (ProgramLayoutContext (m_pScore), gHitInfo.part, m_curTrack);
+    m_pScore->RemoveBracket (ProgramLayoutContext (m_pScore), m_hit.part, m_curTrack);
     SetUpdateAll (true);
 }

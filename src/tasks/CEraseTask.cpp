@@ -19,11 +19,10 @@
 #include "score/TPartInfo.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
-#include "tasks/LastHit.h"
 
 void CEraseTask::Execute()
 {
-    CScoreItem* item = gHitInfo.item;
+    CScoreItem* item = m_hit.item;
     CTrkBar* tb = m_pTrkBar;
     if (item == nullptr || tb == nullptr || m_pBar == nullptr)
         return;
@@ -96,7 +95,7 @@ void CEraseTask::Execute()
     else if (item->IsNoteOrRest())
         EraseNoteOrRest (item);
     else if (status == PEDAL_OBJ)
-        static_cast<CPedal*> (item)->DeletePoint (gHitInfo.part);
+        static_cast<CPedal*> (item)->DeletePoint (m_hit.part);
     else if (status == MULTIREST_OBJ || barItem == nullptr)
     {
         // nothing to erase
@@ -178,14 +177,14 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
         return;
     }
     auto* note = static_cast<CRawNote*> (item);
-    if (gHitInfo.part == -2)
+    if (m_hit.part == -2)
     {
         note->m_shapeByte |= CRawNote::kHideStem;
         return;
     }
-    if (gHitInfo.kind == 3)
+    if (m_hit.kind == 3)
     {
-        CRawHead* moved = note->DeleteMark (*tb, gHitInfo.part);
+        CRawHead* moved = note->DeleteMark (*tb, m_hit.part);
         if (moved == nullptr)
             throw kErrOutOfMemory;
         m_pCurItem = moved;
@@ -201,7 +200,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
             s->SetRepairMark (true);
     }
     repairTuplet (note);
-    if (gHitInfo.part == -32767)
+    if (m_hit.part == -32767)
     {
         for (int h = note->GetNumParts() - 1; h >= 0 && ! note->IsDeleted(); --h)
             note->DeletePart (tb, h);
@@ -209,7 +208,7 @@ void CEraseTask::EraseNoteOrRest (CScoreItem* item)
             note->Delete (ProgramLayoutContext (tb->m_pScore), tb);
     }
     else
-        note->DeletePart (tb, gHitInfo.part);
+        note->DeletePart (tb, m_hit.part);
     if (note->IsDeleted() && gPrefs.m_bAutoRests != 0)
         tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, 0, m_curVoice > 0 && tb->HasOtherVoices (sv), true, 0x7fff);
     tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);

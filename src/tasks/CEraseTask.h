@@ -1,7 +1,7 @@
 #pragma once
 #include "tasks/CCruise.h"
 
-// "Delete Items" (13318): erases the item of the last hit test (the eraser's click, Backspace
+// "Delete Items" (13318): erases the item of the command's hit (the eraser's click, Backspace
 // and Delete): a page item, a key signature or clef, a note's head, stem or mark, a rest, a
 // tie, a pedal point or any other measure item, as one undo step. Message thread only.
 class CEraseTask : public CCruise

@@ -11,7 +11,6 @@
 #include "score/CTrackExpressions.h"
 #include "score/CTrkBar.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
 #include "commands/CurrentRecords.h"
 
 bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
@@ -20,7 +19,7 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
         return false;
     m_bAllTracks = gFlags[kFlagCommand] != 0;
     m_bTracksWithNotes = gFlags[kFlagOption] != 0;
-    // the item goes in at the cursor, into the track bar the task saved: the last hit test
+    // the item goes in at the cursor, into the track bar the task saved: the press's hit
     // may have left another measure's track bar behind (a hover that found nothing keeps it)
     if (m_pTrkBar == nullptr || m_pTrack == nullptr)
         return false;
@@ -67,7 +66,7 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
         h.m_controller = (int16_t) (volume >= 0 ? volume : 7);
         h.SetDefaultVelocities();
         gFlags[kFlagShift] = 1; // the hairpin is drawn out along its line
-        // the drag pulls the open end: a kind left from the last hit test would move the
+        // the drag pulls the open end: a kind left in the press's hit would move the
         // start past the end and turn the wedge round
         m_info.hit.part = 100;
         m_info.hit.kind = 100;

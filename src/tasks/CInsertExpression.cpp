@@ -12,7 +12,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/LastHit.h"
 
 CInsertExpression::CInsertExpression (CScore* score, const TExpressionDef& def, bool above) : m_bAbove (above)
 {

@@ -13,7 +13,7 @@ public:
     // m_hit is the new note's.
     CInsertNoteTask (const TToolState& tool, int hitPitch, const THitInfo& pressHit) : m_tool (tool), m_hitPitch (hitPitch)
     {
-        m_pressHit = pressHit;
+        SetPressHit (pressHit);
     }
 
     // False when nothing could be inserted: the caller undoes and deletes the task.

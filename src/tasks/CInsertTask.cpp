@@ -10,8 +10,9 @@
 #include "views/PageViewGlobals.h"
 #include "commands/CurrentRecords.h"
 
-CInsertTask::CInsertTask (CScore* score, CScoreItem* item, int commandId)
+CInsertTask::CInsertTask (CScore* score, CScoreItem* item, int commandId, const THitInfo& pressHit)
 {
+    SetPressHit (pressHit);
     Begin (score, "Insert", item);
     m_nextCmd = commandId;
 }

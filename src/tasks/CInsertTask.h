@@ -8,6 +8,6 @@
 class CInsertTask : public CDragSelect
 {
 public:
-    CInsertTask (CScore* score, CScoreItem* item, int commandId);
+    CInsertTask (CScore* score, CScoreItem* item, int commandId, const THitInfo& pressHit);
     void EndDrag (TDragInfo* info) override;
 };

@@ -17,7 +17,6 @@
 #include "tasks/EditRequest.h"
 #include "views/PageViewGlobals.h"
 #include "app/ToolOptions.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -25,8 +24,9 @@ constexpr int kArticulations = 2, kOrnaments = 3, kGuitar = 5, kJazz = 7;
 constexpr int kSymbolMark = 250; // a mark that shows the chosen symbol
 } // namespace
 
-CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command)
+CMarkTool::CMarkTool (CScore* score, CScoreItem* note, int command, const THitInfo& pressHit)
 {
+    SetPressHit (pressHit);
     Begin (score, "Insert Mark", note);
     m_bBarAttached = true;
     if (note != nullptr && m_info.hit.trkBar != nullptr)

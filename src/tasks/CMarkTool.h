@@ -8,8 +8,9 @@
 class CMarkTool : public CDragSelect
 {
 public:
-    // note: the note or rest hit, or null. IsRefused: the mark could not be added.
-    CMarkTool (CScore* score, CScoreItem* note, int command);
+    // note: the note or rest hit, or null; pressHit: the page's hit of the press. IsRefused: the
+    // mark could not be added.
+    CMarkTool (CScore* score, CScoreItem* note, int command, const THitInfo& pressHit);
     void Drag (TDragInfo* info) override;
     void EndDrag (TDragInfo* info) override;
 

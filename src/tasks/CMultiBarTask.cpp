@@ -17,7 +17,6 @@
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
 #include "score/CSelect.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -52,7 +51,7 @@ CMultiRest* CMultiBarTask::FindEditedRest() const
     const TScoreCursor& c = m_pScore->GetCursor();
     CTrkBar* tb = c.m_pTrkBar;
     // the clicked item only for an item's own edit, and only while it is still in the measure
-    CScoreItem* clicked = m_param == -1 ? gHitInfo.item : nullptr;
+    CScoreItem* clicked = m_param == -1 ? m_hit.item : nullptr;
     for (CScoreItem* it : { c.m_pItem, clicked })
         if (IsLiveRestOf (it, tb))
             return static_cast<CMultiRest*> (it);

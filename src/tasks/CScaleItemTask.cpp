@@ -10,7 +10,6 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
-#include "tasks/LastHit.h"
 
 int CScaleItemTask::s_percent = 100;
 
@@ -40,12 +39,12 @@ void CScaleItemTask::Execute()
     const TScoreCursor& c = m_pScore->GetCursor();
     if (! SaveTrkBars (c.m_track, c.m_bar, c.m_track, c.m_bar))
         throw kErrOutOfMemory;
-    if (CScoreItem* hit = gHitInfo.item)
+    if (CScoreItem* hit = m_hit.item)
     {
         const bool staff = hit->GetStatus() == STAFF_OBJ;
-        if (staff ? ! SaveAll() : (gHitInfo.trkBar != nullptr && ! SaveTrkBar (static_cast<CTrkBar*> (gHitInfo.trkBar))))
+        if (staff ? ! SaveAll() : (m_hit.trkBar != nullptr && ! SaveTrkBar (static_cast<CTrkBar*> (m_hit.trkBar))))
             throw kErrOutOfMemory;
-        auto* hitTb = gHitInfo.trkBar != nullptr ? static_cast<CTrkBar*> (gHitInfo.trkBar) : m_pTrkBar;
+        auto* hitTb = m_hit.trkBar != nullptr ? static_cast<CTrkBar*> (m_hit.trkBar) : m_pTrkBar;
         const TItemPlace at = hitTb != nullptr ? ProgramPlace (*hitTb, gArtist) : TItemPlace {};
         hit->AddUpdateRect (at);
         hit->SetScalePct (m_pct);

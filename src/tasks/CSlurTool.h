@@ -6,5 +6,5 @@
 class CSlurTool : public CDragSelect
 {
 public:
-    CSlurTool (CScore* score, int command);
+    CSlurTool (CScore* score, int command, const THitInfo& pressHit);
 };

@@ -8,7 +8,6 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
 #include "commands/CurrentRecords.h"
 
 namespace
@@ -24,8 +23,9 @@ void DeleteRests (CTrkBar* tb)
 }
 } // namespace
 
-CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId)
+CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId, const THitInfo& pressHit)
 {
+    SetPressHit (pressHit);
     Begin (score, "Insert Symbol", item);
     m_toolId = toolId;
     m_bBarAttached = true;

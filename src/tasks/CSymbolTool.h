@@ -11,7 +11,7 @@ class CSymbolTool : public CDragTask
 {
 public:
     // Begins the task; IsRefused tells when nothing could be placed.
-    CSymbolTool (CScore* score, CScoreItem* item, int toolId);
+    CSymbolTool (CScore* score, CScoreItem* item, int toolId, const THitInfo& pressHit);
     // A two-measure repeat in the score's last measure has no second measure to cover: the
     // tool then places nothing and leaves the measure alone.
     bool IsRefused() const { return m_bRefused; }

@@ -12,7 +12,6 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/CSelect.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -31,11 +30,11 @@ CTempoTask::CTempoTask() : m_work (0, 3, false) {}
 CTempo* CTempoTask::FindHitMark (int& bar)
 {
     // a hit left over from an earlier click may point into a buffer packed since
-    if (GetParam() != -1 || gHitInfo.item == nullptr)
+    if (GetParam() != -1 || m_hit.item == nullptr)
         return nullptr;
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
         for (CTempo* t : LiveTempoMarks (m_pScore->GetBar (b)))
-            if (t == gHitInfo.item)
+            if (t == m_hit.item)
             {
                 bar = b;
                 return t;

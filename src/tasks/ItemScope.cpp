@@ -1,4 +1,5 @@
 #include "tasks/ItemScope.h"
+#include "score/THitResult.h"
 #include "app/TError.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -6,7 +7,6 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/LastHit.h"
 
 CBarItem* ItemScope::EditedItem (CScore* score, int status)
 {
@@ -22,13 +22,13 @@ CBarItem* ItemScope::EditedItem (CScore* score, int status)
     return nullptr;
 }
 
-CBarItem* ItemScope::HitBarItem (CScore* score, int status, int* bar)
+CBarItem* ItemScope::HitBarItem (CScore* score, const THitInfo& hit, int status, int* bar)
 {
     if (score == nullptr || score->IsEmpty())
         return nullptr;
     const TScoreCursor& c = *score->ValidateCurrent();
-    CBar* bars[2] = { gHitInfo.bar, c.m_pBar };
-    const CScoreItem* wanted[2] = { gHitInfo.item, c.m_pItem };
+    CBar* bars[2] = { hit.bar, c.m_pBar };
+    const CScoreItem* wanted[2] = { hit.item, c.m_pItem };
     for (const CScoreItem* w : wanted)
         for (CBar* b : bars)
         {

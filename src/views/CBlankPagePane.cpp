@@ -26,7 +26,7 @@
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
+#include "commands/CommandHit.h"
 
 void DrawPageGrid (juce::Graphics& g, int w, int h)
 {
@@ -73,7 +73,7 @@ CScoreItem* CBlankPagePane::FindPageItemAt (juce::Point<int> p)
     for (int i = 0; i < s->GetNumPageItems(); ++i)
     {
         CScoreItem* item = s->GetPageItem (i);
-        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem (at, { p.x, p.y }, gHitInfo))
+        if (item != nullptr && ! item->IsDeleted() && item->IsOnPage (m_page) && item->PtInItem (at, { p.x, p.y }, m_hit.info))
             return item;
     }
     return nullptr;
@@ -124,7 +124,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
         if (gClickCount == 2)
         {
             gDocManager.DeselectAll();
-            EditItem (*m_pPressed, gHitInfo);
+            EditItem (*m_pPressed, m_hit.info);
             m_pPressed = nullptr;
             return;
         }
@@ -148,6 +148,7 @@ void CBlankPagePane::mouseDrag (const juce::MouseEvent& e)
     // the first drag event starts the drag, from where the pointer is now
     gFlags[kFlagDragging] = 1;
     auto task = std::make_unique<CDragTask>();
+    task->SetPressHit (m_hit.info);
     if (CSelect* sel = s->GetSelection())
         sel->AddItem (m_pPressed, -32767, nullptr, nullptr);
     if (! task->Begin (s, "Drag Symbol", m_pPressed))
@@ -196,9 +197,10 @@ void CBlankPagePane::mouseUp (const juce::MouseEvent& e)
     {
         if (m_pPressed != nullptr)
         {
-            gHitInfo.item = m_pPressed;
+            THitInfo hit = m_hit.info;
+            hit.item = m_pPressed;
             m_pPressed = nullptr;
-            gDocManager.DoCommand (kCmdDeleteItems, -1);
+            DoCommandOnHit (kCmdDeleteItems, -1, hit);
         }
         return;
     }

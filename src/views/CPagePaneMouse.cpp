@@ -31,7 +31,7 @@
 #include "views/ChordEntry.h"
 #include "views/PageViewGlobals.h"
 #include "panels/tools/TToolState.h"
-#include "tasks/LastHit.h"
+#include "commands/CommandHit.h"
 
 namespace
 {
@@ -152,7 +152,6 @@ void CPagePane::HitTestUnder (juce::Point<int> p, const TToolState& tool)
     {
         m_hit = s->HitTestPageItems (*gArtist, pt, m_hit.at, {}, gFlags[kFlagControl] != 0);
         m_hoverKind = m_hit.code;
-        gHitInfo = m_hit.info;
         const int k = m_hoverKind;
         m_bOverItem = k == 5 || k == 6 || k == 9 || k == 10 || k == 11;
         SetCursor (this, m_bOverItem ? kCursorDrag : kCursorArrow);
@@ -192,7 +191,6 @@ void CPagePane::HitTestUnder (juce::Point<int> p, const TToolState& tool)
     }
     const int kind = m_hit.code;
     m_hoverKind = kind;
-    gHitInfo = m_hit.info; // what the tasks begun by a press read
     ChooseCursor (s, pt, tool);
 }
 
@@ -507,6 +505,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     m_bMouseDown = false;
     m_cursor.setVisible (false);
     int next = 0;
+    THitInfo nextHit {}; // the press's, for the command the task leaves
     if (CDragTask* task = view.m_pDragTask)
     {
         view.m_pDragTask = nullptr;
@@ -528,6 +527,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
             else
             {
                 next = task->m_nextCmd;
+                nextHit = task->GetPressHit();
                 if (next != kCmdScaleItem && (main->GetSelection() == nullptr || main->GetSelection()->IsEmpty()))
                     next = 0;
                 delete task;
@@ -549,7 +549,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     else if (next != 0)
     {
         gHoverBusy = true;
-        gDocManager.DoCommand (next, -1);
+        DoCommandOnHit (next, -1, nextHit);
         gHoverBusy = false;
     }
     const TScoreCursor& c = s->GetCursor();

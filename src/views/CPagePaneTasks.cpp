@@ -83,7 +83,7 @@
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
+#include "commands/CommandHit.h"
 
 namespace
 {
@@ -141,8 +141,9 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool
             case kScaleTool:
                 if (! s->IsEmpty())
                 {
-                    gHitInfo.item = item;
-                    task = new CDragScaleTask (s, item, kCmdScale);
+                    THitInfo hit = m_hit.info;
+                    hit.item = item;
+                    task = new CDragScaleTask (s, item, kCmdScale, hit);
                 }
                 break;
             case kHandTool: task = s->IsEmpty() ? nullptr : MakeHandTask (e); break;
@@ -215,11 +216,13 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
     }
     const juce::String name = "Drag";
     CDragTask* task = nullptr;
+    THitInfo hit = m_hit.info;
     if (item != nullptr && sel != nullptr)
     {
         if (! shift && item->HasSelection() && sel->m_numSelected > 1)
         {
             auto* group = new CDragGroupTask();
+            group->SetPressHit (hit);
             TScoreCursor pc = s->GetCursor();
             pc.m_pPagePane = this;
             s->SetCursor (pc);
@@ -264,7 +267,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             case 8:
             {
                 auto* ossia = new CDragOssiaTask();
-                gHitInfo.trkBar = nullptr;
+                hit.trkBar = nullptr;
                 item = nullptr;
                 const bool above = c.m_pStaff != nullptr && e.y < c.m_pStaff->GetStaffY (c.m_pPage, 0);
                 ossia->m_row = c.m_staffRow == 3 || c.m_staffRow == 5 ? c.m_staffRow : (above ? 3 : 5);
@@ -291,6 +294,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
     TScoreCursor pc = s->GetCursor();
     pc.m_pPagePane = this;
     s->SetCursor (pc);
+    task->SetPressHit (hit);
     if (! task->Begin (s, name, item))
     {
         delete task;
@@ -314,16 +318,19 @@ CDragTask* MakePageItemDragTask (CPagePane* pane)
         case 9:
         {
             auto task = std::make_unique<CDragTitleTask>();
+            task->SetPressHit (pane->m_hit.info);
             return task->BeginItem (s, pane->m_hit.info.kind) ? task.release() : nullptr;
         }
         case 10:
         {
             auto task = std::make_unique<CDragHeaderTask>();
+            task->SetPressHit (pane->m_hit.info);
             return task->BeginItem (s, pane->m_hit.info.kind) ? task.release() : nullptr;
         }
         case 11:
         {
             auto task = std::make_unique<CDragInstrumentNameTask>();
+            task->SetPressHit (pane->m_hit.info);
             return task->BeginItem (s) ? task.release() : nullptr;
         }
         default: return nullptr;
@@ -342,11 +349,12 @@ void PrepareInsert (CScore* s)
         sel->SetMode (1);
 }
 
-// An insertion tool begun at the click; null when it placed nothing.
+// An insertion tool begun at the click (its press's hit); null when it placed nothing.
 template <typename Tool>
-CDragTask* StartTool (CScore* s, const char* name, int value)
+CDragTask* StartTool (CScore* s, const char* name, int value, const THitInfo& hit)
 {
     auto tool = std::make_unique<Tool>();
+    tool->SetPressHit (hit);
     if (! tool->Start (s, name, value))
     {
         tool->UndoRedo();
@@ -367,18 +375,18 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
         case 3:
         {
             if (gPrefs.m_bManualSlurs != 0)
-                return StartTool<CManualSlurTool> (s, "Insert Slur", gTool == 2 ? kCmdDashedSlur : kCmdSlur);
+                return StartTool<CManualSlurTool> (s, "Insert Slur", gTool == 2 ? kCmdDashedSlur : kCmdSlur, hit);
             gDocManager.DeselectAll();
             if (CSelect* sel = s->GetSelection())
                 sel->SetMode (0);
-            return new CSlurTool (s, gTool == 2 ? kCmdDashedSlur : kCmdSlur);
+            return new CSlurTool (s, gTool == 2 ? kCmdDashedSlur : kCmdSlur, hit);
         }
         case 8:
-        case 9: return StartTool<COttavaTool> (s, "Insert Ottava", kCmdOttavaAbove - 8 + gTool);
+        case 9: return StartTool<COttavaTool> (s, "Insert Ottava", kCmdOttavaAbove - 8 + gTool, hit);
         case 10:
         case 11:
-        case 12: return StartTool<CPedalTool> (s, "Insert Pedal", kCmdPedalBracket - 10 + gTool);
-        case 14: return StartTool<CHarpTool> (s, "Insert Harp Pedal", kCmdInsertHarpPedal);
+        case 12: return StartTool<CPedalTool> (s, "Insert Pedal", kCmdPedalBracket - 10 + gTool, hit);
+        case 14: return StartTool<CHarpTool> (s, "Insert Harp Pedal", kCmdInsertHarpPedal, hit);
         case 0: id = kCmdDottedTie; break;
         case 1: id = kCmdTie; break;
         case 4: id = kCmdGlissando; break;
@@ -405,11 +413,11 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
         default: return nullptr;
     }
     PrepareInsert (s);
-    return new CInsertTask (s, item, id);
+    return new CInsertTask (s, item, id, hit);
 }
 
 // The Bar Lines palette: barline kinds at once, repeat-count symbols, brackets.
-CDragTask* MakeBarLineTool (CScore* s)
+CDragTask* MakeBarLineTool (CScore* s, const THitInfo& hit)
 {
     TScoreCursor c = s->GetCursor();
     c.m_pItem = nullptr;
@@ -421,7 +429,7 @@ CDragTask* MakeBarLineTool (CScore* s)
     }
     if (gTool >= 4 && gTool <= 6)
     {
-        auto* tool = new CSymbolTool (s, nullptr, kCmdInsertSymbol);
+        auto* tool = new CSymbolTool (s, nullptr, kCmdInsertSymbol, hit);
         if (tool->IsRefused())
         {
             delete tool;
@@ -430,10 +438,11 @@ CDragTask* MakeBarLineTool (CScore* s)
         return tool;
     }
     if (gTool >= 9 && gTool <= 13)
-        return new CBracketTool (s);
+        return new CBracketTool (s, hit);
     if (gTool == 7 || gTool == 8)
     {
         auto* ending = new CDragEndingTask();
+        ending->SetPressHit (hit);
         if (! ending->Begin (s, "Drag Ending", nullptr))
         {
             delete ending;
@@ -539,9 +548,9 @@ CScoreItem* NoteOrRest (CScoreItem* item)
 }
 
 // The mark palettes' tool: on a note or rest its mark, elsewhere a band or a free symbol.
-CDragTask* MakeMarkTool (CScore* s, CScoreItem* item)
+CDragTask* MakeMarkTool (CScore* s, CScoreItem* item, const THitInfo& hit)
 {
-    return new CMarkTool (s, NoteOrRest (item), kCmdAddMarkOrBend);
+    return new CMarkTool (s, NoteOrRest (item), kCmdAddMarkOrBend, hit);
 }
 } // namespace
 
@@ -598,23 +607,24 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item,
                 delete note;
                 return nullptr;
             }
-            gHitInfo = note->m_hit; // the commands after the entry see the new note as the last hit
+            m_hit.info = note->m_hit; // the commands after the entry see the new note as the last hit
             task = note;
             break;
         }
         case kGroupsPalette: task = MakeGroupTool (s, item, m_hit.info); break;
         case kArticulationsPalette:
         case kOrnamentsPalette:
-        case kJazzPalette: task = MakeMarkTool (s, item); break;
-        case kNoteHeadsPalette: task = new CInsertTask (s, item, kCmdSetNoteHead); break;
+        case kJazzPalette: task = MakeMarkTool (s, item, m_hit.info); break;
+        case kNoteHeadsPalette: task = new CInsertTask (s, item, kCmdSetNoteHead, m_hit.info); break;
         case kGuitarPalette:
-            task = tool.gTool < 16 ? MakeMarkTool (s, item) : StartTool<CBendTool> (s, "Insert Guitar Bend", kGuitarPalette);
+            task = tool.gTool < 16 ? MakeMarkTool (s, item, m_hit.info) : StartTool<CBendTool> (s, "Insert Guitar Bend", kGuitarPalette, m_hit.info);
             break;
-        case kDrumsPalette: task = new CDrumTool (s, NoteOrRest (item)); break;
-        case kClefsPalette: task = StartTool<CClefTool> (s, "Insert Clef", kClefsPalette); break;
+        case kDrumsPalette: task = new CDrumTool (s, NoteOrRest (item), m_hit.info); break;
+        case kClefsPalette: task = StartTool<CClefTool> (s, "Insert Clef", kClefsPalette, m_hit.info); break;
         case kDynamicsPalette:
         {
             auto* dyn = new CInsertDynamicTask();
+            dyn->SetPressHit (m_hit.info);
             if (! dyn->Begin (s, tool.gTool < 16 ? "Insert Dynamic" : "Insert Hairpin"))
             {
                 delete dyn;
@@ -634,8 +644,8 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item,
                 gToolState.m_symbolChar = (uint16_t) chosen;
                 // on a note or rest the symbol becomes its mark; on another item nothing
                 if (item != nullptr)
-                    return NoteOrRest (item) != nullptr ? MakeMarkTool (s, item) : nullptr;
-                auto* tool = new CSymbolTool (s, nullptr, kCmdInsertSymbol);
+                    return NoteOrRest (item) != nullptr ? MakeMarkTool (s, item, m_hit.info) : nullptr;
+                auto* tool = new CSymbolTool (s, nullptr, kCmdInsertSymbol, m_hit.info);
                 if (tool->IsRefused())
                 {
                     delete tool;
@@ -649,18 +659,19 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item,
                 return nullptr;
             }
             else if (tool.gTool != 12)
-                task = StartTool<CGraphicTool> (s, "Insert Graphic Item", 0);
+                task = StartTool<CGraphicTool> (s, "Insert Graphic Item", 0, m_hit.info);
             else
             {
                 TScoreCursor pc = s->GetCursor();
                 pc.m_pPagePane = this;
                 s->SetCursor (pc);
                 auto* band = new CDragSelect();
+                band->SetPressHit (m_hit.info);
                 band->Begin (s, "Drag", nullptr);
                 task = band;
             }
             break;
-        case kBarLinePalette: task = MakeBarLineTool (s); break;
+        case kBarLinePalette: task = MakeBarLineTool (s, m_hit.info); break;
         default: break;
     }
     return task;
@@ -726,7 +737,8 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         if (item->IsMultiRest() || item->IsStaff())
             return nullptr;
         s->SetCurrentBar (c.m_bar, c.m_slot);
-        gHitInfo.item = item;
+        THitInfo hit = m_hit.info;
+        hit.item = item;
         int cmd = kCmdDeleteItems;
         switch (m_hoverKind)
         {
@@ -754,7 +766,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
                 break;
         }
         if (cmd != 0)
-            gDocManager.DoCommand (cmd, -1);
+            DoCommandOnHit (cmd, -1, hit);
         return nullptr;
     }
     CBar* bar = c.m_pBar;
@@ -771,6 +783,7 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         pc.m_pPagePane = this;
         s->SetCursor (pc);
         auto* band = new CDragSelect();
+        band->SetPressHit (m_hit.info);
         band->Begin (s, "Erase", nullptr);
         band->m_nextCmd = kCmdClear;
         return band;
@@ -813,7 +826,7 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
         m_hoverKind = 7;
         const int pt[2] { e.x, e.y };
         int row = 0;
-        if (gFlags[kFlagDragging] == 0 && c.m_pStaff->HitTest (c.m_pPage, pt, &row, &gHitInfo.kind))
+        if (gFlags[kFlagDragging] == 0 && c.m_pStaff->HitTest (c.m_pPage, pt, &row, &m_hit.info.kind))
         {
             m_bOverItem = true;
             gFlags[kFlagShift] = 0;
@@ -830,6 +843,7 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
         pc.m_pPagePane = this;
         s->SetCursor (pc);
         auto task = std::make_unique<CMoveTrackTask>();
+        task->SetPressHit (m_hit.info);
         if (! task->Begin (s, "Reorder Tracks", nullptr))
             return nullptr;
         task->SetUpdateAll (true);

@@ -26,7 +26,6 @@
 #include "tasks/CDragPedalTask.h"
 #include "tasks/CDragStemTask.h"
 #include "tasks/CDragTask.h"
-#include "tasks/LastHit.h"
 #include "score/TLayoutContext.h"
 
 namespace
@@ -35,7 +34,6 @@ class ItemTablesTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true)); }
-    void TearDown() override { gHitInfo = {}; }
 
     CBarItem* Place (int kind)
     {

@@ -42,7 +42,6 @@
 #include "support/FixturePlace.h"
 #include "support/PagePicture.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
 #include "score/TLayoutContext.h"
 
 namespace
@@ -169,16 +168,16 @@ protected:
         s->FindStaffAt (from, &c);
         c.m_pItem = d;
         s->SetCursor (c);
-        gHitInfo = {};
-        gHitInfo.part = -32767;
+        THitInfo hit {};
+        hit.part = -32767;
         if (hitTest)
         {
-            EXPECT_TRUE (d->PtInItem (At (bar), from, gHitInfo)) << "the press lands on the item";
+            EXPECT_TRUE (d->PtInItem (At (bar), from, hit)) << "the press lands on the item";
         }
-        gHitInfo.item = d;
-        gHitInfo.trkBar = Bar (bar);
-        gHitInfo.bar = s->GetBar (bar);
-        std::unique_ptr<CDragTask> task (NewItemDragTask (*d, gHitInfo));
+        hit.item = d;
+        hit.trkBar = Bar (bar);
+        hit.bar = s->GetBar (bar);
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*d, hit));
         EXPECT_TRUE (task->Begin (s.get(), "Drag", d));
         task->MouseDown (from);
         TPoint p = from;
@@ -845,8 +844,7 @@ TEST_F (BarItemDrop, TheFirstEndingToolMakesAnEndingToTheRelease)
     s->FindStaffAt (press, &c);
     c.m_pItem = nullptr;
     s->SetCursor (c);
-    gHitInfo = {};
-    CDragEndingTask task;
+    CDragEndingTask task; // a palette press: no hit
     ASSERT_TRUE (task.Begin (s.get(), "Drag Ending", nullptr));
     task.MouseDown (press);
     EXPECT_EQ (task.GetInfo().hit.kind, 2) << "the new ending's end is dragged";

@@ -41,7 +41,6 @@
 #include "views/PageViewGlobals.h"
 #include "support/PagePicture.h"
 #include "../items/NoteFixture.h"
-#include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -151,16 +150,16 @@ protected:
         auto* b = FirstOf<CBeam> (BEAM_OBJ);
         const TBeamLine l = b->CalcEnds (FixturePlace (*Bar(), &artist));
         p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
-        gHitInfo = {};
-        EXPECT_TRUE (b->HitTest (FixturePlace (*Bar(), &artist), p, gHitInfo));
-        EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
-        gHitInfo.trkBar = Bar();
-        gHitInfo.bar = s->GetBar (0);
+        THitInfo hit {};
+        EXPECT_TRUE (b->HitTest (FixturePlace (*Bar(), &artist), p, hit));
+        EXPECT_EQ (hit.kind, 1) << "the beam's body";
+        hit.trkBar = Bar();
+        hit.bar = s->GetBar (0);
         TScoreCursor c = *s->ValidateCurrent();
         c.m_page = 0;
         s->FindStaffAt (p, &c);
         s->SetCursor (c);
-        std::unique_ptr<CDragTask> task (NewItemDragTask (*b, gHitInfo));
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*b, hit));
         EXPECT_NE (dynamic_cast<CDragBeamTask*> (task.get()), nullptr);
         EXPECT_TRUE (task->Begin (s.get(), "Drag", b));
         task->MouseDown (p);
@@ -205,9 +204,9 @@ protected:
         CNote* n = NoteAt (clock, b);
         const TRect r = n->GetExtraRect (FixturePlace (*Bar (b), &artist), 0);
         const TPoint p { r.x + (int) ((float) r.w * at), r.y + r.h / 2 };
-        gHitInfo = {};
-        EXPECT_TRUE (n->PtInItem (FixturePlace (*Bar (b), &artist), p, gHitInfo)) << "the page's hit test finds the note there";
-        EXPECT_EQ (gHitInfo.part, 0);
+        THitInfo hit {};
+        EXPECT_TRUE (n->PtInItem (FixturePlace (*Bar (b), &artist), p, hit)) << "the page's hit test finds the note there";
+        EXPECT_EQ (hit.part, 0);
         auto task = Press (n, p, b);
         const int step = dx > 0 ? 1 : -1;
         for (int x = p.x + step; x != p.x + dx + step; x += step)
@@ -219,7 +218,7 @@ protected:
     }
     // Pixels of bar b for `clocks`.
     int PixelsFor (int clocks, int b = 0) { return clocks * s->GetBar (b)->GetScreenWidth() / Bar (b)->GetBarClocks(); }
-    // The press as the page view makes it: cursor and gHitInfo on the note.
+    // The press as the page view makes it: cursor and the press's hit on the note.
     std::unique_ptr<CDragTask> Press (CNote* n, TPoint p, int b = 0)
     {
         TScoreCursor c = *s->ValidateCurrent();
@@ -227,11 +226,11 @@ protected:
         s->FindStaffAt (p, &c);
         c.m_pItem = n;
         s->SetCursor (c);
-        gHitInfo = {};
-        gHitInfo.item = n;
-        gHitInfo.trkBar = Bar (b);
-        gHitInfo.bar = s->GetBar (b);
-        std::unique_ptr<CDragTask> task (NewItemDragTask (*n, gHitInfo));
+        THitInfo hit {};
+        hit.item = n;
+        hit.trkBar = Bar (b);
+        hit.bar = s->GetBar (b);
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*n, hit));
         EXPECT_TRUE (task->Begin (s.get(), "Drag", n));
         task->MouseDown (p);
         return task;
@@ -509,8 +508,7 @@ TEST_F (DragTask, GroupDragStepsEverySelectedNote)
         s->FindStaffAt (p, &c);
         c.m_pItem = n;
         s->SetCursor (c);
-        gHitInfo = {};
-        CDragGroupTask task;
+        CDragGroupTask task; // handed no hit
         ASSERT_TRUE (task.Begin (s.get(), "Drag Symbols", n));
         task.MouseDown (p);
         const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
@@ -568,18 +566,20 @@ TEST_F (DragTask, RepeatSymbolsReplaceTheRestsOrAreRefusedInTheLastMeasure)
         return n;
     };
     ASSERT_GT (restsIn (1), 0);
+    // the press's hit in measure b, the cursor there
     auto pressIn = [this] (int b) {
         s->SetCurrentBar (b, 100);
-        gHitInfo = {};
-        gHitInfo.trkBar = Bar (b);
+        THitInfo hit {};
+        hit.trkBar = Bar (b);
+        return hit;
     };
 
     // Two measures from the last measure: nothing placed, nothing deleted, nothing to undo.
     gTool = 6;
-    pressIn (1);
+    const THitInfo hit = pressIn (1);
     const auto before = BytesOf (Bar (1));
     {
-        CSymbolTool tool (s.get(), nullptr, 13614);
+        CSymbolTool tool (s.get(), nullptr, 13614, hit);
         EXPECT_TRUE (tool.IsRefused());
         tool.MouseDown ({ 10, 10 });
         tool.MouseUp ({ 10, 10 });
@@ -589,8 +589,7 @@ TEST_F (DragTask, RepeatSymbolsReplaceTheRestsOrAreRefusedInTheLastMeasure)
 
     // One measure: the symbol at the centre slot, the measure's rests gone.
     gTool = 5;
-    pressIn (1);
-    CSymbolTool one (s.get(), nullptr, 13614);
+    CSymbolTool one (s.get(), nullptr, 13614, pressIn (1));
     ASSERT_FALSE (one.IsRefused());
     auto* sym = static_cast<CSymbol*> (one.GetItem());
     ASSERT_NE (sym, nullptr);
@@ -616,13 +615,13 @@ std::unique_ptr<CDragTask> PressPart (CScore& s, CTrkBar* tb, CNote* n, TPoint p
     s.FindStaffAt (p, &c);
     c.m_pItem = n;
     s.SetCursor (c);
-    gHitInfo = {};
-    gHitInfo.item = n;
-    gHitInfo.trkBar = tb;
-    gHitInfo.bar = s.GetBar (0);
-    gHitInfo.kind = kind;
-    gHitInfo.part = part;
-    std::unique_ptr<CDragTask> task (NewItemDragTask (*n, gHitInfo));
+    THitInfo hit {};
+    hit.item = n;
+    hit.trkBar = tb;
+    hit.bar = s.GetBar (0);
+    hit.kind = kind;
+    hit.part = part;
+    std::unique_ptr<CDragTask> task (NewItemDragTask (*n, hit));
     EXPECT_TRUE (task->Begin (&s, "Drag", n));
     task->MouseDown (p);
     return task;
@@ -861,13 +860,13 @@ TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
     s->FindStaffAt (p, &c);
     c.m_pItem = rest;
     s->SetCursor (c);
-    gHitInfo = {};
-    gHitInfo.item = rest;
-    gHitInfo.trkBar = Bar();
-    gHitInfo.bar = s->GetBar (0);
+    THitInfo hit {};
+    hit.item = rest;
+    hit.trkBar = Bar();
+    hit.bar = s->GetBar (0);
     rest->m_flags &= (uint8_t) ~CBarItem::kPartMark; // the insertion's transient mark
     const auto before = BytesOf (Bar());
-    std::unique_ptr<CDragTask> task (NewItemDragTask (*rest, gHitInfo));
+    std::unique_ptr<CDragTask> task (NewItemDragTask (*rest, hit));
     EXPECT_EQ (typeid (*task), typeid (CDragTask));
     ASSERT_TRUE (task->Begin (s.get(), "Drag", rest));
     task->MouseDown (p);

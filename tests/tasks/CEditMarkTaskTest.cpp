@@ -12,7 +12,6 @@
 #include "score/CTrack.h"
 #include "tasks/CEditMarkTask.h"
 #include "tasks/CTaskRunner.h"
-#include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
 
 namespace
@@ -36,7 +35,6 @@ struct EditMarkTest : NoteTaskTest
     void TearDown() override
     {
         script.reset();
-        gHitInfo = {};
         NoteTaskTest::TearDown();
     }
     template <typename T>
@@ -52,11 +50,11 @@ struct EditMarkTest : NoteTaskTest
     // The page view's hit on mark i of the item.
     void HitMark (CRawHead* item, int bar, int i)
     {
-        gHitInfo = {};
-        gHitInfo.kind = CRawHead::kMarkHit;
-        gHitInfo.part = i;
-        gHitInfo.item = item;
-        gHitInfo.trkBar = Bar (bar);
+        hit = {};
+        hit.kind = CRawHead::kMarkHit;
+        hit.part = i;
+        hit.item = item;
+        hit.trkBar = Bar (bar);
     }
     // Edits mark i; when the dialog answers OK, undo gives the bytes before and redo the
     // edited bytes, twice over. Returns whether the edit made an undo step.
@@ -65,7 +63,7 @@ struct EditMarkTest : NoteTaskTest
         HitMark (item, bar, i);
         const std::string before = Saved (*score);
         const int count = score->GetUndoCount();
-        item->Edit (gHitInfo);
+        item->Edit (hit);
         const std::string after = Saved (*score);
         if (score->GetUndoCount() == count)
         {
@@ -164,9 +162,9 @@ TEST_F (EditMarkTest, ARestEditsOnlyItsFermata)
     EXPECT_EQ (Rests (0)[0]->GetMark (1)->GetVariant(), 2);
 
     // a hit that is not a mark edits nothing
-    gHitInfo = {};
+    hit = {};
     const size_t runs = seen.size();
-    Notes (0).empty() ? Rests (0)[0]->Edit (gHitInfo) : Notes (0)[0]->Edit (gHitInfo);
+    Notes (0).empty() ? Rests (0)[0]->Edit (hit) : Notes (0)[0]->Edit (hit);
     EXPECT_EQ (seen.size(), runs);
 }
 
@@ -365,7 +363,7 @@ TEST_F (EditMarkTest, MultiRestEditRunsTheMultiRestCommand)
     score->SetCursor (c);
     // the rest's dialog is confirmed as it opens
     answer = [] (const TModalRequest& r) { return r.title == "Create Multi-Measure Rest" ? 1 : 0; };
-    EditItem (*mr, gHitInfo);
+    EditItem (*mr, hit);
     ASSERT_EQ (seen.size(), 1u);
     EXPECT_EQ (seen[0].title, "Create Multi-Measure Rest");
     ASSERT_GT (score->GetUndoCount(), count);
@@ -504,7 +502,7 @@ TEST_F (EditMarkTest, MordentScopeBoxes)
             d->buttonClicked (&d->m_doneBtn);
             return TModalAnswer { d->m_endResult, {} };
         });
-        ASSERT_TRUE (RunMordentDlg (dlg, &info));
+        ASSERT_TRUE (RunMordentDlg (dlg, &info, THitInfo {}));
         EXPECT_EQ (info.scope, c.scope);
     }
 }

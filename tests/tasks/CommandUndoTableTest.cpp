@@ -16,7 +16,6 @@
 #include "tasks/CInsertDynamicTask.h"
 #include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/LastHit.h"
 #include "score/TRecordChain.h"
 #include "score/TLayoutContext.h"
 
@@ -147,11 +146,11 @@ TEST_F (CommandUndoTable, MarkEditAndSnapshotUndoToTheSavedBytes)
     const std::vector<Case> cases = {
         { "mark edit",
           [this] {
-              gHitInfo = {};
-              gHitInfo.kind = CRawHead::kMarkHit;
-              gHitInfo.part = 0;
-              gHitInfo.trkBar = Bar (0);
-              Notes (0)[0]->Edit (gHitInfo);
+              hit = {};
+              hit.kind = CRawHead::kMarkHit;
+              hit.part = 0;
+              hit.trkBar = Bar (0);
+              Notes (0)[0]->Edit (hit);
           } },
         { "snapshot",
           [this] {
@@ -173,7 +172,7 @@ TEST_F (CommandUndoTable, MarkEditAndSnapshotUndoToTheSavedBytes)
         score->Recalc (ProgramLayoutContext (score.get())); // the measures' times as an undo that repaints everything leaves them
         CheckUndoRedoBytes ([&] {
             c.edit();
-            gHitInfo = {};
+            hit = {};
         });
     }
 }
@@ -228,14 +227,14 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
             out.push_back ({ n->GetMark (i)->type, n->GetMark (i)->glyph.symbol });
         return out;
     };
-    const auto hit = [this] (int bar, int kind, int part, CScoreItem* item) {
+    const auto hitOn = [this] (int bar, int kind, int part, CScoreItem* item) {
         score->SetCurrent (0, 0, bar, 0);
-        gHitInfo = {};
-        gHitInfo.kind = kind;
-        gHitInfo.part = part;
-        gHitInfo.bar = score->GetBar (bar);
-        gHitInfo.trkBar = Bar (bar);
-        gHitInfo.item = item;
+        hit = {};
+        hit.kind = kind;
+        hit.part = part;
+        hit.bar = score->GetBar (bar);
+        hit.trkBar = Bar (bar);
+        hit.item = item;
     };
     struct Case
     {
@@ -300,7 +299,7 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
               Build();
               score->GetLine (0)->SetBracket (ProgramLayoutContext (score.get()), 1, 0, 0);
               ASSERT_NE (score->GetLine (0)->GetStaff (0)->m_brackets[0].type, 0);
-              hit (0, 0, 0, score->GetLine (0)->GetStaff (0));
+              hitOn (0, 0, 0, score->GetLine (0)->GetStaff (0));
           },
           [this] { EXPECT_EQ (score->GetLine (0)->GetStaff (0)->m_brackets[0].type, 0); } },
         { "Delete Ending", 13317,
@@ -312,7 +311,7 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
               score->GetBar (1)->AddItem (&ending);
               CScoreItem* it = nullptr;
               ASSERT_TRUE (score->GetBar (1)->GetNextItem (it, ENDING_OBJ));
-              hit (1, 4, 0, it);
+              hitOn (1, 4, 0, it);
           },
           [this] {
               CScoreItem* it = nullptr;
@@ -325,7 +324,7 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
               int e = 0;
               while (chord->GetHead (e)->pitch != 64)
                   ++e;
-              hit (0, 0, e, chord);
+              hitOn (0, 0, e, chord);
           },
           [this] {
               CNote* chord = Notes (0)[2];
@@ -357,8 +356,8 @@ TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
         c.setup();
         if (HasFatalFailure())
             return;
-        CheckUndoRedoBytes ([&] { gDocManager.DoCommand (c.id, -1); });
+        CheckUndoRedoBytes ([&] { DoCommandOnHit (c.id, -1, hit); });
         c.check();
-        gHitInfo = {};
+        hit = {};
     }
 }

@@ -10,7 +10,6 @@
 #include "playback/TImportInfo.h"
 #include "score/CDocumentHost.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -95,20 +94,3 @@ TEST (DocumentHostTest, TheUndoListFreesEveryStepOnceThroughTheHost)
     EXPECT_EQ (std::set<const CScoreTask*> (host.freed.begin(), host.freed.end()).size(), made.size());
 }
 
-// The last hit test's records belong to the score it ran on: a later command on another
-// score must not find them.
-TEST (DocumentHost, ReleasingAScoreForgetsTheLastHit)
-{
-    auto s = MakeScore (1, 1);
-    CTrkBar* tb = s->GetTrkBar (0, 0);
-    gHitInfo = {};
-    gHitInfo.kind = 2;
-    gHitInfo.bar = s->GetBar (0);
-    gHitInfo.trkBar = tb;
-    gHitInfo.item = tb->CreateItem (TEXTJUMPER_OBJ, 0);
-    ASSERT_NE (gHitInfo.item, nullptr);
-    s.reset();
-    EXPECT_EQ (gHitInfo.item, nullptr);
-    EXPECT_EQ (gHitInfo.bar, nullptr);
-    EXPECT_EQ (gHitInfo.trkBar, nullptr);
-}

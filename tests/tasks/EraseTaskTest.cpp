@@ -4,7 +4,6 @@
 #include "score/CItemAltered.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CTaskRunner.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -35,10 +34,9 @@ TEST_F (PartLayoutEraseTest, ErasingAPartLayoutRecordDeletesTheMainScoresRecord)
     }
     ASSERT_EQ (Records (s, 1).size(), 2u);
     const int undo = s->GetUndoCount();
-    gHitInfo.item = Records (s, 1)[1];
+    hit.item = Records (s, 1)[1];
     const int erased = Records (s, 1)[1]->GetAlterId();
-    gDocManager.DoCommand (13318, 0);
-    gHitInfo.item = nullptr;
+    DoCommandOnHit (13318, 0, hit);
     const auto left = Records (s, 1);
     ASSERT_EQ (left.size(), 1u);
     EXPECT_NE (left[0]->GetAlterId(), erased);

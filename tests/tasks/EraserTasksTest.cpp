@@ -4,24 +4,18 @@
 #include "tasks/CEraseInstrumentNameTask.h"
 #include "tasks/CTaskFactory.h"
 #include "tasks/CTaskRunner.h"
-#include "tasks/LastHit.h"
 
 // The eraser's measure, hit-point and instrument-name tasks, each one undo step.
 namespace
 {
 struct EraserTest : NoteTaskTest
 {
-    void TearDown() override
-    {
-        gHitInfo = {};
-        NoteTaskTest::TearDown();
-    }
     void HitBar (int bar, int kind, int part = 0)
     {
-        gHitInfo = {};
-        gHitInfo.kind = kind;
-        gHitInfo.part = part;
-        gHitInfo.bar = score->GetBar (bar);
+        hit = {};
+        hit.kind = kind;
+        hit.part = part;
+        hit.bar = score->GetBar (bar);
         score->SetCurrent (0, 0, bar, 0);
     }
 };
@@ -55,7 +49,7 @@ TEST_F (EraserTest, HitPointUndoName)
     score->AddHitPoint (hp);
     ASSERT_EQ (score->GetNumHitPoints(), 2);
     HitBar (0, 9, 1);
-    gDocManager.DoCommand (13315, -1);
+    DoCommandOnHit (13315, -1, hit);
     EXPECT_EQ (score->GetNumHitPoints(), 1);
     EXPECT_EQ (CTaskRunner::GetUndoText (*score), "Undo Remove Hit Point");
     CTaskRunner::Undo (*score);

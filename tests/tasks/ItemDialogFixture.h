@@ -6,17 +6,10 @@
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
-#include "tasks/LastHit.h"
 
 class ItemDialogTest : public StructureTest
 {
 protected:
-    void TearDown() override
-    {
-        gHitInfo = {};
-        StructureTest::TearDown();
-    }
-
     // A record of `type` made in a track bar of a score being built.
     static CBarItem* Place (CScore& s, int type, int track, int bar, int clock)
     {
@@ -43,13 +36,14 @@ protected:
         c.m_pItem = item;
         gActiveScore->SetCursor (c);
     }
-    // The last hit on a measure's own item (kind 2), or on the measure itself.
-    static void Hit (CScoreItem* item, int bar, int kind = 2)
+    // The hit a double click hands the command: on a measure's own item (kind 2), or on the
+    // measure itself.
+    void Hit (CScoreItem* item, int bar, int kind = 2)
     {
-        gHitInfo = {};
-        gHitInfo.kind = kind;
-        gHitInfo.item = item;
-        gHitInfo.bar = gActiveScore->GetBar (bar);
+        hit = {};
+        hit.kind = kind;
+        hit.item = item;
+        hit.bar = gActiveScore->GetBar (bar);
         gDocManager.SetCurrentPosition (true, 0, bar, 0);
     }
     // Runs command id with parameter -1 (as an item's edit sends it); every modal run is
@@ -61,7 +55,7 @@ protected:
             ++runs;
             return script (r);
         };
-        gDocManager.DoCommand (id, param);
+        DoCommandOnHit (id, param, hit);
         answer = nullptr;
         return runs;
     }

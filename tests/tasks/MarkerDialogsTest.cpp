@@ -15,7 +15,6 @@
 #include "items/CTextJumper.h"
 #include "score/TScoreFontSet.h"
 #include "tasks/CTaskRunner.h"
-#include "tasks/LastHit.h"
 #include "score/TLayoutContext.h"
 
 namespace
@@ -138,7 +137,7 @@ TEST_F (MarkerDlgTest, AMarkerEditOnAStaleOrForeignHitOpensNothing)
     Hit (segno, 1);
     CScore other;
     ASSERT_TRUE (other.SetupNewScore (ProgramLayoutContext (&other), 1, 2, true));
-    gHitInfo.bar = other.GetBar (1);
+    hit.bar = other.GetBar (1);
     gDocManager.SetCurrentPosition (true, 0, 3, 0);
     EXPECT_EQ (Answer<CJumperDlg> (13067, {}), 0);
     Hit (FindInBar (JUMPER_OBJ, 3), 3);

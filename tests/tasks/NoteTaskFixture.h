@@ -2,9 +2,11 @@
 #include <string>
 #include "ClipboardFixture.h"
 #include "commands/CDocManager.h"
+#include "commands/CommandHit.h"
 #include "items/CBeam.h"
 #include "items/CTuplet.h"
 #include "platform/CModalSeam.h"
+#include "score/THitResult.h"
 #include "tasks/CTaskRunner.h"
 
 // One-track scores for the note editing tasks: notes, rests and beams are built in place and
@@ -49,7 +51,7 @@ struct NoteTaskTest : ClipTest
             Select (n, 0, bar);
     }
 
-    // Runs a command through the document layer (or its Notes handler): one undo step named
+    // Runs a command on `hit` through the document layer (or its Notes handler): one undo step named
     // undoName that undoes to the document before and redoes to the one after. Returns the
     // edited document.
     std::string Run (int id, const char* undoName, int param = -1, bool notesHandler = false)
@@ -59,7 +61,7 @@ struct NoteTaskTest : ClipTest
         if (notesHandler)
             gDocManager.DoNotesCommand (id, param);
         else
-            gDocManager.DoCommand (id, param);
+            DoCommandOnHit (id, param, hit);
         const std::string after = Saved (*score);
         EXPECT_NE (after, before) << "the edit changed nothing";
         EXPECT_EQ (score->GetUndoCount(), count + 1);
@@ -78,9 +80,11 @@ struct NoteTaskTest : ClipTest
     {
         const std::string before = Saved (*score);
         const int count = score->GetUndoCount();
-        gDocManager.DoCommand (id, -1);
+        DoCommandOnHit (id, -1, hit);
         EXPECT_EQ (score->GetUndoCount(), count);
         EXPECT_EQ (Saved (*score), before);
     }
     static std::string Saved (CScore& s) { return TaskCheck::Saved (s); }
+
+    THitInfo hit {}; // the hit the commands run on, as a press or an item's edit hands it
 };

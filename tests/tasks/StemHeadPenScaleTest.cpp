@@ -9,7 +9,6 @@
 #include "tasks/CStemTask.h"
 #include "tasks/CTaskFactory.h"
 #include "panels/tools/TToolState.h"
-#include "tasks/LastHit.h"
 
 // Stems, note heads, the pen and scaling on the selection, as undoable commands.
 namespace
@@ -20,7 +19,6 @@ struct LookTasksTest : NoteTaskTest
     {
         CStemTask::s_stemHeight = 14;
         CScaleItemTask::s_percent = 100;
-        gHitInfo = {};
         gTool = 0;
         NoteTaskTest::TearDown();
     }

@@ -3,7 +3,9 @@
 // Cancel (through the modal seam, as a person would).
 #pragma once
 #include "../commands/DocManagerFixture.h"
+#include "commands/CommandHit.h"
 #include "commands/ProgramLayoutContext.h"
+#include "score/THitResult.h"
 
 class StructureTest : public DocManagerTest
 {
@@ -24,8 +26,8 @@ protected:
         return gActiveScore;
     }
 
-    // Runs command cmd; a dialog of class D gets fill, then Done (or Cancel). Returns how many
-    // such dialogs ran.
+    // Runs command cmd on `hit` (as a press or an item's edit hands it); a dialog of class D
+    // gets fill, then Done (or Cancel). Returns how many such dialogs ran.
     template <class D>
     int RunWith (int cmd, int param, const std::function<void (D&)>& fill, bool done = true)
     {
@@ -40,10 +42,11 @@ protected:
             dlg->buttonClicked (done ? &dlg->m_doneBtn : &dlg->m_cancelBtn);
             return TModalAnswer { dlg->m_endResult > 0 ? 1 : 0, {} };
         };
-        gDocManager.DoCommand (cmd, param);
+        DoCommandOnHit (cmd, param, hit);
         answer = nullptr;
         return dialogs;
     }
 
     int m_opened = 0;
+    THitInfo hit {}; // the hit the commands run on
 };

@@ -19,7 +19,6 @@
 #include "tasks/CTaskRunner.h"
 #include "support/DrawingFixture.h"
 #include "support/FixturePlace.h"
-#include "tasks/LastHit.h"
 #include "commands/CurrentRecords.h"
 
 namespace
@@ -107,13 +106,12 @@ TEST_F (TempoTest, CancelOnAHitMarkLeavesItAsItWas)
     const int undo = s->GetUndoCount();
     CTempo* mark = Marks (s, 1)[0];
     std::vector<uint8_t> bytes (mark->Bytes(), mark->Bytes() + CTempo::kLength);
-    gHitInfo.item = mark;
+    hit.item = mark;
     bool previewed = false;
     Run (-1, [&] (CTempoDlg& d) {
         Type (d.m_tempo, 15000, d);
         previewed = mark->m_displayedValue == 15000;
     }, false);
-    gHitInfo.item = nullptr;
     EXPECT_TRUE (previewed);
     EXPECT_TRUE (std::equal (bytes.begin(), bytes.end(), Marks (s, 1)[0]->Bytes()));
     EXPECT_EQ (SavedBytes (s), before);
@@ -123,12 +121,11 @@ TEST_F (TempoTest, CancelOnAHitMarkLeavesItAsItWas)
 TEST_F (TempoTest, EditingAHitMarkInOneMeasureChangesItInPlace)
 {
     CScore* s = Open (1, [] (CScore& sc) { AddMark (sc, 1, 9000); });
-    gHitInfo.item = Marks (s, 1)[0];
+    hit.item = Marks (s, 1)[0];
     Run (-1, [] (CTempoDlg& d) {
         d.m_region.m_to.SetValue (2);
         Type (d.m_tempo, 7000, d);
     });
-    gHitInfo.item = nullptr;
     auto marks = Marks (s, 1);
     ASSERT_EQ (marks.size(), 1u);
     EXPECT_EQ (marks[0]->m_displayedValue, 7000);
@@ -137,9 +134,8 @@ TEST_F (TempoTest, EditingAHitMarkInOneMeasureChangesItInPlace)
 TEST_F (TempoTest, AStaleHitFromAnotherCommandIsIgnored)
 {
     CScore* s = Open (0, [] (CScore& sc) { AddMark (sc, 2, 9000); });
-    gHitInfo.item = Marks (s, 2)[0];
+    hit.item = Marks (s, 2)[0];
     Run (0, [] (CTempoDlg& d) { Type (d.m_tempo, 7000, d); });
-    gHitInfo.item = nullptr;
     EXPECT_EQ (Marks (s, 0).size(), 1u);
     EXPECT_EQ (Marks (s, 2)[0]->m_displayedValue, 9000);
 }

@@ -24,7 +24,6 @@
 #include "score/CPage.h"
 #include "tasks/CDragHollywood.h"
 #include "panels/CDragExprFrame.h"
-#include "tasks/LastHit.h"
 
 namespace
 {
@@ -673,9 +672,11 @@ TEST_F (PageDropTest, HollywoodGapsStayWithinTheirLimitsAndACommandReleaseReache
     const int undo = s->GetUndoCount();
     auto drag = [s] (int part, juce::Point<int> by, bool command) {
         gFlags[kFlagShift] = 0;
-        gHitInfo.bar = s->GetBar (1);
-        gHitInfo.part = part;
+        THitInfo hit {};
+        hit.bar = s->GetBar (1);
+        hit.part = part;
         auto task = std::make_unique<CDragHollywood>();
+        task->SetPressHit (hit);
         EXPECT_TRUE (task->Begin (s, "Drag"));
         const TPoint from { 100, 100 };
         task->MouseDown (from);

@@ -8,11 +8,16 @@
 #include <map>
 #include <optional>
 #include "commands/CDocManager.h"
+#include "commands/CommandHit.h"
 #include "commands/CurrentRecords.h"
 #include "controls/CChooseDynamic.h"
 #include "dialogs/CGroupNamesDlg.h"
 #include "drawing/CArtist.h"
+#include "dialogs/CTempoDlg.h"
 #include "items/CClef.h"
+#include "items/CTempo.h"
+#include "platform/CModalSeam.h"
+#include "app/CommandIds.h"
 #include "items/CDynamic.h"
 #include "items/CKeySig.h"
 #include "dialogs/CEditExprDlg.h"
@@ -1050,4 +1055,57 @@ TEST_F (PageEditTest, ChannelThreeOnTheLowerRowOfATwoStaffTrackIsStoredThereAsOn
     RightClick (lower);
     EXPECT_EQ (Entry (9), std::optional<bool> (true));
     EXPECT_EQ (s->GetUndoCount(), steps) << "showing the instrument is no edit";
+}
+
+// A menu command after a click acts on what the page view's hit met: Measures > Tempo after a
+// click on a tempo mark edits that mark (previewed in place), wherever the cursor went since.
+TEST_F (PageEditTest, TheTempoCommandAfterAClickOnAMarkEditsThatMark)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) {
+        CTempo t (9000, 3, false);
+        t.SetClock (960, false);
+        ASSERT_NE (score.GetBar (1)->AddItem (&t), nullptr);
+    });
+    const auto marks = [s] (int bar) {
+        std::vector<CTempo*> out;
+        for (CScoreItem* it = nullptr; s->GetBar (bar)->GetNextItem (it, TEMPO_OBJ);)
+            if (! it->IsDeleted())
+                out.push_back (static_cast<CTempo*> (it));
+        return out;
+    };
+    ASSERT_EQ (marks (1).size(), 1u);
+    CTempo* mark = marks (1)[0];
+    // a point whose hover meets the mark
+    juce::Point<int> on { -1, -1 };
+    for (int y = 0; y < Pane()->getHeight() && on.x < 0; y += 2)
+        for (int x = s->GetBar (1)->GetLeft(); x < s->GetBar (1)->GetRight() && on.x < 0; x += 2)
+        {
+            Pane()->UpdateHover ({ x, y });
+            if (Pane()->m_hit.info.item == mark)
+                on = { x, y };
+        }
+    ASSERT_GE (on.x, 0);
+    Pane()->mouseMove (At (on, {}));
+    Click (on);
+    ASSERT_EQ (PageViewHit().item, mark);
+    gDocManager.SetCurrentPosition (true, 0, 0, 0);
+    bool previewed = false;
+    answer = [&] (const TModalRequest& r) {
+        auto* d = dynamic_cast<CTempoDlg*> (r.component);
+        if (d == nullptr)
+            return TModalAnswer {};
+        d->m_region.m_to.SetValue (2);
+        d->m_tempo.SetValue (7000);
+        d->labelTextChanged (&d->m_tempo);
+        previewed = mark->m_displayedValue == 7000;
+        d->buttonClicked (&d->m_doneBtn);
+        return TModalAnswer { d->m_endResult > 0 ? 1 : 0, {} };
+    };
+    gDocManager.DoMeasuresCommand (kCmdSetTempo, -1);
+    answer = nullptr;
+    EXPECT_TRUE (previewed);
+    EXPECT_TRUE (marks (0).empty()) << "no new mark at the cursor";
+    ASSERT_EQ (marks (1).size(), 1u);
+    EXPECT_EQ (marks (1)[0]->m_displayedValue, 7000);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Set Tempo");
 }

@@ -10,7 +10,7 @@
 #include "items/CTie.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CTaskRunner.h"
-#include "tasks/LastHit.h"
+#include "commands/CommandHit.h"
 #include "score/TRecordChain.h"
 
 TEST_F (PageMouseTest, ClicksSelectShiftAddsAndPaperDeselects)
@@ -303,9 +303,28 @@ TEST_F (PencilTest, AfterTheClickTheNewNoteIsTheLastHit)
     Click (At (1, 0, 0));
     CNote* n = NoteAt (1, 0);
     ASSERT_NE (n, nullptr);
-    EXPECT_EQ (gHitInfo.item, n);
-    EXPECT_EQ (gHitInfo.trkBar, s->GetTrkBar (0, 1));
-    EXPECT_EQ (gHitInfo.part, 0);
+    const THitInfo hit = PageViewHit();
+    EXPECT_EQ (hit.item, n);
+    EXPECT_EQ (hit.trkBar, s->GetTrkBar (0, 1));
+    EXPECT_EQ (hit.part, 0);
+}
+
+// A page pane outlives the score it showed, and its last hit names that score's records: a
+// score that goes takes every pane's hit with it.
+TEST_F (PencilTest, AScoreThatGoesLeavesNoPaneHitBehind)
+{
+    CScore* s = Open();
+    Click (At (1, 0, 0));
+    ASSERT_NE (PageViewHit().item, nullptr);
+    {
+        CScore other;
+        ASSERT_TRUE (other.SetupNewScore (ProgramLayoutContext (&other), 1, 1, true));
+    }
+    const THitInfo hit = Pane()->m_hit.info;
+    EXPECT_EQ (hit.item, nullptr);
+    EXPECT_EQ (hit.bar, nullptr);
+    EXPECT_EQ (hit.trkBar, nullptr);
+    EXPECT_EQ (gActiveScore, s);
 }
 
 // A controller curve whose release never came (its score went first) leaves points behind; the

@@ -239,6 +239,26 @@ TEST_F (PageToolsTest, TheErasersRubberBandClearsWhatItMeetsOnRelease)
     EXPECT_EQ (live[0]->GetHead (0)->pitch, 67);
 }
 
+// The eraser's press hands its hit to "Delete Items": the note under it goes, the other stays.
+TEST_F (PageToolsTest, TheEraserOnANoteErasesThatNoteAsOneUndoStep)
+{
+    CScore* s = OpenNotes();
+    const std::string before = TaskCheck::Saved (*s);
+    gCursorMode = kEraser;
+    const auto head = HeadOf (Notes()[1]);
+    Pane()->mouseMove (At (head, {}));
+    Click (head);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Items");
+    std::vector<CNote*> live;
+    for (CNote* n : Notes())
+        if (! n->IsDeleted())
+            live.push_back (n);
+    ASSERT_EQ (live.size(), 1u);
+    EXPECT_EQ (live[0]->GetHead (0)->pitch, 64) << "the E4 that was not pressed stays";
+    CTaskRunner::Undo (*s);
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
 TEST_F (PageToolsTest, TheEraserOnTheInstrumentNamesClearsThemAndUndoBringsThemBack)
 {
     CScore* s = OpenNotes (2, [] (CScore& score) {

@@ -23,7 +23,7 @@
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"
 #include "views/linear/TTouchTracker.h"
-#include "tasks/LastHit.h"
+#include "score/THitResult.h"
 
 namespace
 {
@@ -1023,7 +1023,9 @@ void CDataLane::EndItemDrag (juce::Point<int> p)
     cursor.m_pItem = item;
     gActiveScore->SetCursor (cursor);
     item->DeSelect();
-    EditItem (*item, gHitInfo);
+    THitInfo hit {}; // the lane's press met the whole item
+    hit.item = item;
+    EditItem (*item, hit);
     if (gActiveScore != nullptr)
     {
         cursor = gActiveScore->GetCursor();

@@ -23,7 +23,7 @@
 #include "score/TTimeRange.h"
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"
-#include "tasks/LastHit.h"
+#include "score/THitResult.h"
 
 bool gShowMarkers = false, gShowTempos = false, gShowMeters = false, gShowKeys = false, gShowRepeats = false;
 
@@ -477,7 +477,9 @@ void CTrackDataHeader::mouseUp (const juce::MouseEvent& e)
         for (const auto& [tempo, rect] : gRulerTempos)
             if (rect.contains (x, e.y))
             {
-                EditItem (*tempo, gHitInfo);
+                THitInfo hit {}; // the ruler's press met the whole mark
+                hit.item = tempo;
+                EditItem (*tempo, hit);
                 return;
             }
         gDocManager.DoCommand (kCmdPlay, 0);

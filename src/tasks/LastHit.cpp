@@ -1,3 +1,0 @@
-#include "tasks/LastHit.h"
-
-THitInfo gHitInfo {};
