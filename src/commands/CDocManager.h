@@ -125,7 +125,9 @@ public:
     void PrintParts();
 
     // ---- dispatch (CDocManagerDispatch.cpp)
-    void DoCommand (int id, int param);
+    // A task the command builds acts on `hit` (a press's, or the one a command chose), else on
+    // the page view's last hit (PageViewHit).
+    void DoCommand (int id, int param, const THitInfo* hit = nullptr);
     // ---- playback: the model's way to the engine, the MIDI hub, the transport and the
     // video (CDocManagerHost.cpp)
     juce::String DeviceName (int id, bool display) override;
@@ -267,11 +269,11 @@ public:
 
     // ---- menu groups (CDocManagerMenus.cpp); menu commands pass param -1
     void DoFileCommand (int id, int param);
-    void DoEditCommand (int id, int param);
-    void DoScoreCommand (int id, int param);
-    void DoTracksCommand (int id, int param);
-    void DoMeasuresCommand (int id, int param);
-    void DoNotesCommand (int id, int param);
+    void DoEditCommand (int id, int param, const THitInfo* hit = nullptr);
+    void DoScoreCommand (int id, int param, const THitInfo* hit = nullptr);
+    void DoTracksCommand (int id, int param, const THitInfo* hit = nullptr);
+    void DoMeasuresCommand (int id, int param, const THitInfo* hit = nullptr);
+    void DoNotesCommand (int id, int param, const THitInfo* hit = nullptr);
     // "Extend Slur" on the first selected item (a note or a slur).
     void ExtendSlurCommand();
     // Replaces the chord of the one selected guitar frame by library chord `libraryIndex`.
@@ -460,9 +462,9 @@ private:
     // Selection condition of a command row on the shown score (recounting the selection).
     bool ConditionHolds (int condition);
     // The row's task begun on the shown score, or null when its condition fails.
-    CCruise* BuildTask (const TCommandRow& row, int id, int param, const juce::String& undoName = {});
+    CCruise* BuildTask (const TCommandRow& row, int id, int param, const juce::String& undoName = {}, const THitInfo* hit = nullptr);
     // Builds and runs the row's task; false when there is no row or its condition fails.
-    bool RunCommandRow (const TCommandRow* row, int id, int param, const juce::String& undoName = {});
+    bool RunCommandRow (const TCommandRow* row, int id, int param, const juce::String& undoName = {}, const THitInfo* hit = nullptr);
     void ShowAlert (int icon, const juce::String& title, const juce::String& message);
     void MarkModified (CScore* score);
     void Nudge (int id, int param);

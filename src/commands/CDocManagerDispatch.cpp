@@ -38,9 +38,6 @@ namespace
 {
 constexpr int kRepeatLastCommand = kCmdRepeatLastCommand;
 
-// The hit handed to the command DoCommandOnHit runs, while it runs; null otherwise.
-const THitInfo* sCommandHit = nullptr;
-
 bool InRanges (int id, std::initializer_list<std::pair<int, int>> ranges)
 {
     for (const auto& r : ranges)
@@ -62,14 +59,14 @@ bool CDocManager::ConditionHolds (int condition)
     return sel->CountForCommand (condition != TCommandRow::kSelection);
 }
 
-CCruise* CDocManager::BuildTask (const TCommandRow& row, int id, int param, const juce::String& undoName)
+CCruise* CDocManager::BuildTask (const TCommandRow& row, int id, int param, const juce::String& undoName, const THitInfo* hit)
 {
     if (! ConditionHolds (row.condition))
         return nullptr;
     CCruise* task = CTaskFactory::Create (row.taskClass);
     if (task == nullptr)
         return nullptr;
-    task->SetHit (sCommandHit != nullptr ? *sCommandHit : PageViewHit());
+    task->SetHit (hit != nullptr ? *hit : PageViewHit());
     task->BeginCruise (gActiveScore, undoName.isNotEmpty() ? undoName : juce::String (row.undoName),
                        row.Cmd (id, param, gTool), row.Param (id, param, gTool));
     if ((row.flags & TCommandRow::kNoDeselect) != 0)
@@ -79,11 +76,11 @@ CCruise* CDocManager::BuildTask (const TCommandRow& row, int id, int param, cons
     return task;
 }
 
-bool CDocManager::RunCommandRow (const TCommandRow* row, int id, int param, const juce::String& undoName)
+bool CDocManager::RunCommandRow (const TCommandRow* row, int id, int param, const juce::String& undoName, const THitInfo* hit)
 {
     if (row == nullptr)
         return false;
-    CCruise* task = BuildTask (*row, id, param, undoName);
+    CCruise* task = BuildTask (*row, id, param, undoName, hit);
     if (task == nullptr)
         return false;
     RunTask (id, task);
@@ -111,32 +108,32 @@ juce::String CDocManager::GetMissingWork (int id)
     return {};
 }
 
-void CDocManager::DoCommand (int id, int param)
+void CDocManager::DoCommand (int id, int param, const THitInfo* hit)
 {
     switch (id & ~0xff)
     {
         case FILE_MENU_GROUP: DoFileCommand (id, param); return;
-        case EDIT_MENU_GROUP: DoEditCommand (id, param); return;
-        case SCORE_MENU_GROUP: DoScoreCommand (id, param); return;
-        case TRACKS_MENU_GROUP: DoTracksCommand (id, param); return;
-        case MEASURES_MENU_GROUP: DoMeasuresCommand (id, param); return;
-        case NOTES_MENU_GROUP: DoNotesCommand (id, param); return;
+        case EDIT_MENU_GROUP: DoEditCommand (id, param, hit); return;
+        case SCORE_MENU_GROUP: DoScoreCommand (id, param, hit); return;
+        case TRACKS_MENU_GROUP: DoTracksCommand (id, param, hit); return;
+        case MEASURES_MENU_GROUP: DoMeasuresCommand (id, param, hit); return;
+        case NOTES_MENU_GROUP: DoNotesCommand (id, param, hit); return;
         default: break;
     }
     if (id == kCmdEditMeasureNumber || id == kCmdEditNavigationMarker || id == kCmdEditMultiRest || id == kCmdEditHollywoodLines)
     {
-        DoMeasuresCommand (id, param);
+        DoMeasuresCommand (id, param, hit);
         return;
     }
     if (InRanges (id, { { kCmdEditOttava, kCmdEditOttava }, { kCmdChangeAccidental, kCmdDeleteAccidental }, { kCmdOttavaAbove, kCmdAddBracket }, { kCmdPaletteTuplet, kCmdPaletteTuplet }, { kCmdParenthesesByValue, kCmdBracketByValue },
                         { kCmdDoubleWholeNote, kCmdOneTwentyEighthNote }, { kCmdSingleDot, kCmdSingleDot }, { kCmdTupletValue, kCmdNaturalValue }, { kCmdToggleRest, kCmdToggleRest }, { kCmdSetToDuplet, kCmdSetToNontuplet } }))
     {
-        DoNotesCommand (id, param);
+        DoNotesCommand (id, param, hit);
         return;
     }
     if (id == kCmdNudgeTimeEarlier || id == kCmdNudgeTimeLater)
     {
-        DoEditCommand (id, param); // the graphic view's nudge in time
+        DoEditCommand (id, param, hit); // the graphic view's nudge in time
         return;
     }
     if (id >= kCmdPlayFromStart && id <= kCmdStop)
@@ -155,10 +152,10 @@ void CDocManager::DoCommand (int id, int param)
                                      : TCommandRow { kCmdAddMarkOrBend, kCmdAddMarkOrBend, "CAddMarkTask", "Add Mark", TCommandRow::kId, 0,
                                                      TCommandRow::kToolMinus, 0, TCommandRow::kAlways,
                                                      TCommandRow::kNoDeselect };
-        RunCommandRow (&row, id, param);
+        RunCommandRow (&row, id, param, {}, hit);
         return;
     }
-    if (RunCommandRow (kDispatchCommands.Find (id), id, param))
+    if (RunCommandRow (kDispatchCommands.Find (id), id, param, {}, hit))
         return;
 
     if (id >= kCmdToolSelectFirst && id <= kCmdToolSelectLast)
@@ -209,21 +206,7 @@ void CDocManager::DoCommand (int id, int param)
     }
 }
 
-void DoCommandOnHit (int id, int param, const THitInfo& hit)
-{
-    const THitInfo* outer = sCommandHit;
-    sCommandHit = &hit;
-    try
-    {
-        gDocManager.DoCommand (id, param);
-    }
-    catch (...)
-    {
-        sCommandHit = outer;
-        throw;
-    }
-    sCommandHit = outer;
-}
+void DoCommandOnHit (int id, int param, const THitInfo& hit) { gDocManager.DoCommand (id, param, &hit); }
 
 THitInfo PageViewHit()
 {

@@ -168,7 +168,7 @@ void CDocManager::Nudge (int id, int param)
         m_nudgeTask = nullptr;
 }
 
-void CDocManager::DoEditCommand (int id, int param)
+void CDocManager::DoEditCommand (int id, int param, const THitInfo* hit)
 {
     switch (id)
     {
@@ -243,22 +243,22 @@ void CDocManager::DoEditCommand (int id, int param)
         if (id == kCmdCopy)
             return;
     }
-    RunCommandRow (kEditCommands.Find (id), id, param);
+    RunCommandRow (kEditCommands.Find (id), id, param, {}, hit);
 }
 
 // ---- Score, Tracks, Measures
 
-void CDocManager::DoScoreCommand (int id, int param)
+void CDocManager::DoScoreCommand (int id, int param, const THitInfo* hit)
 {
     if (id == kCmdLoadScoreStyle)
         LoadScoreStyle (nullptr);
     else if (id == kCmdSaveScoreStyleAs)
         SaveScoreStyleAs();
     else
-        RunCommandRow (kScoreCommands.Find (id), id, param);
+        RunCommandRow (kScoreCommands.Find (id), id, param, {}, hit);
 }
 
-void CDocManager::DoTracksCommand (int id, int param)
+void CDocManager::DoTracksCommand (int id, int param, const THitInfo* hit)
 {
     if (id == kCmdClearAllSoloAndMutes)
     {
@@ -293,7 +293,7 @@ void CDocManager::DoTracksCommand (int id, int param)
         return InsertInstrumentTrack();
     if (id == kCmdDeleteTrack)
         return DeleteTrack();
-    RunCommandRow (kTracksCommands.Find (id), id, param);
+    RunCommandRow (kTracksCommands.Find (id), id, param, {}, hit);
 }
 
 void CDocManager::LockMeasures (bool lock)
@@ -321,19 +321,19 @@ void CDocManager::LockMeasures (bool lock)
     task->Update();
 }
 
-void CDocManager::DoMeasuresCommand (int id, int param)
+void CDocManager::DoMeasuresCommand (int id, int param, const THitInfo* hit)
 {
     if (id == kCmdLockMeasures || id == kCmdUnlockMeasures)
     {
         LockMeasures (id == kCmdLockMeasures);
         return;
     }
-    RunCommandRow (kMeasuresCommands.Find (id), id, param);
+    RunCommandRow (kMeasuresCommands.Find (id), id, param, {}, hit);
 }
 
 // ---- Notes
 
-void CDocManager::DoNotesCommand (int id, int param)
+void CDocManager::DoNotesCommand (int id, int param, const THitInfo* hit)
 {
     if (id == kCmdRedoPitches)
     {
@@ -349,7 +349,7 @@ void CDocManager::DoNotesCommand (int id, int param)
     }
     if ((id >= kCmdNotateAsArpeggio && id <= kCmdNotateAsTrill) || (id >= kCmdNotateAsTurn && id <= kCmdNotateAsTwoTiedNotes))
     {
-        RunCommandRow (kNotesCommands.Find (id), id, param, juce::String ("Notate As ") + kNotateAsKinds[id - kCmdNotateAsArpeggio]);
+        RunCommandRow (kNotesCommands.Find (id), id, param, juce::String ("Notate As ") + kNotateAsKinds[id - kCmdNotateAsArpeggio], hit);
         return;
     }
     if (id >= kCmdDoubleWholeNote && id <= kCmdOneTwentyEighthNote && BeamsOnly())
@@ -359,14 +359,14 @@ void CDocManager::DoNotesCommand (int id, int param)
             return;
         const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, kCmdBeamManually,
                                 TCommandRow::kIdMinus, kCmdDoubleWholeNote, TCommandRow::kSelection, 0 };
-        RunCommandRow (&row, id, param);
+        RunCommandRow (&row, id, param, {}, hit);
         return;
     }
     if (id == kCmdTupletValue && BeamsOnly())
     {
         const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, kCmdBeamManually,
                                 TCommandRow::kFixed, 3, TCommandRow::kSelection, 0 };
-        RunCommandRow (&row, id, param);
+        RunCommandRow (&row, id, param, {}, hit);
         return;
     }
     if (id == kCmdPaletteTuplet || id == kCmdTupletValue)
@@ -374,7 +374,7 @@ void CDocManager::DoNotesCommand (int id, int param)
         // the palette's tuplet tools make a triplet without asking
         const TCommandRow row { id, id, "CAddTupletTask", "Add Tuplet", TCommandRow::kId, 0,
                                 TCommandRow::kCaller, 0, TCommandRow::kSelection, 0 };
-        RunCommandRow (&row, id, param);
+        RunCommandRow (&row, id, param, {}, hit);
         return;
     }
     // the same task as another id: the grace note; the id received is stored
@@ -383,7 +383,7 @@ void CDocManager::DoNotesCommand (int id, int param)
         as = kCmdNotateAsGraceNotes;
     if (const TCommandRow* row = kNotesCommands.Find (as))
     {
-        CCruise* task = BuildTask (*row, as, param);
+        CCruise* task = BuildTask (*row, as, param, {}, hit);
         if (task != nullptr)
             RunTask (id, task);
         return;
