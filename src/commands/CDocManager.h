@@ -214,6 +214,10 @@ public:
     // Tests see every list RepaintRects is handed instead of the views; empty restores.
     using RepaintSpy = std::function<void (const std::vector<TRepaintRec>& merged)>;
     void SetRepaintSpy (RepaintSpy spy) { m_repaintSpy = std::move (spy); }
+    // Tests: the next snapshot copy a task makes fails after `copies` more succeed; -1 never.
+    void FailTaskCopyAfter (int copies) { m_copiesBeforeFailure = copies; }
+    // Whether a task's next snapshot copy may succeed (false once, when the test hook says so).
+    bool TaskCopyAllowed();
     void RepaintLinearViews();
     // Runs a task built by a dispatcher: stores the id as the last command (never 8530),
     // lets the shown score run it and repaints the linear views.
@@ -484,6 +488,7 @@ private:
     int64_t m_lastNudgeMs = 0;
     CScoreTask* m_nudgeTask = nullptr; // the task of the running nudge series
     RepaintSpy m_repaintSpy;
+    int m_copiesBeforeFailure = -1;
     struct TCaretPos
     {
         int track = -1, staffRow = 0, bar = -1, slot = 0;

@@ -324,6 +324,19 @@ void CDocManager::AddUpdateRect (const TRect& r, int page)
             task->AddPageRect (r, page);
 }
 
+bool CDocManager::TaskCopyAllowed()
+{
+    if (m_copiesBeforeFailure < 0)
+        return true;
+    if (m_copiesBeforeFailure == 0)
+    {
+        m_copiesBeforeFailure = -1;
+        return false;
+    }
+    --m_copiesBeforeFailure;
+    return true;
+}
+
 void CDocManager::RepaintLinearViews()
 {
     if (gMainView == nullptr)

@@ -39,21 +39,8 @@ using SavedRecords::kBarDataEnd;
 using SavedRecords::kBarDataStart;
 constexpr int kMaxTracks = 128;
 
-int gCopiesBeforeFailure = -1;
-
 // False when the test hook says this copy fails.
-bool CopyAllowed()
-{
-    if (gCopiesBeforeFailure < 0)
-        return true;
-    if (gCopiesBeforeFailure == 0)
-    {
-        gCopiesBeforeFailure = -1;
-        return false;
-    }
-    --gCopiesBeforeFailure;
-    return true;
-}
+bool CopyAllowed() { return gDocManager.TaskCopyAllowed(); }
 
 // Exchanges a saved track bar's contents with the live one; the live record keeps its place
 // in the score (number, last flag, score, track).
@@ -74,7 +61,7 @@ void SwapTrkBar (CTrkBar* live, CTrkBar* saved)
 }
 } // namespace
 
-void CScoreTask::FailCopyAfter (int copies) { gCopiesBeforeFailure = copies; }
+void CScoreTask::FailCopyAfter (int copies) { gDocManager.FailTaskCopyAfter (copies); }
 
 CScoreTask::CScoreTask() = default;
 
