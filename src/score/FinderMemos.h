@@ -23,7 +23,6 @@ public:
         const CLine* line = nullptr; // null: not walked yet
         int clef = 0, key = 0;
     };
-    CScore* Score() const { return m_pScore; }
     // The state's slot for the measure, or null when the memo keeps none for it.
     TState* Slot (int track, int staff, int bar);
 
