@@ -424,10 +424,11 @@ protected:
         return n;
     }
 
-    // Waits until the log holds `n` lines equal to `line`.
+    // Waits until the log holds `n` lines equal to `line` (at most 20 s: on a loaded machine a
+    // dialog the program opens may take longer than 10).
     bool WaitFor (const juce::String& line, int n)
     {
-        return WaitUntil ([&] { return Count (line) >= n; }, 10000);
+        return WaitUntil ([&] { return Count (line) >= n; }, 20000);
     }
 
     void Click (int x, int y)

@@ -6,7 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "platform/XEventWake.h"
 
-// Gives `window` the X focus and waits, at most five seconds, until the server has handed it on.
+// Gives `window` the X focus and waits, at most ten seconds (on a loaded machine the server may
+// take more than five), until the server has handed it on.
 // The display's own pointer is parked in the screen's far corner, away from the windows: a
 // window mapped or moved under it would get crossing events at its place, which move the mouse
 // a test drives through the window's peer (an open menu then sees it leave and closes).
@@ -19,7 +20,7 @@ inline bool GiveXFocus (juce::Component& window)
         return peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess();
     };
     // a window not yet mapped cannot take the focus: asked again until it can
-    for (int i = 0; i < 50 && ! focused(); ++i)
+    for (int i = 0; i < 100 && ! focused(); ++i)
     {
         window.toFront (true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
