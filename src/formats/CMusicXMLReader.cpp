@@ -23,6 +23,7 @@
 #include "score/FinderMemos.h"
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
+#include "score/TTitleItem.h"
 
 namespace
 {
@@ -568,10 +569,35 @@ void CMusicXMLReader::MarkShortMeasures()
 
 namespace
 {
-// The words of a text, whatever their spacing and line breaks.
-juce::String CreditWords (const juce::String& text)
+// The words of a text as a set, in lower case, whatever their spacing, punctuation and order
+// ("W.A. Mozart / J. Holzer" and "J. Holzer / W. A. Mozart" are the same words).
+std::vector<juce::String> CreditTokens (const juce::String& text)
 {
-    return juce::StringArray::fromTokens (text, " \t\r\n", "").joinIntoString (" ");
+    std::vector<juce::String> tokens;
+    juce::String word;
+    const auto flush = [&] {
+        if (word.isNotEmpty() && std::find (tokens.begin(), tokens.end(), word) == tokens.end())
+            tokens.push_back (word);
+        word.clear();
+    };
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const juce::juce_wchar ch = *p;
+        if (juce::CharacterFunctions::isLetterOrDigit (ch))
+            word += juce::CharacterFunctions::toLowerCase (ch);
+        else
+            flush();
+    }
+    flush();
+    return tokens;
+}
+
+bool Within (const std::vector<juce::String>& part, const std::vector<juce::String>& whole)
+{
+    for (const auto& t : part)
+        if (std::find (whole.begin(), whole.end(), t) == whole.end())
+            return false;
+    return true;
 }
 } // namespace
 
@@ -582,6 +608,8 @@ void CMusicXMLReader::PlaceCredits()
     // in the laid-out page's units, which the print scale makes larger or smaller than the paper's
     const int paperW = s.GetPageWidth (false), paperH = s.GetPageHeight (false);
     const TFontInfo pageFont = s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kPage];
+    double prevLeft = 0, prevBottom = 0, prevWidth = 0;
+    std::vector<juce::Rectangle<double>> placed;
     for (const TXmlCredit& c : m_credits)
     {
         const juce::String text = c.text.trim();
@@ -599,12 +627,55 @@ void CMusicXMLReader::PlaceCredits()
             width = std::max (width, (double) f.getStringWidthFloat (line) * kPointsToPageUnits);
         const double lineHeight = f.getHeight() * kPointsToPageUnits;
         const double height = lineHeight * lines.size();
-        const double x = s.ToLayoutUnits (Convert (c.x)), y = paperH - s.ToLayoutUnits (Convert (c.y));
+        double x = s.ToLayoutUnits (Convert (c.x)), y = paperH - s.ToLayoutUnits (Convert (c.y));
+        if (c.follows)
+        {
+            // under the text before it, aligned with it as the file's one block would be
+            x = c.halign == 1 ? prevLeft + prevWidth / 2 : c.halign == 2 ? prevLeft + prevWidth : prevLeft;
+            y = prevBottom;
+        }
         double left = c.halign == 1 ? x - width / 2 : c.halign == 2 ? x - width : x;
         double top = c.valign == 0 ? y : c.valign == 1 ? y - height / 2 : c.valign == 2 ? y - height : y - f.getAscent() * kPointsToPageUnits;
         // the text stays on the paper, also where the file's place and its width do not fit
         left = std::clamp (left, 0.0, std::max (0.0, paperW - width));
         top = std::clamp (top, 0.0, std::max (0.0, paperH - height));
+        // Our fonts are not the file's: a credit that then meets one placed before it moves
+        // away from the page's middle (down from the head, up from the foot) until it is clear.
+        const bool upper = top + height / 2 < paperH / 2.0;
+        for (size_t tries = 0; tries <= placed.size(); ++tries)
+        {
+            const juce::Rectangle<double> box (left, top, width, height);
+            const auto hit = std::find_if (placed.begin(), placed.end(), [&box] (const auto& other) {
+                const auto common = other.getIntersection (box);
+                return common.getWidth() > 1.0 && common.getHeight() > 1.0;
+            });
+            if (hit == placed.end())
+                break;
+            top = upper ? hit->getBottom() : hit->getY() - height;
+        }
+        top = std::clamp (top, 0.0, std::max (0.0, paperH - height));
+        placed.emplace_back (left, top, width, height);
+        prevLeft = left;
+        prevWidth = width;
+        prevBottom = top + height;
+        // A line centred at the foot of the first page is its copyright line: the score's
+        // copyright text keeps the systems above it, where a page text would let the last
+        // one print over it.
+        TTitleItem copyright;
+        s.GetTitleItem (3, &copyright);
+        if (c.halign == 1 && top > paperH * 0.75 && lines.size() <= TTitleItem::kNumLines
+            && TTitleItem::GetLine (copyright, 0).isEmpty())
+        {
+            for (int l = 0; l < lines.size(); ++l)
+                copyright.fonts[l] = font;
+            TTitleItem::SetLines (copyright, 0, text);
+            // where the file puts it: its middle, and its foot against the printable area's
+            const int printableTop = s.GetTopMargin (false), printableLeft = s.GetLeftMargin (false);
+            copyright.xOffset = (int) (left + width / 2 - (printableLeft + s.GetPrintableWidth (false) / 2.0));
+            copyright.yOffset = (int) (top + height - (printableTop + s.GetPrintableHeight (false)));
+            s.SetTitleItem (3, copyright);
+            continue;
+        }
         s.AddPageText (0, text, font, c.justify, (int) (left - s.GetLeftMargin (false)), (int) (top - s.GetTopMargin (false)));
         if (top + height < paperH / 2.0)
             m_creditsBottom = std::max (m_creditsBottom, (int) (top + height));
@@ -615,12 +686,27 @@ void CMusicXMLReader::ApplyTitles()
 {
     CScore& s = *m_pScore;
     PlaceCredits();
-    // a header text the file also prints as a credit is shown once, where the credit stands
-    juce::StringArray credited;
+    // A file that places credits at the head of its first page has laid out its own title
+    // block: the header texts (often the same words, spelled or ordered a little otherwise)
+    // would print a second title over it. Otherwise a header text the file also prints as a
+    // credit is shown once, where the credit stands: the credit holds its words, or most of
+    // them ("Evening Song" for "Evening Song (page 1)").
+    const bool ownTitleBlock = m_creditsBottom > 0;
+    std::vector<std::vector<juce::String>> credited;
     for (const TXmlCredit& c : m_credits)
-        credited.add (CreditWords (c.text));
-    const auto uncredited = [&credited] (const juce::String& text) {
-        return credited.contains (CreditWords (text)) ? juce::String() : text;
+    {
+        credited.push_back (CreditTokens (c.text));
+        for (const auto& line : juce::StringArray::fromLines (c.text))
+            credited.push_back (CreditTokens (line));
+    }
+    const auto uncredited = [&] (const juce::String& text) {
+        const auto words = CreditTokens (text);
+        if (ownTitleBlock || words.empty())
+            return ownTitleBlock ? juce::String() : text;
+        for (const auto& c : credited)
+            if (! c.empty() && (Within (words, c) || (Within (c, words) && c.size() * 2 >= words.size())))
+                return juce::String();
+        return text;
     };
     TTitleItem title;
     s.GetTitleItem (0, &title);

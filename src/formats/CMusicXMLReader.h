@@ -467,6 +467,7 @@ private:
         int halign = 0;      // 0 left, 1 centre, 2 right: where the block stands against x
         int justify = 0;     // the same, for the lines inside the block
         int valign = 3;      // 0 top, 1 middle, 2 bottom, 3 baseline: against y
+        bool follows = false; // stands under the credit before it, at its x
     };
     std::vector<TXmlCredit> m_credits;
     // the part's lyric lines by number and name, and the lines the current note's lyrics took

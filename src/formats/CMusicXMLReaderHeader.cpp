@@ -181,7 +181,32 @@ int CMusicXMLReader::ReadCredit (const juce::XmlElement& e)
             placed = true;
         }
         else if (placed)
-            m_credits.back().text << w->getAllSubText();
+        {
+            TXmlCredit& last = m_credits.back();
+            // the parse keeps no text that is only white space: such words between two runs
+            // of a credit are the line break that sets the second under the first
+            const juce::String more = w->getAllSubText().isEmpty() ? juce::String ("\n") : w->getAllSubText();
+            const bool ownFont = w->hasAttribute ("font-size") || w->hasAttribute ("font-family")
+                                 || w->hasAttribute ("font-weight") || w->hasAttribute ("font-style");
+            const bool onNewLine = last.text.trimCharactersAtEnd (" \t").endsWithChar ('\n')
+                                   || more.trimCharactersAtStart (" \t").startsWithChar ('\n');
+            // a subtitle in a font of its own on the lines after a title stands under it in
+            // that font; words that only continue the text take the text's font
+            if (! ownFont || ! onNewLine || more.trim().isEmpty() || m_credits.size() >= 64)
+            {
+                last.text << more;
+                continue;
+            }
+            TXmlCredit c = last;
+            c.follows = true;
+            c.valign = 0;
+            const uint8_t style = c.font.style;
+            ReadFont (*w, c.font);
+            if (! w->hasAttribute ("font-weight") && ! w->hasAttribute ("font-style"))
+                c.font.style = style;
+            c.text = more;
+            m_credits.push_back (c);
+        }
     }
     if (placed)
         return 0;

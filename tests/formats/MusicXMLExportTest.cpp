@@ -662,7 +662,7 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         if (file.getFileName() == "beamed-tuplets.musicxml")
             continue;
         // Credits become page texts, which the export does not write.
-        if (file.getFileName() == "credits.musicxml")
+        if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml")
             continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());

@@ -126,6 +126,49 @@ TEST_F (MusicXMLPrintedMarksTest, CreditsStandWhereTheFilePlacesThemOnceAndOnThe
     ExpectPicture (*s, page, "credits", true);
 }
 
+// A song whose first page holds its own title block: a long title with its opus number under
+// it in a smaller font, the composer's line close under the title's right end, a copyright line
+// inside the foot margin, and forty measures with lyrics that fill the page. The header says the
+// title with a page note, and names a lyricist and rights the page does not print.
+TEST_F (MusicXMLPrintedMarksTest, AFilesOwnTitleBlockPrintsAloneAndClearOfTheMusic)
+{
+    auto s = OpenFile (Fixture ("title-block.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetPageCount(), 2) << "the music fills the first page";
+    const juce::Image page = DrawFirstPage (*s);
+    const auto containing = [this] (const char* words) {
+        int n = 0;
+        for (const auto& t : m_texts)
+            n += t.text.contains (words) ? 1 : 0;
+        return n;
+    };
+    for (const char* header : { "(page 1)", "Eve Poet", "All rights kept" })
+        EXPECT_EQ (containing (header), 0) << header;
+    const auto title = TextsNamed ("Autumn Song of the Long Evening Hours");
+    const auto opus = TextsNamed ("Op. 7");
+    const auto composer = TextsNamed ("Music by Carl David Maker");
+    const auto copyright = TextsNamed ("Copyright line inside the margins");
+    ASSERT_EQ (title.size(), 1u);
+    ASSERT_EQ (opus.size(), 1u);
+    ASSERT_EQ (composer.size(), 1u);
+    ASSERT_EQ (copyright.size(), 1u);
+    // the opus number in its own font, under the title and centred as it is, on the page's
+    // middle (on screen a text is drawn a little narrower than measured on paper)
+    EXPECT_LT (opus[0].size, title[0].size * 0.7f);
+    EXPECT_GT (opus[0].y - opus[0].size, title[0].y);
+    EXPECT_NEAR (opus[0].x + opus[0].Width() / 2, s->GetScreenPageWidth() / 2.0f, s->GetScreenPageWidth() * 0.01f);
+    // the composer's line keeps clear of the title in our fonts
+    const auto box = [] (const TDrawnText& t) { return juce::Rectangle<float> (t.x, t.y - t.size, t.Width(), t.size * 1.25f); };
+    EXPECT_FALSE (box (composer[0]).intersects (box (title[0])));
+    EXPECT_LE (composer[0].x + composer[0].Width(), (float) s->GetScreenPageWidth());
+    // every syllable of the first page stands above the copyright line
+    const auto syllables = TextsNamed ("la");
+    ASSERT_GT (syllables.size(), 16u);
+    for (const auto& t : syllables)
+        EXPECT_LT (t.y, copyright[0].y - copyright[0].size);
+    ExpectPicture (*s, page, "title-block", true);
+}
+
 // Forty parts of two measures: at the file's staff size the system is taller than the page.
 // The staves shrink until every staff of it prints on the page.
 TEST_F (MusicXMLPrintedMarksTest, ASystemTallerThanThePageShrinksToFitIt)
