@@ -1,0 +1,124 @@
+// Imported MusicXML played into a MIDI file: each note sounds when and where the file's
+// durations and parts say.
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+#include "SmfEvents.h"
+#include "formats/MusicXMLTestSupport.h"
+#include "playback/ExportMidiFile.h"
+
+namespace
+{
+class MusicXMLTimesPlayed : public MusicXMLFixture
+{
+protected:
+    smf_test::TFile Exported (CScore& s)
+    {
+        const juce::File out = m_dir.getChildFile ("out.mid");
+        EXPECT_TRUE (ExportMidiFile (&s, out));
+        auto f = smf_test::Read (out);
+        EXPECT_TRUE (f.ok);
+        return f;
+    }
+
+    // (start tick, key) of every note played, by start and key.
+    std::vector<std::pair<int, int>> Played (CScore& s)
+    {
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& n : Exported (s).Sorted())
+            notes.emplace_back ((int) n.on, n.key);
+        return notes;
+    }
+
+    static juce::String Rest (int duration, const char* type, const juce::String& voice = {}, const juce::String& after = {}, const char* rest = "<rest/>")
+    {
+        return juce::String ("<note>") + rest + "<duration>" + juce::String (duration) + "</duration>" + voice + "<type>" + type + "</type>" + after + "</note>";
+    }
+};
+} // namespace
+
+// A rest that lasts its measure is the measure's rest whatever value it names, and a rest
+// names no time of its own: its duration holds, and the music after it stays in place.
+TEST_F (MusicXMLTimesPlayed, RestsLastTheirDurationWhateverTheirType)
+{
+    struct TCase
+    {
+        const char* name;
+        int beats, beatType;
+        juce::String first; // measure 1 after its attributes (divisions 2)
+        std::vector<std::pair<int, int>> played;
+        int firstBarClocks;
+    } const cases[] = {
+        { "whole rest filling 6/8", 6, 8, Rest (6, "whole"), { { 1440, 60 }, { 1920, 62 } }, 1440 },
+        { "whole rest filling 2/4", 2, 4, Rest (4, "whole"), { { 960, 60 }, { 1440, 62 } }, 960 },
+        { "whole rest of the lower voice under a dotted half", 3, 4,
+          Note ("E", 4, 6, "half", "<dot/><voice>1</voice>") + "<backup><duration>6</duration></backup>" + Rest (6, "whole", "<voice>2</voice>"),
+          { { 0, 64 }, { 1440, 60 }, { 1920, 62 } }, 1440 },
+        { "whole rest with a fermata filling 6/8", 6, 8, Rest (6, "whole", {}, "<notations><fermata/></notations>"), { { 1440, 60 }, { 1920, 62 } }, 1440 },
+        { "measure rest of the lower voice in 3/4", 3, 4,
+          Note ("E", 4, 6, "half", "<dot/><voice>1</voice>") + "<backup><duration>6</duration></backup>" + Rest (6, "whole", "<voice>2</voice>", {}, "<rest measure=\"yes\"/>"),
+          { { 0, 64 }, { 1440, 60 }, { 1920, 62 } }, 1440 },
+        { "whole rest lasting a quarter after a half", 3, 4, Note ("E", 4, 4, "half") + Rest (2, "whole"),
+          { { 0, 64 }, { 1440, 60 }, { 1920, 62 } }, 1440 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String measures = "<measure number=\"1\">" + Attr (2, c.beats, c.beatType) + c.first + "</measure><measure number=\"2\">"
+                                      + Note ("C", 4, 2, "quarter") + Note ("D", 4, 2, "quarter") + "</measure>";
+        int err = -1;
+        auto s = Open (Write ("rests.musicxml", OnePart (measures)), &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_GE (s->GetNumBars(), 2);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), c.firstBarClocks);
+        EXPECT_EQ (Played (*s), c.played);
+    }
+}
+
+// Divisions written after a measure's first notes time those notes too: the backup before them
+// returns to the measure's start, and the other staff plays with the first.
+TEST_F (MusicXMLTimesPlayed, DivisionsAfterTheFirstNotesTimeThem)
+{
+    const juce::String staff1 = Note ("E", 5, 1, "eighth", "<voice>1</voice><staff>1</staff>") + Note ("F", 5, 1, "eighth", "<voice>1</voice><staff>1</staff>")
+                                + Note ("G", 5, 2, "quarter", "<voice>1</voice><staff>1</staff>") + Note ("A", 5, 4, "half", "<voice>1</voice><staff>1</staff>");
+    const juce::String staff2 = Note ("C", 3, 4, "half", "<voice>2</voice><staff>2</staff>") + Note ("G", 2, 4, "half", "<voice>2</voice><staff>2</staff>");
+    const juce::String attributes = "<attributes><divisions>2</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                    "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String measures = "<measure number=\"1\">" + staff1 + "<backup><duration>8</duration></backup>" + attributes + staff2
+                                  + "</measure><measure number=\"2\">" + Note ("C", 5, 8, "whole", "<voice>1</voice><staff>1</staff>") + "</measure>";
+    int err = -1;
+    auto s = Open (Write ("divisions.musicxml", OnePart (measures)), &err);
+    ASSERT_EQ (err, 0);
+    const std::vector<std::pair<int, int>> expected = { { 0, 48 }, { 0, 76 }, { 240, 77 }, { 480, 79 }, { 960, 43 }, { 960, 81 }, { 1920, 72 } };
+    EXPECT_EQ (Played (*s), expected);
+    EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+}
+
+// A percussion part sounds on the drum channel even where the file names another channel for
+// it (its own player's); a pitched part keeps the channel the file gives.
+TEST_F (MusicXMLTimesPlayed, PercussionPartsSoundOnTheDrumChannel)
+{
+    const juce::String drum = "<note><unpitched><display-step>C</display-step><display-octave>5</display-octave></unpitched><duration>1</duration>"
+                              "<instrument id=\"P2-I1\"/><type>quarter</type></note>";
+    const juce::String text = "<?xml version=\"1.0\"?><score-partwise><part-list>"
+                              "<score-part id=\"P1\"><part-name>Flute</part-name><midi-instrument id=\"P1-I1\"><midi-channel>3</midi-channel></midi-instrument></score-part>"
+                              "<score-part id=\"P2\"><part-name>Drums</part-name><score-instrument id=\"P2-I1\"><instrument-name>Snare</instrument-name></score-instrument>"
+                              "<midi-instrument id=\"P2-I1\"><midi-channel>1</midi-channel><midi-program>1</midi-program><midi-unpitched>39</midi-unpitched></midi-instrument></score-part>"
+                              "</part-list><part id=\"P1\"><measure number=\"1\">"
+                              + Attr() + Note ("C", 5, 4, "whole") + "</measure></part><part id=\"P2\"><measure number=\"1\">"
+                              + "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>percussion</sign></clef></attributes>"
+                              + drum + drum + drum + drum + "</measure></part></score-partwise>";
+    int err = -1;
+    auto s = Open (Write ("drums.musicxml", text), &err);
+    ASSERT_EQ (err, 0);
+    const auto notes = Exported (*s).Sorted();
+    ASSERT_EQ (notes.size(), 5u);
+    int drums = 0;
+    for (const auto& n : notes)
+    {
+        SCOPED_TRACE (n.on);
+        EXPECT_EQ (n.channel, n.key == 72 ? 3 : 10); // as MIDI counts them, from 1
+        drums += n.key == 38 ? 1 : 0;
+    }
+    EXPECT_EQ (drums, 4);
+}
