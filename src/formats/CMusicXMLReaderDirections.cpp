@@ -581,7 +581,20 @@ int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirec
         part.octaveShift = 0;
         const auto it = std::find_if (m_pendingOctaves.begin(), m_pendingOctaves.end(), [number] (const TXmlItem& o) { return o.number == number; });
         if (it == m_pendingOctaves.end())
+        {
+            // a stop written before its start (one voice stops, another starts after a
+            // backup) waits in its measure for that start; it shifts no note (no staff)
+            TXmlItem early;
+            early.kind = TXmlItem::kOttava;
+            early.number = number;
+            early.staff = -1;
+            early.measure = m_measure;
+            early.endMeasure = m_measure;
+            early.endClock = DirectionClock (d) - 1;
+            if (m_stoppedOctaves.size() < kMaxPending)
+                m_stoppedOctaves.push_back (early);
             return 0;
+        }
         TXmlItem o = *it;
         m_pendingOctaves.erase (it);
         // the line ends before the stop: a note standing at the stop is not under it
@@ -614,7 +627,20 @@ int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirec
         o.clock = DirectionClock (d);
         o.staff = d.staff;
         o.size = part.octaveShift;
-        m_pendingOctaves.push_back (o);
+        const auto early = std::find_if (m_stoppedOctaves.begin(), m_stoppedOctaves.end(), [&o] (const TXmlItem& x) {
+            return x.staff < 0 && x.number == o.number && x.endClock >= o.clock;
+        });
+        if (early == m_stoppedOctaves.end())
+        {
+            m_pendingOctaves.push_back (o);
+            return 0;
+        }
+        o.endMeasure = m_measure;
+        o.endClock = early->endClock;
+        *early = o;
+        part.octaveShift = 0;
+        if (m_items.size() < kMaxItems)
+            m_items.push_back (o);
     }
     return 0;
 }
@@ -1557,7 +1583,12 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     const int octaves = std::abs (ShiftOctaves (r.size));
     const int type = (r.size > 0 ? 0 : 1) + (octaves >= 2 ? 2 : 0);
     COttava o;
-    o.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    // the line keeps its clock in the stream of the note it starts at: in another voice's it
+    // would move on to that voice's next note
+    const CBarItem* first = tb->FindNoteAtClock (TItemSV { r.staff, 0 }, false, r.clock);
+    if (first == nullptr)
+        first = tb->FindNoteAtClock (TItemSV { r.staff, -1 }, false, r.clock);
+    o.IBarItem (first != nullptr ? first->GetVoice() : 0, r.clock, bar->ClockToSlot (r.clock, false));
     o.SetStaff (r.staff);
     o.SetSubType (type);
     o.m_vOffset = (int16_t) (r.size > 0 ? -300 : 700);

@@ -5,6 +5,7 @@
 #include <vector>
 #include "SmfEvents.h"
 #include "formats/MusicXMLTestSupport.h"
+#include "items/COttava.h"
 #include "playback/ExportMidiFile.h"
 
 namespace
@@ -121,4 +122,40 @@ TEST_F (MusicXMLTimesPlayed, PercussionPartsSoundOnTheDrumChannel)
         drums += n.key == 38 ? 1 : 0;
     }
     EXPECT_EQ (drums, 4);
+}
+
+// An octave line whose stop the file writes before its start (the stops with one voice, the
+// starts with the other after a backup) still shifts only the notes between them: each note
+// sounds the pitch the file gives it, and the next measure stands outside both lines.
+TEST_F (MusicXMLTimesPlayed, OctaveLinesStoppedBeforeTheirStartsSoundTheirNotesAsWritten)
+{
+    const auto shift = [] (const char* type, int number) {
+        return juce::String ("<direction placement=\"above\"><direction-type><octave-shift type=\"") + type + "\" size=\"8\" number=\"" + juce::String (number)
+               + "\"/></direction-type></direction>";
+    };
+    const juce::String bass = "<attributes><divisions>1</divisions><time><beats>12</beats><beat-type>8</beat-type></time><clef><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String measure = "<measure number=\"1\">" + bass + Note ("G", 2, 3, "half", "<dot/><voice>1</voice>") + shift ("stop", 1)
+                                 + Note ("G", 2, 3, "half", "<dot/><voice>1</voice>") + shift ("stop", 2) + "<backup><duration>6</duration></backup>"
+                                 + "<forward><duration>1</duration></forward>" + shift ("down", 1) + Note ("D", 5, 2, "half", "<voice>2</voice>")
+                                 + "<forward><duration>1</duration></forward>" + shift ("down", 2) + Note ("D", 5, 2, "half", "<voice>2</voice>")
+                                 + "</measure><measure number=\"2\">" + Note ("D", 5, 6, "whole", "<dot/><voice>1</voice>") + "</measure>";
+    int err = -1;
+    auto s = Open (Write ("octaves.musicxml", OnePart (measure)), &err);
+    ASSERT_EQ (err, 0);
+    const std::vector<std::pair<int, int>> expected = { { 0, 43 }, { 480, 74 }, { 1440, 43 }, { 1920, 74 }, { 2880, 74 } };
+    EXPECT_EQ (Played (*s), expected);
+    const auto lines = TrackItemsByBar<COttava> (*s, OTTAVA_OBJ);
+    ASSERT_EQ (lines.size(), 2u);
+    const int starts[] = { 480, 1920 };
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        EXPECT_EQ (lines[i].first, 0);
+        EXPECT_EQ (lines[i].second->GetEndBar(), 0);
+        EXPECT_EQ ((int) lines[i].second->GetClock(), starts[i]);
+    }
+    // the notes under the lines are written an octave lower; the last one as it sounds
+    const auto rows = Notes (*s, 0);
+    ASSERT_EQ (rows.size(), 5u);
+    EXPECT_EQ (rows[1].pitch, 62);
+    EXPECT_EQ (rows[4].pitch, 74);
 }
