@@ -979,6 +979,8 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     const int sPos = placed ? std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60) : 0;
     if (n.key >= 0)
         pitch = n.key;
+    else if (placed && m_pTrack->m_trackType == CTrack::kTablature)
+        pitch = std::clamp (pitch + m_parts[(size_t) m_partIndex].transposeSteps, 0, 127); // tablature is never transposed: it holds what it sounds
     else if (n.unpitched && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
         pitch = m_pTrack->SPosToPitch (sPos, n.voice, clef, 0); // the drum map's sound at that line
 

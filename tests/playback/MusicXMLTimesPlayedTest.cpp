@@ -159,3 +159,41 @@ TEST_F (MusicXMLTimesPlayed, OctaveLinesStoppedBeforeTheirStartsSoundTheirNotesA
     EXPECT_EQ (rows[1].pitch, 62);
     EXPECT_EQ (rows[4].pitch, 74);
 }
+
+// A guitar part written an octave above its sound keeps that transposition on tablature too (the
+// track holds what it sounds); with the same notes on a staff above, they sound once.
+TEST_F (MusicXMLTimesPlayed, TablatureSoundsItsPartsTransposition)
+{
+    const juce::String transpose = "<transpose><diatonic>0</diatonic><chromatic>0</chromatic><octave-change>-1</octave-change></transpose>";
+    juce::String tuning = "<staff-details><staff-lines>6</staff-lines>";
+    const char* const strings[] = { "E2", "A2", "D3", "G3", "B3", "E4" };
+    for (int line = 1; line <= 6; ++line)
+        tuning << "<staff-tuning line=\"" << line << "\"><tuning-step>" << juce::String (strings[line - 1]).substring (0, 1)
+               << "</tuning-step><tuning-octave>" << juce::String (strings[line - 1]).substring (1) << "</tuning-octave></staff-tuning>";
+    tuning << "</staff-details>";
+    const juce::String tabAttributes = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                       "<clef><sign>TAB</sign><line>5</line></clef>" + tuning + transpose + "</attributes>";
+    const juce::String notes = Note ("E", 3, 1, "quarter") + Note ("G", 3, 1, "quarter") + Note ("B", 3, 1, "quarter", "<chord/>") + Note ("E", 4, 2, "half");
+    const auto part = [] (const char* id, const juce::String& attributes, const juce::String& notes) {
+        return "<part id=\"" + juce::String (id) + "\"><measure number=\"1\">" + attributes + notes + "</measure></part>";
+    };
+    const std::vector<std::pair<int, int>> sounding = { { 0, 40 }, { 480, 43 }, { 480, 47 }, { 960, 52 } };
+    {
+        SCOPED_TRACE ("tablature alone");
+        int err = -1;
+        auto s = Open (Write ("tab.musicxml", OnePart ("<measure number=\"1\">" + tabAttributes + notes + "</measure>")), &err);
+        ASSERT_EQ (err, 0);
+        EXPECT_EQ (Played (*s), sounding);
+    }
+    {
+        SCOPED_TRACE ("under its notation");
+        const juce::String text = "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"><part-name>Guitar</part-name></score-part>"
+                                  "<score-part id=\"P2\"><part-name>Tab</part-name></score-part></part-list>"
+                                  + part ("P1", "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef>" + transpose + "</attributes>", notes)
+                                  + part ("P2", tabAttributes, notes) + "</score-partwise>";
+        int err = -1;
+        auto s = Open (Write ("guitar.musicxml", text), &err);
+        ASSERT_EQ (err, 0);
+        EXPECT_EQ (Played (*s), sounding);
+    }
+}
