@@ -472,6 +472,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         m_noteXs.emplace (std::make_tuple (m_partIndex, m_measure, n.staff, n.clock), ClampInt (AttrInt (e, "default-x"), -100000, 100000));
     if (! n.rest && ! n.unpitched && n.step >= 0)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
+    // tablature is never transposed: it holds the pitches its part sounds (a guitar's written
+    // octave above is taken in; its ties and slides find those pitches)
+    const int transposed = m_parts[(size_t) m_partIndex].transposeSteps;
+    if (! n.rest && ! n.unpitched && n.step >= 0 && m_pTrack->m_trackType == CTrack::kTablature && transposed % 12 == 0)
+        n.octave = std::clamp (n.octave + transposed / 12, -1, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
     // the 2:1 a file writes for a tremolo note's half value is the tremolo's, not a tuplet's
@@ -979,8 +984,6 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     const int sPos = placed ? std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60) : 0;
     if (n.key >= 0)
         pitch = n.key;
-    else if (placed && m_pTrack->m_trackType == CTrack::kTablature)
-        pitch = std::clamp (pitch + m_parts[(size_t) m_partIndex].transposeSteps, 0, 127); // tablature is never transposed: it holds what it sounds
     else if (n.unpitched && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
         pitch = m_pTrack->SPosToPitch (sPos, n.voice, clef, 0); // the drum map's sound at that line
 

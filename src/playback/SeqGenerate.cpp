@@ -102,9 +102,8 @@ void OttavaSpan (TSeqState& seq, COttava& item)
     span.voice = -1;
 }
 // A tablature track below a notation track mostly shows that track's own notes: the tablature
-// command and pasting copy them there (the ottava taken in), an imported part holds them as they
-// sound (the transposition taken in too). Such a copy is not played twice. Every other note on
-// tablature sounds: a part written only as tablature plays.
+// command and pasting copy them there (as sounding pitches, the ottava taken in). Such a copy is
+// not played twice. Every other note on tablature sounds: a part written only as tablature plays.
 bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
 {
     const TSeqTrack& t = *seq.curTrack;
@@ -135,7 +134,7 @@ bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
                     shift = tb->GetOttavaShift (other);
                     shiftKnown = true;
                 }
-                found = written == pitch || written + shift == pitch || written + shift + above->GetPlaybackTranspose() == pitch;
+                found = written == pitch || written + shift == pitch;
             }
             all = found;
         }

@@ -161,7 +161,8 @@ TEST_F (MusicXMLTimesPlayed, OctaveLinesStoppedBeforeTheirStartsSoundTheirNotesA
 }
 
 // A guitar part written an octave above its sound keeps that transposition on tablature too (the
-// track holds what it sounds); with the same notes on a staff above, they sound once.
+// track holds what it sounds, and its ties still join): under a notation part of the same notes,
+// the two parts sound in unison.
 TEST_F (MusicXMLTimesPlayed, TablatureSoundsItsPartsTransposition)
 {
     const juce::String transpose = "<transpose><diatonic>0</diatonic><chromatic>0</chromatic><octave-change>-1</octave-change></transpose>";
@@ -173,7 +174,10 @@ TEST_F (MusicXMLTimesPlayed, TablatureSoundsItsPartsTransposition)
     tuning << "</staff-details>";
     const juce::String tabAttributes = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
                                        "<clef><sign>TAB</sign><line>5</line></clef>" + tuning + transpose + "</attributes>";
-    const juce::String notes = Note ("E", 3, 1, "quarter") + Note ("G", 3, 1, "quarter") + Note ("B", 3, 1, "quarter", "<chord/>") + Note ("E", 4, 2, "half");
+    // the last note tied into the next measure
+    const juce::String notes = Note ("E", 3, 1, "quarter") + Note ("G", 3, 1, "quarter") + Note ("B", 3, 1, "quarter", "<chord/>")
+                               + Note ("E", 4, 2, "half", "<tie type=\"start\"/><notations><tied type=\"start\"/></notations>") + "</measure><measure number=\"2\">"
+                               + Note ("E", 4, 1, "quarter", "<tie type=\"stop\"/><notations><tied type=\"stop\"/></notations>");
     const auto part = [] (const char* id, const juce::String& attributes, const juce::String& notes) {
         return "<part id=\"" + juce::String (id) + "\"><measure number=\"1\">" + attributes + notes + "</measure></part>";
     };
@@ -194,6 +198,9 @@ TEST_F (MusicXMLTimesPlayed, TablatureSoundsItsPartsTransposition)
         int err = -1;
         auto s = Open (Write ("guitar.musicxml", text), &err);
         ASSERT_EQ (err, 0);
-        EXPECT_EQ (Played (*s), sounding);
+        std::vector<std::pair<int, int>> twice;
+        for (const auto& n : sounding)
+            twice.insert (twice.end(), 2, n);
+        EXPECT_EQ (Played (*s), twice);
     }
 }
