@@ -149,6 +149,16 @@ juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlEl
     }
     return (base + words).trim();
 }
+// The voice of the stream a line or pedal of staff starting at clock goes in: one whose note or
+// rest starts there (voice 0 first). In another stream the item would move on to that stream's
+// next note, and a staff's voice 0 may have no notes at all (a piano's left hand in voice 5).
+int OnsetVoice (CTrkBar* tb, int staff, int clock)
+{
+    const CBarItem* first = tb->FindNoteAtClock (TItemSV { staff, 0 }, false, clock);
+    if (first == nullptr)
+        first = tb->FindNoteAtClock (TItemSV { staff, -1 }, false, clock);
+    return first != nullptr ? first->GetVoice() : 0;
+}
 } // namespace
 
 int CMusicXMLReader::DirectionClock (const TXmlDirection& d) const
@@ -1583,12 +1593,7 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     const int octaves = std::abs (ShiftOctaves (r.size));
     const int type = (r.size > 0 ? 0 : 1) + (octaves >= 2 ? 2 : 0);
     COttava o;
-    // the line keeps its clock in the stream of the note it starts at: in another voice's it
-    // would move on to that voice's next note
-    const CBarItem* first = tb->FindNoteAtClock (TItemSV { r.staff, 0 }, false, r.clock);
-    if (first == nullptr)
-        first = tb->FindNoteAtClock (TItemSV { r.staff, -1 }, false, r.clock);
-    o.IBarItem (first != nullptr ? first->GetVoice() : 0, r.clock, bar->ClockToSlot (r.clock, false));
+    o.IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, bar->ClockToSlot (r.clock, false));
     o.SetStaff (r.staff);
     o.SetSubType (type);
     o.m_vOffset = (int16_t) (r.size > 0 ? -300 : 700);
@@ -1616,7 +1621,7 @@ bool CMusicXMLReader::MakePedal (const TXmlItem& r)
     const int n = std::min ((int) r.changes.size(), CBend::kMaxMidPoints);
     std::vector<uint8_t> room ((size_t) (CBend::kLength + CBend::kPointSize * n + 8));
     auto* p = new (room.data()) CPedal();
-    p->IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    p->IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, bar->ClockToSlot (r.clock, false));
     p->SetStaff (r.staff);
     p->SetEndStaff (r.staff);
     p->SetOffsetClock (std::clamp (r.playOffset, -128, 127));
@@ -1654,7 +1659,7 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
     CSymbol sym;
-    sym.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    sym.IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, bar->ClockToSlot (r.clock, false));
     sym.SetStaff (r.staff);
     // the record's y is in hundredths of a space already, as the pedal line takes it
     sym.m_vOffset = Short ((int64_t) r.y - 200);

@@ -204,3 +204,35 @@ TEST_F (MusicXMLTimesPlayed, TablatureSoundsItsPartsTransposition)
         EXPECT_EQ (Played (*s), twice);
     }
 }
+
+// A pedal written under a piano's left hand, whose notes are in a voice of their own, goes
+// down and up where the file says, as a line or as marks.
+TEST_F (MusicXMLTimesPlayed, PedalsUnderTheLeftHandPressAtTheirNotes)
+{
+    const juce::String attributes = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                                    "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    for (const char* line : { "yes", "no" })
+    {
+        SCOPED_TRACE (line);
+        const auto pedal = [line] (const char* type) {
+            return juce::String ("<direction placement=\"below\"><direction-type><pedal type=\"") + type + "\" line=\"" + line
+                   + "\"/></direction-type><staff>2</staff></direction>";
+        };
+        const auto left = [] (const char* step) { return Note (step, 3, 1, "quarter", "<voice>5</voice><staff>2</staff>"); };
+        const juce::String measure = "<measure number=\"1\">" + attributes + Note ("C", 5, 4, "whole", "<voice>1</voice><staff>1</staff>")
+                                     + "<backup><duration>4</duration></backup>" + left ("C") + pedal ("start") + left ("D") + left ("E") + pedal ("stop")
+                                     + left ("F") + "</measure>";
+        int err = -1;
+        auto s = Open (Write ("pedal.musicxml", OnePart (measure)), &err);
+        ASSERT_EQ (err, 0);
+        std::vector<std::pair<int, int>> sustain; // tick, value
+        for (const auto& m : Exported (*s).Messages (0xb0))
+            if (m.data1 == 64)
+                sustain.emplace_back ((int) m.tick, m.data2);
+        ASSERT_EQ (sustain.size(), 2u);
+        EXPECT_EQ (sustain[0].second, 127);
+        EXPECT_NEAR (sustain[0].first, 480, 20);
+        EXPECT_EQ (sustain[1].second, 0);
+        EXPECT_NEAR (sustain[1].first, 1440, 20);
+    }
+}
