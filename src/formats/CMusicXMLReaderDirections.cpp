@@ -149,8 +149,8 @@ juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlEl
     }
     return (base + words).trim();
 }
-// The voice of the stream a line or pedal of staff starting at clock goes in: one whose note or
-// rest starts there (voice 0 first). In another stream the item would move on to that stream's
+// The voice of the stream a line, pedal or dynamic of staff starting at clock goes in: one whose
+// note or rest starts there (voice 0 first). In another stream the item would move on to that stream's
 // next note, and a staff's voice 0 may have no notes at all (a piano's left hand in voice 5).
 int OnsetVoice (CTrkBar* tb, int staff, int clock)
 {
@@ -1232,7 +1232,9 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     CDynamic dyn;
     int slot = 0, at = 0, h = 0;
     AnchorAtNote (r, bar, slot, at, h);
-    dyn.IBarItem (0, at, slot);
+    // a dynamic is the part's: every voice of it plays at its level
+    dyn.IBarItem (OnsetVoice (tb, r.staff, at), at, slot);
+    dyn.SetAllVoices();
     dyn.SetStaff (r.staff);
     dyn.SetKind (r.value);
     h += r.relX;
@@ -1254,7 +1256,8 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
         return true;
     const int clock = std::min (r.clock + 1, kMaxClock);
     CDynamic after;
-    after.IBarItem (0, clock, std::max<int> (dyn.m_slot, bar->ClockToSlot (clock, false)));
+    after.IBarItem (dyn.GetVoice(), clock, std::max<int> (dyn.m_slot, bar->ClockToSlot (clock, false)));
+    after.SetAllVoices();
     after.SetStaff (r.staff);
     after.SetKind (kDynamicKindP);
     after.SetHidden (true);
@@ -1508,7 +1511,8 @@ bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
     if (endBar == nullptr || r.endMeasure < r.measure)
         return true;
     CHairpin h;
-    h.IBarItem (0, r.clock, PlaceSlot (r, bar));
+    h.IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, PlaceSlot (r, bar));
+    h.SetAllVoices();
     h.SetStaff (r.staff);
     h.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
     h.m_vOffset = Short (r.y);

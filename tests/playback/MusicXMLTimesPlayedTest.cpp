@@ -1,6 +1,7 @@
 // Imported MusicXML played into a MIDI file: each note sounds when and where the file's
 // durations and parts say.
 #include <gtest/gtest.h>
+#include <map>
 #include <utility>
 #include <vector>
 #include "SmfEvents.h"
@@ -235,4 +236,32 @@ TEST_F (MusicXMLTimesPlayed, PedalsUnderTheLeftHandPressAtTheirNotes)
         EXPECT_EQ (sustain[1].second, 0);
         EXPECT_NEAR (sustain[1].first, 1440, 20);
     }
+}
+
+// A dynamic is the part's: a piano's left hand in a voice of its own plays at it too, from where
+// the file puts it (here under the left hand, on a beat the right hand holds through).
+TEST_F (MusicXMLTimesPlayed, DynamicsReachEveryVoiceOfThePartWhereTheFilePutsThem)
+{
+    const juce::String attributes = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                                    "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const auto dynamic = [] (const char* mark, int staff) {
+        return "<direction placement=\"below\"><direction-type><dynamics><" + juce::String (mark) + "/></dynamics></direction-type><staff>"
+               + juce::String (staff) + "</staff></direction>";
+    };
+    const auto left = [] (const char* step) { return Note (step, 3, 1, "quarter", "<voice>5</voice><staff>2</staff>"); };
+    const juce::String measure = "<measure number=\"1\">" + attributes + dynamic ("pp", 1) + Note ("C", 5, 4, "whole", "<voice>1</voice><staff>1</staff>")
+                                 + "<backup><duration>4</duration></backup>" + left ("C") + left ("D") + dynamic ("ff", 2) + left ("E") + left ("F")
+                                 + "</measure>";
+    int err = -1;
+    auto s = Open (Write ("dynamics.musicxml", OnePart (measure)), &err);
+    ASSERT_EQ (err, 0);
+    std::map<int, int> velocity; // key -> velocity
+    for (const auto& n : Exported (*s).notes)
+        velocity[n.key] = n.velocity;
+    ASSERT_EQ (velocity.size(), 5u);
+    const int pp = velocity[72];
+    EXPECT_EQ (velocity[48], pp);
+    EXPECT_EQ (velocity[50], pp);
+    EXPECT_GT (velocity[52], pp + 30);
+    EXPECT_EQ (velocity[53], velocity[52]);
 }
