@@ -326,7 +326,20 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);
     std::fill (std::begin (m_clefInForce), std::end (m_clefInForce), -1);
     m_keyInForce = 0;
+    // durations written before the part's first divisions count in those divisions
     m_divisions = 0;
+    for (const auto* measure : part.getChildWithTagNameIterator ("measure"))
+    {
+        for (const auto* attributes : measure->getChildWithTagNameIterator ("attributes"))
+            if (const auto* divisions = attributes->getChildByName ("divisions"))
+            {
+                const int64_t d = MusicXMLValues::ParseInt (divisions->getAllSubText(), 0);
+                m_divisions = d > 0 && d < MusicXMLValues::kIntLimit ? (int) d : 0;
+                break;
+            }
+        if (m_divisions > 0)
+            break;
+    }
     m_bFreeMeter = false;
     m_wordFont = gPrefs.m_fonts[kFontBarText];
     m_lyricFont = gPrefs.m_fonts[kFontLyricText];
@@ -338,6 +351,10 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
             return err;
         ++measure;
     }
+    // a percussion part sounds on the drum channel: the channel the file names for it is its
+    // own player's, where the drums are a bank of their own
+    if (m_pTrack->m_trackType == CTrack::kPercussion)
+        p.channel = 0;
     // an octave shift the part never stops runs to its end: its notes were written shifted
     if (measure > 0)
         for (TXmlItem o : m_pendingOctaves)

@@ -149,6 +149,16 @@ juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlEl
     }
     return (base + words).trim();
 }
+// The voice of the stream a line, pedal or dynamic of staff starting at clock goes in: one whose
+// note or rest starts there (voice 0 first). In another stream the item would move on to that stream's
+// next note, and a staff's voice 0 may have no notes at all (a piano's left hand in voice 5).
+int OnsetVoice (CTrkBar* tb, int staff, int clock)
+{
+    const CBarItem* first = tb->FindNoteAtClock (TItemSV { staff, 0 }, false, clock);
+    if (first == nullptr)
+        first = tb->FindNoteAtClock (TItemSV { staff, -1 }, false, clock);
+    return first != nullptr ? first->GetVoice() : 0;
+}
 } // namespace
 
 int CMusicXMLReader::DirectionClock (const TXmlDirection& d) const
@@ -581,7 +591,20 @@ int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirec
         part.octaveShift = 0;
         const auto it = std::find_if (m_pendingOctaves.begin(), m_pendingOctaves.end(), [number] (const TXmlItem& o) { return o.number == number; });
         if (it == m_pendingOctaves.end())
+        {
+            // a stop written before its start (one voice stops, another starts after a
+            // backup) waits in its measure for that start; it shifts no note (no staff)
+            TXmlItem early;
+            early.kind = TXmlItem::kOttava;
+            early.number = number;
+            early.staff = -1;
+            early.measure = m_measure;
+            early.endMeasure = m_measure;
+            early.endClock = DirectionClock (d) - 1;
+            if (m_stoppedOctaves.size() < kMaxPending)
+                m_stoppedOctaves.push_back (early);
             return 0;
+        }
         TXmlItem o = *it;
         m_pendingOctaves.erase (it);
         // the line ends before the stop: a note standing at the stop is not under it
@@ -614,7 +637,20 @@ int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirec
         o.clock = DirectionClock (d);
         o.staff = d.staff;
         o.size = part.octaveShift;
-        m_pendingOctaves.push_back (o);
+        const auto early = std::find_if (m_stoppedOctaves.begin(), m_stoppedOctaves.end(), [&o] (const TXmlItem& x) {
+            return x.staff < 0 && x.number == o.number && x.endClock >= o.clock;
+        });
+        if (early == m_stoppedOctaves.end())
+        {
+            m_pendingOctaves.push_back (o);
+            return 0;
+        }
+        o.endMeasure = m_measure;
+        o.endClock = early->endClock;
+        *early = o;
+        part.octaveShift = 0;
+        if (m_items.size() < kMaxItems)
+            m_items.push_back (o);
     }
     return 0;
 }
@@ -1196,7 +1232,9 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     CDynamic dyn;
     int slot = 0, at = 0, h = 0;
     AnchorAtNote (r, bar, slot, at, h);
-    dyn.IBarItem (0, at, slot);
+    // a dynamic is the part's: every voice of it plays at its level
+    dyn.IBarItem (OnsetVoice (tb, r.staff, at), at, slot);
+    dyn.SetAllVoices();
     dyn.SetStaff (r.staff);
     dyn.SetKind (r.value);
     h += r.relX;
@@ -1218,7 +1256,8 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
         return true;
     const int clock = std::min (r.clock + 1, kMaxClock);
     CDynamic after;
-    after.IBarItem (0, clock, std::max<int> (dyn.m_slot, bar->ClockToSlot (clock, false)));
+    after.IBarItem (dyn.GetVoice(), clock, std::max<int> (dyn.m_slot, bar->ClockToSlot (clock, false)));
+    after.SetAllVoices();
     after.SetStaff (r.staff);
     after.SetKind (kDynamicKindP);
     after.SetHidden (true);
@@ -1472,7 +1511,8 @@ bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
     if (endBar == nullptr || r.endMeasure < r.measure)
         return true;
     CHairpin h;
-    h.IBarItem (0, r.clock, PlaceSlot (r, bar));
+    h.IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, PlaceSlot (r, bar));
+    h.SetAllVoices();
     h.SetStaff (r.staff);
     h.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
     h.m_vOffset = Short (r.y);
@@ -1557,7 +1597,7 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     const int octaves = std::abs (ShiftOctaves (r.size));
     const int type = (r.size > 0 ? 0 : 1) + (octaves >= 2 ? 2 : 0);
     COttava o;
-    o.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    o.IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, bar->ClockToSlot (r.clock, false));
     o.SetStaff (r.staff);
     o.SetSubType (type);
     o.m_vOffset = (int16_t) (r.size > 0 ? -300 : 700);
@@ -1585,7 +1625,7 @@ bool CMusicXMLReader::MakePedal (const TXmlItem& r)
     const int n = std::min ((int) r.changes.size(), CBend::kMaxMidPoints);
     std::vector<uint8_t> room ((size_t) (CBend::kLength + CBend::kPointSize * n + 8));
     auto* p = new (room.data()) CPedal();
-    p->IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    p->IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, bar->ClockToSlot (r.clock, false));
     p->SetStaff (r.staff);
     p->SetEndStaff (r.staff);
     p->SetOffsetClock (std::clamp (r.playOffset, -128, 127));
@@ -1623,7 +1663,7 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
     CSymbol sym;
-    sym.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    sym.IBarItem (OnsetVoice (tb, r.staff, r.clock), r.clock, bar->ClockToSlot (r.clock, false));
     sym.SetStaff (r.staff);
     // the record's y is in hundredths of a space already, as the pedal line takes it
     sym.m_vOffset = Short ((int64_t) r.y - 200);

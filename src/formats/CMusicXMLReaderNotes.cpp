@@ -414,6 +414,16 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         inTwoNoteTremolo = IsInTwoNoteTremolo (*notations[i], n.beamLines);
     if (n.rest && ! typed && given > 0 && ! n.measureRest)
         n.measureRest = m_clock == 0 && given >= barClocks - 0.5;
+    // A rest lasts what its duration says, whatever value it names: one that fills its measure
+    // is the measure's rest (a whole rest in 6/8), another takes the value of its duration.
+    const double resolution = m_divisions > 0 ? std::max (1.0, 480.0 / m_divisions) : 1.0;
+    if (n.rest && typed && ! n.measureRest && ! n.grace && ! n.chord && given > 0 && n.actualNotes == 0 && n.breves == 0
+        && std::abs (gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0) - given) > resolution)
+    {
+        n.measureRest = m_clock == 0 && std::abs (given - barClocks) <= resolution;
+        if (! n.measureRest)
+            ValueOfDuration (given, n);
+    }
     if (n.measureRest && ! typed)
         n.valueIndex = 0;
     else if (! n.grace && given > 0 && ! typed)
@@ -422,7 +432,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     {
         const double plain = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
         const double timed = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-        if (n.valueIndex > 0 && std::abs (timed - given) > std::max (1.0, 480.0 / m_divisions))
+        if (n.valueIndex > 0 && std::abs (timed - given) > resolution)
         {
             const auto [actual, normal] = RatioOf (plain, given);
             n.actualNotes = actual != normal ? actual : 0;
@@ -462,6 +472,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         m_noteXs.emplace (std::make_tuple (m_partIndex, m_measure, n.staff, n.clock), ClampInt (AttrInt (e, "default-x"), -100000, 100000));
     if (! n.rest && ! n.unpitched && n.step >= 0)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
+    // tablature is never transposed: it holds the pitches its part sounds (a guitar's written
+    // octave above is taken in; its ties and slides find those pitches)
+    const int transposed = m_parts[(size_t) m_partIndex].transposeSteps;
+    if (! n.rest && ! n.unpitched && n.step >= 0 && m_pTrack->m_trackType == CTrack::kTablature && transposed % 12 == 0)
+        n.octave = std::clamp (n.octave + transposed / 12, -1, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
     // the 2:1 a file writes for a tremolo note's half value is the tremolo's, not a tuplet's
@@ -940,6 +955,15 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         // a measure rest of a meter between a whole and a breve shows as the whole rest
         const bool wholeRest = n.measureRest && n.valueIndex == 0 && m_pBar->GetBarClocks() < gDurationUtil.GetClocks (0);
         rec.value = (wholeRest ? 1 : n.valueIndex) - 7;
+        // a measure rest shorter than a whole shows the whole rest and lasts its measure
+        const int length = n.clocks > 0 ? n.clocks : m_pBar->GetBarClocks();
+        if (n.measureRest && rec.value == 1 - 7 && n.actualNotes == 0 && length > 0 && length < gDurationUtil.GetClocks (1))
+        {
+            const auto [actual, normal] = RatioOf (gDurationUtil.GetClocks (1), length);
+            rec.dots = 0;
+            rec.tupletTop = actual != normal ? actual : 0;
+            rec.tupletBot = actual != normal ? normal : 0;
+        }
         rec.sPos = std::clamp (sPos, -60, 60);
         rec.bSPosChosen = true;
         r->IBarItemAt (rec);

@@ -1,6 +1,9 @@
 // Opening MusicXML: plain and compressed files, the bounded parse, and the importer run.
 #include "formats/ReadMusicXMLFile.h"
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <juce_core/juce_core.h>
 #include "app/SafeXml.h"
 #include "formats/CMusicXMLReader.h"
@@ -32,19 +35,92 @@ bool ReadCapped (juce::InputStream& in, juce::MemoryBlock& out, bool& tooLarge)
     return true;
 }
 
+// UTF-16 text (its byte-order mark already passed) as UTF-8; false for an odd count of bytes,
+// a surrogate without its pair or a NUL, none of which XML text holds.
+bool Utf16ToUtf8 (const uint8_t* data, size_t size, bool bigEndian, std::string& out)
+{
+    if (size % 2 != 0)
+        return false;
+    out.clear();
+    out.reserve (size + size / 2);
+    const auto unit = [&] (size_t i) {
+        return bigEndian ? (uint32_t) (data[i] << 8 | data[i + 1]) : (uint32_t) (data[i + 1] << 8 | data[i]);
+    };
+    for (size_t i = 0; i < size; i += 2)
+    {
+        uint32_t c = unit (i);
+        if (c >= 0xdc00 && c <= 0xdfff)
+            return false;
+        if (c >= 0xd800 && c <= 0xdbff)
+        {
+            if (i + 2 >= size)
+                return false;
+            const uint32_t low = unit (i + 2);
+            if (low < 0xdc00 || low > 0xdfff)
+                return false;
+            c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+            i += 2;
+        }
+        if (c == 0)
+            return false;
+        if (c < 0x80)
+            out += (char) c;
+        else if (c < 0x800)
+        {
+            out += (char) (0xc0 | c >> 6);
+            out += (char) (0x80 | (c & 0x3f));
+        }
+        else if (c < 0x10000)
+        {
+            out += (char) (0xe0 | c >> 12);
+            out += (char) (0x80 | (c >> 6 & 0x3f));
+            out += (char) (0x80 | (c & 0x3f));
+        }
+        else
+        {
+            out += (char) (0xf0 | c >> 18);
+            out += (char) (0x80 | (c >> 12 & 0x3f));
+            out += (char) (0x80 | (c >> 6 & 0x3f));
+            out += (char) (0x80 | (c & 0x3f));
+        }
+    }
+    return true;
+}
+
+// The document's bytes as text. XML is UTF-8, with or without a byte-order mark, or UTF-16,
+// known by its mark or, without one, by the "<?" it starts with.
 bool BytesToText (const juce::MemoryBlock& bytes, juce::String& text)
 {
-    const char* data = static_cast<const char*> (bytes.getData());
+    const auto* data = static_cast<const uint8_t*> (bytes.getData());
     size_t size = bytes.getSize();
-    // a byte-order mark is allowed; other encodings than UTF-8 are not read
-    if (size >= 3 && (uint8_t) data[0] == 0xef && (uint8_t) data[1] == 0xbb && (uint8_t) data[2] == 0xbf)
+    const auto startsWith = [&] (std::initializer_list<uint8_t> prefix) {
+        return size >= prefix.size() && std::equal (prefix.begin(), prefix.end(), data);
+    };
+    int utf16 = 0; // 1 little-endian, 2 big-endian
+    size_t mark = 0;
+    if (startsWith ({ 0xef, 0xbb, 0xbf }))
+        mark = 3;
+    else if (startsWith ({ 0xff, 0xfe }))
+        utf16 = 1, mark = 2;
+    else if (startsWith ({ 0xfe, 0xff }))
+        utf16 = 2, mark = 2;
+    else if (startsWith ({ '<', 0, '?', 0 }))
+        utf16 = 1;
+    else if (startsWith ({ 0, '<', 0, '?' }))
+        utf16 = 2;
+    data += mark;
+    size -= mark;
+    if (utf16 != 0)
     {
-        data += 3;
-        size -= 3;
+        std::string utf8;
+        if (! Utf16ToUtf8 (data, size, utf16 == 2, utf8) || utf8.empty())
+            return false;
+        text = juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+        return true;
     }
-    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+    if (size == 0 || ! juce::CharPointer_UTF8::isValidString ((const char*) data, (int) size))
         return false;
-    text = juce::String::fromUTF8 (data, (int) size);
+    text = juce::String::fromUTF8 ((const char*) data, (int) size);
     return true;
 }
 

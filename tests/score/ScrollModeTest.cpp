@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
