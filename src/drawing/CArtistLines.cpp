@@ -503,10 +503,6 @@ void CArtist::DrawImage (const juce::Image& img, int x, int y, int w, int h, int
 
 namespace
 {
-// A code that a text face may lack and another face supply: ASCII is in every text face (and a
-// music face's ASCII draws as it always has), the private use area holds the music glyphs.
-bool MayComeFromAnotherFace (juce::juce_wchar c) { return c >= 0x80 && (c < 0xE000 || c > 0xF8FF); }
-
 struct TFaceRun
 {
     juce::String text;

@@ -26,6 +26,7 @@
 #include "items/CText.h"
 #include "items/CTextJumper.h"
 #include "items/TExprPlayback.h"
+#include "items/TextItemDraw.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordNameLookup.h"
 #include "libraries/ChordNames.h"
@@ -553,7 +554,7 @@ int CMusicXMLReader::ReadMetronome (const juce::XmlElement& e, const TXmlDirecti
     r.font = gPrefs.m_fonts[kFontMetronome];
     ReadFont (e, r.font);
     r.showMetro = true;
-    r.parens = e.hasAttribute ("parentheses");
+    r.parens = e.getStringAttribute ("parentheses") == "yes";
     int perMinute = 0;
     for (const auto* c : e.getChildIterator())
     {
@@ -1177,19 +1178,63 @@ bool CMusicXMLReader::MakePitchShift (const TXmlItem& r)
     return tb->InsertItem (x, true) != nullptr;
 }
 
+namespace
+{
+// Words a tempo mark's own field holds whole; longer ones print as a text of their own.
+bool FitsTempoMark (const juce::String& words) { return words.getNumBytesAsUTF8() < sizeof (CTempo::m_metroText); }
+
+// The words of tempo mark t held as a text of their own: the system text made at its very place.
+CText* TempoWordsOf (CBar& bar, const CTempo& t)
+{
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEXT_OBJ);)
+    {
+        auto* x = static_cast<CText*> (it);
+        if (x->IsSystemText() && x->GetClock() == t.GetClock() && x->m_slot == t.m_slot && x->m_hOffset == t.m_hOffset
+            && x->m_vOffset == t.m_vOffset)
+            return x;
+    }
+    return nullptr;
+}
+
+// Words too long for tempo mark t: a system text at the mark's place in its text font and style,
+// printed once over the system as the mark is; the mark keeps its metronome and the tempo.
+bool AddTempoWords (CBar& bar, const CTempo& t, const juce::String& words, int style, int size)
+{
+    const juce::String text = words.substring (0, 1000);
+    std::vector<uint8_t> room ((size_t) (CText::kFixedLength + CText::DataLengthFor ((int) text.getNumBytesAsUTF8()) + sizeof (TFontInfo) + 8));
+    auto* x = new (room.data()) CText();
+    x->IBarItem (0, t.GetClock(), t.m_slot);
+    x->m_type = CText::kSystemText;
+    x->m_inConductor = 1;
+    x->m_hOffset = t.m_hOffset;
+    x->m_vOffset = t.m_vOffset;
+    x->m_lineSpacing = 100;
+    x->m_sequenceStart = -1;
+    x->SetText (text);
+    TFontInfo font = t.m_font;
+    font.style = (decltype (font.style)) style;
+    if (size > 0)
+        font.size = (decltype (font.size)) size;
+    x->AddFont (font);
+    return bar.AddItem (x) != nullptr;
+}
+} // namespace
+
 bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
 {
     CBar* bar = m_pScore->GetBar (r.measure);
     // an unseen tempo (a sound's) gives way to a mark at its place, and a mark to one already
-    // shown there: each part may repeat it, and the measure prints it once
+    // shown there: each part may repeat it, and the measure prints it once (an unseen tempo
+    // whose words print beside it is shown)
     for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
         if (it->IsTempo() && static_cast<const CBarItem*> (it)->GetClock() == r.clock
-            && (r.hidden || ! static_cast<const CBarItem*> (it)->IsHidden()))
+            && (r.hidden || ! static_cast<const CBarItem*> (it)->IsHidden() || TempoWordsOf (*bar, *static_cast<CTempo*> (it)) != nullptr))
         {
             // words and a metronome at one place are one mark: "Allegro (quarter) = 132"
             auto* shown = static_cast<CTempo*> (it);
             if (! r.hidden && r.showMetro && ! shown->Has (CTempo::kShowMetro) && r.text.isEmpty())
             {
+                shown->SetHidden (false);
                 shown->Set (CTempo::kShowMetro, true);
                 shown->m_metroHOffset = 50; // half a space after the words
                 shown->Set (CTempo::kHasParen, r.parens);
@@ -1197,10 +1242,17 @@ bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
                 shown->SetNoteHead (std::clamp (r.beatUnit, 0, 8));
                 shown->SetValue (std::clamp (r.perMinute, 10, 300) * 100);
             }
-            else if (! r.hidden && r.text.isNotEmpty() && ! shown->Has (CTempo::kShowText))
+            else if (! r.hidden && r.text.isNotEmpty() && ! shown->Has (CTempo::kShowText) && TempoWordsOf (*bar, *shown) == nullptr)
             {
+                if (! FitsTempoMark (r.text))
+                    return AddTempoWords (*bar, *shown, r.text, r.font.style, r.font.size);
+                // the words in their own font, the metronome after them
                 shown->SetText (r.text);
                 shown->Set (CTempo::kShowText, true);
+                shown->m_metroHOffset = 50;
+                shown->m_font.style = r.font.style;
+                if (r.font.size > 0)
+                    shown->m_font.size = r.font.size;
             }
             return true;
         }
@@ -1208,7 +1260,8 @@ bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
     CTempo t (std::clamp (r.perMinute, 10, 300) * 100, std::clamp (r.beatUnit, 0, 8), r.dotted);
     t.TakeFontsOf (*m_pScore);
     t.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
-    t.Set (CTempo::kShowText, r.text.isNotEmpty());
+    const bool ownWords = r.text.isNotEmpty() && ! FitsTempoMark (r.text);
+    t.Set (CTempo::kShowText, r.text.isNotEmpty() && ! ownWords);
     t.Set (CTempo::kShowMetro, r.showMetro);
     t.Set (CTempo::kHasParen, r.parens);
     t.Set2 (CTempo::kIsReal, true);
@@ -1220,9 +1273,13 @@ bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
     if (size != 0)
         t.m_font.size = r.font.size;
     t.SetValue (std::clamp (r.perMinute, 10, 300) * 100);
-    t.SetHidden (r.hidden);
-    t.SetText (r.text);
-    return bar->AddItem (&t) != nullptr;
+    // words alone that print as a text of their own leave the mark only its tempo
+    t.SetHidden (r.hidden || (ownWords && ! r.showMetro));
+    if (! ownWords)
+        t.SetText (r.text);
+    if (bar->AddItem (&t) == nullptr)
+        return false;
+    return ! ownWords || AddTempoWords (*bar, t, r.text, r.font.style, r.font.size);
 }
 
 bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
@@ -1451,26 +1508,84 @@ void CMusicXMLReader::PlaceTemposClear()
             continue;
         const CStaff& staff = *where.staff;
         const TItemPlace place = PlaceOf (where, measuring.artist);
-        std::vector<CTempo*> tempos;
+        // each printed mark, with the words that print as a text of their own beside it
+        struct TMark
+        {
+            CTempo* tempo;
+            CText* words;
+        };
+        std::vector<TMark> marks;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-            if (it->IsTempo() && ! static_cast<CBarItem*> (it)->IsHidden())
-                tempos.push_back (static_cast<CTempo*> (it));
-        if (tempos.empty())
+            if (it->IsTempo())
+            {
+                auto* t = static_cast<CTempo*> (it);
+                CText* words = TempoWordsOf (*bar, *t);
+                if (! t->IsHidden() || words != nullptr)
+                    marks.push_back ({ t, words });
+            }
+        if (marks.empty())
             continue;
         // what the first staff holds in the measure: its notes, rests and beams, and the
-        // measure's tempo marks already placed
-        std::vector<TRect> obstacles;
+        // measure's tempo marks already placed; the chord symbols, which a mark rises over as it
+        // is drawn, for marks whose words stand apart and would not rise with it
+        std::vector<TRect> obstacles, chords;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* o = static_cast<CBarItem*> (it);
             if (o->IsLive() && ! o->IsHidden() && o->GetStaff() == 0 && (o->IsNoteOrRest() || o->IsBeam()))
                 obstacles.push_back (o->GetRect (place));
+            else if (o->IsLive() && ! o->IsHidden() && o->IsGuitarFrame())
+                chords.push_back (o->GetRect (place));
         }
         const int top = std::min (staff.GetTopLineY (place.page, 0), staff.GetBottomLineY (place.page, 0));
         const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 50, 0));
         const int left = line->GetLeft();
-        for (CTempo* t : tempos)
+        for (const TMark& m : marks)
         {
+            CTempo* t = m.tempo;
+            const bool shown = ! t->IsHidden();
+            if (m.words != nullptr)
+            {
+                // the words on the mark's baseline, its metronome a space after them
+                place.artist->PushFont();
+                TextItemDraw::SelectFont (*place.artist, m_pScore, *m.words->GetTextFontC());
+                TFontMetrics fm {};
+                place.artist->GetFontMetrics (fm);
+                place.artist->PopFont();
+                // a step of 100 units is a few pixels: the move is measured again until it lands
+                const int baseline = staff.OffsetToY (place.page, t->m_vOffset + t->m_repelVOffset, t->GetStaff());
+                const int ascent = (int) fm.ascent;
+                for (int k = 0; k < 4 && m.words->GetRect (place).y + ascent != baseline; ++k)
+                    MoveBoxBy (place, *m.words, 0, baseline - (m.words->GetRect (place).y + ascent));
+                const TRect w = m.words->GetRect (place);
+                for (int k = 0; k < 4 && shown && t->GetRect (place).x != w.x + w.w + 2 * pad; ++k)
+                    MoveBoxBy (place, *t, w.x + w.w + 2 * pad - t->GetRect (place).x, 0);
+            }
+            const auto box = [&] {
+                TRect r = shown ? t->GetRect (place) : TRect {};
+                if (m.words != nullptr)
+                {
+                    const TRect w = m.words->GetRect (place);
+                    if (r.w <= 0 || r.h <= 0)
+                        return w;
+                    const int l = std::min (r.x, w.x), tp = std::min (r.y, w.y);
+                    r = { l, tp, std::max (r.x + r.w, w.x + w.w) - l, std::max (r.y + r.h, w.y + w.h) - tp };
+                }
+                return r;
+            };
+            // the mark and its words move together
+            const auto shift = [&] (int dh, int dv) {
+                if (shown)
+                {
+                    t->m_hOffset = (int16_t) std::clamp (t->m_hOffset + dh, -32000, 32000);
+                    t->m_vOffset = (int16_t) std::clamp (t->m_vOffset + dv, -32000, 32000);
+                }
+                if (m.words != nullptr)
+                {
+                    m.words->m_hOffset = (int16_t) std::clamp (m.words->m_hOffset + dh, -32000, 32000);
+                    m.words->m_vOffset = (int16_t) std::clamp (m.words->m_vOffset + dv, -32000, 32000);
+                }
+            };
             // a space over the top line; over the clef at a system's start, a space and a half
             const auto clear = [&] (const TRect& r) {
                 const bool overClef = b == line->m_firstBar && r.x < where.bar->SlotToX (0, &staff);
@@ -1480,23 +1595,31 @@ void CMusicXMLReader::PlaceTemposClear()
                 for (const TRect& o : obstacles)
                     if (BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
                         return false;
-                return true;
+                if (m.words == nullptr)
+                    return true;
+                for (const TRect& o : chords)
+                    if (BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                        return false;
+                // and the metronome no longer rises over them alone
+                TPoint at, end;
+                t->GetEndPoints (place, at, end);
+                return ! shown || at.y == staff.OffsetToY (place.page, t->m_vOffset + t->m_repelVOffset, t->GetStaff());
             };
-            TRect r = t->GetRect (place);
+            TRect r = box();
             if (r.w <= 0 || r.h <= 0)
                 continue;
             // not out in the margin before the system
             for (int k = 0; k < 400 && r.x < left; ++k)
             {
-                t->m_hOffset = (int16_t) std::min (t->m_hOffset + 25, 32000);
-                r = t->GetRect (place);
+                shift (25, 0);
+                r = box();
             }
             // over the staff: one the file puts under it or between its lines is raised, and
             // every one goes up until it clears the notes under it
             for (int k = 0; k < 400 && ! clear (r); ++k)
             {
-                t->m_vOffset = (int16_t) std::max (t->m_vOffset - 25, -32000);
-                r = t->GetRect (place);
+                shift (0, -25);
+                r = box();
             }
             obstacles.push_back (r);
         }

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include "platform/CairoLibrary.h"
+#include "platform/FontCoverage.h"
 #include "platform/SharedLibrary.h"
 
 CPrintContext gPrintContext;
@@ -261,6 +262,32 @@ void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
 
 namespace
 {
+// The text as paper prints it: a character that no installed face has prints as the screen
+// draws it, an empty box, not as the text engine's box of its code in hex digits, which a
+// reader of the page takes for words of the text.
+juce::String WithMissingAsBoxes (const juce::String& family, int style, const juce::String& s)
+{
+    constexpr juce::juce_wchar kBox = 0x25A1;
+    bool any = false;
+    for (auto p = s.getCharPointer(); ! p.isEmpty() && ! any;)
+        any = MayComeFromAnotherFace (p.getAndAdvance());
+    if (! any)
+        return s;
+    const auto printable = [&] (juce::juce_wchar c) {
+        return ! MayComeFromAnotherFace (c) || FontHasCode (family, style, (int) c) || FindFamilyWithCode (family, style, (int) c).isNotEmpty();
+    };
+    juce::String out;
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    {
+        const juce::juce_wchar c = p.getAndAdvance();
+        if (printable (c))
+            out += juce::String::charToString (c);
+        else if (printable (kBox))
+            out += juce::String::charToString (kBox);
+    }
+    return out;
+}
+
 PangoLayout* MakeLayout (const TPangoLibrary& P, cairo_t* cr, const PangoFontDescription* font, const juce::String& s)
 {
     PangoLayout* layout = P.pango_cairo_create_layout (cr);
@@ -284,7 +311,7 @@ void CPrintContext::ShowText (const juce::String& s, float x, float y)
     Cairo().cairo_move_to (m_cr, 0.0, 0.0);
     const TPangoLibrary& P = *Pango(); // open: it made the font
     // laid out before the size's scale, so that every size shares the face pango loaded
-    PangoLayout* layout = MakeLayout (P, m_cr, m_font, s);
+    PangoLayout* layout = MakeLayout (P, m_cr, m_font, WithMissingAsBoxes (m_fontName, m_fontStyle, s));
     Cairo().cairo_scale (m_cr, m_emScale, m_emScale);
     P.pango_cairo_show_layout_line (m_cr, P.pango_layout_get_line_readonly (layout, 0));
     P.g_object_unref (layout);
@@ -311,7 +338,7 @@ float CPrintContext::MeasureText (const juce::String& s)
     if (m_cr == nullptr || m_font == nullptr || m_fontSize <= 0.0f || s.isEmpty())
         return 0.0f;
     const TPangoLibrary& P = *Pango(); // open: it made the font
-    PangoLayout* layout = MakeLayout (P, m_cr, m_font, s);
+    PangoLayout* layout = MakeLayout (P, m_cr, m_font, WithMissingAsBoxes (m_fontName, m_fontStyle, s));
     PangoRectangle logical {};
     P.pango_layout_get_extents (layout, nullptr, &logical);
     P.g_object_unref (layout);

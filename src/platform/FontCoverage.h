@@ -15,3 +15,7 @@ bool FontHasCode (const juce::String& family, int style, int code);
 // The installed family that fontconfig prefers for `code` near `family` and style and whose face
 // has a glyph for it; empty when none has. Remembered for each code, family and style. Any thread.
 juce::String FindFamilyWithCode (const juce::String& family, int style, int code);
+
+// A code that a text face may lack and another face supply: ASCII is in every text face (and a
+// music face's ASCII draws as it always has), the private use area holds the music glyphs.
+inline bool MayComeFromAnotherFace (juce::juce_wchar c) { return c >= 0x80 && (c < 0xE000 || c > 0xF8FF); }

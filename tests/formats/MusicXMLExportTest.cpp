@@ -664,6 +664,11 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // Credits become page texts, which the export does not write.
         if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml")
             continue;
+        // Tempo words too long for their tempo mark print as a system text, which the export
+        // writes as words of their own apart from the metronome: they read back as an
+        // expression of the part.
+        if (file.getFileName() == "tempo-words.musicxml")
+            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);

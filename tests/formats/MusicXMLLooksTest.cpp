@@ -7,6 +7,7 @@
 #include <set>
 #include "formats/MusicXMLTestSupport.h"
 #include "formats/MusicXMLLooksSupport.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
 #include "app/TPreferences.h"
@@ -1234,6 +1235,65 @@ TEST_F (PrintedCollisionsTest, ATempoMarkStandsOverItsSystemsFirstStaff)
             }
     EXPECT_EQ (seen, 2);
     ExpectPicture (*s, DrawFirstPage (*s), "tempo-margin", "musicxml/collisions");
+}
+
+// Tempo words longer than a tempo mark holds print whole, on the baseline of its metronome
+// and before it, the metronome clear of them; a short word written after its metronome stands
+// before it too, and a metronome the file writes without parentheses has none. The tempos
+// still play and export.
+TEST_F (PrintedCollisionsTest, LongTempoWordsPrintWholeBeforeTheirMetronome)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tempo-words.musicxml"));
+    ASSERT_NE (s, nullptr);
+    // the tempos as the measures play them, shown or not
+    std::map<int, int> tempoOf;
+    for (int b = 0; b < s->GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; s->GetBar (b)->GetNextItem (it, 0);)
+            if (it->IsTempo())
+                tempoOf[b] = static_cast<CTempo*> (it)->GetQuarterTempo();
+    EXPECT_EQ (tempoOf, (std::map<int, int> { { 0, 7600 }, { 2, 6000 }, { 3, 10000 } }));
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    const auto find = [&drawn] (const juce::String& text) {
+        std::vector<TDrawn> found;
+        for (const auto& d : drawn)
+            if (d.text == text)
+                found.push_back (d);
+        return found;
+    };
+    for (const char* words : { "Feierlich doch nicht zu schnell", "Ziemlich langsam und mit Ausdruck", "Moderato" })
+        EXPECT_EQ (find (words).size(), 1u) << words;
+    EXPECT_TRUE (find ("(").empty());
+    // the metronome marks: their notes and figures, each right of its words and on their line
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    const auto check = [&] (const char* words, const char* figure) {
+        SCOPED_TRACE (words);
+        const auto w = find (words), f = find (figure);
+        ASSERT_EQ (w.size(), 1u);
+        ASSERT_EQ (f.size(), 1u);
+        std::vector<TDrawn> notes;
+        for (const auto& d : drawn)
+            if (AllIn (d.text, 0xE1D0, 0xE1DF) && std::abs (d.box.getBottom() - w[0].box.getBottom()) < 2.0f * space)
+                notes.push_back (d);
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_GT (notes[0].box.getX(), w[0].box.getRight());
+        EXPECT_LT (notes[0].box.getX(), w[0].box.getRight() + 3.0f * space) << "beside the words";
+        EXPECT_GT (f[0].box.getX(), notes[0].box.getRight());
+        EXPECT_NEAR (f[0].box.getBottom(), w[0].box.getBottom(), space / 2.0f) << "on their baseline";
+    };
+    check ("Feierlich doch nicht zu schnell", "76");
+    check ("Moderato", "50");
+    // the export writes the words whole and the tempos they play
+    const juce::File out = m_dir.getChildFile ("tempo-words-export.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (s.get(), &gScreenArtist, out));
+    const juce::String xml = out.loadFileAsString();
+    EXPECT_TRUE (xml.contains (">Feierlich doch nicht zu schnell<"));
+    EXPECT_TRUE (xml.contains (">Ziemlich langsam und mit Ausdruck<"));
+    for (const char* tempo : { "tempo=\"76\"", "tempo=\"60\"", "tempo=\"100\"" })
+        EXPECT_TRUE (xml.contains (tempo)) << tempo;
+    ExpectPicture (*s, page, "tempo-words", "musicxml/collisions");
 }
 
 // A tempo text and a chord frame at the first note stand one above the other over the staff.
