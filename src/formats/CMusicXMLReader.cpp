@@ -797,6 +797,7 @@ int CMusicXMLReader::FormatScore()
     FormatImportedPages (Layout(), s);
     for (int p = 0; p < s.GetPageCount(); ++p)
         s.GetPage (p)->LayoutLines (Layout());
+    KeepFirstSystemBelowTitles();
     if (const int rc = FitSystemsToPages(); rc != 0)
         return rc;
     s.Renumber (false);
@@ -812,6 +813,56 @@ int CMusicXMLReader::FormatScore()
         s.Recalc (Layout());
     }
     return 0;
+}
+
+// The marks over the first staff (a chord symbol over a rehearsal mark, a tempo over both) can
+// stand higher than the room left for them: the system moves down until they clear the title
+// block, the file's credits or the score's own title texts, whose composer and instructions
+// lines stand midway between the title and the first staff.
+void CMusicXMLReader::KeepFirstSystemBelowTitles()
+{
+    CScore& s = *m_pScore;
+    CLine* first = s.GetLine (0);
+    const CPage* page = s.GetPage (0);
+    if (first == nullptr || page == nullptr || first->GetFirstVisibleStaff() < 0)
+        return;
+    constexpr double kPointsToPageUnits = 1200.0 / 72.0;
+    const auto linesHeight = [&s] (int kind) {
+        TTitleItem item;
+        s.GetTitleItem (kind, &item);
+        double h = 0;
+        for (int l = 0; l < TTitleItem::kNumLines; ++l)
+            if (TTitleItem::GetLine (item, l).isNotEmpty())
+                h += MakeFont (gFontNames, item.fonts[l]).getHeight() * kPointsToPageUnits;
+        return (int) h;
+    };
+    const int titleBottom = linesHeight (0), between = std::max (linesHeight (1), linesHeight (2));
+    if (m_creditsBottom <= 0 && between == 0)
+        return;
+    std::vector<TRect> rects;
+    int top = 0, bottom = 0;
+    first->CollectStaffRects (Layout(), first->GetFirstVisibleStaff(), &rects, &top, &bottom);
+    int highest = INT32_MAX;
+    for (const TRect& r : rects)
+        if (r.w > 0 && r.h > 0)
+            highest = std::min (highest, page->ScreenYToPage (r.y));
+    if (highest == INT32_MAX)
+        return;
+    constexpr int kGap = 100;
+    int over = m_creditsBottom - s.GetTopMargin (false) + kGap - highest;
+    if (between > 0)
+    {
+        // midway between the title's foot and the staff, clear of the marks over the staff
+        const int staffTop = page->ScreenYToPage (first->GetTopY());
+        const int above = std::max (0, staffTop - highest);
+        over = std::max (over, titleBottom + between + 2 * (above + kGap) - staffTop);
+    }
+    if (over <= 0)
+        return;
+    first->SetVOffset (first->GetVOffset() + over);
+    FormatImportedPages (Layout(), s);
+    for (int p = 0; p < s.GetPageCount(); ++p)
+        s.GetPage (p)->LayoutLines (Layout());
 }
 
 int CMusicXMLReader::FitSystemsToPages()

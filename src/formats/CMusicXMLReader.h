@@ -284,6 +284,7 @@ private:
     // Shrinks the staff size of every track while a system is taller than its page's room;
     // 0, or the layout's error.
     int FitSystemsToPages();
+    void KeepFirstSystemBelowTitles();
     int ReadPartList (const juce::XmlElement& e);
     void ReadPageLayout (const juce::XmlElement& e);
     void ReadSystemLayout (const juce::XmlElement& e);

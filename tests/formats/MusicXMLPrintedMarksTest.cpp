@@ -169,6 +169,28 @@ TEST_F (MusicXMLPrintedMarksTest, AFilesOwnTitleBlockPrintsAloneAndClearOfTheMus
     ExpectPicture (*s, page, "title-block", true);
 }
 
+// A lead sheet with the score's own title texts (no credits): the first chord symbol stands
+// over a rehearsal mark, higher than the marks of a plain first staff. It keeps clear of the
+// composer's and the tempo line that stand between the title and the first system.
+TEST_F (MusicXMLPrintedMarksTest, MarksOverTheFirstStaffKeepClearOfTheTitleTexts)
+{
+    auto s = OpenFile (Fixture ("lead-sheet-title.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const juce::Image page = DrawFirstPage (*s);
+    const auto tempo = TextsNamed ("Medium Swing");
+    const auto composer = TextsNamed ("Composer Name");
+    ASSERT_EQ (tempo.size(), 1u);
+    ASSERT_EQ (composer.size(), 1u);
+    ASSERT_EQ (TextsNamed ("Intro").size(), 1u);
+    const auto roots = TextsNamed ("G");
+    ASSERT_EQ (roots.size(), 8u);
+    const auto highest = std::min_element (roots.begin(), roots.end(), [] (const auto& a, const auto& b) { return a.y < b.y; });
+    // a text's foot lies a quarter of its size under its baseline
+    for (const auto* line : { &tempo[0], &composer[0] })
+        EXPECT_GT (highest->y - highest->size, line->y + line->size * 0.25f) << line->text;
+    ExpectPicture (*s, page, "lead-sheet-title", true);
+}
+
 // Forty parts of two measures: at the file's staff size the system is taller than the page.
 // The staves shrink until every staff of it prints on the page.
 TEST_F (MusicXMLPrintedMarksTest, ASystemTallerThanThePageShrinksToFitIt)
