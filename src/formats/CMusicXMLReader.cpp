@@ -656,7 +656,9 @@ int CMusicXMLReader::FormatScore()
     const int numBars = s.GetNumBars();
     if (numBars == 0)
         return 0;
-    s.GetBar (numBars - 1)->SetRightType (4);
+    // the last measure ends with a final barline, unless it ends a repeat
+    if (CBar* last = s.GetBar (numBars - 1); ! last->HasEndRepeat())
+        last->SetRightType (4);
     // systems: the breaks the file gave, or automatic ones for a long score without any
     if (m_bHasBreaks || numBars >= 9)
     {

@@ -428,13 +428,15 @@ void CMusicXMLWriter::WriteItem (juce::XmlElement& measure, CBarItem* it, int, i
         case NOTE_OBJ: WriteNote (measure, static_cast<CRawNote*> (it)); break;
         case REST_OBJ:
         {
-            // A hidden rest only pads a voice, and so does a rest in time the voice has already
-            // written (a dotted breve has a breve's time in the score, the rest of its length
-            // after it, and is written whole): the document moves over the time instead. A
-            // clock's overlap is the rounding of tuplet positions.
+            // A rest in time the voice has already written only pads it (a dotted breve has a
+            // breve's time in the score, the rest of its length after it, and is written
+            // whole): the document moves over the time instead. A hidden rest is written as one
+            // not printed: a reader fills a voice's gap with rests it shows. A clock's overlap
+            // is the rounding of tuplet positions.
             auto* r = static_cast<CRawHead*> (it);
             const int end = r->GetClock() + (int) r->GetDuration();
-            if (! r->IsHidden() && ! (end <= m_position && r->GetClock() + 1 < m_position))
+            const bool written = r->GetClock() + 1 < m_position;
+            if (r->IsHidden() ? ! written : ! (end <= m_position && written))
                 WriteRest (measure, r);
             break;
         }
@@ -634,6 +636,8 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
 
     m_bVoiceStarted = true;
     juce::XmlElement& note = *measure.createNewChildElement ("note");
+    if (r->IsHidden())
+        note.setAttribute ("print-object", "no");
     juce::XmlElement& rest = *note.createNewChildElement ("rest");
     TextChild (rest, "display-step", step);
     TextChild (rest, "display-octave", juce::String (std::clamp (octave, 0, 9)));

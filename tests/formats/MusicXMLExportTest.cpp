@@ -301,6 +301,37 @@ TEST_F (MusicXMLExport, MeasuresBarlinesAndEndings)
     EXPECT_FALSE (Children (Measure (*doc, 1, 4), "barline").empty());
 }
 
+// A repeat that closes the last measure is a repeat, not the final barline: it prints and plays,
+// and the export writes it in every part so that the piece reads back repeated.
+TEST_F (MusicXMLExport, RepeatClosingTheLastMeasureIsKept)
+{
+    const auto part = [] (const char* step) {
+        return "<measure number=\"1\">" + kQuarterAttr + N (step, 4, 1920, "whole") + "</measure>"
+               "<measure number=\"2\">" + N (step, 5, 1920, "whole")
+               + "<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/></barline></measure>";
+    };
+    auto s = Import (Parts ({ part ("C"), part ("E") }));
+    ASSERT_EQ (s->GetNumBars(), 2);
+    const auto repeats = [] (CScore& score) {
+        return juce::String ((int) score.GetBar (1)->HasEndRepeat()) + (score.GetBar (1)->GetRepeatJumper() != nullptr ? " jumper" : " none");
+    };
+    EXPECT_EQ (repeats (*s), "1 jumper");
+    auto doc = Export (*s);
+    for (int p = 0; p < 2; ++p)
+    {
+        SCOPED_TRACE (p);
+        const auto bars = Children (Measure (*doc, p, 2), "barline");
+        ASSERT_EQ (bars.size(), 1u);
+        EXPECT_EQ (bars[0]->getStringAttribute ("location"), "right");
+        EXPECT_EQ (Text (bars[0], "bar-style"), "light-heavy");
+        ASSERT_NE (bars[0]->getChildByName ("repeat"), nullptr);
+        EXPECT_EQ (bars[0]->getChildByName ("repeat")->getStringAttribute ("direction"), "backward");
+    }
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (repeats (*again), "1 jumper");
+}
+
 TEST_F (MusicXMLExport, TwoStavesAndTablature)
 {
     const juce::String piano = "<measure number=\"1\"><attributes><divisions>480</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
@@ -1391,6 +1422,49 @@ TEST_F (MusicXMLExport, TrailingGapIsWrittenForward)
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (MeasureFlow (Measure (*second, 0, 1)).joinIntoString (","), flow.joinIntoString (","));
+}
+
+// Rests not printed (a gap inside a voice, a second voice entering late) are written as rests
+// not printed, in their voices: a reader shows the rests it makes for a gap, so a move over the
+// time would read back as printed rests.
+TEST_F (MusicXMLExport, HiddenRestsStayHidden)
+{
+    const juce::String hidden = "<note print-object=\"no\"><rest/><duration>%d</duration><voice>%v</voice><type>%t</type></note>";
+    const auto rest = [&hidden] (int duration, int voice, const char* type) {
+        return hidden.replace ("%d", juce::String (duration)).replace ("%v", juce::String (voice)).replace ("%t", type);
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 480, "quarter") + rest (480, 1, "quarter")
+                              + N ("E", 5, 960, "half") + "<backup><duration>1920</duration></backup>" + rest (960, 2, "half")
+                              + N ("G", 4, 960, "half", {}, {}, 2) + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // voice, clock and whether it shows, of every rest
+    const auto rests = [] (CScore& score) {
+        juce::StringArray out;
+        for (CRest* r : TrackItems<CRest> (score, REST_OBJ))
+            out.add (juce::String (r->GetVoice()) + "@" + juce::String (r->GetClock()) + (r->IsHidden() ? " hidden" : " shown"));
+        out.sort (false);
+        return out.joinIntoString (", ");
+    };
+    ASSERT_EQ (rests (*s), "0@480 hidden, 1@0 hidden");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto* m1 = Measure (*doc, 0, 1);
+    ASSERT_NE (m1, nullptr);
+    EXPECT_TRUE (Children (m1, "forward").empty());
+    juce::StringArray written;
+    for (auto* note : Children (m1, "note"))
+        if (note->getChildByName ("rest") != nullptr)
+            written.add (Text (note, "voice") + " " + Text (note, "duration") + " " + note->getStringAttribute ("print-object", "shown"));
+    const double perClock = All (*doc, "divisions").at (0)->getAllSubText().getDoubleValue() / 480;
+    const auto d = [perClock] (int clocks) { return juce::String ((int) std::lround (clocks * perClock)); };
+    EXPECT_EQ (written.joinIntoString (", "), "1 " + d (480) + " no, 2 " + d (960) + " no");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (rests (*again), rests (*s));
+    EXPECT_EQ (Notes (*again, 0).size(), 3u);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
 }
 
 // A voice with notes on two staves, and chords whose heads lie on both: each staff's notes are
