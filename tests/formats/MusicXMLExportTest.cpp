@@ -20,6 +20,7 @@
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CTie.h"
+#include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "items/CEnding.h"
 #include "score/CBar.h"
@@ -1465,6 +1466,69 @@ TEST_F (MusicXMLExport, HiddenRestsStayHidden)
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
+
+// Every slur of the score is written with a start and a stop, and reads back: two slurs between
+// the same notes, and a slur of a voice on the lower staff that ends on a note it puts on the
+// upper one. A slur left open would keep its number, and the slurs after it would find none.
+TEST_F (MusicXMLExport, EverySlurIsWrittenAndClosed)
+{
+    const juce::String n = "<note><pitch><step>%s</step><octave>%o</octave></pitch><duration>1</duration><voice>%v</voice><type>quarter</type>"
+                           "<staff>%f</staff>%n</note>";
+    const auto note = [&n] (const char* step, int octave, int voice, int staff, const juce::String& slurs = {}) {
+        return n.replace ("%s", step).replace ("%o", juce::String (octave)).replace ("%v", juce::String (voice)).replace ("%f", juce::String (staff))
+            .replace ("%n", slurs.isEmpty() ? juce::String() : "<notations>" + slurs + "</notations>");
+    };
+    const auto slur = [] (const char* type, int number) {
+        return "<slur type=\"" + juce::String (type) + "\" number=\"" + juce::String (number) + "\"/>";
+    };
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                              "<line>4</line></clef></attributes>";
+    const juce::String rest4 = "<note><rest/><duration>4</duration><voice>1</voice><type>whole</type><staff>1</staff></note><backup><duration>4</duration></backup>";
+    // eight measures of the case: more slurs than the numbers a part may hold open at once
+    const auto repeated = [&] (const juce::String& measure) {
+        juce::String out;
+        for (int m = 1; m <= 8; ++m)
+            out << "<measure number=\"" << m << "\">" << (m == 1 ? attr : juce::String()) << measure << "</measure>";
+        return out;
+    };
+    struct TCase
+    {
+        const char* name;
+        juce::String measures;
+    };
+    const TCase cases[] = {
+        { "two between the same notes",
+          repeated (rest4 + note ("C", 3, 2, 2, slur ("start", 1) + slur ("start", 2)) + note ("D", 3, 2, 2) + note ("E", 3, 2, 2, slur ("stop", 1) + slur ("stop", 2))
+                    + note ("F", 3, 2, 2)) },
+        { "ending on the other staff",
+          repeated (rest4 + note ("C", 3, 2, 2, slur ("start", 1)) + note ("D", 3, 2, 2) + note ("E", 4, 2, 1, slur ("stop", 1)) + note ("F", 3, 2, 2)) },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Import (Parts ({ c.measures }), juce::String (c.name).replace (" ", "-") + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        const auto slurs = TrackItemsByBar<CTieType> (*s, SLUR_OBJ);
+        const size_t perMeasure = juce::String (c.name).startsWith ("two") ? 2 : 1;
+        ASSERT_EQ (slurs.size(), 8 * perMeasure);
+        for (const auto& [bar, item] : slurs)
+            EXPECT_NE (s->GetTrkBar (0, bar)->FindEndNote (item), nullptr) << "measure " << bar;
+        auto doc = Export (*s, juce::String (c.name).replace (" ", "-") + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        for (int m = 1; m <= 8; ++m)
+        {
+            juce::StringArray types;
+            for (auto* e : All (*Measure (*doc, 0, m), "slur"))
+                types.add (e->getStringAttribute ("type"));
+            types.sort (false);
+            EXPECT_EQ (types.joinIntoString (","), perMeasure == 2 ? "start,start,stop,stop" : "start,stop") << "measure " << m;
+        }
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (TrackItemsByBar<CTieType> (*again, SLUR_OBJ).size(), slurs.size());
+    }
 }
 
 // A voice with notes on two staves, and chords whose heads lie on both: each staff's notes are
