@@ -542,10 +542,8 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
     if (start == nullptr || end == nullptr || start == end)
         return true;
     const int clock = start->m_clock, slot = start->m_slot, endSlot = end->m_slot;
-    // a slur ends at the staff its last note's head shows on (a voice crossing staves)
-    const int endStaff = end->GetPartStaff (0);
     const int startSPos = PitchSPos (tb, slot, sl.staff, sl.startStep, sl.startOctave);
-    const int endSPos = PitchSPos (etb, endSlot, endStaff, sl.endStep, sl.endOctave);
+    const int endSPos = PitchSPos (etb, endSlot, sl.staff, sl.endStep, sl.endOctave);
     start->SetEndSlur (true);
     end->SetStartSlur (true);
     bool above = sl.placement == 1;
@@ -566,7 +564,7 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
         return false;
     slur->IBarItem (sl.voice, clock, slot);
     slur->SetStaff (sl.staff);
-    slur->SetEndStaff (endStaff);
+    slur->SetEndStaff (sl.staff);
     slur->m_startSPos = (int16_t) startSPos;
     slur->m_endSPos = (int16_t) endSPos;
     slur->m_style = (uint8_t) (sl.style != 0 ? 1 : 0);

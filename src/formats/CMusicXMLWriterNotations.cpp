@@ -32,6 +32,12 @@ void CMusicXMLWriter::AddSlur (CTieType* slur)
 {
     CBarItem* start = m_pTrkBar->FindStartNote (slur);
     CBarItem* end = m_pTrkBar->FindEndNote (slur);
+    // a voice that crosses staves may end it on a note whose head shows on the other staff:
+    // the note of its voice at its end
+    if (CTrkBar* etb = end == nullptr ? m_pScore->GetTrkBar (m_part, m_measure + slur->GetEndBar()) : nullptr)
+        for (CBarItem* it = etb->GetFirstItem(); it != nullptr && ! it->IsEOB() && end == nullptr; it = it->NextItem())
+            if (! it->IsDeleted() && it->IsNote() && ! it->IsGrace() && it->GetVoice() == slur->GetVoice() && it->GetSlot() == slur->GetEndSlot())
+                end = it;
     // a slur without a note to end at would keep its number to the part's end, and the
     // slurs after it would find none free
     if (end == nullptr)

@@ -580,10 +580,12 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         }
         if (k == 0)
         {
+            // an unbeamed grace note ends no beam of the notes: the one of the note it leads
+            // into may already be taken
             if (n->HasBeam())
                 WriteBeam (note, n);
             else
-                m_pBeam = m_pGraceBeam = nullptr;
+                (grace ? m_pGraceBeam : m_pBeam) = nullptr;
             // a tremolo beam: the strokes its beam lines do not draw are the tremolo's marks
             if (n->HasTremoloBeam() && m_pBeam != nullptr && m_pBeam->Has (CBeam::kIsTremolo) && m_pBeam->m_tremoloNotes > 0
                 && ! m_beamNotes.empty() && ! m_beamNotes[0].empty())
@@ -652,7 +654,7 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     if (r->HasBeam())
         WriteBeam (note, r);
     else
-        m_pBeam = m_pGraceBeam = nullptr;
+        m_pBeam = nullptr;
     // a tuplet may begin or end on a rest, and a fermata stand over it
     WriteTuplets (note, r);
     for (int i = 0; i < r->GetNumMarks(); ++i)
