@@ -354,6 +354,9 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
     const int sounding = TrackSounding();
     if (m_measure == 0 && sounding != 0)
         WriteTranspose (need(), sounding);
+    // empty measures shown as one rest: the first of them says how many
+    if (m_pBar->m_multiBarAmount > 1)
+        TextChild (*need().createNewChildElement ("measure-style"), "multiple-rest", juce::String (m_pBar->m_multiBarAmount));
 }
 
 int CMusicXMLWriter::TrackSounding() const

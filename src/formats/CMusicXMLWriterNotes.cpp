@@ -651,10 +651,9 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     WriteTimeModification (note, r);
     if (m_pTrack->GetNumStaves() > 1)
         TextChild (note, "staff", juce::String (staff + 1));
+    // a rest the beam passes over ends it no more than a rest it holds
     if (r->HasBeam())
         WriteBeam (note, r);
-    else
-        m_pBeam = nullptr;
     // a tuplet may begin or end on a rest, and a fermata stand over it
     WriteTuplets (note, r);
     for (int i = 0; i < r->GetNumMarks(); ++i)

@@ -1529,27 +1529,59 @@ TEST_F (MusicXMLExport, EverySlurIsWrittenAndClosed)
     }
 }
 
-// A grace note without a beam before beamed notes: the notes keep their beam.
-TEST_F (MusicXMLExport, UnbeamedGraceKeepsTheBeamOfItsNotes)
+// A grace note without a beam before beamed notes, and a rest without one that a beam passes
+// over: the notes keep their beam.
+TEST_F (MusicXMLExport, UnbeamedGraceAndRestKeepTheBeamOfTheNotes)
 {
     const auto beam = [] (const char* value) { return "<beam number=\"1\">" + juce::String (value) + "</beam>"; };
     const juce::String grace = "<note><grace slash=\"yes\"/><pitch><step>E</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>";
+    const juce::String rest = "<note><rest/><duration>120</duration><voice>1</voice><type>16th</type></note>";
     auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + grace
                               + N ("D", 5, 240, "eighth").replace ("</type>", "</type>" + beam ("begin"))
                               + N ("C", 5, 240, "eighth").replace ("</type>", "</type>" + beam ("end")) + N ("B", 4, 960, "half")
-                              + grace + N ("A", 4, 240, "eighth").replace ("</type>", "</type>" + beam ("begin"))
-                              + N ("G", 4, 240, "eighth").replace ("</type>", "</type>" + beam ("end")) + "</measure>" }));
+                              + N ("A", 4, 240, "eighth").replace ("</type>", "</type>" + beam ("begin")) + rest
+                              + N ("G", 4, 120, "16th").replace ("</type>", "</type>" + beam ("end")) + "</measure>" }));
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (CountItems (*s, 0, BEAM_OBJ), 2);
     auto doc = Export (*s);
     ASSERT_NE (doc, nullptr);
     juce::StringArray written;
     for (auto* note : Children (Measure (*doc, 0, 1), "note"))
-        written.add ((note->getChildByName ("grace") != nullptr ? "grace " : "") + Text (note, "beam"));
-    EXPECT_EQ (written.joinIntoString (", "), "grace <none>, begin, end, <none>, grace <none>, begin, end");
+        written.add ((note->getChildByName ("grace") != nullptr ? "grace " : note->getChildByName ("rest") != nullptr ? "rest " : "") + Text (note, "beam"));
+    EXPECT_EQ (written.joinIntoString (", "), "grace <none>, begin, end, <none>, begin, rest <none>, end");
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (CountItems (*again, 0, BEAM_OBJ), 2);
+}
+
+// Empty measures shown as one rest are written as such, and read back as one rest again.
+TEST_F (MusicXMLExport, MultipleRestIsWritten)
+{
+    const juce::String rest = "<note><rest measure=\"yes\"/><duration>1920</duration><voice>1</voice></note>";
+    juce::String measures = "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 1920, "whole") + "</measure>";
+    for (int m = 2; m <= 5; ++m)
+        measures << "<measure number=\"" << m << "\">"
+                 << (m == 2 ? "<attributes><measure-style><multiple-rest>4</multiple-rest></measure-style></attributes>" : "") << rest << "</measure>";
+    measures << "<measure number=\"6\">" << N ("D", 5, 1920, "whole") << "</measure>";
+    auto s = Import (Parts ({ measures }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 6);
+    const auto amounts = [] (CScore& score) {
+        juce::StringArray out;
+        for (int b = 0; b < score.GetNumBars(); ++b)
+            out.add (juce::String (score.GetBar (b)->m_multiBarAmount));
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (amounts (*s), "0,4,0,0,0,0");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto styles = All (*doc, "multiple-rest");
+    ASSERT_EQ (styles.size(), 1u);
+    EXPECT_EQ (styles[0]->getAllSubText(), "4");
+    EXPECT_EQ (All (*Measure (*doc, 0, 2), "multiple-rest").size(), 1u);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (amounts (*again), amounts (*s));
 }
 
 // A voice with notes on two staves, and chords whose heads lie on both: each staff's notes are
