@@ -237,6 +237,8 @@ void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)
     pedal.setAttribute ("default-y", FormatTenths (-s->m_vOffset - 75, true));
     if (s->GetClock() != m_position)
         TextChild (*direction, "offset", juce::String ((int64_t) (s->GetClock() - m_position) * m_clockDivisions));
+    if (s->GetStaff() != 0)
+        TextChild (*direction, "staff", juce::String (s->GetStaff() + 1));
 }
 
 int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)

@@ -1584,6 +1584,43 @@ TEST_F (MusicXMLExport, MultipleRestIsWritten)
     EXPECT_EQ (amounts (*again), amounts (*s));
 }
 
+// Pedal marks under the lower staff of a piano part are written for that staff and read back
+// there.
+TEST_F (MusicXMLExport, PedalMarksKeepTheirStaff)
+{
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                              "<line>4</line></clef></attributes>";
+    const auto pedal = [] (const char* type) {
+        return "<direction placement=\"below\"><direction-type><pedal type=\"" + juce::String (type)
+               + "\" line=\"no\"/></direction-type><staff>2</staff></direction>";
+    };
+    const auto lower = [] (const char* step) {
+        return "<note><pitch><step>" + juce::String (step) + "</step><octave>3</octave></pitch><duration>2</duration><voice>1</voice>"
+               "<type>half</type><staff>2</staff></note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + attr + pedal ("start") + lower ("C") + pedal ("stop") + lower ("G") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the staff of every pedal mark
+    const auto marks = [] (CScore& score) {
+        juce::StringArray out;
+        for (CBarItem* it : TrackItems<CBarItem> (score, SYMBOL_OBJ))
+            out.add (juce::String (it->GetStaff()));
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (marks (*s), "1,1");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* direction : All (*doc, "direction"))
+        if (const auto pedal = All (*direction, "pedal"); ! pedal.empty())
+            written.add (pedal[0]->getStringAttribute ("type") + " " + Text (direction, "staff"));
+    EXPECT_EQ (written.joinIntoString (", "), "start 2, stop 2");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (marks (*again), marks (*s));
+}
+
 // A voice with notes on two staves, and chords whose heads lie on both: each staff's notes are
 // written with their staff, and the voice on the second staff with a number of its own, so that
 // they read back where they were.
