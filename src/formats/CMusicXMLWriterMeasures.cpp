@@ -379,15 +379,19 @@ void CMusicXMLWriter::WriteTranspose (juce::XmlElement& attributes, int sounding
 void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)
 {
     // a change at the measure's start is part of the measure's attributes, and one before the
-    // barline after the last note is the next measure's
+    // barline after the last note is the next measure's (it may keep clock 0: its slot tells),
+    // or in the last measure the end of its content
     const int clock = item->GetClock();
-    if (clock <= m_measureStart)
-        return;
-    if (item->GetStatus() == CLEF_OBJ && clock >= m_pBar->GetBarClocks() - 1 && m_measure + 1 < m_pScore->GetNumBars())
+    if (item->GetStatus() == CLEF_OBJ && (clock >= m_pBar->GetBarClocks() - 1 || (clock <= m_measureStart && item->GetSlot() > m_startSlot)))
     {
-        m_clefAhead[std::min (item->GetStaff(), 3)] = true;
+        if (m_measure + 1 < m_pScore->GetNumBars())
+            m_clefAhead[std::min (item->GetStaff(), 3)] = true;
+        else
+            m_endClefs.push_back (item);
         return;
     }
+    if (clock <= m_measureStart)
+        return;
     WriteMove (measure, clock - m_position);
     juce::XmlElement& attributes = *measure.createNewChildElement ("attributes");
     const int staff = std::min (item->GetStaff(), 3);

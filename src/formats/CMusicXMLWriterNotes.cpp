@@ -336,8 +336,18 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     }
     // time left empty at the measure's end is written, or a reader takes the measure as short
     const int64_t end = (int64_t) m_pBar->GetBarClocks() * m_clockDivisions;
-    if (m_docPos < end && end - m_docPos >= m_clockDivisions)
+    if ((m_docPos < end && end - m_docPos >= m_clockDivisions) || ! m_endClefs.empty())
         MoveDocument (measure, end - m_docPos);
+    // the clefs after the last measure's notes
+    for (CBarItem* clef : m_endClefs)
+    {
+        int value = 0, key = 0;
+        const int staff = std::min (clef->GetStaff(), 3);
+        m_pTrkBar->FindClefAndKey (clef->GetSlot(), staff, &value, &key, nullptr);
+        AddClef (*measure.createNewChildElement ("attributes"), staff, value);
+        m_lastClef[staff] = value;
+    }
+    m_endClefs.clear();
 }
 
 void CMusicXMLWriter::MapVoices (int staves)

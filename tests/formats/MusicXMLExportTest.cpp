@@ -19,6 +19,7 @@
 #include "items/CHarpPed.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
+#include "items/CTempo.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
@@ -540,7 +541,8 @@ const TDocumentRule kLayoutRules[] = {
     { "*", { "repelHOffset", "repelVOffset" }, "texts at one place are stacked by the layout, again on reading" },
     { "Track", { "abbr" }, "no part-abbreviation is written" },
     { "Settings", { "showAbbr" }, "no part-abbreviation is written: nothing to show" },
-    { "Tempo", { "showText", "showMetro", "font", "metroText", "valueText" }, "the tempo mark is written as its metronome only" },
+    { "Tempo", { "font", "valueText" },
+      "a mark that shows its metronome only has no words to carry its text font, nor is the text after the equals sign written" },
     { "Settings", { "lineBreak" },
       "every system's start is written as a new system and read back as a forced break (where systems begin is compared in the systems)" },
     { "GuitarFrame", { "alwaysShow", "fretPos" }, "a chord symbol is written as its root, kind and bass, without its frame diagram" },
@@ -1619,6 +1621,79 @@ TEST_F (MusicXMLExport, PedalMarksKeepTheirStaff)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (marks (*again), marks (*s));
+}
+
+// A clef change after the last note of the piece is written after the notes of the last measure.
+TEST_F (MusicXMLExport, ClefAfterTheLastNoteIsWritten)
+{
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 1920, "whole") + "</measure><measure number=\"2\">"
+                              + N ("D", 5, 1920, "whole") + "<attributes><clef><sign>F</sign><line>4</line></clef></attributes></measure>" }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 2);
+    ASSERT_EQ (CountItems (*s, 0, CLEF_OBJ), 1);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto* last = Measure (*doc, 0, 2);
+    ASSERT_NE (last, nullptr);
+    const juce::StringArray tags = ChildTags (*last);
+    ASSERT_GT (tags.size(), 1);
+    EXPECT_EQ (tags[tags.size() - 1], "attributes") << tags.joinIntoString (",");
+    const auto clefs = All (*last, "clef");
+    ASSERT_EQ (clefs.size(), 1u);
+    EXPECT_EQ (Text (clefs[0], "sign"), "F");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (CountItems (*again, 0, CLEF_OBJ), 1);
+}
+
+// A tempo mark is written as what it shows, its words, its metronome mark or both, and reads
+// back showing the same at the same height (to the file's tenth of a space).
+TEST_F (MusicXMLExport, TempoMarksKeepTheirWords)
+{
+    const juce::String metronome = "<metronome><beat-unit>quarter</beat-unit><per-minute>112</per-minute></metronome>";
+    struct TCase
+    {
+        const char* name;
+        juce::String types;
+        const char* shown;
+    };
+    const TCase cases[] = {
+        { "words", "<direction-type><words default-y=\"40\" font-weight=\"bold\" font-size=\"12\">M\xc3\xa4\xc3\x9fig</words></direction-type>", "text" },
+        { "metronome", "<direction-type>" + metronome + "</direction-type>", "metronome" },
+        { "both", "<direction-type><words default-y=\"30\" font-size=\"12\">Allegro</words></direction-type><direction-type>" + metronome + "</direction-type>",
+          "text metronome" },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + "<direction placement=\"above\">" + c.types
+                                  + "<sound tempo=\"112\"/></direction>" + N ("C", 5, 1920, "whole") + "</measure>" }),
+                         juce::String (c.name) + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        // what each tempo mark shows, its figure and its height
+        const auto tempos = [] (CScore& score) {
+            juce::StringArray out;
+            for (CScoreItem* it = nullptr; score.GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+            {
+                const auto* t = static_cast<const CTempo*> (it);
+                juce::StringArray shown;
+                if (t->Has (CTempo::kShowText))
+                    shown.add ("text");
+                if (t->Has (CTempo::kShowMetro))
+                    shown.add ("metronome");
+                out.add (shown.joinIntoString (" ") + " '" + t->GetText() + "' " + juce::String (t->GetValue()) + " at "
+                         + juce::String (std::lround (t->GetVOffset() / 10.0)));
+            }
+            return out.joinIntoString ("; ");
+        };
+        const juce::String first = tempos (*s);
+        ASSERT_TRUE (first.startsWith (juce::String (c.shown) + " '")) << first;
+        auto doc = Export (*s, juce::String (c.name) + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (tempos (*again), first);
+    }
 }
 
 // A voice with notes on two staves, and chords whose heads lie on both: each staff's notes are
