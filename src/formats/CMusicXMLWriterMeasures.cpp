@@ -308,8 +308,35 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
         // a meter the measure does not show (a free measure's length) stays unseen
         if ((m_pBar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0)
             time.setAttribute ("print-object", "no");
-        TextChild (time, "beats", juce::String (m_pBar->m_meter.topNum));
-        TextChild (time, "beat-type", juce::String (m_pBar->m_meter.botNum));
+        // a meter shown as its sign
+        if ((m_pBar->m_meter.flags & TMeter::kCutTime) != 0)
+            time.setAttribute ("symbol", "cut");
+        else if ((m_pBar->m_meter.flags & TMeter::kCommonTime) != 0)
+            time.setAttribute ("symbol", "common");
+        // a meter shown as its parts: "3+2" over one beat type, or fractions side by side
+        const TMeter& meter = m_pBar->m_meter;
+        int parts = 0, bottoms = 0;
+        while (parts < 3 && meter.compTop[parts] != 0)
+            bottoms += meter.compBot[parts++] != 0 ? 1 : 0;
+        if ((meter.flags & TMeter::kShowComp) != 0 && parts > 0 && meter.compBot[0] != 0 && (bottoms == 1 || bottoms == parts))
+        {
+            juce::StringArray tops;
+            for (int i = 0; i < parts; ++i)
+            {
+                tops.add (juce::String (meter.compTop[i]));
+                if (bottoms > 1 || i == parts - 1)
+                {
+                    TextChild (time, "beats", tops.joinIntoString ("+"));
+                    TextChild (time, "beat-type", juce::String (meter.compBot[bottoms > 1 ? i : 0]));
+                    tops.clear();
+                }
+            }
+        }
+        else
+        {
+            TextChild (time, "beats", juce::String (meter.topNum));
+            TextChild (time, "beat-type", juce::String (meter.botNum));
+        }
     }
     m_lastMeter = m_pBar->m_meter;
     const int staves = m_pTrack->GetNumStaves();

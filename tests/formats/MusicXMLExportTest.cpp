@@ -28,6 +28,7 @@
 #include "score/CLine.h"
 #include "score/CTrack.h"
 #include "score/TLayoutContext.h"
+#include "score/TMeter.h"
 #include "score/TScoreFontSet.h"
 
 namespace
@@ -666,9 +667,9 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
     const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
     for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
         if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise")
-            // marks the import reads that the export does not write yet: multi-measure rests,
-            // additive meters, hidden tuplets, two-note tremolos, rest fermatas, fingerings, and
-            // chord kinds whose library names are no MusicXML kinds
+            // marks the import reads that the export does not write yet: hidden tuplets,
+            // two-note tremolos, rest fermatas, fingerings, and chord kinds whose library names
+            // are no MusicXML kinds
             && ! entry.getFile().isAChildOf (fixtures.getChildFile ("musicxml/imported")))
             files.push_back (entry.getFile());
     std::sort (files.begin(), files.end());
@@ -1623,11 +1624,20 @@ TEST_F (MusicXMLExport, PedalMarksKeepTheirStaff)
     EXPECT_EQ (marks (*again), marks (*s));
 }
 
-// A clef change after the last note of the piece is written after the notes of the last measure.
+// A clef change after the last note of the piece, on the lower staff, is written after the
+// notes of the last measure.
 TEST_F (MusicXMLExport, ClefAfterTheLastNoteIsWritten)
 {
-    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 1920, "whole") + "</measure><measure number=\"2\">"
-                              + N ("D", 5, 1920, "whole") + "<attributes><clef><sign>F</sign><line>4</line></clef></attributes></measure>" }));
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                              "<line>4</line></clef></attributes>";
+    const auto notes = [] (const char* step) {
+        return "<note><pitch><step>" + juce::String (step) + "</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type>"
+               "<staff>1</staff></note><backup><duration>4</duration></backup><note><pitch><step>" + juce::String (step)
+               + "</step><octave>3</octave></pitch><duration>4</duration><voice>5</voice><type>whole</type><staff>2</staff></note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + attr + notes ("C") + "</measure><measure number=\"2\">" + notes ("D")
+                              + "<attributes><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes></measure>" }));
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetNumBars(), 2);
     ASSERT_EQ (CountItems (*s, 0, CLEF_OBJ), 1);
@@ -1640,7 +1650,8 @@ TEST_F (MusicXMLExport, ClefAfterTheLastNoteIsWritten)
     EXPECT_EQ (tags[tags.size() - 1], "attributes") << tags.joinIntoString (",");
     const auto clefs = All (*last, "clef");
     ASSERT_EQ (clefs.size(), 1u);
-    EXPECT_EQ (Text (clefs[0], "sign"), "F");
+    EXPECT_EQ (clefs[0]->getStringAttribute ("number"), "2");
+    EXPECT_EQ (Text (clefs[0], "sign"), "G");
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (CountItems (*again, 0, CLEF_OBJ), 1);
@@ -1693,6 +1704,57 @@ TEST_F (MusicXMLExport, TempoMarksKeepTheirWords)
         auto again = ReadBack();
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (tempos (*again), first);
+    }
+}
+
+// A meter shown as a sign or as its parts is written so, and reads back showing the same.
+TEST_F (MusicXMLExport, MetersKeepHowTheyAreShown)
+{
+    struct TCase
+    {
+        const char* name;
+        juce::String time;
+        const char* written; // the time element's symbol and its beats and beat types
+        int clocks;
+    };
+    const TCase cases[] = {
+        { "cut time", "<time symbol=\"cut\"><beats>2</beats><beat-type>2</beat-type></time>", "cut 2/2", 1920 },
+        { "common time", "<time symbol=\"common\"><beats>4</beats><beat-type>4</beat-type></time>", "common 4/4", 1920 },
+        { "additive", "<time><beats>3+2</beats><beat-type>8</beat-type></time>", " 3+2/8", 1200 },
+        { "two fractions", "<time><beats>3</beats><beat-type>8</beat-type><beats>2</beats><beat-type>4</beat-type></time>", " 3/8 2/4", 1680 },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String attr = "<attributes><divisions>480</divisions><key><fifths>0</fifths></key>" + c.time
+                                  + "<clef><sign>G</sign><line>2</line></clef></attributes>";
+        auto s = Import (Parts ({ "<measure number=\"1\">" + attr + "<note><rest measure=\"yes\"/><duration>" + juce::String (c.clocks)
+                                  + "</duration><voice>1</voice></note></measure>" }),
+                         juce::String (c.name).replace (" ", "-") + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        const auto shown = [] (CScore& score) {
+            const TMeter& m = score.GetBar (0)->m_meter;
+            return juce::String (m.topNum) + "/" + juce::String (m.botNum) + " flags " + juce::String (m.flags & (TMeter::kCommonTime | TMeter::kCutTime | TMeter::kShowMain | TMeter::kShowComp))
+                   + " parts " + juce::String (m.compTop[0]) + "," + juce::String (m.compTop[1]) + "," + juce::String (m.compTop[2]) + " over "
+                   + juce::String (m.compBot[0]) + "," + juce::String (m.compBot[1]) + "," + juce::String (m.compBot[2]);
+        };
+        ASSERT_EQ (s->GetBar (0)->GetBarClocks(), c.clocks) << shown (*s);
+        auto doc = Export (*s, juce::String (c.name).replace (" ", "-") + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        const auto times = All (*doc, "time");
+        ASSERT_EQ (times.size(), 1u);
+        juce::String written = times[0]->getStringAttribute ("symbol") + " ";
+        juce::StringArray fractions;
+        for (auto* b : Children (times[0], "beats"))
+            fractions.add (b->getAllSubText());
+        int i = 0;
+        for (auto* t : Children (times[0], "beat-type"))
+            if (i < fractions.size())
+                fractions.set (i, fractions[i] + "/" + t->getAllSubText()), ++i;
+        EXPECT_EQ (written + fractions.joinIntoString (" "), c.written);
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (shown (*again), shown (*s));
     }
 }
 
