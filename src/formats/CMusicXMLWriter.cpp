@@ -229,6 +229,13 @@ void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
         juce::XmlElement& partName = TextChild (part, "part-name", name);
         if (! shown)
             partName.setAttribute ("print-object", "no");
+        // the name the later systems show
+        if (const juce::String abbreviation = track->GetAbbr (true); abbreviation.isNotEmpty())
+        {
+            juce::XmlElement& e = TextChild (part, "part-abbreviation", abbreviation);
+            if ((track->m_flags & CTrack::kShowAbbr) == 0)
+                e.setAttribute ("print-object", "no");
+        }
         juce::XmlElement& instrument = *part.createNewChildElement ("score-instrument");
         instrument.setAttribute ("id", id + "-I1");
         TextChild (instrument, "instrument-name", name);

@@ -540,8 +540,6 @@ const TDocumentRule kLayoutRules[] = {
       "item offsets: default-x, default-y and relative-x are tenths" },
     { "Staff", { "distance", "dynamicOffsets", "lyricOffsets" }, "staff distances and the lines' heights below the staff" },
     { "*", { "repelHOffset", "repelVOffset" }, "texts at one place are stacked by the layout, again on reading" },
-    { "Track", { "abbr" }, "no part-abbreviation is written" },
-    { "Settings", { "showAbbr" }, "no part-abbreviation is written: nothing to show" },
     { "Tempo", { "font", "valueText" },
       "a mark that shows its metronome only has no words to carry its text font, nor is the text after the equals sign written" },
     { "Settings", { "lineBreak" },
