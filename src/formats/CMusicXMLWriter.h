@@ -111,6 +111,8 @@ private:
     void WriteHeader (juce::XmlElement& root);
     void WriteAppearance (juce::XmlElement& defaults);
     static void WriteFont (juce::XmlElement& e, const TFontInfo& font);
+    // the first page's texts as credits
+    void WriteCredits (juce::XmlElement& root);
     void WritePartList (juce::XmlElement& root);
     void WritePart (juce::XmlElement& root);
 

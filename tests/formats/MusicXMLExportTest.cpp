@@ -20,6 +20,7 @@
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CTempo.h"
+#include "items/CText.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
@@ -693,9 +694,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // A triplet that only its beam shows (the file gives it by durations alone) is written
         // with a tuplet element, so it reads back as a tuplet item of its own.
         if (file.getFileName() == "beamed-tuplets.musicxml")
-            continue;
-        // Credits become page texts, which the export does not write.
-        if (file.getFileName() == "credits.musicxml")
             continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
@@ -1753,6 +1751,47 @@ TEST_F (MusicXMLExport, MetersKeepHowTheyAreShown)
         auto again = ReadBack();
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (shown (*again), shown (*s));
+    }
+}
+
+// The first page's texts (title, composer, a dedication, the copyright at the foot) are written
+// as credits and read back where they stood (to the tenths the file counts in), in their order.
+TEST_F (MusicXMLExport, PageTextsAreWrittenAsCredits)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/marks/credits.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    struct TText
+    {
+        juce::String text;
+        int align, h, v;
+    };
+    const auto texts = [] (CScore& score) {
+        std::vector<TText> out;
+        for (int i = 0; i < score.GetNumPageItems(); ++i)
+            if (CScoreItem* it = score.GetPageItem (i); it != nullptr && ! it->IsDeleted() && it->GetStatus() == PAGETEXT_OBJ)
+            {
+                const auto* t = static_cast<const CText*> (it);
+                out.push_back ({ t->GetText(), t->m_align, t->m_hOffset, t->m_vOffset });
+            }
+        return out;
+    };
+    const auto first = texts (*s);
+    ASSERT_EQ (first.size(), 6u);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (All (*doc, "credit-words").size(), 6u);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    const auto second = texts (*again);
+    ASSERT_EQ (second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        SCOPED_TRACE (first[i].text);
+        EXPECT_EQ (second[i].text, first[i].text);
+        EXPECT_EQ (second[i].align, first[i].align);
+        EXPECT_NEAR (second[i].h, first[i].h, 10);
+        EXPECT_NEAR (second[i].v, first[i].v, 10);
     }
 }
 
