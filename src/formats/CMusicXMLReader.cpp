@@ -672,6 +672,7 @@ void CMusicXMLReader::PlaceCredits()
         }
         top = std::clamp (top, 0.0, std::max (0.0, paperH - height));
         placed.emplace_back (left, top, width, height);
+        m_creditBoxes.push_back ({ left, top, left + width, top + height });
         prevLeft = left;
         prevWidth = width;
         prevBottom = top + height;
@@ -703,12 +704,11 @@ void CMusicXMLReader::ApplyTitles()
 {
     CScore& s = *m_pScore;
     PlaceCredits();
-    // A file that places credits at the head of its first page has laid out its own title
-    // block: the header texts (often the same words, spelled or ordered a little otherwise)
-    // would print a second title over it. Otherwise a header text the file also prints as a
-    // credit is shown once, where the credit stands: the credit holds its words, or most of
-    // them ("Evening Song" for "Evening Song (page 1)").
-    const bool ownTitleBlock = m_creditsBottom > 0;
+    // A header text the file also prints as a credit is shown once, where the credit stands:
+    // the credit holds its words, or most of them ("Evening Song" for "Evening Song (page 1)").
+    // One the file's credits leave no room for is not shown either: where the score's own text
+    // would stand (the title over the page's middle, the lyricist's and composer's lines under
+    // it at the margins, the copyright at the foot) the file has placed a text of its own.
     std::vector<std::vector<juce::String>> credited;
     for (const TXmlCredit& c : m_credits)
     {
@@ -716,10 +716,27 @@ void CMusicXMLReader::ApplyTitles()
         for (const auto& line : juce::StringArray::fromLines (c.text))
             credited.push_back (CreditTokens (line));
     }
-    const auto uncredited = [&] (const juce::String& text) {
+    const double paperW = s.GetPageWidth (false), paperH = s.GetPageHeight (false);
+    const double headTop = s.GetTopMargin (false), headBottom = std::max<double> (m_creditsBottom, headTop);
+    const auto placedIn = [this] (double left, double top, double right, double bottom) {
+        return std::any_of (m_creditBoxes.begin(), m_creditBoxes.end(), [&] (const TCreditBox& r) {
+            return r.right > left && r.left < right && r.bottom > top && r.top < bottom;
+        });
+    };
+    // the areas kind 0 (title), 1 (lyricist), 2 (composer) and 3 (copyright) take
+    const auto taken = [&] (int kind) {
+        switch (kind)
+        {
+            case 0: return placedIn (paperW * 0.25, headTop, paperW * 0.75, headTop + (headBottom - headTop) / 2 + 1);
+            case 1: return placedIn (0, headTop, paperW * 0.4, headBottom + 1);
+            case 2: return placedIn (paperW * 0.6, headTop, paperW, headBottom + 1);
+            default: return placedIn (paperW * 0.25, paperH * 0.85, paperW * 0.75, paperH);
+        }
+    };
+    const auto uncredited = [&] (int kind, const juce::String& text) {
         const auto words = CreditTokens (text);
-        if (ownTitleBlock || words.empty())
-            return ownTitleBlock ? juce::String() : text;
+        if (words.empty() || (m_creditsBottom > 0 && taken (kind)))
+            return words.empty() ? text : juce::String();
         for (const auto& c : credited)
             if (! c.empty() && (Within (words, c) || (Within (c, words) && c.size() * 2 >= words.size())))
                 return juce::String();
@@ -729,16 +746,16 @@ void CMusicXMLReader::ApplyTitles()
     s.GetTitleItem (0, &title);
     if (TTitleItem::GetLine (title, 0).isEmpty())
     {
-        const juce::String t = uncredited (m_workTitle.isNotEmpty() ? m_workTitle : m_movementTitle);
+        const juce::String t = uncredited (0, m_workTitle.isNotEmpty() ? m_workTitle : m_movementTitle);
         if (t.isNotEmpty())
             TTitleItem::SetLines (title, 0, t);
-        const juce::String number = uncredited (m_workNumber);
+        const juce::String number = uncredited (0, m_workNumber);
         if (number.isNotEmpty())
             TTitleItem::SetLines (title, 1, number);
         s.SetTitleItem (0, title);
     }
     const auto setFirst = [&s, &uncredited] (int kind, const juce::String& header) {
-        const juce::String text = uncredited (header);
+        const juce::String text = uncredited (kind, header);
         if (text.isEmpty())
             return;
         TTitleItem item;
@@ -759,7 +776,9 @@ int CMusicXMLReader::FormatScore()
     const int numBars = s.GetNumBars();
     if (numBars == 0)
         return 0;
-    s.GetBar (numBars - 1)->SetRightType (4);
+    // the last measure ends with a final barline, unless it ends a repeat
+    if (CBar* last = s.GetBar (numBars - 1); ! last->HasEndRepeat())
+        last->SetRightType (4);
     // systems: the breaks the file gave, or automatic ones for a long score without any
     if (m_bHasBreaks || numBars >= 9)
     {

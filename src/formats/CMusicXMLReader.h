@@ -475,6 +475,11 @@ private:
     std::map<std::pair<int, juce::String>, int> m_lyricLines;
     uint32_t m_noteVerses = 0;
     int m_creditsBottom = 0; // page units from the page's top: the lowest credit of its upper half
+    struct TCreditBox
+    {
+        double left, top, right, bottom; // page units from the paper's top left
+    };
+    std::vector<TCreditBox> m_creditBoxes; // where the credits stand on page 1
 
     // position in the score
     int m_partIndex = -1;

@@ -10,6 +10,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "items/CLyric.h"
+#include "items/CText.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreFontSet.h"
@@ -72,6 +73,7 @@ std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score,
     auto root = std::make_unique<juce::XmlElement> ("score-partwise");
     root->setAttribute ("version", "3.0");
     WriteHeader (*root);
+    WriteCredits (*root);
     WritePartList (*root);
     std::fill (std::begin (m_lastKey), std::end (m_lastKey), 0);
     std::fill (std::begin (m_lastClef), std::end (m_lastClef), 0);
@@ -187,6 +189,43 @@ void CMusicXMLWriter::WriteFont (juce::XmlElement& e, const TFontInfo& font)
         e.setAttribute ("font-style", "italic");
 }
 
+void CMusicXMLWriter::WriteCredits (juce::XmlElement& root)
+{
+    // The first page's texts (a title or composer placed on the page) at their place: the top
+    // of the text, in tenths from the paper's left and bottom edges. The page lays them out in
+    // units the print scale makes larger or smaller than the paper's.
+    CScore& s = *m_pScore;
+    const auto paper = [&s] (int layoutUnits) { return MulDiv (layoutUnits, s.m_printPct, 100); };
+    const int paperH = s.GetPageHeight (false);
+    const int printable = s.GetPageWidth (false) - s.GetLeftMargin (false) - s.GetRightMargin (false);
+    static const char* const aligns[] = { "left", "center", "right" };
+    // the page holds its texts last added first: written from the last, they keep their order
+    for (int i = s.GetNumPageItems() - 1; i >= 0; --i)
+    {
+        CScoreItem* item = s.GetPageItem (i);
+        if (item == nullptr || item->IsDeleted() || item->GetStatus() != PAGETEXT_OBJ)
+            continue;
+        auto* t = static_cast<CText*> (item);
+        const juce::String text = t->GetText();
+        if (! t->IsOnPage (0) || text.trim().isEmpty())
+            continue;
+        const TFontInfo font = t->m_noStyles != 0 ? *t->GetTextFontC() : t->GetNumStyles() > 0 ? t->GetStyle (0).font : TFontInfo {};
+        // a text aligned to the page's middle or right side is placed from there
+        const int pageAlign = std::clamp<int> (t->m_pageAlign, 0, 2);
+        const int x = s.GetLeftMargin (false) + t->m_hOffset + printable * pageAlign / 2;
+        const int top = s.GetTopMargin (false) + t->m_vOffset;
+        juce::XmlElement& words = *root.createNewChildElement ("credit")->createNewChildElement ("credit-words");
+        words.setAttribute ("default-x", FormatTenths (paper (x), false));
+        words.setAttribute ("default-y", FormatTenths (paper (paperH - top), false));
+        words.setAttribute ("justify", aligns[std::clamp<int> (t->m_align, 0, 2)]);
+        words.setAttribute ("halign", aligns[pageAlign]);
+        words.setAttribute ("valign", "top");
+        if (font.size > 0)
+            WriteFont (words, font);
+        words.addTextElement (text);
+    }
+}
+
 void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
 {
     juce::XmlElement& list = *root.createNewChildElement ("part-list");
@@ -229,6 +268,13 @@ void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
         juce::XmlElement& partName = TextChild (part, "part-name", name);
         if (! shown)
             partName.setAttribute ("print-object", "no");
+        // the name the later systems show
+        if (const juce::String abbreviation = track->GetAbbr (true); abbreviation.isNotEmpty())
+        {
+            juce::XmlElement& e = TextChild (part, "part-abbreviation", abbreviation);
+            if ((track->m_flags & CTrack::kShowAbbr) == 0)
+                e.setAttribute ("print-object", "no");
+        }
         juce::XmlElement& instrument = *part.createNewChildElement ("score-instrument");
         instrument.setAttribute ("id", id + "-I1");
         TextChild (instrument, "instrument-name", name);

@@ -111,6 +111,8 @@ private:
     void WriteHeader (juce::XmlElement& root);
     void WriteAppearance (juce::XmlElement& defaults);
     static void WriteFont (juce::XmlElement& e, const TFontInfo& font);
+    // the first page's texts as credits
+    void WriteCredits (juce::XmlElement& root);
     void WritePartList (juce::XmlElement& root);
     void WritePart (juce::XmlElement& root);
 
@@ -267,6 +269,7 @@ private:
     std::vector<CBarItem*> m_measureLyrics;
     std::vector<TXmlLyricState> m_lyricStates;
     bool m_clefAhead[4] {}; // a clef stands before the barline: the next measure writes it at its start
+    std::vector<CBarItem*> m_endClefs; // such clefs of the last measure, written after its notes
     bool m_bVoiceStarted = false; // the voice being written has a note or rest in the measure
     int m_voiceNumbers[4][8] {}; // per staff and voice of the measure: the document's voice (1-8)
     std::vector<juce::XmlElement*> m_scoreParts; // per track: its score-part

@@ -123,21 +123,42 @@ void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
         measure.createNewChildElement ("sound")->setAttribute ("tempo", quarterTempo);
         return;
     }
-    juce::XmlElement* direction = nullptr;
-    juce::XmlElement& metronome = XdDirection (measure, "metronome", &direction, "above");
-    metronome.setAttribute ("default-y", FormatTenths (tempo->GetVOffset() + 500, true));
-    const juce::String family = GetFontName (gFontNames, tempo->m_metroFont.index);
-    if (family.isNotEmpty())
-        metronome.setAttribute ("font-family", family);
-    metronome.setAttribute ("font-size", (int) tempo->m_metroFont.size);
-    if ((tempo->m_flags1 & CTempo::kHasParen) != 0)
-        metronome.setAttribute ("parentheses", "yes");
-    TextChild (metronome, "beat-unit", gXmlTypeNames[unit]);
-    if (dotted)
-        metronome.createNewChildElement ("beat-unit-dot");
-    TextChild (metronome, "per-minute", XdNumber (perMinute));
-    TextChild (*direction, "staff", "1");
-    direction->createNewChildElement ("sound")->setAttribute ("tempo", quarterTempo);
+    // the mark shows its text ("Allegro"), its metronome mark, or both: what it shows is written
+    const bool text = tempo->Has (CTempo::kShowText) && tempo->GetText().isNotEmpty();
+    juce::XmlElement& direction = *measure.createNewChildElement ("direction");
+    direction.setAttribute ("placement", "above");
+    // default-y: the top of what the mark shows first over the staff's top line in tenths (ten
+    // a space); the mark's offset counts from the middle line down to its baseline, a font's
+    // height lower
+    const auto height = [tempo] (const TFontInfo& font) { return (int) std::lround ((-tempo->GetVOffset() - 16 * font.size - 200) / 10.0); };
+    if (text)
+    {
+        juce::XmlElement& words = *direction.createNewChildElement ("direction-type")->createNewChildElement ("words");
+        words.setAttribute ("default-y", height (tempo->m_font));
+        const juce::String family = GetFontName (gFontNames, tempo->m_font.index);
+        if (family.isNotEmpty())
+            words.setAttribute ("font-family", family);
+        XdFontAttributes (words, tempo->m_font);
+        words.addTextElement (tempo->GetText());
+    }
+    if (tempo->Has (CTempo::kShowMetro) || ! text)
+    {
+        juce::XmlElement& metronome = *direction.createNewChildElement ("direction-type")->createNewChildElement ("metronome");
+        if (! text)
+            metronome.setAttribute ("default-y", height (tempo->m_metroFont));
+        const juce::String family = GetFontName (gFontNames, tempo->m_metroFont.index);
+        if (family.isNotEmpty())
+            metronome.setAttribute ("font-family", family);
+        metronome.setAttribute ("font-size", (int) tempo->m_metroFont.size);
+        if ((tempo->m_flags1 & CTempo::kHasParen) != 0)
+            metronome.setAttribute ("parentheses", "yes");
+        TextChild (metronome, "beat-unit", gXmlTypeNames[unit]);
+        if (dotted)
+            metronome.createNewChildElement ("beat-unit-dot");
+        TextChild (metronome, "per-minute", XdNumber (perMinute));
+    }
+    TextChild (direction, "staff", "1");
+    direction.createNewChildElement ("sound")->setAttribute ("tempo", quarterTempo);
 }
 
 void CMusicXMLWriter::WriteSegnoCoda (juce::XmlElement& measure, CBarItem* item)
@@ -237,6 +258,8 @@ void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)
     pedal.setAttribute ("default-y", FormatTenths (-s->m_vOffset - 75, true));
     if (s->GetClock() != m_position)
         TextChild (*direction, "offset", juce::String ((int64_t) (s->GetClock() - m_position) * m_clockDivisions));
+    if (s->GetStaff() != 0)
+        TextChild (*direction, "staff", juce::String (s->GetStaff() + 1));
 }
 
 int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)

@@ -308,8 +308,35 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
         // a meter the measure does not show (a free measure's length) stays unseen
         if ((m_pBar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0)
             time.setAttribute ("print-object", "no");
-        TextChild (time, "beats", juce::String (m_pBar->m_meter.topNum));
-        TextChild (time, "beat-type", juce::String (m_pBar->m_meter.botNum));
+        // a meter shown as its sign
+        if ((m_pBar->m_meter.flags & TMeter::kCutTime) != 0)
+            time.setAttribute ("symbol", "cut");
+        else if ((m_pBar->m_meter.flags & TMeter::kCommonTime) != 0)
+            time.setAttribute ("symbol", "common");
+        // a meter shown as its parts: "3+2" over one beat type, or fractions side by side
+        const TMeter& meter = m_pBar->m_meter;
+        int parts = 0, bottoms = 0;
+        while (parts < 3 && meter.compTop[parts] != 0)
+            bottoms += meter.compBot[parts++] != 0 ? 1 : 0;
+        if ((meter.flags & TMeter::kShowComp) != 0 && parts > 0 && meter.compBot[0] != 0 && (bottoms == 1 || bottoms == parts))
+        {
+            juce::StringArray tops;
+            for (int i = 0; i < parts; ++i)
+            {
+                tops.add (juce::String (meter.compTop[i]));
+                if (bottoms > 1 || i == parts - 1)
+                {
+                    TextChild (time, "beats", tops.joinIntoString ("+"));
+                    TextChild (time, "beat-type", juce::String (meter.compBot[bottoms > 1 ? i : 0]));
+                    tops.clear();
+                }
+            }
+        }
+        else
+        {
+            TextChild (time, "beats", juce::String (meter.topNum));
+            TextChild (time, "beat-type", juce::String (meter.botNum));
+        }
     }
     m_lastMeter = m_pBar->m_meter;
     const int staves = m_pTrack->GetNumStaves();
@@ -354,6 +381,9 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
     const int sounding = TrackSounding();
     if (m_measure == 0 && sounding != 0)
         WriteTranspose (need(), sounding);
+    // empty measures shown as one rest: the first of them says how many
+    if (m_pBar->m_multiBarAmount > 1)
+        TextChild (*need().createNewChildElement ("measure-style"), "multiple-rest", juce::String (m_pBar->m_multiBarAmount));
 }
 
 int CMusicXMLWriter::TrackSounding() const
@@ -376,15 +406,19 @@ void CMusicXMLWriter::WriteTranspose (juce::XmlElement& attributes, int sounding
 void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)
 {
     // a change at the measure's start is part of the measure's attributes, and one before the
-    // barline after the last note is the next measure's
+    // barline after the last note is the next measure's (it may keep clock 0: its slot tells),
+    // or in the last measure the end of its content
     const int clock = item->GetClock();
-    if (clock <= m_measureStart)
-        return;
-    if (item->GetStatus() == CLEF_OBJ && clock >= m_pBar->GetBarClocks() - 1 && m_measure + 1 < m_pScore->GetNumBars())
+    if (item->GetStatus() == CLEF_OBJ && (clock >= m_pBar->GetBarClocks() - 1 || (clock <= m_measureStart && item->GetSlot() > m_startSlot)))
     {
-        m_clefAhead[std::min (item->GetStaff(), 3)] = true;
+        if (m_measure + 1 < m_pScore->GetNumBars())
+            m_clefAhead[std::min (item->GetStaff(), 3)] = true;
+        else
+            m_endClefs.push_back (item);
         return;
     }
+    if (clock <= m_measureStart)
+        return;
     WriteMove (measure, clock - m_position);
     juce::XmlElement& attributes = *measure.createNewChildElement ("attributes");
     const int staff = std::min (item->GetStaff(), 3);

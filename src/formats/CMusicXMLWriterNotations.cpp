@@ -32,6 +32,16 @@ void CMusicXMLWriter::AddSlur (CTieType* slur)
 {
     CBarItem* start = m_pTrkBar->FindStartNote (slur);
     CBarItem* end = m_pTrkBar->FindEndNote (slur);
+    // a voice that crosses staves may end it on a note whose head shows on the other staff:
+    // the note of its voice at its end
+    if (CTrkBar* etb = end == nullptr ? m_pScore->GetTrkBar (m_part, m_measure + slur->GetEndBar()) : nullptr)
+        for (CBarItem* it = etb->GetFirstItem(); it != nullptr && ! it->IsEOB() && end == nullptr; it = it->NextItem())
+            if (! it->IsDeleted() && it->IsNote() && ! it->IsGrace() && it->GetVoice() == slur->GetVoice() && it->GetSlot() == slur->GetEndSlot())
+                end = it;
+    // a slur without a note to end at would keep its number to the part's end, and the
+    // slurs after it would find none free
+    if (end == nullptr)
+        return;
     m_slurs.push_back ({ slur, start, end });
     m_slurNumbers.push_back (0);
 }
@@ -39,17 +49,21 @@ void CMusicXMLWriter::AddSlur (CTieType* slur)
 void CMusicXMLWriter::WriteSlurs (juce::XmlElement& note, CRawNote* n)
 {
     // stops first: a note that ends one slur and starts the next may reuse its number; the
-    // entries' notes decide (the note's link bits may lag behind its slurs)
-    for (size_t i = 0; i < m_slurs.size(); ++i)
-            if (m_slurs[i].end == n && m_slurNumbers[i] != 0)
-            {
-                juce::XmlElement& slur = *Notations (note).createNewChildElement ("slur");
-                slur.setAttribute ("number", m_slurNumbers[i]);
-                slur.setAttribute ("type", "stop");
-                m_slurs.erase (m_slurs.begin() + (std::ptrdiff_t) i);
-                m_slurNumbers.erase (m_slurNumbers.begin() + (std::ptrdiff_t) i);
-                break;
-            }
+    // entries' notes decide (the note's link bits may lag behind its slurs). Every slur that
+    // ends here stops, two between the same notes among them.
+    for (size_t i = 0; i < m_slurs.size();)
+    {
+        if (m_slurs[i].end != n || m_slurNumbers[i] == 0)
+        {
+            ++i;
+            continue;
+        }
+        juce::XmlElement& slur = *Notations (note).createNewChildElement ("slur");
+        slur.setAttribute ("number", m_slurNumbers[i]);
+        slur.setAttribute ("type", "stop");
+        m_slurs.erase (m_slurs.begin() + (std::ptrdiff_t) i);
+        m_slurNumbers.erase (m_slurNumbers.begin() + (std::ptrdiff_t) i);
+    }
     for (size_t i = 0; i < m_slurs.size(); ++i)
         if (m_slurs[i].start == n && m_slurNumbers[i] == 0 && m_slurs[i].end != n)
         {

@@ -336,8 +336,18 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     }
     // time left empty at the measure's end is written, or a reader takes the measure as short
     const int64_t end = (int64_t) m_pBar->GetBarClocks() * m_clockDivisions;
-    if (m_docPos < end && end - m_docPos >= m_clockDivisions)
+    if ((m_docPos < end && end - m_docPos >= m_clockDivisions) || ! m_endClefs.empty())
         MoveDocument (measure, end - m_docPos);
+    // the clefs after the last measure's notes
+    for (CBarItem* clef : m_endClefs)
+    {
+        int value = 0, key = 0;
+        const int staff = std::min (clef->GetStaff(), 3);
+        m_pTrkBar->FindClefAndKey (clef->GetSlot(), staff, &value, &key, nullptr);
+        AddClef (*measure.createNewChildElement ("attributes"), staff, value);
+        m_lastClef[staff] = value;
+    }
+    m_endClefs.clear();
 }
 
 void CMusicXMLWriter::MapVoices (int staves)
@@ -428,13 +438,15 @@ void CMusicXMLWriter::WriteItem (juce::XmlElement& measure, CBarItem* it, int, i
         case NOTE_OBJ: WriteNote (measure, static_cast<CRawNote*> (it)); break;
         case REST_OBJ:
         {
-            // A hidden rest only pads a voice, and so does a rest in time the voice has already
-            // written (a dotted breve has a breve's time in the score, the rest of its length
-            // after it, and is written whole): the document moves over the time instead. A
-            // clock's overlap is the rounding of tuplet positions.
+            // A rest in time the voice has already written only pads it (a dotted breve has a
+            // breve's time in the score, the rest of its length after it, and is written
+            // whole): the document moves over the time instead. A hidden rest is written as one
+            // not printed: a reader fills a voice's gap with rests it shows. A clock's overlap
+            // is the rounding of tuplet positions.
             auto* r = static_cast<CRawHead*> (it);
             const int end = r->GetClock() + (int) r->GetDuration();
-            if (! r->IsHidden() && ! (end <= m_position && r->GetClock() + 1 < m_position))
+            const bool written = r->GetClock() + 1 < m_position;
+            if (r->IsHidden() ? ! written : ! (end <= m_position && written))
                 WriteRest (measure, r);
             break;
         }
@@ -578,10 +590,12 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         }
         if (k == 0)
         {
+            // an unbeamed grace note ends no beam of the notes: the one of the note it leads
+            // into may already be taken
             if (n->HasBeam())
                 WriteBeam (note, n);
             else
-                m_pBeam = m_pGraceBeam = nullptr;
+                (grace ? m_pGraceBeam : m_pBeam) = nullptr;
             // a tremolo beam: the strokes its beam lines do not draw are the tremolo's marks
             if (n->HasTremoloBeam() && m_pBeam != nullptr && m_pBeam->Has (CBeam::kIsTremolo) && m_pBeam->m_tremoloNotes > 0
                 && ! m_beamNotes.empty() && ! m_beamNotes[0].empty())
@@ -634,6 +648,8 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
 
     m_bVoiceStarted = true;
     juce::XmlElement& note = *measure.createNewChildElement ("note");
+    if (r->IsHidden())
+        note.setAttribute ("print-object", "no");
     juce::XmlElement& rest = *note.createNewChildElement ("rest");
     TextChild (rest, "display-step", step);
     TextChild (rest, "display-octave", juce::String (std::clamp (octave, 0, 9)));
@@ -645,10 +661,9 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     WriteTimeModification (note, r);
     if (m_pTrack->GetNumStaves() > 1)
         TextChild (note, "staff", juce::String (staff + 1));
+    // a rest the beam passes over ends it no more than a rest it holds
     if (r->HasBeam())
         WriteBeam (note, r);
-    else
-        m_pBeam = m_pGraceBeam = nullptr;
     // a tuplet may begin or end on a rest, and a fermata stand over it
     WriteTuplets (note, r);
     for (int i = 0; i < r->GetNumMarks(); ++i)

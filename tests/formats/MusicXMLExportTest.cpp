@@ -11,6 +11,7 @@
 #include "formats/WriteMusicXMLFile.h"
 #include "app/TPreferences.h"
 #include "items/CRest.h"
+#include "score/TTitleItem.h"
 #include "score/TEditRequest.h"
 #include "score/TInsertRecord.h"
 #include <map>
@@ -19,13 +20,17 @@
 #include "items/CHarpPed.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
 #include "items/CTie.h"
+#include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "items/CEnding.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CTrack.h"
 #include "score/TLayoutContext.h"
+#include "score/TMeter.h"
 #include "score/TScoreFontSet.h"
 
 namespace
@@ -301,6 +306,37 @@ TEST_F (MusicXMLExport, MeasuresBarlinesAndEndings)
     EXPECT_FALSE (Children (Measure (*doc, 1, 4), "barline").empty());
 }
 
+// A repeat that closes the last measure is a repeat, not the final barline: it prints and plays,
+// and the export writes it in every part so that the piece reads back repeated.
+TEST_F (MusicXMLExport, RepeatClosingTheLastMeasureIsKept)
+{
+    const auto part = [] (const char* step) {
+        return "<measure number=\"1\">" + kQuarterAttr + N (step, 4, 1920, "whole") + "</measure>"
+               "<measure number=\"2\">" + N (step, 5, 1920, "whole")
+               + "<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/></barline></measure>";
+    };
+    auto s = Import (Parts ({ part ("C"), part ("E") }));
+    ASSERT_EQ (s->GetNumBars(), 2);
+    const auto repeats = [] (CScore& score) {
+        return juce::String ((int) score.GetBar (1)->HasEndRepeat()) + (score.GetBar (1)->GetRepeatJumper() != nullptr ? " jumper" : " none");
+    };
+    EXPECT_EQ (repeats (*s), "1 jumper");
+    auto doc = Export (*s);
+    for (int p = 0; p < 2; ++p)
+    {
+        SCOPED_TRACE (p);
+        const auto bars = Children (Measure (*doc, p, 2), "barline");
+        ASSERT_EQ (bars.size(), 1u);
+        EXPECT_EQ (bars[0]->getStringAttribute ("location"), "right");
+        EXPECT_EQ (Text (bars[0], "bar-style"), "light-heavy");
+        ASSERT_NE (bars[0]->getChildByName ("repeat"), nullptr);
+        EXPECT_EQ (bars[0]->getChildByName ("repeat")->getStringAttribute ("direction"), "backward");
+    }
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (repeats (*again), "1 jumper");
+}
+
 TEST_F (MusicXMLExport, TwoStavesAndTablature)
 {
     const juce::String piano = "<measure number=\"1\"><attributes><divisions>480</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
@@ -506,9 +542,8 @@ const TDocumentRule kLayoutRules[] = {
       "item offsets: default-x, default-y and relative-x are tenths" },
     { "Staff", { "distance", "dynamicOffsets", "lyricOffsets" }, "staff distances and the lines' heights below the staff" },
     { "*", { "repelHOffset", "repelVOffset" }, "texts at one place are stacked by the layout, again on reading" },
-    { "Track", { "abbr" }, "no part-abbreviation is written" },
-    { "Settings", { "showAbbr" }, "no part-abbreviation is written: nothing to show" },
-    { "Tempo", { "showText", "showMetro", "font", "metroText", "valueText" }, "the tempo mark is written as its metronome only" },
+    { "Tempo", { "font", "valueText" },
+      "a mark that shows its metronome only has no words to carry its text font, nor is the text after the equals sign written" },
     { "Settings", { "lineBreak" },
       "every system's start is written as a new system and read back as a forced break (where systems begin is compared in the systems)" },
     { "GuitarFrame", { "alwaysShow", "fretPos" }, "a chord symbol is written as its root, kind and bass, without its frame diagram" },
@@ -632,9 +667,9 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
     const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
     for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
         if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise")
-            // marks the import reads that the export does not write yet: multi-measure rests,
-            // additive meters, hidden tuplets, two-note tremolos, rest fermatas, fingerings, and
-            // chord kinds whose library names are no MusicXML kinds
+            // marks the import reads that the export does not write yet: hidden tuplets,
+            // two-note tremolos, rest fermatas, fingerings, and chord kinds whose library names
+            // are no MusicXML kinds
             && ! entry.getFile().isAChildOf (fixtures.getChildFile ("musicxml/imported")))
             files.push_back (entry.getFile());
     std::sort (files.begin(), files.end());
@@ -661,7 +696,8 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // with a tuplet element, so it reads back as a tuplet item of its own.
         if (file.getFileName() == "beamed-tuplets.musicxml")
             continue;
-        // Credits become page texts, which the export does not write.
+        // The copyright line at the foot of their first page is the score's copyright text,
+        // whose font and place the export does not write.
         if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml")
             continue;
         // Tempo words too long for their tempo mark print as a system text, which the export
@@ -1396,6 +1432,385 @@ TEST_F (MusicXMLExport, TrailingGapIsWrittenForward)
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (MeasureFlow (Measure (*second, 0, 1)).joinIntoString (","), flow.joinIntoString (","));
+}
+
+// Rests not printed (a gap inside a voice, a second voice entering late) are written as rests
+// not printed, in their voices: a reader shows the rests it makes for a gap, so a move over the
+// time would read back as printed rests.
+TEST_F (MusicXMLExport, HiddenRestsStayHidden)
+{
+    const juce::String hidden = "<note print-object=\"no\"><rest/><duration>%d</duration><voice>%v</voice><type>%t</type></note>";
+    const auto rest = [&hidden] (int duration, int voice, const char* type) {
+        return hidden.replace ("%d", juce::String (duration)).replace ("%v", juce::String (voice)).replace ("%t", type);
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 480, "quarter") + rest (480, 1, "quarter")
+                              + N ("E", 5, 960, "half") + "<backup><duration>1920</duration></backup>" + rest (960, 2, "half")
+                              + N ("G", 4, 960, "half", {}, {}, 2) + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // voice, clock and whether it shows, of every rest
+    const auto rests = [] (CScore& score) {
+        juce::StringArray out;
+        for (CRest* r : TrackItems<CRest> (score, REST_OBJ))
+            out.add (juce::String (r->GetVoice()) + "@" + juce::String (r->GetClock()) + (r->IsHidden() ? " hidden" : " shown"));
+        out.sort (false);
+        return out.joinIntoString (", ");
+    };
+    ASSERT_EQ (rests (*s), "0@480 hidden, 1@0 hidden");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto* m1 = Measure (*doc, 0, 1);
+    ASSERT_NE (m1, nullptr);
+    EXPECT_TRUE (Children (m1, "forward").empty());
+    juce::StringArray written;
+    for (auto* note : Children (m1, "note"))
+        if (note->getChildByName ("rest") != nullptr)
+            written.add (Text (note, "voice") + " " + Text (note, "duration") + " " + note->getStringAttribute ("print-object", "shown"));
+    const double perClock = All (*doc, "divisions").at (0)->getAllSubText().getDoubleValue() / 480;
+    const auto d = [perClock] (int clocks) { return juce::String ((int) std::lround (clocks * perClock)); };
+    EXPECT_EQ (written.joinIntoString (", "), "1 " + d (480) + " no, 2 " + d (960) + " no");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (rests (*again), rests (*s));
+    EXPECT_EQ (Notes (*again, 0).size(), 3u);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
+
+// Every slur of the score is written with a start and a stop, and reads back: two slurs between
+// the same notes, and a slur of a voice on the lower staff that ends on a note it puts on the
+// upper one. A slur left open would keep its number, and the slurs after it would find none.
+TEST_F (MusicXMLExport, EverySlurIsWrittenAndClosed)
+{
+    const juce::String n = "<note><pitch><step>%s</step><octave>%o</octave></pitch><duration>1</duration><voice>%v</voice><type>quarter</type>"
+                           "<staff>%f</staff>%n</note>";
+    const auto note = [&n] (const char* step, int octave, int voice, int staff, const juce::String& slurs = {}) {
+        return n.replace ("%s", step).replace ("%o", juce::String (octave)).replace ("%v", juce::String (voice)).replace ("%f", juce::String (staff))
+            .replace ("%n", slurs.isEmpty() ? juce::String() : "<notations>" + slurs + "</notations>");
+    };
+    const auto slur = [] (const char* type, int number) {
+        return "<slur type=\"" + juce::String (type) + "\" number=\"" + juce::String (number) + "\"/>";
+    };
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                              "<line>4</line></clef></attributes>";
+    const juce::String rest4 = "<note><rest/><duration>4</duration><voice>1</voice><type>whole</type><staff>1</staff></note><backup><duration>4</duration></backup>";
+    // eight measures of the case: more slurs than the numbers a part may hold open at once
+    const auto repeated = [&] (const juce::String& measure) {
+        juce::String out;
+        for (int m = 1; m <= 8; ++m)
+            out << "<measure number=\"" << m << "\">" << (m == 1 ? attr : juce::String()) << measure << "</measure>";
+        return out;
+    };
+    struct TCase
+    {
+        const char* name;
+        juce::String measures;
+    };
+    const TCase cases[] = {
+        { "two between the same notes",
+          repeated (rest4 + note ("C", 3, 2, 2, slur ("start", 1) + slur ("start", 2)) + note ("D", 3, 2, 2) + note ("E", 3, 2, 2, slur ("stop", 1) + slur ("stop", 2))
+                    + note ("F", 3, 2, 2)) },
+        { "ending on the other staff",
+          repeated (rest4 + note ("C", 3, 2, 2, slur ("start", 1)) + note ("D", 3, 2, 2) + note ("E", 4, 2, 1, slur ("stop", 1)) + note ("F", 3, 2, 2)) },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Import (Parts ({ c.measures }), juce::String (c.name).replace (" ", "-") + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        const auto slurs = TrackItemsByBar<CTieType> (*s, SLUR_OBJ);
+        const size_t perMeasure = juce::String (c.name).startsWith ("two") ? 2 : 1;
+        ASSERT_EQ (slurs.size(), 8 * perMeasure);
+        auto doc = Export (*s, juce::String (c.name).replace (" ", "-") + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        for (int m = 1; m <= 8; ++m)
+        {
+            juce::StringArray types;
+            for (auto* e : All (*Measure (*doc, 0, m), "slur"))
+                types.add (e->getStringAttribute ("type"));
+            types.sort (false);
+            EXPECT_EQ (types.joinIntoString (","), perMeasure == 2 ? "start,start,stop,stop" : "start,stop") << "measure " << m;
+        }
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (TrackItemsByBar<CTieType> (*again, SLUR_OBJ).size(), slurs.size());
+    }
+}
+
+// A grace note without a beam before beamed notes, and a rest without one that a beam passes
+// over: the notes keep their beam.
+TEST_F (MusicXMLExport, UnbeamedGraceAndRestKeepTheBeamOfTheNotes)
+{
+    const auto beam = [] (const char* value) { return "<beam number=\"1\">" + juce::String (value) + "</beam>"; };
+    const juce::String grace = "<note><grace slash=\"yes\"/><pitch><step>E</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>";
+    const juce::String rest = "<note><rest/><duration>120</duration><voice>1</voice><type>16th</type></note>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + grace
+                              + N ("D", 5, 240, "eighth").replace ("</type>", "</type>" + beam ("begin"))
+                              + N ("C", 5, 240, "eighth").replace ("</type>", "</type>" + beam ("end")) + N ("B", 4, 960, "half")
+                              + N ("A", 4, 240, "eighth").replace ("</type>", "</type>" + beam ("begin")) + rest
+                              + N ("G", 4, 120, "16th").replace ("</type>", "</type>" + beam ("end")) + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (CountItems (*s, 0, BEAM_OBJ), 2);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* note : Children (Measure (*doc, 0, 1), "note"))
+        written.add ((note->getChildByName ("grace") != nullptr ? "grace " : note->getChildByName ("rest") != nullptr ? "rest " : "") + Text (note, "beam"));
+    EXPECT_EQ (written.joinIntoString (", "), "grace <none>, begin, end, <none>, begin, rest <none>, end");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (CountItems (*again, 0, BEAM_OBJ), 2);
+}
+
+// Empty measures shown as one rest are written as such, and read back as one rest again.
+TEST_F (MusicXMLExport, MultipleRestIsWritten)
+{
+    const juce::String rest = "<note><rest measure=\"yes\"/><duration>1920</duration><voice>1</voice></note>";
+    juce::String measures = "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 1920, "whole") + "</measure>";
+    for (int m = 2; m <= 5; ++m)
+        measures << "<measure number=\"" << m << "\">"
+                 << (m == 2 ? "<attributes><measure-style><multiple-rest>4</multiple-rest></measure-style></attributes>" : "") << rest << "</measure>";
+    measures << "<measure number=\"6\">" << N ("D", 5, 1920, "whole") << "</measure>";
+    auto s = Import (Parts ({ measures }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 6);
+    const auto amounts = [] (CScore& score) {
+        juce::StringArray out;
+        for (int b = 0; b < score.GetNumBars(); ++b)
+            out.add (juce::String (score.GetBar (b)->m_multiBarAmount));
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (amounts (*s), "0,4,0,0,0,0");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto styles = All (*doc, "multiple-rest");
+    ASSERT_EQ (styles.size(), 1u);
+    EXPECT_EQ (styles[0]->getAllSubText(), "4");
+    EXPECT_EQ (All (*Measure (*doc, 0, 2), "multiple-rest").size(), 1u);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (amounts (*again), amounts (*s));
+}
+
+// Pedal marks under the lower staff of a piano part are written for that staff and read back
+// there.
+TEST_F (MusicXMLExport, PedalMarksKeepTheirStaff)
+{
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                              "<line>4</line></clef></attributes>";
+    const auto pedal = [] (const char* type) {
+        return "<direction placement=\"below\"><direction-type><pedal type=\"" + juce::String (type)
+               + "\" line=\"no\"/></direction-type><staff>2</staff></direction>";
+    };
+    const auto lower = [] (const char* step) {
+        return "<note><pitch><step>" + juce::String (step) + "</step><octave>3</octave></pitch><duration>2</duration><voice>1</voice>"
+               "<type>half</type><staff>2</staff></note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + attr + pedal ("start") + lower ("C") + pedal ("stop") + lower ("G") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the staff of every pedal mark
+    const auto marks = [] (CScore& score) {
+        juce::StringArray out;
+        for (CBarItem* it : TrackItems<CBarItem> (score, SYMBOL_OBJ))
+            out.add (juce::String (it->GetStaff()));
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (marks (*s), "1,1");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* direction : All (*doc, "direction"))
+        if (const auto pedal = All (*direction, "pedal"); ! pedal.empty())
+            written.add (pedal[0]->getStringAttribute ("type") + " " + Text (direction, "staff"));
+    EXPECT_EQ (written.joinIntoString (", "), "start 2, stop 2");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (marks (*again), marks (*s));
+}
+
+// A clef change after the last note of the piece, on the lower staff, is written after the
+// notes of the last measure.
+TEST_F (MusicXMLExport, ClefAfterTheLastNoteIsWritten)
+{
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                              "<line>4</line></clef></attributes>";
+    const auto notes = [] (const char* step) {
+        return "<note><pitch><step>" + juce::String (step) + "</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type>"
+               "<staff>1</staff></note><backup><duration>4</duration></backup><note><pitch><step>" + juce::String (step)
+               + "</step><octave>3</octave></pitch><duration>4</duration><voice>5</voice><type>whole</type><staff>2</staff></note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + attr + notes ("C") + "</measure><measure number=\"2\">" + notes ("D")
+                              + "<attributes><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes></measure>" }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 2);
+    ASSERT_EQ (CountItems (*s, 0, CLEF_OBJ), 1);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto* last = Measure (*doc, 0, 2);
+    ASSERT_NE (last, nullptr);
+    const juce::StringArray tags = ChildTags (*last);
+    ASSERT_GT (tags.size(), 1);
+    EXPECT_EQ (tags[tags.size() - 1], "attributes") << tags.joinIntoString (",");
+    const auto clefs = All (*last, "clef");
+    ASSERT_EQ (clefs.size(), 1u);
+    EXPECT_EQ (clefs[0]->getStringAttribute ("number"), "2");
+    EXPECT_EQ (Text (clefs[0], "sign"), "G");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (CountItems (*again, 0, CLEF_OBJ), 1);
+}
+
+// A tempo mark is written as what it shows, its words, its metronome mark or both, and reads
+// back showing the same at the same height (to the file's tenth of a space).
+TEST_F (MusicXMLExport, TempoMarksKeepTheirWords)
+{
+    const juce::String metronome = "<metronome><beat-unit>quarter</beat-unit><per-minute>112</per-minute></metronome>";
+    struct TCase
+    {
+        const char* name;
+        juce::String types;
+        const char* shown;
+    };
+    const TCase cases[] = {
+        { "words", "<direction-type><words default-y=\"40\" font-weight=\"bold\" font-size=\"12\">M\xc3\xa4\xc3\x9fig</words></direction-type>", "text" },
+        { "metronome", "<direction-type>" + metronome + "</direction-type>", "metronome" },
+        { "both", "<direction-type><words default-y=\"30\" font-size=\"12\">Allegro</words></direction-type><direction-type>" + metronome + "</direction-type>",
+          "text metronome" },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + "<direction placement=\"above\">" + c.types
+                                  + "<sound tempo=\"112\"/></direction>" + N ("C", 5, 1920, "whole") + "</measure>" }),
+                         juce::String (c.name) + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        // what each tempo mark shows, its figure and its height
+        const auto tempos = [] (CScore& score) {
+            juce::StringArray out;
+            for (CScoreItem* it = nullptr; score.GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+            {
+                const auto* t = static_cast<const CTempo*> (it);
+                juce::StringArray shown;
+                if (t->Has (CTempo::kShowText))
+                    shown.add ("text");
+                if (t->Has (CTempo::kShowMetro))
+                    shown.add ("metronome");
+                out.add (shown.joinIntoString (" ") + " '" + t->GetText() + "' " + juce::String (t->GetValue()) + " at "
+                         + juce::String (std::lround (t->GetVOffset() / 10.0)));
+            }
+            return out.joinIntoString ("; ");
+        };
+        const juce::String first = tempos (*s);
+        ASSERT_TRUE (first.startsWith (juce::String (c.shown) + " '")) << first;
+        auto doc = Export (*s, juce::String (c.name) + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (tempos (*again), first);
+    }
+}
+
+// A meter shown as a sign or as its parts is written so, and reads back showing the same.
+TEST_F (MusicXMLExport, MetersKeepHowTheyAreShown)
+{
+    struct TCase
+    {
+        const char* name;
+        juce::String time;
+        const char* written; // the time element's symbol and its beats and beat types
+        int clocks;
+    };
+    const TCase cases[] = {
+        { "cut time", "<time symbol=\"cut\"><beats>2</beats><beat-type>2</beat-type></time>", "cut 2/2", 1920 },
+        { "common time", "<time symbol=\"common\"><beats>4</beats><beat-type>4</beat-type></time>", "common 4/4", 1920 },
+        { "additive", "<time><beats>3+2</beats><beat-type>8</beat-type></time>", " 3+2/8", 1200 },
+        { "two fractions", "<time><beats>3</beats><beat-type>8</beat-type><beats>2</beats><beat-type>4</beat-type></time>", " 3/8 2/4", 1680 },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String attr = "<attributes><divisions>480</divisions><key><fifths>0</fifths></key>" + c.time
+                                  + "<clef><sign>G</sign><line>2</line></clef></attributes>";
+        auto s = Import (Parts ({ "<measure number=\"1\">" + attr + "<note><rest measure=\"yes\"/><duration>" + juce::String (c.clocks)
+                                  + "</duration><voice>1</voice></note></measure>" }),
+                         juce::String (c.name).replace (" ", "-") + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        const auto shown = [] (CScore& score) {
+            const TMeter& m = score.GetBar (0)->m_meter;
+            return juce::String (m.topNum) + "/" + juce::String (m.botNum) + " flags " + juce::String (m.flags & (TMeter::kCommonTime | TMeter::kCutTime | TMeter::kShowMain | TMeter::kShowComp))
+                   + " parts " + juce::String (m.compTop[0]) + "," + juce::String (m.compTop[1]) + "," + juce::String (m.compTop[2]) + " over "
+                   + juce::String (m.compBot[0]) + "," + juce::String (m.compBot[1]) + "," + juce::String (m.compBot[2]);
+        };
+        ASSERT_EQ (s->GetBar (0)->GetBarClocks(), c.clocks) << shown (*s);
+        auto doc = Export (*s, juce::String (c.name).replace (" ", "-") + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        const auto times = All (*doc, "time");
+        ASSERT_EQ (times.size(), 1u);
+        juce::String written = times[0]->getStringAttribute ("symbol") + " ";
+        juce::StringArray fractions;
+        for (auto* b : Children (times[0], "beats"))
+            fractions.add (b->getAllSubText());
+        int i = 0;
+        for (auto* t : Children (times[0], "beat-type"))
+            if (i < fractions.size())
+                fractions.set (i, fractions[i] + "/" + t->getAllSubText()), ++i;
+        EXPECT_EQ (written + fractions.joinIntoString (" "), c.written);
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (shown (*again), shown (*s));
+    }
+}
+
+// The first page's texts (title, composer, a dedication) are written as credits and read back
+// where they stood (to the tenths the file counts in), in their order; the copyright line at the
+// foot, the score's copyright text, is written as the rights and read back as the same text.
+TEST_F (MusicXMLExport, PageTextsAreWrittenAsCredits)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/marks/credits.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    struct TText
+    {
+        juce::String text;
+        int align, h, v;
+    };
+    const auto texts = [] (CScore& score) {
+        std::vector<TText> out;
+        for (int i = 0; i < score.GetNumPageItems(); ++i)
+            if (CScoreItem* it = score.GetPageItem (i); it != nullptr && ! it->IsDeleted() && it->GetStatus() == PAGETEXT_OBJ)
+            {
+                const auto* t = static_cast<const CText*> (it);
+                out.push_back ({ t->GetText(), t->m_align, t->m_hOffset, t->m_vOffset });
+            }
+        return out;
+    };
+    const auto first = texts (*s);
+    ASSERT_EQ (first.size(), 5u);
+    const auto copyright = [] (CScore& score) {
+        TTitleItem item;
+        score.GetTitleItem (3, &item);
+        return TTitleItem::GetLine (item, 0);
+    };
+    EXPECT_EQ (copyright (*s), "Copyright line at the foot");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (All (*doc, "credit-words").size(), 5u);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (copyright (*again), "Copyright line at the foot");
+    const auto second = texts (*again);
+    ASSERT_EQ (second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        SCOPED_TRACE (first[i].text);
+        EXPECT_EQ (second[i].text, first[i].text);
+        EXPECT_EQ (second[i].align, first[i].align);
+        EXPECT_NEAR (second[i].h, first[i].h, 10);
+        EXPECT_NEAR (second[i].v, first[i].v, 10);
+    }
 }
 
 // A voice with notes on two staves, and chords whose heads lie on both: each staff's notes are
