@@ -86,6 +86,56 @@ void FillPages (const TLayoutContext& lc, CScore& s)
             page->FillToFoot (lc);
     }
 }
+
+// Systems that cannot hold their measures' least widths (notes and syllables measured) are
+// broken again rather than squeezed, where their justification found them overfull. A system
+// the file ends with a break is split evenly; one the system pass broke keeps the measures
+// that fit, the rest flow on into the next. Says whether a break was added.
+bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s)
+{
+    bool added = false;
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        const CLine* line = s.GetLine (l);
+        if (line == nullptr || line->m_bOverfull == 0 || line->m_numBars < 2)
+            continue;
+        const int sp = line->m_maxSpacing;
+        const int room = line->m_width - line->m_indent - MulDiv (line->m_rightEdgeGap, sp, 100);
+        std::vector<int> widths;
+        int total = 0;
+        for (int i = 0; i < line->m_numBars; ++i)
+        {
+            const CBar* b = s.GetBar (line->m_firstBar + i);
+            widths.push_back (b == nullptr || b->IsHidden() ? 0 : MulDiv (b->GetMinWidth (lc), sp, 100));
+            total += widths.back();
+        }
+        if (room <= 0 || total <= room)
+            continue;
+        const CBar* end = s.GetBar (line->m_firstBar + line->m_numBars - 1);
+        const bool given = end == nullptr || end->m_lineBreak != 0 || end->IsLast();
+        const int parts = given ? (total + room - 1) / room : 2;
+        const int target = given ? (total + parts - 1) / parts : room;
+        int acc = 0;
+        for (int i = 0; i + 1 < line->m_numBars; ++i)
+        {
+            acc += widths[(size_t) i];
+            const int next = widths[(size_t) i + 1];
+            // the next measure goes on when it would pass the room, or when most of it lies
+            // beyond an even share
+            if (acc + next <= room && (! given || acc + next / 2 <= target))
+                continue;
+            if (CBar* b = s.GetBar (line->m_firstBar + i); b != nullptr && b->m_lineBreak == 0)
+            {
+                b->m_lineBreak = 2;
+                added = true;
+            }
+            acc = 0;
+            if (! given)
+                break;
+        }
+    }
+    return added;
+}
 } // namespace
 
 CMusicXMLReader::CMusicXMLReader()
@@ -789,11 +839,13 @@ int CMusicXMLReader::FormatScore()
     else
         s.ApplySystemBreaks (Layout(), false, { numBars });
     // the systems as broken, then again when the measures' own widths (notes and syllables
-    // measured) no longer fit them
-    for (int pass = 0; pass < 2; ++pass)
+    // measured) no longer fit them, then once more for each round of systems still overfull
+    for (int pass = 0; pass < 4; ++pass)
     {
-        if (pass == 1)
+        if (pass > 0)
         {
+            if (pass > 1 && ! BreakOverfullSystems (Layout(), s))
+                break;
             std::vector<int> before, counts;
             for (int l = 0; l < s.GetLineCount(); ++l)
                 before.push_back (s.GetLine (l)->m_numBars);
@@ -801,7 +853,11 @@ int CMusicXMLReader::FormatScore()
             for (int l = 0; l < s.GetLineCount(); ++l)
                 counts.push_back (s.GetLine (l)->m_numBars);
             if (counts == before)
+            {
+                if (pass == 1)
+                    continue; // laid out as they stand
                 break;
+            }
         }
         if (const int rc = LayOutSystems(); rc != 0)
             return rc;

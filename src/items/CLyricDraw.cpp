@@ -274,19 +274,23 @@ TRect CLyric::GetRect (const TItemPlace& at)
     return { p.left, p.y - (int) fm.ascent, p.end - p.left, (int) (fm.ascent + fm.descent) };
 }
 
-int LyricSpacingWidth (const TLayoutContext& lc, const CStaff* staff, const CLyric& l)
+int LyricSpacingWidth (const TLayoutContext& lc, int spaceUnits, const CLyric& l)
 {
+    // a font's point counts sixteen page units, at every zoom and in print
+    constexpr float kPageUnitsPerPoint = 16.0f;
     CArtist* const artist = lc.artist;
-    if (artist == nullptr || (staff == nullptr && lc.score == nullptr))
+    if (artist == nullptr || spaceUnits <= 0)
         return 0;
+    TFontInfo f = l.m_font;
+    if (f.size == 0)
+        f = ScoreFont (lc.score, TScoreFontSet::kLyric);
     TMeasuring measuring (artist);
     artist->PushFont();
-    SelectLyricFont (*artist, lc.score, l);
-    const int pixels = artist->GetStrWidth (l.GetText());
+    // measured at one pixel per page unit: the view's size is rounded to whole pixels
+    artist->SetFont (f.index, f.style, (float) f.size * kPageUnitsPerPoint);
+    const int width = artist->GetStrWidth (l.GetText());
     artist->PopFont();
-    // pixels of one staff space; a measure not yet in a system takes the score's
-    const float space = staff != nullptr ? staff->GetSpaceSize (lc.score, 0) : lc.score->PageToScreen (100.0f);
-    return space > 0.0f ? (int) std::ceil ((float) pixels * 100.0f / space) : 0;
+    return width > 0 ? (int) std::ceil ((float) width * 100.0f / (float) spaceUnits) : 0;
 }
 
 bool CLyric::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& info)

@@ -8,7 +8,9 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
 #include "score/LyricLines.h"
 #include "score/CTrack.h"
 #include "items/CGuitarFrame.h"
@@ -170,12 +172,12 @@ bool LeftAligned (const CLyric* l)
 
 // Room the syllables of one verse need around their notes, raised in the working copy: a
 // syllable wider than the room between its neighbours widens the entries around it.
-void SpaceVerse (const TLayoutContext& lc, const CStaff* staff, TSpacingEntry* copy, int count, CLyric* const* lyrics,
+void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, int count, CLyric* const* lyrics,
                  int numLyrics, int leftGap)
 {
     int widths[kMaxLyrics];
     for (int i = 0; i < numLyrics; ++i)
-        widths[i] = LyricSpacingWidth (lc, staff, *lyrics[i]);
+        widths[i] = LyricSpacingWidth (lc, spaceUnits, *lyrics[i]);
     TSpacingEntry saved[kWorkEntries];
     std::memcpy (saved, copy, sizeof (TSpacingEntry) * (size_t) count);
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -410,6 +412,10 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                     copy[k].width = (int16_t) std::max<int> (copy[k].width, need);
                 }
                 const int leftGap = bar != nullptr ? bar->m_leftGap : 0;
+                // the page units of the space the system's justification scales the spacing by
+                const int spaceUnits = chain.line != nullptr && chain.line->m_maxSpacing > 0 ? chain.line->m_maxSpacing
+                                       : chain.staff != nullptr                              ? (int) chain.staff->GetSpacing()
+                                                                                             : 100;
                 for (int verse = 0; verse < CLyric::kNumVerses; ++verse)
                 {
                     if (! verseUsed[verse])
@@ -420,7 +426,7 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                         if (lyrics[i]->GetVerse() == verse)
                             ofVerse[n++] = lyrics[i];
                     if (n > 0)
-                        SpaceVerse (lc, chain.staff, copy, work, ofVerse, n, leftGap);
+                        SpaceVerse (lc, spaceUnits, copy, work, ofVerse, n, leftGap);
                     for (int i = 0; i < work; ++i)
                     {
                         table[i].width = std::max (table[i].width, copy[i].width);

@@ -5,10 +5,10 @@ class CLyric;
 class CStaff;
 struct TLayoutContext;
 
-// Width of a syllable's text in hundredths of a staff space of staff, for the measure's
-// spacing, measured with the context's artist; a measure not yet in a system (null staff)
-// takes the context score's staff space, and 0 without either. Message thread.
-int LyricSpacingWidth (const TLayoutContext& lc, const CStaff* staff, const CLyric& l);
+// Width of a syllable's text in hundredths of a staff space of spaceUnits page units (the
+// system's, which its justification scales the spacing by), measured with the context's
+// artist apart from the view's zoom; 0 without an artist. Message thread.
+int LyricSpacingWidth (const TLayoutContext& lc, int spaceUnits, const CLyric& l);
 
 // Stacks the texts of each staff that meet at one place (words, expressions, dynamics, tempo
 // marks), then lowers the lyric lines of each staff that has lyrics in the system, keeping their distances,

@@ -816,6 +816,28 @@ TEST_F (PrintedCollisionsTest, WideSyllablesBreakTheSystem)
     ExpectPicture (*s, DrawFirstPage (*s), "wide-lyrics", "musicxml/collisions");
 }
 
+// A system the file gives (five measures, then a new system) whose syllables need more room
+// than the system has: it is broken again rather than squeezed, the file's own break still
+// starts a system, and no syllable prints over its neighbour.
+TEST_F (PrintedCollisionsTest, AGivenSystemTooNarrowForItsSyllablesIsBrokenAgain)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/given-system-lyrics.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 7);
+    std::vector<int> starts;
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        starts.push_back (s->GetLine (l)->m_firstBar);
+    EXPECT_GT (starts.size(), 2u);
+    EXPECT_NE (std::find (starts.begin(), starts.end(), 5), starts.end()) << "the file's break";
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kLyric), 28);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "given-system-lyrics", "musicxml/collisions");
+}
+
 // Two words directions at one note stand one above the other over the staff.
 TEST_F (PrintedCollisionsTest, TwoWordsAtOnePlaceStack)
 {

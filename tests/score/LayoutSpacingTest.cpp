@@ -297,7 +297,8 @@ struct LyricSpacingTest : DrawingFixture
         std::vector<CLyric*> lyrics;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             lyrics.push_back (static_cast<CLyric*> (it));
-        return LyricSpacingWidth (Context(), ChainOf (*tb).staff, *lyrics.at ((size_t) i));
+        const CLine* line = ChainOf (*tb).line;
+        return LyricSpacingWidth (Context(), line != nullptr ? line->m_maxSpacing : 100, *lyrics.at ((size_t) i));
     }
     TLayoutContext Context()
     {
@@ -384,6 +385,31 @@ TEST_F (LyricSpacingTest, SyllablesAreMeasuredByTheContextsArtist)
     const auto t = MeasureSpacing (tb, { 0, 240 }, &lc);
     EXPECT_EQ (t[0].width, measured[0].width);
     EXPECT_EQ (t[1].lead, measured[1].lead);
+}
+
+// A syllable asks the spacing for the width it prints at, whatever zoom the layout runs at
+// (the view's font size is whole pixels), in hundredths of the space of the system it is in.
+TEST_F (LyricSpacingTest, ASyllablesWidthIsTheSameAtEveryZoomInTheSystemsSpace)
+{
+    Syllable (0, "meadows", false);
+    CLyric* lyric = nullptr;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+        lyric = static_cast<CLyric*> (it);
+    ASSERT_NE (lyric, nullptr);
+    const int zooms[] = { 50, 75, 100, 117, 133, 200 };
+    std::vector<int> widths;
+    for (int z : zooms)
+    {
+        score.m_zoomPct = (int16_t) z;
+        widths.push_back (LyricSpacingWidth (Context(), 100, *lyric));
+    }
+    ASSERT_EQ (widths.size(), 6u);
+    ASSERT_GT (widths[0], 200);
+    for (size_t i = 0; i < widths.size(); ++i)
+        EXPECT_NEAR (widths[i], widths[0], 1) << "zoom " << zooms[i];
+    // a system of smaller staves counts more of its spaces for the same words
+    const int small = LyricSpacingWidth (Context(), 84, *lyric);
+    EXPECT_NEAR (small, widths[0] * 100 / 84, 2);
 }
 
 // Notes whose slots are stale (each at the place the next one moves to, as after an edit that
