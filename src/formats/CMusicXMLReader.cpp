@@ -38,7 +38,7 @@ struct TImportScope
 // that clears a system above it. The page distances of earlier fillings are forgotten: every
 // system after the first takes one distance, the widest the systems were given, so that one
 // that stood first on a page does not stand closer under the one above when it no longer
-// starts a page.
+// starts a page. Each page's systems are then laid out on it.
 void FormatImportedPages (const TLayoutContext& lc, CScore& s)
 {
     int between = s.m_engraver.systemSpace;
@@ -53,6 +53,8 @@ void FormatImportedPages (const TLayoutContext& lc, CScore& s)
         line->m_bFirstOnPage = 0;
     }
     s.FormatPages (lc, false, false, nullptr);
+    for (int p = 0; p < s.GetPageCount(); ++p)
+        s.GetPage (p)->LayoutLines (lc);
 }
 
 // Room between the staves of each system for what they hold, as the automatic staff spacing
@@ -63,8 +65,6 @@ void SpaceStaves (const TLayoutContext& lc, CScore& s)
         for (int t = 0; t < s.GetNumTracks(); ++t)
             s.GetLine (l)->CalcStaffExtents (lc, t, false);
     FormatImportedPages (lc, s);
-    for (int p = 0; p < s.GetPageCount(); ++p)
-        s.GetPage (p)->LayoutLines (lc);
 }
 
 // Every page but the last is spread down to its foot: a page the file ends with a page break
@@ -636,6 +636,8 @@ void CMusicXMLReader::MarkShortMeasures()
 
 namespace
 {
+constexpr double kPointsToPageUnits = 1200.0 / 72.0;
+
 // The words of a text as a set, in lower case, whatever their spacing, punctuation and order
 // ("W.A. Mozart / J. Holzer" and "J. Holzer / W. A. Mozart" are the same words).
 std::vector<juce::String> CreditTokens (const juce::String& text)
@@ -671,12 +673,9 @@ bool Within (const std::vector<juce::String>& part, const std::vector<juce::Stri
 void CMusicXMLReader::PlaceCredits()
 {
     CScore& s = *m_pScore;
-    constexpr double kPointsToPageUnits = 1200.0 / 72.0;
     // in the laid-out page's units, which the print scale makes larger or smaller than the paper's
     const int paperW = s.GetPageWidth (false), paperH = s.GetPageHeight (false);
     const TFontInfo pageFont = s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kPage];
-    double prevLeft = 0, prevBottom = 0, prevWidth = 0;
-    std::vector<juce::Rectangle<double>> placed;
     for (const TXmlCredit& c : m_credits)
     {
         const juce::String text = c.text.trim();
@@ -695,11 +694,12 @@ void CMusicXMLReader::PlaceCredits()
         const double lineHeight = f.getHeight() * kPointsToPageUnits;
         const double height = lineHeight * lines.size();
         double x = s.ToLayoutUnits (Convert (c.x)), y = paperH - s.ToLayoutUnits (Convert (c.y));
-        if (c.follows)
+        if (c.follows && ! m_creditBoxes.empty())
         {
             // under the text before it, aligned with it as the file's one block would be
-            x = c.halign == 1 ? prevLeft + prevWidth / 2 : c.halign == 2 ? prevLeft + prevWidth : prevLeft;
-            y = prevBottom;
+            const TCreditBox& prev = m_creditBoxes.back();
+            x = c.halign == 1 ? (prev.left + prev.right) / 2 : c.halign == 2 ? prev.right : prev.left;
+            y = prev.bottom;
         }
         double left = c.halign == 1 ? x - width / 2 : c.halign == 2 ? x - width : x;
         double top = c.valign == 0 ? y : c.valign == 1 ? y - height / 2 : c.valign == 2 ? y - height : y - f.getAscent() * kPointsToPageUnits;
@@ -709,23 +709,18 @@ void CMusicXMLReader::PlaceCredits()
         // Our fonts are not the file's: a credit that then meets one placed before it moves
         // away from the page's middle (down from the head, up from the foot) until it is clear.
         const bool upper = top + height / 2 < paperH / 2.0;
-        for (size_t tries = 0; tries <= placed.size(); ++tries)
+        for (size_t tries = 0; tries <= m_creditBoxes.size(); ++tries)
         {
-            const juce::Rectangle<double> box (left, top, width, height);
-            const auto hit = std::find_if (placed.begin(), placed.end(), [&box] (const auto& other) {
-                const auto common = other.getIntersection (box);
-                return common.getWidth() > 1.0 && common.getHeight() > 1.0;
+            const auto hit = std::find_if (m_creditBoxes.begin(), m_creditBoxes.end(), [&] (const TCreditBox& other) {
+                return std::min (other.right, left + width) - std::max (other.left, left) > 1.0
+                       && std::min (other.bottom, top + height) - std::max (other.top, top) > 1.0;
             });
-            if (hit == placed.end())
+            if (hit == m_creditBoxes.end())
                 break;
-            top = upper ? hit->getBottom() : hit->getY() - height;
+            top = upper ? hit->bottom : hit->top - height;
         }
         top = std::clamp (top, 0.0, std::max (0.0, paperH - height));
-        placed.emplace_back (left, top, width, height);
         m_creditBoxes.push_back ({ left, top, left + width, top + height });
-        prevLeft = left;
-        prevWidth = width;
-        prevBottom = top + height;
         // A line centred at the foot of the first page is its copyright line: the score's
         // copyright text keeps the systems above it, where a page text would let the last
         // one print over it.
@@ -840,24 +835,26 @@ int CMusicXMLReader::FormatScore()
         s.ApplySystemBreaks (Layout(), false, { numBars });
     // the systems as broken, then again when the measures' own widths (notes and syllables
     // measured) no longer fit them, then once more for each round of systems still overfull
-    for (int pass = 0; pass < 4; ++pass)
+    if (const int rc = LayOutSystems(); rc != 0)
+        return rc;
+    const auto systemSizes = [&s] {
+        std::vector<int> sizes;
+        for (int l = 0; l < s.GetLineCount(); ++l)
+            sizes.push_back (s.GetLine (l)->m_numBars);
+        return sizes;
+    };
+    for (int round = 0; round < 3; ++round)
     {
-        if (pass > 0)
+        if (round > 0 && ! BreakOverfullSystems (Layout(), s))
+            break;
+        const auto before = systemSizes();
+        s.FormatSystems (Layout(), false, false, 0, nullptr);
+        // nothing moved: laid out as they stand (the first round still looks for overfull ones)
+        if (systemSizes() == before)
         {
-            if (pass > 1 && ! BreakOverfullSystems (Layout(), s))
-                break;
-            std::vector<int> before, counts;
-            for (int l = 0; l < s.GetLineCount(); ++l)
-                before.push_back (s.GetLine (l)->m_numBars);
-            s.FormatSystems (Layout(), false, false, 0, nullptr);
-            for (int l = 0; l < s.GetLineCount(); ++l)
-                counts.push_back (s.GetLine (l)->m_numBars);
-            if (counts == before)
-            {
-                if (pass == 1)
-                    continue; // laid out as they stand
-                break;
-            }
+            if (round == 0)
+                continue;
+            break;
         }
         if (const int rc = LayOutSystems(); rc != 0)
             return rc;
@@ -870,8 +867,6 @@ int CMusicXMLReader::FormatScore()
     if (CLine* first = s.GetLine (0); first != nullptr && m_creditsBottom > 0)
         first->SetVOffset (std::max (first->GetVOffset(), m_creditsBottom - s.GetTopMargin (false) + 700));
     FormatImportedPages (Layout(), s);
-    for (int p = 0; p < s.GetPageCount(); ++p)
-        s.GetPage (p)->LayoutLines (Layout());
     KeepFirstSystemBelowTitles();
     if (const int rc = FitSystemsToPages(); rc != 0)
         return rc;
@@ -901,7 +896,6 @@ void CMusicXMLReader::KeepFirstSystemBelowTitles()
     const CPage* page = s.GetPage (0);
     if (first == nullptr || page == nullptr || first->GetFirstVisibleStaff() < 0)
         return;
-    constexpr double kPointsToPageUnits = 1200.0 / 72.0;
     const auto linesHeight = [&s] (int kind) {
         TTitleItem item;
         s.GetTitleItem (kind, &item);
@@ -936,8 +930,6 @@ void CMusicXMLReader::KeepFirstSystemBelowTitles()
         return;
     first->SetVOffset (first->GetVOffset() + over);
     FormatImportedPages (Layout(), s);
-    for (int p = 0; p < s.GetPageCount(); ++p)
-        s.GetPage (p)->LayoutLines (Layout());
 }
 
 int CMusicXMLReader::FitSystemsToPages()
@@ -978,8 +970,6 @@ int CMusicXMLReader::FitSystemsToPages()
         if (const int rc = LayOutSystems(); rc != 0)
             return rc;
         FormatImportedPages (Layout(), s);
-        for (int p = 0; p < s.GetPageCount(); ++p)
-            s.GetPage (p)->LayoutLines (Layout());
     }
     return 0;
 }

@@ -1552,7 +1552,7 @@ void CMusicXMLReader::PlaceTemposClear()
                 TFontMetrics fm {};
                 place.artist->GetFontMetrics (fm);
                 place.artist->PopFont();
-                // a step of 100 units is a few pixels: the move is measured again until it lands
+                // offsets move in whole units that round to pixels: measure again until it lands
                 const int baseline = staff.OffsetToY (place.page, t->m_vOffset + t->m_repelVOffset, t->GetStaff());
                 const int ascent = (int) fm.ascent;
                 for (int k = 0; k < 4 && m.words->GetRect (place).y + ascent != baseline; ++k)

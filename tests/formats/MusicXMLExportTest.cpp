@@ -91,6 +91,11 @@ std::vector<juce::XmlElement*> Children (juce::XmlElement* e, const char* tag)
 const juce::String kQuarterAttr = "<attributes><divisions>480</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
                                   "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
 
+// A piano part's first attributes: one division a quarter, 4/4, treble and bass clefs.
+const juce::String kPianoAttr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                                "<line>4</line></clef></attributes>";
+
 juce::String N (const char* step, int octave, int duration, const char* type, const juce::String& extra = {}, const juce::String& after = {},
                 int voice = 1)
 {
@@ -1491,9 +1496,7 @@ TEST_F (MusicXMLExport, EverySlurIsWrittenAndClosed)
     const auto slur = [] (const char* type, int number) {
         return "<slur type=\"" + juce::String (type) + "\" number=\"" + juce::String (number) + "\"/>";
     };
-    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
-                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
-                              "<line>4</line></clef></attributes>";
+    const juce::String attr = kPianoAttr;
     const juce::String rest4 = "<note><rest/><duration>4</duration><voice>1</voice><type>whole</type><staff>1</staff></note><backup><duration>4</duration></backup>";
     // eight measures of the case: more slurs than the numbers a part may hold open at once
     const auto repeated = [&] (const juce::String& measure) {
@@ -1597,9 +1600,7 @@ TEST_F (MusicXMLExport, MultipleRestIsWritten)
 // there.
 TEST_F (MusicXMLExport, PedalMarksKeepTheirStaff)
 {
-    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
-                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
-                              "<line>4</line></clef></attributes>";
+    const juce::String attr = kPianoAttr;
     const auto pedal = [] (const char* type) {
         return "<direction placement=\"below\"><direction-type><pedal type=\"" + juce::String (type)
                + "\" line=\"no\"/></direction-type><staff>2</staff></direction>";
@@ -1634,9 +1635,7 @@ TEST_F (MusicXMLExport, PedalMarksKeepTheirStaff)
 // notes of the last measure.
 TEST_F (MusicXMLExport, ClefAfterTheLastNoteIsWritten)
 {
-    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
-                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
-                              "<line>4</line></clef></attributes>";
+    const juce::String attr = kPianoAttr;
     const auto notes = [] (const char* step) {
         return "<note><pitch><step>" + juce::String (step) + "</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type>"
                "<staff>1</staff></note><backup><duration>4</duration></backup><note><pitch><step>" + juce::String (step)

@@ -29,19 +29,6 @@ juce::String NoteList (CScore& s)
     return out;
 }
 
-// An archive of the given entries (name, text).
-juce::File MakeZip (const juce::File& f, const std::vector<std::pair<juce::String, juce::String>>& entries)
-{
-    juce::ZipFile::Builder builder;
-    for (const auto& [name, text] : entries)
-        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time());
-    f.deleteFile();
-    juce::FileOutputStream out (f);
-    builder.writeToStream (out, nullptr);
-    return f;
-}
-
-const char* const kContainer = "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
 } // namespace
 
 // ---- the fixture score, plain and compressed
@@ -64,7 +51,7 @@ TEST_F (MusicXMLFixture, TwoPartScoreMatchesReviewedNoteList)
 
     // the same document compressed
     const juce::String text = Fixture ("two-parts.musicxml").loadFileAsString();
-    const juce::File mxl = MakeZip (m_dir.getChildFile ("two-parts.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", text } });
+    const juce::File mxl = MakeZip (m_dir.getChildFile ("two-parts.mxl"), { { "META-INF/container.xml", kMxlContainer }, { "score.xml", text } });
     auto z = Open (mxl, &err);
     ASSERT_EQ (err, 0);
     EXPECT_EQ (NoteList (*z), list);
@@ -82,7 +69,7 @@ TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
     };
     const std::vector<Case> cases = {
         { "one entry", [&] { return MakeZip (m_dir.getChildFile ("a.mxl"), { { "score.xml", score } }); } },
-        { "missing root file", [&] { return MakeZip (m_dir.getChildFile ("b.mxl"), { { "META-INF/container.xml", kContainer }, { "other.xml", score } }); } },
+        { "missing root file", [&] { return MakeZip (m_dir.getChildFile ("b.mxl"), { { "META-INF/container.xml", kMxlContainer }, { "other.xml", score } }); } },
         { "empty full-path", [&] { return MakeZip (m_dir.getChildFile ("c.mxl"), { { "META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"\"/></rootfiles></container>" }, { "score.xml", score } }); } },
         { "container not XML", [&] { return MakeZip (m_dir.getChildFile ("d.mxl"), { { "META-INF/container.xml", "not xml" }, { "score.xml", score } }); } },
         { "not a zip", [&] { return Write ("e.mxl", "PK\x03\x04 broken archive"); } },
@@ -124,7 +111,7 @@ TEST_F (MusicXMLFixture, DamagedArchivesGiveThreeOrAScore)
 {
     const juce::String text = Fixture ("two-parts.musicxml").loadFileAsString();
     juce::MemoryBlock good;
-    MakeZip (m_dir.getChildFile ("good.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", text } }).loadFileAsData (good);
+    MakeZip (m_dir.getChildFile ("good.mxl"), { { "META-INF/container.xml", kMxlContainer }, { "score.xml", text } }).loadFileAsData (good);
     std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
     for (const size_t n : { (size_t) 1, (size_t) 4, (size_t) 30, good.getSize() / 3, good.getSize() / 2, good.getSize() - 23, good.getSize() - 1 })
         cases.emplace_back ("cut to " + juce::String ((int) n), juce::MemoryBlock (good.getData(), n));
@@ -161,7 +148,7 @@ TEST_F (MusicXMLFixture, RootFileOverTheCapIsNotUnpacked)
     // compresses to little, unpacks past the cap
     juce::String big = OnePart ("<measure number=\"1\">" + Attr() + "</measure>");
     big += juce::String::repeatedString (" ", (int) (kMaxMusicXmlBytes - big.length() + 16));
-    const juce::File mxl = MakeZip (m_dir.getChildFile ("big.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", big } });
+    const juce::File mxl = MakeZip (m_dir.getChildFile ("big.mxl"), { { "META-INF/container.xml", kMxlContainer }, { "score.xml", big } });
     int err = -1;
     auto s = Open (mxl, &err);
     EXPECT_EQ (err, kMusicXmlTooLarge);

@@ -34,6 +34,30 @@ std::vector<T*> TrackItems (CScore& s, int type, int track = 0)
     return out;
 }
 
+// The container entry of a compressed MusicXML file whose score is "score.xml".
+inline const char* const kMxlContainer = "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
+
+// An archive of the given entries (name, bytes), written to f.
+inline juce::File MakeZip (const juce::File& f, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, bytes] : entries)
+        builder.addEntry (new juce::MemoryInputStream (bytes, true), 9, name, juce::Time());
+    f.deleteFile();
+    juce::FileOutputStream out (f);
+    builder.writeToStream (out, nullptr);
+    return f;
+}
+
+// The same with entries of text, in UTF-8.
+inline juce::File MakeZip (const juce::File& f, const std::vector<std::pair<juce::String, juce::String>>& entries)
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> bytes;
+    for (const auto& [name, text] : entries)
+        bytes.emplace_back (name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    return MakeZip (f, bytes);
+}
+
 class MusicXMLFixture : public DrawingFixture
 {
 public:

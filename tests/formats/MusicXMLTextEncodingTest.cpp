@@ -63,14 +63,9 @@ protected:
 
     juce::File WriteArchive (const juce::String& name, const juce::MemoryBlock& score)
     {
-        const juce::String container = "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
-        juce::ZipFile::Builder builder;
-        builder.addEntry (new juce::MemoryInputStream (container.toRawUTF8(), container.getNumBytesAsUTF8(), true), 9, "META-INF/container.xml", juce::Time());
-        builder.addEntry (new juce::MemoryInputStream (score, true), 9, "score.xml", juce::Time());
-        const juce::File f = m_dir.getChildFile (name);
-        juce::FileOutputStream out (f);
-        builder.writeToStream (out, nullptr);
-        return f;
+        const juce::String container = kMxlContainer;
+        return MakeZip (m_dir.getChildFile (name), { { "META-INF/container.xml", juce::MemoryBlock (container.toRawUTF8(), container.getNumBytesAsUTF8()) },
+                                                      { "score.xml", score } });
     }
 };
 } // namespace
