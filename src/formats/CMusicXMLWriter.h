@@ -189,6 +189,8 @@ private:
     static void WriteTranspose (juce::XmlElement& attributes, int sounding);
     void WritePedalSymbol (juce::XmlElement& measure, CSymbol* symbol);
     void WriteWedge (juce::XmlElement& measure, CHairpin* hairpin, bool bStart, int clock);
+    void WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* h, bool bStart, int start, int c);
+    int ContentStart() const;
     void WriteHarpPedals (juce::XmlElement& measure, CHarpPed* harp);
     void WritePedalLine (juce::XmlElement& measure, CPedal* pedal, int index);
     void WriteOctaveShift (juce::XmlElement& measure, COttava* ottava);

@@ -298,6 +298,11 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
     // as a dynamic's, the offset counts from the staff's dynamics line
     const int line = m_pStaff != nullptr ? m_pStaff->m_dynamicOffsets[std::clamp (h->GetStaff(), 0, 3)] : 0;
     const int y = line + h->m_vOffset;
+    if (h->UsesText())
+    {
+        WriteWrittenHairpin (measure, h, bStart, start, c);
+        return;
+    }
     juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (y < 0 ? "above" : "below") : nullptr);
     const int defaultY = MulDiv ((int) std::trunc (ScaleToStaff ((float) (-y - 200))), 10, 100);
     const int spread = std::abs (MulDiv ((int) std::trunc (ScaleToStaff ((float) (h->m_topVOffset + h->m_botVOffset))), 10, 100));
@@ -362,6 +367,38 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
     opposite.setAttribute ("default-y", defaultY);
     TextChild (*second, "staff", juce::String (h->GetStaff() + 1));
     m_wedgeStops.push_back ({ h, h->GetStaff(), h->GetVoice(), w, h->GetEndSlot(), EndClock (h, w, h->GetEndSlot()) });
+}
+
+// A crescendo written as words ("cresc.") is written as those words, and its dashes to the end
+// when it has them; as a wedge it would read back as a drawn one.
+void CMusicXMLWriter::WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* h, bool bStart, int start, int c)
+{
+    // its baseline from the dynamics line, in tenths as the import reads them
+    const int y = h->m_vOffset;
+    const bool dashes = (h->m_hasDash & 1) != 0;
+    if (! bStart && ! dashes)
+        return;
+    juce::XmlElement* direction = nullptr;
+    if (bStart)
+    {
+        juce::XmlElement& words = XdDirection (measure, "words", &direction, y < 0 ? "above" : "below");
+        words.setAttribute ("default-y", (int) std::lround ((-y - 600) / 10.0));
+        XdFontAttributes (words, h->m_font);
+        words.addTextElement (h->GetText());
+        if (dashes)
+            direction->createNewChildElement ("direction-type")->createNewChildElement ("dashes")->setAttribute ("type", "start");
+    }
+    else
+        XdDirection (measure, "dashes", &direction).setAttribute ("type", "stop");
+    if (start != c)
+        TextChild (*direction, "offset", juce::String ((int64_t) (start - c) * m_clockDivisions));
+    TextChild (*direction, "staff", juce::String (h->GetStaff() + 1));
+    WriteMove (measure, m_position - c);
+    if (bStart && dashes)
+    {
+        const int n = std::min (m_measure + h->GetEndBar(), m_pScore->GetNumBars() - 1);
+        m_wedgeStops.push_back ({ h, h->GetStaff(), h->GetVoice(), n, h->GetEndSlot(), EndClock (h, n, h->GetEndSlot()) });
+    }
 }
 
 void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int index)

@@ -100,7 +100,7 @@ void CMusicXMLWriter::WriteMeasure (juce::XmlElement& part)
     m_pStaff = m_pLine != nullptr ? m_pLine->GetStaff (m_part) : nullptr;
     m_position = m_prevPosition = 0;
     m_docPos = 0;
-    m_measureStart = std::max (0, m_pBar->GetPickupOffset());
+    m_measureStart = ContentStart();
     // the clefs and keys at the measure's start may stand a little right of slot 0; one after
     // the last note (the next measure's clef, drawn before the barline) is not among them
     m_startSlot = 0;
@@ -401,6 +401,19 @@ void CMusicXMLWriter::WriteTranspose (juce::XmlElement& attributes, int sounding
     TextChild (transpose, "chromatic", juce::String (chromatic));
     if (octaves != 0)
         TextChild (transpose, "octave-change", juce::String (octaves));
+}
+
+// A pickup's content begins at its first note, or earlier at a shown rest of any part before it:
+// an upbeat written as a rest and a note keeps its rest.
+int CMusicXMLWriter::ContentStart() const
+{
+    int start = std::max (0, m_pBar->GetPickupOffset());
+    for (int t = 0; t < m_pScore->GetNumTracks() && start > 0; ++t)
+        if (CTrkBar* tb = m_pScore->GetTrkBar (t, m_measure))
+            for (CBarItem* it = tb->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+                if (! it->IsDeleted() && it->IsNoteOrRest() && ! it->IsHidden() && ! it->IsGrace())
+                    start = std::min (start, std::max (0, (int) it->GetClock()));
+    return start;
 }
 
 void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)

@@ -254,7 +254,7 @@ void CMusicXMLWriter::ClefAndKeyAt (int slot, int staff, int* pClef, int* pKey)
 void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
 {
     // a short pickup's content begins late in the measure: the document starts there
-    m_measureStart = std::max (0, m_pBar->GetPickupOffset());
+    m_measureStart = ContentStart();
     m_position = m_prevPosition = m_measureStart;
     m_docPos = (int64_t) m_measureStart * m_clockDivisions;
     m_bInnerChanges = false;

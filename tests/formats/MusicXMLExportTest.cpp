@@ -2034,3 +2034,59 @@ TEST_F (MusicXMLExport, TiesInAPickupMeasureKeepTheirNotes)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (ties (*again), ties (*s));
 }
+
+// A crescendo written as words is exported as those words, not as a wedge: read back, it is
+// the written crescendo it was, at its clock and height.
+TEST_F (MusicXMLExport, WrittenCrescendoIsExportedAsItsWords)
+{
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 480, "quarter")
+                              + "<direction placement=\"below\"><direction-type><words default-y=\"-70\">poco cresc.</words></direction-type></direction>"
+                              + N ("D", 4, 480, "quarter") + N ("E", 4, 960, "half") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    const auto written = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& [bar, h] : TrackItemsByBar<CHairpin> (score, HAIRPIN_OBJ))
+            out.add (juce::String (bar) + ":" + juce::String (h->GetClock()) + ":" + h->GetText() + ":" + juce::String (h->UsesText() ? "text" : "wedge")
+                     + ":" + juce::String (h->m_vOffset));
+        return out.joinIntoString (",");
+    };
+    ASSERT_TRUE (written (*s).startsWith ("0:480:poco cresc.:text:")) << written (*s);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_TRUE (All (*doc, "wedge").empty());
+    const auto words = All (*doc, "words");
+    ASSERT_EQ (words.size(), 1u);
+    EXPECT_EQ (words[0]->getAllSubText(), "poco cresc.");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (written (*again), written (*s));
+}
+
+// An upbeat written as a short first measure that opens with a rest keeps that rest in the
+// export, and reads back as the same upbeat.
+TEST_F (MusicXMLExport, UpbeatOpeningWithARestKeepsItsRest)
+{
+    const juce::String attr = kQuarterAttr.replace ("<beats>4</beats>", "<beats>2</beats>");
+    auto s = Import (Parts ({ "<measure number=\"1\" implicit=\"yes\">" + attr
+                                  + "<note><rest/><duration>120</duration><voice>1</voice><type>16th</type></note>" + N ("C", 5, 240, "eighth")
+                                  + "</measure><measure number=\"2\">" + N ("D", 5, 960, "half") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    const auto firstMeasure = [] (CScore& score) {
+        juce::StringArray out;
+        for (CScoreItem* it = nullptr; score.GetTrkBar (0, 0)->GetNextNoteRestAll (it);)
+            if (const auto* n = static_cast<const CBarItem*> (it); ! n->IsHidden())
+                out.add (juce::String (n->IsRest() ? "rest" : "note") + "@" + juce::String (n->GetClock()));
+        return out.joinIntoString (",") + " from " + juce::String (score.GetBar (0)->GetPickupOffset());
+    };
+    ASSERT_EQ (firstMeasure (*s), "rest@600,note@720 from 720");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    ASSERT_FALSE (All (*doc, "measure").empty());
+    juce::StringArray notes;
+    for (auto* n : Children (All (*doc, "measure").front(), "note"))
+        notes.add ((n->getChildByName ("rest") != nullptr ? "rest " : "note ") + Text (n, "duration"));
+    EXPECT_EQ (notes.joinIntoString (","), "rest 120,note 240");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (firstMeasure (*again), firstMeasure (*s));
+}
