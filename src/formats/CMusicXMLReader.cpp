@@ -415,6 +415,11 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
             m_items.push_back (o);
         }
     m_pendingOctaves.clear();
+    // a written crescendo whose dashes never stop keeps its words
+    for (const TXmlItem& w : m_pendingWedges)
+        if (w.text.isNotEmpty() && m_items.size() < kMaxItems)
+            m_items.push_back (w);
+    m_pendingWedges.clear();
     if (p.showName != 0)
         m_pTrack->m_flags |= CTrack::kShowName;
     if (p.showAbbreviation)

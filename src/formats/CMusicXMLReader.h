@@ -349,6 +349,8 @@ private:
     // ---- directions, lyrics and harmony (CMusicXMLReaderDirections.cpp)
     int ReadDirection (const juce::XmlElement& e);
     int ReadWedge (const juce::XmlElement& e, const TXmlDirection& d);
+    void StopWedge (int number, const TXmlDirection& d, int defaultX);
+    void ReadDashes (const juce::XmlElement& e, const TXmlDirection& d, size_t firstOfDirection);
     int ReadWords (const juce::XmlElement& e, const TXmlDirection& d);
     void ReadRehearsal (const juce::XmlElement& e, const TXmlDirection& d);
     int ReadDynamics (const juce::XmlElement& e, const TXmlDirection& d, int clock);

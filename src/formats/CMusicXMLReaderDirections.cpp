@@ -314,6 +314,8 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         int err = 0;
         if (tag == "wedge")
             err = ReadWedge (*c, d);
+        else if (tag == "dashes")
+            ReadDashes (*c, d, read.empty() ? m_items.size() : read.front().item);
         else if (tag == "words")
             err = ReadWords (*c, d);
         else if (tag == "rehearsal")
@@ -402,22 +404,7 @@ int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& 
     const int defaultX = Tenths (e, "default-x");
     const juce::String type = e.getStringAttribute ("type");
     if (type == "stop")
-    {
-        const auto it = std::find_if (m_pendingWedges.begin(), m_pendingWedges.end(), [number] (const TXmlItem& w) { return w.number == number; });
-        if (it == m_pendingWedges.end())
-            return 0;
-        TXmlItem w = *it;
-        m_pendingWedges.erase (it);
-        w.endMeasure = m_measure;
-        w.endClock = DirectionClock (d);
-        w.endPlayOffset = d.playOffset;
-        if (w.measure == w.endMeasure && w.clock == w.endClock)
-            w.clock = m_lastNoteClock;
-        if (m_lastDirectionType == "dynamics")
-            w.endX = defaultX != 0 ? defaultX : w.endX - 10;
-        if (m_items.size() < kMaxItems)
-            m_items.push_back (w);
-    }
+        StopWedge (number, d, defaultX);
     else if ((type == "crescendo" || type == "diminuendo") && m_pendingWedges.size() < kMaxPending)
     {
         TXmlItem w = DirectionItem (TXmlItem::kHairpin, d, DirectionClock (d));
@@ -430,6 +417,43 @@ int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& 
         m_pendingWedges.push_back (w);
     }
     return 0;
+}
+
+void CMusicXMLReader::StopWedge (int number, const TXmlDirection& d, int defaultX)
+{
+    const auto it = std::find_if (m_pendingWedges.begin(), m_pendingWedges.end(), [number] (const TXmlItem& w) { return w.number == number; });
+    if (it == m_pendingWedges.end())
+        return;
+    TXmlItem w = *it;
+    m_pendingWedges.erase (it);
+    w.endMeasure = m_measure;
+    w.endClock = DirectionClock (d);
+    w.endPlayOffset = d.playOffset;
+    if (w.measure == w.endMeasure && w.clock == w.endClock)
+        w.clock = m_lastNoteClock;
+    if (m_lastDirectionType == "dynamics")
+        w.endX = defaultX != 0 ? defaultX : w.endX - 10;
+    if (m_items.size() < kMaxItems)
+        m_items.push_back (w);
+}
+
+// Dashes after a written crescendo ("cresc. - - -") carry it on to where they stop, as a wedge
+// lasts to its stop; dashes after other words draw nothing of their own.
+void CMusicXMLReader::ReadDashes (const juce::XmlElement& e, const TXmlDirection& d, size_t firstOfDirection)
+{
+    // numbered apart from the wedges, which the file counts on their own
+    const int number = (int) kMaxPending + (int) std::clamp<int64_t> (AttrInt (e, "number", 1), 1, 16) - 1;
+    const juce::String type = e.getStringAttribute ("type");
+    if (type == "stop")
+        StopWedge (number, d, 0);
+    else if (type == "start" && m_items.size() > firstOfDirection && m_items.back().kind == TXmlItem::kHairpin && m_items.back().text.isNotEmpty()
+             && m_pendingWedges.size() < kMaxPending)
+    {
+        TXmlItem w = m_items.back();
+        m_items.pop_back();
+        w.number = number;
+        m_pendingWedges.push_back (w);
+    }
 }
 
 int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& d)

@@ -375,9 +375,10 @@ void CMusicXMLWriter::WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* 
 {
     // its baseline from the dynamics line, in tenths as the import reads them
     const int y = h->m_vOffset;
-    const bool dashes = (h->m_hasDash & 1) != 0;
-    if (! bStart && ! dashes)
-        return;
+    // dashes only where it lasts past its own clock: the stop is written only for them
+    const int n = std::min (m_measure + h->GetEndBar(), m_pScore->GetNumBars() - 1);
+    const int e = EndClock (h, n, h->GetEndSlot());
+    const bool dashes = bStart && (h->m_hasDash & 1) != 0 && (n > m_measure || e > start + 1);
     juce::XmlElement* direction = nullptr;
     if (bStart)
     {
@@ -394,11 +395,8 @@ void CMusicXMLWriter::WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* 
         TextChild (*direction, "offset", juce::String ((int64_t) (start - c) * m_clockDivisions));
     TextChild (*direction, "staff", juce::String (h->GetStaff() + 1));
     WriteMove (measure, m_position - c);
-    if (bStart && dashes)
-    {
-        const int n = std::min (m_measure + h->GetEndBar(), m_pScore->GetNumBars() - 1);
-        m_wedgeStops.push_back ({ h, h->GetStaff(), h->GetVoice(), n, h->GetEndSlot(), EndClock (h, n, h->GetEndSlot()) });
-    }
+    if (dashes)
+        m_wedgeStops.push_back ({ h, h->GetStaff(), h->GetVoice(), n, h->GetEndSlot(), e });
 }
 
 void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int index)

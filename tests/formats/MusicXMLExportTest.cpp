@@ -2035,28 +2035,41 @@ TEST_F (MusicXMLExport, TiesInAPickupMeasureKeepTheirNotes)
     EXPECT_EQ (ties (*again), ties (*s));
 }
 
-// A crescendo written as words is exported as those words, not as a wedge: read back, it is
-// the written crescendo it was, at its clock and height.
+// A crescendo written as words is exported as those words, not as a wedge, and the dashes
+// that carry it on keep its span: read back, it is the written crescendo it was, at its clock,
+// height and end. One without dashes lasts no longer.
 TEST_F (MusicXMLExport, WrittenCrescendoIsExportedAsItsWords)
 {
-    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 480, "quarter")
-                              + "<direction placement=\"below\"><direction-type><words default-y=\"-70\">poco cresc.</words></direction-type></direction>"
-                              + N ("D", 4, 480, "quarter") + N ("E", 4, 960, "half") + "</measure>" }));
+    const juce::String dashed = "<direction placement=\"below\"><direction-type><words default-y=\"-70\">poco cresc.</words></direction-type>"
+                                "<direction-type><dashes type=\"start\"/></direction-type></direction>";
+    const juce::String stop = "<direction><direction-type><dashes type=\"stop\"/></direction-type></direction>";
+    const juce::String plain = "<direction placement=\"below\"><direction-type><words default-y=\"-80\">decresc.</words></direction-type></direction>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 480, "quarter") + dashed + N ("D", 4, 480, "quarter")
+                              + N ("E", 4, 960, "half") + "</measure><measure number=\"2\">" + N ("F", 4, 480, "quarter") + stop + N ("G", 4, 480, "quarter")
+                              + plain + N ("A", 4, 960, "half") + "</measure>" }));
     ASSERT_NE (s, nullptr);
+    // bar:clock:text:kind:height:measures to the end:end slot
     const auto written = [] (CScore& score) {
         juce::StringArray out;
         for (const auto& [bar, h] : TrackItemsByBar<CHairpin> (score, HAIRPIN_OBJ))
+        {
             out.add (juce::String (bar) + ":" + juce::String (h->GetClock()) + ":" + h->GetText() + ":" + juce::String (h->UsesText() ? "text" : "wedge")
-                     + ":" + juce::String (h->m_vOffset));
+                     + ":" + juce::String (h->m_vOffset) + ":" + juce::String (h->GetEndBar()) + ":" + juce::String (h->GetEndSlot()));
+        }
         return out.joinIntoString (",");
     };
-    ASSERT_TRUE (written (*s).startsWith ("0:480:poco cresc.:text:")) << written (*s);
+    const juce::String read = written (*s);
+    const juce::String stopSlot = juce::String (s->GetBar (1)->ClockToSlot (480, false));
+    ASSERT_TRUE (read.startsWith ("0:480:poco cresc.:text:")) << read;
+    EXPECT_TRUE (read.contains (":1:" + stopSlot + ",1:960:decresc.:text:")) << read;
+    EXPECT_TRUE (read.endsWith (":0:" + juce::String (s->GetBar (1)->ClockToSlot (961, false)))) << read;
     auto doc = Export (*s);
     ASSERT_NE (doc, nullptr);
     EXPECT_TRUE (All (*doc, "wedge").empty());
     const auto words = All (*doc, "words");
-    ASSERT_EQ (words.size(), 1u);
+    ASSERT_EQ (words.size(), 2u);
     EXPECT_EQ (words[0]->getAllSubText(), "poco cresc.");
+    EXPECT_EQ (words[1]->getAllSubText(), "decresc.");
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (written (*again), written (*s));
@@ -2089,4 +2102,21 @@ TEST_F (MusicXMLExport, UpbeatOpeningWithARestKeepsItsRest)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (firstMeasure (*again), firstMeasure (*s));
+}
+
+// Dashes the file leaves unpaired: a stop without a start and a start without words make
+// nothing, and a written crescendo whose dashes never stop keeps its words.
+TEST_F (MusicXMLExport, UnpairedDashesLoseNoWrittenCrescendo)
+{
+    const auto direction = [] (const juce::String& types) { return "<direction>" + types + "</direction>"; };
+    const juce::String dashes = "<direction-type><dashes type=\"start\"/></direction-type>";
+    const juce::String stop = "<direction-type><dashes type=\"stop\" number=\"2\"/></direction-type>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + direction (stop) + N ("C", 4, 480, "quarter") + direction (dashes)
+                              + N ("D", 4, 480, "quarter") + direction ("<direction-type><words>cresc.</words></direction-type>" + dashes)
+                              + N ("E", 4, 960, "half") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    const auto hairpins = TrackItemsByBar<CHairpin> (*s, HAIRPIN_OBJ);
+    ASSERT_EQ (hairpins.size(), 1u);
+    EXPECT_EQ (hairpins[0].second->GetText(), "cresc.");
+    EXPECT_EQ (hairpins[0].second->GetClock(), 960);
 }
