@@ -265,6 +265,9 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     bool typed = false;
     int finer = 1; // how many of the written value a 128th holds
     double given = 0; // the duration element in clocks, unrounded; 0 without one
+    // a chord's further notes leave the time where its first note ends, whatever they last
+    int chordNominal = -1;
+    double chordEndFraction = 0;
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
     for (const auto* c : e.getChildIterator())
     {
@@ -323,6 +326,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.chord = true;
             if (! n.grace)
             {
+                chordNominal = m_lastDuration;
+                chordEndFraction = m_clockFraction;
                 m_clock = std::max (0, m_clock - m_lastDuration);
                 m_clockFraction = m_lastFraction;
             }
@@ -520,6 +525,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         const double place = m_clockFraction + exact;
         nominal = (int) (place + 1e-6);
         m_clockFraction = std::max (0.0, place - nominal);
+    }
+    if (chordNominal >= 0)
+    {
+        nominal = chordNominal;
+        m_clockFraction = chordEndFraction;
     }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;

@@ -1,0 +1,82 @@
+// Imported MusicXML whose notes write their time in ways the value alone does not tell: each
+// note still sounds where the file's durations put it.
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+#include "SmfEvents.h"
+#include "formats/MusicXMLTestSupport.h"
+#include "playback/ExportMidiFile.h"
+
+namespace
+{
+class MusicXMLWrittenTimesPlayed : public MusicXMLFixture
+{
+protected:
+    // (start tick, key) of every note played, by start and key.
+    std::vector<std::pair<int, int>> Played (CScore& s)
+    {
+        const juce::File out = m_dir.getChildFile ("out.mid");
+        EXPECT_TRUE (ExportMidiFile (&s, out));
+        const auto f = smf_test::Read (out);
+        EXPECT_TRUE (f.ok);
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& n : f.Sorted())
+            notes.emplace_back ((int) n.on, n.key);
+        return notes;
+    }
+
+    std::vector<std::pair<int, int>> PlayedPart (const juce::String& measures)
+    {
+        int err = -1;
+        auto s = Open (Write ("times.musicxml", OnePart (measures)), &err);
+        EXPECT_EQ (err, 0);
+        return s != nullptr && err == 0 ? Played (*s) : std::vector<std::pair<int, int>> {};
+    }
+
+    // A note of voice 1 with the given duration and the elements between pitch and type.
+    static juce::String Pitched (const char* step, int octave, int duration, const char* type, const juce::String& before = {},
+                                 const juce::String& after = {})
+    {
+        return "<note>" + before + "<pitch><step>" + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration><voice>1</voice><type>" + type + "</type>" + after + "</note>";
+    }
+};
+
+const char* const kTriplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+} // namespace
+
+// A chord's further notes stand with its first note and leave the time where that note ends,
+// whatever duration they write: the next note, and the voice the backup returns to, keep
+// their places.
+TEST_F (MusicXMLWrittenTimesPlayed, ChordNotesLeaveTheTimeWhereTheirFirstNoteEnds)
+{
+    struct TCase
+    {
+        const char* name;
+        juce::String chord; // the first beat (divisions 6) of a 2/4 measure
+        int next; // the tick of the note after it
+    } const cases[] = {
+        // the partner of a triplet's note written with a plain eighth's duration
+        { "triplet partner timed as a plain eighth",
+          Pitched ("E", 4, 2, "eighth", {}, kTriplet) + Pitched ("G", 4, 3, "eighth", "<chord/>", kTriplet) + Pitched ("F", 4, 2, "eighth", {}, kTriplet)
+              + Pitched ("E", 4, 2, "eighth", {}, kTriplet),
+          480 },
+        { "partner longer than its first note", Pitched ("E", 4, 3, "eighth") + Pitched ("G", 4, 6, "quarter", "<chord/>") + Pitched ("E", 4, 3, "eighth"), 480 },
+        { "partner shorter than its first note", Pitched ("E", 4, 6, "quarter") + Pitched ("G", 4, 3, "eighth", "<chord/>"), 480 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String measures = "<measure number=\"1\">" + Attr (6, 2, 4) + c.chord + Pitched ("A", 4, 6, "quarter")
+                                      + "<backup><duration>12</duration></backup>"
+                                      + "<note><pitch><step>C</step><octave>3</octave></pitch><duration>12</duration><voice>2</voice><type>half</type></note>"
+                                      + "</measure><measure number=\"2\">" + Pitched ("B", 4, 12, "half") + "</measure>";
+        const auto played = PlayedPart (measures);
+        ASSERT_FALSE (played.empty());
+        // the chord at 0 with the lower voice, A at the second beat, B at the next measure
+        EXPECT_EQ (played.front(), std::make_pair (0, 48));
+        EXPECT_EQ (std::count (played.begin(), played.end(), std::make_pair (c.next, 69)), 1);
+        EXPECT_EQ (played.back(), std::make_pair (960, 71));
+        EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.first == 0; }), 3); // C3, E4, G4
+    }
+}
