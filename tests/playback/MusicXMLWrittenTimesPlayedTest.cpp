@@ -80,3 +80,44 @@ TEST_F (MusicXMLWrittenTimesPlayed, ChordNotesLeaveTheTimeWhereTheirFirstNoteEnd
         EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.first == 0; }), 3); // C3, E4, G4
     }
 }
+
+// Slashed graces between the sixteenths of a crowded measure each sound just before the note
+// they are written before, after the note before them, however little room the measure
+// first gives them.
+TEST_F (MusicXMLWrittenTimesPlayed, GracesAmongSixteenthsPlayBeforeTheirOwnNote)
+{
+    const auto note = [this] (const char* step, int octave, int duration, const char* type, const char* alter = "") {
+        return juce::String ("<note><pitch><step>") + step + "</step>" + alter + "<octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration><voice>1</voice><type>" + type + "</type></note>";
+    };
+    const auto grace = [] (const char* step, const char* alter = "") {
+        return juce::String ("<note><grace slash=\"yes\"/><pitch><step>") + step + "</step>" + alter
+               + "<octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>";
+    };
+    const char* flat = "<alter>-1</alter>";
+    juce::String second;
+    for (const char* step : { "B", "F", "E", "D" })
+        second << note (step, 5, 1, "16th", juce::String (step) == "B" || juce::String (step) == "E" ? flat : "");
+    second << note ("G", 5, 4, "quarter") << note ("B", 5, 1, "16th", flat) << note ("F", 5, 1, "16th") << grace ("E", flat)
+           << note ("D", 5, 1, "16th") << grace ("C") << note ("B", 4, 1, "16th", flat) << note ("C", 5, 4, "quarter");
+    const juce::String measures = "<measure number=\"1\">" + Attr (4, 4, 4) + "<note><rest/><duration>16</duration><voice>1</voice><type>whole</type></note>"
+                                  + "</measure><measure number=\"2\">" + second + "</measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 12u);
+    const auto at = [&played] (int key, int from) {
+        for (const auto& [tick, k] : played)
+            if (k == key && tick >= from)
+                return tick;
+        return -1;
+    };
+    const int bar = 1920;
+    // the main notes keep their places; E flat falls between F and D, C between D and B flat
+    EXPECT_EQ (at (77, bar + 960), bar + 1080);
+    EXPECT_EQ (at (74, bar + 960), bar + 1200);
+    EXPECT_EQ (at (70, bar), bar + 1320);
+    const int eFlat = at (75, bar + 960), c = at (72, bar + 960);
+    EXPECT_GT (eFlat, bar + 1080);
+    EXPECT_LT (eFlat, bar + 1200);
+    EXPECT_GT (c, bar + 1200);
+    EXPECT_LT (c, bar + 1320);
+}
