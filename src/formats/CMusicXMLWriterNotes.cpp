@@ -853,7 +853,8 @@ void CMusicXMLWriter::FindVoiceTies()
                 if (head->clocks <= written)
                     continue;
                 // the muted note the sound goes on through: where the written one ends, in
-                // another voice, or (a tie over more than one barline) further on in its own
+                // another voice or on the other staff, or (a tie over more than one barline)
+                // further on in its own
                 const int start = n->GetClock(), soundEnd = start + head->clocks;
                 bool found = false;
                 for (int bar = m, barStart = 0; bar < m_pScore->GetNumBars() && barStart < soundEnd && ! found;
@@ -867,7 +868,7 @@ void CMusicXMLWriter::FindVoiceTies()
                         const int mutedStart = barStart + muted->GetClock();
                         found = muted->IsMute() && ! muted->IsGrace() && muted->m_numParts == 1 && eh->pitch == head->pitch
                                 && eh->GetStaff() == head->GetStaff() && head->clocks == std::min (65535, mutedStart - start + eh->clocks)
-                                && (muted->GetVoice() != n->GetVoice() ? mutedStart == start + written : bar > m + 1);
+                                && (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart == start + written : bar > m + 1);
                         if (found)
                         {
                             m_voiceTieStarts.insert ({ n, h });

@@ -5,6 +5,7 @@
 #include <vector>
 #include "SmfEvents.h"
 #include "formats/MusicXMLTestSupport.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "playback/ExportMidiFile.h"
 
 namespace
@@ -31,6 +32,22 @@ protected:
         auto s = Open (Write ("times.musicxml", OnePart (measures)), &err);
         EXPECT_EQ (err, 0);
         return s != nullptr && err == 0 ? Played (*s) : std::vector<std::pair<int, int>> {};
+    }
+
+    // What the part plays once exported to MusicXML and read again.
+    std::vector<std::pair<int, int>> PlayedAgain (const juce::String& measures)
+    {
+        int err = -1;
+        auto s = Open (Write ("times.musicxml", OnePart (measures)), &err);
+        const juce::File exported = m_dir.getChildFile ("exported.musicxml");
+        if (s == nullptr || err != 0 || ! WriteMusicXMLFile (s.get(), &gScreenArtist, exported))
+        {
+            ADD_FAILURE() << "not exported";
+            return {};
+        }
+        auto again = Open (exported, &err);
+        EXPECT_EQ (err, 0);
+        return again != nullptr && err == 0 ? Played (*again) : std::vector<std::pair<int, int>> {};
     }
 
     // A note of voice 1 with the given duration and the elements between pitch and type.
@@ -120,4 +137,48 @@ TEST_F (MusicXMLWrittenTimesPlayed, GracesAmongSixteenthsPlayBeforeTheirOwnNote)
     EXPECT_LT (eFlat, bar + 1200);
     EXPECT_GT (c, bar + 1200);
     EXPECT_LT (c, bar + 1320);
+}
+
+// A tie in a voice that moves up to the other staff of a piano joins its notes there: the
+// note it ends at is not struck again.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesOfAVoiceOnItsOtherStaffJoin)
+{
+    const auto on = [] (const char* step, int octave, int duration, const char* type, int voice, int staff, const char* tie = nullptr) {
+        const juce::String t = tie != nullptr ? juce::String ("<tie type=\"") + tie + "\"/>" : juce::String();
+        const juce::String tied = tie != nullptr ? juce::String ("<notations><tied type=\"") + tie + "\"/></notations>" : juce::String();
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + t + "<voice>" + juce::String (voice) + "</voice><type>" + type + "</type><staff>"
+               + juce::String (staff) + "</staff>" + tied + "</note>";
+    };
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String measures = "<measure number=\"1\">" + attr + on ("C", 5, 4, "whole", 1, 1) + "<backup><duration>4</duration></backup>"
+                                  + on ("F", 3, 1, "quarter", 5, 2) + on ("E", 3, 1, "quarter", 5, 2) + on ("E", 4, 1, "quarter", 5, 1)
+                                  + on ("A", 4, 1, "quarter", 5, 1, "start") + "</measure><measure number=\"2\">" + on ("E", 5, 4, "whole", 1, 1)
+                                  + "<backup><duration>4</duration></backup>" + on ("A", 4, 1, "quarter", 5, 1, "stop") + on ("C", 4, 1, "quarter", 5, 2)
+                                  + on ("B", 3, 2, "half", 5, 2) + "</measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 8u);
+    EXPECT_EQ (std::count (played.begin(), played.end(), std::make_pair (1440, 69)), 1);
+    EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.second == 69; }), 1);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
+
+// A tie the file writes for the sound only (tie without tied, as some programs write a tie into
+// another voice) still joins its notes, in its voice and into another: neither end note is
+// struck again.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesWrittenForTheSoundOnlyJoin)
+{
+    const auto tied = [] (const char* step, int octave, int duration, const char* type, int voice, const char* tie = nullptr) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + (tie != nullptr ? juce::String ("<tie type=\"") + tie + "\"/>" : juce::String())
+               + "<voice>" + juce::String (voice) + "</voice><type>" + type + "</type></note>";
+    };
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + tied ("G", 4, 1, "quarter", 1) + tied ("C", 5, 1, "quarter", 1, "start")
+                                  + "<backup><duration>2</duration></backup>" + tied ("E", 4, 2, "half", 2, "start") + "</measure><measure number=\"2\">"
+                                  + tied ("C", 5, 1, "quarter", 1, "stop") + tied ("D", 5, 1, "quarter", 1) + "<backup><duration>2</duration></backup>"
+                                  + tied ("E", 4, 2, "half", 3, "stop") + "</measure>";
+    const auto played = PlayedPart (measures);
+    const std::vector<std::pair<int, int>> expected { { 0, 64 }, { 0, 67 }, { 480, 72 }, { 1440, 74 } };
+    EXPECT_EQ (played, expected);
 }
