@@ -434,10 +434,17 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
 {
     CScore& s = *m_pScore;
     const int span = t.endMeasure - t.startMeasure;
-    // a short measure's notes have moved to its end since they were read
-    const auto shifted = [&s] (int measure, int clock) {
+    // a short measure's notes have moved to its end since they were read: by what its
+    // contents leave of the meter, a gap before its first note included
+    const auto shifted = [this, &s] (int measure, int clock) {
         const CBar* bar = s.GetBar (measure);
-        return bar != nullptr ? clock + bar->GetPickupOffset() : clock;
+        if (bar == nullptr || bar->GetPickupOffset() == 0)
+            return clock;
+        int reach = 0;
+        for (const TXmlPart& p : m_parts)
+            if (measure < (int) p.measures.size())
+                reach = std::max (reach, p.measures[(size_t) measure].reach);
+        return clock + (reach > 0 && reach < bar->m_meter.barClocks ? bar->m_meter.barClocks - reach : bar->GetPickupOffset());
     };
     const int endClock = shifted (t.endMeasure, t.endClock);
     CTrkBar* tb = s.GetTrkBar (t.track, t.startMeasure);

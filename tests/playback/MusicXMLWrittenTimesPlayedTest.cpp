@@ -182,3 +182,17 @@ TEST_F (MusicXMLWrittenTimesPlayed, TiesWrittenForTheSoundOnlyJoin)
     const std::vector<std::pair<int, int>> expected { { 0, 64 }, { 0, 67 }, { 480, 72 }, { 1440, 74 } };
     EXPECT_EQ (played, expected);
 }
+
+// A pickup whose first note comes after a gap (a forward) ties that note into the next
+// measure like any other: the note it ends at is not struck again.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesOutOfAPickupAfterAGapJoin)
+{
+    const juce::String start = "<notations><tied type=\"start\"/></notations>", stop = "<notations><tied type=\"stop\"/></notations>";
+    const juce::String measures = "<measure number=\"1\">" + Attr (8, 2, 4) + "<forward><duration>2</duration></forward>"
+                                  + Pitched ("A", 4, 4, "eighth", {}, start) + "</measure><measure number=\"2\">" + Pitched ("A", 4, 4, "eighth", {}, stop)
+                                  + Pitched ("A", 4, 4, "eighth") + Pitched ("C", 5, 8, "quarter") + "</measure>";
+    const auto played = PlayedPart (measures);
+    // the pickup's A from the first beat on, sounding into the measure; the next A and C
+    const std::vector<std::pair<int, int>> expected { { 0, 69 }, { 480, 69 }, { 720, 72 } };
+    EXPECT_EQ (played, expected);
+}
