@@ -196,3 +196,23 @@ TEST_F (MusicXMLWrittenTimesPlayed, TiesOutOfAPickupAfterAGapJoin)
     const std::vector<std::pair<int, int>> expected { { 0, 69 }, { 480, 69 }, { 720, 72 } };
     EXPECT_EQ (played, expected);
 }
+
+// A tie from one voice into a chord of another sounds its note on through the chord, which
+// strikes only its other notes; the export plays the same.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoAnotherVoicesChordStrikeOnlyItsOtherNotes)
+{
+    const auto on = [] (const char* step, int octave, int duration, const char* type, int voice, const juce::String& more = {}) {
+        return juce::String ("<note>") + (more.contains ("chord") ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type
+               + "</type>" + (more.contains ("start") ? "<notations><tied type=\"start\"/></notations>" : "")
+               + (more.contains ("stop") ? "<notations><tied type=\"stop\"/></notations>" : "") + "</note>";
+    };
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + on ("G", 4, 1, "quarter", 1) + on ("C", 5, 1, "quarter", 1, "start")
+                                  + "<backup><duration>2</duration></backup>" + on ("E", 4, 2, "half", 2) + "</measure><measure number=\"2\">"
+                                  + "<note><rest/><duration>2</duration><voice>1</voice><type>half</type></note><backup><duration>2</duration></backup>"
+                                  + on ("A", 4, 1, "quarter", 2) + on ("C", 5, 1, "quarter", 2, "chord stop") + on ("B", 4, 1, "quarter", 2) + "</measure>";
+    const auto played = PlayedPart (measures);
+    const std::vector<std::pair<int, int>> expected { { 0, 64 }, { 0, 67 }, { 480, 72 }, { 960, 69 }, { 1440, 71 } };
+    EXPECT_EQ (played, expected);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
