@@ -83,7 +83,8 @@ struct TXmlTie
     int track = 0;
     int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
     int staff = 0, voice = 0, step = 0, octave = 0, alter = 0;
-    int endVoice = 0;  // a tie into another voice is played, not drawn
+    int headStaff = 0; // the staff its first note is written on
+    int endStaff = 0, endVoice = 0; // a tie into another stream is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
     bool grace = false, endGrace = false;
 };

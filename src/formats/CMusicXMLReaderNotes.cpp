@@ -265,6 +265,9 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     bool typed = false;
     int finer = 1; // how many of the written value a 128th holds
     double given = 0; // the duration element in clocks, unrounded; 0 without one
+    // a chord's further notes leave the time where its first note ends, whatever they last
+    int chordNominal = -1;
+    double chordEndFraction = 0;
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
     for (const auto* c : e.getChildIterator())
     {
@@ -323,6 +326,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.chord = true;
             if (! n.grace)
             {
+                chordNominal = m_lastDuration;
+                chordEndFraction = m_clockFraction;
                 m_clock = std::max (0, m_clock - m_lastDuration);
                 m_clockFraction = m_lastFraction;
             }
@@ -521,16 +526,35 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         nominal = (int) (place + 1e-6);
         m_clockFraction = std::max (0.0, place - nominal);
     }
+    if (chordNominal >= 0)
+    {
+        nominal = chordNominal;
+        m_clockFraction = chordEndFraction;
+    }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;
     for (int i = 0; i < numBeams; ++i)
         ReadBeam (n, *beams[i]);
     for (int i = 0; i < numNotations; ++i)
         ReadNotations (n, *notations[i]);
+    // a tie written for the sound only (no tied of its type beside it) joins the notes too
+    const auto soundTies = [&] (bool stops) {
+        for (const auto* tie : e.getChildWithTagNameIterator ("tie"))
+        {
+            const juce::String type = tie->getStringAttribute ("type");
+            bool drawn = false;
+            for (int i = 0; i < numNotations; ++i)
+                for (const auto* tied : notations[i]->getChildWithTagNameIterator ("tied"))
+                    drawn = drawn || tied->getStringAttribute ("type") == type;
+            if (! drawn)
+                ReadTied (n, *tie, stops);
+        }
+    };
     // stops first: a note that ends one slur or tie and starts the next closes the old one
     m_ownTupletStops.clear();
     for (int i = 0; i < numNotations; ++i)
         CloseSpanners (n, *notations[i]);
+    soundTies (true);
     // a run squeezed onto one clock (at the measure's start) keeps its order
     n.afterGrace = n.grace && ! n.chord && m_lastGraceClock == n.clock;
     if (! MakeNote (n))
@@ -558,7 +582,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         t.startMeasure = t.endMeasure = n.measure;
         t.startClock = piece.clock - breveClocks;
         t.endClock = piece.clock;
-        t.staff = n.staff;
+        t.staff = t.endStaff = n.staff;
+        t.headStaff = n.headStaff;
         t.voice = t.endVoice = n.voice;
         t.step = n.step;
         t.octave = n.octave;
@@ -591,6 +616,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         FindOwnTupletRatio (n);
     for (int i = 0; i < numNotations; ++i)
         OpenSpanners (n, *notations[i]);
+    soundTies (false);
     CloseOwnTuplets (n);
     m_noteVerses = 0;
     if (! n.rest)

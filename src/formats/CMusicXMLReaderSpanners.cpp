@@ -154,14 +154,16 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
     const juce::String type = e.getStringAttribute ("type");
     if (bStops && type == "stop")
     {
-        // the same sound (an enharmonic spelling too) on the staff, in its own voice first
+        // the same sound (an enharmonic spelling too) on the staff, in its own voice first; a
+        // voice that moved to its other staff at the barline ties on the staff it is written on
         const int pitch = Pitch (n.step, n.alter, n.octave);
-        auto it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n, pitch] (const TXmlTie& t) {
-            return t.staff == n.staff && t.voice == n.voice && Pitch (t.step, t.alter, t.octave) == pitch;
+        const auto onStaff = [&n] (const TXmlTie& t) { return t.staff == n.staff || t.headStaff == n.headStaff; };
+        auto it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n, &onStaff, pitch] (const TXmlTie& t) {
+            return onStaff (t) && t.voice == n.voice && Pitch (t.step, t.alter, t.octave) == pitch;
         });
         if (it == m_pendingTies.end())
-            it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n, pitch] (const TXmlTie& t) {
-                return t.staff == n.staff && Pitch (t.step, t.alter, t.octave) == pitch;
+            it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&onStaff, pitch] (const TXmlTie& t) {
+                return onStaff (t) && Pitch (t.step, t.alter, t.octave) == pitch;
             });
         if (it == m_pendingTies.end())
             return;
@@ -169,6 +171,7 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
         m_pendingTies.erase (it);
         t.endMeasure = n.measure;
         t.endClock = n.clock;
+        t.endStaff = n.staff;
         t.endVoice = n.voice;
         t.endGrace = n.grace;
         m_completeTies.push_back (t);
@@ -186,7 +189,8 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
         t.track = m_partIndex;
         t.startMeasure = t.endMeasure = n.measure;
         t.startClock = t.endClock = n.clock;
-        t.staff = n.staff;
+        t.staff = t.endStaff = n.staff;
+        t.headStaff = n.headStaff;
         t.voice = t.endVoice = n.voice;
         t.step = n.step;
         t.octave = n.octave;
@@ -430,10 +434,17 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
 {
     CScore& s = *m_pScore;
     const int span = t.endMeasure - t.startMeasure;
-    // a short measure's notes have moved to its end since they were read
-    const auto shifted = [&s] (int measure, int clock) {
+    // a short measure's notes have moved to its end since they were read: by what its
+    // contents leave of the meter, a gap before its first note included
+    const auto shifted = [this, &s] (int measure, int clock) {
         const CBar* bar = s.GetBar (measure);
-        return bar != nullptr ? clock + bar->GetPickupOffset() : clock;
+        if (bar == nullptr || bar->GetPickupOffset() == 0)
+            return clock;
+        int reach = 0;
+        for (const TXmlPart& p : m_parts)
+            if (measure < (int) p.measures.size())
+                reach = std::max (reach, p.measures[(size_t) measure].reach);
+        return clock + (reach > 0 && reach < bar->m_meter.barClocks ? bar->m_meter.barClocks - reach : bar->GetPickupOffset());
     };
     const int endClock = shifted (t.endMeasure, t.endClock);
     CTrkBar* tb = s.GetTrkBar (t.track, t.startMeasure);
@@ -447,12 +458,12 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     const int part = HeadWithPitch (start, pitch);
     if (part < 0)
         return true;
-    // a tie item joins one voice across one barline at most: over more, or into another voice,
-    // the first note sounds on to the end of the second, which is not struck again (the notes
-    // between are struck as written)
-    if (t.endVoice != t.voice || span > 1)
+    // a tie item joins one stream across one barline at most: over more, or into another voice
+    // or staff, the first note sounds on to the end of the second, which is not struck again
+    // (the notes between are struck as written)
+    if (t.endVoice != t.voice || t.endStaff != t.staff || span > 1)
     {
-        CRawNote* end = NoteAt (etb, { t.staff, t.endVoice }, t.endGrace, endClock);
+        CRawNote* end = NoteAt (etb, { t.endStaff, t.endVoice }, t.endGrace, endClock);
         const int endPart = HeadWithPitch (end, pitch);
         if (endPart < 0 || end == start)
             return true;

@@ -853,7 +853,8 @@ void CMusicXMLWriter::FindVoiceTies()
                 if (head->clocks <= written)
                     continue;
                 // the muted note the sound goes on through: where the written one ends, in
-                // another voice, or (a tie over more than one barline) further on in its own
+                // another voice or on the other staff, or (a tie over more than one barline)
+                // further on in its own
                 const int start = n->GetClock(), soundEnd = start + head->clocks;
                 bool found = false;
                 for (int bar = m, barStart = 0; bar < m_pScore->GetNumBars() && barStart < soundEnd && ! found;
@@ -862,16 +863,22 @@ void CMusicXMLWriter::FindVoiceTies()
                     CTrkBar* etb = m_pScore->GetTrkBar (m_part, bar);
                     for (CScoreItem* e = nullptr; etb != nullptr && ! found && etb->GetNextNoteAll (e);)
                     {
+                        // a chord is not muted: its head of the pitch sounds no new note
                         auto* muted = static_cast<CRawNote*> (e);
-                        const CHead* eh = muted->GetHead (0);
                         const int mutedStart = barStart + muted->GetClock();
-                        found = muted->IsMute() && ! muted->IsGrace() && muted->m_numParts == 1 && eh->pitch == head->pitch
-                                && eh->GetStaff() == head->GetStaff() && head->clocks == std::min (65535, mutedStart - start + eh->clocks)
-                                && (muted->GetVoice() != n->GetVoice() ? mutedStart == start + written : bar > m + 1);
-                        if (found)
+                        if (muted->IsGrace() || muted->IsMute() != (muted->m_numParts == 1))
+                            continue;
+                        for (int k = 0; k < muted->m_numParts && ! found; ++k)
                         {
-                            m_voiceTieStarts.insert ({ n, h });
-                            m_voiceTieEnds.insert ({ muted, 0 });
+                            const CHead* eh = muted->GetHead (k);
+                            found = eh->pitch == head->pitch && eh->GetStaff() == head->GetStaff()
+                                    && head->clocks == std::min (65535, mutedStart - start + eh->clocks)
+                                    && (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart == start + written : bar > m + 1);
+                            if (found)
+                            {
+                                m_voiceTieStarts.insert ({ n, h });
+                                m_voiceTieEnds.insert ({ muted, k });
+                            }
                         }
                     }
                 }

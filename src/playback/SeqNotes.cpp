@@ -126,6 +126,26 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
     return total + (written && ! n->IsGrace() ? (int) n->GetDuration() : (last != nullptr ? last->clocks : 0));
 }
 
+// Whether an earlier head of the track sounds on through this note-on's whole length: the end
+// of a tie into another stream, which a chord there cannot mute for one head.
+bool HeldThrough (const TSeqState& seq, const TSeqEvent& e)
+{
+    for (const THeldSound& h : seq.heldSounds)
+        if (h.track == e.track && h.channel == e.channel && h.key == e.data1 && h.start < e.tick && h.end == e.value)
+            return true;
+    return false;
+}
+
+void HoldSound (TSeqState& seq, const TSeqEvent& e)
+{
+    // the list keeps only sounds that can still reach the bar being generated
+    if (seq.heldSounds.size() >= 64)
+        seq.heldSounds.erase (std::remove_if (seq.heldSounds.begin(), seq.heldSounds.end(),
+                                              [&seq] (const THeldSound& h) { return h.end < seq.genBarTick; }),
+                              seq.heldSounds.end());
+    seq.heldSounds.push_back ({ e.track, e.channel, e.data1, e.tick, e.value });
+}
+
 // The first note of the (staff, voice) stream at the clock, or null.
 const CRawNote* NoteOfStaffAt (CTrkBar& tb, int staff, int voice, int clock)
 {
@@ -449,7 +469,11 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         e.data2 = (uint8_t) vel;
         e.data3 = hd->offVelocity;
         e.value = (recorded ? start : m) + std::max (length, 1);
+        if (notated && HeldThrough (seq, e))
+            continue;
         seq.queue.Insert (e);
+        if (notated && tied == 0 && length > (int) note.GetDuration())
+            HoldSound (seq, e);
     }
     return true;
 }

@@ -103,6 +103,7 @@ bool TSeqSpan::StartsBy (int bar, int pos) const
 bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int startBar, int startClock, int preRoll, bool chase, bool init)
 {
     seq.pendingArpeggios.clear();
+    seq.heldSounds.clear();
     seq.repeatSources.clear();
     seq.repeatNesting = 0;
     CScore& score = given.GetMainScore() != nullptr ? *given.GetMainScore() : given;

@@ -108,6 +108,14 @@ struct TPendingArpeggio
     int32_t track, bar, clock, voice, startOffset, endOffset;
 };
 
+// A head queued to sound past its written end (the sound of a tie into another voice or over
+// more than one barline): the head of that pitch that ends with it is not struck again.
+struct THeldSound
+{
+    int32_t track, channel, key;
+    int64_t start, end;
+};
+
 // The whole state of the score sequencer: one static record (gSeqState). Generation fields
 // belong to the message thread, playback fields to the thread that ticks.
 struct TSeqState
@@ -159,6 +167,7 @@ struct TSeqState
     TTimeRange playRange;
     std::vector<int32_t> replacedPitches;
     std::vector<TPendingArpeggio> pendingArpeggios;
+    std::vector<THeldSound> heldSounds;
     std::vector<TRepeatSource> repeatSources; // measure repeats still to play (generation)
     int32_t repeatNesting;                    // inside a repeated bar
     // A refused event is tried once more at the next tick, then dropped and counted.

@@ -436,6 +436,11 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                                 --slot;
                             slot -= 1;
                         }
+                        // a measure too narrow for them still keeps them after the note before
+                        // them: the clocks are read from the order of the slots
+                        const int after = lastMainSlot + 1 + g;
+                        if (lastMainSlot >= 0 && slot < after && after < s)
+                            slot = after;
                         if (numRemaps < kMaxRemaps)
                             remaps[numRemaps++] = { true, gr->m_slot, slot, voice };
                         gr->SetSlot (slot); // its spanners follow in ApplyRemaps

@@ -1,0 +1,218 @@
+// Imported MusicXML whose notes write their time in ways the value alone does not tell: each
+// note still sounds where the file's durations put it.
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+#include "SmfEvents.h"
+#include "formats/MusicXMLTestSupport.h"
+#include "formats/WriteMusicXMLFile.h"
+#include "playback/ExportMidiFile.h"
+
+namespace
+{
+class MusicXMLWrittenTimesPlayed : public MusicXMLFixture
+{
+protected:
+    // (start tick, key) of every note played, by start and key.
+    std::vector<std::pair<int, int>> Played (CScore& s)
+    {
+        const juce::File out = m_dir.getChildFile ("out.mid");
+        EXPECT_TRUE (ExportMidiFile (&s, out));
+        const auto f = smf_test::Read (out);
+        EXPECT_TRUE (f.ok);
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& n : f.Sorted())
+            notes.emplace_back ((int) n.on, n.key);
+        return notes;
+    }
+
+    std::vector<std::pair<int, int>> PlayedPart (const juce::String& measures)
+    {
+        int err = -1;
+        auto s = Open (Write ("times.musicxml", OnePart (measures)), &err);
+        EXPECT_EQ (err, 0);
+        return s != nullptr && err == 0 ? Played (*s) : std::vector<std::pair<int, int>> {};
+    }
+
+    // What the part plays once exported to MusicXML and read again.
+    std::vector<std::pair<int, int>> PlayedAgain (const juce::String& measures)
+    {
+        int err = -1;
+        auto s = Open (Write ("times.musicxml", OnePart (measures)), &err);
+        const juce::File exported = m_dir.getChildFile ("exported.musicxml");
+        if (s == nullptr || err != 0 || ! WriteMusicXMLFile (s.get(), &gScreenArtist, exported))
+        {
+            ADD_FAILURE() << "not exported";
+            return {};
+        }
+        auto again = Open (exported, &err);
+        EXPECT_EQ (err, 0);
+        return again != nullptr && err == 0 ? Played (*again) : std::vector<std::pair<int, int>> {};
+    }
+
+    // A note of voice 1 with the given duration and the elements between pitch and type.
+    static juce::String Pitched (const char* step, int octave, int duration, const char* type, const juce::String& before = {},
+                                 const juce::String& after = {})
+    {
+        return "<note>" + before + "<pitch><step>" + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration><voice>1</voice><type>" + type + "</type>" + after + "</note>";
+    }
+};
+
+const char* const kTriplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+} // namespace
+
+// A chord's further notes stand with its first note and leave the time where that note ends,
+// whatever duration they write: the next note, and the voice the backup returns to, keep
+// their places.
+TEST_F (MusicXMLWrittenTimesPlayed, ChordNotesLeaveTheTimeWhereTheirFirstNoteEnds)
+{
+    struct TCase
+    {
+        const char* name;
+        juce::String chord; // the first beat (divisions 6) of a 2/4 measure
+        int next; // the tick of the note after it
+    } const cases[] = {
+        // the partner of a triplet's note written with a plain eighth's duration
+        { "triplet partner timed as a plain eighth",
+          Pitched ("E", 4, 2, "eighth", {}, kTriplet) + Pitched ("G", 4, 3, "eighth", "<chord/>", kTriplet) + Pitched ("F", 4, 2, "eighth", {}, kTriplet)
+              + Pitched ("E", 4, 2, "eighth", {}, kTriplet),
+          480 },
+        { "partner longer than its first note", Pitched ("E", 4, 3, "eighth") + Pitched ("G", 4, 6, "quarter", "<chord/>") + Pitched ("E", 4, 3, "eighth"), 480 },
+        { "partner shorter than its first note", Pitched ("E", 4, 6, "quarter") + Pitched ("G", 4, 3, "eighth", "<chord/>"), 480 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String measures = "<measure number=\"1\">" + Attr (6, 2, 4) + c.chord + Pitched ("A", 4, 6, "quarter")
+                                      + "<backup><duration>12</duration></backup>"
+                                      + "<note><pitch><step>C</step><octave>3</octave></pitch><duration>12</duration><voice>2</voice><type>half</type></note>"
+                                      + "</measure><measure number=\"2\">" + Pitched ("B", 4, 12, "half") + "</measure>";
+        const auto played = PlayedPart (measures);
+        ASSERT_FALSE (played.empty());
+        // the chord at 0 with the lower voice, A at the second beat, B at the next measure
+        EXPECT_EQ (played.front(), std::make_pair (0, 48));
+        EXPECT_EQ (std::count (played.begin(), played.end(), std::make_pair (c.next, 69)), 1);
+        EXPECT_EQ (played.back(), std::make_pair (960, 71));
+        EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.first == 0; }), 3); // C3, E4, G4
+    }
+}
+
+// Slashed graces between the sixteenths of a crowded measure each sound just before the note
+// they are written before, after the note before them, however little room the measure
+// first gives them.
+TEST_F (MusicXMLWrittenTimesPlayed, GracesAmongSixteenthsPlayBeforeTheirOwnNote)
+{
+    const auto note = [this] (const char* step, int octave, int duration, const char* type, const char* alter = "") {
+        return juce::String ("<note><pitch><step>") + step + "</step>" + alter + "<octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration><voice>1</voice><type>" + type + "</type></note>";
+    };
+    const auto grace = [] (const char* step, const char* alter = "") {
+        return juce::String ("<note><grace slash=\"yes\"/><pitch><step>") + step + "</step>" + alter
+               + "<octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>";
+    };
+    const char* flat = "<alter>-1</alter>";
+    juce::String second;
+    for (const char* step : { "B", "F", "E", "D" })
+        second << note (step, 5, 1, "16th", juce::String (step) == "B" || juce::String (step) == "E" ? flat : "");
+    second << note ("G", 5, 4, "quarter") << note ("B", 5, 1, "16th", flat) << note ("F", 5, 1, "16th") << grace ("E", flat)
+           << note ("D", 5, 1, "16th") << grace ("C") << note ("B", 4, 1, "16th", flat) << note ("C", 5, 4, "quarter");
+    const juce::String measures = "<measure number=\"1\">" + Attr (4, 4, 4) + "<note><rest/><duration>16</duration><voice>1</voice><type>whole</type></note>"
+                                  + "</measure><measure number=\"2\">" + second + "</measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 12u);
+    const auto at = [&played] (int key, int from) {
+        for (const auto& [tick, k] : played)
+            if (k == key && tick >= from)
+                return tick;
+        return -1;
+    };
+    const int bar = 1920;
+    // the main notes keep their places; E flat falls between F and D, C between D and B flat
+    EXPECT_EQ (at (77, bar + 960), bar + 1080);
+    EXPECT_EQ (at (74, bar + 960), bar + 1200);
+    EXPECT_EQ (at (70, bar), bar + 1320);
+    const int eFlat = at (75, bar + 960), c = at (72, bar + 960);
+    EXPECT_GT (eFlat, bar + 1080);
+    EXPECT_LT (eFlat, bar + 1200);
+    EXPECT_GT (c, bar + 1200);
+    EXPECT_LT (c, bar + 1320);
+}
+
+// A tie in a voice that moves up to the other staff of a piano joins its notes there: the
+// note it ends at is not struck again.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesOfAVoiceOnItsOtherStaffJoin)
+{
+    const auto on = [] (const char* step, int octave, int duration, const char* type, int voice, int staff, const char* tie = nullptr) {
+        const juce::String t = tie != nullptr ? juce::String ("<tie type=\"") + tie + "\"/>" : juce::String();
+        const juce::String tied = tie != nullptr ? juce::String ("<notations><tied type=\"") + tie + "\"/></notations>" : juce::String();
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + t + "<voice>" + juce::String (voice) + "</voice><type>" + type + "</type><staff>"
+               + juce::String (staff) + "</staff>" + tied + "</note>";
+    };
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String measures = "<measure number=\"1\">" + attr + on ("C", 5, 4, "whole", 1, 1) + "<backup><duration>4</duration></backup>"
+                                  + on ("F", 3, 1, "quarter", 5, 2) + on ("E", 3, 1, "quarter", 5, 2) + on ("E", 4, 1, "quarter", 5, 1)
+                                  + on ("A", 4, 1, "quarter", 5, 1, "start") + "</measure><measure number=\"2\">" + on ("E", 5, 4, "whole", 1, 1)
+                                  + "<backup><duration>4</duration></backup>" + on ("A", 4, 1, "quarter", 5, 1, "stop") + on ("C", 4, 1, "quarter", 5, 2)
+                                  + on ("B", 3, 2, "half", 5, 2) + "</measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 8u);
+    EXPECT_EQ (std::count (played.begin(), played.end(), std::make_pair (1440, 69)), 1);
+    EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.second == 69; }), 1);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
+
+// A tie the file writes for the sound only (tie without tied, as some programs write a tie into
+// another voice) still joins its notes, in its voice and into another: neither end note is
+// struck again.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesWrittenForTheSoundOnlyJoin)
+{
+    const auto tied = [] (const char* step, int octave, int duration, const char* type, int voice, const char* tie = nullptr) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + (tie != nullptr ? juce::String ("<tie type=\"") + tie + "\"/>" : juce::String())
+               + "<voice>" + juce::String (voice) + "</voice><type>" + type + "</type></note>";
+    };
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + tied ("G", 4, 1, "quarter", 1) + tied ("C", 5, 1, "quarter", 1, "start")
+                                  + "<backup><duration>2</duration></backup>" + tied ("E", 4, 2, "half", 2, "start") + "</measure><measure number=\"2\">"
+                                  + tied ("C", 5, 1, "quarter", 1, "stop") + tied ("D", 5, 1, "quarter", 1) + "<backup><duration>2</duration></backup>"
+                                  + tied ("E", 4, 2, "half", 3, "stop") + "</measure>";
+    const auto played = PlayedPart (measures);
+    const std::vector<std::pair<int, int>> expected { { 0, 64 }, { 0, 67 }, { 480, 72 }, { 1440, 74 } };
+    EXPECT_EQ (played, expected);
+}
+
+// A pickup whose first note comes after a gap (a forward) ties that note into the next
+// measure like any other: the note it ends at is not struck again.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesOutOfAPickupAfterAGapJoin)
+{
+    const juce::String start = "<notations><tied type=\"start\"/></notations>", stop = "<notations><tied type=\"stop\"/></notations>";
+    const juce::String measures = "<measure number=\"1\">" + Attr (8, 2, 4) + "<forward><duration>2</duration></forward>"
+                                  + Pitched ("A", 4, 4, "eighth", {}, start) + "</measure><measure number=\"2\">" + Pitched ("A", 4, 4, "eighth", {}, stop)
+                                  + Pitched ("A", 4, 4, "eighth") + Pitched ("C", 5, 8, "quarter") + "</measure>";
+    const auto played = PlayedPart (measures);
+    // the pickup's A from the first beat on, sounding into the measure; the next A and C
+    const std::vector<std::pair<int, int>> expected { { 0, 69 }, { 480, 69 }, { 720, 72 } };
+    EXPECT_EQ (played, expected);
+}
+
+// A tie from one voice into a chord of another sounds its note on through the chord, which
+// strikes only its other notes; the export plays the same.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoAnotherVoicesChordStrikeOnlyItsOtherNotes)
+{
+    const auto on = [] (const char* step, int octave, int duration, const char* type, int voice, const juce::String& more = {}) {
+        return juce::String ("<note>") + (more.contains ("chord") ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type
+               + "</type>" + (more.contains ("start") ? "<notations><tied type=\"start\"/></notations>" : "")
+               + (more.contains ("stop") ? "<notations><tied type=\"stop\"/></notations>" : "") + "</note>";
+    };
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + on ("G", 4, 1, "quarter", 1) + on ("C", 5, 1, "quarter", 1, "start")
+                                  + "<backup><duration>2</duration></backup>" + on ("E", 4, 2, "half", 2) + "</measure><measure number=\"2\">"
+                                  + "<note><rest/><duration>2</duration><voice>1</voice><type>half</type></note><backup><duration>2</duration></backup>"
+                                  + on ("A", 4, 1, "quarter", 2) + on ("C", 5, 1, "quarter", 2, "chord stop") + on ("B", 4, 1, "quarter", 2) + "</measure>";
+    const auto played = PlayedPart (measures);
+    const std::vector<std::pair<int, int>> expected { { 0, 64 }, { 0, 67 }, { 480, 72 }, { 960, 69 }, { 1440, 71 } };
+    EXPECT_EQ (played, expected);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
