@@ -462,7 +462,8 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
 {
     WriteOctaveStopsBefore (measure, n);
     const bool grace = n->IsGrace();
-    const bool cue = n->GetScalePct() == 75 && n->IsMute();
+    // a silent note at the cue size is a cue note; a silent grace note is a cue grace note
+    const bool cue = n->IsMute() && (grace || n->GetScalePct() == 75);
     MoveTo (measure, n->GetClock());
     const int staves = m_pTrack->GetNumStaves();
     const bool tablature = n->IsTablature();
@@ -528,7 +529,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             note.setAttribute ("print-object", "no");
         if (grace)
             note.createNewChildElement ("grace")->setAttribute ("slash", (n->m_shapeByte & CRawNote::kHideSlash) != 0 ? "no" : "yes");
-        else if (cue)
+        if (cue)
             note.createNewChildElement ("cue");
         if (k > 0)
             note.createNewChildElement ("chord");
