@@ -47,6 +47,18 @@ protected:
         return err == 0 ? std::move (s) : nullptr;
     }
 
+    // The score written through the export, checked against the schema, and opened again.
+    std::unique_ptr<CScore> ReadBack (CScore& s)
+    {
+        const juce::File f = m_dir.getChildFile ("out.musicxml");
+        EXPECT_TRUE (WriteMusicXMLFile (&s, &gScreenArtist, f));
+        EXPECT_EQ (musicxml_schema::Validate (f), "");
+        int err = -1;
+        auto again = Open (f, &err);
+        EXPECT_EQ (err, 0);
+        return err == 0 ? std::move (again) : nullptr;
+    }
+
     // A grace note of voice 1; `grace` is its grace element.
     static juce::String Grace (const char* step, int octave, const char* type, const juce::String& grace = "<grace/>")
     {
@@ -72,7 +84,8 @@ protected:
 
 // A grace note that steals from the note it leads into plays on that note's beat, and the note
 // sounds after it; one that steals from the note before plays at that note's end, which ends
-// early; one that makes its time lasts what the file gives it, just before its note.
+// early; one that makes its time lasts what the file gives it, just before its note. The export
+// writes what time each takes, so that the file it writes plays the same.
 TEST_F (MusicXMLGraceAndCuePlayed, GraceNotesTakeTheTimeTheFileGivesThem)
 {
     struct TCase
@@ -106,6 +119,10 @@ TEST_F (MusicXMLGraceAndCuePlayed, GraceNotesTakeTheTimeTheFileGivesThem)
         auto s = Import (OnePart (measure));
         ASSERT_NE (s, nullptr);
         EXPECT_EQ (Played (*s), c.played);
+        // the export says so, and what it writes plays the same
+        auto again = ReadBack (*s);
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), c.played);
     }
 }
 
@@ -148,10 +165,11 @@ TEST_F (MusicXMLGraceAndCuePlayed, CueNotesStayCueNotesThroughTheExport)
 {
     auto s = Import (OnePart (kCueMeasures));
     ASSERT_NE (s, nullptr);
-    const juce::File f = m_dir.getChildFile ("out.musicxml");
-    ASSERT_TRUE (WriteMusicXMLFile (s.get(), &gScreenArtist, f));
-    EXPECT_EQ (musicxml_schema::Validate (f), "");
-    auto doc = juce::parseXML (f);
+    auto again = ReadBack (*s);
+    ASSERT_NE (again, nullptr);
+    const std::vector<std::pair<int, int>> played = { { 960, 64 }, { 1920, 67 } };
+    EXPECT_EQ (Starts (*again), played);
+    auto doc = juce::parseXML (m_dir.getChildFile ("out.musicxml"));
     ASSERT_NE (doc, nullptr);
     std::vector<juce::String> cues; // the pitch of each note written as a cue note
     int notes = 0;
@@ -168,12 +186,6 @@ TEST_F (MusicXMLGraceAndCuePlayed, CueNotesStayCueNotesThroughTheExport)
     std::sort (cues.begin(), cues.end());
     const std::vector<juce::String> expected = { "A5", "C5", "D5", "F5" };
     EXPECT_EQ (cues, expected);
-
-    int err = -1;
-    auto again = Open (f, &err);
-    ASSERT_EQ (err, 0);
-    const std::vector<std::pair<int, int>> played = { { 960, 64 }, { 1920, 67 } };
-    EXPECT_EQ (Starts (*again), played);
 }
 
 // A measure whose notes go on past its meter (a cadenza written into a 3/4 measure) lasts what
