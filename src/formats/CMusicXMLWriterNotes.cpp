@@ -478,10 +478,15 @@ void XnGraceTime (juce::XmlElement& grace, CTrkBar* tb, const CRawNote* g)
             continue;
         (past ? into : before) = note;
     }
-    const auto share = [head] (const CRawNote* of) { return juce::String::formatted ("%g", std::round (10000.0 * head->clocks / of->GetDuration()) / 100); };
-    if (head->offsetTime >= 0 && into != nullptr && into->GetDuration() > 0)
+    const auto share = [head] (const CRawNote* of) {
+        return juce::String::formatted ("%g", std::min (100.0, std::round (10000.0 * head->clocks / of->GetDuration()) / 100));
+    };
+    const auto start = [] (const CRawNote* n) { return n->GetClock() + n->GetHead (0)->offsetTime; };
+    if (into == nullptr || into->GetDuration() <= 0)
+        return;
+    if (start (g) >= start (into))
         grace.setAttribute ("steal-time-following", share (into));
-    else if (head->offsetTime < 0 && before != nullptr && before->GetDuration() > 0 && head->clocks != gDurationUtil.GetClocks (g->GetNoteIndex()) / 3)
+    else if (before != nullptr && before->GetDuration() > 0 && head->clocks != gDurationUtil.GetClocks (g->GetNoteIndex()) / 3)
         grace.setAttribute ("steal-time-previous", share (before));
 }
 } // namespace
