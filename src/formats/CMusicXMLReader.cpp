@@ -647,24 +647,15 @@ bool CMusicXMLReader::FreeMeasure (int b, int reach)
     return free && length > 0 && HideMeter (b, length);
 }
 
-namespace
-{
-// The meter (top/bottom, the longest unit from the whole to the 64th that counts it) that lasts
-// `length` clocks; top 0 when none does.
-std::pair<int, int> MeterLasting (int length)
-{
-    for (int bottom = 1; bottom <= 64; bottom *= 2)
-        if (length > 0 && length * bottom % 1920 == 0 && length * bottom / 1920 <= 99)
-            return { length * bottom / 1920, bottom };
-    return { 0, 1 };
-}
-} // namespace
-
 // Gives the bar a meter it does not show, of the length given (the nearest eighth, 16th ...
 // that counts it). False when no countable meter lasts it.
 bool CMusicXMLReader::HideMeter (int b, int length)
 {
-    const auto [top, bottom] = MeterLasting (length);
+    int top = 0, bottom = 1;
+    for (; bottom <= 64 && top == 0; bottom *= 2)
+        if (length * bottom % 1920 == 0 && length * bottom / 1920 <= 99)
+            top = length * bottom / 1920;
+    bottom /= 2;
     if (top == 0)
         return false;
     CBar* bar = m_pScore->GetBar (b);
@@ -680,38 +671,15 @@ bool CMusicXMLReader::HideMeter (int b, int length)
     return true;
 }
 
-// The length of a measure whose notes go on past its meter (a cadenza written into it): what
-// the parts whose notes go past it last, rests after those notes with them, to the nearest value
-// a meter counts. 0 when no note goes past it by that much: a part that only rests past it (two
-// whole rests in 4/4) writes its rest too long, and a clock or two over is the divisions'
-// rounding.
-int CMusicXMLReader::OverfullLength (int b, int barClocks) const
-{
-    int length = 0;
-    for (const TXmlPart& p : m_parts)
-        if (b < (int) p.measures.size() && p.measures[(size_t) b].noteReach > barClocks)
-            length = std::max ({ length, p.measures[(size_t) b].reach, p.measures[(size_t) b].noteReach });
-    for (int unit = 30; unit <= 240; unit *= 2) // a 64th up to an eighth
-    {
-        const int counted = (length + unit / 2) / unit * unit;
-        if (counted <= barClocks)
-            return 0;
-        if (MeterLasting (counted).first > 0)
-            return counted;
-    }
-    return 0;
-}
-
 // Only a first measure whose contents end before its meter in every part is a pickup, which
 // plays from its first note. A later one (an incomplete measure inside the piece, or a half of
 // a measure split around a repeat) keeps its notes where the file puts them: it lasts what they
-// last, as a meter it does not show, and the next measure goes on in the meter in force. So does
-// a measure whose notes go on past its meter, so that every part stays with the others.
+// last, as a meter it does not show, and the next measure goes on in the meter in force.
 void CMusicXMLReader::MarkShortMeasures()
 {
     constexpr uint16_t kShown = TMeter::kShowMain | TMeter::kShowComp | TMeter::kShowAtBreaks;
     bool prevHidden = false;
-    bool afterShort = false; // the measure before was cut short or made longer
+    bool afterShort = false; // the measure before was cut short
     TMeter cut;              // the meter in force there, as the file shows it
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
@@ -736,17 +704,7 @@ void CMusicXMLReader::MarkShortMeasures()
         else if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
             bar->m_flags |= CBar::kAlwaysShowMeter;
         afterShort = false;
-        const int overfull = free ? 0 : OverfullLength (b, bar->m_meter.barClocks);
-        if (overfull > 0)
-        {
-            const TMeter inForce = bar->m_meter;
-            if (HideMeter (b, overfull))
-            {
-                afterShort = true;
-                cut = inForce;
-            }
-        }
-        else if (! free && reach > 0 && reach < bar->m_meter.barClocks)
+        if (! free && reach > 0 && reach < bar->m_meter.barClocks)
         {
             const TMeter inForce = bar->m_meter;
             if (b > 0 && HideMeter (b, reach))

@@ -32,7 +32,6 @@ struct TXmlMeasure
     int width = 0;        // tenths; 0 when absent
     int reach = 0;        // clocks the measure's contents reach
     int restReach = 0;    // clocks its measure rests last
-    int noteReach = 0;    // clocks its notes (not its rests) reach
     bool free = false;    // no meter: senza misura in force
 };
 
@@ -275,7 +274,6 @@ private:
     void TimeGraceNotes();
     bool FreeMeasure (int bar, int reach);
     bool HideMeter (int bar, int length);
-    int OverfullLength (int bar, int barClocks) const;
     void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.

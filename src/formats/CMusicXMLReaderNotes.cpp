@@ -617,8 +617,6 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     m_lastNoteClock = m_clock;
     if (! n.grace)
         m_clock = std::min (kMaxClock, m_clock + nominal);
-    if (auto& measures = m_parts[(size_t) m_partIndex].measures; ! n.grace && ! n.rest && m_measure < (int) measures.size())
-        measures[(size_t) m_measure].noteReach = std::max (measures[(size_t) m_measure].noteReach, m_clock);
     return 0;
 }
 

@@ -484,7 +484,7 @@ void XnGraceTime (juce::XmlElement& grace, CTrkBar* tb, const CRawNote* g)
     const auto start = [] (const CRawNote* n) { return n->GetClock() + n->GetHead (0)->offsetTime; };
     if (into == nullptr || into->GetDuration() <= 0)
         return;
-    if (start (g) >= start (into))
+    if (start (g) >= into->GetClock())
         grace.setAttribute ("steal-time-following", share (into));
     else if (before != nullptr && before->GetDuration() > 0 && head->clocks != gDurationUtil.GetClocks (g->GetNoteIndex()) / 3)
         grace.setAttribute ("steal-time-previous", share (before));

@@ -1,5 +1,5 @@
-// Imported MusicXML played into a MIDI file: grace notes take the time the file gives them, cue
-// notes keep their time without sounding, and a measure whose notes go past its meter lasts them.
+// Imported MusicXML played into a MIDI file: grace notes take the time the file gives them, and
+// cue notes keep their time without sounding.
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -10,7 +10,6 @@
 #include "formats/MusicXmlSchema.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "playback/ExportMidiFile.h"
-#include "score/TMeter.h"
 
 namespace
 {
@@ -62,22 +61,8 @@ protected:
     // A grace note of voice 1; `grace` is its grace element.
     static juce::String Grace (const char* step, int octave, const char* type, const juce::String& grace = "<grace/>")
     {
-        return grace + "<pitch><step>" + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><voice>1</voice><type>" + type + "</type>";
-    }
-
-    static juce::String InNote (const juce::String& body) { return "<note>" + body + "</note>"; }
-
-    static juce::String Cue (const char* step, int octave, int duration, const char* type, bool chord = false)
-    {
-        return juce::String ("<note><cue/>") + (chord ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
-               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>1</voice><type>" + type + "</type></note>";
-    }
-
-    static juce::String TwoParts (const juce::String& first, const juce::String& second)
-    {
-        return "<?xml version=\"1.0\"?>\n<score-partwise><part-list><score-part id=\"P1\"><part-name>One</part-name></score-part>"
-               "<score-part id=\"P2\"><part-name>Two</part-name></score-part></part-list><part id=\"P1\">"
-               + first + "</part><part id=\"P2\">" + second + "</part></score-partwise>";
+        return "<note>" + grace + "<pitch><step>" + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><voice>1</voice><type>" + type
+               + "</type></note>";
     }
 };
 } // namespace
@@ -95,21 +80,21 @@ TEST_F (MusicXMLGraceAndCuePlayed, GraceNotesTakeTheTimeTheFileGivesThem)
         std::vector<std::tuple<int, int, int>> played;
     } const cases[] = {
         { "stealing half of the note it leads into",
-          InNote (Grace ("D", 5, "eighth", "<grace steal-time-following=\"50\"/>")),
+          Grace ("D", 5, "eighth", "<grace steal-time-following=\"50\"/>"),
           { { 0, 60, 480 }, { 480, 74, 720 }, { 720, 64, 960 }, { 960, 67, 1920 } } },
         { "stealing a quarter of the note before",
-          InNote (Grace ("D", 5, "eighth", "<grace steal-time-previous=\"25\"/>")),
+          Grace ("D", 5, "eighth", "<grace steal-time-previous=\"25\"/>"),
           { { 0, 60, 360 }, { 360, 74, 480 }, { 480, 64, 960 }, { 960, 67, 1920 } } },
-        { "making a division of time", InNote (Grace ("D", 5, "eighth", "<grace make-time=\"1\"/>")),
+        { "making a division of time", Grace ("D", 5, "eighth", "<grace make-time=\"1\"/>"),
           { { 0, 60, 240 }, { 240, 74, 480 }, { 480, 64, 960 }, { 960, 67, 1920 } } },
         { "two graces each stealing a quarter of the note they lead into",
-          InNote (Grace ("D", 5, "16th", "<grace steal-time-following=\"25\"/>")) + InNote (Grace ("F", 5, "16th", "<grace steal-time-following=\"25\"/>")),
+          Grace ("D", 5, "16th", "<grace steal-time-following=\"25\"/>") + Grace ("F", 5, "16th", "<grace steal-time-following=\"25\"/>"),
           { { 0, 60, 480 }, { 480, 74, 600 }, { 600, 77, 720 }, { 720, 64, 960 }, { 960, 67, 1920 } } },
         { "one stealing from the note before, the next from the note after",
-          InNote (Grace ("D", 5, "eighth", "<grace steal-time-previous=\"50\"/>")) + InNote (Grace ("F", 5, "eighth", "<grace steal-time-following=\"50\"/>")),
+          Grace ("D", 5, "eighth", "<grace steal-time-previous=\"50\"/>") + Grace ("F", 5, "eighth", "<grace steal-time-following=\"50\"/>"),
           { { 0, 60, 240 }, { 240, 74, 480 }, { 480, 77, 720 }, { 720, 64, 960 }, { 960, 67, 1920 } } },
         // the plain grace for comparison: a third of its value, just before its note
-        { "saying nothing", InNote (Grace ("D", 5, "eighth")), { { 0, 60, 400 }, { 400, 74, 480 }, { 480, 64, 960 }, { 960, 67, 1920 } } },
+        { "saying nothing", Grace ("D", 5, "eighth"), { { 0, 60, 400 }, { 400, 74, 480 }, { 480, 64, 960 }, { 960, 67, 1920 } } },
     };
     for (const auto& c : cases)
     {
@@ -124,6 +109,27 @@ TEST_F (MusicXMLGraceAndCuePlayed, GraceNotesTakeTheTimeTheFileGivesThem)
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (Played (*again), c.played);
     }
+}
+
+// A grace note before a rest leads into the note after it and sounds at the rest, apart from
+// that note: the export writes it as a plain grace note, and it reads back sounding there.
+TEST_F (MusicXMLGraceAndCuePlayed, GraceNoteBeforeARestExportsAsItPlays)
+{
+    const juce::String measure = "<measure number=\"1\">" + Attr (2) + Note ("C", 4, 2, "quarter", "<voice>1</voice>") + Grace ("D", 5, "eighth")
+                                 + "<note><rest/><duration>2</duration><voice>1</voice><type>quarter</type></note>" + Note ("E", 4, 4, "half", "<voice>1</voice>")
+                                 + "</measure>";
+    auto s = Import (OnePart (measure));
+    ASSERT_NE (s, nullptr);
+    const auto played = Played (*s);
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_LT (std::get<0> (played[1]), 960); // the grace note, before the half
+    auto again = ReadBack (*s);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Played (*again), played);
+    auto doc = juce::parseXML (m_dir.getChildFile ("out.musicxml"));
+    ASSERT_NE (doc, nullptr);
+    const juce::String text = doc->toString();
+    EXPECT_FALSE (text.contains ("steal-time"));
 }
 
 namespace
@@ -186,61 +192,4 @@ TEST_F (MusicXMLGraceAndCuePlayed, CueNotesStayCueNotesThroughTheExport)
     std::sort (cues.begin(), cues.end());
     const std::vector<juce::String> expected = { "A5", "C5", "D5", "F5" };
     EXPECT_EQ (cues, expected);
-}
-
-// A measure whose notes go on past its meter (a cadenza written into a 3/4 measure) lasts what
-// they last, as a meter it does not show, and the next measure starts after it in every part,
-// in the meter in force. A part that writes its rests too long (two whole rests in a 4/4
-// measure) does not lengthen its measure.
-TEST_F (MusicXMLGraceAndCuePlayed, MeasuresLastTheNotesWrittenPastTheirMeter)
-{
-    const auto attr = [] (int beats, const char* sign, int line) {
-        return juce::String ("<attributes><divisions>4</divisions><time><beats>") + juce::String (beats) + "</beats><beat-type>4</beat-type></time><clef><sign>" + sign
-               + "</sign><line>" + juce::String (line) + "</line></clef></attributes>";
-    };
-    const auto rest = [] (int duration, const char* type, const char* extra = "") {
-        return juce::String ("<note><rest") + extra + "/><duration>" + juce::String (duration) + "</duration><voice>1</voice><type>" + type + "</type></note>";
-    };
-    juce::String cadenza;
-    for (const char* step : { "E", "F", "G", "A", "B", "A", "G", "F" })
-        cadenza += Note (step, 4, 1, "16th", "<voice>1</voice>");
-    struct TCase
-    {
-        const char* name;
-        int beats;
-        juce::String upper, lower; // measure 2 of each part
-        int secondClocks;
-        std::vector<std::pair<int, int>> played; // the notes of measure 3, both parts
-    } const cases[] = {
-        { "a cadenza of eight 16ths after a dotted half in 3/4", 3, Note ("D", 4, 12, "half", "<voice>1</voice><dot/>") + cadenza,
-          rest (12, "whole", " measure=\"yes\""), 2400, { { 3840, 45 }, { 3840, 65 } } },
-        { "two whole rests in 4/4 under a whole note", 4, Note ("D", 4, 16, "whole", "<voice>1</voice>"), rest (16, "whole") + rest (16, "whole"), 1920,
-          { { 3840, 45 }, { 3840, 65 } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        // a note filling the measure
-        const auto full = [&c] (const char* step, int octave) {
-            return c.beats == 3 ? Note (step, octave, 12, "half", "<voice>1</voice><dot/>") : Note (step, octave, 16, "whole", "<voice>1</voice>");
-        };
-        const juce::String upper = "<measure number=\"1\">" + attr (c.beats, "G", 2) + full ("C", 4) + "</measure><measure number=\"2\">" + c.upper
-                                   + "</measure><measure number=\"3\">" + full ("F", 4) + "</measure>";
-        const juce::String lower = "<measure number=\"1\">" + attr (c.beats, "F", 4) + full ("C", 3) + "</measure><measure number=\"2\">" + c.lower
-                                   + "</measure><measure number=\"3\">" + full ("A", 2) + "</measure>";
-        auto s = Import (TwoParts (upper, lower));
-        ASSERT_NE (s, nullptr);
-        ASSERT_EQ (s->GetNumBars(), 3);
-        const int first = c.beats * 480;
-        EXPECT_EQ (s->GetBar (1)->GetBarClocks(), c.secondClocks);
-        const TMeter& third = s->GetBar (2)->m_meter;
-        EXPECT_EQ ((int) third.topNum, c.beats);
-        EXPECT_EQ ((int) third.botNum, 4);
-        EXPECT_EQ (s->GetBar (2)->GetBarClocks(), first);
-        std::vector<std::pair<int, int>> last;
-        for (const auto& [on, key] : Starts (*s))
-            if (on >= first + c.secondClocks)
-                last.emplace_back (on, key);
-        EXPECT_EQ (last, c.played);
-    }
 }
