@@ -481,10 +481,9 @@ void XnGraceTime (juce::XmlElement& grace, CTrkBar* tb, const CRawNote* g)
     const auto share = [head] (const CRawNote* of) {
         return juce::String::formatted ("%g", std::min (100.0, std::round (10000.0 * head->clocks / of->GetDuration()) / 100));
     };
-    const auto start = [] (const CRawNote* n) { return n->GetClock() + n->GetHead (0)->offsetTime; };
     if (into == nullptr || into->GetDuration() <= 0)
         return;
-    if (start (g) >= into->GetClock())
+    if (g->GetClock() + head->offsetTime >= into->GetClock())
         grace.setAttribute ("steal-time-following", share (into));
     else if (before != nullptr && before->GetDuration() > 0 && head->clocks != gDurationUtil.GetClocks (g->GetNoteIndex()) / 3)
         grace.setAttribute ("steal-time-previous", share (before));
