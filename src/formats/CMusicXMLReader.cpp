@@ -223,14 +223,15 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
 
 namespace
 {
+int StartOf (const CRawNote* n) { return (int) n->m_clock + n->GetHead (0)->offsetTime; }
+
 // Grace notes that would sound with or over each other or their main note play one after
 // another just before it, each its own length (a run already apart keeps its times).
 void PlayGraceRunBefore (const std::vector<CRawNote*>& run, int mainStart)
 {
-    const auto startOf = [] (const CRawNote* n) { return (int) n->m_clock + n->GetHead (0)->offsetTime; };
-    bool apart = startOf (run.back()) + run.back()->GetHead (0)->clocks <= mainStart;
+    bool apart = StartOf (run.back()) + run.back()->GetHead (0)->clocks <= mainStart;
     for (size_t i = 1; i < run.size() && apart; ++i)
-        apart = startOf (run[i]) > startOf (run[i - 1]);
+        apart = StartOf (run[i]) > StartOf (run[i - 1]);
     if (apart)
         return;
     int total = 0;
@@ -253,10 +254,95 @@ void EndBeforeGraceRun (CRawNote* before, int until)
             head->clocks = (uint16_t) std::max (1, until - start);
     }
 }
+
+// Every head of the note sounds from `start` for `clocks`.
+void SoundAt (CRawNote* n, int start, int clocks)
+{
+    for (int h = 0; h < n->m_numParts; ++h)
+    {
+        n->GetHead (h)->offsetTime = (int16_t) std::clamp (start - (int) n->m_clock, -30000, 30000);
+        n->GetHead (h)->clocks = (uint16_t) std::clamp (clocks, 1, 65535);
+    }
+}
+
+// Grace notes that take a share of their note's time play on its beat, one after another, and
+// the note sounds after them for the rest of its time.
+void PlayGraceRunOnBeat (const std::vector<CRawNote*>& run, const std::vector<TXmlGraceTime>& times, CRawNote* main)
+{
+    const int mainStart = StartOf (main), length = (int) main->GetDuration();
+    int at = mainStart;
+    for (size_t i = 0; i < run.size(); ++i)
+    {
+        const int own = times[i].stealFollowing > 0 ? (int) std::lround (length * times[i].stealFollowing / 100) : run[i]->GetHead (0)->clocks;
+        // the note keeps some of its time
+        const int clocks = std::min (own, mainStart + length - 1 - at);
+        if (clocks < 1)
+            break;
+        SoundAt (run[i], at, clocks);
+        at += clocks;
+    }
+    for (int h = 0; h < main->m_numParts; ++h)
+    {
+        CHead* head = main->GetHead (h);
+        head->offsetTime = (int16_t) std::clamp (head->offsetTime + at - mainStart, -30000, 30000);
+        head->clocks = (uint16_t) std::max (1, head->clocks - (at - mainStart));
+    }
+}
+
+// One run of grace notes between `before` (null at the measure's start) and `main` (null at
+// its end: the run leads into the next measure and sounds before its start).
+void TimeGraceRun (const std::vector<CRawNote*>& run, const std::vector<TXmlGraceTime>& times, CRawNote* before, CRawNote* main)
+{
+    for (size_t i = 0; i < run.size(); ++i)
+        if (times[i].makeClocks > 0)
+            SoundAt (run[i], StartOf (run[i]), times[i].makeClocks);
+    // the first ones lead out of the note before when they take its time and it reaches them
+    const int beforeEnd = before != nullptr ? (int) before->m_clock + (int) before->GetDuration() : 0;
+    size_t out = 0;
+    if (before != nullptr && beforeEnd >= (int) run.back()->m_clock)
+        while (out < run.size() && times[out].stealPrevious > 0)
+            ++out;
+    const std::vector<CRawNote*> into (run.begin() + (long) out, run.end());
+    const std::vector<TXmlGraceTime> intoTimes (times.begin() + (long) out, times.end());
+    int outEnd = beforeEnd; // where the ones leading out of the note before end
+    if (! into.empty())
+    {
+        const bool onBeat = main != nullptr && std::any_of (intoTimes.begin(), intoTimes.end(), [] (const TXmlGraceTime& g) { return g.stealFollowing > 0; });
+        if (onBeat)
+            PlayGraceRunOnBeat (into, intoTimes, main);
+        else
+        {
+            PlayGraceRunBefore (into, main != nullptr ? StartOf (main) : (int) into.back()->m_clock);
+            outEnd = std::min (outEnd, StartOf (into.front()));
+            if (out == 0)
+                EndBeforeGraceRun (before, StartOf (into.front()));
+        }
+    }
+    if (out == 0)
+        return;
+    const int length = (int) before->GetDuration();
+    int total = 0;
+    std::vector<int> clocks;
+    for (size_t i = 0; i < out; ++i)
+    {
+        // the note before keeps some of its time
+        clocks.push_back (std::clamp ((int) std::lround (length * times[i].stealPrevious / 100), 1, std::max (1, length - 1 - total)));
+        total += clocks.back();
+    }
+    int at = outEnd - total;
+    for (size_t i = 0; i < out; ++i)
+    {
+        SoundAt (run[i], at, clocks[i]);
+        at += clocks[i];
+    }
+    EndBeforeGraceRun (before, outEnd - total);
+}
 } // namespace
 
-// Grace notes take their time from the notes around them: a run sounds before the note it
-// leads into, and the note before in the voice ends where the run starts.
+// Grace notes take their time from the notes around them. A run sounds before the note it
+// leads into, and the note before in the voice ends where the run starts; where the file says
+// the run takes a share of the note it leads into, it sounds on that note's beat, and grace
+// notes that take a share of the note before sound at that note's end, after it.
 void CMusicXMLReader::TimeGraceNotes()
 {
     CScore& s = *m_pScore;
@@ -273,30 +359,29 @@ void CMusicXMLReader::TimeGraceNotes()
                 {
                     CRawNote* before = nullptr;
                     std::vector<CRawNote*> run;
-                    for (CScoreItem* it = nullptr; tb->GetNextNote (it, TItemSV { staff, voice });)
+                    std::vector<TXmlGraceTime> times;
+                    std::map<int, size_t> readAt; // how many grace notes of each clock are timed
+                    for (CScoreItem* it = nullptr;;)
                     {
-                        auto* note = static_cast<CRawNote*> (it);
-                        if (note->m_numParts <= 0)
+                        const bool more = tb->GetNextNote (it, TItemSV { staff, voice });
+                        auto* note = more ? static_cast<CRawNote*> (it) : nullptr;
+                        if (note != nullptr && note->m_numParts <= 0)
                             continue;
-                        if (note->IsGrace())
+                        if (note != nullptr && note->IsGrace())
                         {
                             run.push_back (note);
+                            const auto found = m_graceTimes.find ({ t, b, staff, voice, (int) note->m_clock });
+                            const size_t k = readAt[(int) note->m_clock]++;
+                            times.push_back (found != m_graceTimes.end() && k < found->second.size() ? found->second[k] : TXmlGraceTime {});
                             continue;
                         }
                         if (! run.empty())
-                        {
-                            PlayGraceRunBefore (run, note->m_clock + note->GetHead (0)->offsetTime);
-                            EndBeforeGraceRun (before, run.front()->m_clock + run.front()->GetHead (0)->offsetTime);
-                            run.clear();
-                        }
+                            TimeGraceRun (run, times, before, note);
+                        run.clear();
+                        times.clear();
+                        if (note == nullptr)
+                            break;
                         before = note;
-                    }
-                    // grace notes after the last note lead into the next measure: they sound
-                    // before its start
-                    if (! run.empty())
-                    {
-                        PlayGraceRunBefore (run, run.back()->m_clock);
-                        EndBeforeGraceRun (before, run.front()->m_clock + run.front()->GetHead (0)->offsetTime);
                     }
                 }
         }

@@ -35,6 +35,14 @@ struct TXmlMeasure
     bool free = false;    // no meter: senza misura in force
 };
 
+// How a grace note takes its time: percent of the note before or of the note it leads into, or
+// clocks of its own (make-time); all 0 where the file says nothing.
+struct TXmlGraceTime
+{
+    double stealPrevious = 0, stealFollowing = 0;
+    int makeClocks = 0;
+};
+
 // Everything one "note" element says, gathered before its item is made.
 struct TXmlNote
 {
@@ -74,6 +82,7 @@ struct TXmlNote
     int beamLines = 0;       // the beam levels the note is written with (a tremolo's strokes add them)
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
     bool graceSlash = false; // a grace note written with its slash
+    TXmlGraceTime graceTime;
     bool afterGrace = false; // a grace note made after the one before it in its run, at its clock
 };
 
@@ -512,6 +521,9 @@ private:
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure
     int m_lastGraceClock = -1; // the clock of the grace note just made, -1 after another note
+    // how each grace note takes its time, by part, measure, staff, voice and the clock of the
+    // note it leads into (where the grace note comes to stand), in the order they were read
+    std::map<std::array<int, 5>, std::vector<TXmlGraceTime>> m_graceTimes;
     int m_lastRestSPos = 0; // rests of voices 3-8 keep the position of the item made before
 
     TFontInfo m_wordFont {}, m_lyricFont {}, m_tempoFont {};

@@ -365,6 +365,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         {
             n.grace = true;
             n.graceSlash = c->getStringAttribute ("slash") == "yes";
+            n.graceTime.stealPrevious = std::clamp (AttrReal (*c, "steal-time-previous", 0), 0.0, 100.0);
+            n.graceTime.stealFollowing = std::clamp (AttrReal (*c, "steal-time-following", 0), 0.0, 100.0);
+            if (m_divisions > 0)
+                n.graceTime.makeClocks = (int) std::clamp (AttrReal (*c, "make-time", 0) * 480.0 / m_divisions, 0.0, 65535.0);
             // the run is counted once, at its first note; a chord's further notes stand with
             // its first
             if (e.getChildByName ("chord") != nullptr && m_lastGraceOffset > 0)
@@ -560,6 +564,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (! MakeNote (n))
         return kMusicXmlNotBuilt;
     m_lastGraceClock = n.grace ? n.clock : -1;
+    if (n.grace && ! n.chord)
+        m_graceTimes[{ m_partIndex, n.measure, n.staff, n.voice, m_clock }].push_back (n.graceTime);
     for (int k = 1; k < pieces + (tail.clocks > 0 ? 1 : 0); ++k)
     {
         TXmlNote piece = n;
@@ -1054,8 +1060,12 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         created->IBarItemAt (ChainOf (*tb), rec);
         note = created;
         note->SetValueFlag (CRawHead::kRhythmic, false);
+        // a cue note takes its time but does not sound
         if (n.cue)
+        {
             note->SetScalePct (75);
+            note->SetMute (true);
+        }
         if (n.grace)
             note->SetScalePct (60);
         note->SetValueFlag (CRawHead::kBeamed, n.beamed);

@@ -458,11 +458,44 @@ void CMusicXMLWriter::WriteItem (juce::XmlElement& measure, CBarItem* it, int, i
     }
 }
 
+namespace
+{
+// The time a grace note plays, as the share of a note it takes: on the beat, of the note it
+// leads into; before it for longer than a grace note of its value plays, of the note before.
+// Nothing where it plays as grace notes play by themselves (and a tied one sounds on).
+void XnGraceTime (juce::XmlElement& grace, CTrkBar* tb, const CRawNote* g)
+{
+    const CHead* head = g->GetHead (0);
+    if (tb == nullptr || head->Has (CHead::kTieOut))
+        return;
+    const CRawNote *before = nullptr, *into = nullptr;
+    bool past = false;
+    for (CScoreItem* it = nullptr; into == nullptr && tb->GetNextNote (it, g->GetItemSV());)
+    {
+        const auto* note = static_cast<const CRawNote*> (it);
+        past = past || note == g;
+        if (note->IsGrace() || note->m_numParts <= 0)
+            continue;
+        (past ? into : before) = note;
+    }
+    const auto share = [head] (const CRawNote* of) {
+        return juce::String::formatted ("%g", std::min (100.0, std::round (10000.0 * head->clocks / of->GetDuration()) / 100));
+    };
+    if (into == nullptr || into->GetDuration() <= 0)
+        return;
+    if (g->GetClock() + head->offsetTime >= into->GetClock())
+        grace.setAttribute ("steal-time-following", share (into));
+    else if (before != nullptr && before->GetDuration() > 0 && head->clocks != gDurationUtil.GetClocks (g->GetNoteIndex()) / 3)
+        grace.setAttribute ("steal-time-previous", share (before));
+}
+} // namespace
+
 void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
 {
     WriteOctaveStopsBefore (measure, n);
     const bool grace = n->IsGrace();
-    const bool cue = n->GetScalePct() == 75 && n->IsMute();
+    // a silent note at the cue size is a cue note; a silent grace note is a cue grace note
+    const bool cue = n->IsMute() && (grace || n->GetScalePct() == 75);
     MoveTo (measure, n->GetClock());
     const int staves = m_pTrack->GetNumStaves();
     const bool tablature = n->IsTablature();
@@ -527,8 +560,12 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         if (n->IsHidden())
             note.setAttribute ("print-object", "no");
         if (grace)
-            note.createNewChildElement ("grace")->setAttribute ("slash", (n->m_shapeByte & CRawNote::kHideSlash) != 0 ? "no" : "yes");
-        else if (cue)
+        {
+            juce::XmlElement* g = note.createNewChildElement ("grace");
+            XnGraceTime (*g, m_pTrkBar, n);
+            g->setAttribute ("slash", (n->m_shapeByte & CRawNote::kHideSlash) != 0 ? "no" : "yes");
+        }
+        if (cue)
             note.createNewChildElement ("cue");
         if (k > 0)
             note.createNewChildElement ("chord");
