@@ -1043,6 +1043,13 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
             std::memmove (reinterpret_cast<uint8_t*> (h) + 16, h, (size_t) marksLen);
         ++note->m_numParts;
         std::memset ((void*) h, 0, sizeof (CHead));
+        // a chord sounds, at its full size, when any of its notes is not a cue note: the heads
+        // of one item cannot be silenced apart
+        if (! n.cue && note->IsMute())
+        {
+            note->SetMute (false);
+            note->SetScalePct (n.grace ? 60 : 0);
+        }
     }
     else
     {

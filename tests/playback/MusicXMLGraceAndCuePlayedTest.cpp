@@ -193,3 +193,23 @@ TEST_F (MusicXMLGraceAndCuePlayed, CueNotesStayCueNotesThroughTheExport)
     const std::vector<juce::String> expected = { "A5", "C5", "D5", "F5" };
     EXPECT_EQ (cues, expected);
 }
+
+// A chord that mixes cue notes with real ones sounds whole at its full size, whichever note
+// comes first: its heads cannot be silenced apart, and its real notes must sound.
+TEST_F (MusicXMLGraceAndCuePlayed, ChordsMixingCueAndRealNotesSound)
+{
+    const auto note = [] (const char* step, bool cue, bool chord) {
+        return juce::String ("<note>") + (cue ? "<cue/>" : "") + (chord ? "<chord/>" : "") + "<pitch><step>" + step
+               + "</step><octave>4</octave></pitch><duration>2</duration><voice>1</voice><type>half</type></note>";
+    };
+    auto s = Import (OnePart ("<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<clef><sign>G</sign><line>2</line></clef></attributes>"
+                              + note ("C", true, false) + note ("E", false, true) + note ("D", false, false) + note ("F", true, true) + "</measure>"));
+    ASSERT_NE (s, nullptr);
+    const std::vector<std::pair<int, int>> expected = { { 0, 60 }, { 0, 64 }, { 960, 62 }, { 960, 65 } };
+    EXPECT_EQ (Starts (*s), expected);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 2u);
+    for (const CRawNote* n : notes)
+        EXPECT_NE (n->GetScalePct(), 75);
+}
