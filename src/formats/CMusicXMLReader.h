@@ -316,6 +316,8 @@ private:
     bool EnsureMeasures (int count);
     // a new system (and page) starting at the current measure, as the first part's print says
     int StartSystem (bool newPage);
+    // a backup or forward of the position in the measure by a duration element's value
+    void MovePosition (int64_t duration, bool forward);
     void FinishMeasure();
     // rests in the time a voice with notes skips
     void FillGaps (const uint8_t* voicesWithNotes);
@@ -493,6 +495,7 @@ private:
 
     // position in the measure
     int m_clock = 0;
+    int m_clockOwed = 0; // how far backups went below the measure's start: forwards pay it first
     int m_lastNoteClock = 0;
     int m_graceOffset = 0;
     int m_graceRunLeft = 0; // grace notes still ahead in the run being read

@@ -135,6 +135,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = m_lastGraceOffset = 0;
     m_clockFraction = m_lastFraction = 0;
+    m_clockOwed = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
     m_provisionalRests.clear();
@@ -176,16 +177,9 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadDirection (*c);
         else if (tag == "harmony")
             err = ReadHarmony (*c);
-        else if (tag == "backup")
+        else if (tag == "backup" || tag == "forward")
         {
-            if (m_clock != 0)
-                m_clock = std::max (0, m_clock - DurationToClocks (ChildInt (*c, "duration")));
-            m_lastNoteClock = m_clock;
-            m_clockFraction = 0;
-        }
-        else if (tag == "forward")
-        {
-            m_clock = std::min (kMaxClock, m_clock + DurationToClocks (ChildInt (*c, "duration")));
+            MovePosition (ChildInt (*c, "duration"), tag == "forward");
             m_lastNoteClock = m_clock;
             m_clockFraction = 0;
         }
@@ -202,6 +196,29 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     part.measures[(size_t) index].free = m_bFreeMeter;
     FinishMeasure();
     return 0;
+}
+
+void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
+{
+    // A backup past the measure's start puts what follows at the start (a file may back up by
+    // far more than the measure holds); the time it went below the start is owed, and a later
+    // forward pays it first, so that the voice goes on where the file's count puts it.
+    if (m_divisions <= 0 || duration <= 0)
+        return;
+    const int64_t step = std::min<int64_t> (kIntLimit, duration * 480 / m_divisions);
+    const int64_t clocks = forward ? step : -step;
+    const int64_t place = (int64_t) m_clock - m_clockOwed + clocks;
+    if (place >= 0)
+    {
+        m_clock = (int) std::min<int64_t> (kMaxClock, place);
+        m_clockOwed = 0;
+    }
+    else
+    {
+        if (clocks < 0)
+            m_clock = (int) std::max<int64_t> (0, m_clock + clocks);
+        m_clockOwed = (int) std::min<int64_t> (kIntLimit, m_clock - place);
+    }
 }
 
 void CMusicXMLReader::FinishMeasure()
