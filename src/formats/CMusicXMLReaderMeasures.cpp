@@ -8,6 +8,7 @@
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CClef.h"
+#include "items/CDurationUtil.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
@@ -138,6 +139,18 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     m_clockOwed = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
+    std::fill (std::begin (m_movedVoice), std::end (m_movedVoice), -1);
+    std::fill (std::begin (m_voicesForMoved), std::end (m_voicesForMoved), (uint8_t) 0);
+    m_hiddenSpans.clear();
+    std::fill (std::begin (m_voiceReach), std::end (m_voiceReach), 0);
+    m_fileVoices = 0;
+    for (const auto* c : e.getChildIterator())
+        if (c->hasTagName ("note"))
+        {
+            const int64_t v = ChildInt (*c, "voice", 1) - 1;
+            if (v >= 0 && v < kMaxVoices)
+                m_fileVoices |= (uint8_t) (1 << v);
+        }
     m_provisionalRests.clear();
     m_stoppedOctaves.clear();
     TXmlPart& part = m_parts[(size_t) m_partIndex];
@@ -221,6 +234,96 @@ void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
     }
 }
 
+namespace
+{
+// Overlaps shorter than a 128th are the file's rounding of tuplets, not music.
+constexpr int kOverlapNoise = 15;
+
+// The clocks a voice's item and one from `from` lasting `clocks` share.
+int Overlap (const CRawHead& h, int from, int clocks)
+{
+    const int start = h.GetClock(), end = start + (int) h.GetDuration();
+    return std::min (end, from + clocks) - std::max (start, from);
+}
+} // namespace
+
+void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
+{
+    // The layout lays a voice's items end to end: one the file puts inside an earlier item of
+    // its voice would move everything after it, and the measure would grow. The later item
+    // keeps its place. A rest it overlaps is cut where it begins (the time left keeps the
+    // rest's look); a note it overlaps sounds on, and the later item goes to a voice free there.
+    if (n.grace || n.chord || n.measureRest || n.clocks <= 0)
+        return;
+    const int end = n.clock + std::max (n.clocks, (int) std::ceil (gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes)));
+    int& reach = m_voiceReach[(n.staff & 7) * kMaxVoices + n.voice];
+    // most items start where the last of their voice ends
+    if (n.clock + kOverlapNoise > reach)
+    {
+        reach = end;
+        return;
+    }
+    std::vector<CRawHead*> rests;
+    bool overNote = false;
+    for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { n.staff, n.voice });)
+    {
+        auto* h = static_cast<CRawHead*> (it);
+        if (h->IsGrace() || Overlap (*h, n.clock, n.clocks) < kOverlapNoise)
+            continue;
+        if (h->IsRest())
+            rests.push_back (h);
+        else
+            overNote = true;
+    }
+    if (! overNote)
+    {
+        for (CRawHead* r : rests)
+        {
+            const int from = r->GetClock(), to = from + (int) r->GetDuration();
+            if (r->IsHidden() && m_hiddenSpans.size() < kMaxPending)
+                m_hiddenSpans.push_back ({ n.staff * 8 + n.voice, from, to });
+            r->Delete (m_pTrkBar);
+        }
+        reach = std::max (reach, end);
+        return;
+    }
+    const int staff = n.headStaff;
+    const auto freeThere = [&] (int v) {
+        if (v == n.voice || (m_voiceStaff[v] >= 0 && m_voiceStaff[v] != staff))
+            return false;
+        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { staff, v });)
+        {
+            const auto* h = static_cast<const CRawHead*> (it);
+            if (! h->IsGrace() && h->GetClock() + (int) h->GetDuration() > n.clock + kOverlapNoise)
+                return false;
+        }
+        return true;
+    };
+    // where this voice's notes went before, else a voice the measure does not use, else one of
+    // the staff free from here on
+    int target = m_movedVoice[n.voice] >= 0 && freeThere (m_movedVoice[n.voice]) ? m_movedVoice[n.voice] : -1;
+    for (int v = 0; v < kMaxVoices && target < 0; ++v)
+        if ((m_fileVoices & (1 << v)) == 0 && m_voiceStaff[v] < 0 && freeThere (v))
+        {
+            target = v;
+            m_voicesForMoved[staff & 7] |= (uint8_t) (1 << v);
+        }
+    for (int v = 0; v < kMaxVoices && target < 0; ++v)
+        if (m_voiceStaff[v] == staff && freeThere (v))
+            target = v;
+    if (target < 0)
+    {
+        reach = std::max (reach, end);
+        return;
+    }
+    m_movedVoice[n.voice] = target;
+    m_voiceStaff[target] = staff;
+    n.voice = target;
+    n.staff = staff;
+    int& targetReach = m_voiceReach[(staff & 7) * kMaxVoices + target];
+    targetReach = std::max (targetReach, end);
+}
+
 void CMusicXMLReader::FinishMeasure()
 {
     CTrkBar* tb = m_pTrkBar;
@@ -232,6 +335,9 @@ void CMusicXMLReader::FinishMeasure()
         staffHasNotes[n->GetStaff() & 7] = true;
         voicesWithNotes[n->GetStaff() & 7] |= (uint8_t) (1 << n->GetVoice());
     }
+    // a voice made for a rest moved out of another keeps it in its place
+    for (int staff = 0; staff < 8; ++staff)
+        voicesWithNotes[staff] |= m_voicesForMoved[staff];
     FillGaps (voicesWithNotes);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
     {
@@ -253,6 +359,72 @@ void CMusicXMLReader::FinishMeasure()
     }
     m_provisionalRests.clear();
 }
+
+namespace
+{
+struct TGapRest
+{
+    int value; // the value's index, 1 for the whole
+    int actual, normal; // its tuplet's ratio, 0 for none
+    int clocks; // what the layout counts it, to the clock
+};
+
+// The rests that fill a voice's gap of `clocks` with the fewest items: one rest of a plain or
+// tuplet value where one lasts it, else plain values with triplet ones where the time is no
+// sum of plain values. The few clocks a tuplet's rounding leaves over get no rest.
+std::vector<TGapRest> GapRests (int clocks)
+{
+    constexpr int kWhole = 1920, kPlainUnit = 15, kTripletUnit = 10, kFew = 4;
+    const auto items = [] (int plain, int triplet) {
+        return plain / kWhole + juce::countNumberOfBits ((uint32_t) (plain % kWhole / kPlainUnit)) + triplet / 1280
+               + juce::countNumberOfBits ((uint32_t) (triplet % 1280 / kTripletUnit));
+    };
+    int best = -1, bestPlain = 0, bestTriplet = 0;
+    for (int left = 0; left <= kFew && left <= clocks; ++left)
+    {
+        if ((clocks - left) % 5 != 0)
+            continue;
+        // a triplet part of a whole or more holds a whole's time in two rests: a plain whole is fewer
+        for (int triplet = 0; triplet < kWhole && triplet <= clocks - left; triplet += kTripletUnit)
+        {
+            const int plain = clocks - left - triplet;
+            if (plain % kPlainUnit != 0)
+                continue;
+            const int count = items (plain, triplet);
+            if (best < 0 || count < best)
+            {
+                best = count;
+                bestPlain = plain;
+                bestTriplet = triplet;
+            }
+        }
+    }
+    if (best > 1)
+        for (const auto& [actual, normal] : { std::pair { 5, 4 }, std::pair { 7, 4 } })
+            for (int value = 1; value <= 6; ++value)
+            {
+                const int length = (kWhole >> (value - 1)) * normal / actual;
+                if (clocks >= length && clocks <= length + kFew)
+                    return { { value, actual, normal, length } };
+            }
+    std::vector<TGapRest> rests;
+    for (; bestPlain >= kWhole; bestPlain -= kWhole)
+        rests.push_back ({ 1, 0, 0, kWhole });
+    for (int value = 2, c = kWhole / 2; value <= 8; ++value, c /= 2)
+        if (bestPlain >= c)
+        {
+            rests.push_back ({ value, 0, 0, c });
+            bestPlain -= c;
+        }
+    for (int value = 1, c = 1280; value <= 8; ++value, c /= 2)
+        if (bestTriplet >= c)
+        {
+            rests.push_back ({ value, 3, 2, c });
+            bestTriplet -= c;
+        }
+    return rests;
+}
+} // namespace
 
 void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
 {
@@ -285,17 +457,11 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
                     sounding = std::max<int> (expected, h->GetClock() + static_cast<const CRawNote*> (h)->GetHead (0)->clocks);
             }
         }
-    static const int kValues[] = { 1920, 960, 480, 240, 120, 60, 30, 15 };
     for (const TGap& g : gaps)
     {
         int clock = g.from;
-        for (int v = 0; v < (int) std::size (kValues) && clock < g.to;)
+        for (const TGapRest& gr : GapRests (g.to - g.from))
         {
-            if (clock + kValues[v] > g.to)
-            {
-                ++v;
-                continue;
-            }
             auto* r = static_cast<CRest*> (m_pTrkBar->CreateItem (REST_OBJ, clock));
             if (r == nullptr)
                 return;
@@ -303,13 +469,20 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
             rec.voice = g.voice;
             rec.clock = clock;
             rec.staff = g.staff;
-            rec.value = v + 1 - 7;
+            rec.value = gr.value - 7;
+            rec.tupletTop = gr.actual;
+            rec.tupletBot = gr.normal;
             rec.sPos = g.voice == 0 ? 0 : -4;
             rec.bSPosChosen = true;
             r->IBarItemAt (rec);
-            r->SetHidden (clock < g.hiddenTo);
+            // a voice made for items moved out of another shows only them; the time of a rest
+            // another item cut keeps that rest's look
+            bool hidden = clock < g.hiddenTo || (m_voicesForMoved[g.staff] & (1 << g.voice)) != 0;
+            for (const auto& [key, from, to] : m_hiddenSpans)
+                hidden = hidden || (key == g.staff * 8 + g.voice && clock >= from && clock < to);
+            r->SetHidden (hidden);
             m_provisionalRests.emplace_back (g.staff * 8 + g.voice, clock);
-            clock += kValues[v];
+            clock += gr.clocks;
         }
     }
 }
