@@ -369,11 +369,13 @@ struct TGapRest
     int clocks; // what the layout counts it, to the clock
 };
 
-// The rests that fill a voice's gap of `clocks` with the fewest items: one rest of a plain or
-// tuplet value where one lasts it, else plain values with triplet ones where the time is no
-// sum of plain values. The few clocks a tuplet's rounding leaves over get no rest.
-std::vector<TGapRest> GapRests (int clocks)
+// The rests that fill a voice's gap from `from` to `to` with the fewest items: one rest of a
+// plain or tuplet value where one lasts it, else plain values with triplet ones where the time
+// is no sum of plain values (the triplets first where the gap starts inside a triplet). The
+// few clocks a tuplet's rounding leaves over get no rest.
+std::vector<TGapRest> GapRests (int from, int to)
 {
+    const int clocks = to - from;
     constexpr int kWhole = 1920, kPlainUnit = 15, kTripletUnit = 10, kFew = 4;
     const auto items = [] (int plain, int triplet) {
         return plain / kWhole + juce::countNumberOfBits ((uint32_t) (plain % kWhole / kPlainUnit)) + triplet / 1280
@@ -416,12 +418,15 @@ std::vector<TGapRest> GapRests (int clocks)
             rests.push_back ({ value, 0, 0, c });
             bestPlain -= c;
         }
+    const size_t plainRests = rests.size();
     for (int value = 1, c = 1280; value <= 8; ++value, c /= 2)
         if (bestTriplet >= c)
         {
             rests.push_back ({ value, 3, 2, c });
             bestTriplet -= c;
         }
+    if (from % kPlainUnit != 0)
+        std::rotate (rests.begin(), rests.begin() + (std::ptrdiff_t) plainRests, rests.end());
     return rests;
 }
 } // namespace
@@ -460,7 +465,7 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
     for (const TGap& g : gaps)
     {
         int clock = g.from;
-        for (const TGapRest& gr : GapRests (g.to - g.from))
+        for (const TGapRest& gr : GapRests (g.from, g.to))
         {
             auto* r = static_cast<CRest*> (m_pTrkBar->CreateItem (REST_OBJ, clock));
             if (r == nullptr)
