@@ -194,3 +194,25 @@ TEST_F (MusicXMLPositionsPlayed, SkippedTimeIsFilledByTheRestsThatLastIt)
         EXPECT_EQ (rests, c.rests);
     }
 }
+
+// A rest longer than the meter, in a measure holding more than its meter, keeps the notes of
+// its voice after it in place: its time is filled by unseen rests the bar's length or shorter.
+TEST_F (MusicXMLPositionsPlayed, RestLongerThanTheMeterKeepsTheNotesAfterIt)
+{
+    const juce::String first = Note ("C", 5, 16, "whole", Voice (1)) + Note ("D", 5, 16, "whole", Voice (1)) + Backup (32)
+                               + "<note print-object=\"no\"><rest/><duration>24</duration><voice>2</voice><type>whole</type><dot/></note>"
+                               + Note ("A", 3, 8, "half", Voice (2));
+    auto s = OpenTwoMeasures (4, first);
+    ASSERT_NE (s, nullptr);
+    const std::vector<std::pair<int, int>> played = { { 0, 72 }, { 1920, 74 }, { 2880, 57 }, { 3840, 60 } };
+    EXPECT_EQ (Played (*s), played);
+    std::vector<std::pair<int, int>> rests; // clock, clocks
+    for (const auto& [bar, rest] : TrackItemsByBar<CRest> (*s, REST_OBJ))
+        if (bar == 0)
+        {
+            rests.emplace_back ((int) rest->GetClock(), (int) std::lround (rest->GetDuration()));
+            EXPECT_TRUE (rest->IsHidden()) << "rest at " << rest->GetClock();
+        }
+    const std::vector<std::pair<int, int>> filled = { { 0, 1920 }, { 1920, 960 } };
+    EXPECT_EQ (rests, filled);
+}
