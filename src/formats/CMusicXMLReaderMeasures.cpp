@@ -391,24 +391,28 @@ struct TGapRest
 // The rests that fill a voice's gap from `from` to `to` with the fewest items: one rest of a
 // plain or tuplet value where one lasts it, else plain values with triplet ones where the time
 // is no sum of plain values (the triplets first where the gap starts inside a triplet). The
-// few clocks a tuplet's rounding leaves over get no rest.
+// few clocks of a tuplet's rounding get no rest of their own.
 std::vector<TGapRest> GapRests (int from, int to)
 {
     const int clocks = to - from;
     constexpr int kWhole = 1920, kPlainUnit = 15, kTripletUnit = 10, kFew = 4;
+    if (clocks < kPlainUnit)
+        return {};
     const auto items = [] (int plain, int triplet) {
         return plain / kWhole + juce::countNumberOfBits ((uint32_t) (plain % kWhole / kPlainUnit)) + triplet / 1280
                + juce::countNumberOfBits ((uint32_t) (triplet % 1280 / kTripletUnit));
     };
     int best = -1, bestPlain = 0, bestTriplet = 0;
-    for (int left = 0; left <= kFew && left <= clocks; ++left)
+    // the rests may miss the gap's end by those few clocks either way, the nearer the better
+    for (int miss = 0; miss <= 2 * kFew; ++miss)
     {
-        if ((clocks - left) % 5 != 0)
+        const int filled = clocks + (miss % 2 == 0 ? -miss / 2 : (miss + 1) / 2);
+        if (filled < 0 || filled % 5 != 0)
             continue;
         // a triplet part of a whole or more holds a whole's time in two rests: a plain whole is fewer
-        for (int triplet = 0; triplet < kWhole && triplet <= clocks - left; triplet += kTripletUnit)
+        for (int triplet = 0; triplet < kWhole && triplet <= filled; triplet += kTripletUnit)
         {
-            const int plain = clocks - left - triplet;
+            const int plain = filled - triplet;
             if (plain % kPlainUnit != 0)
                 continue;
             const int count = items (plain, triplet);
@@ -425,7 +429,7 @@ std::vector<TGapRest> GapRests (int from, int to)
             for (int value = 1; value <= 6; ++value)
             {
                 const int length = (kWhole >> (value - 1)) * normal / actual;
-                if (clocks >= length && clocks <= length + kFew)
+                if (std::abs (clocks - length) <= kFew)
                     return { { value, actual, normal, length } };
             }
     std::vector<TGapRest> rests;
