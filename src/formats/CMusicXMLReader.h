@@ -514,7 +514,7 @@ private:
     int m_movedVoice[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // where a voice's overlapping notes went
     uint8_t m_voicesForMoved[8] {}; // per staff, the voices made for them: their gaps show no rests
     std::vector<std::array<int, 3>> m_hiddenSpans; // staff * 8 + voice, from, to: hidden rests cut
-    int m_voiceReach[8 * kMaxVoices] {}; // per stream staff and voice, where its latest items end at the most
+    int m_voiceReach[8 * kMaxVoices] {}; // per stream staff and voice, where its items end by the file's durations
     int m_lastGraceClock = -1; // the clock of the grace note just made, -1 after another note
     int m_lastRestSPos = 0; // rests of voices 3-8 keep the position of the item made before
 

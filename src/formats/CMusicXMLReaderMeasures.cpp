@@ -8,7 +8,6 @@
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CClef.h"
-#include "items/CDurationUtil.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
@@ -255,9 +254,10 @@ void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
     // rest's look); a note it overlaps sounds on, and the later item goes to a voice free there.
     if (n.grace || n.chord || n.measureRest || n.clocks <= 0)
         return;
-    const int end = n.clock + std::max (n.clocks, (int) std::ceil (gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes)));
+    // only where the file's own durations overlap: a note of a tremolo between two notes is
+    // written at its full value and lasts half of it
+    const int end = n.clock + n.clocks;
     int& reach = m_voiceReach[(n.staff & 7) * kMaxVoices + n.voice];
-    // most items start where the last of their voice ends
     if (n.clock + kOverlapNoise > reach)
     {
         reach = end;
