@@ -260,7 +260,7 @@ void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
     int& reach = m_voiceReach[(n.staff & 7) * kMaxVoices + n.voice];
     if (n.clock + kOverlapNoise > reach)
     {
-        reach = end;
+        reach = std::max (reach, end);
         return;
     }
     std::vector<CRawHead*> rests;
@@ -403,7 +403,8 @@ std::vector<TGapRest> GapRests (int from, int to)
                + juce::countNumberOfBits ((uint32_t) (triplet % 1280 / kTripletUnit));
     };
     int best = -1, bestPlain = 0, bestTriplet = 0;
-    // the rests may miss the gap's end by those few clocks either way, the nearer the better
+    // the rests may miss the gap's end by those few clocks either way: of as many rests, the
+    // nearest to it
     for (int miss = 0; miss <= 2 * kFew; ++miss)
     {
         const int filled = clocks + (miss % 2 == 0 ? -miss / 2 : (miss + 1) / 2);
