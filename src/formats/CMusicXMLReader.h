@@ -326,9 +326,13 @@ private:
     bool EnsureMeasures (int count);
     // a new system (and page) starting at the current measure, as the first part's print says
     int StartSystem (bool newPage);
+    // a backup or forward of the position in the measure by a duration element's value
+    void MovePosition (int64_t duration, bool forward);
     void FinishMeasure();
     // rests in the time a voice with notes skips
     void FillGaps (const uint8_t* voicesWithNotes);
+    // Before a note is made: one the file puts inside an earlier item of its voice keeps its place.
+    void KeepVoiceInTime (TXmlNote& n);
     // clocks of a duration element's value under the divisions in force (0 without divisions)
     int DurationToClocks (int64_t duration) const;
     int ClefInForce (int staff) const;
@@ -508,6 +512,7 @@ private:
 
     // position in the measure
     int m_clock = 0;
+    int m_clockOwed = 0; // how far backups went below the measure's start: forwards pay it first
     int m_lastNoteClock = 0;
     int m_graceOffset = 0;
     int m_graceRunLeft = 0; // grace notes still ahead in the run being read
@@ -520,6 +525,11 @@ private:
     int m_lastVoice = 0;
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure
+    uint8_t m_fileVoices = 0; // the voices the measure's notes name, a bit each
+    int m_movedVoice[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // where a voice's overlapping notes went
+    uint8_t m_voicesForMoved[8] {}; // per staff, the voices made for them: their gaps show no rests
+    std::vector<std::array<int, 3>> m_hiddenSpans; // staff * 8 + voice, from, to: hidden rests cut
+    int m_voiceReach[8 * kMaxVoices] {}; // per stream staff and voice, where its items end by the file's durations
     int m_lastGraceClock = -1; // the clock of the grace note just made, -1 after another note
     // how each grace note takes its time, by part, measure, staff, voice and the clock of the
     // note it leads into (where the grace note comes to stand), in the order they were read

@@ -135,8 +135,21 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = m_lastGraceOffset = 0;
     m_clockFraction = m_lastFraction = 0;
+    m_clockOwed = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
+    std::fill (std::begin (m_movedVoice), std::end (m_movedVoice), -1);
+    std::fill (std::begin (m_voicesForMoved), std::end (m_voicesForMoved), (uint8_t) 0);
+    m_hiddenSpans.clear();
+    std::fill (std::begin (m_voiceReach), std::end (m_voiceReach), 0);
+    m_fileVoices = 0;
+    for (const auto* c : e.getChildIterator())
+        if (c->hasTagName ("note"))
+        {
+            const int64_t v = ChildInt (*c, "voice", 1) - 1;
+            if (v >= 0 && v < kMaxVoices)
+                m_fileVoices |= (uint8_t) (1 << v);
+        }
     m_provisionalRests.clear();
     m_stoppedOctaves.clear();
     TXmlPart& part = m_parts[(size_t) m_partIndex];
@@ -176,16 +189,9 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadDirection (*c);
         else if (tag == "harmony")
             err = ReadHarmony (*c);
-        else if (tag == "backup")
+        else if (tag == "backup" || tag == "forward")
         {
-            if (m_clock != 0)
-                m_clock = std::max (0, m_clock - DurationToClocks (ChildInt (*c, "duration")));
-            m_lastNoteClock = m_clock;
-            m_clockFraction = 0;
-        }
-        else if (tag == "forward")
-        {
-            m_clock = std::min (kMaxClock, m_clock + DurationToClocks (ChildInt (*c, "duration")));
+            MovePosition (ChildInt (*c, "duration"), tag == "forward");
             m_lastNoteClock = m_clock;
             m_clockFraction = 0;
         }
@@ -204,6 +210,120 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     return 0;
 }
 
+void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
+{
+    // A backup past the measure's start puts what follows at the start (a file may back up by
+    // far more than the measure holds); the time it went below the start is owed, and a later
+    // forward pays it first, so that the voice goes on where the file's count puts it.
+    if (m_divisions <= 0 || duration <= 0)
+        return;
+    const int64_t step = std::min<int64_t> (kIntLimit, duration * 480 / m_divisions);
+    const int64_t clocks = forward ? step : -step;
+    const int64_t place = (int64_t) m_clock - m_clockOwed + clocks;
+    if (place >= 0)
+    {
+        m_clock = (int) std::min<int64_t> (kMaxClock, place);
+        m_clockOwed = 0;
+    }
+    else
+    {
+        if (clocks < 0)
+            m_clock = (int) std::max<int64_t> (0, m_clock + clocks);
+        m_clockOwed = (int) std::min<int64_t> (kIntLimit, m_clock - place);
+    }
+}
+
+namespace
+{
+// Overlaps shorter than a 128th are the file's rounding of tuplets, not music.
+constexpr int kOverlapNoise = 15;
+
+// The clocks a voice's item and one from `from` lasting `clocks` share.
+int Overlap (const CRawHead& h, int from, int clocks)
+{
+    const int start = h.GetClock(), end = start + (int) h.GetDuration();
+    return std::min (end, from + clocks) - std::max (start, from);
+}
+} // namespace
+
+void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
+{
+    // The layout lays a voice's items end to end: one the file puts inside an earlier item of
+    // its voice would move everything after it, and the measure would grow. The later item
+    // keeps its place. A rest it overlaps is cut where it begins (the time left keeps the
+    // rest's look); a note it overlaps sounds on, and the later item goes to a voice free there.
+    if (n.grace || n.chord || n.measureRest || n.clocks <= 0)
+        return;
+    // only where the file's own durations overlap: a note of a tremolo between two notes is
+    // written at its full value and lasts half of it
+    const int end = n.clock + n.clocks;
+    int& reach = m_voiceReach[(n.staff & 7) * kMaxVoices + n.voice];
+    if (n.clock + kOverlapNoise > reach)
+    {
+        reach = std::max (reach, end);
+        return;
+    }
+    std::vector<CRawHead*> rests;
+    bool overNote = false;
+    for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { n.staff, n.voice });)
+    {
+        auto* h = static_cast<CRawHead*> (it);
+        if (h->IsGrace() || Overlap (*h, n.clock, n.clocks) < kOverlapNoise)
+            continue;
+        if (h->IsRest())
+            rests.push_back (h);
+        else
+            overNote = true;
+    }
+    if (! overNote)
+    {
+        for (CRawHead* r : rests)
+        {
+            const int from = r->GetClock(), to = from + (int) r->GetDuration();
+            if (r->IsHidden() && m_hiddenSpans.size() < kMaxPending)
+                m_hiddenSpans.push_back ({ n.staff * 8 + n.voice, from, to });
+            r->Delete (m_pTrkBar);
+        }
+        reach = std::max (reach, end);
+        return;
+    }
+    const int staff = n.headStaff;
+    const auto freeThere = [&] (int v) {
+        if (v == n.voice || (m_voiceStaff[v] >= 0 && m_voiceStaff[v] != staff))
+            return false;
+        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { staff, v });)
+        {
+            const auto* h = static_cast<const CRawHead*> (it);
+            if (! h->IsGrace() && h->GetClock() + (int) h->GetDuration() > n.clock + kOverlapNoise)
+                return false;
+        }
+        return true;
+    };
+    // where this voice's notes went before, else a voice the measure does not use, else one of
+    // the staff free from here on
+    int target = m_movedVoice[n.voice] >= 0 && freeThere (m_movedVoice[n.voice]) ? m_movedVoice[n.voice] : -1;
+    for (int v = 0; v < kMaxVoices && target < 0; ++v)
+        if ((m_fileVoices & (1 << v)) == 0 && m_voiceStaff[v] < 0 && freeThere (v))
+        {
+            target = v;
+            m_voicesForMoved[staff & 7] |= (uint8_t) (1 << v);
+        }
+    for (int v = 0; v < kMaxVoices && target < 0; ++v)
+        if (m_voiceStaff[v] == staff && freeThere (v))
+            target = v;
+    if (target < 0)
+    {
+        reach = std::max (reach, end);
+        return;
+    }
+    m_movedVoice[n.voice] = target;
+    m_voiceStaff[target] = staff;
+    n.voice = target;
+    n.staff = staff;
+    int& targetReach = m_voiceReach[(staff & 7) * kMaxVoices + target];
+    targetReach = std::max (targetReach, end);
+}
+
 void CMusicXMLReader::FinishMeasure()
 {
     CTrkBar* tb = m_pTrkBar;
@@ -214,6 +334,28 @@ void CMusicXMLReader::FinishMeasure()
         const auto* n = static_cast<const CBarItem*> (it);
         staffHasNotes[n->GetStaff() & 7] = true;
         voicesWithNotes[n->GetStaff() & 7] |= (uint8_t) (1 << n->GetVoice());
+    }
+    // a voice made for a rest moved out of another keeps it in its place
+    for (int staff = 0; staff < 8; ++staff)
+        voicesWithNotes[staff] |= m_voicesForMoved[staff];
+    // The layout counts a rest longer than the bar as the bar. Where notes of its voice follow
+    // it (a measure holding more than its meter) its time is filled again by shorter rests of
+    // its look, so that those notes keep their place.
+    const int barClocks = m_pBar->m_meter.barClocks;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
+    {
+        auto* r = static_cast<CRest*> (it);
+        const int staff = r->GetStaff() & 7, voice = r->GetVoice(), from = r->GetClock();
+        if (r->IsGrace() || r->GetDuration() <= barClocks || r->GetNumMarks() > 0 || (voicesWithNotes[staff] & (1 << voice)) == 0)
+            continue;
+        bool followed = false;
+        for (CScoreItem* later = nullptr; ! followed && tb->GetNextNote (later, TItemSV { staff, voice });)
+            followed = static_cast<const CBarItem*> (later)->GetClock() > from;
+        if (! followed)
+            continue;
+        if (r->IsHidden() && m_hiddenSpans.size() < kMaxPending)
+            m_hiddenSpans.push_back ({ staff * 8 + voice, from, from + (int) r->GetDuration() });
+        r->Delete (tb);
     }
     FillGaps (voicesWithNotes);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
@@ -236,6 +378,82 @@ void CMusicXMLReader::FinishMeasure()
     }
     m_provisionalRests.clear();
 }
+
+namespace
+{
+struct TGapRest
+{
+    int value; // the value's index, 1 for the whole
+    int actual, normal; // its tuplet's ratio, 0 for none
+    int clocks; // what the layout counts it, to the clock
+};
+
+// The rests that fill a voice's gap from `from` to `to` with the fewest items: one rest of a
+// plain or tuplet value where one lasts it, else plain values with triplet ones where the time
+// is no sum of plain values (the triplets first where the gap starts inside a triplet). The
+// few clocks of a tuplet's rounding get no rest of their own.
+std::vector<TGapRest> GapRests (int from, int to)
+{
+    const int clocks = to - from;
+    constexpr int kWhole = 1920, kPlainUnit = 15, kTripletUnit = 10, kFew = 4;
+    if (clocks < kPlainUnit)
+        return {};
+    const auto items = [] (int plain, int triplet) {
+        return plain / kWhole + juce::countNumberOfBits ((uint32_t) (plain % kWhole / kPlainUnit)) + triplet / 1280
+               + juce::countNumberOfBits ((uint32_t) (triplet % 1280 / kTripletUnit));
+    };
+    int best = -1, bestPlain = 0, bestTriplet = 0;
+    // the rests may miss the gap's end by those few clocks either way: of as many rests, the
+    // nearest to it
+    for (int miss = 0; miss <= 2 * kFew; ++miss)
+    {
+        const int filled = clocks + (miss % 2 == 0 ? -miss / 2 : (miss + 1) / 2);
+        if (filled < 0 || filled % 5 != 0)
+            continue;
+        // a triplet part of a whole or more holds a whole's time in two rests: a plain whole is fewer
+        for (int triplet = 0; triplet < kWhole && triplet <= filled; triplet += kTripletUnit)
+        {
+            const int plain = filled - triplet;
+            if (plain % kPlainUnit != 0)
+                continue;
+            const int count = items (plain, triplet);
+            if (best < 0 || count < best)
+            {
+                best = count;
+                bestPlain = plain;
+                bestTriplet = triplet;
+            }
+        }
+    }
+    if (best > 1)
+        for (const auto& [actual, normal] : { std::pair { 5, 4 }, std::pair { 7, 4 } })
+            for (int value = 1; value <= 6; ++value)
+            {
+                const int length = (kWhole >> (value - 1)) * normal / actual;
+                if (std::abs (clocks - length) <= kFew)
+                    return { { value, actual, normal, length } };
+            }
+    std::vector<TGapRest> rests;
+    for (; bestPlain >= kWhole; bestPlain -= kWhole)
+        rests.push_back ({ 1, 0, 0, kWhole });
+    for (int value = 2, c = kWhole / 2; value <= 8; ++value, c /= 2)
+        if (bestPlain >= c)
+        {
+            rests.push_back ({ value, 0, 0, c });
+            bestPlain -= c;
+        }
+    const size_t plainRests = rests.size();
+    for (int value = 1, c = 1280; value <= 8; ++value, c /= 2)
+        if (bestTriplet >= c)
+        {
+            rests.push_back ({ value, 3, 2, c });
+            bestTriplet -= c;
+        }
+    if (from % kPlainUnit != 0)
+        std::rotate (rests.begin(), rests.begin() + (std::ptrdiff_t) plainRests, rests.end());
+    return rests;
+}
+} // namespace
 
 void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
 {
@@ -268,17 +486,11 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
                     sounding = std::max<int> (expected, h->GetClock() + static_cast<const CRawNote*> (h)->GetHead (0)->clocks);
             }
         }
-    static const int kValues[] = { 1920, 960, 480, 240, 120, 60, 30, 15 };
     for (const TGap& g : gaps)
     {
         int clock = g.from;
-        for (int v = 0; v < (int) std::size (kValues) && clock < g.to;)
+        for (const TGapRest& gr : GapRests (g.from, g.to))
         {
-            if (clock + kValues[v] > g.to)
-            {
-                ++v;
-                continue;
-            }
             auto* r = static_cast<CRest*> (m_pTrkBar->CreateItem (REST_OBJ, clock));
             if (r == nullptr)
                 return;
@@ -286,13 +498,20 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
             rec.voice = g.voice;
             rec.clock = clock;
             rec.staff = g.staff;
-            rec.value = v + 1 - 7;
+            rec.value = gr.value - 7;
+            rec.tupletTop = gr.actual;
+            rec.tupletBot = gr.normal;
             rec.sPos = g.voice == 0 ? 0 : -4;
             rec.bSPosChosen = true;
             r->IBarItemAt (rec);
-            r->SetHidden (clock < g.hiddenTo);
+            // a voice made for items moved out of another shows only them; the time of a rest
+            // another item cut keeps that rest's look
+            bool hidden = clock < g.hiddenTo || (m_voicesForMoved[g.staff] & (1 << g.voice)) != 0;
+            for (const auto& [key, from, to] : m_hiddenSpans)
+                hidden = hidden || (key == g.staff * 8 + g.voice && clock >= from && clock < to);
+            r->SetHidden (hidden);
             m_provisionalRests.emplace_back (g.staff * 8 + g.voice, clock);
-            clock += kValues[v];
+            clock += gr.clocks;
         }
     }
 }

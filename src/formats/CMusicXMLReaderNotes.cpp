@@ -477,6 +477,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
                 n.key = GMDrumKey (name);
     }
     n.clock = std::max (0, m_clock - m_graceOffset);
+    KeepVoiceInTime (n);
     if (! n.grace && ! n.chord && e.hasAttribute ("default-x"))
         m_noteXs.emplace (std::make_tuple (m_partIndex, m_measure, n.staff, n.clock), ClampInt (AttrInt (e, "default-x"), -100000, 100000));
     if (! n.rest && ! n.unpitched && n.step >= 0)

@@ -1,0 +1,226 @@
+// Where imported notes stand in their measure: backups and forwards count as the file counts
+// them, a voice that overlaps itself keeps every note where the file puts it, and the time a
+// voice skips is filled exactly. Each note then plays at the file's time, and so does every
+// measure after it.
+#include <cmath>
+#include <gtest/gtest.h>
+#include <tuple>
+#include <utility>
+#include <vector>
+#include "SmfEvents.h"
+#include "formats/MusicXMLTestSupport.h"
+#include "items/CRest.h"
+#include "playback/ExportMidiFile.h"
+
+namespace
+{
+class MusicXMLPositionsPlayed : public MusicXMLFixture
+{
+protected:
+    // (start tick, key) of every note played, by start and key.
+    std::vector<std::pair<int, int>> Played (CScore& s)
+    {
+        const juce::File out = m_dir.getChildFile ("out.mid");
+        EXPECT_TRUE (ExportMidiFile (&s, out));
+        const auto f = smf_test::Read (out);
+        EXPECT_TRUE (f.ok);
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& n : f.Sorted())
+            notes.emplace_back ((int) n.on, n.key);
+        return notes;
+    }
+
+    // A one-part document: measure 1 is the attributes (divisions given, 4/4) and `first`;
+    // measure 2 holds one quarter C4, so that a drift of measure 1 shows in the next one.
+    std::unique_ptr<CScore> OpenTwoMeasures (int divisions, const juce::String& first, const juce::String& attributes = {})
+    {
+        const juce::String measures = "<measure number=\"1\">" + (attributes.isNotEmpty() ? attributes : Attr (divisions)) + first
+                                      + "</measure><measure number=\"2\">" + Note ("C", 4, divisions, "quarter", "<voice>1</voice>")
+                                      + "</measure>";
+        int err = -1;
+        auto s = Open (Write ("positions.musicxml", OnePart (measures)), &err);
+        EXPECT_EQ (err, 0);
+        return s;
+    }
+
+    static juce::String Backup (int d) { return "<backup><duration>" + juce::String (d) + "</duration></backup>"; }
+    static juce::String Forward (int d) { return "<forward><duration>" + juce::String (d) + "</duration></forward>"; }
+    static juce::String Voice (int v) { return "<voice>" + juce::String (v) + "</voice>"; }
+};
+} // namespace
+
+// A backup past the measure's start puts what follows at the start, and the forward after it
+// first pays back what the backup went below the start: the voice goes on where the file's
+// count puts it, and the next measure starts on time.
+TEST_F (MusicXMLPositionsPlayed, ForwardAfterABackupPastTheStartGoesOnWhereTheFileCounts)
+{
+    struct TCase
+    {
+        const char* name;
+        juce::String first; // divisions 4
+        std::vector<std::pair<int, int>> played;
+    } const cases[] = {
+        { "backup far past the start, then forward to the half",
+          Note ("C", 5, 16, "whole", Voice (1)) + Backup (400) + Note ("D", 4, 2, "eighth", Voice (2)) + Forward (390)
+              + Note ("E", 4, 8, "half", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 960, 64 }, { 1920, 60 } } },
+        { "backup past the start with notes at the start and no forward",
+          Note ("C", 5, 16, "whole", Voice (1)) + Backup (384) + Note ("E", 4, 16, "whole", Voice (2)),
+          { { 0, 64 }, { 0, 72 }, { 1920, 60 } } },
+        { "forward paying part of the debt, then the rest",
+          Note ("C", 5, 16, "whole", Voice (1)) + Backup (100) + Forward (40) + Forward (52) + Note ("E", 4, 8, "half", Voice (2)),
+          { { 0, 72 }, { 960, 64 }, { 1920, 60 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (4, c.first);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+    }
+}
+
+// A voice that goes back into its own time keeps every item where the file puts it: a rest the
+// later item falls inside is cut there (an unseen rest stays unseen), a note sounds on and the
+// later notes take a voice free there, shown without rests of their own; overlaps of a clock
+// or two are the file's rounding of a tuplet and change nothing.
+TEST_F (MusicXMLPositionsPlayed, VoiceOverlappingItselfKeepsTheFilesPlaces)
+{
+    const juce::String hiddenRest = "<note print-object=\"no\"><rest/><duration>12</duration><voice>2</voice><type>quarter</type><dot/></note>";
+    const juce::String hiddenQuarter = "<note print-object=\"no\"><rest/><duration>8</duration><voice>2</voice><type>quarter</type></note>";
+    const juce::String hiddenDottedEighth = "<note print-object=\"no\"><rest/><duration>6</duration><voice>2</voice><type>eighth</type><dot/></note>";
+    const juce::String upper = Note ("C", 5, 32, "whole", Voice (1)) + Backup (32);
+    const juce::String triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+    struct TCase
+    {
+        const char* name;
+        int divisions;
+        juce::String first;
+        std::vector<std::pair<int, int>> played;
+        bool sameVoice; // the notes under the whole C5 stay in one voice
+        size_t rests;   // in measure 1, all unseen
+    } const cases[] = {
+        { "a note inside an unseen rest of its voice", 8,
+          upper + Note ("D", 4, 8, "quarter", Voice (2)) + hiddenRest + Backup (8) + Forward (6) + Note ("E", 4, 2, "16th", Voice (2))
+              + Note ("G", 4, 8, "quarter", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 1080, 64 }, { 1200, 67 }, { 1920, 60 } }, true, 2 },
+        { "an unseen rest inside an unseen rest of its voice", 8,
+          upper + Note ("D", 4, 16, "half", Voice (2)) + hiddenQuarter + Backup (4) + hiddenDottedEighth
+              + Note ("E", 4, 6, "eighth", Voice (2) + "<dot/>"),
+          { { 0, 62 }, { 0, 72 }, { 1560, 64 }, { 1920, 60 } }, true, 2 },
+        { "a note inside a held note of its voice", 8,
+          upper + Note ("A", 3, 16, "half", Voice (2)) + Backup (12) + Note ("E", 4, 6, "eighth", Voice (2) + "<dot/>")
+              + Note ("E", 4, 6, "eighth", Voice (2) + "<dot/>") + Note ("G", 3, 16, "half", Voice (2)),
+          { { 0, 57 }, { 0, 72 }, { 240, 64 }, { 600, 64 }, { 960, 55 }, { 1920, 60 } }, false, 1 },
+        { "a backup of a tuplet's rounding", 480,
+          Note ("C", 4, 161, "eighth", Voice (1) + triplet) + Note ("D", 4, 161, "eighth", Voice (1) + triplet)
+              + Note ("E", 4, 161, "eighth", Voice (1) + triplet) + Backup (3) + Note ("F", 4, 480, "quarter", Voice (1))
+              + Note ("G", 4, 960, "half", Voice (1)),
+          { { 0, 60 }, { 160, 62 }, { 320, 64 }, { 480, 65 }, { 960, 67 }, { 1920, 60 } }, true, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (c.divisions, c.first);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+        // the lower voice shows no rest: the file shows none
+        std::vector<CRest*> rests;
+        for (const auto& [bar, rest] : TrackItemsByBar<CRest> (*s, REST_OBJ))
+            if (bar == 0)
+                rests.push_back (rest);
+        ASSERT_EQ (rests.size(), c.rests);
+        for (const CRest* rest : rests)
+            EXPECT_TRUE (rest->IsHidden()) << "rest at " << rest->GetClock() << " voice " << rest->GetVoice();
+        std::vector<int> voices;
+        for (const auto& r : Notes (*s, 0))
+            if (r.measure == 0 && r.pitch < 72 && std::find (voices.begin(), voices.end(), r.voice) == voices.end())
+                voices.push_back (r.voice);
+        ASSERT_FALSE (voices.empty());
+        EXPECT_EQ (voices.size() == 1, c.sameVoice);
+    }
+}
+
+// The time a voice skips is filled by rests that last it exactly: a triplet value where the
+// time is one, plain values where they fill it, and no rest for the clocks a file's rounding
+// leaves over.
+TEST_F (MusicXMLPositionsPlayed, SkippedTimeIsFilledByTheRestsThatLastIt)
+{
+    const juce::String triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+    const juce::String upper = Note ("C", 5, 1920, "whole", Voice (1)) + Backup (1920);
+    const juce::String d = Note ("D", 4, 160, "eighth", Voice (2) + triplet), e = Note ("E", 4, 160, "eighth", Voice (2) + triplet);
+    using TRest = std::tuple<int, int, int>; // clock, clocks, value index (1 the whole)
+    struct TCase
+    {
+        const char* name;
+        juce::String first; // divisions 480
+        std::vector<std::pair<int, int>> played;
+        std::vector<TRest> rests; // of the lower voice in measure 1
+    } const cases[] = {
+        { "a forward of a triplet eighth in a triplet",
+          upper + d + e + Forward (160) + Note ("F", 4, 480, "quarter", Voice (2)) + Note ("G", 4, 960, "half", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 160, 64 }, { 480, 65 }, { 960, 67 }, { 1920, 60 } },
+          { { 320, 160, 4 } } },
+        { "a forward that ends a triplet and skips an eighth",
+          upper + d + e + Forward (400) + Note ("F", 4, 240, "eighth", Voice (2)) + Note ("G", 4, 960, "half", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 160, 64 }, { 720, 65 }, { 960, 67 }, { 1920, 60 } },
+          { { 320, 160, 4 }, { 480, 240, 4 } } },
+        { "a voice starting two triplet eighths late",
+          upper + Forward (320) + e + Note ("F", 4, 480, "quarter", Voice (2)) + Note ("G", 4, 960, "half", Voice (2)),
+          { { 0, 72 }, { 320, 64 }, { 480, 65 }, { 960, 67 }, { 1920, 60 } },
+          { { 0, 320, 3 } } },
+        { "a forward the file rounds: the note after plays where the rest ends",
+          upper + d + e + Forward (163) + Note ("F", 4, 477, "quarter", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 160, 64 }, { 480, 65 }, { 1920, 60 } },
+          { { 320, 160, 4 } } },
+        { "a forward the file rounds short of a triplet eighth",
+          upper + d + e + Forward (158) + Note ("F", 4, 482, "quarter", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 160, 64 }, { 480, 65 }, { 1920, 60 } },
+          { { 320, 160, 4 } } },
+        { "a gap of a few clocks",
+          upper + d + e + Note ("F", 4, 480, "quarter", Voice (2)) + Forward (7) + Note ("G", 4, 480, "quarter", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 160, 64 }, { 320, 65 }, { 800, 67 }, { 1920, 60 } },
+          {} },
+        { "plain time and a triplet 128th",
+          upper + Forward (490) + Note ("F", 4, 480, "quarter", Voice (2)),
+          { { 0, 72 }, { 490, 65 }, { 1920, 60 } },
+          { { 0, 480, 3 }, { 480, 10, 8 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (480, c.first);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+        std::vector<TRest> rests;
+        for (const auto& [bar, rest] : TrackItemsByBar<CRest> (*s, REST_OBJ))
+            if (bar == 0 && rest->GetVoice() == 1)
+                rests.emplace_back ((int) rest->GetClock(), (int) std::lround (rest->GetDuration()), rest->GetNoteIndex());
+        EXPECT_EQ (rests, c.rests);
+    }
+}
+
+// A rest longer than the meter, in a measure holding more than its meter, keeps the notes of
+// its voice after it in place: its time is filled by unseen rests the bar's length or shorter.
+TEST_F (MusicXMLPositionsPlayed, RestLongerThanTheMeterKeepsTheNotesAfterIt)
+{
+    const juce::String first = Note ("C", 5, 16, "whole", Voice (1)) + Note ("D", 5, 16, "whole", Voice (1)) + Backup (32)
+                               + "<note print-object=\"no\"><rest/><duration>24</duration><voice>2</voice><type>whole</type><dot/></note>"
+                               + Note ("A", 3, 8, "half", Voice (2));
+    auto s = OpenTwoMeasures (4, first);
+    ASSERT_NE (s, nullptr);
+    const std::vector<std::pair<int, int>> played = { { 0, 72 }, { 1920, 74 }, { 2880, 57 }, { 3840, 60 } };
+    EXPECT_EQ (Played (*s), played);
+    std::vector<std::pair<int, int>> rests; // clock, clocks
+    for (const auto& [bar, rest] : TrackItemsByBar<CRest> (*s, REST_OBJ))
+        if (bar == 0)
+        {
+            rests.emplace_back ((int) rest->GetClock(), (int) std::lround (rest->GetDuration()));
+            EXPECT_TRUE (rest->IsHidden()) << "rest at " << rest->GetClock();
+        }
+    const std::vector<std::pair<int, int>> filled = { { 0, 1920 }, { 1920, 960 } };
+    EXPECT_EQ (rests, filled);
+}
