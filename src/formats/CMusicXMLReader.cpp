@@ -210,6 +210,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     {
         PlaceDynamicsClear();
         PlaceTemposClear();
+        PlaceWordsClear();
     }
     if (result == 0 && ! MakeLateTexts())
         result = kMusicXmlNotBuilt;

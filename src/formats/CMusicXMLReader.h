@@ -376,6 +376,9 @@ private:
     void PlaceDynamicsClear();
     // Tempo marks stand over the first staff of their system, inside it and clear of its notes.
     void PlaceTemposClear();
+    // Then words and written crescendos the file puts on another text of their staff stand
+    // further out on their side of it until they clear it.
+    void PlaceWordsClear();
     bool MakeHairpin (const TXmlItem& r);
     // A sound's tempo with no mark shown: an unseen tempo mark at clock of the current measure.
     void SoundTempo (int quarterTempo, int clock);

@@ -460,6 +460,12 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
         r.endClock = std::min (kMaxClock, r.clock + 1);
         r.playOffset = d.playOffset;
         r.hairpinKind = lower.contains ("decresc") || lower.contains ("dim") ? 1 : 0;
+        // its baseline from the dynamics line, as a wedge's middle: at the file's height, else
+        // on the line, or a space and a half over the top line when the file puts it above
+        if (e.hasAttribute ("default-y") || d.placement != 1)
+            r.y = BelowDynamicsLine (e);
+        else
+            r.y = -750 - 10 * Tenths (e, "relative-y");
     }
     else if (d.hasSoundTempo)
     {
@@ -1622,6 +1628,112 @@ void CMusicXMLReader::PlaceTemposClear()
                 r = box();
             }
             obstacles.push_back (r);
+        }
+    }
+}
+
+void CMusicXMLReader::PlaceWordsClear()
+{
+    CScore& s = *m_pScore;
+    TMeasuring measuring (m_measuring);
+    struct TText
+    {
+        CBarItem* item;
+        TItemPlace place;
+        TRect box;
+    };
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        CLine* line = s.GetLine (l);
+        const int firstStaff = line->GetFirstVisibleStaff();
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            if (! line->IsStaffVisible (t))
+                continue;
+            // across the system: a text reaches into the next measure
+            std::vector<TText> movable;
+            std::vector<std::pair<int, TRect>> placed, notes; // sub-staff (-1 every one), box
+            const CStaff* staff = nullptr;
+            const CPage* page = nullptr;
+            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
+            {
+                CTrkBar* tb = s.GetTrkBar (t, b);
+                const TRecordChain where = MeasuredWhereShown (tb);
+                if (where.staff == nullptr || where.bar == nullptr)
+                    continue;
+                const TItemPlace place = PlaceOf (where, measuring.artist);
+                staff = where.staff;
+                page = place.page;
+                // the marks of the measure over the system's first staff
+                if (t == firstStaff)
+                    for (CScoreItem* it = nullptr; where.bar->GetNextItem (it, 0);)
+                        if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden()
+                            && (it->IsTempo() || it->IsText() || it->IsBarNumber() || it->IsRehearsal()))
+                            placed.emplace_back (0, it->GetRect (place));
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                {
+                    auto* o = static_cast<CBarItem*> (it);
+                    if (! o->IsLive() || o->IsHidden())
+                        continue;
+                    const bool words = o->IsExpression() && static_cast<CExpression*> (o)->Has (CExpression::kPrintText);
+                    const bool written = o->IsHairpin() && static_cast<CHairpin*> (o)->UsesText();
+                    if (words || written)
+                        movable.push_back ({ o, place, o->GetRect (place) });
+                    else if (o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText())
+                        placed.emplace_back (o->GetStaff(), o->GetRect (place));
+                    else if (o->IsNoteOrRest() || o->IsBeam())
+                        notes.emplace_back (o->GetStaff(), o->GetRect (place));
+                }
+            }
+            if (movable.empty() || staff == nullptr)
+                continue;
+            // left to right, as written where they start together: the first keeps its place
+            std::stable_sort (movable.begin(), movable.end(), [] (const TText& a, const TText& b) { return a.box.x < b.box.x; });
+            const int numSubs = std::max (1, staff->GetNumStaves());
+            const auto bandOf = [staff, page] (int sub) {
+                const int top = std::min (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
+                const int bottom = std::max (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
+                return TRect { -1000000, top, 2000000, bottom - top };
+            };
+            for (TText& m : movable)
+            {
+                const int sub = std::clamp (m.item->GetStaff(), 0, numSubs - 1);
+                const int pad = std::max (1, staff->UnitsToScreen (m_pScore, 25, sub));
+                const auto meets = [&] (const std::vector<std::pair<int, TRect>>& boxes, const TRect& r) {
+                    const TRect wide { r.x, r.y - pad, r.w, r.h + 2 * pad };
+                    for (const auto& [st, o] : boxes)
+                        if ((st < 0 || st == m.item->GetStaff()) && BoxesMeet (wide, o))
+                            return true;
+                    return false;
+                };
+                TRect r = m.item->GetRect (m.place);
+                if (meets (placed, r))
+                {
+                    // out from its staff on the side it stands, not into the staff's lines nor
+                    // another staff of the part (unless the staves are spaced after this)
+                    const TRect band = bandOf (sub);
+                    const bool up = r.y + r.h / 2 < band.y + band.h / 2;
+                    const int was = m.item->GetVOffset();
+                    bool clear = false;
+                    for (int k = 0; k < 48 && ! clear; ++k)
+                    {
+                        MoveBoxBy (m.place, *m.item, 0, up ? -pad : pad);
+                        r = m.item->GetRect (m.place);
+                        bool inOther = false;
+                        for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
+                            inOther = inOther || (o != sub && BoxesMeet (r, bandOf (o)));
+                        if (inOther)
+                            break;
+                        clear = ! BoxesMeet (r, band) && ! meets (placed, r) && ! meets (notes, r);
+                    }
+                    if (! clear)
+                    {
+                        m.item->SetVOffset (was);
+                        r = m.item->GetRect (m.place);
+                    }
+                }
+                placed.emplace_back (m.item->GetStaff(), r);
+            }
         }
     }
 }

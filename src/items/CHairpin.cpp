@@ -204,11 +204,14 @@ void CHairpin::GetPoints (const THairpinPlace& at, int* x1, int* y, int* x2, int
         at.artist->PushFont();
         SelectFont (*at.artist, at.score, m_font);
         *x2 = *x1 + at.artist->GetStrWidth (GetText());
+        // the letters' box, as a text's: the layout keeps other marks clear of all of it
+        TFontMetrics fm {};
+        at.artist->GetFontMetrics (fm);
         at.artist->PopFont();
         if ((m_hasDash & 1) != 0)
             *x2 = std::max (*x2, spanEnd);
-        *bottom = *y;
-        *top = *y - (int) PageToPixels (at.score, (float) m_font.size / 2.0f);
+        *top = *y - (int) fm.ascent;
+        *bottom = *y + (int) fm.descent;
         return;
     }
     int top16 = m_topVOffset, bot16 = m_botVOffset;

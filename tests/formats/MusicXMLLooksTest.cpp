@@ -861,6 +861,86 @@ TEST_F (PrintedCollisionsTest, TwoWordsAtOnePlaceStack)
     ExpectPicture (*s, DrawFirstPage (*s), "stacked-words", "musicxml/collisions");
 }
 
+// Words that read as a crescendo stand where the file puts them: over the staff when it gives
+// a height there or places them above, under it at the height given, never all on one line.
+TEST_F (PrintedCollisionsTest, AWrittenCrescendoStandsAtItsOwnHeight)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/written-crescendos.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::vector<juce::Rectangle<float>> written;
+    for (const auto& d : drawn)
+        if (d.text == "cresc.")
+            written.push_back (d.box);
+    ASSERT_EQ (written.size(), 4u);
+    std::sort (written.begin(), written.end(), [] (const auto& a, const auto& b) {
+        return a.getX() != b.getX() ? a.getX() < b.getX() : a.getY() < b.getY();
+    });
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    const float space = st->GetSpaceSize (s.get(), 0);
+    const float top = (float) st->GetTopLineY (s->GetPage (0), 0), bottom = (float) st->GetBottomLineY (s->GetPage (0), 0);
+    // the first note's pair: 3 spaces over the top line, 2 under the bottom line (baselines)
+    EXPECT_NEAR (written[0].getX(), written[1].getX(), 1.0f);
+    EXPECT_LT (written[0].getBottom(), top);
+    EXPECT_NEAR (written[0].getBottom(), top - 3 * space, space / 2);
+    EXPECT_GT (written[1].getY(), bottom - 1.0f);
+    EXPECT_NEAR (written[1].getBottom(), bottom + 2 * space, space / 2);
+    // placed above without a height: over the staff
+    EXPECT_LT (written[2].getBottom(), top);
+    // 4 spaces under the bottom line
+    EXPECT_NEAR (written[3].getBottom(), bottom + 4 * space, space / 2);
+    ExpectPicture (*s, page, "written-crescendos", "musicxml/collisions");
+}
+
+// Words the file puts on a tempo mark's words, on a written crescendo or on other words stand
+// further out on their side of the staff, at their own place along it.
+TEST_F (PrintedCollisionsTest, WordsOnAnotherTextOfTheirStaffStandFurtherOut)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-on-words.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::map<juce::String, std::vector<juce::Rectangle<float>>> boxes;
+    for (const auto& d : drawn)
+        boxes[d.text].push_back (d.box);
+    for (const char* word : { "Allegretto", "una corda", "dolce", "dim." })
+        ASSERT_EQ (boxes[word].size(), 1u) << word;
+    ASSERT_EQ (boxes["cresc."].size(), 2u);
+    auto& cresc = boxes["cresc."];
+    std::sort (cresc.begin(), cresc.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    const float space = st->GetSpaceSize (s.get(), 0);
+    const float top = (float) st->GetTopLineY (s->GetPage (0), 0), bottom = (float) st->GetBottomLineY (s->GetPage (0), 0);
+    const float lower = (float) st->GetTopLineY (s->GetPage (0), 1);
+    struct Case
+    {
+        const char* text;
+        juce::Rectangle<float> over, under; // the pair, the upper one first
+    };
+    for (const Case& c : { Case { "una corda", boxes["una corda"][0], boxes["Allegretto"][0] }, Case { "dolce", cresc[0], boxes["dolce"][0] },
+                           Case { "dim.", cresc[1], boxes["dim."][0] } })
+    {
+        SCOPED_TRACE (c.text);
+        // at one place along the staff, one over the other with at most a space between
+        EXPECT_LT (std::abs (c.over.getX() - c.under.getX()), space);
+        EXPECT_LE (c.over.getBottom(), c.under.getY());
+        EXPECT_LT (c.under.getY() - c.over.getBottom(), space);
+    }
+    // out of the staves' lines
+    EXPECT_LT (boxes["Allegretto"][0].getBottom(), top);
+    for (const auto& box : { cresc[0], cresc[1], boxes["dolce"][0], boxes["dim."][0] })
+    {
+        EXPECT_GT (box.getY(), bottom);
+        EXPECT_LT (box.getBottom(), lower);
+    }
+    ExpectPicture (*s, page, "words-on-words", "musicxml/collisions");
+}
+
 // Both voices of a staff sing verse 1: the first voice's syllables stand over the staff, by its
 // notes, the second voice's under it.
 TEST_F (PrintedCollisionsTest, TheFirstVoiceSingsOverTheStaffWhenTwoVoicesShareAVerse)
