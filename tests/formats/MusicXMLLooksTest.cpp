@@ -1665,6 +1665,45 @@ TEST_F (PrintedCollisionsTest, SyllablesOfAShortMeasureStandAtTheirNotes)
     ExpectPicture (*s, page, "short-last-lyrics", "musicxml/collisions");
 }
 
+// A song's upbeat written as a short first measure with a rest before its note, and wide
+// syllables on the last and first notes of measures: the upbeat's syllable stands under its
+// note, and every syllable keeps a space from the next, across each barline too.
+TEST_F (PrintedCollisionsTest, SyllablesAtABarlineKeepASpaceBetweenThem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/barline-syllables.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::vector<juce::Rectangle<float>> syllables, heads;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLyric)
+            syllables.push_back (d.box);
+        else if (d.kind == TKind::kNotehead)
+            heads.push_back (d.box);
+    ASSERT_EQ (syllables.size(), 15u);
+    ASSERT_EQ (heads.size(), 15u);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    // in reading order: system by system, left to right
+    const auto inOrder = [space] (const auto& a, const auto& b) {
+        return std::abs (a.getY() - b.getY()) > 8 * space ? a.getY() < b.getY() : a.getX() < b.getX();
+    };
+    std::sort (syllables.begin(), syllables.end(), inOrder);
+    std::sort (heads.begin(), heads.end(), inOrder);
+    for (size_t i = 0; i < syllables.size(); ++i)
+        EXPECT_NEAR (syllables[i].getCentreX(), heads[i].getCentreX(), 2 * space) << "syllable " << i;
+    EXPECT_NEAR (syllables[0].getCentreX(), heads[0].getCentreX(), space / 2) << "the upbeat's";
+    int pairs = 0;
+    for (size_t i = 0; i + 1 < syllables.size(); ++i)
+        if (std::abs (syllables[i + 1].getY() - syllables[i].getY()) < space)
+        {
+            ++pairs;
+            EXPECT_GT (syllables[i + 1].getX() - syllables[i].getRight(), space / 2) << "after syllable " << i;
+        }
+    EXPECT_GE (pairs, 12);
+    ExpectPicture (*s, page, "barline-syllables", "musicxml/collisions");
+}
 
 // A ragtime's opening written without beams, in two voices: every up-stem flag ends before the
 // next head of either voice, however tightly the system is filled; the same in a later measure,
