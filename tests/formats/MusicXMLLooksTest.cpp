@@ -1704,6 +1704,35 @@ TEST_F (PrintedCollisionsTest, SyllablesAtABarlineKeepASpaceBetweenThem)
     EXPECT_GE (pairs, 12);
     ExpectPicture (*s, page, "barline-syllables", "musicxml/collisions");
 }
+// A copyright block written as two runs of one font with no space between them prints as its
+// two lines, right-aligned where the file puts it; a long credit at its height that would
+// reach under it moves below it.
+TEST_F (PrintedCollisionsTest, CreditsRunTogetherPrintAsLinesAndStandClearOfEachOther)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/credit-lines.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::map<juce::String, std::vector<juce::Rectangle<float>>> credits;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kCredit)
+            credits[d.text].push_back (d.box);
+    const juce::String names[] = { juce::String::fromUTF8 ("PDF \xc2\xa9 2004 Anna Holt"), "used by permission", "BWV 1.6",
+                                   "Source: an old hymnal of the parish, printed for the choir and the congregation alike, with "
+                                   "figures for the organ and the harmonium" };
+    ASSERT_EQ (credits.size(), 4u);
+    for (const auto& name : names)
+        ASSERT_EQ (credits[name].size(), 1u) << name;
+    const auto holt = credits[names[0]][0], permission = credits[names[1]][0], source = credits[names[3]][0];
+    EXPECT_NEAR (holt.getRight(), permission.getRight(), 2.0f) << "right-aligned";
+    EXPECT_GE (permission.getY(), holt.getBottom() - 1.0f);
+    EXPECT_LT (permission.getY() - holt.getBottom(), holt.getHeight());
+    EXPECT_GT (source.getRight(), permission.getX()) << "the source line reaches under the block";
+    EXPECT_GE (source.getY(), permission.getBottom() - 1.0f);
+    ExpectPicture (*s, page, "credit-lines", "musicxml/collisions");
+}
 
 // A ragtime's opening written without beams, in two voices: every up-stem flag ends before the
 // next head of either voice, however tightly the system is filled; the same in a later measure,
