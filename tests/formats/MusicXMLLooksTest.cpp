@@ -1704,6 +1704,34 @@ TEST_F (PrintedCollisionsTest, SyllablesAtABarlineKeepASpaceBetweenThem)
     EXPECT_GE (pairs, 12);
     ExpectPicture (*s, page, "barline-syllables", "musicxml/collisions");
 }
+
+// A word held over notes without syllables before the next word, over a piano's running
+// eighths: its measure takes the room its words need, as the measure before with more words
+// does, rather than the widening of every note; both measures share one system.
+TEST_F (PrintedCollisionsTest, AHeldWordWidensItsMeasureOnlyByTheRoomItNeeds)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/melisma-room.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    EXPECT_EQ (Count (drawn, TKind::kLyric), 6);
+    EXPECT_EQ (s->GetLineCount(), 1);
+    // the piano's heads, left to right: eight in each measure
+    const CStaff* piano = s->GetLine (0)->GetStaff (1);
+    const float pianoTop = (float) piano->GetTopLineY (s->GetPage (0), 0) - 3 * piano->GetSpaceSize (s.get(), 0);
+    std::vector<float> xs;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kNotehead && d.box.getY() > pianoTop && d.page == 0)
+            xs.push_back (d.box.getCentreX());
+    ASSERT_EQ (xs.size(), 16u);
+    std::sort (xs.begin(), xs.end());
+    const float first = (xs[7] - xs[0]) / 7, second = (xs[15] - xs[8]) / 7;
+    EXPECT_LT (second, first * 1.25f) << "the eighths of the held word's measure";
+    ExpectPicture (*s, page, "melisma-room", "musicxml/collisions");
+}
+
 // A copyright block written as two runs of one font with no space between them prints as its
 // two lines, right-aligned where the file puts it; a long credit at its height that would
 // reach under it moves below it.
