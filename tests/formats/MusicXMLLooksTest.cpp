@@ -926,10 +926,11 @@ TEST_F (PrintedCollisionsTest, WordsOnAnotherTextOfTheirStaffStandFurtherOut)
                            Case { "dim.", cresc[1], boxes["dim."][0] } })
     {
         SCOPED_TRACE (c.text);
-        // at one place along the staff, one over the other with at most a space between
+        // at one place along the staff, one over the other as two lines of text: their
+        // letters' boxes (descent and ascent) apart, at most two spaces between the inks
         EXPECT_LT (std::abs (c.over.getX() - c.under.getX()), space);
         EXPECT_LE (c.over.getBottom(), c.under.getY());
-        EXPECT_LT (c.under.getY() - c.over.getBottom(), space);
+        EXPECT_LT (c.under.getY() - c.over.getBottom(), 2 * space);
     }
     // out of the staves' lines
     EXPECT_LT (boxes["Allegretto"][0].getBottom(), top);
@@ -1703,6 +1704,30 @@ TEST_F (PrintedCollisionsTest, SyllablesAtABarlineKeepASpaceBetweenThem)
         }
     EXPECT_GE (pairs, 12);
     ExpectPicture (*s, page, "barline-syllables", "musicxml/collisions");
+}
+
+// A large bold tempo mark and smaller words the file puts at its height: the words stand
+// over it, clear of the whole height of its letters (their ascent, not only the point size
+// the layout once took for it), with a gap as between two lines of text.
+TEST_F (PrintedCollisionsTest, WordsOnALargeTempoMarkStandClearOfItsLetters)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-on-tempo.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::map<juce::String, std::vector<juce::Rectangle<float>>> boxes;
+    for (const auto& d : drawn)
+        boxes[d.text].push_back (d.box);
+    ASSERT_EQ (boxes["Vivace."].size(), 1u);
+    ASSERT_EQ (boxes["una corda."].size(), 1u);
+    const auto tempo = boxes["Vivace."][0], words = boxes["una corda."][0];
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    EXPECT_LT (std::abs (tempo.getX() - words.getX()), space);
+    EXPECT_LT (tempo.getBottom(), (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0));
+    EXPECT_GT (tempo.getY() - words.getBottom(), space) << "the words' foot to the tempo's capitals";
+    ExpectPicture (*s, page, "words-on-tempo", "musicxml/collisions");
 }
 
 // A word held over notes without syllables before the next word, over a piano's running
