@@ -222,8 +222,9 @@ void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, 
             }
             const int g = before - e.lead - slack;
             // wider entries give a later syllable room from the one before it; the first one's
-            // room before its note is the lead alone
-            if (attempt == 0 && q != 0 && g > e.lead)
+            // room before its note is the lead alone, unless its note is the measure's only
+            // place (an upbeat), whose room then also reaches the next measure's syllable
+            if (attempt == 0 && (q != 0 || count == 1) && g > e.lead)
             {
                 std::memcpy (copy, saved, sizeof (TSpacingEntry) * (size_t) count);
                 const int add = std::max (100, g - e.lead);
