@@ -1937,14 +1937,32 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
     return tb->InsertItem (&sym, false) != nullptr;
 }
 
+namespace
+{
+// How far a short first measure's notes moved to reach its end. Each voice was read from the
+// measure's start (a rest fills what a forward skips), so its first note or rest now stands
+// where the measure's start went; the bar's own length leaves its leading rests out. A part
+// without notes there goes by the bar.
+int PickupShift (const CBar& bar, CTrkBar& tb)
+{
+    if ((bar.m_flags & CBar::kPickup) == 0)
+        return 0;
+    int first = -1;
+    for (CScoreItem* it = nullptr; tb.GetNextNoteRestAll (it);)
+        if (const auto* n = static_cast<const CBarItem*> (it); ! n->IsGrace())
+            first = first < 0 ? n->GetClock() : std::min (first, (int) n->GetClock());
+    if (first >= 0)
+        return first;
+    return bar.m_actualClocks > 0 && bar.m_actualClocks < bar.GetBarClocks() ? bar.GetBarClocks() - bar.m_actualClocks : 0;
+}
+} // namespace
+
 bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
     // a short measure's notes stand at its end, as its chords do: its syllables go with them
-    int clock = r.clock;
-    if ((bar->m_flags & CBar::kPickup) != 0 && bar->m_actualClocks > 0 && bar->m_actualClocks < bar->GetBarClocks())
-        clock = std::min (kMaxClock, clock + bar->GetBarClocks() - bar->m_actualClocks);
+    const int clock = std::min (kMaxClock, r.clock + PickupShift (*bar, *tb));
     int slot = bar->ClockToSlot (clock, false);
     if (CBarItem* note = tb->FindNoteAtClock (TItemSV { r.staff, r.voice }, false, clock))
         slot = note->m_slot;
@@ -2022,9 +2040,7 @@ bool CMusicXMLReader::MakeChord (const TXmlItem& r)
             f.fretPos[j] = (int8_t) (j < (int) r.frameFretOf.size() ? r.frameFretOf[(size_t) j] : -1);
     }
     // a short measure's notes stand at its end (it plays from its first note): its chords go with them
-    int clock = r.clock;
-    if ((bar->m_flags & CBar::kPickup) != 0 && bar->m_actualClocks > 0 && bar->m_actualClocks < bar->GetBarClocks())
-        clock = std::min (kMaxClock, clock + bar->GetBarClocks() - bar->m_actualClocks);
+    const int clock = std::min (kMaxClock, r.clock + PickupShift (*bar, *tb));
     // over the note it names, where one stands at its time
     int slot = bar->ClockToSlot (clock, true);
     for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)

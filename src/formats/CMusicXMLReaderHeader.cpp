@@ -185,9 +185,15 @@ int CMusicXMLReader::ReadCredit (const juce::XmlElement& e)
             TXmlCredit& last = m_credits.back();
             // the parse keeps no text that is only white space: such words between two runs
             // of a credit are the line break that sets the second under the first
-            const juce::String more = w->getAllSubText().isEmpty() ? juce::String ("\n") : w->getAllSubText();
+            juce::String more = w->getAllSubText().isEmpty() ? juce::String ("\n") : w->getAllSubText();
             const bool ownFont = w->hasAttribute ("font-size") || w->hasAttribute ("font-family")
                                  || w->hasAttribute ("font-weight") || w->hasAttribute ("font-style");
+            // words in the same font that meet the text before them without a space are a line
+            // of their own ("...Greentree" + "used by permission"), not one run-on word; a
+            // change of font may fall inside a word
+            if (! ownFont && last.text.isNotEmpty() && ! juce::CharacterFunctions::isWhitespace (last.text.getLastCharacter())
+                && ! juce::CharacterFunctions::isWhitespace (more[0]))
+                more = "\n" + more;
             const bool onNewLine = last.text.trimCharactersAtEnd (" \t").endsWithChar ('\n')
                                    || more.trimCharactersAtStart (" \t").startsWithChar ('\n');
             // a subtitle in a font of its own on the lines after a title stands under it in

@@ -242,9 +242,11 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
                   - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
     const TFontInfo textFont = TextFont (at.score, *this);
     SelectFont (*at.artist, at.score, textFont);
-    const int textSize = (int) PageToPixels (at.score, (float) textFont.size);
+    // the letters' box as the font selected draws them, as a text's
+    TFontMetrics fm {};
+    at.artist->GetFontMetrics (fm);
     const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? at.artist->GetStrWidth (GetText()) : 0;
-    const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
+    const TRect text { x, y - (int) fm.ascent, textWidth, textWidth > 0 ? (int) (fm.ascent + fm.descent) : 0 };
     TRect metro { 0, 0, 0, 0 };
     const float space = at.staff->GetSpaceSize (at.score, GetStaff());
     if (Has (kShowMetro) || Has2 (kShowSwing) || (at.score != nullptr && at.score->m_bShowInvisibles && ! onPaper))

@@ -183,7 +183,7 @@ void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         bool restart = false;
-        int prevAfter = 0;
+        int prevAfter = 0, prevQ = -1;
         bool verseShown = false;
         for (int i = 0; i < numLyrics && ! restart; ++i)
         {
@@ -208,14 +208,23 @@ void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, 
                 if (l->Has (CLyric::kIsDash))
                     after = w / 2 + (next != nullptr && LeftAligned (next) ? 200 : 150);
             }
-            const int slack = q == 0 ? leftGap : copy[q - 1].width - prevAfter;
+            // the room from the syllable before (or the barline) to this note: every entry
+            // between them, not only the one next to it, as where notes without syllables
+            // (a held word) or another voice's notes stand between
+            int slack = q == 0 ? leftGap : copy[q - 1].width - prevAfter;
+            if (q > 0 && prevQ >= 0 && prevQ < q - 1)
+                for (int k = prevQ; k < q - 1; ++k)
+                    slack += copy[k].width + copy[k + 1].lead;
             if (q == 0 && ! verseShown && l->Has (CLyric::kShowVerse))
             {
                 verseShown = true;
                 e.lead = (int16_t) std::max<int> (e.lead, 100);
             }
             const int g = before - e.lead - slack;
-            if (attempt == 0 && g > e.lead)
+            // wider entries give a later syllable room from the one before it; the first one's
+            // room before its note is the lead alone, unless its note is the measure's only
+            // place (an upbeat), whose room then also reaches the next measure's syllable
+            if (attempt == 0 && (q != 0 || count == 1) && g > e.lead)
             {
                 std::memcpy (copy, saved, sizeof (TSpacingEntry) * (size_t) count);
                 const int add = std::max (100, g - e.lead);
@@ -225,9 +234,21 @@ void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, 
                 break;
             }
             e.lead = (int16_t) std::min (32767, e.lead + std::max (g, 0));
-            const int nextLead = q + 1 < count ? copy[q + 1].lead : 0;
-            e.width = (int16_t) std::min (32767, e.width + std::max (0, after - (e.width + nextLead)));
+            // its room after the note reaches the next syllable's note (or the barline): what
+            // it lacks is shared among the entries on the way, not given to the first alone
+            const int nextQ = next != nullptr ? std::max (q + 1, EntryFor (copy, count, next->m_clock)) : count;
+            const int end = std::min (nextQ, count);
+            int room = nextQ < count ? copy[nextQ].lead : 0;
+            for (int k = q; k < end; ++k)
+                room += copy[k].width + (k > q ? copy[k].lead : 0);
+            if (const int lack = after - room; lack > 0)
+            {
+                const int n = end - q;
+                for (int k = q; k < end; ++k)
+                    copy[k].width = (int16_t) std::min (32767, copy[k].width + lack / n + (k == q ? lack % n : 0));
+            }
             prevAfter = after;
+            prevQ = q;
         }
         if (! restart)
             return;

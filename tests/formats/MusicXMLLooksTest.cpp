@@ -926,10 +926,11 @@ TEST_F (PrintedCollisionsTest, WordsOnAnotherTextOfTheirStaffStandFurtherOut)
                            Case { "dim.", cresc[1], boxes["dim."][0] } })
     {
         SCOPED_TRACE (c.text);
-        // at one place along the staff, one over the other with at most a space between
+        // at one place along the staff, one over the other as two lines of text: their
+        // letters' boxes (descent and ascent) apart, at most two spaces between the inks
         EXPECT_LT (std::abs (c.over.getX() - c.under.getX()), space);
         EXPECT_LE (c.over.getBottom(), c.under.getY());
-        EXPECT_LT (c.under.getY() - c.over.getBottom(), space);
+        EXPECT_LT (c.under.getY() - c.over.getBottom(), 2 * space);
     }
     // out of the staves' lines
     EXPECT_LT (boxes["Allegretto"][0].getBottom(), top);
@@ -1665,6 +1666,126 @@ TEST_F (PrintedCollisionsTest, SyllablesOfAShortMeasureStandAtTheirNotes)
     ExpectPicture (*s, page, "short-last-lyrics", "musicxml/collisions");
 }
 
+// A song's upbeat written as a short first measure with a rest before its note, and wide
+// syllables on the last and first notes of measures: the upbeat's syllable stands under its
+// note, and every syllable keeps a space from the next, across each barline too.
+TEST_F (PrintedCollisionsTest, SyllablesAtABarlineKeepASpaceBetweenThem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/barline-syllables.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::vector<juce::Rectangle<float>> syllables, heads;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLyric)
+            syllables.push_back (d.box);
+        else if (d.kind == TKind::kNotehead)
+            heads.push_back (d.box);
+    ASSERT_EQ (syllables.size(), 15u);
+    ASSERT_EQ (heads.size(), 15u);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    // in reading order: system by system, left to right
+    const auto inOrder = [space] (const auto& a, const auto& b) {
+        return std::abs (a.getY() - b.getY()) > 8 * space ? a.getY() < b.getY() : a.getX() < b.getX();
+    };
+    std::sort (syllables.begin(), syllables.end(), inOrder);
+    std::sort (heads.begin(), heads.end(), inOrder);
+    for (size_t i = 0; i < syllables.size(); ++i)
+        EXPECT_NEAR (syllables[i].getCentreX(), heads[i].getCentreX(), 2 * space) << "syllable " << i;
+    EXPECT_NEAR (syllables[0].getCentreX(), heads[0].getCentreX(), space / 2) << "the upbeat's";
+    int pairs = 0;
+    for (size_t i = 0; i + 1 < syllables.size(); ++i)
+        if (std::abs (syllables[i + 1].getY() - syllables[i].getY()) < space)
+        {
+            ++pairs;
+            EXPECT_GT (syllables[i + 1].getX() - syllables[i].getRight(), space / 2) << "after syllable " << i;
+        }
+    EXPECT_GE (pairs, 12);
+    ExpectPicture (*s, page, "barline-syllables", "musicxml/collisions");
+}
+
+// A large bold tempo mark and smaller words the file puts at its height: the words stand
+// over it, clear of the whole height of its letters (their ascent, not only the point size
+// the layout once took for it), with a gap as between two lines of text.
+TEST_F (PrintedCollisionsTest, WordsOnALargeTempoMarkStandClearOfItsLetters)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-on-tempo.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::map<juce::String, std::vector<juce::Rectangle<float>>> boxes;
+    for (const auto& d : drawn)
+        boxes[d.text].push_back (d.box);
+    ASSERT_EQ (boxes["Vivace."].size(), 1u);
+    ASSERT_EQ (boxes["una corda."].size(), 1u);
+    const auto tempo = boxes["Vivace."][0], words = boxes["una corda."][0];
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    EXPECT_LT (std::abs (tempo.getX() - words.getX()), space);
+    EXPECT_LT (tempo.getBottom(), (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0));
+    EXPECT_GT (tempo.getY() - words.getBottom(), space) << "the words' foot to the tempo's capitals";
+    ExpectPicture (*s, page, "words-on-tempo", "musicxml/collisions");
+}
+
+// A word held over notes without syllables before the next word, over a piano's running
+// eighths: its measure takes the room its words need, as the measure before with more words
+// does, rather than the widening of every note; both measures share one system.
+TEST_F (PrintedCollisionsTest, AHeldWordWidensItsMeasureOnlyByTheRoomItNeeds)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/melisma-room.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    EXPECT_EQ (Count (drawn, TKind::kLyric), 6);
+    EXPECT_EQ (s->GetLineCount(), 1);
+    // the piano's heads, left to right: eight in each measure
+    const CStaff* piano = s->GetLine (0)->GetStaff (1);
+    const float pianoTop = (float) piano->GetTopLineY (s->GetPage (0), 0) - 3 * piano->GetSpaceSize (s.get(), 0);
+    std::vector<float> xs;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kNotehead && d.box.getY() > pianoTop && d.page == 0)
+            xs.push_back (d.box.getCentreX());
+    ASSERT_EQ (xs.size(), 16u);
+    std::sort (xs.begin(), xs.end());
+    const float first = (xs[7] - xs[0]) / 7, second = (xs[15] - xs[8]) / 7;
+    EXPECT_LT (second, first * 1.25f) << "the eighths of the held word's measure";
+    ExpectPicture (*s, page, "melisma-room", "musicxml/collisions");
+}
+
+// A copyright block written as two runs of one font with no space between them prints as its
+// two lines, right-aligned where the file puts it; a long credit at its height that would
+// reach under it moves below it.
+TEST_F (PrintedCollisionsTest, CreditsRunTogetherPrintAsLinesAndStandClearOfEachOther)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/credit-lines.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::map<juce::String, std::vector<juce::Rectangle<float>>> credits;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kCredit)
+            credits[d.text].push_back (d.box);
+    const juce::String names[] = { juce::String::fromUTF8 ("PDF \xc2\xa9 2004 Anna Holt"), "used by permission", "BWV 1.6",
+                                   "Source: an old hymnal of the parish, printed for the choir and the congregation alike, with "
+                                   "figures for the organ and the harmonium" };
+    ASSERT_EQ (credits.size(), 4u);
+    for (const auto& name : names)
+        ASSERT_EQ (credits[name].size(), 1u) << name;
+    const auto holt = credits[names[0]][0], permission = credits[names[1]][0], source = credits[names[3]][0];
+    EXPECT_NEAR (holt.getRight(), permission.getRight(), 2.0f) << "right-aligned";
+    EXPECT_GE (permission.getY(), holt.getBottom() - 1.0f);
+    EXPECT_LT (permission.getY() - holt.getBottom(), holt.getHeight());
+    EXPECT_GT (source.getRight(), permission.getX()) << "the source line reaches under the block";
+    EXPECT_GE (source.getY(), permission.getBottom() - 1.0f);
+    ExpectPicture (*s, page, "credit-lines", "musicxml/collisions");
+}
 
 // A ragtime's opening written without beams, in two voices: every up-stem flag ends before the
 // next head of either voice, however tightly the system is filled; the same in a later measure,
