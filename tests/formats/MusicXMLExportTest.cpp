@@ -710,13 +710,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // expression of the part.
         if (file.getFileName() == "tempo-words.musicxml")
             continue;
-        // A crescendo written as words ("cresc.") is exported as a wedge without its words, so
-        // it reads back as a drawn wedge.
-        if (file.getFileName() == "written-crescendos.musicxml" || file.getFileName() == "words-on-words.musicxml")
-            continue;
-        // A short first measure is written from its first note: the rest it opens with is lost.
-        if (file.getFileName() == "barline-syllables.musicxml")
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
