@@ -1666,6 +1666,12 @@ void CMusicXMLReader::PlaceWordsClear()
         TItemPlace place;
         TRect box;
     };
+    // words, or a crescendo written as words, shown
+    const auto movableItem = [] (const CBarItem& o) {
+        return o.IsLive() && ! o.IsHidden()
+               && ((o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText))
+                   || (o.IsHairpin() && static_cast<const CHairpin&> (o).UsesText()));
+    };
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
         CLine* line = s.GetLine (l);
@@ -1673,6 +1679,14 @@ void CMusicXMLReader::PlaceWordsClear()
         for (int t = 0; t < s.GetNumTracks(); ++t)
         {
             if (! line->IsStaffVisible (t))
+                continue;
+            // most staves of a system hold no words: nothing there is measured
+            bool any = false;
+            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars && ! any; ++b)
+                if (CTrkBar* tb = s.GetTrkBar (t, b))
+                    for (CScoreItem* it = nullptr; ! any && tb->GetNextItem (it, 0);)
+                        any = movableItem (*static_cast<const CBarItem*> (it));
+            if (! any)
                 continue;
             // across the system: a text reaches into the next measure
             std::vector<TText> movable;
@@ -1699,9 +1713,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     auto* o = static_cast<CBarItem*> (it);
                     if (! o->IsLive() || o->IsHidden())
                         continue;
-                    const bool words = o->IsExpression() && static_cast<CExpression*> (o)->Has (CExpression::kPrintText);
-                    const bool written = o->IsHairpin() && static_cast<CHairpin*> (o)->UsesText();
-                    if (words || written)
+                    if (movableItem (*o))
                         movable.push_back ({ o, place, o->GetRect (place) });
                     else if (o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText())
                         placed.emplace_back (o->GetStaff(), o->GetRect (place));
