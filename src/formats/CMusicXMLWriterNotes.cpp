@@ -827,7 +827,10 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
 
 void CMusicXMLWriter::AddTie (CTieType* t)
 {
+    // a tie from a head crossed to the other staff starts there, its note stays on its own
     CBarItem* start = m_pTrkBar->FindStartNote (t);
+    if (start == nullptr)
+        start = m_pTrkBar->FindTieNote (t, nullptr, true);
     CBarItem* end = m_pTrkBar->FindEndNote (t);
     m_ties.push_back ({ t, start, end });
 }

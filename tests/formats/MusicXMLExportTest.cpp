@@ -2034,3 +2034,97 @@ TEST_F (MusicXMLExport, TiesInAPickupMeasureKeepTheirNotes)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (ties (*again), ties (*s));
 }
+
+// A voice of the lower staff that crosses to the upper one ties a note there: the tie is
+// written whole, its start too, and reads back as the tie it was.
+TEST_F (MusicXMLExport, TieOfAVoiceCrossedToTheOtherStaffIsWrittenWhole)
+{
+    const auto note = [] (const char* step, int octave, int duration, const char* type, int voice, int staff, const char* tie) {
+        const juce::String t = tie;
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + (t.isEmpty() ? "" : "<tie type=\"" + t + "\"/>") + "<voice>" + juce::String (voice)
+               + "</voice><type>" + type + "</type><staff>" + juce::String (staff) + "</staff>"
+               + (t.isEmpty() ? "" : "<notations><tied type=\"" + t + "\"/></notations>") + "</note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>")
+                              + note ("E", 5, 8, "whole", 1, 1, "") + "<backup><duration>8</duration></backup>" + note ("C", 4, 2, "quarter", 2, 2, "")
+                              + note ("G", 4, 4, "half", 2, 1, "start") + note ("G", 4, 2, "quarter", 2, 1, "stop")
+                              + "<backup><duration>8</duration></backup>" + note ("C", 3, 8, "whole", 5, 2, "") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the tie's item and its heads' flags
+    const auto tie = [] (CScore& score) {
+        juce::StringArray flags;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetHead (0)->pitch == 67)
+                flags.add (juce::String (n->GetHead (0)->Has (CHead::kTieIn) ? "in" : "-") + (n->GetHead (0)->Has (CHead::kTieOut) ? "out" : "-"));
+        return flags.joinIntoString (",") + " " + juce::String (CountItems (score, 0, TIE_OBJ));
+    };
+    ASSERT_EQ (tie (*s), "-out,in- 1");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* n : Children (Measure (*doc, 0, 1), "note"))
+        if (Text (n->getChildByName ("pitch"), "step") == "G")
+        {
+            juce::StringArray ties, tied;
+            for (auto* t : Children (n, "tie"))
+                ties.add (t->getStringAttribute ("type"));
+            for (auto* t : Children (n->getChildByName ("notations"), "tied"))
+                tied.add (t->getStringAttribute ("type"));
+            written.add (Text (n, "staff") + ":" + ties.joinIntoString ("+") + "/" + tied.joinIntoString ("+"));
+        }
+    EXPECT_EQ (written.joinIntoString (","), "1:start/start,1:stop/stop");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (tie (*again), tie (*s));
+}
+
+// A lower staff that changes its clef back and forth, inside measures and at a measure's start
+// (the clef then stands before the barline, after the change in the last beat): every change
+// keeps its own clef, in the import, the export and the export of that.
+TEST_F (MusicXMLExport, ClefsChangingBackAndForthKeepTheirSigns)
+{
+    const auto lower = [] (const char* step, int octave) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>1</duration><voice>5</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String treble = "<attributes><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String bass = "<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String upper = "<note><pitch><step>E</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>half</type>"
+                               "<staff>1</staff></note><backup><duration>4</duration></backup>";
+    const juce::String measure = upper + lower ("C", 3) + treble + lower ("G", 4) + bass + lower ("D", 3) + treble + lower ("A", 4);
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>").replace ("<beats>4</beats>", "<beats>2</beats>")
+                              + measure + "</measure><measure number=\"2\">" + bass + measure + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the lower staff's clef in force at each of its notes: 0 treble, 1 bass
+    const auto clefs = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetStaff() == 1 && n->GetHead (0)->pitch > 40)
+            {
+                int clef = -1, key = 0;
+                score.GetTrkBar (0, bar)->FindClefAndKey (n->GetSlot(), 1, &clef, &key, nullptr);
+                out.add (juce::String (clef));
+            }
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (clefs (*s), "1,0,1,0,1,0,1,0");
+    // the signs the documents give the lower staff, in their order
+    const auto signs = [] (juce::XmlElement& root) {
+        juce::StringArray out;
+        for (auto* c : All (root, "clef"))
+            if (c->getStringAttribute ("number") == "2")
+                out.add (Text (c, "sign"));
+        return out.joinIntoString (",");
+    };
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (signs (*doc), "F,G,F,G,F,G,F,G");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (clefs (*again), clefs (*s));
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (signs (*second), signs (*doc));
+}
