@@ -2128,3 +2128,65 @@ TEST_F (MusicXMLExport, ClefsChangingBackAndForthKeepTheirSigns)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (signs (*second), signs (*doc));
 }
+
+// A note of the lower staff's voice crossed to the upper one, under a beam from the lower
+// staff, stands a staff space aside of its beat and ties on: its tie keeps its start in the
+// saved score, after the measure is spaced again, and in the export of both.
+TEST_F (MusicXMLExport, TieOfANoteUnderABeamFromTheOtherStaffKeepsItsStart)
+{
+    const auto note = [] (const char* step, int octave, int staff, const char* beam, const char* tie) {
+        const juce::String t = tie;
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration>"
+               + (t.isEmpty() ? "" : "<tie type=\"" + t + "\"/>") + "<voice>5</voice><type>eighth</type><staff>" + juce::String (staff)
+               + "</staff><beam number=\"1\">" + beam + "</beam>" + (t.isEmpty() ? "" : "<notations><tied type=\"" + t + "\"/></notations>")
+               + "</note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>").replace ("<beats>4</beats>", "<beats>2</beats>")
+                              + "<note><pitch><step>G</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>half</type>"
+                                "<staff>1</staff></note><backup><duration>4</duration></backup>"
+                              + note ("B", 3, 2, "begin", "") + note ("E", 4, 1, "end", "start") + note ("E", 4, 1, "begin", "stop")
+                              + note ("D", 4, 1, "end", "") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the E's heads' tie flags and the ties
+    const auto tie = [] (CScore& score) {
+        juce::StringArray flags;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetHead (0)->pitch == 64)
+                flags.add (juce::String (n->GetHead (0)->Has (CHead::kTieIn) ? "in" : "-") + (n->GetHead (0)->Has (CHead::kTieOut) ? "out" : "-"));
+        return flags.joinIntoString (",") + " " + juce::String (CountItems (score, 0, TIE_OBJ));
+    };
+    ASSERT_EQ (tie (*s), "-out,in- 1");
+    // the tie and tied elements of the E's
+    const auto written = [] (juce::XmlElement& doc) {
+        juce::StringArray out;
+        for (auto* n : Children (Measure (doc, 0, 1), "note"))
+            if (Text (n->getChildByName ("pitch"), "step") == "E")
+            {
+                juce::StringArray ties, tied;
+                for (auto* t : Children (n, "tie"))
+                    ties.add (t->getStringAttribute ("type"));
+                for (auto* t : Children (n->getChildByName ("notations"), "tied"))
+                    tied.add (t->getStringAttribute ("type"));
+                out.add (ties.joinIntoString ("+") + "/" + tied.joinIntoString ("+"));
+            }
+        return out.joinIntoString (",");
+    };
+    const juce::File saved = m_dir.getChildFile ("tied.kstx");
+    ASSERT_EQ (s->SaveDocument (saved.getFullPathName()), 0);
+    int err = -1;
+    auto reopened = Open (saved, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (tie (*reopened), tie (*s));
+    auto doc = Export (*reopened);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (written (*doc), "start/start,stop/stop");
+    // an edit spaces the measure again
+    s->GetTrkBar (0, 0)->RedoSlots (0, 0x7fff);
+    auto edited = Export (*s, "edited.musicxml");
+    ASSERT_NE (edited, nullptr);
+    EXPECT_EQ (written (*edited), "start/start,stop/stop");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (tie (*again), tie (*s));
+}
