@@ -2190,3 +2190,50 @@ TEST_F (MusicXMLExport, TieOfANoteUnderABeamFromTheOtherStaffKeepsItsStart)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (tie (*again), tie (*s));
 }
+
+// A measure that changes the lower staff's clef inside it, then the next measure opening a new
+// system with a clef of its own: the new system starts with that clef, however the changes of
+// the measure before are stored, and the export writes each change once, in its order.
+TEST_F (MusicXMLExport, SystemAfterAClefChangeStartsWithTheNextMeasuresClef)
+{
+    const auto lower = [] (const char* step, int octave) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>1</duration><voice>5</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String treble = "<attributes><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String bass = "<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String upper = "<note><pitch><step>E</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>half</type>"
+                               "<staff>1</staff></note><backup><duration>4</duration></backup>";
+    const juce::String low = lower ("C", 3) + lower ("E", 3) + lower ("G", 3) + lower ("B", 3);
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>").replace ("<beats>4</beats>", "<beats>2</beats>")
+                              + upper + low + "</measure><measure number=\"2\">" + upper + lower ("C", 3) + lower ("E", 3) + treble + lower ("G", 4)
+                              + lower ("B", 4) + "</measure><measure number=\"3\"><print new-system=\"yes\"/>" + bass + upper + low + "</measure>" })
+                         .replace ("<part-list>", "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling></defaults><part-list>"));
+    ASSERT_NE (s, nullptr);
+    // the lower staff's clef at the start of each system: 0 treble, 1 bass
+    const auto starts = [] (CScore& score) {
+        juce::StringArray out;
+        for (int i = 0; i < score.GetLineCount(); ++i)
+        {
+            int clef = -1, key = 0;
+            score.GetLine (i)->GetStaffClefAndKey (0, 1, &clef, &key);
+            out.add (juce::String (clef));
+        }
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (starts (*s), "1,1");
+    const auto signs = [] (juce::XmlElement& root) {
+        juce::StringArray out;
+        for (auto* c : All (root, "clef"))
+            if (c->getStringAttribute ("number") == "2")
+                out.add (Text (c, "sign"));
+        return out.joinIntoString (",");
+    };
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (signs (*doc), "F,G,F");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (starts (*again), starts (*s));
+}
