@@ -529,9 +529,10 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 alter = 0; // the line alone: its sound is the instrument's
             else if (alter < -2 || alter > 2)
             {
-                // a head whose position does not hold its pitch is spelled from the pitch
-                int letter = 0;
-                gPitchUtil.GetPitchStepAndAlter (pitch, &letter, &alter, key);
+                // a head whose position does not hold its pitch is spelled from the pitch: the
+                // key's letter for it, altered by what the pitch lies from that letter's natural
+                const int letter = gPitchUtil.GetPitchStep (pitch, key);
+                alter = ((pitch - gPitchUtil.StepToPitchClass (letter, 0)) % 12 + 18) % 12 - 6;
                 step = gXmlStepNames[std::clamp (letter, 0, 6)];
                 octave = (pitch - alter) / 12 - 1;
             }

@@ -2237,3 +2237,46 @@ TEST_F (MusicXMLExport, SystemAfterAClefChangeStartsWithTheNextMeasuresClef)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (starts (*again), starts (*s));
 }
+
+// A voice read after another's clef change lies before that change: its heads stand where the
+// clef they were read under puts them, not where the clef at their slot would. The export spells
+// such a head from its pitch, the key's sharps included: C sharp in D major stays C sharp.
+TEST_F (MusicXMLExport, HeadsReadUnderALaterClefKeepTheirSharps)
+{
+    const auto lower = [] (const char* step, int alter, int octave, int voice, bool chord) {
+        return juce::String ("<note>") + (chord ? "<chord/>" : "") + "<pitch><step>" + step + "</step>"
+               + (alter != 0 ? "<alter>" + juce::String (alter) + "</alter>" : juce::String()) + "<octave>" + juce::String (octave)
+               + "</octave></pitch><duration>1</duration><voice>" + juce::String (voice) + "</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String bass = "<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String upper = "<note><pitch><step>F</step><alter>1</alter><octave>5</octave></pitch><duration>4</duration><voice>1</voice>"
+                               "<type>half</type><staff>1</staff></note><backup><duration>4</duration></backup>";
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>")
+                                    .replace ("<beats>4</beats>", "<beats>2</beats>")
+                                    .replace ("<fifths>0</fifths>", "<fifths>2</fifths>")
+                                    .replace ("<sign>F</sign><line>4</line>", "<sign>G</sign><line>2</line>")
+                              + upper + lower ("A", 0, 4, 5, false) + lower ("G", 0, 4, 5, false) + lower ("F", 1, 4, 5, false) + bass
+                              + lower ("D", 0, 3, 5, false) + "<backup><duration>4</duration></backup>" + lower ("A", 0, 3, 6, false)
+                              + lower ("C", 1, 4, 6, true) + lower ("E", 0, 4, 6, true) + "<forward><duration>3</duration></forward></measure>" }));
+    ASSERT_NE (s, nullptr);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* n : Children (Measure (*doc, 0, 1), "note"))
+        if (Text (n, "voice") != "1" && n->getChildByName ("pitch") != nullptr)
+        {
+            auto* p = n->getChildByName ("pitch");
+            written.add (Text (p, "step") + p->getChildElementAllSubText ("alter", {}) + Text (p, "octave"));
+        }
+    EXPECT_EQ (written.joinIntoString (","), "A4,G4,F14,D3,E4,C14,A3");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    juce::StringArray pitches[2];
+    for (int i = 0; i < 2; ++i)
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (i == 0 ? *s : *again, NOTE_OBJ))
+            for (int h = 0; h < n->m_numParts; ++h)
+                pitches[i].add (juce::String (n->GetHead (h)->pitch));
+    ASSERT_EQ (pitches[0].size(), 8);
+    EXPECT_EQ (pitches[1].joinIntoString (","), pitches[0].joinIntoString (","));
+}
