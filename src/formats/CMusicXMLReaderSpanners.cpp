@@ -67,43 +67,6 @@ int HeadWithPitch (const CRawNote* note, int pitch)
             return i;
     return -1;
 }
-
-bool TiesOn (const CRawNote* note, int pitch)
-{
-    for (int i = 0; i < note->m_numParts; ++i)
-        if (note->GetHead (i)->pitch == pitch && note->GetHead (i)->Has (CHead::kTieOut))
-            return true;
-    return false;
-}
-
-// A note under a beam from the other staff stands a staff space aside of its clock's slot; the
-// spacing leaves its tie at that slot, where the tie's note is looked for (also on reopening).
-// Answers whether a tie moved.
-bool MoveTiesToTheirNotes (CTrkBar& tb)
-{
-    bool moved = false;
-    for (CScoreItem* it = nullptr; tb.GetNextItem (it, TIE_OBJ);)
-    {
-        auto* tie = static_cast<CTie*> (it);
-        CRawNote* atClock = nullptr;
-        bool found = false;
-        for (CScoreItem* n = nullptr; ! found && tb.GetNextNote (n, tie->GetItemSV());)
-        {
-            auto* note = static_cast<CRawNote*> (n);
-            if (! TiesOn (note, tie->GetPitch()))
-                continue;
-            found = note->m_slot == tie->m_slot;
-            if (! note->IsGrace() && note->m_clock == tie->m_clock && atClock == nullptr)
-                atClock = note;
-        }
-        if (! found && atClock != nullptr)
-        {
-            tie->SetSlot (atClock->m_slot);
-            moved = true;
-        }
-    }
-    return moved;
-}
 } // namespace
 
 CBarItem* CMusicXMLReader::ItemMadeAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last)
@@ -563,11 +526,6 @@ void CMusicXMLReader::PlaceGraceTies()
         }
     }
     m_graceTies.clear();
-    // so do the ties of notes the spacing set aside
-    for (int t = 0; t < s.GetNumTracks(); ++t)
-        for (int b = 0; b < s.GetNumBars(); ++b)
-            if (CTrkBar* tb = s.GetTrkBar (t, b); tb != nullptr && MoveTiesToTheirNotes (*tb))
-                tb->SortItems();
 }
 
 bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)

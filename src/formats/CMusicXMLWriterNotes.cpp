@@ -120,22 +120,6 @@ bool XnInsertedBefore (int status)
 }
 
 const char* const kXnAccidentals[] = { nullptr, "sharp", "flat", "natural", "double-sharp", "flat-flat", nullptr, nullptr };
-
-// The note of a tie's stream at its clock with a head of its pitch that ties on: a note set a
-// staff space aside (under a beam from the other staff) left the tie at the slot of its clock.
-CBarItem* XnTieStartAtClock (CTrkBar& tb, const CTieType& t)
-{
-    for (CScoreItem* it = nullptr; tb.GetNextItem (it, NOTE_OBJ);)
-    {
-        auto* n = static_cast<CRawNote*> (it);
-        if (n->IsGrace() || n->GetVoice() != t.GetVoice() || n->GetStaff() != t.GetStaff() || n->GetClock() != t.GetClock())
-            continue;
-        for (int k = 0; k < n->GetNumParts(); ++k)
-            if (n->GetHead (k)->pitch == t.GetPitch() && n->GetHead (k)->Has (CHead::kTieOut))
-                return n;
-    }
-    return nullptr;
-}
 } // namespace
 
 juce::XmlElement& CMusicXMLWriter::NoteChild (juce::XmlElement& note, const char* name)
@@ -848,8 +832,6 @@ void CMusicXMLWriter::AddTie (CTieType* t)
     CBarItem* start = m_pTrkBar->FindStartNote (t);
     if (start == nullptr)
         start = m_pTrkBar->FindTieNote (t, nullptr, true);
-    if (start == nullptr)
-        start = XnTieStartAtClock (*m_pTrkBar, *t);
     CBarItem* end = m_pTrkBar->FindEndNote (t);
     m_ties.push_back ({ t, start, end });
 }
