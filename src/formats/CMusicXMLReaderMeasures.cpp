@@ -842,8 +842,11 @@ bool CMusicXMLReader::MakeClef (int measure, int clock, int staff, int clef)
 {
     if (clock == 0 && measure > 0)
     {
+        // a measure's first clef stands before the barline, after the last note of the measure
+        // before and after a clef changed there: at the barline's clock it keeps its slot at
+        // the end
         --measure;
-        clock = std::max (0, m_pScore->GetBar (measure)->GetBarClocks() - 1);
+        clock = std::max (0, m_pScore->GetBar (measure)->GetBarClocks());
     }
     CTrkBar* tb = m_pScore->GetTrkBar (m_partIndex, measure);
     auto* c = tb != nullptr ? static_cast<CClef*> (tb->CreateItem (CLEF_OBJ, clock)) : nullptr;

@@ -446,6 +446,8 @@ void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* ite
     }
     else
     {
+        // the change is this clef: another may share its slot
+        clef = std::clamp (item->GetValue(), 0, 13);
         AddClef (attributes, staff, clef);
         m_lastClef[staff] = clef;
     }

@@ -546,9 +546,10 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 alter = 0; // the line alone: its sound is the instrument's
             else if (alter < -2 || alter > 2)
             {
-                // a head whose position does not hold its pitch is spelled from the pitch
-                int letter = 0;
-                gPitchUtil.GetPitchStepAndAlter (pitch, &letter, &alter, key);
+                // a head whose position does not hold its pitch is spelled from the pitch: the
+                // key's letter for it, altered by what the pitch lies from that letter's natural
+                const int letter = gPitchUtil.GetPitchStep (pitch, key);
+                alter = ((pitch - gPitchUtil.StepToPitchClass (letter, 0)) % 12 + 18) % 12 - 6;
                 step = gXmlStepNames[std::clamp (letter, 0, 6)];
                 octave = (pitch - alter) / 12 - 1;
             }
@@ -864,7 +865,10 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
 
 void CMusicXMLWriter::AddTie (CTieType* t)
 {
+    // a tie from a head crossed to the other staff starts there, its note stays on its own
     CBarItem* start = m_pTrkBar->FindStartNote (t);
+    if (start == nullptr)
+        start = m_pTrkBar->FindTieNote (t, nullptr, true);
     CBarItem* end = m_pTrkBar->FindEndNote (t);
     m_ties.push_back ({ t, start, end });
 }

@@ -1,6 +1,7 @@
 #include "score/CScore.h"
 #include <cstring>
 #include <algorithm>
+#include <limits>
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -331,6 +332,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
         bool atonal;
     };
     std::vector<TTrackState> state ((size_t) numTracks);
+    std::vector<const CClef*> clefsSeen;
     // the state in force where the first system starts, as the last whole pass left it there
     if (CLine* seed = s.GetLine (firstLine))
         for (int i = 0; i < numTracks; ++i)
@@ -433,6 +435,13 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                 std::vector<TPausePoint>* const pauses = filled.Pauses (bar->m_number);
                 const size_t pausesBefore = pauses != nullptr ? pauses->size() : 0;
                 bool keyDeleted = false;
+                // clefs count in the order of their slots, not of their records: the next
+                // measure's first clef stands at this one's end but may be stored first
+                int startClefs[8];
+                std::copy (std::begin (ts.clefs), std::end (ts.clefs), std::begin (startClefs));
+                int clefSlots[8];
+                std::fill (std::begin (clefSlots), std::end (clefSlots), std::numeric_limits<int>::min());
+                clefsSeen.clear();
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     if (pauses != nullptr)
@@ -440,13 +449,30 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                     if (it->GetStatus() == CLEF_OBJ)
                     {
                         const auto* c = static_cast<const CClef*> (it);
-                        ts.clefs[c->GetStaff() & 7] = c->GetValue();
+                        const int staff = c->GetStaff() & 7;
+                        clefsSeen.push_back (c);
+                        if (c->m_slot >= clefSlots[staff])
+                        {
+                            clefSlots[staff] = c->m_slot;
+                            ts.clefs[staff] = c->GetValue();
+                        }
                         continue;
                     }
                     if (it->GetStatus() != KEYSIG_OBJ)
                         continue;
                     auto* ks = static_cast<CKeySig*> (it);
-                    ks->m_clef = (uint8_t) ts.clefs[ks->GetStaff() & 7];
+                    {
+                        // the clef in force at the key's slot
+                        const int staff = ks->GetStaff() & 7;
+                        int clef = startClefs[staff], slot = std::numeric_limits<int>::min();
+                        for (const CClef* c : clefsSeen)
+                            if ((c->GetStaff() & 7) == staff && c->m_slot <= ks->m_slot && c->m_slot >= slot)
+                            {
+                                slot = c->m_slot;
+                                clef = c->GetValue();
+                            }
+                        ks->m_clef = (uint8_t) clef;
+                    }
                     ks->m_prevKey = (int8_t) ts.key;
                     ks->m_numSpaces = (uint8_t) std::max (0, ks->GetNumAccidentals() - (ks->IsBeforeBar() ? ks->GetNumCancels() : 0));
                     if (ks->IsCourtesy())

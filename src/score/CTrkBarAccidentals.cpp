@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <vector>
 #include "score/CTrkBar.h"
 #include "score/CBar.h"
@@ -58,26 +59,30 @@ int ClampKey (int k) { return k >= 0 && k <= 15 ? k : 0; }
 namespace
 {
 // Clefs of the sub-staff and non-courtesy key signatures of tb, in order, up to slot (items at
-// slot count) or, with whole, to the measure's end.
+// slot count) or, with whole, to the measure's end. The order is the slots': the records need
+// not keep it (a clef before the barline may keep clock 0 and stand first).
 void WalkClefsAndKeys (CTrkBar* tb, int staff, int slot, bool whole, int* clef, int* key, CKeySig** keySig)
 {
+    int clefSlot = std::numeric_limits<int>::min(), keySlot = clefSlot;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
     {
         auto* bi = static_cast<CBarItem*> (it);
         const int status = bi->GetStatus();
         const bool isKey = status == KEYSIG_OBJ && ! static_cast<CKeySig*> (bi)->IsCourtesy();
         const bool isClef = status == CLEF_OBJ && bi->GetStaff() == staff;
-        if (! isKey && ! isClef)
+        if ((! isKey && ! isClef) || (! whole && bi->m_slot > slot))
             continue;
-        if (! whole && bi->m_slot > slot)
-            break;
-        if (isKey)
+        if (isKey && bi->m_slot >= keySlot)
         {
+            keySlot = bi->m_slot;
             *key = bi->GetValue();
             *keySig = static_cast<CKeySig*> (bi);
         }
-        else
+        else if (isClef && bi->m_slot >= clefSlot)
+        {
+            clefSlot = bi->m_slot;
             *clef = bi->GetValue();
+        }
     }
 }
 

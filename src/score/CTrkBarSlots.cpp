@@ -294,7 +294,7 @@ namespace
 // What one slot pass works in, kept between passes (see TReusedScratch).
 struct TSlotPassRoom
 {
-    std::vector<std::pair<CBarItem*, CBarItem*>> slurStarts, slurEnds;
+    std::vector<std::pair<CBarItem*, CBarItem*>> slurStarts, slurEnds, tieStarts;
     std::vector<CRawNote*> collisions;
     TAttachedList attached;
     TAttachCandidates candidates;
@@ -325,9 +325,11 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
     TReusedScratch<TSlotPassRoom> room;
     auto& slurStarts = room->slurStarts;
     auto& slurEnds = room->slurEnds;
+    auto& tieStarts = room->tieStarts;
     auto& collisions = room->collisions;
     slurStarts.clear();
     slurEnds.clear();
+    tieStarts.clear();
     collisions.clear();
     for (CScoreItem* it = nullptr; GetNextItem (it, NOTE_OBJ);)
     {
@@ -338,6 +340,31 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
         if (n->HasStartSlur())
             if (CBarItem* sl = FindSpannerEndingAt (n, SLUR_OBJ, true))
                 slurEnds.push_back ({ sl, n });
+    }
+
+    // so do ties: a note set aside under a beam from the other staff leaves its clock's slot,
+    // and its tie goes with it (found by clock and pitch: before the first pass every slot is 0)
+    for (CScoreItem* it = nullptr; GetNextItem (it, TIE_OBJ);)
+    {
+        auto* tie = static_cast<CBarItem*> (it);
+        const CTieType* t = CTieType::From (tie);
+        if (t == nullptr)
+            continue;
+        const TItemSV sv { tie->GetStaff(), tie->GetVoice() };
+        for (CScoreItem* n = nullptr; GetNextItem (n, NOTE_OBJ);)
+        {
+            auto* note = static_cast<CRawNote*> (n);
+            if (! sv.Match (note) || note->IsGrace() || note->m_clock != tie->m_clock || note->m_slot != tie->m_slot)
+                continue;
+            bool ties = false;
+            for (int k = 0; k < note->GetNumParts() && ! ties; ++k)
+                ties = note->GetHead (k)->pitch == t->GetPitch() && note->GetHead (k)->Has (CHead::kTieOut);
+            if (ties)
+            {
+                tieStarts.push_back ({ tie, note });
+                break;
+            }
+        }
     }
 
     // its thousand entries are not zeroed: only the first `count` are read
@@ -503,6 +530,8 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
     for (auto& [slur, note] : slurEnds)
         if (CTieType* t = CTieType::From (slur))
             t->m_endSlot = note->m_slot;
+    for (auto& [tie, note] : tieStarts)
+        tie->ChangeSlot (this, note->m_slot);
     bar->m_actualClocks = savedActual;
     SortItems();
 }

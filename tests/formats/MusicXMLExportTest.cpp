@@ -2120,3 +2120,249 @@ TEST_F (MusicXMLExport, UnpairedDashesLoseNoWrittenCrescendo)
     EXPECT_EQ (hairpins[0].second->GetText(), "cresc.");
     EXPECT_EQ (hairpins[0].second->GetClock(), 960);
 }
+
+// A voice of the lower staff that crosses to the upper one ties a note there: the tie is
+// written whole, its start too, and reads back as the tie it was.
+TEST_F (MusicXMLExport, TieOfAVoiceCrossedToTheOtherStaffIsWrittenWhole)
+{
+    const auto note = [] (const char* step, int octave, int duration, const char* type, int voice, int staff, const char* tie) {
+        const juce::String t = tie;
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + (t.isEmpty() ? "" : "<tie type=\"" + t + "\"/>") + "<voice>" + juce::String (voice)
+               + "</voice><type>" + type + "</type><staff>" + juce::String (staff) + "</staff>"
+               + (t.isEmpty() ? "" : "<notations><tied type=\"" + t + "\"/></notations>") + "</note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>")
+                              + note ("E", 5, 8, "whole", 1, 1, "") + "<backup><duration>8</duration></backup>" + note ("C", 4, 2, "quarter", 2, 2, "")
+                              + note ("G", 4, 4, "half", 2, 1, "start") + note ("G", 4, 2, "quarter", 2, 1, "stop")
+                              + "<backup><duration>8</duration></backup>" + note ("C", 3, 8, "whole", 5, 2, "") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the tie's item and its heads' flags
+    const auto tie = [] (CScore& score) {
+        juce::StringArray flags;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetHead (0)->pitch == 67)
+                flags.add (juce::String (n->GetHead (0)->Has (CHead::kTieIn) ? "in" : "-") + (n->GetHead (0)->Has (CHead::kTieOut) ? "out" : "-"));
+        return flags.joinIntoString (",") + " " + juce::String (CountItems (score, 0, TIE_OBJ));
+    };
+    ASSERT_EQ (tie (*s), "-out,in- 1");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* n : Children (Measure (*doc, 0, 1), "note"))
+        if (Text (n->getChildByName ("pitch"), "step") == "G")
+        {
+            juce::StringArray ties, tied;
+            for (auto* t : Children (n, "tie"))
+                ties.add (t->getStringAttribute ("type"));
+            for (auto* t : Children (n->getChildByName ("notations"), "tied"))
+                tied.add (t->getStringAttribute ("type"));
+            written.add (Text (n, "staff") + ":" + ties.joinIntoString ("+") + "/" + tied.joinIntoString ("+"));
+        }
+    EXPECT_EQ (written.joinIntoString (","), "1:start/start,1:stop/stop");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (tie (*again), tie (*s));
+}
+
+// A lower staff that changes its clef back and forth, inside measures and at a measure's start
+// (the clef then stands before the barline, after the change in the last beat): every change
+// keeps its own clef, in the import, the export and the export of that.
+TEST_F (MusicXMLExport, ClefsChangingBackAndForthKeepTheirSigns)
+{
+    const auto lower = [] (const char* step, int octave) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>1</duration><voice>5</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String treble = "<attributes><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String bass = "<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String upper = "<note><pitch><step>E</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>half</type>"
+                               "<staff>1</staff></note><backup><duration>4</duration></backup>";
+    const juce::String measure = upper + lower ("C", 3) + treble + lower ("G", 4) + bass + lower ("D", 3) + treble + lower ("A", 4);
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>").replace ("<beats>4</beats>", "<beats>2</beats>")
+                              + measure + "</measure><measure number=\"2\">" + bass + measure + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the lower staff's clef in force at each of its notes: 0 treble, 1 bass
+    const auto clefs = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetStaff() == 1 && n->GetHead (0)->pitch > 40)
+            {
+                int clef = -1, key = 0;
+                score.GetTrkBar (0, bar)->FindClefAndKey (n->GetSlot(), 1, &clef, &key, nullptr);
+                out.add (juce::String (clef));
+            }
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (clefs (*s), "1,0,1,0,1,0,1,0");
+    // the signs the documents give the lower staff, in their order
+    const auto signs = [] (juce::XmlElement& root) {
+        juce::StringArray out;
+        for (auto* c : All (root, "clef"))
+            if (c->getStringAttribute ("number") == "2")
+                out.add (Text (c, "sign"));
+        return out.joinIntoString (",");
+    };
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (signs (*doc), "F,G,F,G,F,G,F,G");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (clefs (*again), clefs (*s));
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (signs (*second), signs (*doc));
+}
+
+// A note of the lower staff's voice crossed to the upper one, under a beam from the lower
+// staff, stands a staff space aside of its beat and ties on: its tie keeps its start in the
+// saved score, after the measure is spaced again, and in the export of both.
+TEST_F (MusicXMLExport, TieOfANoteUnderABeamFromTheOtherStaffKeepsItsStart)
+{
+    const auto note = [] (const char* step, int octave, int staff, const char* beam, const char* tie) {
+        const juce::String t = tie;
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration>"
+               + (t.isEmpty() ? "" : "<tie type=\"" + t + "\"/>") + "<voice>5</voice><type>eighth</type><staff>" + juce::String (staff)
+               + "</staff><beam number=\"1\">" + beam + "</beam>" + (t.isEmpty() ? "" : "<notations><tied type=\"" + t + "\"/></notations>")
+               + "</note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>").replace ("<beats>4</beats>", "<beats>2</beats>")
+                              + "<note><pitch><step>G</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>half</type>"
+                                "<staff>1</staff></note><backup><duration>4</duration></backup>"
+                              + note ("B", 3, 2, "begin", "") + note ("E", 4, 1, "end", "start") + note ("E", 4, 1, "begin", "stop")
+                              + note ("D", 4, 1, "end", "") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the E's heads' tie flags and the ties
+    const auto tie = [] (CScore& score) {
+        juce::StringArray flags;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetHead (0)->pitch == 64)
+                flags.add (juce::String (n->GetHead (0)->Has (CHead::kTieIn) ? "in" : "-") + (n->GetHead (0)->Has (CHead::kTieOut) ? "out" : "-"));
+        return flags.joinIntoString (",") + " " + juce::String (CountItems (score, 0, TIE_OBJ));
+    };
+    ASSERT_EQ (tie (*s), "-out,in- 1");
+    // the tie and tied elements of the E's
+    const auto written = [] (juce::XmlElement& doc) {
+        juce::StringArray out;
+        for (auto* n : Children (Measure (doc, 0, 1), "note"))
+            if (Text (n->getChildByName ("pitch"), "step") == "E")
+            {
+                juce::StringArray ties, tied;
+                for (auto* t : Children (n, "tie"))
+                    ties.add (t->getStringAttribute ("type"));
+                for (auto* t : Children (n->getChildByName ("notations"), "tied"))
+                    tied.add (t->getStringAttribute ("type"));
+                out.add (ties.joinIntoString ("+") + "/" + tied.joinIntoString ("+"));
+            }
+        return out.joinIntoString (",");
+    };
+    const juce::File saved = m_dir.getChildFile ("tied.kstx");
+    ASSERT_EQ (s->SaveDocument (saved.getFullPathName()), 0);
+    int err = -1;
+    auto reopened = Open (saved, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (tie (*reopened), tie (*s));
+    auto doc = Export (*reopened);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (written (*doc), "start/start,stop/stop");
+    // an edit spaces the measure again
+    s->GetTrkBar (0, 0)->RedoSlots (0, 0x7fff);
+    auto edited = Export (*s, "edited.musicxml");
+    ASSERT_NE (edited, nullptr);
+    EXPECT_EQ (written (*edited), "start/start,stop/stop");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (tie (*again), tie (*s));
+}
+
+// A measure that changes the lower staff's clef inside it, then the next measure opening a new
+// system with a clef of its own: the new system starts with that clef, however the changes of
+// the measure before are stored, and the export writes each change once, in its order.
+TEST_F (MusicXMLExport, SystemAfterAClefChangeStartsWithTheNextMeasuresClef)
+{
+    const auto lower = [] (const char* step, int octave) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>1</duration><voice>5</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String treble = "<attributes><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String bass = "<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String upper = "<note><pitch><step>E</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>half</type>"
+                               "<staff>1</staff></note><backup><duration>4</duration></backup>";
+    const juce::String low = lower ("C", 3) + lower ("E", 3) + lower ("G", 3) + lower ("B", 3);
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>").replace ("<beats>4</beats>", "<beats>2</beats>")
+                              + upper + low + "</measure><measure number=\"2\">" + upper + lower ("C", 3) + lower ("E", 3) + treble + lower ("G", 4)
+                              + lower ("B", 4) + "</measure><measure number=\"3\"><print new-system=\"yes\"/>" + bass + upper + low + "</measure>" })
+                         .replace ("<part-list>", "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling></defaults><part-list>"));
+    ASSERT_NE (s, nullptr);
+    // the lower staff's clef at the start of each system: 0 treble, 1 bass
+    const auto starts = [] (CScore& score) {
+        juce::StringArray out;
+        for (int i = 0; i < score.GetLineCount(); ++i)
+        {
+            int clef = -1, key = 0;
+            score.GetLine (i)->GetStaffClefAndKey (0, 1, &clef, &key);
+            out.add (juce::String (clef));
+        }
+        return out.joinIntoString (",");
+    };
+    ASSERT_EQ (starts (*s), "1,1");
+    const auto signs = [] (juce::XmlElement& root) {
+        juce::StringArray out;
+        for (auto* c : All (root, "clef"))
+            if (c->getStringAttribute ("number") == "2")
+                out.add (Text (c, "sign"));
+        return out.joinIntoString (",");
+    };
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (signs (*doc), "F,G,F");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (starts (*again), starts (*s));
+}
+
+// A voice read after another's clef change lies before that change: its heads stand where the
+// clef they were read under puts them, not where the clef at their slot would. The export spells
+// such a head from its pitch, the key's sharps included: C sharp in D major stays C sharp.
+TEST_F (MusicXMLExport, HeadsReadUnderALaterClefKeepTheirSharps)
+{
+    const auto lower = [] (const char* step, int alter, int octave, int voice, bool chord) {
+        return juce::String ("<note>") + (chord ? "<chord/>" : "") + "<pitch><step>" + step + "</step>"
+               + (alter != 0 ? "<alter>" + juce::String (alter) + "</alter>" : juce::String()) + "<octave>" + juce::String (octave)
+               + "</octave></pitch><duration>1</duration><voice>" + juce::String (voice) + "</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String bass = "<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String upper = "<note><pitch><step>F</step><alter>1</alter><octave>5</octave></pitch><duration>4</duration><voice>1</voice>"
+                               "<type>half</type><staff>1</staff></note><backup><duration>4</duration></backup>";
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>")
+                                    .replace ("<beats>4</beats>", "<beats>2</beats>")
+                                    .replace ("<fifths>0</fifths>", "<fifths>2</fifths>")
+                                    .replace ("<sign>F</sign><line>4</line>", "<sign>G</sign><line>2</line>")
+                              + upper + lower ("A", 0, 4, 5, false) + lower ("G", 0, 4, 5, false) + lower ("F", 1, 4, 5, false) + bass
+                              + lower ("D", 0, 3, 5, false) + "<backup><duration>4</duration></backup>" + lower ("A", 0, 3, 6, false)
+                              + lower ("C", 1, 4, 6, true) + lower ("E", 0, 4, 6, true) + "<forward><duration>3</duration></forward></measure>" }));
+    ASSERT_NE (s, nullptr);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* n : Children (Measure (*doc, 0, 1), "note"))
+        if (Text (n, "voice") != "1" && n->getChildByName ("pitch") != nullptr)
+        {
+            auto* p = n->getChildByName ("pitch");
+            written.add (Text (p, "step") + p->getChildElementAllSubText ("alter", {}) + Text (p, "octave"));
+        }
+    EXPECT_EQ (written.joinIntoString (","), "A4,G4,F14,D3,E4,C14,A3");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    juce::StringArray pitches[2];
+    for (int i = 0; i < 2; ++i)
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (i == 0 ? *s : *again, NOTE_OBJ))
+            for (int h = 0; h < n->m_numParts; ++h)
+                pitches[i].add (juce::String (n->GetHead (h)->pitch));
+    ASSERT_EQ (pitches[0].size(), 8);
+    EXPECT_EQ (pitches[1].joinIntoString (","), pitches[0].joinIntoString (","));
+}
