@@ -335,7 +335,8 @@ private:
     void KeepVoiceInTime (TXmlNote& n);
     // clocks of a duration element's value under the divisions in force (0 without divisions)
     int DurationToClocks (int64_t duration) const;
-    int ClefInForce (int staff) const;
+    // the clef of the staff at the clock of the measure being read
+    int ClefInForce (int staff, int clock) const;
     // octaves the shift in force moves the written notes: 15 is two octaves, not one
     static int ShiftOctaves (int size) { return size >= 8 ? (size - 1) / 7 : size <= -8 ? -((-size - 1) / 7) : 0; }
 
@@ -554,6 +555,8 @@ private:
     TSystemMargins ReadSystemMargins (const juce::XmlElement& e) const;
     int m_keyInForce = 0;
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
+    int m_clefAtMeasureStart[kMaxClefStaves] { -1, -1, -1, -1 };
+    std::vector<std::pair<int, int>> m_measureClefs[kMaxClefStaves]; // (clock, clef) changes of the measure being read
     // rests placed provisionally in the current measure: staff * 8 + voice at clock
     std::vector<std::pair<int, int>> m_provisionalRests;
     // Rests the file does not place, among other voices of their staff: {track, measure, staff * 8

@@ -87,14 +87,29 @@ int CMusicXMLReader::DurationToClocks (int64_t duration) const
     return (int) std::min<int64_t> (kMaxClock, duration * 480 / m_divisions);
 }
 
-int CMusicXMLReader::ClefInForce (int staff) const
+int CMusicXMLReader::ClefInForce (int staff, int clock) const
 {
-    if (staff >= 0 && staff < kMaxClefStaves && m_clefInForce[staff] >= 0)
-        return m_clefInForce[staff];
-    if (CLine* line = m_pScore->GetLine (0))
-        if (const CStaff* st = line->GetStaff (m_partIndex))
-            return st->GetClef (staff);
-    return m_pTrack != nullptr ? m_pTrack->GetClef() : 0;
+    const auto before = [this, staff] (int read) {
+        if (read >= 0)
+            return read;
+        if (CLine* line = m_pScore->GetLine (0))
+            if (const CStaff* st = line->GetStaff (m_partIndex))
+                return st->GetClef (staff);
+        return m_pTrack != nullptr ? m_pTrack->GetClef() : 0;
+    };
+    if (staff < 0 || staff >= kMaxClefStaves)
+        return before (-1);
+    // a voice read after a clef change of its measure may sound before it: the change the note
+    // comes after holds, else the clef the measure began in
+    int clef = m_clefInForce[staff];
+    if (! m_measureClefs[staff].empty())
+    {
+        clef = m_clefAtMeasureStart[staff];
+        for (const auto& [at, c] : m_measureClefs[staff])
+            if (at <= clock)
+                clef = c;
+    }
+    return before (clef);
 }
 
 bool CMusicXMLReader::EnsureMeasures (int count)
@@ -152,6 +167,11 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         }
     m_provisionalRests.clear();
     m_stoppedOctaves.clear();
+    for (int staff = 0; staff < kMaxClefStaves; ++staff)
+    {
+        m_measureClefs[staff].clear();
+        m_clefAtMeasureStart[staff] = m_clefInForce[staff];
+    }
     TXmlPart& part = m_parts[(size_t) m_partIndex];
     if ((int) part.measures.size() <= index)
         part.measures.resize ((size_t) index + 1);
@@ -840,6 +860,8 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
 
 bool CMusicXMLReader::MakeClef (int measure, int clock, int staff, int clef)
 {
+    if (measure == m_measure && staff >= 0 && staff < kMaxClefStaves && m_measureClefs[staff].size() < kMaxPending)
+        m_measureClefs[staff].emplace_back (clock, clef);
     if (clock == 0 && measure > 0)
     {
         // a measure's first clef stands before the barline, after the last note of the measure

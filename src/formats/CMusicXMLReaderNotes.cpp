@@ -947,7 +947,7 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
 bool CMusicXMLReader::MakeNote (TXmlNote& n)
 {
     CTrkBar* tb = m_pTrkBar;
-    const int clef = ClefInForce (n.headStaff);
+    const int clef = ClefInForce (n.headStaff, n.clock);
     TInsertRecord rec;
     rec.voice = n.voice;
     rec.clock = n.clock;

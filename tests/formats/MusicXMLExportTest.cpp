@@ -2355,7 +2355,7 @@ TEST_F (MusicXMLExport, HeadsReadUnderALaterClefKeepTheirSharps)
             auto* p = n->getChildByName ("pitch");
             written.add (Text (p, "step") + p->getChildElementAllSubText ("alter", {}) + Text (p, "octave"));
         }
-    EXPECT_EQ (written.joinIntoString (","), "A4,G4,F14,D3,E4,C14,A3");
+    EXPECT_EQ (written.joinIntoString (","), "A4,G4,F14,D3,A3,C14,E4");
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     juce::StringArray pitches[2];
@@ -2365,4 +2365,58 @@ TEST_F (MusicXMLExport, HeadsReadUnderALaterClefKeepTheirSharps)
                 pitches[i].add (juce::String (n->GetHead (h)->pitch));
     ASSERT_EQ (pitches[0].size(), 8);
     EXPECT_EQ (pitches[1].joinIntoString (","), pitches[0].joinIntoString (","));
+}
+
+// A voice read after another voice's clef change but sounding before it stands where the clef
+// in force at its notes puts them: its heads lie as they do in the same measure without the
+// change, and the notes after the change as under the new clef.
+TEST_F (MusicXMLExport, AVoiceSoundingBeforeAClefChangeStandsUnderTheClefBeforeIt)
+{
+    const auto lower = [] (const char* step, int octave, int voice) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration><voice>"
+               + juce::String (voice) + "</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String upper = "<note><pitch><step>F</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice>"
+                               "<type>half</type><staff>1</staff></note><backup><duration>4</duration></backup>";
+    const juce::String attr = kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>")
+                                  .replace ("<beats>4</beats>", "<beats>2</beats>")
+                                  .replace ("<sign>F</sign><line>4</line>", "<sign>G</sign><line>2</line>");
+    const auto measure = [&] (const juce::String& change) {
+        return "<measure number=\"1\">" + attr + upper + lower ("A", 4, 5) + lower ("G", 4, 5) + change + lower ("D", 3, 5) + lower ("E", 3, 5)
+               + "<backup><duration>4</duration></backup>" + lower ("C", 4, 6) + lower ("B", 3, 6) + "<forward><duration>2</duration></forward></measure>";
+    };
+    // each lower-staff head as voice:pitch@line, sorted
+    const auto heads = [] (CScore& score) {
+        juce::StringArray all;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetStaff() == 1)
+                all.add (juce::String (n->GetVoice() + 1) + ":" + juce::String (n->GetHead (0)->pitch) + "@" + juce::String ((int) n->GetHead (0)->sPos));
+        all.sort (false);
+        return all.joinIntoString (",");
+    };
+    auto plain = Import (Parts ({ measure ({}) }), "plain.musicxml");
+    auto changed = Import (Parts ({ measure ("<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>") }), "changed.musicxml");
+    ASSERT_NE (plain, nullptr);
+    ASSERT_NE (changed, nullptr);
+    const juce::StringArray a = juce::StringArray::fromTokens (heads (*plain), ",", ""), b = juce::StringArray::fromTokens (heads (*changed), ",", "");
+    ASSERT_EQ (a.size(), 6);
+    ASSERT_EQ (b.size(), 6);
+    int same = 0, moved = 0;
+    for (int i = 0; i < a.size(); ++i)
+    {
+        SCOPED_TRACE (a[i] + " / " + b[i]);
+        const bool afterChange = b[i].startsWith ("5:50") || b[i].startsWith ("5:52"); // D3 and E3
+        if (afterChange)
+        {
+            EXPECT_NE (a[i], b[i]);
+            ++moved;
+        }
+        else
+        {
+            EXPECT_EQ (a[i], b[i]);
+            ++same;
+        }
+    }
+    EXPECT_EQ (same, 4);
+    EXPECT_EQ (moved, 2);
 }
