@@ -893,7 +893,7 @@ void CMusicXMLWriter::FindVoiceTies()
                 const CHead* head = n->GetHead (h);
                 if (head->clocks <= written)
                     continue;
-                // the muted note the sound goes on through: where the written one ends, in
+                // the muted note the sound goes on through: where the written one ends or later, in
                 // another voice or on the other staff, or (a tie over more than one barline)
                 // further on in its own
                 const int start = n->GetClock(), soundEnd = start + head->clocks;
@@ -914,7 +914,7 @@ void CMusicXMLWriter::FindVoiceTies()
                             const CHead* eh = muted->GetHead (k);
                             found = eh->pitch == head->pitch && eh->GetStaff() == head->GetStaff()
                                     && head->clocks == std::min (65535, mutedStart - start + eh->clocks)
-                                    && (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart == start + written : bar > m + 1);
+                                    && (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart >= start + written : bar > m + 1);
                             if (found)
                             {
                                 m_voiceTieStarts.insert ({ n, h });

@@ -216,3 +216,23 @@ TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoAnotherVoicesChordStrikeOnlyItsOther
     EXPECT_EQ (played, expected);
     EXPECT_EQ (PlayedAgain (measures), played);
 }
+
+// The same tie into a chord that starts after the tied note's end: the note sounds on to the
+// chord's end, and the export writes the tie so that it plays the same.
+TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoALaterChordOfAnotherVoicePlayTheSameAfterExport)
+{
+    const auto on = [] (const char* step, int octave, int duration, const char* type, int voice, const juce::String& more = {}) {
+        return juce::String ("<note>") + (more.contains ("chord") ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type
+               + "</type>" + (more.contains ("start") ? "<notations><tied type=\"start\"/></notations>" : "")
+               + (more.contains ("stop") ? "<notations><tied type=\"stop\"/></notations>" : "") + "</note>";
+    };
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + on ("G", 4, 1, "quarter", 1) + on ("C", 5, 1, "quarter", 1, "start")
+                                  + "<backup><duration>2</duration></backup>" + on ("E", 4, 2, "half", 2) + "</measure><measure number=\"2\">"
+                                  + "<note><rest/><duration>2</duration><voice>1</voice><type>half</type></note><backup><duration>2</duration></backup>"
+                                  + on ("B", 4, 1, "quarter", 2) + on ("A", 4, 1, "quarter", 2) + on ("C", 5, 1, "quarter", 2, "chord stop") + "</measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 5u);
+    EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.second == 72; }), 1);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
