@@ -1582,7 +1582,8 @@ void CMusicXMLReader::PlaceTemposClear()
                 TFontMetrics fm {};
                 place.artist->GetFontMetrics (fm);
                 place.artist->PopFont();
-                // offsets move in whole units that round to pixels: measure again until it lands
+                // offsets move in whole units that round to pixels, so each move is measured and
+                // made again until the box stands where it should
                 const int baseline = staff.OffsetToY (place.page, t->m_vOffset + t->m_repelVOffset, t->GetStaff());
                 const int ascent = (int) fm.ascent;
                 for (int k = 0; k < 4 && m.words->GetRect (place).y + ascent != baseline; ++k)

@@ -68,6 +68,16 @@ juce::StringArray ChildTags (juce::XmlElement& e)
     return tags;
 }
 
+// The signs of the lower staff's clefs a document gives, in their order.
+juce::String LowerClefSigns (juce::XmlElement& root)
+{
+    juce::StringArray out;
+    for (auto* c : All (root, "clef"))
+        if (c->getStringAttribute ("number") == "2")
+            out.add (Text (c, "sign"));
+    return out.joinIntoString (",");
+}
+
 juce::XmlElement* Measure (juce::XmlElement& root, int part, int number)
 {
     int p = 0;
@@ -2196,23 +2206,15 @@ TEST_F (MusicXMLExport, ClefsChangingBackAndForthKeepTheirSigns)
         return out.joinIntoString (",");
     };
     ASSERT_EQ (clefs (*s), "1,0,1,0,1,0,1,0");
-    // the signs the documents give the lower staff, in their order
-    const auto signs = [] (juce::XmlElement& root) {
-        juce::StringArray out;
-        for (auto* c : All (root, "clef"))
-            if (c->getStringAttribute ("number") == "2")
-                out.add (Text (c, "sign"));
-        return out.joinIntoString (",");
-    };
     auto doc = Export (*s);
     ASSERT_NE (doc, nullptr);
-    EXPECT_EQ (signs (*doc), "F,G,F,G,F,G,F,G");
+    EXPECT_EQ (LowerClefSigns (*doc), "F,G,F,G,F,G,F,G");
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (clefs (*again), clefs (*s));
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
-    EXPECT_EQ (signs (*second), signs (*doc));
+    EXPECT_EQ (LowerClefSigns (*second), LowerClefSigns (*doc));
 }
 
 // A note of the lower staff's voice crossed to the upper one, under a beam from the lower
@@ -2309,16 +2311,9 @@ TEST_F (MusicXMLExport, SystemAfterAClefChangeStartsWithTheNextMeasuresClef)
         return out.joinIntoString (",");
     };
     ASSERT_EQ (starts (*s), "1,1");
-    const auto signs = [] (juce::XmlElement& root) {
-        juce::StringArray out;
-        for (auto* c : All (root, "clef"))
-            if (c->getStringAttribute ("number") == "2")
-                out.add (Text (c, "sign"));
-        return out.joinIntoString (",");
-    };
     auto doc = Export (*s);
     ASSERT_NE (doc, nullptr);
-    EXPECT_EQ (signs (*doc), "F,G,F");
+    EXPECT_EQ (LowerClefSigns (*doc), "F,G,F");
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (starts (*again), starts (*s));

@@ -678,6 +678,15 @@ protected:
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
     // two texts at one place, a line (a wedge) through a dynamic, a dynamic between a staff's
     // lines, a text on a segno, coda or ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
+    // The pages drawn, each collision among them a failure of the test.
+    std::vector<TDrawn> DrawPagesClear (CScore& s, juce::Image* firstPage)
+    {
+        auto drawn = DrawPages (s, firstPage);
+        for (const auto& c : Collisions (drawn))
+            ADD_FAILURE() << c;
+        return drawn;
+    }
+
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -868,9 +877,7 @@ TEST_F (PrintedCollisionsTest, AWrittenCrescendoStandsAtItsOwnHeight)
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/written-crescendos.musicxml"));
     ASSERT_NE (s, nullptr);
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     std::vector<juce::Rectangle<float>> written;
     for (const auto& d : drawn)
         if (d.text == "cresc.")
@@ -902,9 +909,7 @@ TEST_F (PrintedCollisionsTest, WordsOnAnotherTextOfTheirStaffStandFurtherOut)
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-on-words.musicxml"));
     ASSERT_NE (s, nullptr);
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     std::map<juce::String, std::vector<juce::Rectangle<float>>> boxes;
     for (const auto& d : drawn)
         boxes[d.text].push_back (d.box);
@@ -1235,9 +1240,7 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/dynamic-words.musicxml"));
     ASSERT_NE (s, nullptr);
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     std::vector<juce::Rectangle<float>> dynamics;
     for (const auto& d : drawn)
         if (d.kind == TKind::kDynamic)
@@ -1356,9 +1359,7 @@ TEST_F (PrintedCollisionsTest, LongTempoWordsPrintWholeBeforeTheirMetronome)
                 tempoOf[b] = static_cast<CTempo*> (it)->GetQuarterTempo();
     EXPECT_EQ (tempoOf, (std::map<int, int> { { 0, 7600 }, { 2, 6000 }, { 3, 10000 } }));
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     const auto find = [&drawn] (const juce::String& text) {
         std::vector<TDrawn> found;
         for (const auto& d : drawn)
@@ -1674,9 +1675,7 @@ TEST_F (PrintedCollisionsTest, SyllablesAtABarlineKeepASpaceBetweenThem)
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/barline-syllables.musicxml"));
     ASSERT_NE (s, nullptr);
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     std::vector<juce::Rectangle<float>> syllables, heads;
     for (const auto& d : drawn)
         if (d.kind == TKind::kLyric)
@@ -1714,9 +1713,7 @@ TEST_F (PrintedCollisionsTest, WordsOnALargeTempoMarkStandClearOfItsLetters)
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-on-tempo.musicxml"));
     ASSERT_NE (s, nullptr);
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     std::map<juce::String, std::vector<juce::Rectangle<float>>> boxes;
     for (const auto& d : drawn)
         boxes[d.text].push_back (d.box);
@@ -1738,9 +1735,7 @@ TEST_F (PrintedCollisionsTest, AHeldWordWidensItsMeasureOnlyByTheRoomItNeeds)
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/melisma-room.musicxml"));
     ASSERT_NE (s, nullptr);
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     EXPECT_EQ (Count (drawn, TKind::kLyric), 6);
     EXPECT_EQ (s->GetLineCount(), 1);
     // the piano's heads, left to right: eight in each measure
@@ -1765,9 +1760,7 @@ TEST_F (PrintedCollisionsTest, CreditsRunTogetherPrintAsLinesAndStandClearOfEach
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/credit-lines.musicxml"));
     ASSERT_NE (s, nullptr);
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
-    for (const auto& c : Collisions (drawn))
-        ADD_FAILURE() << c;
+    const auto drawn = DrawPagesClear (*s, &page);
     std::map<juce::String, std::vector<juce::Rectangle<float>>> credits;
     for (const auto& d : drawn)
         if (d.kind == TKind::kCredit)

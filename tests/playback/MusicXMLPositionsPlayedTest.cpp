@@ -10,7 +10,7 @@
 #include "SmfEvents.h"
 #include "formats/MusicXMLTestSupport.h"
 #include "items/CRest.h"
-#include "playback/ExportMidiFile.h"
+#include "PlayedNotes.h"
 
 namespace
 {
@@ -20,14 +20,7 @@ protected:
     // (start tick, key) of every note played, by start and key.
     std::vector<std::pair<int, int>> Played (CScore& s)
     {
-        const juce::File out = m_dir.getChildFile ("out.mid");
-        EXPECT_TRUE (ExportMidiFile (&s, out));
-        const auto f = smf_test::Read (out);
-        EXPECT_TRUE (f.ok);
-        std::vector<std::pair<int, int>> notes;
-        for (const auto& n : f.Sorted())
-            notes.emplace_back ((int) n.on, n.key);
-        return notes;
+        return PlayedNotes (s, m_dir.getChildFile ("out.mid"));
     }
 
     // A one-part document: measure 1 is the attributes (divisions given, 4/4) and `first`;

@@ -8,7 +8,7 @@
 #include "../formats/MusicXMLReadAsWrittenFixture.h"
 #include "SmfEvents.h"
 #include "items/CTuplet.h"
-#include "playback/ExportMidiFile.h"
+#include "PlayedNotes.h"
 
 namespace
 {
@@ -18,14 +18,7 @@ protected:
     // (start tick, key) of every note midi_export writes for the score, by start and key.
     std::vector<std::pair<int, int>> Played (CScore& s)
     {
-        const juce::File out = m_dir.getChildFile ("out.mid");
-        EXPECT_TRUE (ExportMidiFile (&s, out));
-        const auto f = smf_test::Read (out);
-        EXPECT_TRUE (f.ok);
-        std::vector<std::pair<int, int>> notes;
-        for (const auto& n : f.Sorted())
-            notes.emplace_back ((int) n.on, n.key);
-        return notes;
+        return PlayedNotes (s, m_dir.getChildFile ("out.mid"));
     }
 
 };

@@ -6,7 +6,7 @@
 #include "SmfEvents.h"
 #include "formats/MusicXMLTestSupport.h"
 #include "formats/WriteMusicXMLFile.h"
-#include "playback/ExportMidiFile.h"
+#include "PlayedNotes.h"
 
 namespace
 {
@@ -16,14 +16,16 @@ protected:
     // (start tick, key) of every note played, by start and key.
     std::vector<std::pair<int, int>> Played (CScore& s)
     {
-        const juce::File out = m_dir.getChildFile ("out.mid");
-        EXPECT_TRUE (ExportMidiFile (&s, out));
-        const auto f = smf_test::Read (out);
-        EXPECT_TRUE (f.ok);
-        std::vector<std::pair<int, int>> notes;
-        for (const auto& n : f.Sorted())
-            notes.emplace_back ((int) n.on, n.key);
-        return notes;
+        return PlayedNotes (s, m_dir.getChildFile ("out.mid"));
+    }
+
+    // A note of the voice; `more` may name "chord" and a tie's "start" or "stop" (as `<tied>`).
+    static juce::String On (const char* step, int octave, int duration, const char* type, int voice, const juce::String& more = {})
+    {
+        return juce::String ("<note>") + (more.contains ("chord") ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type
+               + "</type>" + (more.contains ("start") ? "<notations><tied type=\"start\"/></notations>" : "")
+               + (more.contains ("stop") ? "<notations><tied type=\"stop\"/></notations>" : "") + "</note>";
     }
 
     std::vector<std::pair<int, int>> PlayedPart (const juce::String& measures)
@@ -201,16 +203,10 @@ TEST_F (MusicXMLWrittenTimesPlayed, TiesOutOfAPickupAfterAGapJoin)
 // strikes only its other notes; the export plays the same.
 TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoAnotherVoicesChordStrikeOnlyItsOtherNotes)
 {
-    const auto on = [] (const char* step, int octave, int duration, const char* type, int voice, const juce::String& more = {}) {
-        return juce::String ("<note>") + (more.contains ("chord") ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
-               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type
-               + "</type>" + (more.contains ("start") ? "<notations><tied type=\"start\"/></notations>" : "")
-               + (more.contains ("stop") ? "<notations><tied type=\"stop\"/></notations>" : "") + "</note>";
-    };
-    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + on ("G", 4, 1, "quarter", 1) + on ("C", 5, 1, "quarter", 1, "start")
-                                  + "<backup><duration>2</duration></backup>" + on ("E", 4, 2, "half", 2) + "</measure><measure number=\"2\">"
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + On ("G", 4, 1, "quarter", 1) + On ("C", 5, 1, "quarter", 1, "start")
+                                  + "<backup><duration>2</duration></backup>" + On ("E", 4, 2, "half", 2) + "</measure><measure number=\"2\">"
                                   + "<note><rest/><duration>2</duration><voice>1</voice><type>half</type></note><backup><duration>2</duration></backup>"
-                                  + on ("A", 4, 1, "quarter", 2) + on ("C", 5, 1, "quarter", 2, "chord stop") + on ("B", 4, 1, "quarter", 2) + "</measure>";
+                                  + On ("A", 4, 1, "quarter", 2) + On ("C", 5, 1, "quarter", 2, "chord stop") + On ("B", 4, 1, "quarter", 2) + "</measure>";
     const auto played = PlayedPart (measures);
     const std::vector<std::pair<int, int>> expected { { 0, 64 }, { 0, 67 }, { 480, 72 }, { 960, 69 }, { 1440, 71 } };
     EXPECT_EQ (played, expected);
@@ -221,16 +217,10 @@ TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoAnotherVoicesChordStrikeOnlyItsOther
 // chord's end, and the export writes the tie so that it plays the same.
 TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoALaterChordOfAnotherVoicePlayTheSameAfterExport)
 {
-    const auto on = [] (const char* step, int octave, int duration, const char* type, int voice, const juce::String& more = {}) {
-        return juce::String ("<note>") + (more.contains ("chord") ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
-               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type
-               + "</type>" + (more.contains ("start") ? "<notations><tied type=\"start\"/></notations>" : "")
-               + (more.contains ("stop") ? "<notations><tied type=\"stop\"/></notations>" : "") + "</note>";
-    };
-    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + on ("G", 4, 1, "quarter", 1) + on ("C", 5, 1, "quarter", 1, "start")
-                                  + "<backup><duration>2</duration></backup>" + on ("E", 4, 2, "half", 2) + "</measure><measure number=\"2\">"
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4) + On ("G", 4, 1, "quarter", 1) + On ("C", 5, 1, "quarter", 1, "start")
+                                  + "<backup><duration>2</duration></backup>" + On ("E", 4, 2, "half", 2) + "</measure><measure number=\"2\">"
                                   + "<note><rest/><duration>2</duration><voice>1</voice><type>half</type></note><backup><duration>2</duration></backup>"
-                                  + on ("B", 4, 1, "quarter", 2) + on ("A", 4, 1, "quarter", 2) + on ("C", 5, 1, "quarter", 2, "chord stop") + "</measure>";
+                                  + On ("B", 4, 1, "quarter", 2) + On ("A", 4, 1, "quarter", 2) + On ("C", 5, 1, "quarter", 2, "chord stop") + "</measure>";
     const auto played = PlayedPart (measures);
     ASSERT_EQ (played.size(), 5u);
     EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.second == 72; }), 1);
