@@ -124,9 +124,12 @@ bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s)
             // beyond an even share
             if (acc + next <= room && (! given || acc + next / 2 <= target))
                 continue;
-            if (CBar* b = s.GetBar (line->m_firstBar + i); b != nullptr && b->m_lineBreak == 0)
+            // a break the file gave inside the system was dropped as the measures seemed to
+            // fit: the strict pass that follows keeps it
+            if (CBar* b = s.GetBar (line->m_firstBar + i); b != nullptr)
             {
-                b->m_lineBreak = 2;
+                if (b->m_lineBreak == 0)
+                    b->m_lineBreak = 2;
                 added = true;
             }
             acc = 0;
@@ -939,7 +942,8 @@ int CMusicXMLReader::FormatScore()
         if (round > 0 && ! BreakOverfullSystems (Layout(), s))
             break;
         const auto before = systemSizes();
-        s.FormatSystems (Layout(), false, false, 0, nullptr);
+        // the breaks added for overfull systems hold, also after a system's first measure
+        s.FormatSystems (Layout(), false, round > 0, 0, nullptr);
         // nothing moved: laid out as they stand (the first round still looks for overfull ones)
         if (systemSizes() == before)
         {
@@ -1082,6 +1086,13 @@ int CMusicXMLReader::LayOutSystems()
             const int room = std::max (0, s.GetPrintableWidth (false) - 1200);
             line->SetHOffset (std::min (m.left, room));
             line->m_endHOffset = std::min (m.right, room - line->GetHOffset());
+        }
+        else
+        {
+            // a system broken again may start at another measure: it keeps no margins the
+            // file gave the system that stood here before
+            line->SetHOffset (0);
+            line->m_endHOffset = 0;
         }
         line->CalcNameWidth (lc);
         if (! line->Respace (lc, false, true))

@@ -1752,6 +1752,71 @@ TEST_F (PrintedCollisionsTest, AHeldWordWidensItsMeasureOnlyByTheRoomItNeeds)
     ExpectPicture (*s, page, "melisma-room", "musicxml/collisions");
 }
 
+// Systems too narrow for their measures' syllables are broken again, and a break that would
+// leave a system's first measure alone holds there: the file's own break after a first measure
+// whose neighbour no longer fits, and a break added to an overfull system of a wide first
+// measure. Every system keeps its syllables apart at the widths they need.
+TEST_F (PrintedCollisionsTest, ABreakAfterASystemsFirstMeasureHoldsWhereTheMeasuresDoNotFit)
+{
+    const struct
+    {
+        const char* name;
+        int lyrics;
+        std::vector<int> starts; // the first measure of each system
+    } cases[] = {
+        { "kept-given-break", 24, { 0, 1, 2 } },
+        { "overfull-first-measure", 20, { 0, 1, 3 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions").getChildFile (juce::String (c.name) + ".musicxml"));
+        ASSERT_NE (s, nullptr);
+        std::vector<int> starts;
+        for (int l = 0; l < s->GetLineCount(); ++l)
+        {
+            starts.push_back (s->GetLine (l)->m_firstBar);
+            EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
+        }
+        EXPECT_EQ (starts, c.starts);
+        juce::Image page;
+        const auto drawn = DrawPages (*s, &page);
+        EXPECT_EQ (Count (drawn, TKind::kLyric), c.lyrics);
+        for (const auto& found : Collisions (drawn))
+            ADD_FAILURE() << found;
+        ExpectPicture (*s, page, c.name, "musicxml/collisions");
+        s.reset();
+        ClearScoreGlobals();
+    }
+}
+
+// A file whose short last system has a wide right margin, after four measures too wide for
+// one system: the system that comes to stand at the short one's place once they are broken
+// again spans the page, and only the last system keeps the file's margin.
+TEST_F (PrintedCollisionsTest, ASystemBrokenAgainKeepsNoMarginOfTheSystemBeforeIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/rebroken-margins.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 5);
+    ASSERT_EQ (s->GetLineCount(), 3);
+    const CLine* last = s->GetLine (2);
+    EXPECT_EQ (last->m_firstBar, 4);
+    EXPECT_GT (last->m_endHOffset, 0) << "the file's margin";
+    for (int l = 0; l < 2; ++l)
+    {
+        const CLine* line = s->GetLine (l);
+        EXPECT_EQ (line->m_endHOffset, 0) << "system " << l;
+        EXPECT_EQ (line->m_bOverfull, 0) << "system " << l;
+        EXPECT_GT (line->m_width, last->m_width) << "system " << l;
+    }
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    EXPECT_EQ (Count (drawn, TKind::kLyric), 28);
+    for (const auto& found : Collisions (drawn))
+        ADD_FAILURE() << found;
+    ExpectPicture (*s, page, "rebroken-margins", "musicxml/collisions");
+}
+
 // A copyright block written as two runs of one font with no space between them prints as its
 // two lines, right-aligned where the file puts it; a long credit at its height that would
 // reach under it moves below it.
