@@ -937,7 +937,7 @@ int CMusicXMLReader::FormatScore()
             sizes.push_back (s.GetLine (l)->m_numBars);
         return sizes;
     };
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 8; ++round)
     {
         if (round > 0 && ! BreakOverfullSystems (Layout(), s))
             break;

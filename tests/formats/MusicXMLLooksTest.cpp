@@ -1790,6 +1790,25 @@ TEST_F (PrintedCollisionsTest, ABreakAfterASystemsFirstMeasureHoldsWhereTheMeasu
     }
 }
 
+// Twelve measures of syllables on large staves and no break in the file: the systems first
+// filled are too narrow for them, and the measures each added break moves on fill later systems
+// too full again, round after round; they are broken until no system is overfull.
+TEST_F (PrintedCollisionsTest, SystemsAreBrokenAgainUntilNoneIsOverfull)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/reflowed-systems.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 12);
+    ASSERT_GT (s->GetLineCount(), 3);
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    EXPECT_EQ (Count (drawn, TKind::kLyric), 72);
+    for (const auto& found : Collisions (drawn))
+        ADD_FAILURE() << found;
+    ExpectPicture (*s, page, "reflowed-systems", "musicxml/collisions");
+}
+
 // A file whose short last system has a wide right margin, after four measures too wide for
 // one system: the system that comes to stand at the short one's place once they are broken
 // again spans the page, and only the last system keeps the file's margin.
