@@ -100,7 +100,11 @@ bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s)
         if (line == nullptr || line->m_bOverfull == 0 || line->m_numBars < 2)
             continue;
         const int sp = line->m_maxSpacing;
-        const int room = line->m_width - line->m_indent - MulDiv (line->m_rightEdgeGap, sp, 100);
+        // the room the justification gives: the next system's clef, key or time shown in
+        // advance at the end takes its share
+        const CBar* end = s.GetBar (line->m_firstBar + line->m_numBars - 1);
+        const int courtesy = end != nullptr && (end->m_flags & CBar::kHasWarning) != 0 && ! line->IsLast() ? line->GetNextCourtesyWidth (lc) : 0;
+        const int room = line->m_width - line->m_indent - MulDiv (courtesy + line->m_rightEdgeGap, sp, 100);
         std::vector<int> widths;
         int total = 0;
         for (int i = 0; i < line->m_numBars; ++i)
@@ -111,7 +115,6 @@ bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s)
         }
         if (room <= 0 || total <= room)
             continue;
-        const CBar* end = s.GetBar (line->m_firstBar + line->m_numBars - 1);
         const bool given = end == nullptr || end->m_lineBreak != 0 || end->IsLast();
         const int parts = given ? (total + room - 1) / room : 2;
         const int target = given ? (total + parts - 1) / parts : room;

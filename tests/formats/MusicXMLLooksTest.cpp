@@ -1809,6 +1809,27 @@ TEST_F (PrintedCollisionsTest, SystemsAreBrokenAgainUntilNoneIsOverfull)
     ExpectPicture (*s, page, "reflowed-systems", "musicxml/collisions");
 }
 
+// Four measures of syllables whose system the file gives would hold them but for the next
+// system's time shown in advance at its end: the system is broken again, as it would have to
+// be squeezed.
+TEST_F (PrintedCollisionsTest, TheTimeShownInAdvanceTakesItsRoomFromTheSystem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/courtesy-time-room.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 5);
+    ASSERT_EQ (s->GetLineCount(), 3);
+    EXPECT_EQ (s->GetLine (1)->m_firstBar, 2);
+    EXPECT_EQ (s->GetLine (2)->m_firstBar, 4) << "the file's break";
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    EXPECT_EQ (Count (drawn, TKind::kLyric), 22);
+    for (const auto& found : Collisions (drawn))
+        ADD_FAILURE() << found;
+    ExpectPicture (*s, page, "courtesy-time-room", "musicxml/collisions");
+}
+
 // A file whose short last system has a wide right margin, after four measures too wide for
 // one system: the system that comes to stand at the short one's place once they are broken
 // again spans the page, and only the last system keeps the file's margin.
