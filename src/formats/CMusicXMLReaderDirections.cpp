@@ -1226,6 +1226,20 @@ CText* TempoWordsOf (CBar& bar, const CTempo& t)
     return nullptr;
 }
 
+// The width tempo words print at. The view sets a font at whole pixel sizes, which measures
+// words a line long several points short of what paper shows.
+int WordsWidthAsPrinted (CArtist& artist, const CScore* score, CText& words)
+{
+    if (words.m_noStyles == 0)
+        return 0;
+    const TFontInfo f = *words.GetTextFontC();
+    artist.PushFont();
+    artist.SetFont (f.index, f.style, score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size);
+    const int width = artist.GetStrWidth (words.GetText());
+    artist.PopFont();
+    return width;
+}
+
 // Words too long for tempo mark t: a system text at the mark's place in its text font and style,
 // printed once over the system as the mark is; the mark keeps its metronome and the tempo.
 bool AddTempoWords (CBar& bar, const CTempo& t, const juce::String& words, int style, int size)
@@ -1528,10 +1542,18 @@ void CMusicXMLReader::PlaceTemposClear()
 {
     CScore& s = *m_pScore;
     TMeasuring measuring (m_measuring);
+    // the marks placed so far in the system: a long mark reaches into the measures after its own
+    std::vector<TRect> systemMarks;
+    const CLine* systemOfMarks = nullptr;
     for (int b = 0; b < s.GetNumBars(); ++b)
     {
         CBar* bar = s.GetBar (b);
         CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+        if (line != systemOfMarks)
+        {
+            systemMarks.clear();
+            systemOfMarks = line;
+        }
         CTrkBar* tb = line != nullptr ? s.GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), b) : nullptr;
         const TRecordChain where = MeasuredWhereShown (tb);
         if (where.staff == nullptr || where.bar == nullptr)
@@ -1558,7 +1580,7 @@ void CMusicXMLReader::PlaceTemposClear()
         // what the first staff holds in the measure: its notes, rests and beams, and the
         // measure's tempo marks already placed; the chord symbols, which a mark rises over as it
         // is drawn, for marks whose words stand apart and would not rise with it
-        std::vector<TRect> obstacles, chords;
+        std::vector<TRect> obstacles = systemMarks, chords;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* o = static_cast<CBarItem*> (it);
@@ -1574,6 +1596,12 @@ void CMusicXMLReader::PlaceTemposClear()
         {
             CTempo* t = m.tempo;
             const bool shown = ! t->IsHidden();
+            const int printedWidth = m.words != nullptr ? WordsWidthAsPrinted (*place.artist, m_pScore, *m.words) : 0;
+            const auto wordsBox = [&] {
+                TRect w = m.words->GetRect (place);
+                w.w = std::max (w.w, printedWidth);
+                return w;
+            };
             if (m.words != nullptr)
             {
                 // the words on the mark's baseline, its metronome a space after them
@@ -1588,7 +1616,7 @@ void CMusicXMLReader::PlaceTemposClear()
                 const int ascent = (int) fm.ascent;
                 for (int k = 0; k < 4 && m.words->GetRect (place).y + ascent != baseline; ++k)
                     MoveBoxBy (place, *m.words, 0, baseline - (m.words->GetRect (place).y + ascent));
-                const TRect w = m.words->GetRect (place);
+                const TRect w = wordsBox();
                 for (int k = 0; k < 4 && shown && t->GetRect (place).x != w.x + w.w + 2 * pad; ++k)
                     MoveBoxBy (place, *t, w.x + w.w + 2 * pad - t->GetRect (place).x, 0);
             }
@@ -1596,7 +1624,7 @@ void CMusicXMLReader::PlaceTemposClear()
                 TRect r = shown ? t->GetRect (place) : TRect {};
                 if (m.words != nullptr)
                 {
-                    const TRect w = m.words->GetRect (place);
+                    const TRect w = wordsBox();
                     if (r.w <= 0 || r.h <= 0)
                         return w;
                     const int l = std::min (r.x, w.x), tp = std::min (r.y, w.y);
@@ -1653,6 +1681,7 @@ void CMusicXMLReader::PlaceTemposClear()
                 r = box();
             }
             obstacles.push_back (r);
+            systemMarks.push_back (r);
         }
     }
 }
