@@ -79,42 +79,90 @@ TEST_F (MusicXMLExtendersTest, AHeldSyllableRunsAcrossTheNotesUpToItsEnd)
     EXPECT_EQ (a->m_endBar, 1);
 }
 
+namespace
+{
+// The horizontal lines the last drawn page drew on a baseline.
+std::vector<const CRecordingArtist::TCall*> LinesOn (const std::vector<CRecordingArtist::TCall>& calls, double baseline)
+{
+    std::vector<const CRecordingArtist::TCall*> lines;
+    for (const auto& c : calls)
+        if (c.name == "DrawLine" && c.args.size() >= 4 && std::abs (c.args[1] - baseline) < 0.5 && std::abs (c.args[3] - baseline) < 0.5)
+            lines.push_back (&c);
+    return lines;
+}
+
+// Where the index-th note of a measure stands, and the staff space, on the measure's system.
+std::pair<double, double> NoteX (CScore& s, int bar, int index)
+{
+    std::vector<const CRawNote*> in;
+    for (const auto& [b, n] : TrackItemsByBar<CRawNote> (s, NOTE_OBJ))
+        if (b == bar)
+            in.push_back (n);
+    EXPECT_GT ((int) in.size(), index);
+    CBar* m = s.GetBar (bar);
+    CStaff* st = m->GetLine()->GetStaff (0);
+    return { (double) m->SlotToX (in[(size_t) index]->m_slot, st), st->GetSpaceSize (&s, 0) };
+}
+
+// The baseline of verse 1 on a system.
+double Verse1Baseline (CScore& s, int line)
+{
+    CLine* l = s.GetLine (line);
+    CStaff* st = l->GetStaff (0);
+    return st->OffsetToY (l->GetPage(), st->m_lyricOffsets[0], 0);
+}
+} // namespace
+
 // The lines under verse 1: "Gloo" to its last note, "a" into the next measure, "sing" to the
-// end of its system, as the next system holds its last note.
+// end of its system and on at the start of the next one up to its last note.
 TEST_F (MusicXMLExtendersTest, TheLinesRunUnderTheHeldNotes)
 {
     auto s = OpenLooks ("extenders.musicxml");
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetNumBars(), 6);
-    ASSERT_EQ (s->GetBar (4)->GetLine(), s->GetBar (0)->GetLine());
-    ASSERT_NE (s->GetBar (5)->GetLine(), s->GetBar (0)->GetLine());
+    ASSERT_EQ (s->GetBar (4)->GetLine(), s->GetLine (0));
+    ASSERT_EQ (s->GetBar (5)->GetLine(), s->GetLine (1));
+    ASSERT_EQ (s->GetLine (1)->GetPage(), s->GetLine (0)->GetPage());
     const juce::Image page = DrawFirstPage (*s);
     const auto gloo = TextsNamed ("Gloo");
     ASSERT_EQ (gloo.size(), 1u);
-    const float baseline = gloo[0].y;
-    std::vector<const CRecordingArtist::TCall*> lines;
-    for (const auto& c : m_calls)
-        if (c.name == "DrawLine" && c.args.size() >= 4 && std::abs (c.args[1] - baseline) < 0.5 && std::abs (c.args[3] - baseline) < 0.5)
-            lines.push_back (&c);
+    EXPECT_FLOAT_EQ (gloo[0].y, (float) Verse1Baseline (*s, 0));
+    const auto lines = LinesOn (m_calls, gloo[0].y);
     ASSERT_EQ (lines.size(), 3u);
-    CStaff* st = s->GetLine (0)->GetStaff (0);
-    const double space = st->GetSpaceSize (s.get(), 0);
-    const auto noteX = [&] (int bar, int index) {
-        const auto notes = TrackItemsByBar<CRawNote> (*s, NOTE_OBJ);
-        std::vector<const CRawNote*> in;
-        for (const auto& [b, n] : notes)
-            if (b == bar)
-                in.push_back (n);
-        EXPECT_GT ((int) in.size(), index);
-        return (double) s->GetBar (bar)->SlotToX (in[(size_t) index]->m_slot, st);
-    };
     // each from after its syllable, one staff space past its last note's place
     EXPECT_GT (lines[0]->args[0], gloo[0].x + gloo[0].Width());
-    EXPECT_NEAR (lines[0]->args[2], noteX (0, 3) + space, 2.0);
-    EXPECT_NEAR (lines[1]->args[2], noteX (2, 1) + space, 2.0);
+    const auto [lastOfGloo, space] = NoteX (*s, 0, 3);
+    EXPECT_NEAR (lines[0]->args[2], lastOfGloo + space, 2.0);
+    EXPECT_NEAR (lines[1]->args[2], NoteX (*s, 2, 1).first + space, 2.0);
     EXPECT_GT (lines[1]->args[2], s->GetBar (2)->GetLeft());
     EXPECT_NEAR (lines[2]->args[2], s->GetLine (0)->GetRight() - 2, 1.0);
+    const auto carried = LinesOn (m_calls, Verse1Baseline (*s, 1));
+    ASSERT_EQ (carried.size(), 1u);
+    EXPECT_EQ (carried[0]->args[0], s->GetBar (5)->GetLeft());
+    EXPECT_NEAR (carried[0]->args[2], NoteX (*s, 5, 0).first + space, 2.0);
     ExpectPicture (*s, page, "extenders");
+}
+
+// "sing" held onto the next page: that page shows the line from its first measure to the last
+// held note, and nothing else of the syllable.
+TEST_F (MusicXMLExtendersTest, ALineHeldOntoTheNextPageGoesOnThere)
+{
+    const juce::String text = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks/extenders.musicxml").loadFileAsString();
+    ASSERT_TRUE (text.contains ("<print new-system=\"yes\"/>"));
+    auto s = OpenFile (Write ("paged.musicxml", text.replace ("<print new-system=\"yes\"/>", "<print new-page=\"yes\"/>")));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 6);
+    CLine* second = s->GetBar (5)->GetLine();
+    ASSERT_NE (second->GetPage(), s->GetLine (0)->GetPage());
+    ASSERT_EQ (second->GetPage(), s->GetPage (1));
+    DrawPage (*s, 0); // the page the syllable stands on first, as the pages are shown
+    DrawPage (*s, 1);
+    EXPECT_TRUE (TextsNamed ("sing").empty());
+    const auto lines = LinesOn (m_calls, Verse1Baseline (*s, second->m_number));
+    ASSERT_EQ (lines.size(), 1u);
+    EXPECT_EQ (lines[0]->args[0], s->GetBar (5)->GetLeft());
+    const auto [last, space] = NoteX (*s, 5, 0);
+    EXPECT_NEAR (lines[0]->args[2], last + space, 2.0);
 }
 
 // The export writes a start on the held syllable, "continue" on the notes it runs across and
