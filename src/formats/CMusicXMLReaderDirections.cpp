@@ -859,29 +859,6 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
             extend = c->getStringAttribute ("type").trim();
         }
     const juce::String name = e.getStringAttribute ("name").trim();
-    // A lyric without text carries on the extender of a syllable before it ("continue", or no
-    // type) or ends it on this note ("stop"): no syllable of its own, and no line it opens.
-    if (text.isEmpty())
-    {
-        const int verse = extend == "stop" ? KnownLyricLine ((int) number, name) : -1;
-        if (verse < 0)
-            return;
-        TXmlItem r;
-        r.kind = TXmlItem::kLyric;
-        r.track = m_partIndex;
-        r.measure = n.measure;
-        r.clock = n.clock;
-        r.staff = n.staff;
-        r.voice = n.voice;
-        r.value = verse;
-        r.extendStop = true;
-        r.onGrace = n.grace;
-        m_items.push_back (r);
-        return;
-    }
-    const int verse = LyricVerse ((int) number, name);
-    if (verse < 0)
-        return;
     TXmlItem r;
     r.kind = TXmlItem::kLyric;
     r.track = m_partIndex;
@@ -889,7 +866,20 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
     r.clock = n.clock;
     r.staff = n.staff;
     r.voice = n.voice;
-    r.value = verse;
+    // A lyric without text carries on the extender of a syllable before it ("continue", or no
+    // type) or ends it on this note ("stop"): no syllable of its own, and no line it opens.
+    if (text.isEmpty())
+    {
+        r.value = extend == "stop" ? KnownLyricLine ((int) number, name) : -1;
+        r.extendStop = true;
+        r.onGrace = n.grace;
+        if (r.value >= 0)
+            m_items.push_back (r);
+        return;
+    }
+    r.value = LyricVerse ((int) number, name);
+    if (r.value < 0)
+        return;
     r.font = m_lyricFont;
     ReadFont (e, r.font);
     r.x = Tenths (e, "default-x");

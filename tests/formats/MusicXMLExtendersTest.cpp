@@ -56,7 +56,7 @@ protected:
             const auto [bar, l] = Find (s, want.text, want.verse);
             ASSERT_NE (l, nullptr);
             EXPECT_EQ (l->Has (CLyric::kHasUnderline), want.underline);
-            EXPECT_EQ (l->m_numNotes, want.numNotes);
+            EXPECT_EQ ((int) l->m_numNotes, want.numNotes);
             bool crosses = false;
             EXPECT_EQ (l->GetExtenderReach (s.GetTrkBar (0, bar), &crosses), want.endBar);
             EXPECT_EQ (crosses, want.endBar > 0);
@@ -112,6 +112,27 @@ double Verse1Baseline (CScore& s, int line)
     return st->OffsetToY (l->GetPage(), st->m_lyricOffsets[0], 0);
 }
 } // namespace
+
+// A second voice that falls silent after its held syllable: the line ends with the voice and
+// does not reach the voice's next note measures later.
+TEST_F (MusicXMLExtendersTest, AHeldSyllableEndsWhereItsVoiceFallsSilent)
+{
+    const juce::String backup = "<backup><duration>4</duration></backup>";
+    const juce::String two = "<voice>2</voice>";
+    const juce::String held = "<lyric number=\"1\"><syllabic>single</syllabic><text>Ah</text><extend/></lyric>";
+    auto s = OpenFile (Write ("silent.musicxml",
+                              OnePart ("<measure number=\"1\">" + Attr() + Note ("C", 5, 4, "whole") + backup + Note ("A", 4, 2, "half", two)
+                                       + Note ("A", 4, 2, "half", two + held) + "</measure><measure number=\"2\">" + Note ("D", 5, 4, "whole")
+                                       + "</measure><measure number=\"3\">" + Note ("E", 5, 4, "whole") + backup
+                                       + Note ("G", 4, 4, "whole", two) + "</measure>")));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 3);
+    const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_EQ (lyrics[0]->GetVoice(), 1);
+    EXPECT_EQ ((int) lyrics[0]->m_numNotes, 0);
+    EXPECT_FALSE (lyrics[0]->Has (CLyric::kHasUnderline));
+}
 
 // The lines under verse 1: "Gloo" to its last note, "a" into the next measure, "sing" to the
 // end of its system and on at the start of the next one up to its last note.
