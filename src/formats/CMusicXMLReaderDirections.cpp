@@ -2059,10 +2059,11 @@ void CMusicXMLReader::CountExtenders()
                     continue;
                 const TItemSV sv { l->GetStaff(), l->GetVoice() };
                 const int verse = l->GetVerse();
-                int count = 0;
+                int count = 0, pending = 0; // pending: grace notes passed, held once a note follows
                 bool ended = false;
                 // the notes the drawing's walk meets, in order: chords are one note, a tied
-                // note's continuation another
+                // note's continuation another; grace notes only on the way to a held note,
+                // as those just before the next syllable lead into its note
                 for (int m = b; m < s.GetNumBars() && ! ended; ++m)
                 {
                     CTrkBar* tb = s.GetTrkBar (t, m);
@@ -2080,11 +2081,17 @@ void CMusicXMLReader::CountExtenders()
                             ended = true;
                             continue;
                         }
-                        ++count;
-                        ended = count == 255
-                                || m_extenderStops.count ({ t, m, sv.staff, sv.voice, verse, bi->GetClock(), bi->IsGrace() }) != 0;
+                        const bool stop = m_extenderStops.count ({ t, m, sv.staff, sv.voice, verse, bi->GetClock(), bi->IsGrace() }) != 0;
+                        ++pending;
+                        if (! bi->IsGrace() || stop)
+                        {
+                            count += pending;
+                            pending = 0;
+                        }
+                        ended = stop || count >= 255;
                     }
                 }
+                count = std::min (count, 255);
                 l->m_numNotes = (uint8_t) count;
                 if (count == 0)
                     l->Set (CLyric::kHasUnderline, false);

@@ -26,11 +26,12 @@ struct TSyllable
 
 // extenders.musicxml, verse 1: "Gloo" held over a note with "continue", a chord and a "stop"
 // in its measure; "a" (a bare extend) over a tie into the next measure and one more note up to
-// a rest; "Lo" held with the next syllable on the next note; "sing" held into the next system,
-// where "stop" ends it. Verse 2 sings a syllable on every note but the held ones' last.
+// a rest; "Lo" held with only a grace note before the next syllable; "sing" held over a grace
+// note and a note with "continue" into the next system, where "stop" ends it. Verse 2 sings a
+// syllable on every main note but the held ones' last.
 const TSyllable kSyllables[] = {
     { "Gloo", 0, true, 3, 0 },  { "ri", 0, false, 0, 0 },   { "a", 0, true, 3, 1 },      { "Lo", 0, false, 0, 0 },
-    { "now", 0, false, 0, 0 },  { "sing", 0, true, 2, 1 },  { "Sing", 1, false, 0, 0 },  { "to", 1, false, 0, 0 },
+    { "now", 0, false, 0, 0 },  { "sing", 0, true, 3, 1 },  { "Sing", 1, false, 0, 0 },  { "to", 1, false, 0, 0 },
     { "the", 1, false, 0, 0 },  { "new", 1, false, 0, 0 },  { "day", 1, false, 0, 0 },   { "comes", 1, false, 0, 0 },
     { "bright", 1, false, 0, 0 }, { "Ring", 1, false, 0, 0 }, { "out", 1, false, 0, 0 }, { "bells", 1, false, 0, 0 },
 };
@@ -214,8 +215,8 @@ TEST_F (MusicXMLExtendersTest, TheExportWritesEachExtenderToItsLastNote)
                     verses[number - 1].add (token);
                 }
             }
-    EXPECT_EQ (notes, 16);
-    EXPECT_EQ (verses[0].joinIntoString (","), "Gloo start,continue,continue,stop,ri,a start,continue,continue,stop,Lo,now,sing start,continue,stop");
+    EXPECT_EQ (notes, 18);
+    EXPECT_EQ (verses[0].joinIntoString (","), "Gloo start,continue,continue,stop,ri,a start,continue,continue,stop,Lo,now,sing start,continue,continue,stop");
     EXPECT_EQ (verses[1].joinIntoString (","), "Sing,to,the,new,day,comes,bright,Ring,out,bells");
 
     int err = -1;
