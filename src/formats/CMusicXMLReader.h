@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 #include <juce_core/juce_core.h>
@@ -191,6 +192,9 @@ struct TXmlItem
     int beatUnit = -1, perMinute = 0;
     bool dotted = false, parens = false, showMetro = false;
     bool hyphen = false, extender = false;
+    // a lyric that only ends the extender before it on this note (a grace note with onGrace):
+    // no syllable
+    bool extendStop = false, onGrace = false;
     bool hidden = false; // plays without being shown (a sound's dynamics with no mark)
     bool frame = false; // a chord symbol the file draws with its guitar frame
     // a chord symbol the library does not hold: root, kind and bass as named, and the file's
@@ -379,6 +383,8 @@ private:
     // name with that number, or an earlier lyric of the same note, holds it; then the first
     // free line. -1 when all are taken.
     int LyricVerse (int number, const juce::String& name);
+    // The line a lyric of that number and name joins when it has one already; else -1.
+    int KnownLyricLine (int number, const juce::String& name) const;
     int ReadHarmony (const juce::XmlElement& e);
     void ReadEnding (const juce::XmlElement& e);
     bool MakeItems();
@@ -410,6 +416,10 @@ private:
     bool MakePedalSymbol (const TXmlItem& r);
     bool MakePedal (const TXmlItem& r);
     bool MakeLyric (const TXmlItem& r);
+    // Once every syllable is made: each extended syllable runs over the notes of its stream
+    // up to the next syllable of its verse, a rest or the note its extender stops on; one
+    // that reaches no note loses its extender.
+    void CountExtenders();
     bool MakeChord (const TXmlItem& r);
     // the direction position: current clock + offset - grace offset of the last note
     int DirectionClock (const TXmlDirection& d) const;
@@ -494,6 +504,8 @@ private:
     // the part's lyric lines by number and name, and the lines the current note's lyrics took
     std::map<std::pair<int, juce::String>, int> m_lyricLines;
     uint32_t m_noteVerses = 0;
+    // notes an extender stops on: track, measure, staff, voice, verse, clock, grace
+    std::set<std::tuple<int, int, int, int, int, int, bool>> m_extenderStops;
     int m_creditsBottom = 0; // page units from the page's top: the lowest credit of its upper half
     struct TCreditBox
     {

@@ -796,7 +796,7 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
     return 0;
 }
 
-int CMusicXMLReader::LyricVerse (int number, const juce::String& name)
+int CMusicXMLReader::KnownLyricLine (int number, const juce::String& name) const
 {
     // a line is known by its number and name; a lyric without a name (or a name on a line
     // that had none) joins its number's line, the one of that number first of all
@@ -810,6 +810,12 @@ int CMusicXMLReader::LyricVerse (int number, const juce::String& name)
     for (const auto& [key, line] : m_lyricLines)
         if (key.first == number && name.isEmpty() && line == number - 1)
             verse = line;
+    return verse;
+}
+
+int CMusicXMLReader::LyricVerse (int number, const juce::String& name)
+{
+    int verse = KnownLyricLine (number, name);
     if (verse < 0)
     {
         uint32_t held = 0;
@@ -842,9 +848,17 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
     const int64_t number = e.hasAttribute ("number") ? ParseInt (e.getStringAttribute ("number"), -1) : 1;
     if (number < 1 || number > CLyric::kNumVerses || m_items.size() >= kMaxItems)
         return;
-    const int verse = LyricVerse ((int) number, e.getStringAttribute ("name").trim());
-    if (verse < 0)
-        return;
+    juce::String text, extend;
+    bool extended = false;
+    for (const auto* c : e.getChildIterator())
+        if (c->hasTagName ("text"))
+            text = c->getAllSubText();
+        else if (c->hasTagName ("extend"))
+        {
+            extended = true;
+            extend = c->getStringAttribute ("type").trim();
+        }
+    const juce::String name = e.getStringAttribute ("name").trim();
     TXmlItem r;
     r.kind = TXmlItem::kLyric;
     r.track = m_partIndex;
@@ -852,26 +866,35 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
     r.clock = n.clock;
     r.staff = n.staff;
     r.voice = n.voice;
-    r.value = verse;
+    // A lyric without text carries on the extender of a syllable before it ("continue", or no
+    // type) or ends it on this note ("stop"): no syllable of its own, and no line it opens.
+    if (text.isEmpty())
+    {
+        r.value = extend == "stop" ? KnownLyricLine ((int) number, name) : -1;
+        r.extendStop = true;
+        r.onGrace = n.grace;
+        if (r.value >= 0)
+            m_items.push_back (r);
+        return;
+    }
+    r.value = LyricVerse ((int) number, name);
+    if (r.value < 0)
+        return;
     r.font = m_lyricFont;
     ReadFont (e, r.font);
     r.x = Tenths (e, "default-x");
     // 0: the file does not place the line; it keeps the staff's own line for its verse
     r.y = Tenths (e, "default-y");
     for (const auto* c : e.getChildIterator())
-    {
         if (c->hasTagName ("syllabic"))
         {
             const juce::String s = c->getAllSubText().trim();
             r.hyphen = s == "begin" || s == "middle";
         }
-        else if (c->hasTagName ("extend"))
-            r.extender = true;
-        else if (c->hasTagName ("text"))
-            r.text = c->getAllSubText();
-    }
-    if (r.text.isNotEmpty() || r.extender)
-        m_items.push_back (r);
+    r.text = text;
+    // a stop beside the text ends the extender before it: the syllable starts none
+    r.extender = extended && extend != "stop";
+    m_items.push_back (r);
 }
 
 int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
@@ -1051,6 +1074,7 @@ bool CMusicXMLReader::MakeItems()
         }
     }
     m_items.clear();
+    CountExtenders();
     return ok;
 }
 
@@ -2005,6 +2029,11 @@ bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
     CBar* bar = m_pScore->GetBar (r.measure);
     // a short measure's notes stand at its end, as its chords do: its syllables go with them
     const int clock = std::min (kMaxClock, r.clock + PickupShift (*bar, *tb));
+    if (r.extendStop)
+    {
+        m_extenderStops.insert ({ r.track, r.measure, r.staff, r.voice, r.value, clock, r.onGrace });
+        return true;
+    }
     int slot = bar->ClockToSlot (clock, false);
     if (CBarItem* note = tb->FindNoteAtClock (TItemSV { r.staff, r.voice }, false, clock))
         slot = note->m_slot;
@@ -2037,6 +2066,67 @@ bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
         st->m_lyricOffsets[v] = Short (offset);
     }
     return true;
+}
+
+void CMusicXMLReader::CountExtenders()
+{
+    CScore& s = *m_pScore;
+    const auto hasSyllable = [] (CTrkBar& tb, TItemSV sv, int verse, int slot) {
+        for (CScoreItem* it = nullptr; tb.GetNextItemSV (it, LYRIC_OBJ, sv);)
+            if (const auto* l = static_cast<const CLyric*> (it); l->m_slot == slot && l->GetVerse() == verse)
+                return true;
+        return false;
+    };
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* own = s.GetTrkBar (t, b);
+            for (CScoreItem* it = nullptr; own != nullptr && own->GetNextItem (it, LYRIC_OBJ);)
+            {
+                auto* l = static_cast<CLyric*> (it);
+                if (! l->Has (CLyric::kHasUnderline))
+                    continue;
+                const TItemSV sv { l->GetStaff(), l->GetVoice() };
+                const int verse = l->GetVerse();
+                int count = 0, pending = 0; // pending: grace notes passed, held once a note follows
+                bool ended = false;
+                // the notes the drawing's walk meets, in order: chords are one note, a tied
+                // note's continuation another; grace notes only on the way to a held note,
+                // as those just before the next syllable lead into its note
+                for (int m = b; m < s.GetNumBars() && ! ended; ++m)
+                {
+                    CTrkBar* tb = s.GetTrkBar (t, m);
+                    CScoreItem* first = nullptr;
+                    // a measure the voice leaves silent ends the line as a rest does
+                    if (tb == nullptr || ! tb->GetNextNoteRest (first, sv))
+                        break;
+                    for (CScoreItem* n = nullptr; ! ended && tb->GetNextNoteRest (n, sv);)
+                    {
+                        const auto* bi = static_cast<const CBarItem*> (n);
+                        if (m == b && bi->m_slot <= l->m_slot)
+                            continue;
+                        if (bi->IsRest() || hasSyllable (*tb, sv, verse, bi->m_slot))
+                        {
+                            ended = true;
+                            continue;
+                        }
+                        const bool stop = m_extenderStops.count ({ t, m, sv.staff, sv.voice, verse, bi->GetClock(), bi->IsGrace() }) != 0;
+                        ++pending;
+                        if (! bi->IsGrace() || stop)
+                        {
+                            count += pending;
+                            pending = 0;
+                        }
+                        ended = stop || count >= 255;
+                    }
+                }
+                count = std::min (count, 255);
+                l->m_numNotes = (uint8_t) count;
+                if (count == 0)
+                    l->Set (CLyric::kHasUnderline, false);
+            }
+        }
+    m_extenderStops.clear();
 }
 
 bool CMusicXMLReader::MakeChord (const TXmlItem& r)

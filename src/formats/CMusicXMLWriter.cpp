@@ -346,6 +346,7 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     m_pEnding = nullptr;
     m_endingStop = -1;
     m_lyricStates.assign (8, {});
+    m_extenders.clear();
     FindVoiceTies();
     for (int m = 0; m < m_pScore->GetNumBars(); ++m)
     {

@@ -51,10 +51,14 @@ struct TXmlSpanEntry
 // The last syllable written on a verse of the part being written.
 struct TXmlLyricState
 {
-    bool dash = false;    // it ends with a hyphen: the next is a middle or last syllable
-    bool extends = false; // its extender runs on over the notes without a syllable
-    int measure = 0;
-    CBarItem* last = nullptr;
+    bool dash = false; // it ends with a hyphen: the next is a middle or last syllable
+};
+
+// A syllable whose extender is being written: the notes of its stream it still runs across.
+struct TXmlExtender
+{
+    CBarItem* lyric = nullptr;
+    int left = 0;
 };
 
 // Where a hairpin's stop is written.
@@ -213,7 +217,8 @@ private:
     void WriteGlissando (juce::XmlElement& note, int number, bool bStart);
     void WriteOrnament (juce::XmlElement& note, const TMark& mark);
     void WriteArticulation (juce::XmlElement& note, const TMark& mark);
-    void WriteLyric (juce::XmlElement& note, CBarItem* lyric, bool bExtendOnly);
+    // the syllable, or with extendType only its extender's "continue" or "stop" on a note
+    void WriteLyric (juce::XmlElement& note, CBarItem* lyric, const char* extendType = nullptr);
     void WriteHarmony (juce::XmlElement& measure, CBarItem* frame);
     // the syllables of the current track bar, gathered once a measure
     void CollectLyrics();
@@ -270,6 +275,7 @@ private:
     int m_numVerses = 0; // verses in use in the score
     std::vector<CBarItem*> m_measureLyrics;
     std::vector<TXmlLyricState> m_lyricStates;
+    std::vector<TXmlExtender> m_extenders;
     bool m_clefAhead[4] {}; // a clef stands before the barline: the next measure writes it at its start
     std::vector<CBarItem*> m_endClefs; // such clefs of the last measure, written after its notes
     bool m_bVoiceStarted = false; // the voice being written has a note or rest in the measure

@@ -258,31 +258,38 @@ void CMusicXMLWriter::WriteLyrics (juce::XmlElement& note, CRawNote* n)
             if ((*it)->GetSlot() == n->GetSlot() && static_cast<CLyric*> (*it)->GetVerse() == verse
                 && ((*it)->GetVoice() == n->GetVoice() || (found == m_measureLyrics.end() && ! voiceHasNote (*it))))
                 found = it;
-        TXmlLyricState& state = m_lyricStates[(size_t) verse];
         if (found != m_measureLyrics.end())
         {
             CBarItem* lyric = *found;
             m_measureLyrics.erase (found);
-            WriteLyric (note, lyric, false);
+            WriteLyric (note, lyric);
             continue;
         }
-        // a note of the syllable's voice under its running extender
-        if (state.extends && state.last != nullptr && state.measure >= m_measure - 1 && ! n->IsGrace()
-            && state.last->GetVoice() == n->GetVoice())
-            WriteLyric (note, state.last, true);
+        // a note of the stream under a running extender: "continue", and "stop" on its last
+        const auto running = std::find_if (m_extenders.begin(), m_extenders.end(), [n, verse] (const TXmlExtender& e) {
+            return static_cast<CLyric*> (e.lyric)->GetVerse() == verse && e.lyric->IsInSV ({ n->GetStaff(), n->GetVoice() });
+        });
+        if (running != m_extenders.end())
+        {
+            CBarItem* lyric = running->lyric;
+            const bool last = --running->left == 0;
+            if (last)
+                m_extenders.erase (running);
+            WriteLyric (note, lyric, last ? "stop" : "continue");
+        }
     }
 }
 
-void CMusicXMLWriter::WriteLyric (juce::XmlElement& note, CBarItem* item, bool bExtendOnly)
+void CMusicXMLWriter::WriteLyric (juce::XmlElement& note, CBarItem* item, const char* extendType)
 {
     juce::XmlElement& lyric = NoteChild (note, "lyric");
     auto* l = static_cast<CLyric*> (item);
     const int verse = l->GetVerse();
     lyric.setAttribute ("name", "verse");
     lyric.setAttribute ("number", verse + 1);
-    if (bExtendOnly)
+    if (extendType != nullptr)
     {
-        lyric.createNewChildElement ("extend")->setAttribute ("type", "stop");
+        lyric.createNewChildElement ("extend")->setAttribute ("type", extendType);
         return;
     }
     const bool underline = l->Has (CLyric::kHasUnderline);
@@ -292,12 +299,19 @@ void CMusicXMLWriter::WriteLyric (juce::XmlElement& note, CBarItem* item, bool b
     const char* syllabic = dash ? (state.dash ? "middle" : "begin") : (state.dash ? "end" : "single");
     TextChild (lyric, "syllabic", syllabic);
     TextChild (lyric, "text", l->GetText());
-    if (underline)
-        lyric.createNewChildElement ("extend")->setAttribute ("type", "start");
     state.dash = dash;
-    state.extends = underline;
-    state.measure = m_measure;
-    state.last = item;
+    // the syllable ends the extender before it in its stream; its own runs across its notes
+    const TItemSV sv { item->GetStaff(), item->GetVoice() };
+    m_extenders.erase (std::remove_if (m_extenders.begin(), m_extenders.end(),
+                                       [sv, verse] (const TXmlExtender& e) {
+                                           return static_cast<CLyric*> (e.lyric)->GetVerse() == verse && e.lyric->IsInSV (sv);
+                                       }),
+                       m_extenders.end());
+    if (underline && l->m_numNotes > 0)
+    {
+        lyric.createNewChildElement ("extend")->setAttribute ("type", "start");
+        m_extenders.push_back ({ item, l->m_numNotes });
+    }
 }
 
 void CMusicXMLWriter::WriteHarmony (juce::XmlElement& measure, CBarItem* item)

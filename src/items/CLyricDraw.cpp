@@ -133,6 +133,87 @@ std::vector<int> Hyphens (const TWhere& w, const CLyric& l, const TPlace& p, int
         xs.push_back (x);
     return xs;
 }
+
+// A held note of an extender: its measure and slot.
+struct THeldNote
+{
+    int bar, slot;
+};
+
+// The notes the extender runs across, in order.
+std::vector<THeldNote> HeldNotes (CTrkBar* tb, const CLyric& l)
+{
+    std::vector<THeldNote> held;
+    const TItemSV sv { l.GetStaff(), l.GetVoice() };
+    int slot = l.m_slot;
+    for (int i = 0; i < l.m_numNotes && tb != nullptr; ++i)
+    {
+        int bar = tb->m_number;
+        CBarItem* note = FindNextNote (*tb, sv, slot, &bar);
+        if (note == nullptr)
+            break;
+        held.push_back ({ bar, note->m_slot });
+        if (bar != tb->m_number)
+            tb = tb->m_pScore != nullptr ? tb->m_pScore->GetTrkBar (tb->m_track, bar) : nullptr;
+        slot = note->m_slot;
+    }
+    return held;
+}
+
+// Draws the extender of a syllable. On its own system the line starts at `start` on `y`; it
+// ends one staff space after the last held note there, or 2 short of the system's right end
+// when the notes go on. Each later system the notes reach carries on the line on the verse's
+// baseline from its first measure: those of the same page drawn here, a later page's when the
+// page drawing carries the syllable there (a later pass of its span).
+void DrawExtender (const TDrawContext& dc, const CLyric& l, int start, int y)
+{
+    CScore* const score = dc.bar->m_pScore;
+    const std::vector<THeldNote> held = HeldNotes (dc.trkBar, l);
+    if (held.empty())
+        return;
+    float t = dc.staff->PageToPixelsF (dc.score, dc.artist->GetFont().style == 1 ? 16 : 12, 0);
+    if (Jazz (dc.score))
+        t *= 1.25f;
+    const auto drawOn = [&] (CLine* line, CStaff* staff, int from, int baseline) {
+        const int first = line != nullptr ? line->m_firstBar : dc.bar->m_number;
+        const int last = line != nullptr ? line->m_firstBar + line->m_numBars - 1 : dc.bar->m_number;
+        int end = from;
+        if (held.back().bar > last)
+            end = (line != nullptr ? line->GetRight() : dc.bar->GetRight()) - 2;
+        else
+            for (const THeldNote& h : held)
+                if (h.bar >= first && h.bar <= last)
+                    if (CBar* bar = score != nullptr ? score->GetBar (h.bar) : dc.bar)
+                        end = bar->SlotToXOffset (staff, h.slot, 0) + (int) staff->GetSpaceSize (dc.score, 0);
+        if (end > from)
+            dc.artist->DrawLine ((float) from, (float) baseline, (float) end, (float) baseline, std::max (0.5f, t));
+    };
+    const int track = dc.trkBar != nullptr ? dc.trkBar->m_track : 0;
+    const auto carryOn = [&] (CLine* line) {
+        CStaff* staff = line->GetStaff (track);
+        CBar* first = line->GetFirstBar();
+        if (staff == nullptr || first == nullptr)
+            return;
+        const int lower = std::clamp ((int) l.GetStaff(), 0, std::max (0, staff->GetNumStaves() - 1));
+        drawOn (line, staff, first->GetLeft(), staff->OffsetToY (line->GetPage(), staff->m_lyricOffsets[l.GetVerse()], lower));
+    };
+    if (dc.span > 0)
+    {
+        if (dc.line != nullptr)
+            carryOn (dc.line);
+        return;
+    }
+    drawOn (dc.line, dc.staff, start, y);
+    if (dc.line == nullptr || score == nullptr)
+        return;
+    for (int n = dc.line->m_number + 1; n < score->GetLineCount(); ++n)
+    {
+        CLine* next = score->GetLine (n);
+        if (next == nullptr || next->GetPage() != dc.line->GetPage() || held.back().bar < next->m_firstBar)
+            break;
+        carryOn (next);
+    }
+}
 } // namespace
 
 int CLyric::GetExtenderReach (CTrkBar* own, bool* crossesBar) const
@@ -182,6 +263,15 @@ void CLyric::Draw (const TDrawContext& dc)
         return;
     }
     SetItemColor (dc, *this);
+    // a later system of the syllable's span (on a later page) shows only its extender
+    if (dc.span > 0)
+    {
+        if (Has (kHasUnderline))
+            DrawExtender (dc, *this, 0, 0);
+        dc.artist->PopFont();
+        ResetColor (*dc.artist);
+        return;
+    }
     const float space = dc.staff->GetSpaceSize (dc.score, 0);
     if (Has (kShowVerse) && dc.line != nullptr)
         dc.artist->TextRight (juce::String (GetVerse() + 1) + ".", (float) (p.x - dc.line->GetScreenMaxSpacing() / 2), (float) p.y);
@@ -226,34 +316,8 @@ void CLyric::Draw (const TDrawContext& dc)
     }
     if (Has (kHasUnderline))
     {
-        float t = dc.staff->PageToPixelsF (dc.score, dc.artist->GetFont().style == 1 ? 16 : 12, 0);
-        if (Jazz (dc.score))
-            t *= 1.25f;
         const int start = GetText().isNotEmpty() ? textEnd + (int) (space * 0.5f) / 2 : p.x;
-        int end = start;
-        const TItemSV sv { GetStaff(), GetVoice() };
-        CTrkBar* tb = dc.trkBar;
-        int slot = m_slot;
-        const int lastOfSystem = dc.line != nullptr ? dc.line->m_firstBar + dc.line->m_numBars - 1 : dc.bar->m_number;
-        for (int i = 0; i < m_numNotes && tb != nullptr; ++i)
-        {
-            int bar = tb->m_number;
-            CBarItem* note = FindNextNote (*tb, sv, slot, &bar);
-            if (note == nullptr)
-                break;
-            if (bar > lastOfSystem)
-            {
-                end = (dc.line != nullptr ? dc.line->GetRight() : dc.bar->GetRight()) - 2;
-                break;
-            }
-            CBar* noteBar = dc.bar->m_pScore != nullptr ? dc.bar->m_pScore->GetBar (bar) : dc.bar;
-            end = (noteBar != nullptr ? noteBar->SlotToXOffset (dc.staff, note->m_slot, 0) : 0) + (int) space;
-            if (bar != tb->m_number && dc.bar->m_pScore != nullptr)
-                tb = dc.bar->m_pScore->GetTrkBar (tb->m_track, bar);
-            slot = note->m_slot;
-        }
-        if (end > start)
-            dc.artist->DrawLine ((float) start, (float) p.y, (float) end, (float) p.y, std::max (0.5f, t));
+        DrawExtender (dc, *this, start, p.y);
     }
     dc.artist->PopFont();
     ResetColor (*dc.artist);

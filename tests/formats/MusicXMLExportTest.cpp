@@ -852,7 +852,7 @@ TEST_F (MusicXMLExport, DirectionsAndNotations)
         // an 8va over two measures, a pedal line with two changes
         + "<measure number=\"2\"><direction placement=\"above\"><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>"
         + "<direction placement=\"below\"><direction-type><pedal type=\"start\" line=\"yes\"/></direction-type></direction>"
-        + N ("C", 6, 480, "quarter").replace ("</type>", "</type><notations>" + slur (2, "stop") + "</notations>")
+        + N ("C", 6, 480, "quarter").replace ("</type>", "</type><notations>" + slur (2, "stop") + "</notations><lyric number=\"1\"><extend type=\"stop\"/></lyric>")
         + "<direction placement=\"below\"><direction-type><pedal type=\"change\" line=\"yes\"/></direction-type></direction>"
         + N ("D", 6, 480, "quarter")
         + "<direction placement=\"below\"><direction-type><pedal type=\"change\" line=\"yes\"/></direction-type></direction>"
