@@ -383,6 +383,8 @@ private:
     // name with that number, or an earlier lyric of the same note, holds it; then the first
     // free line. -1 when all are taken.
     int LyricVerse (int number, const juce::String& name);
+    // lines whose number is a word are numbered from here on, by the verse they want
+    static constexpr int kWordLyricLines = 1000;
     // The line a lyric of that number and name joins when it has one already; else -1.
     int KnownLyricLine (int number, const juce::String& name) const;
     int ReadHarmony (const juce::XmlElement& e);

@@ -821,7 +821,8 @@ int CMusicXMLReader::LyricVerse (int number, const juce::String& name)
         uint32_t held = 0;
         for (const auto& entry : m_lyricLines)
             held |= 1u << entry.second;
-        verse = (held & (1u << (number - 1))) == 0 ? number - 1 : -1;
+        const int wanted = (number > kWordLyricLines ? number - kWordLyricLines : number) - 1;
+        verse = (held & (1u << wanted)) == 0 ? wanted : -1;
         for (int v = 0; v < CLyric::kNumVerses && verse < 0; ++v)
             if ((held & (1u << v)) == 0)
                 verse = v;
@@ -845,8 +846,26 @@ int CMusicXMLReader::LyricVerse (int number, const juce::String& name)
 
 void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
 {
-    const int64_t number = e.hasAttribute ("number") ? ParseInt (e.getStringAttribute ("number"), -1) : 1;
-    if (number < 1 || number > CLyric::kNumVerses || m_items.size() >= kMaxItems)
+    const juce::String token = e.getStringAttribute ("number", "1").trim();
+    int64_t number = ParseInt (token, -1);
+    juce::String name = e.getStringAttribute ("name").trim();
+    // A number that is a word ("chorus", "part1verse2": the format allows any token) names a
+    // line of its own, which wants the verse its last digits give.
+    if (number < 0 && token.isNotEmpty())
+    {
+        int end = token.length();
+        while (end > 0 && ! juce::CharacterFunctions::isDigit (token[end - 1]))
+            --end;
+        int start = end;
+        while (start > 0 && juce::CharacterFunctions::isDigit (token[start - 1]))
+            --start;
+        const int64_t wanted = ParseInt (token.substring (start, end), 1);
+        number = kWordLyricLines + (wanted >= 1 && wanted <= CLyric::kNumVerses ? wanted : 1);
+        name = token + "\n" + name;
+    }
+    else if (number < 1 || number > CLyric::kNumVerses)
+        return;
+    if (m_items.size() >= kMaxItems)
         return;
     juce::String text, extend;
     bool extended = false;
@@ -858,7 +877,6 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
             extended = true;
             extend = c->getStringAttribute ("type").trim();
         }
-    const juce::String name = e.getStringAttribute ("name").trim();
     TXmlItem r;
     r.kind = TXmlItem::kLyric;
     r.track = m_partIndex;

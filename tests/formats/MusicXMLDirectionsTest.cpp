@@ -364,7 +364,10 @@ TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
                              Note ("G", 4, 4, "whole", "<lyric number=\"0\"><text>x</text></lyric><lyric number=\"verse\"><text>y</text></lyric><lyric number=\"99\"><text>z</text></lyric>") });
     ASSERT_NE (s, nullptr);
     const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ);
-    ASSERT_EQ (lyrics.size(), 3u);
+    // 0 and 99 are no verse; a word names a line of its own, on the first free verse
+    ASSERT_EQ (lyrics.size(), 4u);
+    EXPECT_EQ (lyrics[3]->GetText(), "y");
+    EXPECT_EQ (lyrics[3]->GetVerse(), 2);
     EXPECT_EQ (lyrics[0]->GetText(), "Hal");
     EXPECT_TRUE (lyrics[0]->Has (CLyric::kIsDash));
     EXPECT_EQ (lyrics[1]->GetText(), "lo");
@@ -376,6 +379,23 @@ TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
     // -120 tenths from the top line (a line that stands clear of the first: a closer one is
     // lowered by the layout until the verses do not touch)
     EXPECT_EQ (st->m_lyricOffsets[1], 1000);
+}
+
+// Lines numbered by words, as some programs write them: each keeps its own verse through the
+// piece, the one its digits give where it can.
+TEST_F (MusicXMLDirectionsTest, LyricLinesNumberedByWordsKeepTheirVerses)
+{
+    const auto lyric = [] (const char* number, const char* text) {
+        return juce::String ("<lyric number=\"") + number + "\"><syllabic>single</syllabic><text>" + text + "</text></lyric>";
+    };
+    auto s = OpenMeasures ({ Note ("G", 4, 2, "half", lyric ("part1verse2", "two") + lyric ("part1verse1", "one"))
+                                 + Note ("A", 4, 2, "half", lyric ("part1verse1", "won") + lyric ("chorus", "all")),
+                             Note ("G", 4, 4, "whole", lyric ("chorus", "sing") + lyric ("part1verse2", "too")) });
+    ASSERT_NE (s, nullptr);
+    std::map<juce::String, int> verseOf;
+    for (const CLyric* l : TrackItems<CLyric> (*s, LYRIC_OBJ))
+        verseOf[l->GetText()] = l->GetVerse();
+    EXPECT_EQ (verseOf, (std::map<juce::String, int> { { "two", 1 }, { "too", 1 }, { "one", 0 }, { "won", 0 }, { "all", 2 }, { "sing", 2 } }));
 }
 
 TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)
