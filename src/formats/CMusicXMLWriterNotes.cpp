@@ -823,6 +823,14 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
         for (size_t k = 0; k < m_tuplets.size(); ++k)
             if (m_tupletNumbers[k] != 0)
                 used.push_back (m_tupletNumbers[k]);
+        // A reader takes a bracket that starts inside another as nested in it, its notes timed by
+        // both. Where the notes do not sound so (two brackets that cross, or one whose notes keep
+        // their own ratio) the bracket is left out: the notes' own time modification times them.
+        if (! used.empty() && XnOuterTuplet (m_pTrkBar, e.first) == std::pair<int, int> { 1, 1 })
+        {
+            number = 0;
+            return;
+        }
         number = FreeNumber (used);
         if (number == 0)
             return; // more open tuplets than the schema numbers: this one is not written

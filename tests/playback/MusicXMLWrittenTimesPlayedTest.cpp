@@ -62,6 +62,7 @@ protected:
 };
 
 const char* const kTriplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+const char* const kSextuplet = "<time-modification><actual-notes>6</actual-notes><normal-notes>4</normal-notes></time-modification>";
 } // namespace
 
 // A chord's further notes stand with its first note and leave the time where that note ends,
@@ -224,5 +225,31 @@ TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoALaterChordOfAnotherVoicePlayTheSame
     const auto played = PlayedPart (measures);
     ASSERT_EQ (played.size(), 5u);
     EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.second == 72; }), 1);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
+
+// Beamed sextuplets whose brackets the file writes a note off their groups (each stops on a
+// group's third note and starts on its fourth): the bracket crosses the tuplet of the next beam,
+// and the export writes them so that a reader does not take one as nested in the other; every
+// note keeps its sixth of a quarter.
+TEST_F (MusicXMLWrittenTimesPlayed, CrossingTupletsPlayTheSameAfterExport)
+{
+    const auto sixth = [] (const char* step, int octave, const char* beam, const char* bracket = nullptr) {
+        juce::String more = kSextuplet;
+        if (beam != nullptr)
+            more << "<beam number=\"1\">" << beam << "</beam>";
+        if (bracket != nullptr)
+            more << "<notations><tuplet type=\"" << bracket << "\"/></notations>";
+        return step == nullptr ? "<note><rest/><duration>1</duration><voice>1</voice><type>16th</type>" + more + "</note>"
+                               : Pitched (step, octave, 1, "16th", {}, more);
+    };
+    juce::String group;
+    group << sixth (nullptr, 0, nullptr) << sixth ("C", 5, "begin") << sixth ("E", 5, "continue", "stop") << sixth ("C", 6, "continue", "start")
+          << sixth ("E", 5, "continue") << sixth ("C", 5, "end");
+    const juce::String measures = "<measure number=\"1\">" + Attr (6, 2, 4) + group + group + "</measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 10u);
+    for (size_t i = 0; i < played.size(); ++i)
+        EXPECT_EQ (played[i].first, 80 * (int) (i + 1 + i / 5)) << "note " << i;
     EXPECT_EQ (PlayedAgain (measures), played);
 }
