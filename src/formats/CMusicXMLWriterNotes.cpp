@@ -259,6 +259,7 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     m_docPos = (int64_t) m_measureStart * m_clockDivisions;
     m_bInnerChanges = false;
     m_lastDynamic = -1;
+    FindMeasureOctaves();
     CollectLyrics();
     CBarItem* const first = m_pTrkBar->GetFirstItem();
     for (CBarItem* it = first; it != nullptr && ! it->IsEOB(); it = it->NextItem())
@@ -555,7 +556,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             }
         }
         if (! unpitched)
-            octave -= m_octaveShift[std::clamp (si, 0, 7)];
+            octave -= OctaveShiftAt (si, n->GetSlot());
 
         juce::XmlElement& note = *measure.createNewChildElement ("note");
         if (n->IsHidden())

@@ -253,3 +253,34 @@ TEST_F (MusicXMLWrittenTimesPlayed, CrossingTupletsPlayTheSameAfterExport)
         EXPECT_EQ (played[i].first, 80 * (int) (i + 1 + i / 5)) << "note " << i;
     EXPECT_EQ (PlayedAgain (measures), played);
 }
+
+// An 8va line of the upper voice covers the other voice's notes only where they stand under it:
+// they play the pitch the file gives, and the export writes them so that they play it again.
+TEST_F (MusicXMLWrittenTimesPlayed, OctaveLineOfOneVoiceShiftsTheOtherOnlyUnderItAfterExport)
+{
+    const juce::String start = "<direction><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>";
+    const juce::String stop = "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction>";
+    const auto rest = [] (int voice) { return "<note><rest/><duration>1</duration><voice>" + juce::String (voice) + "</voice><type>quarter</type></note>"; };
+    struct TCase
+    {
+        const char* name;
+        juce::String upper, lower;
+        std::pair<int, int> expected; // a note of the lower voice: (tick, key)
+    } const cases[] = {
+        { "a line starting after the lower voice's note", On ("C", 5, 1, "quarter", 1) + On ("D", 5, 1, "quarter", 1) + start + On ("E", 5, 1, "quarter", 1) + On ("F", 5, 1, "quarter", 1) + stop,
+          On ("A", 3, 2, "half", 2) + rest (2) + rest (2), { 0, 57 } },
+        { "a line stopping before the lower voice's note", start + On ("C", 5, 1, "quarter", 1) + On ("D", 5, 1, "quarter", 1) + stop + On ("E", 5, 1, "quarter", 1) + On ("F", 5, 1, "quarter", 1),
+          rest (2) + rest (2) + rest (2) + On ("B", 4, 1, "quarter", 2), { 1440, 71 } },
+        { "a line over the lower voice's note, stopped before it is written", start + On ("C", 5, 1, "quarter", 1) + On ("D", 5, 1, "quarter", 1) + stop + On ("E", 5, 1, "quarter", 1) + On ("F", 5, 1, "quarter", 1),
+          rest (2) + On ("A", 4, 1, "quarter", 2) + rest (2) + rest (2), { 480, 69 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String measures = "<measure number=\"1\">" + Attr (1, 4, 4) + c.upper + "<backup><duration>4</duration></backup>" + c.lower + "</measure>";
+        const auto played = PlayedPart (measures);
+        ASSERT_EQ (played.size(), 5u);
+        EXPECT_NE (std::find (played.begin(), played.end(), c.expected), played.end());
+        EXPECT_EQ (PlayedAgain (measures), played);
+    }
+}
