@@ -78,6 +78,7 @@ struct TXmlOctaveStop
     int size = 8; // the start's: a stop without a size stops an 8va
     int shift = 0; // octaves the written notes are moved from their sounding pitch
     int startMeasure = 0, startSlot = 0;
+    int startClock = -1; // where the start is written, once it is
 };
 
 // The MusicXML exporter: builds one score-partwise document (MusicXML 3.0) as an element tree,
@@ -184,6 +185,7 @@ private:
     void WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd);
     void FindMeasureOctaves();
     int OctaveShiftAt (int staff, int slot) const;
+    int OctaveShiftOfGrace (int staff, const CRawNote* grace) const;
     void WriteDynamic (juce::XmlElement& measure, CDynamic* dynamic);
     void WriteExpression (juce::XmlElement& measure, CExpression* expression);
     // the transposition the part's first measure gives (0 for a track shown in concert pitch)

@@ -482,7 +482,8 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
     const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot() });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
+                              (int) (m_docPos / std::max (1, m_clockDivisions)) });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
@@ -526,6 +527,19 @@ int CMusicXMLWriter::OctaveShiftAt (int staff, int slot) const
             && (over == nullptr || std::tie (o.startMeasure, o.startSlot) > std::tie (over->startMeasure, over->startSlot)))
             over = &o;
     return over != nullptr ? over->shift : 0;
+}
+
+int CMusicXMLWriter::OctaveShiftOfGrace (int staff, const CRawNote* grace) const
+{
+    // A grace note before a line's first note plays unshifted, but a reader that has read the
+    // line's start at the grace's clock shifts its written place: it is written as under the line.
+    const int shift = OctaveShiftAt (staff, grace->GetSlot());
+    if (shift != 0)
+        return shift;
+    for (const TXmlOctaveStop& o : m_octaveStops)
+        if (o.staff == staff && o.startMeasure == m_measure && o.startClock == grace->GetClock())
+            return o.shift;
+    return 0;
 }
 
 void CMusicXMLWriter::WriteOctaveStopsBefore (juce::XmlElement& measure, CRawNote* note)

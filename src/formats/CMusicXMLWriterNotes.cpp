@@ -556,7 +556,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             }
         }
         if (! unpitched)
-            octave -= OctaveShiftAt (si, n->GetSlot());
+            octave -= n->IsGrace() ? OctaveShiftOfGrace (si, n) : OctaveShiftAt (si, n->GetSlot());
 
         juce::XmlElement& note = *measure.createNewChildElement ("note");
         if (n->IsHidden())

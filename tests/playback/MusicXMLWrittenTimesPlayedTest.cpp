@@ -284,3 +284,17 @@ TEST_F (MusicXMLWrittenTimesPlayed, OctaveLineOfOneVoiceShiftsTheOtherOnlyUnderI
         EXPECT_EQ (PlayedAgain (measures), played);
     }
 }
+
+// Grace notes after the start of an 8va line, before its first note, play as they did once
+// exported.
+TEST_F (MusicXMLWrittenTimesPlayed, GracesAtTheStartOfAnOctaveLinePlayTheSameAfterExport)
+{
+    const juce::String grace = "<note><grace/><pitch><step>G</step><octave>6</octave></pitch><voice>1</voice><type>16th</type></note>";
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4)
+                                  + "<direction><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>" + grace
+                                  + On ("E", 6, 1, "quarter", 1) + On ("D", 6, 1, "quarter", 1)
+                                  + "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction></measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
