@@ -298,3 +298,23 @@ TEST_F (MusicXMLWrittenTimesPlayed, GracesAtTheStartOfAnOctaveLinePlayTheSameAft
     ASSERT_EQ (played.size(), 3u);
     EXPECT_EQ (PlayedAgain (measures), played);
 }
+
+// A voice that starts on the lower staff and writes a note on the upper one under that staff's
+// 8va line: the note plays the pitch the file gives, directly imported and after an export.
+TEST_F (MusicXMLWrittenTimesPlayed, CrossStaffNoteUnderAnOctaveLinePlaysItsPitch)
+{
+    const auto note = [] (const char* step, int octave, int staff) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>"
+               + juce::String (staff) + "</staff></note>";
+    };
+    const auto shift = [] (const char* type) {
+        return juce::String ("<direction><direction-type><octave-shift type=\"") + type + "\" size=\"8\"/></direction-type><staff>1</staff></direction>";
+    };
+    const juce::String measures = "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>2</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                                  "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                                  + shift ("down") + note ("C", 3, 2) + note ("E", 5, 1) + shift ("stop") + "</measure>";
+    const auto played = PlayedPart (measures);
+    const std::vector<std::pair<int, int>> expected { { 0, 48 }, { 480, 76 } };
+    EXPECT_EQ (played, expected);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
