@@ -275,10 +275,6 @@ bool CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
     }
     else if (! bStops && type == "start" && n.actualNotes > 0 && m_pendingTuplets.size() < kMaxPending)
     {
-        // a start of a number already open in the voice repeats that tuplet's start (on each of
-        // the grace notes before its first note, say): the one stop closes them all as one
-        if (std::any_of (m_pendingTuplets.begin(), m_pendingTuplets.end(), [&] (const TXmlTuplet& p) { return p.number == number && p.voice == n.voice; }))
-            return closed;
         TXmlTuplet t;
         t.track = m_partIndex;
         t.number = number;

@@ -318,22 +318,3 @@ TEST_F (MusicXMLWrittenTimesPlayed, CrossStaffNoteUnderAnOctaveLinePlaysItsPitch
     EXPECT_EQ (played, expected);
     EXPECT_EQ (PlayedAgain (measures), played);
 }
-
-// A file that starts the same tuplet again on each grace note before its first note, and stops
-// it once: one triplet, whose notes take their thirds of an eighth, directly imported and after
-// an export.
-TEST_F (MusicXMLWrittenTimesPlayed, ATupletStartedOnItsGraceNotesTooIsOneTriplet)
-{
-    const char* const start = "<notations><tuplet type=\"start\"/></notations>";
-    const juce::String graces = "<note><grace/><pitch><step>A</step><octave>4</octave></pitch><voice>1</voice><type>16th</type>" + juce::String (kTriplet) + start
-                                + "</note><note><grace/><pitch><step>B</step><octave>4</octave></pitch><voice>1</voice><type>16th</type>" + kTriplet + start + "</note>";
-    const juce::String measures = "<measure number=\"1\">" + Attr (12, 1, 4) + "<note><rest/><duration>6</duration><voice>1</voice><type>eighth</type></note>" + graces
-                                  + Pitched ("G", 5, 2, "16th", {}, juce::String (kTriplet) + start) + Pitched ("F", 5, 2, "16th", {}, kTriplet)
-                                  + Pitched ("G", 4, 2, "16th", {}, juce::String (kTriplet) + "<notations><tuplet type=\"stop\"/></notations>") + "</measure>";
-    const auto played = PlayedPart (measures);
-    ASSERT_EQ (played.size(), 5u);
-    EXPECT_EQ (played[2], std::make_pair (240, 79));
-    EXPECT_EQ (played[3], std::make_pair (320, 77));
-    EXPECT_EQ (played[4], std::make_pair (400, 67));
-    EXPECT_EQ (PlayedAgain (measures), played);
-}
