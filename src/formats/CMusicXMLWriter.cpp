@@ -338,7 +338,6 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
         return;
     juce::XmlElement& part = *root.createNewChildElement ("part");
     part.setAttribute ("id", "P" + juce::String (m_part + 1));
-    std::fill (std::begin (m_octaveShift), std::end (m_octaveShift), 0);
     std::fill (std::begin (m_clefAhead), std::end (m_clefAhead), false);
     m_clockDivisions = ChooseDivisionsPerClock();
     m_measure = 0;
@@ -362,6 +361,7 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     m_wedgeStops.clear();
     m_pedalStops.clear();
     m_octaveStops.clear();
+    m_measureOctaves.clear();
     m_messaDiVoce.clear();
 }
 

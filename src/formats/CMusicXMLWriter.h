@@ -81,6 +81,8 @@ struct TXmlOctaveStop
     int measure = 0, endSlot = 0, staff = 0;
     int size = 8; // the start's: a stop without a size stops an 8va
     int shift = 0; // octaves the written notes are moved from their sounding pitch
+    int startMeasure = 0, startSlot = 0;
+    int startClock = -1; // where the start is written, once it is
 };
 
 // The MusicXML exporter: builds one score-partwise document (MusicXML 3.0) as an element tree,
@@ -185,6 +187,9 @@ private:
     void WriteOctaveStops (juce::XmlElement& measure, int staff);
     void WriteOctaveStopsBefore (juce::XmlElement& measure, CRawNote* note);
     void WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd);
+    void FindMeasureOctaves();
+    int OctaveShiftAt (int staff, int slot) const;
+    int OctaveShiftOfGrace (int staff, const CRawNote* grace) const;
     void WriteDynamic (juce::XmlElement& measure, CDynamic* dynamic);
     void WriteExpression (juce::XmlElement& measure, CExpression* expression);
     // the transposition the part's first measure gives (0 for a track shown in concert pitch)
@@ -245,7 +250,6 @@ private:
     int m_measureStart = 0; // clock at which the measure's content begins (late in a pickup)
     int m_startSlot = 0;    // the slot of the last clef or key at the measure's start
     int m_lastDynamic = -1; // kind of the last dynamic written in the measure
-    int m_octaveShift[8] {};
     float m_millimeters = kMillimeters;
     int m_tenths = kTenths;
     TMeter m_lastMeter {};
@@ -269,6 +273,7 @@ private:
     std::vector<TXmlWedgeStop> m_wedgeStops;
     std::vector<TXmlPedalPoint> m_pedalStops;
     std::vector<TXmlOctaveStop> m_octaveStops;
+    std::vector<TXmlOctaveStop> m_measureOctaves; // the lines over some of the measure, written or not
     std::vector<std::pair<CHairpin*, int>> m_messaDiVoce;
     TFontInfo m_wordFont {}, m_lyricFont {}, m_musicFont {};
     CArtist* m_measuring = nullptr; // measures the layout the written places come from

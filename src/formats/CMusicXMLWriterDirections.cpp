@@ -1,6 +1,7 @@
 #include <algorithm>
 #include "score/TRecordChain.h"
 #include <cmath>
+#include <tuple>
 #include "app/Helpers.h"
 #include "formats/CMusicXMLWriter.h"
 #include "formats/MusicXMLValues.h"
@@ -450,6 +451,12 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         TextChild (*direction, "staff", juce::String (e.staff + 1));
 }
 
+namespace
+{
+// octaves an ottava of each type moves its notes' written pitch from their sounding one
+constexpr int kOctaveShifts[] = { -1, 1, -2, 2 };
+} // namespace
+
 void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
 {
     // shifts on a staff do not overlap: one still open is stopped where the next starts, so
@@ -467,29 +474,22 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction, under ? "below" : "above");
     const int type = o->GetSubType();
     static const int sizes[] = { 8, 8, 15, 15 };
-    static const int shifts[] = { -1, 1, -2, 2 };
     const int t = std::clamp (type, 0, 3);
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
     shift.setAttribute ("default-y", n * 10);
     if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
-    m_octaveShift[std::clamp (o->GetStaff(), 0, 7)] = shifts[t];
     // the shift lasts to its end measure and slot
     const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], shifts[t] });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
+                              (int) (m_docPos / std::max (1, m_clockDivisions)) });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
 {
     const TXmlOctaveStop e = m_octaveStops[index];
     m_octaveStops.erase (m_octaveStops.begin() + (std::ptrdiff_t) index);
-    // a shift still open on the staff goes on moving its notes
-    int& shiftNow = m_octaveShift[std::clamp (e.staff, 0, 7)];
-    shiftNow = 0;
-    for (const TXmlOctaveStop& open : m_octaveStops)
-        if (open.staff == e.staff)
-            shiftNow = open.shift;
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction);
     shift.setAttribute ("type", "stop");
@@ -502,6 +502,44 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
     }
     if (m_pTrack->GetNumStaves() > 1 && e.staff != 0)
         TextChild (*direction, "staff", juce::String (e.staff + 1));
+}
+
+void CMusicXMLWriter::FindMeasureOctaves()
+{
+    // the lines still open from earlier measures, and the measure's own
+    m_measureOctaves = m_octaveStops;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && it->GetStatus() == OTTAVA_OBJ)
+        {
+            auto* o = static_cast<COttava*> (it);
+            const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
+            m_measureOctaves.push_back ({ end, o->GetEndSlot(), o->GetStaff(), 8, kOctaveShifts[std::clamp (o->GetSubType(), 0, 3)], m_measure, o->GetSlot() });
+        }
+}
+
+int CMusicXMLWriter::OctaveShiftAt (int staff, int slot) const
+{
+    // A note sounds shifted by the line over its slot on its staff, whichever voice holds the
+    // line and in whatever order the voices are written; of two, by the later one.
+    const TXmlOctaveStop* over = nullptr;
+    for (const TXmlOctaveStop& o : m_measureOctaves)
+        if (o.staff == staff && (o.startMeasure < m_measure || o.startSlot <= slot) && (o.measure > m_measure || slot <= o.endSlot)
+            && (over == nullptr || std::tie (o.startMeasure, o.startSlot) > std::tie (over->startMeasure, over->startSlot)))
+            over = &o;
+    return over != nullptr ? over->shift : 0;
+}
+
+int CMusicXMLWriter::OctaveShiftOfGrace (int staff, const CRawNote* grace) const
+{
+    // A grace note before a line's first note plays unshifted, but a reader that has read the
+    // line's start at the grace's clock shifts its written place: it is written as under the line.
+    const int shift = OctaveShiftAt (staff, grace->GetSlot());
+    if (shift != 0)
+        return shift;
+    for (const TXmlOctaveStop& o : m_octaveStops)
+        if (o.staff == staff && o.startMeasure == m_measure && o.startClock == grace->GetClock())
+            return o.shift;
+    return 0;
 }
 
 void CMusicXMLWriter::WriteOctaveStopsBefore (juce::XmlElement& measure, CRawNote* note)

@@ -259,6 +259,7 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     m_docPos = (int64_t) m_measureStart * m_clockDivisions;
     m_bInnerChanges = false;
     m_lastDynamic = -1;
+    FindMeasureOctaves();
     CollectLyrics();
     CBarItem* const first = m_pTrkBar->GetFirstItem();
     for (CBarItem* it = first; it != nullptr && ! it->IsEOB(); it = it->NextItem())
@@ -555,7 +556,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             }
         }
         if (! unpitched)
-            octave -= m_octaveShift[std::clamp (si, 0, 7)];
+            octave -= n->IsGrace() ? OctaveShiftOfGrace (si, n) : OctaveShiftAt (si, n->GetSlot());
 
         juce::XmlElement& note = *measure.createNewChildElement ("note");
         if (n->IsHidden())
@@ -823,6 +824,14 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
         for (size_t k = 0; k < m_tuplets.size(); ++k)
             if (m_tupletNumbers[k] != 0)
                 used.push_back (m_tupletNumbers[k]);
+        // A reader takes a bracket that starts inside another as nested in it, its notes timed by
+        // both. Where the notes do not sound so (two brackets that cross, or one whose notes keep
+        // their own ratio) the bracket is left out: the notes' own time modification times them.
+        if (! used.empty() && XnOuterTuplet (m_pTrkBar, e.first) == std::pair<int, int> { 1, 1 })
+        {
+            number = 0;
+            return;
+        }
         number = FreeNumber (used);
         if (number == 0)
             return; // more open tuplets than the schema numbers: this one is not written

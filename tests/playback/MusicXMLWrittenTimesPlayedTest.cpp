@@ -62,6 +62,7 @@ protected:
 };
 
 const char* const kTriplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+const char* const kSextuplet = "<time-modification><actual-notes>6</actual-notes><normal-notes>4</normal-notes></time-modification>";
 } // namespace
 
 // A chord's further notes stand with its first note and leave the time where that note ends,
@@ -224,5 +225,96 @@ TEST_F (MusicXMLWrittenTimesPlayed, TiesIntoALaterChordOfAnotherVoicePlayTheSame
     const auto played = PlayedPart (measures);
     ASSERT_EQ (played.size(), 5u);
     EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.second == 72; }), 1);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
+
+// Beamed sextuplets whose brackets the file writes a note off their groups (each stops on a
+// group's third note and starts on its fourth): the bracket crosses the tuplet of the next beam,
+// and the export writes them so that a reader does not take one as nested in the other; every
+// note keeps its sixth of a quarter.
+TEST_F (MusicXMLWrittenTimesPlayed, CrossingTupletsPlayTheSameAfterExport)
+{
+    const auto sixth = [] (const char* step, int octave, const char* beam, const char* bracket = nullptr) {
+        juce::String more = kSextuplet;
+        if (beam != nullptr)
+            more << "<beam number=\"1\">" << beam << "</beam>";
+        if (bracket != nullptr)
+            more << "<notations><tuplet type=\"" << bracket << "\"/></notations>";
+        return step == nullptr ? "<note><rest/><duration>1</duration><voice>1</voice><type>16th</type>" + more + "</note>"
+                               : Pitched (step, octave, 1, "16th", {}, more);
+    };
+    juce::String group;
+    group << sixth (nullptr, 0, nullptr) << sixth ("C", 5, "begin") << sixth ("E", 5, "continue", "stop") << sixth ("C", 6, "continue", "start")
+          << sixth ("E", 5, "continue") << sixth ("C", 5, "end");
+    const juce::String measures = "<measure number=\"1\">" + Attr (6, 2, 4) + group + group + "</measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 10u);
+    for (size_t i = 0; i < played.size(); ++i)
+        EXPECT_EQ (played[i].first, 80 * (int) (i + 1 + i / 5)) << "note " << i;
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
+
+// An 8va line of the upper voice covers the other voice's notes only where they stand under it:
+// they play the pitch the file gives, and the export writes them so that they play it again.
+TEST_F (MusicXMLWrittenTimesPlayed, OctaveLineOfOneVoiceShiftsTheOtherOnlyUnderItAfterExport)
+{
+    const juce::String start = "<direction><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>";
+    const juce::String stop = "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction>";
+    const auto rest = [] (int voice) { return "<note><rest/><duration>1</duration><voice>" + juce::String (voice) + "</voice><type>quarter</type></note>"; };
+    struct TCase
+    {
+        const char* name;
+        juce::String upper, lower;
+        std::pair<int, int> expected; // a note of the lower voice: (tick, key)
+    } const cases[] = {
+        { "a line starting after the lower voice's note", On ("C", 5, 1, "quarter", 1) + On ("D", 5, 1, "quarter", 1) + start + On ("E", 5, 1, "quarter", 1) + On ("F", 5, 1, "quarter", 1) + stop,
+          On ("A", 3, 2, "half", 2) + rest (2) + rest (2), { 0, 57 } },
+        { "a line stopping before the lower voice's note", start + On ("C", 5, 1, "quarter", 1) + On ("D", 5, 1, "quarter", 1) + stop + On ("E", 5, 1, "quarter", 1) + On ("F", 5, 1, "quarter", 1),
+          rest (2) + rest (2) + rest (2) + On ("B", 4, 1, "quarter", 2), { 1440, 71 } },
+        { "a line over the lower voice's note, stopped before it is written", start + On ("C", 5, 1, "quarter", 1) + On ("D", 5, 1, "quarter", 1) + stop + On ("E", 5, 1, "quarter", 1) + On ("F", 5, 1, "quarter", 1),
+          rest (2) + On ("A", 4, 1, "quarter", 2) + rest (2) + rest (2), { 480, 69 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String measures = "<measure number=\"1\">" + Attr (1, 4, 4) + c.upper + "<backup><duration>4</duration></backup>" + c.lower + "</measure>";
+        const auto played = PlayedPart (measures);
+        ASSERT_EQ (played.size(), 5u);
+        EXPECT_NE (std::find (played.begin(), played.end(), c.expected), played.end());
+        EXPECT_EQ (PlayedAgain (measures), played);
+    }
+}
+
+// Grace notes after the start of an 8va line, before its first note, play as they did once
+// exported.
+TEST_F (MusicXMLWrittenTimesPlayed, GracesAtTheStartOfAnOctaveLinePlayTheSameAfterExport)
+{
+    const juce::String grace = "<note><grace/><pitch><step>G</step><octave>6</octave></pitch><voice>1</voice><type>16th</type></note>";
+    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4)
+                                  + "<direction><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>" + grace
+                                  + On ("E", 6, 1, "quarter", 1) + On ("D", 6, 1, "quarter", 1)
+                                  + "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction></measure>";
+    const auto played = PlayedPart (measures);
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
+
+// A voice that starts on the lower staff and writes a note on the upper one under that staff's
+// 8va line: the note plays the pitch the file gives, directly imported and after an export.
+TEST_F (MusicXMLWrittenTimesPlayed, CrossStaffNoteUnderAnOctaveLinePlaysItsPitch)
+{
+    const auto note = [] (const char* step, int octave, int staff) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>"
+               + juce::String (staff) + "</staff></note>";
+    };
+    const auto shift = [] (const char* type) {
+        return juce::String ("<direction><direction-type><octave-shift type=\"") + type + "\" size=\"8\"/></direction-type><staff>1</staff></direction>";
+    };
+    const juce::String measures = "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>2</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                                  "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                                  + shift ("down") + note ("C", 3, 2) + note ("E", 5, 1) + shift ("stop") + "</measure>";
+    const auto played = PlayedPart (measures);
+    const std::vector<std::pair<int, int>> expected { { 0, 48 }, { 480, 76 } };
+    EXPECT_EQ (played, expected);
     EXPECT_EQ (PlayedAgain (measures), played);
 }
