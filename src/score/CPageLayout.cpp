@@ -328,7 +328,9 @@ int CPage::GetCopyrightHeight() const
     for (const auto& line : t.lines)
         if (line[0] != 0)
             h += 150;
-    return h != 0 ? h + t.yOffset : 0;
+    // its offset moves it down; one raised off the foot takes the room up to its top, or the
+    // last system would print over it
+    return h != 0 ? h + std::abs ((int) t.yOffset) : 0;
 }
 
 int CPage::GetSystemsHeight() const

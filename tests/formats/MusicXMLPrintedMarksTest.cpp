@@ -169,6 +169,28 @@ TEST_F (MusicXMLPrintedMarksTest, AFilesOwnTitleBlockPrintsAloneAndClearOfTheMus
     ExpectPicture (*s, page, "title-block", true);
 }
 
+// The same page with its copyright line raised well above the foot margin, as some files
+// place it: the systems keep above it, the last syllables of the page too.
+TEST_F (MusicXMLPrintedMarksTest, ACopyrightLineRaisedOffTheFootKeepsTheMusicAboveIt)
+{
+    juce::String xml = Fixture ("title-block.musicxml").loadFileAsString();
+    const juce::String low = "default-x=\"617\" default-y=\"70\"";
+    ASSERT_TRUE (xml.contains (low));
+    xml = xml.replace (low, "default-x=\"617\" default-y=\"260\"");
+    const juce::File raised = m_dir.getChildFile ("raised-copyright.musicxml");
+    ASSERT_TRUE (raised.replaceWithText (xml));
+    auto s = OpenFile (raised);
+    ASSERT_NE (s, nullptr);
+    DrawFirstPage (*s);
+    const auto copyright = TextsNamed ("Copyright line inside the margins");
+    ASSERT_EQ (copyright.size(), 1u);
+    EXPECT_LT (copyright[0].y, s->GetScreenPageHeight() * 0.9f) << "where the file raises it";
+    const auto syllables = TextsNamed ("la");
+    ASSERT_GT (syllables.size(), 16u);
+    for (const auto& t : syllables)
+        EXPECT_LT (t.y, copyright[0].y - copyright[0].size);
+}
+
 // A lead sheet with the score's own title texts (no credits): the first chord symbol stands
 // over a rehearsal mark, higher than the marks of a plain first staff. It keeps clear of the
 // composer's and the tempo line that stand between the title and the first system.

@@ -68,7 +68,7 @@ TEST_F (PageLayoutTest, FootersAndCopyrightTakeRoomAtTheBottom)
         { "Page #P", 40, "#D", 30, 0, 0, false, 0, 370, 0 },
         { "", 0, "", 0, 3, 60, false, 0, 0, 510 },
         { "", 0, "", 0, 3, 60, false, 1, 0, 0 },      // Copyright only on the first page ...
-        { "", 0, "", 0, 2, -20, true, 1, 0, 280 },    // ... unless it shows on every page
+        { "", 0, "", 0, 2, -20, true, 1, 0, 320 },    // ... unless it shows on every page; raised, its room grows
         { "", 0, "", 0, 0, 60, true, 0, 0, 0 },
     };
     for (const Case& c : cases)
