@@ -920,7 +920,8 @@ int CMusicXMLReader::FormatScore()
     {
         for (int b = 0; b < numBars; ++b)
             s.GetBar (b)->m_lineBreak = (uint8_t) (b + 1 < (int) m_breaks.size() ? m_breaks[(size_t) b + 1] : 0);
-        s.FormatSystems (Layout(), false, false, 0, nullptr);
+        // strict: the file's break after a system of one measure stands even when more would fit
+        s.FormatSystems (Layout(), false, true, 0, nullptr);
     }
     else
         s.ApplySystemBreaks (Layout(), false, { numBars });
@@ -939,7 +940,7 @@ int CMusicXMLReader::FormatScore()
         if (round > 0 && ! BreakOverfullSystems (Layout(), s))
             break;
         const auto before = systemSizes();
-        s.FormatSystems (Layout(), false, false, 0, nullptr);
+        s.FormatSystems (Layout(), false, true, 0, nullptr);
         // nothing moved: laid out as they stand (the first round still looks for overfull ones)
         if (systemSizes() == before)
         {
