@@ -951,6 +951,10 @@ int CMusicXMLReader::FormatScore()
         if (const int rc = LayOutSystems(); rc != 0)
             return rc;
     }
+    // a system made while reading or breaking copies the one before it, down to the first's
+    // room under the titles: the later ones stand the system distance apart
+    for (int l = 1; l < s.GetLineCount(); ++l)
+        s.GetLine (l)->SetVOffset (s.m_engraver.systemSpace);
     for (int l = 0; l < s.GetLineCount(); ++l)
         for (int t = 0; t < s.GetNumTracks(); ++t)
             s.GetLine (l)->ResetStaffSpacing (t);

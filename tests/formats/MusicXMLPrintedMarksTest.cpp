@@ -128,7 +128,7 @@ TEST_F (MusicXMLPrintedMarksTest, CreditsStandWhereTheFilePlacesThemOnceAndOnThe
 
 // A song whose first page holds its own title block: a long title with its opus number under
 // it in a smaller font, the composer's line close under the title's right end, a copyright line
-// inside the foot margin, and forty measures with lyrics that fill the page. The header says the
+// inside the foot margin, and sixty measures with lyrics that fill the page. The header says the
 // title with a page note, and names a lyricist and rights the page does not print.
 TEST_F (MusicXMLPrintedMarksTest, AFilesOwnTitleBlockPrintsAloneAndClearOfTheMusic)
 {
