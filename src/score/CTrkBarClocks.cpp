@@ -360,11 +360,11 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
             {
                 if (bi->m_slot > prevSlot)
                 {
-                    if (f->m_slot == bi->m_slot)
-                        f->m_clock = bi->m_clock;
+                    if (f->m_slot >= bi->m_slot)
+                        f->m_clock = bi->m_clock; // its slot past the note's: not reckoned beyond it
                     else
                     {
-                        const float r = (float) (f->m_slot - prevSlot) / (float) (bi->m_slot - prevSlot);
+                        const float r = (float) std::max (0, f->m_slot - prevSlot) / (float) (bi->m_slot - prevSlot);
                         f->m_clock = (int16_t) (prevClock + (int) (r * (float) (bi->m_clock - prevClock)));
                     }
                 }
