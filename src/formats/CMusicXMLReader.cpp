@@ -896,6 +896,9 @@ void CMusicXMLReader::ApplyTitles()
             return;
         TTitleItem item;
         s.GetTitleItem (kind, &item);
+        // a line a credit filled (the copyright line at the foot) keeps the credit's words
+        if (TTitleItem::GetLine (item, 0).isNotEmpty())
+            return;
         TTitleItem::SetLines (item, 0, text);
         s.SetTitleItem (kind, item);
     };
