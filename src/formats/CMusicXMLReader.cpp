@@ -209,6 +209,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     if (result == 0)
     {
         PlaceDynamicsClear();
+        PlacePedalsClear();
         PlaceTemposClear();
         PlaceWordsClear();
     }

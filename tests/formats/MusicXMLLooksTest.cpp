@@ -1203,6 +1203,43 @@ TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings
     ExpectPicture (*s, page, "chords-ending-tempo", "musicxml/collisions");
 }
 
+// Pedal lines the file places across a piano's low notes under the bass staff move down until
+// their signs clear the notes.
+TEST_F (PrintedCollisionsTest, PedalSignsStandUnderTheLowNotes)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/pedal-low-notes.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float bass = (float) staff->GetBottomLineY (s->GetPage (0), 1);
+    const float space = staff->GetSpaceSize (s.get(), 1);
+    std::vector<juce::Rectangle<float>> signs, heads, ledgers;
+    for (const auto& d : drawn)
+        if (d.text.length() == 1 && d.text[0] == 0xE650)
+            signs.push_back (d.box);
+        else if (d.kind == TKind::kNotehead)
+            heads.push_back (d.box);
+    // the ledger lines: the short thin bars filled under the bass staff
+    DrawFirstPage (*s);
+    for (const auto& call : m_calls)
+        if (call.name == "FillRectF" && call.args.size() >= 4 && call.args[1] > bass + space / 2 && call.args[2] < 3 * space
+            && call.args[3] < space / 2)
+            ledgers.push_back (juce::Rectangle<float> ((float) call.args[0], (float) call.args[1], (float) call.args[2], (float) call.args[3]));
+    ASSERT_EQ (signs.size(), 4u);
+    ASSERT_EQ (heads.size(), 32u);
+    ASSERT_GE (ledgers.size(), 8u) << "two notes a measure on two lines or more";
+    for (const auto& p : signs)
+    {
+        EXPECT_GT (p.getY(), bass) << p.toString();
+        for (const auto& h : heads)
+            EXPECT_FALSE (p.intersects (h)) << "pedal " << p.toString() << " on the head " << h.toString();
+        for (const auto& l : ledgers)
+            EXPECT_FALSE (p.intersects (l)) << "pedal " << p.toString() << " on the ledger line " << l.toString();
+    }
+    ExpectPicture (*s, page, "pedal-low-notes", "musicxml/collisions");
+}
+
 // Dynamics the file puts on notes, on a beam or between the staff's lines stand clear of the
 // lines and the notes, on the side of the staff the file chose.
 TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
