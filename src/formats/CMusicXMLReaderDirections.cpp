@@ -1414,7 +1414,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                     continue;
                 if (o->GetStatus() == DYNAMIC_OBJ)
                     dynamics.push_back (static_cast<CDynamic*> (o));
-                else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric())
+                else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric() || o->IsTuplet())
                     obstacles.emplace_back (o->GetStaff(), o->GetRect (place));
                 else if (o->IsExpression())
                     words.push_back (static_cast<CExpression*> (o));

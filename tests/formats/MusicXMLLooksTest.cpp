@@ -1203,6 +1203,38 @@ TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings
     ExpectPicture (*s, page, "chords-ending-tempo", "musicxml/collisions");
 }
 
+// A dynamic under beamed triplets whose brackets the file puts under the staff stands under
+// the bracket and its number, not on them.
+TEST_F (PrintedCollisionsTest, ADynamicStandsClearOfATupletBracketUnderTheStaff)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/dynamic-tuplet.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    std::vector<juce::Rectangle<float>> dynamics, numbers, lines;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic)
+            dynamics.push_back (d.box);
+        else if (d.kind == TKind::kTuplet)
+            numbers.push_back (d.box);
+        else if (d.kind == TKind::kLine)
+            lines.push_back (d.box);
+    ASSERT_EQ (dynamics.size(), 3u);
+    ASSERT_EQ (numbers.size(), 3u);
+    ASSERT_GE (lines.size(), 3u) << "the brackets' lines";
+    const float bottom = (float) s->GetLine (0)->GetStaff (0)->GetBottomLineY (s->GetPage (0), 0);
+    for (const auto& n : numbers)
+        ASSERT_GT (n.getY(), bottom) << "the numbers stand under the staff " << n.toString();
+    for (const auto& d : dynamics)
+    {
+        for (const auto& n : numbers)
+            EXPECT_FALSE (d.intersects (n)) << "dynamic " << d.toString() << " on the number " << n.toString();
+        for (const auto& l : lines)
+            EXPECT_FALSE (d.intersects (l)) << "dynamic " << d.toString() << " on the line " << l.toString();
+    }
+    ExpectPicture (*s, page, "dynamic-tuplet", "musicxml/collisions");
+}
+
 // Pedal lines the file places across a piano's low notes under the bass staff move down until
 // their signs clear the notes.
 TEST_F (PrintedCollisionsTest, PedalSignsStandUnderTheLowNotes)
