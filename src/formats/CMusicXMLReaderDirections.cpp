@@ -1824,6 +1824,13 @@ void CMusicXMLReader::PlaceWordsClear()
                             return true;
                     return false;
                 };
+                // words that would run past the end of the system stand back to end at it
+                {
+                    const TRect at = m.item->GetRect (m.place);
+                    const int dx = std::max (staff->GetRight (page) - (at.x + at.w), staff->GetLeft (page) - at.x);
+                    if (dx < 0)
+                        MoveBoxBy (m.place, *m.item, dx, 0);
+                }
                 TRect r = m.item->GetRect (m.place);
                 if (meets (placed, r))
                 {

@@ -1203,6 +1203,30 @@ TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings
     ExpectPicture (*s, page, "chords-ending-tempo", "musicxml/collisions");
 }
 
+// Words too long for the room left in the last measure of a system stand back to end where
+// the system ends, not past the page's margin.
+TEST_F (PrintedCollisionsTest, WordsAtTheEndOfASystemEndWithIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-system-end.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    juce::Image page;
+    const auto drawn = DrawPagesClear (*s, &page);
+    std::vector<juce::Rectangle<float>> words;
+    for (const auto& d : drawn)
+        if (d.text.contains ("little by little"))
+            words.push_back (d.box);
+    ASSERT_EQ (words.size(), 1u);
+    CLine* first = s->GetLine (0);
+    const CStaff* staff = first->GetStaff (0);
+    const float right = (float) staff->GetRight (s->GetPage (0));
+    EXPECT_LE (words[0].getRight(), right + 1.0f) << words[0].toString();
+    // still over its own measure's start or before it, and over the first system
+    EXPECT_LT (words[0].getX(), (float) s->GetBar (1)->GetRight());
+    EXPECT_LT (words[0].getBottom(), (float) staff->GetTopLineY (s->GetPage (0), 0));
+    ExpectPicture (*s, page, "words-system-end", "musicxml/collisions");
+}
+
 // A dynamic under beamed triplets whose brackets the file puts under the staff stands under
 // the bracket and its number, not on them.
 TEST_F (PrintedCollisionsTest, ADynamicStandsClearOfATupletBracketUnderTheStaff)
