@@ -1824,7 +1824,9 @@ void CMusicXMLReader::PlaceWordsClear()
                             return true;
                     return false;
                 };
-                // words that would run past the end of the system stand back to end at it
+                // words that would run past the end of the system stand back to end at it (a
+                // line drawn on from them, or a wedge, runs on into the next system)
+                if (m.item->IsExpression() && static_cast<const CExpression*> (m.item)->GetLineType() == 0)
                 {
                     const TRect at = m.item->GetRect (m.place);
                     const int dx = std::max (staff->GetRight (page) - (at.x + at.w), staff->GetLeft (page) - at.x);
