@@ -215,6 +215,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     if (result == 0)
     {
         PlaceDynamicsClear();
+        PlacePedalsClear();
         PlaceTemposClear();
         PlaceWordsClear();
     }
@@ -902,6 +903,9 @@ void CMusicXMLReader::ApplyTitles()
             return;
         TTitleItem item;
         s.GetTitleItem (kind, &item);
+        // a line a credit filled (the copyright line at the foot) keeps the credit's words
+        if (TTitleItem::GetLine (item, 0).isNotEmpty())
+            return;
         TTitleItem::SetLines (item, 0, text);
         s.SetTitleItem (kind, item);
     };
@@ -926,7 +930,8 @@ int CMusicXMLReader::FormatScore()
     {
         for (int b = 0; b < numBars; ++b)
             s.GetBar (b)->m_lineBreak = (uint8_t) (b + 1 < (int) m_breaks.size() ? m_breaks[(size_t) b + 1] : 0);
-        s.FormatSystems (Layout(), false, false, 0, nullptr);
+        // strict: the file's break after a system of one measure stands even when more would fit
+        s.FormatSystems (Layout(), false, true, 0, nullptr);
     }
     else
         s.ApplySystemBreaks (Layout(), false, { numBars });
@@ -945,8 +950,9 @@ int CMusicXMLReader::FormatScore()
         if (round > 0 && ! BreakOverfullSystems (Layout(), s))
             break;
         const auto before = systemSizes();
-        // the breaks added for overfull systems hold, also after a system's first measure
-        s.FormatSystems (Layout(), false, round > 0, 0, nullptr);
+        // strict: the file's breaks and those added for overfull systems hold, also after a
+        // system's first measure
+        s.FormatSystems (Layout(), false, true, 0, nullptr);
         // nothing moved: laid out as they stand (the first round still looks for overfull ones)
         if (systemSizes() == before)
         {
@@ -957,6 +963,10 @@ int CMusicXMLReader::FormatScore()
         if (const int rc = LayOutSystems(); rc != 0)
             return rc;
     }
+    // a system made while reading or breaking copies the one before it, down to the first's
+    // room under the titles: the later ones stand the system distance apart
+    for (int l = 1; l < s.GetLineCount(); ++l)
+        s.GetLine (l)->SetVOffset (s.m_engraver.systemSpace);
     for (int l = 0; l < s.GetLineCount(); ++l)
         for (int t = 0; t < s.GetNumTracks(); ++t)
             s.GetLine (l)->ResetStaffSpacing (t);

@@ -399,6 +399,8 @@ private:
     // Once the systems are final: dynamics the file puts between the staff's lines or on its
     // notes move out from the staff until they stand clear.
     void PlaceDynamicsClear();
+    // Pedal marks under a staff move further down until their sign and line clear its notes.
+    void PlacePedalsClear();
     // Tempo marks stand over the first staff of their system, inside it and clear of its notes.
     void PlaceTemposClear();
     // Then words and written crescendos the file puts on another text of their staff stand

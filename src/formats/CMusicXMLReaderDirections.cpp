@@ -1470,7 +1470,7 @@ void CMusicXMLReader::PlaceDynamicsClear()
                     continue;
                 if (o->GetStatus() == DYNAMIC_OBJ)
                     dynamics.push_back (static_cast<CDynamic*> (o));
-                else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric())
+                else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric() || o->IsTuplet())
                     obstacles.emplace_back (o->GetStaff(), o->GetRect (place));
                 else if (o->IsExpression())
                     words.push_back (static_cast<CExpression*> (o));
@@ -1578,6 +1578,87 @@ void CMusicXMLReader::PlaceDynamicsClear()
         }
     m_dynamicSides.clear();
     m_dynamicWords.clear();
+}
+
+void CMusicXMLReader::PlacePedalsClear()
+{
+    CScore& s = *m_pScore;
+    TMeasuring measuring (m_measuring);
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            const TRecordChain where = MeasuredWhereShown (tb);
+            if (where.staff == nullptr || where.bar == nullptr)
+                continue;
+            const CStaff& staff = *where.staff;
+            const TItemPlace place = PlaceOf (where, measuring.artist);
+            std::vector<CPedal*> pedals;
+            std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* o = static_cast<CBarItem*> (it);
+                if (! o->IsLive() || o->IsHidden())
+                    continue;
+                if (o->GetStatus() == PEDAL_OBJ)
+                    pedals.push_back (static_cast<CPedal*> (o));
+                else if (o->IsNoteOrRest() || o->IsBeam())
+                {
+                    TRect r = o->GetRect (place);
+                    // a note under the staff stands on ledger lines up to it, a little wider
+                    const int sub = std::clamp (o->GetStaff(), 0, std::max (1, staff.GetNumStaves()) - 1);
+                    const int bottom = staff.GetBottomLineY (place.page, sub);
+                    if (o->IsNote() && r.y > bottom)
+                    {
+                        const int over = std::max (1, staff.UnitsToScreen (m_pScore, 35, sub));
+                        r = TRect { r.x - over, bottom, r.w + 2 * over, r.y + r.h - bottom };
+                    }
+                    obstacles.emplace_back (o->GetStaff(), r);
+                }
+            }
+            const int numSubs = std::max (1, staff.GetNumStaves());
+            for (CPedal* p : pedals)
+            {
+                const int sub = std::clamp (p->GetStaff(), 0, numSubs - 1);
+                const int space = std::max (1, staff.UnitsToScreen (m_pScore, 100, sub));
+                // the sign over its start and the line along the measure, a quarter space
+                // off the notes, rests and beams of its staff
+                const auto clear = [&] {
+                    TPoint pts[CTieType::kMaxShapePoints];
+                    const int n = p->CalcShape (place, pts);
+                    if (n < 2)
+                        return true;
+                    // the sign's ink as drawn, with half a space to spare under its foot
+                    const TRect sign { pts[0].x, pts[0].y - 5 * space / 2, 9 * space / 2, 3 * space };
+                    const TRect line { pts[0].x, pts[0].y - space / 4, std::max (0, pts[n - 1].x - pts[0].x), space / 2 };
+                    if (sign.y < staff.GetBottomLineY (place.page, sub) + space / 4)
+                        return false; // into the staff's lines
+                    for (const auto& [st, o] : obstacles)
+                    {
+                        const TRect padded { o.x, o.y - space / 4, o.w, o.h + space / 2 };
+                        if (st == p->GetStaff() && (BoxesMeet (sign, padded) || BoxesMeet (line, padded)))
+                            return false;
+                    }
+                    return true;
+                };
+                // only a pedal under its staff moves, further down
+                TPoint start[CTieType::kMaxShapePoints];
+                if (p->CalcShape (place, start) < 2 || start[0].y < staff.GetBottomLineY (place.page, sub))
+                    continue;
+                const int v0 = p->GetVOffset(), v1 = p->m_endVOffset;
+                int k = 0;
+                for (; k < 96 && ! clear(); ++k)
+                {
+                    p->SetVOffset (std::clamp (p->GetVOffset() + 25, -32000, 32000));
+                    p->SetEndVOffset (std::clamp (p->m_endVOffset + 25, -32000, 32000));
+                }
+                if (! clear())
+                {
+                    p->SetVOffset (v0);
+                    p->SetEndVOffset (v1);
+                }
+            }
+        }
 }
 
 void CMusicXMLReader::PlaceTemposClear()
@@ -1814,6 +1895,15 @@ void CMusicXMLReader::PlaceWordsClear()
                             return true;
                     return false;
                 };
+                // words that would run past the end of the system stand back to end at it (a
+                // line drawn on from them, or a wedge, runs on into the next system)
+                if (m.item->IsExpression() && static_cast<const CExpression*> (m.item)->GetLineType() == 0)
+                {
+                    const TRect at = m.item->GetRect (m.place);
+                    const int dx = std::max (staff->GetRight (page) - (at.x + at.w), staff->GetLeft (page) - at.x);
+                    if (dx < 0)
+                        MoveBoxBy (m.place, *m.item, dx, 0);
+                }
                 TRect r = m.item->GetRect (m.place);
                 if (meets (placed, r))
                 {

@@ -364,8 +364,11 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
                         f->m_clock = bi->m_clock;
                     else
                     {
+                        // an item whose slot lies far past the note's (slots not yet spaced)
+                        // would be reckoned beyond the measure: it stays inside it
                         const float r = (float) (f->m_slot - prevSlot) / (float) (bi->m_slot - prevSlot);
-                        f->m_clock = (int16_t) (prevClock + (int) (r * (float) (bi->m_clock - prevClock)));
+                        const float c = (float) prevClock + r * (float) (bi->m_clock - prevClock);
+                        f->m_clock = (int16_t) std::clamp ((int) std::clamp (c, -32768.0f, 32767.0f), 0, std::max (0, barClocks - 1));
                     }
                 }
                 else

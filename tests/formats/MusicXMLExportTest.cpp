@@ -713,7 +713,8 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             continue;
         // The copyright line at the foot of their first page is the score's copyright text,
         // whose font and place the export does not write.
-        if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml")
+        if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml"
+            || file.getFileName() == "foot-credits.musicxml")
             continue;
         // Tempo words too long for their tempo mark print as a system text, which the export
         // writes as words of their own apart from the metronome: they read back as an

@@ -1203,6 +1203,99 @@ TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings
     ExpectPicture (*s, page, "chords-ending-tempo", "musicxml/collisions");
 }
 
+// Words too long for the room left in the last measure of a system stand back to end where
+// the system ends, not past the page's margin.
+TEST_F (PrintedCollisionsTest, WordsAtTheEndOfASystemEndWithIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-system-end.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    juce::Image page;
+    const auto drawn = DrawPagesClear (*s, &page);
+    std::vector<juce::Rectangle<float>> words;
+    for (const auto& d : drawn)
+        if (d.text.contains ("little by little"))
+            words.push_back (d.box);
+    ASSERT_EQ (words.size(), 1u);
+    CLine* first = s->GetLine (0);
+    const CStaff* staff = first->GetStaff (0);
+    const float right = (float) staff->GetRight (s->GetPage (0));
+    EXPECT_LE (words[0].getRight(), right + 1.0f) << words[0].toString();
+    // still over its own measure's start or before it, and over the first system
+    EXPECT_LT (words[0].getX(), (float) s->GetBar (1)->GetRight());
+    EXPECT_LT (words[0].getBottom(), (float) staff->GetTopLineY (s->GetPage (0), 0));
+    ExpectPicture (*s, page, "words-system-end", "musicxml/collisions");
+}
+
+// A dynamic under beamed triplets whose brackets the file puts under the staff stands under
+// the bracket and its number, not on them.
+TEST_F (PrintedCollisionsTest, ADynamicStandsClearOfATupletBracketUnderTheStaff)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/dynamic-tuplet.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    std::vector<juce::Rectangle<float>> dynamics, numbers, lines;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic)
+            dynamics.push_back (d.box);
+        else if (d.kind == TKind::kTuplet)
+            numbers.push_back (d.box);
+        else if (d.kind == TKind::kLine)
+            lines.push_back (d.box);
+    ASSERT_EQ (dynamics.size(), 3u);
+    ASSERT_EQ (numbers.size(), 3u);
+    ASSERT_GE (lines.size(), 3u) << "the brackets' lines";
+    const float bottom = (float) s->GetLine (0)->GetStaff (0)->GetBottomLineY (s->GetPage (0), 0);
+    for (const auto& n : numbers)
+        ASSERT_GT (n.getY(), bottom) << "the numbers stand under the staff " << n.toString();
+    for (const auto& d : dynamics)
+    {
+        for (const auto& n : numbers)
+            EXPECT_FALSE (d.intersects (n)) << "dynamic " << d.toString() << " on the number " << n.toString();
+        for (const auto& l : lines)
+            EXPECT_FALSE (d.intersects (l)) << "dynamic " << d.toString() << " on the line " << l.toString();
+    }
+    ExpectPicture (*s, page, "dynamic-tuplet", "musicxml/collisions");
+}
+
+// Pedal lines the file places across a piano's low notes under the bass staff move down until
+// their signs clear the notes.
+TEST_F (PrintedCollisionsTest, PedalSignsStandUnderTheLowNotes)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/pedal-low-notes.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float bass = (float) staff->GetBottomLineY (s->GetPage (0), 1);
+    const float space = staff->GetSpaceSize (s.get(), 1);
+    std::vector<juce::Rectangle<float>> signs, heads, ledgers;
+    for (const auto& d : drawn)
+        if (d.text.length() == 1 && d.text[0] == 0xE650)
+            signs.push_back (d.box);
+        else if (d.kind == TKind::kNotehead)
+            heads.push_back (d.box);
+    // the ledger lines: the short thin bars filled under the bass staff
+    DrawFirstPage (*s);
+    for (const auto& call : m_calls)
+        if (call.name == "FillRectF" && call.args.size() >= 4 && call.args[1] > bass + space / 2 && call.args[2] < 3 * space
+            && call.args[3] < space / 2)
+            ledgers.push_back (juce::Rectangle<float> ((float) call.args[0], (float) call.args[1], (float) call.args[2], (float) call.args[3]));
+    ASSERT_EQ (signs.size(), 4u);
+    ASSERT_EQ (heads.size(), 32u);
+    ASSERT_GE (ledgers.size(), 8u) << "two notes a measure on two lines or more";
+    for (const auto& p : signs)
+    {
+        EXPECT_GT (p.getY(), bass) << p.toString();
+        for (const auto& h : heads)
+            EXPECT_FALSE (p.intersects (h)) << "pedal " << p.toString() << " on the head " << h.toString();
+        for (const auto& l : ledgers)
+            EXPECT_FALSE (p.intersects (l)) << "pedal " << p.toString() << " on the ledger line " << l.toString();
+    }
+    ExpectPicture (*s, page, "pedal-low-notes", "musicxml/collisions");
+}
+
 // Dynamics the file puts on notes, on a beam or between the staff's lines stand clear of the
 // lines and the notes, on the side of the staff the file chose.
 TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)

@@ -173,3 +173,23 @@ TEST_F (MusicXMLPageFillTest, TheFullPagesOfASongAreSpreadToTheirFootAndItsLastP
     const CLine* end = s->GetLine (lastPage->m_topLine + lastPage->m_numLines - 1);
     EXPECT_GT (lastPage->GetContentBottom() - 400 - end->GetBottomExtent (LayoutContextOf (end->m_pScore, &gScreenArtist, {})), natural[0]);
 }
+
+// Four staves a system and no layout in the file: the systems after the first stand the
+// program's system distance apart, not the room the first keeps under the title, and the
+// first page holds three of them.
+TEST_F (MusicXMLPageFillTest, SystemsAfterTheFirstStandTheSystemDistanceApart)
+{
+    auto s = OpenPages ("quartet.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 4);
+    EXPECT_EQ (s->GetPageCount(), 2);
+    EXPECT_EQ (s->GetPage (0)->m_numLines, 3);
+    EXPECT_GT (s->GetLine (0)->GetVOffset(), s->m_engraver.systemSpace) << "room under the title";
+    std::vector<int> distances;
+    for (int l = 1; l < s->GetLineCount(); ++l)
+        if (const CLine* line = s->GetLine (l); line->m_bFirstOnPage == 0)
+            distances.push_back (line->GetVOffset());
+    const int between = s->m_engraver.systemSpace;
+    EXPECT_EQ (distances, (std::vector<int> { between, between }));
+    ExpectPagePicture (DrawPage (*s, 0), "quartet-1");
+}

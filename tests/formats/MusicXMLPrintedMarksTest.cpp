@@ -126,9 +126,28 @@ TEST_F (MusicXMLPrintedMarksTest, CreditsStandWhereTheFilePlacesThemOnceAndOnThe
     ExpectPicture (*s, page, "credits", true);
 }
 
+// A title the file credits at the foot of the page stands there in its own words: the
+// header's rights do not take the place of the line.
+TEST_F (MusicXMLPrintedMarksTest, ACreditedLineAtTheFootKeepsItsWords)
+{
+    auto s = OpenFile (Fixture ("foot-credits.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const juce::Image page = DrawFirstPage (*s);
+    const float pageHeight = (float) page.getHeight();
+    const auto title = TextsNamed ("Linden Tree");
+    const auto composer = TextsNamed ("Carl Maker");
+    ASSERT_EQ (title.size(), 1u);
+    ASSERT_EQ (composer.size(), 1u);
+    EXPECT_GT (title[0].y, pageHeight * 0.85f);
+    EXPECT_LT (title[0].y, composer[0].y);
+    for (const auto& t : m_texts)
+        EXPECT_FALSE (t.text.contains ("Copyright")) << t.text;
+    ExpectPicture (*s, page, "foot-credits", true);
+}
+
 // A song whose first page holds its own title block: a long title with its opus number under
 // it in a smaller font, the composer's line close under the title's right end, a copyright line
-// inside the foot margin, and forty measures with lyrics that fill the page. The header says the
+// inside the foot margin, and sixty measures with lyrics that fill the page. The header says the
 // title with a page note, and names a lyricist and rights the page does not print.
 TEST_F (MusicXMLPrintedMarksTest, AFilesOwnTitleBlockPrintsAloneAndClearOfTheMusic)
 {

@@ -344,6 +344,37 @@ TEST_F (MusicXMLFixture, TheDefaultsSystemMarginsPlaceSystemsWithoutTheirOwn)
     }
 }
 
+// A break the file gives after a system of one measure stands, though the next would fit.
+TEST_F (MusicXMLFixture, ABreakAfterOneMeasureStartsItsSystem)
+{
+    const juce::String system = "<print new-system=\"yes\"/>";
+    const juce::String page = "<print new-page=\"yes\"/>";
+    struct TCase
+    {
+        const char* name;
+        juce::String print2, print3;
+        std::vector<int> firstBars;
+        int pages;
+    } const cases[] = {
+        { "system at the second", system, {}, { 0, 1 }, 1 },
+        { "systems at the second and third", system, system, { 0, 1, 2 }, 1 },
+        { "page at the second", page, {}, { 0, 1 }, 2 },
+        { "system at the third", {}, system, { 0, 2 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int err = -1;
+        auto s = Open (Write ("one.xml", OnePart (FourQuarters (1, {}) + FourQuarters (2, c.print2) + FourQuarters (3, c.print3) + FourQuarters (4, {}))), &err);
+        ASSERT_EQ (err, 0);
+        std::vector<int> firstBars;
+        for (int l = 0; l < s->GetLineCount(); ++l)
+            firstBars.push_back (s->GetLine (l)->m_firstBar);
+        EXPECT_EQ (firstBars, c.firstBars);
+        EXPECT_EQ (s->GetPageCount(), c.pages);
+    }
+}
+
 // The prints' systems exist while the file is read: an x in the first measure of a system
 // counts from past its clef and key. Neighbouring endings read at their own heights line up.
 TEST_F (MusicXMLFixture, PrintedSystemsPlaceItemsAndEndingsLineUp)

@@ -136,6 +136,26 @@ TEST_F (LayoutTest, ActualClocks)
     EXPECT_EQ (bar.CalcActualClocks(), 1920);
 }
 
+// A mark whose slot lies far past the next note's (the notes' slots not yet spaced) keeps a
+// clock inside its measure, not one reckoned far beyond the measure's end. The mark stands in
+// the second voice, whose eighth rest leaves it at clock 240, between the first voice's notes.
+TEST_F (LayoutTest, AMarkPlacedFarPastTheNextNoteKeepsAClockInsideTheMeasure)
+{
+    auto s = MakeScore (1, 1);
+    s->Bars()[0].Init (s.get(), 0, 3); // 3/4
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    AddRhythm (tb, NOTE_OBJ, 0, 0, 3);
+    AddRhythm (tb, REST_OBJ, 0, 0, 4)->SetVoice (1);
+    AddRhythm (tb, NOTE_OBJ, 480, 1, 3);
+    AddRhythm (tb, NOTE_OBJ, 960, 2, 3);
+    auto* mark = static_cast<CBarItem*> (tb->CreateItem (DYNAMIC_OBJ, 240));
+    mark->IBarItem (0, 240, 260);
+    mark->SetVoice (1);
+    tb->RedoClocks (LayoutContextOf (tb->m_pScore, &gScreenArtist, {}), nullptr, nullptr);
+    EXPECT_EQ (ClocksOf (tb, NOTE_OBJ), (std::vector<int> { 0, 480, 960 }));
+    EXPECT_EQ (ClocksOf (tb, DYNAMIC_OBJ), (std::vector<int> { 1439 }));
+}
+
 TEST_F (LayoutTest, ReportsAStreamThatDoesNotFill)
 {
     auto s = MakeScore (1, 1);
