@@ -523,6 +523,9 @@ private:
     int m_lastDuration = 0;
     // the part of a clock the position has passed (after tuplet notes), and before the last note
     double m_clockFraction = 0, m_lastFraction = 0;
+    // how far the notes since the last backup or forward have taken the position past the
+    // file's own count of their durations, where those durations round the notes' values
+    double m_countDrift = 0;
     int m_lastVoice = 0;
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure

@@ -536,6 +536,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         nominal = chordNominal;
         m_clockFraction = chordEndFraction;
     }
+    // where the file's duration is the rounding of the value the note takes (a tuplet's notes in
+    // coarse divisions), the next backup or forward counts from the file's place
+    if (! n.grace && ! n.chord && given > 0)
+    {
+        const double advance = nominal + m_clockFraction - m_lastFraction;
+        if (std::abs (advance - given) < resolution)
+            m_countDrift += advance - given;
+    }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;
     for (int i = 0; i < numBeams; ++i)

@@ -217,3 +217,55 @@ TEST_F (MusicXMLPositionsPlayed, RestLongerThanTheMeterKeepsTheNotesAfterIt)
     const std::vector<std::pair<int, int>> filled = { { 0, 1920 }, { 1920, 960 } };
     EXPECT_EQ (rests, filled);
 }
+
+// A file that rounds each note of a tuplet up (69 of 480 divisions for 68 4/7) and backs up
+// by the excess after each group counts from where its durations put it: the voice backed up
+// to the measure's start by the file's total starts there with nothing owed, so that its own
+// backups and forwards put its notes on the beats the file gives.
+TEST_F (MusicXMLPositionsPlayed, BackupThatCorrectsATupletsRoundingCountsFromTheFilesPlace)
+{
+    const auto septuplet = [] (const char* step, int octave, int voice) {
+        juce::String group;
+        for (int i = 0; i < 7; ++i)
+            group << "<note><pitch><step>" << step << "</step><octave>" << octave << "</octave></pitch><duration>69</duration>" << Voice (voice)
+                  << "<type>16th</type><time-modification><actual-notes>7</actual-notes><normal-notes>4</normal-notes></time-modification></note>";
+        return group;
+    };
+    // three quarters in 25 32nds of 58 divisions (57 3/5)
+    juce::String run25;
+    for (int i = 0; i < 25; ++i)
+        run25 << "<note><pitch><step>D</step><octave>5</octave></pitch><duration>58</duration>" << Voice (1)
+              << "<type>32nd</type><time-modification><actual-notes>25</actual-notes><normal-notes>24</normal-notes></time-modification></note>";
+    struct TCase
+    {
+        const char* name;
+        juce::String first; // divisions 480
+        std::vector<std::pair<int, int>> starts; // (key, where its first note plays)
+    } const cases[] = {
+        { "backup by the excess after each group, then a voice from the start",
+          run25 + Backup (10) + septuplet ("E", 4, 1) + Backup (3) + Backup (1920) + septuplet ("G", 3, 2) + Backup (3) + septuplet ("A", 3, 2)
+              + Backup (3) + Note ("F", 3, 960, "half", Voice (2)),
+          { { 74, 0 }, { 64, 1440 }, { 55, 0 }, { 57, 480 }, { 53, 960 } } },
+        { "a voice backed up by the rounded total, then forward",
+          septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + Backup (4 * 483) + Forward (960)
+              + Note ("E", 4, 960, "half", Voice (2)),
+          { { 62, 0 }, { 64, 960 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (480, c.first);
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        const auto startOf = [&played] (int key) {
+            for (const auto& [tick, k] : played)
+                if (k == key)
+                    return tick;
+            return -1;
+        };
+        for (const auto& [key, start] : c.starts)
+            EXPECT_EQ (startOf (key), start) << "key " << key;
+        EXPECT_EQ (startOf (60), 1920);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+    }
+}
