@@ -517,6 +517,7 @@ private:
     int m_lastNoteClock = 0;
     int m_graceOffset = 0;
     int m_graceRunLeft = 0; // grace notes still ahead in the run being read
+    int m_graceStep = 0;    // how far apart the run's notes stand, the last that far before its note
     int m_lastGraceOffset = 0; // the last grace note's, which its chord's notes share
     int m_divisions = 0;
     bool m_bFreeMeter = false; // a senza-misura time is in force in the part

@@ -376,8 +376,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             else
             {
                 if (m_graceRunLeft <= 0)
+                {
                     m_graceRunLeft = CountGraceRun (e);
-                m_graceOffset = 10 * m_graceRunLeft;
+                    // the run stands after the note before it, closer together where that note
+                    // is shorter than the run: else its first notes would lead into that note
+                    const int room = m_clock - m_lastNoteClock;
+                    m_graceStep = room > 0 && 10 * m_graceRunLeft >= room ? std::max (1, room / (m_graceRunLeft + 1)) : 10;
+                }
+                m_graceOffset = m_graceStep * m_graceRunLeft;
                 --m_graceRunLeft;
             }
             m_lastGraceOffset = m_graceOffset;
