@@ -267,3 +267,42 @@ TEST_F (MusicXMLGraceAndCuePlayed, LongGraceRunSharesTheSecondHalfOfTheNoteBefor
         EXPECT_EQ (std::get<2> (graces.back()), c.nextStart);
     }
 }
+
+// A note tied from a cue note sounds from its own start for its own time (and what it ties on
+// into): the cue note before it does not sound, so the tie carries nothing into it.
+TEST_F (MusicXMLGraceAndCuePlayed, NoteTiedFromACueNoteSounds)
+{
+    const auto note = [] (const char* step, int d, const char* type, const char* tie, bool cue = false) {
+        juce::String ties, tieds;
+        for (const auto& t : juce::StringArray::fromTokens (tie, " ", ""))
+        {
+            ties << "<tie type=\"" << t << "\"/>";
+            tieds << "<tied type=\"" << t << "\"/>";
+        }
+        return juce::String ("<note>") + (cue ? "<cue/>" : "") + "<pitch><step>" + step + "</step><octave>4</octave></pitch><duration>" + juce::String (d)
+               + "</duration>" + (cue ? "" : ties) + "<voice>1</voice><type>" + type + "</type>" + (tieds.isEmpty() ? "" : "<notations>" + tieds + "</notations>")
+               + "</note>";
+    };
+    struct TCase
+    {
+        const char* name;
+        juce::String measures; // divisions 1
+        std::vector<std::tuple<int, int, int>> played;
+    } const cases[] = {
+        { "in the measure",
+          "<measure number=\"1\">" + Attr (1) + note ("C", 1, "quarter", "start", true) + note ("C", 1, "quarter", "stop") + note ("E", 2, "half", "")
+              + "</measure>",
+          { { 480, 60, 960 }, { 960, 64, 1920 } } },
+        { "across the barline, tying on",
+          "<measure number=\"1\">" + Attr (1) + note ("D", 2, "half", "") + note ("C", 2, "half", "start", true) + "</measure><measure number=\"2\">"
+              + note ("C", 2, "half", "stop start") + note ("C", 2, "half", "stop") + "</measure>",
+          { { 0, 62, 960 }, { 1920, 60, 3840 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Import (OnePart (c.measures));
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+    }
+}
