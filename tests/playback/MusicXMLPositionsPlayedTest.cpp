@@ -269,3 +269,44 @@ TEST_F (MusicXMLPositionsPlayed, BackupThatCorrectsATupletsRoundingCountsFromThe
         EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
     }
 }
+
+// An 8va line shifts the heads written on its own staff: a voice that crosses staves sounds
+// every note at the pitch the file gives, the heads it carries onto the line's staff as well as
+// those it carries off it.
+TEST_F (MusicXMLPositionsPlayed, OctaveLineShiftsTheHeadsOnItsOwnStaffOfAVoiceCrossingStaves)
+{
+    const auto n = [] (const char* step, int octave, int staff) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration>"
+               + Voice (1) + "<type>16th</type><staff>" + juce::String (staff) + "</staff></note>";
+    };
+    const auto line = [] (const char* type) {
+        return juce::String ("<direction><direction-type><octave-shift type=\"") + type + "\" size=\"8\"/></direction-type><staff>1</staff></direction>";
+    };
+    const juce::String shifted = n ("G", 4, 1) + n ("E", 5, 1) + n ("E", 5, 1) + n ("G", 5, 1);
+    struct TCase
+    {
+        const char* name;
+        juce::String notes; // eight 16ths of a 2/4 measure, divisions 4
+        std::vector<std::pair<int, int>> played;
+    } const cases[] = {
+        { "a voice of the lower staff crossing into the line",
+          n ("E", 3, 2) + n ("G", 3, 2) + n ("C", 3, 2) + n ("E", 3, 2) + line ("down") + shifted + line ("stop"),
+          { { 0, 52 }, { 120, 55 }, { 240, 48 }, { 360, 52 }, { 480, 67 }, { 600, 76 }, { 720, 76 }, { 840, 79 }, { 960, 72 } } },
+        { "a voice under the line crossing to the lower staff",
+          line ("down") + n ("E", 5, 1) + n ("G", 5, 1) + n ("C", 4, 2) + n ("E", 5, 1) + shifted + line ("stop"),
+          { { 0, 76 }, { 120, 79 }, { 240, 60 }, { 360, 76 }, { 480, 67 }, { 600, 76 }, { 720, 76 }, { 840, 79 }, { 960, 72 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String attributes = "<attributes><divisions>4</divisions><time><beats>2</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                                        "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+        int err = -1;
+        auto s = Open (Write ("octaves.musicxml", OnePart ("<measure number=\"1\">" + attributes + c.notes + "</measure><measure number=\"2\">" + n ("C", 5, 1)
+                                                           + "</measure>")),
+                       &err);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (err, 0);
+        EXPECT_EQ (Played (*s), c.played);
+    }
+}
