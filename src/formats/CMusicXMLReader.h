@@ -96,6 +96,7 @@ struct TXmlTie
     int endStaff = 0, endVoice = 0; // a tie into another stream is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
     bool grace = false, endGrace = false;
+    bool cue = false; // its first note is a cue note, which does not sound
 };
 
 // A slur from its start note to the stop of the same number on the same staff.

@@ -407,13 +407,11 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             ch = hd->channel - 1;
         if (drumReplace && SeqIsReplacedPitch (seq, hd->pitch))
             continue;
-        // a head tied from a note that does not sound (a cue note) strikes itself
         if (notated && hd->Has (CHead::kTieIn) && ! firstBar)
         {
             int p = i;
             CBarItem* tie = seq.curTrkBar->FindTieTo (&note, p);
-            const CRawNote* from = tie != nullptr && ! tie->IsMute() ? seq.curTrkBar->GetTiedNoteBefore (&note, &p) : nullptr;
-            if (tie == nullptr || (! tie->IsMute() && (from == nullptr || ! from->IsMute())))
+            if (tie == nullptr || ! tie->IsMute())
                 continue;
         }
         const bool recorded = playStyle == 0 || hd->Has (CHead::kHidden);
