@@ -228,7 +228,7 @@ int StartOf (const CRawNote* n) { return (int) n->m_clock + n->GetHead (0)->offs
 
 // Grace notes that would sound with or over each other or their main note play one after
 // another just before it, each its own length (a run already apart keeps its times). A run
-// longer than the time after `earliest` (half way through the note before) shares that time.
+// longer than the time after `earliest` (two thirds into the note before) shares that time.
 void PlayGraceRunBefore (const std::vector<CRawNote*>& run, int mainStart, int earliest)
 {
     bool apart = StartOf (run.back()) + run.back()->GetHead (0)->clocks <= mainStart && StartOf (run.front()) >= earliest;
@@ -324,7 +324,9 @@ void TimeGraceRun (const std::vector<CRawNote*>& run, const std::vector<TXmlGrac
         else
         {
             const int mainStart = main != nullptr ? StartOf (main) : (int) into.back()->m_clock;
-            const int earliest = before != nullptr && out == 0 ? StartOf (before) + (int) before->GetDuration() / 2 : INT_MIN;
+            // (a run the file gives its time keeps it)
+            const bool timed = std::any_of (intoTimes.begin(), intoTimes.end(), [] (const TXmlGraceTime& g) { return g.makeClocks > 0; });
+            const int earliest = before != nullptr && out == 0 && ! timed ? StartOf (before) + (int) before->GetDuration() * 2 / 3 : INT_MIN;
             PlayGraceRunBefore (into, mainStart, earliest);
             outEnd = std::min (outEnd, StartOf (into.front()));
             if (out == 0)

@@ -214,11 +214,11 @@ TEST_F (MusicXMLGraceAndCuePlayed, ChordsMixingCueAndRealNotesSound)
         EXPECT_NE (n->GetScalePct(), 75);
 }
 
-// A run of grace notes longer than the short note before it shares the second half of that note:
-// the note sounds on its own time at least half its length, the graces follow one another after
+// A run of grace notes longer than the short note before it shares the last third of that note:
+// the note sounds on its own time two thirds of its length, the graces follow one another after
 // it and the last ends where the note it leads into starts, in the measure or, for a run at the
 // measure's end, on the next measure's first beat.
-TEST_F (MusicXMLGraceAndCuePlayed, LongGraceRunSharesTheSecondHalfOfTheNoteBefore)
+TEST_F (MusicXMLGraceAndCuePlayed, LongGraceRunSharesTheLastThirdOfTheNoteBefore)
 {
     juce::String run;
     for (const char* step : { "D", "E", "F", "G", "A", "B" })
@@ -260,7 +260,7 @@ TEST_F (MusicXMLGraceAndCuePlayed, LongGraceRunSharesTheSecondHalfOfTheNoteBefor
         EXPECT_EQ (nextOn, c.nextStart);
         EXPECT_EQ (leadOn, c.nextStart - c.leadLength);
         ASSERT_EQ (graces.size(), 7u);
-        EXPECT_GE (leadOff - leadOn, c.leadLength / 2) << "the note before keeps half its time";
+        EXPECT_GE (leadOff - leadOn, c.leadLength * 2 / 3) << "the note before keeps two thirds of its time";
         EXPECT_LE (leadOff, std::get<0> (graces.front()));
         for (size_t i = 1; i < graces.size(); ++i)
             EXPECT_GE (std::get<0> (graces[i]), std::get<2> (graces[i - 1])) << "grace " << i;
