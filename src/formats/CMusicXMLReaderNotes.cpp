@@ -454,6 +454,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.normalNotes = actual != normal ? normal : 0;
         }
     }
+    // the score times a breve as a whole breve, whatever ratio it stands in: one a tuplet
+    // shortens takes the value and ratio that last as long (a breve rest in a long run)
+    if (! n.grace && typed && n.valueIndex == 0 && n.breves == 0 && n.actualNotes > 0)
+    {
+        const double timed = gDurationUtil.GetDuration (0, n.dots, n.actualNotes, n.normalNotes);
+        if (timed < gDurationUtil.GetClocks (0) - 0.5)
+            ValueOfDuration (timed, n);
+    }
     // a grace note stands in the stream of the note it leads into, so it plays before that
     // note; its head stays on the staff it is written on
     n.headStaff = n.staff;

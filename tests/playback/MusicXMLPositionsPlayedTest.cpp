@@ -310,3 +310,31 @@ TEST_F (MusicXMLPositionsPlayed, OctaveLineShiftsTheHeadsOnItsOwnStaffOfAVoiceCr
         EXPECT_EQ (Played (*s), c.played);
     }
 }
+
+// A breve a tuplet shortens lasts what the tuplet gives it: the measure keeps its meter and the
+// notes after it, in the measure and the next, play on time.
+TEST_F (MusicXMLPositionsPlayed, BreveInATupletLastsWhatTheTupletGivesIt)
+{
+    const auto breve = [] (int actual, int duration) {
+        return "<note><pitch><step>G</step><octave>4</octave></pitch><duration>" + juce::String (duration) + "</duration>" + Voice (1)
+               + "<type>breve</type><time-modification><actual-notes>" + juce::String (actual)
+               + "</actual-notes><normal-notes>1</normal-notes></time-modification></note>";
+    };
+    struct TCase
+    {
+        const char* name;
+        juce::String first; // divisions 4
+        std::vector<std::pair<int, int>> played;
+    } const cases[] = {
+        { "two in the time of one, filling the measure", breve (2, 16), { { 0, 67 }, { 1920, 60 } } },
+        { "four in the time of one, then a half", breve (4, 8) + Note ("A", 4, 8, "half", Voice (1)), { { 0, 67 }, { 960, 69 }, { 1920, 60 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (4, c.first);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+    }
+}
