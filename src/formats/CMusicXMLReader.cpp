@@ -1,6 +1,7 @@
 // The MusicXML importer's passes: score pass, parts, finishing and formatting.
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
+#include <climits>
 #include <unordered_set>
 #include <vector>
 #include <juce_graphics/juce_graphics.h>
@@ -233,10 +234,11 @@ namespace
 int StartOf (const CRawNote* n) { return (int) n->m_clock + n->GetHead (0)->offsetTime; }
 
 // Grace notes that would sound with or over each other or their main note play one after
-// another just before it, each its own length (a run already apart keeps its times).
-void PlayGraceRunBefore (const std::vector<CRawNote*>& run, int mainStart)
+// another just before it, each its own length (a run already apart keeps its times). A run
+// longer than the time after `earliest` (two thirds into the note before) shares that time.
+void PlayGraceRunBefore (const std::vector<CRawNote*>& run, int mainStart, int earliest)
 {
-    bool apart = StartOf (run.back()) + run.back()->GetHead (0)->clocks <= mainStart;
+    bool apart = StartOf (run.back()) + run.back()->GetHead (0)->clocks <= mainStart && StartOf (run.front()) >= earliest;
     for (size_t i = 1; i < run.size() && apart; ++i)
         apart = StartOf (run[i]) > StartOf (run[i - 1]);
     if (apart)
@@ -244,7 +246,16 @@ void PlayGraceRunBefore (const std::vector<CRawNote*>& run, int mainStart)
     int total = 0;
     for (const CRawNote* g : run)
         total += g->GetHead (0)->clocks;
-    const int n = (int) run.size(), avg = total / n;
+    const int n = (int) run.size();
+    if (mainStart - total < earliest && earliest < mainStart)
+    {
+        const int each = std::max (1, (mainStart - earliest) / n);
+        for (CRawNote* g : run)
+            for (int h = 0; h < g->m_numParts; ++h)
+                g->GetHead (h)->clocks = (uint16_t) each;
+        total = each * n;
+    }
+    const int avg = total / n;
     for (int i = 0; i < n; ++i)
         for (int h = 0; h < run[(size_t) i]->m_numParts; ++h)
             run[(size_t) i]->GetHead (h)->offsetTime = (int16_t) std::max (-30000, mainStart - run[(size_t) i]->m_clock - (total - i * avg));
@@ -319,7 +330,11 @@ void TimeGraceRun (const std::vector<CRawNote*>& run, const std::vector<TXmlGrac
             PlayGraceRunOnBeat (into, intoTimes, main);
         else
         {
-            PlayGraceRunBefore (into, main != nullptr ? StartOf (main) : (int) into.back()->m_clock);
+            const int mainStart = main != nullptr ? StartOf (main) : (int) into.back()->m_clock;
+            // (a run the file gives its time keeps it)
+            const bool timed = std::any_of (intoTimes.begin(), intoTimes.end(), [] (const TXmlGraceTime& g) { return g.makeClocks > 0; });
+            const int earliest = before != nullptr && out == 0 && ! timed ? StartOf (before) + (int) before->GetDuration() * 2 / 3 : INT_MIN;
+            PlayGraceRunBefore (into, mainStart, earliest);
             outEnd = std::min (outEnd, StartOf (into.front()));
             if (out == 0)
                 EndBeforeGraceRun (before, StartOf (into.front()));

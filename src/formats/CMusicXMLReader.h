@@ -97,6 +97,7 @@ struct TXmlTie
     int endStaff = 0, endVoice = 0; // a tie into another stream is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
     bool grace = false, endGrace = false;
+    bool cue = false; // its first note is a cue note, which does not sound
 };
 
 // A slur from its start note to the stop of the same number on the same staff.
@@ -533,12 +534,16 @@ private:
     int m_lastNoteClock = 0;
     int m_graceOffset = 0;
     int m_graceRunLeft = 0; // grace notes still ahead in the run being read
+    int m_graceStep = 0;    // how far apart the run's notes stand, the last that far before its note
     int m_lastGraceOffset = 0; // the last grace note's, which its chord's notes share
     int m_divisions = 0;
     bool m_bFreeMeter = false; // a senza-misura time is in force in the part
     int m_lastDuration = 0;
     // the part of a clock the position has passed (after tuplet notes), and before the last note
     double m_clockFraction = 0, m_lastFraction = 0;
+    // how far the notes since the last backup or forward have taken the position past the
+    // file's own count of their durations, where those durations round the notes' values
+    double m_countDrift = 0;
     int m_lastVoice = 0;
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure

@@ -149,7 +149,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     if (index >= kMaxMeasures)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = m_lastGraceOffset = 0;
-    m_clockFraction = m_lastFraction = 0;
+    m_clockFraction = m_lastFraction = m_countDrift = 0;
     m_clockOwed = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
@@ -235,11 +235,15 @@ void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
     // A backup past the measure's start puts what follows at the start (a file may back up by
     // far more than the measure holds); the time it went below the start is owed, and a later
     // forward pays it first, so that the voice goes on where the file's count puts it.
+    // The move counts from where the file's durations put the position: a file that rounds a
+    // tuplet's notes up backs up by the excess, which the notes' own values never took.
     if (m_divisions <= 0 || duration <= 0)
         return;
     const int64_t step = std::min<int64_t> (kIntLimit, duration * 480 / m_divisions);
     const int64_t clocks = forward ? step : -step;
-    const int64_t place = (int64_t) m_clock - m_clockOwed + clocks;
+    const int64_t rounding = std::llround (-m_countDrift);
+    m_countDrift = 0;
+    const int64_t place = (int64_t) m_clock - m_clockOwed + clocks + rounding;
     if (place >= 0)
     {
         m_clock = (int) std::min<int64_t> (kMaxClock, place);

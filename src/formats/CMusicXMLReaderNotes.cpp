@@ -376,8 +376,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             else
             {
                 if (m_graceRunLeft <= 0)
+                {
                     m_graceRunLeft = CountGraceRun (e);
-                m_graceOffset = 10 * m_graceRunLeft;
+                    // the run stands after the note before it, closer together where that note
+                    // is shorter than the run: else its first notes would lead into that note
+                    const int room = m_clock - m_lastNoteClock;
+                    m_graceStep = room > 0 && 10 * m_graceRunLeft >= room ? std::max (1, room / (m_graceRunLeft + 1)) : 10;
+                }
+                m_graceOffset = m_graceStep * m_graceRunLeft;
                 --m_graceRunLeft;
             }
             m_lastGraceOffset = m_graceOffset;
@@ -447,6 +453,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.actualNotes = actual != normal ? actual : 0;
             n.normalNotes = actual != normal ? normal : 0;
         }
+    }
+    // the score times a breve as a whole breve, whatever ratio it stands in: one a tuplet
+    // shortens takes the value and ratio that last as long (a breve rest in a long run)
+    if (! n.grace && typed && n.valueIndex == 0 && n.breves == 0 && n.actualNotes > 0)
+    {
+        const double timed = gDurationUtil.GetDuration (0, n.dots, n.actualNotes, n.normalNotes);
+        if (timed < gDurationUtil.GetClocks (0) - 0.5)
+            ValueOfDuration (timed, n);
     }
     // a grace note stands in the stream of the note it leads into, so it plays before that
     // note; its head stays on the staff it is written on
@@ -535,6 +549,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     {
         nominal = chordNominal;
         m_clockFraction = chordEndFraction;
+    }
+    // where the file's duration is the rounding of the value the note takes (a tuplet's notes in
+    // coarse divisions), the next backup or forward counts from the file's place
+    if (! n.grace && ! n.chord && given > 0)
+    {
+        const double advance = nominal + m_clockFraction - m_lastFraction;
+        if (std::abs (advance - given) < resolution)
+            m_countDrift += advance - given;
     }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;

@@ -174,6 +174,7 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
         t.endStaff = n.staff;
         t.endVoice = n.voice;
         t.endGrace = n.grace;
+        t.cue = t.cue && ! n.cue;
         m_completeTies.push_back (t);
     }
     else if (! bStops && type == "start" && m_pendingTies.size() < kMaxPending)
@@ -192,6 +193,7 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
         t.staff = t.endStaff = n.staff;
         t.headStaff = n.headStaff;
         t.voice = t.endVoice = n.voice;
+        t.cue = n.cue;
         t.step = n.step;
         t.octave = n.octave;
         t.alter = n.alter;
@@ -463,6 +465,9 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     // (the notes between are struck as written)
     if (t.endVoice != t.voice || t.endStaff != t.staff || span > 1)
     {
+        // a cue note carries no sound into the note it ties to: that note strikes
+        if (t.cue)
+            return true;
         CRawNote* end = NoteAt (etb, { t.endStaff, t.endVoice }, t.endGrace, endClock);
         const int endPart = HeadWithPitch (end, pitch);
         if (endPart < 0 || end == start)
@@ -495,6 +500,8 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     tie->m_endBar = (int16_t) span;
     tie->m_height = (int16_t) (above ? 100 : -75);
     tie->SetPitch (pitch);
+    // a cue note carries no sound into the note it ties to: that note strikes
+    tie->SetMute (t.cue);
     // an enharmonic tie ends on its own line
     tie->SetEndSPos (endSPos);
     if (t.placement == 0)

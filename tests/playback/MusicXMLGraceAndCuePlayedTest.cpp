@@ -213,3 +213,96 @@ TEST_F (MusicXMLGraceAndCuePlayed, ChordsMixingCueAndRealNotesSound)
     for (const CRawNote* n : notes)
         EXPECT_NE (n->GetScalePct(), 75);
 }
+
+// A run of grace notes longer than the short note before it shares the last third of that note:
+// the note sounds on its own time two thirds of its length, the graces follow one another after
+// it and the last ends where the note it leads into starts, in the measure or, for a run at the
+// measure's end, on the next measure's first beat.
+TEST_F (MusicXMLGraceAndCuePlayed, LongGraceRunSharesTheLastThirdOfTheNoteBefore)
+{
+    juce::String run;
+    for (const char* step : { "D", "E", "F", "G", "A", "B" })
+        run << Grace (step, 5, "64th");
+    run << Grace ("C", 6, "64th");
+    const auto v1 = [] (const char* step, int octave, int d, const char* type) { return Note (step, octave, d, type, "<voice>1</voice>"); };
+    const juce::String threeQuarters = v1 ("C", 4, 8, "quarter") + v1 ("D", 4, 8, "quarter") + v1 ("E", 4, 8, "quarter");
+    struct TCase
+    {
+        const char* name;
+        juce::String first; // measure 1, divisions 8; its A4 comes just before the run
+        int leadLength;     // the A4's
+        int next;           // the key the run leads into
+        int nextStart;
+    } const cases[] = {
+        { "after a 32nd at the measure's end", threeQuarters + v1 ("F", 4, 4, "eighth") + v1 ("G", 4, 2, "16th") + v1 ("B", 3, 1, "32nd") + v1 ("A", 4, 1, "32nd") + run,
+          60, 72, 1920 },
+        { "after a 16th, before a note of the measure", threeQuarters + v1 ("F", 4, 4, "eighth") + v1 ("A", 4, 2, "16th") + run + v1 ("B", 4, 2, "16th"),
+          120, 71, 1800 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Import (OnePart ("<measure number=\"1\">" + Attr (8) + c.first + "</measure><measure number=\"2\">" + v1 ("C", 5, 8, "quarter")
+                                  + "</measure>"));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        std::vector<std::tuple<int, int, int>> graces;
+        int leadOn = -1, leadOff = -1, nextOn = -1;
+        for (const auto& [on, key, off] : played)
+        {
+            if (key >= 74)
+                graces.emplace_back (on, key, off);
+            else if (key == 69)
+                std::tie (leadOn, leadOff) = std::pair { on, off };
+            else if (key == c.next)
+                nextOn = on;
+        }
+        EXPECT_EQ (nextOn, c.nextStart);
+        EXPECT_EQ (leadOn, c.nextStart - c.leadLength);
+        ASSERT_EQ (graces.size(), 7u);
+        EXPECT_GE (leadOff - leadOn, c.leadLength * 2 / 3) << "the note before keeps two thirds of its time";
+        EXPECT_LE (leadOff, std::get<0> (graces.front()));
+        for (size_t i = 1; i < graces.size(); ++i)
+            EXPECT_GE (std::get<0> (graces[i]), std::get<2> (graces[i - 1])) << "grace " << i;
+        EXPECT_EQ (std::get<2> (graces.back()), c.nextStart);
+    }
+}
+
+// A note tied from a cue note sounds from its own start for its own time (and what it ties on
+// into): the cue note before it does not sound, so the tie carries nothing into it.
+TEST_F (MusicXMLGraceAndCuePlayed, NoteTiedFromACueNoteSounds)
+{
+    const auto note = [] (const char* step, int d, const char* type, const char* tie, bool cue = false) {
+        juce::String ties, tieds;
+        for (const auto& t : juce::StringArray::fromTokens (tie, " ", ""))
+        {
+            ties << "<tie type=\"" << t << "\"/>";
+            tieds << "<tied type=\"" << t << "\"/>";
+        }
+        return juce::String ("<note>") + (cue ? "<cue/>" : "") + "<pitch><step>" + step + "</step><octave>4</octave></pitch><duration>" + juce::String (d)
+               + "</duration>" + (cue ? "" : ties) + "<voice>1</voice><type>" + type + "</type>" + (tieds.isEmpty() ? "" : "<notations>" + tieds + "</notations>")
+               + "</note>";
+    };
+    struct TCase
+    {
+        const char* name;
+        juce::String measures; // divisions 1
+        std::vector<std::tuple<int, int, int>> played;
+    } const cases[] = {
+        { "in the measure",
+          "<measure number=\"1\">" + Attr (1) + note ("C", 1, "quarter", "start", true) + note ("C", 1, "quarter", "stop") + note ("E", 2, "half", "")
+              + "</measure>",
+          { { 480, 60, 960 }, { 960, 64, 1920 } } },
+        { "across the barline, tying on",
+          "<measure number=\"1\">" + Attr (1) + note ("D", 2, "half", "") + note ("C", 2, "half", "start", true) + "</measure><measure number=\"2\">"
+              + note ("C", 2, "half", "stop start") + note ("C", 2, "half", "stop") + "</measure>",
+          { { 0, 62, 960 }, { 1920, 60, 3840 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Import (OnePart (c.measures));
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+    }
+}

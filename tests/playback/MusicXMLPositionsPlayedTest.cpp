@@ -217,3 +217,124 @@ TEST_F (MusicXMLPositionsPlayed, RestLongerThanTheMeterKeepsTheNotesAfterIt)
     const std::vector<std::pair<int, int>> filled = { { 0, 1920 }, { 1920, 960 } };
     EXPECT_EQ (rests, filled);
 }
+
+// A file that rounds each note of a tuplet up (69 of 480 divisions for 68 4/7) and backs up
+// by the excess after each group counts from where its durations put it: the voice backed up
+// to the measure's start by the file's total starts there with nothing owed, so that its own
+// backups and forwards put its notes on the beats the file gives.
+TEST_F (MusicXMLPositionsPlayed, BackupThatCorrectsATupletsRoundingCountsFromTheFilesPlace)
+{
+    const auto septuplet = [] (const char* step, int octave, int voice) {
+        juce::String group;
+        for (int i = 0; i < 7; ++i)
+            group << "<note><pitch><step>" << step << "</step><octave>" << octave << "</octave></pitch><duration>69</duration>" << Voice (voice)
+                  << "<type>16th</type><time-modification><actual-notes>7</actual-notes><normal-notes>4</normal-notes></time-modification></note>";
+        return group;
+    };
+    // three quarters in 25 32nds of 58 divisions (57 3/5)
+    juce::String run25;
+    for (int i = 0; i < 25; ++i)
+        run25 << "<note><pitch><step>D</step><octave>5</octave></pitch><duration>58</duration>" << Voice (1)
+              << "<type>32nd</type><time-modification><actual-notes>25</actual-notes><normal-notes>24</normal-notes></time-modification></note>";
+    struct TCase
+    {
+        const char* name;
+        juce::String first; // divisions 480
+        std::vector<std::pair<int, int>> starts; // (key, where its first note plays)
+    } const cases[] = {
+        { "backup by the excess after each group, then a voice from the start",
+          run25 + Backup (10) + septuplet ("E", 4, 1) + Backup (3) + Backup (1920) + septuplet ("G", 3, 2) + Backup (3) + septuplet ("A", 3, 2)
+              + Backup (3) + Note ("F", 3, 960, "half", Voice (2)),
+          { { 74, 0 }, { 64, 1440 }, { 55, 0 }, { 57, 480 }, { 53, 960 } } },
+        { "a voice backed up by the rounded total, then forward",
+          septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + Backup (4 * 483) + Forward (960)
+              + Note ("E", 4, 960, "half", Voice (2)),
+          { { 62, 0 }, { 64, 960 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (480, c.first);
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        const auto startOf = [&played] (int key) {
+            for (const auto& [tick, k] : played)
+                if (k == key)
+                    return tick;
+            return -1;
+        };
+        for (const auto& [key, start] : c.starts)
+            EXPECT_EQ (startOf (key), start) << "key " << key;
+        EXPECT_EQ (startOf (60), 1920);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+    }
+}
+
+// An 8va line shifts the heads written on its own staff: a voice that crosses staves sounds
+// every note at the pitch the file gives, the heads it carries onto the line's staff as well as
+// those it carries off it.
+TEST_F (MusicXMLPositionsPlayed, OctaveLineShiftsTheHeadsOnItsOwnStaffOfAVoiceCrossingStaves)
+{
+    const auto n = [] (const char* step, int octave, int staff) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration>"
+               + Voice (1) + "<type>16th</type><staff>" + juce::String (staff) + "</staff></note>";
+    };
+    const auto line = [] (const char* type) {
+        return juce::String ("<direction><direction-type><octave-shift type=\"") + type + "\" size=\"8\"/></direction-type><staff>1</staff></direction>";
+    };
+    const juce::String shifted = n ("G", 4, 1) + n ("E", 5, 1) + n ("E", 5, 1) + n ("G", 5, 1);
+    struct TCase
+    {
+        const char* name;
+        juce::String notes; // eight 16ths of a 2/4 measure, divisions 4
+        std::vector<std::pair<int, int>> played;
+    } const cases[] = {
+        { "a voice of the lower staff crossing into the line",
+          n ("E", 3, 2) + n ("G", 3, 2) + n ("C", 3, 2) + n ("E", 3, 2) + line ("down") + shifted + line ("stop"),
+          { { 0, 52 }, { 120, 55 }, { 240, 48 }, { 360, 52 }, { 480, 67 }, { 600, 76 }, { 720, 76 }, { 840, 79 }, { 960, 72 } } },
+        { "a voice under the line crossing to the lower staff",
+          line ("down") + n ("E", 5, 1) + n ("G", 5, 1) + n ("C", 4, 2) + n ("E", 5, 1) + shifted + line ("stop"),
+          { { 0, 76 }, { 120, 79 }, { 240, 60 }, { 360, 76 }, { 480, 67 }, { 600, 76 }, { 720, 76 }, { 840, 79 }, { 960, 72 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String attributes = "<attributes><divisions>4</divisions><time><beats>2</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                                        "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+        int err = -1;
+        auto s = Open (Write ("octaves.musicxml", OnePart ("<measure number=\"1\">" + attributes + c.notes + "</measure><measure number=\"2\">" + n ("C", 5, 1)
+                                                           + "</measure>")),
+                       &err);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (err, 0);
+        EXPECT_EQ (Played (*s), c.played);
+    }
+}
+
+// A breve a tuplet shortens lasts what the tuplet gives it: the measure keeps its meter and the
+// notes after it, in the measure and the next, play on time.
+TEST_F (MusicXMLPositionsPlayed, BreveInATupletLastsWhatTheTupletGivesIt)
+{
+    const auto breve = [] (int actual, int duration) {
+        return "<note><pitch><step>G</step><octave>4</octave></pitch><duration>" + juce::String (duration) + "</duration>" + Voice (1)
+               + "<type>breve</type><time-modification><actual-notes>" + juce::String (actual)
+               + "</actual-notes><normal-notes>1</normal-notes></time-modification></note>";
+    };
+    struct TCase
+    {
+        const char* name;
+        juce::String first; // divisions 4
+        std::vector<std::pair<int, int>> played;
+    } const cases[] = {
+        { "two in the time of one, filling the measure", breve (2, 16), { { 0, 67 }, { 1920, 60 } } },
+        { "four in the time of one, then a half", breve (4, 8) + Note ("A", 4, 8, "half", Voice (1)), { { 0, 67 }, { 960, 69 }, { 1920, 60 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (4, c.first);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+    }
+}
