@@ -1426,6 +1426,21 @@ TRecordChain MeasuredWhereShown (CTrkBar* tb)
     return ChainOf (*tb);
 }
 
+// Calls f (track, measure, its track bar, staff, place) for each track bar that prints on a
+// page, its items measured where they are drawn.
+template <typename F>
+void ForEachShownTrkBar (CScore& s, CArtist* artist, F&& f)
+{
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            const TRecordChain where = MeasuredWhereShown (tb);
+            if (where.staff != nullptr && where.bar != nullptr)
+                f (t, b, *tb, *where.staff, PlaceOf (where, artist));
+        }
+}
+
 TRect Shifted (TRect r, int dx, int dy)
 {
     r.x += dx;
@@ -1451,131 +1466,123 @@ void CMusicXMLReader::PlaceDynamicsClear()
 {
     CScore& s = *m_pScore;
     TMeasuring measuring (m_measuring);
-    for (int t = 0; t < s.GetNumTracks(); ++t)
-        for (int b = 0; b < s.GetNumBars(); ++b)
+    ForEachShownTrkBar (s, measuring.artist, [&] (int t, int b, CTrkBar& tb, const CStaff& staff, const TItemPlace& place) {
+        std::vector<CDynamic*> dynamics;
+        std::vector<CExpression*> words;
+        std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
         {
-            CTrkBar* tb = s.GetTrkBar (t, b);
-            const TRecordChain where = MeasuredWhereShown (tb);
-            if (where.staff == nullptr || where.bar == nullptr)
+            auto* o = static_cast<CBarItem*> (it);
+            if (! o->IsLive() || o->IsHidden())
                 continue;
-            const CStaff& staff = *where.staff;
-            const TItemPlace place = PlaceOf (where, measuring.artist);
-            std::vector<CDynamic*> dynamics;
-            std::vector<CExpression*> words;
-            std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-            {
-                auto* o = static_cast<CBarItem*> (it);
-                if (! o->IsLive() || o->IsHidden())
-                    continue;
-                if (o->GetStatus() == DYNAMIC_OBJ)
-                    dynamics.push_back (static_cast<CDynamic*> (o));
-                else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric() || o->IsTuplet())
-                    obstacles.emplace_back (o->GetStaff(), o->GetRect (place));
-                else if (o->IsExpression())
-                    words.push_back (static_cast<CExpression*> (o));
-            }
-            const int numSubs = std::max (1, staff.GetNumStaves());
-            const auto bandOf = [&staff, &place] (int sub, int pad) {
-                const int top = std::min (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
-                const int bottom = std::max (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
-                return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
-            };
-            for (CDynamic* d : dynamics)
-            {
-                const int sub = std::clamp (d->GetStaff(), 0, numSubs - 1);
-                const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 25, sub));
-                const TRect band = bandOf (sub, pad);
-                // the words written on its line in its direction: beside it, before or after as
-                // written unless the file places them across
-                std::vector<std::pair<CExpression*, TRect>> beside;
-                {
-                    const TRect at = d->GetRect (place);
-                    int before = at.x - pad, after = at.x + at.w + pad;
-                    for (const TDynamicWords& w : m_dynamicWords)
-                    {
-                        if (w.track != t || w.measure != b || w.staff != d->GetStaff() || w.kind != d->GetKind())
-                            continue;
-                        const auto x = std::find_if (words.begin(), words.end(), [&] (CExpression* e) {
-                            return e != nullptr && e->GetStaff() == w.staff && e->GetText() == w.text;
-                        });
-                        if (x == words.end())
-                            continue;
-                        CExpression* e = *x;
-                        *x = nullptr; // one dynamic's
-                        const TRect r = e->GetRect (place);
-                        const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
-                        const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
-                        MoveBoxBy (place, *e, dx, dy);
-                        const TRect moved = e->GetRect (place);
-                        (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
-                        beside.emplace_back (e, moved);
-                    }
-                }
-                // the other staves of the part: a dynamic does not go into them, unless the
-                // staves are spaced for what they hold after this
-                const auto inOtherStaff = [&] (const TRect& r) {
-                    for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
-                        if (o != sub && BoxesMeet (r, bandOf (o, pad)))
-                            return true;
-                    return false;
-                };
-                const auto clearOne = [&] (TRect r) {
-                    // the letters reach half a space over the box the dynamic reports
-                    r.y -= 2 * pad;
-                    r.h += 2 * pad;
-                    if (BoxesMeet (r, band) || inOtherStaff (r))
-                        return false;
-                    // a quarter space from the notes: the boxes are the glyphs' nominal ones
-                    for (const auto& [st, o] : obstacles)
-                        if (st == d->GetStaff() && BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
-                            return false;
-                    return true;
-                };
-                const TRect at = d->GetRect (place);
-                // the dynamic at r and its words moved as far
-                const auto clear = [&] (const TRect& r) {
-                    if (! clearOne (r))
-                        return false;
-                    for (const auto& [e, w] : beside)
-                        if (! clearOne (Shifted (w, r.x - at.x, r.y - at.y)))
-                            return false;
-                    return true;
-                };
-                if (clear (at))
-                    continue;
-                // away from the staff on the file's side of it (else the side of its middle the
-                // dynamic stands on); the other side when there is no room before the next staff
-                const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind() });
-                const bool above = side != m_dynamicSides.end() ? side->second : at.y + at.h / 2 < band.y + band.h / 2;
-                const int16_t was = d->m_vOffset;
-                bool placed = false;
-                TRect r = at;
-                for (const int step : { above ? -25 : 25, above ? 25 : -25 })
-                {
-                    d->m_vOffset = was;
-                    r = at;
-                    bool left = false; // out of its own staff's lines
-                    for (int k = 0; k < 96 && ! clear (r); ++k)
-                    {
-                        if (inOtherStaff (r) && left)
-                            break;
-                        left = left || ! BoxesMeet (r, band);
-                        d->m_vOffset = (int16_t) std::clamp (d->m_vOffset + step, -32000, 32000);
-                        r = d->GetRect (place);
-                    }
-                    if ((placed = clear (r)))
-                        break;
-                }
-                if (! placed)
-                {
-                    d->m_vOffset = was;
-                    continue;
-                }
-                for (const auto& [e, w] : beside)
-                    MoveBoxBy (place, *e, 0, r.y - at.y);
-            }
+            if (o->GetStatus() == DYNAMIC_OBJ)
+                dynamics.push_back (static_cast<CDynamic*> (o));
+            else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric() || o->IsTuplet())
+                obstacles.emplace_back (o->GetStaff(), o->GetRect (place));
+            else if (o->IsExpression())
+                words.push_back (static_cast<CExpression*> (o));
         }
+        const int numSubs = std::max (1, staff.GetNumStaves());
+        const auto bandOf = [&staff, &place] (int sub, int pad) {
+            const int top = std::min (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
+            const int bottom = std::max (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
+            return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
+        };
+        for (CDynamic* d : dynamics)
+        {
+            const int sub = std::clamp (d->GetStaff(), 0, numSubs - 1);
+            const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 25, sub));
+            const TRect band = bandOf (sub, pad);
+            // the words written on its line in its direction: beside it, before or after as
+            // written unless the file places them across
+            std::vector<std::pair<CExpression*, TRect>> beside;
+            {
+                const TRect at = d->GetRect (place);
+                int before = at.x - pad, after = at.x + at.w + pad;
+                for (const TDynamicWords& w : m_dynamicWords)
+                {
+                    if (w.track != t || w.measure != b || w.staff != d->GetStaff() || w.kind != d->GetKind())
+                        continue;
+                    const auto x = std::find_if (words.begin(), words.end(), [&] (CExpression* e) {
+                        return e != nullptr && e->GetStaff() == w.staff && e->GetText() == w.text;
+                    });
+                    if (x == words.end())
+                        continue;
+                    CExpression* e = *x;
+                    *x = nullptr; // one dynamic's
+                    const TRect r = e->GetRect (place);
+                    const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
+                    const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
+                    MoveBoxBy (place, *e, dx, dy);
+                    const TRect moved = e->GetRect (place);
+                    (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
+                    beside.emplace_back (e, moved);
+                }
+            }
+            // the other staves of the part: a dynamic does not go into them, unless the
+            // staves are spaced for what they hold after this
+            const auto inOtherStaff = [&] (const TRect& r) {
+                for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
+                    if (o != sub && BoxesMeet (r, bandOf (o, pad)))
+                        return true;
+                return false;
+            };
+            const auto clearOne = [&] (TRect r) {
+                // the letters reach half a space over the box the dynamic reports
+                r.y -= 2 * pad;
+                r.h += 2 * pad;
+                if (BoxesMeet (r, band) || inOtherStaff (r))
+                    return false;
+                // a quarter space from the notes: the boxes are the glyphs' nominal ones
+                for (const auto& [st, o] : obstacles)
+                    if (st == d->GetStaff() && BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                        return false;
+                return true;
+            };
+            const TRect at = d->GetRect (place);
+            // the dynamic at r and its words moved as far
+            const auto clear = [&] (const TRect& r) {
+                if (! clearOne (r))
+                    return false;
+                for (const auto& [e, w] : beside)
+                    if (! clearOne (Shifted (w, r.x - at.x, r.y - at.y)))
+                        return false;
+                return true;
+            };
+            if (clear (at))
+                continue;
+            // away from the staff on the file's side of it (else the side of its middle the
+            // dynamic stands on); the other side when there is no room before the next staff
+            const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind() });
+            const bool above = side != m_dynamicSides.end() ? side->second : at.y + at.h / 2 < band.y + band.h / 2;
+            const int16_t was = d->m_vOffset;
+            bool placed = false;
+            TRect r = at;
+            for (const int step : { above ? -25 : 25, above ? 25 : -25 })
+            {
+                d->m_vOffset = was;
+                r = at;
+                bool left = false; // out of its own staff's lines
+                for (int k = 0; k < 96 && ! clear (r); ++k)
+                {
+                    if (inOtherStaff (r) && left)
+                        break;
+                    left = left || ! BoxesMeet (r, band);
+                    d->m_vOffset = (int16_t) std::clamp (d->m_vOffset + step, -32000, 32000);
+                    r = d->GetRect (place);
+                }
+                if ((placed = clear (r)))
+                    break;
+            }
+            if (! placed)
+            {
+                d->m_vOffset = was;
+                continue;
+            }
+            for (const auto& [e, w] : beside)
+                MoveBoxBy (place, *e, 0, r.y - at.y);
+        }
+    });
     m_dynamicSides.clear();
     m_dynamicWords.clear();
 }
@@ -1584,81 +1591,73 @@ void CMusicXMLReader::PlacePedalsClear()
 {
     CScore& s = *m_pScore;
     TMeasuring measuring (m_measuring);
-    for (int t = 0; t < s.GetNumTracks(); ++t)
-        for (int b = 0; b < s.GetNumBars(); ++b)
+    ForEachShownTrkBar (s, measuring.artist, [&] (int, int, CTrkBar& tb, const CStaff& staff, const TItemPlace& place) {
+        std::vector<CPedal*> pedals;
+        std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
         {
-            CTrkBar* tb = s.GetTrkBar (t, b);
-            const TRecordChain where = MeasuredWhereShown (tb);
-            if (where.staff == nullptr || where.bar == nullptr)
+            auto* o = static_cast<CBarItem*> (it);
+            if (! o->IsLive() || o->IsHidden())
                 continue;
-            const CStaff& staff = *where.staff;
-            const TItemPlace place = PlaceOf (where, measuring.artist);
-            std::vector<CPedal*> pedals;
-            std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            if (o->GetStatus() == PEDAL_OBJ)
+                pedals.push_back (static_cast<CPedal*> (o));
+            else if (o->IsNoteOrRest() || o->IsBeam())
             {
-                auto* o = static_cast<CBarItem*> (it);
-                if (! o->IsLive() || o->IsHidden())
-                    continue;
-                if (o->GetStatus() == PEDAL_OBJ)
-                    pedals.push_back (static_cast<CPedal*> (o));
-                else if (o->IsNoteOrRest() || o->IsBeam())
+                TRect r = o->GetRect (place);
+                // a note under the staff stands on ledger lines up to it, a little wider
+                const int sub = std::clamp (o->GetStaff(), 0, std::max (1, staff.GetNumStaves()) - 1);
+                const int bottom = staff.GetBottomLineY (place.page, sub);
+                if (o->IsNote() && r.y > bottom)
                 {
-                    TRect r = o->GetRect (place);
-                    // a note under the staff stands on ledger lines up to it, a little wider
-                    const int sub = std::clamp (o->GetStaff(), 0, std::max (1, staff.GetNumStaves()) - 1);
-                    const int bottom = staff.GetBottomLineY (place.page, sub);
-                    if (o->IsNote() && r.y > bottom)
-                    {
-                        const int over = std::max (1, staff.UnitsToScreen (m_pScore, 35, sub));
-                        r = TRect { r.x - over, bottom, r.w + 2 * over, r.y + r.h - bottom };
-                    }
-                    obstacles.emplace_back (o->GetStaff(), r);
+                    const int over = std::max (1, staff.UnitsToScreen (m_pScore, 35, sub));
+                    r = TRect { r.x - over, bottom, r.w + 2 * over, r.y + r.h - bottom };
                 }
-            }
-            const int numSubs = std::max (1, staff.GetNumStaves());
-            for (CPedal* p : pedals)
-            {
-                const int sub = std::clamp (p->GetStaff(), 0, numSubs - 1);
-                const int space = std::max (1, staff.UnitsToScreen (m_pScore, 100, sub));
-                // the sign over its start and the line along the measure, a quarter space
-                // off the notes, rests and beams of its staff
-                const auto clear = [&] {
-                    TPoint pts[CTieType::kMaxShapePoints];
-                    const int n = p->CalcShape (place, pts);
-                    if (n < 2)
-                        return true;
-                    // the sign's ink as drawn, with half a space to spare under its foot
-                    const TRect sign { pts[0].x, pts[0].y - 5 * space / 2, 9 * space / 2, 3 * space };
-                    const TRect line { pts[0].x, pts[0].y - space / 4, std::max (0, pts[n - 1].x - pts[0].x), space / 2 };
-                    if (sign.y < staff.GetBottomLineY (place.page, sub) + space / 4)
-                        return false; // into the staff's lines
-                    for (const auto& [st, o] : obstacles)
-                    {
-                        const TRect padded { o.x, o.y - space / 4, o.w, o.h + space / 2 };
-                        if (st == p->GetStaff() && (BoxesMeet (sign, padded) || BoxesMeet (line, padded)))
-                            return false;
-                    }
-                    return true;
-                };
-                // only a pedal under its staff moves, further down
-                TPoint start[CTieType::kMaxShapePoints];
-                if (p->CalcShape (place, start) < 2 || start[0].y < staff.GetBottomLineY (place.page, sub))
-                    continue;
-                const int v0 = p->GetVOffset(), v1 = p->m_endVOffset;
-                int k = 0;
-                for (; k < 96 && ! clear(); ++k)
-                {
-                    p->SetVOffset (std::clamp (p->GetVOffset() + 25, -32000, 32000));
-                    p->SetEndVOffset (std::clamp (p->m_endVOffset + 25, -32000, 32000));
-                }
-                if (! clear())
-                {
-                    p->SetVOffset (v0);
-                    p->SetEndVOffset (v1);
-                }
+                obstacles.emplace_back (o->GetStaff(), r);
             }
         }
+        const int numSubs = std::max (1, staff.GetNumStaves());
+        for (CPedal* p : pedals)
+        {
+            const int sub = std::clamp (p->GetStaff(), 0, numSubs - 1);
+            const int space = std::max (1, staff.UnitsToScreen (m_pScore, 100, sub));
+            // the sign over its start and the line along the measure, a quarter space
+            // off the notes, rests and beams of its staff
+            const auto clear = [&] {
+                TPoint pts[CTieType::kMaxShapePoints];
+                const int n = p->CalcShape (place, pts);
+                if (n < 2)
+                    return true;
+                // the sign's ink as drawn, with half a space to spare under its foot
+                const TRect sign { pts[0].x, pts[0].y - 5 * space / 2, 9 * space / 2, 3 * space };
+                const TRect line { pts[0].x, pts[0].y - space / 4, std::max (0, pts[n - 1].x - pts[0].x), space / 2 };
+                if (sign.y < staff.GetBottomLineY (place.page, sub) + space / 4)
+                    return false; // into the staff's lines
+                for (const auto& [st, o] : obstacles)
+                {
+                    const TRect padded { o.x, o.y - space / 4, o.w, o.h + space / 2 };
+                    if (st == p->GetStaff() && (BoxesMeet (sign, padded) || BoxesMeet (line, padded)))
+                        return false;
+                }
+                return true;
+            };
+            // only a pedal under its staff moves, further down
+            TPoint start[CTieType::kMaxShapePoints];
+            if (p->CalcShape (place, start) < 2 || start[0].y < staff.GetBottomLineY (place.page, sub))
+                continue;
+            const int v0 = p->GetVOffset(), v1 = p->m_endVOffset;
+            int k = 0;
+            for (; k < 96 && ! clear(); ++k)
+            {
+                p->SetVOffset (std::clamp (p->GetVOffset() + 25, -32000, 32000));
+                p->SetEndVOffset (std::clamp (p->m_endVOffset + 25, -32000, 32000));
+            }
+            if (! clear())
+            {
+                p->SetVOffset (v0);
+                p->SetEndVOffset (v1);
+            }
+        }
+    });
 }
 
 void CMusicXMLReader::PlaceTemposClear()
