@@ -1593,15 +1593,19 @@ void CMusicXMLReader::PlacePedalsClear()
     TMeasuring measuring (m_measuring);
     ForEachShownTrkBar (s, measuring.artist, [&] (int, int, CTrkBar& tb, const CStaff& staff, const TItemPlace& place) {
         std::vector<CPedal*> pedals;
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, PEDAL_OBJ);)
+            if (auto* p = static_cast<CPedal*> (it); p->IsLive() && ! p->IsHidden())
+                pedals.push_back (p);
+        // most measures hold no pedal mark: their notes are not measured
+        if (pedals.empty())
+            return;
         std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
         for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
         {
             auto* o = static_cast<CBarItem*> (it);
             if (! o->IsLive() || o->IsHidden())
                 continue;
-            if (o->GetStatus() == PEDAL_OBJ)
-                pedals.push_back (static_cast<CPedal*> (o));
-            else if (o->IsNoteOrRest() || o->IsBeam())
+            if (o->IsNoteOrRest() || o->IsBeam())
             {
                 TRect r = o->GetRect (place);
                 // a note under the staff stands on ledger lines up to it, a little wider
