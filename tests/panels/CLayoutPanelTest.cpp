@@ -1070,6 +1070,7 @@ TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS
     // opened it, as a person's press-drag-release; a person's click on a row comes later.
     const auto shown = juce::Time::getMillisecondCounter();
     WaitFor ([&] { return juce::Time::getMillisecondCounter() > shown + 300; });
+    ASSERT_NE (menu, nullptr) << "the menu stays open until a row is clicked";
     auto* row = menu->getChildComponent (a4);
     ASSERT_NE (row, nullptr);
     ClickInWindow (*menu, menu->getLocalPoint (row, row->getLocalBounds().getCentre()));
