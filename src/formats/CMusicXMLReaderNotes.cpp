@@ -455,11 +455,18 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         }
     }
     // the score times a breve as a whole breve, whatever ratio it stands in: one a tuplet
-    // shortens takes the value and ratio that last as long (a breve rest in a long run)
+    // shortens takes the value and ratio that last as long. A rest becomes two wholes in its
+    // own ratio instead: the bracket over its run gives each item the run's ratio.
+    int wholeRests = 1;
     if (! n.grace && typed && n.valueIndex == 0 && n.breves == 0 && n.actualNotes > 0)
     {
         const double timed = gDurationUtil.GetDuration (0, n.dots, n.actualNotes, n.normalNotes);
-        if (timed < gDurationUtil.GetClocks (0) - 0.5)
+        if (n.rest && n.dots == 0 && timed < gDurationUtil.GetClocks (0) - 0.5)
+        {
+            n.valueIndex = 1;
+            wholeRests = 2;
+        }
+        else if (timed < gDurationUtil.GetClocks (0) - 0.5)
             ValueOfDuration (timed, n);
     }
     // a grace note stands in the stream of the note it leads into, so it plays before that
@@ -514,6 +521,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     }
     // a measure rest fills its measure: it lasts what the file says, whatever its value
     double exact = n.measureRest && given > 0 ? given : gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    const double wholeRest = exact;
+    exact *= wholeRests;
     // the two notes of a tremolo between them each take half their value
     if (inTwoNoteTremolo && ! n.measureRest)
         exact /= 2;
@@ -586,6 +595,13 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     n.afterGrace = n.grace && ! n.chord && m_lastGraceClock == n.clock;
     if (! MakeNote (n))
         return kMusicXmlNotBuilt;
+    if (wholeRests > 1)
+    {
+        TXmlNote second = n;
+        second.clock = std::min (kMaxClock, n.clock + (int) (m_lastFraction + wholeRest + 1e-6));
+        if (! MakeNote (second))
+            return kMusicXmlNotBuilt;
+    }
     m_lastGraceClock = n.grace ? n.clock : -1;
     if (n.grace && ! n.chord)
         m_graceTimes[{ m_partIndex, n.measure, n.staff, n.voice, m_clock }].push_back (n.graceTime);

@@ -338,3 +338,60 @@ TEST_F (MusicXMLPositionsPlayed, BreveInATupletLastsWhatTheTupletGivesIt)
         EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
     }
 }
+
+// A cadenza written as a long run under one tuplet ratio, its notes rounded to whole divisions
+// (the eighths backed up by the excess) and closed by unseen tuplet rests, one of them a breve
+// under the run's bracket: the breve rest lasts what the ratio gives it, the voices keep their
+// places, and the long measure lasts what its notes' values last, which the file's count (1911)
+// gives to the clocks its rounding leaves out.
+TEST_F (MusicXMLPositionsPlayed, CadenzaOfRoundedTupletNotesLastsTheFilesCount)
+{
+    const juce::String ratio = "<time-modification><actual-notes>78</actual-notes><normal-notes>24</normal-notes><normal-type>16th</normal-type></time-modification>";
+    const auto note = [&ratio] (const char* step, int duration, const char* type, bool cue, const juce::String& notations = {}) {
+        return juce::String ("<note>") + (cue ? "<cue/>" : "") + "<pitch><step>" + step + "</step><octave>5</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + Voice (2) + "<type>" + type + "</type>" + ratio + notations + "</note>";
+    };
+    const auto rest = [&ratio] (int duration, const char* type, const juce::String& notations = {}) {
+        return "<note print-object=\"no\"><rest/><duration>" + juce::String (duration) + "</duration>" + Voice (2) + "<type>" + type + "</type>"
+               + ratio + notations + "</note>";
+    };
+    // in 2/4: 8 32nds of 18 (18 6/13), 4 eighths of 74 (73 11/13) each but the last backed up
+    // by 2, a breve rest of 1182 (1181 7/13) and a half rest of 295 (295 5/13): 1911 in the
+    // file's count, 1920 in the values' own
+    const auto cadenza = [&] (bool cue) {
+        juce::String run = Note ("C", 6, 960, "half", Voice (1)) + Backup (960);
+        for (int i = 0; i < 8; ++i)
+            run << note ("D", 18, "32nd", cue, i == 0 ? "<notations><tuplet type=\"start\" bracket=\"no\"/></notations>" : "");
+        for (int i = 0; i < 4; ++i)
+            run << note ("E", 74, "eighth", cue) << (i < 3 ? Backup (2) : juce::String());
+        return run + rest (1182, "breve") + rest (295, "half", "<notations><tuplet type=\"stop\"/></notations>") + Backup (1911)
+               + Note ("G", 3, 960, "half", Voice (3));
+    };
+    const juce::String attributes = "<attributes><divisions>480</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+                                    "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    struct TCase
+    {
+        const char* name;
+        bool cue;
+        std::vector<std::pair<int, int>> played; // in measure 1, all but the 32nds
+    } const cases[] = {
+        { "cue-sized notes", true, { { 0, 55 }, { 0, 84 } } },
+        { "full-sized notes", false, { { 0, 55 }, { 0, 84 }, { 147, 76 }, { 221, 76 }, { 295, 76 }, { 369, 76 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (480, cadenza (c.cue), attributes);
+        ASSERT_NE (s, nullptr);
+        std::vector<std::pair<int, int>> played;
+        int next = -1; // where the next measure's C4 plays
+        for (const auto& p : Played (*s))
+            if (p.second == 60)
+                next = p.first;
+            else if (p.second != 74)
+                played.push_back (p);
+        EXPECT_EQ (played, c.played);
+        // the values' time falls between clocks: the end lands on the clock it falls in
+        EXPECT_NEAR (next, 1920, 1);
+    }
+}
