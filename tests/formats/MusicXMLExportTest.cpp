@@ -716,11 +716,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml"
             || file.getFileName() == "foot-credits.musicxml")
             continue;
-        // Tempo words too long for their tempo mark print as a system text, which the export
-        // writes as words of their own apart from the metronome: they read back as an
-        // expression of the part.
-        if (file.getFileName() == "tempo-words.musicxml" || file.getFileName() == "tempo-words-print.musicxml")
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
