@@ -1718,6 +1718,47 @@ TEST_F (MusicXMLExport, TempoMarksKeepTheirWords)
     }
 }
 
+// Words too long for a tempo mark's own field are written in the mark's direction, before its
+// metronome and with its tempo, once for the score: not as words of a part of their own.
+TEST_F (MusicXMLExport, LongTempoWordsAreWrittenInTheTempoDirection)
+{
+    const juce::String words = "Langsam, mit innigster Empfindung und sehr ausdrucksvoll";
+    const juce::String metronome = "<direction-type><metronome><beat-unit>half</beat-unit><per-minute>40</per-minute></metronome></direction-type>";
+    struct TCase
+    {
+        const char* name;
+        juce::String after;   // what the direction holds after the words
+        const char* written;  // the direction's children, in their order
+    };
+    const TCase cases[] = {
+        { "with metronome", metronome, "direction-type direction-type staff sound" },
+        { "words alone", {}, "direction-type staff sound" },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String direction = "<direction placement=\"above\"><direction-type><words default-y=\"30\" font-weight=\"bold\" font-size=\"12\">"
+                                       + words + "</words></direction-type>" + c.after + "<sound tempo=\"80\"/></direction>";
+        const juce::String part = "<measure number=\"1\">" + kQuarterAttr + direction + N ("C", 5, 1920, "whole") + "</measure>";
+        auto s = Import (Parts ({ part, part.replace (direction, {}) }), juce::String (c.name) + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        auto doc = Export (*s, juce::String (c.name) + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        const auto written = All (*doc, "words");
+        ASSERT_EQ (written.size(), 1u);
+        EXPECT_EQ (written[0]->getAllSubText(), words);
+        EXPECT_EQ (written[0]->getStringAttribute ("font-weight"), "bold");
+        EXPECT_EQ (written[0]->getIntAttribute ("font-size"), 12);
+        const auto directions = Children (Measure (*doc, 0, 1), "direction");
+        ASSERT_EQ (directions.size(), 1u);
+        EXPECT_EQ (ChildTags (*directions[0]).joinIntoString (" "), c.written);
+        EXPECT_EQ (directions[0]->getFirstChildElement()->getFirstChildElement(), written[0]);
+        EXPECT_EQ (All (*directions[0], "metronome").size(), c.after.isEmpty() ? 0u : 1u);
+        EXPECT_EQ (directions[0]->getChildByName ("sound")->getStringAttribute ("tempo"), "80");
+        EXPECT_TRUE (Children (Measure (*doc, 1, 1), "direction").empty());
+    }
+}
+
 // A meter shown as a sign or as its parts is written so, and reads back showing the same.
 TEST_F (MusicXMLExport, MetersKeepHowTheyAreShown)
 {
