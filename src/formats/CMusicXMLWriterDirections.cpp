@@ -52,11 +52,19 @@ void XdFontAttributes (juce::XmlElement& e, const TFontInfo& font)
 } // namespace
 
 // Words too long for tempo mark t print as a system text of their own at the mark's measure,
-// clock and slot, the mark showing none: the first such text is its words.
+// clock and slot, the mark showing none: the first such text is its words, and the first such
+// mark at that place holds them, so that they are written once.
 CText* CMusicXMLWriter::TempoWordsOf (CBar& bar, const CTempo& t)
 {
-    if (t.Has (CTempo::kShowText) && t.GetText().isNotEmpty())
+    const auto showsNoText = [] (const CTempo& m) { return ! m.Has (CTempo::kShowText) || m.GetText().isEmpty(); };
+    if (! showsNoText (t))
         return nullptr;
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEMPO_OBJ) && it != &t;)
+    {
+        const auto* m = static_cast<const CTempo*> (it);
+        if (m->GetClock() == t.GetClock() && m->GetSlot() == t.GetSlot() && showsNoText (*m))
+            return nullptr;
+    }
     for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEXT_OBJ);)
     {
         auto* x = static_cast<CText*> (it);
@@ -163,6 +171,9 @@ void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
         const TFontInfo& font = *ownWords->GetTextFontC();
         juce::XmlElement& words = *direction.createNewChildElement ("direction-type")->createNewChildElement ("words");
         words.setAttribute ("default-y", height (font));
+        const juce::String family = GetFontName (gFontNames, font.index);
+        if (family.isNotEmpty())
+            words.setAttribute ("font-family", family);
         XdFontAttributes (words, font);
         words.addTextElement (ownWords->GetText());
     }
@@ -179,7 +190,7 @@ void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
     if (! tempo->IsHidden() && (tempo->Has (CTempo::kShowMetro) || (! text && ownWords == nullptr)))
     {
         juce::XmlElement& metronome = *direction.createNewChildElement ("direction-type")->createNewChildElement ("metronome");
-        if (! text)
+        if (! text && ownWords == nullptr)
             metronome.setAttribute ("default-y", height (tempo->m_metroFont));
         const juce::String family = GetFontName (gFontNames, tempo->m_metroFont.index);
         if (family.isNotEmpty())

@@ -1753,7 +1753,10 @@ TEST_F (MusicXMLExport, LongTempoWordsAreWrittenInTheTempoDirection)
         ASSERT_EQ (directions.size(), 1u);
         EXPECT_EQ (ChildTags (*directions[0]).joinIntoString (" "), c.written);
         EXPECT_EQ (directions[0]->getFirstChildElement()->getFirstChildElement(), written[0]);
-        EXPECT_EQ (All (*directions[0], "metronome").size(), c.after.isEmpty() ? 0u : 1u);
+        const auto metronomes = All (*directions[0], "metronome");
+        ASSERT_EQ (metronomes.size(), c.after.isEmpty() ? 0u : 1u);
+        for (auto* m : metronomes)
+            EXPECT_FALSE (m->hasAttribute ("default-y")) << "it stands on the words' line";
         EXPECT_EQ (directions[0]->getChildByName ("sound")->getStringAttribute ("tempo"), "80");
         EXPECT_TRUE (Children (Measure (*doc, 1, 1), "direction").empty());
     }
