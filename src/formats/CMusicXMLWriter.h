@@ -24,6 +24,8 @@ class CRawNote;
 class CScore;
 class CScoreItem;
 class CStaff;
+class CTempo;
+class CText;
 class CTieType;
 class CTrack;
 class CTrkBar;
@@ -180,6 +182,8 @@ private:
     void WriteDirectionItem (juce::XmlElement& measure, CBarItem* item);
     void WriteBarText (juce::XmlElement& measure, CBarItem* text);
     void WriteMetronome (juce::XmlElement& measure, CBarItem* tempo);
+    static CText* TempoWordsOf (CBar& bar, const CTempo& t);
+    static bool IsTempoWords (CBar& bar, const CText& text);
     void WriteSegnoCoda (juce::XmlElement& measure, CBarItem* jumper);
     // the wedge and pedal stops due at the position of staff s and voice v (bEnd: after the
     // voice's last item)

@@ -51,6 +51,37 @@ void XdFontAttributes (juce::XmlElement& e, const TFontInfo& font)
 }
 } // namespace
 
+// Words too long for tempo mark t print as a system text of their own at the mark's measure,
+// clock and slot, the mark showing none: the first such text is its words, and the first such
+// mark at that place holds them, so that they are written once.
+CText* CMusicXMLWriter::TempoWordsOf (CBar& bar, const CTempo& t)
+{
+    const auto showsNoText = [] (const CTempo& m) { return ! m.Has (CTempo::kShowText) || m.GetText().isEmpty(); };
+    if (! showsNoText (t))
+        return nullptr;
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEMPO_OBJ) && it != &t;)
+    {
+        const auto* m = static_cast<const CTempo*> (it);
+        if (m->GetClock() == t.GetClock() && m->GetSlot() == t.GetSlot() && showsNoText (*m))
+            return nullptr;
+    }
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEXT_OBJ);)
+    {
+        auto* x = static_cast<CText*> (it);
+        if (x->IsSystemText() && x->m_noStyles != 0 && x->GetClock() == t.GetClock() && x->GetSlot() == t.GetSlot())
+            return x;
+    }
+    return nullptr;
+}
+
+bool CMusicXMLWriter::IsTempoWords (CBar& bar, const CText& text)
+{
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEMPO_OBJ);)
+        if (TempoWordsOf (bar, *static_cast<CTempo*> (it)) == &text)
+            return true;
+    return false;
+}
+
 float CMusicXMLWriter::ScaleToStaff (float v) const
 {
     return m_pStaff != nullptr ? m_pStaff->ScaleUnits (v) : v;
@@ -118,7 +149,10 @@ void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
     if (dotted)
         unitClocks *= 1.5;
     const juce::String quarterTempo = XdNumber (std::round (perMinute * unitClocks / 480.0 * 100.0) / 100.0);
-    if (tempo->IsHidden())
+    // words the mark cannot hold are its words all the same: written in its direction, a reader
+    // takes them for the tempo's
+    CText* ownWords = TempoWordsOf (*m_pBar, *tempo);
+    if (tempo->IsHidden() && ownWords == nullptr)
     {
         // a tempo that is heard and not shown
         measure.createNewChildElement ("sound")->setAttribute ("tempo", quarterTempo);
@@ -132,7 +166,18 @@ void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
     // a space); the mark's offset counts from the middle line down to its baseline, a font's
     // height lower
     const auto height = [tempo] (const TFontInfo& font) { return (int) std::lround ((-tempo->GetVOffset() - 16 * font.size - 200) / 10.0); };
-    if (text)
+    if (ownWords != nullptr)
+    {
+        const TFontInfo& font = *ownWords->GetTextFontC();
+        juce::XmlElement& words = *direction.createNewChildElement ("direction-type")->createNewChildElement ("words");
+        words.setAttribute ("default-y", height (font));
+        const juce::String family = GetFontName (gFontNames, font.index);
+        if (family.isNotEmpty())
+            words.setAttribute ("font-family", family);
+        XdFontAttributes (words, font);
+        words.addTextElement (ownWords->GetText());
+    }
+    else if (text)
     {
         juce::XmlElement& words = *direction.createNewChildElement ("direction-type")->createNewChildElement ("words");
         words.setAttribute ("default-y", height (tempo->m_font));
@@ -142,10 +187,10 @@ void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
         XdFontAttributes (words, tempo->m_font);
         words.addTextElement (tempo->GetText());
     }
-    if (tempo->Has (CTempo::kShowMetro) || ! text)
+    if (! tempo->IsHidden() && (tempo->Has (CTempo::kShowMetro) || (! text && ownWords == nullptr)))
     {
         juce::XmlElement& metronome = *direction.createNewChildElement ("direction-type")->createNewChildElement ("metronome");
-        if (! text)
+        if (! text && ownWords == nullptr)
             metronome.setAttribute ("default-y", height (tempo->m_metroFont));
         const juce::String family = GetFontName (gFontNames, tempo->m_metroFont.index);
         if (family.isNotEmpty())

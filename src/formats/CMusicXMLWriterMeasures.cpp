@@ -6,6 +6,7 @@
 #include "items/CEnding.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
+#include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -122,7 +123,8 @@ void CMusicXMLWriter::WriteMeasure (juce::XmlElement& part)
 
     if (m_pStaff != nullptr && m_pLine != nullptr && m_pStaff->m_number == m_pLine->GetFirstVisibleStaff())
         for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, 0);)
-            if (it->GetStatus() == PAGETEXT_OBJ || it->GetStatus() == TEXT_OBJ)
+            if (it->GetStatus() == PAGETEXT_OBJ
+                || (it->GetStatus() == TEXT_OBJ && ! IsTempoWords (*m_pBar, *static_cast<CText*> (it))))
                 WriteBarText (measure, static_cast<CBarItem*> (it));
 
     WriteRightBarlines (measure);

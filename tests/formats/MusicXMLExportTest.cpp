@@ -716,11 +716,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml"
             || file.getFileName() == "foot-credits.musicxml")
             continue;
-        // Tempo words too long for their tempo mark print as a system text, which the export
-        // writes as words of their own apart from the metronome: they read back as an
-        // expression of the part.
-        if (file.getFileName() == "tempo-words.musicxml" || file.getFileName() == "tempo-words-print.musicxml")
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
@@ -1720,6 +1715,50 @@ TEST_F (MusicXMLExport, TempoMarksKeepTheirWords)
         auto again = ReadBack();
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (tempos (*again), first);
+    }
+}
+
+// Words too long for a tempo mark's own field are written in the mark's direction, before its
+// metronome and with its tempo, once for the score: not as words of a part of their own.
+TEST_F (MusicXMLExport, LongTempoWordsAreWrittenInTheTempoDirection)
+{
+    const juce::String words = "Langsam, mit innigster Empfindung und sehr ausdrucksvoll";
+    const juce::String metronome = "<direction-type><metronome><beat-unit>half</beat-unit><per-minute>40</per-minute></metronome></direction-type>";
+    struct TCase
+    {
+        const char* name;
+        juce::String after;   // what the direction holds after the words
+        const char* written;  // the direction's children, in their order
+    };
+    const TCase cases[] = {
+        { "with metronome", metronome, "direction-type direction-type staff sound" },
+        { "words alone", {}, "direction-type staff sound" },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String direction = "<direction placement=\"above\"><direction-type><words default-y=\"30\" font-weight=\"bold\" font-size=\"12\">"
+                                       + words + "</words></direction-type>" + c.after + "<sound tempo=\"80\"/></direction>";
+        const juce::String part = "<measure number=\"1\">" + kQuarterAttr + direction + N ("C", 5, 1920, "whole") + "</measure>";
+        auto s = Import (Parts ({ part, part.replace (direction, {}) }), juce::String (c.name) + ".musicxml");
+        ASSERT_NE (s, nullptr);
+        auto doc = Export (*s, juce::String (c.name) + "-out.musicxml");
+        ASSERT_NE (doc, nullptr);
+        const auto written = All (*doc, "words");
+        ASSERT_EQ (written.size(), 1u);
+        EXPECT_EQ (written[0]->getAllSubText(), words);
+        EXPECT_EQ (written[0]->getStringAttribute ("font-weight"), "bold");
+        EXPECT_EQ (written[0]->getIntAttribute ("font-size"), 12);
+        const auto directions = Children (Measure (*doc, 0, 1), "direction");
+        ASSERT_EQ (directions.size(), 1u);
+        EXPECT_EQ (ChildTags (*directions[0]).joinIntoString (" "), c.written);
+        EXPECT_EQ (directions[0]->getFirstChildElement()->getFirstChildElement(), written[0]);
+        const auto metronomes = All (*directions[0], "metronome");
+        ASSERT_EQ (metronomes.size(), c.after.isEmpty() ? 0u : 1u);
+        for (auto* m : metronomes)
+            EXPECT_FALSE (m->hasAttribute ("default-y")) << "it stands on the words' line";
+        EXPECT_EQ (directions[0]->getChildByName ("sound")->getStringAttribute ("tempo"), "80");
+        EXPECT_TRUE (Children (Measure (*doc, 1, 1), "direction").empty());
     }
 }
 
