@@ -459,6 +459,14 @@ constexpr int kOctaveShifts[] = { -1, 1, -2, 2 };
 
 void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
 {
+    // a second line of the same type over the same notes is the one already written: stopping
+    // that one here would leave a line of no length, read back after the long one, in its place
+    const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
+    const int t = std::clamp ((int) o->GetSubType(), 0, 3);
+    for (const TXmlOctaveStop& open : m_octaveStops)
+        if (open.staff == o->GetStaff() && open.startMeasure == m_measure && open.startSlot == o->GetSlot() && open.measure == end
+            && open.endSlot == o->GetEndSlot() && open.shift == kOctaveShifts[t])
+            return;
     // shifts on a staff do not overlap: one still open is stopped where the next starts, so
     // that a reader pairs each stop with its own start and shifts a note once
     for (size_t i = 0; i < m_octaveStops.size();)
@@ -472,16 +480,13 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     const bool under = o->m_vOffset > 0;
     n = under ? -n - 2 : n - 2;
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction, under ? "below" : "above");
-    const int type = o->GetSubType();
     static const int sizes[] = { 8, 8, 15, 15 };
-    const int t = std::clamp (type, 0, 3);
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
     shift.setAttribute ("default-y", n * 10);
     if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
-    const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
     m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
                               (int) (m_docPos / std::max (1, m_clockDivisions)) });
 }
