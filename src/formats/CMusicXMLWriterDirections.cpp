@@ -505,6 +505,29 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
         if (space > 0.0f)
             shift.setAttribute ("default-x", -10 * (int) std::trunc ((float) (m_pBar->GetRight() - m_pBar->SlotToX (e.endSlot, m_pStaff)) / space));
     }
+    if (bAtEnd && e.measure == m_measure)
+    {
+        // the staff's walk may end before the line's last notes (a shorter voice written last)
+        // or past its first note after: a reader ends the line at the stop's clock
+        int lastUnder = -1, firstAfter = -1;
+        for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        {
+            if (it->IsDeleted() || ! it->IsNote())
+                continue;
+            auto* n = static_cast<CRawNote*> (it);
+            bool onStaff = false;
+            for (int h = 0; h < n->GetNumParts() && ! onStaff; ++h)
+                onStaff = n->GetHead (h)->GetStaff() == e.staff;
+            if (! onStaff)
+                continue;
+            if (n->GetSlot() <= e.endSlot)
+                lastUnder = std::max (lastUnder, n->GetClock());
+            else if (firstAfter < 0 || n->GetClock() < firstAfter)
+                firstAfter = n->GetClock();
+        }
+        if (lastUnder >= 0 && (m_position <= lastUnder || (firstAfter >= 0 && m_position > firstAfter)))
+            TextChild (*direction, "offset", juce::String ((int64_t) (lastUnder + 1 - m_position) * m_clockDivisions));
+    }
     if (m_pTrack->GetNumStaves() > 1 && e.staff != 0)
         TextChild (*direction, "staff", juce::String (e.staff + 1));
 }
