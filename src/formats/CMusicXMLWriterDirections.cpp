@@ -525,8 +525,11 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
             else if (firstAfter < 0 || n->GetClock() < firstAfter)
                 firstAfter = n->GetClock();
         }
-        if (lastUnder >= 0 && (m_position <= lastUnder || (firstAfter >= 0 && m_position > firstAfter)))
-            TextChild (*direction, "offset", juce::String ((int64_t) (lastUnder + 1 - m_position) * m_clockDivisions));
+        // at the first note after the line, or at the measure's end: a reader ends the line
+        // just before that clock's slot
+        const int at = firstAfter >= 0 ? firstAfter : m_pBar->GetBarClocks();
+        if (lastUnder >= 0 && at > lastUnder && (m_position <= lastUnder || m_position > at))
+            TextChild (*direction, "offset", juce::String ((int64_t) (at - m_position) * m_clockDivisions));
     }
     if (m_pTrack->GetNumStaves() > 1 && e.staff != 0)
         TextChild (*direction, "staff", juce::String (e.staff + 1));
