@@ -504,6 +504,14 @@ constexpr int kOctaveShifts[] = { -1, 1, -2, 2 };
 
 void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
 {
+    // a second line of the same type over the same notes is the one already written: stopping
+    // that one here would leave a line of no length, read back after the long one, in its place
+    const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
+    const int t = std::clamp ((int) o->GetSubType(), 0, 3);
+    for (const TXmlOctaveStop& open : m_octaveStops)
+        if (open.staff == o->GetStaff() && open.startMeasure == m_measure && open.startSlot == o->GetSlot() && open.measure == end
+            && open.endSlot == o->GetEndSlot() && open.shift == kOctaveShifts[t])
+            return;
     // shifts on a staff do not overlap: one still open is stopped where the next starts, so
     // that a reader pairs each stop with its own start and shifts a note once
     for (size_t i = 0; i < m_octaveStops.size();)
@@ -517,16 +525,13 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     const bool under = o->m_vOffset > 0;
     n = under ? -n - 2 : n - 2;
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction, under ? "below" : "above");
-    const int type = o->GetSubType();
     static const int sizes[] = { 8, 8, 15, 15 };
-    const int t = std::clamp (type, 0, 3);
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
     shift.setAttribute ("default-y", n * 10);
     if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
-    const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
     m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
                               (int) (m_docPos / std::max (1, m_clockDivisions)) });
 }
@@ -544,6 +549,32 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
         const float space = m_pStaff->GetSpaceSize (m_pScore, 0);
         if (space > 0.0f)
             shift.setAttribute ("default-x", -10 * (int) std::trunc ((float) (m_pBar->GetRight() - m_pBar->SlotToX (e.endSlot, m_pStaff)) / space));
+    }
+    if (bAtEnd && e.measure == m_measure)
+    {
+        // the staff's walk may end before the line's last notes (a shorter voice written last)
+        // or past its first note after: a reader ends the line at the stop's clock
+        int lastUnder = -1, firstAfter = -1;
+        for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        {
+            if (it->IsDeleted() || ! it->IsNote())
+                continue;
+            auto* n = static_cast<CRawNote*> (it);
+            bool onStaff = false;
+            for (int h = 0; h < n->GetNumParts() && ! onStaff; ++h)
+                onStaff = n->GetHead (h)->GetStaff() == e.staff;
+            if (! onStaff)
+                continue;
+            if (n->GetSlot() <= e.endSlot)
+                lastUnder = std::max (lastUnder, n->GetClock());
+            else if (firstAfter < 0 || n->GetClock() < firstAfter)
+                firstAfter = n->GetClock();
+        }
+        // at the first note after the line, or at the measure's end: a reader ends the line
+        // just before that clock's slot
+        const int at = firstAfter >= 0 ? firstAfter : m_pBar->GetBarClocks();
+        if (lastUnder >= 0 && at > lastUnder && (m_position <= lastUnder || m_position > at))
+            TextChild (*direction, "offset", juce::String ((int64_t) (at - m_position) * m_clockDivisions));
     }
     if (m_pTrack->GetNumStaves() > 1 && e.staff != 0)
         TextChild (*direction, "staff", juce::String (e.staff + 1));

@@ -201,6 +201,12 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
     bool firstEnd = true;
     bool hasClefs = false;
     const bool hold = lc.holdNoteValues;
+    // a stream without notes or rests gives an octave line no clock: one over the heads another
+    // staff's voice carries onto this staff keeps the clock it was given
+    uint64_t sounding = 0;
+    for (int k = 0; k < n; ++k)
+        if (items[k]->IsNoteOrRest())
+            sounding |= uint64_t { 1 } << StreamIndexOf (items[k]);
 
     for (int k = 0; k < n; ++k)
     {
@@ -282,7 +288,7 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
         else
             while (s.numTuplets > 0 && CTieType::EndSlotOf (s.tuplets[s.numTuplets - 1]) <= item->m_slot)
                 --s.numTuplets;
-        if (status != GUITARFRAME_OBJ)
+        if (status != GUITARFRAME_OBJ && (status != OTTAVA_OBJ || (sounding >> StreamIndexOf (item) & 1) != 0))
             item->m_clock = (int16_t) (int) s.clock;
         if (status == CLEF_OBJ)
             hasClefs = true;

@@ -145,6 +145,7 @@ TEST_F (MusicXmlRoundTrip, FreeTimingPlaysAsWritten)
         { "free-meter.musicxml", "a measure without a meter lasts as long as its notes" },
         { "octave-stop-first.musicxml", "notes the octave line covers whose stop the file gives before them" },
         { "octave-stop-mid-measure.musicxml", "a note just after an octave line's stop, close to the last note under it" },
+        { "octave-line-over-carried-heads.musicxml", "an octave line starting mid-measure on a staff whose only heads another staff's voice carries there" },
         { "short-measure-inside.musicxml", "a lone 16th in a short measure between two full ones" },
         { "short-measure-after-rest.musicxml", "a lone 16th opening a long meter, after a measure of rest" },
         { "long-and-short-values.musicxml", "a long with two dots, then values down to the 1024th" },
