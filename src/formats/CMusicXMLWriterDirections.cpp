@@ -529,11 +529,18 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
     shift.setAttribute ("default-y", n * 10);
+    // a line written before the notes it starts over (on a staff whose notes there all come
+    // from the other staff's voice) is placed at its clock by an offset
+    int startClock = (int) (m_docPos / std::max (1, m_clockDivisions));
+    if (o->GetClock() > m_position)
+    {
+        TextChild (*direction, "offset", juce::String ((int64_t) (o->GetClock() - m_position) * m_clockDivisions));
+        startClock = o->GetClock();
+    }
     if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
-                              (int) (m_docPos / std::max (1, m_clockDivisions)) });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(), startClock });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)

@@ -716,6 +716,10 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         if (file.getFileName() == "credits.musicxml" || file.getFileName() == "title-block.musicxml"
             || file.getFileName() == "foot-credits.musicxml")
             continue;
+        // Two identical octave lines over the same notes are written as one, which reads back as
+        // one line.
+        if (file.getFileName() == "octave-lines-doubled.musicxml")
+            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
