@@ -36,6 +36,27 @@ protected:
         return s;
     }
 
+    // A first measure of 4/4 at divisions 4, the notes it plays (clock, pitch) with the next
+    // measure's first, and a measure that keeps its meter's length.
+    struct TFourFourCase
+    {
+        const char* name;
+        juce::String first;
+        std::vector<std::pair<int, int>> played;
+    };
+    template <size_t N>
+    void ExpectFourFourCasesPlay (const TFourFourCase (&cases)[N])
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            auto s = OpenTwoMeasures (4, c.first);
+            ASSERT_NE (s, nullptr);
+            EXPECT_EQ (Played (*s), c.played);
+            EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+        }
+    }
+
     static juce::String Backup (int d) { return "<backup><duration>" + juce::String (d) + "</duration></backup>"; }
     static juce::String Forward (int d) { return "<forward><duration>" + juce::String (d) + "</duration></forward>"; }
     static juce::String Voice (int v) { return "<voice>" + juce::String (v) + "</voice>"; }
@@ -47,12 +68,7 @@ protected:
 // count puts it, and the next measure starts on time.
 TEST_F (MusicXMLPositionsPlayed, ForwardAfterABackupPastTheStartGoesOnWhereTheFileCounts)
 {
-    struct TCase
-    {
-        const char* name;
-        juce::String first; // divisions 4
-        std::vector<std::pair<int, int>> played;
-    } const cases[] = {
+    const TFourFourCase cases[] = {
         { "backup far past the start, then forward to the half",
           Note ("C", 5, 16, "whole", Voice (1)) + Backup (400) + Note ("D", 4, 2, "eighth", Voice (2)) + Forward (390)
               + Note ("E", 4, 8, "half", Voice (2)),
@@ -64,14 +80,7 @@ TEST_F (MusicXMLPositionsPlayed, ForwardAfterABackupPastTheStartGoesOnWhereTheFi
           Note ("C", 5, 16, "whole", Voice (1)) + Backup (100) + Forward (40) + Forward (52) + Note ("E", 4, 8, "half", Voice (2)),
           { { 0, 72 }, { 960, 64 }, { 1920, 60 } } },
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        auto s = OpenTwoMeasures (4, c.first);
-        ASSERT_NE (s, nullptr);
-        EXPECT_EQ (Played (*s), c.played);
-        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
-    }
+    ExpectFourFourCasesPlay (cases);
 }
 
 // A voice that goes back into its own time keeps every item where the file puts it: a rest the
@@ -320,23 +329,11 @@ TEST_F (MusicXMLPositionsPlayed, BreveInATupletLastsWhatTheTupletGivesIt)
                + "<type>breve</type><time-modification><actual-notes>" + juce::String (actual)
                + "</actual-notes><normal-notes>1</normal-notes></time-modification></note>";
     };
-    struct TCase
-    {
-        const char* name;
-        juce::String first; // divisions 4
-        std::vector<std::pair<int, int>> played;
-    } const cases[] = {
+    const TFourFourCase cases[] = {
         { "two in the time of one, filling the measure", breve (2, 16), { { 0, 67 }, { 1920, 60 } } },
         { "four in the time of one, then a half", breve (4, 8) + Note ("A", 4, 8, "half", Voice (1)), { { 0, 67 }, { 960, 69 }, { 1920, 60 } } },
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        auto s = OpenTwoMeasures (4, c.first);
-        ASSERT_NE (s, nullptr);
-        EXPECT_EQ (Played (*s), c.played);
-        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
-    }
+    ExpectFourFourCasesPlay (cases);
 }
 
 // A cadenza written as a long run under one tuplet ratio, its notes rounded to whole divisions
