@@ -529,10 +529,13 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
     shift.setAttribute ("default-y", n * 10);
-    // a line written before the notes it starts over (on a staff whose notes there all come
-    // from the other staff's voice) is placed at its clock by an offset
+    // A line over heads carried from the other staff's voice, in a voice that has no notes of
+    // its own in the measure, is written before the notes it starts over: an offset places it.
     int startClock = (int) (m_docPos / std::max (1, m_clockDivisions));
-    if (o->GetClock() > m_position)
+    bool ownNotes = false;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! ownNotes; it = it->NextItem())
+        ownNotes = ! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == o->GetStaff() && it->GetVoice() == o->GetVoice();
+    if (! ownNotes && o->GetClock() > m_position)
     {
         TextChild (*direction, "offset", juce::String ((int64_t) (o->GetClock() - m_position) * m_clockDivisions));
         startClock = o->GetClock();
