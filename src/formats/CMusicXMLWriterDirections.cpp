@@ -529,21 +529,11 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
     shift.setAttribute ("default-y", n * 10);
-    // A line over heads carried from the other staff's voice, in a voice that has no notes of
-    // its own in the measure, is written before the notes it starts over: an offset places it.
-    int startClock = (int) (m_docPos / std::max (1, m_clockDivisions));
-    bool ownNotes = false;
-    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! ownNotes; it = it->NextItem())
-        ownNotes = ! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == o->GetStaff() && it->GetVoice() == o->GetVoice();
-    if (! ownNotes && o->GetClock() > m_position)
-    {
-        TextChild (*direction, "offset", juce::String ((int64_t) (o->GetClock() - m_position) * m_clockDivisions));
-        startClock = o->GetClock();
-    }
     if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(), startClock });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
+                              (int) (m_docPos / std::max (1, m_clockDivisions)) });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
