@@ -1895,10 +1895,8 @@ TEST_F (PrintedCollisionsTest, SystemsAreBrokenAgainUntilNoneIsOverfull)
     for (int l = 0; l < s->GetLineCount(); ++l)
         EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
+    const auto drawn = DrawPagesClear (*s, &page);
     EXPECT_EQ (Count (drawn, TKind::kLyric), 72);
-    for (const auto& found : Collisions (drawn))
-        ADD_FAILURE() << found;
     ExpectPicture (*s, page, "reflowed-systems", "musicxml/collisions");
 }
 
@@ -1916,10 +1914,8 @@ TEST_F (PrintedCollisionsTest, TheTimeShownInAdvanceTakesItsRoomFromTheSystem)
     for (int l = 0; l < s->GetLineCount(); ++l)
         EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
+    const auto drawn = DrawPagesClear (*s, &page);
     EXPECT_EQ (Count (drawn, TKind::kLyric), 22);
-    for (const auto& found : Collisions (drawn))
-        ADD_FAILURE() << found;
     ExpectPicture (*s, page, "courtesy-time-room", "musicxml/collisions");
 }
 
@@ -1943,10 +1939,8 @@ TEST_F (PrintedCollisionsTest, ASystemBrokenAgainKeepsNoMarginOfTheSystemBeforeI
         EXPECT_GT (line->m_width, last->m_width) << "system " << l;
     }
     juce::Image page;
-    const auto drawn = DrawPages (*s, &page);
+    const auto drawn = DrawPagesClear (*s, &page);
     EXPECT_EQ (Count (drawn, TKind::kLyric), 28);
-    for (const auto& found : Collisions (drawn))
-        ADD_FAILURE() << found;
     ExpectPicture (*s, page, "rebroken-margins", "musicxml/collisions");
 }
 
