@@ -361,7 +361,9 @@ private:
     static bool IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines);
     int CountGraceRun (const juce::XmlElement& e);
     void FindOwnTupletRatio (TXmlNote& n) const;
-    int GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const;
+    int GraceTargetStaff (const juce::XmlElement& e, int64_t fileVoice, int staff, int numStaves) const;
+    // the score's voice (0-based) of a voice number the file gives; -1 for none
+    int VoiceOf (int64_t fileVoice);
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);
     void OpenSpanners (const TXmlNote& n, const juce::XmlElement& notations);
@@ -548,6 +550,11 @@ private:
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure
     uint8_t m_fileVoices = 0; // the voices the measure's notes name, a bit each
+    // a file's voices past the eighth: the voice each took last, by part and number, and the
+    // number holding each voice in the measure of m_claimsAt (part, measure)
+    std::map<std::pair<int, int64_t>, int> m_highVoices;
+    int64_t m_voiceClaims[kMaxVoices] {};
+    std::pair<int, int> m_claimsAt { -1, -1 };
     int m_movedVoice[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // where a voice's overlapping notes went
     uint8_t m_voicesForMoved[8] {}; // per staff, the voices made for them: their gaps show no rests
     std::vector<std::array<int, 3>> m_hiddenSpans; // staff * 8 + voice, from, to: hidden rests cut

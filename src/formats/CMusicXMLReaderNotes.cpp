@@ -208,9 +208,42 @@ int CMusicXMLReader::CountGraceRun (const juce::XmlElement& e)
     return count;
 }
 
+// A part of several staves may number its voices past the eight the score holds (voice 9 on a
+// third staff). Such a voice takes one the measure leaves free, the one it took before where it
+// can, so that ties and beams over the bar line find it.
+int CMusicXMLReader::VoiceOf (int64_t fileVoice)
+{
+    if (fileVoice < 1)
+        return -1;
+    if (fileVoice <= kMaxVoices)
+        return (int) fileVoice - 1;
+    if (m_claimsAt != std::make_pair (m_partIndex, m_measure))
+    {
+        m_claimsAt = { m_partIndex, m_measure };
+        std::fill (std::begin (m_voiceClaims), std::end (m_voiceClaims), 0);
+    }
+    for (int v = 0; v < kMaxVoices; ++v)
+        if (m_voiceClaims[v] == fileVoice)
+            return v;
+    const auto isFree = [this] (int v) {
+        return v >= 0 && (m_fileVoices & (1 << v)) == 0 && m_voiceStaff[v] < 0 && m_voiceClaims[v] == 0;
+    };
+    const auto before = m_highVoices.find ({ m_partIndex, fileVoice });
+    int voice = before != m_highVoices.end() && isFree (before->second) ? before->second : -1;
+    for (int v = 0; v < kMaxVoices && voice < 0; ++v)
+        if (isFree (v))
+            voice = v;
+    if (voice < 0)
+        return (int) ((fileVoice - 1) % kMaxVoices); // every voice is taken: share one
+    m_voiceClaims[voice] = fileVoice;
+    m_fileVoices |= (uint8_t) (1 << voice);
+    m_highVoices[{ m_partIndex, fileVoice }] = voice;
+    return voice;
+}
+
 // The staff of the note a grace note leads into: the next note of its voice after the run (in
 // the measure, before any backup), else its own staff.
-int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const
+int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int64_t fileVoice, int staff, int numStaves) const
 {
     for (const juce::XmlElement* s = e.getNextElement(); s != nullptr; s = s->getNextElement())
     {
@@ -218,7 +251,7 @@ int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int
             break;
         if (! s->hasTagName ("note") || s->getChildByName ("grace") != nullptr || s->getChildByName ("cue") != nullptr)
             continue;
-        if (ParseInt (s->getChildElementAllSubText ("voice", "1"), 1) - 1 != voice)
+        if (ParseInt (s->getChildElementAllSubText ("voice", "1"), 1) != fileVoice)
             break;
         const int64_t target = ParseInt (s->getChildElementAllSubText ("staff", "1"), 1) - 1;
         return target >= 0 && target < numStaves ? (int) target : staff;
@@ -265,6 +298,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     bool typed = false;
     int finer = 1; // how many of the written value a 128th holds
     double given = 0; // the duration element in clocks, unrounded; 0 without one
+    int64_t fileVoice = 1; // the voice's number in the file
     // a chord's further notes leave the time where its first note ends, whatever they last
     int chordNominal = -1;
     double chordEndFraction = 0;
@@ -288,9 +322,9 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         }
         else if (tag == "voice")
         {
-            const int64_t v = ParseInt (c->getAllSubText(), 0) - 1;
-            if (v >= 0 && v < kMaxVoices)
-                n.voice = (int) v;
+            fileVoice = ParseInt (c->getAllSubText(), 0);
+            if (const int v = VoiceOf (fileVoice); v >= 0)
+                n.voice = v;
         }
         else if (tag == "staff")
         {
@@ -473,7 +507,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     // note; its head stays on the staff it is written on
     n.headStaff = n.staff;
     if (n.grace && ! n.chord)
-        n.staff = GraceTargetStaff (e, n.voice, n.staff, numStaves);
+        n.staff = GraceTargetStaff (e, fileVoice, n.staff, numStaves);
     else if (n.grace)
         n.staff = m_lastStaff;
     // a voice keeps one stream in a measure, on the staff it starts on: a note it writes on
