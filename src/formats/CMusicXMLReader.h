@@ -32,6 +32,7 @@ struct TXmlMeasure
     int beatType = 0;
     int width = 0;        // tenths; 0 when absent
     int reach = 0;        // clocks the measure's contents reach
+    int noteReach = 0;    // clocks its notes reach, and its forwards that something follows
     int restReach = 0;    // clocks its measure rests last
     bool free = false;    // no meter: senza misura in force
 };
@@ -280,6 +281,9 @@ private:
     void TimeGraceNotes();
     bool FreeMeasure (int bar, int reach);
     bool HideMeter (int bar, int length);
+    // Rests of a measure with a meter that run past both the meter and the end of its notes are
+    // cut there: the time the notes leave is filled with rests of its look.
+    void CutRestsPastMeter (int bar, int noteReach);
     void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.
