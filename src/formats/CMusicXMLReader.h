@@ -281,8 +281,9 @@ private:
     void TimeGraceNotes();
     bool FreeMeasure (int bar, int reach);
     bool HideMeter (int bar, int length);
-    // Rests of a measure with a meter that run past both the meter and the end of its notes are
-    // cut there: the time the notes leave is filled with rests of its look.
+    // Rests that some parts of a measure with a meter write past it, where its notes end within
+    // it and other parts end at the barline, are cut there: the time before it stays filled with
+    // rests of their look.
     void CutRestsPastMeter (int bar, int noteReach);
     void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in

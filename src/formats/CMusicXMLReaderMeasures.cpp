@@ -569,28 +569,39 @@ void CMusicXMLReader::CutRestsPastMeter (int b, int noteReach)
 {
     // A part that writes rests past the meter (a second measure rest, a stray rest after the
     // last beat) would make the measure that long, and every other part would fall silent for
-    // the time: the measure lasts its meter, or what its notes and the rests that keep a
-    // fermata last, and the rests past that go.
+    // the time. Where every note ends within the meter and as many of the parts that play end
+    // at the barline as rest on past it, the measure lasts the meter and the rests past it go. A measure its
+    // notes (or a rest that keeps a fermata) make longer, a cadenza, and one that most parts
+    // make longer alike (rests or forwards that pad every part: the file's pause) last what
+    // the file counts.
+    constexpr int kRounding = 4; // a tuplet's notes may end a few clocks off the barline
     const int barClocks = m_pScore->GetBar (b)->m_meter.barClocks;
-    if (barClocks <= 0)
+    if (barClocks <= 0 || noteReach > barClocks + kRounding)
+        return;
+    int atBarline = 0, past = 0;
+    // a part that only rests here shows the measure's rest, whatever its rests count
+    for (const TXmlPart& p : m_parts)
+        if (b < (int) p.measures.size() && p.measures[(size_t) b].noteReach > 0)
+        {
+            const int reach = p.measures[(size_t) b].reach;
+            atBarline += std::abs (reach - barClocks) <= kRounding ? 1 : 0;
+            past += reach > barClocks + kRounding ? 1 : 0;
+        }
+    if (past == 0 || atBarline < past)
         return;
     const auto endOf = [] (const CRawHead& h) { return (int) (h.GetEndClock() + 0.0001); };
     int length = std::max (barClocks, noteReach);
-    bool past = false;
     for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
         if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
             for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
             {
                 const auto* h = static_cast<const CRawHead*> (it);
-                if (h->IsGrace())
+                if (h->IsGrace() || (h->IsRest() && h->GetNumMarks() == 0))
                     continue;
-                if (! h->IsRest() || h->GetNumMarks() > 0)
-                    length = std::max (length, endOf (*h));
-                else
-                    past = past || endOf (*h) > barClocks;
+                if (endOf (*h) > barClocks + kRounding)
+                    return;
+                length = std::max (length, endOf (*h));
             }
-    if (! past)
-        return;
     struct TCut
     {
         CTrkBar* tb;

@@ -115,18 +115,31 @@ TEST_F (MusicXMLMeasureLength, StrayRestsAfterTheMeterAreCut)
     EXPECT_EQ (kept, (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 480 } }));
 }
 
-// A cadenza's notes run past the meter: the measure lasts what they last, and a rest another
-// part writes past them is cut there.
+// A cadenza's notes run past the meter: the measure lasts what the file counts, the rests that
+// every part writes after the run included.
 TEST_F (MusicXMLMeasureLength, NotesPastTheMeterKeepTheirLength)
 {
     juce::String run;
     for (int i = 0; i < 12; ++i)
         run << Pitch (juce::String::charToString ("CDEFGAB"[i % 7]), 1, "eighth"); // six quarters in a 4/4 measure
-    auto s = Read ({ Measure (1, Meter (4, 4) + run) + Measure (2, Pitch ("C", 8, "whole")),
-                     Measure (1, Meter (4, 4) + Pitch ("E", 8, "whole") + Rest (8, "whole")) + Measure (2, Pitch ("E", 8, "whole")) });
+    auto s = Read ({ Measure (1, Meter (4, 4) + run + Rest (1, "eighth")) + Measure (2, Pitch ("C", 8, "whole")),
+                     Measure (1, Meter (4, 4) + Pitch ("E", 8, "whole") + Rest (4, "half") + Rest (1, "eighth")) + Measure (2, Pitch ("E", 8, "whole")) });
     ASSERT_NE (s, nullptr);
-    EXPECT_EQ (Lengths (*s), (std::vector<int> { 2880, 1920 }));
-    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 2880, 2880 }));
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 3120, 1920 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 3120, 3120 }));
+}
+
+// Where every part that plays rests on past the meter alike, the file means the measure to last
+// that long (a pause written as rests): it keeps its length.
+TEST_F (MusicXMLMeasureLength, RestsEveryPartWritesPastTheMeterKeepTheirLength)
+{
+    const juce::String quarters = Pitch ("C", 2, "quarter") + Pitch ("D", 2, "quarter") + Pitch ("E", 2, "quarter") + Pitch ("F", 2, "quarter");
+    auto s = Read ({ Measure (1, Meter (4, 4) + quarters + Rest (1, "eighth")) + Measure (2, Pitch ("C", 8, "whole")),
+                     Measure (1, Meter (4, 4) + Pitch ("E", 8, "whole") + Rest (1, "eighth")) + Measure (2, Pitch ("E", 8, "whole")),
+                     Measure (1, Meter (4, 4) + Rest (8, nullptr)) + Measure (2, Pitch ("G", 8, "whole")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 2160, 1920 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 2160, 2160, 2160 }));
 }
 
 // A measure without a meter (senza misura) lasts what its rests last, longer than the meter
