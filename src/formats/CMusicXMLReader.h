@@ -338,6 +338,8 @@ private:
     int StartSystem (bool newPage);
     // a backup or forward of the position in the measure by a duration element's value
     void MovePosition (int64_t duration, bool forward);
+    // A rest that lies wholly in the time a backup went below the measure's start.
+    bool RestBeforeStart (const juce::XmlElement& note) const;
     void FinishMeasure();
     // rests in the time a voice with notes skips
     void FillGaps (const uint8_t* voicesWithNotes);

@@ -202,6 +202,14 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadBarline (*c);
         else if (tag == "attributes")
             err = ReadAttributes (*c);
+        else if (tag == "note" && RestBeforeStart (*c))
+        {
+            // a backup past the measure's start, paid back by a rest: the voice starts at the
+            // start, as a forward would have it
+            MovePosition (ChildInt (*c, "duration"), true);
+            m_lastNoteClock = m_clock;
+            m_clockFraction = 0;
+        }
         else if (tag == "note")
             err = ReadNote (*c);
         else if (tag == "sound" && AttrReal (*c, "tempo", 0) >= 1)
@@ -240,6 +248,14 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     part.measures[(size_t) index].free = m_bFreeMeter;
     FinishMeasure();
     return 0;
+}
+
+bool CMusicXMLReader::RestBeforeStart (const juce::XmlElement& note) const
+{
+    if (m_clockOwed <= 0 || note.getChildByName ("rest") == nullptr || note.getChildByName ("chord") != nullptr || note.getChildByName ("grace") != nullptr)
+        return false;
+    const int64_t duration = ChildInt (note, "duration");
+    return duration > 0 && DurationToClocks (duration) <= m_clockOwed;
 }
 
 void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
@@ -570,10 +586,10 @@ void CMusicXMLReader::CutRestsPastMeter (int b, int noteReach)
     // A part that writes rests past the meter (a second measure rest, a stray rest after the
     // last beat) would make the measure that long, and every other part would fall silent for
     // the time. Where every note ends within the meter and as many of the parts that play end
-    // at the barline as rest on past it, the measure lasts the meter and the rests past it go. A measure its
-    // notes (or a rest that keeps a fermata) make longer, a cadenza, and one that most parts
-    // make longer alike (rests or forwards that pad every part: the file's pause) last what
-    // the file counts.
+    // at the barline as rest on past it, the measure lasts the meter and the rests past it go.
+    // A measure its notes (or a rest that keeps a fermata) make longer, a cadenza, and one that
+    // most parts make longer alike (rests or forwards that pad every part: the file's pause)
+    // last what the file counts.
     constexpr int kRounding = 4; // a tuplet's notes may end a few clocks off the barline
     const int barClocks = m_pScore->GetBar (b)->m_meter.barClocks;
     if (barClocks <= 0 || noteReach > barClocks + kRounding)

@@ -1,5 +1,6 @@
 // MusicXML import: how long a measure lasts when a part writes more time than the meter holds.
 #include "formats/MusicXMLTestSupport.h"
+#include <algorithm>
 
 namespace
 {
@@ -140,6 +141,25 @@ TEST_F (MusicXMLMeasureLength, RestsEveryPartWritesPastTheMeterKeepTheirLength)
     ASSERT_NE (s, nullptr);
     EXPECT_EQ (Lengths (*s), (std::vector<int> { 2160, 1920 }));
     EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 2160, 2160, 2160 }));
+}
+
+// A file may back up past the measure's start and pay the time back with a rest of the next
+// voice: that voice starts with the measure, and the measure lasts its meter.
+TEST_F (MusicXMLMeasureLength, RestPayingBackABackupPastTheStartTakesNoTime)
+{
+    const juce::String measure = Meter (3, 4) + Pitch ("C", 2, "quarter") + Pitch ("E", 4, "half") + Backup (7)
+                               + "<note print-object=\"no\"><rest/><duration>1</duration><voice>2</voice><type>eighth</type></note>"
+                               + Pitch ("G", 6, "half", 2).replace ("</type>", "</type><dot/>");
+    auto s = Read ({ Measure (1, measure) + Measure (2, Pitch ("C", 6, "half").replace ("</type>", "</type><dot/>")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1440, 1440 }));
+    std::vector<std::pair<int, int>> first; // voice, clock of the first measure's notes
+    for (const TNoteRow& n : Notes (*s, 0))
+        if (n.measure == 0)
+            first.emplace_back (n.voice, n.clock);
+    std::sort (first.begin(), first.end());
+    EXPECT_EQ (first, (std::vector<std::pair<int, int>> { { 0, 0 }, { 0, 480 }, { 1, 0 } }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 1440 }));
 }
 
 // A measure without a meter (senza misura) lasts what its rests last, longer than the meter
