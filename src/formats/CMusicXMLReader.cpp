@@ -711,12 +711,17 @@ void CMusicXMLReader::MarkShortMeasures()
     TMeter cut;              // the meter in force there, as the file shows it
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
-        int reach = 0;
+        int reach = 0, noteReach = 0;
         for (const TXmlPart& p : m_parts)
             if (b < (int) p.measures.size())
+            {
                 reach = std::max (reach, p.measures[(size_t) b].reach);
+                noteReach = std::max (noteReach, p.measures[(size_t) b].noteReach);
+            }
         CBar* bar = m_pScore->GetBar (b);
         const bool free = FreeMeasure (b, reach);
+        if (! free && (bar->m_flags & CBar::kPickup) == 0)
+            CutRestsPastMeter (b, noteReach);
         // after a short measure its meter goes on: shown here when the file shows it there
         // (the short one cannot), else not shown again
         const bool resumes = ! free && afterShort && bar->m_meter.Equals (cut) && (bar->m_flags & CBar::kAlwaysShowMeter) == 0;

@@ -32,6 +32,7 @@ struct TXmlMeasure
     int beatType = 0;
     int width = 0;        // tenths; 0 when absent
     int reach = 0;        // clocks the measure's contents reach
+    int noteReach = 0;    // clocks its notes reach, and its forwards that something follows
     int restReach = 0;    // clocks its measure rests last
     bool free = false;    // no meter: senza misura in force
 };
@@ -280,6 +281,10 @@ private:
     void TimeGraceNotes();
     bool FreeMeasure (int bar, int reach);
     bool HideMeter (int bar, int length);
+    // Rests that some parts of a measure with a meter write past it, where its notes end within
+    // it and other parts end at the barline, are cut there: the time before it stays filled with
+    // rests of their look.
+    void CutRestsPastMeter (int bar, int noteReach);
     void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.
@@ -333,6 +338,8 @@ private:
     int StartSystem (bool newPage);
     // a backup or forward of the position in the measure by a duration element's value
     void MovePosition (int64_t duration, bool forward);
+    // A rest that lies wholly in the time a backup went below the measure's start.
+    bool RestBeforeStart (const juce::XmlElement& note) const;
     void FinishMeasure();
     // rests in the time a voice with notes skips
     void FillGaps (const uint8_t* voicesWithNotes);

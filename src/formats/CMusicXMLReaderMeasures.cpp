@@ -193,6 +193,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     if (const auto* print = e.getChildByName ("print"))
         ReadMeasureNumbering (*print);
 
+    bool afterForward = false; // a forward since the last note or backup
     for (const auto* c : e.getChildIterator())
     {
         const juce::String tag = c->getTagName();
@@ -201,6 +202,14 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadBarline (*c);
         else if (tag == "attributes")
             err = ReadAttributes (*c);
+        else if (tag == "note" && RestBeforeStart (*c))
+        {
+            // a backup past the measure's start, paid back by a rest: the voice starts at the
+            // start, as a forward would have it
+            MovePosition (ChildInt (*c, "duration"), true);
+            m_lastNoteClock = m_clock;
+            m_clockFraction = 0;
+        }
         else if (tag == "note")
             err = ReadNote (*c);
         else if (tag == "sound" && AttrReal (*c, "tempo", 0) >= 1)
@@ -224,10 +233,29 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             part.measures[(size_t) index].reach = std::max (part.measures[(size_t) index].reach, m_clock);
         else if (tag == "note")
             part.measures[(size_t) index].restReach = std::max (part.measures[(size_t) index].restReach, m_clock);
+        // what a measure must last for its music: its notes, and a forward only where it places
+        // something (a forward that ends the measure after its rests carries nothing)
+        int& noteReach = part.measures[(size_t) index].noteReach;
+        if (tag == "note" && c->getChildByName ("rest") == nullptr)
+            noteReach = std::max (noteReach, m_clock);
+        else if (afterForward && (tag == "direction" || tag == "harmony" || tag == "figured-bass" || tag == "sound"))
+            noteReach = std::max (noteReach, m_clock);
+        if (tag == "forward")
+            afterForward = true;
+        else if (tag == "note" || tag == "backup")
+            afterForward = false;
     }
     part.measures[(size_t) index].free = m_bFreeMeter;
     FinishMeasure();
     return 0;
+}
+
+bool CMusicXMLReader::RestBeforeStart (const juce::XmlElement& note) const
+{
+    if (m_clockOwed <= 0 || note.getChildByName ("rest") == nullptr || note.getChildByName ("chord") != nullptr || note.getChildByName ("grace") != nullptr)
+        return false;
+    const int64_t duration = ChildInt (note, "duration");
+    return duration > 0 && DurationToClocks (duration) <= m_clockOwed;
 }
 
 void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
@@ -477,6 +505,33 @@ std::vector<TGapRest> GapRests (int from, int to)
         std::rotate (rests.begin(), rests.begin() + (std::ptrdiff_t) plainRests, rests.end());
     return rests;
 }
+
+// The rests GapRests gives for a stream's time from `from` to `to`, made in tb at sPos; made
+// (rest, clock) finishes each. False when the buffer cannot grow.
+template <class F>
+bool MakeGapRests (CTrkBar* tb, int staff, int voice, int from, int to, int sPos, F&& made)
+{
+    int clock = from;
+    for (const TGapRest& gr : GapRests (from, to))
+    {
+        auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, clock));
+        if (r == nullptr)
+            return false;
+        TInsertRecord rec;
+        rec.voice = voice;
+        rec.clock = clock;
+        rec.staff = staff;
+        rec.value = gr.value - 7;
+        rec.tupletTop = gr.actual;
+        rec.tupletBot = gr.normal;
+        rec.sPos = sPos;
+        rec.bSPosChosen = true;
+        r->IBarItemAt (rec);
+        made (*r, clock);
+        clock += gr.clocks;
+    }
+    return true;
+}
 } // namespace
 
 void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
@@ -512,32 +567,79 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
         }
     for (const TGap& g : gaps)
     {
-        int clock = g.from;
-        for (const TGapRest& gr : GapRests (g.from, g.to))
-        {
-            auto* r = static_cast<CRest*> (m_pTrkBar->CreateItem (REST_OBJ, clock));
-            if (r == nullptr)
-                return;
-            TInsertRecord rec;
-            rec.voice = g.voice;
-            rec.clock = clock;
-            rec.staff = g.staff;
-            rec.value = gr.value - 7;
-            rec.tupletTop = gr.actual;
-            rec.tupletBot = gr.normal;
-            rec.sPos = g.voice == 0 ? 0 : -4;
-            rec.bSPosChosen = true;
-            r->IBarItemAt (rec);
+        const auto made = [&] (CRest& r, int clock) {
             // a voice made for items moved out of another shows only them; the time of a rest
             // another item cut keeps that rest's look
             bool hidden = clock < g.hiddenTo || (m_voicesForMoved[g.staff] & (1 << g.voice)) != 0;
             for (const auto& [key, from, to] : m_hiddenSpans)
                 hidden = hidden || (key == g.staff * 8 + g.voice && clock >= from && clock < to);
-            r->SetHidden (hidden);
+            r.SetHidden (hidden);
             m_provisionalRests.emplace_back (g.staff * 8 + g.voice, clock);
-            clock += gr.clocks;
-        }
+        };
+        if (! MakeGapRests (m_pTrkBar, g.staff, g.voice, g.from, g.to, g.voice == 0 ? 0 : -4, made))
+            return;
     }
+}
+
+void CMusicXMLReader::CutRestsPastMeter (int b, int noteReach)
+{
+    // A part that writes rests past the meter (a second measure rest, a stray rest after the
+    // last beat) would make the measure that long, and every other part would fall silent for
+    // the time. Where every note ends within the meter and as many of the parts that play end
+    // at the barline as rest on past it, the measure lasts the meter and the rests past it go.
+    // A measure its notes (or a rest that keeps a fermata) make longer, a cadenza, and one that
+    // most parts make longer alike (rests or forwards that pad every part: the file's pause)
+    // last what the file counts.
+    constexpr int kRounding = 4; // a tuplet's notes may end a few clocks off the barline
+    const int barClocks = m_pScore->GetBar (b)->m_meter.barClocks;
+    if (barClocks <= 0 || noteReach > barClocks + kRounding)
+        return;
+    int atBarline = 0, past = 0;
+    // a part that only rests here shows the measure's rest, whatever its rests count
+    for (const TXmlPart& p : m_parts)
+        if (b < (int) p.measures.size() && p.measures[(size_t) b].noteReach > 0)
+        {
+            const int reach = p.measures[(size_t) b].reach;
+            atBarline += std::abs (reach - barClocks) <= kRounding ? 1 : 0;
+            past += reach > barClocks + kRounding ? 1 : 0;
+        }
+    if (past == 0 || atBarline < past)
+        return;
+    const auto endOf = [] (const CRawHead& h) { return (int) (h.GetEndClock() + 0.0001); };
+    int length = std::max (barClocks, noteReach);
+    for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+        if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
+            for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+            {
+                const auto* h = static_cast<const CRawHead*> (it);
+                if (h->IsGrace() || (h->IsRest() && h->GetNumMarks() == 0))
+                    continue;
+                if (endOf (*h) > barClocks + kRounding)
+                    return;
+                length = std::max (length, endOf (*h));
+            }
+    struct TCut
+    {
+        CTrkBar* tb;
+        int staff, voice, from, sPos;
+        bool hidden;
+    };
+    std::vector<TCut> cuts;
+    for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+        if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
+            {
+                auto* r = static_cast<CRest*> (it);
+                if (r->IsGrace() || endOf (*r) <= length)
+                    continue;
+                // one that crosses the end leaves the time up to it to rests of its look
+                if ((int) r->GetClock() < length)
+                    cuts.push_back ({ tb, r->GetStaff(), r->GetVoice(), (int) r->GetClock(), r->GetScalePos (nullptr, 0), r->IsHidden() });
+                r->Delete (tb);
+            }
+    for (const TCut& c : cuts)
+        if (! MakeGapRests (c.tb, c.staff, c.voice, c.from, length, c.sPos, [&c] (CRest& r, int) { r.SetHidden (c.hidden); }))
+            return;
 }
 
 int CMusicXMLReader::ReadPrint (const juce::XmlElement& e)

@@ -1,0 +1,178 @@
+// MusicXML import: how long a measure lasts when a part writes more time than the meter holds.
+#include "formats/MusicXMLTestSupport.h"
+#include <algorithm>
+
+namespace
+{
+// A score-partwise document of the given parts (ids P1, P2 ...), each a run of measures.
+juce::String Parts (const std::vector<juce::String>& parts)
+{
+    juce::String list, body;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const juce::String id = "P" + juce::String ((int) i + 1);
+        list << "<score-part id=\"" << id << "\"><part-name>" << id << "</part-name></score-part>";
+        body << "<part id=\"" << id << "\">" << parts[i] << "</part>";
+    }
+    return "<?xml version=\"1.0\"?>\n<score-partwise><part-list>" + list + "</part-list>" + body + "</score-partwise>";
+}
+
+juce::String Measure (int number, const juce::String& content) { return "<measure number=\"" + juce::String (number) + "\">" + content + "</measure>"; }
+
+// Divisions 2 (an eighth is 1) and the meter.
+juce::String Meter (int beats, int beatType)
+{
+    return "<attributes><divisions>2</divisions><time><beats>" + juce::String (beats) + "</beats><beat-type>" + juce::String (beatType)
+           + "</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+}
+
+juce::String Pitch (const juce::String& step, int duration, const char* type, int voice = 1)
+{
+    return "<note><pitch><step>" + step + "</step><octave>4</octave></pitch><duration>" + juce::String (duration)
+           + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type + "</type></note>";
+}
+
+// A rest of a type, or without one (a rest the file means to fill its measure) when type is null.
+juce::String Rest (int duration, const char* type, int voice = 1)
+{
+    return "<note><rest/><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice>"
+           + (type != nullptr ? juce::String ("<type>") + type + "</type>" : juce::String()) + "</note>";
+}
+
+juce::String Backup (int duration) { return "<backup><duration>" + juce::String (duration) + "</duration></backup>"; }
+} // namespace
+
+class MusicXMLMeasureLength : public MusicXMLFixture
+{
+protected:
+    std::unique_ptr<CScore> Read (const std::vector<juce::String>& parts)
+    {
+        int err = -1;
+        auto s = Open (Write ("length.xml", Parts (parts)), &err);
+        EXPECT_EQ (err, 0);
+        return s;
+    }
+
+    // Each measure's length, and the clocks from the score's start at which each track's notes
+    // of measure `bar` play.
+    static std::vector<int> Lengths (CScore& s)
+    {
+        std::vector<int> out;
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            out.push_back (s.GetBar (b)->GetTotalClocks());
+        return out;
+    }
+    static std::vector<int> PlayedAt (CScore& s, int bar)
+    {
+        std::vector<int> out;
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            for (const TNoteRow& n : Notes (s, t))
+                if (n.measure == bar)
+                    out.push_back (s.GetBar (bar)->m_scoreTime + n.clock);
+        return out;
+    }
+};
+
+// A voice that rests through the measure may write its measure rest twice, one after the other:
+// the second adds nothing, and the parts that play go on at the barline (3/2, where the measure
+// rest is an item of its stream: the part plays in another voice of the staff).
+TEST_F (MusicXMLMeasureLength, SecondMeasureRestOfAVoiceAddsNothing)
+{
+    const juce::String next = Measure (2, Pitch ("C", 4, "half") + Pitch ("D", 4, "half") + Pitch ("E", 4, "half"));
+    auto s = Read ({ Measure (1, Meter (3, 2) + Rest (12, nullptr) + Rest (12, nullptr) + Backup (24) + Pitch ("E", 12, "whole", 2)) + next,
+                     Measure (1, Meter (3, 2) + Pitch ("C", 4, "half") + Pitch ("D", 4, "half") + Pitch ("E", 4, "half")) + next,
+                     Measure (1, Meter (3, 2) + Rest (12, nullptr) + Rest (12, nullptr)) + next });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 2880, 2880 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 2880, 3840, 4800, 2880, 3840, 4800, 2880, 3840, 4800 }));
+    // the voice that rests keeps one rest, within the measure
+    const auto rests = TrackItems<CRest> (*s, REST_OBJ, 0);
+    ASSERT_EQ (rests.size(), 1u);
+    EXPECT_EQ (rests[0]->GetClock(), 0);
+    EXPECT_LE (rests[0]->GetEndClock(), 2880.0);
+}
+
+// A rest written after the last beat (2/4: an eighth rest, a quarter, an eighth, then a half
+// rest) is not played: the measure lasts its meter, for the part that writes it and the others.
+// A rest that crosses the barline leaves the time before it to rests of the same stream.
+TEST_F (MusicXMLMeasureLength, StrayRestsAfterTheMeterAreCut)
+{
+    const juce::String eighths = Pitch ("C", 1, "eighth") + Pitch ("D", 1, "eighth") + Pitch ("E", 1, "eighth") + Pitch ("F", 1, "eighth");
+    auto s = Read ({ Measure (1, Meter (2, 4) + eighths) + Measure (2, eighths) + Measure (3, eighths),
+                     Measure (1, Meter (2, 4) + Rest (1, "eighth") + Pitch ("G", 2, "quarter") + Pitch ("A", 1, "eighth") + Rest (4, "half"))
+                         + Measure (2, Pitch ("B", 2, "quarter") + Rest (4, "half")) + Measure (3, eighths) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 960, 960, 960 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 960, 1200, 1440, 1680, 960 }));
+    EXPECT_EQ (PlayedAt (*s, 2), (std::vector<int> { 1920, 2160, 2400, 2640, 1920, 2160, 2400, 2640 }));
+    // the half rest of measure 2 that crosses the barline leaves a quarter rest in its place
+    const auto rests = TrackItemsByBar<CRest> (*s, REST_OBJ, 1);
+    std::vector<std::pair<int, int>> kept; // measure, clock
+    for (const auto& [bar, r] : rests)
+    {
+        EXPECT_LE (r->GetEndClock(), 960.0) << bar;
+        kept.emplace_back (bar, (int) r->GetClock());
+    }
+    EXPECT_EQ (kept, (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 480 } }));
+}
+
+// A cadenza's notes run past the meter: the measure lasts what the file counts, the rests that
+// every part writes after the run included.
+TEST_F (MusicXMLMeasureLength, NotesPastTheMeterKeepTheirLength)
+{
+    juce::String run;
+    for (int i = 0; i < 12; ++i)
+        run << Pitch (juce::String::charToString ("CDEFGAB"[i % 7]), 1, "eighth"); // six quarters in a 4/4 measure
+    auto s = Read ({ Measure (1, Meter (4, 4) + run + Rest (1, "eighth")) + Measure (2, Pitch ("C", 8, "whole")),
+                     Measure (1, Meter (4, 4) + Pitch ("E", 8, "whole") + Rest (4, "half") + Rest (1, "eighth")) + Measure (2, Pitch ("E", 8, "whole")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 3120, 1920 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 3120, 3120 }));
+}
+
+// Where every part that plays rests on past the meter alike, the file means the measure to last
+// that long (a pause written as rests): it keeps its length.
+TEST_F (MusicXMLMeasureLength, RestsEveryPartWritesPastTheMeterKeepTheirLength)
+{
+    const juce::String quarters = Pitch ("C", 2, "quarter") + Pitch ("D", 2, "quarter") + Pitch ("E", 2, "quarter") + Pitch ("F", 2, "quarter");
+    auto s = Read ({ Measure (1, Meter (4, 4) + quarters + Rest (1, "eighth")) + Measure (2, Pitch ("C", 8, "whole")),
+                     Measure (1, Meter (4, 4) + Pitch ("E", 8, "whole") + Rest (1, "eighth")) + Measure (2, Pitch ("E", 8, "whole")),
+                     Measure (1, Meter (4, 4) + Rest (8, nullptr)) + Measure (2, Pitch ("G", 8, "whole")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 2160, 1920 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 2160, 2160, 2160 }));
+}
+
+// A file may back up past the measure's start and pay the time back with a rest of the next
+// voice: that voice starts with the measure, and the measure lasts its meter.
+TEST_F (MusicXMLMeasureLength, RestPayingBackABackupPastTheStartTakesNoTime)
+{
+    const juce::String measure = Meter (3, 4) + Pitch ("C", 2, "quarter") + Pitch ("E", 4, "half") + Backup (7)
+                               + "<note print-object=\"no\"><rest/><duration>1</duration><voice>2</voice><type>eighth</type></note>"
+                               + Pitch ("G", 6, "half", 2).replace ("</type>", "</type><dot/>");
+    auto s = Read ({ Measure (1, measure) + Measure (2, Pitch ("C", 6, "half").replace ("</type>", "</type><dot/>")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1440, 1440 }));
+    std::vector<std::pair<int, int>> first; // voice, clock of the first measure's notes
+    for (const TNoteRow& n : Notes (*s, 0))
+        if (n.measure == 0)
+            first.emplace_back (n.voice, n.clock);
+    std::sort (first.begin(), first.end());
+    EXPECT_EQ (first, (std::vector<std::pair<int, int>> { { 0, 0 }, { 0, 480 }, { 1, 0 } }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 1440 }));
+}
+
+// A measure without a meter (senza misura) lasts what its rests last, longer than the meter
+// before it.
+TEST_F (MusicXMLMeasureLength, FreeMeasureOfRestsKeepsItsLength)
+{
+    const juce::String free = "<attributes><time print-object=\"no\"><senza-misura/></time></attributes>";
+    const juce::String again = "<attributes><time><beats>4</beats><beat-type>4</beat-type></time></attributes>";
+    auto s = Read ({ Measure (1, Meter (4, 4) + Pitch ("C", 8, "whole")) + Measure (2, free + Rest (8, "whole") + Rest (4, "half"))
+                         + Measure (3, again + Pitch ("C", 8, "whole")),
+                     Measure (1, Meter (4, 4) + Pitch ("E", 8, "whole")) + Measure (2, free + Rest (12, nullptr))
+                         + Measure (3, again + Pitch ("E", 8, "whole")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1920, 2880, 1920 }));
+    EXPECT_EQ (PlayedAt (*s, 2), (std::vector<int> { 4800, 4800 }));
+}
