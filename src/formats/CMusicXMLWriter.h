@@ -85,6 +85,7 @@ struct TXmlOctaveStop
     int shift = 0; // octaves the written notes are moved from their sounding pitch
     int startMeasure = 0, startSlot = 0;
     int startClock = -1; // where the start is written, once it is
+    int endClock = -1;   // the line's last clock in its end measure
 };
 
 // The MusicXML exporter: builds one score-partwise document (MusicXML 3.0) as an element tree,

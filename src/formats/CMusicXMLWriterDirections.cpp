@@ -533,7 +533,7 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
     m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
-                              (int) (m_docPos / std::max (1, m_clockDivisions)) });
+                              (int) (m_docPos / std::max (1, m_clockDivisions)), o->m_endClock });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
@@ -570,9 +570,11 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
             else if (firstAfter < 0 || n->GetClock() < firstAfter)
                 firstAfter = n->GetClock();
         }
-        // at the first note after the line, or at the measure's end: a reader ends the line
-        // just before that clock's slot
-        const int at = firstAfter >= 0 ? firstAfter : m_pBar->GetBarClocks();
+        // at the first note after the line, or, with none, just after the line's last clock
+        // (else at the measure's end): a reader ends the line just before that clock's slot
+        int at = firstAfter >= 0 ? firstAfter : m_pBar->GetBarClocks();
+        if (firstAfter < 0 && e.endClock >= lastUnder && e.endClock + 1 < at)
+            at = e.endClock + 1;
         if (lastUnder >= 0 && at > lastUnder && (m_position <= lastUnder || m_position > at))
             TextChild (*direction, "offset", juce::String ((int64_t) (at - m_position) * m_clockDivisions));
     }
