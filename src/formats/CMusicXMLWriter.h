@@ -86,6 +86,7 @@ struct TXmlOctaveStop
     int startMeasure = 0, startSlot = 0;
     int startClock = -1; // where the start is written, once it is
     int endClock = -1;   // the line's last clock in its end measure
+    int number = 1;      // tells it from the lines open on the other staves
 };
 
 // The MusicXML exporter: builds one score-partwise document (MusicXML 3.0) as an element tree,

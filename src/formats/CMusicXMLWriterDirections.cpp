@@ -528,12 +528,38 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     static const int sizes[] = { 8, 8, 15, 15 };
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
+    // a reader pairs a stop with the open line of its number, whatever its staff
+    std::vector<int> used;
+    for (const TXmlOctaveStop& open : m_octaveStops)
+        used.push_back (open.number);
+    const int number = std::max (1, FreeNumber (used));
+    if (number != 1)
+        shift.setAttribute ("number", number);
     shift.setAttribute ("default-y", n * 10);
+    // A line over heads carried from the other staff's voice, in a voice that has no notes of
+    // its own in the measure, is written before the notes it starts over: an offset places it
+    // where it stands, at the clock of its slot (the notes it shifts are the ones from that
+    // slot on, whatever clock it holds).
+    int startClock = (int) (m_docPos / std::max (1, m_clockDivisions));
+    bool ownNotes = false;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! ownNotes; it = it->NextItem())
+        ownNotes = ! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == o->GetStaff() && it->GetVoice() == o->GetVoice();
+    const int standsAt = std::min ((int) o->GetClock(), m_pBar->GetChartSlot (o->GetSlot()));
+    // only over heads it covers here: one starting after them reaches the next measure's
+    bool over = false;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! over; it = it->NextItem())
+        if (! it->IsDeleted() && it->IsNote() && ! it->IsGrace() && it->GetClock() >= standsAt)
+            for (int h = 0; h < static_cast<CRawNote*> (it)->GetNumParts() && ! over; ++h)
+                over = static_cast<CRawNote*> (it)->GetHead (h)->GetStaff() == o->GetStaff();
+    if (! ownNotes && over && standsAt > m_position)
+    {
+        TextChild (*direction, "offset", juce::String ((int64_t) (standsAt - m_position) * m_clockDivisions));
+        startClock = standsAt;
+    }
     if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
-                              (int) (m_docPos / std::max (1, m_clockDivisions)), o->m_endClock });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(), startClock, o->m_endClock, number });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
@@ -543,6 +569,8 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction);
     shift.setAttribute ("type", "stop");
+    if (e.number != 1)
+        shift.setAttribute ("number", e.number);
     shift.setAttribute ("size", e.size);
     if (bAtEnd && m_pStaff != nullptr)
     {
