@@ -545,13 +545,7 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! ownNotes; it = it->NextItem())
         ownNotes = ! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == o->GetStaff() && it->GetVoice() == o->GetVoice();
     const int standsAt = std::min ((int) o->GetClock(), m_pBar->GetChartSlot (o->GetSlot()));
-    // only over heads it covers here: one starting after them reaches the next measure's
-    bool over = false;
-    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! over; it = it->NextItem())
-        if (! it->IsDeleted() && it->IsNote() && ! it->IsGrace() && it->GetClock() >= standsAt)
-            for (int h = 0; h < static_cast<CRawNote*> (it)->GetNumParts() && ! over; ++h)
-                over = static_cast<CRawNote*> (it)->GetHead (h)->GetStaff() == o->GetStaff();
-    if (! ownNotes && over && standsAt > m_position)
+    if (! ownNotes && standsAt > m_position)
     {
         TextChild (*direction, "offset", juce::String ((int64_t) (standsAt - m_position) * m_clockDivisions));
         startClock = standsAt;
