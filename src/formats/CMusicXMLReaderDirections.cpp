@@ -95,12 +95,33 @@ int StepOf (const juce::String& step)
 // Baseline to baseline of lyric lines the file does not place (1/100 space), as the staff's own.
 constexpr int kLyricLineSpacing = 200;
 // An octave line's end slot: at its last clock, but before the slot of the clock after it,
-// where the first note it no longer covers may stand.
-int OttavaEndSlot (CBar& bar, int endClock)
+// where the first note it no longer covers may stand. Playback shifts the notes of its staff
+// up to that slot: one that starts by the last clock is kept under it, and one after it left
+// out, where a clock and the next share a slot or the spacing put the note off its clock's.
+int OttavaEndSlot (CBar& bar, CTrkBar* tb, int staff, int endClock)
 {
     const int at = bar.ClockToSlot (endClock, false);
     const int after = bar.ClockToSlot (endClock + 1, false);
-    return std::max (0, std::min (at, after - 1));
+    int slot = std::max (0, std::min (at, after - 1));
+    int lastIn = -1, firstOut = 1024;
+    for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextAnyNote (it);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        bool onStaff = false;
+        for (int h = 0; h < n->GetNumParts() && ! onStaff; ++h)
+            onStaff = n->GetHead (h)->GetStaff() == staff;
+        // grace notes are left to the clock's slot: they are read at clocks before the note
+        // they lead into, and stored at its clock
+        if (! onStaff || n->IsGrace())
+            continue;
+        if (n->GetClock() <= endClock)
+            lastIn = std::max (lastIn, (int) n->GetSlot());
+        else
+            firstOut = std::min (firstOut, (int) n->GetSlot());
+    }
+    if (lastIn >= firstOut)
+        return slot; // notes on both sides share a slot: no end parts them
+    return std::clamp (slot, std::max (lastIn, 0), std::max (firstOut - 1, 0));
 }
 
 // The kind text of a harmony as the chord library names kinds: its kind value's text, then its
@@ -1101,6 +1122,12 @@ void CMusicXMLReader::KeepSpannerEnd (const TXmlItem& r, const CBarItem& item, s
     m_spannerEnds.push_back ({ r.track, r.measure, item.GetStatus(), item.GetClock(), item.GetStaff(), item.GetEndBar(), item.GetEndSlot(), r.endMeasure, r.endClock, std::move (changes) });
 }
 
+namespace
+{
+// Clocks a line's start may move by when the layout puts it on the note it starts at.
+constexpr int kStartRounding = 2;
+} // namespace
+
 void CMusicXMLReader::PlaceSpannerEnds()
 {
     for (const TSpannerEnd& e : m_spannerEnds)
@@ -1111,13 +1138,14 @@ void CMusicXMLReader::PlaceSpannerEnds()
             continue;
         // the line made from e; the spacing may have moved its end already (a pedal's end
         // follows the note it ends at), so another end slot names it when it is the only
-        // one of its kind starting there
+        // one of its kind starting there. Its start may have moved onto the note beside it,
+        // off a clock the rounding of tuplet durations gave.
         CBarItem* found = nullptr;
         int candidates = 0;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, e.status);)
         {
             auto* item = static_cast<CBarItem*> (it);
-            if (item->GetClock() != e.clock || item->GetStaff() != e.staff || item->GetEndBar() != e.endBar)
+            if (std::abs (item->GetClock() - e.clock) > kStartRounding || item->GetStaff() != e.staff || item->GetEndBar() != e.endBar)
                 continue;
             ++candidates;
             if (found == nullptr || item->GetEndSlot() == e.endSlot)
@@ -1127,7 +1155,8 @@ void CMusicXMLReader::PlaceSpannerEnds()
         }
         if (found == nullptr || (found->GetEndSlot() != e.endSlot && candidates > 1))
             continue;
-        found->SetEndSlot (e.status == OTTAVA_OBJ ? OttavaEndSlot (*endBar, e.endClock) : endBar->ClockToSlot (e.endClock, false));
+        found->SetEndSlot (e.status == OTTAVA_OBJ ? OttavaEndSlot (*endBar, m_pScore->GetTrkBar (e.track, e.endMeasure), e.staff, e.endClock)
+                                                  : endBar->ClockToSlot (e.endClock, false));
         // a change point is kept relative to the pedal's own slot, which moved too
         auto* pedal = e.status == PEDAL_OBJ ? static_cast<CPedal*> (found) : nullptr;
         for (int k = 0; pedal != nullptr && k < std::min ((int) e.changes.size(), pedal->GetNumMidPoints()); ++k)
@@ -2040,7 +2069,7 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     o.ResetLineOffsets (o.m_vOffset);
     o.m_pitchOffset = (int16_t) COttava::PitchOffsetOfType (type);
     o.m_endBar = (int16_t) (r.endMeasure - r.measure);
-    o.m_endSlot = (int16_t) OttavaEndSlot (*endBar, r.endClock);
+    o.m_endSlot = (int16_t) OttavaEndSlot (*endBar, m_pScore->GetTrkBar (r.track, r.endMeasure), r.staff, r.endClock);
     o.m_endClock = (int16_t) r.endClock;
     o.Set (COttava::kShowBrackets, true);
     o.Set (COttava::kDashed, true);

@@ -85,6 +85,8 @@ struct TXmlOctaveStop
     int shift = 0; // octaves the written notes are moved from their sounding pitch
     int startMeasure = 0, startSlot = 0;
     int startClock = -1; // where the start is written, once it is
+    int endClock = -1;   // the line's last clock in its end measure
+    int number = 1;      // tells it from the lines open on the other staves
 };
 
 // The MusicXML exporter: builds one score-partwise document (MusicXML 3.0) as an element tree,
@@ -249,6 +251,7 @@ private:
     int m_lastClef[4] {};
     int m_position = 0;     // clocks
     int64_t m_docPos = 0;   // the document's position in the measure in divisions: a tuplet's notes may end between clocks
+    int64_t m_contentReach = 0; // the furthest the notes, rests and forwards reach, in divisions: a measure rest does not count
     int m_clockDivisions = 1; // divisions per clock in the part being written (480 of them to the quarter note)
     int m_prevPosition = 0;
     int m_measureStart = 0; // clock at which the measure's content begins (late in a pickup)

@@ -528,12 +528,32 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     static const int sizes[] = { 8, 8, 15, 15 };
     shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
     shift.setAttribute ("size", sizes[t]);
+    // a reader pairs a stop with the open line of its number, whatever its staff
+    std::vector<int> used;
+    for (const TXmlOctaveStop& open : m_octaveStops)
+        used.push_back (open.number);
+    const int number = std::max (1, FreeNumber (used));
+    if (number != 1)
+        shift.setAttribute ("number", number);
     shift.setAttribute ("default-y", n * 10);
+    // A line over heads carried from the other staff's voice, in a voice that has no notes of
+    // its own in the measure, is written before the notes it starts over: an offset places it
+    // where it stands, at the clock of its slot (the notes it shifts are the ones from that
+    // slot on, whatever clock it holds).
+    int startClock = (int) (m_docPos / std::max (1, m_clockDivisions));
+    bool ownNotes = false;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! ownNotes; it = it->NextItem())
+        ownNotes = ! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == o->GetStaff() && it->GetVoice() == o->GetVoice();
+    const int standsAt = std::min ((int) o->GetClock(), m_pBar->GetChartSlot (o->GetSlot()));
+    if (! ownNotes && standsAt > m_position)
+    {
+        TextChild (*direction, "offset", juce::String ((int64_t) (standsAt - m_position) * m_clockDivisions));
+        startClock = standsAt;
+    }
     if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
         TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
     // the shift lasts to its end measure and slot
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(),
-                              (int) (m_docPos / std::max (1, m_clockDivisions)) });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], kOctaveShifts[t], m_measure, o->GetSlot(), startClock, o->m_endClock, number });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
@@ -543,6 +563,8 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction);
     shift.setAttribute ("type", "stop");
+    if (e.number != 1)
+        shift.setAttribute ("number", e.number);
     shift.setAttribute ("size", e.size);
     if (bAtEnd && m_pStaff != nullptr)
     {
@@ -570,9 +592,11 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
             else if (firstAfter < 0 || n->GetClock() < firstAfter)
                 firstAfter = n->GetClock();
         }
-        // at the first note after the line, or at the measure's end: a reader ends the line
-        // just before that clock's slot
-        const int at = firstAfter >= 0 ? firstAfter : m_pBar->GetBarClocks();
+        // at the first note after the line, or, with none, just after the line's last clock
+        // (else at the measure's end): a reader ends the line just before that clock's slot
+        int at = firstAfter >= 0 ? firstAfter : m_pBar->GetBarClocks();
+        if (firstAfter < 0 && e.endClock >= lastUnder && e.endClock + 1 < at)
+            at = e.endClock + 1;
         if (lastUnder >= 0 && at > lastUnder && (m_position <= lastUnder || m_position > at))
             TextChild (*direction, "offset", juce::String ((int64_t) (at - m_position) * m_clockDivisions));
     }

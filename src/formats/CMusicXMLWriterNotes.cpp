@@ -220,6 +220,8 @@ void CMusicXMLWriter::MoveDocument (juce::XmlElement& measure, int64_t divisions
     juce::XmlElement& move = *measure.createNewChildElement (divisions > 0 ? "forward" : "backup");
     TextChild (move, "duration", juce::String (std::abs (divisions)));
     m_docPos += divisions;
+    if (divisions > 0)
+        m_contentReach = std::max (m_contentReach, m_docPos);
 }
 
 void CMusicXMLWriter::WriteMove (juce::XmlElement& measure, int clocks)
@@ -256,7 +258,7 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     // a short pickup's content begins late in the measure: the document starts there
     m_measureStart = ContentStart();
     m_position = m_prevPosition = m_measureStart;
-    m_docPos = (int64_t) m_measureStart * m_clockDivisions;
+    m_docPos = m_contentReach = (int64_t) m_measureStart * m_clockDivisions;
     m_bInnerChanges = false;
     m_lastDynamic = -1;
     FindMeasureOctaves();
@@ -337,6 +339,12 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     }
     // time left empty at the measure's end is written, or a reader takes the measure as short
     const int64_t end = (int64_t) m_pBar->GetBarClocks() * m_clockDivisions;
+    // A reader lets a whole-measure rest fill whatever the measure is: it measures the measure by
+    // the notes, rests and forwards alone, so a measure whose voices all end early is carried on
+    // to its end from where they end.
+    if (m_contentReach > (int64_t) m_measureStart * m_clockDivisions && end - m_contentReach >= m_clockDivisions
+        && m_docPos > m_contentReach)
+        MoveDocument (measure, m_contentReach - m_docPos);
     if ((m_docPos < end && end - m_docPos >= m_clockDivisions) || ! m_endClefs.empty())
         MoveDocument (measure, end - m_docPos);
     // the clefs after the last measure's notes
@@ -670,6 +678,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         const int64_t divisions = DurationDivisions (n);
         m_position = n->GetClock() + (int) (divisions / m_clockDivisions);
         m_docPos += divisions;
+        m_contentReach = std::max (m_contentReach, m_docPos);
     }
 }
 
@@ -712,6 +721,7 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     const int64_t divisions = DurationDivisions (r);
     m_position = r->GetClock() + (int) (divisions / m_clockDivisions);
     m_docPos += divisions;
+    m_contentReach = std::max (m_contentReach, m_docPos);
 }
 
 std::vector<CBarItem*> CMusicXMLWriter::GetBeamNotes (CBeam* b, int segment)

@@ -717,9 +717,8 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             || file.getFileName() == "foot-credits.musicxml")
             continue;
         // Two identical octave lines over the same notes are written as one, which reads back as
-        // one line. An octave line over heads carried from the other staff, in a voice with no notes
-        // of its own in the measure, is written at the measure's start: it reads back there.
-        if (file.getFileName() == "octave-lines-doubled.musicxml" || file.getFileName() == "octave-line-over-carried-heads.musicxml")
+        // one line.
+        if (file.getFileName() == "octave-lines-doubled.musicxml")
             continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
