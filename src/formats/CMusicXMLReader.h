@@ -345,6 +345,8 @@ private:
     void FillGaps (const uint8_t* voicesWithNotes);
     // Before a note is made: one the file puts inside an earlier item of its voice keeps its place.
     void KeepVoiceInTime (TXmlNote& n);
+    // the overlap with its earlier items below which a voice's item is the file's rounding
+    int OverlapNoise (int stream) const;
     // clocks of a duration element's value under the divisions in force (0 without divisions)
     int DurationToClocks (int64_t duration) const;
     // the clef of the staff at the clock of the measure being read
@@ -566,6 +568,15 @@ private:
     uint8_t m_voicesForMoved[8] {}; // per staff, the voices made for them: their gaps show no rests
     std::vector<std::array<int, 3>> m_hiddenSpans; // staff * 8 + voice, from, to: hidden rests cut
     int m_voiceReach[8 * kMaxVoices] {}; // per stream staff and voice, where its items end by the file's durations
+    // per stream staff and voice in the measure of m_roundingAt (part, measure): how far its
+    // items may stand off the file's count
+    struct TVoiceRounding
+    {
+        double clocks = 0; // its durations' rounding of its notes' values, summed
+        int owed = 0;      // the most a backup past the start left owed while it was placed
+    };
+    TVoiceRounding m_voiceRounding[8 * kMaxVoices] {};
+    std::pair<int, int> m_roundingAt { -1, -1 };
     int m_lastGraceClock = -1; // the clock of the grace note just made, -1 after another note
     // how each grace note takes its time, by part, measure, staff, voice and the clock of the
     // note it leads into (where the grace note comes to stand), in the order they were read

@@ -8,6 +8,7 @@
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CClef.h"
+#include "items/CDurationUtil.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
@@ -287,7 +288,7 @@ void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
 
 namespace
 {
-// Overlaps shorter than a 128th are the file's rounding of tuplets, not music.
+// Overlaps shorter than a 128th can be the file's rounding of tuplets, not music.
 constexpr int kOverlapNoise = 15;
 
 // The clocks a voice's item and one from `from` lasting `clocks` share.
@@ -297,6 +298,18 @@ int Overlap (const CRawHead& h, int from, int clocks)
     return std::min (end, from + clocks) - std::max (start, from);
 }
 } // namespace
+
+int CMusicXMLReader::OverlapNoise (int stream) const
+{
+    // A voice whose durations round its notes' values is taken back by a few divisions where the
+    // file's count drifts from the notes' own: those overlaps are noise. A voice of exact
+    // durations stands where the file puts it, give or take the clock its places are cut to and
+    // what a backup past the start left owed while it was placed.
+    const TVoiceRounding& r = m_voiceRounding[stream];
+    if (r.clocks > 1e-6)
+        return kOverlapNoise;
+    return std::min (kOverlapNoise, 2 + r.owed);
+}
 
 void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
 {
@@ -309,8 +322,21 @@ void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
     // only where the file's own durations overlap: a note of a tremolo between two notes is
     // written at its full value and lasts half of it
     const int end = n.clock + n.clocks;
-    int& reach = m_voiceReach[(n.staff & 7) * kMaxVoices + n.voice];
-    if (n.clock + kOverlapNoise > reach)
+    const int stream = (n.staff & 7) * kMaxVoices + n.voice;
+    int& reach = m_voiceReach[stream];
+    if (m_roundingAt != std::make_pair (m_partIndex, m_measure))
+    {
+        std::fill (std::begin (m_voiceRounding), std::end (m_voiceRounding), TVoiceRounding {});
+        m_roundingAt = { m_partIndex, m_measure };
+    }
+    const int noise = OverlapNoise (stream);
+    // a duration a division or less off its note's value rounds it (a tuplet's note in coarse
+    // divisions); one further off gives the note another value
+    const double rounding = std::abs (n.clocks - gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes));
+    if (rounding <= std::max (1.0, 480.0 / std::max (1, m_divisions)) + 1e-6)
+        m_voiceRounding[stream].clocks += rounding;
+    m_voiceRounding[stream].owed = std::max (m_voiceRounding[stream].owed, m_clockOwed);
+    if (n.clock + noise > reach)
     {
         reach = std::max (reach, end);
         return;
@@ -320,7 +346,7 @@ void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { n.staff, n.voice });)
     {
         auto* h = static_cast<CRawHead*> (it);
-        if (h->IsGrace() || Overlap (*h, n.clock, n.clocks) < kOverlapNoise)
+        if (h->IsGrace() || Overlap (*h, n.clock, n.clocks) < noise)
             continue;
         if (h->IsRest())
             rests.push_back (h);
@@ -346,7 +372,7 @@ void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
         for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { staff, v });)
         {
             const auto* h = static_cast<const CRawHead*> (it);
-            if (! h->IsGrace() && h->GetClock() + (int) h->GetDuration() > n.clock + kOverlapNoise)
+            if (! h->IsGrace() && h->GetClock() + (int) h->GetDuration() > n.clock + OverlapNoise ((staff & 7) * kMaxVoices + v))
                 return false;
         }
         return true;

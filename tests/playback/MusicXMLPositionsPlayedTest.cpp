@@ -145,6 +145,54 @@ TEST_F (MusicXMLPositionsPlayed, VoiceOverlappingItselfKeepsTheFilesPlaces)
     }
 }
 
+// A backup of a division into a voice whose durations are its notes' exact values is the file's
+// placement, however short the overlap: the note plays where the file puts it and the measures
+// after it keep their time. A voice whose durations round its notes (triplets written a clock
+// long), or whose notes a backup past the start left late, is taken back by a few divisions:
+// its notes stay end to end in their voice.
+TEST_F (MusicXMLPositionsPlayed, BackupOfADivisionIntoAVoiceOfExactDurationsKeepsTheFilesPlace)
+{
+    const juce::String triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+    struct TCase
+    {
+        const char* name;
+        int divisions;
+        juce::String first;
+        std::vector<std::pair<int, int>> played;
+        bool sameVoice; // the notes below C5 stay in one voice
+    } const cases[] = {
+        { "plain eighths, a backup of a division, a note and a rest of a division", 48,
+          Note ("C", 4, 24, "eighth", Voice (1)) + Note ("D", 4, 24, "eighth", Voice (1)) + Note ("E", 4, 24, "eighth", Voice (1))
+              + Note ("F", 4, 24, "eighth", Voice (1)) + Backup (1) + Note ("G", 4, 24, "eighth", Voice (1))
+              + "<note><rest/><duration>1</duration><voice>1</voice><type>128th</type>" + triplet + "</note>"
+              + Note ("A", 4, 72, "quarter", Voice (1) + "<dot/>"),
+          { { 0, 60 }, { 240, 62 }, { 480, 64 }, { 720, 65 }, { 950, 67 }, { 1200, 69 }, { 1920, 60 } }, false },
+        { "triplets a clock long each, taken back by more than that", 480,
+          Note ("C", 4, 161, "eighth", Voice (1) + triplet) + Note ("D", 4, 161, "eighth", Voice (1) + triplet)
+              + Note ("E", 4, 161, "eighth", Voice (1) + triplet) + Backup (5) + Note ("F", 4, 480, "quarter", Voice (1))
+              + Note ("G", 4, 960, "half", Voice (1)),
+          { { 0, 60 }, { 160, 62 }, { 320, 64 }, { 480, 65 }, { 960, 67 }, { 1920, 60 } }, true },
+        { "a voice started a division before the measure, backed up and forward by a quarter", 48,
+          Note ("C", 5, 192, "whole", Voice (1)) + Backup (193) + Note ("D", 4, 48, "quarter", Voice (2))
+              + Note ("E", 4, 48, "quarter", Voice (2)) + Backup (48) + Forward (48) + Note ("F", 4, 96, "half", Voice (2)),
+          { { 0, 62 }, { 0, 72 }, { 480, 64 }, { 960, 65 }, { 1920, 60 } }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenTwoMeasures (c.divisions, c.first);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Played (*s), c.played);
+        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+        std::vector<int> voices;
+        for (const auto& r : Notes (*s, 0))
+            if (r.measure == 0 && r.pitch < 72 && std::find (voices.begin(), voices.end(), r.voice) == voices.end())
+                voices.push_back (r.voice);
+        ASSERT_FALSE (voices.empty());
+        EXPECT_EQ (voices.size() == 1, c.sameVoice);
+    }
+}
+
 // The time a voice skips is filled by rests that last it exactly: a triplet value where the
 // time is one, plain values where they fill it, and no rest for the clocks a file's rounding
 // leaves over.
