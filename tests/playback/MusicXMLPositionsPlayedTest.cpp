@@ -57,6 +57,16 @@ protected:
         }
     }
 
+    // The voices of measure 1's notes below C5 (the upper voice's note), in the order met.
+    static std::vector<int> VoicesBelowC5 (CScore& s)
+    {
+        std::vector<int> voices;
+        for (const auto& r : Notes (s, 0))
+            if (r.measure == 0 && r.pitch < 72 && std::find (voices.begin(), voices.end(), r.voice) == voices.end())
+                voices.push_back (r.voice);
+        return voices;
+    }
+
     static juce::String Backup (int d) { return "<backup><duration>" + juce::String (d) + "</duration></backup>"; }
     static juce::String Forward (int d) { return "<forward><duration>" + juce::String (d) + "</duration></forward>"; }
     static juce::String Voice (int v) { return "<voice>" + juce::String (v) + "</voice>"; }
@@ -136,10 +146,7 @@ TEST_F (MusicXMLPositionsPlayed, VoiceOverlappingItselfKeepsTheFilesPlaces)
         ASSERT_EQ (rests.size(), c.rests);
         for (const CRest* rest : rests)
             EXPECT_TRUE (rest->IsHidden()) << "rest at " << rest->GetClock() << " voice " << rest->GetVoice();
-        std::vector<int> voices;
-        for (const auto& r : Notes (*s, 0))
-            if (r.measure == 0 && r.pitch < 72 && std::find (voices.begin(), voices.end(), r.voice) == voices.end())
-                voices.push_back (r.voice);
+        const std::vector<int> voices = VoicesBelowC5 (*s);
         ASSERT_FALSE (voices.empty());
         EXPECT_EQ (voices.size() == 1, c.sameVoice);
     }
@@ -184,10 +191,7 @@ TEST_F (MusicXMLPositionsPlayed, BackupOfADivisionIntoAVoiceOfExactDurationsKeep
         ASSERT_NE (s, nullptr);
         EXPECT_EQ (Played (*s), c.played);
         EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
-        std::vector<int> voices;
-        for (const auto& r : Notes (*s, 0))
-            if (r.measure == 0 && r.pitch < 72 && std::find (voices.begin(), voices.end(), r.voice) == voices.end())
-                voices.push_back (r.voice);
+        const std::vector<int> voices = VoicesBelowC5 (*s);
         ASSERT_FALSE (voices.empty());
         EXPECT_EQ (voices.size() == 1, c.sameVoice);
     }
