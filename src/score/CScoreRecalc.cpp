@@ -413,6 +413,11 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
             bar->m_flags &= (uint16_t) ~(CBar::kShowMeter | CBar::kHasWarning);
             bar->m_warningWidth = 0;
             bar->m_keyWidth = 0;
+            // how far the measure's items reach, from the score: a later page drawn first
+            // carries them on without the drawing of their own page
+            int reach = 0;
+            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+                reach = std::max (reach, it->GetEndBar());
             CBar* before = s.GetBar (bar->m_number - 1);
             filled.Walk (bar->m_number);
             s.GetTrkBarRow (bar->m_number, row);
@@ -444,6 +449,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                 clefsSeen.clear();
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
+                    reach = std::max (reach, it->GetEndBar());
                     if (pauses != nullptr)
                         AddItemPauses (it, 0, *pauses);
                     if (it->GetStatus() == CLEF_OBJ)
@@ -529,6 +535,9 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                     }
                 }
             }
+            reach = std::clamp (reach, 0, 1024);
+            if (bar->m_maxCrossBar != reach)
+                bar->m_maxCrossBar = (int16_t) reach;
             if (before != nullptr)
                 prevMeter = &before->m_meter;
             const bool shown = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;
@@ -571,10 +580,17 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
     // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing.
     // One before the changed measures may reach into them; those after reach only later notes.
     // Each lyric sets only its own reach, so the order of the visits does not matter.
-    const auto updateExtenders = [] (CTrkBar* tb) {
-        if (tb != nullptr)
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
-                static_cast<CLyric*> (it)->UpdateExtender (tb);
+    const auto updateExtenders = [&s] (CTrkBar* tb) {
+        if (tb == nullptr)
+            return;
+        CBar* bar = s.GetBar (tb->m_number);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+        {
+            auto* l = static_cast<CLyric*> (it);
+            l->UpdateExtender (tb);
+            if (bar != nullptr && l->GetEndBar() > bar->m_maxCrossBar)
+                bar->m_maxCrossBar = (int16_t) std::min (l->GetEndBar(), 1024);
+        }
     };
     for (int b = 0; b <= doneBar; ++b)
         if (filled.Known (b))
