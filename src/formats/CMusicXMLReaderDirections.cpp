@@ -1892,12 +1892,12 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         }
     }
     // top down: lines the file sets close keep their distance, wider gaps (words the file
-    // spreads over its page) close to a line's height
+    // spreads over its page) close to two lines' height
     std::stable_sort (words.begin(), words.end(), [] (const TFar& a, const TFar& b) { return a.box.y < b.box.y; });
     std::vector<TPoint> at (words.size());
     at[0].y = floor + low->UnitsToScreen (&s, 100, lowSub);
     for (size_t i = 1; i < words.size(); ++i)
-        at[i].y = at[i - 1].y + std::min (words[i].box.y - words[i - 1].box.y, words[i - 1].box.h * 6 / 5);
+        at[i].y = at[i - 1].y + std::min (words[i].box.y - words[i - 1].box.y, 2 * words[i - 1].box.h);
     for (size_t i = 0; i < words.size(); ++i)
         at[i].x = words[i].box.x;
     // a move this long is made again until it lands, offsets being whole units of the staff
@@ -1927,7 +1927,7 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         CTrkBar* from = s.GetTrkBar (w.track, w.bar);
         CTrkBar* to = s.GetTrkBar (lowest, w.bar);
         static_cast<CBarItem*> (copy)->SetStaff (lowSub);
-        auto* moved = static_cast<CBarItem*> (to->InsertItem (copy, true));
+        auto* moved = static_cast<CBarItem*> (to->InsertItem (copy, false));
         CScoreItem::FreeClone (copy);
         if (moved == nullptr)
             continue;
