@@ -415,6 +415,8 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
             bar->m_keyWidth = 0;
             // how far the measure's items reach, from the score: a later page drawn first
             // carries them on without the drawing of their own page
+            if (s.m_itemReach.size() != (size_t) s.GetNumBars())
+                s.m_itemReach.resize ((size_t) s.GetNumBars(), 0);
             int reach = 0;
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
                 reach = std::max (reach, it->GetEndBar());
@@ -535,9 +537,8 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                     }
                 }
             }
-            reach = std::clamp (reach, 0, 1024);
-            if (bar->m_maxCrossBar != reach)
-                bar->m_maxCrossBar = (int16_t) reach;
+            if (bar->m_number >= 0 && bar->m_number < (int) s.m_itemReach.size())
+                s.m_itemReach[(size_t) bar->m_number] = (int16_t) std::clamp (reach, 0, 1024);
             if (before != nullptr)
                 prevMeter = &before->m_meter;
             const bool shown = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;
@@ -580,16 +581,17 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
     // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing.
     // One before the changed measures may reach into them; those after reach only later notes.
     // Each lyric sets only its own reach, so the order of the visits does not matter.
+    s.m_itemReach.resize ((size_t) s.GetNumBars(), 0);
     const auto updateExtenders = [&s] (CTrkBar* tb) {
         if (tb == nullptr)
             return;
-        CBar* bar = s.GetBar (tb->m_number);
+        const size_t b = (size_t) tb->m_number;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
         {
             auto* l = static_cast<CLyric*> (it);
             l->UpdateExtender (tb);
-            if (bar != nullptr && l->GetEndBar() > bar->m_maxCrossBar)
-                bar->m_maxCrossBar = (int16_t) std::min (l->GetEndBar(), 1024);
+            if (b < s.m_itemReach.size() && l->GetEndBar() > s.m_itemReach[b])
+                s.m_itemReach[b] = (int16_t) std::min (l->GetEndBar(), 1024);
         }
     };
     for (int b = 0; b <= doneBar; ++b)
