@@ -490,10 +490,15 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     r.text = e.getAllSubText().trim();
     r.hasX = e.hasAttribute ("default-x");
     r.x = Tenths (e, "default-x");
-    if (e.hasAttribute ("relative-y"))
-        r.y = Tenths (e, "relative-y") + (d.above ? 0 : 40);
-    else
+    // relative-y moves the words from where default-y (else the staff's edge on their side)
+    // puts them, up when positive
+    const int relY = Tenths (e, "relative-y");
+    if (! e.hasAttribute ("relative-y"))
         r.y = d.above ? Tenths (e, "default-y") : std::abs (Tenths (e, "default-y"));
+    else if (e.hasAttribute ("default-y"))
+        r.y = d.above ? Tenths (e, "default-y") + relY : -(Tenths (e, "default-y") + relY);
+    else
+        r.y = d.above ? relY : 40 - relY;
     if (r.text.isEmpty() || m_items.size() >= kMaxItems)
         return 0;
     const juce::String lower = r.text.toLowerCase();
@@ -521,6 +526,7 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     else
     {
         r.kind = TXmlItem::kText;
+        r.relX = Tenths (e, "relative-x");
         // words at the very place of earlier words of the measure stand a line further out
         size_t first = m_items.size();
         while (first > 0 && m_items[first - 1].track == r.track && m_items[first - 1].measure == r.measure)
@@ -529,7 +535,7 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
         {
             const TXmlItem& o = m_items[i];
             if (o.kind == TXmlItem::kText && o.clock == r.clock && o.staff == r.staff && o.above == r.above && o.hasX == r.hasX && o.x == r.x
-                && o.y == r.y)
+                && o.relX == r.relX && o.y == r.y)
                 r.y += 2 * std::max<int> (o.font.size, 1);
         }
     }
@@ -1204,7 +1210,7 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
         t->IBarItem (0, clock, slot);
         t->SetStaff (r.staff);
         t->m_vOffset = Short (vOffset);
-        t->m_hOffset = Short (h);
+        t->m_hOffset = Short (h + r.relX * 10);
         t->m_lineSpacing = 100;
         t->m_sequenceStart = -1;
         char utf8[64] {};
@@ -1222,6 +1228,7 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     int clock = r.hasX ? 0 : r.clock, slot = bar->ClockToSlot (clock, false), h = r.x * 10;
     if (r.hasX && MeasureWidth (r) > 0)
         AnchorAtNote (r, bar, slot, clock, h);
+    h += r.relX * 10;
     x->IBarItem (0, clock, slot);
     x->Init (2, playback);
     x->SetStaff (r.staff);
@@ -1841,6 +1848,128 @@ void CMusicXMLReader::PlaceTemposClear()
     }
 }
 
+namespace
+{
+// Words the file places far below the system's lowest staff (a poem under the music, placed on
+// the file's page): they keep their columns and the spacing of their lines, and stand together
+// under everything the lowest staff prints in the system. They go to the lowest staff's part,
+// so that the staves spread later keep them there and the next system makes room for them.
+void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
+{
+    const int lowest = line.GetLastVisibleStaff();
+    const CStaff* low = lowest >= 0 ? line.GetStaff (lowest) : nullptr;
+    if (low == nullptr)
+        return;
+    const CPage* page = line.GetPage();
+    const int lowSub = std::max (1, low->GetNumStaves()) - 1;
+    const int bottomLine = std::max (low->GetTopLineY (page, lowSub), low->GetBottomLineY (page, lowSub));
+    // further down than any staff's own marks and syllables reach
+    const int reach = bottomLine + low->UnitsToScreen (&s, 1000, lowSub);
+    struct TFar
+    {
+        int track, bar;
+        CBarItem* item;
+        TRect box;
+    };
+    std::vector<TFar> words;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+    {
+        if (! line.IsStaffVisible (t))
+            continue;
+        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            const TRecordChain where = MeasuredWhereShown (tb);
+            if (where.staff == nullptr || where.bar == nullptr)
+                continue;
+            const TItemPlace place = PlaceOf (where, artist);
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
+            {
+                auto* o = static_cast<CBarItem*> (it);
+                if (! o->IsLive() || o->IsHidden() || ! static_cast<const CExpression*> (o)->Has (CExpression::kPrintText))
+                    continue;
+                const TRect r = o->GetRect (place);
+                if (r.h <= 0 || r.y <= reach)
+                    continue;
+                words.push_back ({ t, b, o, r });
+            }
+        }
+    }
+    if (words.empty())
+        return;
+    std::vector<const CBarItem*> far;
+    for (const TFar& w : words)
+        far.push_back (w.item);
+    std::sort (far.begin(), far.end());
+    // the lowest staff's notes, syllables and marks across the system
+    int floor = bottomLine;
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+    {
+        CTrkBar* tb = s.GetTrkBar (lowest, b);
+        const TRecordChain where = MeasuredWhereShown (tb);
+        if (where.staff == nullptr || where.bar == nullptr)
+            continue;
+        const TItemPlace place = PlaceOf (where, artist);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* o = static_cast<CBarItem*> (it);
+            if (! o->IsLive() || o->IsHidden() || std::binary_search (far.begin(), far.end(), o))
+                continue;
+            const TRect r = o->GetRect (place);
+            if (r.w > 0 && r.h > 0)
+                floor = std::max (floor, r.y + r.h);
+        }
+    }
+    // top down: lines the file sets close keep their distance, wider gaps (words the file
+    // spreads over its page) close to two lines' height
+    std::stable_sort (words.begin(), words.end(), [] (const TFar& a, const TFar& b) { return a.box.y < b.box.y; });
+    std::vector<TPoint> at (words.size());
+    at[0].y = floor + low->UnitsToScreen (&s, 100, lowSub);
+    for (size_t i = 1; i < words.size(); ++i)
+        at[i].y = at[i - 1].y + std::min (words[i].box.y - words[i - 1].box.y, 2 * words[i - 1].box.h);
+    for (size_t i = 0; i < words.size(); ++i)
+        at[i].x = words[i].box.x;
+    // a move this long is made again until it lands, offsets being whole units of the staff
+    const auto moveTo = [artist] (CTrkBar& tb, CBarItem& o, TPoint to) {
+        const TItemPlace place = PlaceOf (MeasuredWhereShown (&tb), artist);
+        for (int k = 0; k < 4; ++k)
+        {
+            const TRect r = o.GetRect (place);
+            if (r.x == to.x && r.y == to.y)
+                break;
+            MoveBoxBy (place, o, to.x - r.x, to.y - r.y);
+        }
+    };
+    // the lowest part's own first: a copy put into its measures moves their records
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i].track == lowest)
+            moveTo (*s.GetTrkBar (lowest, words[i].bar), *words[i].item, at[i]);
+    std::vector<CTrkBar*> emptied;
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        const TFar& w = words[i];
+        if (w.track == lowest)
+            continue;
+        CScoreItem* copy = w.item->Clone();
+        if (copy == nullptr)
+            continue;
+        CTrkBar* from = s.GetTrkBar (w.track, w.bar);
+        CTrkBar* to = s.GetTrkBar (lowest, w.bar);
+        static_cast<CBarItem*> (copy)->SetStaff (lowSub);
+        auto* moved = static_cast<CBarItem*> (to->InsertItem (copy, false));
+        CScoreItem::FreeClone (copy);
+        if (moved == nullptr)
+            continue;
+        w.item->Delete (from);
+        if (std::find (emptied.begin(), emptied.end(), from) == emptied.end())
+            emptied.push_back (from);
+        moveTo (*to, *moved, at[i]);
+    }
+    for (CTrkBar* tb : emptied)
+        tb->PackItems();
+}
+} // namespace
+
 void CMusicXMLReader::PlaceWordsClear()
 {
     CScore& s = *m_pScore;
@@ -1861,6 +1990,7 @@ void CMusicXMLReader::PlaceWordsClear()
     {
         CLine* line = s.GetLine (l);
         const int firstStaff = line->GetFirstVisibleStaff();
+        PlaceWordsBelowSystem (s, measuring.artist, *line);
         for (int t = 0; t < s.GetNumTracks(); ++t)
         {
             if (! line->IsStaffVisible (t))

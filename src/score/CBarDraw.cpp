@@ -633,7 +633,7 @@ void CBar::DrawCarriedItems (const TDrawContext& dc)
     for (int b = m_number - 1; b >= 0; --b)
     {
         CBar* m = m_pScore->GetBar (b);
-        if (m == nullptr || m->GetPage() == page || b + m->m_maxCrossBar < m_number)
+        if (m == nullptr || m->GetPage() == page || b + std::max<int> (m->m_maxCrossBar, m_pScore->ItemReach (b)) < m_number)
             continue;
         for (CScoreItem* it = nullptr; m->GetNextItem (it, 0);)
         {

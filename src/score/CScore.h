@@ -498,6 +498,12 @@ public:
     int16_t m_timeCodeFrames = 1;
     int32_t m_timeCodeStart = 0, m_totalTime = 0;
 
+    // ---- what the layout found that the score file does not keep
+    // How many measures the items of each measure reach into, so that a page drawn first draws
+    // what earlier pages carry onto it (0 past the measures laid out).
+    std::vector<int16_t> m_itemReach;
+    int ItemReach (int bar) const { return bar >= 0 && bar < (int) m_itemReach.size() ? m_itemReach[(size_t) bar] : 0; }
+
     int16_t m_trackHeight = 44, m_scrollZoomPct = 100;
     TBarNumberStyle m_partBarNumbers;
     int32_t m_scrollWidth = 0, m_curPart = -1, m_background = 3, m_partBackground = 8, m_audioGraphSlot = -1;

@@ -413,6 +413,13 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
             bar->m_flags &= (uint16_t) ~(CBar::kShowMeter | CBar::kHasWarning);
             bar->m_warningWidth = 0;
             bar->m_keyWidth = 0;
+            // how far the measure's items reach, from the score: a later page drawn first
+            // carries them on without the drawing of their own page
+            if (s.m_itemReach.size() != (size_t) s.GetNumBars())
+                s.m_itemReach.resize ((size_t) s.GetNumBars(), 0);
+            int reach = 0;
+            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+                reach = std::max (reach, it->GetEndBar());
             CBar* before = s.GetBar (bar->m_number - 1);
             filled.Walk (bar->m_number);
             s.GetTrkBarRow (bar->m_number, row);
@@ -444,6 +451,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                 clefsSeen.clear();
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
+                    reach = std::max (reach, it->GetEndBar());
                     if (pauses != nullptr)
                         AddItemPauses (it, 0, *pauses);
                     if (it->GetStatus() == CLEF_OBJ)
@@ -529,6 +537,8 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                     }
                 }
             }
+            if (bar->m_number >= 0 && bar->m_number < (int) s.m_itemReach.size())
+                s.m_itemReach[(size_t) bar->m_number] = (int16_t) std::clamp (reach, 0, 1024);
             if (before != nullptr)
                 prevMeter = &before->m_meter;
             const bool shown = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;
@@ -571,10 +581,18 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
     // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing.
     // One before the changed measures may reach into them; those after reach only later notes.
     // Each lyric sets only its own reach, so the order of the visits does not matter.
-    const auto updateExtenders = [] (CTrkBar* tb) {
-        if (tb != nullptr)
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
-                static_cast<CLyric*> (it)->UpdateExtender (tb);
+    s.m_itemReach.resize ((size_t) s.GetNumBars(), 0);
+    const auto updateExtenders = [&s] (CTrkBar* tb) {
+        if (tb == nullptr)
+            return;
+        const size_t b = (size_t) tb->m_number;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+        {
+            auto* l = static_cast<CLyric*> (it);
+            l->UpdateExtender (tb);
+            if (b < s.m_itemReach.size() && l->GetEndBar() > s.m_itemReach[b])
+                s.m_itemReach[b] = (int16_t) std::min (l->GetEndBar(), 1024);
+        }
     };
     for (int b = 0; b <= doneBar; ++b)
         if (filled.Known (b))

@@ -313,15 +313,20 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
         // the notes and the items under the staff, the highest top of a syllable under it, and
         // the highest reach of what the staff holds over it
         int lowest = INT_MIN;
-        int top = INT_MAX;
+        int top = INT_MAX, bottom = INT_MIN;
         int highest = staff->YToOffset (line.GetPage(), staff->GetTopLineY (line.GetPage(), 0), 0);
         const int middle = staff->GetStaffY (line.GetPage(), 0);
+        // the tops and bottoms of the marks under the staff, in offsets
+        std::vector<std::pair<int, int>> marks;
         eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
             if (item->GetStatus() == LYRIC_OBJ)
             {
                 const TRect r = item->GetRect (at);
                 if (item->GetStaff() == 0 && r.h > 0 && ! over (item))
+                {
                     top = std::min (top, staff->YToOffset (line.GetPage(), r.y, 0));
+                    bottom = std::max (bottom, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
+                }
                 return;
             }
             if (item->GetStaff() == 0)
@@ -354,9 +359,13 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
             {
                 const TRect r = item->GetRect (at);
                 if (r.h > 0 && r.w > 0 && r.y > middle)
-                    lowest = std::max (lowest, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
+                    marks.emplace_back (staff->YToOffset (line.GetPage(), r.y, 0), staff->YToOffset (line.GetPage(), r.y + r.h, 0));
             }
         });
+        // marks wholly under the syllables (words set under the system) stay under them
+        for (const auto& [from, to] : marks)
+            if (bottom == INT_MIN || from < bottom)
+                lowest = std::max (lowest, to);
         const int shortfall = top == INT_MAX || lowest == INT_MIN ? 0 : lowest + kLyricGap - top;
         if (shortfall > 0)
             for (auto& offset : staff->m_lyricOffsets)

@@ -166,7 +166,8 @@ TEST_F (MusicXMLExtendersTest, TheLinesRunUnderTheHeldNotes)
 }
 
 // "sing" held onto the next page: that page shows the line from its first measure to the last
-// held note, and nothing else of the syllable.
+// held note, and nothing else of the syllable, drawn on its own as the screen shows a page
+// scrolled to without the pages before it.
 TEST_F (MusicXMLExtendersTest, ALineHeldOntoTheNextPageGoesOnThere)
 {
     const juce::String text = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks/extenders.musicxml").loadFileAsString();
@@ -177,7 +178,6 @@ TEST_F (MusicXMLExtendersTest, ALineHeldOntoTheNextPageGoesOnThere)
     CLine* second = s->GetBar (5)->GetLine();
     ASSERT_NE (second->GetPage(), s->GetLine (0)->GetPage());
     ASSERT_EQ (second->GetPage(), s->GetPage (1));
-    DrawPage (*s, 0); // the page the syllable stands on first, as the pages are shown
     DrawPage (*s, 1);
     EXPECT_TRUE (TextsNamed ("sing").empty());
     const auto lines = LinesOn (m_calls, Verse1Baseline (*s, second->m_number));

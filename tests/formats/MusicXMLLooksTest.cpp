@@ -14,6 +14,7 @@
 #include "drawing/CImageArtist.h"
 #include "drawing/CRecordingArtist.h"
 #include "items/CEnding.h"
+#include "items/CExpression.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
@@ -926,14 +927,16 @@ TEST_F (PrintedCollisionsTest, WordsOnAnotherTextOfTheirStaffStandFurtherOut)
     {
         const char* text;
         juce::Rectangle<float> over, under; // the pair, the upper one first
+        float dx;                           // spaces the upper one starts further on
     };
-    for (const Case& c : { Case { "una corda", boxes["una corda"][0], boxes["Allegretto"][0] }, Case { "dolce", cresc[0], boxes["dolce"][0] },
-                           Case { "dim.", cresc[1], boxes["dim."][0] } })
+    for (const Case& c : { Case { "una corda", boxes["una corda"][0], boxes["Allegretto"][0], 3.0f }, Case { "dolce", cresc[0], boxes["dolce"][0], 0.0f },
+                           Case { "dim.", cresc[1], boxes["dim."][0], 0.0f } })
     {
         SCOPED_TRACE (c.text);
-        // at one place along the staff, one over the other as two lines of text: their
-        // letters' boxes (descent and ascent) apart, at most two spaces between the inks
-        EXPECT_LT (std::abs (c.over.getX() - c.under.getX()), space);
+        // at their places along the staff (una corda's relative-x moves it 3 spaces on), one
+        // over the other as two lines of text: their letters' boxes (descent and ascent)
+        // apart, at most two spaces between the inks
+        EXPECT_LT (std::abs (c.over.getX() - c.under.getX() - c.dx * space), space);
         EXPECT_LE (c.over.getBottom(), c.under.getY());
         EXPECT_LT (c.under.getY() - c.over.getBottom(), 2 * space);
     }
@@ -1798,9 +1801,8 @@ TEST_F (PrintedCollisionsTest, SyllablesAtABarlineKeepASpaceBetweenThem)
     ExpectPicture (*s, page, "barline-syllables", "musicxml/collisions");
 }
 
-// A large bold tempo mark and smaller words the file puts at its height: the words stand
-// over it, clear of the whole height of its letters (their ascent, not only the point size
-// the layout once took for it), with a gap as between two lines of text.
+// A large bold tempo mark and smaller words the file puts two spaces under it (default-y and
+// relative-y add up): the words stand under it, clear of the whole height of its letters.
 TEST_F (PrintedCollisionsTest, WordsOnALargeTempoMarkStandClearOfItsLetters)
 {
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-on-tempo.musicxml"));
@@ -1816,7 +1818,8 @@ TEST_F (PrintedCollisionsTest, WordsOnALargeTempoMarkStandClearOfItsLetters)
     const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
     EXPECT_LT (std::abs (tempo.getX() - words.getX()), space);
     EXPECT_LT (tempo.getBottom(), (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0));
-    EXPECT_GT (tempo.getY() - words.getBottom(), space) << "the words' foot to the tempo's capitals";
+    EXPECT_GT (words.getY(), tempo.getBottom()) << "the words' tops to the tempo's foot";
+    EXPECT_LT (words.getBottom(), (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0));
     ExpectPicture (*s, page, "words-on-tempo", "musicxml/collisions");
 }
 
@@ -2007,4 +2010,138 @@ TEST_F (PrintedCollisionsTest, AnUnbeamedFlagEndsBeforeTheNextHead)
     }
     EXPECT_EQ (measured, 56); // the last note of each system has none
     ExpectPicture (*s, page, "flag-room", "musicxml/collisions");
+}
+
+// relative-x and relative-y move words from where default-y (else the staff's edge) puts them,
+// in tenths, up and right when positive: each pair differs by just that shift.
+TEST_F (PrintedCollisionsTest, WordsMoveByTheirRelativeOffsets)
+{
+    const auto words = [] (const char* placement, const juce::String& attributes, const char* text) {
+        return juce::String ("<direction placement=\"") + placement + "\"><direction-type><words " + attributes + ">" + text
+               + "</words></direction-type></direction>";
+    };
+    // each word in a measure of its own: none meets another
+    const juce::String directions[] = {
+        words ("above", "default-y=\"30\"", "a"),
+        words ("above", "default-y=\"30\" relative-y=\"10\" relative-x=\"20\"", "b"),
+        words ("below", "default-y=\"-80\"", "c"),
+        words ("below", "default-y=\"-80\" relative-y=\"-10\" relative-x=\"-20\"", "d"),
+        words ("below", "default-y=\"-50\"", "e"),
+        words ("below", "relative-y=\"-10\"", "f"), // from the bottom line: as e
+    };
+    juce::String measures;
+    for (int m = 0; m < (int) std::size (directions); ++m)
+        measures << "<measure number=\"" << (m + 1) << "\">" << (m == 0 ? Attr() : juce::String()) << directions[m] << Note ("C", 5, 4, "whole")
+                 << "</measure>";
+    auto s = OpenFile (Write ("relative-words.musicxml", OnePart (measures)));
+    ASSERT_NE (s, nullptr);
+    std::map<juce::String, const CExpression*> read;
+    for (const auto& [bar, x] : TrackItemsByBar<CExpression> (*s, EXPRESSION_OBJ))
+        read[x->GetText()] = x;
+    ASSERT_EQ (read.size(), std::size (directions));
+    struct Case
+    {
+        const char *plain, *moved;
+        int dh, dv; // hundredths of a space, down positive
+    };
+    for (const Case& c : { Case { "a", "b", 200, -100 }, Case { "c", "d", -200, 100 }, Case { "e", "f", 0, 0 } })
+    {
+        SCOPED_TRACE (c.moved);
+        EXPECT_EQ (read[c.moved]->GetHOffset() - read[c.plain]->GetHOffset(), c.dh);
+        EXPECT_EQ (read[c.moved]->GetVOffset() - read[c.plain]->GetVOffset(), c.dv);
+    }
+}
+
+// A poem the file sets as words of the upper part far under the system: both lines stand
+// under the lower part's syllables, above the next system, in the file's columns and at its
+// distance between the lines.
+TEST_F (PrintedCollisionsTest, WordsSetFarUnderASystemStandUnderItsLowestStaff)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-below.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    ASSERT_EQ (s->GetLine (1)->GetPage(), s->GetPage (0));
+    juce::Image page;
+    const auto drawn = DrawPagesClear (*s, &page);
+    const CPage* p = s->GetPage (0);
+    const CStaff* bass = s->GetLine (0)->GetStaff (1);
+    const float space = bass->GetSpaceSize (s.get(), 0);
+    const float next = (float) s->GetLine (1)->GetStaff (0)->GetTopLineY (p, 0);
+    std::map<juce::String, juce::Rectangle<float>> poem;
+    int syllables = 0;
+    float floor = (float) bass->GetBottomLineY (p, 0);
+    for (const auto& d : drawn)
+    {
+        if (d.kind == TKind::kLyric && d.page == 0 && d.box.getY() < next)
+        {
+            ++syllables;
+            floor = std::max (floor, d.box.getBottom());
+        }
+        for (const char* word : { "Sweet", "blooms", "rose", "falls", "in", "May" })
+            if (d.text == word)
+            {
+                EXPECT_EQ (poem.count (word), 0u) << word;
+                poem[word] = d.box;
+            }
+    }
+    EXPECT_EQ (syllables, 4); // the first system's
+    ASSERT_EQ (poem.size(), 6u);
+    for (const auto& [word, box] : poem)
+    {
+        SCOPED_TRACE (word);
+        EXPECT_GT (box.getY(), floor);
+        EXPECT_LT (box.getBottom(), next);
+    }
+    // where each word starts on its baseline: the columns 15 spaces apart, the second line 4
+    // spaces under the first
+    DrawFirstPage (*s);
+    std::map<juce::String, TDrawnText> at;
+    for (const auto& [word, box] : poem)
+    {
+        const auto texts = TextsNamed (word);
+        ASSERT_EQ (texts.size(), 1u) << word;
+        at[word] = texts[0];
+    }
+    struct Column
+    {
+        const char *upper, *lower;
+    };
+    const Column columns[] = { { "Sweet", "falls" }, { "blooms", "in" }, { "rose", "May" } };
+    for (size_t c = 0; c < std::size (columns); ++c)
+    {
+        SCOPED_TRACE (columns[c].upper);
+        const TDrawnText &upperWord = at[columns[c].upper], &lowerWord = at[columns[c].lower];
+        EXPECT_NEAR (lowerWord.x, upperWord.x, 1.0f);
+        EXPECT_NEAR (upperWord.y, at["Sweet"].y, 0.5f);
+        EXPECT_NEAR (lowerWord.y - upperWord.y, 4 * space, 1.5f);
+        if (c > 0)
+        {
+            EXPECT_NEAR (upperWord.x - at[columns[c - 1].upper].x, 15 * space, 1.5f);
+        }
+    }
+    ExpectPicture (*s, page, "poem-below", "musicxml/collisions");
+}
+
+// Words of a piano part placed between its staves by default-y and relative-y: "dolce
+// espressivo" under the upper staff, "una" and "corda" over the lower one, all three in the
+// gap and apart.
+TEST_F (PrintedCollisionsTest, WordsPlacedBetweenThePianoStavesStayThere)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-between-staves.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CPage* p = s->GetPage (0);
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    const float upper = (float) st->GetBottomLineY (p, 0), lower = (float) st->GetTopLineY (p, 1);
+    std::vector<const TDrawn*> words;
+    for (const auto& d : drawn)
+        if (d.text == "dolce espressivo" || d.text == "una" || d.text == "corda")
+            words.push_back (&d);
+    ASSERT_EQ (words.size(), 3u);
+    for (const TDrawn* d : words)
+    {
+        SCOPED_TRACE (d->text);
+        EXPECT_GT (d->box.getY(), upper);
+        EXPECT_LT (d->box.getBottom(), lower);
+    }
 }
