@@ -136,6 +136,8 @@ void CMusicXMLWriter::WriteBarText (juce::XmlElement& measure, CBarItem* item)
             words.setAttribute ("enclosure", shapes[type]);
     }
     words.addTextElement (t->GetDisplayText (m_pScore, m_measure));
+    // words of a lower staff read back there, not on the part's first
+    TextChild (*direction, "staff", juce::String (t->GetStaff() + 1));
 }
 
 void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
@@ -289,6 +291,7 @@ void CMusicXMLWriter::WriteExpression (juce::XmlElement& measure, CExpression* e
     XdFontAttributes (words, e->m_font);
     words.setAttribute ("relative-x", RelativeX (e->GetSlot(), e->m_hOffset));
     words.addTextElement (e->GetText());
+    TextChild (*direction, "staff", juce::String (e->GetStaff() + 1));
 }
 
 void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)

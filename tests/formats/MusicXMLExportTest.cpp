@@ -720,9 +720,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // one line.
         if (file.getFileName() == "octave-lines-doubled.musicxml")
             continue;
-        // Words are written without their staff: those of a lower staff read back on the first.
-        if (file.getFileName() == "words-between-staves.musicxml")
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
