@@ -64,6 +64,7 @@ struct TXmlNote
     int step = -1;        // 0-6 for C-B
     int actualNotes = 0, normalNotes = 0;
     int ownActual = 0, ownNormal = 0; // the ratio of a tuplet it starts, without the tuplets around it
+    int writtenActual = 0, writtenNormal = 0; // its time-modification where its duration times it otherwise
     int clock = 0;        // clocks from the measure start
     bool grace = false, chord = false, cue = false;
     bool slideStop = false, slideStart = false;
@@ -362,6 +363,7 @@ private:
     int CountGraceRun (const juce::XmlElement& e);
     void FindOwnTupletRatio (TXmlNote& n) const;
     int GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const;
+    double CorrectingBackup (const juce::XmlElement& e, double given) const;
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);
     void OpenSpanners (const TXmlNote& n, const juce::XmlElement& notations);
@@ -544,6 +546,17 @@ private:
     // how far the notes since the last backup or forward have taken the position past the
     // file's own count of their durations, where those durations round the notes' values
     double m_countDrift = 0;
+    // the ratio the last note a backup after it shortened took, for the notes of its run the
+    // file leaves as long without one (the run's last)
+    struct
+    {
+        int measure = -1, voice = 0, valueIndex = 0, dots = 0, writtenActual = 0, writtenNormal = 0;
+        double fileCount = 0;
+        int actual = 0, normal = 0;
+    } m_lastCorrection;
+    // the part of a clock a backup that shortened the note before drops, and where it holds
+    int m_fractionClock = -1;
+    double m_fractionKept = 0;
     int m_lastVoice = 0;
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure

@@ -57,6 +57,22 @@ std::pair<int, int> RatioOf (double value, double clocks)
     return g > 0 ? std::make_pair (bestActual / g, bestNormal / g) : std::make_pair (0, 0);
 }
 
+// The simplest ratio that times a value of `value` clocks to `clocks` within `tolerance`: a
+// file's rounded durations, summed, land on it. The nearest where none is that close.
+std::pair<int, int> SimplestRatioOf (double value, double clocks, double tolerance)
+{
+    for (int normal = 1; normal <= 255; ++normal)
+    {
+        const int actual = (int) std::lround (value * normal / clocks);
+        if (actual >= 1 && actual <= 255 && std::abs (value * normal / actual - clocks) < tolerance)
+        {
+            const int g = std::gcd (actual, normal);
+            return { actual / g, normal / g };
+        }
+    }
+    return RatioOf (value, clocks);
+}
+
 // A duration the file gives without a type: the value with up to three dots that lasts it,
 // else the shortest plain value (from the whole) that holds it, in the ratio that times it so.
 void ValueOfDuration (double clocks, TXmlNote& n)
@@ -226,6 +242,24 @@ int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int
     return staff;
 }
 
+// A file that rounds a tuplet's durations up may back up by a few clocks after each of its notes
+// to stay in time: the next note of the voice then starts that much sooner, and the note lasts
+// that much less. The clocks of such a backup, else 0.
+double CMusicXMLReader::CorrectingBackup (const juce::XmlElement& e, double given) const
+{
+    const juce::XmlElement* s = e.getNextElement();
+    while (s != nullptr && s->hasTagName ("note") && s->getChildByName ("chord") != nullptr)
+        s = s->getNextElement();
+    if (s == nullptr || ! s->hasTagName ("backup") || m_divisions <= 0)
+        return 0;
+    const double back = (double) ParseInt (s->getChildElementAllSubText ("duration", "0"), 0) * 480.0 / m_divisions;
+    const juce::XmlElement* next = s->getNextElement();
+    if (back <= 0 || back >= given / 4 || next == nullptr || ! next->hasTagName ("note") || next->getChildByName ("chord") != nullptr
+        || next->getChildByName ("grace") != nullptr || next->getChildElementAllSubText ("voice", "1").trim() != e.getChildElementAllSubText ("voice", "1").trim())
+        return 0;
+    return back;
+}
+
 // The file gives a note inside nested tuplets the product of their ratios (15:8 for a triplet
 // inside a 5:4); a tuplet the note starts keeps its own ratio, the product with the ratios of the
 // tuplets open around it divided out. The note keeps the product until its tuplets are made.
@@ -251,6 +285,13 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
 {
     const bool invisible = e.getStringAttribute ("print-object") == "no";
     m_graceOffset = 0;
+    // a backup that shortened the note before cleared the position's part of a clock
+    if (e.getChildByName ("chord") == nullptr)
+    {
+        if (m_fractionClock == m_clock && m_clockFraction == 0)
+            m_clockFraction = m_fractionKept;
+        m_fractionClock = -1;
+    }
     TXmlNote n;
     // a note not shown still sounds and takes its time
     n.hidden = invisible;
@@ -265,6 +306,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     bool typed = false;
     int finer = 1; // how many of the written value a 128th holds
     double given = 0; // the duration element in clocks, unrounded; 0 without one
+    double fileCount = 0; // the duration element where the note lasts less than it says
+    double backedUp = 0;  // the clocks of a backup after the note that shortens it
     // a chord's further notes leave the time where its first note ends, whatever they last
     int chordNominal = -1;
     double chordEndFraction = 0;
@@ -447,11 +490,36 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     {
         const double plain = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
         const double timed = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-        if (n.valueIndex > 0 && std::abs (timed - given) > resolution)
+        backedUp = CorrectingBackup (e, given);
+        const double corrected = given - backedUp;
+        auto& last = m_lastCorrection;
+        const bool asLast = backedUp == 0 && last.measure == m_measure && last.voice == n.voice && last.valueIndex == n.valueIndex
+                            && last.dots == n.dots && last.writtenActual == n.actualNotes && last.writtenNormal == n.normalNotes
+                            && std::abs (last.fileCount - given) < resolution;
+        if (n.valueIndex > 0 && std::abs (timed - corrected) > resolution)
         {
-            const auto [actual, normal] = RatioOf (plain, given);
+            auto [actual, normal] = RatioOf (plain, given);
+            if (backedUp > 0)
+            {
+                // the backups shorten the written ratio's time by a ratio of their own
+                const auto [more, less] = SimplestRatioOf (timed, corrected, resolution);
+                const int64_t a = (int64_t) n.actualNotes * more, b = (int64_t) n.normalNotes * less, g = std::gcd (a, b);
+                std::tie (actual, normal) = a / g <= 255 && b / g <= 255 ? std::pair ((int) (a / g), (int) (b / g)) : RatioOf (plain, corrected);
+            }
+            if (asLast)
+                std::tie (actual, normal) = std::pair (last.actual, last.normal);
+            if (backedUp > 0)
+                last = { m_measure, n.voice, n.valueIndex, n.dots, n.actualNotes, n.normalNotes, given, actual, normal };
+            n.writtenActual = n.actualNotes;
+            n.writtenNormal = n.normalNotes;
             n.actualNotes = actual != normal ? actual : 0;
             n.normalNotes = actual != normal ? normal : 0;
+            if (backedUp > 0 || asLast)
+            {
+                fileCount = given;
+                given = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+                m_fractionClock = -2; // the position after this note keeps its part of a clock
+            }
         }
     }
     // the score times a breve as a whole breve, whatever ratio it stands in: one a tuplet
@@ -564,8 +632,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (! n.grace && ! n.chord && given > 0)
     {
         const double advance = nominal + m_clockFraction - m_lastFraction;
+        // the note takes the time of a backup that shortens it: the backup no longer moves
         if (std::abs (advance - given) < resolution)
-            m_countDrift += advance - given;
+            m_countDrift += fileCount > 0 && backedUp > 0 ? -backedUp : advance - (fileCount > 0 ? fileCount : given);
+    }
+    if (m_fractionClock == -2)
+    {
+        m_fractionClock = m_clock + nominal;
+        m_fractionKept = m_clockFraction;
     }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;

@@ -300,6 +300,13 @@ bool CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
             t.shownActual = shownActual;
             t.shownNormal = shownNormal;
         }
+        // a note its duration times otherwise shows the ratio of its time-modification
+        const bool nested = std::any_of (m_pendingTuplets.begin(), m_pendingTuplets.end(), [&n] (const TXmlTuplet& p) { return p.voice == n.voice; });
+        if (t.shownActual == 0 && n.writtenActual > 0 && ! nested)
+        {
+            t.shownActual = n.writtenActual;
+            t.shownNormal = n.writtenNormal;
+        }
         // The note's time-modification times the tuplets it is in: this one's own part of it is
         // what the tuplets open around it leave. Of several the note starts, the inner one takes
         // that rest; the outer ones the ratio their brackets show.
