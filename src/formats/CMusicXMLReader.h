@@ -550,11 +550,16 @@ private:
     // file leaves as long without one (the run's last)
     struct
     {
-        int measure = -1, voice = 0, valueIndex = 0, dots = 0, writtenActual = 0, writtenNormal = 0;
+        int measure = -1;
+        juce::String voiceText;
+        int endClock = -1; // where the note ended
+        int valueIndex = 0, dots = 0, writtenActual = 0, writtenNormal = 0;
         double fileCount = 0;
         int actual = 0, normal = 0;
     } m_lastCorrection;
     // the part of a clock a backup that shortened the note before drops, and where it holds
+    double m_chordBackedUp = 0; // what the first note of the chord being read found
+    bool m_chordAsLast = false;
     int m_fractionClock = -1;
     double m_fractionKept = 0;
     int m_lastVoice = 0;

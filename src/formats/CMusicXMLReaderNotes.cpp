@@ -244,20 +244,35 @@ int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int
 
 // A file that rounds a tuplet's durations up may back up by a few clocks after each of its notes
 // to stay in time: the next note of the voice then starts that much sooner, and the note lasts
-// that much less. The clocks of such a backup, else 0.
+// that much less. The clocks of such a backup, else 0. A backup after a note where neither the
+// note before nor the one after is shortened so corrects the rounding of the run before it.
 double CMusicXMLReader::CorrectingBackup (const juce::XmlElement& e, double given) const
 {
-    const juce::XmlElement* s = e.getNextElement();
-    while (s != nullptr && s->hasTagName ("note") && s->getChildByName ("chord") != nullptr)
-        s = s->getNextElement();
-    if (s == nullptr || ! s->hasTagName ("backup") || m_divisions <= 0)
+    if (m_divisions <= 0)
         return 0;
-    const double back = (double) ParseInt (s->getChildElementAllSubText ("duration", "0"), 0) * 480.0 / m_divisions;
-    const juce::XmlElement* next = s->getNextElement();
-    if (back <= 0 || back >= given / 4 || next == nullptr || ! next->hasTagName ("note") || next->getChildByName ("chord") != nullptr
-        || next->getChildByName ("grace") != nullptr || next->getChildElementAllSubText ("voice", "1").trim() != e.getChildElementAllSubText ("voice", "1").trim())
+    const juce::String voice = e.getChildElementAllSubText ("voice", "1").trim();
+    const auto sameVoiceNote = [&voice] (const juce::XmlElement* s) {
+        return s != nullptr && s->hasTagName ("note") && s->getChildByName ("chord") == nullptr && s->getChildByName ("grace") == nullptr
+               && s->getChildElementAllSubText ("voice", "1").trim() == voice;
+    };
+    // the backup after a note (past its chord's notes), when the voice goes on after it
+    const auto backupAfter = [&] (const juce::XmlElement& note) -> const juce::XmlElement* {
+        const juce::XmlElement* s = note.getNextElement();
+        while (s != nullptr && s->hasTagName ("note") && s->getChildByName ("chord") != nullptr)
+            s = s->getNextElement();
+        if (s == nullptr || ! s->hasTagName ("backup"))
+            return nullptr;
+        const double back = (double) ParseInt (s->getChildElementAllSubText ("duration", "0"), 0) * 480.0 / m_divisions;
+        return back > 0 && back < given / 4 && sameVoiceNote (s->getNextElement()) ? s : nullptr;
+    };
+    const juce::XmlElement* backup = backupAfter (e);
+    if (backup == nullptr)
         return 0;
-    return back;
+    // the note before or after it in the run is shortened as well
+    const juce::XmlElement* next = backup->getNextElement();
+    const auto& last = m_lastCorrection;
+    const bool run = backupAfter (*next) != nullptr || (last.measure == m_measure && last.voiceText == voice && last.endClock == m_clock);
+    return run ? (double) ParseInt (backup->getChildElementAllSubText ("duration", "0"), 0) * 480.0 / m_divisions : 0;
 }
 
 // The file gives a note inside nested tuplets the product of their ratios (15:8 for a triplet
@@ -488,12 +503,16 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         ValueOfDuration (given, n);
     else if (! n.grace && given > 0 && n.actualNotes > 0 && n.breves == 0)
     {
+        if (! n.chord)
+            m_chordBackedUp = 0, m_chordAsLast = false;
         const double plain = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
         const double timed = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-        backedUp = CorrectingBackup (e, given);
+        // a chord's notes take its first note's time
+        backedUp = n.chord ? m_chordBackedUp : CorrectingBackup (e, given);
         const double corrected = given - backedUp;
         auto& last = m_lastCorrection;
-        const bool asLast = backedUp == 0 && last.measure == m_measure && last.voice == n.voice && last.valueIndex == n.valueIndex
+        const juce::String voiceText = e.getChildElementAllSubText ("voice", "1").trim();
+        const bool asLast = n.chord ? m_chordAsLast : backedUp == 0 && last.measure == m_measure && last.voiceText == voiceText && last.endClock == m_clock && last.valueIndex == n.valueIndex
                             && last.dots == n.dots && last.writtenActual == n.actualNotes && last.writtenNormal == n.normalNotes
                             && std::abs (last.fileCount - given) < resolution;
         if (n.valueIndex > 0 && std::abs (timed - corrected) > resolution)
@@ -508,8 +527,13 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             }
             if (asLast)
                 std::tie (actual, normal) = std::pair (last.actual, last.normal);
-            if (backedUp > 0)
-                last = { m_measure, n.voice, n.valueIndex, n.dots, n.actualNotes, n.normalNotes, given, actual, normal };
+            if (! n.chord)
+            {
+                m_chordBackedUp = backedUp;
+                m_chordAsLast = asLast;
+            }
+            if (backedUp > 0 && ! n.chord)
+                last = { m_measure, voiceText, -1, n.valueIndex, n.dots, n.actualNotes, n.normalNotes, given, actual, normal };
             n.writtenActual = n.actualNotes;
             n.writtenNormal = n.normalNotes;
             n.actualNotes = actual != normal ? actual : 0;
@@ -638,7 +662,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     }
     if (m_fractionClock == -2)
     {
-        m_fractionClock = m_clock + nominal;
+        m_fractionClock = m_lastCorrection.endClock = m_clock + nominal;
         m_fractionKept = m_clockFraction;
     }
     m_lastDuration = nominal;
