@@ -612,8 +612,11 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     // short measure's notes have moved to its end since they were read
     const CBar* bar = m_pScore->GetBar (t.startMeasure);
     const int shift = bar != nullptr ? bar->GetPickupOffset() : 0;
-    const int startClock = t.startClock + shift;
-    const int endClock = t.endMeasure > t.startMeasure ? 0x7fffffff : t.endClock + shift;
+    // (the measure's length counted again may round its tuplets' last clock away: the notes
+    // moved by a clock more or less than its offset says now)
+    constexpr int kShiftSlack = 2;
+    const int startClock = t.startClock + shift - (shift > 0 ? kShiftSlack : 0);
+    const int endClock = t.endMeasure > t.startMeasure ? 0x7fffffff : t.endClock + shift + (shift > 0 ? kShiftSlack : 0);
     std::vector<CBarItem*> items;
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, TItemSV { t.staff, t.voice }) && items.size() < 128;)
     {
