@@ -132,6 +132,7 @@ struct TXmlTuplet
     int actual = 0, normal = 0;   // the ratio that times its notes
     int shownActual = 0, shownNormal = 0; // the numbers its bracket shows; 0 when not written
     bool stopped = false;
+    bool graceStart = false; // started on a grace note, with no other note read since
 };
 
 // A glissando (or slide line) from a start head to the stop head of the same number.

@@ -282,7 +282,7 @@ void CMusicXMLReader::FindOwnTupletRatio (TXmlNote& n) const
 {
     int64_t actual = n.actualNotes, normal = n.normalNotes;
     for (const auto& t : m_pendingTuplets)
-        if (t.voice == n.voice && t.actual > 0 && t.normal > 0)
+        if (t.voice == n.voice && t.actual > 0 && t.normal > 0 && ! t.graceStart)
         {
             actual *= t.normal;
             normal *= t.actual;

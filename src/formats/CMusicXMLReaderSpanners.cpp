@@ -143,6 +143,9 @@ void CMusicXMLReader::CloseOwnTuplets (const TXmlNote& n)
     for (const juce::XmlElement* stop : m_ownTupletStops)
         ReadTuplet (n, *stop, true);
     m_ownTupletStops.clear();
+    if (! n.grace)
+        for (TXmlTuplet& t : m_pendingTuplets)
+            t.graceStart = t.graceStart && t.voice != n.voice;
 }
 
 // ---- reading
@@ -277,7 +280,12 @@ bool CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
     }
     else if (! bStops && type == "start" && n.actualNotes > 0 && m_pendingTuplets.size() < kMaxPending)
     {
+        // a grace note's start of this number, that a note starts again, was the note's
+        m_pendingTuplets.erase (std::remove_if (m_pendingTuplets.begin(), m_pendingTuplets.end(),
+                                                [&] (const TXmlTuplet& p) { return p.graceStart && p.number == number && p.voice == n.voice; }),
+                                m_pendingTuplets.end());
         TXmlTuplet t;
+        t.graceStart = n.grace;
         t.track = m_partIndex;
         t.number = number;
         t.startMeasure = t.endMeasure = n.measure;

@@ -139,8 +139,8 @@ TEST_F (MusicXMLReadAsWritten, NestedTupletsPlayAtTheirTimes)
 }
 
 // Tuplets whose time the file gives otherwise than by one bracket's ratio: notes a backup after
-// each shortens, nested tuplets ending on one note before the next tuplet, and a tuplet making up
-// a pickup. Each note keeps the ratio that times it, each bracket starts on its first note, and the
+// each shortens, nested tuplets ending on one note before the next tuplet, grace notes starting
+// the tuplet their note starts, and a tuplet making up a pickup. Each note keeps the ratio that times it, each bracket starts on its first note, and the
 // export reads back to the same clocks and sound.
 TEST_F (MusicXMLReadAsWritten, TupletsKeepTheTimesTheFileGives)
 {
@@ -169,6 +169,11 @@ TEST_F (MusicXMLReadAsWritten, TupletsKeepTheTimesTheFileGives)
           { 0, 320, 480 },
           { { 0, 72 }, { 160, 74 }, { 320, 76 }, { 373, 77 }, { 426, 79 }, { 480, 81 }, { 640, 83 }, { 800, 84 }, { 960, 86 },
             { 1920, 79 } } },
+        // the grace notes' starts give way to their note's: one triplet
+        { "tuplet-grace-start.musicxml",
+          { { 0, 0, 0 }, { 120, 0, 0 }, { 240, 3, 2 }, { 240, 3, 2 }, { 240, 3, 2 }, { 320, 3, 2 }, { 400, 3, 2 }, { 480, 0, 0 } },
+          { 240 },
+          { { 0, 72 }, { 120, 74 }, { 200, 76 }, { 220, 77 }, { 240, 79 }, { 320, 81 }, { 400, 83 }, { 480, 84 }, { 960, 79 } } },
         // the pickup's notes stand at the end of its measure
         { "tuplet-pickup.musicxml",
           { { 480, 7, 4 }, { 548, 7, 4 }, { 617, 7, 4 }, { 685, 7, 4 }, { 754, 7, 4 }, { 822, 7, 4 }, { 891, 7, 4 } },
