@@ -558,9 +558,10 @@ private:
         double fileCount = 0;
         int actual = 0, normal = 0;
     } m_lastCorrection;
-    // the part of a clock a backup that shortened the note before drops, and where it holds
-    double m_chordBackedUp = 0; // what the first note of the chord being read found
+    // what the first note of the chord being read found of those
+    double m_chordBackedUp = 0;
     bool m_chordAsLast = false;
+    // the part of a clock a backup that shortened the note before drops, and where it holds
     int m_fractionClock = -1;
     double m_fractionKept = 0;
     int m_lastVoice = 0;

@@ -245,11 +245,14 @@ int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int
 // A file that rounds a tuplet's durations up may back up by a few clocks after each of its notes
 // to stay in time: the next note of the voice then starts that much sooner, and the note lasts
 // that much less. The clocks of such a backup, else 0. A backup after a note where neither the
-// note before nor the one after is shortened so corrects the rounding of the run before it.
+// note before nor the one after is shortened so, or one no longer than the rounding of a note or
+// two, corrects the rounding of the run before it.
 double CMusicXMLReader::CorrectingBackup (const juce::XmlElement& e, double given) const
 {
     if (m_divisions <= 0)
         return 0;
+    // more than the rounding of a note or two
+    const double resolution = std::max (1.0, 480.0 / m_divisions);
     const juce::String voice = e.getChildElementAllSubText ("voice", "1").trim();
     const auto sameVoiceNote = [&voice] (const juce::XmlElement* s) {
         return s != nullptr && s->hasTagName ("note") && s->getChildByName ("chord") == nullptr && s->getChildByName ("grace") == nullptr
@@ -263,7 +266,7 @@ double CMusicXMLReader::CorrectingBackup (const juce::XmlElement& e, double give
         if (s == nullptr || ! s->hasTagName ("backup"))
             return nullptr;
         const double back = (double) ParseInt (s->getChildElementAllSubText ("duration", "0"), 0) * 480.0 / m_divisions;
-        return back > 0 && back < given / 4 && sameVoiceNote (s->getNextElement()) ? s : nullptr;
+        return back > 2 * resolution && back < given / 4 && sameVoiceNote (s->getNextElement()) ? s : nullptr;
     };
     const juce::XmlElement* backup = backupAfter (e);
     if (backup == nullptr)
@@ -504,7 +507,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     else if (! n.grace && given > 0 && n.actualNotes > 0 && n.breves == 0)
     {
         if (! n.chord)
-            m_chordBackedUp = 0, m_chordAsLast = false;
+        {
+            m_chordBackedUp = 0;
+            m_chordAsLast = false;
+        }
         const double plain = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
         const double timed = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
         // a chord's notes take its first note's time
@@ -512,9 +518,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         const double corrected = given - backedUp;
         auto& last = m_lastCorrection;
         const juce::String voiceText = e.getChildElementAllSubText ("voice", "1").trim();
-        const bool asLast = n.chord ? m_chordAsLast : backedUp == 0 && last.measure == m_measure && last.voiceText == voiceText && last.endClock == m_clock && last.valueIndex == n.valueIndex
-                            && last.dots == n.dots && last.writtenActual == n.actualNotes && last.writtenNormal == n.normalNotes
-                            && std::abs (last.fileCount - given) < resolution;
+        const bool likeLast = last.measure == m_measure && last.voiceText == voiceText && last.endClock == m_clock && last.valueIndex == n.valueIndex
+                              && last.dots == n.dots && last.writtenActual == n.actualNotes && last.writtenNormal == n.normalNotes
+                              && std::abs (last.fileCount - given) < resolution;
+        const bool asLast = n.chord ? m_chordAsLast : backedUp == 0 && likeLast;
         if (n.valueIndex > 0 && std::abs (timed - corrected) > resolution)
         {
             auto [actual, normal] = RatioOf (plain, given);
