@@ -522,7 +522,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
                               && last.dots == n.dots && last.writtenActual == n.actualNotes && last.writtenNormal == n.normalNotes
                               && std::abs (last.fileCount - given) < resolution;
         const bool asLast = n.chord ? m_chordAsLast : backedUp == 0 && likeLast;
-        if (n.valueIndex > 0 && std::abs (timed - corrected) > resolution)
+        if (n.valueIndex > 0 && (std::abs (timed - corrected) > resolution || asLast))
         {
             auto [actual, normal] = RatioOf (plain, given);
             if (backedUp > 0)
@@ -547,8 +547,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.normalNotes = actual != normal ? normal : 0;
             if (backedUp > 0 || asLast)
             {
+                // it sounds as long as it lasts, not on under the next note
                 fileCount = given;
                 given = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+                n.clocks = (int) given;
                 m_fractionClock = -2; // the position after this note keeps its part of a clock
             }
         }
