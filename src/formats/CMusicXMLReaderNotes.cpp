@@ -547,7 +547,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.normalNotes = actual != normal ? normal : 0;
             if (backedUp > 0 || asLast)
             {
-                // it sounds as long as it lasts, not on under the next note
+                // it sounds until the next note of its voice, not on under it
                 fileCount = given;
                 given = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
                 n.clocks = (int) given;
