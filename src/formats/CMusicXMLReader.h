@@ -65,6 +65,7 @@ struct TXmlNote
     int step = -1;        // 0-6 for C-B
     int actualNotes = 0, normalNotes = 0;
     int ownActual = 0, ownNormal = 0; // the ratio of a tuplet it starts, without the tuplets around it
+    int writtenActual = 0, writtenNormal = 0; // its time-modification where its duration times it otherwise
     int clock = 0;        // clocks from the measure start
     bool grace = false, chord = false, cue = false;
     bool slideStop = false, slideStart = false;
@@ -132,6 +133,7 @@ struct TXmlTuplet
     int actual = 0, normal = 0;   // the ratio that times its notes
     int shownActual = 0, shownNormal = 0; // the numbers its bracket shows; 0 when not written
     bool stopped = false;
+    bool graceStart = false; // started on a grace note, with no other note read since
 };
 
 // A glissando (or slide line) from a start head to the stop head of the same number.
@@ -373,6 +375,7 @@ private:
     int GraceTargetStaff (const juce::XmlElement& e, int64_t fileVoice, int staff, int numStaves) const;
     // the score's voice (0-based) of a voice number the file gives; -1 for none
     int VoiceOf (int64_t fileVoice);
+    double CorrectingBackup (const juce::XmlElement& e, double given) const;
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);
     void OpenSpanners (const TXmlNote& n, const juce::XmlElement& notations);
@@ -555,6 +558,23 @@ private:
     // how far the notes since the last backup or forward have taken the position past the
     // file's own count of their durations, where those durations round the notes' values
     double m_countDrift = 0;
+    // the ratio the last note a backup after it shortened took, for the notes of its run the
+    // file leaves as long without one (the run's last)
+    struct
+    {
+        int measure = -1;
+        juce::String voiceText;
+        int endClock = -1; // where the note ended
+        int valueIndex = 0, dots = 0, writtenActual = 0, writtenNormal = 0;
+        double fileCount = 0;
+        int actual = 0, normal = 0;
+    } m_lastCorrection;
+    // what the first note of the chord being read found of those
+    double m_chordBackedUp = 0;
+    bool m_chordAsLast = false;
+    // the part of a clock a backup that shortened the note before drops, and where it holds
+    int m_fractionClock = -1;
+    double m_fractionKept = 0;
     int m_lastVoice = 0;
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure

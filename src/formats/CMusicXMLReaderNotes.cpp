@@ -57,6 +57,22 @@ std::pair<int, int> RatioOf (double value, double clocks)
     return g > 0 ? std::make_pair (bestActual / g, bestNormal / g) : std::make_pair (0, 0);
 }
 
+// The simplest ratio that times a value of `value` clocks to `clocks` within `tolerance`: a
+// file's rounded durations, summed, land on it. The nearest where none is that close.
+std::pair<int, int> SimplestRatioOf (double value, double clocks, double tolerance)
+{
+    for (int normal = 1; normal <= 255; ++normal)
+    {
+        const int actual = (int) std::lround (value * normal / clocks);
+        if (actual >= 1 && actual <= 255 && std::abs (value * normal / actual - clocks) < tolerance)
+        {
+            const int g = std::gcd (actual, normal);
+            return { actual / g, normal / g };
+        }
+    }
+    return RatioOf (value, clocks);
+}
+
 // A duration the file gives without a type: the value with up to three dots that lasts it,
 // else the shortest plain value (from the whole) that holds it, in the ratio that times it so.
 void ValueOfDuration (double clocks, TXmlNote& n)
@@ -259,6 +275,42 @@ int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int64_t fileVo
     return staff;
 }
 
+// A file that rounds a tuplet's durations up may back up by a few clocks after each of its notes
+// to stay in time: the next note of the voice then starts that much sooner, and the note lasts
+// that much less. The clocks of such a backup, else 0. A backup after a note where neither the
+// note before nor the one after is shortened so, or one no longer than the rounding of a note or
+// two, corrects the rounding of the run before it.
+double CMusicXMLReader::CorrectingBackup (const juce::XmlElement& e, double given) const
+{
+    if (m_divisions <= 0)
+        return 0;
+    // more than the rounding of a note or two
+    const double resolution = std::max (1.0, 480.0 / m_divisions);
+    const juce::String voice = e.getChildElementAllSubText ("voice", "1").trim();
+    const auto sameVoiceNote = [&voice] (const juce::XmlElement* s) {
+        return s != nullptr && s->hasTagName ("note") && s->getChildByName ("chord") == nullptr && s->getChildByName ("grace") == nullptr
+               && s->getChildElementAllSubText ("voice", "1").trim() == voice;
+    };
+    // the backup after a note (past its chord's notes), when the voice goes on after it
+    const auto backupAfter = [&] (const juce::XmlElement& note) -> const juce::XmlElement* {
+        const juce::XmlElement* s = note.getNextElement();
+        while (s != nullptr && s->hasTagName ("note") && s->getChildByName ("chord") != nullptr)
+            s = s->getNextElement();
+        if (s == nullptr || ! s->hasTagName ("backup"))
+            return nullptr;
+        const double back = (double) ParseInt (s->getChildElementAllSubText ("duration", "0"), 0) * 480.0 / m_divisions;
+        return back > 2 * resolution && back < given / 4 && sameVoiceNote (s->getNextElement()) ? s : nullptr;
+    };
+    const juce::XmlElement* backup = backupAfter (e);
+    if (backup == nullptr)
+        return 0;
+    // the note before or after it in the run is shortened as well
+    const juce::XmlElement* next = backup->getNextElement();
+    const auto& last = m_lastCorrection;
+    const bool run = backupAfter (*next) != nullptr || (last.measure == m_measure && last.voiceText == voice && last.endClock == m_clock);
+    return run ? (double) ParseInt (backup->getChildElementAllSubText ("duration", "0"), 0) * 480.0 / m_divisions : 0;
+}
+
 // The file gives a note inside nested tuplets the product of their ratios (15:8 for a triplet
 // inside a 5:4); a tuplet the note starts keeps its own ratio, the product with the ratios of the
 // tuplets open around it divided out. The note keeps the product until its tuplets are made.
@@ -266,7 +318,7 @@ void CMusicXMLReader::FindOwnTupletRatio (TXmlNote& n) const
 {
     int64_t actual = n.actualNotes, normal = n.normalNotes;
     for (const auto& t : m_pendingTuplets)
-        if (t.voice == n.voice && t.actual > 0 && t.normal > 0)
+        if (t.voice == n.voice && t.actual > 0 && t.normal > 0 && ! t.graceStart)
         {
             actual *= t.normal;
             normal *= t.actual;
@@ -284,6 +336,13 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
 {
     const bool invisible = e.getStringAttribute ("print-object") == "no";
     m_graceOffset = 0;
+    // a backup that shortened the note before cleared the position's part of a clock
+    if (e.getChildByName ("chord") == nullptr)
+    {
+        if (m_fractionClock == m_clock && m_clockFraction == 0)
+            m_clockFraction = m_fractionKept;
+        m_fractionClock = -1;
+    }
     TXmlNote n;
     // a note not shown still sounds and takes its time
     n.hidden = invisible;
@@ -299,6 +358,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     int finer = 1; // how many of the written value a 128th holds
     double given = 0; // the duration element in clocks, unrounded; 0 without one
     int64_t fileVoice = 1; // the voice's number in the file
+    double fileCount = 0; // the duration element where the note lasts less than it says
+    double backedUp = 0;  // the clocks of a backup after the note that shortens it
     // a chord's further notes leave the time where its first note ends, whatever they last
     int chordNominal = -1;
     double chordEndFraction = 0;
@@ -479,13 +540,53 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         ValueOfDuration (given, n);
     else if (! n.grace && given > 0 && n.actualNotes > 0 && n.breves == 0)
     {
+        if (! n.chord)
+        {
+            m_chordBackedUp = 0;
+            m_chordAsLast = false;
+        }
         const double plain = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
         const double timed = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-        if (n.valueIndex > 0 && std::abs (timed - given) > resolution)
+        // a chord's notes take its first note's time
+        backedUp = n.chord ? m_chordBackedUp : CorrectingBackup (e, given);
+        const double corrected = given - backedUp;
+        auto& last = m_lastCorrection;
+        const juce::String voiceText = e.getChildElementAllSubText ("voice", "1").trim();
+        const bool likeLast = last.measure == m_measure && last.voiceText == voiceText && last.endClock == m_clock && last.valueIndex == n.valueIndex
+                              && last.dots == n.dots && last.writtenActual == n.actualNotes && last.writtenNormal == n.normalNotes
+                              && std::abs (last.fileCount - given) < resolution;
+        const bool asLast = n.chord ? m_chordAsLast : backedUp == 0 && likeLast;
+        if (n.valueIndex > 0 && (std::abs (timed - corrected) > resolution || asLast))
         {
-            const auto [actual, normal] = RatioOf (plain, given);
+            auto [actual, normal] = RatioOf (plain, given);
+            if (backedUp > 0)
+            {
+                // the backups shorten the written ratio's time by a ratio of their own
+                const auto [more, less] = SimplestRatioOf (timed, corrected, resolution);
+                const int64_t a = (int64_t) n.actualNotes * more, b = (int64_t) n.normalNotes * less, g = std::gcd (a, b);
+                std::tie (actual, normal) = a / g <= 255 && b / g <= 255 ? std::pair ((int) (a / g), (int) (b / g)) : RatioOf (plain, corrected);
+            }
+            if (asLast)
+                std::tie (actual, normal) = std::pair (last.actual, last.normal);
+            if (! n.chord)
+            {
+                m_chordBackedUp = backedUp;
+                m_chordAsLast = asLast;
+            }
+            if (backedUp > 0 && ! n.chord)
+                last = { m_measure, voiceText, -1, n.valueIndex, n.dots, n.actualNotes, n.normalNotes, given, actual, normal };
+            n.writtenActual = n.actualNotes;
+            n.writtenNormal = n.normalNotes;
             n.actualNotes = actual != normal ? actual : 0;
             n.normalNotes = actual != normal ? normal : 0;
+            if (backedUp > 0 || asLast)
+            {
+                // it sounds until the next note of its voice, not on under it
+                fileCount = given;
+                given = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+                n.clocks = (int) given;
+                m_fractionClock = -2; // the position after this note keeps its part of a clock
+            }
         }
     }
     // the score times a breve as a whole breve, whatever ratio it stands in: one a tuplet
@@ -598,8 +699,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (! n.grace && ! n.chord && given > 0)
     {
         const double advance = nominal + m_clockFraction - m_lastFraction;
+        // the note takes the time of a backup that shortens it: the backup no longer moves
         if (std::abs (advance - given) < resolution)
-            m_countDrift += advance - given;
+            m_countDrift += fileCount > 0 && backedUp > 0 ? -backedUp : advance - (fileCount > 0 ? fileCount : given);
+    }
+    if (m_fractionClock == -2)
+    {
+        m_fractionClock = m_lastCorrection.endClock = m_clock + nominal;
+        m_fractionKept = m_clockFraction;
     }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;

@@ -143,6 +143,9 @@ void CMusicXMLReader::CloseOwnTuplets (const TXmlNote& n)
     for (const juce::XmlElement* stop : m_ownTupletStops)
         ReadTuplet (n, *stop, true);
     m_ownTupletStops.clear();
+    if (! n.grace)
+        for (TXmlTuplet& t : m_pendingTuplets)
+            t.graceStart = t.graceStart && t.voice != n.voice;
 }
 
 // ---- reading
@@ -277,7 +280,12 @@ bool CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
     }
     else if (! bStops && type == "start" && n.actualNotes > 0 && m_pendingTuplets.size() < kMaxPending)
     {
+        // a grace note's start of this number, that a note starts again, was the note's
+        m_pendingTuplets.erase (std::remove_if (m_pendingTuplets.begin(), m_pendingTuplets.end(),
+                                                [&] (const TXmlTuplet& p) { return p.graceStart && p.number == number && p.voice == n.voice; }),
+                                m_pendingTuplets.end());
         TXmlTuplet t;
+        t.graceStart = n.grace;
         t.track = m_partIndex;
         t.number = number;
         t.startMeasure = t.endMeasure = n.measure;
@@ -299,6 +307,13 @@ bool CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
         {
             t.shownActual = shownActual;
             t.shownNormal = shownNormal;
+        }
+        // a note its duration times otherwise shows the ratio of its time-modification
+        const bool nested = std::any_of (m_pendingTuplets.begin(), m_pendingTuplets.end(), [&n] (const TXmlTuplet& p) { return p.voice == n.voice; });
+        if (t.shownActual == 0 && n.writtenActual > 0 && ! nested)
+        {
+            t.shownActual = n.writtenActual;
+            t.shownNormal = n.writtenNormal;
         }
         // The note's time-modification times the tuplets it is in: this one's own part of it is
         // what the tuplets open around it leave. Of several the note starts, the inner one takes
@@ -605,8 +620,11 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     // short measure's notes have moved to its end since they were read
     const CBar* bar = m_pScore->GetBar (t.startMeasure);
     const int shift = bar != nullptr ? bar->GetPickupOffset() : 0;
-    const int startClock = t.startClock + shift;
-    const int endClock = t.endMeasure > t.startMeasure ? 0x7fffffff : t.endClock + shift;
+    // (the measure's length counted again may round its tuplets' last clock away: the notes
+    // moved by a clock more or less than its offset says now)
+    constexpr int kShiftSlack = 2;
+    const int startClock = t.startClock + shift - (shift > 0 ? kShiftSlack : 0);
+    const int endClock = t.endMeasure > t.startMeasure ? 0x7fffffff : t.endClock + shift + (shift > 0 ? kShiftSlack : 0);
     std::vector<CBarItem*> items;
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, TItemSV { t.staff, t.voice }) && items.size() < 128;)
     {

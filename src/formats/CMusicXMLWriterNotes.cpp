@@ -45,6 +45,9 @@ std::pair<int, int> XnOuterTuplet (CTrkBar* tb, const CBarItem* item)
             continue;
         if (it->GetStatus() == TUPLET_OBJ)
         {
+            // as the measure's clocks count them: one that ends before this one holds none of it
+            while (! open.empty() && open.back()->GetSlot() < it->GetSlot() && CTieType::EndSlotOf (open.back()) < CTieType::EndSlotOf (it))
+                open.pop_back();
             open.push_back (it);
             continue;
         }

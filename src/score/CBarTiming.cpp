@@ -77,6 +77,10 @@ int16_t CBar::CalcActualClocks()
                 continue;
             else if (status == TUPLET_OBJ)
             {
+                // one that began before this one and ends before it does holds none of its notes
+                while (st.count > 0 && static_cast<const CBarItem*> (st.items[st.count - 1])->m_slot < bi->m_slot
+                       && TupletEndSlot (st.items[st.count - 1]) < TupletEndSlot (it))
+                    --st.count;
                 if (st.count < 4)
                 {
                     // of tuplets starting together the one ending later holds the others

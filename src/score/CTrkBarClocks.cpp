@@ -275,6 +275,11 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
         }
         if (status == TUPLET_OBJ)
         {
+            // one that began before this one and ends before it does has ended, or crosses it:
+            // it holds none of this one's notes
+            while (s.numTuplets > 0 && s.tuplets[s.numTuplets - 1]->m_slot < item->m_slot
+                   && CTieType::EndSlotOf (s.tuplets[s.numTuplets - 1]) < CTieType::EndSlotOf (item))
+                --s.numTuplets;
             if (s.numTuplets < kMaxTuplets)
             {
                 // of tuplets starting together the one ending later holds the others, in

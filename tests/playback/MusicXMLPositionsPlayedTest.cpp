@@ -292,6 +292,14 @@ TEST_F (MusicXMLPositionsPlayed, BackupThatCorrectsATupletsRoundingCountsFromThe
                   << "<type>16th</type><time-modification><actual-notes>7</actual-notes><normal-notes>4</normal-notes></time-modification></note>";
         return group;
     };
+    const auto septupletBackedUp = [] (const char* step, int octave, int voice) {
+        juce::String group;
+        for (int i = 0; i < 7; ++i)
+            group << "<note><pitch><step>" << step << "</step><octave>" << octave << "</octave></pitch><duration>69</duration>" << Voice (voice)
+                  << "<type>16th</type><time-modification><actual-notes>7</actual-notes><normal-notes>4</normal-notes></time-modification></note>"
+                  << (i == 6 ? Backup (3) : i % 2 == 1 ? Backup (2) : juce::String());
+        return group;
+    };
     // three quarters in 25 32nds of 58 divisions (57 3/5)
     juce::String run25;
     for (int i = 0; i < 25; ++i)
@@ -307,6 +315,11 @@ TEST_F (MusicXMLPositionsPlayed, BackupThatCorrectsATupletsRoundingCountsFromThe
           run25 + Backup (10) + septuplet ("E", 4, 1) + Backup (3) + Backup (1920) + septuplet ("G", 3, 2) + Backup (3) + septuplet ("A", 3, 2)
               + Backup (3) + Note ("F", 3, 960, "half", Voice (2)),
           { { 74, 0 }, { 64, 1440 }, { 55, 0 }, { 57, 480 }, { 53, 960 } } },
+        // backups of a clock or two after every second note keep the rounding in step: no note
+        // is shortened by them
+        { "a septuplet backed up by its rounding every second note",
+          septupletBackedUp ("D", 4, 1) + Note ("E", 4, 480, "quarter", Voice (1)) + Note ("F", 4, 960, "half", Voice (1)),
+          { { 62, 0 }, { 64, 480 }, { 65, 960 } } },
         { "a voice backed up by the rounded total, then forward",
           septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + septuplet ("D", 4, 1) + Backup (4 * 483) + Forward (960)
               + Note ("E", 4, 960, "half", Voice (2)),

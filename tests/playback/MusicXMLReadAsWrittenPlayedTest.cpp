@@ -138,6 +138,95 @@ TEST_F (MusicXMLReadAsWritten, NestedTupletsPlayAtTheirTimes)
     EXPECT_TRUE (text.contains ("<tuplet-number>3</tuplet-number>"));
 }
 
+// Tuplets whose time the file gives otherwise than by one bracket's ratio: notes a backup after
+// each shortens, nested tuplets ending on one note before the next tuplet, grace notes starting
+// the tuplet their note starts, and a tuplet making up a pickup. Each note keeps the ratio that times it, each bracket starts on its first note, and the
+// export reads back to the same clocks and sound.
+TEST_F (MusicXMLReadAsWritten, TupletsKeepTheTimesTheFileGives)
+{
+    struct TNote
+    {
+        int clock, top, bot;
+        bool operator== (const TNote& o) const { return clock == o.clock && top == o.top && bot == o.bot; }
+    };
+    struct TCase
+    {
+        const char* file;
+        std::vector<TNote> notes;      // of the first measure
+        std::vector<int> tupletClocks; // where its brackets start
+        std::vector<std::pair<int, int>> played;
+    } const cases[] = {
+        // 2/9 of a quarter each: a dotted sixteenth in 27:16; the brackets show the file's 3:2
+        { "tuplet-backups.musicxml",
+          { { 0, 27, 16 }, { 106, 27, 16 }, { 213, 27, 16 }, { 320, 27, 16 }, { 426, 27, 16 }, { 533, 27, 16 },
+            { 640, 27, 16 }, { 746, 27, 16 }, { 853, 27, 16 } },
+          { 0, 320, 640 },
+          { { 0, 60 }, { 0, 72 }, { 106, 74 }, { 213, 76 }, { 320, 77 }, { 426, 79 }, { 533, 81 }, { 640, 83 }, { 746, 84 }, { 853, 86 },
+            { 1440, 79 } } },
+        // the triplet after the nested pair is timed by its own ratio alone
+        { "nested-tuplets-end-together.musicxml",
+          { { 0, 3, 2 }, { 160, 3, 2 }, { 320, 3, 2 }, { 373, 3, 2 }, { 426, 3, 2 }, { 480, 3, 2 }, { 640, 3, 2 }, { 800, 3, 2 }, { 960, 0, 0 } },
+          { 0, 320, 480 },
+          { { 0, 72 }, { 160, 74 }, { 320, 76 }, { 373, 77 }, { 426, 79 }, { 480, 81 }, { 640, 83 }, { 800, 84 }, { 960, 86 },
+            { 1920, 79 } } },
+        // the grace notes' starts give way to their note's: one triplet
+        { "tuplet-grace-start.musicxml",
+          { { 0, 0, 0 }, { 120, 0, 0 }, { 240, 3, 2 }, { 240, 3, 2 }, { 240, 3, 2 }, { 320, 3, 2 }, { 400, 3, 2 }, { 480, 0, 0 } },
+          { 240 },
+          { { 0, 72 }, { 120, 74 }, { 200, 76 }, { 220, 77 }, { 240, 79 }, { 320, 81 }, { 400, 83 }, { 480, 84 }, { 960, 79 } } },
+        // the pickup's notes stand at the end of its measure
+        { "tuplet-pickup.musicxml",
+          { { 480, 7, 4 }, { 548, 7, 4 }, { 617, 7, 4 }, { 685, 7, 4 }, { 754, 7, 4 }, { 822, 7, 4 }, { 891, 7, 4 } },
+          { 480 },
+          { { 0, 72 }, { 68, 74 }, { 137, 76 }, { 205, 77 }, { 274, 79 }, { 342, 81 }, { 411, 83 }, { 480, 72 } } },
+    };
+    for (const auto& c : cases)
+    {
+        auto s = Converted (c.file);
+        ASSERT_NE (s, nullptr);
+        const juce::String name = juce::String (c.file).upToFirstOccurrenceOf (".", false, false);
+        auto again = ExportedAndConverted (*s, name);
+        ASSERT_NE (again, nullptr);
+        for (CScore* score : { s.get(), again.get() })
+        {
+            SCOPED_TRACE (juce::String (c.file) + (score == s.get() ? " converted" : " exported"));
+            CTrkBar* tb = score->GetTrkBar (0, 0);
+            ASSERT_NE (tb, nullptr);
+            std::vector<TNote> notes;
+            for (CScoreItem* it = nullptr; tb->GetNextNote (it, TItemSV { 0, 0 });)
+            {
+                const auto* n = static_cast<const CRawNote*> (it);
+                notes.push_back ({ n->GetClock(), n->m_tupletTop, n->m_tupletBot });
+            }
+            EXPECT_TRUE (notes == c.notes);
+            std::vector<const CBarItem*> tuplets;
+            std::vector<int> tupletClocks;
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, TUPLET_OBJ);)
+            {
+                tuplets.push_back (static_cast<const CBarItem*> (it));
+                tupletClocks.push_back (tuplets.back()->GetClock());
+            }
+            EXPECT_EQ (tupletClocks, c.tupletClocks);
+            // each bracket starts on a note: the first it holds
+            for (const CBarItem* t : tuplets)
+            {
+                bool onNote = false;
+                for (CScoreItem* n = nullptr; tb->GetNextNote (n, TItemSV { 0, 0 });)
+                    onNote = onNote || static_cast<const CBarItem*> (n)->GetSlot() == t->GetSlot();
+                EXPECT_TRUE (onNote) << "tuplet at " << t->GetClock();
+            }
+            EXPECT_EQ (Played (*score), c.played);
+        }
+    }
+    // the brackets over the shortened notes show the ratio the file writes
+    auto s = Converted ("tuplet-backups.musicxml");
+    ASSERT_NE (s, nullptr);
+    const auto tuplets = TrackItems<CTuplet> (*s, TUPLET_OBJ);
+    ASSERT_EQ (tuplets.size(), 3u);
+    for (const CTuplet* t : tuplets)
+        EXPECT_EQ (std::make_pair ((int) t->m_tupletTop, (int) t->m_tupletBot), std::make_pair (3, 2));
+}
+
 // Grace notes as written: beamed pairs keep their beams (no flags) and their slurs into their
 // notes, after-graces at a measure's end stay there, after the note they follow, and a grace
 // note before a rest stays before that rest. The same after the export and a new import.

@@ -129,6 +129,10 @@ TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
         // note, where the plain reading plays the rest
         if (file.getFileName() == "barline-syllables.musicxml")
             continue;
+        // notes that a backup after each shortens sound until the next note of their voice,
+        // where the plain reading holds them for their duration, past the next one's start
+        if (file.getFileName() == "tuplet-backups.musicxml")
+            continue;
         EXPECT_EQ (Difference (file), "");
     }
 }
