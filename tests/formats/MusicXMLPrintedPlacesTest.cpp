@@ -95,8 +95,8 @@ TEST_F (MusicXMLPrintedPlacesTest, AFirstMeasureOfSixteenthsInTwoVoicesHasTheRoo
     ExpectPicture (*s, page, "octave-sixteenths", "musicxml/collisions");
 }
 
-// A last measure of four quarters, each with a chord symbol whose degrees make it long: the four
-// print side by side up to the final barline, none on another.
+// A last measure of a half note and four eighths, each eighth with a chord symbol whose degrees
+// make it long: the four print side by side up to the final barline, none on another.
 TEST_F (MusicXMLPrintedPlacesTest, ChordSymbolsAtTheFinalBarlineStandApart)
 {
     auto s = OpenPlaced ("last-chords.musicxml");
