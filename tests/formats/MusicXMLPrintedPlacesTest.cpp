@@ -61,8 +61,9 @@ TEST_F (MusicXMLPrintedPlacesTest, ALowerStaffsTupletNumbersStandByThatStaff)
 }
 
 // A ragtime's opening: octaves of sixteenths in two voices of the upper staff, the same in the
-// second measure. The first measure, which also holds the clef, key and time signature, gives
-// its notes the room the second gives them: no head of a voice runs into the next.
+// second measure, the file giving the first half the width of the second. The first measure,
+// which also holds the clef, key and time signature, gives its notes the room the second gives
+// them: no head of a voice runs into the next.
 TEST_F (MusicXMLPrintedPlacesTest, AFirstMeasureOfSixteenthsInTwoVoicesHasTheRoomOfTheNext)
 {
     auto s = OpenPlaced ("octave-sixteenths.musicxml");
