@@ -14,9 +14,9 @@ namespace
 class MusicXMLPrintedPlacesTest : public MusicXMLLooksTest
 {
 protected:
-    std::unique_ptr<CScore> OpenPlaced (const char* name)
+    std::unique_ptr<CScore> OpenPlaced (const char* folder, const char* name)
     {
-        return OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/collisions").getChildFile (name));
+        return OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (folder).getChildFile (name));
     }
     std::vector<TDrawnText> GlyphsOf (juce::juce_wchar c) const
     {
@@ -34,7 +34,7 @@ protected:
 // none over the upper one.
 TEST_F (MusicXMLPrintedPlacesTest, ALowerStaffsTupletNumbersStandByThatStaff)
 {
-    auto s = OpenPlaced ("bass-triplets.musicxml");
+    auto s = OpenPlaced ("musicxml/collisions", "bass-triplets.musicxml");
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (TrackItems<CTuplet> (*s, TUPLET_OBJ).size(), 4u);
     const juce::Image page = DrawFirstPage (*s);
@@ -66,7 +66,7 @@ TEST_F (MusicXMLPrintedPlacesTest, ALowerStaffsTupletNumbersStandByThatStaff)
 // them: no head of a voice runs into the next.
 TEST_F (MusicXMLPrintedPlacesTest, AFirstMeasureOfSixteenthsInTwoVoicesHasTheRoomOfTheNext)
 {
-    auto s = OpenPlaced ("octave-sixteenths.musicxml");
+    auto s = OpenPlaced ("musicxml/collisions", "octave-sixteenths.musicxml");
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetLineCount(), 1);
     const juce::Image page = DrawFirstPage (*s);
@@ -97,10 +97,11 @@ TEST_F (MusicXMLPrintedPlacesTest, AFirstMeasureOfSixteenthsInTwoVoicesHasTheRoo
 }
 
 // A last measure of a half note and four eighths, each eighth with a chord symbol whose degrees
-// make it long: the four print side by side up to the final barline, none on another.
+// make it long: the four print side by side up to the final barline, none on another. (With the
+// imported marks: the export does not write these kinds yet.)
 TEST_F (MusicXMLPrintedPlacesTest, ChordSymbolsAtTheFinalBarlineStandApart)
 {
-    auto s = OpenPlaced ("last-chords.musicxml");
+    auto s = OpenPlaced ("musicxml/imported", "last-chords.musicxml");
     ASSERT_NE (s, nullptr);
     const auto frames = TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ);
     const char* const expected[] = { "C", "Comit3b5", "Comit1b6", "F7#9b13", "G7 b9" };
@@ -134,5 +135,5 @@ TEST_F (MusicXMLPrintedPlacesTest, ChordSymbolsAtTheFinalBarlineStandApart)
         for (size_t j = i + 1; j < names.size(); ++j)
             EXPECT_FALSE (names[i].reduced (0.5f).intersects (names[j].reduced (0.5f))) << i << " meets " << j;
     }
-    ExpectPicture (*s, page, "last-chords", "musicxml/collisions");
+    ExpectPicture (*s, page, "last-chords", "musicxml/imported");
 }
