@@ -1462,19 +1462,25 @@ TRecordChain MeasuredWhereShown (CTrkBar* tb)
     return ChainOf (*tb);
 }
 
-// Calls f (track, measure, its track bar, staff, place) for each track bar that prints on a
-// page, its items measured where they are drawn.
+// Calls f (track, measure, its track bar, staff, place) for each track bar (of the tracks and
+// measures given, else of all) that prints on a page, its items measured where they are drawn.
 template <typename F>
-void ForEachShownTrkBar (CScore& s, CArtist* artist, F&& f)
+void ForEachShownTrkBar (CScore& s, CArtist* artist, int firstTrack, int endTrack, int firstBar, int endBar, F&& f)
 {
-    for (int t = 0; t < s.GetNumTracks(); ++t)
-        for (int b = 0; b < s.GetNumBars(); ++b)
+    for (int t = firstTrack; t < endTrack; ++t)
+        for (int b = firstBar; b < endBar; ++b)
         {
             CTrkBar* tb = s.GetTrkBar (t, b);
             const TRecordChain where = MeasuredWhereShown (tb);
             if (where.staff != nullptr && where.bar != nullptr)
                 f (t, b, *tb, *where.staff, PlaceOf (where, artist));
         }
+}
+
+template <class F>
+void ForEachShownTrkBar (CScore& s, CArtist* artist, F&& f)
+{
+    ForEachShownTrkBar (s, artist, 0, s.GetNumTracks(), 0, s.GetNumBars(), f);
 }
 
 TRect Shifted (TRect r, int dx, int dy)
@@ -1872,29 +1878,20 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         TRect box;
     };
     std::vector<TFar> words;
-    for (int t = 0; t < s.GetNumTracks(); ++t)
-    {
+    const int endBar = line.m_firstBar + line.m_numBars;
+    ForEachShownTrkBar (s, artist, 0, s.GetNumTracks(), line.m_firstBar, endBar, [&] (int t, int b, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
         if (! line.IsStaffVisible (t))
-            continue;
-        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+            return;
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
         {
-            CTrkBar* tb = s.GetTrkBar (t, b);
-            const TRecordChain where = MeasuredWhereShown (tb);
-            if (where.staff == nullptr || where.bar == nullptr)
+            auto* o = static_cast<CBarItem*> (it);
+            if (! o->IsLive() || o->IsHidden() || ! static_cast<const CExpression*> (o)->Has (CExpression::kPrintText))
                 continue;
-            const TItemPlace place = PlaceOf (where, artist);
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
-            {
-                auto* o = static_cast<CBarItem*> (it);
-                if (! o->IsLive() || o->IsHidden() || ! static_cast<const CExpression*> (o)->Has (CExpression::kPrintText))
-                    continue;
-                const TRect r = o->GetRect (place);
-                if (r.h <= 0 || r.y <= reach)
-                    continue;
+            const TRect r = o->GetRect (place);
+            if (r.h > 0 && r.y > reach)
                 words.push_back ({ t, b, o, r });
-            }
         }
-    }
+    });
     if (words.empty())
         return;
     std::vector<const CBarItem*> far;
@@ -1903,14 +1900,8 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
     std::sort (far.begin(), far.end());
     // the lowest staff's notes, syllables and marks across the system
     int floor = bottomLine;
-    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
-    {
-        CTrkBar* tb = s.GetTrkBar (lowest, b);
-        const TRecordChain where = MeasuredWhereShown (tb);
-        if (where.staff == nullptr || where.bar == nullptr)
-            continue;
-        const TItemPlace place = PlaceOf (where, artist);
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    ForEachShownTrkBar (s, artist, lowest, lowest + 1, line.m_firstBar, endBar, [&] (int, int, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
         {
             auto* o = static_cast<CBarItem*> (it);
             if (! o->IsLive() || o->IsHidden() || std::binary_search (far.begin(), far.end(), o))
@@ -1919,7 +1910,7 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
             if (r.w > 0 && r.h > 0)
                 floor = std::max (floor, r.y + r.h);
         }
-    }
+    });
     // top down: lines the file sets close keep their distance, wider gaps (words the file
     // spreads over its page) close to two lines' height
     std::stable_sort (words.begin(), words.end(), [] (const TFar& a, const TFar& b) { return a.box.y < b.box.y; });
