@@ -572,21 +572,25 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
     const juce::XmlElement* child = e.getFirstChildElement();
     if (child == nullptr || m_items.size() >= kMaxItems)
         return 0;
-    if (child->hasTagName ("other-dynamics"))
-    {
-        // words of their own ("marcato", "mf espr."): an expression in the dynamics' italics,
-        // where the dynamics element puts it
+    // words where the dynamics element puts them, in the dynamics' italics
+    const auto asWords = [&] (const juce::String& text, bool bold) {
         juce::XmlElement words ("words");
         for (int i = 0; i < e.getNumAttributes(); ++i)
             words.setAttribute (e.getAttributeName (i), e.getAttributeValue (i));
         if (! words.hasAttribute ("font-style"))
             words.setAttribute ("font-style", "italic");
-        words.addTextElement (child->getAllSubText());
+        if (bold && ! words.hasAttribute ("font-weight"))
+            words.setAttribute ("font-weight", "bold");
+        words.addTextElement (text);
         return ReadWords (words, d);
-    }
+    };
+    // words of their own ("marcato", "mf espr.")
+    if (child->hasTagName ("other-dynamics"))
+        return asWords (child->getAllSubText(), false);
     const int kind = DynamicKind (child->getTagName());
+    // a dynamic the item has no sign for ("ppppp", "rfz") keeps its letters
     if (kind < 0)
-        return 0; // a dynamic the item cannot show
+        return asWords (child->getTagName(), true);
     TXmlItem r = DirectionItem (TXmlItem::kDynamic, d, clock);
     r.above = d.above;
     r.value = kind;

@@ -120,20 +120,34 @@ TEST_F (MusicXMLImportedMarksTest, RestsKeepTheirFermatas)
     ExpectImportedPicture (*s, page, "rest-fermata");
 }
 
+// Measure 2 writes words as dynamics; measure 3 dynamics the program has no sign for, which
+// keep their letters in bold italics.
 TEST_F (MusicXMLImportedMarksTest, OtherDynamicsShowTheirWordsInItalics)
 {
     auto s = OpenImported ("other-dynamics.musicxml");
     ASSERT_NE (s, nullptr);
     const auto words = TrackItemsByBar<CExpression> (*s, EXPRESSION_OBJ);
-    ASSERT_EQ (words.size(), 1u);
-    EXPECT_EQ (words[0].first, 1);
-    EXPECT_EQ (words[0].second->GetText(), "marcato");
-    EXPECT_EQ (words[0].second->m_font.style & 2, 2);
+    struct TWords
+    {
+        int bar;
+        const char* text;
+        int style; // 1 bold, 2 italic
+    } const expected[] = { { 1, "marcato", 2 }, { 2, "ppppp", 3 }, { 2, "rfz", 3 } };
+    ASSERT_EQ (words.size(), std::size (expected));
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        EXPECT_EQ (words[i].first, expected[i].bar);
+        EXPECT_EQ (words[i].second->GetText(), expected[i].text);
+        EXPECT_EQ (words[i].second->m_font.style & 3, expected[i].style);
+    }
     const juce::Image page = DrawFirstPage (*s);
-    const auto drawn = TextsNamed ("marcato");
-    ASSERT_EQ (drawn.size(), 1u);
-    EXPECT_GT (drawn[0].y, (float) s->GetLine (0)->GetStaff (0)->GetBottomLineY (s->GetPage (0), 0))
-        << "under the staff, as the file places it";
+    for (const TWords& w : expected)
+    {
+        const auto drawn = TextsNamed (w.text);
+        ASSERT_EQ (drawn.size(), 1u) << w.text;
+        EXPECT_GT (drawn[0].y, (float) s->GetLine (0)->GetStaff (0)->GetBottomLineY (s->GetPage (0), 0))
+            << w.text << " under the staff, as the file places it";
+    }
     ExpectImportedPicture (*s, page, "other-dynamics");
 }
 
