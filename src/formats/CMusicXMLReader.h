@@ -211,6 +211,7 @@ struct TXmlItem
     // spans (ottavas, hairpins)
     int number = 0, endMeasure = 0, endClock = 0, endX = 0, size = 0, endPlayOffset = 0;
     int hairpinKind = 0; // 0 crescendo, 1 diminuendo
+    int gracesIn = 0;    // an octave line: the grace notes written after its start that lead into its first note
     std::vector<std::pair<int, int>> changes; // pedal line change points: measure, clock
 };
 
@@ -392,6 +393,9 @@ private:
     int ReadOctaveShift (const juce::XmlElement& e, const TXmlDirection& d);
     // the size of the octave line over a note of staff at clock of the current measure (0 none)
     int OctaveShiftAt (int staff, int clock) const;
+    // the same for a grace note leading into the note at the current clock (bChord: a further
+    // note of a grace chord)
+    int OctaveShiftOfGrace (int staff, int clock, bool bChord);
     int ReadPedal (const juce::XmlElement& e, const TXmlDirection& d);
     void ReadLyric (const TXmlNote& n, const juce::XmlElement& e);
     // The verse line of a lyric of the part being read: its number's line, unless another
@@ -666,6 +670,7 @@ private:
     struct TSpannerEnd
     {
         int track, measure, status, clock, staff, endBar, endSlot, endMeasure, endClock;
+        int gracesIn; // an octave line's: see TXmlItem
         std::vector<std::pair<int, int>> changes; // a pedal's change points: measure, clock
     };
     std::vector<TSpannerEnd> m_spannerEnds;

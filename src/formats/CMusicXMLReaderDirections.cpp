@@ -734,6 +734,19 @@ int CMusicXMLReader::OctaveShiftAt (int staff, int clock) const
     return 0;
 }
 
+int CMusicXMLReader::OctaveShiftOfGrace (int staff, int clock, bool bChord)
+{
+    // Grace notes the file writes after a line's start, before the note it starts on, stand
+    // under the line: the line is made to start at them.
+    for (TXmlItem& o : m_pendingOctaves)
+        if (o.staff == staff && o.measure == m_measure && o.clock == m_clock)
+        {
+            o.gracesIn += bChord ? 0 : 1;
+            return o.size;
+        }
+    return OctaveShiftAt (staff, clock);
+}
+
 int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& d)
 {
     const juce::String type = e.getStringAttribute ("type");
@@ -1129,7 +1142,7 @@ bool CMusicXMLReader::MakeItems()
 
 void CMusicXMLReader::KeepSpannerEnd (const TXmlItem& r, const CBarItem& item, std::vector<std::pair<int, int>> changes)
 {
-    m_spannerEnds.push_back ({ r.track, r.measure, item.GetStatus(), item.GetClock(), item.GetStaff(), item.GetEndBar(), item.GetEndSlot(), r.endMeasure, r.endClock, std::move (changes) });
+    m_spannerEnds.push_back ({ r.track, r.measure, item.GetStatus(), item.GetClock(), item.GetStaff(), item.GetEndBar(), item.GetEndSlot(), r.endMeasure, r.endClock, r.gracesIn, std::move (changes) });
 }
 
 namespace
@@ -1165,6 +1178,24 @@ void CMusicXMLReader::PlaceSpannerEnds()
         }
         if (found == nullptr || (found->GetEndSlot() != e.endSlot && candidates > 1))
             continue;
+        if (e.status == OTTAVA_OBJ && e.gracesIn > 0)
+        {
+            // the grace notes read under the line stand before its first note: the line starts
+            // at the first of them
+            std::vector<int> graces;
+            for (CBarItem* it = tb->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+            {
+                if (it->IsDeleted() || ! it->IsNoteOrRest() || it->GetStaff() != e.staff || it->GetSlot() >= found->GetSlot())
+                    continue;
+                if (! it->IsGrace())
+                    graces.clear(); // those before an earlier note lead into that one
+                else
+                    graces.push_back (it->GetSlot());
+            }
+            std::sort (graces.begin(), graces.end());
+            if (! graces.empty())
+                found->ChangeSlot (tb, graces[graces.size() - std::min (graces.size(), (size_t) e.gracesIn)]);
+        }
         found->SetEndSlot (e.status == OTTAVA_OBJ ? OttavaEndSlot (*endBar, m_pScore->GetTrkBar (e.track, e.endMeasure), e.staff, e.endClock)
                                                   : endBar->ClockToSlot (e.endClock, false));
         // a change point is kept relative to the pedal's own slot, which moved too

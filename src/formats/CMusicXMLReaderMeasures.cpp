@@ -1012,6 +1012,19 @@ bool CMusicXMLReader::MakeClef (int measure, int clock, int staff, int clef)
     c->m_scalePos = (int8_t) gPitchUtil.GetClefSPos (clef);
     c->m_hOffset = 0;
     c->SetScalePct (80);
+    // The new record goes before the clefs already made at its clock, but the last clef read
+    // there is the one in force: they keep the order they were read in.
+    std::vector<CClef*> same { c };
+    for (CBarItem* it = c->NextItem(); it != nullptr && ! it->IsEOB() && it->GetClock() == clock; it = it->NextItem())
+        if (! it->IsDeleted() && it->GetStatus() == CLEF_OBJ && it->GetStaff() == staff)
+            same.push_back (static_cast<CClef*> (it));
+    for (size_t i = 0; i + 1 < same.size(); ++i)
+    {
+        same[i]->m_index = same[i + 1]->m_index;
+        same[i]->m_scalePos = same[i + 1]->m_scalePos;
+    }
+    same.back()->m_index = (uint8_t) clef;
+    same.back()->m_scalePos = (int8_t) gPitchUtil.GetClefSPos (clef);
     m_clefInForce[staff] = clef;
     return true;
 }

@@ -637,7 +637,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (! n.grace && ! n.chord && e.hasAttribute ("default-x"))
         m_noteXs.emplace (std::make_tuple (m_partIndex, m_measure, n.staff, n.clock), ClampInt (AttrInt (e, "default-x"), -100000, 100000));
     if (! n.rest && ! n.unpitched && n.step >= 0)
-        n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.headStaff, n.clock)), 0, 9);
+        n.octave = std::clamp (n.octave - ShiftOctaves (n.grace ? OctaveShiftOfGrace (n.headStaff, n.clock, n.chord) : OctaveShiftAt (n.headStaff, n.clock)), 0, 9);
     // tablature is never transposed: it holds the pitches its part sounds (a guitar's written
     // octave above is taken in; its ties and slides find those pitches)
     const int transposed = m_parts[(size_t) m_partIndex].transposeSteps;

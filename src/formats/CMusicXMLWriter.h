@@ -195,7 +195,6 @@ private:
     void WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd);
     void FindMeasureOctaves();
     int OctaveShiftAt (int staff, int slot) const;
-    int OctaveShiftOfGrace (int staff, const CRawNote* grace) const;
     void WriteDynamic (juce::XmlElement& measure, CDynamic* dynamic);
     void WriteExpression (juce::XmlElement& measure, CExpression* expression);
     // the transposition the part's first measure gives (0 for a track shown in concert pitch)

@@ -632,19 +632,6 @@ int CMusicXMLWriter::OctaveShiftAt (int staff, int slot) const
     return over != nullptr ? over->shift : 0;
 }
 
-int CMusicXMLWriter::OctaveShiftOfGrace (int staff, const CRawNote* grace) const
-{
-    // A grace note before a line's first note plays unshifted, but a reader that has read the
-    // line's start at the grace's clock shifts its written place: it is written as under the line.
-    const int shift = OctaveShiftAt (staff, grace->GetSlot());
-    if (shift != 0)
-        return shift;
-    for (const TXmlOctaveStop& o : m_octaveStops)
-        if (o.staff == staff && o.startMeasure == m_measure && o.startClock == grace->GetClock())
-            return o.shift;
-    return 0;
-}
-
 void CMusicXMLWriter::WriteOctaveStopsBefore (juce::XmlElement& measure, CRawNote* note)
 {
     for (size_t i = 0; i < m_octaveStops.size();)

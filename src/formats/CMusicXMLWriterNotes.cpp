@@ -567,7 +567,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             }
         }
         if (! unpitched)
-            octave -= n->IsGrace() ? OctaveShiftOfGrace (si, n) : OctaveShiftAt (si, n->GetSlot());
+            octave -= OctaveShiftAt (si, n->GetSlot());
 
         juce::XmlElement& note = *measure.createNewChildElement ("note");
         if (n->IsHidden())

@@ -2261,6 +2261,46 @@ TEST_F (MusicXMLExport, ClefsChangingBackAndForthKeepTheirSigns)
     EXPECT_EQ (LowerClefSigns (*second), LowerClefSigns (*doc));
 }
 
+// Two clefs written at one place of the lower staff (a treble, then a bass): the last is in
+// force after them, on into the next measure, and stays so in the import of the export, where
+// the notes keep their places on the staff (an E sharp stays an E sharp).
+TEST_F (MusicXMLExport, TheLastOfTwoClefsAtOnePlaceIsInForce)
+{
+    const auto lower = [] (const char* step, int alter, int octave) {
+        return juce::String ("<note><pitch><step>") + step + "</step><alter>" + juce::String (alter) + "</alter><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>1</duration><voice>5</voice><type>eighth</type><staff>2</staff></note>";
+    };
+    const juce::String treble = "<attributes><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String bass = "<attributes><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const juce::String upper = "<note><pitch><step>E</step><octave>5</octave></pitch><duration>2</duration><voice>1</voice><type>quarter</type>"
+                               "<staff>1</staff></note><backup><duration>2</duration></backup>";
+    auto s = Import (Parts ({ "<measure number=\"1\">"
+                              + kPianoAttr.replace ("<divisions>1</divisions>", "<divisions>2</divisions>").replace ("<beats>4</beats>", "<beats>1</beats>")
+                              + upper + lower ("C", 1, 3) + treble + bass + lower ("D", 0, 3) + "</measure><measure number=\"2\">" + upper
+                              + lower ("E", 1, 3) + lower ("C", 1, 3) + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the lower staff's notes: the clef in force (0 treble, 1 bass) and the head's place
+    const auto lowerNotes = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            if (n->GetStaff() == 1)
+            {
+                int clef = -1, key = 0;
+                score.GetTrkBar (0, bar)->FindClefAndKey (n->GetSlot(), 1, &clef, &key, nullptr);
+                out.add (juce::String (clef) + "@" + juce::String (n->GetHead (0)->sPos));
+            }
+        return out;
+    };
+    const auto first = lowerNotes (*s);
+    ASSERT_EQ (first.size(), 4);
+    for (const auto& n : first)
+        EXPECT_TRUE (n.startsWith ("1@")) << first.joinIntoString (",");
+    ASSERT_NE (Export (*s), nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (lowerNotes (*again), first);
+}
+
 // A note of the lower staff's voice crossed to the upper one, under a beam from the lower
 // staff, stands a staff space aside of its beat and ties on: its tie keeps its start in the
 // saved score, after the measure is spaced again, and in the export of both.

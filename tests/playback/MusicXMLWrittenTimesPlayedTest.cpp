@@ -285,18 +285,33 @@ TEST_F (MusicXMLWrittenTimesPlayed, OctaveLineOfOneVoiceShiftsTheOtherOnlyUnderI
     }
 }
 
-// Grace notes after the start of an 8va line, before its first note, play as they did once
-// exported.
-TEST_F (MusicXMLWrittenTimesPlayed, GracesAtTheStartOfAnOctaveLinePlayTheSameAfterExport)
+// Grace notes the file writes after the start of an 8va line, before its first note, stand under
+// the line: they play the pitch the file gives, and the same once exported, whether the line
+// starts the measure or starts at a note after another.
+TEST_F (MusicXMLWrittenTimesPlayed, GracesAtTheStartOfAnOctaveLinePlayTheirPitchAfterExport)
 {
     const juce::String grace = "<note><grace/><pitch><step>G</step><octave>6</octave></pitch><voice>1</voice><type>16th</type></note>";
-    const juce::String measures = "<measure number=\"1\">" + Attr (1, 2, 4)
-                                  + "<direction><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>" + grace
-                                  + On ("E", 6, 1, "quarter", 1) + On ("D", 6, 1, "quarter", 1)
-                                  + "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction></measure>";
-    const auto played = PlayedPart (measures);
-    ASSERT_EQ (played.size(), 3u);
-    EXPECT_EQ (PlayedAgain (measures), played);
+    const juce::String start = "<direction><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>";
+    const juce::String stop = "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction>";
+    const struct
+    {
+        const char* what;
+        juce::String before; // what the measure holds before the line
+        size_t notes;
+    } cases[] = {
+        { "at the measure's start", {}, 3 },
+        { "at a note after another", On ("B", 5, 1, "quarter", 1), 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String measures = "<measure number=\"1\">" + Attr (1, (int) c.notes - 1, 4) + c.before + start + grace
+                                      + On ("E", 6, 1, "quarter", 1) + On ("D", 6, 1, "quarter", 1) + stop + "</measure>";
+        const auto played = PlayedPart (measures);
+        ASSERT_EQ (played.size(), c.notes);
+        EXPECT_EQ (std::count_if (played.begin(), played.end(), [] (const auto& p) { return p.second == 91; }), 1); // G6
+        EXPECT_EQ (PlayedAgain (measures), played);
+    }
 }
 
 // A voice that starts on the lower staff and writes a note on the upper one under that staff's
