@@ -572,25 +572,32 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
     const juce::XmlElement* child = e.getFirstChildElement();
     if (child == nullptr || m_items.size() >= kMaxItems)
         return 0;
-    // words where the dynamics element puts them, in the dynamics' italics
-    const auto asWords = [&] (const juce::String& text, bool bold) {
+    // words where the dynamics element puts them (else on the line given), in the dynamics' italics
+    const auto asWords = [&] (const juce::String& text, bool bold, const TXmlDirection& where, int lineY) {
         juce::XmlElement words ("words");
         for (int i = 0; i < e.getNumAttributes(); ++i)
             words.setAttribute (e.getAttributeName (i), e.getAttributeValue (i));
+        if (lineY != 0 && ! e.hasAttribute ("default-y") && ! e.hasAttribute ("relative-y"))
+            words.setAttribute ("default-y", lineY);
         if (! words.hasAttribute ("font-style"))
             words.setAttribute ("font-style", "italic");
         if (bold && ! words.hasAttribute ("font-weight"))
             words.setAttribute ("font-weight", "bold");
         words.addTextElement (text);
-        return ReadWords (words, d);
+        return ReadWords (words, where);
     };
     // words of their own ("marcato", "mf espr.")
     if (child->hasTagName ("other-dynamics"))
-        return asWords (child->getAllSubText(), false);
+        return asWords (child->getAllSubText(), false, d, 0);
     const int kind = DynamicKind (child->getTagName());
-    // a dynamic the item has no sign for ("ppppp", "rfz") keeps its letters
+    // a dynamic the item has no sign for ("ppppp", "rfz") keeps its letters, on the side and
+    // line the signs take where the file gives none: under the staff
     if (kind < 0)
-        return asWords (child->getTagName(), true);
+    {
+        TXmlDirection where = d;
+        where.above = d.placement == 1;
+        return asWords (child->getTagName(), true, where, where.above ? 0 : -70);
+    }
     TXmlItem r = DirectionItem (TXmlItem::kDynamic, d, clock);
     r.above = d.above;
     r.value = kind;

@@ -121,7 +121,8 @@ TEST_F (MusicXMLImportedMarksTest, RestsKeepTheirFermatas)
 }
 
 // Measure 2 writes words as dynamics; measure 3 dynamics the program has no sign for, which
-// keep their letters in bold italics.
+// keep their letters in bold italics, under the staff as the signs are where the file gives
+// no place (rfz).
 TEST_F (MusicXMLImportedMarksTest, OtherDynamicsShowTheirWordsInItalics)
 {
     auto s = OpenImported ("other-dynamics.musicxml");
