@@ -1962,7 +1962,8 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         at[i].y = at[i - 1].y + std::min (words[i].box.y - words[i - 1].box.y, 2 * words[i - 1].box.h);
     for (size_t i = 0; i < words.size(); ++i)
         at[i].x = words[i].box.x;
-    // a move this long is made again until it lands, offsets being whole units of the staff
+    // offsets are whole units of the staff and a long move rounds: the box is measured again and
+    // moved by what is left, a few times at most
     const auto moveTo = [artist] (CTrkBar& tb, CBarItem& o, TPoint to) {
         const TItemPlace place = PlaceOf (MeasuredWhereShown (&tb), artist);
         for (int k = 0; k < 4; ++k)

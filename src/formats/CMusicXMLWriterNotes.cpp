@@ -46,7 +46,7 @@ std::pair<int, int> XnOuterTuplet (CTrkBar* tb, const CBarItem* item)
         if (it->GetStatus() == TUPLET_OBJ)
         {
             // as the measure's clocks count them: one that ends before this one holds none of it
-            while (! open.empty() && open.back()->GetSlot() < it->GetSlot() && CTieType::EndSlotOf (open.back()) < CTieType::EndSlotOf (it))
+            while (! open.empty() && CTuplet::EndsBefore (open.back(), it))
                 open.pop_back();
             open.push_back (it);
             continue;

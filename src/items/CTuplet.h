@@ -57,6 +57,12 @@ public:
     // The ratio of any tuplet record (0 for a record too short to hold it).
     static int RatioTop (const CBarItem* i);
     static int RatioBot (const CBarItem* i);
+    // A tuplet still open when `next` starts that began before it and ends before it does has
+    // ended, or crosses it: it holds none of next's notes.
+    static bool EndsBefore (const CBarItem* open, const CBarItem* next)
+    {
+        return open->GetSlot() < next->GetSlot() && EndSlotOf (open) < EndSlotOf (next);
+    }
 
     void FillIn (const TTupletInfo& info);
     // mode -1 keep the side, 0 the majority of stems, 1 the other side, 2 above, 3 below.

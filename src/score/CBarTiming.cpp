@@ -78,8 +78,7 @@ int16_t CBar::CalcActualClocks()
             else if (status == TUPLET_OBJ)
             {
                 // one that began before this one and ends before it does holds none of its notes
-                while (st.count > 0 && static_cast<const CBarItem*> (st.items[st.count - 1])->m_slot < bi->m_slot
-                       && TupletEndSlot (st.items[st.count - 1]) < TupletEndSlot (it))
+                while (st.count > 0 && CTuplet::EndsBefore (static_cast<const CBarItem*> (st.items[st.count - 1]), bi))
                     --st.count;
                 if (st.count < 4)
                 {

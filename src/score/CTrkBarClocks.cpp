@@ -277,8 +277,7 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
         {
             // one that began before this one and ends before it does has ended, or crosses it:
             // it holds none of this one's notes
-            while (s.numTuplets > 0 && s.tuplets[s.numTuplets - 1]->m_slot < item->m_slot
-                   && CTieType::EndSlotOf (s.tuplets[s.numTuplets - 1]) < CTieType::EndSlotOf (item))
+            while (s.numTuplets > 0 && CTuplet::EndsBefore (s.tuplets[s.numTuplets - 1], item))
                 --s.numTuplets;
             if (s.numTuplets < kMaxTuplets)
             {

@@ -393,8 +393,7 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                 else if (status == TUPLET_OBJ)
                 {
                     // one that began before this one and ends before it does holds none of its notes
-                    while (numTuplets > 0 && tuplets[numTuplets - 1]->m_slot < item->m_slot
-                           && CTieType::EndSlotOf (tuplets[numTuplets - 1]) < CTieType::EndSlotOf (item))
+                    while (numTuplets > 0 && CTuplet::EndsBefore (tuplets[numTuplets - 1], item))
                         --numTuplets;
                     if (numTuplets < kMaxOpenTuplets)
                     {

@@ -679,6 +679,13 @@ protected:
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
     // two texts at one place, a line (a wedge) through a dynamic, a dynamic between a staff's
     // lines, a text on a segno, coda or ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
+    // Every system holds what the layout put in it without squeezing.
+    static void ExpectNoSystemOverfull (CScore& s)
+    {
+        for (int l = 0; l < s.GetLineCount(); ++l)
+            EXPECT_EQ (s.GetLine (l)->m_bOverfull, 0) << "system " << l;
+    }
+
     // The pages drawn, each collision among them a failure of the test.
     std::vector<TDrawn> DrawPagesClear (CScore& s, juce::Image* firstPage)
     {
@@ -839,8 +846,7 @@ TEST_F (PrintedCollisionsTest, AGivenSystemTooNarrowForItsSyllablesIsBrokenAgain
         starts.push_back (s->GetLine (l)->m_firstBar);
     EXPECT_GT (starts.size(), 2u);
     EXPECT_NE (std::find (starts.begin(), starts.end(), 5), starts.end()) << "the file's break";
-    for (int l = 0; l < s->GetLineCount(); ++l)
-        EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
+    ExpectNoSystemOverfull (*s);
     const auto drawn = DrawPages (*s);
     ASSERT_EQ (Count (drawn, TKind::kLyric), 28);
     for (const auto& c : Collisions (drawn))
@@ -1895,8 +1901,7 @@ TEST_F (PrintedCollisionsTest, SystemsAreBrokenAgainUntilNoneIsOverfull)
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetNumBars(), 12);
     ASSERT_GT (s->GetLineCount(), 3);
-    for (int l = 0; l < s->GetLineCount(); ++l)
-        EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
+    ExpectNoSystemOverfull (*s);
     juce::Image page;
     const auto drawn = DrawPagesClear (*s, &page);
     EXPECT_EQ (Count (drawn, TKind::kLyric), 72);
@@ -1914,8 +1919,7 @@ TEST_F (PrintedCollisionsTest, TheTimeShownInAdvanceTakesItsRoomFromTheSystem)
     ASSERT_EQ (s->GetLineCount(), 3);
     EXPECT_EQ (s->GetLine (1)->m_firstBar, 2);
     EXPECT_EQ (s->GetLine (2)->m_firstBar, 4) << "the file's break";
-    for (int l = 0; l < s->GetLineCount(); ++l)
-        EXPECT_EQ (s->GetLine (l)->m_bOverfull, 0) << "system " << l;
+    ExpectNoSystemOverfull (*s);
     juce::Image page;
     const auto drawn = DrawPagesClear (*s, &page);
     EXPECT_EQ (Count (drawn, TKind::kLyric), 22);

@@ -36,6 +36,19 @@ protected:
         return s;
     }
 
+    // OpenTwoMeasures, checking that measure 1 plays `played` (clock, pitch, with the next
+    // measure's first) and keeps its meter's length.
+    std::unique_ptr<CScore> OpenPlaying (int divisions, const juce::String& first, const std::vector<std::pair<int, int>>& played)
+    {
+        auto s = OpenTwoMeasures (divisions, first);
+        if (s != nullptr)
+        {
+            EXPECT_EQ (Played (*s), played);
+            EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
+        }
+        return s;
+    }
+
     // A first measure of 4/4 at divisions 4, the notes it plays (clock, pitch) with the next
     // measure's first, and a measure that keeps its meter's length.
     struct TFourFourCase
@@ -50,10 +63,8 @@ protected:
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
-            auto s = OpenTwoMeasures (4, c.first);
+            auto s = OpenPlaying (4, c.first, c.played);
             ASSERT_NE (s, nullptr);
-            EXPECT_EQ (Played (*s), c.played);
-            EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
         }
     }
 
@@ -134,10 +145,8 @@ TEST_F (MusicXMLPositionsPlayed, VoiceOverlappingItselfKeepsTheFilesPlaces)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto s = OpenTwoMeasures (c.divisions, c.first);
+        auto s = OpenPlaying (c.divisions, c.first, c.played);
         ASSERT_NE (s, nullptr);
-        EXPECT_EQ (Played (*s), c.played);
-        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
         // the lower voice shows no rest: the file shows none
         std::vector<CRest*> rests;
         for (const auto& [bar, rest] : TrackItemsByBar<CRest> (*s, REST_OBJ))
@@ -187,10 +196,8 @@ TEST_F (MusicXMLPositionsPlayed, BackupOfADivisionIntoAVoiceOfExactDurationsKeep
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto s = OpenTwoMeasures (c.divisions, c.first);
+        auto s = OpenPlaying (c.divisions, c.first, c.played);
         ASSERT_NE (s, nullptr);
-        EXPECT_EQ (Played (*s), c.played);
-        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
         const std::vector<int> voices = VoicesBelowC5 (*s);
         ASSERT_FALSE (voices.empty());
         EXPECT_EQ (voices.size() == 1, c.sameVoice);
@@ -245,10 +252,8 @@ TEST_F (MusicXMLPositionsPlayed, SkippedTimeIsFilledByTheRestsThatLastIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto s = OpenTwoMeasures (480, c.first);
+        auto s = OpenPlaying (480, c.first, c.played);
         ASSERT_NE (s, nullptr);
-        EXPECT_EQ (Played (*s), c.played);
-        EXPECT_EQ (s->GetBar (0)->GetBarClocks(), 1920);
         std::vector<TRest> rests;
         for (const auto& [bar, rest] : TrackItemsByBar<CRest> (*s, REST_OBJ))
             if (bar == 0 && rest->GetVoice() == 1)
