@@ -410,9 +410,67 @@ void CMusicXMLReader::TimeGraceNotes()
     }
 }
 
+namespace
+{
+// The meter of a measure's attributes as "beats/beat-type" texts, empty when it sets none.
+juce::String MeterText (const juce::XmlElement& measure)
+{
+    juce::String text;
+    for (const auto* attributes : measure.getChildWithTagNameIterator ("attributes"))
+        for (const auto* time : attributes->getChildWithTagNameIterator ("time"))
+            text << time->getChildElementAllSubText ("beats", {}).trim() << "/"
+                 << time->getChildElementAllSubText ("beat-type", {}).trim() << ";";
+    return text;
+}
+
+// A measure holding nothing but attributes that set a meter.
+bool OnlySetsMeter (const juce::XmlElement& measure)
+{
+    bool meter = false;
+    for (const auto* c : measure.getChildIterator())
+    {
+        if (! c->hasTagName ("attributes"))
+            return false;
+        for (const auto* a : c->getChildIterator())
+        {
+            if (! a->hasTagName ("time"))
+                return false;
+            meter = true;
+        }
+    }
+    return meter;
+}
+} // namespace
+
+void CMusicXMLReader::FindMeterOnlyMeasures (const juce::XmlElement& root)
+{
+    m_meterOnly.clear();
+    std::vector<std::vector<const juce::XmlElement*>> parts;
+    size_t fewest = SIZE_MAX;
+    for (const auto* part : root.getChildWithTagNameIterator ("part"))
+    {
+        parts.emplace_back();
+        for (const auto* measure : part->getChildWithTagNameIterator ("measure"))
+            parts.back().push_back (measure);
+        fewest = std::min (fewest, parts.back().size());
+    }
+    if (parts.empty() || fewest < 2)
+        return;
+    m_meterOnly.assign (fewest, false);
+    for (size_t m = 0; m + 1 < fewest; ++m)
+    {
+        bool only = true;
+        for (const auto& measures : parts)
+            only = only && OnlySetsMeter (*measures[m])
+                   && MeterText (*measures[m]) == MeterText (*measures[m + 1]);
+        m_meterOnly[m] = only;
+    }
+}
+
 int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)
 {
     m_pRoot = &root;
+    FindMeterOnlyMeasures (root);
     for (const auto* child : root.getChildIterator())
     {
         const juce::String tag = child->getTagName();
@@ -503,8 +561,11 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_lyricFont = gPrefs.m_fonts[kFontLyricText];
     m_tempoFont = gPrefs.m_fonts[kFontTempo];
     int measure = 0;
+    size_t fileMeasure = 0;
     for (const auto* child : part.getChildWithTagNameIterator ("measure"))
     {
+        if (fileMeasure < m_meterOnly.size() && m_meterOnly[fileMeasure++])
+            continue;
         if (const int err = ReadMeasure (*child, measure))
             return err;
         ++measure;

@@ -279,6 +279,9 @@ private:
     int ReadScoreBody (const juce::XmlElement& root, const juce::File& file);
     int ReadScorePartwise (const juce::XmlElement& root);
     int ReadPart (const juce::XmlElement& part);
+    // Measures that only restate the next measure's meter in every part (a file's way of showing
+    // a meter at the end of a line before a break): they hold no time and are left out.
+    void FindMeterOnlyMeasures (const juce::XmlElement& root);
     bool FinishScore();
     void MarkShortMeasures();
     void TimeGraceNotes();
@@ -500,6 +503,7 @@ private:
     juce::String m_fileName;
     const juce::XmlElement* m_pRoot = nullptr;
     bool m_bPartListRead = false;
+    std::vector<bool> m_meterOnly; // per measure of the file, see FindMeterOnlyMeasures
 
     // settings from defaults
     double m_millimeters = 6.35;

@@ -176,3 +176,36 @@ TEST_F (MusicXMLMeasureLength, FreeMeasureOfRestsKeepsItsLength)
     EXPECT_EQ (Lengths (*s), (std::vector<int> { 1920, 2880, 1920 }));
     EXPECT_EQ (PlayedAt (*s, 2), (std::vector<int> { 4800, 4800 }));
 }
+
+// A measure that holds nothing but the meter the next measure sets again, in every part, is a
+// file's way of showing that meter at the end of a line: it takes no time and is no measure of
+// the score. Where a part plays in it, or the next measure sets no meter, it stays a measure.
+TEST_F (MusicXMLMeasureLength, MeasureHoldingOnlyTheNextMetersShowsNoTime)
+{
+    const juce::String threeFour = "<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>";
+    const juce::String threeQuarters = Pitch ("A", 2, "quarter") + Pitch ("B", 2, "quarter") + Pitch ("C", 2, "quarter");
+    const juce::String first = Measure (1, Meter (4, 4) + Pitch ("C", 8, "whole"));
+    struct Case
+    {
+        const char* what;
+        juce::String secondPart2, thirdMeter;
+        std::vector<int> lengths;
+    };
+    const std::vector<Case> cases {
+        { "every part only restates the meter", threeFour, threeFour, { 1920, 1440 } },
+        { "a part plays in it", threeFour + Pitch ("E", 6, "half").replace ("</type>", "</type><dot/>"), threeFour, { 1920, 1440, 1440 } },
+        { "the next measure sets no meter", threeFour, {}, { 1920, 1440, 1440 } },
+    };
+    for (const Case& c : cases)
+    {
+        auto s = Read ({ first + Measure (2, threeFour) + Measure (3, c.thirdMeter + threeQuarters),
+                         first + Measure (2, c.secondPart2) + Measure (3, c.thirdMeter + threeQuarters) });
+        ASSERT_NE (s, nullptr) << c.what;
+        EXPECT_EQ (Lengths (*s), c.lengths) << c.what;
+        const int last = s->GetNumBars() - 1;
+        EXPECT_EQ (PlayedAt (*s, last), (std::vector<int> { c.lengths[0] + (last - 1) * 1440, c.lengths[0] + (last - 1) * 1440 + 480,
+                                                            c.lengths[0] + (last - 1) * 1440 + 960, c.lengths[0] + (last - 1) * 1440,
+                                                            c.lengths[0] + (last - 1) * 1440 + 480, c.lengths[0] + (last - 1) * 1440 + 960 }))
+            << c.what;
+    }
+}
