@@ -107,6 +107,11 @@ std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h, std::pair<int, int
 // Divisions per clock past which a position in a measure (16-bit clocks) would not fit 31 bits.
 constexpr int64_t kMaxClockDivisions = 0x7fffffff / 0x8000;
 
+// How many clocks a held sound may end past the muted note its tie ends at, for each barline
+// between them: each measure of tuplets may have been counted a few clocks longer when the
+// tie was read than it is counted now.
+constexpr int kVoiceTieSlackPerBar = 30;
+
 // The items a reader inserts before the others of their clock.
 bool XnInsertedBefore (int status)
 {
@@ -906,8 +911,9 @@ void CMusicXMLWriter::FindVoiceTies()
             continue;
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
         {
+            // a muted note may carry the sound on: the middle note of a chain of such ties
             auto* n = static_cast<CRawNote*> (it);
-            if (n->IsGrace() || n->IsMute())
+            if (n->IsGrace())
                 continue;
             const int written = (int) std::lround (n->GetDuration());
             for (int h = 0; h < n->m_numParts; ++h)
@@ -917,33 +923,43 @@ void CMusicXMLWriter::FindVoiceTies()
                     continue;
                 // the muted note the sound goes on through: where the written one ends or later, in
                 // another voice or on the other staff, or (a tie over more than one barline)
-                // further on in its own
+                // further on in its own. The sound ends with it, or a little after it.
                 const int start = n->GetClock(), soundEnd = start + head->clocks;
-                bool found = false;
-                for (int bar = m, barStart = 0; bar < m_pScore->GetNumBars() && barStart < soundEnd && ! found;
+                CRawNote* best = nullptr;
+                int bestPart = 0, bestOff = 0x7fffffff;
+                for (int bar = m, barStart = 0; bar < m_pScore->GetNumBars() && barStart < soundEnd && bestOff > 0;
                      barStart += m_pScore->GetBar (bar)->GetTotalClocks(), ++bar)
                 {
                     CTrkBar* etb = m_pScore->GetTrkBar (m_part, bar);
-                    for (CScoreItem* e = nullptr; etb != nullptr && ! found && etb->GetNextNoteAll (e);)
+                    for (CScoreItem* e = nullptr; etb != nullptr && bestOff > 0 && etb->GetNextNoteAll (e);)
                     {
                         // a chord is not muted: its head of the pitch sounds no new note
                         auto* muted = static_cast<CRawNote*> (e);
                         const int mutedStart = barStart + muted->GetClock();
-                        if (muted->IsGrace() || muted->IsMute() != (muted->m_numParts == 1))
+                        if (muted->IsGrace() || muted->IsMute() != (muted->m_numParts == 1) || mutedStart >= soundEnd
+                            || (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart < start + written : bar <= m + 1))
                             continue;
-                        for (int k = 0; k < muted->m_numParts && ! found; ++k)
+                        for (int k = 0; k < muted->m_numParts; ++k)
                         {
                             const CHead* eh = muted->GetHead (k);
-                            found = eh->pitch == head->pitch && eh->GetStaff() == head->GetStaff()
-                                    && head->clocks == std::min (65535, mutedStart - start + eh->clocks)
-                                    && (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart >= start + written : bar > m + 1);
-                            if (found)
+                            if (eh->pitch != head->pitch || eh->GetStaff() != head->GetStaff())
+                                continue;
+                            // how far the sound ends past the note (0 inside it; a sound cut at
+                            // the longest a head holds ends inside anything after it)
+                            const int off = head->clocks == 65535 ? 0 : std::max (0, soundEnd - (mutedStart + eh->clocks));
+                            if (off < bestOff && off <= kVoiceTieSlackPerBar * (bar - m))
                             {
-                                m_voiceTieStarts.insert ({ n, h });
-                                m_voiceTieEnds.insert ({ muted, k });
+                                best = muted;
+                                bestPart = k;
+                                bestOff = off;
                             }
                         }
                     }
+                }
+                if (best != nullptr)
+                {
+                    m_voiceTieStarts.insert ({ n, h });
+                    m_voiceTieEnds.insert ({ best, bestPart });
                 }
             }
         }

@@ -2499,3 +2499,93 @@ TEST_F (MusicXMLExport, AVoiceSoundingBeforeAClefChangeStandsUnderTheClefBeforeI
     EXPECT_EQ (same, 4);
     EXPECT_EQ (moved, 2);
 }
+
+namespace
+{
+// The notes of track 0 as "measure:clock pitch clocks", muted ones marked.
+juce::String Sounds (CScore& s)
+{
+    juce::StringArray out;
+    for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (s, NOTE_OBJ))
+        for (int h = 0; h < n->m_numParts; ++h)
+            out.add (juce::String (bar + 1) + ":" + juce::String (n->GetClock()) + " " + juce::String (n->GetHead (h)->pitch) + " "
+                     + juce::String (n->GetHead (h)->clocks) + (n->IsMute() ? " muted" : ""));
+    return out.joinIntoString (", ");
+}
+} // namespace
+
+// A tie that leaves whole measures of other notes between its two notes (a held note drawn
+// over the figures) carries the sound on: written back with both its ends, the second note is
+// again not struck. So also where the held sound ends a little before or after the second note
+// does (a document whose measures of tuplets were counted a few clocks longer when it was read).
+TEST_F (MusicXMLExport, TieOverMeasuresOfOtherNotesKeepsItsSound)
+{
+    const auto tied = [] (const char* step, int octave, const char* type) {
+        const juce::String t = type;
+        return N (step, octave, 480, "quarter", {}, "<tie type=\"" + t + "\"/>").replace ("</type>", "</type><notations><tied type=\"" + t + "\"/></notations>");
+    };
+    juce::String figure;
+    for (const char* step : { "C", "D", "E", "F" })
+        figure += N (step, 4, 480, "quarter");
+    for (const int off : { 0, -15, 25 })
+    {
+        SCOPED_TRACE (off);
+        auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 480, "quarter") + N ("D", 4, 480, "quarter") + N ("E", 4, 480, "quarter")
+                                  + tied ("G", 5, "start") + "</measure><measure number=\"2\">" + figure + "</measure><measure number=\"3\">" + figure
+                                  + "</measure><measure number=\"4\">" + N ("C", 4, 480, "quarter") + tied ("G", 5, "stop") + N ("E", 4, 960, "half")
+                                  + "</measure>" }));
+        ASSERT_NE (s, nullptr);
+        const juce::String held = Sounds (*s);
+        // the G from the last beat of the first measure to the end of the second beat of the fourth
+        ASSERT_TRUE (held.contains ("1:1440 79 5280,")) << held;
+        ASSERT_TRUE (held.contains ("4:480 79 480 muted")) << held;
+        const auto notes = TrackItemsByBar<CRawNote> (*s, NOTE_OBJ);
+        ASSERT_EQ (notes.size(), 15u);
+        notes[3].second->GetHead (0)->clocks = (uint16_t) (5280 + off);
+        auto doc = Export (*s);
+        ASSERT_NE (doc, nullptr);
+        juce::StringArray ties;
+        for (auto* t : All (*doc, "tie"))
+            ties.add (t->getStringAttribute ("type"));
+        EXPECT_EQ (ties.joinIntoString (","), "start,stop");
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Sounds (*again), held);
+    }
+}
+
+// Two such ties one after the other: the note between them, not struck, starts the second, and
+// the export writes it with both ends.
+TEST_F (MusicXMLExport, ChainOfTiesOverMeasuresKeepsItsSound)
+{
+    const auto tied = [] (const char* types) {
+        juce::String ties, marks;
+        for (const auto& type : juce::StringArray::fromTokens (types, ",", ""))
+        {
+            ties += "<tie type=\"" + type + "\"/>";
+            marks += "<tied type=\"" + type + "\"/>";
+        }
+        return N ("G", 5, 480, "quarter", {}, ties).replace ("</type>", "</type><notations>" + marks + "</notations>");
+    };
+    juce::String figure = "<measure>";
+    for (const char* step : { "C", "D", "E", "F" })
+        figure += N (step, 4, 480, "quarter");
+    figure += "</measure>";
+    const juce::String end = N ("E", 4, 960, "half") + "</measure>";
+    auto s = Import (Parts ({ "<measure>" + kQuarterAttr + N ("C", 4, 480, "quarter") + N ("D", 4, 480, "quarter") + N ("E", 4, 480, "quarter")
+                              + tied ("start") + "</measure>" + figure + figure + "<measure>" + N ("C", 4, 480, "quarter") + tied ("stop,start") + end
+                              + figure + figure + "<measure>" + N ("C", 4, 480, "quarter") + tied ("stop") + end }));
+    ASSERT_NE (s, nullptr);
+    const juce::String held = Sounds (*s);
+    ASSERT_TRUE (held.contains ("4:480 79 ")) << held;
+    ASSERT_TRUE (held.contains ("7:480 79 480 muted")) << held;
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray ties;
+    for (auto* t : All (*doc, "tie"))
+        ties.add (t->getStringAttribute ("type"));
+    EXPECT_EQ (ties.joinIntoString (","), "start,start,stop,stop");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Sounds (*again), held);
+}
