@@ -603,7 +603,8 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         }
         if (! grace)
             TextChild (note, "duration", juce::String (DurationDivisions (n)));
-        const bool voiceTieOut = m_voiceTieStarts.count ({ n, h }) != 0, voiceTieIn = m_voiceTieEnds.count ({ n, h }) != 0;
+        const bool voiceTieIn = m_voiceTieEnds.count ({ n, h }) != 0;
+        const bool voiceTieOut = m_voiceTieStarts.count ({ n, h }) != 0 || TiePassesOver (n, h);
         if (! cue)
         {
             if (head->Has (CHead::kTieOut) || voiceTieOut)
@@ -897,7 +898,7 @@ void CMusicXMLWriter::AddTie (CTieType* t)
     if (start == nullptr)
         start = m_pTrkBar->FindTieNote (t, nullptr, true);
     CBarItem* end = m_pTrkBar->FindEndNote (t);
-    m_ties.push_back ({ t, start, end });
+    m_ties.push_back ({ t, start, end, m_measure });
 }
 
 void CMusicXMLWriter::FindVoiceTies()
@@ -945,8 +946,12 @@ void CMusicXMLWriter::FindVoiceTies()
                             if (eh->pitch != head->pitch || eh->GetStaff() != head->GetStaff())
                                 continue;
                             // how far the sound ends past the note (0 inside it; a sound cut at
-                            // the longest a head holds ends inside anything after it)
-                            const int off = head->clocks == 65535 ? 0 : std::max (0, soundEnd - (mutedStart + eh->clocks));
+                            // the longest a head holds ends inside anything after it). A chord's
+                            // head, struck with the others, ends the sound only where it ends.
+                            const int mutedEnd = mutedStart + eh->clocks;
+                            const int off = head->clocks == 65535 ? 0 : std::max (0, soundEnd - mutedEnd);
+                            if (muted->m_numParts > 1 && head->clocks != std::min (65535, mutedEnd - start))
+                                continue;
                             if (off < bestOff && off <= kVoiceTieSlackPerBar * (bar - m))
                             {
                                 best = muted;
@@ -964,6 +969,24 @@ void CMusicXMLWriter::FindVoiceTies()
             }
         }
     }
+}
+
+bool CMusicXMLWriter::TiePassesOver (const CRawNote* n, int h) const
+{
+    const CHead* head = n->GetHead (h);
+    if (! head->Has (CHead::kTieIn) || head->Has (CHead::kTieOut))
+        return false;
+    const int slot = n->GetSlot();
+    for (const TXmlSpanEntry& e : m_ties)
+        if (e.start != n && e.end != n && e.item->GetPitch() == head->pitch && e.item->IsInSV (n->GetItemSV()))
+        {
+            const int endMeasure = e.measure + e.item->GetEndBar();
+            const bool before = e.measure < m_measure || e.item->GetSlot() < slot;
+            const bool after = endMeasure > m_measure || (endMeasure == m_measure && e.item->GetEndSlot() > slot);
+            if (before && after)
+                return true;
+        }
+    return false;
 }
 
 void CMusicXMLWriter::WriteTied (juce::XmlElement& note, CRawNote* n, int h)

@@ -2502,14 +2502,18 @@ TEST_F (MusicXMLExport, AVoiceSoundingBeforeAClefChangeStandsUnderTheClefBeforeI
 
 namespace
 {
-// The notes of track 0 as "measure:clock pitch clocks", muted ones marked.
+// The notes of track 0 as "measure:clock pitch clocks", those not struck marked: muted, or
+// the end of a tie item ("in").
 juce::String Sounds (CScore& s)
 {
     juce::StringArray out;
     for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (s, NOTE_OBJ))
         for (int h = 0; h < n->m_numParts; ++h)
-            out.add (juce::String (bar + 1) + ":" + juce::String (n->GetClock()) + " " + juce::String (n->GetHead (h)->pitch) + " "
-                     + juce::String (n->GetHead (h)->clocks) + (n->IsMute() ? " muted" : ""));
+        {
+            const CHead* head = n->GetHead (h);
+            out.add (juce::String (bar + 1) + ":" + juce::String (n->GetClock()) + " " + juce::String (head->pitch) + " " + juce::String (head->clocks)
+                     + (n->IsMute() ? " muted" : "") + (head->Has (CHead::kTieIn) ? " in" : ""));
+        }
     return out.joinIntoString (", ");
 }
 } // namespace
@@ -2588,4 +2592,35 @@ TEST_F (MusicXMLExport, ChainOfTiesOverMeasuresKeepsItsSound)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (Sounds (*again), held);
+}
+
+// A long (the score holds it as two breves, the tie into the note after it from the first) tied
+// on from the note before and into the one after: every link of the tie is written, and none of
+// the notes after the first is struck again.
+TEST_F (MusicXMLExport, TieOverALongKeepsItsSound)
+{
+    const auto tied = [] (int duration, const char* type, const char* types) {
+        juce::String ties, marks;
+        for (const auto& t : juce::StringArray::fromTokens (types, ",", ""))
+        {
+            ties += "<tie type=\"" + t + "\"/>";
+            marks += "<tied type=\"" + t + "\"/>";
+        }
+        return N ("C", 5, duration, type, {}, ties).replace ("</type>", "</type><notations>" + marks + "</notations>");
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + tied (1920, "whole", "start") + "</measure><measure number=\"2\">"
+                              + "<attributes><time><beats>33</beats><beat-type>8</beat-type></time></attributes>" + tied (7680, "long", "stop,start")
+                              + tied (240, "eighth", "stop") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    const juce::String held = Sounds (*s);
+    ASSERT_EQ (held, "1:0 72 1920, 2:0 72 3840 in, 2:3840 72 3840 in, 2:7680 72 240 in");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Sounds (*again), held);
+    juce::StringArray ties;
+    for (auto* t : All (*doc, "tie"))
+        ties.add (t->getStringAttribute ("type"));
+    EXPECT_EQ (ties.joinIntoString (","), "start,start,stop,start,stop,stop");
 }
