@@ -162,6 +162,9 @@ private:
     void WriteBeam (juce::XmlElement& note, CBarItem* item);
     void AddTuplet (CTuplet* tuplet);
     void WriteTuplet (juce::XmlElement& note, int index, bool bStart);
+    // the notes' and the normal note's types in a bracket's numbers, where the normal note is of
+    // another value than the first note (head) of the tuplet: top of them in the time of bot
+    static void WriteTupletTypes (juce::XmlElement& actual, juce::XmlElement& normal, const CRawHead& head, int top, int bot);
     void AddTie (CTieType* tie);
     void WriteTied (juce::XmlElement& note, CRawNote* n, int head);
     // a tie of the head's pitch and stream that starts before the note and ends after it: the

@@ -870,8 +870,16 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
             const bool ownNumbers = head != nullptr && head->m_tupletTop != 0 && (head->m_tupletTop != top || head->m_tupletBot != bot);
             if (ownNumbers || XnOuterTuplet (m_pTrkBar, e.first) != std::pair<int, int> { 1, 1 })
             {
-                TextChild (*tuplet.createNewChildElement ("tuplet-actual"), "tuplet-number", juce::String (top));
-                TextChild (*tuplet.createNewChildElement ("tuplet-normal"), "tuplet-number", juce::String (bot));
+                juce::XmlElement& actual = *tuplet.createNewChildElement ("tuplet-actual");
+                juce::XmlElement& normal = *tuplet.createNewChildElement ("tuplet-normal");
+                TextChild (actual, "tuplet-number", juce::String (top));
+                TextChild (normal, "tuplet-number", juce::String (bot));
+                // the first note keeps the ratio of the innermost bracket it starts
+                const bool innermost = std::none_of (m_tuplets.begin(), m_tuplets.end(), [&e] (const TXmlTupletEntry& o) {
+                    return &o != &e && o.first == e.first && o.tuplet != nullptr && CTieType::EndSlotOf (o.tuplet) < CTieType::EndSlotOf (e.tuplet);
+                });
+                if (head != nullptr && innermost && XnOuterTuplet (m_pTrkBar, e.first) == std::pair<int, int> { 1, 1 })
+                    WriteTupletTypes (actual, normal, *head, top, bot);
             }
         }
         else if (e.beam != nullptr)
@@ -889,6 +897,31 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
     juce::XmlElement& tuplet = *Notations (note).createNewChildElement ("tuplet");
     tuplet.setAttribute ("number", number);
     tuplet.setAttribute ("type", "stop");
+}
+
+void CMusicXMLWriter::WriteTupletTypes (juce::XmlElement& actual, juce::XmlElement& normal, const CRawHead& head, int top, int bot)
+{
+    // the bracket's numbers say "top of the notes' value in the time of bot of the normal note's":
+    // that note is the notes' own value unless the numbers and the notes' ratio say otherwise
+    const int index = head.GetNoteIndex(), dots = std::clamp (head.GetNumDots(), 0, 3);
+    if (head.m_tupletTop == 0 || head.m_tupletBot == 0 || bot <= 0 || index < 0 || index >= (int) std::size (gXmlTypeNames))
+        return;
+    const double value = gDurationUtil.GetDuration (index, dots, 0, 0);
+    const double normalValue = value * top * head.m_tupletBot / ((double) head.m_tupletTop * bot);
+    if (std::abs (normalValue - value) < 0.5)
+        return;
+    for (int i = 0; i < (int) std::size (gXmlTypeNames); ++i)
+        for (int d = 0; d <= 1; ++d)
+            if (std::abs (gDurationUtil.GetDuration (i, d, 0, 0) - normalValue) < 0.5)
+            {
+                TextChild (actual, "tuplet-type", gXmlTypeNames[index]);
+                for (int k = 0; k < dots; ++k)
+                    actual.createNewChildElement ("tuplet-dot");
+                TextChild (normal, "tuplet-type", gXmlTypeNames[i]);
+                if (d > 0)
+                    normal.createNewChildElement ("tuplet-dot");
+                return;
+            }
 }
 
 void CMusicXMLWriter::AddTie (CTieType* t)

@@ -2624,3 +2624,61 @@ TEST_F (MusicXMLExport, TieOverALongKeepsItsSound)
         ties.add (t->getStringAttribute ("type"));
     EXPECT_EQ (ties.joinIntoString (","), "start,start,stop,start,stop,stop");
 }
+
+// A bracket whose numbers count the normal notes in another value than the tuplet's notes (three
+// eighths in the time of one quarter, four in the time of two dotted eighths) writes that value
+// with its numbers; one that shows no numbers of its own writes none.
+TEST_F (MusicXMLExport, TupletNumbersNameTheirNormalNote)
+{
+    const struct
+    {
+        int count, actual, normal; // notes and their time modification
+        const char* shown;         // the bracket's numbers in the file
+        const char* written;       // what the export's bracket shows
+    } cases[] = { { 3, 3, 2,
+                    "<tuplet-actual><tuplet-number>3</tuplet-number><tuplet-type>eighth</tuplet-type></tuplet-actual>"
+                    "<tuplet-normal><tuplet-number>1</tuplet-number><tuplet-type>quarter</tuplet-type></tuplet-normal>",
+                    "3 eighth:1 quarter" },
+                  { 4, 4, 3,
+                    "<tuplet-actual><tuplet-number>4</tuplet-number></tuplet-actual><tuplet-normal><tuplet-number>2</tuplet-number>"
+                    "<tuplet-type>eighth</tuplet-type><tuplet-dot/></tuplet-normal>",
+                    "4 eighth:2 eighth." },
+                  { 3, 3, 2, "", ":" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written);
+        const juce::String mod = "<time-modification><actual-notes>" + juce::String (c.actual) + "</actual-notes><normal-notes>" + juce::String (c.normal)
+                                 + "</normal-notes></time-modification>";
+        const int duration = 240 * c.normal / c.actual;
+        juce::String m = "<measure number=\"1\">" + kQuarterAttr;
+        for (int i = 0; i < c.count; ++i)
+        {
+            const juce::String marks = i == 0 ? "<notations><tuplet number=\"1\" type=\"start\">" + juce::String (c.shown) + "</tuplet></notations>"
+                                       : i == c.count - 1 ? "<notations><tuplet number=\"1\" type=\"stop\"/></notations>"
+                                                          : "";
+            m += N ("C", 5, duration, "eighth").replace ("</type>", "</type>" + mod + marks);
+        }
+        // the tuplet fills a quarter or two dotted eighths; the rest of the measure
+        m += (c.count == 3 ? N ("D", 5, 1440, "half").replace ("</type>", "</type><dot/>") : N ("D", 5, 960, "half") + N ("E", 5, 240, "eighth")) + "</measure>";
+        auto s = Import (Parts ({ m }));
+        ASSERT_NE (s, nullptr);
+        auto doc = Export (*s);
+        ASSERT_NE (doc, nullptr);
+        const auto tuplets = All (*doc, "tuplet");
+        ASSERT_EQ (tuplets.size(), 2u);
+        const auto portion = [] (juce::XmlElement* p) {
+            if (p == nullptr)
+                return juce::String();
+            juce::String out = Text (p, "tuplet-number");
+            if (p->getChildByName ("tuplet-type") != nullptr)
+                out += " " + Text (p, "tuplet-type");
+            for (size_t i = 0; i < Children (p, "tuplet-dot").size(); ++i)
+                out += ".";
+            return out;
+        };
+        EXPECT_EQ (portion (tuplets[0]->getChildByName ("tuplet-actual")) + ":" + portion (tuplets[0]->getChildByName ("tuplet-normal")), c.written);
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Sounds (*again), Sounds (*s));
+    }
+}
