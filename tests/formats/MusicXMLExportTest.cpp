@@ -2682,3 +2682,32 @@ TEST_F (MusicXMLExport, TupletNumbersNameTheirNormalNote)
         EXPECT_EQ (Sounds (*again), Sounds (*s));
     }
 }
+
+// Grace notes written as a triplet before a triplet of quarters: the graces take no time, so
+// their bracket times none of the quarters, read or read back from the export.
+TEST_F (MusicXMLExport, GraceTripletBeforeATripletKeepsItsTime)
+{
+    const juce::String mod = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+    const auto grace = [&mod] (const char* step, const char* beam, const char* tuplet) {
+        const juce::String marks = juce::String (tuplet).isEmpty() ? juce::String() : "<notations><tuplet number=\"1\" type=\"" + juce::String (tuplet) + "\"/></notations>";
+        return "<note><grace slash=\"no\"/><pitch><step>" + juce::String (step) + "</step><octave>5</octave></pitch><voice>1</voice><type>16th</type>" + mod
+               + "<beam number=\"1\">" + beam + "</beam><beam number=\"2\">" + beam + "</beam>" + marks + "</note>";
+    };
+    const auto quarter = [&mod] (const char* step, const char* tuplet) {
+        const juce::String marks = juce::String (tuplet).isEmpty() ? juce::String() : "<notations><tuplet number=\"1\" type=\"" + juce::String (tuplet) + "\"/></notations>";
+        return N (step, 5, 320, "quarter").replace ("</type>", "</type>" + mod + marks);
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + grace ("A", "begin", "start") + grace ("B", "continue", "") + grace ("C", "end", "stop")
+                              + quarter ("D", "start") + quarter ("E", "") + quarter ("F", "stop") + N ("G", 5, 960, "half") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    const juce::String held = Sounds (*s);
+    ASSERT_EQ (held.fromFirstOccurrenceOf ("74", true, false), "74 320, 1:320 76 320, 1:640 77 320, 1:960 79 960");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Sounds (*again), held);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
