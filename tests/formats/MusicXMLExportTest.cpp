@@ -2711,3 +2711,43 @@ TEST_F (MusicXMLExport, GraceTripletBeforeATripletKeepsItsTime)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
 }
+
+// A clef change inside a run of septuplets, whose notes start between clocks: the export writes
+// the clef where the next note starts, so the notes read back under the clefs they stand under,
+// and the export of that is the same.
+TEST_F (MusicXMLExport, ClefInsideASeptupletStaysBeforeItsNote)
+{
+    const juce::String mod = "<time-modification><actual-notes>7</actual-notes><normal-notes>4</normal-notes></time-modification>";
+    juce::String m = "<measure number=\"1\">" + kQuarterAttr.replace ("<divisions>480</divisions>", "<divisions>7</divisions>");
+    int i = 0;
+    for (const auto& [step, octave] : std::vector<std::pair<const char*, int>> { { "C", 5 }, { "D", 5 }, { "E", 3 }, { "F", 3 }, { "G", 3 }, { "A", 3 }, { "B", 3 } })
+    {
+        // the third note starts at clock 137.1, the second ends at 68 + 68.6
+        if (i == 2)
+            m += "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>";
+        const juce::String marks = i == 0 ? "<notations><tuplet number=\"1\" type=\"start\"/></notations>"
+                                   : i == 6 ? "<notations><tuplet number=\"1\" type=\"stop\"/></notations>"
+                                            : "";
+        m += N (step, octave, 1, "16th").replace ("</type>", "</type>" + mod + marks);
+        ++i;
+    }
+    auto s = Import (Parts ({ m + N ("G", 3, 21, "half").replace ("</type>", "</type><dot/>") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the pitches and the staff positions they are written at
+    const auto heads = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            out.add (juce::String (n->GetHead (0)->pitch) + "@" + juce::String ((int) n->GetHead (0)->sPos));
+        return out.joinIntoString (",");
+    };
+    const juce::String written = heads (*s);
+    ASSERT_EQ (Pitches (*s, 0), (std::vector<int> { 72, 74, 52, 53, 55, 57, 59, 55 }));
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (heads (*again), written);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (MeasureFlow (Measure (*second, 0, 1)).joinIntoString (","), MeasureFlow (Measure (*doc, 0, 1)).joinIntoString (","));
+}
