@@ -270,7 +270,10 @@ bool CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
             {
                 it->endMeasure = n.measure;
                 it->endClock = n.grace ? n.clock + m_graceOffset : n.clock;
-                m_completeTuplets.push_back (*it);
+                // a bracket over grace notes only times none of the notes: the one they lead
+                // into stands at their clock
+                if (! (it->graceStart && n.grace))
+                    m_completeTuplets.push_back (*it);
                 it = m_pendingTuplets.erase (it);
                 closed = true;
             }

@@ -48,6 +48,7 @@ struct TXmlSpanEntry
     CTieType* item = nullptr;
     CBarItem* start = nullptr;
     CBarItem* end = nullptr;
+    int measure = 0; // where it starts (ties)
 };
 
 // The last syllable written on a verse of the part being written.
@@ -161,8 +162,14 @@ private:
     void WriteBeam (juce::XmlElement& note, CBarItem* item);
     void AddTuplet (CTuplet* tuplet);
     void WriteTuplet (juce::XmlElement& note, int index, bool bStart);
+    // the notes' and the normal note's types in a bracket's numbers, where the normal note is of
+    // another value than the first note (head) of the tuplet: top of them in the time of bot
+    static void WriteTupletTypes (juce::XmlElement& actual, juce::XmlElement& normal, const CRawHead& head, int top, int bot);
     void AddTie (CTieType* tie);
     void WriteTied (juce::XmlElement& note, CRawNote* n, int head);
+    // a tie of the head's pitch and stream that starts before the note and ends after it: the
+    // note, not struck, is written as a link of it
+    bool TiePassesOver (const CRawNote* n, int head) const;
     // the heads of the part that sound on into a muted note of another voice (a tie between
     // voices as the reader keeps it), and those muted notes
     void FindVoiceTies();

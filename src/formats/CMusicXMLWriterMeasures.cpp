@@ -434,7 +434,12 @@ void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* ite
     }
     if (clock <= m_measureStart)
         return;
-    WriteMove (measure, clock - m_position);
+    // after notes that end between clocks the document stays where they end when that lies
+    // within the change's clock: a move of whole clocks from the clock they end in would put
+    // the change after the note it stands before
+    const int64_t back = m_docPos, target = (int64_t) clock * m_clockDivisions;
+    if (std::abs (target - m_docPos) >= m_clockDivisions)
+        MoveDocument (measure, target - m_docPos);
     juce::XmlElement& attributes = *measure.createNewChildElement ("attributes");
     const int staff = std::min (item->GetStaff(), 3);
     int clef = 0, key = 0;
@@ -453,5 +458,5 @@ void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* ite
         AddClef (attributes, staff, clef);
         m_lastClef[staff] = clef;
     }
-    WriteMove (measure, m_position - clock);
+    MoveDocument (measure, back - m_docPos);
 }

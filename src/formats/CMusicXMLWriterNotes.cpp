@@ -107,6 +107,11 @@ std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h, std::pair<int, int
 // Divisions per clock past which a position in a measure (16-bit clocks) would not fit 31 bits.
 constexpr int64_t kMaxClockDivisions = 0x7fffffff / 0x8000;
 
+// How many clocks a held sound may end past the muted note its tie ends at, for each barline
+// between them: each measure of tuplets may have been counted a few clocks longer when the
+// tie was read than it is counted now.
+constexpr int kVoiceTieSlackPerBar = 30;
+
 // The items a reader inserts before the others of their clock.
 bool XnInsertedBefore (int status)
 {
@@ -598,7 +603,8 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         }
         if (! grace)
             TextChild (note, "duration", juce::String (DurationDivisions (n)));
-        const bool voiceTieOut = m_voiceTieStarts.count ({ n, h }) != 0, voiceTieIn = m_voiceTieEnds.count ({ n, h }) != 0;
+        const bool voiceTieIn = m_voiceTieEnds.count ({ n, h }) != 0;
+        const bool voiceTieOut = m_voiceTieStarts.count ({ n, h }) != 0 || TiePassesOver (n, h);
         if (! cue)
         {
             if (head->Has (CHead::kTieOut) || voiceTieOut)
@@ -864,8 +870,16 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
             const bool ownNumbers = head != nullptr && head->m_tupletTop != 0 && (head->m_tupletTop != top || head->m_tupletBot != bot);
             if (ownNumbers || XnOuterTuplet (m_pTrkBar, e.first) != std::pair<int, int> { 1, 1 })
             {
-                TextChild (*tuplet.createNewChildElement ("tuplet-actual"), "tuplet-number", juce::String (top));
-                TextChild (*tuplet.createNewChildElement ("tuplet-normal"), "tuplet-number", juce::String (bot));
+                juce::XmlElement& actual = *tuplet.createNewChildElement ("tuplet-actual");
+                juce::XmlElement& normal = *tuplet.createNewChildElement ("tuplet-normal");
+                TextChild (actual, "tuplet-number", juce::String (top));
+                TextChild (normal, "tuplet-number", juce::String (bot));
+                // the first note keeps the ratio of the innermost bracket it starts
+                const bool innermost = std::none_of (m_tuplets.begin(), m_tuplets.end(), [&e] (const TXmlTupletEntry& o) {
+                    return &o != &e && o.first == e.first && o.tuplet != nullptr && CTieType::EndSlotOf (o.tuplet) < CTieType::EndSlotOf (e.tuplet);
+                });
+                if (head != nullptr && innermost && XnOuterTuplet (m_pTrkBar, e.first) == std::pair<int, int> { 1, 1 })
+                    WriteTupletTypes (actual, normal, *head, top, bot);
             }
         }
         else if (e.beam != nullptr)
@@ -885,6 +899,31 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
     tuplet.setAttribute ("type", "stop");
 }
 
+void CMusicXMLWriter::WriteTupletTypes (juce::XmlElement& actual, juce::XmlElement& normal, const CRawHead& head, int top, int bot)
+{
+    // the bracket's numbers say "top of the notes' value in the time of bot of the normal note's":
+    // that note is the notes' own value unless the numbers and the notes' ratio say otherwise
+    const int index = head.GetNoteIndex(), dots = std::clamp (head.GetNumDots(), 0, 3);
+    if (head.m_tupletTop == 0 || head.m_tupletBot == 0 || bot <= 0 || index < 0 || index >= (int) std::size (gXmlTypeNames))
+        return;
+    const double value = gDurationUtil.GetDuration (index, dots, 0, 0);
+    const double normalValue = value * top * head.m_tupletBot / ((double) head.m_tupletTop * bot);
+    if (std::abs (normalValue - value) < 0.5)
+        return;
+    for (int i = 0; i < (int) std::size (gXmlTypeNames); ++i)
+        for (int d = 0; d <= 1; ++d)
+            if (std::abs (gDurationUtil.GetDuration (i, d, 0, 0) - normalValue) < 0.5)
+            {
+                TextChild (actual, "tuplet-type", gXmlTypeNames[index]);
+                for (int k = 0; k < dots; ++k)
+                    actual.createNewChildElement ("tuplet-dot");
+                TextChild (normal, "tuplet-type", gXmlTypeNames[i]);
+                if (d > 0)
+                    normal.createNewChildElement ("tuplet-dot");
+                return;
+            }
+}
+
 void CMusicXMLWriter::AddTie (CTieType* t)
 {
     // a tie from a head crossed to the other staff starts there, its note stays on its own
@@ -892,7 +931,7 @@ void CMusicXMLWriter::AddTie (CTieType* t)
     if (start == nullptr)
         start = m_pTrkBar->FindTieNote (t, nullptr, true);
     CBarItem* end = m_pTrkBar->FindEndNote (t);
-    m_ties.push_back ({ t, start, end });
+    m_ties.push_back ({ t, start, end, m_measure });
 }
 
 void CMusicXMLWriter::FindVoiceTies()
@@ -906,8 +945,9 @@ void CMusicXMLWriter::FindVoiceTies()
             continue;
         for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
         {
+            // a muted note may carry the sound on: the middle note of a chain of such ties
             auto* n = static_cast<CRawNote*> (it);
-            if (n->IsGrace() || n->IsMute())
+            if (n->IsGrace())
                 continue;
             const int written = (int) std::lround (n->GetDuration());
             for (int h = 0; h < n->m_numParts; ++h)
@@ -917,37 +957,69 @@ void CMusicXMLWriter::FindVoiceTies()
                     continue;
                 // the muted note the sound goes on through: where the written one ends or later, in
                 // another voice or on the other staff, or (a tie over more than one barline)
-                // further on in its own
+                // further on in its own. The sound ends with it, or a little after it.
                 const int start = n->GetClock(), soundEnd = start + head->clocks;
-                bool found = false;
-                for (int bar = m, barStart = 0; bar < m_pScore->GetNumBars() && barStart < soundEnd && ! found;
+                CRawNote* best = nullptr;
+                int bestPart = 0, bestOff = 0x7fffffff;
+                for (int bar = m, barStart = 0; bar < m_pScore->GetNumBars() && barStart < soundEnd && bestOff > 0;
                      barStart += m_pScore->GetBar (bar)->GetTotalClocks(), ++bar)
                 {
                     CTrkBar* etb = m_pScore->GetTrkBar (m_part, bar);
-                    for (CScoreItem* e = nullptr; etb != nullptr && ! found && etb->GetNextNoteAll (e);)
+                    for (CScoreItem* e = nullptr; etb != nullptr && bestOff > 0 && etb->GetNextNoteAll (e);)
                     {
                         // a chord is not muted: its head of the pitch sounds no new note
                         auto* muted = static_cast<CRawNote*> (e);
                         const int mutedStart = barStart + muted->GetClock();
-                        if (muted->IsGrace() || muted->IsMute() != (muted->m_numParts == 1))
+                        if (muted->IsGrace() || muted->IsMute() != (muted->m_numParts == 1) || mutedStart >= soundEnd
+                            || (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart < start + written : bar <= m + 1))
                             continue;
-                        for (int k = 0; k < muted->m_numParts && ! found; ++k)
+                        for (int k = 0; k < muted->m_numParts; ++k)
                         {
                             const CHead* eh = muted->GetHead (k);
-                            found = eh->pitch == head->pitch && eh->GetStaff() == head->GetStaff()
-                                    && head->clocks == std::min (65535, mutedStart - start + eh->clocks)
-                                    && (muted->GetVoice() != n->GetVoice() || muted->GetStaff() != n->GetStaff() ? mutedStart >= start + written : bar > m + 1);
-                            if (found)
+                            if (eh->pitch != head->pitch || eh->GetStaff() != head->GetStaff())
+                                continue;
+                            // how far the sound ends past the note (0 inside it; a sound cut at
+                            // the longest a head holds ends inside anything after it). A chord's
+                            // head, struck with the others, ends the sound only where it ends.
+                            const int mutedEnd = mutedStart + eh->clocks;
+                            const int off = head->clocks == 65535 ? 0 : std::max (0, soundEnd - mutedEnd);
+                            if (muted->m_numParts > 1 && head->clocks != std::min (65535, mutedEnd - start))
+                                continue;
+                            if (off < bestOff && off <= kVoiceTieSlackPerBar * (bar - m))
                             {
-                                m_voiceTieStarts.insert ({ n, h });
-                                m_voiceTieEnds.insert ({ muted, k });
+                                best = muted;
+                                bestPart = k;
+                                bestOff = off;
                             }
                         }
                     }
                 }
+                if (best != nullptr)
+                {
+                    m_voiceTieStarts.insert ({ n, h });
+                    m_voiceTieEnds.insert ({ best, bestPart });
+                }
             }
         }
     }
+}
+
+bool CMusicXMLWriter::TiePassesOver (const CRawNote* n, int h) const
+{
+    const CHead* head = n->GetHead (h);
+    if (! head->Has (CHead::kTieIn) || head->Has (CHead::kTieOut))
+        return false;
+    const int slot = n->GetSlot();
+    for (const TXmlSpanEntry& e : m_ties)
+        if (e.start != n && e.end != n && e.item->GetPitch() == head->pitch && e.item->IsInSV (n->GetItemSV()))
+        {
+            const int endMeasure = e.measure + e.item->GetEndBar();
+            const bool before = e.measure < m_measure || e.item->GetSlot() < slot;
+            const bool after = endMeasure > m_measure || (endMeasure == m_measure && e.item->GetEndSlot() > slot);
+            if (before && after)
+                return true;
+        }
+    return false;
 }
 
 void CMusicXMLWriter::WriteTied (juce::XmlElement& note, CRawNote* n, int h)

@@ -2499,3 +2499,255 @@ TEST_F (MusicXMLExport, AVoiceSoundingBeforeAClefChangeStandsUnderTheClefBeforeI
     EXPECT_EQ (same, 4);
     EXPECT_EQ (moved, 2);
 }
+
+namespace
+{
+// The notes of track 0 as "measure:clock pitch clocks", those not struck marked: muted, or
+// the end of a tie item ("in").
+juce::String Sounds (CScore& s)
+{
+    juce::StringArray out;
+    for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (s, NOTE_OBJ))
+        for (int h = 0; h < n->m_numParts; ++h)
+        {
+            const CHead* head = n->GetHead (h);
+            out.add (juce::String (bar + 1) + ":" + juce::String (n->GetClock()) + " " + juce::String (head->pitch) + " " + juce::String (head->clocks)
+                     + (n->IsMute() ? " muted" : "") + (head->Has (CHead::kTieIn) ? " in" : ""));
+        }
+    return out.joinIntoString (", ");
+}
+} // namespace
+
+// A tie that leaves whole measures of other notes between its two notes (a held note drawn
+// over the figures) carries the sound on: written back with both its ends, the second note is
+// again not struck. So also where the held sound ends a little before or after the second note
+// does (a document whose measures of tuplets were counted a few clocks longer when it was read).
+TEST_F (MusicXMLExport, TieOverMeasuresOfOtherNotesKeepsItsSound)
+{
+    const auto tied = [] (const char* step, int octave, const char* type) {
+        const juce::String t = type;
+        return N (step, octave, 480, "quarter", {}, "<tie type=\"" + t + "\"/>").replace ("</type>", "</type><notations><tied type=\"" + t + "\"/></notations>");
+    };
+    juce::String figure;
+    for (const char* step : { "C", "D", "E", "F" })
+        figure += N (step, 4, 480, "quarter");
+    for (const int off : { 0, -15, 25 })
+    {
+        SCOPED_TRACE (off);
+        auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 480, "quarter") + N ("D", 4, 480, "quarter") + N ("E", 4, 480, "quarter")
+                                  + tied ("G", 5, "start") + "</measure><measure number=\"2\">" + figure + "</measure><measure number=\"3\">" + figure
+                                  + "</measure><measure number=\"4\">" + N ("C", 4, 480, "quarter") + tied ("G", 5, "stop") + N ("E", 4, 960, "half")
+                                  + "</measure>" }));
+        ASSERT_NE (s, nullptr);
+        const juce::String held = Sounds (*s);
+        // the G from the last beat of the first measure to the end of the second beat of the fourth
+        ASSERT_TRUE (held.contains ("1:1440 79 5280,")) << held;
+        ASSERT_TRUE (held.contains ("4:480 79 480 muted")) << held;
+        const auto notes = TrackItemsByBar<CRawNote> (*s, NOTE_OBJ);
+        ASSERT_EQ (notes.size(), 15u);
+        notes[3].second->GetHead (0)->clocks = (uint16_t) (5280 + off);
+        auto doc = Export (*s);
+        ASSERT_NE (doc, nullptr);
+        juce::StringArray ties;
+        for (auto* t : All (*doc, "tie"))
+            ties.add (t->getStringAttribute ("type"));
+        EXPECT_EQ (ties.joinIntoString (","), "start,stop");
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Sounds (*again), held);
+    }
+}
+
+// Two such ties one after the other: the note between them, not struck, starts the second, and
+// the export writes it with both ends.
+TEST_F (MusicXMLExport, ChainOfTiesOverMeasuresKeepsItsSound)
+{
+    const auto tied = [] (const char* types) {
+        juce::String ties, marks;
+        for (const auto& type : juce::StringArray::fromTokens (types, ",", ""))
+        {
+            ties += "<tie type=\"" + type + "\"/>";
+            marks += "<tied type=\"" + type + "\"/>";
+        }
+        return N ("G", 5, 480, "quarter", {}, ties).replace ("</type>", "</type><notations>" + marks + "</notations>");
+    };
+    juce::String figure = "<measure>";
+    for (const char* step : { "C", "D", "E", "F" })
+        figure += N (step, 4, 480, "quarter");
+    figure += "</measure>";
+    const juce::String end = N ("E", 4, 960, "half") + "</measure>";
+    auto s = Import (Parts ({ "<measure>" + kQuarterAttr + N ("C", 4, 480, "quarter") + N ("D", 4, 480, "quarter") + N ("E", 4, 480, "quarter")
+                              + tied ("start") + "</measure>" + figure + figure + "<measure>" + N ("C", 4, 480, "quarter") + tied ("stop,start") + end
+                              + figure + figure + "<measure>" + N ("C", 4, 480, "quarter") + tied ("stop") + end }));
+    ASSERT_NE (s, nullptr);
+    const juce::String held = Sounds (*s);
+    ASSERT_TRUE (held.contains ("4:480 79 ")) << held;
+    ASSERT_TRUE (held.contains ("7:480 79 480 muted")) << held;
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray ties;
+    for (auto* t : All (*doc, "tie"))
+        ties.add (t->getStringAttribute ("type"));
+    EXPECT_EQ (ties.joinIntoString (","), "start,start,stop,stop");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Sounds (*again), held);
+}
+
+// A long (the score holds it as two breves, the tie into the note after it from the first) tied
+// on from the note before and into the one after: every link of the tie is written, and none of
+// the notes after the first is struck again.
+TEST_F (MusicXMLExport, TieOverALongKeepsItsSound)
+{
+    const auto tied = [] (int duration, const char* type, const char* types) {
+        juce::String ties, marks;
+        for (const auto& t : juce::StringArray::fromTokens (types, ",", ""))
+        {
+            ties += "<tie type=\"" + t + "\"/>";
+            marks += "<tied type=\"" + t + "\"/>";
+        }
+        return N ("C", 5, duration, type, {}, ties).replace ("</type>", "</type><notations>" + marks + "</notations>");
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + tied (1920, "whole", "start") + "</measure><measure number=\"2\">"
+                              + "<attributes><time><beats>33</beats><beat-type>8</beat-type></time></attributes>" + tied (7680, "long", "stop,start")
+                              + tied (240, "eighth", "stop") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    const juce::String held = Sounds (*s);
+    ASSERT_EQ (held, "1:0 72 1920, 2:0 72 3840 in, 2:3840 72 3840 in, 2:7680 72 240 in");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Sounds (*again), held);
+    juce::StringArray ties;
+    for (auto* t : All (*doc, "tie"))
+        ties.add (t->getStringAttribute ("type"));
+    EXPECT_EQ (ties.joinIntoString (","), "start,start,stop,start,stop,stop");
+}
+
+// A bracket whose numbers count the normal notes in another value than the tuplet's notes (three
+// eighths in the time of one quarter, four in the time of two dotted eighths) writes that value
+// with its numbers; one that shows no numbers of its own writes none.
+TEST_F (MusicXMLExport, TupletNumbersNameTheirNormalNote)
+{
+    const struct
+    {
+        int count, actual, normal; // notes and their time modification
+        const char* shown;         // the bracket's numbers in the file
+        const char* written;       // what the export's bracket shows
+    } cases[] = { { 3, 3, 2,
+                    "<tuplet-actual><tuplet-number>3</tuplet-number><tuplet-type>eighth</tuplet-type></tuplet-actual>"
+                    "<tuplet-normal><tuplet-number>1</tuplet-number><tuplet-type>quarter</tuplet-type></tuplet-normal>",
+                    "3 eighth:1 quarter" },
+                  { 4, 4, 3,
+                    "<tuplet-actual><tuplet-number>4</tuplet-number></tuplet-actual><tuplet-normal><tuplet-number>2</tuplet-number>"
+                    "<tuplet-type>eighth</tuplet-type><tuplet-dot/></tuplet-normal>",
+                    "4 eighth:2 eighth." },
+                  { 3, 3, 2, "", ":" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written);
+        const juce::String mod = "<time-modification><actual-notes>" + juce::String (c.actual) + "</actual-notes><normal-notes>" + juce::String (c.normal)
+                                 + "</normal-notes></time-modification>";
+        const int duration = 240 * c.normal / c.actual;
+        juce::String m = "<measure number=\"1\">" + kQuarterAttr;
+        for (int i = 0; i < c.count; ++i)
+        {
+            const juce::String marks = i == 0 ? "<notations><tuplet number=\"1\" type=\"start\">" + juce::String (c.shown) + "</tuplet></notations>"
+                                       : i == c.count - 1 ? "<notations><tuplet number=\"1\" type=\"stop\"/></notations>"
+                                                          : "";
+            m += N ("C", 5, duration, "eighth").replace ("</type>", "</type>" + mod + marks);
+        }
+        // the tuplet fills a quarter or two dotted eighths; the rest of the measure
+        m += (c.count == 3 ? N ("D", 5, 1440, "half").replace ("</type>", "</type><dot/>") : N ("D", 5, 960, "half") + N ("E", 5, 240, "eighth")) + "</measure>";
+        auto s = Import (Parts ({ m }));
+        ASSERT_NE (s, nullptr);
+        auto doc = Export (*s);
+        ASSERT_NE (doc, nullptr);
+        const auto tuplets = All (*doc, "tuplet");
+        ASSERT_EQ (tuplets.size(), 2u);
+        const auto portion = [] (juce::XmlElement* p) {
+            if (p == nullptr)
+                return juce::String();
+            juce::String out = Text (p, "tuplet-number");
+            if (p->getChildByName ("tuplet-type") != nullptr)
+                out += " " + Text (p, "tuplet-type");
+            for (size_t i = 0; i < Children (p, "tuplet-dot").size(); ++i)
+                out += ".";
+            return out;
+        };
+        EXPECT_EQ (portion (tuplets[0]->getChildByName ("tuplet-actual")) + ":" + portion (tuplets[0]->getChildByName ("tuplet-normal")), c.written);
+        auto again = ReadBack();
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Sounds (*again), Sounds (*s));
+    }
+}
+
+// Grace notes written as a triplet before a triplet of quarters: the graces take no time, so
+// their bracket times none of the quarters, read or read back from the export.
+TEST_F (MusicXMLExport, GraceTripletBeforeATripletKeepsItsTime)
+{
+    const juce::String mod = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+    const auto grace = [&mod] (const char* step, const char* beam, const char* tuplet) {
+        const juce::String marks = juce::String (tuplet).isEmpty() ? juce::String() : "<notations><tuplet number=\"1\" type=\"" + juce::String (tuplet) + "\"/></notations>";
+        return "<note><grace slash=\"no\"/><pitch><step>" + juce::String (step) + "</step><octave>5</octave></pitch><voice>1</voice><type>16th</type>" + mod
+               + "<beam number=\"1\">" + beam + "</beam><beam number=\"2\">" + beam + "</beam>" + marks + "</note>";
+    };
+    const auto quarter = [&mod] (const char* step, const char* tuplet) {
+        const juce::String marks = juce::String (tuplet).isEmpty() ? juce::String() : "<notations><tuplet number=\"1\" type=\"" + juce::String (tuplet) + "\"/></notations>";
+        return N (step, 5, 320, "quarter").replace ("</type>", "</type>" + mod + marks);
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + grace ("A", "begin", "start") + grace ("B", "continue", "") + grace ("C", "end", "stop")
+                              + quarter ("D", "start") + quarter ("E", "") + quarter ("F", "stop") + N ("G", 5, 960, "half") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    const juce::String held = Sounds (*s);
+    ASSERT_EQ (held.fromFirstOccurrenceOf ("74", true, false), "74 320, 1:320 76 320, 1:640 77 320, 1:960 79 960");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Sounds (*again), held);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
+
+// A clef change inside a run of septuplets, whose notes start between clocks: the export writes
+// the clef where the next note starts, so the notes read back under the clefs they stand under,
+// and the export of that is the same.
+TEST_F (MusicXMLExport, ClefInsideASeptupletStaysBeforeItsNote)
+{
+    const juce::String mod = "<time-modification><actual-notes>7</actual-notes><normal-notes>4</normal-notes></time-modification>";
+    juce::String m = "<measure number=\"1\">" + kQuarterAttr.replace ("<divisions>480</divisions>", "<divisions>7</divisions>");
+    int i = 0;
+    for (const auto& [step, octave] : std::vector<std::pair<const char*, int>> { { "C", 5 }, { "D", 5 }, { "E", 3 }, { "F", 3 }, { "G", 3 }, { "A", 3 }, { "B", 3 } })
+    {
+        // the third note starts at clock 137.1, the second ends at 68 + 68.6
+        if (i == 2)
+            m += "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>";
+        const juce::String marks = i == 0 ? "<notations><tuplet number=\"1\" type=\"start\"/></notations>"
+                                   : i == 6 ? "<notations><tuplet number=\"1\" type=\"stop\"/></notations>"
+                                            : "";
+        m += N (step, octave, 1, "16th").replace ("</type>", "</type>" + mod + marks);
+        ++i;
+    }
+    auto s = Import (Parts ({ m + N ("G", 3, 21, "half").replace ("</type>", "</type><dot/>") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the pitches and the staff positions they are written at
+    const auto heads = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            out.add (juce::String (n->GetHead (0)->pitch) + "@" + juce::String ((int) n->GetHead (0)->sPos));
+        return out.joinIntoString (",");
+    };
+    const juce::String written = heads (*s);
+    ASSERT_EQ (Pitches (*s, 0), (std::vector<int> { 72, 74, 52, 53, 55, 57, 59, 55 }));
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (heads (*again), written);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (MeasureFlow (Measure (*second, 0, 1)).joinIntoString (","), MeasureFlow (Measure (*doc, 0, 1)).joinIntoString (","));
+}
