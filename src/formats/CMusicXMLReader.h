@@ -341,6 +341,8 @@ private:
     int StartSystem (bool newPage);
     // a backup or forward of the position in the measure by a duration element's value
     void MovePosition (int64_t duration, bool forward);
+    // A backup of a few divisions within a voice that takes back its durations' rounding.
+    bool RoundingBackup (const juce::XmlElement& backup, const juce::XmlElement* before) const;
     // A rest that lies wholly in the time a backup went below the measure's start.
     bool RestBeforeStart (const juce::XmlElement& note) const;
     void FinishMeasure();

@@ -195,6 +195,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         ReadMeasureNumbering (*print);
 
     bool afterForward = false; // a forward since the last note or backup
+    const juce::XmlElement* before = nullptr;
     for (const auto* c : e.getChildIterator())
     {
         const juce::String tag = c->getTagName();
@@ -219,6 +220,8 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadDirection (*c);
         else if (tag == "harmony")
             err = ReadHarmony (*c);
+        else if (tag == "backup" && RoundingBackup (*c, before))
+            m_countDrift += (double) ChildInt (*c, "duration") * 480.0 / m_divisions;
         else if (tag == "backup" || tag == "forward")
         {
             MovePosition (ChildInt (*c, "duration"), tag == "forward");
@@ -245,6 +248,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             afterForward = true;
         else if (tag == "note" || tag == "backup")
             afterForward = false;
+        before = c;
     }
     part.measures[(size_t) index].free = m_bFreeMeter;
     FinishMeasure();
@@ -257,6 +261,24 @@ bool CMusicXMLReader::RestBeforeStart (const juce::XmlElement& note) const
         return false;
     const int64_t duration = ChildInt (note, "duration");
     return duration > 0 && DurationToClocks (duration) <= m_clockOwed;
+}
+
+bool CMusicXMLReader::RoundingBackup (const juce::XmlElement& backup, const juce::XmlElement* before) const
+{
+    // A division or two backed up between two notes of a voice whose durations round its notes'
+    // values takes back the rounding: the voice goes on where its notes' values end, and the
+    // next backup or forward still counts from the file's place. Moved there, the next note
+    // would stand back by all the rounding the voice gathered so far and leave the voice.
+    if (before == nullptr || ! before->hasTagName ("note") || before->getChildByName ("grace") != nullptr || m_divisions <= 0
+        || m_roundingAt != std::make_pair (m_partIndex, m_measure))
+        return false;
+    const juce::XmlElement* next = backup.getNextElement();
+    if (next == nullptr || ! next->hasTagName ("note") || next->getChildByName ("chord") != nullptr || next->getChildByName ("grace") != nullptr
+        || next->getChildElementAllSubText ("voice", "1").trim() != before->getChildElementAllSubText ("voice", "1").trim())
+        return false;
+    const double back = (double) ChildInt (backup, "duration") * 480.0 / m_divisions;
+    const double resolution = std::max (1.0, 480.0 / m_divisions);
+    return back > 0 && back <= 2 * resolution + 1e-6 && back < OverlapNoise ((m_lastStaff & 7) * kMaxVoices + m_lastVoice);
 }
 
 void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
