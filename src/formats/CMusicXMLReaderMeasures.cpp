@@ -438,25 +438,6 @@ void CMusicXMLReader::FinishMeasure()
     // a voice made for a rest moved out of another keeps it in its place
     for (int staff = 0; staff < 8; ++staff)
         voicesWithNotes[staff] |= m_voicesForMoved[staff];
-    // The layout counts a rest longer than the bar as the bar. Where notes of its voice follow
-    // it (a measure holding more than its meter) its time is filled again by shorter rests of
-    // its look, so that those notes keep their place.
-    const int barClocks = m_pBar->m_meter.barClocks;
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
-    {
-        auto* r = static_cast<CRest*> (it);
-        const int staff = r->GetStaff() & 7, voice = r->GetVoice(), from = r->GetClock();
-        if (r->IsGrace() || r->GetDuration() <= barClocks || r->GetNumMarks() > 0 || (voicesWithNotes[staff] & (1 << voice)) == 0)
-            continue;
-        bool followed = false;
-        for (CScoreItem* later = nullptr; ! followed && tb->GetNextNote (later, TItemSV { staff, voice });)
-            followed = static_cast<const CBarItem*> (later)->GetClock() > from;
-        if (! followed)
-            continue;
-        if (r->IsHidden() && m_hiddenSpans.size() < kMaxPending)
-            m_hiddenSpans.push_back ({ staff * 8 + voice, from, from + (int) r->GetDuration() });
-        r->Delete (tb);
-    }
     FillGaps (voicesWithNotes);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
     {

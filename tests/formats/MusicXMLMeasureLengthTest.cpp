@@ -198,6 +198,26 @@ TEST_F (MusicXMLMeasureLength, RestsOfAVoicePastTheMeterFollowOneAnother)
     EXPECT_EQ (PlayedAt (*s, 2), (std::vector<int> { 4320 }));
 }
 
+// A rest longer than the bar that notes of its voice follow (2/4: a half in the time of three
+// quarters, in a measure of five quarters) keeps its value and its ratio: the note after it plays
+// where the rest ends.
+TEST_F (MusicXMLMeasureLength, TupletRestLongerThanTheBarKeepsItsTime)
+{
+    const juce::String rest = "<note><rest/><duration>6</duration><voice>1</voice><type>half</type><time-modification>"
+                              "<actual-notes>2</actual-notes><normal-notes>3</normal-notes></time-modification><notations>"
+                              "<tuplet type=\"start\" bracket=\"no\"/><tuplet type=\"stop\"/></notations></note>";
+    auto s = Read ({ Measure (1, Meter (2, 4) + Pitch ("C", 2, "quarter") + rest + Pitch ("D", 2, "quarter"))
+                     + Measure (2, Pitch ("E", 4, "half")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 2400, 960 }));
+    EXPECT_EQ (PlayedAt (*s, 0), (std::vector<int> { 0, 1920 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 2400 }));
+    const auto rests = TrackItems<CRest> (*s, REST_OBJ, 0);
+    ASSERT_EQ (rests.size(), 1u);
+    EXPECT_EQ (rests[0]->GetClock(), 480);
+    EXPECT_EQ (rests[0]->GetEndClock(), 1920.0);
+}
+
 // A voice whose durations round its tuplet's values (13:4, a 32nd counted 18 for 18.46) and whose
 // file takes back two divisions after each of its last eighths (74, back 2): the eighths follow
 // one another in their voice, the measure lasts what the values add up to (2/4), and the next
