@@ -564,6 +564,7 @@ private:
     // how far the notes since the last backup or forward have taken the position past the
     // file's own count of their durations, where those durations round the notes' values
     double m_countDrift = 0;
+    bool m_roundingBackedUp = false; // a backup of that rounding was taken into the drift since
     // the ratio the last note a backup after it shortened took, for the notes of its run the
     // file leaves as long without one (the run's last)
     struct

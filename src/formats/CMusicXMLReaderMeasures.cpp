@@ -151,6 +151,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = m_lastGraceOffset = 0;
     m_clockFraction = m_lastFraction = m_countDrift = 0;
+    m_roundingBackedUp = false;
     m_clockOwed = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
@@ -221,7 +222,10 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         else if (tag == "harmony")
             err = ReadHarmony (*c);
         else if (tag == "backup" && RoundingBackup (*c, before))
+        {
             m_countDrift += (double) ChildInt (*c, "duration") * 480.0 / m_divisions;
+            m_roundingBackedUp = true;
+        }
         else if (tag == "backup" || tag == "forward")
         {
             MovePosition (ChildInt (*c, "duration"), tag == "forward");
@@ -292,9 +296,15 @@ void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
         return;
     const int64_t step = std::min<int64_t> (kIntLimit, duration * 480 / m_divisions);
     const int64_t clocks = forward ? step : -step;
-    const int64_t rounding = std::llround (-m_countDrift);
+    // past such a backup the position keeps the part of a clock the notes' values passed: the
+    // file's place is where they end less the drift
+    const int64_t rounding = std::llround ((m_roundingBackedUp ? m_clockFraction : 0.0) - m_countDrift);
     m_countDrift = 0;
-    const int64_t place = (int64_t) m_clock - m_clockOwed + clocks + rounding;
+    m_roundingBackedUp = false;
+    int64_t place = (int64_t) m_clock - m_clockOwed + clocks + rounding;
+    // one that misses the start by the clock a tuplet's place was cut to goes to the start
+    if (place == -1 && m_clockOwed == 0 && ! forward && m_clockFraction > 1e-6)
+        place = 0;
     if (place >= 0)
     {
         m_clock = (int) std::min<int64_t> (kMaxClock, place);

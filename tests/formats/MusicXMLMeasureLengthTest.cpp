@@ -247,3 +247,27 @@ TEST_F (MusicXMLMeasureLength, BackupOfRoundingKeepsTheVoiceTogether)
     EXPECT_EQ (second, (std::vector<std::pair<int, int>> { { 1, 0 } }));
     EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 960, 1440 }));
 }
+
+// The same voice's forward after such a backup counts from the file's place, which the notes'
+// values pass by part of a clock (11:4 16ths of 43.64, counted 44, a division backed up between
+// the second and the third): the notes after it stand where the file puts them, and a tie from
+// the last of them to the next measure finds its note.
+TEST_F (MusicXMLMeasureLength, ForwardAfterABackupOfRoundingCountsFromTheFile)
+{
+    const juce::String sixteenth = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>44</duration><voice>1</voice>"
+                                   "<type>16th</type><time-modification><actual-notes>11</actual-notes><normal-notes>4</normal-notes>"
+                                   "</time-modification></note>";
+    const juce::String attributes = "<attributes><divisions>480</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                    "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String forward = "<forward><duration>349</duration></forward>";
+    auto s = Read ({ Measure (1, attributes + sixteenth + sixteenth + Backup (1) + sixteenth + forward + Pitch ("D", 480, "quarter")
+                                     + Pitch ("E", 960, "half").replace ("</duration>", "</duration><tie type=\"start\"/>"))
+                     + Measure (2, Pitch ("E", 1920, "whole").replace ("</duration>", "</duration><tie type=\"stop\"/>")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (PlayedAt (*s, 0), (std::vector<int> { 0, 43, 87, 480, 960 }));
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1920, 1920 }));
+    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
+    ASSERT_EQ (ties.size(), 1u);
+    EXPECT_EQ (ties[0].first, 0);
+    EXPECT_EQ (ties[0].second->GetClock(), 960);
+}
