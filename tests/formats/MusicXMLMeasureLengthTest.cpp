@@ -198,6 +198,26 @@ TEST_F (MusicXMLMeasureLength, RestsOfAVoicePastTheMeterFollowOneAnother)
     EXPECT_EQ (PlayedAt (*s, 2), (std::vector<int> { 4320 }));
 }
 
+// A voice whose tuplet note ends part of a clock short of the file's count (an 11:4 16th of 43.64,
+// counted 44), backed up by that count to the start: the next voice starts at the start, owing
+// nothing, and a tie from its voice after a backup finds its note.
+TEST_F (MusicXMLMeasureLength, BackupToTheStartPastACutTupletPlaceOwesNothing)
+{
+    const juce::String attributes = "<attributes><divisions>480</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                    "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String sixteenth = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>44</duration><voice>1</voice>"
+                                   "<type>16th</type><time-modification><actual-notes>11</actual-notes><normal-notes>4</normal-notes>"
+                                   "</time-modification></note>";
+    const auto tied = [] (const juce::String& note, const char* type) { return note.replace ("</duration>", juce::String ("</duration><tie type=\"") + type + "\"/>"); };
+    auto s = Read ({ Measure (1, attributes + sixteenth + Backup (44) + Pitch ("E", 1920, "whole", 2) + Backup (960) + tied (Pitch ("G", 960, "half", 3), "start"))
+                     + Measure (2, tied (Pitch ("G", 1920, "whole", 3), "stop")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1920, 1920 }));
+    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
+    ASSERT_EQ (ties.size(), 1u);
+    EXPECT_EQ (ties[0].second->GetClock(), 960);
+}
+
 // A rest longer than the bar that notes of its voice follow (2/4: a half in the time of three
 // quarters, in a measure of five quarters) keeps its value and its ratio: the note after it plays
 // where the rest ends.
