@@ -344,6 +344,8 @@ private:
     int StartSystem (bool newPage);
     // a backup or forward of the position in the measure by a duration element's value
     void MovePosition (int64_t duration, bool forward);
+    // A backup of a few divisions within a voice that takes back its durations' rounding.
+    bool RoundingBackup (const juce::XmlElement& backup, const juce::XmlElement* before) const;
     // A rest that lies wholly in the time a backup went below the measure's start.
     bool RestBeforeStart (const juce::XmlElement& note) const;
     void FinishMeasure();
@@ -566,6 +568,7 @@ private:
     // how far the notes since the last backup or forward have taken the position past the
     // file's own count of their durations, where those durations round the notes' values
     double m_countDrift = 0;
+    bool m_roundingBackedUp = false; // a backup of that rounding was taken into the drift since
     // the ratio the last note a backup after it shortened took, for the notes of its run the
     // file leaves as long without one (the run's last)
     struct

@@ -151,6 +151,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = m_lastGraceOffset = 0;
     m_clockFraction = m_lastFraction = m_countDrift = 0;
+    m_roundingBackedUp = false;
     m_clockOwed = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
@@ -195,6 +196,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         ReadMeasureNumbering (*print);
 
     bool afterForward = false; // a forward since the last note or backup
+    const juce::XmlElement* before = nullptr;
     for (const auto* c : e.getChildIterator())
     {
         const juce::String tag = c->getTagName();
@@ -219,6 +221,11 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadDirection (*c);
         else if (tag == "harmony")
             err = ReadHarmony (*c);
+        else if (tag == "backup" && RoundingBackup (*c, before))
+        {
+            m_countDrift += (double) ChildInt (*c, "duration") * 480.0 / m_divisions;
+            m_roundingBackedUp = true;
+        }
         else if (tag == "backup" || tag == "forward")
         {
             MovePosition (ChildInt (*c, "duration"), tag == "forward");
@@ -245,6 +252,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             afterForward = true;
         else if (tag == "note" || tag == "backup")
             afterForward = false;
+        before = c;
     }
     part.measures[(size_t) index].free = m_bFreeMeter;
     FinishMeasure();
@@ -259,6 +267,24 @@ bool CMusicXMLReader::RestBeforeStart (const juce::XmlElement& note) const
     return duration > 0 && DurationToClocks (duration) <= m_clockOwed;
 }
 
+bool CMusicXMLReader::RoundingBackup (const juce::XmlElement& backup, const juce::XmlElement* before) const
+{
+    // A division or two backed up between two notes of a voice whose durations round its notes'
+    // values takes back the rounding: the voice goes on where its notes' values end, and the
+    // next backup or forward still counts from the file's place. Moved there, the next note
+    // would stand back by all the rounding the voice gathered so far and leave the voice.
+    if (before == nullptr || ! before->hasTagName ("note") || before->getChildByName ("grace") != nullptr || m_divisions <= 0
+        || m_roundingAt != std::make_pair (m_partIndex, m_measure))
+        return false;
+    const juce::XmlElement* next = backup.getNextElement();
+    if (next == nullptr || ! next->hasTagName ("note") || next->getChildByName ("chord") != nullptr || next->getChildByName ("grace") != nullptr
+        || next->getChildElementAllSubText ("voice", "1").trim() != before->getChildElementAllSubText ("voice", "1").trim())
+        return false;
+    const double back = (double) ChildInt (backup, "duration") * 480.0 / m_divisions;
+    const double resolution = std::max (1.0, 480.0 / m_divisions);
+    return back > 0 && back <= 2 * resolution + 1e-6 && back < OverlapNoise ((m_lastStaff & 7) * kMaxVoices + m_lastVoice);
+}
+
 void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
 {
     // A backup past the measure's start puts what follows at the start (a file may back up by
@@ -270,9 +296,15 @@ void CMusicXMLReader::MovePosition (int64_t duration, bool forward)
         return;
     const int64_t step = std::min<int64_t> (kIntLimit, duration * 480 / m_divisions);
     const int64_t clocks = forward ? step : -step;
-    const int64_t rounding = std::llround (-m_countDrift);
+    // past such a backup the position keeps the part of a clock the notes' values passed: the
+    // file's place is where they end less the drift
+    const int64_t rounding = std::llround ((m_roundingBackedUp ? m_clockFraction : 0.0) - m_countDrift);
     m_countDrift = 0;
-    const int64_t place = (int64_t) m_clock - m_clockOwed + clocks + rounding;
+    m_roundingBackedUp = false;
+    int64_t place = (int64_t) m_clock - m_clockOwed + clocks + rounding;
+    // one that misses the start by the clock a tuplet's place was cut to goes to the start
+    if (place == -1 && m_clockOwed == 0 && ! forward && m_clockFraction > 1e-6)
+        place = 0;
     if (place >= 0)
     {
         m_clock = (int) std::min<int64_t> (kMaxClock, place);
@@ -416,25 +448,6 @@ void CMusicXMLReader::FinishMeasure()
     // a voice made for a rest moved out of another keeps it in its place
     for (int staff = 0; staff < 8; ++staff)
         voicesWithNotes[staff] |= m_voicesForMoved[staff];
-    // The layout counts a rest longer than the bar as the bar. Where notes of its voice follow
-    // it (a measure holding more than its meter) its time is filled again by shorter rests of
-    // its look, so that those notes keep their place.
-    const int barClocks = m_pBar->m_meter.barClocks;
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
-    {
-        auto* r = static_cast<CRest*> (it);
-        const int staff = r->GetStaff() & 7, voice = r->GetVoice(), from = r->GetClock();
-        if (r->IsGrace() || r->GetDuration() <= barClocks || r->GetNumMarks() > 0 || (voicesWithNotes[staff] & (1 << voice)) == 0)
-            continue;
-        bool followed = false;
-        for (CScoreItem* later = nullptr; ! followed && tb->GetNextNote (later, TItemSV { staff, voice });)
-            followed = static_cast<const CBarItem*> (later)->GetClock() > from;
-        if (! followed)
-            continue;
-        if (r->IsHidden() && m_hiddenSpans.size() < kMaxPending)
-            m_hiddenSpans.push_back ({ staff * 8 + voice, from, from + (int) r->GetDuration() });
-        r->Delete (tb);
-    }
     FillGaps (voicesWithNotes);
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
     {

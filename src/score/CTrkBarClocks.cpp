@@ -204,9 +204,20 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
     // a stream without notes or rests gives an octave line no clock: one over the heads another
     // staff's voice carries onto this staff keeps the clock it was given
     uint64_t sounding = 0;
+    // a rest as long as the bar or longer is the measure rest only where nothing else of its
+    // stream takes time: followed by more (a free measure, a meter the file gets wrong) it lasts
+    // its value, or what follows it would overlap it
+    uint64_t timed = 0, several = 0;
     for (int k = 0; k < n; ++k)
         if (items[k]->IsNoteOrRest())
-            sounding |= uint64_t { 1 } << StreamIndexOf (items[k]);
+        {
+            const uint64_t bit = uint64_t { 1 } << StreamIndexOf (items[k]);
+            sounding |= bit;
+            if (items[k]->IsGrace())
+                continue;
+            several |= timed & bit;
+            timed |= bit;
+        }
 
     for (int k = 0; k < n; ++k)
     {
@@ -262,7 +273,7 @@ int CTrkBar::RedoClocks (const TLayoutContext& lc, int* pTrack, int* pStream)
             }
             if (s.numTuplets > 0 && item->m_slot >= CTieType::EndSlotOf (s.tuplets[s.numTuplets - 1]))
                 --s.numTuplets;
-            if (status == REST_OBJ && d >= barClocks)
+            if (status == REST_OBJ && d >= barClocks && (several >> StreamIndexOf (item) & 1) == 0)
                 d = barClocks;
             s.clock += d;
             const int end = (int) s.clock;

@@ -208,4 +208,118 @@ TEST_F (MusicXMLMeasureLength, MeasureHoldingOnlyTheNextMetersShowsNoTime)
                                                             c.lengths[0] + (last - 1) * 1440 + 480, c.lengths[0] + (last - 1) * 1440 + 960 }))
             << c.what;
     }
+
+// A rest as long as the bar is no measure rest where more of its voice follows it (6/8, a whole
+// rest and a half rest in a measure the other voice runs six quarters): each lasts its value,
+// after the rest before it, and the measure lasts them both.
+TEST_F (MusicXMLMeasureLength, RestsOfAVoicePastTheMeterFollowOneAnother)
+{
+    juce::String run;
+    for (int i = 0; i < 12; ++i)
+        run << Pitch (juce::String::charToString ("CDEFGAB"[i % 7]), 1, "eighth", 2);
+    auto s = Read ({ Measure (1, Meter (6, 8) + Pitch ("C", 6, "half").replace ("</type>", "</type><dot/>"))
+                     + Measure (2, Rest (8, "whole") + Rest (4, "half") + Backup (12) + run)
+                     + Measure (3, Pitch ("D", 6, "half").replace ("</type>", "</type><dot/>")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1440, 2880, 1440 }));
+    std::vector<std::pair<int, int>> rests; // clock, end
+    for (const auto& [bar, r] : TrackItemsByBar<CRest> (*s, REST_OBJ, 0))
+        if (bar == 1 && r->GetVoice() == 0)
+            rests.emplace_back ((int) r->GetClock(), (int) r->GetEndClock());
+    EXPECT_EQ (rests, (std::vector<std::pair<int, int>> { { 0, 1920 }, { 1920, 2880 } }));
+    EXPECT_EQ (PlayedAt (*s, 2), (std::vector<int> { 4320 }));
+}
+
+// A voice whose tuplet note ends part of a clock short of the file's count (an 11:4 16th of 43.64,
+// counted 44), backed up by that count to the start: the next voice starts at the start, owing
+// nothing, and a tie from its voice after a backup finds its note.
+TEST_F (MusicXMLMeasureLength, BackupToTheStartPastACutTupletPlaceOwesNothing)
+{
+    const juce::String attributes = "<attributes><divisions>480</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                    "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String sixteenth = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>44</duration><voice>1</voice>"
+                                   "<type>16th</type><time-modification><actual-notes>11</actual-notes><normal-notes>4</normal-notes>"
+                                   "</time-modification></note>";
+    const auto tied = [] (const juce::String& note, const char* type) { return note.replace ("</duration>", juce::String ("</duration><tie type=\"") + type + "\"/>"); };
+    auto s = Read ({ Measure (1, attributes + sixteenth + Backup (44) + Pitch ("E", 1920, "whole", 2) + Backup (960) + tied (Pitch ("G", 960, "half", 3), "start"))
+                     + Measure (2, tied (Pitch ("G", 1920, "whole", 3), "stop")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1920, 1920 }));
+    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
+    ASSERT_EQ (ties.size(), 1u);
+    EXPECT_EQ (ties[0].second->GetClock(), 960);
+}
+
+// A rest longer than the bar that notes of its voice follow (2/4: a half in the time of three
+// quarters, in a measure of five quarters) keeps its value and its ratio: the note after it plays
+// where the rest ends.
+TEST_F (MusicXMLMeasureLength, TupletRestLongerThanTheBarKeepsItsTime)
+{
+    const juce::String rest = "<note><rest/><duration>6</duration><voice>1</voice><type>half</type><time-modification>"
+                              "<actual-notes>2</actual-notes><normal-notes>3</normal-notes></time-modification><notations>"
+                              "<tuplet type=\"start\" bracket=\"no\"/><tuplet type=\"stop\"/></notations></note>";
+    auto s = Read ({ Measure (1, Meter (2, 4) + Pitch ("C", 2, "quarter") + rest + Pitch ("D", 2, "quarter"))
+                     + Measure (2, Pitch ("E", 4, "half")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 2400, 960 }));
+    EXPECT_EQ (PlayedAt (*s, 0), (std::vector<int> { 0, 1920 }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 2400 }));
+    const auto rests = TrackItems<CRest> (*s, REST_OBJ, 0);
+    ASSERT_EQ (rests.size(), 1u);
+    EXPECT_EQ (rests[0]->GetClock(), 480);
+    EXPECT_EQ (rests[0]->GetEndClock(), 1920.0);
+}
+
+// A voice whose durations round its tuplet's values (13:4, a 32nd counted 18 for 18.46) and whose
+// file takes back two divisions after each of its last eighths (74, back 2): the eighths follow
+// one another in their voice, the measure lasts what the values add up to (2/4), and the next
+// voice, backed up by the file's count, starts with the measure.
+TEST_F (MusicXMLMeasureLength, BackupOfRoundingKeepsTheVoiceTogether)
+{
+    const auto timed = [] (const juce::String& step, int duration, const char* type) {
+        return "<note><pitch><step>" + step + "</step><octave>5</octave></pitch><duration>" + juce::String (duration)
+               + "</duration><voice>1</voice><type>" + type
+               + "</type><time-modification><actual-notes>13</actual-notes><normal-notes>4</normal-notes></time-modification></note>";
+    };
+    juce::String voice;
+    for (int i = 0; i < 40; ++i)
+        voice << timed (juce::String::charToString ("CDEFGAB"[i % 7]), 18, "32nd");
+    voice << timed ("C", 74, "eighth") << Backup (2) << timed ("D", 74, "eighth") << Backup (2) << timed ("E", 74, "eighth");
+    const juce::String attributes = "<attributes><divisions>480</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+                                    "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    auto s = Read ({ Measure (1, attributes + voice + Backup (938) + Pitch ("G", 960, "half", 2))
+                     + Measure (2, Pitch ("C", 480, "quarter") + Pitch ("D", 480, "quarter")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 960, 960 }));
+    std::vector<std::pair<int, int>> eighths, second; // voice, clock
+    for (const TNoteRow& n : Notes (*s, 0))
+        if (n.measure == 0 && n.clocks > 70)
+            (n.clocks > 900 ? second : eighths).emplace_back (n.voice, n.clock);
+    EXPECT_EQ (eighths, (std::vector<std::pair<int, int>> { { 0, 738 }, { 0, 812 }, { 0, 886 } }));
+    EXPECT_EQ (second, (std::vector<std::pair<int, int>> { { 1, 0 } }));
+    EXPECT_EQ (PlayedAt (*s, 1), (std::vector<int> { 960, 1440 }));
+}
+
+// The same voice's forward after such a backup counts from the file's place, which the notes'
+// values pass by part of a clock (11:4 16ths of 43.64, counted 44, a division backed up between
+// the second and the third): the notes after it stand where the file puts them, and a tie from
+// the last of them to the next measure finds its note.
+TEST_F (MusicXMLMeasureLength, ForwardAfterABackupOfRoundingCountsFromTheFile)
+{
+    const juce::String sixteenth = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>44</duration><voice>1</voice>"
+                                   "<type>16th</type><time-modification><actual-notes>11</actual-notes><normal-notes>4</normal-notes>"
+                                   "</time-modification></note>";
+    const juce::String attributes = "<attributes><divisions>480</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                    "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String forward = "<forward><duration>349</duration></forward>";
+    auto s = Read ({ Measure (1, attributes + sixteenth + sixteenth + Backup (1) + sixteenth + forward + Pitch ("D", 480, "quarter")
+                                     + Pitch ("E", 960, "half").replace ("</duration>", "</duration><tie type=\"start\"/>"))
+                     + Measure (2, Pitch ("E", 1920, "whole").replace ("</duration>", "</duration><tie type=\"stop\"/>")) });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (PlayedAt (*s, 0), (std::vector<int> { 0, 43, 87, 480, 960 }));
+    EXPECT_EQ (Lengths (*s), (std::vector<int> { 1920, 1920 }));
+    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
+    ASSERT_EQ (ties.size(), 1u);
+    EXPECT_EQ (ties[0].first, 0);
+    EXPECT_EQ (ties[0].second->GetClock(), 960);
 }

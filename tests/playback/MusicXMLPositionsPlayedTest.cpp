@@ -263,7 +263,7 @@ TEST_F (MusicXMLPositionsPlayed, SkippedTimeIsFilledByTheRestsThatLastIt)
 }
 
 // A rest longer than the meter, in a measure holding more than its meter, keeps the notes of
-// its voice after it in place: its time is filled by unseen rests the bar's length or shorter.
+// its voice after it in place: it stays as written, unseen, and lasts its value.
 TEST_F (MusicXMLPositionsPlayed, RestLongerThanTheMeterKeepsTheNotesAfterIt)
 {
     const juce::String first = Note ("C", 5, 16, "whole", Voice (1)) + Note ("D", 5, 16, "whole", Voice (1)) + Backup (32)
@@ -280,8 +280,8 @@ TEST_F (MusicXMLPositionsPlayed, RestLongerThanTheMeterKeepsTheNotesAfterIt)
             rests.emplace_back ((int) rest->GetClock(), (int) std::lround (rest->GetDuration()));
             EXPECT_TRUE (rest->IsHidden()) << "rest at " << rest->GetClock();
         }
-    const std::vector<std::pair<int, int>> filled = { { 0, 1920 }, { 1920, 960 } };
-    EXPECT_EQ (rests, filled);
+    const std::vector<std::pair<int, int>> kept = { { 0, 2880 } };
+    EXPECT_EQ (rests, kept);
 }
 
 // A file that rounds each note of a tuplet up (69 of 480 divisions for 68 4/7) and backs up
