@@ -456,7 +456,8 @@ int CMusicXMLReader::ReadSegnoCoda (const juce::XmlElement& e, const TXmlDirecti
         TXmlItem r = DirectionItem (TXmlItem::kSymbol, d, clock);
         r.value = glyph;
         r.x = Tenths (e, "relative-x");
-        r.y = d.placement == -1 ? 950 : -50;
+        // the coda's circle reaches under its baseline, the segno's ends at it
+        r.y = d.placement == -1 ? 950 : segno ? -50 : -200;
         m_items.push_back (r);
         return 0;
     }
