@@ -561,7 +561,8 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     r.staff = d.staff;
     r.font = d.hasSoundTempo ? m_tempoFont : m_wordFont;
     ReadFont (e, r.font);
-    r.text = e.getAllSubText().trim();
+    // an expression holds one line: the file's line breaks become spaces
+    r.text = e.getAllSubText().trim().replace ("\r\n", " ").replaceCharacters ("\r\n", "  ");
     r.enclosure = EnclosureKind (e.getStringAttribute ("enclosure", "none"));
     r.hasX = e.hasAttribute ("default-x");
     r.x = Tenths (e, "default-x");

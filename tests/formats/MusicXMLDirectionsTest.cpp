@@ -436,6 +436,17 @@ TEST_F (MusicXMLDirectionsTest, WordsAndRehearsalMarksKeepTheirEnclosure)
     }
 }
 
+// Words the file breaks over lines show on one line, as an expression holds: a break is a space
+// (no sign drawn for it, and a frame round the words fits what is drawn).
+TEST_F (MusicXMLDirectionsTest, WordsOnSeveralLinesShowOnOne)
+{
+    auto s = OpenMeasures ({ Direction (Type ("<words enclosure=\"rectangle\">text\nin\r\na small box</words>")) + Whole() });
+    ASSERT_NE (s, nullptr);
+    const auto words = TrackItems<CExpression> (*s, EXPRESSION_OBJ);
+    ASSERT_EQ (words.size(), 1u);
+    EXPECT_EQ (words[0]->GetText(), "text in a small box");
+}
+
 TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
 {
     const juce::String lyric1 = "<lyric number=\"1\"><syllabic>begin</syllabic><text>Hal</text></lyric>";
