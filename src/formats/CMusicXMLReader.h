@@ -191,8 +191,8 @@ struct TXmlItem
     int playOffset = 0;
     juce::String text;
     TFontInfo font {};
-    int value = 0;               // dynamic kind, symbol glyph, chord library index, lyric line,
-                                 // rehearsal enclosure (-1 none)
+    int value = 0;               // dynamic kind, symbol glyph, chord library index, lyric line
+    int enclosure = -1;          // words' and rehearsal marks' frame kind (-1 none)
     int beatUnit = -1, perMinute = 0;
     bool dotted = false, parens = false, showMetro = false;
     bool hyphen = false, extender = false;
@@ -402,6 +402,8 @@ private:
     // note of a grace chord)
     int OctaveShiftOfGrace (int staff, int clock, bool bChord);
     int ReadPedal (const juce::XmlElement& e, const TXmlDirection& d);
+    // A segno or coda direction: the measure's mark at its start, a sign at its note further in.
+    int ReadSegnoCoda (const juce::XmlElement& e, const TXmlDirection& d);
     void ReadLyric (const TXmlNote& n, const juce::XmlElement& e);
     // The verse line of a lyric of the part being read: its number's line, unless another
     // name with that number, or an earlier lyric of the same note, holds it; then the first
@@ -441,7 +443,7 @@ private:
     // A velocity wedge runs from the level in force to the dynamic at its end (or a step on).
     void HairpinLevels (const TXmlItem& r, CHairpin& h) const;
     bool MakeOttava (const TXmlItem& r);
-    bool MakePedalSymbol (const TXmlItem& r);
+    bool MakeSymbol (const TXmlItem& r);
     bool MakePedal (const TXmlItem& r);
     bool MakeLyric (const TXmlItem& r);
     // Once every syllable is made: each extended syllable runs over the notes of its stream

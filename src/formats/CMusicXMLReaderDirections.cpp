@@ -28,6 +28,7 @@
 #include "items/TExprPlayback.h"
 #include "items/TextItemDraw.h"
 #include "libraries/CGuitarLib.h"
+#include "libraries/ChordKinds.h"
 #include "libraries/ChordNameLookup.h"
 #include "libraries/ChordNames.h"
 #include "score/CBar.h"
@@ -45,7 +46,7 @@ using namespace MusicXMLValues;
 
 namespace
 {
-constexpr int kPedalDown = 0xE650, kPedalUp = 0xE655;
+constexpr int kPedalDown = 0xE650, kPedalUp = 0xE655, kSegnoGlyph = 0xE047, kCodaGlyph = 0xE048;
 
 // A pedal change point's slot, kept relative to the pedal's own slot (1024 a measure): the
 // clock's slot in measure `at`, `bars` measures after the pedal's.
@@ -124,10 +125,30 @@ int OttavaEndSlot (CBar& bar, CTrkBar* tb, int staff, int endClock)
     return std::clamp (slot, std::max (lastIn, 0), std::max (firstOut - 1, 0));
 }
 
-// The kind text of a harmony as the chord library names kinds: its kind value's text, then its
-// shown degrees ("7 sus4", "7 #5#9", "minor7 add11"). Kind values the library names otherwise
-// or does not hold keep their usual symbols.
-juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlElement* kind)
+// The frame a text item draws for a MusicXML enclosure, -1 for none. Shapes the items have no
+// frame for (triangles, diamonds, polygons) take a rectangle: the text still shows enclosed.
+int EnclosureKind (const juce::String& shape)
+{
+    if (shape == "none" || shape.isEmpty())
+        return -1;
+    if (shape == "oval" || shape == "circle")
+        return 2;
+    if (shape == "bracket")
+        return 7; // a line over the text with its ends turned down
+    if (shape == "inverted-bracket")
+        return 10;
+    return 0;
+}
+
+// The kind of a harmony as the chord library names kinds: its kind value's text, and its shown
+// degrees ("7" and "sus4", "7" and "#5#9", "minor7" and "add11"). Kind values the library names
+// otherwise or does not hold keep their usual symbols.
+struct THarmonyKind
+{
+    juce::String base, degrees;
+    juce::String Text() const { return (base + " " + degrees).trim(); }
+};
+THarmonyKind HarmonyKindOf (const juce::XmlElement& harmony, const juce::XmlElement* kind)
 {
     juce::String base;
     if (kind != nullptr && kind->hasAttribute ("text"))
@@ -169,7 +190,35 @@ juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlEl
         else
             words << " add" << number;
     }
-    return (base + words).trim();
+    return { base, words.trim() };
+}
+
+// The text of a chord the library does not hold: its kind in the words the library shows its own
+// kind of that name in ("m" for "minor", "ma" for "maj"), then its degrees, within the bytes
+// the chord's text holds.
+juce::String ShownKindText (const THarmonyKind& k, const juce::String& root, const juce::String& bass)
+{
+    juce::String base = k.base;
+    for (int i = 0; i < kNumChordKinds && base.isNotEmpty(); ++i)
+        if (GetChordTypeName (i) == base)
+        {
+            CGuitarFrame f;
+            f.type = (uint8_t) i;
+            juce::String name;
+            BuildChordName (name, gGuitarLib, f, nullptr, &base, nullptr);
+            break;
+        }
+    // a major triad's degrees follow the root ("Cadd9"), any other's stand apart from the kind
+    juce::String degrees = k.degrees;
+    const auto text = [&] { return base + (base.isNotEmpty() && degrees.isNotEmpty() ? " " : "") + degrees; };
+    const auto fits = [&] { return (int) std::strlen ((root + text() + bass).toRawUTF8()) < (int) sizeof (CGuitarFrame::text); };
+    if (! fits())
+        degrees = degrees.removeCharacters (" ");
+    if (! fits())
+        degrees = degrees.replace ("omit", "no");
+    if (! fits())
+        return base.removeCharacters (" ") + degrees;
+    return text();
 }
 // The voice of the stream a line, pedal or dynamic of staff starting at clock goes in: one whose
 // note or rest starts there (voice 0 first). In another stream the item would move on to that stream's
@@ -349,20 +398,8 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             err = ReadMetronome (*c, d);
         else if (tag == "pedal")
             err = ReadPedal (*c, d);
-        else if (tag == "coda" && m_partsRead == 0)
-        {
-            // a mark of the measure: the first part's serves every part
-            CTextJumper j;
-            j.IBarItem (0, 0, 0);
-            j.InitJumper (CJumper::kCoda, Layout());
-            // the sign alone, as the file writes it, at the size of the staff's signs
-            j.SetText ("#2");
-            if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (m_pScore, 0, 100.0f) > 0.0f)
-                j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (m_pScore, 0) / st->UnitsToScreen16 (m_pScore, 0, 100.0f)), 4L, 200L);
-            j.m_textHOffset = Short (AttrInt (*c, "relative-x") * 1000);
-            if (m_pBar->InsertItem (&j) == nullptr)
-                return kMusicXmlNotBuilt;
-        }
+        else if (tag == "segno" || tag == "coda")
+            err = ReadSegnoCoda (*c, d);
         if (err != 0)
             return err;
         if (tag == "words" || tag == "dynamics")
@@ -401,6 +438,43 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         m_items.push_back (r);
     }
     return 0;
+}
+
+int CMusicXMLReader::ReadSegnoCoda (const juce::XmlElement& e, const TXmlDirection& d)
+{
+    const bool segno = e.hasTagName ("segno");
+    const int clock = DirectionClock (d);
+    if (clock > 0)
+    {
+        // further into the measure the sign stands at its note, over the staff unless the file
+        // puts it under; the first part's serves every part, as a measure's mark does
+        const int glyph = segno ? kSegnoGlyph : kCodaGlyph;
+        if (m_items.size() >= kMaxItems || std::any_of (m_items.begin(), m_items.end(), [&] (const TXmlItem& o) {
+                return o.kind == TXmlItem::kSymbol && o.value == glyph && o.measure == m_measure && o.clock == clock && o.track != m_partIndex;
+            }))
+            return 0;
+        TXmlItem r = DirectionItem (TXmlItem::kSymbol, d, clock);
+        r.value = glyph;
+        r.x = Tenths (e, "relative-x");
+        // the coda's circle reaches under its baseline, the segno's ends at it
+        r.y = d.placement == -1 ? 950 : segno ? -50 : -200;
+        m_items.push_back (r);
+        return 0;
+    }
+    // at its start it is the measure's mark, as a barline's segno is; one serves every part
+    const int kind = segno ? CJumper::kSegno : CJumper::kCoda;
+    for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, TEXTJUMPER_OBJ);)
+        if (static_cast<const CJumper*> (it)->m_kind == kind)
+            return 0;
+    CTextJumper j;
+    j.IBarItem (0, 0, 0);
+    j.InitJumper (kind, Layout());
+    // the sign alone, as the file writes it, at the size of the staff's signs
+    j.SetText (segno ? "#1" : "#2");
+    if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (m_pScore, 0, 100.0f) > 0.0f)
+        j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (m_pScore, 0) / st->UnitsToScreen16 (m_pScore, 0, 100.0f)), 4L, 200L);
+    j.m_textHOffset = Short (AttrInt (e, "relative-x") * 1000);
+    return m_pBar->InsertItem (&j) == nullptr ? kMusicXmlNotBuilt : 0;
 }
 
 void CMusicXMLReader::SoundTempo (int quarterTempo, int clock)
@@ -487,7 +561,9 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     r.staff = d.staff;
     r.font = d.hasSoundTempo ? m_tempoFont : m_wordFont;
     ReadFont (e, r.font);
-    r.text = e.getAllSubText().trim();
+    // an expression holds one line: the file's line breaks become spaces
+    r.text = e.getAllSubText().trim().replace ("\r\n", " ").replaceCharacters ("\r\n", "  ");
+    r.enclosure = EnclosureKind (e.getStringAttribute ("enclosure", "none"));
     r.hasX = e.hasAttribute ("default-x");
     r.x = Tenths (e, "default-x");
     // relative-y moves the words from where default-y (else the staff's edge on their side)
@@ -561,8 +637,7 @@ void CMusicXMLReader::ReadRehearsal (const juce::XmlElement& e, const TXmlDirect
     if (r.font.size <= 0)
         r.font.size = 12;
     // a rehearsal mark stands in a box unless the file asks for another enclosure
-    const juce::String enclosure = e.getStringAttribute ("enclosure", "square");
-    r.value = enclosure == "none" ? -1 : enclosure == "circle" || enclosure == "oval" ? 2 : 0;
+    r.enclosure = EnclosureKind (e.getStringAttribute ("enclosure", "square"));
     if (r.text.isNotEmpty() && m_items.size() < kMaxItems)
         m_items.push_back (r);
 }
@@ -1001,7 +1076,8 @@ int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
         bassName = gNoteNames[pc][0];
         bassSpelled = gNoteNames[pc][bassColumn];
     }
-    const juce::String kindText = HarmonyKindText (e, kind);
+    const THarmonyKind harmonyKind = HarmonyKindOf (e, kind);
+    juce::String kindText = harmonyKind.Text();
     const juce::String name = rootName + kindText + (bassName.isNotEmpty() ? "/" + bassName : juce::String());
     // the library's chord of that name, else the chord as the file names it
     const TChordNameParts parts = ParseChordNameParts (name);
@@ -1017,6 +1093,12 @@ int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
     const bool respelled = rootSpelled[0] != rootStep.substring (0, 1).toUpperCase()[0]
                            || (bassStep.isNotEmpty() && bassSpelled[0] != bassStep.substring (0, 1).toUpperCase()[0]);
     r.text = name;
+    if (r.value < 0 && parts.kind < 0)
+    {
+        const juce::String bassShown = bassName.isNotEmpty() ? "/" + bassName : juce::String();
+        kindText = ShownKindText (harmonyKind, rootName, bassShown);
+        r.text = rootName + kindText + bassShown;
+    }
     r.chordRoot = parts.root;
     r.chordKind = parts.kind;
     r.chordBass = parts.hasBass ? parts.bass : parts.root;
@@ -1132,7 +1214,7 @@ bool CMusicXMLReader::MakeItems()
             case TXmlItem::kText: ok = MakeText (r); break;
             case TXmlItem::kTempo: ok = MakeTempo (r); break;
             case TXmlItem::kDynamic: ok = MakeDynamic (r); break;
-            case TXmlItem::kSymbol: ok = MakePedalSymbol (r); break;
+            case TXmlItem::kSymbol: ok = MakeSymbol (r); break;
             case TXmlItem::kPedal: ok = MakePedal (r); break;
             case TXmlItem::kLyric: ok = MakeLyric (r); break;
             case TXmlItem::kChord: ok = MakeChord (r); break;
@@ -1255,6 +1337,9 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
         t->m_hOffset = Short (h + r.relX * 10);
         t->m_lineSpacing = 100;
         t->m_sequenceStart = -1;
+        t->m_showEnclosure = r.enclosure >= 0 ? 1 : 0;
+        t->m_enclosure.enclType = (int8_t) std::max (0, r.enclosure);
+        t->m_enclosure.enclThickness = 16;
         char utf8[64] {};
         StringCopyStr (utf8, r.text, (int) sizeof utf8);
         t->SetText (juce::String::fromUTF8 (utf8));
@@ -1280,6 +1365,11 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     x->Set (CExpression::kHasText, true);
     x->SetText (r.text);
     x->Set (CExpression::kPrintText, true);
+    if (r.enclosure >= 0)
+    {
+        x->Set (CExpression::kShowEnclosure, true);
+        x->m_enclosure.enclType = (int8_t) r.enclosure;
+    }
     // the record ends after its text: measured within the room the text may take
     x->SetLength (CExpression::kFixedLength + CExpression::kMaxText);
     x->SetLength (x->CalcLength());
@@ -1301,8 +1391,8 @@ bool CMusicXMLReader::MakeRehearsal (const TXmlItem& r)
     t->m_vOffset = -600; // as a mark entered by hand: six spaces above the staff
     t->m_lineSpacing = 100;
     t->m_sequenceStart = -1; // the file's own letters, not the score's count
-    t->m_showEnclosure = r.value >= 0 ? 1 : 0;
-    t->m_enclosure.enclType = (int8_t) std::max (0, r.value);
+    t->m_showEnclosure = r.enclosure >= 0 ? 1 : 0;
+    t->m_enclosure.enclType = (int8_t) std::max (0, r.enclosure);
     t->m_enclosure.enclThickness = 32;
     char utf8[64] {};
     StringCopyStr (utf8, r.text, (int) sizeof utf8);
@@ -2287,7 +2377,7 @@ bool CMusicXMLReader::MakePedal (const TXmlItem& r)
     return true;
 }
 
-bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
+bool CMusicXMLReader::MakeSymbol (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
@@ -2302,8 +2392,11 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
     sym.m_data = (uint16_t) r.value;
     sym.m_font = Layout().musicFont;
     // the sustain pedal: controller 64 (stored one higher) down or up
-    sym.m_playback.ctrlNum0 = 65;
-    sym.m_playback.ctrlValue0 = (uint8_t) (r.value == kPedalDown ? 127 : 0);
+    if (r.value == kPedalDown || r.value == kPedalUp)
+    {
+        sym.m_playback.ctrlNum0 = 65;
+        sym.m_playback.ctrlValue0 = (uint8_t) (r.value == kPedalDown ? 127 : 0);
+    }
     return tb->InsertItem (&sym, false) != nullptr;
 }
 

@@ -355,6 +355,98 @@ TEST_F (MusicXMLDirectionsTest, SegnoCodaAndEndingsAreMeasureMarks)
     EXPECT_EQ (endings[2].second->m_numPasses, 1);
 }
 
+// A segno or coda direction at a measure's start is the measure's mark, as a barline's segno;
+// further in, its sign stands at the note it is written before. A sign every part writes is
+// made once.
+TEST_F (MusicXMLDirectionsTest, SegnoAndCodaDirectionsStandWhereWritten)
+{
+    const juce::String half = Note ("C", 5, 2, "half");
+    const juce::String measures = "<measure number=\"1\">" + Attr() + Direction (Type ("<segno/>")) + half + Direction (Type ("<coda/>")) + half
+                                  + "</measure><measure number=\"2\"><barline location=\"left\"><segno/></barline>" + Direction (Type ("<segno/>"))
+                                  + half + Direction (Type ("<segno/>"), {}, " placement=\"below\"") + half + "</measure>";
+    const juce::String doc = "<?xml version=\"1.0\"?>\n<score-partwise><part-list><score-part id=\"P1\"><part-name>One</part-name></score-part>"
+                             "<score-part id=\"P2\"><part-name>Two</part-name></score-part></part-list><part id=\"P1\">"
+                             + measures + "</part><part id=\"P2\">" + measures + "</part></score-partwise>";
+    int err = -1;
+    auto s = Open (Write ("signs.xml", doc), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_NE (s, nullptr);
+    const auto jumpers = BarItems<CTextJumper> (*s, TEXTJUMPER_OBJ);
+    ASSERT_EQ (jumpers.size(), 2u); // the barline's segno and the direction's are one
+    EXPECT_EQ (jumpers[0].first, 0);
+    EXPECT_EQ (jumpers[0].second->m_kind, CJumper::kSegno);
+    EXPECT_EQ (jumpers[0].second->GetText(), "#1");
+    EXPECT_EQ (jumpers[1].first, 1);
+    EXPECT_EQ (jumpers[1].second->m_kind, CJumper::kSegno);
+    const auto signs = TrackItemsByBar<CSymbol> (*s, SYMBOL_OBJ);
+    ASSERT_EQ (signs.size(), 2u);
+    EXPECT_EQ (signs[0].first, 0);
+    EXPECT_EQ (signs[0].second->m_data, 0xE048);
+    EXPECT_EQ (signs[1].first, 1);
+    EXPECT_EQ (signs[1].second->m_data, 0xE047);
+    for (const auto& [bar, sign] : signs)
+    {
+        EXPECT_TRUE (sign->Has (CSymbol::kIsMusicChar));
+        EXPECT_EQ (sign->GetClock(), 960);
+        EXPECT_EQ (sign->m_playback.ctrlNum0, 0); // a sign, not a pedal
+    }
+    EXPECT_LT (signs[0].second->m_vOffset, 0);   // over the staff
+    EXPECT_GT (signs[1].second->m_vOffset, 400); // under it, as placed
+    EXPECT_EQ (TrackItems<CSymbol> (*s, SYMBOL_OBJ, 1).size(), 0u);
+}
+
+// Words and rehearsal marks keep the file's enclosure in the frame the items draw nearest to it.
+TEST_F (MusicXMLDirectionsTest, WordsAndRehearsalMarksKeepTheirEnclosure)
+{
+    struct Case
+    {
+        const char* enclosure;
+        int kind; // -1 no frame
+    };
+    const Case cases[] = { { nullptr, -1 },    { "none", -1 },   { "rectangle", 0 },         { "square", 0 },      { "oval", 2 },
+                           { "circle", 2 },    { "bracket", 7 }, { "inverted-bracket", 10 }, { "diamond", 0 } };
+    juce::StringArray measures;
+    for (const Case& c : cases)
+    {
+        const juce::String attr = c.enclosure != nullptr ? juce::String (" enclosure=\"") + c.enclosure + "\"" : juce::String();
+        measures.add (Direction (Type ("<words" + attr + ">w</words>"), {}, " placement=\"above\"") + Direction (Type ("<rehearsal" + attr + ">R</rehearsal>"))
+                      + Whole());
+    }
+    auto s = OpenMeasures (measures);
+    ASSERT_NE (s, nullptr);
+    const auto words = TrackItems<CExpression> (*s, EXPRESSION_OBJ);
+    const auto marks = BarItems<CText> (*s, TEXT_OBJ);
+    ASSERT_EQ (words.size(), std::size (cases));
+    ASSERT_EQ (marks.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].enclosure != nullptr ? cases[i].enclosure : "(no attribute)");
+        EXPECT_EQ (words[i]->Has (CExpression::kShowEnclosure), cases[i].kind >= 0);
+        if (cases[i].kind >= 0)
+        {
+            EXPECT_EQ (words[i]->m_enclosure.enclType, cases[i].kind);
+        }
+        // a rehearsal mark without an enclosure attribute stands in a box
+        const int mark = cases[i].enclosure == nullptr ? 0 : cases[i].kind;
+        EXPECT_EQ (marks[i].second->m_showEnclosure != 0, mark >= 0);
+        if (mark >= 0)
+        {
+            EXPECT_EQ (marks[i].second->m_enclosure.enclType, mark);
+        }
+    }
+}
+
+// Words the file breaks over lines show on one line, as an expression holds: a break is a space
+// (no sign drawn for it, and a frame round the words fits what is drawn).
+TEST_F (MusicXMLDirectionsTest, WordsOnSeveralLinesShowOnOne)
+{
+    auto s = OpenMeasures ({ Direction (Type ("<words enclosure=\"rectangle\">text\nin\r\na small box</words>")) + Whole() });
+    ASSERT_NE (s, nullptr);
+    const auto words = TrackItems<CExpression> (*s, EXPRESSION_OBJ);
+    ASSERT_EQ (words.size(), 1u);
+    EXPECT_EQ (words[0]->GetText(), "text in a small box");
+}
+
 TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
 {
     const juce::String lyric1 = "<lyric number=\"1\"><syllabic>begin</syllabic><text>Hal</text></lyric>";
@@ -446,6 +538,43 @@ TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)
         EXPECT_EQ (f->hOffset, 50);
     }
     EXPECT_EQ (frames[1]->GetClock(), 960);
+}
+
+// A chord symbol the library does not hold shows its kind in the library's words for that kind
+// and every degree the file adds, alters or subtracts, within the bytes its text holds.
+TEST_F (MusicXMLDirectionsTest, ChordSymbolsTheLibraryLacksShowEveryDegree)
+{
+    const auto degree = [] (int value, int alter, const char* type) {
+        return "<degree><degree-value>" + juce::String (value) + "</degree-value><degree-alter>" + juce::String (alter)
+               + "</degree-alter><degree-type>" + type + "</degree-type></degree>";
+    };
+    const auto harmony = [] (const char* root, const char* kind, const juce::String& degrees, const juce::String& bass = {}) {
+        return juce::String ("<harmony><root><root-step>") + root + "</root-step></root><kind>" + kind + "</kind>"
+               + (bass.isEmpty() ? juce::String() : "<bass><bass-step>" + bass + "</bass-step></bass>") + degrees + "</harmony>";
+    };
+    struct Case
+    {
+        juce::String harmony;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { harmony ("C", "major-minor", degree (11, 1, "add") + degree (9, -1, "add")), "Cm ma7 #11b9" },
+        { harmony ("E", "major-minor", degree (9, 0, "add")), "Em ma7 add9" },
+        { harmony ("F", "dominant", degree (9, -1, "add") + degree (13, -1, "add") + degree (5, 0, "subtract")), "F7 b9b13 omit5" },
+        // too long for the text: the words close up and "omit" becomes "no"
+        { harmony ("C", "major-minor", degree (11, 1, "add") + degree (9, -1, "add") + degree (5, 0, "subtract"), "G"), "Cmma7#11b9no5/G" },
+        // a kind the library holds keeps its own name
+        { harmony ("G", "major-minor", {}), "Gm ma7" },
+    };
+    juce::StringArray measures;
+    for (const Case& c : cases)
+        measures.add (c.harmony + Whole());
+    auto s = OpenMeasures (measures);
+    ASSERT_NE (s, nullptr);
+    const auto frames = TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ);
+    ASSERT_EQ (frames.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (frames[i]->GetChordName(), cases[i].shown);
 }
 
 // Directions with a default-x in a measure with a width stand at the note that follows them

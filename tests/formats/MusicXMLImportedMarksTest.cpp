@@ -104,6 +104,47 @@ TEST_F (MusicXMLImportedMarksTest, ChordSymbolsShowTheirDegreesKindsAndSpelling)
     ExpectImportedPicture (*s, page, "chord-kinds");
 }
 
+// Words in an oval and in a box are drawn inside their frames; a segno at a measure's start
+// stands at its start, a coda written before the measure's second note over that note. (With
+// the imported marks: the export does not write the coda sign yet.)
+TEST_F (MusicXMLImportedMarksTest, EnclosedWordsAndSignsStandWhereWritten)
+{
+    auto s = OpenImported ("signs-and-frames.musicxml");
+    ASSERT_NE (s, nullptr);
+    const juce::Image page = DrawFirstPage (*s);
+    const auto framed = [&] (const char* word, const char* frame) {
+        const auto drawn = TextsNamed (word);
+        EXPECT_EQ (drawn.size(), 1u) << word;
+        int frames = 0;
+        for (const auto& c : m_calls)
+            if (c.name == frame && ! drawn.empty())
+            {
+                const TDrawnText& t = drawn[0];
+                const double x = c.args[0], y = c.args[1], w = c.args[2], h = c.args[3];
+                if (x <= t.x && t.x + t.Width() <= x + w && y <= t.y && t.y <= y + h)
+                    ++frames;
+            }
+        EXPECT_EQ (frames, 1) << word << " in " << frame;
+    };
+    framed ("dolce", "FrameEllipse");
+    framed ("solo", "FrameRect");
+    std::vector<TDrawnText> heads;
+    for (const auto& t : m_texts)
+        if (t.IsGlyphIn (0xE0A3, 0xE0A3))
+            heads.push_back (t);
+    ASSERT_EQ (heads.size(), 4u);
+    std::sort (heads.begin(), heads.end(), [] (const TDrawnText& a, const TDrawnText& b) { return a.x < b.x; });
+    const float head = heads[3].Width();
+    const auto segno = Glyphs (0xE047), coda = Glyphs (0xE048);
+    ASSERT_EQ (segno.size(), 1u);
+    ASSERT_EQ (coda.size(), 1u);
+    EXPECT_GT (segno[0].x, heads[1].x + head);
+    EXPECT_LT (segno[0].x, heads[2].x + head);
+    EXPECT_NEAR (coda[0].x, heads[3].x, 2 * head);
+    EXPECT_LT (coda[0].y, heads[3].y);
+    ExpectImportedPicture (*s, page, "signs-and-frames");
+}
+
 // A whole-measure rest and a quarter rest, each with a fermata.
 TEST_F (MusicXMLImportedMarksTest, RestsKeepTheirFermatas)
 {

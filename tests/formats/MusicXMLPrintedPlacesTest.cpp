@@ -104,7 +104,7 @@ TEST_F (MusicXMLPrintedPlacesTest, ChordSymbolsAtTheFinalBarlineStandApart)
     auto s = OpenPlaced ("musicxml/imported", "last-chords.musicxml");
     ASSERT_NE (s, nullptr);
     const auto frames = TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ);
-    const char* const expected[] = { "C", "Comit3b5", "Comit1b6", "F7#9b13", "G7 b9" };
+    const char* const expected[] = { "C", "Comit3b5", "Comit1b6", "F7 #9b13", "G7 b9" };
     ASSERT_EQ (frames.size(), std::size (expected));
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_EQ (frames[i]->GetChordName(), juce::String (expected[i])) << i;
