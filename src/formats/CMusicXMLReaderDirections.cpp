@@ -1898,6 +1898,49 @@ void CMusicXMLReader::PlaceTemposClear()
 
 namespace
 {
+// How wide words print in font f: the view sets whole pixel sizes, which measures them a few
+// points short of paper on a long word.
+int PrintedStrWidth (CArtist& artist, const CScore* score, TFontInfo f, const juce::String& text)
+{
+    if (TextItemDraw::Jazz (score) && gGrooveTextFont.index >= 0)
+    {
+        f.index = gGrooveTextFont.index;
+        f.size = (int16_t) (f.size + 1);
+    }
+    artist.PushFont();
+    artist.SetFont (f.index, f.style, score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size);
+    const int width = artist.GetStrWidth (text);
+    artist.PopFont();
+    return width;
+}
+
+// An item's box with its words as wide as they print.
+TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TItemPlace& place)
+{
+    TRect r = o.GetRect (place);
+    if (r.w <= 0 || r.h <= 0)
+        return r;
+    if (o.IsExpression())
+    {
+        const auto& x = static_cast<const CExpression&> (o);
+        TFontInfo f = x.m_font;
+        if (f.size == 0)
+            f.size = 12;
+        r.w = std::max (r.w, PrintedStrWidth (artist, score, f, x.GetText()));
+    }
+    else if (o.IsText())
+        r.w = std::max (r.w, WordsWidthAsPrinted (artist, score, static_cast<CText&> (o)));
+    else if (o.IsTempo())
+    {
+        // its words push the metronome after them as far
+        auto& t = static_cast<CTempo&> (o);
+        const TRect words = t.GetExtraRect (place, 0);
+        if (words.w > 0)
+            r.w += std::max (0, PrintedStrWidth (artist, score, t.m_font, t.GetText()) - words.w);
+    }
+    return r;
+}
+
 // Words the file places far below the system's lowest staff (a poem under the music, placed on
 // the file's page): they keep their columns and the spacing of their lines, and stand together
 // under everything the lowest staff prints in the system. They go to the lowest staff's part,
@@ -2056,7 +2099,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     for (CScoreItem* it = nullptr; where.bar->GetNextItem (it, 0);)
                         if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden()
                             && (it->IsTempo() || it->IsText() || it->IsBarNumber() || it->IsRehearsal()))
-                            placed.emplace_back (0, it->GetRect (place));
+                            placed.emplace_back (0, PrintedBox (*place.artist, m_pScore, *it, place));
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     auto* o = static_cast<CBarItem*> (it);
@@ -2065,7 +2108,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     if (movableItem (*o))
                         movable.push_back ({ o, place, o->GetRect (place) });
                     else if (o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText())
-                        placed.emplace_back (o->GetStaff(), o->GetRect (place));
+                        placed.emplace_back (o->GetStaff(), PrintedBox (*place.artist, m_pScore, *o, place));
                     else if (o->IsNoteOrRest() || o->IsBeam())
                         notes.emplace_back (o->GetStaff(), o->GetRect (place));
                 }
@@ -2100,7 +2143,8 @@ void CMusicXMLReader::PlaceWordsClear()
                     if (dx < 0)
                         MoveBoxBy (m.place, *m.item, dx, 0);
                 }
-                TRect r = m.item->GetRect (m.place);
+                const auto printed = [&] { return PrintedBox (*m.place.artist, m_pScore, *m.item, m.place); };
+                TRect r = printed();
                 if (meets (placed, r))
                 {
                     // out from its staff on the side it stands, not into the staff's lines nor
@@ -2112,7 +2156,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     for (int k = 0; k < 48 && ! clear; ++k)
                     {
                         MoveBoxBy (m.place, *m.item, 0, up ? -pad : pad);
-                        r = m.item->GetRect (m.place);
+                        r = printed();
                         bool inOther = false;
                         for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
                             inOther = inOther || (o != sub && BoxesMeet (r, bandOf (o)));
@@ -2123,7 +2167,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     if (! clear)
                     {
                         m.item->SetVOffset (was);
-                        r = m.item->GetRect (m.place);
+                        r = printed();
                     }
                 }
                 placed.emplace_back (m.item->GetStaff(), r);

@@ -2149,3 +2149,41 @@ TEST_F (PrintedCollisionsTest, WordsPlacedBetweenThePianoStavesStayThere)
         EXPECT_LT (d->box.getBottom(), lower);
     }
 }
+
+namespace
+{
+// A text's box as paper prints it: from where the page draws it, as wide as its font at the
+// exact size (the view sets whole pixel sizes, a little narrower), the font's height.
+juce::Rectangle<float> PrintedBox (const CScore& s, const TDrawnText& t, int pointSize)
+{
+    const juce::Font f = MakeFontFromIndex (gFontNames, t.font, t.style, s.ScaleToScreenF ((float) pointSize));
+    return { t.x, t.y - f.getAscent(), f.getStringWidthFloat (t.text), f.getHeight() };
+}
+} // namespace
+
+// A tempo word the file moves left and "ten." over the next note, starting where the tempo word
+// ends as the view measures it but before it ends on paper: the two print apart.
+TEST_F (PrintedCollisionsTest, WordsBesideATempoWordPrintApartFromIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tempo-words-beside.musicxml"));
+    ASSERT_NE (s, nullptr);
+    std::map<juce::String, int> sizes;
+    for (const auto& [bar, x] : TrackItemsByBar<CExpression> (*s, EXPRESSION_OBJ))
+        if (bar == 0)
+            sizes[x->GetText()] = x->m_font.size != 0 ? x->m_font.size : 12;
+    ASSERT_EQ (sizes.size(), 2u);
+    DrawPagesClear (*s, nullptr);
+    DrawFirstPage (*s);
+    const auto andante = TextsNamed ("Andante");
+    const auto ten = TextsNamed ("ten.");
+    ASSERT_EQ (andante.size(), 1u);
+    ASSERT_EQ (ten.size(), 12u);
+    // boxes that only touch (within a pixel) pass
+    const juce::Rectangle<float> a = PrintedBox (*s, andante[0], sizes["Andante"]).reduced (0.5f);
+    for (const TDrawnText& t : ten)
+    {
+        SCOPED_TRACE (t.x);
+        const juce::Rectangle<float> b = PrintedBox (*s, t, sizes["ten."]).reduced (0.5f);
+        EXPECT_FALSE (a.intersects (b)) << a.toString() << " meets " << b.toString();
+    }
+}
