@@ -4,7 +4,9 @@
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <numeric>
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -1914,6 +1916,15 @@ int PrintedStrWidth (CArtist& artist, const CScore* score, TFontInfo f, const ju
     return width;
 }
 
+// An expression's font: one without a size draws at 12 points.
+TFontInfo WordsFont (const CExpression& x)
+{
+    TFontInfo f = x.m_font;
+    if (f.size == 0)
+        f.size = 12;
+    return f;
+}
+
 // An item's box with its words as wide as they print.
 TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TItemPlace& place)
 {
@@ -1923,10 +1934,7 @@ TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TIt
     if (o.IsExpression())
     {
         const auto& x = static_cast<const CExpression&> (o);
-        TFontInfo f = x.m_font;
-        if (f.size == 0)
-            f.size = 12;
-        r.w = std::max (r.w, PrintedStrWidth (artist, score, f, x.GetText()));
+        r.w = std::max (r.w, PrintedStrWidth (artist, score, WordsFont (x), x.GetText()));
     }
     else if (o.IsText())
         r.w = std::max (r.w, WordsWidthAsPrinted (artist, score, static_cast<CText&> (o)));
@@ -1961,6 +1969,7 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         int track, bar;
         CBarItem* item;
         TRect box;
+        int width, space; // as printed: the words and a space after them
     };
     std::vector<TFar> words;
     const int endBar = line.m_firstBar + line.m_numBars;
@@ -1974,7 +1983,8 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
                 continue;
             const TRect r = o->GetRect (place);
             if (r.h > 0 && r.y > reach)
-                words.push_back ({ t, b, o, r });
+                words.push_back ({ t, b, o, r, PrintedBox (*artist, &s, *o, place).w,
+                                   PrintedStrWidth (*artist, &s, WordsFont (*static_cast<const CExpression*> (o)), " ") });
         }
     });
     if (words.empty())
@@ -2005,6 +2015,23 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         at[i].y = at[i - 1].y + std::min (words[i].box.y - words[i - 1].box.y, 2 * words[i - 1].box.h);
     for (size_t i = 0; i < words.size(); ++i)
         at[i].x = words[i].box.x;
+    // words set in a row (within half a line of its first) keep a space between them: the
+    // file's columns are for its own font, and ours may be wider
+    std::vector<size_t> row;
+    for (size_t first = 0, end = 0; first < words.size(); first = end)
+    {
+        for (end = first + 1; end < words.size() && at[end].y < at[first].y + words[first].box.h / 2;)
+            ++end;
+        row.resize (end - first);
+        std::iota (row.begin(), row.end(), first);
+        std::stable_sort (row.begin(), row.end(), [&at] (size_t a, size_t b) { return at[a].x < at[b].x; });
+        int free = std::numeric_limits<int>::min();
+        for (const size_t i : row)
+        {
+            at[i].x = std::max (at[i].x, free);
+            free = at[i].x + words[i].width + words[i].space;
+        }
+    }
     // offsets are whole units of the staff and a long move rounds: the box is measured again and
     // moved by what is left, a few times at most
     const auto moveTo = [artist] (CTrkBar& tb, CBarItem& o, TPoint to) {

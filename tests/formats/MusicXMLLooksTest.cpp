@@ -2187,3 +2187,36 @@ TEST_F (PrintedCollisionsTest, WordsBesideATempoWordPrintApartFromIt)
         EXPECT_FALSE (a.intersects (b)) << a.toString() << " meets " << b.toString();
     }
 }
+
+// A line of a poem set far under the system at columns that leave our wider font no room
+// between its words: the words stay in one row in the file's order, a space apart as printed,
+// and a word with room keeps its column.
+TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-row.musicxml"));
+    ASSERT_NE (s, nullptr);
+    DrawPagesClear (*s, nullptr);
+    DrawFirstPage (*s);
+    const float space = s->GetLine (0)->GetStaff (1)->GetSpaceSize (s.get(), 0);
+    const char* row[] = { "Per- fi- dis-", "si- mo", "vol- to", "crudel" };
+    std::map<juce::String, int> sizes;
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+        for (const auto& [bar, x] : TrackItemsByBar<CExpression> (*s, EXPRESSION_OBJ, t))
+            sizes[x->GetText()] = x->m_font.size != 0 ? x->m_font.size : 12;
+    ASSERT_EQ (sizes.size(), 5u);
+    std::vector<TDrawnText> at;
+    for (const char* word : row)
+    {
+        const auto texts = TextsNamed (word);
+        ASSERT_EQ (texts.size(), 1u) << word;
+        at.push_back (texts[0]);
+    }
+    for (size_t i = 1; i < at.size(); ++i)
+    {
+        SCOPED_TRACE (at[i].text);
+        EXPECT_NEAR (at[i].y, at[0].y, 0.5f);
+        const juce::Rectangle<float> before = PrintedBox (*s, at[i - 1], sizes[at[i - 1].text]);
+        EXPECT_GE (at[i].x, before.getRight() + at[i].size * 0.2f) << before.toString();
+    }
+    EXPECT_NEAR (at[3].x - at[0].x, 30 * space, 1.5f);
+}
