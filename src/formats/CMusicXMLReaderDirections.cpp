@@ -2203,6 +2203,126 @@ void CMusicXMLReader::PlaceWordsClear()
     }
 }
 
+void CMusicXMLReader::PlaceWordsOffOtherStaves()
+{
+    CScore& s = *m_pScore;
+    TMeasuring measuring (m_measuring);
+    const auto printedWords = [] (const CBarItem& o) {
+        return o.IsLive() && ! o.IsHidden() && o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText);
+    };
+    struct TWord
+    {
+        CBarItem* item;
+        TItemPlace place;
+    };
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        CLine* line = s.GetLine (l);
+        const CPage* page = line->GetPage();
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            const CStaff* staff = line->IsStaffVisible (t) ? line->GetStaff (t) : nullptr;
+            const int numSubs = staff != nullptr ? std::min (staff->GetNumStaves(), 3) : 0;
+            if (numSubs < 2)
+                continue;
+            const auto bandOf = [staff, page] (int sub, int pad) {
+                const int top = std::min (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
+                const int bottom = std::max (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
+                return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
+            };
+            // on another staff's lines or past them: out of the room between its staff and the next
+            const auto inOther = [&] (const TRect& r, int sub, int pad) {
+                return (sub > 0 && r.y < bandOf (sub - 1, pad).y + bandOf (sub - 1, pad).h)
+                       || (sub + 1 < numSubs && r.y + r.h > bandOf (sub + 1, pad).y);
+            };
+            const auto subOf = [numSubs] (const CBarItem& o) { return std::clamp (o.GetStaff(), 0, numSubs - 1); };
+            // the words on another staff's lines or past them, found first: most systems have
+            // none, and nothing else of theirs is measured
+            std::vector<TWord> astray;
+            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
+            {
+                CTrkBar* tb = s.GetTrkBar (t, b);
+                const TRecordChain where = MeasuredWhereShown (tb);
+                if (where.staff == nullptr || where.bar == nullptr)
+                    continue;
+                const TItemPlace place = PlaceOf (where, measuring.artist);
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
+                {
+                    auto* o = static_cast<CBarItem*> (it);
+                    if (printedWords (*o) && inOther (PrintedBox (*place.artist, m_pScore, *o, place), subOf (*o), 0))
+                        astray.push_back ({ o, place });
+                }
+            }
+            if (astray.empty())
+                continue;
+            // what else the part prints in the system, on any of its staves
+            std::vector<TRect> obstacles;
+            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
+            {
+                CTrkBar* tb = s.GetTrkBar (t, b);
+                const TRecordChain where = MeasuredWhereShown (tb);
+                if (where.staff == nullptr || where.bar == nullptr)
+                    continue;
+                const TItemPlace place = PlaceOf (where, measuring.artist);
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                {
+                    auto* o = static_cast<CBarItem*> (it);
+                    if (! o->IsLive() || o->IsHidden())
+                        continue;
+                    const bool away = std::any_of (astray.begin(), astray.end(), [o] (const TWord& w) { return w.item == o; });
+                    if (! away
+                        && (o->IsNoteOrRest() || o->IsBeam() || o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText()
+                            || printedWords (*o)))
+                        obstacles.push_back (PrintedBox (*place.artist, m_pScore, *o, place));
+                }
+            }
+            for (const TWord& w : astray)
+            {
+                const int sub = subOf (*w.item);
+                const int pad = std::max (1, staff->UnitsToScreen (m_pScore, 25, sub));
+                const auto printed = [&] { return PrintedBox (*w.place.artist, m_pScore, *w.item, w.place); };
+                const auto clear = [&] (const TRect& r) {
+                    if (BoxesMeet (r, bandOf (sub, pad)) || inOther (r, sub, pad))
+                        return false;
+                    const TRect wide { r.x, r.y - pad, r.w, r.h + 2 * pad };
+                    return std::none_of (obstacles.begin(), obstacles.end(), [&wide] (const TRect& o) { return BoxesMeet (wide, o); });
+                };
+                // the stacking of texts at one place moved it this far: that is its place from
+                // here on, measured again below
+                auto* x = static_cast<CExpression*> (w.item);
+                const int16_t was = x->m_vOffset, wasRepel = x->m_repelVOffset;
+                x->m_vOffset = Short (was + wasRepel);
+                x->m_repelVOffset = 0;
+                // from its own staff's lines out on the side it stands, as near them as it is
+                // clear, short of the next staff
+                TRect r = printed();
+                const TRect own = bandOf (sub, 0);
+                const bool up = r.y + r.h / 2 < own.y + own.h / 2;
+                const int start = up ? own.y - 2 * pad - r.h : own.y + own.h + 2 * pad;
+                for (int k = 0; k < 4 && r.y != start; ++k)
+                {
+                    MoveBoxBy (w.place, *w.item, 0, start - r.y);
+                    r = printed();
+                }
+                bool placed = clear (r);
+                for (int k = 0; k < 400 && ! placed && ! inOther (r, sub, pad); ++k)
+                {
+                    MoveBoxBy (w.place, *w.item, 0, up ? -pad : pad);
+                    r = printed();
+                    placed = clear (r);
+                }
+                if (! placed)
+                {
+                    x->m_vOffset = was;
+                    x->m_repelVOffset = wasRepel;
+                    r = printed();
+                }
+                obstacles.push_back (r);
+            }
+        }
+    }
+}
+
 bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);

@@ -2220,3 +2220,40 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
     }
     EXPECT_NEAR (at[3].x - at[0].x, 30 * space, 1.5f);
 }
+
+// A piano part whose lower staff has "una" over "corda" high over it, in the room that only the
+// staves' spreading after the words are placed makes: every word of the part prints off the
+// staves' lines where they finally stand, "una" and "corda" between the two staves, "una" over
+// "corda".
+TEST_F (PrintedCollisionsTest, WordsBetweenPianoStavesSpreadLaterStayOffTheirLines)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/una-corda-spread.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CPage* p = s->GetPage (0);
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    ASSERT_EQ (st->GetNumStaves(), 2);
+    const float upperTop = (float) st->GetTopLineY (p, 0), upperBottom = (float) st->GetBottomLineY (p, 0);
+    const float lowerTop = (float) st->GetTopLineY (p, 1), lowerBottom = (float) st->GetBottomLineY (p, 1);
+    std::map<juce::String, juce::Rectangle<float>> words;
+    for (const auto& d : drawn)
+        if (d.text == "Andantino" || d.text == "dolce espressivo" || d.text == "una" || d.text == "corda")
+        {
+            EXPECT_EQ (words.count (d.text), 0u) << d.text;
+            words[d.text] = d.box;
+        }
+    ASSERT_EQ (words.size(), 4u);
+    for (const auto& [text, box] : words)
+    {
+        SCOPED_TRACE (text);
+        for (const auto& [top, bottom] : { std::pair { upperTop, upperBottom }, std::pair { lowerTop, lowerBottom } })
+            EXPECT_FALSE (box.getBottom() > top && box.getY() < bottom) << box.toString() << " lines " << top << "-" << bottom;
+    }
+    for (const char* text : { "una", "corda" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_GT (words[text].getY(), upperBottom);
+        EXPECT_LT (words[text].getBottom(), lowerTop);
+    }
+    EXPECT_LT (words["una"].getBottom(), words["corda"].getY() + 1.0f);
+}
