@@ -2255,6 +2255,10 @@ void CMusicXMLReader::PlaceWordsOffOtherStaves()
             }
             if (astray.empty())
                 continue;
+            std::vector<const CBarItem*> moving;
+            for (const TWord& w : astray)
+                moving.push_back (w.item);
+            std::sort (moving.begin(), moving.end());
             // what else the part prints in the system, on any of its staves
             std::vector<TRect> obstacles;
             for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
@@ -2269,8 +2273,7 @@ void CMusicXMLReader::PlaceWordsOffOtherStaves()
                     auto* o = static_cast<CBarItem*> (it);
                     if (! o->IsLive() || o->IsHidden())
                         continue;
-                    const bool away = std::any_of (astray.begin(), astray.end(), [o] (const TWord& w) { return w.item == o; });
-                    if (! away
+                    if (! std::binary_search (moving.begin(), moving.end(), o)
                         && (o->IsNoteOrRest() || o->IsBeam() || o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText()
                             || printedWords (*o)))
                         obstacles.push_back (PrintedBox (*place.artist, m_pScore, *o, place));
