@@ -2016,7 +2016,8 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
     for (size_t i = 0; i < words.size(); ++i)
         at[i].x = words[i].box.x;
     // words set in a row (within half a line of its first) keep a space between them: the
-    // file's columns are for its own font, and ours may be wider
+    // file's columns are for its own font, and ours may be wider. A word the file itself sets
+    // well into the one before it is no neighbour of it in the row: it keeps its place.
     std::vector<size_t> row;
     for (size_t first = 0, end = 0; first < words.size(); first = end)
     {
@@ -2026,10 +2027,13 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         std::iota (row.begin(), row.end(), first);
         std::stable_sort (row.begin(), row.end(), [&at] (size_t a, size_t b) { return at[a].x < at[b].x; });
         int free = std::numeric_limits<int>::min();
-        for (const size_t i : row)
+        for (size_t k = 0; k < row.size(); ++k)
         {
-            at[i].x = std::max (at[i].x, free);
-            free = at[i].x + words[i].width + words[i].space;
+            const size_t i = row[k];
+            const TFar* before = k > 0 ? &words[row[k - 1]] : nullptr;
+            if (before == nullptr || before->box.x + before->width - words[i].box.x <= words[i].space)
+                at[i].x = std::max (at[i].x, free);
+            free = std::max (free, at[i].x + words[i].width + words[i].space);
         }
     }
     // offsets are whole units of the staff and a long move rounds: the box is measured again and

@@ -2190,7 +2190,7 @@ TEST_F (PrintedCollisionsTest, WordsBesideATempoWordPrintApartFromIt)
 
 // A line of a poem set far under the system at columns that leave our wider font no room
 // between its words: the words stay in one row in the file's order, a space apart as printed,
-// and a word with room keeps its column.
+// and a word with room keeps its column, as does a word the file sets well into another.
 TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
 {
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-row.musicxml"));
@@ -2203,7 +2203,7 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
     for (int t = 0; t < s->GetNumTracks(); ++t)
         for (const auto& [bar, x] : TrackItemsByBar<CExpression> (*s, EXPRESSION_OBJ, t))
             sizes[x->GetText()] = x->m_font.size != 0 ? x->m_font.size : 12;
-    ASSERT_EQ (sizes.size(), 5u);
+    ASSERT_EQ (sizes.size(), 6u);
     std::vector<TDrawnText> at;
     for (const char* word : row)
     {
@@ -2219,6 +2219,10 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
         EXPECT_GE (at[i].x, before.getRight() + at[i].size * 0.2f) << before.toString();
     }
     EXPECT_NEAR (at[3].x - at[0].x, 30 * space, 1.5f);
+    const auto non = TextsNamed ("non hai"), lo = TextsNamed ("lo");
+    ASSERT_EQ (non.size(), 1u);
+    ASSERT_EQ (lo.size(), 1u);
+    EXPECT_NEAR (lo[0].x - non[0].x, 1.2f * space, 1.5f);
 }
 
 // A piano part whose lower staff has "una" over "corda" high over it, in the room that only the
