@@ -178,6 +178,8 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
             SpaceStaves (Layout(), score);
         if (result == 0)
             FillPages (Layout(), score);
+        if (result == 0)
+            PlaceWordsOffOtherStaves();
     }
     catch (...)
     {

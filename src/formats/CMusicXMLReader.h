@@ -432,6 +432,9 @@ private:
     // Then words and written crescendos the file puts on another text of their staff stand
     // further out on their side of it until they clear it.
     void PlaceWordsClear();
+    // Once the staves stand where they print: words of a staff of several that stand on the
+    // lines of another of them go back to the nearest place clear by their own.
+    void PlaceWordsOffOtherStaves();
     bool MakeHairpin (const TXmlItem& r);
     // A sound's tempo with no mark shown: an unseen tempo mark at clock of the current measure.
     void SoundTempo (int quarterTempo, int clock);

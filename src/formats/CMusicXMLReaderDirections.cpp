@@ -4,7 +4,9 @@
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <numeric>
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -1988,6 +1990,55 @@ void CMusicXMLReader::PlaceTemposClear()
 
 namespace
 {
+// How wide words print in font f: the view sets whole pixel sizes, which measures them a few
+// points short of paper on a long word.
+int PrintedStrWidth (CArtist& artist, const CScore* score, TFontInfo f, const juce::String& text)
+{
+    if (TextItemDraw::Jazz (score) && gGrooveTextFont.index >= 0)
+    {
+        f.index = gGrooveTextFont.index;
+        f.size = (int16_t) (f.size + 1);
+    }
+    artist.PushFont();
+    artist.SetFont (f.index, f.style, score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size);
+    const int width = artist.GetStrWidth (text);
+    artist.PopFont();
+    return width;
+}
+
+// An expression's font: one without a size draws at 12 points.
+TFontInfo WordsFont (const CExpression& x)
+{
+    TFontInfo f = x.m_font;
+    if (f.size == 0)
+        f.size = 12;
+    return f;
+}
+
+// An item's box with its words as wide as they print.
+TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TItemPlace& place)
+{
+    TRect r = o.GetRect (place);
+    if (r.w <= 0 || r.h <= 0)
+        return r;
+    if (o.IsExpression())
+    {
+        const auto& x = static_cast<const CExpression&> (o);
+        r.w = std::max (r.w, PrintedStrWidth (artist, score, WordsFont (x), x.GetText()));
+    }
+    else if (o.IsText())
+        r.w = std::max (r.w, WordsWidthAsPrinted (artist, score, static_cast<CText&> (o)));
+    else if (o.IsTempo())
+    {
+        // its words push the metronome after them as far
+        auto& t = static_cast<CTempo&> (o);
+        const TRect words = t.GetExtraRect (place, 0);
+        if (words.w > 0)
+            r.w += std::max (0, PrintedStrWidth (artist, score, t.m_font, t.GetText()) - words.w);
+    }
+    return r;
+}
+
 // Words the file places far below the system's lowest staff (a poem under the music, placed on
 // the file's page): they keep their columns and the spacing of their lines, and stand together
 // under everything the lowest staff prints in the system. They go to the lowest staff's part,
@@ -2008,6 +2059,7 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         int track, bar;
         CBarItem* item;
         TRect box;
+        int width, space; // as printed: the words and a space after them
     };
     std::vector<TFar> words;
     const int endBar = line.m_firstBar + line.m_numBars;
@@ -2021,7 +2073,8 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
                 continue;
             const TRect r = o->GetRect (place);
             if (r.h > 0 && r.y > reach)
-                words.push_back ({ t, b, o, r });
+                words.push_back ({ t, b, o, r, PrintedBox (*artist, &s, *o, place).w,
+                                   PrintedStrWidth (*artist, &s, WordsFont (*static_cast<const CExpression*> (o)), " ") });
         }
     });
     if (words.empty())
@@ -2052,6 +2105,27 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         at[i].y = at[i - 1].y + std::min (words[i].box.y - words[i - 1].box.y, 2 * words[i - 1].box.h);
     for (size_t i = 0; i < words.size(); ++i)
         at[i].x = words[i].box.x;
+    // words set in a row (within half a line of its first) keep a space between them: the
+    // file's columns are for its own font, and ours may be wider. A word the file itself sets
+    // well into the one before it is no neighbour of it in the row: it keeps its place.
+    std::vector<size_t> row;
+    for (size_t first = 0, end = 0; first < words.size(); first = end)
+    {
+        for (end = first + 1; end < words.size() && at[end].y < at[first].y + words[first].box.h / 2;)
+            ++end;
+        row.resize (end - first);
+        std::iota (row.begin(), row.end(), first);
+        std::stable_sort (row.begin(), row.end(), [&at] (size_t a, size_t b) { return at[a].x < at[b].x; });
+        int free = std::numeric_limits<int>::min();
+        for (size_t k = 0; k < row.size(); ++k)
+        {
+            const size_t i = row[k];
+            const TFar* before = k > 0 ? &words[row[k - 1]] : nullptr;
+            if (before == nullptr || before->box.x + before->width - words[i].box.x <= words[i].space)
+                at[i].x = std::max (at[i].x, free);
+            free = std::max (free, at[i].x + words[i].width + words[i].space);
+        }
+    }
     // offsets are whole units of the staff and a long move rounds: the box is measured again and
     // moved by what is left, a few times at most
     const auto moveTo = [artist] (CTrkBar& tb, CBarItem& o, TPoint to) {
@@ -2146,7 +2220,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     for (CScoreItem* it = nullptr; where.bar->GetNextItem (it, 0);)
                         if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden()
                             && (it->IsTempo() || it->IsText() || it->IsBarNumber() || it->IsRehearsal()))
-                            placed.emplace_back (0, it->GetRect (place));
+                            placed.emplace_back (0, PrintedBox (*place.artist, m_pScore, *it, place));
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     auto* o = static_cast<CBarItem*> (it);
@@ -2155,7 +2229,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     if (movableItem (*o))
                         movable.push_back ({ o, place, o->GetRect (place) });
                     else if (o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText())
-                        placed.emplace_back (o->GetStaff(), o->GetRect (place));
+                        placed.emplace_back (o->GetStaff(), PrintedBox (*place.artist, m_pScore, *o, place));
                     else if (o->IsNoteOrRest() || o->IsBeam())
                         notes.emplace_back (o->GetStaff(), o->GetRect (place));
                 }
@@ -2190,7 +2264,8 @@ void CMusicXMLReader::PlaceWordsClear()
                     if (dx < 0)
                         MoveBoxBy (m.place, *m.item, dx, 0);
                 }
-                TRect r = m.item->GetRect (m.place);
+                const auto printed = [&] { return PrintedBox (*m.place.artist, m_pScore, *m.item, m.place); };
+                TRect r = printed();
                 if (meets (placed, r))
                 {
                     // out from its staff on the side it stands, not into the staff's lines nor
@@ -2202,7 +2277,7 @@ void CMusicXMLReader::PlaceWordsClear()
                     for (int k = 0; k < 48 && ! clear; ++k)
                     {
                         MoveBoxBy (m.place, *m.item, 0, up ? -pad : pad);
-                        r = m.item->GetRect (m.place);
+                        r = printed();
                         bool inOther = false;
                         for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
                             inOther = inOther || (o != sub && BoxesMeet (r, bandOf (o)));
@@ -2213,10 +2288,133 @@ void CMusicXMLReader::PlaceWordsClear()
                     if (! clear)
                     {
                         m.item->SetVOffset (was);
-                        r = m.item->GetRect (m.place);
+                        r = printed();
                     }
                 }
                 placed.emplace_back (m.item->GetStaff(), r);
+            }
+        }
+    }
+}
+
+void CMusicXMLReader::PlaceWordsOffOtherStaves()
+{
+    CScore& s = *m_pScore;
+    TMeasuring measuring (m_measuring);
+    const auto printedWords = [] (const CBarItem& o) {
+        return o.IsLive() && ! o.IsHidden() && o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText);
+    };
+    struct TWord
+    {
+        CBarItem* item;
+        TItemPlace place;
+    };
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        CLine* line = s.GetLine (l);
+        const CPage* page = line->GetPage();
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            const CStaff* staff = line->IsStaffVisible (t) ? line->GetStaff (t) : nullptr;
+            const int numSubs = staff != nullptr ? std::min (staff->GetNumStaves(), 3) : 0;
+            if (numSubs < 2)
+                continue;
+            const auto bandOf = [staff, page] (int sub, int pad) {
+                const int top = std::min (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
+                const int bottom = std::max (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
+                return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
+            };
+            // on another staff's lines or past them: out of the room between its staff and the next
+            const auto inOther = [&] (const TRect& r, int sub, int pad) {
+                return (sub > 0 && r.y < bandOf (sub - 1, pad).y + bandOf (sub - 1, pad).h)
+                       || (sub + 1 < numSubs && r.y + r.h > bandOf (sub + 1, pad).y);
+            };
+            const auto subOf = [numSubs] (const CBarItem& o) { return std::clamp (o.GetStaff(), 0, numSubs - 1); };
+            // the words on another staff's lines or past them, found first: most systems have
+            // none, and nothing else of theirs is measured
+            std::vector<TWord> astray;
+            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
+            {
+                CTrkBar* tb = s.GetTrkBar (t, b);
+                const TRecordChain where = MeasuredWhereShown (tb);
+                if (where.staff == nullptr || where.bar == nullptr)
+                    continue;
+                const TItemPlace place = PlaceOf (where, measuring.artist);
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
+                {
+                    auto* o = static_cast<CBarItem*> (it);
+                    if (printedWords (*o) && inOther (PrintedBox (*place.artist, m_pScore, *o, place), subOf (*o), 0))
+                        astray.push_back ({ o, place });
+                }
+            }
+            if (astray.empty())
+                continue;
+            std::vector<const CBarItem*> moving;
+            for (const TWord& w : astray)
+                moving.push_back (w.item);
+            std::sort (moving.begin(), moving.end());
+            // what else the part prints in the system, on any of its staves
+            std::vector<TRect> obstacles;
+            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
+            {
+                CTrkBar* tb = s.GetTrkBar (t, b);
+                const TRecordChain where = MeasuredWhereShown (tb);
+                if (where.staff == nullptr || where.bar == nullptr)
+                    continue;
+                const TItemPlace place = PlaceOf (where, measuring.artist);
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                {
+                    auto* o = static_cast<CBarItem*> (it);
+                    if (! o->IsLive() || o->IsHidden())
+                        continue;
+                    if (! std::binary_search (moving.begin(), moving.end(), o)
+                        && (o->IsNoteOrRest() || o->IsBeam() || o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText()
+                            || printedWords (*o)))
+                        obstacles.push_back (PrintedBox (*place.artist, m_pScore, *o, place));
+                }
+            }
+            for (const TWord& w : astray)
+            {
+                const int sub = subOf (*w.item);
+                const int pad = std::max (1, staff->UnitsToScreen (m_pScore, 25, sub));
+                const auto printed = [&] { return PrintedBox (*w.place.artist, m_pScore, *w.item, w.place); };
+                const auto clear = [&] (const TRect& r) {
+                    if (BoxesMeet (r, bandOf (sub, pad)) || inOther (r, sub, pad))
+                        return false;
+                    const TRect wide { r.x, r.y - pad, r.w, r.h + 2 * pad };
+                    return std::none_of (obstacles.begin(), obstacles.end(), [&wide] (const TRect& o) { return BoxesMeet (wide, o); });
+                };
+                // the stacking of texts at one place moved it this far: that is its place from
+                // here on, measured again below
+                auto* x = static_cast<CExpression*> (w.item);
+                const int16_t was = x->m_vOffset, wasRepel = x->m_repelVOffset;
+                x->m_vOffset = Short (was + wasRepel);
+                x->m_repelVOffset = 0;
+                // from its own staff's lines out on the side it stands, as near them as it is
+                // clear, short of the next staff
+                TRect r = printed();
+                const TRect own = bandOf (sub, 0);
+                const bool up = r.y + r.h / 2 < own.y + own.h / 2;
+                const int start = up ? own.y - 2 * pad - r.h : own.y + own.h + 2 * pad;
+                for (int k = 0; k < 4 && r.y != start; ++k)
+                {
+                    MoveBoxBy (w.place, *w.item, 0, start - r.y);
+                    r = printed();
+                }
+                bool placed = clear (r);
+                for (int k = 0; k < 400 && ! placed && ! inOther (r, sub, pad); ++k)
+                {
+                    MoveBoxBy (w.place, *w.item, 0, up ? -pad : pad);
+                    r = printed();
+                    placed = clear (r);
+                }
+                if (! placed)
+                {
+                    x->m_vOffset = was;
+                    x->m_repelVOffset = wasRepel;
+                    r = printed();
+                }
+                obstacles.push_back (r);
             }
         }
     }

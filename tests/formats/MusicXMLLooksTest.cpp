@@ -2149,3 +2149,115 @@ TEST_F (PrintedCollisionsTest, WordsPlacedBetweenThePianoStavesStayThere)
         EXPECT_LT (d->box.getBottom(), lower);
     }
 }
+
+namespace
+{
+// A text's box as paper prints it: from where the page draws it, as wide as its font at the
+// exact size (the view sets whole pixel sizes, a little narrower), the font's height.
+juce::Rectangle<float> PrintedBox (const CScore& s, const TDrawnText& t, int pointSize)
+{
+    const juce::Font f = MakeFontFromIndex (gFontNames, t.font, t.style, s.ScaleToScreenF ((float) pointSize));
+    return { t.x, t.y - f.getAscent(), f.getStringWidthFloat (t.text), f.getHeight() };
+}
+} // namespace
+
+// A tempo word the file moves left and "ten." over the next note, starting where the tempo word
+// ends as the view measures it but before it ends on paper: the two print apart.
+TEST_F (PrintedCollisionsTest, WordsBesideATempoWordPrintApartFromIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tempo-words-beside.musicxml"));
+    ASSERT_NE (s, nullptr);
+    std::map<juce::String, int> sizes;
+    for (const auto& [bar, x] : TrackItemsByBar<CExpression> (*s, EXPRESSION_OBJ))
+        if (bar == 0)
+            sizes[x->GetText()] = x->m_font.size != 0 ? x->m_font.size : 12;
+    ASSERT_EQ (sizes.size(), 2u);
+    DrawPagesClear (*s, nullptr);
+    DrawFirstPage (*s);
+    const auto andante = TextsNamed ("Andante");
+    const auto ten = TextsNamed ("ten.");
+    ASSERT_EQ (andante.size(), 1u);
+    ASSERT_EQ (ten.size(), 12u);
+    // boxes that only touch (within a pixel) pass
+    const juce::Rectangle<float> a = PrintedBox (*s, andante[0], sizes["Andante"]).reduced (0.5f);
+    for (const TDrawnText& t : ten)
+    {
+        SCOPED_TRACE (t.x);
+        const juce::Rectangle<float> b = PrintedBox (*s, t, sizes["ten."]).reduced (0.5f);
+        EXPECT_FALSE (a.intersects (b)) << a.toString() << " meets " << b.toString();
+    }
+}
+
+// A line of a poem set far under the system at columns that leave our wider font no room
+// between its words: the words stay in one row in the file's order, a space apart as printed,
+// and a word with room keeps its column, as does a word the file sets well into another.
+TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-row.musicxml"));
+    ASSERT_NE (s, nullptr);
+    DrawPagesClear (*s, nullptr);
+    DrawFirstPage (*s);
+    const float space = s->GetLine (0)->GetStaff (1)->GetSpaceSize (s.get(), 0);
+    const char* row[] = { "Per- fi- dis-", "si- mo", "vol- to", "crudel" };
+    std::map<juce::String, int> sizes;
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+        for (const auto& [bar, x] : TrackItemsByBar<CExpression> (*s, EXPRESSION_OBJ, t))
+            sizes[x->GetText()] = x->m_font.size != 0 ? x->m_font.size : 12;
+    ASSERT_EQ (sizes.size(), 6u);
+    std::vector<TDrawnText> at;
+    for (const char* word : row)
+    {
+        const auto texts = TextsNamed (word);
+        ASSERT_EQ (texts.size(), 1u) << word;
+        at.push_back (texts[0]);
+    }
+    for (size_t i = 1; i < at.size(); ++i)
+    {
+        SCOPED_TRACE (at[i].text);
+        EXPECT_NEAR (at[i].y, at[0].y, 0.5f);
+        const juce::Rectangle<float> before = PrintedBox (*s, at[i - 1], sizes[at[i - 1].text]);
+        EXPECT_GE (at[i].x, before.getRight() + at[i].size * 0.2f) << before.toString();
+    }
+    EXPECT_NEAR (at[3].x - at[0].x, 30 * space, 1.5f);
+    const auto non = TextsNamed ("non hai"), lo = TextsNamed ("lo");
+    ASSERT_EQ (non.size(), 1u);
+    ASSERT_EQ (lo.size(), 1u);
+    EXPECT_NEAR (lo[0].x - non[0].x, 1.2f * space, 1.5f);
+}
+
+// A piano part whose lower staff has "una" over "corda" high over it, in the room that only the
+// staves' spreading after the words are placed makes: every word of the part prints off the
+// staves' lines where they finally stand, "una" and "corda" between the two staves, "una" over
+// "corda".
+TEST_F (PrintedCollisionsTest, WordsBetweenPianoStavesSpreadLaterStayOffTheirLines)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/una-corda-spread.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CPage* p = s->GetPage (0);
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    ASSERT_EQ (st->GetNumStaves(), 2);
+    const float upperTop = (float) st->GetTopLineY (p, 0), upperBottom = (float) st->GetBottomLineY (p, 0);
+    const float lowerTop = (float) st->GetTopLineY (p, 1), lowerBottom = (float) st->GetBottomLineY (p, 1);
+    std::map<juce::String, juce::Rectangle<float>> words;
+    for (const auto& d : drawn)
+        if (d.text == "Andantino" || d.text == "dolce espressivo" || d.text == "una" || d.text == "corda")
+        {
+            EXPECT_EQ (words.count (d.text), 0u) << d.text;
+            words[d.text] = d.box;
+        }
+    ASSERT_EQ (words.size(), 4u);
+    for (const auto& [text, box] : words)
+    {
+        SCOPED_TRACE (text);
+        for (const auto& [top, bottom] : { std::pair { upperTop, upperBottom }, std::pair { lowerTop, lowerBottom } })
+            EXPECT_FALSE (box.getBottom() > top && box.getY() < bottom) << box.toString() << " lines " << top << "-" << bottom;
+    }
+    for (const char* text : { "una", "corda" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_GT (words[text].getY(), upperBottom);
+        EXPECT_LT (words[text].getBottom(), lowerTop);
+    }
+    EXPECT_LT (words["una"].getBottom(), words["corda"].getY() + 1.0f);
+}
