@@ -208,6 +208,7 @@ TEST_F (MusicXMLMeasureLength, MeasureHoldingOnlyTheNextMetersShowsNoTime)
                                                             c.lengths[0] + (last - 1) * 1440 + 480, c.lengths[0] + (last - 1) * 1440 + 960 }))
             << c.what;
     }
+}
 
 // A rest as long as the bar is no measure rest where more of its voice follows it (6/8, a whole
 // rest and a half rest in a measure the other voice runs six quarters): each lasts its value,
