@@ -571,7 +571,12 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     // relative-y moves the words from where default-y (else the staff's edge on their side)
     // puts them, up when positive
     const int relY = Tenths (e, "relative-y");
-    if (! e.hasAttribute ("relative-y"))
+    // with neither, words under the staff hang from a space below its bottom line: their offset
+    // is taken from their top less 16 units a point and a margin, and their letters rise a little
+    // higher than that in large sizes
+    if (! e.hasAttribute ("relative-y") && ! e.hasAttribute ("default-y"))
+        r.y = d.above ? 0 : (700 + 20 * std::max (1, (int) r.font.size)) / 10;
+    else if (! e.hasAttribute ("relative-y"))
         r.y = d.above ? Tenths (e, "default-y") : std::abs (Tenths (e, "default-y"));
     else if (e.hasAttribute ("default-y"))
         r.y = d.above ? Tenths (e, "default-y") + relY : -(Tenths (e, "default-y") + relY);

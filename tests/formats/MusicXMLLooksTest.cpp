@@ -2056,6 +2056,34 @@ TEST_F (PrintedCollisionsTest, WordsMoveByTheirRelativeOffsets)
     }
 }
 
+// Words the file gives neither default-y nor relative-y stand on their side of the staff, clear
+// of its lines, whatever their size: under it when placed below, over it when placed above.
+TEST_F (PrintedCollisionsTest, WordsWithoutAHeightStandOnTheirSideOfTheStaff)
+{
+    const auto words = [] (const char* placement, const char* size, const char* text) {
+        return juce::String ("<direction placement=\"") + placement + "\"><direction-type><words font-size=\"" + size + "\">" + text
+               + "</words></direction-type></direction>";
+    };
+    const juce::String measures = "<measure number=\"1\">" + Attr() + words ("below", "12", "under") + Note ("C", 5, 4, "whole")
+                                  + "</measure><measure number=\"2\">" + words ("below", "18", "large") + Note ("C", 5, 4, "whole")
+                                  + "</measure><measure number=\"3\">" + words ("above", "12", "over") + Note ("C", 5, 4, "whole")
+                                  + "</measure>";
+    auto s = OpenFile (Write ("words-no-height.musicxml", OnePart (measures)));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CPage* p = s->GetPage (0);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float top = (float) staff->GetTopLineY (p, 0), bottom = (float) staff->GetBottomLineY (p, 0);
+    std::map<juce::String, juce::Rectangle<float>> boxes;
+    for (const auto& d : drawn)
+        if (d.text == "under" || d.text == "large" || d.text == "over")
+            boxes[d.text] = d.box;
+    ASSERT_EQ (boxes.size(), 3u);
+    EXPECT_GT (boxes["under"].getY(), bottom);
+    EXPECT_GT (boxes["large"].getY(), bottom);
+    EXPECT_LT (boxes["over"].getBottom(), top);
+}
+
 // A poem the file sets as words of the upper part far under the system: both lines stand
 // under the lower part's syllables, above the next system, in the file's columns and at its
 // distance between the lines.
