@@ -434,12 +434,14 @@ void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* ite
     }
     if (clock <= m_measureStart)
         return;
-    // after notes that end between clocks the document stays where they end when that lies
-    // within the change's clock: a move of whole clocks from the clock they end in would put
-    // the change after the note it stands before
+    // after notes that end between clocks the change stands at the whole clock they end in: a
+    // move of whole clocks from there to the change's clock would put it after the note it
+    // stands before
     const int64_t back = m_docPos, target = (int64_t) clock * m_clockDivisions;
     if (std::abs (target - m_docPos) >= m_clockDivisions)
         MoveDocument (measure, target - m_docPos);
+    else
+        MoveDocument (measure, m_docPos / m_clockDivisions * m_clockDivisions - m_docPos);
     juce::XmlElement& attributes = *measure.createNewChildElement ("attributes");
     const int staff = std::min (item->GetStaff(), 3);
     int clef = 0, key = 0;

@@ -104,6 +104,26 @@ std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h, std::pair<int, int
     return { num / g, den / g };
 }
 
+// A reader times a note inside a bracket by the bracket's ratio and what the note's own time
+// modification adds to it. Where the bracket's notes that no bracket inside it holds keep more
+// than one ratio (brackets that cross), some would be timed twice: such notes are written
+// without the bracket.
+bool XnKeepsOtherRatios (CTrkBar* tb, const std::vector<CBarItem*>& notes)
+{
+    std::pair<int, int> own { 0, 0 };
+    for (const CBarItem* it : notes)
+    {
+        const auto* h = static_cast<const CRawHead*> (it);
+        const std::pair<int, int> ratio { h->m_tupletTop, h->m_tupletBot };
+        if (it->IsGrace() || ratio.first == 0 || ratio == own || XnOuterTuplet (tb, it) != std::pair<int, int> { 1, 1 })
+            continue;
+        if (own.first != 0)
+            return true;
+        own = ratio;
+    }
+    return false;
+}
+
 // Divisions per clock past which a position in a measure (16-bit clocks) would not fit 31 bits.
 constexpr int64_t kMaxClockDivisions = 0x7fffffff / 0x8000;
 
@@ -770,7 +790,8 @@ void CMusicXMLWriter::AddBeam (CBeam* b)
         lists[(size_t) i] = GetBeamNotes (b, i);
         const auto& notes = lists[(size_t) i];
         // a tuplet item of its own already gives the notes their tuplet
-        if (b->GetSegment (i)->tuplet != 0 && notes.size() > 1 && ! static_cast<CRawHead*> (notes.front())->HasTuplet())
+        if (b->GetSegment (i)->tuplet != 0 && notes.size() > 1 && ! static_cast<CRawHead*> (notes.front())->HasTuplet()
+            && ! XnKeepsOtherRatios (m_pTrkBar, notes))
             m_tuplets.push_back ({ false, nullptr, b, notes.front(), notes.back() });
     }
 }
@@ -810,7 +831,7 @@ void CMusicXMLWriter::AddTuplet (CTuplet* t)
         if (! it->IsDeleted() && it->IsNoteOrRest() && it->IsInSV (t->GetItemSV()) && ! it->IsGrace()
             && it->GetSlot() >= t->GetSlot() && it->GetSlot() <= t->GetEndSlot())
             notes.push_back (it);
-    if (! notes.empty())
+    if (! notes.empty() && ! XnKeepsOtherRatios (m_pTrkBar, notes))
         m_tuplets.push_back ({ false, t, nullptr, notes.front(), notes.back() });
 }
 

@@ -2755,3 +2755,41 @@ TEST_F (MusicXMLExport, ClefInsideASeptupletStaysBeforeItsNote)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (MeasureFlow (Measure (*second, 0, 1)).joinIntoString (","), MeasureFlow (Measure (*doc, 0, 1)).joinIntoString (","));
 }
+
+// Brackets that open and are not closed: the beam over three eighths shows a triplet, the last
+// two of them and a rest keep a ratio of their own (9:4). A bracket of the beam would time those
+// notes by its ratio a second time: the export leaves it out, and the notes read back at their
+// clocks.
+TEST_F (MusicXMLExport, NotesKeepingTheirOwnRatioUnderABeamTripletKeepTheirTime)
+{
+    const auto note = [] (const char* step, int duration, const char* type, int actual, int normal, const juce::String& after) {
+        const juce::String kind = juce::String (step).isEmpty() ? "<rest/>" : "<pitch><step>" + juce::String (step) + "</step><octave>4</octave></pitch>";
+        return "<note" + juce::String (juce::String (step).isEmpty() ? " print-object=\"no\"" : "") + ">" + kind + "<duration>" + juce::String (duration)
+               + "</duration><voice>1</voice><type>" + type + "</type><time-modification><actual-notes>" + juce::String (actual)
+               + "</actual-notes><normal-notes>" + juce::String (normal) + "</normal-notes></time-modification>" + after + "</note>";
+    };
+    const juce::String attr = "<attributes><divisions>1024</divisions><key><fifths>0</fifths></key><time><beats>2</beats><beat-type>4</beat-type></time>"
+                              "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + attr
+                              + note ("D", 341, "eighth", 3, 2, "<beam number=\"1\">begin</beam><notations><tuplet bracket=\"no\" number=\"1\" show-number=\"none\" type=\"start\"/></notations>")
+                              + note ("A", 228, "eighth", 9, 4, "<beam number=\"1\">continue</beam><notations><tuplet bracket=\"no\" number=\"2\" type=\"start\"><tuplet-actual>"
+                                                                 "<tuplet-number>3</tuplet-number></tuplet-actual><tuplet-normal><tuplet-number>2</tuplet-number></tuplet-normal></tuplet></notations>")
+                              + note ("G", 227, "eighth", 9, 4, "<beam number=\"1\">end</beam>") + note ("", 228, "quarter", 9, 4, "")
+                              + N ("C", 5, 1024, "quarter") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // where the notes start (the file's rounded durations leave their lengths a clock apart)
+    const auto onsets = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& row : Notes (score, 0))
+            out.add (juce::String (row.clock) + " " + juce::String (row.pitch));
+        return out.joinIntoString (", ");
+    };
+    const juce::String held = onsets (*s);
+    // the second and third eighths a ninth of the half apart
+    ASSERT_EQ (held, "0 62, 160 69, 266 67, 480 72");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (onsets (*again), held);
+}
