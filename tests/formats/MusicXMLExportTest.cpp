@@ -720,10 +720,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // one line.
         if (file.getFileName() == "octave-lines-doubled.musicxml")
             continue;
-        // The words moved between the piano's staves once they are spread keep an end slot from
-        // the first layout that a line-less expression read back does not have.
-        if (file.getFileName() == "una-corda-spread.musicxml")
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
