@@ -2338,20 +2338,15 @@ void CMusicXMLReader::PlaceWordsOffOtherStaves()
             // the words on another staff's lines or past them, found first: most systems have
             // none, and nothing else of theirs is measured
             std::vector<TWord> astray;
-            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
-            {
-                CTrkBar* tb = s.GetTrkBar (t, b);
-                const TRecordChain where = MeasuredWhereShown (tb);
-                if (where.staff == nullptr || where.bar == nullptr)
-                    continue;
-                const TItemPlace place = PlaceOf (where, measuring.artist);
-                for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
+            const int endBar = line->m_firstBar + line->m_numBars;
+            ForEachShownTrkBar (s, measuring.artist, t, t + 1, line->m_firstBar, endBar, [&] (int, int, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
+                for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
                 {
                     auto* o = static_cast<CBarItem*> (it);
                     if (printedWords (*o) && inOther (PrintedBox (*place.artist, m_pScore, *o, place), subOf (*o), 0))
                         astray.push_back ({ o, place });
                 }
-            }
+            });
             if (astray.empty())
                 continue;
             std::vector<const CBarItem*> moving;
@@ -2360,14 +2355,8 @@ void CMusicXMLReader::PlaceWordsOffOtherStaves()
             std::sort (moving.begin(), moving.end());
             // what else the part prints in the system, on any of its staves
             std::vector<TRect> obstacles;
-            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
-            {
-                CTrkBar* tb = s.GetTrkBar (t, b);
-                const TRecordChain where = MeasuredWhereShown (tb);
-                if (where.staff == nullptr || where.bar == nullptr)
-                    continue;
-                const TItemPlace place = PlaceOf (where, measuring.artist);
-                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            ForEachShownTrkBar (s, measuring.artist, t, t + 1, line->m_firstBar, endBar, [&] (int, int, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
+                for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
                 {
                     auto* o = static_cast<CBarItem*> (it);
                     if (! o->IsLive() || o->IsHidden())
@@ -2377,7 +2366,7 @@ void CMusicXMLReader::PlaceWordsOffOtherStaves()
                             || printedWords (*o)))
                         obstacles.push_back (PrintedBox (*place.artist, m_pScore, *o, place));
                 }
-            }
+            });
             for (const TWord& w : astray)
             {
                 const int sub = subOf (*w.item);
