@@ -2132,8 +2132,9 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         }
     }
     // the file's columns may run past the system (a page laid out wider than ours): the words
-    // move left together as far as the system's start, and a row still too long goes on in a
-    // line of its own under it, from the system's start, pushing the rows after it down
+    // move left together as far as the system's start, a row still too long moves on alone as
+    // far, and what is left past the end goes on in a line of its own under the row, from the
+    // system's start, pushing the rows after it down
     const int left = low->GetLeft (page), right = low->GetRight (page);
     int start = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
     for (size_t i = 0; i < words.size(); ++i)
@@ -2147,10 +2148,14 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         int down = 0;
         for (const std::vector<size_t>& row : rows)
         {
-            int lineHeight = 0;
+            int lineHeight = 0, rowStart = std::numeric_limits<int>::max(), rowEnd = std::numeric_limits<int>::min();
             for (size_t i : row)
+            {
                 lineHeight = std::max (lineHeight, words[i].box.h);
-            int lines = 0, offset = back;
+                rowStart = std::min (rowStart, at[i].x - back);
+                rowEnd = std::max (rowEnd, at[i].x - back + words[i].width);
+            }
+            int lines = 0, offset = back + std::clamp (rowEnd - right, 0, std::max (0, rowStart - left));
             for (size_t i : row)
             {
                 int x = at[i].x - offset;

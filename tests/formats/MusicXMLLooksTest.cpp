@@ -2253,10 +2253,11 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
     EXPECT_NEAR (lo[0].x - non[0].x, 1.2f * space, 1.5f);
 }
 
-// Two lines of a poem set far under the system at columns of a page wider than ours: the words
-// stand in rows under the system, inside it. The first line moves back whole and keeps its
-// columns; the second, wider than the system, goes on with its last word in a line under it
-// from the system's start, over the next system.
+// Three lines of a poem set far under the system at columns of a page wider than ours: the
+// words stand in rows under the system, inside it, over the next system. The first two lines
+// move back together and keep their columns; the second, wider than the system, goes on with
+// its last word in a line under it from the system's start; the third, a word set past the
+// system's end, moves back alone to end at it.
 TEST_F (PrintedCollisionsTest, WordsOfAPoemSetPastTheSystemsEndStandInRowsInsideIt)
 {
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-past-the-end.musicxml"));
@@ -2272,14 +2273,14 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetPastTheSystemsEndStandInRowsInside
     const float next = (float) s->GetLine (1)->GetStaff (0)->GetTopLineY (p, 0);
     std::map<juce::String, juce::Rectangle<float>> poem;
     for (const auto& d : drawn)
-        for (const char* word : { "Lontan", "da", "te", "son", "qui", "che", "piango" })
+        for (const char* word : { "Lontan", "da", "te", "son", "qui", "che", "piango", "ahi" })
             if (d.text == word)
             {
                 EXPECT_EQ (poem.count (word), 0u) << word;
                 EXPECT_EQ (d.page, 0) << word;
                 poem[word] = d.box;
             }
-    ASSERT_EQ (poem.size(), 7u);
+    ASSERT_EQ (poem.size(), 8u);
     for (const auto& [word, box] : poem)
     {
         SCOPED_TRACE (word);
@@ -2319,6 +2320,8 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetPastTheSystemsEndStandInRowsInside
     EXPECT_NEAR (at["piango"].x, left, 1.5f);
     EXPECT_GE (poem["piango"].getY(), poem["son"].getBottom() - 0.5f);
     EXPECT_LT (at["piango"].y - at["son"].y, 3 * space);
+    EXPECT_NEAR (poem["ahi"].getRight(), right, 1.5f);
+    EXPECT_GT (poem["ahi"].getY(), poem["piango"].getBottom() - 0.5f);
 }
 
 // A piano part whose lower staff has "una" over "corda" high over it, in the room that only the
