@@ -2113,12 +2113,12 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
     // words set in a row (within half a line of its first) keep a space between them: the
     // file's columns are for its own font, and ours may be wider. A word the file itself sets
     // well into the one before it is no neighbour of it in the row: it keeps its place.
-    std::vector<size_t> row;
+    std::vector<std::vector<size_t>> rows;
     for (size_t first = 0, end = 0; first < words.size(); first = end)
     {
         for (end = first + 1; end < words.size() && at[end].y < at[first].y + words[first].box.h / 2;)
             ++end;
-        row.resize (end - first);
+        std::vector<size_t>& row = rows.emplace_back (end - first);
         std::iota (row.begin(), row.end(), first);
         std::stable_sort (row.begin(), row.end(), [&at] (size_t a, size_t b) { return at[a].x < at[b].x; });
         int free = std::numeric_limits<int>::min();
@@ -2129,6 +2129,46 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
             if (before == nullptr || before->box.x + before->width - words[i].box.x <= words[i].space)
                 at[i].x = std::max (at[i].x, free);
             free = std::max (free, at[i].x + words[i].width + words[i].space);
+        }
+    }
+    // the file's columns may run past the system (a page laid out wider than ours): the words
+    // move left together as far as the system's start, a row still too long moves on alone as
+    // far, and what is left past the end goes on in a line of its own under the row, from the
+    // system's start, pushing the rows after it down
+    const int left = low->GetLeft (page), right = low->GetRight (page);
+    int start = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        start = std::min (start, at[i].x);
+        end = std::max (end, at[i].x + words[i].width);
+    }
+    if (end > right)
+    {
+        const int back = std::min (end - right, std::max (0, start - left));
+        int down = 0;
+        for (const std::vector<size_t>& row : rows)
+        {
+            int lineHeight = 0, rowStart = std::numeric_limits<int>::max(), rowEnd = std::numeric_limits<int>::min();
+            for (size_t i : row)
+            {
+                lineHeight = std::max (lineHeight, words[i].box.h);
+                rowStart = std::min (rowStart, at[i].x - back);
+                rowEnd = std::max (rowEnd, at[i].x - back + words[i].width);
+            }
+            int lines = 0, offset = back + std::clamp (rowEnd - right, 0, std::max (0, rowStart - left));
+            for (size_t i : row)
+            {
+                int x = at[i].x - offset;
+                if (x + words[i].width > right && x > left)
+                {
+                    ++lines;
+                    offset = at[i].x - left;
+                    x = left;
+                }
+                at[i].x = x;
+                at[i].y += down + lines * lineHeight;
+            }
+            down += lines * lineHeight;
         }
     }
     // offsets are whole units of the staff and a long move rounds: the box is measured again and

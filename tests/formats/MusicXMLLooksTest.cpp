@@ -2253,6 +2253,77 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetInARowKeepASpaceBetweenThem)
     EXPECT_NEAR (lo[0].x - non[0].x, 1.2f * space, 1.5f);
 }
 
+// Three lines of a poem set far under the system at columns of a page wider than ours: the
+// words stand in rows under the system, inside it, over the next system. The first two lines
+// move back together and keep their columns; the second, wider than the system, goes on with
+// its last word in a line under it from the system's start; the third, a word set past the
+// system's end, moves back alone to end at it.
+TEST_F (PrintedCollisionsTest, WordsOfAPoemSetPastTheSystemsEndStandInRowsInsideIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-past-the-end.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    ASSERT_EQ (s->GetLine (1)->GetPage(), s->GetPage (0));
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CPage* p = s->GetPage (0);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float space = staff->GetSpaceSize (s.get(), 0);
+    const float left = (float) staff->GetLeft (p), right = (float) staff->GetRight (p);
+    const float bottom = (float) staff->GetBottomLineY (p, 0);
+    const float next = (float) s->GetLine (1)->GetStaff (0)->GetTopLineY (p, 0);
+    std::map<juce::String, juce::Rectangle<float>> poem;
+    for (const auto& d : drawn)
+        for (const char* word : { "Lontan", "da", "te", "son", "qui", "che", "piango", "ahi" })
+            if (d.text == word)
+            {
+                EXPECT_EQ (poem.count (word), 0u) << word;
+                EXPECT_EQ (d.page, 0) << word;
+                poem[word] = d.box;
+            }
+    ASSERT_EQ (poem.size(), 8u);
+    for (const auto& [word, box] : poem)
+    {
+        SCOPED_TRACE (word);
+        EXPECT_GE (box.getX(), left - 0.5f);
+        EXPECT_LE (box.getRight(), right + 0.5f);
+        EXPECT_GT (box.getY(), bottom);
+        EXPECT_LT (box.getBottom(), next);
+    }
+    // where each word starts on its baseline
+    DrawFirstPage (*s);
+    std::map<juce::String, TDrawnText> at;
+    for (const auto& [word, box] : poem)
+    {
+        const auto texts = TextsNamed (word);
+        ASSERT_EQ (texts.size(), 1u) << word;
+        at[word] = texts[0];
+    }
+    struct Row
+    {
+        std::vector<const char*> words;
+        float columns; // spaces between them
+    };
+    const Row rows[] = { { { "Lontan", "da", "te" }, 15 }, { { "son", "qui", "che" }, 40 } };
+    for (const Row& row : rows)
+        for (size_t k = 1; k < row.words.size(); ++k)
+        {
+            SCOPED_TRACE (row.words[k]);
+            const TDrawnText &a = at[row.words[k - 1]], &b = at[row.words[k]];
+            EXPECT_NEAR (b.y, a.y, 0.5f);
+            EXPECT_NEAR (b.x - a.x, row.columns * space, 1.5f);
+        }
+    // the lines as the file sets them against each other, the first at the system's start
+    EXPECT_NEAR (at["Lontan"].x, left, 1.5f);
+    EXPECT_NEAR (at["son"].x, at["Lontan"].x, 1.0f);
+    EXPECT_NEAR (at["son"].y - at["Lontan"].y, 4 * space, 1.5f);
+    // and the word past the system's end a line under its row
+    EXPECT_NEAR (at["piango"].x, left, 1.5f);
+    EXPECT_GE (poem["piango"].getY(), poem["son"].getBottom() - 0.5f);
+    EXPECT_LT (at["piango"].y - at["son"].y, 3 * space);
+    EXPECT_NEAR (poem["ahi"].getRight(), right, 1.5f);
+    EXPECT_GT (poem["ahi"].getY(), poem["piango"].getBottom() - 0.5f);
+}
+
 // A piano part whose lower staff has "una" over "corda" high over it, in the room that only the
 // staves' spreading after the words are placed makes: every word of the part prints off the
 // staves' lines where they finally stand, "una" and "corda" between the two staves, "una" over
