@@ -547,7 +547,11 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     bool ownNotes = false;
     for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB() && ! ownNotes; it = it->NextItem())
         ownNotes = ! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == o->GetStaff() && it->GetVoice() == o->GetVoice();
-    const int standsAt = std::min ((int) o->GetClock(), m_pBar->GetChartSlot (o->GetSlot()));
+    // a line whose clock reads back to its slot stands at that clock: the chart's clock of the
+    // slot snaps to a pulse, before it where tuplets part the beat finer than the chart
+    const int standsAt = m_pBar->ClockToSlot (o->GetClock(), false) == o->GetSlot()
+                             ? (int) o->GetClock()
+                             : std::min ((int) o->GetClock(), m_pBar->GetChartSlot (o->GetSlot()));
     if (! ownNotes && standsAt > m_position)
     {
         TextChild (*direction, "offset", juce::String ((int64_t) (standsAt - m_position) * m_clockDivisions));
@@ -575,7 +579,9 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
         if (space > 0.0f)
             shift.setAttribute ("default-x", -10 * (int) std::trunc ((float) (m_pBar->GetRight() - m_pBar->SlotToX (e.endSlot, m_pStaff)) / space));
     }
-    if (bAtEnd && e.measure == m_measure)
+    // a stop written where the next line starts, before the walk reaches this one's end, is
+    // placed at that end as one at the staff's end is
+    if (e.measure == m_measure)
     {
         // the staff's walk may end before the line's last notes (a shorter voice written last)
         // or past its first note after: a reader ends the line at the stop's clock
@@ -595,10 +601,12 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
             else if (firstAfter < 0 || n->GetClock() < firstAfter)
                 firstAfter = n->GetClock();
         }
-        // at the first note after the line, or, with none, just after the line's last clock
-        // (else at the measure's end): a reader ends the line just before that clock's slot
+        // just after the line's last clock where that stands between its last note and the
+        // first after it (so that it reads back ending on the same clock), else at the first
+        // note after it, or with none at the measure's end: a reader ends the line just before
+        // that clock's slot
         int at = firstAfter >= 0 ? firstAfter : m_pBar->GetBarClocks();
-        if (firstAfter < 0 && e.endClock >= lastUnder && e.endClock + 1 < at)
+        if (e.endClock >= lastUnder && e.endClock + 1 < at)
             at = e.endClock + 1;
         if (lastUnder >= 0 && at > lastUnder && (m_position <= lastUnder || m_position > at))
             TextChild (*direction, "offset", juce::String ((int64_t) (at - m_position) * m_clockDivisions));

@@ -18,6 +18,7 @@
 #include <set>
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
+#include "items/COttava.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CTempo.h"
@@ -1327,6 +1328,76 @@ TEST_F (MusicXMLExport, BackToBackOctaveShiftsKeepTheirNotes)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (Pitches (*again, 0), printed);
+}
+
+namespace
+{
+// Each note head of a one-measure score with its written pitch and the octaves the lines over
+// its slot on its staff move it, as playback reads them.
+std::vector<std::pair<int, int>> HeadsUnderLines (CScore& s)
+{
+    const auto lines = TrackItems<COttava> (s, OTTAVA_OBJ);
+    std::vector<std::pair<int, int>> out;
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, NOTE_OBJ);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        for (int h = 0; h < n->GetNumParts(); ++h)
+        {
+            int shift = 0;
+            for (COttava* o : lines)
+                if (o->GetStaff() == n->GetHead (h)->GetStaff() && o->GetSlot() <= n->GetSlot() && n->GetSlot() <= o->GetEndSlot())
+                    shift += o->m_pitchOffset;
+            out.emplace_back (n->GetHead (h)->pitch, shift);
+        }
+    }
+    return out;
+}
+} // namespace
+
+// Two lines on the upper staff over a voice of the lower one whose notes cross to it, in
+// sextuplets and septuplets: each line is written at its own clock and stopped at its own end,
+// though the voice holds no note of that staff where the lines start, and the same notes are
+// under them when the export is read again.
+TEST_F (MusicXMLExport, OctaveShiftsOverCrossStaffTupletsReadBackOverTheirNotes)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("octave-shifts-cross-staff-tuplets.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    const auto before = HeadsUnderLines (*s);
+    ASSERT_EQ (before.size(), 26u);
+    ASSERT_EQ (std::count_if (before.begin(), before.end(), [] (const auto& h) { return h.second != 0; }), 5);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    // starts and stops in turn, the starts where the fixture has them (in its 1024 divisions a
+    // quarter) and each stop after its start, before the next one
+    const double divisions = All (*doc, "divisions")[0]->getAllSubText().getDoubleValue();
+    ASSERT_GT (divisions, 0.0);
+    juce::StringArray types;
+    std::vector<double> at;
+    double position = 0.0;
+    for (auto* e : Measure (*doc, 0, 1)->getChildIterator())
+        if (e->hasTagName ("note") && e->getChildByName ("chord") == nullptr)
+            position += Text (e, "duration").getDoubleValue();
+        else if (e->hasTagName ("backup"))
+            position -= Text (e, "duration").getDoubleValue();
+        else if (e->hasTagName ("forward"))
+            position += Text (e, "duration").getDoubleValue();
+        else if (auto* shift = e->getChildByName ("direction-type") != nullptr ? e->getChildByName ("direction-type")->getChildByName ("octave-shift") : nullptr)
+        {
+            types.add (shift->getStringAttribute ("type"));
+            at.push_back ((position + Text (e, "offset").getDoubleValue()) / divisions * 1024.0);
+        }
+    EXPECT_EQ (types.joinIntoString (","), "down,stop,down,stop");
+    ASSERT_EQ (at.size(), 4u);
+    EXPECT_NEAR (at[0], 512.0, 6.0);
+    EXPECT_NEAR (at[2], 1536.0, 6.0);
+    EXPECT_GT (at[1], at[0]);
+    EXPECT_LT (at[1], at[2]);
+    EXPECT_GT (at[3], at[2]);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (HeadsUnderLines (*again), before);
 }
 
 // Each staff starts in its own clef; a change at a measure's start is written there and a
