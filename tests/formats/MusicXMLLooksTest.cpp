@@ -686,6 +686,17 @@ protected:
             EXPECT_EQ (s.GetLine (l)->m_bOverfull, 0) << "system " << l;
     }
 
+    // Where each of the words is drawn on the page last drawn: each must be drawn once.
+    void DrawnOnce (const std::map<juce::String, juce::Rectangle<float>>& words, std::map<juce::String, TDrawnText>& at)
+    {
+        for (const auto& [word, box] : words)
+        {
+            const auto texts = TextsNamed (word);
+            ASSERT_EQ (texts.size(), 1u) << word;
+            at[word] = texts[0];
+        }
+    }
+
     // The pages drawn, each collision among them a failure of the test.
     std::vector<TDrawn> DrawPagesClear (CScore& s, juce::Image* firstPage)
     {
@@ -2128,12 +2139,7 @@ TEST_F (PrintedCollisionsTest, WordsSetFarUnderASystemStandUnderItsLowestStaff)
     // spaces under the first
     DrawFirstPage (*s);
     std::map<juce::String, TDrawnText> at;
-    for (const auto& [word, box] : poem)
-    {
-        const auto texts = TextsNamed (word);
-        ASSERT_EQ (texts.size(), 1u) << word;
-        at[word] = texts[0];
-    }
+    ASSERT_NO_FATAL_FAILURE (DrawnOnce (poem, at));
     struct Column
     {
         const char *upper, *lower;
@@ -2292,12 +2298,7 @@ TEST_F (PrintedCollisionsTest, WordsOfAPoemSetPastTheSystemsEndStandInRowsInside
     // where each word starts on its baseline
     DrawFirstPage (*s);
     std::map<juce::String, TDrawnText> at;
-    for (const auto& [word, box] : poem)
-    {
-        const auto texts = TextsNamed (word);
-        ASSERT_EQ (texts.size(), 1u) << word;
-        at[word] = texts[0];
-    }
+    ASSERT_NO_FATAL_FAILURE (DrawnOnce (poem, at));
     struct Row
     {
         std::vector<const char*> words;
