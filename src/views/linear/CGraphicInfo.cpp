@@ -1,3 +1,4 @@
+#include "controls/ComboFillers.h"
 #include "dialogs/TVoiceSound.h"
 #include "views/linear/CGraphicInfo.h"
 #include <algorithm>
@@ -262,10 +263,7 @@ void CGraphicInfo::SetDataType (int type, int controller)
     FillTrackCombo();
     resized();
     CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track);
-    TVoiceSound sound;
-    sound.Load (track, gActiveScore->GetCursor().m_voice);
-    sound.FillControllerList (&m_controllerCombo, {});
-    m_controllerCombo.setSelectedId (m_controller + 1, juce::dontSendNotification);
+    FillControllerList();
     m_diamondHeadsBox.setVisible (track != nullptr && track->m_trackType == CTrack::kPercussion);
     m_keys.setVisible (m_bPianoRoll);
     m_keys.setBounds (getWidth() - 82, 40, 80, m_container->m_graphicData.GetPianoViewHeight());
@@ -499,8 +497,29 @@ void CGraphicInfo::ShowShapeMenu()
         m_lineShape = r - 1;
 }
 
+void CGraphicInfo::FillControllerList()
+{
+    if (gActiveScore == nullptr)
+        return;
+    TVoiceSound sound;
+    sound.Load (gActiveScore->GetTrack (gActiveScore->GetCursor().m_track), gActiveScore->GetCursor().m_voice);
+    FillControllerCombo (&m_controllerCombo, sound.deviceId, sound.libraryIndex, sound.name,
+                         reinterpret_cast<const uint8_t*> (sound.soundId), {}, gPrefs.m_bShowAllPopupNames != 0);
+    if (m_controllerCombo.getNumItems() == 0)
+        // no names from the sound: the standard controllers (all of them when every name is shown)
+        for (int c = 0; c < 128; ++c)
+        {
+            const char* standard = juce::MidiMessage::getControllerName (c);
+            if (standard != nullptr || gPrefs.m_bShowAllPopupNames != 0)
+                m_controllerCombo.addItem (FormatProgramNumber (c) + (standard != nullptr ? TRANS (standard) : juce::String()), c + 1);
+        }
+    m_controllerCombo.setSelectedId (m_controller + 1, juce::dontSendNotification);
+}
+
 void CGraphicInfo::ShowDataTypeMenu()
 {
+    // the current track's and voice's names, even when they changed since the type was set
+    FillControllerList();
     juce::PopupMenu menu, controllers;
     const auto comboText = [this] (int c) {
         for (int i = 0; i < m_controllerCombo.getNumItems(); ++i)

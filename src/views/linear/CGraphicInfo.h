@@ -113,6 +113,8 @@ private:
     void ShowQuantizeMenu();
     void ShowShapeMenu();
     void ShowDataTypeMenu();
+    // The controller list from the current track's sound for the cursor's voice.
+    void FillControllerList();
 };
 
 extern CGraphicInfo* gGraphicInfo;
