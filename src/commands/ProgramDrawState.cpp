@@ -9,6 +9,7 @@
 #include "score/CScoreItem.h"
 #include "score/TRecordChain.h"
 #include "score/ScoreGlobals.h"
+#include "views/LyricEntry.h"
 
 TDrawContext WithProgramState (TDrawContext dc)
 {
@@ -18,6 +19,7 @@ TDrawContext WithProgramState (TDrawContext dc)
     dc.previewOpen = gFlags[kFlagPreview] != 0;
     dc.loopShown = gFlags[kFlagLoop] != 0;
     dc.exporting = gFlags[kFlagExporting] != 0;
+    dc.lyricLine = gLyricVerse;
     return dc;
 }
 

@@ -63,6 +63,7 @@ struct TDrawContext
     bool previewOpen = false; // a score is open as the new-score dialog's preview
     bool loopShown = false;   // playback loops: the loop range is marked
     bool exporting = false;   // an audio export runs
+    int lyricLine = 0;        // the lyric line (0-7) lyric entry works in, whose row is marked
 
     bool IsPrinting() const { return mode == TDrawMode::kPrint; }
     bool OnPaper() const { return mode == TDrawMode::kPrint || mode == TDrawMode::kPageImage; }

@@ -119,6 +119,9 @@ private:
     void DrawStem (const TDrawContext& dc, float x, float W, float S);
     void DrawFlags (const TDrawContext& dc, float x, float W, float S);
     void DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, float W, float S, int anchor);
+    // Parentheses round the heads marked for them: a small pair round a lone head, one tall
+    // pair round each run of adjacent marked heads.
+    void DrawHeadParens (const TDrawContext& dc, float x, float W, float S);
     void DrawAccidental (const TDrawContext& dc, float x, int y, const CHead* h);
     void SetHeadColour (const TDrawContext& dc, const CHead* h);
 };

@@ -1,3 +1,4 @@
+#include <climits>
 #include "items/CNote.h"
 #include "drawing/TDrawContext.h"
 #include <algorithm>
@@ -163,6 +164,65 @@ void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, 
     const int y = dc.staff->SPosToY (dc.page, h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
     for (int i = 0; i < GetNumDots(); ++i, dx += g + S)
         dc.artist->DrawDot (y, dx);
+}
+
+void CNote::DrawHeadParens (const TDrawContext& dc, float x, float W, float S)
+{
+    const CHead* first = GetHead (0);
+    const int staff0 = first != nullptr ? first->GetStaff() : 0;
+    const float space = dc.staff->GetSpaceSize (dc.score, staff0);
+    const float scale = GetScalePct() != 0 ? (float) GetScalePct() / 100.0f : 1.0f;
+    const float dots = GetNumDots() > 0 ? (float) GetNumDots() * (space / 2.0f + S) * scale + space / 3.0f : 0.0f;
+    const float q = space / 4.0f;
+    const float p = dc.artist->GetGlyphWidthF (0xE094);
+    const bool showInvisibles = dc.score != nullptr && dc.score->m_bShowInvisibles && ! dc.IsPrinting();
+    auto shown = [&] (const CHead* h) { return ! h->IsHidden() || showInvisibles || (h->IsSelected() && ! dc.IsPrinting()); };
+    for (int i = 0; i < m_numParts;)
+    {
+        if (! GetHead (i)->Has (CHead::kParen) || ! shown (GetHead (i)))
+        {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 < m_numParts && GetHead (j + 1)->Has (CHead::kParen) && shown (GetHead (j + 1)))
+            ++j;
+        // the widest accidental and any shifted head of the run widen its sides
+        float left = 0.0f, right = 0.0f;
+        int top = INT_MAX, bottom = INT_MIN;
+        for (int k = i; k <= j; ++k)
+        {
+            const CHead* h = GetHead (k);
+            if (h->ShowsAccidental() && ! IsRhythmic())
+            {
+                int units = 4 * h->accOffset + 100;
+                if (GetScalePct() != 0)
+                    units = MulDiv (units, GetScalePct(), 100);
+                left = std::max (left, Px (dc.score, *dc.staff, units, h->GetStaff()));
+            }
+            if (h->GetHOffset() < 0)
+                left = std::max (left, W);
+            else if (h->GetHOffset() > 0)
+                right = W;
+            const int y = dc.staff->SPosToY (dc.page, GetHeadSPos (dc.staff, h), h->GetStaff(), 0);
+            top = std::min (top, y);
+            bottom = std::max (bottom, y);
+        }
+        const float lx = x - left - q - p;
+        const float rx = x + W + q + dots + right;
+        if (i == j)
+        {
+            dc.artist->DrawGlyph (0xE092, lx, (float) top);
+            dc.artist->DrawGlyph (0xE093, rx, (float) top);
+        }
+        else
+        {
+            const int half = (int) (space / 2.0f);
+            DrawParenthesis (*dc.artist, (int) lx, top - half, bottom + half, true);
+            DrawParenthesis (*dc.artist, (int) rx, top - half, bottom + half, false);
+        }
+        i = j + 1;
+    }
 }
 
 void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float S)
@@ -357,6 +417,12 @@ void CNote::DrawAt (const TDrawContext& dc, float x)
     }
     if (GetNumMarks() > 0)
         DrawMarks (dc, x, W, S);
+    for (int i = 0; i < m_numParts; ++i)
+        if (GetHead (i)->Has (CHead::kParen))
+        {
+            DrawHeadParens (dc, xn, W, S);
+            break;
+        }
     dc.artist->UseMusicFont (-1, staffSize);
     dc.artist->RestoreState();
 }

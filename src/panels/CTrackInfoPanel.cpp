@@ -14,7 +14,7 @@
 #include "dialogs/CFontDlg.h"
 #include "panels/CInfoPanel.h"
 #include "panels/CTrackInfoTask.h"
-#include "panels/TabTunings.h"
+#include "libraries/TabTunings.h"
 #include "platform/CModalSeam.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

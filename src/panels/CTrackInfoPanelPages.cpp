@@ -20,7 +20,7 @@
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "panels/CTrackInfoTask.h"
-#include "panels/TabTunings.h"
+#include "libraries/TabTunings.h"
 #include "platform/CModalSeam.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

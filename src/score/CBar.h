@@ -198,6 +198,11 @@ public:
     bool PlaceHitPoint (int index, CHitPoint& hp);
     void DrawTrkBars (const TDrawContext& dc);
     void DrawItems (const TDrawContext& dc);
+    // For a measure the repaint area misses: its track items that reach into `clip` (symbols,
+    // texts and expressions, barres, slurs, pictures), so a partial repaint leaves them whole.
+    void DrawItemsInRect (const TDrawContext& dc, TRect clip);
+    // Scroll mode's counterpart: the measure's ending when its span meets `clip` across.
+    void DrawEndingInRect (const TDrawContext& dc, const TRect& clip);
     // For a measure with hasWarning: the next measure's warning key signatures and, at a system
     // break, its time signature, drawn at this measure's end.
     void DrawCourtesy (const TDrawContext& dc);

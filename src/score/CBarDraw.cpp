@@ -576,6 +576,74 @@ void CBar::DrawItems (const TDrawContext& dc)
 
 namespace
 {
+// The kinds of track item that can reach out of their own measure's area.
+bool ReachesOutOfItsBar (const CScoreItem& it)
+{
+    if (it.IsSymbol())
+        return static_cast<const CBarItem&> (it).IsOnTrackStaff(); // not a bar type
+    return it.IsText() || it.IsExpression() || it.IsSlur() || it.IsGraphicImage() || it.GetStatus() == BARRE_OBJ;
+}
+} // namespace
+
+void CBar::DrawItemsInRect (const TDrawContext& outer, TRect clip)
+{
+    if (m_pScore == nullptr || m_pLine == nullptr || (IsHidden() && m_multiBarAmount == 0))
+        return;
+    const TDrawContext dc = InBar (outer, *this);
+    const int grow = (int) PageToPixels (m_pScore, 6.0f);
+    clip = { clip.x - grow, clip.y - grow, clip.w + 2 * grow, clip.h + 2 * grow };
+    const bool showHidden = m_pScore->m_bShowInvisibles && ! dc.IsPrinting();
+    for (int t = 0; t < m_pScore->GetNumTracks() && t < m_pLine->m_numStaves; ++t)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (t, m_number);
+        if (tb == nullptr)
+            continue;
+        const TDrawContext tc = InTrkBar (dc, *tb);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* bi = dynamic_cast<CBarItem*> (it);
+            if (bi == nullptr || ! ReachesOutOfItsBar (*it) || (m_multiBarAmount != 0 && ! it->IsText()))
+                continue;
+            if (bi->IsHidden() && ! (showHidden || bi->IsSelected()))
+                continue;
+            TDrawContext ic = tc;
+            ic.staff = bi->GetItemStaff (*m_pLine, t);
+            if (ic.staff == nullptr)
+                continue;
+            TItemPlace at = PlaceOf (ic);
+            if (! MeetsClip (it->GetRect (at), clip))
+                continue;
+            ic.drawHidden = ! dc.IsPrinting()
+                            && (! m_pScore->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected()));
+            dc.artist->UseMusicFont (-1, -1);
+            // texts lie over the music of every system, as in the full pass
+            if ((it->IsText() || it->IsExpression()) && dc.deferred != nullptr)
+                dc.deferred->push_back ({ it, tb, nullptr });
+            else
+                it->DrawAll (ic);
+        }
+    }
+    if (dc.staff != nullptr)
+        dc.artist->UseMusicFont (-1, dc.staff->GetMusicFontSize (dc.score, 0));
+}
+
+void CBar::DrawEndingInRect (const TDrawContext& outer, const TRect& clip)
+{
+    if (m_pScore == nullptr || m_pLine == nullptr || m_pEnding == nullptr)
+        return;
+    CScoreItem* ending = GetEnding();
+    if (ending == nullptr)
+        return;
+    const TDrawContext dc = InBar (outer, *this);
+    CBar* end = m_pScore->GetBar (std::min (m_number + std::max (0, ending->GetEndBar (PlaceOf (dc))), m_pScore->GetNumBars() - 1));
+    const int right = end != nullptr ? end->GetRight() : GetRight();
+    // touching edges count
+    if (GetLeft() <= clip.x + clip.w && right >= clip.x)
+        ending->Draw (dc);
+}
+
+namespace
+{
 struct TCarried
 {
     int line;

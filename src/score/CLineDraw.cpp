@@ -121,6 +121,8 @@ void CLine::Draw (const TDrawContext& dc)
         TDrawContext sc = dc;
         sc.staff = st;
         st->Draw (sc);
+        if (m_number == 0 && tr != nullptr && (tr->m_staffFlags & CTrack::kShowTuning) != 0)
+            st->DrawTuning (sc, *tr);
         if (! dc.IsPrinting() && ! dc.previewOpen && dc.mode != TDrawMode::kPageImage)
             DrawTrackState (sc, tr, st);
         DrawStartSymbols (sc, st);

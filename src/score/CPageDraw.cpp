@@ -194,6 +194,10 @@ void CPage::Draw (const TDrawContext& outer)
                 if (bar->m_maxCrossBar != 0
                     || (inClip && ((x1 < dc.clip.x + dc.clip.w && x2 > dc.clip.x) || bar->m_underEndingBar != -1)))
                     bar->Draw (lc);
+                else if (score->IsScrollMode())
+                    bar->DrawEndingInRect (lc, dc.clip);
+                else
+                    bar->DrawItemsInRect (lc, dc.clip);
             }
             if (DocumentHost().CurrentTool().insertController != -1)
                 line->DrawControllerData (lc);

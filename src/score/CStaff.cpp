@@ -163,6 +163,19 @@ bool CStaff::GetBracketEnd (int* pLast) const
     return false;
 }
 
+bool CStaff::GetIndicatorLine (int kind) const
+{
+    if (kind >= 0 && kind <= 3)
+        return m_chordLines[kind] != 0;
+    if (kind >= 4 && kind <= 7)
+        return m_dynamicLines[kind - 4] != 0;
+    if (kind == 8)
+        return m_slashLine != 0;
+    if (kind == 9)
+        return m_timeCodeLine != 0;
+    return kind >= 10 && kind <= 17 && m_lyricLines[kind - 10] != 0;
+}
+
 void CStaff::SetIndicatorLine (int kind, bool on)
 {
     const uint8_t v = on ? 1 : 0;

@@ -148,6 +148,13 @@ public:
     void DrawStaffLines (const TDrawContext& dc, int x1, int x2);
     // A time signature at x; stores its centre in hollywood (when given); returns its width.
     int DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* meter, THollywoodLine* hollywood);
+    // The drag marker of a row (kinds 0-3 chord rows, 4-7 dynamics, 8 slash, 9 time code,
+    // 10-17 lyric lines) at the staff's left end, with its guide line when that is on.
+    void DrawIndicator (const TDrawContext& dc, int kind);
+    // The open strings of a tablature track above the staff's start: string numbers, the
+    // tuning's name and each string's pitch; keeps the label's box for hit tests.
+    void DrawTuning (const TDrawContext& dc, const CTrack& track);
+    bool GetIndicatorLine (int kind) const;
 
     // ---- fields (byte offsets pinned below)
     uint16_t m_flags;

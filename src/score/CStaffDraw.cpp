@@ -12,6 +12,10 @@
 #include "drawing/TDrawContext.h"
 #include "drawing/SymbolTables.h"
 #include "items/CPitchUtil.h"
+#include "libraries/TabTunings.h"
+#include "score/TScoreCursor.h"
+#include "score/TScoreFontSet.h"
+#include "app/TFontInfo.h"
 
 namespace
 {
@@ -70,6 +74,102 @@ void CStaff::Draw (const TDrawContext& dc)
             DrawKeySig (dc, keyX, keyX, m_key, m_key, GetClef (i), 0, 1, false, i, m_keySigColor);
         dc.artist->PopFont();
     }
+    if (ScreenOnlyHidden (dc) || dc.score == nullptr)
+        return;
+    // the rows the tools drag, as the view's cursor asks for them
+    const TScoreCursor& c = dc.score->GetCursor();
+    if (c.m_bShowChordRows != 0)
+        for (int k = 0; k < std::min (m_numChordRows, 4); ++k)
+            DrawIndicator (dc, k);
+    if (c.m_bShowLyricLines != 0)
+        DrawIndicator (dc, 10 + std::clamp (dc.lyricLine, 0, 7));
+    if (c.m_bShowSlashChords != 0)
+        DrawIndicator (dc, 8);
+    if (c.m_bShowDynamicRows != 0)
+        for (int i = 0; i < std::min (GetNumStaves(), 4); ++i)
+            DrawIndicator (dc, 4 + i);
+    if (c.m_bShowTimeCodeRow != 0 && dc.line != nullptr && dc.line->GetFirstVisibleStaff() == m_number)
+        DrawIndicator (dc, 9);
+}
+
+void CStaff::DrawIndicator (const TDrawContext& dc, int kind)
+{
+    const TRect r = GetIndicatorRect (dc.page, kind);
+    const float m = (float) r.h / 2.0f;
+    const float y = (float) r.y + m;
+    const float x = (float) GetLeft (dc.page) - 2.0f * m;
+    dc.artist->SaveState();
+    dc.artist->SetColour (juce::Colours::steelblue.withAlpha (0.5f));
+    juce::Path marker;
+    marker.startNewSubPath (x, y - m);
+    marker.lineTo (x + m, y - m);
+    marker.lineTo (x + 2.0f * m, y);
+    marker.lineTo (x + m, y + m);
+    marker.lineTo (x, y + m);
+    marker.closeSubPath();
+    dc.artist->FillPath (marker);
+    if (GetIndicatorLine (kind))
+        dc.artist->DrawHLine (0, (float) GetLeft (dc.page), y, (float) (GetRight (dc.page) - 1), PageToPixelsF (dc.score, 16, 0));
+    dc.artist->RestoreState();
+    dc.artist->SetColorIndex (0);
+}
+
+void CStaff::DrawTuning (const TDrawContext& dc, const CTrack& track)
+{
+    const int n = std::clamp<int> (track.m_numStrings, 0, 8);
+    if (n == 0)
+        return;
+    const int row = FindTabTuning (track);
+    const juce::String name = row >= 0 ? GetTabTuningName (row) : juce::String();
+    const float P0 = PlainSpaceUnclamped (dc.score);
+    const int G = P0 <= 1.0f ? 2 : Trunc (2.0f * P0);
+    auto px = [&] (int units) { return Trunc (ViewScale (dc.score, ScaleUnits ((float) units)) / 16.0f); };
+    const int X = GetLeft (dc.page) + G / 2 + px (m_tuningHOffset);
+    int T = GetTopLineY (dc.page, -1) - G * n;
+    if (n >= 4)
+        T += (G * n) / 2;
+    T -= px (m_tuningVOffset);
+    const int d = Trunc (ViewScale (dc.score, ScaleUnits (1.6f)));
+    const int firstColumn = n >= 4 ? (n + 1) / 2 : n;
+    const int second = Trunc ((float) X + 2.75f * (float) G);
+    dc.artist->PushFont();
+    dc.artist->UseMusicFont (-1, P0 <= 1.0f ? 2.55f : 0.85f * 3.0f * P0);
+    for (int i = 0; i < n; ++i)
+    {
+        const bool right = i >= firstColumn;
+        const int rowIndex = right ? i - firstColumn : i;
+        dc.artist->DrawGlyph (0xE834 + i, (float) (right ? second : X), (float) (T + d + rowIndex * G));
+    }
+    const float numberWidth = dc.artist->GetGlyphWidthF (0xE834);
+    TFontInfo font = gDefaultTextFont;
+    if (dc.score != nullptr)
+        dc.score->GetTablatureFont (&font);
+    font.size = (int16_t) std::max (1.0f, ViewScale (dc.score, ScaleUnits ((float) font.size)));
+    dc.artist->SetFontInfo (font);
+    if (name.isNotEmpty() && name != "Guitar")
+        dc.artist->TextLeft (name, (float) X, (float) (T - G));
+    const int e = Trunc ((float) X + numberWidth + (float) d);
+    const int eq = dc.artist->GetStrWidth ("=");
+    int lastE = e, lastY = T;
+    for (int i = 0; i < n; ++i)
+    {
+        const bool right = i >= firstColumn;
+        const int rowIndex = right ? i - firstColumn : i;
+        const int ex = right ? Trunc ((float) e + 2.75f * (float) G) : e;
+        const int y = T + rowIndex * G;
+        dc.artist->TextLeft ("=", (float) ex, (float) y);
+        juce::String pitch = gPitchUtil.GetPitchText (track.GetTuning (i), 0, 0, 0);
+        pitch = pitch.removeCharacters ("-0123456789");
+        dc.artist->DrawChordName (pitch, font, 0, false, (float) (ex + d + eq), (float) y);
+        lastE = ex;
+        lastY = std::max (lastY, y);
+    }
+    const int left = std::min (X, lastE + G), top = std::min (T - G, lastY + 2);
+    m_labelRect[0] = left;
+    m_labelRect[1] = top;
+    m_labelRect[2] = lastE + G - left;
+    m_labelRect[3] = lastY + 2 - top;
+    dc.artist->PopFont();
 }
 
 void CStaff::DrawClef (const TDrawContext& dc, int x, int staff)
@@ -239,13 +339,52 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
 
     const int sub = staff == 3 ? 0 : staff == 5 ? LastSubStaff() : staff;
     const int v = (GetClef (sub) == 13 || m_lineMap == 384 || m_lineMap == 960) ? (P0 <= 1.0f ? 0 : Trunc (0.5f * P0)) : 0;
-    const int y1 = SPosToY (dc.page, 2, staff, 0) + v / 2;
-    const int y2 = Trunc ((float) (SPosToY (dc.page, -2, staff, 0) + v / 2) + 0.5f * u1);
-    m_meterExtent = (int16_t) (P0 <= 1.0f ? 2 : Trunc (2.0f * P0));
-    const int mid = GetStaffY (dc.page, staff);
-    const int parenTop = mid - m_meterExtent;
-    const int parenBottom = Trunc ((float) (mid + m_meterExtent) + u1);
     const uint16_t f = meter->flags;
+    const int mid = GetStaffY (dc.page, staff);
+    int y1 = SPosToY (dc.page, 2, staff, 0) + v / 2;
+    int y2 = Trunc ((float) (SPosToY (dc.page, -2, staff, 0) + v / 2) + 0.5f * u1);
+    m_meterExtent = (int16_t) (P0 <= 1.0f ? 2 : Trunc (2.0f * P0));
+    int topShift = 0, bottomShift = 0;
+    bool digitMode = false, textPlus = false;
+    if ((f & TMeter::kAlternateFont) != 0 && dc.score != nullptr)
+    {
+        // the score's meter font: a music font keeps the glyphs, a text font shows its digits
+        TFontInfo font = dc.score->m_fontSets[std::clamp<int> (dc.score->m_fontType, 0, 2)].fonts[TScoreFontSet::kAltMeter];
+        const bool commonOrCut = (f & (TMeter::kCommonTime | TMeter::kCutTime)) != 0;
+        const float Wf = (float) Trunc (ViewScale (dc.score, ScaleUnits ((float) font.size) * (staff >= 3 ? 0.75f : 1.0f)));
+        if (commonOrCut && ! IsMusicFontIndex (font.index))
+            dc.artist->UseMusicFont (-1, Wf);
+        else
+        {
+            digitMode = true;
+            dc.artist->SetFont (font.index, font.style, Wf);
+        }
+        if (IsMusicFontIndex (dc.artist->GetFont().index))
+        {
+            y1 = Trunc ((float) mid - Wf / 3.0f);
+            y2 = Trunc ((float) mid + Wf / 3.0f + u1);
+            m_meterExtent = (int16_t) Trunc (Wf / 2.0f);
+        }
+        else
+        {
+            TFontMetrics four {};
+            dc.artist->GetCharBounds (four, '4');
+            const int h4 = Trunc (four.height);
+            y1 = mid;
+            y2 = mid + h4;
+            m_meterExtent = (int16_t) h4;
+            textPlus = true;
+        }
+        if (hollywood != nullptr)
+        {
+            topShift = Trunc (ViewScale (dc.score, ScaleUnits (4.0f * hollywood->topGapOffset)) * 0.0625f);
+            bottomShift = Trunc (ViewScale (dc.score, ScaleUnits (4.0f * hollywood->bottomGapOffset)) * 0.0625f);
+        }
+        y1 -= topShift;
+        y2 += bottomShift;
+    }
+    const int parenTop = mid - m_meterExtent - topShift;
+    const int parenBottom = Trunc ((float) (mid + bottomShift + m_meterExtent) + u1);
 
     if ((f & TMeter::kShowMain) != 0)
     {
@@ -259,7 +398,7 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
             dc.artist->UseMusicFont (-1, (float) m_fontSize);
         }
         else
-            x = Trunc ((float) DrawMeterDigits (*dc.artist, x, y1, y2, meter->topNum, meter->botNum, false) + u1);
+            x = Trunc ((float) DrawMeterDigits (*dc.artist, x, y1, y2, meter->topNum, meter->botNum, digitMode) + u1);
         if ((f & TMeter::kMainParen) != 0)
             x = Trunc ((float) DrawParenthesis (*dc.artist, x, parenTop, parenBottom, false) + u1);
         if ((f & TMeter::kShowComp) != 0)
@@ -276,14 +415,19 @@ int CStaff::DrawMeter (const TDrawContext& dc, int x, int staff, const TMeter* m
         {
             for (int i = 0; i < 3 && top[i] != 0; ++i)
             {
-                if (i > 0)
+                if (i > 0 && textPlus)
+                {
+                    dc.artist->TextLeft ("+", (float) x, (float) SPosToY (dc.page, -2, staff, 0));
+                    x += dc.artist->GetStrWidth ("+");
+                }
+                else if (i > 0)
                 {
                     dc.artist->SetFontStyle (1);
                     dc.artist->DrawGlyph (0xE08D, (float) x, (float) SPosToY (dc.page, 0, staff, 8));
                     dc.artist->SetFontStyle (0);
                     x = Trunc ((float) (x + dc.artist->GetGlyphWidth (0xE08D)) + u1);
                 }
-                x = DrawMeterDigits (*dc.artist, x, y1, y2, top[i], bot[i], false);
+                x = DrawMeterDigits (*dc.artist, x, y1, y2, top[i], bot[i], digitMode);
             }
         }
         else

@@ -1,5 +1,5 @@
 #include "tasks/CTabDlg.h"
-#include "panels/TabTunings.h"
+#include "libraries/TabTunings.h"
 #include "tasks/CTablatureTask.h"
 
 CTabDlg::CTabDlg (CTablatureTask* task) : CDialog ("Tablature Settings"), m_pTask (task) {}

@@ -9,7 +9,7 @@
 #include "items/CNote.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
-#include "panels/TabTunings.h"
+#include "libraries/TabTunings.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CScore.h"

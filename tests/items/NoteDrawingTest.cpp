@@ -297,3 +297,38 @@ TEST_F (NoteDrawing, TrillDrawsItsSignAndAuxiliaryAccidental)
     // Without a section the accidental stands above the sign.
     EXPECT_LT (Glyphs (artist, "<E260>")[0].args[1], Glyphs (artist, "<E566>")[0].args[1]);
 }
+
+// Heads marked for parentheses get them: a small pair round a lone head, clear of its
+// accidental and dots, and one tall pair round a run of adjacent marked heads of a chord.
+TEST_F (NoteDrawing, MarkedHeadsAreDrawnInParentheses)
+{
+    CNote* lone = bar.Note ({ -2 }, true, 3);
+    lone->GetHead (0)->Set (CHead::kParen, true);
+    CRecordingArtist artist (600, 400);
+    const float x = 100.0f;
+    lone->DrawAt (bar.DrawContext (artist, *score), x);
+    const auto left = Glyphs (artist, "<E092>");
+    const auto right = Glyphs (artist, "<E093>");
+    ASSERT_EQ (left.size(), 1u);
+    ASSERT_EQ (right.size(), 1u);
+    EXPECT_LT (left[0].args[0], x) << "left of the head";
+    EXPECT_GT (right[0].args[0], x + artist.m_headWidth) << "right of the head";
+    EXPECT_NEAR (left[0].args[1], staff->SPosToY (page, -2, 0, 0), 0.5) << "at the head's height";
+
+    // a chord: the two upper heads are marked, the lowest not
+    CNote* chord = bar.Note ({ -4, 0, 2 }, true, 3);
+    for (int i = 0; i < chord->m_numParts; ++i)
+        chord->GetHead (i)->Set (CHead::kParen, chord->GetHead (i)->sPos >= 0);
+    CRecordingArtist tall (600, 400);
+    chord->DrawAt (bar.DrawContext (tall, *score), x);
+    EXPECT_TRUE (Glyphs (tall, "<E092>").empty());
+    EXPECT_EQ (Glyphs (tall, "<E094>").size(), 1u);
+    EXPECT_EQ (Glyphs (tall, "<E095>").size(), 1u);
+
+    // no mark, no parentheses
+    CNote* plain = bar.Note ({ -2 }, true, 3);
+    CRecordingArtist none (600, 400);
+    plain->DrawAt (bar.DrawContext (none, *score), x);
+    EXPECT_TRUE (Glyphs (none, "<E092>").empty());
+    EXPECT_TRUE (Glyphs (none, "<E094>").empty());
+}

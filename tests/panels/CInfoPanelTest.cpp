@@ -20,7 +20,7 @@
 #include "panels/CInfoPanel.h"
 #include "panels/CTrackInfoPanel.h"
 #include "panels/CTrackInfoTask.h"
-#include "panels/TabTunings.h"
+#include "libraries/TabTunings.h"
 #include "items/TMark.h"
 #include "libraries/CExpressionLib.h"
 #include "panels/CDragExprFrame.h"

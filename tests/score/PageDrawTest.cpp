@@ -5,6 +5,8 @@
 #include "score/CLine.h"
 #include "score/CTrkBar.h"
 #include "score/TLayoutContext.h"
+#include "items/CExpression.h"
+#include "score/TItemPlace.h"
 #include <cstring>
 #include "PackedRect.h"
 #include "support/DrawingFixture.h"
@@ -323,4 +325,46 @@ TEST_F (PageDraw, CursorShadingOfADamagedMeasureStaysOnThePage)
         EXPECT_LE (f.args[0] + f.args[2], w);
         EXPECT_LE (f.args[1] + f.args[3], h);
     }
+}
+
+// A repaint of a part of the page redraws what reaches into it from a measure outside it: a
+// long expression of the first measure stays whole when a window uncovers the third.
+TEST_F (PageDraw, PartialRepaintRedrawsItemsReachingInFromOtherMeasures)
+{
+    const juce::String words = "molto espressivo e cantabile, sempre legato";
+    CTrkBar* tb = m_score->GetTrkBar (0, 0);
+    alignas (8) uint8_t room[256] {};
+    auto* expr = new (room) CExpression();
+    expr->IBarItem (0, 0, 0);
+    TExprPlayback pb;
+    pb.Reset();
+    expr->Init (0, pb);
+    expr->m_font = TFontInfo { gDefaultTextFont.index, 14, 2, 0 };
+    expr->Set (CExpression::kHasText, true);
+    expr->SetLength (CExpression::kFixedLength + CExpression::TextArea ((int) words.getNumBytesAsUTF8()));
+    expr->SetText (words);
+    expr->m_vOffset = 700;
+    ASSERT_NE (tb->InsertItem (expr, false), nullptr);
+
+    auto drawn = [&] (const TRect& clip) {
+        BarlineLog paper { 1400, 1800 };
+        m_score->GetPage (0)->Draw (MakeDrawContext (paper, *m_score, clip, TDrawMode::kScreen));
+        return paper.Texts().joinIntoString ("|");
+    };
+    ASSERT_TRUE (drawn ({ 0, 0, 1400, 1800 }).contains (words));
+
+    CBar* third = m_score->GetBar (2);
+    ASSERT_EQ (third->GetLine(), m_score->GetBar (0)->GetLine());
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextItem (it, EXPRESSION_OBJ));
+    TDrawContext dc = InTrkBar (MakeDrawContext (m_artist, *m_score, { 0, 0, 1400, 1800 }, TDrawMode::kScreen), *tb);
+    const TRect r = it->GetRect (PlaceOf (dc));
+    ASSERT_GT (r.x + r.w, third->GetLeft() + 10) << "the words reach into the third measure";
+    const CLine* line = third->GetLine();
+    const TRect uncovered { third->GetLeft() + 4, line->GetTopY() - 200, 8, line->GetBottomY() - line->GetTopY() + 400 };
+    EXPECT_TRUE (drawn (uncovered).contains (words));
+
+    // what lies wholly outside the repaint is still left alone
+    const TRect far { m_score->GetBar (3)->GetRight() - 6, line->GetTopY() - 200, 4, 40 };
+    EXPECT_FALSE (drawn (far).contains (words));
 }

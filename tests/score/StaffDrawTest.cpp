@@ -6,6 +6,11 @@
 #include "drawing/CRecordingArtist.h"
 #include "support/DrawingFixture.h"
 #include "ScoreFixture.h"
+#include "score/CTrack.h"
+#include "score/TScoreCursor.h"
+#include "score/TScoreFontSet.h"
+#include "app/AppGlobals.h"
+#include <algorithm>
 
 class StaffDraw : public DrawingFixture
 {
@@ -146,4 +151,113 @@ TEST_F (StaffDraw, SignaturesTakeTheirColoursFromTheContextsScore)
     const std::vector<int> coloured = draw (m_score.get());
     ASSERT_NE (coloured, plain); // the setting shows
     EXPECT_EQ (draw (other.get()), coloured);
+}
+
+// A meter set to the alternate font draws in the score's meter font: a text font shows its own
+// digits, a music font keeps the glyphs, and common time in a text font falls back to the glyph.
+TEST_F (StaffDraw, AlternateFontMeterDrawsInTheScoresMeterFont)
+{
+    TMeter meter {};
+    meter.topNum = 3;
+    meter.botNum = 4;
+    meter.flags = TMeter::kShowMain | TMeter::kAlternateFont;
+    TFontInfo& alt = m_score->m_fontSets[std::clamp<int> (m_score->m_fontType, 0, 2)].fonts[TScoreFontSet::kAltMeter];
+    alt = TFontInfo { gDefaultTextFont.index, 24, 1, 0 };
+    THollywoodLine hw {};
+    m_staff->DrawMeter (Dc(), 200, 0, &meter, &hw);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "3", "4" }));
+    const auto digits = m_artist.Calls ("TextLeft");
+    ASSERT_EQ (digits.size(), 2u);
+    const int mid = m_staff->GetStaffY (m_score->GetLine (0)->GetPage(), 0);
+    EXPECT_NEAR (digits[0].args[1], mid, 1.0) << "the upper number stands on the middle line";
+    EXPECT_GT (digits[1].args[1], digits[0].args[1]);
+    bool textFont = false;
+    for (const auto& c : m_artist.Calls ("SetFont"))
+        textFont = textFont || (int) c.args[0] == gDefaultTextFont.index;
+    EXPECT_TRUE (textFont);
+
+    // the gap offsets move the numbers apart
+    m_artist.Clear();
+    hw.topGapOffset = 100;
+    hw.bottomGapOffset = 100;
+    m_staff->DrawMeter (Dc(), 200, 0, &meter, &hw);
+    const auto apart = m_artist.Calls ("TextLeft");
+    ASSERT_EQ (apart.size(), 2u);
+    EXPECT_LT (apart[0].args[1], digits[0].args[1]);
+    EXPECT_GT (apart[1].args[1], digits[1].args[1]);
+
+    m_artist.Clear();
+    meter.flags |= TMeter::kCommonTime;
+    m_staff->DrawMeter (Dc(), 200, 0, &meter, nullptr);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E08A>" }));
+
+    // without the alternate font the music font's digits
+    m_artist.Clear();
+    meter.flags = TMeter::kShowMain;
+    m_staff->DrawMeter (Dc(), 200, 0, &meter, nullptr);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "<E083>", "<E084>" }));
+}
+
+// The row markers a tool drags are drawn at the staff's start while the tool shows them, with
+// the guide line across the staff when it is on, and never on paper.
+TEST_F (StaffDraw, RowIndicatorsShowWhileTheirToolAsksForThem)
+{
+    auto markers = [&] (TDrawMode mode) {
+        m_artist.Clear();
+        TDrawContext dc = Dc();
+        dc.mode = mode;
+        dc.staff = m_staff;
+        m_staff->Draw (dc);
+        return (int) m_artist.Calls ("FillPath").size();
+    };
+    ASSERT_EQ (markers (TDrawMode::kScreen), 0);
+    m_staff->m_numChordRows = 2;
+    m_score->m_cursor.m_bShowChordRows = 1;
+    EXPECT_EQ (markers (TDrawMode::kScreen), 2);
+    EXPECT_EQ (markers (TDrawMode::kPrint), 0);
+    const auto path = m_artist.Calls ("FillPath");
+    m_score->m_cursor.m_bShowChordRows = 0;
+    m_score->m_cursor.m_bShowSlashChords = 1;
+    EXPECT_EQ (markers (TDrawMode::kScreen), 1);
+    const int lines = (int) m_artist.Calls ("DrawHLine").size();
+    m_staff->SetIndicatorLine (8, true);
+    EXPECT_EQ (markers (TDrawMode::kScreen), 1);
+    EXPECT_EQ ((int) m_artist.Calls ("DrawHLine").size(), lines + 1) << "the guide line";
+    m_score->m_cursor.m_bShowSlashChords = 0;
+}
+
+// "Show tuning above staff" draws the string numbers in two columns, the tuning's name when it is
+// not the plain guitar's, and each open string's pitch.
+TEST_F (StaffDraw, TuningAboveATablatureStaff)
+{
+    CTrack* track = m_score->GetTrack (0);
+    track->m_numStrings = 6;
+    const int guitar[6] = { 76, 71, 67, 62, 57, 52 }; // written an octave up, as the tunings table stores them
+    for (int i = 0; i < 6; ++i)
+        track->m_tunings[i] = guitar[i];
+    TDrawContext dc = Dc();
+    dc.staff = m_staff;
+    m_staff->DrawTuning (dc, *track);
+    const juce::StringArray texts = m_artist.Texts();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE (texts.contains (CRecordingArtist::Encode (juce::String::charToString ((juce::juce_wchar) (0xE834 + i))))) << i;
+    EXPECT_EQ (texts.indexOf ("Guitar"), -1) << "the plain guitar's name is left out";
+    int equals = 0;
+    for (const auto& t : texts)
+        equals += t == "=" ? 1 : 0;
+    EXPECT_EQ (equals, 6);
+    EXPECT_TRUE (texts.contains ("E") && texts.contains ("B") && texts.contains ("G") && texts.contains ("D")) << texts.joinIntoString ("|");
+    // two columns of three
+    const auto numbers = m_artist.Calls ("TextLeft");
+    ASSERT_GE (numbers.size(), 6u);
+    EXPECT_EQ (numbers[0].args[0], numbers[2].args[0]);
+    EXPECT_GT (numbers[3].args[0], numbers[0].args[0]);
+    EXPECT_EQ (numbers[3].args[1], numbers[0].args[1]);
+    EXPECT_GT (m_staff->m_labelRect[2], 0) << "the label can be hit";
+
+    // another tuning names itself
+    m_artist.Clear();
+    track->m_tunings[5] = 50; // drop D
+    m_staff->DrawTuning (dc, *track);
+    EXPECT_TRUE (m_artist.Texts().contains ("Guitar Drop D")) << m_artist.Texts().joinIntoString ("|");
 }

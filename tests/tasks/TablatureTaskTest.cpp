@@ -3,7 +3,7 @@
 // and the undo step.
 #include "NoteTaskFixture.h"
 #include "items/COttava.h"
-#include "panels/TabTunings.h"
+#include "libraries/TabTunings.h"
 #include "score/CTrack.h"
 #include "tasks/CTabDlg.h"
 #include "tasks/CTablatureTask.h"

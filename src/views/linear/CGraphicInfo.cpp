@@ -1,3 +1,5 @@
+#include "controls/ComboFillers.h"
+#include "dialogs/TVoiceSound.h"
 #include "views/linear/CGraphicInfo.h"
 #include <algorithm>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -156,6 +158,9 @@ CGraphicInfo::CGraphicInfo (CGraphicViewContainer* container) : m_keys (containe
     addChildComponent (m_keys);
     AddButton (&m_dataTypeBtn, this, { 4, 322, 170, 20 }, false, GetDataTypeName (m_dataType));
     m_dataTypeBtn.setTooltip (TRANS ("Choose data type to edit"));
+    m_controllerCombo.setTooltip (TRANS ("Choose controller type to edit"));
+    m_controllerCombo.addListener (this);
+    addChildComponent (m_controllerCombo);
     const int y = 352;
     AddLabel (&m_fromLabel, { 8, y, 30, 19 }, false, TRANS ("From"), 1);
     AddNumeric (&m_tempoFromField, this, { m_fromLabel.getRight() + 4, y, 30, 19 }, false, false);
@@ -188,6 +193,8 @@ void CGraphicInfo::resized()
     m_autoTranscribeBox.setBounds (6, sectionBottom + 10, 230, 16);
     m_diamondHeadsBox.setBounds (6, sectionBottom + 30, 230, 16);
     m_dataTypeBtn.setBounds (4, sectionBottom + 54, 170, 20);
+    m_controllerCombo.setBounds (4, sectionBottom + 74, 170, 20);
+    m_controllerCombo.setVisible (m_dataType == 1);
     m_keys.setBounds (w - 82, 41, 80, m_container->m_graphicData.GetPianoViewHeight());
 }
 
@@ -256,6 +263,7 @@ void CGraphicInfo::SetDataType (int type, int controller)
     FillTrackCombo();
     resized();
     CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track);
+    FillControllerList();
     m_diamondHeadsBox.setVisible (track != nullptr && track->m_trackType == CTrack::kPercussion);
     m_keys.setVisible (m_bPianoRoll);
     m_keys.setBounds (getWidth() - 82, 40, 80, m_container->m_graphicData.GetPianoViewHeight());
@@ -489,20 +497,60 @@ void CGraphicInfo::ShowShapeMenu()
         m_lineShape = r - 1;
 }
 
+void CGraphicInfo::FillControllerList()
+{
+    if (gActiveScore == nullptr)
+        return;
+    TVoiceSound sound;
+    sound.Load (gActiveScore->GetTrack (gActiveScore->GetCursor().m_track), gActiveScore->GetCursor().m_voice);
+    FillControllerCombo (&m_controllerCombo, sound.deviceId, sound.libraryIndex, sound.name,
+                         reinterpret_cast<const uint8_t*> (sound.soundId), {}, gPrefs.m_bShowAllPopupNames != 0);
+    if (m_controllerCombo.getNumItems() == 0)
+        // no names from the sound: the standard controllers (all of them when every name is shown)
+        for (int c = 0; c < 128; ++c)
+        {
+            const char* standard = juce::MidiMessage::getControllerName (c);
+            if (standard != nullptr || gPrefs.m_bShowAllPopupNames != 0)
+                m_controllerCombo.addItem (FormatProgramNumber (c) + (standard != nullptr ? TRANS (standard) : juce::String()), c + 1);
+        }
+    m_controllerCombo.setSelectedId (m_controller + 1, juce::dontSendNotification);
+}
+
 void CGraphicInfo::ShowDataTypeMenu()
 {
+    // the current track's and voice's names, even when they changed since the type was set
+    FillControllerList();
     juce::PopupMenu menu, controllers;
-    for (int c = 0; c < 128; ++c)
-        if (const char* name = juce::MidiMessage::getControllerName (c); name != nullptr || gPrefs.m_bShowAllPopupNames != 0)
-            controllers.addItem (c + 1001, juce::String (c).paddedLeft ('0', 3) + " - " + (name != nullptr ? TRANS (name) : juce::String()));
+    const auto comboText = [this] (int c) {
+        for (int i = 0; i < m_controllerCombo.getNumItems(); ++i)
+            if (m_controllerCombo.getItemId (i) == c + 1)
+                return m_controllerCombo.getItemText (i);
+        return juce::String (c).paddedLeft ('0', 3) + " - ";
+    };
+    for (int i = 0; i < m_controllerCombo.getNumItems(); ++i)
+        if (const int id = m_controllerCombo.getItemId (i); id > 0)
+            controllers.addItem (id + 1000, m_controllerCombo.getItemText (i));
     menu.addItem (1, GetDataTypeName (0));
     menu.addSubMenu (GetDataTypeName (1), controllers);
     for (int type = 2; type < 7; ++type)
         menu.addItem (type + 1, GetDataTypeName (type));
+    menu.addSeparator();
+    for (int c : { 1, 2, 4, 7, 8, 10, 11, 64 })
+        menu.addItem (c + 1001, comboText (c), true, m_dataType == 1 && m_controller == c);
+    menu.addSeparator();
+    menu.addItem (20000, TRANS ("Expressions"), true, gPrefs.m_bShowDataExpressions != 0);
     const int r = CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&m_dataTypeBtn));
     m_dataTypeBtn.setToggleState (false, juce::dontSendNotification);
-    if (r >= 1001)
-        SetDataType (1, r - 1001);
+    if (r == 20000)
+    {
+        gPrefs.m_bShowDataExpressions = gPrefs.m_bShowDataExpressions != 0 ? 0 : 1;
+        gDocManager.RepaintLinearViews();
+    }
+    else if (r >= 1001)
+    {
+        m_controller = r - 1001;
+        SetDataType (1, -1);
+    }
     else if (r >= 1)
         SetDataType (r - 1, -1);
     if (r != 0)
@@ -553,6 +601,11 @@ void CGraphicInfo::ApplyTempoFields()
 
 void CGraphicInfo::comboBoxChanged (juce::ComboBox* c)
 {
+    if (c == &m_controllerCombo && m_controllerCombo.getSelectedId() > 0)
+    {
+        m_controller = m_controllerCombo.getSelectedId() - 1;
+        RepaintLanes();
+    }
     if (c == &m_trackCombo && m_trackCombo.getSelectedId() > 0)
     {
         gDocManager.SetCurrentPosition (false, m_trackCombo.getSelectedId() - 1, -1, -1);

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/CComboPopupBox.h"
 #include "controls/CCheckBox.h"
 #include "controls/CColorListener.h"
 #include "controls/CComboBox.h"
@@ -96,6 +97,7 @@ public:
     CMenuButton m_dataTypeBtn; // the data type's name; a press offers every type
     juce::Label m_timeLabel, m_noteLabel;
     CComboBox m_trackCombo;
+    CComboPopupBox m_controllerCombo; // the current voice's controllers, while the data type is Controller
     CNumeric m_tempoFromField, m_tempoToField;
     CLabel m_fromLabel, m_toLabel;
     CGraphicPianoKeys m_keys;
@@ -111,6 +113,8 @@ private:
     void ShowQuantizeMenu();
     void ShowShapeMenu();
     void ShowDataTypeMenu();
+    // The controller list from the current track's sound for the cursor's voice.
+    void FillControllerList();
 };
 
 extern CGraphicInfo* gGraphicInfo;

@@ -457,6 +457,28 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
             }
             return true;
         }
+        // the expressions the lane shows: selected (0) or erased (4) under the band
+        if (mode == 0 || mode == 4)
+            for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, EXPRESSION_OBJ);)
+            {
+                auto* item = static_cast<CBarItem*> (it);
+                const juce::Rectangle<int> r = item->IsDeleted() ? juce::Rectangle<int>() : GetItemRect (item);
+                if (! meets (r, m_rubberRect))
+                    continue;
+                if (mode == 0)
+                {
+                    m_select->AddItem (item, 0, m_trkBar, nullptr);
+                    item->Select();
+                }
+                else
+                {
+                    if (task != nullptr)
+                        task->SaveTrkBar (m_trkBar);
+                    item->Delete (nullptr);
+                    erased = true;
+                }
+                repaint (r);
+            }
         for (CScoreItem* it = nullptr; m_trkBar->GetNextAnyNote (it);)
         {
             auto* note = static_cast<CRawNote*> (it);

@@ -46,6 +46,9 @@ public:
     virtual bool IsDataLane() const { return false; }
     virtual void DrawBackground (juce::Graphics&) {}
     virtual bool DrawItem (juce::Graphics&, CBarItem*, int) { return false; }
+    // The box of an item the lane shows beside its notes (the staff lane's expressions); empty
+    // for every other item, which the range tools then leave alone.
+    virtual juce::Rectangle<int> GetItemRect (CBarItem*) { return {}; }
     virtual void DrawOverlay (juce::Graphics& g);
     virtual void EndNoteDrag (juce::Point<int> p);
     virtual void EndItemDrag (juce::Point<int>) {}

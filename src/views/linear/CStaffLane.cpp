@@ -1,5 +1,12 @@
 #include "views/linear/CStaffLane.h"
 #include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "score/CSelect.h"
+#include "score/CBar.h"
+#include "app/TFontInfo.h"
+#include "app/Flags.h"
+#include "tasks/CDragTask.h"
+#include "items/CExpression.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
@@ -110,8 +117,54 @@ void CStaffLane::DrawGuides (juce::Graphics& g)
             g.fillRect (0.0f, (float) (m_staffY[k] + line * n) - 0.375f, (float) getWidth(), 0.75f);
 }
 
+juce::String CStaffLane::ShownExpression (CBarItem* item, juce::Font* font, int* x, int* y)
+{
+    if (item == nullptr || ! item->IsExpression() || gPrefs.m_bShowDataExpressions == 0 || gActiveScore == nullptr)
+        return {};
+    auto* expr = static_cast<CExpression*> (item);
+    const juce::String text = expr->GetText();
+    if (text.isEmpty())
+        return {};
+    Layout();
+    TFontInfo info = expr->m_font;
+    info.size = (int16_t) std::max (1.0f, gActiveScore->ScaleToScreenF ((float) info.size));
+    *font = MakeFont (gFontNames, info);
+    *x = (int) ClockX (expr->GetClock());
+    *y = m_staffY[juce::jlimit (0, 2, expr->GetStaff())] + expr->m_vOffset * Spacing() / 100;
+    return text;
+}
+
+juce::Rectangle<int> CStaffLane::GetItemRect (CBarItem* item)
+{
+    juce::Font font;
+    int x = 0, y = 0;
+    const juce::String text = ShownExpression (item, &font, &x, &y);
+    if (text.isEmpty())
+        return {};
+    TFontMetrics m {};
+    GetFontMetrics (font, m);
+    return { x, y - (int) m.ascent, std::max (1, (int) TextWidth (font, text)), std::max (1, (int) (m.ascent + m.descent)) };
+}
+
 bool CStaffLane::DrawItem (juce::Graphics& g, CBarItem* item, int notePct)
 {
+    if (item->IsExpression())
+    {
+        juce::Font font;
+        int x = 0, y = 0;
+        const juce::String text = ShownExpression (item, &font, &x, &y);
+        if (text.isEmpty())
+            return false;
+        const int staffY = m_staffY[juce::jlimit (0, 2, item->GetStaff())];
+        const float px = ClockX (item->GetPlayClock());
+        g.setFont (font);
+        g.setColour (item->IsSelected() ? juce::Colour (0xffff0000) : juce::Colours::black);
+        g.drawSingleLineText (text, x, y);
+        // where it plays
+        g.setColour (juce::Colour (0xff808080));
+        g.drawLine (px, (float) std::min (y, staffY), px, (float) std::max (y, staffY), 0.75f);
+        return true;
+    }
     if (! item->IsAnyNote())
         return false;
     auto* note = static_cast<CRawNote*> (item);
@@ -158,6 +211,8 @@ bool CStaffLane::DrawItem (juce::Graphics& g, CBarItem* item, int notePct)
 
 bool CStaffLane::HitTestItem (juce::Point<int> p, CBarItem* item, bool selectedOnly)
 {
+    if (item->IsExpression())
+        return ! (selectedOnly && ! item->IsSelected()) && GetItemRect (item).contains (p);
     if (! item->IsAnyNote() || (selectedOnly && ! item->IsSelected()))
         return false;
     auto* note = static_cast<CRawNote*> (item);
@@ -188,3 +243,80 @@ void CStaffLane::PressAt (juce::Point<int> p, CBarItem* hit)
 }
 
 void CStaffLane::mouseUp (const juce::MouseEvent& e) { CPianoLane::PencilRelease (*this, e); }
+
+void CStaffLane::DragOther (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    if (m_hitItem == nullptr || ! m_hitItem->IsExpression() || p.x == m_lastPos.x)
+        return;
+    m_lastPos = p;
+    if (m_task == nullptr)
+    {
+        auto* task = new CDragTask();
+        if (! task->Begin (gActiveScore, "Drag Symbol"))
+        {
+            delete task;
+            return;
+        }
+        task->SetUpdateAll (true);
+        task->MouseDown ({ p.x, p.y });
+        task->m_bUpdateLinear = true;
+        task->m_bAutoScroll = false;
+        m_task = task;
+    }
+    CBar* target = gActiveScore->GetBar (gLanePos.bar);
+    if (target == nullptr)
+        return;
+    const int at = target->m_scoreTime + Info().SnapClock (gLanePos.clock);
+    const int delta = at - m_pressClock;
+    m_pressClock = at;
+    const bool option = gFlags[kFlagOption] != 0;
+    bool moved = false;
+    ForSelectionTrackBars ([&] (int, int, CTrkBar* tb, int) {
+        if (moved)
+            return;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
+        {
+            auto* expr = static_cast<CBarItem*> (it);
+            if (expr->IsDeleted() || ! expr->IsSelected())
+                continue;
+            m_task->SaveTrkBar (tb);
+            if (option)
+            {
+                expr->SetOffsetClock (juce::jlimit (-127, 127, (int) expr->GetOffsetClock() + delta));
+                continue;
+            }
+            const int clock = Info().SnapClock (gLanePos.clock);
+            const int slot = target->ClockToSlot (clock, false);
+            if (tb->m_number == gLanePos.bar)
+            {
+                expr->SetClock (clock, false);
+                expr->SetSlot (slot);
+                continue;
+            }
+            CTrkBar* into = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, gLanePos.bar);
+            if (into == nullptr)
+                continue;
+            m_task->SaveTrkBar (into);
+            TScoreCursor c = gActiveScore->GetCursor();
+            c.m_bar = gLanePos.bar;
+            c.m_pBar = target;
+            c.m_pTrkBar = into;
+            c.m_clock = clock;
+            c.m_slot = slot;
+            c.m_hOffset = expr->GetHOffset();
+            c.m_vOffset = expr->GetVOffset();
+            if (CBarItem* stored = expr->MoveTo (c))
+            {
+                m_hitItem = stored;
+                m_hitTrkBar = into;
+                stored->SetSelected (true);
+                gActiveScore->GetSelection()->AddItem (stored, 0, into, nullptr);
+            }
+            moved = true;
+            repaint();
+            return;
+        }
+    });
+    gDocManager.Repaint (false);
+}

@@ -27,12 +27,18 @@ public:
     void DrawGuides (juce::Graphics& g) override;
     bool DrawItem (juce::Graphics& g, CBarItem* item, int notePct) override;
     bool HitTestItem (juce::Point<int> p, CBarItem* item, bool selectedOnly) override;
+    juce::Rectangle<int> GetItemRect (CBarItem* item) override;
+    // A shown expression dragged along the lane: to another clock or measure, or with Option its
+    // playback offset, one 'Drag Symbol' step.
+    void DragOther (const juce::MouseEvent& e) override;
     void PressAt (juce::Point<int> p, CBarItem* hit) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
     int m_staffY[3] = { 0, 0, 0 };
 
 private:
+    // The text of an expression the lane shows (empty when it shows none), its font and baseline.
+    juce::String ShownExpression (CBarItem* item, juce::Font* font, int* x, int* y);
     int Spacing();
     void Layout();
 };

@@ -8,6 +8,11 @@
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
+#include "items/CExpression.h"
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "views/linear/CStaffLane.h"
+#include <algorithm>
 #include "platform/CModalSeam.h"
 #include "score/CData.h"
 #include "score/CBar.h"
@@ -656,3 +661,132 @@ TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
     EXPECT_EQ (count(), before);
 }
 } // namespace
+
+// The controller list under the data-type button shows only while controllers are edited, holds
+// the voice's controllers and chooses the one the lane edits; the menu offers the quick
+// controllers and the "Expressions" switch, which it toggles.
+TEST_F (DataLanePeerTest, TheControllerListAndTheExpressionsSwitch)
+{
+    auto& info = m_view->m_info;
+    EXPECT_FALSE (info.m_controllerCombo.isVisible()) << "velocities: no controller list";
+    std::vector<int> offered;
+    int answer = 1008; // controller 7
+    CScopedModalScript script ([&] (const TModalRequest& r)
+    {
+        offered.clear();
+        for (juce::PopupMenu::MenuItemIterator it (*r.menu, true); it.next();)
+            offered.push_back (it.getItem().itemID);
+        return TModalAnswer { answer };
+    });
+    auto pressTypeButton = [&] {
+        m_mouse.Pause();
+        const auto centre = info.m_dataTypeBtn.getLocalBounds().getCentre();
+        Send (&info.m_dataTypeBtn, centre, juce::ModifierKeys::leftButtonModifier);
+        Send (&info.m_dataTypeBtn, centre, {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    };
+    pressTypeButton();
+    ASSERT_EQ (info.m_dataType, 1);
+    for (int quick : { 1, 2, 4, 7, 8, 10, 11, 64 })
+        EXPECT_NE (std::find (offered.begin(), offered.end(), quick + 1001), offered.end()) << quick;
+    EXPECT_NE (std::find (offered.begin(), offered.end(), 20000), offered.end());
+    EXPECT_TRUE (info.m_controllerCombo.isShowing());
+    ASSERT_GT (info.m_controllerCombo.getNumItems(), 0);
+    EXPECT_EQ (info.m_controllerCombo.getSelectedId(), 8) << "controller 7 chosen";
+
+    info.m_controllerCombo.setSelectedId (11, juce::sendNotificationSync); // controller 10, as a user's pick
+    EXPECT_EQ (info.m_controller, 10);
+
+    const uint8_t shown = gPrefs.m_bShowDataExpressions;
+    answer = 20000;
+    pressTypeButton();
+    EXPECT_NE (gPrefs.m_bShowDataExpressions, shown);
+    EXPECT_EQ (info.m_dataType, 1) << "the switch leaves the data type";
+    pressTypeButton();
+    EXPECT_EQ (gPrefs.m_bShowDataExpressions, shown);
+
+    answer = 1;
+    pressTypeButton();
+    EXPECT_EQ (info.m_dataType, 0);
+    EXPECT_FALSE (info.m_controllerCombo.isVisible());
+}
+
+// With "Expressions" on, the staff lane shows the track's expressions at their clocks; a band
+// over one selects it and a drag along the lane moves it to another beat as one "Drag Symbol".
+TEST_F (DataLanePeerTest, TheStaffLaneShowsSelectsAndMovesExpressionsWhileTheSwitchIsOn)
+{
+    auto& info = m_view->m_info;
+    ASSERT_FALSE (info.m_bPianoRoll) << "the staff view";
+    CStaffLane& lane = m_view->m_graphicData.m_staffLane;
+    ASSERT_TRUE (lane.isShowing());
+    const int track = gActiveScore->GetCursor().m_track;
+    CTrkBar* tb = gActiveScore->GetTrkBar (track, 0);
+    alignas (8) uint8_t room[128] {};
+    auto* made = new (room) CExpression();
+    made->IBarItem (0, 0, 0);
+    TExprPlayback pb;
+    pb.Reset();
+    made->Init (0, pb);
+    made->m_font = TFontInfo { gDefaultTextFont.index, 14, 2, 0 };
+    made->Set (CExpression::kHasText, true);
+    made->SetLength (CExpression::kFixedLength + CExpression::TextArea (5));
+    made->SetText ("dolce");
+    made->m_vOffset = -600;
+    ASSERT_NE (tb->InsertItem (made, false), nullptr);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextItem (it, EXPRESSION_OBJ));
+    auto* expr = static_cast<CBarItem*> (it);
+
+    // where the lane shows the words: the rows a press at their start hits them
+    LinearBarAtX (0.0f);
+    const int x0 = (int) LinearClockToX (*gActiveScore->GetBar (0), 0) + 4;
+    auto rowsHit = [&] {
+        std::vector<int> rows;
+        for (int y = 0; y < lane.getHeight(); ++y)
+            if (lane.HitTest ({ x0, y }) == expr)
+                rows.push_back (y);
+        return rows;
+    };
+    gPrefs.m_bShowDataExpressions = 0;
+    EXPECT_TRUE (rowsHit().empty()) << "hidden while the switch is off";
+    gPrefs.m_bShowDataExpressions = 1;
+    const std::vector<int> rows = rowsHit();
+    ASSERT_FALSE (rows.empty());
+    const juce::Rectangle<int> box (x0 - 4, rows.front(), 30, rows.back() - rows.front() + 1);
+
+    // a band from left of the words over them selects the expression
+    m_mouse.Pause();
+    juce::Point<int> p (std::max (1, box.getX() - 6), box.getY() - 4);
+    Send (&lane, p, {});
+    Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
+    for (; p.x < box.getRight() + 4; p.x += 6)
+        Send (&lane, { p.x, box.getBottom() + 4 }, juce::ModifierKeys::leftButtonModifier);
+    Send (&lane, { p.x, box.getBottom() + 4 }, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (expr->IsSelected());
+
+    // dragged a beat and more to the right
+    const int undoCount = gActiveScore->GetUndoCount();
+    const float beat = LinearClockToX (*gActiveScore->GetBar (0), 480) - LinearClockToX (*gActiveScore->GetBar (0), 0);
+    m_mouse.Pause();
+    juce::Point<int> q = box.getCentre();
+    Send (&lane, q, {});
+    Send (&lane, q, juce::ModifierKeys::leftButtonModifier);
+    for (int i = 0; i < 8; ++i)
+    {
+        q.x += (int) (beat * 1.1f / 8.0f) + 1;
+        Send (&lane, q, juce::ModifierKeys::leftButtonModifier);
+    }
+    Send (&lane, q, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Symbol");
+    CScoreItem* after = nullptr;
+    ASSERT_TRUE (gActiveScore->GetTrkBar (track, 0)->GetNextItem (after, EXPRESSION_OBJ));
+    EXPECT_GE (after->GetClock(), 480);
+    CTaskRunner::Undo (*gActiveScore);
+    after = nullptr;
+    ASSERT_TRUE (gActiveScore->GetTrkBar (track, 0)->GetNextItem (after, EXPRESSION_OBJ));
+    EXPECT_EQ (after->GetClock(), 0);
+    gPrefs.m_bShowDataExpressions = 0;
+}

@@ -976,7 +976,8 @@ TEST_F (DataLaneTest, TheDataTypeButtonChoosesAnyTypeAndNamedController)
     EXPECT_EQ (m_info.m_dataType, 1);
     EXPECT_EQ (m_info.m_controller, 10);
     EXPECT_EQ (m_info.m_dataTypeBtn.getButtonText(), "Controller");
-    EXPECT_EQ (top, (std::vector<int> { 1, 0, 3, 4, 5, 6, 7 })) << "the Controller submenu sits second";
+    EXPECT_EQ (top, (std::vector<int> { 1, 0, 3, 4, 5, 6, 7, 0, 1002, 1003, 1005, 1008, 1009, 1011, 1012, 1065, 0, 20000 }))
+        << "the Controller submenu second, then the quick controllers and the Expressions switch";
     EXPECT_NE (std::find (controllers.begin(), controllers.end(), 7), controllers.end());
     EXPECT_EQ (std::find (controllers.begin(), controllers.end(), 3), controllers.end()) << "controller 3 has no name";
     answer = 3;

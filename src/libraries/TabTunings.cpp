@@ -1,4 +1,4 @@
-#include "panels/TabTunings.h"
+#include "libraries/TabTunings.h"
 #include "score/CTrack.h"
 
 const TTabTuning gTabTunings[kNumTabTunings] = {
