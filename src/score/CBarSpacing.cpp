@@ -583,7 +583,7 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
     {
         if (CBeatChart* chart = GetBeatChart())
             if (n > 0)
-                chart->BuildFromSpacing (table, total);
+                chart->BuildFromSpacing (table, total, m_pScore != nullptr && m_pScore->m_bCenterSingleNotes);
         const CKeptBeatChart kept (*this);
         for (int t = 0; t < tracks; ++t)
             if (row[t] != nullptr)

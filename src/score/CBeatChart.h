@@ -55,7 +55,8 @@ public:
     int SlotToClock (int slot, int endClock, bool bSnap) const;
     // Pulses from a measure's spacing table (one entry per pulse, GetNumPulses of them) and
     // the table's total width; a one-pulse chart is centred when the active score asks.
-    void BuildFromSpacing (const struct TSpacingEntry* entries, int totalWidth);
+    // centreSingle: a measure of one pulse stands its note in the middle (the score's option).
+    void BuildFromSpacing (const struct TSpacingEntry* entries, int totalWidth, bool centreSingle);
 
     TPulse* Pulses() { return (TPulse*) (Bytes() + 22); }
     const TPulse* Pulses() const { return (const TPulse*) (Bytes() + 22); }

@@ -3,13 +3,13 @@
 #include "score/CScore.h"
 #include "score/TSpacingEntry.h"
 
-void CBeatChart::BuildFromSpacing (const TSpacingEntry* entries, int totalWidth)
+void CBeatChart::BuildFromSpacing (const TSpacingEntry* entries, int totalWidth, bool centreSingle)
 {
     const int n = m_numPulses;
     if (n <= 0 || entries == nullptr)
         return;
     TPulse* p = Pulses();
-    if (n == 1 && gActiveScore != nullptr && gActiveScore->m_bCenterSingleNotes)
+    if (n == 1 && centreSingle)
     {
         p[0].slot = 410;
         p[0].numSlots = 614;

@@ -49,7 +49,7 @@ void ClearRect (int32_t* out) { std::memset (out, 0, 4 * sizeof (int32_t)); }
 // Placeholders and other screen-only aids stay off paper, page images and playback.
 bool ScreenOnly (const TDrawContext& dc) { return ! dc.OnPaper() && ! dc.playing; }
 
-CScore* TitleScore (CPage& page) { return gActiveScore != nullptr ? gActiveScore : page.m_pScore; }
+CScore* TitleScore (CPage& page) { return page.m_pScore; }
 } // namespace
 
 TRect CPage::DrawHeaderFooterText (const TDrawContext& dc, const juce::String& rawText, const TFontInfo& font, int justification,

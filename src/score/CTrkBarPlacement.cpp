@@ -144,8 +144,7 @@ void CTrkBar::AutoPlaceItems (const TLayoutContext& lc)
     }
     for (CTrkBar* tb = first; tb != nullptr; tb = tb == this ? nullptr : tb->GetNextTrkBar())
     {
-        DocumentHost().SaveTrkBarInTask (gActiveScore != nullptr ? gActiveScore->GetCurrentTask() : nullptr, tb->m_track,
-                                         tb->m_number);
+        DocumentHost().SaveTrkBarInTask (m_pScore->GetCurrentTask(), tb->m_track, tb->m_number);
         if (CScoreTask* task = m_pScore->GetCurrentTask())
             DocumentHost().AddTaskUpdate (task, { TUpdateRec::kTrkBar, tb->m_track, tb->m_number });
         std::vector<CScoreItem*> placed;

@@ -4,6 +4,7 @@
 #include <map>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
+#include "score/CBeatChart.h"
 #include "score/CScore.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -448,4 +449,29 @@ TEST_F (LyricSpacingTest, EverySyllableFollowsItsOwnNoteToItsNewSlot)
     ASSERT_EQ (lyricSlot.size(), 4u);
     for (const auto& [clock, slot] : lyricSlot)
         EXPECT_EQ (slot, noteSlot[clock]) << "the syllable at clock " << clock;
+}
+
+// A measure of one note stands it in the middle by its own score's option, whichever score is
+// active: opening a file while another score is shown lays it out as converting it does.
+TEST_F (SpacingTest, ALoneNoteIsCentredByItsOwnScoresOption)
+{
+    AddLayoutNote (tb, 0, 0, 0, 0, 60, 0, 1); // a whole note
+    const std::unique_ptr<CScore> shown = MakeScore (1, 1);
+    struct Case { bool own, active; int slot; };
+    for (const Case c : { Case { true, false, 410 }, Case { false, true, -1 }, Case { true, true, 410 } })
+    {
+        SCOPED_TRACE (juce::String ((int) c.own) + juce::String ((int) c.active));
+        score->m_bCenterSingleNotes = c.own;
+        shown->m_bCenterSingleNotes = c.active;
+        gActiveScore = shown.get();
+        ASSERT_TRUE (score->Bars()[0].BuildBeatChart (LayoutContextOf (score.get(), &gScreenArtist, {}), true));
+        CBeatChart* chart = score->Bars()[0].GetBeatChart();
+        ASSERT_NE (chart, nullptr);
+        ASSERT_EQ (chart->GetNumPulses(), 1);
+        if (c.slot >= 0)
+            EXPECT_EQ (chart->Pulses()[0].slot, c.slot);
+        else
+            EXPECT_LT (chart->Pulses()[0].slot, 410);
+    }
+    gActiveScore = nullptr;
 }

@@ -368,3 +368,22 @@ TEST_F (PageDraw, PartialRepaintRedrawsItemsReachingInFromOtherMeasures)
     const TRect far { m_score->GetBar (3)->GetRight() - 6, line->GetTopY() - 200, 4, 40 };
     EXPECT_FALSE (drawn (far).contains (words));
 }
+
+// A page prints its own score's titles whichever score is active, and leaves the active
+// score's title records alone.
+TEST_F (PageDraw, APagePrintsItsOwnScoresTitlesWhileAnotherIsActive)
+{
+    CScore other;
+    ASSERT_TRUE (other.SetupNewScore (LayoutContextOf (&other, &gScreenArtist, {}), 2, 8, true));
+    TTitleItem::SetLines (other.m_titleItems[0], 0, "Second Sonata");
+    TTitleItem::SetLines (m_score->m_titleItems[0], 0, "First Sonata");
+    gActiveScore = gMainScore = m_score.get();
+    const TTitleItem before = m_score->m_titleItems[0];
+    BarlineLog paper { 1400, 1800 };
+    other.GetPage (0)->Draw (MakeDrawContext (paper, other, { 0, 0, 1400, 1800 }, TDrawMode::kPrint));
+    const juce::String texts = paper.Texts().joinIntoString ("|");
+    EXPECT_TRUE (texts.contains ("Second Sonata")) << texts;
+    EXPECT_FALSE (texts.contains ("First Sonata")) << texts;
+    EXPECT_EQ (std::memcmp (&before, &m_score->m_titleItems[0], sizeof before), 0) << "the active score's titles are untouched";
+    ClearScoreGlobals();
+}

@@ -4,6 +4,9 @@
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "items/CDynamic.h"
+#include "score/CScore.h"
+#include "support/TestDocumentHost.h"
+#include <vector>
 
 namespace
 {
@@ -92,4 +95,37 @@ TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
     Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, &artist, {}), dynamic);
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_FALSE (Notes (0)[521]->IsInRect (FixturePlace (*Bar (0), &artist), dynamic->GetRect (FixturePlace (*Bar (0), &artist))));
+}
+
+namespace
+{
+// Keeps the tasks the placement saves track bars into.
+class SavedInTask : public CTestDocumentHost
+{
+public:
+    bool SaveTrkBarInTask (CScoreTask* task, int, int) override
+    {
+        tasks.push_back (task);
+        return true;
+    }
+    std::vector<CScoreTask*> tasks;
+};
+} // namespace
+
+// The placement of one score's measure saves what it moves into that score's running task, not
+// into the task of the score that happens to be active.
+TEST_F (Placement, PlacementSavesIntoItsOwnScoresTask)
+{
+    gPrefs.m_bAutoCollisions = 1;
+    CScore shown;
+    gActiveScore = &shown; // runs no task
+    auto* own = reinterpret_cast<CScoreTask*> (&artist); // a marker: the host only compares it
+    Bar (0)->m_pScore->SetCurrentTask (own);
+    SavedInTask host;
+    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, &artist, {}));
+    Bar (0)->m_pScore->SetCurrentTask (nullptr);
+    gActiveScore = nullptr;
+    ASSERT_FALSE (host.tasks.empty());
+    for (CScoreTask* t : host.tasks)
+        EXPECT_EQ (t, own);
 }
