@@ -80,7 +80,8 @@ struct TXmlNote
     juce::String instrument;  // the score-instrument it sounds with
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
     int markType[4] { -1, -1, -1, -1 }; // -1 = empty slot (0 is the trill)
-    int markVariant[4] {};   // the mark's form: fermata short or long, turn inverted, mordent long
+    int markVariant[4] {};   // the mark's form: fermata short or long, turn or mordent to the note below
+    int markPlayType[4] {};  // an ornament's figure: 1 a delayed turn, a long mordent
     int tremoloStrokes = 0;  // two-note tremolo: its strokes at the first note, -1 at the second
     int beamLines = 0;       // the beam levels the note is written with (a tremolo's strokes add them)
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
@@ -96,6 +97,7 @@ struct TXmlTie
     int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
     int staff = 0, voice = 0, step = 0, octave = 0, alter = 0;
     int headStaff = 0; // the staff its first note is written on
+    int key = -1;      // the sound of an unpitched note, -1 a pitch
     int endStaff = 0, endVoice = 0; // a tie into another stream is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
     bool grace = false, endGrace = false;
@@ -374,6 +376,10 @@ private:
     bool MakeBeam (const TXmlBeamGroup& group);
     // the note's or rest's new address: adding marks may move the record
     CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
+    // The pitch a note's head takes under the clef (an unpitched note: its drum's key), and
+    // its staff position.
+    int HeadPitch (const TXmlNote& n, int clef, int* pSPos) const;
+    int OrnamentAccidentalSide (const CRawHead& item, const TXmlNote& n, int accidentalType) const;
     // A tremolo between two notes starts or stops at the note of these notations.
     static bool IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines);
     int CountGraceRun (const juce::XmlElement& e);

@@ -152,8 +152,17 @@ void CMusicXMLWriter::WriteOrnament (juce::XmlElement& note, const TMark& mark)
         case 1: name = "trill-mark"; break; // the schema's name of a trill
         case 3: name = "inverted-mordent"; break;
         case 4: name = "mordent"; break;
-        case 5: name = "inverted-mordent"; isLong = true; break;
-        case 6: name = (mark.flags & TMark::kPlayLower) != 0 ? "inverted-turn" : "turn"; break; // the lower form reads back
+        case 5:
+            name = (mark.flags & TMark::kPlayLower) != 0 ? "mordent" : "inverted-mordent";
+            isLong = true;
+            break;
+        case 6:
+        {
+            // the lower form and the turn after the note read back
+            const bool lower = (mark.flags & TMark::kPlayLower) != 0, delayed = mark.GetPlayType() == 1;
+            name = delayed ? (lower ? "delayed-inverted-turn" : "delayed-turn") : (lower ? "inverted-turn" : "turn");
+            break;
+        }
         case 13: name = "accidental-mark"; text = "flat"; break;
         case 14: name = "accidental-mark"; text = "sharp"; break;
         case 15: name = "accidental-mark"; text = "natural"; break;

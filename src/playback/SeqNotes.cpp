@@ -345,7 +345,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             orn.playLower = (mark->flags & TMark::kPlayLower) != 0;
         }
         else if (mark->type >= 13 && mark->type <= 15)
-            orn.accidental = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
+            (mark->DrawsAbove() ? orn.accidentalAbove : orn.accidentalBelow) = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
     }
     orn.tremolo = mk.tremolo;
     const bool playedByFirstNote = notated && note.HasTremoloBeam() && seq.curTrkBar != nullptr && mk.tremolo == 0 && ! orn.isTrill

@@ -39,8 +39,15 @@ bool SeqGenMordent (TSeqState& seq, CRawNote& note, const TFigureInput& in, cons
 {
     const CHead* head = note.GetHead (0);
     const int main = head->pitch;
-    int upper = Neighbour (seq, note, head->sPos + 1, o.accidental);
-    int lower = Neighbour (seq, note, head->sPos - 1, kNoOrnamentAccidental);
+    int above = o.accidentalAbove, below = o.accidentalBelow;
+    // a mordent has one neighbour: its accidental, on whichever side it stands
+    if (o.kind == TOrnament::kMordent)
+    {
+        int& own = o.playLower ? below : above;
+        own = own != kNoOrnamentAccidental ? own : (o.playLower ? above : below);
+    }
+    int upper = Neighbour (seq, note, head->sPos + 1, above);
+    int lower = Neighbour (seq, note, head->sPos - 1, below);
     if (o.playLower)
         std::swap (upper, lower);
     const int b = upper, a = lower; // b the auxiliary note
