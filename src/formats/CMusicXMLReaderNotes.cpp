@@ -753,6 +753,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             return kMusicXmlNotBuilt;
     }
     m_lastGraceClock = n.grace ? n.clock : -1;
+    if (n.arpeggioNumber >= 0 && ! n.rest && ! n.grace && m_arpeggios.size() < kMaxPending)
+        m_arpeggios.push_back ({ m_partIndex, n.measure, n.clock, n.arpeggioNumber, n.staff, n.voice });
     if (n.grace && ! n.chord)
         m_graceTimes[{ m_partIndex, n.measure, n.staff, n.voice, m_clock }].push_back (n.graceTime);
     for (int k = 1; k < pieces + (tail.clocks > 0 ? 1 : 0); ++k)
@@ -862,6 +864,7 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
             // the arrow's way: down rolls from the top
             const juce::String direction = c->getStringAttribute ("direction");
             AddMarkSlot (n, 0, 31, direction == "down" ? 1 : direction == "up" ? 2 : 0);
+            n.arpeggioNumber = (int) std::clamp<int64_t> (AttrInt (*c, "number", -1), -1, 16);
         }
         else if (tag == "fermata")
         {

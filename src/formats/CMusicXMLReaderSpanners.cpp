@@ -15,6 +15,7 @@
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "items/TMark.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -405,11 +406,39 @@ bool CMusicXMLReader::MakeSpanners()
         for (size_t i = 0; i < m_completeGliss.size() && ok; ++i)
             ok = MakeGlissando (m_completeGliss[i]);
     }
+    if (ok)
+        JoinArpeggios();
     m_completeTies.clear();
     m_completeTuplets.clear();
     m_completeSlurs.clear();
     m_completeGliss.clear();
     return ok;
+}
+
+void CMusicXMLReader::JoinArpeggios()
+{
+    // one number at one clock over the chords of several voices or staves: one roll through
+    // all their notes, in pitch order
+    std::stable_sort (m_arpeggios.begin(), m_arpeggios.end(), [] (const TXmlArpeggio& a, const TXmlArpeggio& b) {
+        return std::tie (a.track, a.measure, a.clock, a.number) < std::tie (b.track, b.measure, b.clock, b.number);
+    });
+    const auto same = [] (const TXmlArpeggio& a, const TXmlArpeggio& b) {
+        return std::tie (a.track, a.measure, a.clock, a.number) == std::tie (b.track, b.measure, b.clock, b.number);
+    };
+    for (size_t i = 0, end = 0; i < m_arpeggios.size(); i = end)
+    {
+        end = i + 1;
+        bool several = false;
+        for (; end < m_arpeggios.size() && same (m_arpeggios[i], m_arpeggios[end]); ++end)
+            several = several || m_arpeggios[end].staff != m_arpeggios[i].staff || m_arpeggios[end].voice != m_arpeggios[i].voice;
+        CTrkBar* tb = several ? m_pScore->GetTrkBar (m_arpeggios[i].track, m_arpeggios[i].measure) : nullptr;
+        for (size_t k = i; k < end && tb != nullptr; ++k)
+            if (CRawNote* note = NoteAt (tb, TItemSV { m_arpeggios[k].staff, m_arpeggios[k].voice }, false, m_arpeggios[k].clock))
+                for (int m = 0; m < note->GetNumMarks(); ++m)
+                    if (TMark* mark = note->GetMark (m); mark != nullptr && mark->IsArpeggio())
+                        mark->SetPlayType (TMark::kJoinedArpeggio);
+    }
+    m_arpeggios.clear();
 }
 
 int CMusicXMLReader::LongestReach()

@@ -195,6 +195,9 @@ void CMusicXMLWriter::WriteArticulation (juce::XmlElement& note, const TMark& ma
     if (type == 31)
     {
         juce::XmlElement& arpeggio = *Notations (note).createNewChildElement ("arpeggiate");
+        // the arpeggios rolled as one through several voices share a number
+        if (mark.GetPlayType() == TMark::kJoinedArpeggio)
+            arpeggio.setAttribute ("number", 1);
         arpeggio.setAttribute ("default-x", FormatTenths (mark.hOffset, true));
         const int arrows = (mark.flags >> 4) & 3;
         if (arrows == 2)

@@ -344,3 +344,65 @@ TEST_F (MusicXMLOrnamentsPlayed, AGlissandoIntoAnotherVoiceOrStaffPlaysItsRun)
         EXPECT_EQ (Played (*again), played);
     }
 }
+
+// One arpeggio number over the chords of two voices rolls them as one, in pitch order; chords of
+// their own numbers roll each on its own.
+TEST_F (MusicXMLOrnamentsPlayed, AnArpeggioOverTwoVoicesRollsAsOne)
+{
+    const auto chord = [] (const char* low, const char* high, int octave, int voice, const char* arpeggio) {
+        juce::String c;
+        for (const char* step : { low, high })
+            c << "<note>" << (step == high ? "<chord/>" : "") << "<pitch><step>" << step << "</step><octave>" << octave
+              << "</octave></pitch><duration>4</duration><voice>" << voice << "</voice><type>half</type><notations>" << arpeggio
+              << "</notations></note>";
+        return c;
+    };
+    const juce::String backup = "<backup><duration>8</duration></backup>", rest = "<forward><duration>4</duration></forward>";
+    struct TCase
+    {
+        const char* name;
+        const char* upper;
+        const char* lower;
+        bool one;
+    } const cases[] = {
+        { "one number", "<arpeggiate number=\"1\"/>", "<arpeggiate number=\"1\"/>", true },
+        { "two numbers", "<arpeggiate number=\"1\"/>", "<arpeggiate number=\"2\"/>", false },
+        { "no numbers", "<arpeggiate/>", "<arpeggiate/>", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Read (Measure (rest + chord ("C", "E", 5, 1, c.upper) + backup + rest + chord ("D", "F", 4, 2, c.lower)));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        ASSERT_EQ (played.size(), 4u);
+        std::vector<int> starts;
+        for (const auto& n : played)
+            starts.push_back (n[0]);
+        if (c.one)
+        {
+            // D4, F4, C5, E5 one after the other
+            EXPECT_EQ (Keys (played), (std::vector<int> { 62, 65, 72, 76 }));
+            EXPECT_TRUE (starts[0] < starts[1] && starts[1] < starts[2] && starts[2] < starts[3]);
+        }
+        else
+        {
+            // each chord rolls on its own: the upper chord's lower note comes no later than the
+            // lower chord's upper one
+            int c5 = -1, f4 = -1;
+            for (const auto& n : played)
+            {
+                if (n[1] == 72)
+                    c5 = n[0];
+                if (n[1] == 65)
+                    f4 = n[0];
+            }
+            ASSERT_GE (c5, 0);
+            ASSERT_GE (f4, 0);
+            EXPECT_LE (c5, f4);
+        }
+        auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
