@@ -80,7 +80,9 @@ struct TXmlNote
     juce::String instrument;  // the score-instrument it sounds with
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
     int markType[4] { -1, -1, -1, -1 }; // -1 = empty slot (0 is the trill)
-    int markVariant[4] {};   // the mark's form: fermata short or long, turn inverted, mordent long
+    int markVariant[4] {};   // the mark's form: fermata short or long, turn or mordent to the note below
+    int markPlayType[4] {};  // an ornament's figure: 1 a delayed turn, a long mordent
+    int arpeggioNumber = -1; // the number of its arpeggio, -1 none given
     int tremoloStrokes = 0;  // two-note tremolo: its strokes at the first note, -1 at the second
     int beamLines = 0;       // the beam levels the note is written with (a tremolo's strokes add them)
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
@@ -96,6 +98,7 @@ struct TXmlTie
     int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
     int staff = 0, voice = 0, step = 0, octave = 0, alter = 0;
     int headStaff = 0; // the staff its first note is written on
+    int key = -1;      // the sound of an unpitched note, -1 a pitch
     int endStaff = 0, endVoice = 0; // a tie into another stream is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
     bool grace = false, endGrace = false;
@@ -134,6 +137,13 @@ struct TXmlTuplet
     int shownActual = 0, shownNormal = 0; // the numbers its bracket shows; 0 when not written
     bool stopped = false;
     bool graceStart = false; // started on a grace note, with no other note read since
+};
+
+// An arpeggio of a chord, by its number: chords of several voices at one clock that share one
+// roll as one.
+struct TXmlArpeggio
+{
+    int track = 0, measure = 0, clock = 0, number = 0, staff = 0, voice = 0;
 };
 
 // A glissando (or slide line) from a start head to the stop head of the same number.
@@ -374,6 +384,10 @@ private:
     bool MakeBeam (const TXmlBeamGroup& group);
     // the note's or rest's new address: adding marks may move the record
     CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
+    // The pitch a note's head takes under the clef (an unpitched note: its drum's key), and
+    // its staff position.
+    int HeadPitch (const TXmlNote& n, int clef, int* pSPos) const;
+    int OrnamentAccidentalSide (const CRawHead& item, const TXmlNote& n, int accidentalType) const;
     // A tremolo between two notes starts or stops at the note of these notations.
     static bool IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines);
     int CountGraceRun (const juce::XmlElement& e);
@@ -488,6 +502,7 @@ private:
     bool MakeTuplet (const TXmlTuplet& t);
     bool MakeTremolo (const TXmlTremolo& t);
     bool MakeGlissando (const TXmlGliss& g);
+    void JoinArpeggios();
     bool MakeSpanners();
     // Beams are made before the tuplets and take their numbers from their notes' ratios; a beam
     // under a tuplet item is built again so that only the tuplet draws the number.
@@ -671,6 +686,7 @@ private:
     std::vector<const juce::XmlElement*> m_ownTupletStops; // of the note being read
     std::vector<TXmlTremolo> m_pendingTremolos, m_completeTremolos;
     std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
+    std::vector<TXmlArpeggio> m_arpeggios;
     // direction items of every part, made after the slots
     std::vector<TXmlItem> m_items;
     std::vector<TXmlItem> m_lateTexts;

@@ -172,7 +172,7 @@ int MarkType (const juce::String& tag)
     return -1;
 }
 
-void AddMarkSlot (TXmlNote& n, int placement, int type, int variant = 0)
+void AddMarkSlot (TXmlNote& n, int placement, int type, int variant = 0, int playType = 0)
 {
     for (int i = 0; i < 4; ++i)
         if (n.markType[i] < 0)
@@ -180,15 +180,24 @@ void AddMarkSlot (TXmlNote& n, int placement, int type, int variant = 0)
             n.markType[i] = type;
             n.markPlacement[i] = placement;
             n.markVariant[i] = variant;
+            n.markPlayType[i] = playType;
             return;
         }
 }
 
-// The form of a mark element: the short and long fermatas, the inverted turns, the long
-// mordents.
+// The form of a mark element: the turns and mordents that go down to the note below first.
 int MarkVariant (const juce::XmlElement& e)
 {
-    if (e.hasTagName ("inverted-turn") || e.hasTagName ("delayed-inverted-turn"))
+    if (e.hasTagName ("inverted-turn") || e.hasTagName ("delayed-inverted-turn") || e.hasTagName ("mordent"))
+        return 1;
+    return 0;
+}
+
+// How an ornament is played: a delayed turn after the note it stands behind, a long mordent
+// twice over.
+int MarkPlayType (const juce::XmlElement& e, int type)
+{
+    if (e.hasTagName ("delayed-turn") || e.hasTagName ("delayed-inverted-turn") || type == 5)
         return 1;
     return 0;
 }
@@ -744,6 +753,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             return kMusicXmlNotBuilt;
     }
     m_lastGraceClock = n.grace ? n.clock : -1;
+    if (n.arpeggioNumber >= 0 && ! n.rest && ! n.grace && m_arpeggios.size() < kMaxPending)
+        m_arpeggios.push_back ({ m_partIndex, n.measure, n.clock, n.arpeggioNumber, n.staff, n.voice });
     if (n.grace && ! n.chord)
         m_graceTimes[{ m_partIndex, n.measure, n.staff, n.voice, m_clock }].push_back (n.graceTime);
     for (int k = 1; k < pieces + (tail.clocks > 0 ? 1 : 0); ++k)
@@ -849,7 +860,12 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
             ReadDynamics (*c, d, n.clock);
         }
         else if (tag == "arpeggiate")
-            AddMarkSlot (n, 0, 31);
+        {
+            // the arrow's way: down rolls from the top
+            const juce::String direction = c->getStringAttribute ("direction");
+            AddMarkSlot (n, 0, 31, direction == "down" ? 1 : direction == "up" ? 2 : 0);
+            n.arpeggioNumber = (int) std::clamp<int64_t> (AttrInt (*c, "number", -1), -1, 16);
+        }
         else if (tag == "fermata")
         {
             // upright (also when the type is not given) above, inverted below; the angled
@@ -929,7 +945,7 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
             c = next;
         }
         if (type >= 0)
-            AddMarkSlot (n, placement, type, MarkVariant (*c));
+            AddMarkSlot (n, placement, type, MarkVariant (*c), MarkPlayType (*c, type));
     }
 }
 
@@ -1100,6 +1116,29 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     return true;
 }
 
+// The side an ornament's accidental with no placement of its own is read on: a mordent's on its
+// auxiliary note's; a turn's below when it makes the note below a leading tone that the note
+// above does not take (a sharp on a turn over G in E flat major is F sharp), else above.
+int CMusicXMLReader::OrnamentAccidentalSide (const CRawHead& item, const TXmlNote& n, int accidentalType) const
+{
+    int ornament = -1;
+    for (int i = 0; i < 4; ++i)
+        if (n.markType[i] >= 3 && n.markType[i] <= 6)
+            ornament = i;
+    if (ornament < 0 || item.GetStatus() != NOTE_OBJ)
+        return 0;
+    if (n.markType[ornament] != 6)
+        return n.markVariant[ornament] == 1 ? -1 : 1;
+    const CHead* head = static_cast<const CRawNote&> (item).GetHead (0);
+    const int clef = ClefInForce (n.headStaff, n.clock);
+    const int alteration = accidentalType == 13 ? -1 : accidentalType == 14 ? 1 : 0;
+    const int main = head->pitch;
+    const int upper = gPitchUtil.SPosToPitch (head->sPos + 1, clef, 0) + alteration;
+    const int lower = gPitchUtil.SPosToPitch (head->sPos - 1, clef, 0) + alteration;
+    const bool leadsBelow = main - lower == 1 && gPitchUtil.SPosToPitch (head->sPos - 1, clef, m_keyInForce) != lower;
+    return leadsBelow && (upper - main < 1 || upper - main > 2) ? -1 : 1;
+}
+
 CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
 {
     for (int i = 0; i < 4; ++i)
@@ -1110,7 +1149,11 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
         auto* mark = reinterpret_cast<TMark*> (bytes);
         item->InitMark (m_pTrack, mark, n.markType[i], 0, false);
         mark->SetVariant (n.markVariant[i]);
+        if (mark->IsMordentOrTurn())
+            mark->SetPlayType (n.markPlayType[i]);
         int placement = n.markPlacement[i];
+        if (placement == 0 && mark->IsTrillAccidental())
+            placement = OrnamentAccidentalSide (*item, n, n.markType[i]);
         if (placement == 0 && m_pTrack->m_trackType == CTrack::kPercussion && n.voice == 0)
             placement = 1;
         if (placement == 1)
@@ -1121,6 +1164,22 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
             item = moved;
     }
     return item;
+}
+
+int CMusicXMLReader::HeadPitch (const TXmlNote& n, int clef, int* pSPos) const
+{
+    // an unpitched note without a display position sits on the staff's middle line
+    const bool placed = n.step >= 0;
+    int pitch = placed ? std::clamp (gPitchUtil.StepToPitchClass (n.step, 0) + n.alter + 12 * n.octave + 12, 0, 127)
+                       : gPitchUtil.SPosToPitch (0, clef == 11 || clef == 12 ? 0 : clef, 0);
+    const int sPos = placed ? std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60) : 0;
+    if (n.key >= 0)
+        pitch = n.key;
+    else if (n.unpitched && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
+        pitch = m_pTrack->SPosToPitch (sPos, n.voice, clef, 0); // the drum map's sound at that line
+    if (pSPos != nullptr)
+        *pSPos = sPos;
+    return pitch;
 }
 
 bool CMusicXMLReader::MakeNote (TXmlNote& n)
@@ -1189,15 +1248,8 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     }
     if (n.step < 0 && ! n.unpitched)
         return true; // a note without pitch has nothing to show
-    // an unpitched note without a display position sits on the staff's middle line
-    const bool placed = n.step >= 0;
-    int pitch = placed ? std::clamp (gPitchUtil.StepToPitchClass (n.step, 0) + n.alter + 12 * n.octave + 12, 0, 127)
-                       : gPitchUtil.SPosToPitch (0, clef == 11 || clef == 12 ? 0 : clef, 0);
-    const int sPos = placed ? std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60) : 0;
-    if (n.key >= 0)
-        pitch = n.key;
-    else if (n.unpitched && m_pTrack->m_trackType == CTrack::kPercussion && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
-        pitch = m_pTrack->SPosToPitch (sPos, n.voice, clef, 0); // the drum map's sound at that line
+    int sPos = 0;
+    const int pitch = HeadPitch (n, clef, &sPos);
 
     CRawNote* note = nullptr;
     if (n.chord)
@@ -1303,19 +1355,20 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         note = static_cast<CRawNote*> (AddMarks (note, n)); // adding may move the record
     else
     {
-        // the note holds one mark list: a later head adds its own fingers to it (a finger
+        // the note holds one mark list for the chord: a later head adds the marks it does not
+        // hold yet (a tremolo or an arpeggio written on another note than the first; a mark
         // already there would be taken away again)
-        TXmlNote fingers = n;
+        TXmlNote added = n;
         for (int i = 0; i < 4; ++i)
         {
             bool had = false;
             for (int k = 0; k < note->GetNumMarks(); ++k)
                 if (const TMark* m = note->GetMark (k); m != nullptr && m->type == n.markType[i])
                     had = true;
-            if (n.markType[i] < 8 || n.markType[i] > 12 || had)
-                fingers.markType[i] = -1;
+            if (had)
+                added.markType[i] = -1;
         }
-        note = static_cast<CRawNote*> (AddMarks (note, fingers));
+        note = static_cast<CRawNote*> (AddMarks (note, added));
     }
     note->RedoHeads();
     return true;

@@ -15,6 +15,7 @@
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "items/TMark.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -32,6 +33,9 @@ namespace
 constexpr int kMaxNumber = 16;
 
 int Pitch (int step, int alter, int octave) { return std::clamp (gPitchUtil.StepToPitchClass (step, 0) + alter + 12 * octave + 12, 0, 127); }
+
+// The sound a tie holds: the pitch, or an unpitched note's key.
+int Pitch (const TXmlTie& t) { return t.key >= 0 ? t.key : Pitch (t.step, t.alter, t.octave); }
 
 // Number attribute as a 0-based index; -1 when out of range.
 int NumberIndex (const juce::XmlElement& e, int def)
@@ -152,21 +156,23 @@ void CMusicXMLReader::CloseOwnTuplets (const TXmlNote& n)
 
 void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bool bStops)
 {
-    if (n.rest || n.step < 0)
+    if (n.rest || (n.step < 0 && ! n.unpitched))
         return;
+    // an unpitched note holds its drum's key
+    const int key = n.unpitched ? HeadPitch (n, ClefInForce (n.headStaff, n.clock), nullptr) : -1;
     const juce::String type = e.getStringAttribute ("type");
     if (bStops && type == "stop")
     {
         // the same sound (an enharmonic spelling too) on the staff, in its own voice first; a
         // voice that moved to its other staff at the barline ties on the staff it is written on
-        const int pitch = Pitch (n.step, n.alter, n.octave);
+        const int pitch = key >= 0 ? key : Pitch (n.step, n.alter, n.octave);
         const auto onStaff = [&n] (const TXmlTie& t) { return t.staff == n.staff || t.headStaff == n.headStaff; };
         auto it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n, &onStaff, pitch] (const TXmlTie& t) {
-            return onStaff (t) && t.voice == n.voice && Pitch (t.step, t.alter, t.octave) == pitch;
+            return onStaff (t) && t.voice == n.voice && Pitch (t) == pitch;
         });
         if (it == m_pendingTies.end())
             it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&onStaff, pitch] (const TXmlTie& t) {
-                return onStaff (t) && Pitch (t.step, t.alter, t.octave) == pitch;
+                return onStaff (t) && Pitch (t) == pitch;
             });
         if (it == m_pendingTies.end())
             return;
@@ -183,10 +189,10 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
     else if (! bStops && type == "start" && m_pendingTies.size() < kMaxPending)
     {
         // a tie still open on this sound in the voice never got its end: the new one replaces it
-        const int pitch = Pitch (n.step, n.alter, n.octave);
+        const int pitch = key >= 0 ? key : Pitch (n.step, n.alter, n.octave);
         m_pendingTies.erase (std::remove_if (m_pendingTies.begin(), m_pendingTies.end(),
                                              [&n, pitch] (const TXmlTie& t) {
-                                                 return t.staff == n.staff && t.voice == n.voice && Pitch (t.step, t.alter, t.octave) == pitch;
+                                                 return t.staff == n.staff && t.voice == n.voice && Pitch (t) == pitch;
                                              }),
                              m_pendingTies.end());
         TXmlTie t;
@@ -200,6 +206,7 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
         t.step = n.step;
         t.octave = n.octave;
         t.alter = n.alter;
+        t.key = key;
         t.grace = n.grace;
         t.placement = PlacementOrOrientation (e);
         m_pendingTies.push_back (t);
@@ -399,11 +406,39 @@ bool CMusicXMLReader::MakeSpanners()
         for (size_t i = 0; i < m_completeGliss.size() && ok; ++i)
             ok = MakeGlissando (m_completeGliss[i]);
     }
+    if (ok)
+        JoinArpeggios();
     m_completeTies.clear();
     m_completeTuplets.clear();
     m_completeSlurs.clear();
     m_completeGliss.clear();
     return ok;
+}
+
+void CMusicXMLReader::JoinArpeggios()
+{
+    // one number at one clock over the chords of several voices or staves: one roll through
+    // all their notes, in pitch order
+    std::stable_sort (m_arpeggios.begin(), m_arpeggios.end(), [] (const TXmlArpeggio& a, const TXmlArpeggio& b) {
+        return std::tie (a.track, a.measure, a.clock, a.number) < std::tie (b.track, b.measure, b.clock, b.number);
+    });
+    const auto same = [] (const TXmlArpeggio& a, const TXmlArpeggio& b) {
+        return std::tie (a.track, a.measure, a.clock, a.number) == std::tie (b.track, b.measure, b.clock, b.number);
+    };
+    for (size_t i = 0, end = 0; i < m_arpeggios.size(); i = end)
+    {
+        end = i + 1;
+        bool several = false;
+        for (; end < m_arpeggios.size() && same (m_arpeggios[i], m_arpeggios[end]); ++end)
+            several = several || m_arpeggios[end].staff != m_arpeggios[i].staff || m_arpeggios[end].voice != m_arpeggios[i].voice;
+        CTrkBar* tb = several ? m_pScore->GetTrkBar (m_arpeggios[i].track, m_arpeggios[i].measure) : nullptr;
+        for (size_t k = i; k < end && tb != nullptr; ++k)
+            if (CRawNote* note = NoteAt (tb, TItemSV { m_arpeggios[k].staff, m_arpeggios[k].voice }, false, m_arpeggios[k].clock))
+                for (int m = 0; m < note->GetNumMarks(); ++m)
+                    if (TMark* mark = note->GetMark (m); mark != nullptr && mark->IsArpeggio())
+                        mark->SetPlayType (TMark::kJoinedArpeggio);
+    }
+    m_arpeggios.clear();
 }
 
 int CMusicXMLReader::LongestReach()
@@ -472,7 +507,7 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     if (span < 0 || tb == nullptr || etb == nullptr)
         return true;
     const TItemSV sv { t.staff, t.voice };
-    const int pitch = Pitch (t.step, t.alter, t.octave);
+    const int pitch = Pitch (t);
     const int startClock = shifted (t.startMeasure, t.startClock);
     CRawNote* start = NoteAt (tb, sv, t.grace, startClock);
     const int part = HeadWithPitch (start, pitch);
@@ -540,7 +575,7 @@ void CMusicXMLReader::PlaceGraceTies()
         if (tb == nullptr || etb == nullptr)
             continue;
         const TItemSV sv { t.staff, t.voice };
-        const int pitch = Pitch (t.step, t.alter, t.octave);
+        const int pitch = Pitch (t);
         const CRawNote* start = NoteAt (tb, sv, t.grace, t.startClock);
         const CRawNote* end = NoteAt (etb, sv, t.endGrace, t.endClock);
         if (start == nullptr || end == nullptr)
@@ -748,8 +783,9 @@ bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)
     if (startPart < 0 || endPart < 0 || start == end)
         return true;
     const int clock = start->m_clock, slot = start->m_slot, endSlot = end->m_slot;
-    const int startSPos = PitchSPos (tb, slot, g.staff, g.startStep, g.startOctave);
-    const int endSPos = PitchSPos (etb, endSlot, g.endStaff, g.endStep, g.endOctave);
+    // the heads' own lines: a head written on the other staff stands under that staff's clef
+    const int startSPos = start->GetHead (startPart)->sPos;
+    const int endSPos = end->GetHead (endPart)->sPos;
     start->GetHead (startPart)->Set (CHead::kGlissOut, true);
     end->GetHead (endPart)->Set (CHead::kGlissIn, true);
     auto* gl = static_cast<CGlissando*> (tb->CreateItem (GLISSANDO_OBJ, clock, true));

@@ -152,8 +152,17 @@ void CMusicXMLWriter::WriteOrnament (juce::XmlElement& note, const TMark& mark)
         case 1: name = "trill-mark"; break; // the schema's name of a trill
         case 3: name = "inverted-mordent"; break;
         case 4: name = "mordent"; break;
-        case 5: name = "inverted-mordent"; isLong = true; break;
-        case 6: name = (mark.flags & TMark::kPlayLower) != 0 ? "inverted-turn" : "turn"; break; // the lower form reads back
+        case 5:
+            name = (mark.flags & TMark::kPlayLower) != 0 ? "mordent" : "inverted-mordent";
+            isLong = true;
+            break;
+        case 6:
+        {
+            // the lower form and the turn after the note read back
+            const bool lower = (mark.flags & TMark::kPlayLower) != 0, delayed = mark.GetPlayType() == 1;
+            name = delayed ? (lower ? "delayed-inverted-turn" : "delayed-turn") : (lower ? "inverted-turn" : "turn");
+            break;
+        }
         case 13: name = "accidental-mark"; text = "flat"; break;
         case 14: name = "accidental-mark"; text = "sharp"; break;
         case 15: name = "accidental-mark"; text = "natural"; break;
@@ -186,6 +195,9 @@ void CMusicXMLWriter::WriteArticulation (juce::XmlElement& note, const TMark& ma
     if (type == 31)
     {
         juce::XmlElement& arpeggio = *Notations (note).createNewChildElement ("arpeggiate");
+        // the arpeggios rolled as one through several voices share a number
+        if (mark.GetPlayType() == TMark::kJoinedArpeggio)
+            arpeggio.setAttribute ("number", 1);
         arpeggio.setAttribute ("default-x", FormatTenths (mark.hOffset, true));
         const int arrows = (mark.flags >> 4) & 3;
         if (arrows == 2)

@@ -23,6 +23,9 @@ struct TMark
         kDownArrow = 0x10,
         kUpArrow = 0x20,
     };
+    // The play type of an arpeggio that rolls on through the chords of the other voices and
+    // staves at its clock whose arpeggios are joined too.
+    static constexpr int kJoinedArpeggio = 1;
     static constexpr int kMaxLength = 54;
     static constexpr int kBaseLength = 40;
 

@@ -155,6 +155,39 @@ const CRawNote* NoteOfStaffAt (CTrkBar& tb, int staff, int voice, int clock)
     return nullptr;
 }
 
+bool HasJoinedArpeggio (const CRawNote& note)
+{
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+        if (const TMark* m = note.GetMark (i); m != nullptr && ! m->IsDeleted() && m->IsArpeggio() && m->GetPlayType() == TMark::kJoinedArpeggio)
+            return true;
+    return false;
+}
+
+// A head's place in the roll of a joined arpeggio: among the heads of every chord at the note's
+// clock whose arpeggio is joined, by pitch (then in their order); *total is how many they are.
+int JoinedArpeggioRank (CTrkBar& tb, const CRawNote& note, int part, int* total)
+{
+    const int pitch = note.GetHead (part)->pitch;
+    int rank = 0, count = 0;
+    bool passed = false; // the walk has reached this head
+    for (CScoreItem* it = nullptr; tb.GetNextItem (it, NOTE_OBJ);)
+    {
+        const auto* n = static_cast<const CRawNote*> (it);
+        if (n->GetClock() != note.GetClock() || n->IsMute() || ! HasJoinedArpeggio (*n))
+            continue;
+        for (int k = 0; k < n->m_numParts; ++k)
+        {
+            const int p = n->GetHead (k)->pitch;
+            const bool self = n == &note && k == part;
+            rank += ! self && (p < pitch || (p == pitch && ! passed)) ? 1 : 0;
+            passed = passed || self;
+            ++count;
+        }
+    }
+    *total = std::max (1, count);
+    return rank;
+}
+
 // A two-note tremolo beam. At the note it starts at: its repeat unit, the partner note (the
 // next note of the stream, in this bar or the next) and the length the partner adds. At the
 // partner: true, the first note's figure plays it. A beam without strokes plays plain notes.
@@ -345,7 +378,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             orn.playLower = (mark->flags & TMark::kPlayLower) != 0;
         }
         else if (mark->type >= 13 && mark->type <= 15)
-            orn.accidental = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
+            (mark->DrawsAbove() ? orn.accidentalAbove : orn.accidentalBelow) = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
     }
     orn.tremolo = mk.tremolo;
     const bool playedByFirstNote = notated && note.HasTremoloBeam() && seq.curTrkBar != nullptr && mk.tremolo == 0 && ! orn.isTrill
@@ -392,6 +425,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             return SeqGenMordent (seq, note, in, orn);
     }
 
+    const bool joinedArpeggio = notated && seq.curTrkBar != nullptr && HasJoinedArpeggio (note);
     int swingBeat = 480;
     const bool swung = playStyle == 1 && IsSwung (note, bar, swingBeat);
     const bool firstBar = clock == 0 && seq.genBarTick == 0;
@@ -443,7 +477,13 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         else
             length = MulDiv (base, mk.durPercent, 100);
         // arpeggio offsets
-        if (heads == 1)
+        if (joinedArpeggio && (mk.arpFrom != 0 || mk.arpTo != 0))
+        {
+            int total = 1;
+            const int rank = JoinedArpeggioRank (*seq.curTrkBar, note, i, &total);
+            start += mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, rank + 1, total);
+        }
+        else if (heads == 1)
             start += mk.arpFrom;
         else if (mk.arpFrom != 0 || mk.arpTo != 0)
         {

@@ -39,8 +39,15 @@ bool SeqGenMordent (TSeqState& seq, CRawNote& note, const TFigureInput& in, cons
 {
     const CHead* head = note.GetHead (0);
     const int main = head->pitch;
-    int upper = Neighbour (seq, note, head->sPos + 1, o.accidental);
-    int lower = Neighbour (seq, note, head->sPos - 1, kNoOrnamentAccidental);
+    int above = o.accidentalAbove, below = o.accidentalBelow;
+    // a mordent has one neighbour: its accidental, on whichever side it stands
+    if (o.kind == TOrnament::kMordent)
+    {
+        int& own = o.playLower ? below : above;
+        own = own != kNoOrnamentAccidental ? own : (o.playLower ? above : below);
+    }
+    int upper = Neighbour (seq, note, head->sPos + 1, above);
+    int lower = Neighbour (seq, note, head->sPos - 1, below);
     if (o.playLower)
         std::swap (upper, lower);
     const int b = upper, a = lower; // b the auxiliary note
@@ -76,47 +83,6 @@ bool SeqGenMordent (TSeqState& seq, CRawNote& note, const TFigureInput& in, cons
     return true;
 }
 
-namespace
-{
-// A single-note tremolo: the note repeats at the value its strokes give (one stroke eighths,
-// two sixteenths ...; a value of 4 to 7 is that note value: eighth to 64th), in the note's
-// tuplet, over its notated length and its ties.
-int TremoloStrokes (TSeqState& seq, CRawNote& note, const TFigureInput& in, const TOrnament& o)
-{
-    const int strokes = o.tremolo >= 4 ? o.tremolo - 3 : o.tremolo;
-    int unit = 480 >> std::min (strokes, 5);
-    if (note.m_tupletTop > 0 && note.m_tupletBot > 0)
-        unit = unit * note.m_tupletBot / note.m_tupletTop;
-    if (unit < 2)
-        return 0; // no repeat unit: the plain note
-    const int heads = note.m_numParts;
-    int count = 1;
-    for (int i = 0; i < heads; ++i)
-    {
-        const int tie = in.headTie[std::min (i, 7)];
-        count = std::max (count, (int) ((tie > 0 ? tie : note.GetDuration()) + o.partnerLength) / unit);
-    }
-    if (! SeqHasRoomFor (seq, count * heads))
-        return -1;
-    for (int i = 0; i < heads; ++i)
-    {
-        const CHead* hd = note.GetHead (i);
-        if ((heads > 1 && hd->Has (CHead::kHidden)) || (SeqDrumReplace (seq, *seq.curTrack) && SeqIsReplacedPitch (seq, hd->pitch)))
-            continue;
-        int velocity = hd->onVelocity;
-        for (int k = 0; k < count; ++k)
-        {
-            const int64_t t = in.m + hd->offsetTime + (int64_t) k * unit;
-            const int clock = (int) (t - seq.genBarTick);
-            velocity = SeqNoteVelocity (seq, *seq.curTrack, seq.genBar, seq.curBar->ClockToSlotProportional (clock), in.voice, clock, velocity,
-                                        in.velType, in.velValue);
-            QueueNote (seq, in, t, std::max (1, unit - 8), hd->pitch, velocity, hd->offVelocity);
-        }
-    }
-    return 1;
-}
-} // namespace
-
 int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const TOrnament& o)
 {
     const int heads = note.m_numParts;
@@ -131,8 +97,21 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
     }
     int spacing, count = INT32_MAX;
     if (o.tremolo > 0)
-        return TremoloStrokes (seq, note, in, o);
-    if (o.tremolo < 0)
+    {
+        // strokes: eighths, sixteenths ... each a clock short of its value (a value of 4 to 7,
+        // as the track's table gives the tremolo marks, is that note value: eighth to 64th); in
+        // a tuplet the value shrinks with the note's
+        const int strokes = o.tremolo >= 4 ? o.tremolo - 3 : o.tremolo;
+        int unit = 480 >> std::min (strokes, 5);
+        if (note.m_tupletTop > 0 && note.m_tupletBot > 0)
+            unit = unit * note.m_tupletBot / note.m_tupletTop;
+        if (unit < 2)
+            return 0; // no repeat unit: the plain note
+        count = D / unit + (L % unit != 0 ? 1 : 0);
+        D = count * unit;
+        spacing = unit - 1;
+    }
+    else if (o.tremolo < 0)
     {
         const int unit = L / -o.tremolo;
         if (unit < 2)

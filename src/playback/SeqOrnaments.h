@@ -13,7 +13,8 @@ struct TOrnament
     EKind kind = kNone;
     int playType = 0;
     bool playLower = false;
-    int accidental = kNoOrnamentAccidental; // -1, +1, 0 from an accidental mark
+    // -1, +1, 0 from an accidental mark, for the neighbour on its side
+    int accidentalAbove = kNoOrnamentAccidental, accidentalBelow = kNoOrnamentAccidental;
     bool isTrill = false;
     int trillClocks = 0;
     int style = 0;

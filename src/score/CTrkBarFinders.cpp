@@ -309,36 +309,44 @@ CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart, CTrk
     }
     const uint32_t flag = HeadFlagFor (spanner, bStart);
     const int ownStaff = bStart ? spanner->GetStaff() : staff;
-    for (CTrkBar* tb : where)
+    // A glissando may run to a note of another voice or into the other staff: its head, marked
+    // for the glissando, on the staff it ends on, once no note of its own stream holds it.
+    const bool anyStream = spanner->GetStatus() == GLISSANDO_OBJ;
+    for (const bool ownStream : { true, false })
     {
-        if (tb == nullptr)
-            continue;
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        if (! ownStream && ! anyStream)
+            break;
+        for (CTrkBar* tb : where)
         {
-            auto* n = static_cast<CRawNote*> (it);
-            if (n->GetVoice() != spanner->GetVoice() || n->GetStaff() != ownStaff || n->m_slot != slot)
+            if (tb == nullptr)
                 continue;
-            if (flag != 0)
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
             {
-                for (int k = 0; k < n->GetNumParts(); ++k)
+                auto* n = static_cast<CRawNote*> (it);
+                if (n->m_slot != slot || (ownStream && (n->GetVoice() != spanner->GetVoice() || n->GetStaff() != ownStaff)))
+                    continue;
+                if (flag != 0)
                 {
-                    const CHead* h = n->GetHead (k);
-                    if (h->sPos == sPos && h->GetStaff() == staff && h->Has (flag))
+                    for (int k = 0; k < n->GetNumParts(); ++k)
                     {
-                        if (pPart != nullptr)
-                            *pPart = k;
-                        FoundIn (n, tb, pWhere);
-                        return n;
+                        const CHead* h = n->GetHead (k);
+                        if (h->sPos == sPos && (h->GetStaff() == staff || (ownStream && anyStream)) && h->Has (flag))
+                        {
+                            if (pPart != nullptr)
+                                *pPart = k;
+                            FoundIn (n, tb, pWhere);
+                            return n;
+                        }
                     }
+                    continue;
                 }
-                continue;
+                if (! NoteTakes (spanner, n, bStart) && spanner->GetStatus() != TUPLET_OBJ)
+                    continue;
+                if (pPart != nullptr)
+                    *pPart = 0;
+                FoundIn (n, tb, pWhere);
+                return n;
             }
-            if (! NoteTakes (spanner, n, bStart) && spanner->GetStatus() != TUPLET_OBJ)
-                continue;
-            if (pPart != nullptr)
-                *pPart = 0;
-            FoundIn (n, tb, pWhere);
-            return n;
         }
     }
     return nullptr;
@@ -416,8 +424,10 @@ CBarItem* LinkTo (CTrkBar* tb, const CRawNote* note, int part, int status, bool 
     const int measure = tb->m_number;
     CTrkBar* where = nullptr;
     CBarItem* r = FirstBack (tb, &where, [&] (CTrkBar* t, CBarItem* bi) {
+        // a glissando may end in another voice
         return bi->GetStatus() == status && bi->IsLive() && EndSlotOf (bi) == note->m_slot && t->m_number + EndBarOf (bi) == measure
-               && bi->GetVoice() == note->GetVoice() && EndStaffOf (bi) == note->GetStaff() && HeadAt (note, part, EndSPosOf (bi));
+               && (bi->GetVoice() == note->GetVoice() || status == GLISSANDO_OBJ) && EndStaffOf (bi) == note->GetStaff()
+               && HeadAt (note, part, EndSPosOf (bi));
     });
     if (r != nullptr && slidesOnly && ! IsSlide (r))
         return nullptr;

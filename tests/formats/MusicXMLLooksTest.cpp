@@ -198,7 +198,7 @@ TEST_F (MusicXMLLooksTest, FermatasOrnamentsAndMarksBecomeTheirMarks)
     } const expected[] = {
         { 39, 0, true }, { 39, 1, true }, { 39, 2, true }, { 40, 0, false },
         { 0, 0, false }, { 6, 0, false }, { 6, 1, false }, { 6, 0, false },
-        { 0, 0, false }, { 4, 0, false }, { 3, 0, false }, { 0, 0, false },
+        { 0, 0, false }, { 4, 1, false }, { 3, 0, false }, { 0, 0, false }, // the mordent goes down to the note below
         { 71, 0, false }, { 70, 0, false }, { 74, 0, false }, { 75, 0, false },
         { 43, 0, false }, { 27, 0, false }, { 28, 0, false }, { 36, 0, false },
     };

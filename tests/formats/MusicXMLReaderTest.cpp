@@ -560,7 +560,7 @@ TEST_F (MusicXMLFixture, ArticulationsBecomeMarks)
         { "<fermata>square</fermata>", 39, true, 2 },
         { "<ornaments><trill-mark/></ornaments>", 0, false },
         { "<ornaments><inverted-turn/></ornaments>", 6, false, 1 },
-        { "<ornaments><mordent long=\"yes\"/></ornaments>", 5, false },
+        { "<ornaments><mordent long=\"yes\"/></ornaments>", 5, false, 1 }, // the long form down to the note below
         { "<ornaments><accidental-mark>sharp</accidental-mark></ornaments>", 14, false },
         { "<articulations><doit/></articulations>", 74, false },
         { "<technical><up-bow/></technical>", 27, false },

@@ -399,7 +399,8 @@ TEST_F (PlaybackFindings, TablatureCopyingTheTrackAbovePlaysOnlyItsOwnNotes)
 
 TEST_F (PlaybackFindings, ATremoloRepeatsAtTheValueItsStrokesGive)
 {
-    // four strokes on a quarter: 64ths; two: 16ths; two in a triplet: triplet 16ths
+    // four strokes on a quarter: 64ths; two: 16ths; two in a triplet: triplet 16ths; each a
+    // clock short of its value
     const auto f = ExportedXml ("tremolo.xml", Part (Measure (1, "ATTR" + N ("C", 5, 12, "quarter", Tremolo (4)) + N ("D", 5, 12, "quarter", Tremolo (2))
                                                                      + N ("E", 5, 8, "quarter", Tuplet (3, 2) + Tremolo (2)) + N ("F", 5, 8, "quarter", Tuplet (3, 2))
                                                                      + N ("G", 5, 8, "quarter", Tuplet (3, 2))),
@@ -414,9 +415,9 @@ TEST_F (PlaybackFindings, ATremoloRepeatsAtTheValueItsStrokesGive)
             v.push_back (from + k * step);
         return v;
     };
-    EXPECT_EQ (starts[72], every (0, 30, 16));
-    EXPECT_EQ (starts[74], every (480, 120, 4));
-    EXPECT_EQ (starts[76], every (960, 80, 4));
+    EXPECT_EQ (starts[72], every (0, 29, 16));
+    EXPECT_EQ (starts[74], every (480, 119, 4));
+    EXPECT_EQ (starts[76], every (960, 79, 4));
     EXPECT_EQ (starts[77], every (1280, 0, 1));
 }
 

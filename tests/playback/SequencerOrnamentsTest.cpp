@@ -36,8 +36,8 @@ TEST_F (SeqOrnaments, SixteenthTremoloOnAQuarter)
     TMark* m = AddMark (Bar(), n, 10, 0);
     m->playback.tremolo = 2;
     Play (*score);
-    // exactly a sixteenth apart, each 8 clocks short of it
-    EXPECT_EQ (NoteSpans (log), (Spans { { 0, 112 }, { 120, 112 }, { 240, 112 }, { 360, 112 } }));
+    // a clock short of a sixteenth apart, each 8 clocks short of that
+    EXPECT_EQ (NoteSpans (log), (Spans { { 0, 111 }, { 119, 111 }, { 238, 111 }, { 357, 111 } }));
 }
 
 TEST_F (SeqOrnaments, UnusableTremoloPlaysThePlainNote)

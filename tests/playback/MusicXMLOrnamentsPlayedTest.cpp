@@ -1,0 +1,408 @@
+// Ornaments, tremolos, arpeggios, drum ties and glissandi of small MusicXML files, as the MIDI
+// export plays them, and as the MusicXML export writes them back.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <vector>
+#include "formats/MusicXMLLooksSupport.h"
+#include "formats/WriteMusicXMLFile.h"
+#include "items/TMark.h"
+#include "PlayedNotes.h"
+
+namespace
+{
+using TPlayed = std::array<int, 3>; // start tick, key, length
+
+class MusicXMLOrnamentsPlayed : public MusicXMLLooksTest
+{
+protected:
+    std::unique_ptr<CScore> Read (const juce::String& xml) { return OpenFile (Write ("in.musicxml", xml)); }
+
+    // Every note the MIDI export plays, by start and key.
+    std::vector<TPlayed> Played (CScore& s)
+    {
+        const juce::File out = m_dir.getChildFile ("out.mid");
+        EXPECT_TRUE (ExportMidiFile (&s, out));
+        std::vector<TPlayed> notes;
+        for (const auto& n : smf_test::Read (out).Sorted())
+            notes.push_back ({ (int) n.on, n.key, (int) (n.off - n.on) });
+        return notes;
+    }
+    static std::vector<int> Keys (const std::vector<TPlayed>& notes)
+    {
+        std::vector<int> keys;
+        for (const auto& n : notes)
+            keys.push_back (n[1]);
+        return keys;
+    }
+
+    // The score written as MusicXML, as text.
+    juce::String Exported (CScore& s)
+    {
+        const juce::File f = m_dir.getChildFile ("export.musicxml");
+        EXPECT_TRUE (WriteMusicXMLFile (&s, &gScreenArtist, f));
+        return f.loadFileAsString();
+    }
+
+    // One measure of 4/4 in the key of `fifths`, treble clef, divisions 2.
+    static juce::String Measure (const juce::String& notes, int fifths = 0)
+    {
+        return OnePart ("<measure number=\"1\"><attributes><divisions>2</divisions><key><fifths>" + juce::String (fifths)
+                        + "</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef>"
+                          "</attributes>"
+                        + notes + "</measure>");
+    }
+    static juce::String P (const char* step, int octave, int duration, const char* type, const juce::String& notations = {},
+                           const juce::String& before = {}, int alter = 0)
+    {
+        return "<note>" + before + "<pitch><step>" + step + "</step>" + (alter != 0 ? "<alter>" + juce::String (alter) + "</alter>" : juce::String())
+               + "<octave>" + juce::String (octave) + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>1</voice><type>" + type
+               + "</type>" + (notations.isEmpty() ? juce::String() : "<notations>" + notations + "</notations>") + "</note>";
+    }
+};
+} // namespace
+
+// The mordent with the line goes down to the note below, the plain (inverted) one up; a long
+// mordent twice. A delayed turn holds the note first and turns at its end.
+TEST_F (MusicXMLOrnamentsPlayed, MordentsGoToTheirSideAndADelayedTurnComesAfterTheNote)
+{
+    struct TCase
+    {
+        const char* ornament;
+        std::vector<int> keys; // over a half note D5 (74), then a quarter E5
+        int firstLength;       // of the figure's first note
+    } const cases[] = {
+        { "<mordent/>", { 74, 72, 74, 76 }, 107 },
+        { "<inverted-mordent/>", { 74, 76, 74, 76 }, 107 },
+        { "<mordent long=\"yes\"/>", { 74, 72, 74, 72, 74, 76 }, 107 },
+        { "<turn/>", { 76, 74, 72, 74, 76 }, 239 },
+        { "<inverted-turn/>", { 72, 74, 76, 74, 76 }, 239 },
+        { "<delayed-turn/>", { 74, 76, 74, 72, 74, 76 }, 479 },
+        { "<delayed-inverted-turn/>", { 74, 72, 74, 76, 74, 76 }, 479 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ornament);
+        auto s = Read (Measure (P ("D", 5, 4, "half", juce::String ("<ornaments>") + c.ornament + "</ornaments>") + P ("E", 5, 2, "quarter")));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        ASSERT_EQ (played.size(), c.keys.size());
+        EXPECT_EQ (Keys (played), c.keys);
+        EXPECT_EQ (played[0][0], 0);
+        EXPECT_EQ (played[0][2], c.firstLength);
+        EXPECT_EQ (played.back()[0], 960);
+        // written back, read again: the same figure
+        const juce::String exported = Exported (*s);
+        auto again = Read (exported);
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Keys (Played (*again)), c.keys);
+    }
+}
+
+// An accidental mark alters the note on its side of a turn; without a placement it stands where a
+// musician reads it: below when it makes the note below a leading tone.
+TEST_F (MusicXMLOrnamentsPlayed, ATurnsAccidentalAltersTheNoteOnItsSide)
+{
+    struct TCase
+    {
+        const char* name;
+        int fifths;
+        const char* step;
+        int octave;
+        juce::String marks;
+        std::vector<int> keys; // upper, main, lower, main
+        bool below;            // where the mark is drawn
+    } const cases[] = {
+        { "a sharp over G in E flat, no placement: F sharp", -3, "G", 4, "<accidental-mark>sharp</accidental-mark>", { 68, 67, 66, 67 }, true },
+        { "a sharp above G in E flat: A sharp", -3, "G", 4, "<accidental-mark placement=\"above\">sharp</accidental-mark>", { 70, 67, 65, 67 }, false },
+        { "a flat below D: C flat", 0, "D", 5, "<accidental-mark placement=\"below\">flat</accidental-mark>", { 76, 74, 71, 74 }, true },
+        { "a flat above and a sharp below D", 0, "D", 5,
+          "<accidental-mark placement=\"above\">flat</accidental-mark><accidental-mark placement=\"below\">sharp</accidental-mark>", { 75, 74, 73, 74 }, true },
+        { "a flat over A, no placement: B flat", 0, "A", 4, "<accidental-mark>flat</accidental-mark>", { 70, 69, 67, 69 }, false },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Read (Measure (P (c.step, c.octave, 8, "whole", "<ornaments><turn/>" + c.marks + "</ornaments>"), c.fifths));
+        ASSERT_NE (s, nullptr);
+        // the drawing settles the marks' sides
+        WritePicture (DrawFirstPage (*s).getClippedImage ({ 0, 0, 900, 300 }), "musicxml-turn-accidental-" + juce::String (++index) + ".png");
+        EXPECT_EQ (Keys (Played (*s)), c.keys);
+        const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+        ASSERT_EQ (notes.size(), 1u);
+        bool anyBelow = false;
+        for (int i = 0; i < notes[0]->GetNumMarks(); ++i)
+            if (const TMark* m = notes[0]->GetMark (i); m->IsTrillAccidental())
+                anyBelow = anyBelow || ! m->DrawsAbove();
+        EXPECT_EQ (anyBelow, c.below);
+        auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Keys (Played (*again)), c.keys);
+    }
+}
+
+// A tremolo written on any note of a chord repeats the whole chord.
+TEST_F (MusicXMLOrnamentsPlayed, ATremoloOnALaterNoteOfAChordPlays)
+{
+    for (int marked = 0; marked < 3; ++marked)
+    {
+        SCOPED_TRACE (marked);
+        const char* steps[] = { "C", "E", "G" };
+        juce::String chord;
+        for (int i = 0; i < 3; ++i)
+            chord << P (steps[i], 4, 2, "quarter", i == marked ? "<ornaments><tremolo type=\"single\">2</tremolo></ornaments>" : "",
+                        i > 0 ? "<chord/>" : "");
+        auto s = Read (Measure (chord + "<forward><duration>6</duration></forward>"));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        // four sixteenths of each key
+        ASSERT_EQ (played.size(), 12u);
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ (played[(size_t) (3 * k + i)][0], 119 * k);
+    }
+}
+
+// Strokes of a tremolo repeat a clock short of their value, as many as the quarter holds.
+TEST_F (MusicXMLOrnamentsPlayed, TremoloStrokesRepeatAClockShortOfTheirValue)
+{
+    struct TCase
+    {
+        int strokes;
+        int count, spacing;
+    } const cases[] = { { 1, 2, 239 }, { 2, 4, 119 }, { 3, 8, 59 }, { 4, 16, 29 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.strokes);
+        auto s = Read (Measure (P ("C", 5, 2, "quarter", "<ornaments><tremolo type=\"single\">" + juce::String (c.strokes) + "</tremolo></ornaments>")
+                                + "<forward><duration>6</duration></forward>"));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        ASSERT_EQ ((int) played.size(), c.count);
+        for (int k = 0; k < c.count; ++k)
+        {
+            EXPECT_EQ (played[(size_t) k][0], k * c.spacing);
+            EXPECT_EQ (played[(size_t) k][2], c.spacing - 8);
+        }
+    }
+}
+
+// An arpeggio pointing down rolls from the top; one written on only some notes of the chord
+// still rolls it.
+TEST_F (MusicXMLOrnamentsPlayed, ArpeggiosRollTheWayTheirArrowsPoint)
+{
+    struct TCase
+    {
+        const char* name;
+        const char* arpeggio[3]; // per note C4, E4, G4: the element, or null
+        bool stemDown;
+        int firstKey; // the key struck first
+    } const cases[] = {
+        { "plain", { "<arpeggiate/>", "<arpeggiate/>", "<arpeggiate/>" }, false, 60 },
+        { "up", { "<arpeggiate direction=\"up\"/>", "<arpeggiate direction=\"up\"/>", "<arpeggiate direction=\"up\"/>" }, false, 60 },
+        { "down", { "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>" }, false, 67 },
+        { "down, stem down", { "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>" }, true, 67 },
+        { "on the upper two notes", { nullptr, "<arpeggiate/>", "<arpeggiate/>" }, false, 60 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const char* steps[] = { "C", "E", "G" };
+        juce::String chord;
+        for (int i = 0; i < 3; ++i)
+            chord << P (steps[i], 4, 4, "half", c.arpeggio[i] != nullptr ? juce::String (c.arpeggio[i]) : juce::String(), i > 0 ? "<chord/>" : "")
+                         .replace ("</type>", c.stemDown ? "</type><stem>down</stem>" : "</type><stem>up</stem>");
+        auto s = Read (Measure (chord + "<forward><duration>4</duration></forward>"));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        ASSERT_EQ (played.size(), 3u);
+        std::vector<int> starts;
+        for (const auto& n : played)
+            starts.push_back (n[0]);
+        // three different starts, the first key the arrow's
+        EXPECT_NE (starts[0], starts[1]);
+        EXPECT_NE (starts[1], starts[2]);
+        EXPECT_EQ (played[0][1], c.firstKey);
+        // the order rolls through the chord one way
+        const std::vector<int> keys = Keys (played);
+        EXPECT_TRUE (std::is_sorted (keys.begin(), keys.end()) || std::is_sorted (keys.rbegin(), keys.rend()));
+        auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// A tie between two drum notes holds the drum: struck once, drawn, written back.
+TEST_F (MusicXMLOrnamentsPlayed, ATieBetweenUnpitchedNotesHoldsTheDrum)
+{
+    const juce::String list = "<part-list><score-part id=\"P1\"><part-name>Drums</part-name><score-instrument id=\"S\"><instrument-name>Snare</instrument-name>"
+                              "</score-instrument><midi-instrument id=\"S\"><midi-channel>10</midi-channel><midi-unpitched>39</midi-unpitched>"
+                              "</midi-instrument></score-part></part-list>";
+    const auto note = [] (int duration, const char* type, const char* tie, bool display) {
+        juce::String n = "<note><unpitched>";
+        if (display)
+            n << "<display-step>C</display-step><display-octave>5</display-octave>";
+        n << "</unpitched><duration>" << duration << "</duration>";
+        for (const char* t : { "start", "stop" })
+            if (juce::String (tie).contains (t))
+                n << "<tie type=\"" << t << "\"/>";
+        n << "<instrument id=\"S\"/><voice>1</voice><type>" << type << "</type><notations>";
+        for (const char* t : { "start", "stop" })
+            if (juce::String (tie).contains (t))
+                n << "<tied type=\"" << t << "\"/>";
+        return n + "</notations></note>";
+    };
+    for (const bool display : { true, false })
+    {
+        SCOPED_TRACE (display);
+        const juce::String xml = "<?xml version=\"1.0\"?>\n<score-partwise>" + list
+                                 + "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                   "</time><clef><sign>percussion</sign></clef></attributes>"
+                                 + note (4, "half", "start", display) + note (2, "quarter", "stop", display) + note (2, "quarter", "", display)
+                                 + "</measure></part></score-partwise>";
+        auto s = Read (xml);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (CountItems (*s, 0, TIE_OBJ), 1);
+        const auto played = Played (*s);
+        ASSERT_EQ (played.size(), 2u);
+        EXPECT_EQ (played[0][1], 38);
+        EXPECT_EQ (played[0][0], 0);
+        EXPECT_GT (played[0][2], 480);
+        EXPECT_EQ (played[1][0], 1440);
+        const juce::String exported = Exported (*s);
+        EXPECT_TRUE (exported.contains ("<tied type=\"start\"")) << exported;
+        EXPECT_TRUE (exported.contains ("<tied type=\"stop\""));
+        auto again = Read (exported);
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// A glissando to a note of another voice or of the other staff: its first note sounds, the run
+// leads to the last, and the export writes both ends.
+TEST_F (MusicXMLOrnamentsPlayed, AGlissandoIntoAnotherVoiceOrStaffPlaysItsRun)
+{
+    const auto note = [] (const char* step, int octave, int voice, int staff, const char* gliss) {
+        juce::String n = juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>4</duration><voice>"
+                         + juce::String (voice) + "</voice><type>half</type><staff>" + juce::String (staff) + "</staff>";
+        if (gliss != nullptr)
+            n << "<notations><glissando line-type=\"solid\" number=\"1\" type=\"" << gliss << "\"/></notations>";
+        return n + "</note>";
+    };
+    const auto rest = [] (int voice, int staff) {
+        return "<note><rest/><duration>4</duration><voice>" + juce::String (voice) + "</voice><type>half</type><staff>" + juce::String (staff) + "</staff></note>";
+    };
+    const juce::String backup = "<backup><duration>8</duration></backup>";
+    struct TCase
+    {
+        const char* name;
+        juce::String music;
+        int from, to; // keys
+    } const cases[] = {
+        { "into voice 2 of the staff", note ("C", 4, 1, 1, "start") + rest (1, 1) + backup + rest (2, 1) + note ("G", 4, 2, 1, "stop") + backup + rest (5, 2) + rest (5, 2), 60, 67 },
+        { "down into the voice of the staff below", note ("C", 5, 1, 1, "start") + rest (1, 1) + backup + rest (5, 2) + note ("E", 3, 5, 2, "stop"), 72, 52 },
+        { "on to the staff below in its own voice", note ("C", 4, 1, 1, "start") + note ("G", 3, 1, 2, "stop") + backup + rest (5, 2) + rest (5, 2), 60, 55 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String xml = OnePart ("<measure number=\"1\"><attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                                          "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                                          "<line>4</line></clef></attributes>"
+                                          + c.music + "</measure>");
+        auto s = Read (xml);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (CountItems (*s, 0, GLISSANDO_OBJ), 1);
+        const auto played = Played (*s);
+        // the first note starts the run, every step of it heads for the last note, struck at
+        // the half
+        ASSERT_GE (played.size(), 3u);
+        std::vector<TPlayed> run, rest;
+        for (const auto& n : played)
+            (n[0] < 960 ? run : rest).push_back (n);
+        ASSERT_GE (run.size(), 2u);
+        EXPECT_EQ (run[0][0], 0);
+        EXPECT_EQ (run[0][1], c.from);
+        for (size_t i = 1; i < run.size(); ++i)
+        {
+            EXPECT_GT (run[i][0], run[i - 1][0]);
+            EXPECT_EQ (run[i][1] > run[i - 1][1], c.to > c.from);
+            EXPECT_NE (run[i][1], c.to);
+        }
+        ASSERT_EQ (rest.size(), 1u);
+        EXPECT_EQ (rest[0][0], 960);
+        EXPECT_EQ (rest[0][1], c.to);
+        const juce::String exported = Exported (*s);
+        // both ends written: the stop on the last note, the start on the first
+        EXPECT_EQ (exported.length() - exported.replace ("<glissando", "").length(), 2 * juce::String ("<glissando").length());
+        EXPECT_TRUE (exported.fromFirstOccurrenceOf ("<glissando", false, false).upToFirstOccurrenceOf (">", false, false).contains ("\"start\"")) << exported;
+        EXPECT_TRUE (exported.fromLastOccurrenceOf ("<glissando", false, false).upToFirstOccurrenceOf (">", false, false).contains ("\"stop\"")) << exported;
+        auto again = Read (exported);
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (CountItems (*again, 0, GLISSANDO_OBJ), 1);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// One arpeggio number over the chords of two voices rolls them as one, in pitch order; chords of
+// their own numbers roll each on its own.
+TEST_F (MusicXMLOrnamentsPlayed, AnArpeggioOverTwoVoicesRollsAsOne)
+{
+    const auto chord = [] (const char* low, const char* high, int octave, int voice, const char* arpeggio) {
+        juce::String c;
+        for (const char* step : { low, high })
+            c << "<note>" << (step == high ? "<chord/>" : "") << "<pitch><step>" << step << "</step><octave>" << octave
+              << "</octave></pitch><duration>4</duration><voice>" << voice << "</voice><type>half</type><notations>" << arpeggio
+              << "</notations></note>";
+        return c;
+    };
+    const juce::String backup = "<backup><duration>8</duration></backup>", rest = "<forward><duration>4</duration></forward>";
+    struct TCase
+    {
+        const char* name;
+        const char* upper;
+        const char* lower;
+        bool one;
+    } const cases[] = {
+        { "one number", "<arpeggiate number=\"1\"/>", "<arpeggiate number=\"1\"/>", true },
+        { "two numbers", "<arpeggiate number=\"1\"/>", "<arpeggiate number=\"2\"/>", false },
+        { "no numbers", "<arpeggiate/>", "<arpeggiate/>", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Read (Measure (rest + chord ("C", "E", 5, 1, c.upper) + backup + rest + chord ("D", "F", 4, 2, c.lower)));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        ASSERT_EQ (played.size(), 4u);
+        std::vector<int> starts;
+        for (const auto& n : played)
+            starts.push_back (n[0]);
+        if (c.one)
+        {
+            // D4, F4, C5, E5 one after the other
+            EXPECT_EQ (Keys (played), (std::vector<int> { 62, 65, 72, 76 }));
+            EXPECT_TRUE (starts[0] < starts[1] && starts[1] < starts[2] && starts[2] < starts[3]);
+        }
+        else
+        {
+            // each chord rolls on its own: the upper chord's lower note comes no later than the
+            // lower chord's upper one
+            int c5 = -1, f4 = -1;
+            for (const auto& n : played)
+            {
+                if (n[1] == 72)
+                    c5 = n[0];
+                if (n[1] == 65)
+                    f4 = n[0];
+            }
+            ASSERT_GE (c5, 0);
+            ASSERT_GE (f4, 0);
+            EXPECT_LE (c5, f4);
+        }
+        auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
