@@ -443,6 +443,9 @@ void SeqSilence (TSeqState& seq, int track, bool keepChannels)
         if (e->code == SEQ_NOTE_ON && e->sounding != 0)
         {
             e->sounding = 0;
+            // a key that two notes hold is let go once
+            if (SeqOtherHolder (seq.queue, *e, INT64_MAX) != nullptr)
+                continue;
             SeqSendEvent (seq, *e, juce::MidiMessage::noteOff ((e->channel & 15) + 1, e->data1 & 127, (uint8_t) 0));
         }
     if (seq.score == nullptr)

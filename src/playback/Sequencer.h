@@ -28,6 +28,9 @@ struct TPlayEvent;
 bool PlayTick (TSeqState& seq);
 // Sends one message of an event through gCurMidi, doubled to the next voice when asked.
 bool SeqSendEvent (TSeqState& seq, const TSeqEvent& event, const juce::MidiMessage& message);
+// Another sounding note (due by `now`) that holds the key of `e` on its device, port and
+// channel and ends with a note-off, or null.
+const TSeqEvent* SeqOtherHolder (const TSeqQueue& queue, const TSeqEvent& e, int64_t now);
 struct TSeqPosition
 {
     int32_t bar;

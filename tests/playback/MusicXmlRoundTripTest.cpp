@@ -210,9 +210,9 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
     EXPECT_EQ (compared, (int) files.size());
 }
 
-// A MIDI file starts at the piece's first beat: grace notes written before it sound as it
-// starts, for their own length, directly imported and after an export alike. The note before
-// a later pair ends where the pair starts.
+// A MIDI file starts at the piece's first beat: grace notes written before it sound from its
+// start one after another, their note after them to its own end; directly imported and after an
+// export alike. The note before a later pair ends where the pair starts.
 TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
 {
     const juce::File file = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/grace-beamed-pair.musicxml");
@@ -227,16 +227,17 @@ TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
         SCOPED_TRACE (source.getFileName());
         std::vector<smf_test::TNote> first;
         for (const auto& n : ConvertAndExport (source).Sorted())
-            if (n.on == 0)
+            if (first.size() < 3)
                 first.push_back (n);
-        // B4 and D5 before the beat, then C5 on it
+        // B4 and D5 from the start, then C5 up to the next pair of graces
         ASSERT_EQ (first.size(), 3u);
-        std::sort (first.begin(), first.end(), [] (const auto& a, const auto& b) { return a.key < b.key; });
         EXPECT_EQ (first[0].key, 71);
-        EXPECT_EQ (first[1].key, 72);
-        EXPECT_EQ (first[2].key, 74);
-        EXPECT_GT (first[0].off, 0);
-        EXPECT_LT (first[0].off, 240);
-        EXPECT_EQ (first[1].off, 480 - 2 * 80); // two eighth graces, each a third of an eighth
+        EXPECT_EQ (first[0].on, 0);
+        EXPECT_EQ (first[1].key, 74);
+        EXPECT_GE (first[1].on, first[0].off);
+        EXPECT_EQ (first[2].key, 72);
+        EXPECT_GE (first[2].on, first[1].off);
+        EXPECT_LT (first[2].on, 240);
+        EXPECT_EQ (first[2].off, 480 - 2 * 80); // two eighth graces, each a third of an eighth
     }
 }
