@@ -347,6 +347,10 @@ std::unique_ptr<juce::XmlElement> CMusicXMLReader::SplitTablatureParts (const ju
         const juce::String tabId = id + "-tab";
         auto* tabEntry = new juce::XmlElement (*entry);
         tabEntry->setAttribute ("id", tabId);
+        // the part's name stands once, at its notation
+        for (const char* name : { "part-name", "part-abbreviation", "part-name-display", "part-abbreviation-display" })
+            if (auto* e = tabEntry->getChildByName (name))
+                tabEntry->removeChildElement (e, true);
         copyList->insertChildElement (tabEntry, IndexOfChild (*copyList, entry) + 1);
         auto* tabPart = new juce::XmlElement ("part");
         tabPart->setAttribute ("id", tabId);

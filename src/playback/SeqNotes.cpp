@@ -189,28 +189,6 @@ bool TremoloBeam (TSeqState& seq, CRawNote& note, int h, int playStyle, TOrnamen
 
 bool InSpanStaff (const TSeqSpan& s, int staff) { return staff == s.staff || staff == s.endStaff; }
 
-// Grace notes due before the first tick of the pass (a piece that starts with them: a MIDI file
-// starts at its first beat) have no time before their note. The run then sounds from the pass's
-// start, one after another in its own lengths, and the note it leads into after it: how far
-// the run and its note move later. 0 for every other note.
-int64_t GraceLeadShift (const TSeqState& seq, const CRawNote& note, const CBar& bar, int64_t m)
-{
-    if (m - seq.passStartTick > 3840 || seq.curTrkBar == nullptr)
-        return 0;
-    int64_t runStart = INT64_MAX;
-    for (CScoreItem* it = nullptr; seq.curTrkBar->GetNextNote (it, TItemSV { note.GetStaff(), note.GetVoice() });)
-    {
-        const auto* n = static_cast<const CRawNote*> (it);
-        if (n->GetClock() != note.GetClock() || n->m_numParts <= 0 || ! n->IsGrace() || n->IsMute())
-            continue;
-        const int offset = n->GetHead (0)->offsetTime;
-        // (at the front of a pickup bar a grace note counts from the bar's start)
-        const bool pickupFront = bar.GetPickupOffset() != 0 && (int) n->GetClock() == bar.GetPickupOffset() && offset < 0;
-        runStart = std::min (runStart, (pickupFront ? seq.genBarTick : m) + offset);
-    }
-    return runStart < seq.passStartTick ? seq.passStartTick - runStart : 0;
-}
-
 bool IsSwung (const CRawNote& note, const CBar& bar, int& beat)
 {
     const bool cut = (bar.m_meter.flags & TMeter::kCutTime) != 0;
@@ -416,7 +394,6 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
 
     int swingBeat = 480;
     const bool swung = playStyle == 1 && IsSwung (note, bar, swingBeat);
-    const int64_t graceShift = GraceLeadShift (seq, note, bar, m);
     const bool firstBar = clock == 0 && seq.genBarTick == 0;
     for (int i = 0; i < heads; ++i)
     {
@@ -473,16 +450,12 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             const int k = i + nextStaffHeads + 1;
             start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, heads) : MulDiv (mk.arpFrom - mk.arpTo, k, heads);
         }
+        // a grace note at the front of a pickup sounds before its note (the pickup's content
+        // starts at its empty beats' end, not at the bar's start)
         if (bar.GetPickupOffset() != 0 && note.IsGrace() && clock == bar.GetPickupOffset() && hd->offsetTime < 0)
-            start = seq.genBarTick + hd->offsetTime;
-        if (recorded && graceShift > 0)
-        {
-            // the note after the run keeps its end
-            start += graceShift;
-            if (! note.IsGrace())
-                length = (int) std::max<int64_t> (1, length - graceShift);
-        }
-        // a grace note still before the pass's start is not lost: it sounds as the pass starts
+            start = m + hd->offsetTime;
+        // a grace note before the first beat of a pass that gives it no lead-in is not lost: it
+        // sounds as the pass starts (a pass from the piece's start gives the lead-in they need)
         if (note.IsGrace() && start < seq.passStartTick)
             start = seq.passStartTick;
         TSeqEvent e {};

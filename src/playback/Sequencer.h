@@ -96,6 +96,10 @@ int SeqNoteVelocity (TSeqState& seq, TSeqTrack& track, int bar, int slot, int vo
 // Prepares playback of `score` from (startBar, startClock); returns the result of the final
 // start or continue message.
 bool StartPlay (TSeqState& seq, CScore& score, const TTimeRange& range, int startBar, int startClock, int preRoll, bool chase, bool init);
+// How far before `startClock` of the first bar its grace notes start (0 when none does): the
+// lead-in a pass from the piece's start gives them, so that they sound before their notes. At most
+// a whole note.
+int SeqGraceLeadIn (CScore& score, int startClock);
 void StopPlay (TSeqState& seq);
 // track -1: all tracks.
 void SeqSilence (TSeqState& seq, int track, bool keepChannels);

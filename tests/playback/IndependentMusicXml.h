@@ -335,19 +335,10 @@ inline TScore Read (const juce::File& file)
         }
         joined.push_back (note);
     }
-    // grace notes before the piece's first beat have no time before their note: they sound from
-    // the start, one after another, and the note after them
-    const auto startsAfterGraces = [&joined] (const detail::TRawNote& j) {
-        return j.onset < 1e-6 && std::any_of (joined.begin(), joined.end(), [&j] (const auto& g) {
-                   return g.grace && g.part == j.part && g.voice == j.voice && g.onset < 1e-6;
-               });
-    };
     std::vector<std::pair<const juce::XmlElement*, TNote>> heard;
     for (const auto& j : joined)
     {
-        if (startsAfterGraces (j))
-            score.leftOut.push_back ({ j.key, 0, j.onset - 1.0, j.onset + 1.0 });
-        else if (j.grace)
+        if (j.grace)
             score.leftOut.push_back ({ j.key, 0, j.onset - 1.0, j.onset + 1e-6 }); // before or on its main note
         else if (j.pairTremolo)
             // the two notes alternate over the time of both: either may sound in either's time

@@ -247,8 +247,8 @@ TEST_F (MusicXMLSongsPlayed, JumpsWrittenAsSoundsArePlayed)
     }
 }
 
-// Grace notes before the first note of a piece have no time before it: they sound from the
-// start one after another, and the note after them, to its own end.
+// Grace notes before the first note of a piece: the MIDI file starts with them, one after
+// another, and their note sounds after them on the piece's first beat, for its whole length.
 TEST_F (MusicXMLSongsPlayed, GraceNotesAtThePiecesStartSoundInOrder)
 {
     juce::String m = "<measure number=\"1\">" + Attr (2);
@@ -269,10 +269,10 @@ TEST_F (MusicXMLSongsPlayed, GraceNotesAtThePiecesStartSoundInOrder)
         EXPECT_GE (notes[1].on, notes[0].off);
         EXPECT_EQ (notes[2].key, 72);
         EXPECT_GE (notes[2].on, notes[1].off);
-        EXPECT_LT (notes[2].on, notes[2].off);
-        EXPECT_LE (notes[2].off, 480);
+        EXPECT_LT (notes[2].on, 240);
+        EXPECT_GE (notes[2].off - notes[2].on, 400);
         EXPECT_EQ (notes[3].key, 67);
-        EXPECT_EQ (notes[3].on, 480);
+        EXPECT_EQ (notes[3].on, notes[2].on + 480);
     }
 }
 
