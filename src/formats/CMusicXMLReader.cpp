@@ -189,8 +189,194 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
     return result;
 }
 
-int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::File&)
+namespace
 {
+// Where `child` stands among the children of `parent` (as insertChildElement counts them).
+int IndexOfChild (const juce::XmlElement& parent, const juce::XmlElement* child)
+{
+    int i = 0;
+    for (const auto* c = parent.getFirstChildElement(); c != nullptr; c = c->getNextElement(), ++i)
+        if (c == child)
+            return i;
+    return -1;
+}
+
+// The staff (1-based) an element of a measure names, 1 when it names none.
+int64_t StaffOf (const juce::XmlElement& e) { return MusicXMLValues::ChildInt (e, "staff", 1); }
+
+// The tablature staff of a part of two staves whose other staff is notation (a guitar part
+// written both ways), from its first attributes; 0 when it is not such a part.
+int TablatureStaffOf (const juce::XmlElement& part)
+{
+    const juce::XmlElement* measure = part.getChildByName ("measure");
+    const juce::XmlElement* attributes = measure != nullptr ? measure->getChildByName ("attributes") : nullptr;
+    if (attributes == nullptr || MusicXMLValues::ChildInt (*attributes, "staves", 1) != 2)
+        return 0;
+    int tab = 0, others = 0;
+    for (const auto* clef : attributes->getChildWithTagNameIterator ("clef"))
+    {
+        const int64_t number = MusicXMLValues::AttrInt (*clef, "number", 1);
+        if (number < 1 || number > 2)
+            continue;
+        if (clef->getChildElementAllSubText ("sign", {}).trim() == "TAB")
+            tab = tab == 0 ? (int) number : -1;
+        else
+            ++others;
+    }
+    return tab > 0 && others > 0 ? tab : 0;
+}
+
+// The elements of `measure` that belong to staff `keep` of two, as a measure of a part of one
+// staff: notes and directions of that staff at their places (a backup or forward where the
+// other staff's notes are left out), the attributes of that staff, and what all staves share.
+std::unique_ptr<juce::XmlElement> StaffMeasure (const juce::XmlElement& measure, int keep, bool notation)
+{
+    auto out = std::make_unique<juce::XmlElement> (measure.getTagName());
+    for (int i = 0; i < measure.getNumAttributes(); ++i)
+        out->setAttribute (measure.getAttributeName (i), measure.getAttributeValue (i));
+    int64_t at = 0, written = 0, chordAt = 0; // in the file's divisions
+    bool chordKept = false;
+    const auto moveTo = [&] (int64_t target) {
+        if (target == written)
+            return;
+        auto* move = out->createNewChildElement (target > written ? "forward" : "backup");
+        move->createNewChildElement ("duration")->addTextElement (juce::String (std::abs (target - written)));
+        written = target;
+    };
+    const auto ownStaff = [] (juce::XmlElement& e) {
+        if (auto* staff = e.getChildByName ("staff"))
+            e.removeChildElement (staff, true);
+    };
+    for (const auto* c : measure.getChildIterator())
+    {
+        const juce::String tag = c->getTagName();
+        const int64_t duration = std::max<int64_t> (0, MusicXMLValues::ChildInt (*c, "duration", 0));
+        if (tag == "note")
+        {
+            const bool chord = c->getChildByName ("chord") != nullptr;
+            const bool timed = ! chord && c->getChildByName ("grace") == nullptr;
+            const int64_t start = chord ? chordAt : at;
+            if (! chord)
+                chordAt = at;
+            if (timed)
+                at += duration;
+            if (StaffOf (*c) != keep)
+            {
+                chordKept = chord && chordKept;
+                continue;
+            }
+            auto* note = new juce::XmlElement (*c);
+            ownStaff (*note);
+            // a chord whose first note is on the other staff starts here
+            if (chord && ! chordKept)
+                if (auto* mark = note->getChildByName ("chord"))
+                    note->removeChildElement (mark, true);
+            if (! chord || ! chordKept)
+                moveTo (start);
+            out->addChildElement (note);
+            if (! chord || ! chordKept)
+                written = start + (c->getChildByName ("grace") == nullptr ? duration : 0);
+            chordKept = true;
+        }
+        else if (tag == "backup")
+            at = std::max<int64_t> (0, at - duration);
+        else if (tag == "forward")
+            at += duration;
+        else if (tag == "direction" || tag == "harmony" || tag == "figured-bass")
+        {
+            if (StaffOf (*c) != keep || (tag != "direction" && ! notation))
+                continue;
+            moveTo (at);
+            auto* e = new juce::XmlElement (*c);
+            ownStaff (*e);
+            out->addChildElement (e);
+        }
+        else if (tag == "attributes")
+        {
+            auto* e = new juce::XmlElement (*c);
+            for (auto* child = e->getFirstChildElement(); child != nullptr;)
+            {
+                auto* next = child->getNextElement();
+                const bool numbered = child->hasAttribute ("number");
+                if (child->hasTagName ("staves") || (numbered && MusicXMLValues::AttrInt (*child, "number", 1) != keep))
+                    e->removeChildElement (child, true);
+                else if (numbered)
+                    child->removeAttribute ("number");
+                child = next;
+            }
+            moveTo (at);
+            out->addChildElement (e);
+        }
+        else if (notation || tag == "barline" || tag == "print")
+        {
+            moveTo (at);
+            out->addChildElement (new juce::XmlElement (*c));
+        }
+    }
+    return out;
+}
+} // namespace
+
+// A part written on a notation staff and a tablature staff (a guitar's) is two tracks of the
+// score: the notation, and below it the tablature, which shows the notes the notation plays and
+// does not sound them again. The copy of the document returned holds such a part as two parts,
+// the tablature's with the id "ID-tab"; null when no part is written so.
+std::unique_ptr<juce::XmlElement> CMusicXMLReader::SplitTablatureParts (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> split;
+    for (const auto* part : root.getChildWithTagNameIterator ("part"))
+        if (TablatureStaffOf (*part) > 0 && split.size() < (size_t) kMaxParts)
+            split.push_back (part);
+    juce::XmlElement* list = root.getChildByName ("part-list");
+    if (split.empty() || list == nullptr)
+        return nullptr;
+    auto copy = std::make_unique<juce::XmlElement> (root);
+    juce::XmlElement* copyList = copy->getChildByName ("part-list");
+    for (auto* part = copy->getFirstChildElement(); part != nullptr; part = part->getNextElement())
+    {
+        if (! part->hasTagName ("part"))
+            continue;
+        const int tab = TablatureStaffOf (*part);
+        const juce::String id = part->getStringAttribute ("id");
+        juce::XmlElement* entry = nullptr;
+        for (auto* e : copyList->getChildWithTagNameIterator ("score-part"))
+            if (e->getStringAttribute ("id") == id && entry == nullptr)
+                entry = e;
+        if (tab == 0 || entry == nullptr || id.isEmpty())
+            continue;
+        const juce::String tabId = id + "-tab";
+        auto* tabEntry = new juce::XmlElement (*entry);
+        tabEntry->setAttribute ("id", tabId);
+        // the part's name stands once, at its notation
+        for (const char* name : { "part-name", "part-abbreviation", "part-name-display", "part-abbreviation-display" })
+            if (auto* e = tabEntry->getChildByName (name))
+                tabEntry->removeChildElement (e, true);
+        copyList->insertChildElement (tabEntry, IndexOfChild (*copyList, entry) + 1);
+        auto* tabPart = new juce::XmlElement ("part");
+        tabPart->setAttribute ("id", tabId);
+        auto notation = std::make_unique<juce::XmlElement> ("part");
+        notation->setAttribute ("id", id);
+        for (const auto* m : part->getChildWithTagNameIterator ("measure"))
+        {
+            notation->addChildElement (StaffMeasure (*m, 3 - tab, true).release());
+            tabPart->addChildElement (StaffMeasure (*m, tab, false).release());
+        }
+        part->deleteAllChildElements();
+        for (auto* m = notation->getFirstChildElement(); m != nullptr; m = notation->getFirstChildElement())
+        {
+            notation->removeChildElement (m, false);
+            part->addChildElement (m);
+        }
+        copy->insertChildElement (tabPart, IndexOfChild (*copy, part) + 1);
+        part = tabPart;
+    }
+    return copy;
+}
+
+int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& given, const juce::File&)
+{
+    m_splitRoot = SplitTablatureParts (given);
+    const juce::XmlElement& root = m_splitRoot != nullptr ? *m_splitRoot : given;
     Progress (TRANS ("Converting") + " " + m_fileName, 0, 100);
     if (! root.hasTagName ("score-partwise"))
         return kMusicXmlUnreadable;

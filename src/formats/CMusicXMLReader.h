@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -192,7 +193,7 @@ struct TXmlDirection
 // A point item of a direction, lyric or harmony, made once the measures' slots are settled.
 struct TXmlItem
 {
-    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin, kPedal, kPitchShift, kRehearsal };
+    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin, kPedal, kPitchShift, kRehearsal, kJump };
     EKind kind = kText;
     int track = 0, measure = 0, clock = 0, staff = 0, voice = 0;
     bool above = true;
@@ -287,6 +288,7 @@ private:
 
     // ---- passes (CMusicXMLReader.cpp)
     int ReadScoreBody (const juce::XmlElement& root, const juce::File& file);
+    static std::unique_ptr<juce::XmlElement> SplitTablatureParts (const juce::XmlElement& root);
     int ReadScorePartwise (const juce::XmlElement& root);
     int ReadPart (const juce::XmlElement& part);
     // Measures that only restate the next measure's meter in every part (a file's way of showing
@@ -418,6 +420,7 @@ private:
     int ReadPedal (const juce::XmlElement& e, const TXmlDirection& d);
     // A segno or coda direction: the measure's mark at its start, a sign at its note further in.
     int ReadSegnoCoda (const juce::XmlElement& e, const TXmlDirection& d);
+    void ReadSoundJumps (const juce::XmlElement& sound, int words);
     void ReadLyric (const TXmlNote& n, const juce::XmlElement& e);
     // The verse line of a lyric of the part being read: its number's line, unless another
     // name with that number, or an earlier lyric of the same note, holds it; then the first
@@ -461,6 +464,7 @@ private:
     void HairpinLevels (const TXmlItem& r, CHairpin& h) const;
     bool MakeOttava (const TXmlItem& r);
     bool MakeSymbol (const TXmlItem& r);
+    bool MakeJump (const TXmlItem& r);
     bool MakePedal (const TXmlItem& r);
     bool MakeLyric (const TXmlItem& r);
     // Once every syllable is made: each extended syllable runs over the notes of its stream
@@ -524,6 +528,7 @@ private:
     TLayoutModes m_modes;
     juce::String m_fileName;
     const juce::XmlElement* m_pRoot = nullptr;
+    std::unique_ptr<juce::XmlElement> m_splitRoot; // the document with a guitar's notation and tablature apart
     bool m_bPartListRead = false;
     std::vector<bool> m_meterOnly; // per measure of the file, see FindMeterOnlyMeasures
 
@@ -607,7 +612,8 @@ private:
     int m_fractionClock = -1;
     double m_fractionKept = 0;
     int m_lastVoice = 0;
-    int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
+    int m_lastStaff = 0; // the stream staff of the last note read, for a chord's further notes
+    int m_lastHeadStaff = 0; // the staff its head is written on
     int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure
     uint8_t m_fileVoices = 0; // the voices the measure's notes name, a bit each
     // a file's voices past the eighth: the voice each took last, by part and number, and the

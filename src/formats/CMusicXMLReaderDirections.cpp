@@ -423,6 +423,15 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         }
     if (d.hasSoundTempo && ! markedTempo)
         SoundTempo (d.soundTempo, DirectionClock (d));
+    if (const auto* sound = e.getChildByName ("sound"))
+    {
+        // the words beside a jump are its text
+        int words = -1;
+        for (const TTypeRead& t : read)
+            if (words < 0 && ! t.dynamics && t.end == t.item + 1 && m_items[t.item].kind == TXmlItem::kText)
+                words = (int) t.item;
+        ReadSoundJumps (*sound, words);
+    }
     // a sound's dynamics with no mark plays as the nearest level of the track's table, unseen
     if (const auto* sound = e.getChildByName ("sound"); sound != nullptr && ! markedDynamic && sound->hasAttribute ("dynamics")
                                                         && m_items.size() < kMaxItems)
@@ -477,6 +486,77 @@ int CMusicXMLReader::ReadSegnoCoda (const juce::XmlElement& e, const TXmlDirecti
         j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (m_pScore, 0) / st->UnitsToScreen16 (m_pScore, 0, 100.0f)), 4L, 200L);
     j.m_textHOffset = Short (AttrInt (e, "relative-x") * 1000);
     return m_pBar->InsertItem (&j) == nullptr ? kMusicXmlNotBuilt : 0;
+}
+
+// A sound's jumps become the measure's navigation marks, as the program's own D.S., D.C., Fine
+// and To Coda; its segno and coda mark the measure a jump goes to. `words` is the index of the
+// direction's words item, which becomes the first mark's text (-1: none; the mark shows nothing,
+// as in the file).
+void CMusicXMLReader::ReadSoundJumps (const juce::XmlElement& sound, int words)
+{
+    static constexpr struct
+    {
+        const char* attribute;
+        int kind;
+    } kJumps[] = { { "segno", CJumper::kSegno },       { "coda", CJumper::kCoda },       { "tocoda", CJumper::kToCoda },
+                   { "dalsegno", CJumper::kDSFine }, { "dacapo", CJumper::kDCFine }, { "fine", CJumper::kFine } };
+    for (const auto& jump : kJumps)
+    {
+        const juce::String value = sound.getStringAttribute (jump.attribute).trim();
+        if (value.isEmpty() || (jump.kind == CJumper::kDCFine && value != "yes") || m_items.size() >= kMaxItems)
+            continue;
+        const bool shown = jump.kind >= CJumper::kToCoda && words >= 0;
+        TXmlItem r;
+        if (shown)
+            r = m_items[(size_t) words];
+        r.kind = TXmlItem::kJump;
+        r.track = m_partIndex;
+        r.measure = m_measure;
+        r.value = jump.kind;
+        // al Coda or al Fine as the words say; else decided once the piece is read
+        r.number = -1;
+        if (jump.kind == CJumper::kDSFine || jump.kind == CJumper::kDCFine)
+        {
+            const juce::String lower = r.text.toLowerCase();
+            r.number = lower.contains ("coda") ? 1 : lower.contains ("fine") ? 0 : -1;
+        }
+        if (shown)
+        {
+            m_items[(size_t) words] = r;
+            words = -1;
+        }
+        else
+            m_items.push_back (r);
+    }
+}
+
+bool CMusicXMLReader::MakeJump (const TXmlItem& r)
+{
+    CBar* bar = m_pScore->GetBar (r.measure);
+    if (bar == nullptr)
+        return true;
+    int kind = r.value;
+    if (kind == CJumper::kDSFine || kind == CJumper::kDCFine)
+    {
+        // a D.S. or D.C. that names neither goes on to the coda of a piece that has a To Coda
+        const bool coda = r.number == 1
+                          || (r.number < 0 && std::any_of (m_items.begin(), m_items.end(), [] (const TXmlItem& o) {
+                                  return o.kind == TXmlItem::kJump && o.value == CJumper::kToCoda;
+                              }));
+        if (coda)
+            kind = kind == CJumper::kDSFine ? CJumper::kDSCoda : CJumper::kDCCoda;
+    }
+    // one mark of a kind serves the measure in every part
+    for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEXTJUMPER_OBJ);)
+        if (static_cast<const CJumper*> (it)->m_kind == kind)
+            return true;
+    CTextJumper j;
+    j.IBarItem (0, 0, 0);
+    j.InitJumper (kind, Layout());
+    j.SetText (r.text);
+    if (r.text.isNotEmpty() && r.font.size > 0)
+        j.m_font = r.font;
+    return bar->InsertItem (&j) != nullptr;
 }
 
 void CMusicXMLReader::SoundTempo (int quarterTempo, int clock)
@@ -1229,6 +1309,7 @@ bool CMusicXMLReader::MakeItems()
             case TXmlItem::kHairpin: ok = MakeHairpin (r); break;
             case TXmlItem::kPitchShift: ok = MakePitchShift (r); break;
             case TXmlItem::kRehearsal: ok = MakeRehearsal (r); break;
+            case TXmlItem::kJump: ok = MakeJump (r); break;
         }
     }
     m_items.clear();

@@ -215,8 +215,12 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         }
         else if (tag == "note")
             err = ReadNote (*c);
-        else if (tag == "sound" && AttrReal (*c, "tempo", 0) >= 1)
-            SoundTempo ((int) std::lround (std::min (AttrReal (*c, "tempo", 0), 1000.0)), std::clamp (m_clock, 0, kMaxClock));
+        else if (tag == "sound")
+        {
+            if (AttrReal (*c, "tempo", 0) >= 1)
+                SoundTempo ((int) std::lround (std::min (AttrReal (*c, "tempo", 0), 1000.0)), std::clamp (m_clock, 0, kMaxClock));
+            ReadSoundJumps (*c, -1);
+        }
         else if (tag == "direction")
             err = ReadDirection (*c);
         else if (tag == "harmony")

@@ -622,12 +622,16 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.staff = m_lastStaff;
     // a voice keeps one stream in a measure, on the staff it starts on: a note it writes on
     // the other staff keeps its time there and carries its head across
-    // (a chord's note on the other staff is a note of its own there)
+    // (a chord's note on the other staff is a note of its own there); in a part of two staves
+    // (a piano's) a chord's notes on the staff of its first note stay in that note
     if (! n.chord && m_voiceStaff[n.voice] >= 0)
         n.staff = m_voiceStaff[n.voice];
     else if (! n.grace && ! n.chord)
         m_voiceStaff[n.voice] = n.staff;
+    else if (! n.grace && n.headStaff == m_lastHeadStaff && numStaves == 2)
+        n.staff = m_lastStaff;
     m_lastStaff = n.staff;
+    m_lastHeadStaff = n.headStaff;
     if (n.unpitched)
     {
         // its instrument's key; a note naming none takes the part's only instrument

@@ -194,6 +194,7 @@ private:
     static CText* TempoWordsOf (CBar& bar, const CTempo& t);
     static bool IsTempoWords (CBar& bar, const CText& text);
     void WriteSegnoCoda (juce::XmlElement& measure, CBarItem* jumper);
+    void WriteJumps (juce::XmlElement& measure);
     // the wedge and pedal stops due at the position of staff s and voice v (bEnd: after the
     // voice's last item)
     void WritePendingStops (juce::XmlElement& measure, int staff, int voice, bool bEnd);

@@ -219,6 +219,38 @@ void CMusicXMLWriter::WriteSegnoCoda (juce::XmlElement& measure, CBarItem* item)
     sign.setAttribute ("relative-y", FormatTenths (jumper->GetVOffset(), true));
 }
 
+// The measure's D.S., D.C., Fine and To Coda after its music: their words (the glyphs left out) with
+// the sound that makes the jump; a mark that shows no text is the sound alone.
+void CMusicXMLWriter::WriteJumps (juce::XmlElement& measure)
+{
+    for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, TEXTJUMPER_OBJ);)
+    {
+        const auto* jumper = static_cast<const CTextJumper*> (it);
+        const int kind = jumper->m_kind;
+        if (kind < CJumper::kToCoda || kind > CJumper::kFine)
+            continue;
+        juce::XmlElement* sound = nullptr;
+        const juce::String text = jumper->GetText().replace ("#1", "").replace ("#2", "").trim();
+        if (text.isEmpty())
+            sound = measure.createNewChildElement ("sound");
+        else
+        {
+            juce::XmlElement* direction = nullptr;
+            juce::XmlElement& words = XdDirection (measure, "words", &direction, "above");
+            words.addTextElement (text);
+            sound = direction->createNewChildElement ("sound");
+        }
+        if (kind == CJumper::kToCoda)
+            sound->setAttribute ("tocoda", "coda");
+        else if (kind == CJumper::kDSCoda || kind == CJumper::kDSFine)
+            sound->setAttribute ("dalsegno", "segno");
+        else if (kind == CJumper::kDCCoda || kind == CJumper::kDCFine)
+            sound->setAttribute ("dacapo", "yes");
+        else
+            sound->setAttribute ("fine", "yes");
+    }
+}
+
 void CMusicXMLWriter::WriteHarpPedals (juce::XmlElement& measure, CHarpPed* harp)
 {
     juce::XmlElement* direction = nullptr;

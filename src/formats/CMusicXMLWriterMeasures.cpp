@@ -137,6 +137,8 @@ void CMusicXMLWriter::WriteMeasure (juce::XmlElement& part)
         for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, TEMPO_OBJ);)
             WriteMetronome (measure, static_cast<CBarItem*> (it));
     WriteMeasureContent (measure);
+    if (m_part == 0)
+        WriteJumps (measure);
 }
 
 void CMusicXMLWriter::WriteRightBarlines (juce::XmlElement& measure)

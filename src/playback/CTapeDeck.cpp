@@ -38,18 +38,6 @@ namespace
 {
 bool BothHands() { return gFlags[kFlagRecordBothHands] != 0; }
 
-// The earliest play clock of bar 0's grace notes (0 when none starts before the beat).
-int GraceLeadIn (CScore& s)
-{
-    int lead = 0;
-    for (int t = 0; t < s.GetNumTracks(); ++t)
-        if (CTrkBar* tb = s.GetTrkBar (t, 0))
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                if (it->IsNote() && static_cast<CBarItem*> (it)->IsGrace())
-                    lead = std::min (lead, it->GetPlayClock());
-    return -lead;
-}
-
 // The item as a note record (raw or notated); null for other items.
 CRawNote* AsNote (CScoreItem* item)
 {
@@ -221,7 +209,7 @@ void CTapeDeck::Begin()
         play.endBar = m_range.endBar - 1;
 
     main.ApplySoloMute();
-    const int leadIn = m_startBar == 0 && m_startClock == 0 ? GraceLeadIn (main) : 0;
+    const int leadIn = m_startBar == 0 && m_startClock == 0 ? SeqGraceLeadIn (main, 0) : 0;
     StartPlay (gSeqState, main, play, m_startBar, m_startClock, leadIn, true, true);
     const CBar* cursorBar = score.GetBar (c.m_bar);
     if (gCurMidi != nullptr)

@@ -82,7 +82,7 @@ struct TConductorPoint
     int quarterTempo;
 };
 
-bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
+bool WriteConductor (CMidiFile& w, CScore& score, int lead, juce::OutputStream& out)
 {
     TTimeRange all;
     all.endTrack = std::max (0, score.GetNumTracks() - 1);
@@ -141,6 +141,11 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
         played = start + bar->GetTotalClocks();
     }
     std::stable_sort (tempos.begin(), tempos.end(), [] (const TConductorPoint& a, const TConductorPoint& b) { return a.clock < b.clock; });
+    // the piece starts after the lead-in its first grace notes take; its first meter and tempo
+    // hold from the file's start
+    for (auto* points : { &bars, &tempos })
+        for (size_t k = 0; k < points->size(); ++k)
+            (*points)[k].clock = k == 0 ? 0 : (*points)[k].clock + lead;
     const TMeter* lastMeter = nullptr;
     int lastTempo = -1;
     size_t t = 0;
@@ -230,7 +235,8 @@ bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::O
     TTimeRange only;
     only.startTrack = only.endTrack = t;
     only.endBar = only.endTick = TTimeRange::kEnd;
-    StartPlay (gSeqState, score, only, 0, PickupOffset (score), 0, false, true);
+    // a MIDI file starts where the piece's first grace notes do
+    StartPlay (gSeqState, score, only, 0, PickupOffset (score), SeqGraceLeadIn (score, PickupOffset (score)), false, true);
     // the other tracks are silent in this pass: generating their notes only to drop them would
     // cost every track's events for each track written
     for (int k = 0; k < std::min (score.GetNumTracks(), (int) TSeqState::kMaxTracks); ++k)
@@ -301,7 +307,7 @@ int WriteMidiFile (CMidiFile& writer, juce::OutputStream& out)
         {
             bool ok = out.write (header, sizeof header);
             hub.m_pWriter = nullptr;
-            ok = ok && WriteConductor (writer, *score, out);
+            ok = ok && WriteConductor (writer, *score, SeqGraceLeadIn (*score, PickupOffset (*score)), out);
             hub.m_pWriter = &writer;
             gCurMidi = &hub;
             for (int t = 0; t < numTracks && ok; ++t)

@@ -36,6 +36,19 @@ bool Silenced (const TSeqState& seq, const TSeqEvent& e)
 }
 } // namespace
 
+// One key of one channel sounds once at a time, whichever voices or tracks strike it: a note
+// started while the key sounds merges with it (same tick) or strikes it again (later), and
+// the key is let go when the last note holding it ends. A holder is a sounding note that ends
+// with a note-off.
+const TSeqEvent* SeqOtherHolder (const TSeqQueue& queue, const TSeqEvent& e, int64_t now)
+{
+    for (const TSeqEvent* o = queue.First(); o != nullptr && o->tick <= now; o = o->next)
+        if (o != &e && o->sounding != 0 && o->code == SEQ_NOTE_ON && o->data3 != 0 && (o->data1 & 127) == (e.data1 & 127)
+            && o->channel == e.channel && o->device == e.device && o->port == e.port)
+            return o;
+    return nullptr;
+}
+
 int SeqGetTrackActivity (int track)
 {
     if (track < 0 || track >= TSeqState::kMaxTracks)
@@ -101,7 +114,7 @@ bool PlayTick (TSeqState& seq)
                     const bool silenced = Silenced (seq, *e);
                     if ((seq.currentTick >= e->value && e->code == SEQ_NOTE_ON) || (e->sounding != 0 && silenced))
                     {
-                        if (e->sounding != 0 && e->data3 != 0)
+                        if (e->sounding != 0 && e->data3 != 0 && SeqOtherHolder (q, *e, seq.currentTick) == nullptr)
                         {
                             const auto off = juce::MidiMessage::noteOff ((e->channel & 15) + 1, e->data1 & 127, (uint8_t) (e->data3 & 127));
                             if (! SeqSendEvent (seq, *e, off) && Refused (seq, e))
@@ -136,6 +149,19 @@ bool PlayTick (TSeqState& seq)
                             held.value = e->data1;
                             held.ret = e->data3;
                         }
+                    }
+                    if (const TSeqEvent* held = e->data3 != 0 ? SeqOtherHolder (q, *e, seq.currentTick) : nullptr)
+                    {
+                        if (held->tick == e->tick)
+                        {
+                            // struck together: one sound, held by both
+                            e->sounding = 1;
+                            q.Advance();
+                            continue;
+                        }
+                        const auto off = juce::MidiMessage::noteOff ((e->channel & 15) + 1, e->data1 & 127, (uint8_t) (held->data3 & 127));
+                        if (! SeqSendEvent (seq, *e, off) && Refused (seq, e))
+                            return false;
                     }
                     const auto on = juce::MidiMessage::noteOn ((e->channel & 15) + 1, e->data1 & 127, (uint8_t) (e->data2 & 127));
                     if (! SeqSendEvent (seq, *e, on))

@@ -102,8 +102,10 @@ void OttavaSpan (TSeqState& seq, COttava& item)
     span.voice = -1;
 }
 // A tablature track below a notation track mostly shows that track's own notes: the tablature
-// command and pasting copy them there (as sounding pitches, the ottava taken in). Such a copy is
-// not played twice. Every other note on tablature sounds: a part written only as tablature plays.
+// command and pasting copy them there (as sounding pitches, the ottava taken in), and a guitar
+// part a file writes on both staves is read so (its tablature numbering its voices apart). Such
+// a copy is not played twice. Every other note on tablature sounds: a part written only as
+// tablature plays.
 bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
 {
     const TSeqTrack& t = *seq.curTrack;
@@ -116,7 +118,7 @@ bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
     for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
     {
         auto* other = static_cast<CRawNote*> (it);
-        if (other->GetClock() != note.GetClock() || other->GetVoice() != note.GetVoice() || other->IsGrace() != note.IsGrace()
+        if (other->GetClock() != note.GetClock() || other->IsGrace() != note.IsGrace()
             || other->GetDuration() != note.GetDuration())
             continue;
         int shift = 0;

@@ -490,10 +490,12 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             const int k = i + nextStaffHeads + 1;
             start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, heads) : MulDiv (mk.arpFrom - mk.arpTo, k, heads);
         }
+        // a grace note at the front of a pickup sounds before its note (the pickup's content
+        // starts at its empty beats' end, not at the bar's start)
         if (bar.GetPickupOffset() != 0 && note.IsGrace() && clock == bar.GetPickupOffset() && hd->offsetTime < 0)
-            start = seq.genBarTick + hd->offsetTime;
-        // a grace note before the first beat of a pass that gives it no lead-in (a MIDI file
-        // starts at the piece's first beat) is not lost: it sounds as the pass starts
+            start = m + hd->offsetTime;
+        // a grace note before the first beat of a pass that gives it no lead-in is not lost: it
+        // sounds as the pass starts (a pass from the piece's start gives the lead-in they need)
         if (note.IsGrace() && start < seq.passStartTick)
             start = seq.passStartTick;
         TSeqEvent e {};

@@ -100,6 +100,29 @@ bool TSeqSpan::StartsBy (int bar, int pos) const
     return bar > startBar || (bar == startBar && pos >= startPos);
 }
 
+int SeqGraceLeadIn (CScore& score, int startClock)
+{
+    const CBar* bar = score.GetBar (0);
+    if (bar == nullptr)
+        return 0;
+    int lead = 0;
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+        if (CTrkBar* tb = score.GetTrkBar (t, 0))
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+            {
+                const auto* n = static_cast<const CRawNote*> (it);
+                const CHead* h = n->m_numParts > 0 ? n->GetHead (0) : nullptr;
+                if (h == nullptr || ! n->IsGrace() || n->IsMute() || h->offsetTime >= 0)
+                    continue;
+                // where the note generator starts it: its own time, as recorded or at a pickup's front
+                const bool pickupFront = bar->GetPickupOffset() != 0 && (int) n->GetClock() == bar->GetPickupOffset();
+                const bool timed = score.m_playStyle == 0 || h->Has (CHead::kHidden) || pickupFront;
+                const int start = (int) n->GetClock() + (timed ? h->offsetTime : 0);
+                lead = std::max (lead, startClock - start);
+            }
+    return std::min (lead, 1920);
+}
+
 bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int startBar, int startClock, int preRoll, bool chase, bool init)
 {
     seq.pendingArpeggios.clear();
@@ -443,6 +466,9 @@ void SeqSilence (TSeqState& seq, int track, bool keepChannels)
         if (e->code == SEQ_NOTE_ON && e->sounding != 0)
         {
             e->sounding = 0;
+            // a key that two notes hold is let go once
+            if (SeqOtherHolder (seq.queue, *e, INT64_MAX) != nullptr)
+                continue;
             SeqSendEvent (seq, *e, juce::MidiMessage::noteOff ((e->channel & 15) + 1, e->data1 & 127, (uint8_t) 0));
         }
     if (seq.score == nullptr)

@@ -28,6 +28,9 @@ struct TPlayEvent;
 bool PlayTick (TSeqState& seq);
 // Sends one message of an event through gCurMidi, doubled to the next voice when asked.
 bool SeqSendEvent (TSeqState& seq, const TSeqEvent& event, const juce::MidiMessage& message);
+// Another sounding note (due by `now`) that holds the key of `e` on its device, port and
+// channel and ends with a note-off, or null.
+const TSeqEvent* SeqOtherHolder (const TSeqQueue& queue, const TSeqEvent& e, int64_t now);
 struct TSeqPosition
 {
     int32_t bar;
@@ -93,6 +96,10 @@ int SeqNoteVelocity (TSeqState& seq, TSeqTrack& track, int bar, int slot, int vo
 // Prepares playback of `score` from (startBar, startClock); returns the result of the final
 // start or continue message.
 bool StartPlay (TSeqState& seq, CScore& score, const TTimeRange& range, int startBar, int startClock, int preRoll, bool chase, bool init);
+// How far before `startClock` of the first bar its grace notes start (0 when none does): the
+// lead-in a pass from the piece's start gives them, so that they sound before their notes. At most
+// a whole note.
+int SeqGraceLeadIn (CScore& score, int startClock);
 void StopPlay (TSeqState& seq);
 // track -1: all tracks.
 void SeqSilence (TSeqState& seq, int track, bool keepChannels);

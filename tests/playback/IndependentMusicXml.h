@@ -335,6 +335,7 @@ inline TScore Read (const juce::File& file)
         }
         joined.push_back (note);
     }
+    std::vector<std::pair<const juce::XmlElement*, TNote>> heard;
     for (const auto& j : joined)
     {
         if (j.grace)
@@ -352,8 +353,48 @@ inline TScore Read (const juce::File& file)
             const bool beforeGrace = std::any_of (joined.begin(), joined.end(), [&j] (const auto& g) {
                 return g.grace && g.part == j.part && g.voice == j.voice && std::abs (g.onset - (j.onset + j.length)) < 1e-6;
             });
-            score.notes.push_back ({ j.key, j.onset, j.articulated || beforeGrace ? -1.0 : j.length });
+            heard.push_back ({ j.part, { j.key, j.onset, j.articulated || beforeGrace ? -1.0 : j.length } });
         }
+    }
+    // one key of a part's channel sounds once at a time: a note struck with another of its key
+    // is one sound with it, one struck while it sounds strikes the key again, and the key is let
+    // go when the last of them ends
+    std::stable_sort (heard.begin(), heard.end(), [] (const auto& a, const auto& b) { return a.second.onset < b.second.onset; });
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        auto& [part, a] = heard[i];
+        for (size_t k = i + 1; k < heard.size() && a.key >= 0 && a.length >= 0; ++k)
+        {
+            auto& [otherPart, b] = heard[k];
+            if (otherPart != part || b.key != a.key || b.key < 0 || b.onset >= a.onset + a.length - 1e-9)
+                continue;
+            const double end = a.onset + a.length;
+            if (b.onset < a.onset + 1e-9)
+            {
+                a.length = b.length < 0 ? -1.0 : std::max (a.length, b.length);
+                b.key = -1; // merged
+                continue;
+            }
+            else
+            {
+                if (b.length >= 0)
+                    b.length = std::max (b.onset + b.length, end) - b.onset;
+                a.length = b.onset - a.onset;
+            }
+            break;
+        }
+    }
+    for (auto& [part, n] : heard)
+    {
+        // a grace note of the key that leads into a note where this one ends strikes it again
+        // a little before: where it ends is interpretation
+        const double end = n.onset + n.length;
+        if (n.length >= 0 && std::any_of (joined.begin(), joined.end(), [&] (const auto& g) {
+                return g.grace && g.part == part && g.key == n.key && g.onset > n.onset + 1e-6 && g.onset < end + 1e-6;
+            }))
+            n.length = -1.0;
+        if (n.key >= 0)
+            score.notes.push_back (n);
     }
     std::stable_sort (score.notes.begin(), score.notes.end(), [] (const auto& a, const auto& b) {
         return a.onset < b.onset - 1e-9 || (std::abs (a.onset - b.onset) < 1e-9 && a.key < b.key);

@@ -9,6 +9,7 @@
 #include "SmfEvents.h"
 #include "items/CTuplet.h"
 #include "PlayedNotes.h"
+#include "playback/Sequencer.h"
 
 namespace
 {
@@ -276,6 +277,10 @@ TEST_F (MusicXMLReadAsWritten, GraceNotesKeepTheirBeamsSlursAndPlaces)
                     EXPECT_EQ (g->GetClock(), s->GetBar (bar)->GetBarClocks()) << bar;
             }
             auto played = Played (*s);
+            // (ticks from the piece's first beat: the file starts with the first grace notes)
+            const int lead = SeqGraceLeadIn (*s, s->GetBar (0)->GetPickupOffset());
+            for (auto& note : played)
+                note.first -= lead;
             played.erase (played.begin(), std::find (played.begin(), played.end(), c.played.front()));
             EXPECT_EQ (played, c.played);
             DrawPage (*s, name + "-" + road);

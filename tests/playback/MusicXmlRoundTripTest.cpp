@@ -1,7 +1,8 @@
 // Every MusicXML file among the test fixtures, converted and exported as the measuring tools do
 // (musicxml_convert, then midi_export), sounds the notes a reader of the test's own finds in it:
-// the same keys at the same onsets for the same lengths, in quarter notes. Written back as
-// MusicXML (musicxml_export) and converted again, it sounds the same notes.
+// the same keys at the same onsets for the same lengths, in quarter notes, and strikes no key
+// again while it sounds. Written back as MusicXML (musicxml_export) and converted again, it
+// sounds the same notes.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
@@ -14,13 +15,17 @@
 #include "drawing/CArtist.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "playback/ExportMidiFile.h"
+#include "playback/Sequencer.h"
+#include "score/CBar.h"
 
 namespace
 {
 class MusicXmlRoundTrip : public MidiImport
 {
 protected:
-    smf_test::TFile ConvertAndExport (const juce::File& xml)
+    // `lead`: how far the file's start is before the piece's first beat (the lead-in of its
+    // first grace notes).
+    smf_test::TFile ConvertAndExport (const juce::File& xml, int* lead = nullptr)
     {
         int err = -1;
         auto imported = Open (xml, &err);
@@ -32,6 +37,8 @@ protected:
         imported.reset();
         auto s = Open (doc, &err);
         EXPECT_EQ (err, 0);
+        if (lead != nullptr && err == 0)
+            *lead = SeqGraceLeadIn (*s, s->GetBar (0) != nullptr ? s->GetBar (0)->GetPickupOffset() : 0);
         const juce::File mid = m_dir.getChildFile ("round-trip.mid");
         EXPECT_TRUE (err == 0 && ExportMidiFile (s.get(), mid));
         return smf_test::Read (mid);
@@ -84,13 +91,17 @@ juce::String MusicXmlRoundTrip::Difference (const juce::File& file)
     const auto expected = independent_xml::Read (file);
     if (! expected.ok)
         return "the test's reader cannot read it";
-    const auto f = ConvertAndExport (file);
+    int lead = 0;
+    const auto f = ConvertAndExport (file, &lead);
     if (! f.ok)
         return "no MIDI file";
+    // one key of one channel sounds once at a time
+    if (const int again = f.StruckWhileSounding(); again > 0)
+        return juce::String (again) + " notes struck while their key sounds";
     std::vector<independent_xml::TNote> played;
     for (const auto& n : PairUnisons (f.Sorted(), expected))
     {
-        const double onset = n.on / 480.0;
+        const double onset = (double) (n.on - lead) / 480.0;
         if (std::none_of (expected.leftOut.begin(), expected.leftOut.end(), [&] (const auto& l) { return l.Covers (n.key, onset); }))
             played.push_back ({ n.key, onset, (double) (n.off - n.on) / 480.0 });
     }
@@ -210,9 +221,9 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
     EXPECT_EQ (compared, (int) files.size());
 }
 
-// A MIDI file starts at the piece's first beat: grace notes written before it sound as it
-// starts, for their own length, directly imported and after an export alike. The note before
-// a later pair ends where the pair starts.
+// A MIDI file starts with the grace notes written before the piece's first beat: they sound one
+// after another before it, their note on it; directly imported and after an export alike. The
+// note before a later pair ends where the pair starts.
 TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
 {
     const juce::File file = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/grace-beamed-pair.musicxml");
@@ -227,16 +238,17 @@ TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
         SCOPED_TRACE (source.getFileName());
         std::vector<smf_test::TNote> first;
         for (const auto& n : ConvertAndExport (source).Sorted())
-            if (n.on == 0)
+            if (first.size() < 3)
                 first.push_back (n);
-        // B4 and D5 before the beat, then C5 on it
+        // B4 and D5 from the start, then C5 up to the next pair of graces
         ASSERT_EQ (first.size(), 3u);
-        std::sort (first.begin(), first.end(), [] (const auto& a, const auto& b) { return a.key < b.key; });
         EXPECT_EQ (first[0].key, 71);
-        EXPECT_EQ (first[1].key, 72);
-        EXPECT_EQ (first[2].key, 74);
-        EXPECT_GT (first[0].off, 0);
-        EXPECT_LT (first[0].off, 240);
-        EXPECT_EQ (first[1].off, 480 - 2 * 80); // two eighth graces, each a third of an eighth
+        EXPECT_EQ (first[0].on, 0);
+        EXPECT_EQ (first[1].key, 74);
+        EXPECT_GE (first[1].on, first[0].off);
+        EXPECT_EQ (first[2].key, 72);
+        EXPECT_GE (first[2].on, first[1].off);
+        EXPECT_LT (first[2].on, 240);
+        EXPECT_EQ (first[2].off - first[2].on, 480 - 2 * 80); // two eighth graces, each a third of an eighth
     }
 }

@@ -393,3 +393,53 @@ TEST_F (SeqNotes, StopReleasesAKeySwitchLeftInForce)
                                                  "20 2 0 80 18 00", "20 2 0 90 18 01", "20 2 0 80 18 01", // back to 24
                                                  "20 2 0 B0 7B 00", "20 2 0 B0 78 00", "20 2 0 E0 00 40", "20 2 0 B0 40 00", "20 2 0 D0 00" }));
 }
+
+// One key of one channel sounds once at a time, whichever voices or tracks strike it: a note
+// struck with it merges into it, one struck while it sounds strikes it again, and the key is let
+// go when the last of them ends. What Play, the MIDI file and the audio export all send.
+struct UnisonCase
+{
+    const char* name;
+    int heldAt, heldIndex;  // voice 0: its clock and value (2 half, 3 quarter, 5 16th)
+    int otherAt, otherIndex; // the same key in voice 1 (or on a second track of the same channel)
+    bool otherTrack;
+    std::vector<juce::String> sent;
+};
+
+class SeqUnison : public ::testing::TestWithParam<UnisonCase>, public SeqFixture
+{
+};
+
+TEST_P (SeqUnison, OneKeyOfOneChannelSoundsOnceWhoeverStrikesIt)
+{
+    const UnisonCase& c = GetParam();
+    auto score = MakePlayScore (2, 1);
+    score->m_playStyle = 2;
+    AddPlayNote (score->GetTrkBar (0, 0), c.heldAt, c.heldAt / 2, 50, 1, c.heldIndex, 80, 0);
+    AddPlayNote (score->GetTrkBar (c.otherTrack ? 1 : 0, 0), c.otherAt, c.otherAt / 2, 50, 1, c.otherIndex, 80, c.otherTrack ? 0 : 1);
+    Play (*score);
+    std::vector<juce::String> sent;
+    for (const auto& m : log)
+        if ((m.bytes[0] & 0xE0) == 0x80)
+            sent.push_back (m.ToString());
+    EXPECT_EQ (sent, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SeqUnison,
+                          ::testing::Values (
+                              // a half note and a 16th struck together: one note, held for the half
+                              UnisonCase { "StruckTogether", 0, 2, 0, 5, false, { "0 2 0 90 32 50", "864 2 0 80 32 40" } },
+                              // the 16th ends after the half: the key is held to the later end
+                              UnisonCase { "TheLaterEndLetsGo", 0, 5, 0, 2, false, { "0 2 0 90 32 50", "864 2 0 80 32 40" } },
+                              // a quarter struck while the half sounds: struck again, let go at its end
+                              UnisonCase { "StruckAgainWhileSounding", 0, 2, 480, 3, false,
+                                           { "0 2 0 90 32 50", "480 2 0 80 32 40", "480 2 0 90 32 50", "912 2 0 80 32 40" } },
+                              // a 16th inside the half: struck again, the half still holds the key
+                              UnisonCase { "HeldOnByTheLongerNote", 0, 2, 240, 5, false,
+                                           { "0 2 0 90 32 50", "240 2 0 80 32 40", "240 2 0 90 32 50", "864 2 0 80 32 40" } },
+                              // two tracks on one channel share its keys
+                              UnisonCase { "TwoTracksOfOneChannel", 0, 2, 0, 5, true, { "0 2 0 90 32 50", "864 2 0 80 32 40" } },
+                              // one after the other: two notes
+                              UnisonCase { "OneAfterTheOther", 0, 3, 480, 3, false,
+                                           { "0 2 0 90 32 50", "432 2 0 80 32 40", "480 2 0 90 32 50", "912 2 0 80 32 40" } }),
+                          [] (const auto& info) { return std::string (info.param.name); });

@@ -7,11 +7,15 @@
 namespace
 {
 // 64 tracks of four-note eighth chords under controller hairpins: about 4,000 events a bar,
-// so two bars ahead fill most of the pool.
+// so two bars ahead fill most of the pool. The tracks take the 16 channels in turn (keys the
+// tracks of one channel share sound once).
 std::unique_ptr<CScore> DenseScore (SeqFixture& f, int bars)
 {
     auto s = f.MakePlayScore (64, bars);
     s->m_playStyle = 2;
+    for (int t = 0; t < 64; ++t)
+        for (auto& v : s->Tracks()[t].m_voices)
+            v.channel = (uint8_t) (t % 16);
     for (int t = 0; t < 64; ++t)
         for (int b = 0; b < bars; ++b)
         {

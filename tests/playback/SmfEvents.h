@@ -43,6 +43,24 @@ struct TFile
         std::stable_sort (n.begin(), n.end(), [] (const TNote& a, const TNote& b) { return std::tie (a.on, a.key) < std::tie (b.on, b.key); });
         return n;
     }
+    // Notes struck while a note of the same key sounds on their channel, in any track: a key
+    // pressed again before it was let go. Each such note counts once.
+    int StruckWhileSounding() const
+    {
+        int count = 0;
+        for (size_t i = 0; i < notes.size(); ++i)
+            for (size_t j = 0; j < notes.size(); ++j)
+            {
+                const TNote& a = notes[i];
+                const TNote& b = notes[j];
+                if (i != j && a.channel == b.channel && a.key == b.key && b.on <= a.on && a.on < b.off && (b.on < a.on || j < i))
+                {
+                    ++count;
+                    break;
+                }
+            }
+        return count;
+    }
     std::vector<TMessage> Messages (int type) const
     {
         std::vector<TMessage> out;
