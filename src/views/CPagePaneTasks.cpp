@@ -26,6 +26,7 @@
 #include "tasks/CScoreTask.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
+#include "items/CGuitarFrame.h"
 #include "items/CRawNote.h"
 #include "items/CExpression.h"
 #include "items/CText.h"
@@ -112,6 +113,8 @@ void ShowTextTypeOf (const CScoreItem* item)
 }
 } // namespace
 
+constexpr int kSymbolTextTool = 6; // of the Graphics palette
+
 void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool)
 {
     CScore* s = GetScore();
@@ -167,6 +170,13 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool
     if (dragsItem)
         gCursorMode = tool.gCursorMode;
     gDocManager.Repaint (false);
+    // The symbol tool's chooser took the press's release: the click is finished here.
+    if (view.m_pDragTask != nullptr && tool.gCursorMode == kPencil && tool.gToolPanelPage == kSymbolsPage
+        && tool.gToolSet == kGraphicsPalette && tool.gTool == kSymbolTextTool)
+    {
+        m_bMouseDown = true;
+        OnMouseUp (e);
+    }
 }
 
 CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* item)
@@ -214,7 +224,10 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
         if (head != nullptr)
             gTrackInfoPanel->SelectDrumPitch (head->pitch);
     }
-    const juce::String name = "Drag";
+    // Command on a tablature note steps its fret
+    const bool fret = command && item != nullptr && item->IsNote() && sel != nullptr && sel->m_numSelected == 1
+                      && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == CTrack::kTablature;
+    const juce::String name = fret ? "Set Note Head" : "Drag";
     CDragTask* task = nullptr;
     THitInfo hit = m_hit.info;
     if (item != nullptr && sel != nullptr)
@@ -339,7 +352,6 @@ CDragTask* MakePageItemDragTask (CPagePane* pane)
 
 namespace
 {
-constexpr int kSymbolTextTool = 6; // of the Graphics palette
 
 // Before a band tool's press: nothing selected, the band in insertion mode.
 void PrepareInsert (CScore* s)
@@ -394,12 +406,14 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
         case 6: id = kCmdPaletteTuplet; break;
         case 7: id = kCmdTuplet; break;
         case 13:
-            if (item != nullptr && item->IsAnyNote())
+            if (item != nullptr && (item->IsAnyNote() || item->IsGuitarFrame()))
             {
                 const TScoreCursor& c = s->GetCursor();
                 if (CScoreTask* task = gDocManager.BeginTaskRange ("Add Parentheses", c.m_track, c.m_bar, c.m_track, c.m_bar))
                 {
-                    if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, hit.part)))
+                    if (item->IsGuitarFrame())
+                        static_cast<CGuitarFrame*> (item)->flags ^= CGuitarFrame::kShowParen;
+                    else if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, hit.part)))
                         h->Set (CHead::kParen, ! h->Has (CHead::kParen));
                     task->AddItemRect (item, c.m_pTrkBar);
                     task->Update();
