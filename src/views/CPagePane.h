@@ -90,6 +90,10 @@ public:
     class CDragTask* MakeToolTask (const juce::MouseEvent& e, CScoreItem* item, const TToolState& tool);
     class CDragTask* MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item);
     class CDragTask* MakeHandTask (const juce::MouseEvent& e);
+    // The eraser on a staff: a track of one staff is deleted ("Delete Track"); the second staff
+    // of a grand staff, or the second or third of three, goes with its items ("Erase").
+    // Nothing in a linked part score.
+    void EraseStaff();
     // A double click's editor for what the last hit test found (hover kind, m_hit): the
     // track inspector, the key or time signature dialog, the measure's or the item's own
     // edit. False when the click was not handled (it then acts as a single click).

@@ -746,9 +746,15 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         gDocManager.Repaint (false);
         return nullptr;
     }
+    // a staff's end (its row under the point) or its label
+    if ((m_hoverKind == 7 && c.m_pStaff != nullptr) || (item != nullptr && item->IsStaff() && m_hoverKind != 0))
+    {
+        EraseStaff();
+        return nullptr;
+    }
     if (item != nullptr && m_hoverKind != 0)
     {
-        if (item->IsMultiRest() || item->IsStaff())
+        if (item->IsMultiRest())
             return nullptr;
         s->SetCurrentBar (c.m_bar, c.m_slot);
         THitInfo hit = m_hit.info;
@@ -827,6 +833,39 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         upper = i;
     }
     return nullptr;
+}
+
+void CPagePane::EraseStaff()
+{
+    CScore* s = GetScore();
+    const TScoreCursor c = s->GetCursor();
+    CTrack* t = c.m_pTrack;
+    if (s->GetMainScore() != nullptr || t == nullptr)
+        return;
+    const int type = t->m_trackType, row = c.m_staffRow;
+    if (type != CTrack::kTwoStaves && type != CTrack::kThreeStaves)
+        gDocManager.DeleteTrackAt (c.m_track); // its only staff: the track goes
+    else if (row == 1 || (type == CTrack::kThreeStaves && row == 2))
+    {
+        // the staff goes with what stands on it; one step undoes both
+        if (CScoreTask* task = gDocManager.BeginTaskRange ("Erase", c.m_track, -1, c.m_track, -1); task != nullptr && task->SaveTracks())
+        {
+            task->SetUpdateAll (true);
+            s->DeleteStaffItems (c.m_track, row);
+            if (type == CTrack::kTwoStaves)
+                t->SetStaffType (0, t->GetClef(), t->GetTransposedClef(), true);
+            else
+                t->SetStaffType (CTrack::kTwoStaves, 0, 0, true);
+            s->Relayout (ProgramLayoutContext (s));
+            task->Update();
+            if (gTrackInfoPanel != nullptr)
+                gTrackInfoPanel->Refresh();
+        }
+    }
+    TScoreCursor at = s->GetCursor();
+    at.m_staffRow = 0;
+    s->SetCursor (at);
+    gDocManager.Repaint (true);
 }
 
 CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)

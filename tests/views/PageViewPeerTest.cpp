@@ -531,3 +531,38 @@ TEST_F (PageViewPeerTest, TheParenthesesToolPutsAChordSymbolInParentheses)
     CTaskRunner::Undo (*s);
     EXPECT_EQ (ItemsOf<CGuitarFrame> (0, 0, GUITARFRAME_OBJ)[0]->flags & CGuitarFrame::kShowParen, 0);
 }
+
+TEST_F (PageViewPeerTest, TheEraserOnAStaffRemovesItOrItsTrack)
+{
+    CScore* s = OpenInWindow (2, 2, [] (CScore& sc) {
+        sc.GetTrack (0)->SetStaffType (CTrack::kTwoStaves, 0, 0, true);
+        sc.Recalc (ProgramLayoutContext (&sc));
+        AddNote (sc, 0, 0, 0, -4, 64);
+        Settle (sc, 0, 0);
+    });
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    ASSERT_EQ (s->GetTrack (0)->m_trackType, CTrack::kTwoStaves);
+    TKeptTools kept;
+    gCursorMode = kEraser;
+    const int undo = s->GetUndoCount();
+    auto endOf = [s] (int track, int row) {
+        CStaff* st = s->GetLine (0)->GetStaff (track);
+        const CPage* page = s->GetLine (0)->GetPage();
+        return juce::Point<int> (st->GetRight (page) - 1, st->GetStaffY (page, row));
+    };
+    // the lower staff of the grand staff
+    PeerClick (endOf (0, 1));
+    EXPECT_EQ (s->GetNumTracks(), 2);
+    EXPECT_EQ (s->GetTrack (0)->m_trackType, CTrack::kOneStaff);
+    EXPECT_EQ (Notes (0, 0).size(), 1u) << "the upper staff keeps its notes";
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    CTaskRunner::Undo (*s);
+    EXPECT_EQ (s->GetTrack (0)->m_trackType, CTrack::kTwoStaves);
+    // a track of one staff goes
+    PeerClick (endOf (1, 0));
+    EXPECT_EQ (s->GetNumTracks(), 1);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Track");
+    CTaskRunner::Undo (*s);
+    EXPECT_EQ (s->GetNumTracks(), 2);
+}
