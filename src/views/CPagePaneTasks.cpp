@@ -26,6 +26,7 @@
 #include "tasks/CScoreTask.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
+#include "items/CBarNumber.h"
 #include "items/CGuitarFrame.h"
 #include "items/CRawNote.h"
 #include "items/CExpression.h"
@@ -766,6 +767,18 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
             case 2:
                 if (m_hit.info.kind == 1)
                     cmd = 0;
+                else if (m_hit.info.kind == 3)
+                {
+                    // a number shown by the item of an earlier measure erases that item
+                    CBar* bar = m_hit.info.bar != nullptr ? static_cast<CBar*> (m_hit.info.bar) : c.m_pBar;
+                    CBarNumber* ruling = bar != nullptr ? CBarNumber::GetRulingItem (bar, false) : nullptr;
+                    cmd = ruling != nullptr ? kCmdDeleteMeasureItem : 0;
+                    if (ruling != nullptr && bar->m_pBarNumber == nullptr)
+                    {
+                        hit.bar = s->GetBar (bar->m_measureNumber.bar);
+                        s->SetCurrentBar (bar->m_measureNumber.bar, -1);
+                    }
+                }
                 else if (item->IsText() || item->IsTempo())
                     cmd = kCmdDeleteItems;
                 else if (item->IsEnding())

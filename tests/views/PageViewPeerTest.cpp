@@ -26,6 +26,7 @@
 #include "items/CNote.h"
 #include "items/CDynamic.h"
 #include "items/CGuitarFrame.h"
+#include "items/CBarNumber.h"
 #include "score/CData.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
@@ -565,4 +566,52 @@ TEST_F (PageViewPeerTest, TheEraserOnAStaffRemovesItOrItsTrack)
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Track");
     CTaskRunner::Undo (*s);
     EXPECT_EQ (s->GetNumTracks(), 2);
+}
+
+TEST_F (PageViewPeerTest, TheEraserOnANumberShownByAnEarlierMeasuresItemErasesThatItem)
+{
+    CScore* s = OpenInWindow (1, 24, [] (CScore& sc) {
+        CBarNumber numbers; // a number at each system's start
+        sc.GetBar (0)->SetBarNumberItem (&numbers);
+        sc.Recalc (ProgramLayoutContext (&sc));
+    });
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetLineCount(), 2);
+    CBar* shown = s->GetBar (s->GetLine (1)->m_firstBar);
+    shown->LinkItems();
+    ASSERT_EQ (shown->m_pBarNumber, nullptr) << "the second system's first measure has no item of its own";
+    CBarNumber* ruling = CBarNumber::GetRulingItem (shown, false);
+    ASSERT_NE (ruling, nullptr) << "an earlier measure's item numbers it";
+    const int owner = shown->m_measureNumber.bar;
+    ASSERT_GE (owner, 0);
+    // the number drawn at the start of the second system
+    juce::Point<int> at { -1, -1 };
+    {
+        CMeasuringArtist artist (*s);
+        const CPage* page = shown->GetPage();
+        const TRect visible { 0, 0, Pane()->getWidth(), Pane()->getHeight() };
+        const int top = s->GetLine (1)->GetStaff (0)->GetTopLineY (page, 0);
+        for (int y = top - 80; y < top + 4 && at.x < 0; ++y)
+            for (int x = shown->GetLeft() - 80; x < shown->GetLeft() + 80 && at.x < 0; ++x)
+            {
+                TScoreCursor c = s->GetCursor();
+                c.m_page = page->m_number;
+                s->FindStaffAt ({ x, y }, &c);
+                const THitResult r = s->HitTestBars (artist, { x, y }, c, visible);
+                if (r.code == 2 && r.info.kind == 3 && r.info.bar == shown)
+                    at = { x, y };
+            }
+    }
+    ASSERT_GE (at.x, 0) << "no measure number drawn there";
+    TKeptTools kept;
+    gCursorMode = kEraser;
+    const int undo = s->GetUndoCount();
+    PeerClick (at);
+    s->GetBar (owner)->LinkItems();
+    EXPECT_EQ (s->GetBar (owner)->m_pBarNumber, nullptr) << "the item that showed the number was erased";
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Delete Measure Item");
+    CTaskRunner::Undo (*s);
+    s->GetBar (owner)->LinkItems();
+    EXPECT_NE (s->GetBar (owner)->m_pBarNumber, nullptr);
 }
