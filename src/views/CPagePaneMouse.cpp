@@ -3,6 +3,7 @@
 #include "views/CPagePane.h"
 #include "views/CBendAmountMenu.h"
 #include "app/CommandIds.h"
+#include <algorithm>
 #include <cstdlib>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -34,6 +35,7 @@
 #include "views/PageViewGlobals.h"
 #include "panels/tools/TToolState.h"
 #include "commands/CommandHit.h"
+#include "audio/CTrackDevice.h"
 
 namespace
 {
@@ -372,7 +374,14 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
                 if (pressed->IsBarAttached() && HeadSelected (pressed, part))
                     sel->RemoveItem (pressed, part, hitTb, gArtist);
                 else
+                {
+                    // the head joining the selection is heard (a tablature note is not)
+                    CTrack* track = m_hit.at.m_pTrack;
+                    if (pressed->IsAnyNote() && track != nullptr && track->m_trackType != CTrack::kTablature)
+                        if (const CHead* h = static_cast<CRawNote*> (pressed)->GetHead (std::max (0, part)))
+                            CTrackDevice::PlayNote (*track, h->pitch, h->onVelocity, static_cast<CBarItem*> (pressed)->GetVoice(), true);
                     sel->AddItem (pressed, part, hitTb, gArtist);
+                }
                 gDocManager.Repaint (false);
                 sel->CountSelection();
                 if (! pressed->IsText())

@@ -35,6 +35,8 @@
 #include "support/FixturePlace.h"
 #include "support/MeasuringArtist.h"
 #include "panels/tools/TToolState.h"
+#include "playback/CMidi.h"
+#include "../items/NoteFixture.h"
 
 namespace
 {
@@ -614,4 +616,60 @@ TEST_F (PageViewPeerTest, TheEraserOnANumberShownByAnEarlierMeasuresItemErasesTh
     CTaskRunner::Undo (*s);
     s->GetBar (owner)->LinkItems();
     EXPECT_NE (s->GetBar (owner)->m_pBarNumber, nullptr);
+}
+
+namespace
+{
+// The MIDI hub of the test: what the program sends out.
+class CSentLog : public CMidi
+{
+public:
+    bool SendMessage (int, int, const juce::MidiMessage& m) override
+    {
+        sent.push_back (m);
+        return true;
+    }
+    std::vector<juce::MidiMessage> sent;
+};
+} // namespace
+
+TEST_F (PageViewPeerTest, CtrlClickOnAHeadOfASelectedChordAddsItAndSoundsIt)
+{
+    CScore* s = OpenInWindow (1, 1, [] (CScore& sc) {
+        AddNote (sc, 0, 0, 0, -4, 64);
+        CNote* n = static_cast<CNote*> (nullptr);
+        for (CScoreItem* it = nullptr; sc.GetTrkBar (0, 0)->GetNextNoteAll (it);)
+            n = static_cast<CNote*> (it);
+        n = AddChordHeads (*sc.GetTrkBar (0, 0), n, { -4, 0 }); // E4 and B4
+        n->GetHead (1)->pitch = 71;
+        Settle (sc, 0, 0);
+    });
+    ASSERT_NE (s, nullptr);
+    struct TKeptHub
+    {
+        CMidi* saved = gCurMidi;
+        ~TKeptHub() { gCurMidi = saved; }
+    } keptHub;
+    auto hub = std::make_unique<CSentLog>();
+    gCurMidi = hub.get();
+    gPrefs.m_bDragNote = 0; // the press on the lower head sounds nothing of its own
+    ASSERT_EQ (Notes (0, 0).size(), 1u);
+    ASSERT_EQ (Notes (0, 0)[0]->GetNumParts(), 2);
+    PeerClick (HeadOf (Notes (0, 0)[0], 0, 0, 0));
+    ASSERT_TRUE (Notes (0, 0)[0]->GetHead (0)->IsSelected());
+    ASSERT_FALSE (Notes (0, 0)[0]->GetHead (1)->IsSelected());
+    hub->sent.clear();
+    PeerClick (HeadOf (Notes (0, 0)[0], 0, 0, 1), juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE (Notes (0, 0)[0]->GetHead (1)->IsSelected());
+    EXPECT_TRUE (Notes (0, 0)[0]->GetHead (0)->IsSelected());
+    int ons = 0;
+    for (const auto& m : hub->sent)
+        if (m.isNoteOn())
+        {
+            ++ons;
+            EXPECT_EQ (m.getNoteNumber(), 71);
+        }
+    EXPECT_EQ (ons, 1) << "the added head is heard";
+    RunUntil ([&] { return std::any_of (hub->sent.begin(), hub->sent.end(), [] (const juce::MidiMessage& m) { return m.isNoteOff(); }); }, 1000);
+    EXPECT_TRUE (std::any_of (hub->sent.begin(), hub->sent.end(), [] (const juce::MidiMessage& m) { return m.isNoteOff() && m.getNoteNumber() == 71; }));
 }
