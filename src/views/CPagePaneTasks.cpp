@@ -6,6 +6,7 @@
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include "views/ExpressionMenu.h"
+#include "panels/CChordPanel.h"
 #include "panels/CTrackInfoPanel.h"
 #include "tasks/CEraseInstrumentNameTask.h"
 #include <algorithm>
@@ -229,6 +230,9 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
     const bool fret = command && item != nullptr && item->IsNote() && sel != nullptr && sel->m_numSelected == 1
                       && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == CTrack::kTablature;
     const juce::String name = fret ? "Set Note Head" : "Drag";
+    // a chord symbol pressed while the Chords page shows becomes the page's chord
+    if (item != nullptr && item->IsGuitarFrame() && gChordPanel != nullptr && gChordPanel->isShowing())
+        gChordPanel->ShowFrame (*static_cast<CGuitarFrame*> (item));
     CDragTask* task = nullptr;
     THitInfo hit = m_hit.info;
     if (item != nullptr && sel != nullptr)

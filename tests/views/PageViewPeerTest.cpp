@@ -36,6 +36,8 @@
 #include "support/MeasuringArtist.h"
 #include "panels/tools/TToolState.h"
 #include "playback/CMidi.h"
+#include "panels/CChordPanel.h"
+#include "panels/CToolPanel.h"
 #include "../items/NoteFixture.h"
 
 namespace
@@ -140,6 +142,11 @@ protected:
     void PeerDrag (juce::Point<int> from, juce::Point<int> delta, juce::ModifierKeys keys = {}, int page = 0)
     {
         m_mouse.Drag (*Pane (page), from, from + delta, PeerMouse::PixelSteps (delta), keys, PeerMouse::Approach::onto);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    void PeerClickOn (juce::Component* c, juce::Point<int> p)
+    {
+        m_mouse.Click (*c, p, {}, 1, PeerMouse::Approach::onto);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
     void PeerClick (juce::Point<int> p, juce::ModifierKeys keys = {})
@@ -672,4 +679,33 @@ TEST_F (PageViewPeerTest, CtrlClickOnAHeadOfASelectedChordAddsItAndSoundsIt)
     EXPECT_EQ (ons, 1) << "the added head is heard";
     RunUntil ([&] { return std::any_of (hub->sent.begin(), hub->sent.end(), [] (const juce::MidiMessage& m) { return m.isNoteOff(); }); }, 1000);
     EXPECT_TRUE (std::any_of (hub->sent.begin(), hub->sent.end(), [] (const juce::MidiMessage& m) { return m.isNoteOff() && m.getNoteNumber() == 71; }));
+}
+
+TEST_F (PageViewPeerTest, AChordSymbolClickedWhileTheChordsPageShowsBecomesItsChord)
+{
+    CScore* s = OpenInWindow (1, 2, [] (CScore& sc) {
+        AddNote (sc, 0, 1, 0, -4, 64);
+        Settle (sc, 0, 1);
+        CGuitarFrame frame;
+        frame.SetDefaults();
+        frame.root = 2; // D
+        frame.bass = 2;
+        frame.IBarItem (0, 0, 0);
+        sc.GetTrkBar (0, 1)->InsertItem (&frame, false);
+    });
+    ASSERT_NE (s, nullptr);
+    TKeptTools kept;
+    ASSERT_NE (gToolPanelBtn, nullptr);
+    PeerClickOn (gToolPanelBtn, gToolPanelBtn->getLocalBounds().getCentre());
+    RunUntil ([] { return gToolPanel->isShowing(); });
+    PeerClickOn (gToolPanel, { gToolPanel->getWidth() * 5 / 8, 9 }); // the "Chords" tab
+    RunUntil ([] { return gChordPanel != nullptr && gChordPanel->isShowing(); });
+    ASSERT_TRUE (gChordPanel->isShowing());
+    gCursorMode = kSelectTool;
+    gCurChordFrame.root = 0;
+    std::vector<CGuitarFrame*> frames = ItemsOf<CGuitarFrame> (0, 1, GUITARFRAME_OBJ);
+    ASSERT_EQ (frames.size(), 1u);
+    PeerClick (CentreOf (frames[0], 0, 1));
+    EXPECT_TRUE (ItemsOf<CGuitarFrame> (0, 1, GUITARFRAME_OBJ)[0]->IsSelected());
+    EXPECT_EQ (gCurChordFrame.root, 2) << "the page shows the clicked chord";
 }
