@@ -89,17 +89,18 @@ protected:
     // as given, -1 the normal head), the measure's other beats filled with rests.
     static void AddNote (CScore& s, int track, int bar, int clock, int sPos, int pitch, int headType = -1)
     {
-        CTrkBar* tb = s.GetTrkBar (track, bar);
-        auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
-        TInsertRecord rec;
-        rec.clock = clock;
-        rec.slot = clock * 1024 / 1920;
-        rec.sPos = sPos;
-        rec.pitch = pitch;
-        n->IBarItemAt (ChainOf (*tb), rec);
-        n->GetHead (0)->pitch = (uint8_t) pitch;
+        CNote* n = AddQuarterNote (*s.GetTrkBar (track, bar), clock, sPos, pitch);
         if (headType >= 0)
             n->GetHead (0)->SetHeadTypeBits (headType);
+    }
+    // A chord symbol of `root` at the start of a track's measure.
+    static void AddChordSymbol (CScore& s, int track, int bar, int root)
+    {
+        CGuitarFrame frame;
+        frame.SetDefaults();
+        frame.root = frame.bass = (uint8_t) root;
+        frame.IBarItem (0, 0, 0);
+        s.GetTrkBar (track, bar)->InsertItem (&frame, false);
     }
     static void Settle (CScore& s, int track, int bar)
     {
@@ -517,10 +518,7 @@ TEST_F (PageViewPeerTest, TheParenthesesToolPutsAChordSymbolInParentheses)
     CScore* s = OpenInWindow (1, 1, [] (CScore& sc) {
         AddNote (sc, 0, 0, 0, -4, 64);
         Settle (sc, 0, 0);
-        CGuitarFrame frame;
-        frame.SetDefaults();
-        frame.IBarItem (0, 0, 0);
-        sc.GetTrkBar (0, 0)->InsertItem (&frame, false);
+        AddChordSymbol (sc, 0, 0, 0);
     });
     ASSERT_NE (s, nullptr);
     std::vector<CGuitarFrame*> frames = ItemsOf<CGuitarFrame> (0, 0, GUITARFRAME_OBJ);
@@ -643,10 +641,7 @@ public:
 TEST_F (PageViewPeerTest, CtrlClickOnAHeadOfASelectedChordAddsItAndSoundsIt)
 {
     CScore* s = OpenInWindow (1, 1, [] (CScore& sc) {
-        AddNote (sc, 0, 0, 0, -4, 64);
-        CNote* n = static_cast<CNote*> (nullptr);
-        for (CScoreItem* it = nullptr; sc.GetTrkBar (0, 0)->GetNextNoteAll (it);)
-            n = static_cast<CNote*> (it);
+        CNote* n = AddQuarterNote (*sc.GetTrkBar (0, 0), 0, -4, 64);
         n = AddChordHeads (*sc.GetTrkBar (0, 0), n, { -4, 0 }); // E4 and B4
         n->GetHead (1)->pitch = 71;
         Settle (sc, 0, 0);
@@ -686,12 +681,7 @@ TEST_F (PageViewPeerTest, AChordSymbolClickedWhileTheChordsPageShowsBecomesItsCh
     CScore* s = OpenInWindow (1, 2, [] (CScore& sc) {
         AddNote (sc, 0, 1, 0, -4, 64);
         Settle (sc, 0, 1);
-        CGuitarFrame frame;
-        frame.SetDefaults();
-        frame.root = 2; // D
-        frame.bass = 2;
-        frame.IBarItem (0, 0, 0);
-        sc.GetTrkBar (0, 1)->InsertItem (&frame, false);
+        AddChordSymbol (sc, 0, 1, 2); // D
     });
     ASSERT_NE (s, nullptr);
     TKeptTools kept;
