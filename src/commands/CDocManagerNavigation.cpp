@@ -22,11 +22,15 @@ CBar* CursorBar()
     return score != nullptr ? score->GetBar (score->GetCursor().m_bar) : nullptr;
 }
 
-// Cursor to (track, row 0, bar) with slot 0, the clock kept.
+// Cursor to (track, row 0, bar) with slot 0, the clock kept while it lies inside that measure
+// (else its start: a clock at a measure's end stands for the next measure).
 void MoveTo (CScore& score, int track, int bar)
 {
     score.SetCurrent (track, 0, bar, -1);
     score.SetCurrentSlot (0);
+    const CBar* b = score.GetBar (score.GetCursor().m_bar);
+    if (b != nullptr && (score.GetCursor().m_clock < 0 || score.GetCursor().m_clock >= b->GetTotalClocks()))
+        score.SetCurrent (-1, -1, -1, 0);
 }
 } // namespace
 
@@ -60,8 +64,9 @@ void CDocManager::DoNavigationCommand (int id, int)
             break;
         case kCmdMoveToEndOfScore:
             MoveTo (*score, score->GetNumTracks() - 1, lastBar);
-            if (gScoreViewPort != nullptr)
-                gScoreViewPort->setViewPosition (gScoreViewPort->getWidth(), gScoreViewPort->getHeight());
+            // the far corner of the pages; the viewport clamps it to the last full view
+            if (gScoreViewPort != nullptr && gScoreView != nullptr)
+                gScoreViewPort->setViewPosition (gScoreView->getWidth(), gScoreView->getHeight());
             break;
         case kCmdMoveToPreviousPage:
         case kCmdMoveToNextPage:
@@ -70,6 +75,10 @@ void CDocManager::DoNavigationCommand (int id, int)
             const int lastPage = score->IsScrollMode() ? 0 : juce::jmax (0, score->GetPageCount() - 1);
             const int target = id == kCmdMoveToPreviousPage ? (page > 1 ? page - 1 : 0) : juce::jmin (page + 1, lastPage);
             MoveTo (*score, 0, score->GetFirstBarOfPage (target));
+            // the page's top-left corner at the view's
+            if (gScoreView != nullptr && gScoreViewPort != nullptr)
+                if (const juce::Component* pane = gScoreView->GetPagePane (target))
+                    gScoreViewPort->setViewPosition (pane->getPosition());
             break;
         }
         default:

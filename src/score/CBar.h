@@ -221,9 +221,10 @@ public:
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // The notation item of a track or of the measure under pt: fills info and the hit
     // record's track, staff, measure, track bar and system; null when nothing is hit. Items are
-    // measured in their own records as like measures (artist, settings, mode); with the
-    // controller tool only the measure's own items count.
-    CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit, THitInfo& info, const TItemPlace& like, bool controllerTool);
+    // measured in their own records as like measures (artist, settings, mode). While a
+    // controller is drawn with the pencil (controller >= 0, else -1) only its data items on
+    // the controller graph count, then the measure's own items.
+    CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit, THitInfo& info, const TItemPlace& like, int controller);
     // The start clef, the start key signature and the time signature of the measure on a
     // staff, for the score's hit test.
     bool HitTestStartClef (const int* pt, CStaff* staff);

@@ -366,9 +366,29 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
     }
     return nullptr;
 }
+// A data item of `controller` drawn on the controller graph under pt: its dot stands at the
+// item's clock, value / 128 of the staff's height above its bottom line, in a square of 2/3 of
+// a staff space.
+CScoreItem* FindControllerIn (CBar& bar, CTrkBar* tb, CStaff* staff, const int* pt, int controller)
+{
+    const CPage* page = bar.GetPage();
+    const int half = std::max (1, (int) (staff->GetSpaceSize (bar.m_pScore, 0) * 2.0f / 3.0f) / 2);
+    const int height = staff->GetHeight (page, 0);
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        if (! it->IsData() || ! it->IsControllerNum (controller))
+            continue;
+        auto* bi = static_cast<CBarItem*> (it);
+        const int x = bar.ClockToX (bi->GetClock());
+        const int y = staff->GetBottomLineY (page, bi->GetStaff()) - bi->GetValue() * height / 128;
+        if (std::abs (pt[0] - x) <= half && std::abs (pt[1] - y) <= half)
+            return it;
+    }
+    return nullptr;
+}
 } // namespace
 
-CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, const TItemPlace& like, bool controllerTool)
+CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, const TItemPlace& like, int controller)
 {
     CScore* score = m_pScore;
     CLine* line = m_pLine;
@@ -406,7 +426,21 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit, THitInfo& info, 
                 }
             }
         }
-    else if (! controllerTool)
+    else if (controller >= 0)
+        for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
+        {
+            CTrkBar* tb = score->GetTrkBar (t, m_number);
+            CStaff* staff = line->GetStaff (t);
+            if (tb == nullptr || staff == nullptr || ! score->IsStaffShown (line, t))
+                continue;
+            found = FindControllerIn (*this, tb, staff, pt, controller);
+            if (found != nullptr)
+            {
+                foundTb = tb;
+                foundTrack = t;
+            }
+        }
+    else
         for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
         {
             if (! score->IsStaffShown (line, t))

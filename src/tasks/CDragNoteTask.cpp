@@ -377,12 +377,24 @@ void CDragNoteTask::Drag (TDragInfo* info)
     if (m_bFirstStep)
         m_firstBar = m_lastBar = m_pTrkBar->m_number;
     CRawNote* note = AsNote (m_pNote);
-    if (note != nullptr && ! note->IsRawNote() && m_bFirstStep && (info->vLock || midiMode))
+    if (m_bCopyOnDrag || m_bCopied)
+    {
+        if (! CopyOnDrag (info))
+            return;
+        note = AsNote (m_pNote);
+    }
+    else if (note != nullptr && ! note->IsRawNote() && m_bFirstStep && (info->vLock || midiMode))
     {
         SelectTiedChain();
         note = AsNote (m_pNote);
     }
     m_bFirstStep = false;
+    if (info->command && info->vLock && note != nullptr && note->IsNote() && IsTablature())
+    {
+        StepFret (note, pitchStep != 0 ? pitchStep > 0 : info->pixelDY <= 0);
+        Update();
+        return;
+    }
     if (! m_pNote->IsSelected() && (note == nullptr || ! HasSelectedHead (note)))
     {
         Finish (info->hLock);
@@ -437,6 +449,69 @@ void CDragNoteTask::Drag (TDragInfo* info)
         Sound (true);
     }
     Finish (info->hLock);
+}
+
+bool CDragNoteTask::CopyOnDrag (TDragInfo* info)
+{
+    if (m_bCopied)
+        return true;
+    m_bCopyOnDrag = false;
+    CRawNote* note = AsNote (m_pNote);
+    CSelect* sel = m_pScore->GetSelection();
+    if (info->hLock || note == nullptr)
+    {
+        // the copy stays where the note was, unselected; the note itself is dragged on
+        // (the duplicate answers the note's own record; the copy lies right after it)
+        CScoreItem* moved = m_pTrkBar->DuplicateItem (m_pNote);
+        if (moved == nullptr)
+            return false;
+        reinterpret_cast<CScoreItem*> (reinterpret_cast<uint8_t*> (moved) + moved->GetLength())->DeSelect();
+        auto* original = static_cast<CBarItem*> (moved);
+        m_pCurItem = m_pNote = original;
+        info->pItem = original;
+        m_bCopied = true;
+        return true;
+    }
+    // up or down: a copy of the pressed head joins the chord and is the one that moves
+    const int part = std::clamp ((int) m_hit.part, 0, note->GetNumParts() - 1);
+    CHead head = *note->GetHead (part);
+    head.Set (CHead::kTieIn, false);
+    head.Set (CHead::kTieOut, false);
+    note->DeSelectPart (ALL_PARTS);
+    CRawNote* grown = m_pTrkBar->AddNoteParts (note, &head, 1);
+    if (grown == nullptr)
+        return false;
+    m_hit.part = grown->GetNumParts() - 1;
+    m_pCurItem = m_pNote = grown;
+    info->pItem = grown;
+    if (sel != nullptr)
+        sel->AddItem (grown, m_hit.part, m_pTrkBar, nullptr);
+    else
+        grown->SelectPart (m_hit.part);
+    m_bCopied = true;
+    return true;
+}
+
+bool CDragNoteTask::IsTablature() const
+{
+    const CTrack* t = m_pScore->GetTrack (m_curTrack);
+    return t != nullptr && t->m_trackType == CTrack::kTablature;
+}
+
+void CDragNoteTask::StepFret (CRawNote* note, bool up)
+{
+    // a tablature head's type is 32 + its fret; the pitch follows the fret on its string
+    CHead* h = note->GetHead (std::clamp ((int) m_hit.part, 0, note->GetNumParts() - 1));
+    if (h == nullptr)
+        return;
+    const int type = h->GetHeadType();
+    if (up ? type >= 58 : type <= 32)
+        return;
+    Sound (false);
+    h->SetHeadTypeBits (type + (up ? 1 : -1));
+    h->pitch = (uint8_t) std::clamp ((int) h->pitch + (up ? 1 : -1), 0, 127);
+    m_bUpdateAll = true;
+    Sound (true);
 }
 
 void CDragNoteTask::MarkAttached (CTrkBar* tb, CRawNote* note)

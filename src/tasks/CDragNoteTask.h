@@ -48,6 +48,13 @@ protected:
     // (or anywhere on a very short one) drags its end, any other its start.
     void ChooseDraggedEdge (CRawNote* note, TPoint press);
     void Finish (bool horizontal);
+    // The Option copy, made at the first step: sideways the note is copied and the copy stays
+    // behind, up or down a copy of the pressed head joins the chord and moves. False when the
+    // record could not grow (the step then does nothing).
+    bool CopyOnDrag (TDragInfo* info);
+    bool IsTablature() const;
+    // A Command drag on a tablature note: the pressed head one fret up or down (frets 0 to 26).
+    void StepFret (CRawNote* note, bool up);
     // The items hanging on a stepped note are saved and marked for rebuilding; their bars join
     // those repaired after each step.
     void MarkAttached (CTrkBar* tb, CRawNote* note);

@@ -467,12 +467,15 @@ void CDragTask::CopyItemOnce()
         copy = m_pTrkBar->DuplicateItem (item);
     if (copy != nullptr)
     {
-        // The copy lies right after the original, which may have moved: the original is
-        // dragged on and the copy stays behind, deselected.
-        copy->DeSelect();
-        m_pCurItem = reinterpret_cast<CScoreItem*> (reinterpret_cast<uint8_t*> (copy) - copy->GetLength());
+        // The duplicate answers the original's (possibly moved) record, the copy lying right
+        // after it: the original is dragged on and the copy stays behind, deselected.
+        reinterpret_cast<CScoreItem*> (reinterpret_cast<uint8_t*> (copy) + copy->GetLength())->DeSelect();
+        m_pCurItem = copy;
         if (m_pCurItem->IsJumper())
             m_info.hit.part = 4;
+        // the record may have moved with the growth: the item begins its drag again where it is
+        TakeRecords (m_info);
+        m_pCurItem->BeginDrag (m_info);
     }
     m_bCopyOnDrag = false;
     m_info.pItem = m_pCurItem;

@@ -520,7 +520,7 @@ void CMainView::FitZoom (int fitType)
     ApplyFitZoom (fitType == 0 ? 2 : fitType);
 }
 
-void CMainView::ZoomToRect (const juce::Rectangle<int>& area)
+void CMainView::ZoomToRect (const juce::Rectangle<int>& area, int page)
 {
     if (m_pScore == nullptr)
         return;
@@ -533,6 +533,14 @@ void CMainView::ZoomToRect (const juce::Rectangle<int>& area)
     const int zy = MulDiv (m_scoreViewPort->getHeight() - 32, 100, area.getHeight());
     const int m = juce::jmin (zx, zy);
     const int z = juce::jlimit (5, 800, MulDiv (m - (m % 10) - 5, m_pScore->GetZoom(), 100));
+    // the staff under the band's centre becomes the place the new zoom shows
+    if (! m_pScore->IsEmpty())
+    {
+        TScoreCursor c = m_pScore->GetCursor();
+        c.m_page = page;
+        m_pScore->FindStaffAt ({ area.getCentreX(), area.getCentreY() }, &c);
+        m_pScore->SetCursor (c);
+    }
     m_zoom = z;
     m_pScore->SetZoom (z);
     m_transport->m_viewMenu.repaint();

@@ -72,7 +72,9 @@ public:
     // The fit zoom of a score for a viewport of vw x vh pixels (fit type 1, 2 or 3); -1 for
     // any other type.
     static int ComputeFitZoom (int fitType, int vw, int vh, int pageWidth, int pageHeight);
-    void ZoomToRect (const juce::Rectangle<int>& area);
+    // The zoom that fits a band (pixels of page `page`'s pane) into the viewport; the staff
+    // under the band's centre becomes the cursor and is scrolled to. An empty band zooms in.
+    void ZoomToRect (const juce::Rectangle<int>& area, int page);
     void UpdateBarSlider();
     void SetBarSliderValue (int bar);
 

@@ -74,6 +74,14 @@ public:
     void OnMouseDrag (const juce::MouseEvent& e);
     void OnMouseUp (const juce::MouseEvent& e);
     void OnMouseDoubleClick (const juce::MouseEvent& e);
+    // The pencil with a controller chosen: a press on one of its values takes that value, which
+    // the drag moves ("Drag Data Value", pushed at its first step) and the release leaves alone
+    // at its clock; a press elsewhere draws a curve.
+    void ControllerMouseDown (const juce::MouseEvent& e, const TToolState& tool);
+    void ControllerDrag (const juce::MouseEvent& e);
+    void ControllerMouseUp();
+    // A release that acts at once: the press's task (a rubber band) is dropped unused.
+    void DropPressTask();
     // The task a press starts, by the cursor tool, what lies under the pointer and the tool
     // panel (CPagePaneTasks.cpp); each returns a begun task or null.
     // tool: the tool choice the press took from the tool panel.
@@ -82,6 +90,10 @@ public:
     class CDragTask* MakeToolTask (const juce::MouseEvent& e, CScoreItem* item, const TToolState& tool);
     class CDragTask* MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item);
     class CDragTask* MakeHandTask (const juce::MouseEvent& e);
+    // The eraser on a staff: a track of one staff is deleted ("Delete Track"); the second staff
+    // of a grand staff, or the second or third of three, goes with its items ("Erase").
+    // Nothing in a linked part score.
+    void EraseStaff();
     // A double click's editor for what the last hit test found (hover kind, m_hit): the
     // track inspector, the key or time signature dialog, the measure's or the item's own
     // edit. False when the click was not handled (it then acts as a single click).
@@ -125,6 +137,7 @@ public:
     int m_clicks = 0;                    // clicks of the last press (2: a double click)
     int m_hitPitch = 60;                 // MIDI pitch of the pressed staff position in its clef and key
     bool m_bDrawingCurve = false;        // the press began a controller curve; its drags and release draw it
+    class CTrkBar* m_pDataTrkBar = nullptr; // the track bar of the controller value the press took
 
 protected:
     // The hover hit test proper: what the press takes as its hit. A press never arrives while a
@@ -163,6 +176,8 @@ protected:
         juce::Point<int> m_last;
     };
     TDragRepeat m_dragRepeat { *this };
+    juce::Point<int> m_dataStart;           // the press on a controller value
+    class CScoreTask* m_pDataTask = nullptr; // its drag's undo step once it moved (owned by the undo list)
 };
 
 // The pencil's controller curve (gInsertController): the press starts it on the staff row under

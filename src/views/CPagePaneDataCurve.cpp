@@ -208,3 +208,91 @@ void CommitDataCurve (CPagePane& pane)
     task->Update();
     pane.repaint();
 }
+
+void CPagePane::ControllerMouseDown (const juce::MouseEvent& e, const TToolState& tool)
+{
+    CScore* s = GetScore();
+    m_pPressedItem = nullptr;
+    if (s != nullptr && ! s->IsEmpty() && ! Playing())
+    {
+        HitTestUnder (e.getPosition(), tool);
+        CScoreItem* hit = m_hit.at.m_pItem;
+        if (hit != nullptr && hit->IsData() && hit->IsControllerNum (tool.gInsertController) && m_hit.info.trkBar != nullptr)
+        {
+            m_pPressedItem = hit;
+            m_pDataTrkBar = static_cast<CTrkBar*> (m_hit.info.trkBar);
+            m_dataStart = e.getPosition();
+            return;
+        }
+    }
+    m_bDrawingCurve = BeginDataCurve (*this, e);
+}
+
+void CPagePane::ControllerDrag (const juce::MouseEvent& e)
+{
+    CScore* s = GetScore();
+    CTrkBar* tb = m_pDataTrkBar;
+    if (s == nullptr || s->IsEmpty() || Playing() || m_pPressedItem == nullptr)
+        return;
+    CBar* bar = s->GetBar (tb->m_number);
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    CStaff* staff = line != nullptr ? line->GetStaff (tb->m_track) : nullptr;
+    if (staff == nullptr)
+        return;
+    auto* item = static_cast<CBarItem*> (m_pPressedItem);
+    if (m_pDataTask == nullptr)
+    {
+        // the first move makes the undo step, with the measure as it was
+        CScoreTask* task = gDocManager.BeginTaskRange ("Drag Data Value", tb->m_track, tb->m_number, tb->m_track, tb->m_number);
+        if (task == nullptr)
+        {
+            m_pPressedItem = nullptr;
+            m_pDataTrkBar = nullptr;
+            return;
+        }
+        task->SetUpdateAll (true);
+        task->m_bUpdateLinear = true;
+        m_pDataTask = task;
+    }
+    const CPage* page = line->GetPage();
+    const int height = std::max (1, staff->GetHeight (page, 0));
+    const int bottom = staff->GetBottomLineY (page, item->GetStaff());
+    item->SetValue (std::clamp ((bottom - e.y) * 128 / height, 0, 127));
+    // sideways by three pixels or more the value moves in time within its measure
+    if (std::abs (e.x - m_dataStart.x) >= 3)
+    {
+        const int clock = bar->XToClock (e.x);
+        if (clock >= 0 && clock <= bar->GetTotalClocks())
+            item->SetClock (clock, false);
+    }
+    repaint();
+    gDocManager.RepaintLinearViews();
+}
+
+void CPagePane::ControllerMouseUp()
+{
+    CTrkBar* tb = m_pDataTrkBar;
+    auto* pressed = static_cast<CBarItem*> (m_pPressedItem);
+    m_pDataTrkBar = nullptr;
+    m_pPressedItem = nullptr;
+    if (m_pDataTask == nullptr || pressed == nullptr || tb == nullptr)
+    {
+        m_pDataTask = nullptr;
+        return; // a press that did not move changed nothing
+    }
+    m_pDataTask = nullptr;
+    // the moved value takes the place of any other of its controller at its clock
+    const int controller = pressed->GetCtrlNum(), clock = pressed->GetClock();
+    bool any = false;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        if (it != pressed && it->IsData() && it->IsControllerNum (controller) && it->GetClock() == clock)
+        {
+            static_cast<CBarItem*> (it)->Delete (ProgramLayoutContext (tb->m_pScore), tb);
+            any = true;
+        }
+    if (any)
+        tb->PackItems();
+    tb->SortItems();
+    repaint();
+    gDocManager.Repaint (false);
+}

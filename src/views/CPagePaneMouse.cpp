@@ -3,6 +3,7 @@
 #include "views/CPagePane.h"
 #include "views/CBendAmountMenu.h"
 #include "app/CommandIds.h"
+#include <algorithm>
 #include <cstdlib>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -24,6 +25,8 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CDragTask.h"
+#include "tasks/CDragSelect.h"
+#include "commands/CScorePageImage.h"
 #include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
@@ -32,6 +35,7 @@
 #include "views/PageViewGlobals.h"
 #include "panels/tools/TToolState.h"
 #include "commands/CommandHit.h"
+#include "audio/CTrackDevice.h"
 
 namespace
 {
@@ -55,6 +59,12 @@ void FeedPageDragStep (CPagePane& pane, CScoreView& view, juce::Point<int> p)
         pane.ShowPointer (true);
         gDocManager.Repaint (false);
     }
+}
+
+bool IsGraphicExportTool (const TToolState& tool)
+{
+    return tool.gCursorMode == kPencil && tool.gToolPanelPage == kSymbolsPage && tool.gToolSet == kGraphicsPalette
+           && tool.gTool == 12;
 }
 
 bool IsNoteTool (const TToolState& tool)
@@ -97,7 +107,7 @@ int CPagePane::FindItemNear (CScore* s, TPoint pt, const TToolState& tool)
             return false;
         TScoreCursor rec = m_hit.at;
         THitInfo info = m_hit.info;
-        if (bar->FindItemAt (xy, &rec, info, like, tool.gInsertController != -1) == nullptr)
+        if (bar->FindItemAt (xy, &rec, info, like, tool.gInsertController) == nullptr)
             return false;
         rec.m_page = bar->GetLine() != nullptr ? bar->GetLine()->m_pageNumber : rec.m_page;
         rec.m_pPage = bar->GetLine() != nullptr ? bar->GetLine()->GetPage() : rec.m_pPage;
@@ -235,7 +245,8 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt, const TToolState& tool)
                 m_bOverItem = ! (pencil && ((page == 0 && set >= 1 && set <= 7) || page == 1));
         }
         else if (item->IsGuitarFrame())
-            m_bOverItem = ! (pencil && page == 0 && set == 1 && tool.gTool == 12);
+            // the Groups palette's parentheses (13) reach the chord symbol
+            m_bOverItem = ! (pencil && page == 0 && set == 1 && (tool.gTool == 12 || tool.gTool == 13));
         else if (item->IsLyric())
             m_bOverItem = ! (pencil && (page == 1 || page == 3));
         else
@@ -269,6 +280,8 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt, const TToolState& tool)
 void CPagePane::OnMouseDown (const juce::MouseEvent& e)
 {
     m_bDrawingCurve = false;
+    m_pDataTrkBar = nullptr;
+    m_pDataTask = nullptr;
     CScore* s = GetScore();
     if (s == nullptr || ! m_bPainted)
         return;
@@ -293,7 +306,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     const TToolState tool = gToolState; // the tool choice of this press, taken once
     if (tool.gInsertController != -1 && tool.gCursorMode != kEraser)
     {
-        m_bDrawingCurve = BeginDataCurve (*this, e);
+        ControllerMouseDown (e, tool);
         return;
     }
     if (! s->IsEmpty())
@@ -361,7 +374,14 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
                 if (pressed->IsBarAttached() && HeadSelected (pressed, part))
                     sel->RemoveItem (pressed, part, hitTb, gArtist);
                 else
+                {
+                    // the head joining the selection is heard (a tablature note is not)
+                    CTrack* track = m_hit.at.m_pTrack;
+                    if (pressed->IsAnyNote() && track != nullptr && track->m_trackType != CTrack::kTablature)
+                        if (const CHead* h = static_cast<CRawNote*> (pressed)->GetHead (std::max (0, part)))
+                            CTrackDevice::PlayNote (*track, h->pitch, h->onVelocity, static_cast<CBarItem*> (pressed)->GetVoice(), true);
                     sel->AddItem (pressed, part, hitTb, gArtist);
+                }
                 gDocManager.Repaint (false);
                 sel->CountSelection();
                 if (! pressed->IsText())
@@ -399,6 +419,11 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
     if (m_bDrawingCurve)
     {
         ExtendDataCurve (*this, e);
+        return;
+    }
+    if (m_pDataTrkBar != nullptr)
+    {
+        ControllerDrag (e);
         return;
     }
     if (gMainView != nullptr)
@@ -448,13 +473,38 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         CommitDataCurve (*this);
         return;
     }
+    if (m_pDataTrkBar != nullptr)
+    {
+        m_bMouseDown = false;
+        ControllerMouseUp();
+        return;
+    }
     bool zoom = gCursorMode == kZoomTool
                 || (gCursorMode == kSelectTool && e.mods.isAltDown() && e.getDistanceFromDragStart() > 2);
-    const CDragTask* running = GetView() != nullptr ? GetView()->m_pDragTask : nullptr;
+    CDragTask* running = GetView() != nullptr ? GetView()->m_pDragTask : nullptr;
     const TRect swept = running != nullptr ? running->GetBand() : TRect {};
-    const juce::Rectangle<int> band (swept.x, swept.y, swept.w, swept.h);
+    const juce::Rectangle<int> kept (swept.x, swept.y, swept.w, swept.h);
+    // Option + Control (Ctrl + Alt here) clicked off the items: the selection is copied to the click
+    CSelect* mainSel = (s->GetMainScore() != nullptr ? s->GetMainScore() : s)->GetSelection();
+    // (a press that began another drag, a staff's or a name's, ends as that drag)
+    const bool band = running == nullptr || dynamic_cast<CDragSelect*> (running) != nullptr;
+    if (gFlags[kFlagControl] != 0 && m_pPressedItem == nullptr && band && ! e.mods.isShiftDown() && ! zoom
+        && mainSel != nullptr && ! mainSel->IsEmpty())
+    {
+        DropPressTask();
+        gDocManager.DoCommand (kCmdQuickCopy, -1);
+        return;
+    }
     if (! s->IsEmpty() && m_pPressedItem != nullptr)
         zoom = false;
+    // the Graphics palette's export band: the banded part of the page becomes a picture
+    if (! s->IsEmpty() && IsGraphicExportTool (gToolState) && dynamic_cast<CDragSelect*> (running) != nullptr)
+    {
+        DropPressTask();
+        const bool whole = swept.w < 4 || swept.h < 4;
+        SavePageImage (*s, whole ? TRect { 0, 0, 0, 0 } : swept);
+        return;
+    }
     if (m_pPressedItem != nullptr && m_clicks == 2)
     {
         gDocManager.DeselectAll();
@@ -544,7 +594,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         if (e.mods.isCommandDown())
             gDocManager.DoCommand (kCmdZoomOut, -1);
         else if (gMainView != nullptr)
-            gMainView->ZoomToRect (band);
+            gMainView->ZoomToRect (kept, m_page);
     }
     else if (next != 0)
     {
@@ -554,6 +604,20 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     }
     const TScoreCursor& c = s->GetCursor();
     gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
+}
+
+void CPagePane::DropPressTask()
+{
+    m_bMouseDown = false;
+    if (CScoreView* view = GetView(); view != nullptr && view->m_pDragTask != nullptr)
+    {
+        // what the press began goes with the band it drew
+        CDragTask* task = view->m_pDragTask;
+        view->m_pDragTask = nullptr;
+        gFlags[kFlagDragging] = 0;
+        delete task;
+    }
+    repaint();
 }
 
 void CPagePane::OnMouseDoubleClick (const juce::MouseEvent&) {}

@@ -6,6 +6,7 @@
 #include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include "views/ExpressionMenu.h"
+#include "panels/CChordPanel.h"
 #include "panels/CTrackInfoPanel.h"
 #include "tasks/CEraseInstrumentNameTask.h"
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include "tasks/CScoreTask.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
+#include "items/CBarNumber.h"
+#include "items/CGuitarFrame.h"
 #include "items/CRawNote.h"
 #include "items/CExpression.h"
 #include "items/CText.h"
@@ -112,6 +115,8 @@ void ShowTextTypeOf (const CScoreItem* item)
 }
 } // namespace
 
+constexpr int kSymbolTextTool = 6; // of the Graphics palette
+
 void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool)
 {
     CScore* s = GetScore();
@@ -167,6 +172,13 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool
     if (dragsItem)
         gCursorMode = tool.gCursorMode;
     gDocManager.Repaint (false);
+    // The symbol tool's chooser took the press's release: the click is finished here.
+    if (view.m_pDragTask != nullptr && tool.gCursorMode == kPencil && tool.gToolPanelPage == kSymbolsPage
+        && tool.gToolSet == kGraphicsPalette && tool.gTool == kSymbolTextTool)
+    {
+        m_bMouseDown = true;
+        OnMouseUp (e);
+    }
 }
 
 CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* item)
@@ -214,7 +226,13 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
         if (head != nullptr)
             gTrackInfoPanel->SelectDrumPitch (head->pitch);
     }
-    const juce::String name = "Drag";
+    // Command on a tablature note steps its fret
+    const bool fret = command && item != nullptr && item->IsNote() && sel != nullptr && sel->m_numSelected == 1
+                      && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == CTrack::kTablature;
+    const juce::String name = fret ? "Set Note Head" : "Drag";
+    // a chord symbol pressed while the Chords page shows becomes the page's chord
+    if (item != nullptr && item->IsGuitarFrame() && gChordPanel != nullptr && gChordPanel->isShowing())
+        gChordPanel->ShowFrame (*static_cast<CGuitarFrame*> (item));
     CDragTask* task = nullptr;
     THitInfo hit = m_hit.info;
     if (item != nullptr && sel != nullptr)
@@ -339,7 +357,6 @@ CDragTask* MakePageItemDragTask (CPagePane* pane)
 
 namespace
 {
-constexpr int kSymbolTextTool = 6; // of the Graphics palette
 
 // Before a band tool's press: nothing selected, the band in insertion mode.
 void PrepareInsert (CScore* s)
@@ -394,12 +411,14 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
         case 6: id = kCmdPaletteTuplet; break;
         case 7: id = kCmdTuplet; break;
         case 13:
-            if (item != nullptr && item->IsAnyNote())
+            if (item != nullptr && (item->IsAnyNote() || item->IsGuitarFrame()))
             {
                 const TScoreCursor& c = s->GetCursor();
                 if (CScoreTask* task = gDocManager.BeginTaskRange ("Add Parentheses", c.m_track, c.m_bar, c.m_track, c.m_bar))
                 {
-                    if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, hit.part)))
+                    if (item->IsGuitarFrame())
+                        static_cast<CGuitarFrame*> (item)->flags ^= CGuitarFrame::kShowParen;
+                    else if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, hit.part)))
                         h->Set (CHead::kParen, ! h->Has (CHead::kParen));
                     task->AddItemRect (item, c.m_pTrkBar);
                     task->Update();
@@ -732,9 +751,15 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         gDocManager.Repaint (false);
         return nullptr;
     }
+    // a staff's end (its row under the point) or its label
+    if ((m_hoverKind == 7 && c.m_pStaff != nullptr) || (item != nullptr && item->IsStaff() && m_hoverKind != 0))
+    {
+        EraseStaff();
+        return nullptr;
+    }
     if (item != nullptr && m_hoverKind != 0)
     {
-        if (item->IsMultiRest() || item->IsStaff())
+        if (item->IsMultiRest())
             return nullptr;
         s->SetCurrentBar (c.m_bar, c.m_slot);
         THitInfo hit = m_hit.info;
@@ -746,6 +771,18 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
             case 2:
                 if (m_hit.info.kind == 1)
                     cmd = 0;
+                else if (m_hit.info.kind == 3)
+                {
+                    // a number shown by the item of an earlier measure erases that item
+                    CBar* bar = m_hit.info.bar != nullptr ? static_cast<CBar*> (m_hit.info.bar) : c.m_pBar;
+                    CBarNumber* ruling = bar != nullptr ? CBarNumber::GetRulingItem (bar, false) : nullptr;
+                    cmd = ruling != nullptr ? kCmdDeleteMeasureItem : 0;
+                    if (ruling != nullptr && bar->m_pBarNumber == nullptr)
+                    {
+                        hit.bar = s->GetBar (bar->m_measureNumber.bar);
+                        s->SetCurrentBar (bar->m_measureNumber.bar, -1);
+                    }
+                }
                 else if (item->IsText() || item->IsTempo())
                     cmd = kCmdDeleteItems;
                 else if (item->IsEnding())
@@ -813,6 +850,39 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
         upper = i;
     }
     return nullptr;
+}
+
+void CPagePane::EraseStaff()
+{
+    CScore* s = GetScore();
+    const TScoreCursor c = s->GetCursor();
+    CTrack* t = c.m_pTrack;
+    if (s->GetMainScore() != nullptr || t == nullptr)
+        return;
+    const int type = t->m_trackType, row = c.m_staffRow;
+    if (type != CTrack::kTwoStaves && type != CTrack::kThreeStaves)
+        gDocManager.DeleteTrackAt (c.m_track); // its only staff: the track goes
+    else if (row == 1 || (type == CTrack::kThreeStaves && row == 2))
+    {
+        // the staff goes with what stands on it; one step undoes both
+        if (CScoreTask* task = gDocManager.BeginTaskRange ("Erase", c.m_track, -1, c.m_track, -1); task != nullptr && task->SaveTracks())
+        {
+            task->SetUpdateAll (true);
+            s->DeleteStaffItems (c.m_track, row);
+            if (type == CTrack::kTwoStaves)
+                t->SetStaffType (0, t->GetClef(), t->GetTransposedClef(), true);
+            else
+                t->SetStaffType (CTrack::kTwoStaves, 0, 0, true);
+            s->Relayout (ProgramLayoutContext (s));
+            task->Update();
+            if (gTrackInfoPanel != nullptr)
+                gTrackInfoPanel->Refresh();
+        }
+    }
+    TScoreCursor at = s->GetCursor();
+    at.m_staffRow = 0;
+    s->SetCursor (at);
+    gDocManager.Repaint (true);
 }
 
 CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)

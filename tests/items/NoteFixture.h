@@ -32,6 +32,22 @@ inline CNote* AddChordHeads (CTrkBar& tb, CNote* n, std::initializer_list<int> p
     return n;
 }
 
+// A quarter note of `pitch` with one head on staff position sPos at clock of a score's track bar
+// (slot as for 4/4); the caller fills the gaps and spaces the measure.
+inline CNote* AddQuarterNote (CTrkBar& tb, int clock, int sPos, int pitch)
+{
+    auto* n = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, clock));
+    TInsertRecord rec;
+    rec.clock = clock;
+    rec.slot = clock * 1024 / 1920;
+    rec.sPos = sPos;
+    rec.pitch = pitch;
+    n->IBarItemAt (ChainOf (tb), rec);
+    n = AddChordHeads (tb, n, { sPos });
+    n->GetHead (0)->pitch = (uint8_t) pitch;
+    return n;
+}
+
 // A track bar outside any score, with helpers that build notes and rests in it.
 struct TNoteBar
 {

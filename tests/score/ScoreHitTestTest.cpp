@@ -197,7 +197,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};
     hit.part = -1;
-    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), note);
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, -1), note);
     EXPECT_EQ (hit.item, note);
     EXPECT_EQ (hit.trkBar, tb);
     EXPECT_EQ (hit.part, 0);
@@ -206,7 +206,7 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
 
     // Far above the system nothing is there.
     const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (line->GetPage(), 0) - 400 };
-    EXPECT_EQ (bar->FindItemAt (above, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), nullptr);
+    EXPECT_EQ (bar->FindItemAt (above, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, -1), nullptr);
 }
 
 TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
@@ -219,9 +219,9 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
     TScoreCursor c = At ({ pt[0], pt[1] });
     THitInfo hit {};
-    ASSERT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), it);
+    ASSERT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, -1), it);
     bar->m_multiBarAmount = 2;
-    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, false), nullptr);
+    EXPECT_EQ (bar->FindItemAt (pt, &c, hit, TItemPlace { .artist = &*artist, .engraver = &s.m_engraver }, -1), nullptr);
     bar->m_multiBarAmount = 0;
 }
 

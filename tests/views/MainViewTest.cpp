@@ -99,7 +99,7 @@ TEST_F (MainViewTest, FitAndStepZoom)
     for (const Case& c : { Case { 0, 133, 135 }, Case { 0, 135, 140 } })
     {
         gDocManager.SetZoom (c.from, false);
-        View().ZoomToRect ({ 10, 10, 0, 40 });
+        View().ZoomToRect ({ 10, 10, 0, 40 }, 0);
         EXPECT_EQ (gActiveScore->GetZoom(), c.to);
     }
 }

@@ -90,17 +90,7 @@ protected:
         EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, bars, true));
         CTrkBar* tb = s.GetTrkBar (0, 0);
         for (auto [clock, sPos, pitch] : { std::tuple { 0, -4, 64 }, std::tuple { 960, -2, 67 } })
-        {
-            auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
-            TInsertRecord rec;
-            rec.clock = clock;
-            rec.slot = clock * 1024 / 1920;
-            rec.sPos = sPos;
-            rec.pitch = pitch;
-            n->IBarItemAt (ChainOf (*tb), rec);
-            n = AddChordHeads (*tb, n, { sPos });
-            n->GetHead (0)->pitch = (uint8_t) pitch;
-        }
+            AddQuarterNote (*tb, clock, sPos, pitch);
         tb->FillGaps (ProgramLayoutContext (tb->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
         tb->RedoSlots (0, 0x7fff);
         s.GetBar (0)->BuildBeatChart (ProgramLayoutContext (s.GetBar (0)->m_pScore), true);
