@@ -282,3 +282,24 @@ TEST_F (MusicXMLSystemBoundsTest, FortyPartsNamesAndLyricsShrinkWithTheirStaves)
     ASSERT_EQ (name.size(), 1u);
     EXPECT_LT (name[0].size, space * 4.0f);
 }
+
+// Pedal marks under a piano's lower staff and "simile" written at the first of them: the word
+// stands clear of every pedal sign.
+TEST_F (MusicXMLSystemBoundsTest, WordsAtAPedalMarkStandClearOfIt)
+{
+    auto s = OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/imported/simile-pedal.musicxml"));
+    ASSERT_NE (s, nullptr);
+    DrawFirstPage (*s);
+    const auto simile = TextsNamed ("simile");
+    ASSERT_EQ (simile.size(), 1u);
+    const juce::Rectangle<float> word (simile[0].x, simile[0].y - simile[0].size * 0.75f, simile[0].Width(), simile[0].size);
+    int signs = 0;
+    for (const auto& t : m_texts)
+        if (t.IsGlyphIn (0xE650, 0xE6FF))
+        {
+            ++signs;
+            const juce::Rectangle<float> sign (t.x, t.y - t.size * 0.3f, t.Width(), t.size * 0.3f);
+            EXPECT_FALSE (word.intersects (sign)) << "sign " << (int) t.text[0] << " at " << t.x;
+        }
+    EXPECT_EQ (signs, 8) << "every pedal sign of the three measures";
+}
