@@ -126,18 +126,6 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
     bool anyLyric = false;
     // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
     const bool topStaff = &staff == line.GetStaff (-0x7fff);
-    // the staff's signs (pedal marks, breath marks) keep their places: a text at one stands
-    // clear of it, in this measure or running on into the next
-    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
-        if (CTrkBar* tb = score.GetTrkBar (track, b))
-        {
-            TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
-            at.staff = &staff;
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
-                if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
-                    if (const TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
-                        placed.push_back (r);
-        }
     for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
     {
         CTrkBar* tb = score.GetTrkBar (track, b);
@@ -151,11 +139,19 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
         bool stacking = false;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
-            const bool kind = it->IsTuplet() || it->GetStatus() == LYRIC_OBJ || it->IsHairpin() || it->IsOttava() || Stacked (it);
+            const bool kind = it->IsTuplet() || it->GetStatus() == LYRIC_OBJ || it->IsHairpin() || it->IsOttava() || Stacked (it)
+                              || it->GetStatus() == SYMBOL_OBJ;
             if (! kind || ! it->IsLive() || static_cast<CBarItem*> (it)->IsHidden())
                 continue;
             auto* item = static_cast<CBarItem*> (it);
-            if (it->IsTuplet())
+            if (it->GetStatus() == SYMBOL_OBJ)
+            {
+                // the staff's signs (pedal marks, breath marks) keep their places: a text at one
+                // stands clear of it
+                if (const TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
+                    placed.push_back (r);
+            }
+            else if (it->IsTuplet())
                 tuplets.push_back (static_cast<CTuplet*> (it));
             else if (it->GetStatus() == LYRIC_OBJ)
             {
