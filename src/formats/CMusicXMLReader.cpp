@@ -11,6 +11,7 @@
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CBeam.h"
+#include "items/CLyric.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "score/CBar.h"
@@ -24,6 +25,7 @@
 #include "score/FinderMemos.h"
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
+#include "score/TScoreFontSet.h"
 #include "score/TTitleItem.h"
 
 namespace
@@ -171,9 +173,11 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
     int result;
     // the automatic spacing is read once, here: the reader spaces the staves itself at the end
     m_bSpaceStaves = gPrefs.m_bAutoSpace != 0;
+    std::unique_ptr<juce::XmlElement> split; // read in place of root while the reader runs
     try
     {
-        result = ReadScoreBody (root, file);
+        split = SplitTablatureParts (root);
+        result = ReadScoreBody (split != nullptr ? *split : root, file);
         if (result == 0 && m_bSpaceStaves)
             SpaceStaves (Layout(), score);
         if (result == 0)
@@ -186,6 +190,7 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
         // score operations report running out of memory by throwing
         result = kMusicXmlNotBuilt;
     }
+    m_pRoot = nullptr;
     return result;
 }
 
@@ -771,6 +776,16 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
             m_items.push_back (o);
         }
     m_pendingOctaves.clear();
+    // an ending the part never stops (a last ending in the piece's last measure) runs to its
+    // end, open as a discontinued one
+    if (m_endingStart >= 0 && measure > 0)
+    {
+        juce::XmlElement stop ("ending");
+        stop.setAttribute ("number", m_endingNumbers);
+        stop.setAttribute ("type", "discontinue");
+        m_measure = std::min (measure, m_pScore->GetNumBars()) - 1;
+        ReadEnding (stop);
+    }
     // a written crescendo whose dashes never stop keeps its words
     for (const TXmlItem& w : m_pendingWedges)
         if (w.text.isNotEmpty() && m_items.size() < kMaxItems)
@@ -1324,7 +1339,8 @@ int CMusicXMLReader::FitSystemsToPages()
             CLine* line = page != nullptr && page->m_numLines == 1 ? page->GetFirstLine() : nullptr;
             if (line == nullptr)
                 continue;
-            const int height = line->GetBottomExtent() - line->m_baseY;
+            // what hangs under the lowest staff (its ledger notes, dynamics, lyrics) prints too
+            const int height = line->GetBottomExtent (Layout()) - line->m_baseY;
             const int room = page->GetContentBottom() - line->m_baseY;
             if (height > 0 && room > 0 && height > room)
                 scale = std::min (scale, (double) room / height);
@@ -1332,15 +1348,19 @@ int CMusicXMLReader::FitSystemsToPages()
         if (scale >= 1.0)
             return 0;
         bool shrunk = false;
+        double textScale = 0; // the largest share a staff kept of its size
         for (int t = 0; t < s.GetNumTracks(); ++t)
         {
             CTrack* track = s.GetTrack (t);
             const int size = std::max (4, std::min ((int) track->m_staffSize - 1, (int) (track->m_staffSize * scale)));
             shrunk = shrunk || size != track->m_staffSize;
+            if (track->m_staffSize > 0)
+                textScale = std::max (textScale, (double) size / track->m_staffSize);
             track->SetStaffSize (size, true);
         }
         if (! shrunk)
             return 0; // the smallest staves: what still does not fit runs on
+        ShrinkStaffTexts (std::min (1.0, textScale));
         for (int l = 0; l < s.GetLineCount(); ++l)
             for (int t = 0; t < s.GetNumTracks(); ++t)
                 s.GetLine (l)->ResetStaffSpacing (t);
@@ -1349,6 +1369,25 @@ int CMusicXMLReader::FitSystemsToPages()
         FormatImportedPages (Layout(), s);
     }
     return 0;
+}
+
+// What prints with the staves shrinks with them: the parts' names and their lyrics, which at
+// full size would lie on the staves around theirs.
+void CMusicXMLReader::ShrinkStaffTexts (double scale)
+{
+    CScore& s = *m_pScore;
+    const auto shrink = [scale] (TFontInfo& f) {
+        if (f.size > 0)
+            f.size = (int16_t) std::max (4, (int) std::lround (f.size * scale));
+    };
+    TScoreFontSet& fonts = s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)];
+    for (const int kind : { TScoreFontSet::kTrackName, TScoreFontSet::kTrackAbbr, TScoreFontSet::kLyric })
+        shrink (fonts.fonts[kind]);
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            if (CTrkBar* tb = s.GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+                    shrink (static_cast<CLyric*> (it)->m_font);
 }
 
 int CMusicXMLReader::LayOutSystems()

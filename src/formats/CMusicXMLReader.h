@@ -284,6 +284,11 @@ public:
 
 private:
     // The context the read score is laid out in.
+    // A copy of the document in which each part of a notation staff and a tablature staff is
+    // two parts, the tablature's after; null when no part is written so.
+    static std::unique_ptr<juce::XmlElement> SplitTablatureParts (const juce::XmlElement& root);
+    // The name and lyric fonts scaled as the staves were.
+    void ShrinkStaffTexts (double scale);
     TLayoutContext Layout() const;
 
     // ---- passes (CMusicXMLReader.cpp)
@@ -719,6 +724,7 @@ private:
     int m_pedalLine = -1; // index in m_items of the pedal line that runs
     int m_endingStart = -1, m_endingHeight = 30;
     juce::String m_endingText; // what the start of the open ending prints
+    juce::String m_endingNumbers; // the passes the start of the open ending names
     int m_lastEndingEnd = -1, m_lastEndingMask = 0; // the part's last ending: its last measure, its passes
     juce::String m_lastDirectionType;
     // slurs take their side from the stems until the file places one itself

@@ -608,6 +608,19 @@ void CMusicXMLReader::StopWedge (int number, const TXmlDirection& d, int default
     w.endPlayOffset = d.playOffset;
     if (w.measure == w.endMeasure && w.clock == w.endClock)
         w.clock = m_lastNoteClock;
+    else if (w.measure == w.endMeasure && w.endClock < w.clock)
+    {
+        // a stop the file writes after its start but places before it (after a backup): the
+        // wedge runs between the two places, the way it opens or closes kept
+        std::swap (w.clock, w.endClock);
+        w.hasX = false;
+        w.relX = 0;
+        w.endX = 0;
+        w.endPlayOffset = w.playOffset;
+        if (m_items.size() < kMaxItems)
+            m_items.push_back (w);
+        return;
+    }
     if (m_lastDirectionType == "dynamics")
         w.endX = defaultX != 0 ? defaultX : w.endX - 10;
     if (m_items.size() < kMaxItems)
@@ -1225,6 +1238,7 @@ void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
     {
         m_endingStart = m_measure;
         m_endingText = e.getAllSubText().trim().substring (0, 31);
+        m_endingNumbers = e.getStringAttribute ("number", "1");
         const int64_t y = AttrInt (e, "default-y");
         m_endingHeight = y >= 31 ? (int) std::min<int64_t> (y, 300) : 30;
         return;

@@ -998,6 +998,8 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
     else if (clef == 13 && m_pTrack->m_trackType != CTrack::kTablature)
     {
         m_pTrack->SetStaffType (4, clef, clef, false);
+        // a file's staff starts every system with its clef, the TAB clef too
+        m_pTrack->m_staffFlags &= (uint16_t) ~CTrack::kHideSingleClefs;
         // the staves of every system take the strings' lines
         m_pTrack->SetNumStrings (std::max<int> (1, m_pTrack->m_numStrings));
         m_pTrack->SetStaffSize (m_pTrack->m_staffSize * 125 / 100, true);

@@ -364,6 +364,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     n.measure = m_measure;
     n.hPos = (int) (e.hasAttribute ("relative-x") ? AttrInt (e, "relative-x") : AttrInt (e, "default-x"));
     bool typed = false;
+    juce::String normalType; // the value a time-modification's normal notes are counted in
+    int normalDots = 0;
     int finer = 1; // how many of the written value a 128th holds
     double given = 0; // the duration element in clocks, unrounded; 0 without one
     int64_t fileVoice = 1; // the voice's number in the file
@@ -515,6 +517,28 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.normalNotes = ClampInt (ChildInt (*c, "normal-notes"), 0, 255);
             if (n.actualNotes == 0 || n.normalNotes == 0)
                 n.actualNotes = n.normalNotes = 0;
+            normalType = c->getChildElementAllSubText ("normal-type", {}).trim();
+            normalDots = 0;
+            for (const auto* dot : c->getChildWithTagNameIterator ("normal-dot"))
+                normalDots += dot != nullptr ? 1 : 0;
+        }
+    }
+    // a ratio counted in another value than the note's (10 sixteenths in the time of 2 eighths),
+    // counted in the note's own value (10:4)
+    bool otherValue = false;
+    std::pair<int, int> ownRatio { 0, 0 }; // the ratio counted in the note's value, where it is whole
+    if (n.actualNotes > 0 && normalType.isNotEmpty() && typed && n.breves == 0)
+    {
+        const int index = ValueIndex (normalType);
+        otherValue = (index < 8 || normalType == gXmlTypeNames[8]) && (index != n.valueIndex || normalDots != n.dots);
+        const double own = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
+        const double count = otherValue && own > 0 ? n.normalNotes * gDurationUtil.GetDuration (index, std::clamp (normalDots, 0, 3), 0, 0) / own : 0;
+        const int whole = (int) std::lround (count);
+        if (whole >= 1 && std::abs (count - whole) < 1e-6)
+        {
+            const int g = std::gcd (n.actualNotes, whole);
+            if (whole / g <= 255)
+                ownRatio = { n.actualNotes / g, whole / g };
         }
     }
     if (! n.grace)
@@ -565,9 +589,15 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
                               && last.dots == n.dots && last.writtenActual == n.actualNotes && last.writtenNormal == n.normalNotes
                               && std::abs (last.fileCount - given) < resolution;
         const bool asLast = n.chord ? m_chordAsLast : backedUp == 0 && likeLast;
-        if (n.valueIndex > 0 && (std::abs (timed - corrected) > resolution || asLast))
+        // a ratio counted in another value that times the note closer than the ratio read as the
+        // note's own, where the divisions are too coarse to tell: the other value's, the numbers
+        // kept for the bracket
+        const double ownTimed = ownRatio.first > 0 ? gDurationUtil.GetDuration (n.valueIndex, n.dots, ownRatio.first, ownRatio.second) : 0;
+        const bool byOtherValue = ownRatio.first > 0 && backedUp == 0 && ! asLast && std::abs (timed - corrected) <= resolution
+                                  && std::abs (ownTimed - corrected) < std::abs (timed - corrected);
+        if (n.valueIndex > 0 && (std::abs (timed - corrected) > resolution || asLast || byOtherValue))
         {
-            auto [actual, normal] = RatioOf (plain, given);
+            auto [actual, normal] = byOtherValue ? ownRatio : RatioOf (plain, given);
             if (backedUp > 0)
             {
                 // the backups shorten the written ratio's time by a ratio of their own

@@ -205,17 +205,30 @@ void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
                     break;
                 }
     }
-    int x = bar.GetLeft() + PageToPixels16 (EndingScore (at), m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0));
-    if (bar.m_leftGap > 0)
-        x += bar.GetMeterX() - bar.GetLeft();
+    CLine& line = *bar.GetLine();
+    // a later system's part starts where its first measure's notes do, and a part the ending
+    // runs on from ends at its system's last barline: neither runs into the margins
+    CBar* const from = at.span > 0 && line.GetFirstBar() != nullptr ? line.GetFirstBar() : &bar;
+    int x = from->GetLeft() + (at.span > 0 ? 0 : PageToPixels16 (EndingScore (at), m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0)));
+    if (from->m_leftGap > 0)
+        x += from->GetMeterX() - from->GetLeft();
     if (at.span > 0)
         height = m_lineVOffsets[std::min (at.span, 15)] + 400;
-    start = { x, bar.GetLine()->GetTopY() - Units (EndingScore (at), staff, height) };
-    end = { bar.GetSpanX (&staff, GetSpan() - 1, 1024, 0, true) + PageToPixels16 (EndingScore (at), m_endHOffset), start.y };
+    start = { x, line.GetTopY() - Units (EndingScore (at), staff, height) };
+    if (RunsOn (at))
+        end = { line.GetRight(), start.y };
+    else
+        end = { bar.GetSpanX (&staff, GetSpan() - 1, 1024, 0, true) + PageToPixels16 (EndingScore (at), m_endHOffset), start.y };
     if (at.engraver != nullptr)
         RaiseEndingOverChordSymbols (*this, start, end, at.artist, bar, staff, *at.engraver);
 }
 
+
+bool CEnding::RunsOn (const TItemPlace& at) const
+{
+    const CLine* line = at.bar != nullptr ? at.bar->GetLine() : nullptr;
+    return line != nullptr && at.bar->m_number + GetSpan() - 1 >= line->m_firstBar + line->GetNumBars (true);
+}
 
 void CEnding::Draw (const TDrawContext& dc)
 {
@@ -251,18 +264,22 @@ void CEnding::DrawItem (const TDrawContext& outer)
     const int hs = std::max (1, (int) PageToPixels (dc.score, 3.0f));
     TPoint a, b;
     GetEndPoints (PlaceOf (dc), a, b);
-    if (m_startHeight > 0)
+    const bool continued = dc.span > 0, runsOn = RunsOn (PlaceOf (dc));
+    if (m_startHeight > 0 && ! continued)
     {
         dc.artist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (dc.score, *dc.staff, m_startHeight)), t);
         if (handles)
             dc.artist->DrawHandle (a.x, a.y + Units (dc.score, *dc.staff, m_startHeight), hs, false, dc.dragging);
     }
-    dc.artist->PushFont();
-    SelectFont (*dc.artist, dc.score, EndingFont (dc.score));
-    dc.artist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (dc.score, m_textHOffset)), (float) (a.y - Units (dc.score, *dc.staff, m_textVOffset)));
-    dc.artist->PopFont();
+    if (! continued)
+    {
+        dc.artist->PushFont();
+        SelectFont (*dc.artist, dc.score, EndingFont (dc.score));
+        dc.artist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (dc.score, m_textHOffset)), (float) (a.y - Units (dc.score, *dc.staff, m_textVOffset)));
+        dc.artist->PopFont();
+    }
     dc.artist->DrawHLine (0, (float) a.x, (float) a.y, (float) b.x, t);
-    if (m_endHeight > 0)
+    if (m_endHeight > 0 && ! runsOn)
     {
         dc.artist->DrawVLine (0, (float) b.x, (float) b.y, (float) (b.y + Units (dc.score, *dc.staff, m_endHeight)), t);
         if (handles)
@@ -298,11 +315,11 @@ std::vector<TRect> CEnding::GetInkBoxes (const TItemPlace& at)
     GetEndPoints (on, a, b);
     const int t = std::max (1, (int) PageToPixelsF (EndingScore (at), EndingEngraver (at).staffLineUnits));
     out.push_back ({ std::min (a.x, b.x), a.y - t, std::abs (b.x - a.x), 2 * t });
-    if (m_startHeight > 0)
+    if (m_startHeight > 0 && at.span == 0)
         out.push_back ({ a.x - t, a.y, 2 * t, Units (EndingScore (at), staff, m_startHeight) });
-    if (m_endHeight > 0)
+    if (m_endHeight > 0 && ! RunsOn (on))
         out.push_back ({ b.x - t, b.y, 2 * t, Units (EndingScore (at), staff, m_endHeight) });
-    if (m_text[0] != 0)
+    if (m_text[0] != 0 && at.span == 0)
     {
         at.artist->PushFont();
         SelectFont (*at.artist, EndingScore (at), EndingFont (EndingScore (at)));

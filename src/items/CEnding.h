@@ -36,6 +36,8 @@ public:
     // artist measures the number's text; without engraver settings the line is not raised
     // over chord symbols.
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
+    // Whether the bracket goes on past the end of at.bar's system (at.span).
+    bool RunsOn (const TItemPlace& at) const;
     // Old files: the font through the file's font table, 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 

@@ -139,11 +139,19 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
         bool stacking = false;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
-            const bool kind = it->IsTuplet() || it->GetStatus() == LYRIC_OBJ || it->IsHairpin() || it->IsOttava() || Stacked (it);
+            const bool kind = it->IsTuplet() || it->GetStatus() == LYRIC_OBJ || it->IsHairpin() || it->IsOttava() || Stacked (it)
+                              || it->GetStatus() == SYMBOL_OBJ;
             if (! kind || ! it->IsLive() || static_cast<CBarItem*> (it)->IsHidden())
                 continue;
             auto* item = static_cast<CBarItem*> (it);
-            if (it->IsTuplet())
+            if (it->GetStatus() == SYMBOL_OBJ)
+            {
+                // the staff's signs (pedal marks, breath marks) keep their places: a text at one
+                // stands clear of it
+                if (const TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
+                    placed.push_back (r);
+            }
+            else if (it->IsTuplet())
                 tuplets.push_back (static_cast<CTuplet*> (it));
             else if (it->GetStatus() == LYRIC_OBJ)
             {
@@ -334,6 +342,10 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
                 const TRect r = item->GetRect (at);
                 if (r.h > 0 && r.w > 0 && (item->IsNoteOrRest() || item->IsVoiceItem() || (AboveLyrics (item) && r.y < middle)))
                     highest = std::min (highest, staff->YToOffset (line.GetPage(), r.y, 0));
+                // a stem up reaches over its heads
+                if (item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
+                    if (const TRect tip = item->GetExtraRect (at, -2); tip.h > 0 && tip.w > 0)
+                        highest = std::min (highest, staff->YToOffset (line.GetPage(), tip.y, 0));
             }
             if (item->IsNote())
             {
@@ -398,8 +410,12 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
             }
             above = v;
         }
-        // the first voice's syllables: their lowest reach (baseline and descent) just over the
-        // highest reach of the staff's notes
+        // the first voice's syllables: the last verse's lowest reach (baseline and descent) just
+        // over the highest reach of the staff's notes, each verse before it a line higher, so
+        // that they read down in order as the verses under the staff do
+        int overRise[CLyric::kNumVerses], overFall[CLyric::kNumVerses];
+        std::fill (std::begin (overRise), std::end (overRise), INT_MIN);
+        std::fill (std::begin (overFall), std::end (overFall), INT_MIN);
         eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
             if (! over (item))
                 return;
@@ -407,9 +423,25 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
             const TRect r = l->GetRect (at);
             if (r.h <= 0)
                 return;
-            const int baseline = l->m_vOffset + staff->m_lyricOffsets[l->GetVerse() & 7];
-            const int below = staff->YToOffset (line.GetPage(), r.y + r.h, 0) - baseline;
-            l->m_vOffset = (int16_t) std::clamp (highest - kLyricGap - below - staff->m_lyricOffsets[l->GetVerse() & 7], -32768, 32767);
+            const int v = l->GetVerse() & 7;
+            const int baseline = l->m_vOffset + staff->m_lyricOffsets[v];
+            overFall[v] = std::max (overFall[v], staff->YToOffset (line.GetPage(), r.y + r.h, 0) - baseline);
+            overRise[v] = std::max (overRise[v], baseline - staff->YToOffset (line.GetPage(), r.y, 0));
+        });
+        int overBaseline[CLyric::kNumVerses] = {};
+        for (int v = CLyric::kNumVerses - 1, reach = highest - kLyricGap; v >= 0; --v)
+            if (overFall[v] != INT_MIN)
+            {
+                overBaseline[v] = reach - overFall[v];
+                reach = overBaseline[v] - overRise[v] - kVerseGap;
+            }
+        eachItem (track, staff, [&] (const TItemPlace&, CBarItem* item) {
+            if (! over (item))
+                return;
+            auto* l = static_cast<CLyric*> (item);
+            const int v = l->GetVerse() & 7;
+            if (overFall[v] != INT_MIN)
+                l->m_vOffset = (int16_t) std::clamp (overBaseline[v] - staff->m_lyricOffsets[v], -32768, 32767);
         });
     }
 }

@@ -109,9 +109,16 @@ TEST_F (JumperTest, EndingAcrossASystemBreak)
     // DrawHLine (align, x1, y, x2, t)
     EXPECT_EQ (lines[0].args[2], firstTop - StaffOf (1)->UnitsToScreen (score.get(), 400, 0));
     EXPECT_EQ (lines[1].args[2], secondTop - second->UnitsToScreen (score.get(), 600, 0)) << "lineVOffsets[1] + 400";
+    // the first part's start hook and number, the last part's end hook: the bracket runs on
+    // from one system to the next without closing or starting again
     const auto hooks = artist.Calls ("DrawVLine");
-    EXPECT_EQ (hooks.size(), 4u);
-    ASSERT_EQ (artist.Texts().size(), 2u);
+    ASSERT_EQ (hooks.size(), 2u);
+    EXPECT_EQ (hooks[0].args[1], lines[0].args[1]);
+    EXPECT_EQ (hooks[1].args[1], lines[1].args[3]);
+    ASSERT_EQ (artist.Texts().size(), 1u);
+    // each part within its system's staves
+    EXPECT_LE (lines[0].args[3], score->GetBar (1)->GetLine()->GetRight());
+    EXPECT_GE (lines[1].args[1], score->GetBar (2)->GetLine()->GetStavesLeft());
 
     // the second part answers kind 6 and is dragged on its own
     const TPoint onSecond { (int) (lines[1].args[1] + lines[1].args[3]) / 2, (int) lines[1].args[2] };
