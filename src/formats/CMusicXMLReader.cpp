@@ -173,11 +173,9 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
     int result;
     // the automatic spacing is read once, here: the reader spaces the staves itself at the end
     m_bSpaceStaves = gPrefs.m_bAutoSpace != 0;
-    std::unique_ptr<juce::XmlElement> split; // read in place of root while the reader runs
     try
     {
-        split = SplitTablatureParts (root);
-        result = ReadScoreBody (split != nullptr ? *split : root, file);
+        result = ReadScoreBody (root, file);
         if (result == 0 && m_bSpaceStaves)
             SpaceStaves (Layout(), score);
         if (result == 0)

@@ -284,9 +284,6 @@ public:
 
 private:
     // The context the read score is laid out in.
-    // A copy of the document in which each part of a notation staff and a tablature staff is
-    // two parts, the tablature's after; null when no part is written so.
-    static std::unique_ptr<juce::XmlElement> SplitTablatureParts (const juce::XmlElement& root);
     // The name and lyric fonts scaled as the staves were.
     void ShrinkStaffTexts (double scale);
     TLayoutContext Layout() const;
