@@ -598,28 +598,32 @@ void ExpectLikeReference (Grab grab, const juce::Rectangle<int>& area, const juc
 
 namespace
 {
-class DamagedPrefsProgramTest : public ProgramTest
+class DamagedPrefsProgramTest : public ProgramTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    DamagedPrefsProgramTest() { m_prefsFinding = "prefs-hang-1.settings"; }
+    DamagedPrefsProgramTest() { m_prefsFinding = GetParam(); }
 };
 } // namespace
 
-// A 40-byte damaged preferences file once hung every start (found by fuzzing, kept in
-// tests/fixtures/fuzz-findings): the program shows its window (the fixture waited for it), says
-// once that it set the file aside, and keeps the file under a dated name.
-TEST_F (DamagedPrefsProgramTest, StartsWithTheDefaultsAndSetsTheFileAside)
+// Damaged preferences files once hung every start (found by fuzzing, kept in
+// tests/fixtures/fuzz-findings): a 40-byte one inside the framework's reader, one of 100,000
+// attributes for 37 s. The program shows its window (the fixture waited for it), says once that
+// it set the file aside, and keeps the file under a dated name.
+TEST_P (DamagedPrefsProgramTest, StartsWithTheDefaultsAndSetsTheFileAside)
 {
     const juce::String told = juce::String ((int) TModalRequest::kMessageBox) + "\tPreferences";
     ASSERT_TRUE (WaitFor (told, 1));
     const auto folder = m_home.getChildFile (".config/Tellwick/Kestrune 5");
     const auto aside = folder.findChildFiles (juce::File::findFiles, false, "Preferences.settings.damaged-*");
     ASSERT_EQ (aside.size(), 1);
-    EXPECT_TRUE (aside[0].hasIdenticalContentTo (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/prefs-hang-1.settings")));
+    EXPECT_TRUE (aside[0].hasIdenticalContentTo (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (GetParam())));
     Settle(); // the start has run to its end: a second message would have come
     EXPECT_EQ (Count (told), 1);
     EXPECT_TRUE (m_process.isRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P (Findings, DamagedPrefsProgramTest,
+                          ::testing::Values ("prefs-hang-1.settings", "settings-attributes-hang-1.settings"));
 
 namespace
 {

@@ -188,6 +188,11 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         // large when the tree passes what a score can need
         { "kstx-oom-1.kstx", kErrTooLarge, {} },
         { "mxl-oom-1.mxl", kErrTooLarge, {} },
+        // 100,000 and 200,000 attributes on one element (the first with a control reference,
+        // which reads the text twice): once 40 s of searching the element's list for each
+        { "kstx-attributes-hang-1.kstx", kErrTooLarge, {} },
+        { "kstx-attributes-hang-2.kstx", kErrTooLarge, {} },
+        { "mxl-attributes-hang-1.mxl", kErrTooLarge, {} },
     };
     for (const auto& c : cases)
     {
