@@ -2,6 +2,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 #include <png.h>
 
@@ -36,9 +37,9 @@ struct TPngDecoder
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::vector<uint8_t> pixels;
+    juce::Image image;
+    std::optional<juce::Image::BitmapData> bitmap;
     std::vector<png_bytep> rows;
-    png_uint_32 width = 0, height = 0;
 
     ~TPngDecoder() { png_destroy_read_struct (&png, &info, nullptr); }
 
@@ -50,23 +51,27 @@ struct TPngDecoder
         png_set_read_fn (png, &src, ReadFromMemory);
         png_set_user_limits (png, kMaxPictureSide, kMaxPictureSide);
         png_read_info (png, info);
-        width = png_get_image_width (png, info);
-        height = png_get_image_height (png, info);
-        if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        const png_uint_32 width = png_get_image_width (png, info), height = png_get_image_height (png, info);
+        if (! IsPictureSizeAllowed (width, height))
             return false;
-        // everything becomes 8-bit RGBA
+        // everything becomes 8-bit BGRA, the framework's pixel order
         png_set_expand (png);
         png_set_strip_16 (png);
         png_set_gray_to_rgb (png);
         png_set_add_alpha (png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr (png);
         png_set_interlace_handling (png);
         png_read_update_info (png, info);
         if (png_get_rowbytes (png, info) != (size_t) width * 4)
             return false;
-        pixels.resize ((size_t) width * height * 4);
+        // straight into the picture: no second copy of the pixels
+        image = juce::Image (juce::Image::ARGB, (int) width, (int) height, false);
+        bitmap.emplace (image, juce::Image::BitmapData::writeOnly);
+        if (bitmap->data == nullptr || bitmap->pixelStride != 4)
+            return false;
         rows.resize (height);
         for (png_uint_32 y = 0; y < height; ++y)
-            rows[y] = pixels.data() + (size_t) y * width * 4;
+            rows[y] = bitmap->getLinePointer ((int) y);
         png_read_image (png, rows.data());
         png_read_end (png, nullptr);
         return true;
@@ -88,14 +93,13 @@ juce::Image DecodePng (const void* data, size_t size)
     TSource src { static_cast<const uint8_t*> (data), size, 0 };
     if (! d.Decode (src))
         return {};
-
-    juce::Image image (juce::Image::ARGB, (int) d.width, (int) d.height, false);
-    juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < (int) d.height; ++y)
+    // the file holds straight alpha, the framework premultiplied
+    for (int y = 0; y < d.bitmap->height; ++y)
     {
-        const uint8_t* in = d.rows[(size_t) y];
-        for (int x = 0; x < (int) d.width; ++x, in += 4)
-            bitmap.setPixelColour (x, y, juce::Colour (in[0], in[1], in[2], in[3]));
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (d.bitmap->getLinePointer (y));
+        for (int x = 0; x < d.bitmap->width; ++x)
+            pixel[x].premultiply();
     }
-    return image;
+    d.bitmap.reset();
+    return d.image;
 }

@@ -627,6 +627,24 @@ INSTANTIATE_TEST_SUITE_P (Findings, DamagedPrefsProgramTest,
 
 namespace
 {
+// The most memory a start with a score may take at its peak (resident, VmHWM), in megabytes;
+// AddressSanitizer's shadow and quarantine take more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kStartPeakMb = 400.0;
+#else
+constexpr double kStartPeakMb = 150.0;
+#endif
+
+double PeakMegabytes (int pid)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString());
+    for (const auto& line : lines)
+        if (line.startsWith ("VmHWM:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
+    return -1.0;
+}
+
 class DamagedBackgroundProgramTest : public ProgramTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
@@ -649,11 +667,16 @@ TEST_P (DamagedBackgroundProgramTest, StartsWithTheScoreAndSaysOnceThatThePictur
     Settle(); // the start has run to its end: a second message would have come
     EXPECT_EQ (Count (told), 1);
     EXPECT_TRUE (m_process.isRunning());
+    // the cut 16384 x 16384 pictures once took a gigabyte from their headers alone
+    const double peak = PeakMegabytes (m_pid);
+    ASSERT_GT (peak, 0.0);
+    EXPECT_LT (peak, kStartPeakMb);
 }
 
 INSTANTIATE_TEST_SUITE_P (Findings, DamagedBackgroundProgramTest,
                           ::testing::Values ("background-crash-1.png", "background-crash-2.png", "background-crash-3.png",
-                                             "background-crash-4.png", "background-hang-1.png"));
+                                             "background-crash-4.png", "background-hang-1.png", "background-oom-1.png",
+                                             "background-oom-2.png"));
 
 TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
 {
