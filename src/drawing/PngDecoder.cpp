@@ -1,5 +1,6 @@
 #include "drawing/PictureDecoder.h"
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -31,12 +32,29 @@ void ReadFromMemory (png_structp png, png_bytep out, png_size_t n)
 
 void OnWarning (png_structp, png_const_charp) {}
 
+// A compressed ancillary chunk may inflate to this much (libpng's own default), and a picture
+// keep this many of them.
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8000000;
+constexpr png_uint_32 kMaxPngChunks = 1000;
+
+// libpng allocates an ancillary chunk at the length its header gives before it reads a byte of
+// it (1.2 GB from a 41-byte file). Nothing it allocates needs more than the file holds or a chunk
+// inflates to: larger requests fail, which libpng takes as a damaged chunk.
+png_voidp Allocate (png_structp png, png_alloc_size_t size)
+{
+    const auto* limit = static_cast<const png_alloc_size_t*> (png_get_mem_ptr (png));
+    return size <= *limit ? std::malloc (size) : nullptr;
+}
+
+void Free (png_structp, png_voidp p) { std::free (p); }
+
 // libpng's state lives here, outside the frame that calls setjmp, so nothing that a jump
 // skips needs destroying.
 struct TPngDecoder
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
+    png_alloc_size_t allocationLimit = 0;
     juce::Image image;
     std::optional<juce::Image::BitmapData> bitmap;
     std::vector<png_bytep> rows;
@@ -50,6 +68,8 @@ struct TPngDecoder
             return false;
         png_set_read_fn (png, &src, ReadFromMemory);
         png_set_user_limits (png, kMaxPictureSide, kMaxPictureSide);
+        png_set_chunk_malloc_max (png, kMaxPngChunkBytes);
+        png_set_chunk_cache_max (png, kMaxPngChunks);
         png_read_info (png, info);
         const png_uint_32 width = png_get_image_width (png, info), height = png_get_image_height (png, info);
         if (! IsPictureSizeAllowed (width, height))
@@ -84,7 +104,8 @@ juce::Image DecodePng (const void* data, size_t size)
     if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
         return {};
     TPngDecoder d;
-    d.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    d.allocationLimit = size + kMaxPngChunkBytes;
+    d.png = png_create_read_struct_2 (PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning, &d.allocationLimit, Allocate, Free);
     if (d.png == nullptr)
         return {};
     d.info = png_create_info_struct (d.png);

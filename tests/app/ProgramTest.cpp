@@ -676,7 +676,7 @@ TEST_P (DamagedBackgroundProgramTest, StartsWithTheScoreAndSaysOnceThatThePictur
 INSTANTIATE_TEST_SUITE_P (Findings, DamagedBackgroundProgramTest,
                           ::testing::Values ("background-crash-1.png", "background-crash-2.png", "background-crash-3.png",
                                              "background-crash-4.png", "background-hang-1.png", "background-oom-1.png",
-                                             "background-oom-2.png"));
+                                             "background-oom-2.png", "background-chunk-oom-1.png"));
 
 TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
 {

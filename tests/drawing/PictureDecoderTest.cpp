@@ -207,10 +207,11 @@ TEST (PictureDecoder, PicturesWhoseDataEndsEarlyAreRefused)
     EXPECT_FALSE (DecodePicture (png.getData(), png.getSize() - 20).isValid());
 }
 
-// The background pictures of the fifth round: a 16384 x 16384 PNG and JPEG, cut short.
+// The background pictures of the fifth round: a 16384 x 16384 PNG and JPEG, cut short, and a
+// 41-byte PNG whose text chunk claims 1.2 GB (libpng allocated it before reading a byte).
 TEST (PictureDecoder, CutBackgroundsOfTheFifthRoundAreRefused)
 {
-    for (const char* name : { "background-oom-1.png", "background-oom-2.png" })
+    for (const char* name : { "background-oom-1.png", "background-oom-2.png", "background-chunk-oom-1.png" })
     {
         SCOPED_TRACE (name);
         ASSERT_TRUE (Finding (name).existsAsFile());
