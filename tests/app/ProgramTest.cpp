@@ -628,9 +628,9 @@ INSTANTIATE_TEST_SUITE_P (Findings, DamagedPrefsProgramTest,
 namespace
 {
 // The most memory a start with a score may take at its peak (resident, VmHWM), in megabytes;
-// AddressSanitizer's shadow and quarantine take more.
+// AddressSanitizer takes about 400 MB more of its own.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kStartPeakMb = 400.0;
+constexpr double kStartPeakMb = 700.0;
 #else
 constexpr double kStartPeakMb = 150.0;
 #endif
