@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
 #include "app/AppGlobals.h"
+#include "app/SafeXml.h"
 #include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
@@ -41,6 +42,32 @@ static void BM_OpenScore (benchmark::State& state)
     f.deleteFile();
 }
 BENCHMARK (BM_OpenScore)->Args ({ 50, 500 })->Args ({ 10, 100 })->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// A text of 1,000 elements of range(0) attributes each, as the readers parse it: ten times the
+// attributes should cost about ten times the time (adding each through the framework's
+// element searched the others first, a hundred times).
+static void BM_ParseAttributes (benchmark::State& state)
+{
+    const int attributes = (int) state.range (0);
+    juce::String element = "<e";
+    for (int i = 0; i < attributes; ++i)
+        element << " a" << i << "=\"" << i << "\"";
+    element << "/>\n";
+    juce::MemoryOutputStream text;
+    text << "<root>\n";
+    for (int i = 0; i < 1000; ++i)
+        text << element;
+    text << "</root>\n";
+    for (auto _ : state)
+    {
+        auto root = ParseXmlSafely (text.getData(), text.getDataSize());
+        if (root == nullptr || root->getNumChildElements() != 1000)
+            state.SkipWithError ("not read");
+        benchmark::DoNotOptimize (root);
+    }
+    state.counters["attributes"] = attributes * 1000.0;
+}
+BENCHMARK (BM_ParseAttributes)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 int main (int argc, char** argv)
 {

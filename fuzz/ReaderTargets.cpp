@@ -3,6 +3,7 @@
 #include <zlib.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "FuzzTarget.h"
+#include "support/PictureFiles.h"
 #include "support/OldChunkInput.h"
 #include "app/AppGlobals.h"
 #include "app/CBuffer.h"
@@ -574,8 +575,8 @@ void RunOldScore (const TBytes& input)
     gMacFile = 0;
 }
 
-// ---- pictures inside score documents
-std::vector<TBytes> PictureSeeds (const juce::File&)
+// ---- pictures inside score documents, seeded with the picture findings of every source
+std::vector<TBytes> PictureSeeds (const juce::File& fixtures)
 {
     juce::Image image (juce::Image::ARGB, 9, 6, true);
     for (int y = 0; y < 6; ++y)
@@ -589,12 +590,39 @@ std::vector<TBytes> PictureSeeds (const juce::File&)
     };
     encode (juce::PNGImageFormat());
     encode (juce::JPEGImageFormat());
+    for (const char* findings : { "background-*.png", "gif-*.gif" })
+        for (auto& b : Findings (fixtures, findings))
+            seeds.push_back (std::move (b));
     return seeds;
 }
 
 void RunPicture (const TBytes& input)
 {
     const auto image = DecodePicture (input.data(), input.size());
+    if (image.isValid())
+        image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1);
+}
+
+// ---- File > Load Image and the graphics palette's image tool: the chosen file as they read it
+std::vector<TBytes> LoadImageSeeds (const juce::File& fixtures)
+{
+    auto seeds = PictureSeeds (fixtures);
+    TGifFrame first { 9, 6, {}, { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF }, 4, false };
+    for (int i = 0; i < 9 * 6; ++i)
+        first.indices.push_back ((uint8_t) (i * 7 % 5));
+    TGifFrame second = first;
+    second.interlaced = true;
+    second.transparent = -1;
+    seeds.push_back (WriteGif ({ first }));
+    seeds.push_back (WriteGif ({ second, first }));
+    return seeds;
+}
+
+void RunLoadImage (const TBytes& input)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("chosen.gif");
+    WriteFile (file, input);
+    const auto image = ReadPictureFile (file);
     if (image.isValid())
         image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1);
 }
@@ -961,14 +989,7 @@ void RunPluginState (const TBytes& input)
 }
 
 // ---- the background picture of the support folder, as the main view loads it at every start
-std::vector<TBytes> BackgroundSeeds (const juce::File& fixtures)
-{
-    auto seeds = PictureSeeds (fixtures);
-    for (auto& b : Findings (fixtures, "background-*.png"))
-        seeds.push_back (std::move (b));
-    return seeds;
-}
-
+// (seeded as the pictures are)
 void RunBackground (const TBytes& input)
 {
     WriteFile (GetSupportFolder ("Resources").getChildFile ("ScoreBackground.png"), input);
@@ -1418,6 +1439,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "soundmap", true, SoundMapSeeds, RunSoundMap },
         { "soundfont", false, SoundFontSeeds, RunSoundFont },
         { "pictures", false, PictureSeeds, RunPicture },
+        { "loadimage", false, LoadImageSeeds, RunLoadImage },
         { "musicxml", true, MusicXmlSeeds, RunMusicXml },
         { "mxl", false, MxlSeeds, RunMxl },
         { "midi", false, MidiSeeds, RunMidi },
@@ -1429,7 +1451,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
           [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSP1", "*-pc.kst", oldfiles::BuildPc().file.b); },
           RunMacPcScore },
         // the program's own inputs beyond the document readers
-        { "background", false, BackgroundSeeds, RunBackground },
+        { "background", false, PictureSeeds, RunBackground },
         { "sf2render", false, SoundFontRenderSeeds, RunSoundFontRender },
         { "processorstate", true, ProcessorStateSeeds, RunProcessorState },
         { "enginekstx", true, ScoreSeeds, RunEngineScore },

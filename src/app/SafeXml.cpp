@@ -3,6 +3,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 #include <expat.h>
 
@@ -16,6 +19,24 @@ struct TOpenElement
     std::unique_ptr<juce::XmlElement> element;
     std::vector<std::unique_ptr<juce::XmlElement>> children;
 };
+
+// The framework's element adds an attribute only after looking for its name through every
+// attribute it holds, so an element of N attributes would take N^2 steps to build. The parser
+// has already refused duplicate names: the attributes are appended to the element's list as
+// the framework's own parser does. The list is reached through an explicit instantiation, where
+// access rules do not apply to the names used.
+template <auto Member>
+struct TAttributeListAccess
+{
+    friend auto& AttributeList (juce::XmlElement& e) { return e.*Member; }
+};
+auto& AttributeList (juce::XmlElement& e);
+template struct TAttributeListAccess<&juce::XmlElement::attributes>;
+using TAttributeNode = std::remove_pointer_t<decltype (AttributeList (std::declval<juce::XmlElement&>()).get())>;
+
+// Different element and attribute names in one text (refused beyond as too large): MusicXML
+// has about 900, the program's own files a few hundred.
+constexpr size_t kMaxXmlNames = 8192;
 
 // What a node of the framework's tree takes beyond its strings' characters, measured: the
 // element (its name a string of its own), an attribute (list node and value string), a text
@@ -76,6 +97,23 @@ private:
         return false;
     }
 
+    // The framework keeps every name in one sorted list of all names in use, and each new name
+    // moves the names after it: a text of N different names would take N^2 steps. A text has a
+    // vocabulary of names, looked up once each here; null, with the parse stopped, past
+    // kMaxXmlNames of them.
+    const juce::Identifier* Name (const char* name)
+    {
+        if (const auto found = m_names.find (name); found != m_names.end())
+            return &found->second;
+        if (m_names.size() >= kMaxXmlNames)
+        {
+            m_tooLarge = true;
+            Refuse();
+            return nullptr;
+        }
+        return &m_names.emplace (name, juce::Identifier (juce::String::fromUTF8 (name))).first->second;
+    }
+
     void FlushText()
     {
         if (m_text.empty())
@@ -104,15 +142,30 @@ private:
             self.Refuse();
             return;
         }
-        size_t bytes = kElementCost + std::strlen (name);
-        for (size_t i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
+        size_t bytes = kElementCost + std::strlen (name), count = 0;
+        for (size_t i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2, ++count)
             bytes += kAttributeCost + std::strlen (attributes[i + 1]);
+        if (count > kMaxXmlAttributes)
+        {
+            self.m_tooLarge = true;
+            self.Refuse();
+            return;
+        }
         if (! self.Take (bytes))
             return;
+        const auto* tag = self.Name (name);
+        if (tag == nullptr)
+            return;
         TOpenElement open;
-        open.element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        open.element = std::make_unique<juce::XmlElement> (*tag);
+        juce::LinkedListPointer<TAttributeNode>::Appender append (AttributeList (*open.element));
         for (size_t i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
-            open.element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[i])), juce::String::fromUTF8 (attributes[i + 1]));
+        {
+            const auto* attribute = self.Name (attributes[i]);
+            if (attribute == nullptr)
+                return;
+            append.append (new TAttributeNode (*attribute, juce::String::fromUTF8 (attributes[i + 1])));
+        }
         self.m_open.push_back (std::move (open));
     }
 
@@ -168,6 +221,7 @@ private:
     std::vector<TOpenElement> m_open;
     std::unique_ptr<juce::XmlElement> m_root;
     std::string m_text;
+    std::unordered_map<std::string, juce::Identifier> m_names;
     size_t m_nodes = 0, m_treeBytes = 0;
     bool m_failed = false, m_tooLarge = false;
 };
@@ -250,9 +304,10 @@ void RestoreControls (juce::XmlElement& e)
             e.setText (RestoreControls (e.getText()));
         return;
     }
-    for (int i = 0; i < e.getNumAttributes(); ++i)
-        if (HasStandIn (e.getAttributeValue (i)))
-            e.setAttribute (e.getAttributeName (i), RestoreControls (e.getAttributeValue (i)));
+    // through the list itself: by index, each attribute would walk the list again
+    for (auto* attribute = AttributeList (e).get(); attribute != nullptr; attribute = attribute->nextListItem.get())
+        if (HasStandIn (attribute->value))
+            attribute->value = RestoreControls (attribute->value);
     for (auto* child : e.getChildIterator())
         RestoreControls (*child);
 }

@@ -10,6 +10,8 @@
 // never sees outside text. Any thread; no shared state.
 
 constexpr size_t kMaxXmlDepth = 256;                         // elements inside one another
+// Attributes of one element: the program writes at most about 60, a MusicXML element about 20.
+constexpr size_t kMaxXmlAttributes = 1024;
 // The tree a text becomes: the framework's elements take about 55 bytes of memory per byte of
 // the densest text (an empty element and a character), a real score's text about 4 (.kstx) to
 // 7 (MusicXML). So the tree read so far may take at most kMaxXmlTreePerTextByte bytes for each
@@ -32,11 +34,13 @@ enum class TXmlRefusal
 {
     kNone,
     kDamaged,  // not well-formed, or entities other than the predefined ones
-    kTooLarge  // more text than maxBytes, deeper than kMaxXmlDepth, or past the node or memory bound
+    kTooLarge  // more text than maxBytes, deeper than kMaxXmlDepth, an element of more than
+               // kMaxXmlAttributes attributes, or past the node or memory bound
 };
 
 // The outermost element of the text, or null when it is not well-formed UTF-8 XML (a leading
-// byte-order mark is allowed), is larger than maxBytes, nests deeper than kMaxXmlDepth, needs
+// byte-order mark is allowed), is larger than maxBytes, nests deeper than kMaxXmlDepth, holds an
+// element of more than kMaxXmlAttributes attributes, needs
 // more than kMaxXmlNodes or kMaxXmlTreeBytes, or declares or uses entities other than the five
 // predefined ones; why, when given, says which. Nothing outside the text is read (no external
 // entities, DTD files or network). Text is shaped as the framework's parser shaped it:

@@ -2,7 +2,6 @@
 // printing hands the shown score to the print job.
 #include <algorithm>
 #include "commands/ProgramLayoutContext.h"
-#include <cstring>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -170,17 +169,13 @@ void CDocManager::LoadImage (bool onPage)
     if (chosen == juce::File())
         return;
     gPrefs.m_imageInputFolder = chosen.getFullPathName();
-    // PNG and JPEG through the decoders that survive damaged files (the framework's own
-    // loaders crash inside the system libraries); GIF through the framework's own decoder
-    juce::MemoryBlock bytes;
-    chosen.loadFileAsData (bytes);
-    juce::Image image = DecodePicture (bytes.getData(), bytes.getSize());
-    if (! image.isValid() && bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "GIF8", 4) == 0)
-    {
-        juce::MemoryInputStream in (bytes, false);
-        image = juce::GIFImageFormat().decodeImage (in);
-    }
-    if (image.isValid())
+    // through the decoders that survive damaged files (the framework's own loaders crash on
+    // them); a picture past what the score's pictures may take together is not read either
+    const juce::Image image = ReadPictureFile (chosen);
+    int64_t pixels = PicturePixels (image);
+    for (const auto& picture : gActiveScore->m_images)
+        pixels += PicturePixels (picture.image);
+    if (image.isValid() && pixels <= kMaxScorePicturePixels)
         InsertGraphic (image, onPage);
 }
 

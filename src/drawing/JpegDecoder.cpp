@@ -1,8 +1,10 @@
 #include "drawing/PictureDecoder.h"
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
 #include <vector>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace
 {
@@ -11,6 +13,8 @@ struct TErrors
 {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    bool cut = false;   // a scan ran out of data
+    bool ended = false; // the file ended before its end marker
 };
 
 [[noreturn]] void OnError (j_common_ptr info)
@@ -18,7 +22,17 @@ struct TErrors
     std::longjmp (reinterpret_cast<TErrors*> (info->err)->jump, 1);
 }
 
-void OnMessage (j_common_ptr, int) {}
+// libjpeg only warns when the data ends before the picture does, and fills the rest grey: a
+// scan that ran out of data, or a file that ends before its last scan, makes the picture
+// damaged. A single scan that lacks only its end marker is whole.
+void OnMessage (j_common_ptr info, int level)
+{
+    auto* errors = reinterpret_cast<TErrors*> (info->err);
+    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
+        errors->cut = true;
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        errors->ended = true;
+}
 void OnOutput (j_common_ptr) {}
 
 // libjpeg's state lives here, outside the frame that calls setjmp, so nothing that a jump
@@ -28,8 +42,9 @@ struct TJpegDecoder
     jpeg_decompress_struct info {};
     TErrors errors {};
     bool created = false;
-    std::vector<uint8_t> pixels;
-    JDIMENSION width = 0, height = 0;
+    juce::Image image;
+    std::optional<juce::Image::BitmapData> bitmap;
+    std::vector<uint8_t> row;
 
     ~TJpegDecoder()
     {
@@ -51,24 +66,32 @@ struct TJpegDecoder
         jpeg_mem_src (&info, data, (unsigned long) size);
         if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK)
             return false;
-        if (info.image_width == 0 || info.image_height == 0 || info.image_width > (JDIMENSION) kMaxPictureSide
-            || info.image_height > (JDIMENSION) kMaxPictureSide)
+        if (! IsPictureSizeAllowed (info.image_width, info.image_height))
             return false;
         info.out_color_space = JCS_RGB;
         jpeg_start_decompress (&info);
-        if (info.output_components != 3)
+        if (info.output_components != 3 || ! IsPictureSizeAllowed (info.output_width, info.output_height))
             return false;
-        width = info.output_width;
-        height = info.output_height;
-        pixels.resize ((size_t) width * height * 3);
-        while (info.output_scanline < height)
+        // a row at a time into the picture: no second copy of the pixels
+        image = juce::Image (juce::Image::RGB, (int) info.output_width, (int) info.output_height, false);
+        bitmap.emplace (image, juce::Image::BitmapData::writeOnly);
+        if (bitmap->data == nullptr)
+            return false;
+        row.resize ((size_t) info.output_width * 3);
+        while (info.output_scanline < info.output_height && ! errors.cut)
         {
-            JSAMPROW row = pixels.data() + (size_t) info.output_scanline * width * 3;
-            if (jpeg_read_scanlines (&info, &row, 1) != 1)
+            const int y = (int) info.output_scanline;
+            JSAMPROW in = row.data();
+            if (jpeg_read_scanlines (&info, &in, 1) != 1)
                 return false;
+            const uint8_t* p = row.data();
+            for (int x = 0; x < bitmap->width; ++x, p += 3)
+                bitmap->setPixelColour (x, y, juce::Colour (p[0], p[1], p[2]));
         }
+        if (errors.cut || (errors.ended && jpeg_has_multiple_scans (&info)))
+            return false;
         jpeg_finish_decompress (&info);
-        return true;
+        return ! errors.cut;
     }
 };
 } // namespace
@@ -81,13 +104,6 @@ juce::Image DecodeJpeg (const void* data, size_t size)
     TJpegDecoder d;
     if (! d.Decode (bytes, size))
         return {};
-    juce::Image image (juce::Image::RGB, (int) d.width, (int) d.height, false);
-    juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < (int) d.height; ++y)
-    {
-        const uint8_t* in = d.pixels.data() + (size_t) y * d.width * 3;
-        for (int x = 0; x < (int) d.width; ++x, in += 3)
-            bitmap.setPixelColour (x, y, juce::Colour (in[0], in[1], in[2]));
-    }
-    return image;
+    d.bitmap.reset();
+    return d.image;
 }

@@ -2,6 +2,17 @@
 #include <cstdint>
 #include <cstring>
 
+bool IsPictureSizeAllowed (int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
+        && width * height <= kMaxPicturePixels;
+}
+
+int64_t PicturePixels (const juce::Image& image)
+{
+    return image.isValid() ? (int64_t) image.getWidth() * image.getHeight() : 0;
+}
+
 juce::Image DecodePicture (const void* data, size_t size)
 {
     const auto* p = static_cast<const uint8_t*> (data);
@@ -11,6 +22,15 @@ juce::Image DecodePicture (const void* data, size_t size)
         return DecodePng (data, size);
     if (p[0] == 0xFF && p[1] == 0xD8)
         return DecodeJpeg (data, size);
-    // GIF is left out: the framework's GIF decoder indexes its palette with unchecked codes
+    if (std::memcmp (p, "GIF8", 4) == 0)
+        return DecodeGif (data, size);
     return {};
+}
+
+juce::Image ReadPictureFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (file.getSize() > kMaxPictureFileBytes || ! file.loadFileAsData (bytes))
+        return {};
+    return DecodePicture (bytes.getData(), bytes.getSize());
 }

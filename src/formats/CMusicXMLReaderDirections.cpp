@@ -749,9 +749,10 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
         return 0;
     // words where the dynamics element puts them (else on the line given), in the dynamics' italics
     const auto asWords = [&] (const juce::String& text, bool bold, const TXmlDirection& where, int lineY) {
-        juce::XmlElement words ("words");
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            words.setAttribute (e.getAttributeName (i), e.getAttributeValue (i));
+        // a copy takes the attributes in one pass (one by one, each would search the others)
+        juce::XmlElement words (e);
+        words.setTagName ("words");
+        words.deleteAllChildElements();
         if (lineY != 0 && ! e.hasAttribute ("default-y") && ! e.hasAttribute ("relative-y"))
             words.setAttribute ("default-y", lineY);
         if (! words.hasAttribute ("font-style"))

@@ -614,6 +614,7 @@ int CScore::ReadXml (const juce::XmlElement& root, CArtist* measuring, TLayoutMo
             DocumentHost().SetVideoVolume (video->getIntAttribute ("volume", 0));
         }
         m_images.clear();
+        int64_t pixels = 0;
         if (const auto* images = root.getChildByName ("Images"))
             ForChildren (images, images->getIntAttribute ("numItems", 0), [&] (int, const juce::XmlElement& c) {
                 TScoreImage img;
@@ -622,8 +623,12 @@ int CScore::ReadXml (const juce::XmlElement& root, CArtist* measuring, TLayoutMo
                 if (! DecodeCountedBase64 (c.getStringAttribute ("data"), bytes))
                     return;
                 // stored as PNG, though other files may hold JPEG or GIF; a damaged or
-                // unknown picture stays an empty image
+                // unknown picture, or one past what the score's pictures may take together,
+                // stays an empty image
                 img.image = DecodePicture (bytes.getData(), bytes.getSize());
+                if (pixels + PicturePixels (img.image) > kMaxScorePicturePixels)
+                    img.image = {};
+                pixels += PicturePixels (img.image);
                 m_images.push_back (img);
             });
     }

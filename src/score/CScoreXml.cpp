@@ -127,10 +127,9 @@ void WriteSettings (CScore& s, juce::XmlElement& root)
         auto* tp = e->createNewChildElement ("ToolPanel");
         if (! DocumentHost().SavePaletteLayout (*tp) && s.m_pToolPanelXml != nullptr)
         {
-            for (int i = 0; i < s.m_pToolPanelXml->getNumAttributes(); ++i)
-                tp->setAttribute (s.m_pToolPanelXml->getAttributeName (i), s.m_pToolPanelXml->getAttributeValue (i));
-            for (const auto* c : s.m_pToolPanelXml->getChildIterator())
-                tp->addChildElement (new juce::XmlElement (*c));
+            // a copy takes the attributes in one pass (one by one, each would search the others)
+            *tp = *s.m_pToolPanelXml;
+            tp->setTagName ("ToolPanel");
         }
         s.m_pToolPanelXml = std::make_unique<juce::XmlElement> (*tp);
     }

@@ -84,17 +84,12 @@ juce::Image LoadBackground()
 {
     // the views copy it a tile at a time: few large tiles draw fast
     constexpr int kTileSize = 256;
-    // far more than a picture of the largest side takes compressed
-    constexpr int64_t kMaxBackgroundBytes = (int64_t) 256 * 1024 * 1024;
     const juce::File user = GetSupportFolder ("Resources").getChildFile ("ScoreBackground.png");
     if (user.existsAsFile())
     {
         // through the decoders that survive damaged files: the framework's own loaders crash
         // or hang inside the system libraries on them
-        juce::MemoryBlock bytes;
-        juce::Image image;
-        if (user.getSize() <= kMaxBackgroundBytes && user.loadFileAsData (bytes))
-            image = DecodePicture (bytes.getData(), bytes.getSize());
+        const juce::Image image = ReadPictureFile (user);
         if (image.isValid())
             return WidenTile (image, kTileSize);
         sUnreadableBackground = user;

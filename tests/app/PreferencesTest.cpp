@@ -296,7 +296,9 @@ TEST_F (PrefsTest, OldLayoutStaysWhenTheCopyFails)
 TEST_F (PrefsTest, DamagedFilesFoundByFuzzingAreSetAside)
 {
     for (const char* name : { "null-attribute-name.settings", "binary-in-quoted-value-hang.settings",
-                              "prefs-utf8-tail.settings", "prefs-ampersand-in-tag.settings", "prefs-hang-1.settings" })
+                              "prefs-utf8-tail.settings", "prefs-ampersand-in-tag.settings", "prefs-hang-1.settings",
+                              // 100,000 attributes on one element: once 37 s at every start
+                              "settings-attributes-hang-1.settings" })
     {
         SCOPED_TRACE (name);
         ResetGlobals();

@@ -598,31 +598,53 @@ void ExpectLikeReference (Grab grab, const juce::Rectangle<int>& area, const juc
 
 namespace
 {
-class DamagedPrefsProgramTest : public ProgramTest
+class DamagedPrefsProgramTest : public ProgramTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    DamagedPrefsProgramTest() { m_prefsFinding = "prefs-hang-1.settings"; }
+    DamagedPrefsProgramTest() { m_prefsFinding = GetParam(); }
 };
 } // namespace
 
-// A 40-byte damaged preferences file once hung every start (found by fuzzing, kept in
-// tests/fixtures/fuzz-findings): the program shows its window (the fixture waited for it), says
-// once that it set the file aside, and keeps the file under a dated name.
-TEST_F (DamagedPrefsProgramTest, StartsWithTheDefaultsAndSetsTheFileAside)
+// Damaged preferences files once hung every start (found by fuzzing, kept in
+// tests/fixtures/fuzz-findings): a 40-byte one inside the framework's reader, one of 100,000
+// attributes for 37 s. The program shows its window (the fixture waited for it), says once that
+// it set the file aside, and keeps the file under a dated name.
+TEST_P (DamagedPrefsProgramTest, StartsWithTheDefaultsAndSetsTheFileAside)
 {
     const juce::String told = juce::String ((int) TModalRequest::kMessageBox) + "\tPreferences";
     ASSERT_TRUE (WaitFor (told, 1));
     const auto folder = m_home.getChildFile (".config/Tellwick/Kestrune 5");
     const auto aside = folder.findChildFiles (juce::File::findFiles, false, "Preferences.settings.damaged-*");
     ASSERT_EQ (aside.size(), 1);
-    EXPECT_TRUE (aside[0].hasIdenticalContentTo (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/prefs-hang-1.settings")));
+    EXPECT_TRUE (aside[0].hasIdenticalContentTo (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (GetParam())));
     Settle(); // the start has run to its end: a second message would have come
     EXPECT_EQ (Count (told), 1);
     EXPECT_TRUE (m_process.isRunning());
 }
 
+INSTANTIATE_TEST_SUITE_P (Findings, DamagedPrefsProgramTest,
+                          ::testing::Values ("prefs-hang-1.settings", "settings-attributes-hang-1.settings"));
+
 namespace
 {
+// The most memory a start with a score may take at its peak (resident, VmHWM), in megabytes;
+// AddressSanitizer takes about 400 MB more of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kStartPeakMb = 700.0;
+#else
+constexpr double kStartPeakMb = 150.0;
+#endif
+
+double PeakMegabytes (int pid)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString());
+    for (const auto& line : lines)
+        if (line.startsWith ("VmHWM:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
+    return -1.0;
+}
+
 class DamagedBackgroundProgramTest : public ProgramTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
@@ -645,11 +667,16 @@ TEST_P (DamagedBackgroundProgramTest, StartsWithTheScoreAndSaysOnceThatThePictur
     Settle(); // the start has run to its end: a second message would have come
     EXPECT_EQ (Count (told), 1);
     EXPECT_TRUE (m_process.isRunning());
+    // the cut 16384 x 16384 pictures once took a gigabyte from their headers alone
+    const double peak = PeakMegabytes (m_pid);
+    ASSERT_GT (peak, 0.0);
+    EXPECT_LT (peak, kStartPeakMb);
 }
 
 INSTANTIATE_TEST_SUITE_P (Findings, DamagedBackgroundProgramTest,
                           ::testing::Values ("background-crash-1.png", "background-crash-2.png", "background-crash-3.png",
-                                             "background-crash-4.png", "background-hang-1.png"));
+                                             "background-crash-4.png", "background-hang-1.png", "background-oom-1.png",
+                                             "background-oom-2.png", "background-chunk-oom-1.png"));
 
 TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
 {

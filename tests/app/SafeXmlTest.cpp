@@ -228,3 +228,73 @@ TEST (SafeXml, TreeIsBoundedByNodesAndMemory)
     EXPECT_EQ (ParseXmlSafely ("<A/>", 4, 3, &why), nullptr);
     EXPECT_EQ (why, TXmlRefusal::kTooLarge);
 }
+
+namespace
+{
+std::string ManyAttributes (size_t n, const std::string& value = "")
+{
+    std::string text = "<A";
+    for (size_t i = 0; i < n; ++i)
+        text += " a" + std::to_string (i) + "=\"" + value + "\"";
+    return text + "/>";
+}
+} // namespace
+
+// An element takes up to kMaxXmlAttributes attributes, in their order; one more is refused as
+// too large.
+TEST (SafeXml, AttributesOfAnElementAreBounded)
+{
+    TXmlRefusal why = TXmlRefusal::kDamaged;
+    const auto full = ManyAttributes (kMaxXmlAttributes);
+    const auto root = ParseXmlSafely (full.data(), full.size(), kMaxXmlBytes, &why);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (why, TXmlRefusal::kNone);
+    ASSERT_EQ (root->getNumAttributes(), (int) kMaxXmlAttributes);
+    EXPECT_EQ (root->getAttributeName (0), "a0");
+    EXPECT_EQ (root->getAttributeName ((int) kMaxXmlAttributes - 1), "a" + juce::String ((int) kMaxXmlAttributes - 1));
+    EXPECT_TRUE (root->hasAttribute ("a517"));
+
+    const auto over = ManyAttributes (kMaxXmlAttributes + 1);
+    EXPECT_EQ (ParseXmlSafely (over.data(), over.size(), kMaxXmlBytes, &why), nullptr);
+    EXPECT_EQ (why, TXmlRefusal::kTooLarge);
+    // with a control reference the text is read twice: refused the same way
+    const auto controls = ManyAttributes (kMaxXmlAttributes + 1, "&#1;");
+    EXPECT_EQ (ParseXmlSafely (controls.data(), controls.size(), kMaxXmlBytes, &why), nullptr);
+    EXPECT_EQ (why, TXmlRefusal::kTooLarge);
+}
+
+// Every attribute's control references are restored, in one pass over the element.
+TEST (SafeXml, ControlCharactersOfEveryAttributeReadBack)
+{
+    const auto text = ManyAttributes (kMaxXmlAttributes, "x&#2;");
+    const auto root = ParseXmlSafely (text.data(), text.size());
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getNumAttributes(), (int) kMaxXmlAttributes);
+    const juce::String want = "x" + juce::String::charToString ((juce::juce_wchar) 2);
+    int restored = 0;
+    for (int i = 0; i < root->getNumAttributes(); ++i)
+        restored += root->getAttributeValue (i) == want ? 1 : 0;
+    EXPECT_EQ (restored, (int) kMaxXmlAttributes);
+}
+
+// Every new name moves the framework's sorted list of all names: a text may use 8,192 different
+// names, elements and attributes together, and is refused as too large past them.
+TEST (SafeXml, DifferentNamesAreBounded)
+{
+    // n names: A, then elements e1, e3, ... holding attributes a2, a4, ...
+    const auto names = [] (int n) {
+        std::string text = "<A>";
+        for (int i = 1; i < n; i += 2)
+            text += "<e" + std::to_string (i) + (i + 1 < n ? " a" + std::to_string (i + 1) + "=\"\"" : "") + "/>";
+        return text + "</A>";
+    };
+    TXmlRefusal why = TXmlRefusal::kDamaged;
+    const auto within = names (8192);
+    const auto root = ParseXmlSafely (within.data(), within.size(), kMaxXmlBytes, &why);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getNumChildElements(), 4096);
+    EXPECT_EQ (root->getChildElement (4095)->getTagName(), "e8191");
+    const auto past = names (8193);
+    EXPECT_EQ (ParseXmlSafely (past.data(), past.size(), kMaxXmlBytes, &why), nullptr);
+    EXPECT_EQ (why, TXmlRefusal::kTooLarge);
+}

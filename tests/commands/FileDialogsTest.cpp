@@ -3,9 +3,11 @@
 #include "TestPaths.h"
 #include "app/Helpers.h"
 #include "controls/CYesNoCancel.h"
+#include "drawing/PictureDecoder.h"
 #include "items/CGraphicImage.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreLists.h"
+#include "support/PictureFiles.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
 
@@ -370,6 +372,66 @@ TEST_F (FileDialogsTest, LoadImageOffersJpgNames)
     EXPECT_TRUE (juce::StringArray::fromTokens (choosers[0].patterns, ";", {}).contains ("*.jpg"));
     EXPECT_EQ (gPrefs.m_imageInputFolder, picture.getFullPathName());
     EXPECT_EQ (m_requests.size(), 1u);
+}
+
+// GIF through the program's own decoder: a picture and the first frame of an animation
+// insert; the damaged GIFs of the fifth round, which crashed the framework's decoder, are
+// ignored and leave the score as it was.
+TEST_F (FileDialogsTest, LoadImageReadsGifAndIgnoresDamagedOnes)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("g.kstx"), false));
+    CScore* s = gActiveScore;
+    TGifFrame red { 6, 4, std::vector<uint8_t> (24, 1), { 0x000000, 0xFF0000 }, -1, false };
+    TGifFrame blue = red;
+    blue.palette[1] = 0x0000FF;
+    const juce::File animation = File ("animation.gif");
+    const auto bytes = WriteGif ({ red, blue });
+    ASSERT_TRUE (animation.replaceWithData (bytes.data(), bytes.size()));
+    AnswerWith (animation);
+    gDocManager.LoadImage (true);
+    ASSERT_EQ (s->GetNumPageItems(), 1);
+    const auto* item = static_cast<CGraphicImage*> (s->GetPageItem (0));
+    EXPECT_EQ (item->m_width, 6);
+    EXPECT_EQ (item->m_height, 4);
+    const TScoreImage* stored = s->GetImage (item->m_uniqueID);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->image.getPixelAt (5, 3), juce::Colours::red);
+
+    const char* findings[] = { "gif-overread-1.gif", "gif-overflow-2.gif", "gif-overread-3.gif", "gif-overflow-4.gif",
+                               "gif-segv-5.gif",     "gif-overflow-6.gif", "gif-oom-7.gif" };
+    for (const char* name : findings)
+    {
+        SCOPED_TRACE (name);
+        const auto finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name);
+        ASSERT_TRUE (finding.existsAsFile());
+        AnswerWith (finding);
+        gDocManager.LoadImage (true);
+        EXPECT_EQ (s->GetNumPageItems(), 1);
+        EXPECT_EQ (s->GetUndoCount(), 1);
+    }
+}
+
+// A picture that would take the score's pictures past their bound together is not loaded.
+TEST_F (FileDialogsTest, LoadImageKeepsTheScoresPicturesWithinTheirBound)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("b.kstx"), false));
+    CScore* s = gActiveScore;
+    TScoreImage held;
+    // the whole bound taken (its pixels are never touched)
+    static_assert (kMaxScorePicturePixels % 10000 == 0);
+    held.image = juce::Image (juce::Image::ARGB, 10000, (int) (kMaxScorePicturePixels / 10000), false);
+    s->AddImage (held);
+    const juce::File small = File ("small.gif");
+    const auto bytes = WriteGif ({ TGifFrame { 2, 1, { 0, 1 }, { 0x000000, 0xFFFFFF }, -1, false } });
+    ASSERT_TRUE (small.replaceWithData (bytes.data(), bytes.size()));
+    AnswerWith (small);
+    gDocManager.LoadImage (true);
+    EXPECT_EQ (s->GetNumPageItems(), 0);
+    EXPECT_EQ (s->GetUndoCount(), 0);
+    s->m_images.clear();
+    AnswerWith (small);
+    gDocManager.LoadImage (true);
+    EXPECT_EQ (s->GetNumPageItems(), 1);
 }
 
 TEST_F (FileDialogsTest, LoadImageInsertsAPictureAsOneUndoStepAndSkipsDamagedOnes)

@@ -10,6 +10,8 @@
 #include "app/XmlHelpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/CImageArtist.h"
+#include "drawing/PictureDecoder.h"
+#include "formats/KstxFile.h"
 #include "items/CText.h"
 #include "score/CPageItemArray.h"
 #include "score/CPage.h"
@@ -20,6 +22,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
+#include "support/PictureFiles.h"
 #include "support/TestDocumentHost.h"
 
 namespace
@@ -188,6 +191,23 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         // large when the tree passes what a score can need
         { "kstx-oom-1.kstx", kErrTooLarge, {} },
         { "mxl-oom-1.mxl", kErrTooLarge, {} },
+        // 100,000 and 200,000 attributes on one element (the first with a control reference,
+        // which reads the text twice): once 40 s of searching the element's list for each
+        { "kstx-attributes-hang-1.kstx", kErrTooLarge, {} },
+        { "kstx-attributes-hang-2.kstx", kErrTooLarge, {} },
+        { "mxl-attributes-hang-1.mxl", kErrTooLarge, {} },
+        // four 16384 x 16384 pictures, PNG and cut JPEG: a gigabyte each from their headers
+        // once, then a crash; past what a page shows, each stays an empty picture
+        { "kstx-picture-oom-1.kstx", kErrNone, [] (CScore& s) {
+             ASSERT_EQ (s.m_images.size(), 4u);
+             for (const auto& picture : s.m_images)
+                 EXPECT_FALSE (picture.image.isValid());
+         } },
+        { "kstx-picture-oom-2.kstx", kErrNone, [] (CScore& s) {
+             ASSERT_EQ (s.m_images.size(), 4u);
+             for (const auto& picture : s.m_images)
+                 EXPECT_FALSE (picture.image.isValid());
+         } },
     };
     for (const auto& c : cases)
     {
@@ -207,3 +227,35 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
     }
 }
 } // namespace
+
+// The pictures of a score take at most kMaxScorePicturePixels together: two pictures of 8192 x
+// 8192 are read, a third stays empty.
+TEST_F (DamagedScore, PicturesOfAScoreAreBoundedTogether)
+{
+    std::unique_ptr<juce::XmlElement> root;
+    ASSERT_EQ (KstxFile::Read (Finding ("kstx-picture-oom-1.kstx"), root), kErrNone);
+    auto* images = root->getChildByName ("Images");
+    ASSERT_NE (images, nullptr);
+    images->deleteAllChildElements();
+    const auto picture = BlankPng (8192, 8192);
+    ASSERT_LE (2 * 8192 * 8192, kMaxScorePicturePixels);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* image = images->createNewChildElement ("Image");
+        image->setAttribute ("uniqueId", i);
+        image->setAttribute ("data", picture.toBase64Encoding());
+    }
+    images->setAttribute ("numItems", 3);
+    const auto file = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("three-large-pictures.kstx");
+    const auto packed = KstxFile::Compress (*root);
+    ASSERT_TRUE (file.replaceWithData (packed.getData(), packed.getSize()));
+
+    auto s = std::make_unique<CScore>();
+    gActiveScore = gMainScore = s.get();
+    ASSERT_EQ (s->Open (file, &gScreenArtist, {}), kErrNone);
+    ASSERT_EQ (s->m_images.size(), 3u);
+    EXPECT_EQ (s->m_images[0].image.getBounds(), juce::Rectangle<int> (0, 0, 8192, 8192));
+    EXPECT_EQ (s->m_images[1].image.getBounds(), juce::Rectangle<int> (0, 0, 8192, 8192));
+    EXPECT_FALSE (s->m_images[2].image.isValid());
+    gActiveScore = gMainScore = nullptr;
+}
