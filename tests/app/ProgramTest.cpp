@@ -14,6 +14,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include "app/PrefsFile.h"
 #include "audio/CAudioEngine.h"
+#include "audio/COutputProcessor.h"
 #include "audio/TBus.h"
 #include "formats/MusicXmlSchema.h"
 #include "drawing/CArtist.h"
@@ -2703,6 +2704,192 @@ TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
         EXPECT_EQ (TTitleItem::GetLine (item, 0), f.text) << f.kind;
     }
     gActiveScore = gMainScore = nullptr;
+}
+
+namespace
+{
+// The third hour: a four-part hymn written as MusicXML and opened from the command line.
+class ThirdHourProgramTest : public ProgramTest
+{
+protected:
+    ThirdHourProgramTest()
+    {
+        m_startAtSetUp = false;
+        m_windowBounds = "0 0 1280 1000";
+    }
+
+    // `parts` parts of `bars` measures of 4/4 at quarter = 120, each measure four quarters of
+    // the part's own pitches (MIDI numbers), or a whole rest where a part has none.
+    static bool WriteHymn (const juce::File& f, int bars, const std::vector<std::pair<const char*, std::vector<int>>>& parts)
+    {
+        static const char* const kSteps[12] = { "C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B" };
+        juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>";
+        for (size_t p = 0; p < parts.size(); ++p)
+            xml << "<score-part id=\"P" << (int) p + 1 << "\"><part-name>" << parts[p].first << "</part-name></score-part>";
+        xml << "</part-list>";
+        for (size_t p = 0; p < parts.size(); ++p)
+        {
+            const auto& pitches = parts[p].second;
+            const bool bass = ! pitches.empty() && pitches[0] < 55;
+            xml << "<part id=\"P" << (int) p + 1 << "\">";
+            for (int m = 0; m < bars; ++m)
+            {
+                xml << "<measure number=\"" << m + 1 << "\">";
+                if (m == 0)
+                    xml << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                           "<beat-type>4</beat-type></time><clef><sign>" << (bass ? "F" : "G") << "</sign><line>"
+                        << (bass ? 4 : 2) << "</line></clef></attributes><sound tempo=\"120\"/>";
+                if (pitches.empty())
+                    xml << "<note><rest measure=\"yes\"/><duration>4</duration></note>";
+                for (const int pitch : pitches)
+                {
+                    const bool sharp = juce::String (kSteps[pitch % 12]) == kSteps[(pitch + 11) % 12];
+                    xml << "<note><pitch><step>" << kSteps[pitch % 12] << "</step>" << (sharp ? "<alter>1</alter>" : "")
+                        << "<octave>" << pitch / 12 - 1 << "</octave></pitch><duration>1</duration><type>quarter</type></note>";
+                }
+                xml << "</measure>";
+            }
+            xml << "</part>";
+        }
+        xml << "</score-partwise>\n";
+        return f.replaceWithText (xml);
+    }
+
+    // The file opened at the start; its name in the title once it shows.
+    void StartWith (const juce::File& f)
+    {
+        ASSERT_NO_FATAL_FAILURE (StartProgram ({ f.getFullPathName() }));
+        ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [" + f.getFileNameWithoutExtension() + "]")) << Title();
+        Settle();
+    }
+};
+
+// The Export Audio dialog's controls (its own coordinates): the file name, the format list and
+// its entries, Start (Stop while it writes), Close and the progress bar.
+const juce::Point<int> kExportName { 555, 59 }, kExportFormat { 405, 204 }, kExportStart { 400, 365 }, kExportClose { 850, 21 };
+const juce::Rectangle<int> kExportProgress { 490, 364, 270, 16 };
+juce::Point<int> ExportFormatItem (int index) { return { 395, 227 + 18 * index }; }
+
+// What a grab shows of the export's progress bar: -1 hidden (the dialog's own colour fills it),
+// else the part of its width filled, 0..1.
+double ProgressShown (const juce::Image& shot, juce::Point<int> dialog)
+{
+    if (! shot.isValid())
+        return -1.0;
+    const int y = dialog.y + 34 + kExportProgress.getCentreY(), x0 = dialog.x + 10 + kExportProgress.getX() + 2;
+    const int width = kExportProgress.getWidth() - 4;
+    const auto empty = shot.getPixelAt (x0 + width - 1, y);
+    if (empty.getBrightness() < 0.6f)
+        return -1.0; // no light empty part: the bar is not shown
+    int filled = 0;
+    for (int x = 0; x < width; ++x)
+    {
+        const auto c = shot.getPixelAt (x0 + x, y);
+        const int d = std::abs (c.getRed() - empty.getRed()) + std::abs (c.getGreen() - empty.getGreen()) + std::abs (c.getBlue() - empty.getBlue());
+        filled += d > 60 ? 1 : 0;
+    }
+    return (double) filled / width;
+}
+
+// A WAV or AIFF file read whole: its seconds and its loudest sample; -1 seconds when unreadable.
+std::pair<double, float> AudioOf (const juce::File& f)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> r (formats.createReaderFor (f));
+    if (r == nullptr || r->sampleRate <= 0.0)
+        return { -1.0, 0.0f };
+    juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
+    if (! r->read (&b, 0, b.getNumSamples(), 0, true, true))
+        return { -1.0, 0.0f };
+    return { (double) r->lengthInSamples / r->sampleRate, b.getNumSamples() > 0 ? b.getMagnitude (0, b.getNumSamples()) : 0.0f };
+}
+} // namespace
+
+// Audio/MIDI > Export to File on a machine without a sound card: a four-part hymn of 64
+// measures (128 s at quarter = 120) rendered offline into a WAV of the score's length that
+// sounds, its progress shown while it writes; a second export stopped half way ends with a
+// shorter, complete file and the dialog closes; an MP3 when the encoder is installed.
+TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScoreAndCanBeStopped)
+{
+    const juce::File hymn = m_home.getChildFile ("hymn.musicxml");
+    ASSERT_TRUE (WriteHymn (hymn, 64, { { "Soprano", { 72, 74, 76, 77 } }, { "Alto", { 67, 69, 67, 65 } },
+                                        { "Tenor", { 64, 65, 64, 62 } }, { "Bass", { 48, 50, 43, 45 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+    const juce::File folder = m_home.getChildFile ("Documents/Tellwick/Kestrune 5/Audio");
+    constexpr double kScoreSeconds = 128.0;
+
+    // the dialog opened from the menu, the name typed, a format chosen, Start; the grabs while
+    // it writes see the progress bar fill
+    const auto startExport = [&] (int format, juce::Point<int>& dialog) {
+        Answer ({ "Export Audio\treal" });
+        Click (478, 12); // Audio/MIDI: its last entry
+        Keys ("Up Return", false);
+        dialog = WindowAt ("Export Audio");
+        ASSERT_GE (dialog.x, 0) << "no Export Audio window";
+        ClickIn (dialog, kExportName.x, kExportName.y);
+        Keys ("ctrl+a h y m n Return", false);
+        ClickIn (dialog, kExportFormat.x, kExportFormat.y);
+        ClickIn (dialog, ExportFormatItem (format).x, ExportFormatItem (format).y);
+        EXPECT_LT (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog), 0.0) << "a progress bar before the start";
+        ClickIn (dialog, kExportStart.x, kExportStart.y);
+    };
+    const auto shownWhile = [&] (juce::Point<int> dialog, auto&& done) {
+        std::vector<double> seen;
+        WaitUntil ([&] {
+            seen.push_back (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog));
+            return done();
+        }, 120000, 1);
+        return seen;
+    };
+
+    juce::Point<int> dialog;
+    ASSERT_NO_FATAL_FAILURE (startExport (1, dialog));
+    const juce::File wav = folder.getChildFile ("hymn.wav");
+    const auto seen = shownWhile (dialog, [&] { return AudioOf (wav).first >= kScoreSeconds; });
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-export.png"); // for review
+    EXPECT_EQ (Count (juce::String ((int) TModalRequest::kMessageBox) + "\tNo audio output is open"), 0) << "the export asks for no device";
+    const auto [seconds, loudest] = AudioOf (wav);
+    EXPECT_GE (seconds, kScoreSeconds);
+    EXPECT_LT (seconds, kScoreSeconds + 1.0) << "the file ends with the score";
+    EXPECT_GT (loudest, 0.01f) << "the hymn sounds";
+    ASSERT_FALSE (seen.empty());
+    EXPECT_TRUE (std::any_of (seen.begin(), seen.end(), [] (double p) { return p > 0.02 && p < 0.98; }))
+        << "no grab saw the progress part way: " << seen.size() << " grabs";
+
+    // a second export into "hymn(1).wav", stopped once the bar is part way
+    Settle();
+    ClickIn (dialog, kExportClose.x, kExportClose.y);
+    ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000)) << "Close left the dialog";
+    ASSERT_NO_FATAL_FAILURE (startExport (1, dialog));
+    ASSERT_TRUE (WaitUntil ([&] { return ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog) > 0.0; }, 60000, 1))
+        << "the second export shows no progress";
+    ClickIn (dialog, kExportStart.x, kExportStart.y); // Stop Recording
+    const juce::File stopped = folder.getChildFile ("hymn(1).wav");
+    ASSERT_TRUE (WaitUntil ([&] { return AudioOf (stopped).first > 0.0; }, 20000)) << "the stopped export left no complete file";
+    EXPECT_LT (AudioOf (stopped).first, kScoreSeconds) << "Stop ends the file early";
+    EXPECT_LT (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog), 0.0) << "the dialog still writes";
+    ClickIn (dialog, kExportClose.x, kExportClose.y);
+    ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000))
+        << "Close after Stop left the dialog";
+
+    // MP3 through the encoder, read back through it
+    const juce::File lame = COutputProcessor::FindMp3Encoder();
+    if (! lame.existsAsFile())
+        return;
+    ASSERT_NO_FATAL_FAILURE (startExport (2, dialog));
+    const juce::File mp3 = folder.getChildFile ("hymn.mp3"), decoded = m_home.getChildFile ("hymn-mp3.wav");
+    ASSERT_TRUE (WaitUntil ([&] { return ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog) < 0.0 && mp3.getSize() > 0; }, 120000, 100))
+        << "no MP3 written";
+    Settle();
+    juce::ChildProcess decode;
+    ASSERT_TRUE (decode.start (juce::StringArray { lame.getFullPathName(), "--quiet", "--decode", mp3.getFullPathName(), decoded.getFullPathName() }));
+    ASSERT_TRUE (decode.waitForProcessToFinish (60000));
+    ASSERT_EQ (decode.getExitCode(), 0u) << "the encoder cannot read the MP3 back";
+    const auto [mp3Seconds, mp3Loudest] = AudioOf (decoded);
+    EXPECT_GE (mp3Seconds, kScoreSeconds);
+    EXPECT_LT (mp3Seconds, kScoreSeconds + 1.0);
+    EXPECT_GT (mp3Loudest, 0.01f);
 }
 
 namespace
