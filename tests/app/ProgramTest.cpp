@@ -2709,28 +2709,34 @@ TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
 namespace
 {
 // The third hour: a four-part hymn written as MusicXML and opened from the command line.
-class ThirdHourProgramTest : public ProgramTest
+class ThirdHourProgramTest : public FirstHourProgramTest
 {
 protected:
     ThirdHourProgramTest()
     {
         m_startAtSetUp = false;
+        m_wizardAtStart = false;
         m_windowBounds = "0 0 1280 1000";
     }
 
-    // `parts` parts of `bars` measures of 4/4 at quarter = 120, each measure four quarters of
-    // the part's own pitches (MIDI numbers), or a whole rest where a part has none.
-    static bool WriteHymn (const juce::File& f, int bars, const std::vector<std::pair<const char*, std::vector<int>>>& parts)
+    struct THymnPart
+    {
+        const char* name;
+        bool bass;               // an F clef, else a G clef
+        std::vector<int> pitches; // MIDI numbers: four quarters a measure; none: whole rests
+    };
+
+    // The parts in `bars` measures of 4/4 at quarter = 120.
+    static bool WriteHymn (const juce::File& f, int bars, const std::vector<THymnPart>& parts)
     {
         static const char* const kSteps[12] = { "C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B" };
         juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>";
         for (size_t p = 0; p < parts.size(); ++p)
-            xml << "<score-part id=\"P" << (int) p + 1 << "\"><part-name>" << parts[p].first << "</part-name></score-part>";
+            xml << "<score-part id=\"P" << (int) p + 1 << "\"><part-name>" << parts[p].name << "</part-name></score-part>";
         xml << "</part-list>";
         for (size_t p = 0; p < parts.size(); ++p)
         {
-            const auto& pitches = parts[p].second;
-            const bool bass = ! pitches.empty() && pitches[0] < 55;
+            const bool bass = parts[p].bass;
             xml << "<part id=\"P" << (int) p + 1 << "\">";
             for (int m = 0; m < bars; ++m)
             {
@@ -2739,9 +2745,9 @@ protected:
                     xml << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
                            "<beat-type>4</beat-type></time><clef><sign>" << (bass ? "F" : "G") << "</sign><line>"
                         << (bass ? 4 : 2) << "</line></clef></attributes><sound tempo=\"120\"/>";
-                if (pitches.empty())
+                if (parts[p].pitches.empty())
                     xml << "<note><rest measure=\"yes\"/><duration>4</duration></note>";
-                for (const int pitch : pitches)
+                for (const int pitch : parts[p].pitches)
                 {
                     const bool sharp = juce::String (kSteps[pitch % 12]) == kSteps[(pitch + 11) % 12];
                     xml << "<note><pitch><step>" << kSteps[pitch % 12] << "</step>" << (sharp ? "<alter>1</alter>" : "")
@@ -2813,8 +2819,8 @@ std::pair<double, float> AudioOf (const juce::File& f)
 TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScoreAndCanBeStopped)
 {
     const juce::File hymn = m_home.getChildFile ("hymn.musicxml");
-    ASSERT_TRUE (WriteHymn (hymn, 64, { { "Soprano", { 72, 74, 76, 77 } }, { "Alto", { 67, 69, 67, 65 } },
-                                        { "Tenor", { 64, 65, 64, 62 } }, { "Bass", { 48, 50, 43, 45 } } }));
+    ASSERT_TRUE (WriteHymn (hymn, 64, { { "Soprano", false, { 72, 74, 76, 77 } }, { "Alto", false, { 67, 69, 67, 65 } },
+                                        { "Tenor", false, { 64, 65, 64, 62 } }, { "Bass", true, { 48, 50, 43, 45 } } }));
     ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
     const juce::File folder = m_home.getChildFile ("Documents/Tellwick/Kestrune 5/Audio");
     constexpr double kScoreSeconds = 128.0;
@@ -2830,7 +2836,13 @@ TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScor
         ClickIn (dialog, kExportName.x, kExportName.y);
         Keys ("ctrl+a h y m n Return", false);
         ClickIn (dialog, kExportFormat.x, kExportFormat.y);
-        ClickIn (dialog, ExportFormatItem (format).x, ExportFormatItem (format).y);
+        // the list's menu is light over the dark dialog once it shows
+        const auto item = ExportFormatItem (format);
+        ASSERT_TRUE (WaitUntil ([&] {
+            const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+            return shot.isValid() && shot.getPixelAt (dialog.x + 10 + 334, dialog.y + 34 + item.y).getBrightness() > 0.6f;
+        }, 20000)) << "the format list shows no menu";
+        ClickIn (dialog, item.x, item.y);
         EXPECT_LT (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog), 0.0) << "a progress bar before the start";
         ClickIn (dialog, kExportStart.x, kExportStart.y);
     };
@@ -2890,6 +2902,72 @@ TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScor
     EXPECT_GE (mp3Seconds, kScoreSeconds);
     EXPECT_LT (mp3Seconds, kScoreSeconds + 1.0);
     EXPECT_GT (mp3Loudest, 0.01f);
+}
+
+namespace
+{
+// Pixels of the pink a recording paints over its measure, in a grab of the window.
+int RecordingPink (const juce::Image& shot)
+{
+    int n = 0;
+    for (int y = 100; y < std::min (shot.getHeight(), 1000); y += 2)
+        for (int x = 0; x < std::min (shot.getWidth(), 1280); x += 2)
+        {
+            const auto c = shot.getPixelAt (x, y);
+            n += c.getRed() > 230 && c.getGreen() > 140 && c.getGreen() < 215 && c.getBlue() > 140 && c.getBlue() < 215
+                         && c.getRed() - c.getGreen() > 25
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+// The live notes of a track's measure in a saved score, as "pitch@clock".
+juce::String NotesIn (const juce::File& saved, int track, int bar)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    juce::StringArray out;
+    if (s.Open (saved, gArtist, {}) == 0 && bar < s.GetNumBars())
+        for (CScoreItem* it = nullptr; s.GetTrkBar (track, bar)->GetNextAnyNote (it);)
+            if (! it->IsDeleted())
+                out.add (juce::String ((int) static_cast<CRawNote*> (it)->GetHead (0)->pitch) + "@" + juce::String (it->GetClock()));
+    gActiveScore = gMainScore = nullptr;
+    return out.joinIntoString (" ");
+}
+} // namespace
+
+// Step entry on the men's staff of a two-staff hymn, as the pitch box shows: Return does not
+// record while step input is off; Shift+O D Return enters the D3 the box shows and A Return the
+// A2; a click on the page in step input only moves the cursor; switched off, the arrow is back
+// and a click inserts nothing.
+TEST_F (ThirdHourProgramTest, StepEntryEntersWhatThePitchBoxShowsAndAClickOnlyMovesTheCursor)
+{
+    const juce::File hymn = m_home.getChildFile ("two staves.musicxml");
+    ASSERT_TRUE (WriteHymn (hymn, 8, { { "Women", false, {} }, { "Men", true, {} } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+    Click (93, 47); // the tool panel
+    const juce::File saved = m_home.getChildFile ("step.kstx");
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 0, 0, 1)) << "the page was not found on the screen";
+
+    Keys ("Return");
+    EXPECT_LT (RecordingPink (Screenshot (m_home.getChildFile ("screen.xwd"))), 200) << "Return started a recording";
+    Keys ("ctrl+shift+i");
+    Keys ("shift+o d Return a Return");
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-step-entry.png"); // for review
+    ASSERT_TRUE (ClickAt (saved, 1, 0, 0, 0, 1));
+    Keys ("c Return");
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 2, 0, 0, 0, 1));
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 45@480") << "D3 and A2, as the box said";
+    EXPECT_EQ (NotesIn (saved, 1, 1), "48@0") << "the click in step input inserted a note";
+    EXPECT_EQ (NotesIn (saved, 1, 2), "") << "after step input the pencil was still on";
+    EXPECT_EQ (NotesIn (saved, 0, 0), "");
 }
 
 namespace
