@@ -326,7 +326,8 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                         if (CSelect* sel = score->GetSelection())
                             sel->AddItem (n, p, tb, gArtist);
             n->SetStemDir (ChainOf (*tb), stem, false);
-            if (gToolState.m_stepStemDir == 0 && voice < trackRec->m_numVoices)
+            // every voice on the staff: a second voice parts the stems of the first
+            if (gToolState.m_stepStemDir == 0)
                 tb->RedoStems (ProgramLayoutContext (tb->m_pScore), row, true);
 
             tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, clock, false, true, 0x7fff);

@@ -39,6 +39,8 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TTitleItem.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 #include "support/PagePicture.h"
 #include "support/PrintToPdf.h"
 #include "support/TestPlugins.h"
@@ -2922,8 +2924,9 @@ int RecordingPink (const juce::Image& shot)
     return n;
 }
 
-// The live notes of a track's measure in a saved score, as "pitch@clock".
-juce::String NotesIn (const juce::File& saved, int track, int bar)
+// The live notes of a track's measure in a saved score, each as `say` gives it ("" leaves it out).
+template <typename Say>
+juce::String NotesSaid (const juce::File& saved, int track, int bar, Say&& say, const char* between)
 {
     PageDrawing drawing;
     CScore s;
@@ -2932,9 +2935,16 @@ juce::String NotesIn (const juce::File& saved, int track, int bar)
     if (s.Open (saved, gArtist, {}) == 0 && bar < s.GetNumBars())
         for (CScoreItem* it = nullptr; s.GetTrkBar (track, bar)->GetNextAnyNote (it);)
             if (! it->IsDeleted())
-                out.add (juce::String ((int) static_cast<CRawNote*> (it)->GetHead (0)->pitch) + "@" + juce::String (it->GetClock()));
+                if (const juce::String said = say (*static_cast<CRawNote*> (it)); said.isNotEmpty())
+                    out.add (said);
     gActiveScore = gMainScore = nullptr;
-    return out.joinIntoString (" ");
+    return out.joinIntoString (between);
+}
+
+// As "pitch@clock".
+juce::String NotesIn (const juce::File& saved, int track, int bar)
+{
+    return NotesSaid (saved, track, bar, [] (CRawNote& n) { return juce::String ((int) n.GetHead (0)->pitch) + "@" + juce::String (n.GetClock()); }, " ");
 }
 } // namespace
 
@@ -2968,6 +2978,130 @@ TEST_F (ThirdHourProgramTest, StepEntryEntersWhatThePitchBoxShowsAndAClickOnlyMo
     EXPECT_EQ (NotesIn (saved, 1, 1), "48@0") << "the click in step input inserted a note";
     EXPECT_EQ (NotesIn (saved, 1, 2), "") << "after step input the pencil was still on";
     EXPECT_EQ (NotesIn (saved, 0, 0), "");
+}
+
+namespace
+{
+// The notes of a voice: 'u' stem up, 'd' down.
+juce::String StemsIn (const juce::File& saved, int track, int bar, int voice)
+{
+    return NotesSaid (saved, track, bar, [voice] (CRawNote& n) { return n.GetVoice() != voice ? juce::String() : juce::String (n.StemIsUp() ? "u" : "d"); }, "");
+}
+
+// How far the syllables of the upper staff's first measure reach into the staff below (pixels
+// at the score's zoom, over its top line; 0 or less: clear) and whether they start under the
+// lowest stem of the measure.
+struct TLyricRoom
+{
+    int intoStaffBelow = 1 << 30;
+    bool underStems = false;
+    int syllables = 0;
+};
+
+TLyricRoom LyricRoomIn (const juce::File& saved)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    TLyricRoom room;
+    if (s.Open (saved, gArtist, {}) == 0 && s.GetNumTracks() >= 2)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        CBar* bar = s.GetBar (0);
+        CStaff* below = bar->GetLine()->GetStaff (1);
+        const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+        int lowestStem = INT_MIN, lowestSyllable = INT_MIN, highestSyllable = INT_MAX;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            if (it->IsDeleted())
+                continue;
+            if (it->IsNote())
+            {
+                const TRect r = it->GetRect (at);
+                lowestStem = std::max (lowestStem, r.y + r.h);
+            }
+            else if (it->IsLyric())
+            {
+                const TRect r = it->GetRect (at);
+                ++room.syllables;
+                lowestSyllable = std::max (lowestSyllable, r.y + r.h);
+                highestSyllable = std::min (highestSyllable, r.y);
+            }
+        }
+        if (room.syllables > 0)
+        {
+            room.intoStaffBelow = lowestSyllable - below->GetTopLineY (bar->GetPage(), 0);
+            room.underStems = highestSyllable >= lowestStem;
+        }
+    }
+    gActiveScore = gMainScore = nullptr;
+    return room;
+}
+
+// The Stems cells of the inspector's Settings page (screen points in the 1280-wide window):
+// voice 1's down cell.
+const juce::Point<int> kInspectorButton { 1234, 49 }, kInspectorSettings { 1058, 305 }, kVoiceOneDown { 1096, 623 };
+} // namespace
+
+// A soprano in voice 1 and an alto in voice 2 (Ctrl+2) on one staff, by step entry: each voice
+// keeps its stems, up and down; three verses under it make their room at once, under the stems
+// and clear of the staff below, and the voices keep their stems; the inspector's stem direction
+// for voice 1 turns the notes already entered, and Undo turns them back.
+TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom)
+{
+    const juce::File hymn = m_home.getChildFile ("voices.musicxml");
+    ASSERT_TRUE (WriteHymn (hymn, 4, { { "Women", false, {} }, { "Men", true, {} } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+    Click (93, 47); // the tool panel
+    const juce::File saved = m_home.getChildFile ("voices.kstx");
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 0, 0, 0)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+i");
+    Keys ("e Return f Return g Return e Return");
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 10, 0, 0)); // over the staff, clear of the soprano's stems
+    Keys ("ctrl+2");
+    Keys ("ctrl+shift+i");
+    Keys ("c Return d Return c Return c Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "the soprano's stems";
+    EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems";
+
+    // three verses from measure 1 on the Lyrics page
+    Keys ("ctrl+shift+l");
+    const juce::Point<int> kLyricVerse { 210, 171 };
+    const char* const verses[] = { "one two three four", "five six se-ven", "eight nine ten twelve" };
+    for (int v = 0; v < 3; ++v)
+    {
+        Click (kLyricMeasure.x, kLyricMeasure.y);
+        Keys ("ctrl+a 1 Return", false);
+        Click (kLyricVerse.x, kLyricVerse.y);
+        Keys ("ctrl+a " + juce::String (v + 1) + " Return", false);
+        Click (kLyricText.x, kLyricText.y);
+        Keys ("ctrl+a", false);
+        Type (verses[v]);
+        Click (kLyricApply.x, kLyricApply.y);
+    }
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-verses.png"); // for review
+    const TLyricRoom room = LyricRoomIn (saved);
+    EXPECT_EQ (room.syllables, 12);
+    EXPECT_LE (room.intoStaffBelow, 0) << "the verses print over the staff below";
+    EXPECT_TRUE (room.underStems) << "the verses cover the alto's stems";
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu");
+    EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd");
+
+    // the inspector: voice 1's stems down, on the notes already there; Undo
+    Click (kInspectorButton.x, kInspectorButton.y);
+    Click (kInspectorSettings.x, kInspectorSettings.y);
+    Click (kVoiceOneDown.x, kVoiceOneDown.y);
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "dddd") << "the inspector's direction left the soprano's notes";
+    Keys ("ctrl+z");
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "after Undo";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
 namespace
