@@ -2770,6 +2770,18 @@ protected:
         ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [" + f.getFileNameWithoutExtension() + "]")) << Title();
         Settle();
     }
+
+    // Empty "Women" (G clef) and "Men" (F clef) staves of `bars` measures opened, the tool
+    // panel shown, the arrow's cursor at the start of staff `staff`; saved into `saved`.
+    void StartWithTwoStaves (const juce::String& name, int bars, const juce::File& saved, int staff)
+    {
+        const juce::File hymn = m_home.getChildFile (name + ".musicxml");
+        ASSERT_TRUE (WriteHymn (hymn, bars, { { "Women", false, {} }, { "Men", true, {} } }));
+        ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+        Click (93, 47); // the tool panel
+        Keys ("Escape");
+        ASSERT_TRUE (ClickAt (saved, 0, 0, 0, 0, staff)) << "the page was not found on the screen";
+    }
 };
 
 // The Export Audio dialog's controls (its own coordinates): the file name, the format list and
@@ -2954,13 +2966,8 @@ juce::String NotesIn (const juce::File& saved, int track, int bar)
 // and a click inserts nothing.
 TEST_F (ThirdHourProgramTest, StepEntryEntersWhatThePitchBoxShowsAndAClickOnlyMovesTheCursor)
 {
-    const juce::File hymn = m_home.getChildFile ("two staves.musicxml");
-    ASSERT_TRUE (WriteHymn (hymn, 8, { { "Women", false, {} }, { "Men", true, {} } }));
-    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
-    Click (93, 47); // the tool panel
     const juce::File saved = m_home.getChildFile ("step.kstx");
-    Keys ("Escape");
-    ASSERT_TRUE (ClickAt (saved, 0, 0, 0, 0, 1)) << "the page was not found on the screen";
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("two staves", 8, saved, 1));
 
     Keys ("Return");
     EXPECT_LT (RecordingPink (Screenshot (m_home.getChildFile ("screen.xwd"))), 200) << "Return started a recording";
@@ -3049,13 +3056,8 @@ const juce::Point<int> kInspectorButton { 1234, 49 }, kInspectorSettings { 1058,
 // for voice 1 turns the notes already entered, and Undo turns them back.
 TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom)
 {
-    const juce::File hymn = m_home.getChildFile ("voices.musicxml");
-    ASSERT_TRUE (WriteHymn (hymn, 4, { { "Women", false, {} }, { "Men", true, {} } }));
-    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
-    Click (93, 47); // the tool panel
     const juce::File saved = m_home.getChildFile ("voices.kstx");
-    Keys ("Escape");
-    ASSERT_TRUE (ClickAt (saved, 0, 0, 0, 0, 0)) << "the page was not found on the screen";
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("voices", 4, saved, 0));
     Keys ("ctrl+shift+i");
     Keys ("e Return f Return g Return e Return");
     Keys ("ctrl+shift+i");
