@@ -105,7 +105,7 @@ CBar* AppendMeasure (CScoreTask& task, CScore& score)
 // Fills head h of note n from one key: the first head's shape, play length, staff row,
 // velocities, pitch (written transposed when asked), then spells it in the key.
 void FillHead (const TRecordChain& chain, CRawNote* n, CHead* h, const TChordNote& e, TInsertRecord& rec, const CScore& score,
-               const CTrack* track)
+               const CTrack* transposeFor)
 {
     const CHead* first = n->GetHead (0);
     h->SetHeadTypeBits (first != nullptr && first != h ? first->GetHeadType() : h->GetHeadType());
@@ -115,8 +115,8 @@ void FillHead (const TRecordChain& chain, CRawNote* n, CHead* h, const TChordNot
     h->onVelocity = (uint8_t) juce::jlimit (1, 127, played ? (int) e.velocity : gToolState.m_stepVelocity);
     h->offVelocity = (uint8_t) (played ? e.release : 64);
     int key = e.note;
-    if (gToolState.m_bStepTranspose != 0 && score.m_bTransposed && track != nullptr)
-        key += track->GetTransposeSteps();
+    if (gToolState.m_bStepTranspose != 0 && score.m_bTransposed && transposeFor != nullptr)
+        key += transposeFor->GetTransposeSteps();
     rec.pitch = juce::jlimit (0, 127, key);
     h->pitch = (uint8_t) rec.pitch;
     h->SetSelected (gPrefs.m_bLeaveHilighted != 0);
@@ -221,6 +221,8 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
     task->SaveBar (startBar);
     score->AddTask (task);
     CTrack* trackRec = score->GetTrack (track);
+    // a played key sounds: the track's transposition writes it; a typed pitch is the written one
+    const CTrack* transposeFor = events.written ? nullptr : trackRec;
 
     // where the entry ends: the cursor moves there, appending measures at the score's end
     int endBar = startBar, endClock = clock + s.length;
@@ -290,7 +292,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                     n = tb->AddNoteParts (n, nullptr, 1);
                     if (n == nullptr)
                         return false;
-                    FillHead (ChainOf (*tb), n, n->GetHead (n->m_numParts - 1), e, rec, *score, trackRec);
+                    FillHead (ChainOf (*tb), n, n->GetHead (n->m_numParts - 1), e, rec, *score, transposeFor);
                 }
                 if (fresh.empty())
                     n = nullptr;
@@ -307,13 +309,13 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 note->IBarItemAt (ChainOf (*tb), rec);
                 note->ChangeSlot (tb, tb->ClockToSlotOf (clock));
                 n = note;
-                FillHead (ChainOf (*tb), n, n->GetHead (0), keys[0], rec, *score, trackRec);
+                FillHead (ChainOf (*tb), n, n->GetHead (0), keys[0], rec, *score, transposeFor);
                 for (size_t k = 1; k < keys.size(); ++k)
                 {
                     n = tb->AddNoteParts (n, nullptr, 1);
                     if (n == nullptr)
                         return false;
-                    FillHead (ChainOf (*tb), n, n->GetHead (n->m_numParts - 1), keys[k], rec, *score, trackRec);
+                    FillHead (ChainOf (*tb), n, n->GetHead (n->m_numParts - 1), keys[k], rec, *score, transposeFor);
                 }
             }
             if (n == nullptr)
@@ -324,7 +326,8 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                         if (CSelect* sel = score->GetSelection())
                             sel->AddItem (n, p, tb, gArtist);
             n->SetStemDir (ChainOf (*tb), stem, false);
-            if (gToolState.m_stepStemDir == 0 && voice < trackRec->m_numVoices)
+            // every voice on the staff: a second voice parts the stems of the first
+            if (gToolState.m_stepStemDir == 0)
                 tb->RedoStems (ProgramLayoutContext (tb->m_pScore), row, true);
 
             tb->FillGaps (ProgramLayoutContext (tb->m_pScore), sv, clock, false, true, 0x7fff);

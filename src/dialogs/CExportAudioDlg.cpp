@@ -4,6 +4,7 @@
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
+#include "audio/COutputProcessor.h"
 #include "controls/CTheme.h"
 #include "platform/CModalSeam.h"
 #include "platform/FolderChooser.h"
@@ -28,7 +29,13 @@ constexpr int kPlayFromStart = kCmdPlayFromStart, kPlay = kCmdPlay, kStop = kCmd
 const char* const kModeTexts[] = { "Current score to one file", "Selected tracks to one file",
                                    "Selected tracks to individual files" };
 const char* const kRenderTexts[] = { "Offline", "Real Time (Silent)", "Real Time (Monitor)" };
-const char* const kExtensions[] = { ".aiff", ".wav" };
+const char* const kExtensions[] = { ".aiff", ".wav", ".mp3" };
+
+// The last sounds die away this long after the score's end before the file closes.
+constexpr double kTailSeconds = 0.25;
+
+// MP3 is written through the outside encoder: offered only when it is installed.
+bool CanWriteMp3() { return COutputProcessor::FindMp3Encoder().existsAsFile(); }
 
 // A typed name or a track name as part of a file name: no folder separators and no "..", so
 // the file stays in the chosen folder.
@@ -104,8 +111,10 @@ void CExportAudioDlg::CreateControls()
     AddComboBox (&m_formatList, this, { 330, 194, 150, 20 }, true);
     m_formatList.addItem (TRANS ("AIFF File"), 1);
     m_formatList.addItem (TRANS ("WAV File"), 2);
-    // a stored format other than these two is read as AIFF
-    if (gExportFormat != 1)
+    if (CanWriteMp3())
+        m_formatList.addItem (TRANS ("MP3 File"), 3);
+    // a format not offered is read as AIFF
+    if (gExportFormat < 0 || gExportFormat >= m_formatList.getNumItems())
         gExportFormat = 0;
     m_formatList.setSelectedItemIndex (gExportFormat, juce::sendNotificationAsync);
     AddLabel (&m_rateLabel, { 530, 130, 100, 19 }, true, TRANS ("Sample Rate"), 1);
@@ -161,6 +170,11 @@ void CExportAudioDlg::FillRateLists()
         case 1:
             m_sampleRates = { 8000, 11025, 12000, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
             m_bitDepths = { 8, 16, 24, 32 };
+            break;
+        case 2:
+            // the encoder reads what the WAV writer writes: no 64-bit samples
+            m_sampleRates = { 44100 };
+            m_bitDepths = { 16, 24, 32 };
             break;
         default: break;
     }
@@ -328,7 +342,7 @@ juce::String CExportAudioDlg::MakeExportFileName (const juce::String& suffix) co
             leaf << "_" << SafeNamePart (suffix);
         if (n > 0)
             leaf << "(" << n << ")";
-        leaf << kExtensions[gExportFormat == 1 ? 1 : 0];
+        leaf << kExtensions[gExportFormat == 1 || gExportFormat == 2 ? gExportFormat : 0];
         const juce::File file = folder.getChildFile (leaf);
         const juce::String name = file.getFullPathName();
         if (gExportReplace && file.exists())
@@ -394,6 +408,8 @@ void CExportAudioDlg::ExportNextTrack()
 
 bool CExportAudioDlg::StartWriting (const juce::String& path)
 {
+    // an offline render ends its file itself, the tail after the score's last sound
+    gAudioEngine->SetExportTail ((int64_t) std::llround (kTailSeconds * gExportSampleRate));
     if (gAudioEngine->StartAudioExport (path, gExportFormat, gExportSampleRate, gExportBits))
     {
         m_writing = juce::File (path);
@@ -432,19 +448,22 @@ void CExportAudioDlg::timerCallback()
     TPlayPosition pos {};
     GetPlayPosition (*m_pScore, &pos);
     const int bars = m_pScore->GetNumBars();
-    if (pos.bar < bars && bars > 0)
+    const bool offline = gAudioEngine != nullptr && gAudioEngine->IsRenderingOffline();
+    if (offline ? ! gAudioEngine->IsExportRendered() : pos.bar < bars && bars > 0)
     {
+        if (bars <= 0)
+            return;
         const CBar* last = m_pScore->GetBar (bars - 1);
         const double end = (double) last->m_scoreTime + last->GetTotalClocks();
         const double now = (double) SeqLoad (gSeqState.currentTick) + last->GetBeatClocks(); // the render thread moves it
         m_progress = end > 0.0 ? std::min (1.0, now / end) : 1.0;
         return;
     }
-    // the last sounds die away for a quarter of a second before the file closes; the window
-    // goes on answering meanwhile
+    // in real time the last sounds die away before the file closes; the window goes on
+    // answering meanwhile
     const juce::uint32 now = juce::Time::getMillisecondCounter();
     if (m_tailUntil == 0)
-        m_tailUntil = now + 250;
+        m_tailUntil = now + (offline ? 0 : (juce::uint32) (kTailSeconds * 1000.0));
     if (now < m_tailUntil)
         return;
     StopExport();

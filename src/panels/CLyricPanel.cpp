@@ -340,8 +340,12 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
         if (touched.empty() && ! deleted)
             s->DeleteLastTask(); // nothing was entered
         else
+        {
             for (const int bar : touched)
                 s->RespaceBar (ProgramLayoutContext (s), bar);
+            // the verses stand under the notes and their stems, the staff below moves off them
+            s->MakeVerticalRoom (ProgramLayoutContext (s), touched);
+        }
         if (notPlaced > 0)
             CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Apply"),
                                     TRANS ("There are no more notes: %d syllables were not placed.")
@@ -440,8 +444,11 @@ void CLyricPanel::DeleteLyrics()
     if (TakeOffSyllables (*s, *task, start.m_track, StreamOf (start), gLyricVerse, start.m_bar, start.m_slot - 20, true, to, changed) == 0)
         s->DeleteLastTask();
     else
+    {
         for (const int bar : changed)
             s->RespaceBar (ProgramLayoutContext (s), bar);
+        s->MakeVerticalRoom (ProgramLayoutContext (s), changed); // the room the verses took is given back
+    }
     s->SetCurrent (start.m_track, start.m_staffRow, start.m_bar, start.m_clock);
     TScoreCursor back = *s->ValidateCurrent();
     back.m_slot = start.m_slot;

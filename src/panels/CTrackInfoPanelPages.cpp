@@ -419,11 +419,29 @@ void CTrackInfoPanel::StemClicked (juce::Point<int> p)
     CTrack* t = gDocManager.GetCurrentTrack();
     if (t == nullptr || ! CStemPanel::StemHit (p, voice, dir))
         return;
-    CTrackInfoTask::Push();
+    // the notes already entered take the new direction: the step keeps their measures
+    BeginTrackEdit (true, -1);
+    const auto restem = [] (CTrack& track) {
+        CScore* s = track.m_pScore;
+        if (s == nullptr)
+            return;
+        for (int b = 0; b < s->GetNumBars(); ++b)
+            if (CTrkBar* tb = s->GetTrkBar (track.m_number, b))
+            {
+                for (int staff = 0; staff < track.GetNumStaves(); ++staff)
+                    tb->RedoStems (ProgramLayoutContext (s), staff, true);
+                tb->RepairBeams (ProgramLayoutContext (s), 0);
+            }
+    };
     t->SetStemDir (voice, dir);
+    restem (*t);
     if (CTrack* main = EditedTrack(); main != nullptr && main != t)
+    {
         main->SetStemDir (voice, dir);
+        restem (*main);
+    }
     m_stemPanel.repaint();
+    RepaintScore();
 }
 
 void CTrackInfoPanel::ShowFlagAllTracks (int flag, bool on, bool allTracks)

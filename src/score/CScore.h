@@ -270,6 +270,10 @@ public:
     bool RecalcSystemWidths (const TLayoutContext& lc);
     void UpdatePageSystems (const TLayoutContext& lc, int page);
     bool RespaceBar (const TLayoutContext& lc, int bar);
+    // The pages holding `bars` measured again (CPage::AutoSpace): texts and lyric lines placed
+    // under what they would cover, the staves below moved off them; the score is paged again
+    // when a page's last system then passes its foot. Nothing in scroll mode.
+    void MakeVerticalRoom (const TLayoutContext& lc, const std::vector<int>& bars);
     bool IsBarsEvenly() const;
     void RecalcNameOffsets (const TLayoutContext& lc, bool flag);
 

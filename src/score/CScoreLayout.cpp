@@ -665,6 +665,27 @@ void CScore::UpdatePageSystems (const TLayoutContext& lc, int page)
             l->UpdateGeometry (lc);
 }
 
+void CScore::MakeVerticalRoom (const TLayoutContext& lc, const std::vector<int>& bars)
+{
+    if (m_bScrollMode || IsEmpty())
+        return;
+    std::vector<CPage*> pages;
+    for (const int bar : bars)
+        if (CBar* b = GetBar (bar))
+            if (CPage* page = b->GetPage(); page != nullptr && std::find (pages.begin(), pages.end(), page) == pages.end())
+                pages.push_back (page);
+    bool passes = false;
+    for (CPage* page : pages)
+    {
+        page->AutoSpace (lc, false);
+        if (page->m_numLines > 0)
+            if (CLine* last = GetLine (page->m_topLine + page->m_numLines - 1))
+                passes = passes || SystemPassesFoot (lc, *last, *page);
+    }
+    if (passes)
+        FormatPages (lc, true, false, nullptr);
+}
+
 bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
 {
     CBar* b = GetBar (bar);

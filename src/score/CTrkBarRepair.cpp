@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <vector>
 #include "score/CTrkBar.h"
 #include "score/CScore.h"
@@ -140,12 +142,43 @@ void CTrkBar::RedoStems (const TLayoutContext& lc, int staff, bool bUseTrackSett
 {
     CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     const TItemSV sv { staff, -1 };
+    // two voices or more on the staff: the higher stems up, the lower down
+    int shared[8] = {};
+    {
+        // measured on this staff's notes alone; the voices the track's setting asks for keep
+        // the bar's record of its used voices
+        uint8_t used[sizeof m_voiceUsed];
+        std::memcpy (used, m_voiceUsed, sizeof used);
+        TVoiceRange ranges;
+        GetVoiceRanges (staff, &ranges, true);
+        if (bUseTrackSetting)
+            std::memcpy (m_voiceUsed, used, sizeof used);
+        int hi = -1, lo = -1;
+        for (int v = 0; v < 8; ++v)
+            if (ranges.voices[v].count > 0)
+            {
+                if (hi < 0 || ranges.voices[v].average > ranges.voices[hi].average)
+                    hi = v;
+                if (lo < 0 || ranges.voices[v].average <= ranges.voices[lo].average)
+                    lo = v;
+            }
+        // equal averages: the first voice up, the last down
+        if (hi >= 0 && lo >= 0 && hi != lo)
+        {
+            shared[hi] = 1;
+            shared[lo] = 2;
+        }
+    }
     int dir[8] = {};
     if (bUseTrackSetting)
     {
         bool allMatch = true;
         for (int v = 0; v < 8; ++v)
+        {
             dir[v] = track != nullptr ? track->GetStemDir (v) : 0;
+            if (dir[v] == 0)
+                dir[v] = shared[v]; // automatic: the voices part their stems
+        }
         for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
         {
             const auto* n = static_cast<CRawNote*> (it);
@@ -158,22 +191,9 @@ void CTrkBar::RedoStems (const TLayoutContext& lc, int staff, bool bUseTrackSett
     }
     else
     {
-        TVoiceRange ranges;
-        const int count = GetVoiceRanges (staff, &ranges, true);
-        if (count < 2)
+        if (std::all_of (std::begin (shared), std::end (shared), [] (int d) { return d == 0; }))
             return;
-        int hi = 0, lo = 0;
-        for (int v = 1; v < count && v < 8; ++v)
-        {
-            if (ranges.voices[v].average > ranges.voices[hi].average)
-                hi = v;
-            if (ranges.voices[v].average < ranges.voices[lo].average)
-                lo = v;
-        }
-        if (ranges.voices[count - 1].average == ranges.voices[lo].average)
-            lo = count - 1;
-        dir[hi] = 1;
-        dir[lo] = 2;
+        std::copy (std::begin (shared), std::end (shared), dir);
     }
 
     std::vector<CBarItem*> attached;

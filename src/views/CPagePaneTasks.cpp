@@ -126,8 +126,12 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool
     // over something draggable every tool drags it; the editors the select task may open see the
     // select tool then
     const bool dragsItem = tool.gCursorMode != kEraser && m_bOverItem;
-    const int mode = dragsItem ? kSelectTool : tool.gCursorMode;
-    if (dragsItem)
+    // in step input the keys enter the notes: a click with the notes pencil moves the cursor
+    const bool stepCursor = gFlags[kFlagStepInput] != 0 && tool.gCursorMode == kPencil && tool.gToolPanelPage == kSymbolsPage
+                            && tool.gToolSet == kNotesPalette;
+    const bool selects = dragsItem || stepCursor;
+    const int mode = selects ? kSelectTool : tool.gCursorMode;
+    if (selects)
         gCursorMode = kSelectTool;
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* item = s->GetCursor().m_pItem;
@@ -169,7 +173,7 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e, const TToolState& tool
     }
     if (CSelect* sel = s->GetSelection())
         sel->CountSelection();
-    if (dragsItem)
+    if (selects)
         gCursorMode = tool.gCursorMode;
     gDocManager.Repaint (false);
     // The symbol tool's chooser took the press's release: the click is finished here.

@@ -34,7 +34,8 @@ bool sNoAudioOutputTold = false;
 // user dismissed the question (nothing plays).
 bool ConfirmPlayWithoutAudioOutput()
 {
-    if (gAudioEngine == nullptr || ! gAudioEngine->HasNoAudioOutput() || sNoAudioOutputTold)
+    // an audio export renders into its file and needs no device
+    if (gAudioEngine == nullptr || ! gAudioEngine->HasNoAudioOutput() || sNoAudioOutputTold || gFlags[kFlagExporting] != 0)
         return true;
     sNoAudioOutputTold = true;
     const int answer = CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("No audio output is open"),

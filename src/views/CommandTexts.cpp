@@ -271,7 +271,7 @@ const TCommandText kTexts[] = {
     { 12289, "Play from Start", nullptr, _, { { kSpace, S } } },
     { 12290, "Play", nullptr, _, { { kSpace, 0 } } },
     { 12291, "Stop", nullptr, _, {} },
-    { 12292, "Record", nullptr, _, { { kEnter, 0 } } },
+    { 12292, "Record", nullptr, _, {} },
     { 12293, "Quantize", nullptr, _, {} },
     { 12297, "Set Replay", nullptr, _, { { 'R', O } } },
     { 12298, "Set Loop", nullptr, _, { { 'L', O } } },

@@ -14,6 +14,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include "app/PrefsFile.h"
 #include "audio/CAudioEngine.h"
+#include "audio/COutputProcessor.h"
 #include "audio/TBus.h"
 #include "formats/MusicXmlSchema.h"
 #include "drawing/CArtist.h"
@@ -38,6 +39,8 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TTitleItem.h"
+#include "score/TItemPlace.h"
+#include "score/TRecordChain.h"
 #include "support/PagePicture.h"
 #include "support/PrintToPdf.h"
 #include "support/TestPlugins.h"
@@ -2730,6 +2733,404 @@ TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
         EXPECT_EQ (TTitleItem::GetLine (item, 0), f.text) << f.kind;
     }
     gActiveScore = gMainScore = nullptr;
+}
+
+namespace
+{
+// The third hour: a four-part hymn written as MusicXML and opened from the command line.
+class ThirdHourProgramTest : public FirstHourProgramTest
+{
+protected:
+    ThirdHourProgramTest()
+    {
+        m_startAtSetUp = false;
+        m_wizardAtStart = false;
+        m_windowBounds = "0 0 1280 1000";
+    }
+
+    struct THymnPart
+    {
+        const char* name;
+        bool bass;               // an F clef, else a G clef
+        std::vector<int> pitches; // MIDI numbers: four quarters a measure; none: whole rests
+    };
+
+    // The parts in `bars` measures of 4/4 at quarter = 120.
+    static bool WriteHymn (const juce::File& f, int bars, const std::vector<THymnPart>& parts)
+    {
+        static const char* const kSteps[12] = { "C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B" };
+        juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>";
+        for (size_t p = 0; p < parts.size(); ++p)
+            xml << "<score-part id=\"P" << (int) p + 1 << "\"><part-name>" << parts[p].name << "</part-name></score-part>";
+        xml << "</part-list>";
+        for (size_t p = 0; p < parts.size(); ++p)
+        {
+            const bool bass = parts[p].bass;
+            xml << "<part id=\"P" << (int) p + 1 << "\">";
+            for (int m = 0; m < bars; ++m)
+            {
+                xml << "<measure number=\"" << m + 1 << "\">";
+                if (m == 0)
+                    xml << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                           "<beat-type>4</beat-type></time><clef><sign>" << (bass ? "F" : "G") << "</sign><line>"
+                        << (bass ? 4 : 2) << "</line></clef></attributes><sound tempo=\"120\"/>";
+                if (parts[p].pitches.empty())
+                    xml << "<note><rest measure=\"yes\"/><duration>4</duration></note>";
+                for (const int pitch : parts[p].pitches)
+                {
+                    const bool sharp = juce::String (kSteps[pitch % 12]) == kSteps[(pitch + 11) % 12];
+                    xml << "<note><pitch><step>" << kSteps[pitch % 12] << "</step>" << (sharp ? "<alter>1</alter>" : "")
+                        << "<octave>" << pitch / 12 - 1 << "</octave></pitch><duration>1</duration><type>quarter</type></note>";
+                }
+                xml << "</measure>";
+            }
+            xml << "</part>";
+        }
+        xml << "</score-partwise>\n";
+        return f.replaceWithText (xml);
+    }
+
+    // The file opened at the start; its name in the title once it shows.
+    void StartWith (const juce::File& f)
+    {
+        ASSERT_NO_FATAL_FAILURE (StartProgram ({ f.getFullPathName() }));
+        ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [" + f.getFileNameWithoutExtension() + "]")) << Title();
+        Settle();
+    }
+
+    // Empty "Women" (G clef) and "Men" (F clef) staves of `bars` measures opened, the tool
+    // panel shown, the arrow's cursor at the start of staff `staff`; saved into `saved`.
+    void StartWithTwoStaves (const juce::String& name, int bars, const juce::File& saved, int staff)
+    {
+        const juce::File hymn = m_home.getChildFile (name + ".musicxml");
+        ASSERT_TRUE (WriteHymn (hymn, bars, { { "Women", false, {} }, { "Men", true, {} } }));
+        ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+        Click (93, 47); // the tool panel
+        Keys ("Escape");
+        ASSERT_TRUE (ClickAt (saved, 0, 0, 0, 0, staff)) << "the page was not found on the screen";
+    }
+};
+
+// The Export Audio dialog's controls (its own coordinates): the file name, the format list and
+// its entries, Start (Stop while it writes), Close and the progress bar.
+const juce::Point<int> kExportName { 555, 59 }, kExportFormat { 405, 204 }, kExportStart { 400, 365 }, kExportClose { 850, 21 };
+const juce::Rectangle<int> kExportProgress { 490, 364, 270, 16 };
+juce::Point<int> ExportFormatItem (int index) { return { 395, 227 + 18 * index }; }
+
+// What a grab shows of the export's progress bar: -1 hidden (the dialog's own colour fills it),
+// else the part of its width filled, 0..1.
+double ProgressShown (const juce::Image& shot, juce::Point<int> dialog)
+{
+    if (! shot.isValid())
+        return -1.0;
+    const int y = dialog.y + 34 + kExportProgress.getCentreY(), x0 = dialog.x + 10 + kExportProgress.getX() + 2;
+    const int width = kExportProgress.getWidth() - 4;
+    const auto empty = shot.getPixelAt (x0 + width - 1, y);
+    if (empty.getBrightness() < 0.6f)
+        return -1.0; // no light empty part: the bar is not shown
+    int filled = 0;
+    for (int x = 0; x < width; ++x)
+    {
+        const auto c = shot.getPixelAt (x0 + x, y);
+        const int d = std::abs (c.getRed() - empty.getRed()) + std::abs (c.getGreen() - empty.getGreen()) + std::abs (c.getBlue() - empty.getBlue());
+        filled += d > 60 ? 1 : 0;
+    }
+    return (double) filled / width;
+}
+
+// A WAV or AIFF file read whole: its seconds and its loudest sample; -1 seconds when unreadable.
+std::pair<double, float> AudioOf (const juce::File& f)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> r (formats.createReaderFor (f));
+    if (r == nullptr || r->sampleRate <= 0.0)
+        return { -1.0, 0.0f };
+    juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
+    if (! r->read (&b, 0, b.getNumSamples(), 0, true, true))
+        return { -1.0, 0.0f };
+    return { (double) r->lengthInSamples / r->sampleRate, b.getNumSamples() > 0 ? b.getMagnitude (0, b.getNumSamples()) : 0.0f };
+}
+} // namespace
+
+// Audio/MIDI > Export to File on a machine without a sound card: a four-part hymn of 64
+// measures (128 s at quarter = 120) rendered offline into a WAV of the score's length that
+// sounds, its progress shown while it writes; a second export stopped half way ends with a
+// shorter, complete file and the dialog closes; an MP3 when the encoder is installed.
+TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScoreAndCanBeStopped)
+{
+    const juce::File hymn = m_home.getChildFile ("hymn.musicxml");
+    ASSERT_TRUE (WriteHymn (hymn, 64, { { "Soprano", false, { 72, 74, 76, 77 } }, { "Alto", false, { 67, 69, 67, 65 } },
+                                        { "Tenor", false, { 64, 65, 64, 62 } }, { "Bass", true, { 48, 50, 43, 45 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+    const juce::File folder = m_home.getChildFile ("Documents/Tellwick/Kestrune 5/Audio");
+    constexpr double kScoreSeconds = 128.0;
+
+    // the dialog opened from the menu, the name typed, a format chosen, Start; the grabs while
+    // it writes see the progress bar fill
+    const auto startExport = [&] (int format, juce::Point<int>& dialog) {
+        Answer ({ "Export Audio\treal" });
+        Click (478, 12); // Audio/MIDI: its last entry
+        Keys ("Up Return", false);
+        dialog = WindowAt ("Export Audio");
+        ASSERT_GE (dialog.x, 0) << "no Export Audio window";
+        ClickIn (dialog, kExportName.x, kExportName.y);
+        Keys ("ctrl+a h y m n Return", false);
+        ClickIn (dialog, kExportFormat.x, kExportFormat.y);
+        // the list's menu is light over the dark dialog once it shows
+        const auto item = ExportFormatItem (format);
+        ASSERT_TRUE (WaitUntil ([&] {
+            const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+            return shot.isValid() && shot.getPixelAt (dialog.x + 10 + 334, dialog.y + 34 + item.y).getBrightness() > 0.6f;
+        }, 20000)) << "the format list shows no menu";
+        ClickIn (dialog, item.x, item.y);
+        EXPECT_LT (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog), 0.0) << "a progress bar before the start";
+        ClickIn (dialog, kExportStart.x, kExportStart.y);
+    };
+    const auto shownWhile = [&] (juce::Point<int> dialog, auto&& done) {
+        std::vector<double> seen;
+        WaitUntil ([&] {
+            seen.push_back (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog));
+            return done();
+        }, 120000, 1);
+        return seen;
+    };
+
+    juce::Point<int> dialog;
+    ASSERT_NO_FATAL_FAILURE (startExport (1, dialog));
+    const juce::File wav = folder.getChildFile ("hymn.wav");
+    const auto seen = shownWhile (dialog, [&] { return AudioOf (wav).first >= kScoreSeconds; });
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-export.png"); // for review
+    EXPECT_EQ (Count (juce::String ((int) TModalRequest::kMessageBox) + "\tNo audio output is open"), 0) << "the export asks for no device";
+    const auto [seconds, loudest] = AudioOf (wav);
+    EXPECT_GE (seconds, kScoreSeconds);
+    EXPECT_LT (seconds, kScoreSeconds + 1.0) << "the file ends with the score";
+    EXPECT_GT (loudest, 0.01f) << "the hymn sounds";
+    ASSERT_FALSE (seen.empty());
+    EXPECT_TRUE (std::any_of (seen.begin(), seen.end(), [] (double p) { return p > 0.02 && p < 0.98; }))
+        << "no grab saw the progress part way: " << seen.size() << " grabs";
+
+    // a second export into "hymn(1).wav", stopped once the bar is part way
+    Settle();
+    ClickIn (dialog, kExportClose.x, kExportClose.y);
+    ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000)) << "Close left the dialog";
+    ASSERT_NO_FATAL_FAILURE (startExport (1, dialog));
+    ASSERT_TRUE (WaitUntil ([&] { return ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog) > 0.0; }, 60000, 1))
+        << "the second export shows no progress";
+    ClickIn (dialog, kExportStart.x, kExportStart.y); // Stop Recording
+    const juce::File stopped = folder.getChildFile ("hymn(1).wav");
+    ASSERT_TRUE (WaitUntil ([&] { return AudioOf (stopped).first > 0.0; }, 20000)) << "the stopped export left no complete file";
+    EXPECT_LT (AudioOf (stopped).first, kScoreSeconds) << "Stop ends the file early";
+    EXPECT_LT (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog), 0.0) << "the dialog still writes";
+    ClickIn (dialog, kExportClose.x, kExportClose.y);
+    ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000))
+        << "Close after Stop left the dialog";
+
+    // MP3 through the encoder, read back through it
+    const juce::File lame = COutputProcessor::FindMp3Encoder();
+    if (! lame.existsAsFile())
+        return;
+    ASSERT_NO_FATAL_FAILURE (startExport (2, dialog));
+    const juce::File mp3 = folder.getChildFile ("hymn.mp3"), decoded = m_home.getChildFile ("hymn-mp3.wav");
+    ASSERT_TRUE (WaitUntil ([&] { return ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog) < 0.0 && mp3.getSize() > 0; }, 120000, 100))
+        << "no MP3 written";
+    Settle();
+    juce::ChildProcess decode;
+    ASSERT_TRUE (decode.start (juce::StringArray { lame.getFullPathName(), "--quiet", "--decode", mp3.getFullPathName(), decoded.getFullPathName() }));
+    ASSERT_TRUE (decode.waitForProcessToFinish (60000));
+    ASSERT_EQ (decode.getExitCode(), 0u) << "the encoder cannot read the MP3 back";
+    const auto [mp3Seconds, mp3Loudest] = AudioOf (decoded);
+    EXPECT_GE (mp3Seconds, kScoreSeconds);
+    EXPECT_LT (mp3Seconds, kScoreSeconds + 1.0);
+    EXPECT_GT (mp3Loudest, 0.01f);
+}
+
+namespace
+{
+// Pixels of the pink a recording paints over its measure, in a grab of the window.
+int RecordingPink (const juce::Image& shot)
+{
+    int n = 0;
+    for (int y = 100; y < std::min (shot.getHeight(), 1000); y += 2)
+        for (int x = 0; x < std::min (shot.getWidth(), 1280); x += 2)
+        {
+            const auto c = shot.getPixelAt (x, y);
+            n += c.getRed() > 230 && c.getGreen() > 140 && c.getGreen() < 215 && c.getBlue() > 140 && c.getBlue() < 215
+                         && c.getRed() - c.getGreen() > 25
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+// The live notes of a track's measure in a saved score, each as `say` gives it ("" leaves it out).
+template <typename Say>
+juce::String NotesSaid (const juce::File& saved, int track, int bar, Say&& say, const char* between)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    juce::StringArray out;
+    if (s.Open (saved, gArtist, {}) == 0 && bar < s.GetNumBars())
+        for (CScoreItem* it = nullptr; s.GetTrkBar (track, bar)->GetNextAnyNote (it);)
+            if (! it->IsDeleted())
+                if (const juce::String said = say (*static_cast<CRawNote*> (it)); said.isNotEmpty())
+                    out.add (said);
+    gActiveScore = gMainScore = nullptr;
+    return out.joinIntoString (between);
+}
+
+// As "pitch@clock".
+juce::String NotesIn (const juce::File& saved, int track, int bar)
+{
+    return NotesSaid (saved, track, bar, [] (CRawNote& n) { return juce::String ((int) n.GetHead (0)->pitch) + "@" + juce::String (n.GetClock()); }, " ");
+}
+} // namespace
+
+// Step entry on the men's staff of a two-staff hymn, as the pitch box shows: Return does not
+// record while step input is off; Shift+O D Return enters the D3 the box shows and A Return the
+// A2; a click on the page in step input only moves the cursor; switched off, the arrow is back
+// and a click inserts nothing.
+TEST_F (ThirdHourProgramTest, StepEntryEntersWhatThePitchBoxShowsAndAClickOnlyMovesTheCursor)
+{
+    const juce::File saved = m_home.getChildFile ("step.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("two staves", 8, saved, 1));
+
+    Keys ("Return");
+    EXPECT_LT (RecordingPink (Screenshot (m_home.getChildFile ("screen.xwd"))), 200) << "Return started a recording";
+    Keys ("ctrl+shift+i");
+    Keys ("shift+o d Return a Return");
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-step-entry.png"); // for review
+    ASSERT_TRUE (ClickAt (saved, 1, 0, 0, 0, 1));
+    Keys ("c Return");
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 2, 0, 0, 0, 1));
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 45@480") << "D3 and A2, as the box said";
+    EXPECT_EQ (NotesIn (saved, 1, 1), "48@0") << "the click in step input inserted a note";
+    EXPECT_EQ (NotesIn (saved, 1, 2), "") << "after step input the pencil was still on";
+    EXPECT_EQ (NotesIn (saved, 0, 0), "");
+}
+
+namespace
+{
+// The notes of a voice: 'u' stem up, 'd' down.
+juce::String StemsIn (const juce::File& saved, int track, int bar, int voice)
+{
+    return NotesSaid (saved, track, bar, [voice] (CRawNote& n) { return n.GetVoice() != voice ? juce::String() : juce::String (n.StemIsUp() ? "u" : "d"); }, "");
+}
+
+// How far the syllables of the upper staff's first measure reach into the staff below (pixels
+// at the score's zoom, over its top line; 0 or less: clear) and whether they start under the
+// lowest stem of the measure.
+struct TLyricRoom
+{
+    int intoStaffBelow = 1 << 30;
+    bool underStems = false;
+    int syllables = 0;
+};
+
+TLyricRoom LyricRoomIn (const juce::File& saved)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    TLyricRoom room;
+    if (s.Open (saved, gArtist, {}) == 0 && s.GetNumTracks() >= 2)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        CBar* bar = s.GetBar (0);
+        CStaff* below = bar->GetLine()->GetStaff (1);
+        const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+        int lowestStem = INT_MIN, lowestSyllable = INT_MIN, highestSyllable = INT_MAX;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            if (it->IsDeleted())
+                continue;
+            if (it->IsNote())
+            {
+                const TRect r = it->GetRect (at);
+                lowestStem = std::max (lowestStem, r.y + r.h);
+            }
+            else if (it->IsLyric())
+            {
+                const TRect r = it->GetRect (at);
+                ++room.syllables;
+                lowestSyllable = std::max (lowestSyllable, r.y + r.h);
+                highestSyllable = std::min (highestSyllable, r.y);
+            }
+        }
+        if (room.syllables > 0)
+        {
+            room.intoStaffBelow = lowestSyllable - below->GetTopLineY (bar->GetPage(), 0);
+            room.underStems = highestSyllable >= lowestStem;
+        }
+    }
+    gActiveScore = gMainScore = nullptr;
+    return room;
+}
+
+// The Stems cells of the inspector's Settings page (screen points in the 1280-wide window):
+// voice 1's down cell.
+const juce::Point<int> kInspectorButton { 1234, 49 }, kInspectorSettings { 1058, 305 }, kVoiceOneDown { 1096, 623 };
+} // namespace
+
+// A soprano in voice 1 and an alto in voice 2 (Ctrl+2) on one staff, by step entry: each voice
+// keeps its stems, up and down; three verses under it make their room at once, under the stems
+// and clear of the staff below, and the voices keep their stems; the inspector's stem direction
+// for voice 1 turns the notes already entered, and Undo turns them back.
+TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom)
+{
+    const juce::File saved = m_home.getChildFile ("voices.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("voices", 4, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("e Return f Return g Return e Return");
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 10, 0, 0)); // over the staff, clear of the soprano's stems
+    Keys ("ctrl+2");
+    Keys ("ctrl+shift+i");
+    Keys ("c Return d Return c Return c Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "the soprano's stems";
+    EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems";
+
+    // three verses from measure 1 on the Lyrics page
+    Keys ("ctrl+shift+l");
+    const juce::Point<int> kLyricVerse { 210, 171 };
+    const char* const verses[] = { "one two three four", "five six se-ven", "eight nine ten twelve" };
+    for (int v = 0; v < 3; ++v)
+    {
+        Click (kLyricMeasure.x, kLyricMeasure.y);
+        Keys ("ctrl+a 1 Return", false);
+        Click (kLyricVerse.x, kLyricVerse.y);
+        Keys ("ctrl+a " + juce::String (v + 1) + " Return", false);
+        Click (kLyricText.x, kLyricText.y);
+        Keys ("ctrl+a", false);
+        Type (verses[v]);
+        Click (kLyricApply.x, kLyricApply.y);
+    }
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-verses.png"); // for review
+    const TLyricRoom room = LyricRoomIn (saved);
+    EXPECT_EQ (room.syllables, 12);
+    EXPECT_LE (room.intoStaffBelow, 0) << "the verses print over the staff below";
+    EXPECT_TRUE (room.underStems) << "the verses cover the alto's stems";
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu");
+    EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd");
+
+    // the inspector: voice 1's stems down, on the notes already there; Undo
+    Click (kInspectorButton.x, kInspectorButton.y);
+    Click (kInspectorSettings.x, kInspectorSettings.y);
+    Click (kVoiceOneDown.x, kVoiceOneDown.y);
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "dddd") << "the inspector's direction left the soprano's notes";
+    Keys ("ctrl+z");
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "after Undo";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
 namespace

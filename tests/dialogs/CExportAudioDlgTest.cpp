@@ -5,6 +5,7 @@
 #include "../playback/SeqFixture.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "audio/COutputProcessor.h"
 #include "dialogs/CExportAudioDlg.h"
 #include "playback/CTapeDeck.h"
 #include "platform/CModalSeam.h"
@@ -138,17 +139,40 @@ TEST_F (ExportAudioDlgTest, FormatsOfferTheirRatesAndAForeignRateIsDropped)
     EXPECT_TRUE (dlg.m_startBtn.isEnabled());
 }
 
-TEST_F (ExportAudioDlgTest, OnlyAiffAndWavAreOffered)
+// MP3 goes through the outside encoder: offered, at its one rate, only when "lame" is found; a
+// stored format the list does not offer is read as AIFF.
+TEST_F (ExportAudioDlgTest, Mp3IsOfferedOnlyWithTheEncoder)
 {
     Open (1, 1);
-    gExportFormat = 2; // stored by an older version that wrote MP3
+    const bool encoder = COutputProcessor::FindMp3Encoder().existsAsFile();
+    gExportFormat = 2;
     CExportAudioDlg dlg;
     dlg.CreateControls();
-    ASSERT_EQ (dlg.m_formatList.getNumItems(), 2);
+    ASSERT_EQ (dlg.m_formatList.getNumItems(), encoder ? 3 : 2);
     EXPECT_EQ (dlg.m_formatList.getItemText (0), "AIFF File");
     EXPECT_EQ (dlg.m_formatList.getItemText (1), "WAV File");
+    if (encoder)
+    {
+        EXPECT_EQ (dlg.m_formatList.getItemText (2), "MP3 File");
+        EXPECT_EQ (gExportFormat, 2);
+        EXPECT_EQ (dlg.m_sampleRates, (std::vector<int> { 44100 }));
+        EXPECT_EQ (dlg.m_bitDepths, (std::vector<int> { 16, 24, 32 }));
+        ASSERT_TRUE (m_folder.createDirectory().wasOk());
+        gExportFolder = m_folder.getFullPathName();
+        EXPECT_EQ (dlg.MakeExportFileName ({}), m_folder.getChildFile ("Song.mp3").getFullPathName());
+    }
+    else
+        EXPECT_EQ (gExportFormat, 0);
+
+    const juce::String path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", "/nonexistent", 1);
+    gExportFormat = 2;
+    CExportAudioDlg without;
+    without.CreateControls();
+    setenv ("PATH", path.toRawUTF8(), 1);
+    EXPECT_EQ (without.m_formatList.getNumItems(), 2) << "no encoder, no MP3";
     EXPECT_EQ (gExportFormat, 0);
-    EXPECT_EQ (dlg.m_formatList.getSelectedItemIndex(), 0);
+    EXPECT_EQ (without.m_formatList.getSelectedItemIndex(), 0);
 }
 
 TEST_F (ExportAudioDlgTest, OnlyTracksThatSoundInTheGraphCanBeTicked)

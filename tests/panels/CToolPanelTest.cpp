@@ -28,6 +28,7 @@
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
 #include "tasks/CTaskRunner.h"
+#include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
 
 namespace
@@ -287,6 +288,53 @@ TEST_F (ToolPanelTest, TypedLettersMoveTheStepPitchInTheKey)
     EXPECT_EQ (CTaskRunner::GetUndoText (*gActiveScore), CTaskRunner::GetUndoText (*gActiveScore)); // nothing entered by a letter
     gToolPanel->ToggleStepInput();
     EXPECT_FALSE (type ('d')) << "without step input the letter is left to the commands";
+}
+
+// In a score shown transposed the pitch box holds the written pitch: Return enters what it
+// shows, while a key played on the MIDI keyboard is written with the track's transposition.
+// Switching step input off gives back the tool the pencil replaced.
+TEST_F (ToolPanelTest, ATypedNoteIsWhatTheBoxShowsAndLeavingStepInputGivesTheToolBack)
+{
+    OpenEngraved();
+    CScore& s = *gActiveScore;
+    CTrack& track = s.Tracks()[0];
+    track.m_transposeSteps = 12; // written an octave above its sound
+    s.m_bTransposed = true;
+    gToolState.m_bStepTranspose = 1;
+    ClickCell (Notes(), 3);
+    gTransport->SetCursorMode (kSelectTool, -1);
+    gToolPanel->ToggleStepInput();
+    ASSERT_EQ (gCursorMode, kPencil);
+    const auto firstNote = [&s] (int bar) {
+        CTrkBar* tb = s.GetTrkBar (0, bar);
+        for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
+            if (! it->IsDeleted() && it->GetClock() == 0)
+                return (int) static_cast<CNote*> (it)->GetHead (0)->pitch;
+        return -1;
+    };
+    s.SetCurrentBar (0, 0);
+    gToolState.m_stepPitch = 50;
+    EXPECT_TRUE (gToolPanel->KeyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (firstNote (0), 50) << "the box said D3";
+
+    s.SetCurrentBar (1, 0);
+    std::thread midi ([] {
+        gCurMidiQueue->Put (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 90));
+        gCurMidiQueue->Put (juce::MidiMessage::noteOff (1, 48, (juce::uint8) 64));
+    });
+    midi.join();
+    gToolPanel->OnTimer();
+    EXPECT_EQ (firstNote (1), 60) << "a played C3 is written an octave up";
+
+    gToolPanel->ToggleStepInput();
+    EXPECT_EQ (gCursorMode, kSelectTool);
+    gTransport->SetCursorMode (kEraser, -1);
+    gToolPanel->ToggleStepInput();
+    gTransport->SetCursorMode (kSelectTool, -1); // chosen while step input is on: kept
+    gToolPanel->ToggleStepInput();
+    EXPECT_EQ (gCursorMode, kSelectTool);
+    s.m_bTransposed = false;
+    track.m_transposeSteps = 0;
 }
 
 // The step input button's tip and the Quick Help page say that a letter sets only the pitch

@@ -364,9 +364,20 @@ void CNoteTools::ToggleStepInput()
     {
         if (gToolPanel != nullptr)
             gToolPanel->startTimer (CToolPanel::kStepPollMs);
+        m_modeBeforeStep = gCursorMode;
         if (gTransport != nullptr)
             gTransport->SetCursorMode (kPencil, -1);
     }
+    else if (m_modeBeforeStep >= 0 && m_modeBeforeStep != kPencil && gCursorMode == kPencil)
+    {
+        // the pencil was step input's; a tool chosen meanwhile stays
+        if (gTransport != nullptr)
+            gTransport->SetCursorMode (m_modeBeforeStep, -1);
+        else
+            gCursorMode = m_modeBeforeStep;
+    }
+    if (! on)
+        m_modeBeforeStep = -1;
     m_stepBtn.setTooltip (StepInputTip (on));
     m_stepBtn.setToggleState (on, juce::dontSendNotification);
     m_stepBtn.repaint();

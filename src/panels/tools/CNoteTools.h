@@ -26,6 +26,7 @@ public:
     // Marks the cells of the note value and input options from the tool state, nothing published.
     void UpdateMarkedCells();
     void ToggleArticulationMode();
+    // Switching on takes the pencil; switching off gives back the tool it replaced.
     void ToggleStepInput();
     // The timer's step: a chord played on the MIDI keyboard, once every key is up, is entered.
     void StepInputPoll();
@@ -58,4 +59,5 @@ private:
     };
     CArticulationBtn m_articulationBtn;
     CFontCharBtn m_settingsBtn, m_stepBtn;
+    int m_modeBeforeStep = -1; // the cursor mode step input replaced with the pencil; -1 none
 };

@@ -105,6 +105,7 @@ bool CNoteTools::InsertTyped (bool rest, bool selectPrevious)
         return false;
     TNoteEvents ev;
     ev.count = 1;
+    ev.written = true; // the pitch box shows the written pitch
     TChordNote& n = ev.events[0];
     n.note = (uint8_t) juce::jlimit (0, 127, gToolState.m_stepPitch);
     n.velocity = n.release = (uint8_t) juce::jlimit (1, 127, gToolState.m_stepVelocity);
