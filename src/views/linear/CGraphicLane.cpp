@@ -714,7 +714,7 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
     gLanePos.clock = Info().SnapClock (gLanePos.clock);
     gActiveScore->SetCurrentClock (gLanePos.bar, gLanePos.clock);
     m_pressTrkBar = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, gLanePos.bar);
-    m_bInserted = false;
+    m_bInserted = m_bChanged = false;
     PressAt (p, hit);
     if (e.getNumberOfClicks() >= 2 && hit == nullptr)
         sel->SelectTrkBar (gActiveScore->GetCursor().m_track, gLanePos.staff, gLanePos.bar);
@@ -785,6 +785,7 @@ void CGraphicLane::mouseDrag (const juce::MouseEvent& e)
     if (InputRefused() || gTouchTracker.MouseDrag (e, &m_container->m_viewPort))
         return;
     const auto p = e.getPosition();
+    m_bChanged = m_bChanged || p != m_startPos;
     m_container->m_viewPort.autoScroll (e.getEventRelativeTo (&m_container->m_viewPort).x,
                                         e.getEventRelativeTo (&m_container->m_viewPort).y, 3, 50);
     UpdateLanePos (p, false);
@@ -1000,6 +1001,7 @@ void CGraphicLane::DragVelocity (const juce::MouseEvent& e)
     PlayHeads (m_hitNote, false, false);
     const int change = m_lastPos.y - e.y;
     m_lastPos = e.getPosition();
+    m_bChanged = true;
     ForSelectedNotes ([&] (CRawNote* note, CTrkBar*)
     {
         for (int i = 0; i < note->GetNumParts(); ++i)
@@ -1089,7 +1091,7 @@ void CGraphicLane::EndNoteDrag (juce::Point<int> p)
         return;
     auto* task = m_task;
     m_task = nullptr;
-    const bool moved = p != m_startPos || m_bInserted;
+    const bool moved = p != m_startPos || m_bInserted || m_bChanged;
     if (! (task->IsUndoable() && moved))
     {
         delete task;
