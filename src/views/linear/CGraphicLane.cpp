@@ -917,6 +917,8 @@ void CGraphicLane::DragNote (const juce::MouseEvent& e)
         {
             m_bDragPitch = false;
             m_bMoveStart = m_bMoveEnd = true;
+            if (m_task != nullptr)
+                m_task->SetName ("Drag Note Time");
             PlayHeads (m_hitNote, false, false);
         }
     }

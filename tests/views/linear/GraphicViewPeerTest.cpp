@@ -238,6 +238,38 @@ TEST_F (GraphicViewPeerTest, C4DraggedToTheE4RowMovesTheSelectionFourSemitones)
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Pitch");
 }
 
+// The middle of a note's body (its pitch zone) dragged sideways moves it in time: the undo
+// step says so, and undoes the move.
+TEST_F (GraphicViewPeerTest, ANoteDraggedSidewaysIsUndoneAsATimeDrag)
+{
+    ShowDataView();
+    CRawNote* note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    CBar* bar = gActiveScore->GetBar (0);
+    const int w = (int) ((float) note->GetHead (0)->clocks * bar->m_linearWidth / bar->m_actualClocks);
+    ASSERT_GE (w, 6);
+    const int start = note->GetHeadClock (0), pitch = note->GetHead (0)->pitch;
+    const auto p = ShowNoteInRoll (note, w / 2);
+    auto& lane = m_view->m_graphicData.m_pianoLane;
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int undoCount = gActiveScore->GetUndoCount();
+    const int beat = (int) (480.0f * bar->m_linearWidth / bar->m_actualClocks);
+    ASSERT_GE (beat, 8);
+
+    m_mouse.Drag (lane, p, p + juce::Point<int> (beat, 0), beat, {}, PeerMouse::Approach::onto);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // the moved note is notated again where it landed: it may be the first note no more
+    std::vector<std::pair<int, int>> heads;
+    for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0)->GetNextAnyNote (it);)
+        heads.push_back ({ static_cast<CRawNote*> (it)->GetHeadClock (0), static_cast<CRawNote*> (it)->GetHead (0)->pitch });
+    EXPECT_EQ (std::count (heads.begin(), heads.end(), std::pair<int, int> { start, pitch }), 0) << "the note did not move";
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Time");
+    Key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
 TEST_F (GraphicViewPeerTest, AClickOnANoteWithoutMovingLeavesNoUndoEntry)
 {
     ShowDataView();
