@@ -231,3 +231,50 @@ TEST_F (WizardPickupPeerTest, APickupTickedInSetMeterShortensTheEmptyFirstMeasur
     EXPECT_EQ (ExportedMeters (*s, implicitFirst), std::vector<int> { 1 });
     EXPECT_TRUE (implicitFirst);
 }
+
+// "abc" typed into the wizard's tempo field and Return: the field shows the tempo it had, the
+// new score starts at it, and so does the next wizard.
+TEST_F (WizardPickupPeerTest, LettersTypedAsTheTempoKeepTheTempoItHad)
+{
+    CNewScoreDlg::InstallTemplates();
+    juce::String shown, next;
+    int runs = 0;
+    answer = [&] (const TModalRequest& r) -> TModalAnswer {
+        auto* dlg = dynamic_cast<CNewScoreDlg*> (r.component);
+        if (dlg == nullptr)
+            return { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 0, {} };
+        dlg->m_frame.setVisible (true);
+        Wait (100);
+        if (runs++ == 0)
+        {
+            ClickInDialog (*dlg, dlg->m_tempoField);
+            juce::ComponentPeer* peer = dlg->m_frame.getPeer();
+            EXPECT_NE (peer, nullptr);
+            EXPECT_NE (dlg->m_tempoField.getCurrentTextEditor(), nullptr) << "the click opened no editor";
+            if (peer != nullptr)
+            {
+                if (auto* editor = dlg->m_tempoField.getCurrentTextEditor())
+                    editor->selectAll();
+                for (juce::juce_wchar c : { 'a', 'b', 'c' })
+                    peer->handleKeyPress (juce::KeyPress (c, {}, c));
+                peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+            }
+            Wait (50);
+            shown = dlg->m_tempoField.getText();
+        }
+        else
+            next = dlg->m_tempoField.getText();
+        ClickInDialog (*dlg, dlg->m_doneBtn);
+        dlg->m_frame.setVisible (false);
+        return { dlg->m_endResult, {} };
+    };
+    ASSERT_TRUE (Choose (MenuBarItem ("File", "New")));
+    EXPECT_EQ (shown, "96.00");
+    CScore* s = gActiveScore;
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (gNewScoreInfo.m_tempo, 9600);
+    ASSERT_TRUE (Choose (MenuBarItem ("File", "New")));
+    answer = nullptr;
+    EXPECT_EQ (runs, 2);
+    EXPECT_EQ (next, "96.00");
+}
