@@ -278,3 +278,37 @@ TEST_F (WizardPickupPeerTest, LettersTypedAsTheTempoKeepTheTempoItHad)
     EXPECT_EQ (runs, 2);
     EXPECT_EQ (next, "96.00");
 }
+
+// A new score titled in the wizard is proposed under its title by File > Save.
+TEST_F (WizardPickupPeerTest, SaveProposesTheTitleTypedInTheWizard)
+{
+    CNewScoreDlg::InstallTemplates();
+    answer = [&] (const TModalRequest& r) -> TModalAnswer {
+        auto* dlg = dynamic_cast<CNewScoreDlg*> (r.component);
+        if (dlg == nullptr)
+            return { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 0, {} };
+        dlg->m_frame.setVisible (true);
+        Wait (100);
+        dlg->m_titleField.setText ("Evening Hymn", juce::sendNotificationSync);
+        EXPECT_EQ (dlg->m_titleField.getText(), "Evening Hymn");
+        ClickInDialog (*dlg, dlg->m_doneBtn);
+        dlg->m_frame.setVisible (false);
+        return { dlg->m_endResult, {} };
+    };
+    ASSERT_TRUE (Choose (MenuBarItem ("File", "New")));
+    ASSERT_NE (gActiveScore, nullptr);
+    EXPECT_TRUE (gActiveScore->GetDisplayName (0).startsWith ("Untitled"));
+    juce::File proposed;
+    int choosers = 0;
+    answer = [&] (const TModalRequest& r) -> TModalAnswer {
+        if (r.kind != TModalRequest::kFileChooser)
+            return { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 0, {} };
+        ++choosers;
+        proposed = r.start;
+        return { 0, {} };
+    };
+    Key (juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0));
+    answer = nullptr;
+    ASSERT_EQ (choosers, 1);
+    EXPECT_EQ (proposed.getFileNameWithoutExtension(), "Evening Hymn");
+}
