@@ -23,6 +23,7 @@
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreLists.h"
+#include "score/TTitleItem.h"
 #include "tasks/CScoreTask.h"
 #include "views/CMainView.h"
 
@@ -66,8 +67,14 @@ bool CDocManager::SaveScoreAs (bool ask)
         if (start == juce::File())
         {
             start = GetDocumentsFolder();
-            if (score->GetName().isNotEmpty())
-                start = start.getChildFile (juce::File::createLegalFileName (score->GetName()));
+            // a new score is proposed under its title, else under its name ("Untitled-1")
+            TTitleItem title;
+            score->GetTitleItem (0, &title);
+            juce::String proposal = TTitleItem::GetLine (title, 0).trim();
+            if (proposal.isEmpty())
+                proposal = score->GetName();
+            if (proposal.isNotEmpty())
+                start = start.getChildFile (juce::File::createLegalFileName (proposal));
         }
         // the question below asks before a file is replaced: the chooser would not know the
         // name the extension makes

@@ -75,6 +75,23 @@ int CNumeric::GetValue()
 }
 
 
+void CNumeric::editorShown (juce::TextEditor* editor)
+{
+    m_textBeforeEdit = getText();
+    CLabel::editorShown (editor);
+}
+
+void CNumeric::textWasEdited()
+{
+    if (m_bPitchMode)
+        return;
+    const juce::String t = getText().trim();
+    const bool blank = t.isEmpty() && m_bBlankAtMin;
+    const bool number = t.containsAnyOf ("0123456789") && t.containsOnly ("0123456789+-.,");
+    if (! blank && ! number)
+        setText (m_textBeforeEdit, juce::dontSendNotification);
+}
+
 int CNumeric::StepAt (int x, int width) const
 {
     return (m_bHundredths && x < width / 2) ? m_bigStep : m_step;

@@ -30,6 +30,9 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
     juce::TextEditor* createEditorComponent() override;
+    // Typed text that is no number ("abc") gives the field back the value it held before.
+    void editorShown (juce::TextEditor* editor) override;
+    void textWasEdited() override;
     void ThemeChanged() override;
     void timerCallback() override;
 
@@ -52,6 +55,7 @@ public:
 private:
     void NotifyChanged();
     juce::Point<int> m_pressScreenPos;
+    juce::String m_textBeforeEdit;
 };
 
 // The editor a numeric field opens for typing; dragging in it steps the value instead of

@@ -23,10 +23,22 @@ bool FindGMEntry (int program, const juce::String& trackName, TSoundMapEntry& en
     return library >= 0 && gSoundMaps.FindInstrument (0, library, name, &entry);
 }
 
-void Split (TImportTrack& t)
+// By range: more notes low than high reads in the bass clef.
+int ClefByRange (const TImportChannel& c) { return c.countHigh < c.countLow ? 1 : 0; }
+
+// A keyboard track is split at middle C when it plays on both sides of it: at least a tenth of
+// its notes below 56 and a tenth above 66. One hand of a two-hand file stays one staff, in the
+// clef of its range; either way its sustain pedal is written as marks.
+void Split (TImportTrack& t, const TImportChannel& c)
 {
-    t.clef = 0;
     t.sustainAsPedal = 1;
+    const int below = c.notes - c.countHigh, above = c.notes - c.countLow;
+    if (10 * below < c.notes || 10 * above < c.notes)
+    {
+        t.clef = ClefByRange (c);
+        return;
+    }
+    t.clef = 0;
     t.split = 60;
 }
 
@@ -137,16 +149,14 @@ void AnalyseTracks (TImportInfo& info)
             else
                 t.clef = entry.clef == 11 || entry.clef == 12 ? 4 : entry.clef == 8 || entry.clef == 10 ? 1 : 0;
             if (entry.grandStaff != 0 || IsKeyboardProgram (prog))
-                Split (t);
+                Split (t, first);
             continue;
         }
         if (t.clef != 0 || t.clefFixed != 0)
             continue;
-        // by range: more notes low than high reads in the bass clef
-        if (first.countHigh < first.countLow)
-            t.clef = 1;
+        t.clef = ClefByRange (first);
         if (name.contains ("piano") || name.contains ("harp") || name.contains ("organ") || IsKeyboardProgram (prog))
-            Split (t);
+            Split (t, first);
     }
 }
 

@@ -31,14 +31,13 @@ void CBarNumber::SetDefaults()
     m_onTop = 1;
 }
 
-bool CBarNumber::IsShownAt (const CBar* bar, const CBarNumber* item)
+bool CBarNumber::IsShownAt (const CBar* bar, const CBarNumber*)
 {
     if (bar == nullptr)
         return false;
+    // a pickup has no number of its own: at a system's start it would show the next measure's
     const bool pickup = (bar->m_flags & CBar::kPickup) != 0;
-    if (pickup && ! bar->HasEndRepeat() && (item == nullptr || item->m_type == 2))
-        return false;
-    return true;
+    return ! pickup || bar->HasEndRepeat();
 }
 
 bool CBarNumber::ShowsAt (int distance, bool firstOfSystem, bool firstSystemOfPage) const

@@ -39,8 +39,8 @@ public:
     static CBarNumber* GetRulingItem (CBar* bar, bool bOwnOnly);
     // The measure's index plus the "numberOffset" of the item that rules it.
     static int GetDisplayNumber (CBar* bar);
-    // false only for a pickup measure that does not end with a repeat, when there is no item
-    // or the item's type is 2.
+    // false only for a pickup measure that does not end with a repeat, whatever the item's
+    // type.
     static bool IsShownAt (const CBar* bar, const CBarNumber* item);
     // Whether the type's rule shows a number `distance` measures after the item's measure
     // (0 = the item's own measure); firstOfSystem/firstSystemOfPage describe that measure.

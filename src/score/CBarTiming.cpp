@@ -32,6 +32,8 @@ int16_t CBar::CalcActualClocks()
 {
     const int barClocks = m_meter.barClocks;
     int maxLen = 0;
+    // a pickup none of whose tracks holds a note lasts as long as its rests, or one beat
+    int restLen = 0;
     const int tracks = GetNumTracks();
     for (int t = 0; t < tracks; ++t)
     {
@@ -42,6 +44,7 @@ int16_t CBar::CalcActualClocks()
         int minStart = barClocks;
         int endMax = 0;
         bool skip = (m_flags & kPickup) != 0;
+        int restStart = barClocks, restEnd = 0;
         CScoreItem* it = nullptr;
         while (tb->GetNextItem (it, 0))
         {
@@ -51,7 +54,14 @@ int16_t CBar::CalcActualClocks()
             if (status == NOTE_OBJ)
                 skip = false;
             if (status == REST_OBJ && skip)
+            {
+                if (! bi->IsGrace())
+                {
+                    restStart = std::min<int> (restStart, bi->m_clock);
+                    restEnd = std::max (restEnd, (int) (bi->m_clock + AsHead (bi)->GetDuration()));
+                }
                 continue;
+            }
             if (status == NOTE_OBJ || status == REST_OBJ)
             {
                 if (bi->IsGrace())
@@ -95,9 +105,11 @@ int16_t CBar::CalcActualClocks()
         }
         if (endMax != 0)
             maxLen = std::max (maxLen, endMax - minStart);
+        if (restEnd != 0)
+            restLen = std::max (restLen, restEnd - restStart);
     }
     if ((m_flags & kPickup) != 0)
-        m_actualClocks = (int16_t) (maxLen != 0 ? maxLen : barClocks);
+        m_actualClocks = (int16_t) (maxLen != 0 ? maxLen : restLen != 0 ? std::min (restLen, barClocks) : std::max<int> (1, m_meter.beatClocks));
     else
         m_actualClocks = (int16_t) std::max (maxLen, barClocks);
     return m_actualClocks;

@@ -165,7 +165,9 @@ void CMeterTask::Execute()
             if (b > f)
                 bar->m_meter.flags &= (uint16_t) ~TMeter::kShowAtBreaks;
             bar->CalcActualClocks();
-            setFlag (bar, CBar::kAlwaysShowMeter, b == f);
+            // a signature the previous measure already shows (a new beat grouping only) is not
+            // shown again
+            setFlag (bar, CBar::kAlwaysShowMeter, b == f && (f == 0 || ! meter.Equals (s->GetBar (f - 1)->m_meter)));
         }
         if (CBar* next = s->GetBar (l + 1); next != nullptr && next->m_meter.Equals (meter))
         {
@@ -178,7 +180,7 @@ void CMeterTask::Execute()
         setFlag (first, CBar::kAlwaysShowMeter | CBar::kPickup, false);
         setFlag (first, CBar::kPickup, m_bPickup);
         first->m_hollywood = m_hollywood;
-        if (f > 0 && first->m_meter.Equals (s->GetBar (f - 1)->m_meter))
+        if (f > 0 && first->m_meter.Equals (s->GetBar (f - 1)->m_meter) && ! meter.Equals (s->GetBar (f - 1)->m_meter))
             setFlag (first, CBar::kAlwaysShowMeter, (meter.flags & TMeter::kShowMain) != 0);
         first->m_meter = meter;
         first->CalcActualClocks();

@@ -48,6 +48,9 @@ public:
     // score's state at this moment (cursor, counts, settings). item: used by drag tasks.
     virtual bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr);
     const juce::String& GetName() const { return m_name; }
+    // The undo name given once the task knows what it does (a drag that turns out to move in
+    // time, not in pitch).
+    void SetName (const juce::String& name) { m_name = name; }
     CScore* GetScore() const { return m_pScore; }
 
     // False on an empty score and while playing or recording: the score's structure is left

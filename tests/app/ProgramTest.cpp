@@ -2658,8 +2658,9 @@ TEST_F (MidiImportProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
     std::unique_ptr<TReadBack> back;
     ASSERT_NO_FATAL_FAILURE (ImportAndReadBack (mid, back));
     CScore& s = back->s;
-    ASSERT_EQ (s.GetTrack (0)->GetNumStaves(), 2);
-    EXPECT_EQ (s.GetLine (0)->GetStaff (0)->GetClef (1), 1) << "the lower staff's clef";
+    // a piano track that plays on one side of middle C only is one staff
+    ASSERT_EQ (s.GetTrack (0)->GetNumStaves(), 1);
+    EXPECT_EQ (s.GetLine (0)->GetStaff (0)->GetClef (0), 1) << "the staff's clef";
     int heads = 0;
     juce::String where;
     for (int b = 0; b < s.GetNumBars(); ++b)

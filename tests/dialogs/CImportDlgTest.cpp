@@ -81,6 +81,9 @@ TEST_F (ImportDlgTest, AnalysisChoosesClefSplitAndImportFromProgramRangeAndName)
         { "Left hand", -1, 20, 3, 18, 0, 1, -1, false, true },   // no program: the range decides
         { "Grand PIANO", -1, 20, 10, 10, 0, 0, 60, true, true }, // a piano, in any case, is split at middle C
         { "Track 5", 0, 20, 10, 10, 0, 0, 60, true, true },      // program 0 is a piano too
+        { "Right hand", 0, 20, 20, 6, 0, 0, -1, true, true },    // one hand of a piano: one staff in its clef
+        { "LH", 0, 20, 1, 20, 0, 1, -1, true, true },
+        { "Piano", -1, 20, 19, 3, 0, 0, -1, true, true },        // one note in twenty below: no staff for it
         { "Bass", 33, 20, 20, 0, 0, 1, -1, false, true },        // bass guitars: bass clef whatever the range
         { "Guitar", 25, 20, 0, 20, 0, 0, -1, false, true },      // guitars: treble whatever the range
         { "Drums", -1, 20, 10, 10, 9, 4, -1, false, true },      // channel 10: percussion
@@ -92,7 +95,7 @@ TEST_F (ImportDlgTest, AnalysisChoosesClefSplitAndImportFromProgramRangeAndName)
     for (int i = 0; i < n; ++i)
         SetSlot (*m_info, i, cases[i].name, cases[i].program, cases[i].notes, cases[i].high, cases[i].low, cases[i].channel);
     // the reader keeps a one-channel slot's record first
-    m_info->slots[7].channels[0] = m_info->slots[7].channels[9];
+    m_info->slots[10].channels[0] = m_info->slots[10].channels[9];
     CImportDlg dlg (*m_info); // analyses the slots, in file order
     dlg.CreateControls();
     const char* const clefTexts[] = { "Treble", "Bass", "Alto", "Tenor", "Perc." };
@@ -110,9 +113,9 @@ TEST_F (ImportDlgTest, AnalysisChoosesClefSplitAndImportFromProgramRangeAndName)
     }
 
     // an empty track is imported for its lyrics
-    m_info->slots[8].hasLyrics = 1;
+    m_info->slots[11].hasLyrics = 1;
     AnalyseTracks (*m_info);
-    EXPECT_EQ (m_info->slots[8].import, 1);
+    EXPECT_EQ (m_info->slots[11].import, 1);
 
     // channel 10 is percussion only in an import of at most 16 tracks
     for (const auto& [tracks, clef] : { std::pair { 16, 4 }, std::pair { 17, 0 } })

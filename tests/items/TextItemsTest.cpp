@@ -537,9 +537,11 @@ TEST (BarNumberItem, IntervalAndPickupRules)
     auto s = MakeScore (1, 2);
     s->Bars()[0].m_flags |= CBar::kPickup;
     EXPECT_FALSE (CBarNumber::IsShownAt (&s->Bars()[0], &b));
+    // nor at a system's start: there it would show the next measure's number
     b.m_type = 1;
-    EXPECT_TRUE (CBarNumber::IsShownAt (&s->Bars()[0], &b));
+    EXPECT_FALSE (CBarNumber::IsShownAt (&s->Bars()[0], &b));
     EXPECT_FALSE (CBarNumber::IsShownAt (&s->Bars()[0], nullptr));
+    EXPECT_TRUE (CBarNumber::IsShownAt (&s->Bars()[1], &b));
 }
 
 TEST (BarNumberItem, DisplayNumberAddsTheRulingOffset)

@@ -145,10 +145,11 @@ TEST_F (MidiImport, BassNotesOfAPianoPartStandInTheBassClef)
     ASSERT_EQ (err, 0);
     ASSERT_EQ (s->GetNumTracks(), 1);
     CTrack* t = s->GetTrack (0);
-    ASSERT_EQ (t->GetNumStaves(), 2);
+    // it plays on one side of middle C only: one staff, in the bass clef
+    ASSERT_EQ (t->GetNumStaves(), 1);
     ASSERT_GE (s->GetLineCount(), 1);
     for (int l = 0; l < s->GetLineCount(); ++l)
-        EXPECT_EQ (s->GetLine (l)->GetStaff (0)->GetClef (1), 1) << "system " << l;
+        EXPECT_EQ (s->GetLine (l)->GetStaff (0)->GetClef (0), 1) << "system " << l;
     std::vector<int> positions;
     juce::String where;
 
@@ -161,7 +162,7 @@ TEST_F (MidiImport, BassNotesOfAPianoPartStandInTheBassClef)
                 const CHead* head = n->GetHead (h);
                 positions.push_back (head->sPos);
                 where << " " << (int) head->pitch << "@" << (int) head->sPos << "/" << head->GetStaff() << (head->ShowsAccidental() ? "acc" : "");
-                EXPECT_EQ (head->GetStaff(), 1) << where;
+                EXPECT_EQ (head->GetStaff(), 0) << where;
                 EXPECT_FALSE (head->ShowsAccidental()) << where;
             }
         }

@@ -130,10 +130,14 @@ TEST_F (LayoutTest, ActualClocks)
     CBar& bar = s->Bars()[0];
     bar.Init (s.get(), 0, 4);
     EXPECT_EQ (bar.CalcActualClocks(), 1920);
-    // a pickup of rests only counts none of them
+    // an empty pickup lasts a beat; one of rests only, as long as its rests
     bar.m_flags |= CBar::kPickup;
-    AddRhythm (s->GetTrkBar (0, 0), REST_OBJ, 0, 0, 3);
-    EXPECT_EQ (bar.CalcActualClocks(), 1920);
+    EXPECT_EQ (bar.CalcActualClocks(), 480);
+    AddRhythm (s->GetTrkBar (0, 0), REST_OBJ, 0, 0, 2);
+    EXPECT_EQ (bar.CalcActualClocks(), 960);
+    // with a note the rests before it count no more
+    AddRhythm (s->GetTrkBar (0, 0), NOTE_OBJ, 960, 500, 3);
+    EXPECT_EQ (bar.CalcActualClocks(), 480);
 }
 
 // A mark whose slot lies far past the next note's (the notes' slots not yet spaced) keeps a

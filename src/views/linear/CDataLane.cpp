@@ -529,6 +529,7 @@ void CDataLane::mouseDrag (const juce::MouseEvent& e)
     if (gTouchTracker.MouseDrag (e, &m_container->m_viewPort))
         return;
     const auto p = e.getPosition();
+    m_bChanged = m_bChanged || p != m_startPos;
     const auto inPort = e.getEventRelativeTo (&m_container->m_viewPort);
     m_container->m_viewPort.autoScroll (inPort.x, inPort.y, 3, 50);
     UpdateLanePos (p, false);
@@ -581,12 +582,14 @@ void CDataLane::DragVelocity (const juce::MouseEvent& e)
     m_lastPos = e.getPosition();
     if (m_rampMode != 0)
     {
+        m_bChanged = true;
         RampVelocities (v);
         return;
     }
     const int d = v - m_hitNote->GetHead (m_hitPart)->onVelocity;
     if (d == 0)
         return;
+    m_bChanged = true;
     ForSelectedNotes ([d] (CRawNote* note, CTrkBar*)
     {
         for (int i = 0; i < note->GetNumParts(); ++i)
@@ -997,7 +1000,7 @@ void CDataLane::EndNoteDrag (juce::Point<int> p)
         return;
     auto* task = m_task;
     m_task = nullptr;
-    const bool moved = p != m_startPos || m_bInserted;
+    const bool moved = p != m_startPos || m_bInserted || m_bChanged;
     if (! (task->IsUndoable() && moved))
     {
         delete task;

@@ -736,7 +736,7 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
     gLanePos.clock = Info().SnapClock (gLanePos.clock);
     gActiveScore->SetCurrentClock (gLanePos.bar, gLanePos.clock);
     m_pressTrkBar = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, gLanePos.bar);
-    m_bInserted = false;
+    m_bInserted = m_bChanged = false;
     PressAt (p, hit);
     if (e.getNumberOfClicks() >= 2 && hit == nullptr)
         sel->SelectTrkBar (gActiveScore->GetCursor().m_track, gLanePos.staff, gLanePos.bar);
@@ -807,6 +807,7 @@ void CGraphicLane::mouseDrag (const juce::MouseEvent& e)
     if (InputRefused() || gTouchTracker.MouseDrag (e, &m_container->m_viewPort))
         return;
     const auto p = e.getPosition();
+    m_bChanged = m_bChanged || p != m_startPos;
     m_container->m_viewPort.autoScroll (e.getEventRelativeTo (&m_container->m_viewPort).x,
                                         e.getEventRelativeTo (&m_container->m_viewPort).y, 3, 50);
     UpdateLanePos (p, false);
@@ -938,6 +939,8 @@ void CGraphicLane::DragNote (const juce::MouseEvent& e)
         {
             m_bDragPitch = false;
             m_bMoveStart = m_bMoveEnd = true;
+            if (m_task != nullptr)
+                m_task->SetName ("Drag Note Time");
             PlayHeads (m_hitNote, false, false);
         }
     }
@@ -1022,6 +1025,7 @@ void CGraphicLane::DragVelocity (const juce::MouseEvent& e)
     PlayHeads (m_hitNote, false, false);
     const int change = m_lastPos.y - e.y;
     m_lastPos = e.getPosition();
+    m_bChanged = true;
     ForSelectedNotes ([&] (CRawNote* note, CTrkBar*)
     {
         for (int i = 0; i < note->GetNumParts(); ++i)
@@ -1111,7 +1115,7 @@ void CGraphicLane::EndNoteDrag (juce::Point<int> p)
         return;
     auto* task = m_task;
     m_task = nullptr;
-    const bool moved = p != m_startPos || m_bInserted;
+    const bool moved = p != m_startPos || m_bInserted || m_bChanged;
     if (! (task->IsUndoable() && moved))
     {
         delete task;

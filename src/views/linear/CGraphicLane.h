@@ -108,6 +108,10 @@ public:
     float m_barWidth = 1.0f, m_clocksPerPixel = 1.0f, m_pixelsPerClock = 1.0f;
     int m_barIndex = 0, m_trackIndex = 0;
     bool m_bPercussion = false, m_bInserted = false;
+    // the press moved the pointer or changed what it drags (a held press re-sets a velocity
+    // where the pointer rests): its task is an undo step even if the release lands where the
+    // press was
+    bool m_bChanged = false;
     CTrack* m_track = nullptr;
     CBar* m_bar = nullptr;
     CTrkBar* m_trkBar = nullptr;

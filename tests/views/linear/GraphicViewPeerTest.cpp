@@ -243,6 +243,38 @@ TEST_F (GraphicViewPeerTest, C4DraggedToTheE4RowMovesTheSelectionFourSemitones)
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Pitch");
 }
 
+// The middle of a note's body (its pitch zone) dragged sideways moves it in time: the undo
+// step says so, and undoes the move.
+TEST_F (GraphicViewPeerTest, ANoteDraggedSidewaysIsUndoneAsATimeDrag)
+{
+    ShowDataView();
+    CRawNote* note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    CBar* bar = gActiveScore->GetBar (0);
+    const int w = (int) ((float) note->GetHead (0)->clocks * bar->m_linearWidth / bar->m_actualClocks);
+    ASSERT_GE (w, 6);
+    const int start = note->GetHeadClock (0), pitch = note->GetHead (0)->pitch;
+    const auto p = ShowNoteInRoll (note, w / 2);
+    auto& lane = m_view->m_graphicData.m_pianoLane;
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int undoCount = gActiveScore->GetUndoCount();
+    const int beat = (int) (480.0f * bar->m_linearWidth / bar->m_actualClocks);
+    ASSERT_GE (beat, 8);
+
+    m_mouse.Drag (lane, p, p + juce::Point<int> (beat, 0), beat, {}, PeerMouse::Approach::onto);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // the moved note is notated again where it landed: it may be the first note no more
+    std::vector<std::pair<int, int>> heads;
+    for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0)->GetNextAnyNote (it);)
+        heads.push_back ({ static_cast<CRawNote*> (it)->GetHeadClock (0), static_cast<CRawNote*> (it)->GetHead (0)->pitch });
+    EXPECT_EQ (std::count (heads.begin(), heads.end(), std::pair<int, int> { start, pitch }), 0) << "the note did not move";
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Time");
+    Key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
 TEST_F (GraphicViewPeerTest, AClickOnANoteWithoutMovingLeavesNoUndoEntry)
 {
     ShowDataView();
@@ -575,6 +607,78 @@ TEST_F (DataLanePeerTest, TheFirstNotesBarDraggedToTheTopSavesVelocity127)
     }
     CTaskRunner::Undo (*gActiveScore);
     EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+// Quick clicks on many velocity bars, the hand moving during each press (and every other time
+// back to where it pressed), so that they follow one another as double and triple clicks; then
+// as many pencil clicks above the bars: each is one undo step, and Ctrl+Z to the end brings
+// every velocity back.
+TEST_F (DataLanePeerTest, QuickVelocityClicksAreEachOneUndoStep)
+{
+    auto& lane = Lane();
+    ASSERT_TRUE (lane.isShowing());
+    const auto visible = lane.getLocalArea (&m_view->m_viewPort, m_view->m_viewPort.getLocalBounds());
+    // the bars in view: every head of the cursor's track whose bar foot the lane shows
+    std::vector<juce::Point<int>> feet;
+    const int track = gActiveScore->GetCursor().m_track;
+    LinearBarAtX (0.0f);
+    for (int b = 0; b < gActiveScore->GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (track, b)->GetNextAnyNote (it);)
+        {
+            auto* note = static_cast<CRawNote*> (it);
+            const juce::Point<int> foot ((int) LinearClockToX (*gActiveScore->GetBar (b), note->GetHeadClock (0)) + 1,
+                                         (int) lane.GetBottomY() - 3);
+            if (visible.reduced (4).contains (foot) && (feet.empty() || foot.x > feet.back().x + 6))
+                feet.push_back (foot);
+        }
+    ASSERT_GE (feet.size(), 8u) << "too few bars in view";
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int steps = gActiveScore->GetUndoCount();
+
+    m_mouse.Pause();
+    constexpr int kClicks = 28;
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    for (int i = 0; i < kClicks; ++i)
+    {
+        const auto foot = feet[(size_t) i % feet.size()];
+        const auto top = foot.withY (foot.y - 10 - 3 * (i % 7)) + juce::Point<int> (i % 3 - 1, 0);
+        Send (&lane, foot, {});
+        Send (&lane, foot, held);
+        Send (&lane, top, held);
+        // every other hand comes back to where it pressed before it lets go
+        const auto release = i % 2 == 0 ? top : foot;
+        Send (&lane, release, held);
+        Send (&lane, release, {});
+    }
+    // then the pencil: a click above each of the next bars sets its velocity there
+    m_mouse.Pause();
+    Send (&m_view->m_info.m_pencilBtn, { 10, 10 }, held);
+    Send (&m_view->m_info.m_pencilBtn, { 10, 10 }, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (m_view->m_info.m_toolMode, 1);
+    m_mouse.Pause();
+    for (int i = 0; i < kClicks; ++i)
+    {
+        const auto at = feet[(size_t) (i + 3) % feet.size()].withY (4 + i % 5);
+        Send (&lane, at, {});
+        Send (&lane, at, held);
+        Send (&lane, at + juce::Point<int> (i % 2, 1), held);
+        Send (&lane, at + juce::Point<int> (i % 2, 1), {});
+    }
+    juce::ModifierKeys::currentModifiers = {};
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_NE (SavedBytes (gActiveScore), before) << "the clicks changed no velocity";
+    EXPECT_EQ (gActiveScore->GetUndoCount(), steps + 2 * kClicks);
+
+    const auto undo = juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0);
+    const auto redo = juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+    for (int i = 0; i < 30; ++i)
+        Key (undo);
+    for (int i = 0; i < 30; ++i)
+        Key (redo);
+    for (int i = 0; i < 2 * kClicks + 2; ++i)
+        Key (undo);
+    EXPECT_EQ (SavedBytes (gActiveScore), before) << "velocities kept after undo to the end";
 }
 
 TEST_F (DataLanePeerTest, DragsWhileSavingOrPlayingChangeNothing)
