@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include "ScoreFixture.h"
+#include "drawing/CArtist.h"
 #include "items/CText.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
