@@ -248,3 +248,27 @@ TEST_F (MusicXMLLeadSheetTest, NoPlaceholderUnderAnImportedTitle)
     EXPECT_EQ (TextsWith ("Wonderful").size(), 1u);
     EXPECT_TRUE (TextsWith ("[Title]").empty());
 }
+
+// Broken or unusual files: dashes that never stop leave their words without a line, a stop
+// without a start changes nothing, and an implicit last measure (nothing after it to number)
+// is read as any other.
+TEST_F (MusicXMLLeadSheetTest, DashesWithoutTheirEndAndAnImplicitLastMeasureAreRead)
+{
+    const juce::String dashes = "<direction placement=\"above\"><direction-type><words>rit.</words></direction-type>"
+                                "<direction-type><dashes type=\"start\" number=\"3\"/></direction-type></direction>";
+    const juce::String stray = "<direction><direction-type><dashes type=\"stop\" number=\"5\"/></direction-type></direction>";
+    const juce::String text = OnePart ("<measure number=\"1\"><print><measure-numbering>measure</measure-numbering></print>" + Attr() + dashes
+                                       + Note ("C", 5, 4, "whole") + "</measure><measure number=\"X\" implicit=\"yes\">" + stray
+                                       + Note ("D", 5, 2, "half") + "</measure>");
+    auto s = OpenFile (Write ("broken.musicxml", text));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 2);
+    DrawFirstPage (*s);
+    const auto rit = TextsWith ("rit.");
+    ASSERT_EQ (rit.size(), 1u);
+    int lines = 0;
+    for (const auto& c : m_calls)
+        lines += c.name == "DrawDashedLine" && c.args.size() >= 4 && std::abs ((float) c.args[1] - rit[0].y) < rit[0].size * 2 ? 1 : 0;
+    EXPECT_EQ (lines, 0) << "a line drawn on from the words";
+    EXPECT_EQ (TextsWith ("2").size(), 0u) << "the implicit measure shows no number";
+}
