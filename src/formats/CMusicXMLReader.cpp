@@ -2,6 +2,7 @@
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 #include <juce_graphics/juce_graphics.h>
@@ -10,6 +11,7 @@
 #include "drawing/CArtist.h"
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
+#include "items/CBarNumber.h"
 #include "items/CBeam.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
@@ -806,6 +808,7 @@ bool CMusicXMLReader::FinishScore()
     CScore* savedActive = gActiveScore;
     gActiveScore = &s;
     MarkShortMeasures();
+    UncountImplicitMeasures();
     OpenVoicesInUse();
     bool ok = true;
     for (int b = 0; b < s.GetNumBars() && ok; ++b)
@@ -1014,6 +1017,57 @@ void CMusicXMLReader::MarkShortMeasures()
     }
 }
 
+// An implicit measure inside the piece (the half of a measure split at a repeat) is no measure
+// of its own: it shows no number and the measures after it count on from the one before it.
+// Its own measure-number item shows none; the next measure takes the ruling item's numbering
+// again, one less.
+void CMusicXMLReader::UncountImplicitMeasures()
+{
+    CScore& s = *m_pScore;
+    CBarNumber* ruling = nullptr;
+    int skipped = 0;
+    const auto place = [&s] (int b, const CBarNumber& from, int type, int offset) {
+        CBarNumber item;
+        from.CopyTo (&item);
+        item.m_type = (uint8_t) type;
+        item.m_numberOffset = (int16_t) std::clamp (offset, -32000, 32000);
+        return static_cast<CBarNumber*> (s.GetBar (b)->SetBarNumberItem (&item));
+    };
+    for (int b = 0; b < s.GetNumBars(); ++b)
+    {
+        CBar* bar = s.GetBar (b);
+        bar->LinkItems();
+        // a file's own numbering later on counts the measures before it the same way
+        if (auto* own = static_cast<CBarNumber*> (bar->m_pBarNumber); own != nullptr)
+        {
+            own->m_numberOffset = (int16_t) std::clamp (own->m_numberOffset - skipped, -32000, 32000);
+            ruling = own;
+        }
+        bool implicit = false;
+        for (const TXmlPart& p : m_parts)
+            implicit = implicit || (b < (int) p.measures.size() && p.measures[(size_t) b].implicit != 0);
+        // a first measure's pickup is left out of the count already
+        if (b == 0 || ! implicit || (bar->m_flags & CBar::kPickup) != 0 || ruling == nullptr)
+            continue;
+        ++skipped;
+        const CBarNumber numbering = *ruling;
+        const int type = numbering.m_type;
+        const int offset = numbering.m_numberOffset - 1;
+        if (bar->m_pBarNumber == nullptr)
+            ruling = place (b, numbering, 3, offset);
+        CBar* next = s.GetBar (b + 1);
+        if (next == nullptr)
+            continue;
+        next->LinkItems();
+        if (next->m_pBarNumber == nullptr)
+        {
+            ruling = place (b + 1, numbering, type, offset);
+            ++b;
+        }
+    }
+    s.Renumber (false);
+}
+
 namespace
 {
 constexpr double kPointsToPageUnits = 1200.0 / 72.0;
@@ -1064,13 +1118,29 @@ void CMusicXMLReader::PlaceCredits()
         TFontInfo font = c.font;
         if (font.index < 0)
             font.index = pageFont.index;
-        if (font.size <= 0)
+        // the file's size is the size printed: a text is drawn 1.3 times its record's size,
+        // and the laid-out page prints at the score's print scale
+        if (font.size > 0)
+            font.size = (int16_t) std::max (1L, std::lround (font.size / (kFontHeightFactor * std::max (1, (int) s.m_printPct) / 100.0)));
+        else
             font.size = 12;
-        const juce::Font f = MakeFont (gFontNames, font);
         const juce::StringArray lines = juce::StringArray::fromLines (text);
         double width = 0;
-        for (const auto& line : lines)
-            width = std::max (width, (double) f.getStringWidthFloat (line) * kPointsToPageUnits);
+        const auto measure = [&] {
+            const juce::Font f = MakeFont (gFontNames, font);
+            width = 0;
+            for (const auto& line : lines)
+                width = std::max (width, (double) f.getStringWidthFloat (line) * kPointsToPageUnits);
+            return f;
+        };
+        juce::Font f = measure();
+        // a line wider than the printable width is set smaller until it fits
+        const double room = s.GetPrintableWidth (false);
+        for (int tries = 0; tries < 8 && width > room && room > 0 && font.size > 1; ++tries)
+        {
+            font.size = (int16_t) std::max (1, std::min ((int) font.size - 1, (int) std::floor (font.size * room / width)));
+            f = measure();
+        }
         const double lineHeight = f.getHeight() * kPointsToPageUnits;
         const double height = lineHeight * lines.size();
         double x = s.ToLayoutUnits (Convert (c.x)), y = paperH - s.ToLayoutUnits (Convert (c.y));

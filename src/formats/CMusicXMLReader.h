@@ -217,11 +217,13 @@ struct TXmlItem
     int chordRoot = 0, chordKind = 0, chordBass = 0, rootColumn = 0, bassColumn = 0;
     juce::String chordRootText, chordBassText; // spellings the chord names lack ("Fbb"), shown as written
     juce::String chordKindText;                // the kind as the file names it
+    bool kindAsWritten = false;                // shown in the file's words, a library chord all the same
     int frameStrings = 0, frameFrets = 0, firstFret = 1;
     std::vector<int> frameFretOf;
     // spans (ottavas, hairpins)
     int number = 0, endMeasure = 0, endClock = 0, endX = 0, size = 0, endPlayOffset = 0;
     int hairpinKind = 0; // 0 crescendo, 1 diminuendo
+    bool dashes = false; // words carried on to endMeasure and endClock by a dashed line
     int gracesIn = 0;    // an octave line: the grace notes written after its start that lead into its first note
     std::vector<std::pair<int, int>> changes; // pedal line change points: measure, clock
 };
@@ -298,6 +300,7 @@ private:
     void FindMeterOnlyMeasures (const juce::XmlElement& root);
     bool FinishScore();
     void MarkShortMeasures();
+    void UncountImplicitMeasures();
     void TimeGraceNotes();
     bool FreeMeasure (int bar, int reach);
     bool HideMeter (int bar, int length);
@@ -521,6 +524,8 @@ public:
     // The note or rest of the stream that the reader made at clock (a grace note: the clock it
     // was given before the measure was laid out); the last of several when last, else the first.
     static CBarItem* ItemMadeAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last);
+    // How far a short first measure's notes moved from the clocks they were read at.
+    static int PickupShift (const CBar& bar, CTrkBar& tb);
 
 private:
 

@@ -89,6 +89,14 @@ int BelowDynamicsLine (const juce::XmlElement& e)
         return -10 * Tenths (e, "default-y") - 600;
     return -10 * Tenths (e, "relative-y");
 }
+// The same over the staff: the file's default-y measured alike, else two spaces over the top
+// line (a wedge's middle, clear of the lines).
+int AboveDynamicsLine (const juce::XmlElement& e)
+{
+    if (e.hasAttribute ("default-y"))
+        return -10 * Tenths (e, "default-y") - 600;
+    return -800 - 10 * Tenths (e, "relative-y");
+}
 // Letter index 0-6 (C-B) of a step text; 0 for anything else.
 int StepOf (const juce::String& step)
 {
@@ -192,7 +200,11 @@ THarmonyKind HarmonyKindOf (const juce::XmlElement& harmony, const juce::XmlElem
         else
             words << " add" << number;
     }
-    return { base, words.trim() };
+    words = words.trim();
+    // an alteration right after the root would read as the root's own ("C" "b5" as "Cb5", B5)
+    if (base.isEmpty() && (words.startsWithChar ('b') || words.startsWithChar ('#')))
+        words = "(" + words + ")";
+    return { base, words };
 }
 
 // The text of a chord the library does not hold: its kind in the words the library shows its own
@@ -577,7 +589,6 @@ void CMusicXMLReader::SoundTempo (int quarterTempo, int clock)
 int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& d)
 {
     const int number = (int) AttrInt (e, "number", 1) - 1;
-    const int y = ConvertY (e, -60);
     const int defaultX = Tenths (e, "default-x");
     const juce::String type = e.getStringAttribute ("type");
     if (type == "stop")
@@ -588,7 +599,14 @@ int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& 
         w.hairpinKind = type == "crescendo" ? 0 : 1;
         w.hasX = e.hasAttribute ("default-x");
         w.x = defaultX + (m_lastDirectionType == "dynamics" ? 20 : 0);
-        w.y = d.above ? -10 * y - 400 : BelowDynamicsLine (e);
+        // one the file places nowhere stands as the file's height says, else two spaces under
+        // the dynamics line
+        if (d.placement == 1)
+            w.y = AboveDynamicsLine (e);
+        else if (d.placement == -1)
+            w.y = BelowDynamicsLine (e);
+        else
+            w.y = -10 * ConvertY (e, -60) - 400;
         w.relX = Tenths (e, "relative-x");
         w.number = number;
         m_pendingWedges.push_back (w);
@@ -628,7 +646,7 @@ void CMusicXMLReader::StopWedge (int number, const TXmlDirection& d, int default
 }
 
 // Dashes after a written crescendo ("cresc. - - -") carry it on to where they stop, as a wedge
-// lasts to its stop; dashes after other words draw nothing of their own.
+// lasts to its stop; after other words ("ritard. - - -") they draw the words' dashed line there.
 void CMusicXMLReader::ReadDashes (const juce::XmlElement& e, const TXmlDirection& d, size_t firstOfDirection)
 {
     // numbered apart from the wedges, which the file counts on their own
@@ -636,12 +654,13 @@ void CMusicXMLReader::ReadDashes (const juce::XmlElement& e, const TXmlDirection
     const juce::String type = e.getStringAttribute ("type");
     if (type == "stop")
         StopWedge (number, d, 0);
-    else if (type == "start" && m_items.size() > firstOfDirection && m_items.back().kind == TXmlItem::kHairpin && m_items.back().text.isNotEmpty()
-             && m_pendingWedges.size() < kMaxPending)
+    else if (type == "start" && m_items.size() > firstOfDirection && m_pendingWedges.size() < kMaxPending
+             && ((m_items.back().kind == TXmlItem::kHairpin && m_items.back().text.isNotEmpty()) || m_items.back().kind == TXmlItem::kText))
     {
         TXmlItem w = m_items.back();
         m_items.pop_back();
         w.number = number;
+        w.dashes = w.kind == TXmlItem::kText;
         m_pendingWedges.push_back (w);
     }
 }
@@ -726,6 +745,7 @@ void CMusicXMLReader::ReadRehearsal (const juce::XmlElement& e, const TXmlDirect
     r.track = m_partIndex;
     r.measure = m_measure;
     r.clock = DirectionClock (d);
+    r.above = d.above;
     r.text = e.getAllSubText().trim();
     TScoreFontSet sets[3];
     m_pScore->GetFontSets (sets);
@@ -1205,6 +1225,15 @@ int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
     r.chordBass = parts.hasBass ? parts.bass : parts.root;
     r.rootColumn = respelled ? 0 : rootColumn;
     r.bassColumn = respelled ? 0 : bassColumn;
+    // a sign the library's words lose ("+7" shown "aug7") keeps the file's text
+    if (! respelled && (r.value >= 0 || parts.kind >= 0) && kind != nullptr && kind->getStringAttribute ("text").containsChar ('+'))
+    {
+        r.kindAsWritten = true;
+        r.chordRootText = rootSpelled;
+        r.chordKindText = kindText;
+        if (bassStep.isNotEmpty())
+            r.chordBassText = bassSpelled;
+    }
     if (respelled)
     {
         r.value = -1;
@@ -1473,10 +1502,25 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
         x->Set (CExpression::kShowEnclosure, true);
         x->m_enclosure.enclType = (int8_t) r.enclosure;
     }
+    // words carried on by dashes: a dashed line from their end at the middle of their letters
+    CBar* endBar = r.dashes ? m_pScore->GetBar (r.endMeasure) : nullptr;
+    const bool line = endBar != nullptr && (r.endMeasure > r.measure || (r.endMeasure == r.measure && r.endClock > r.clock));
+    if (line)
+    {
+        x->SetLineType (2);
+        x->m_endBar = (int16_t) (r.endMeasure - r.measure);
+        x->m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
+        x->m_endHOffset = 0;
+        x->m_endVOffset = -50;
+    }
     // the record ends after its text: measured within the room the text may take
     x->SetLength (CExpression::kFixedLength + CExpression::kMaxText);
     x->SetLength (x->CalcLength());
-    return tb->InsertItem (x, true) != nullptr;
+    if (tb->InsertItem (x, true) == nullptr)
+        return false;
+    if (line)
+        KeepSpannerEnd (r, *x);
+    return true;
 }
 
 bool CMusicXMLReader::MakeRehearsal (const TXmlItem& r)
@@ -1491,7 +1535,9 @@ bool CMusicXMLReader::MakeRehearsal (const TXmlItem& r)
     t->IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
     t->m_type = CText::kRehearsalText;
     t->m_inConductor = 1;
-    t->m_vOffset = -600; // as a mark entered by hand: six spaces above the staff
+    // as a mark entered by hand: six spaces above the staff; one the file puts under the
+    // staff hangs under its bottom line (the tempo pass moves both clear of the notes)
+    t->m_vOffset = r.above ? -600 : 450;
     t->m_lineSpacing = 100;
     t->m_sequenceStart = -1; // the file's own letters, not the score's count
     t->m_showEnclosure = r.enclosure >= 0 ? 1 : 0;
@@ -1810,9 +1856,10 @@ void CMusicXMLReader::PlaceDynamicsClear()
                 r.h += 2 * pad;
                 if (BoxesMeet (r, band) || inOtherStaff (r))
                     return false;
-                // a quarter space from the notes: the boxes are the glyphs' nominal ones
+                // half a space from the notes and their ledger lines: the boxes are the glyphs'
+                // nominal ones
                 for (const auto& [st, o] : obstacles)
-                    if (st == d->GetStaff() && BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                    if (st == d->GetStaff() && BoxesMeet (r, TRect { o.x - pad, o.y - 2 * pad, o.w + 2 * pad, o.h + 4 * pad }))
                         return false;
                 return true;
             };
@@ -1941,6 +1988,58 @@ void CMusicXMLReader::PlacePedalsClear()
     });
 }
 
+namespace
+{
+// How wide words print in font f: the view sets whole pixel sizes, which measures them a few
+// points short of paper on a long word.
+int PrintedStrWidth (CArtist& artist, const CScore* score, TFontInfo f, const juce::String& text)
+{
+    if (TextItemDraw::Jazz (score) && gGrooveTextFont.index >= 0)
+    {
+        f.index = gGrooveTextFont.index;
+        f.size = (int16_t) (f.size + 1);
+    }
+    artist.PushFont();
+    artist.SetFont (f.index, f.style, score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size);
+    const int width = artist.GetStrWidth (text);
+    artist.PopFont();
+    return width;
+}
+
+// An expression's font: one without a size draws at 12 points.
+TFontInfo WordsFont (const CExpression& x)
+{
+    TFontInfo f = x.m_font;
+    if (f.size == 0)
+        f.size = 12;
+    return f;
+}
+
+// An item's box with its words as wide as they print.
+TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TItemPlace& place)
+{
+    TRect r = o.GetRect (place);
+    if (r.w <= 0 || r.h <= 0)
+        return r;
+    if (o.IsExpression())
+    {
+        const auto& x = static_cast<const CExpression&> (o);
+        r.w = std::max (r.w, PrintedStrWidth (artist, score, WordsFont (x), x.GetText()));
+    }
+    else if (o.IsText())
+        r.w = std::max (r.w, WordsWidthAsPrinted (artist, score, static_cast<CText&> (o)));
+    else if (o.IsTempo())
+    {
+        // its words push the metronome after them as far
+        auto& t = static_cast<CTempo&> (o);
+        const TRect words = t.GetExtraRect (place, 0);
+        if (words.w > 0)
+            r.w += std::max (0, PrintedStrWidth (artist, score, t.m_font, t.GetText()) - words.w);
+    }
+    return r;
+}
+} // namespace
+
 void CMusicXMLReader::PlaceTemposClear()
 {
     CScore& s = *m_pScore;
@@ -1978,12 +2077,19 @@ void CMusicXMLReader::PlaceTemposClear()
                 if (! t->IsHidden() || words != nullptr)
                     marks.push_back ({ t, words });
             }
-        if (marks.empty())
+        std::vector<CText*> rehearsals;
+        std::vector<CScoreItem*> jumps; // the measure's segno or coda sign
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (it->IsRehearsal() && it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
+                rehearsals.push_back (static_cast<CText*> (it));
+            else if (it->GetStatus() == TEXTJUMPER_OBJ && it->IsLive())
+                jumps.push_back (it);
+        if (marks.empty() && rehearsals.empty())
             continue;
         // what the first staff holds in the measure: its notes, rests and beams, and the
         // measure's tempo marks already placed; the chord symbols, which a mark rises over as it
         // is drawn, for marks whose words stand apart and would not rise with it
-        std::vector<TRect> obstacles = systemMarks, chords;
+        std::vector<TRect> obstacles = systemMarks, chords, signs;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* o = static_cast<CBarItem*> (it);
@@ -1991,7 +2097,12 @@ void CMusicXMLReader::PlaceTemposClear()
                 obstacles.push_back (o->GetRect (place));
             else if (o->IsLive() && ! o->IsHidden() && o->IsGuitarFrame())
                 chords.push_back (o->GetRect (place));
+            else if (o->IsLive() && ! o->IsHidden() && o->GetStaff() == 0
+                     && (o->IsSymbol() || o->IsText() || o->IsExpression() || o->IsLyric() || o->IsDynamic()))
+                signs.push_back (o->GetRect (place));
         }
+        for (CScoreItem* j : jumps)
+            signs.push_back (j->GetRect (place));
         const int top = std::min (staff.GetTopLineY (place.page, 0), staff.GetBottomLineY (place.page, 0));
         const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 50, 0));
         const int left = line->GetLeft();
@@ -2086,60 +2197,44 @@ void CMusicXMLReader::PlaceTemposClear()
             obstacles.push_back (r);
             systemMarks.push_back (r);
         }
+        // A rehearsal mark stands outermost, on the side the file puts it: over the staff above
+        // its tempo marks, chord symbols and signs, under it below the notes, a space clear of
+        // the lines. Its box is framed: the frame's margin is kept clear as well.
+        const int bottom = std::max (staff.GetTopLineY (place.page, 0), staff.GetBottomLineY (place.page, 0));
+        for (CText* m : rehearsals)
+        {
+            const bool above = m->m_vOffset < 200;
+            const auto box = [&] {
+                TRect r = PrintedBox (*place.artist, m_pScore, *m, place);
+                return TRect { r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad };
+            };
+            const auto meets = [&] (const TRect& r, const std::vector<TRect>& boxes) {
+                for (const TRect& o : boxes)
+                    if (BoxesMeet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                        return true;
+                return false;
+            };
+            const auto clear = [&] (const TRect& r) {
+                if (above ? r.y + r.h > top - 2 * pad : r.y < bottom + 2 * pad)
+                    return false;
+                return ! meets (r, obstacles) && ! meets (r, chords) && ! meets (r, signs);
+            };
+            TRect r = box();
+            if (r.w <= 0 || r.h <= 0)
+                continue;
+            for (int k = 0; k < 400 && ! clear (r); ++k)
+            {
+                m->m_vOffset = (int16_t) std::clamp (m->m_vOffset + (above ? -25 : 25), -32000, 32000);
+                r = box();
+            }
+            obstacles.push_back (r);
+            systemMarks.push_back (r);
+        }
     }
 }
 
 namespace
 {
-// How wide words print in font f: the view sets whole pixel sizes, which measures them a few
-// points short of paper on a long word.
-int PrintedStrWidth (CArtist& artist, const CScore* score, TFontInfo f, const juce::String& text)
-{
-    if (TextItemDraw::Jazz (score) && gGrooveTextFont.index >= 0)
-    {
-        f.index = gGrooveTextFont.index;
-        f.size = (int16_t) (f.size + 1);
-    }
-    artist.PushFont();
-    artist.SetFont (f.index, f.style, score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size);
-    const int width = artist.GetStrWidth (text);
-    artist.PopFont();
-    return width;
-}
-
-// An expression's font: one without a size draws at 12 points.
-TFontInfo WordsFont (const CExpression& x)
-{
-    TFontInfo f = x.m_font;
-    if (f.size == 0)
-        f.size = 12;
-    return f;
-}
-
-// An item's box with its words as wide as they print.
-TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TItemPlace& place)
-{
-    TRect r = o.GetRect (place);
-    if (r.w <= 0 || r.h <= 0)
-        return r;
-    if (o.IsExpression())
-    {
-        const auto& x = static_cast<const CExpression&> (o);
-        r.w = std::max (r.w, PrintedStrWidth (artist, score, WordsFont (x), x.GetText()));
-    }
-    else if (o.IsText())
-        r.w = std::max (r.w, WordsWidthAsPrinted (artist, score, static_cast<CText&> (o)));
-    else if (o.IsTempo())
-    {
-        // its words push the metronome after them as far
-        auto& t = static_cast<CTempo&> (o);
-        const TRect words = t.GetExtraRect (place, 0);
-        if (words.w > 0)
-            r.w += std::max (0, PrintedStrWidth (artist, score, t.m_font, t.GetText()) - words.w);
-    }
-    return r;
-}
-
 // Words the file places far below the system's lowest staff (a poem under the music, placed on
 // the file's page): they keep their columns and the spacing of their lines, and stand together
 // under everything the lowest staff prints in the system. They go to the lowest staff's part,
@@ -2728,26 +2823,6 @@ bool CMusicXMLReader::MakeSymbol (const TXmlItem& r)
     return tb->InsertItem (&sym, false) != nullptr;
 }
 
-namespace
-{
-// How far a short first measure's notes moved to reach its end. Each voice was read from the
-// measure's start (a rest fills what a forward skips), so its first note or rest now stands
-// where the measure's start went; the bar's own length leaves its leading rests out. A part
-// without notes there goes by the bar.
-int PickupShift (const CBar& bar, CTrkBar& tb)
-{
-    if ((bar.m_flags & CBar::kPickup) == 0)
-        return 0;
-    int first = -1;
-    for (CScoreItem* it = nullptr; tb.GetNextNoteRestAll (it);)
-        if (const auto* n = static_cast<const CBarItem*> (it); ! n->IsGrace())
-            first = first < 0 ? n->GetClock() : std::min (first, (int) n->GetClock());
-    if (first >= 0)
-        return first;
-    return bar.m_actualClocks > 0 && bar.m_actualClocks < bar.GetBarClocks() ? bar.GetBarClocks() - bar.m_actualClocks : 0;
-}
-} // namespace
-
 bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
@@ -2879,11 +2954,12 @@ bool CMusicXMLReader::MakeChord (const TXmlItem& r)
     if (r.chordRootText.isNotEmpty())
     {
         // the name as the library shows it, its root and bass spelled as the file writes them
+        // (its kind too where the library's words would lose a sign)
         juce::String shown, kind;
         BuildChordName (shown, gGuitarLib, f, nullptr, &kind, nullptr);
         const juce::String bass = r.chordBassText.isNotEmpty() ? r.chordBassText
                                   : r.chordBass != r.chordRoot ? juce::String (gNoteNames[r.chordBass % 12][0]) : juce::String();
-        f.SetText (r.chordRootText + (r.chordKind >= 0 ? kind : r.chordKindText) + (bass.isNotEmpty() ? "/" + bass : juce::String()));
+        f.SetText (r.chordRootText + (r.chordKind >= 0 && ! r.kindAsWritten ? kind : r.chordKindText) + (bass.isNotEmpty() ? "/" + bass : juce::String()));
         f.SetUseInternalText (true);
     }
     if (r.frame && (entry == nullptr || ! r.frameFretOf.empty()))

@@ -1069,11 +1069,18 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     if (tb == nullptr || bar == nullptr || g.numSegments == 0)
         return true; // nothing to hold the beam: its notes keep their flags
     const TItemSV sv { g.staff, g.voice };
+    // the clocks the notes were read at, where a short first measure's notes have moved since
+    const auto shifted = [&s, &g] (int measure, int clock) {
+        CBar* at = s.GetBar (measure);
+        CTrkBar* atb = s.GetTrkBar (g.track, measure);
+        return at != nullptr && atb != nullptr ? clock + PickupShift (*at, *atb) : clock;
+    };
+    const int startClock = shifted (g.startMeasure, g.startClock);
     // a grace beam stands at the clock its grace notes have once laid out: that of their note
     // (read before the beam is made: making it may move the track bar's records)
-    const CBarItem* firstGrace = g.grace ? ItemMadeAt (tb, sv, true, g.startClock, false) : nullptr;
-    const int beamClock = firstGrace != nullptr ? firstGrace->GetClock() : g.startClock;
-    const int beamSlot = firstGrace != nullptr ? firstGrace->m_slot : bar->ClockToSlot (g.startClock, false);
+    const CBarItem* firstGrace = g.grace ? ItemMadeAt (tb, sv, true, startClock, false) : nullptr;
+    const int beamClock = firstGrace != nullptr ? firstGrace->GetClock() : startClock;
+    const int beamSlot = firstGrace != nullptr ? firstGrace->m_slot : bar->ClockToSlot (startClock, false);
     firstGrace = nullptr;
     auto* beam = static_cast<CBeam*> (tb->CreateItem (BEAM_OBJ, beamClock));
     if (beam == nullptr)
@@ -1097,6 +1104,7 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     for (int i = 0; i < g.numSegments; ++i)
     {
         const TXmlBeamSegment& in = g.segments[i];
+        const int segStart = shifted (in.startMeasure, in.startClock), segEnd = shifted (in.endMeasure, in.endClock);
         TBeamSegment* out = beam->GetSegment (i);
         std::memset ((void*) out, 0, sizeof (TBeamSegment));
         out->SetLevel (in.level + 1);
@@ -1107,11 +1115,11 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
         // a grace beam's ends lie on its grace notes, the first and last made at their clocks
         int startSlot = -1;
         if (g.grace)
-            if (CBarItem* first = ItemMadeAt (s.GetTrkBar (g.track, in.startMeasure), sv, true, in.startClock, false))
+            if (CBarItem* first = ItemMadeAt (s.GetTrkBar (g.track, in.startMeasure), sv, true, segStart, false))
                 startSlot = first->m_slot;
         if (startSlot < 0)
             if (CBar* sb = s.GetBar (in.startMeasure))
-                startSlot = sb->ClockToSlot (in.startClock, false);
+                startSlot = sb->ClockToSlot (segStart, false);
         out->startSlot = (int16_t) std::max (startSlot, 0);
         // the end lies on the note (else the rest) of the stream at the end clock
         int endSlot = -1;
@@ -1119,17 +1127,17 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
         {
             if (g.grace)
             {
-                if (CBarItem* end = ItemMadeAt (etb, sv, true, in.endClock, true))
+                if (CBarItem* end = ItemMadeAt (etb, sv, true, segEnd, true))
                     endSlot = end->m_slot;
             }
             else
                 for (CScoreItem* it = nullptr; endSlot < 0 && etb->GetNextNoteRest (it, sv);)
-                    if (it->GetClock() == in.endClock && ! static_cast<CRawHead*> (it)->IsGrace())
+                    if (it->GetClock() == segEnd && ! static_cast<CRawHead*> (it)->IsGrace())
                         endSlot = static_cast<CBarItem*> (it)->m_slot;
         }
         if (endSlot < 0)
             if (CBar* eb = s.GetBar (in.endMeasure))
-                endSlot = eb->ClockToSlot (in.endClock, false);
+                endSlot = eb->ClockToSlot (segEnd, false);
         out->endSlot = (int16_t) std::max (endSlot, 0);
     }
     CAutoBeam beamer;

@@ -73,6 +73,23 @@ int HeadWithPitch (const CRawNote* note, int pitch)
 }
 } // namespace
 
+// How far a short first measure's notes moved to reach its end. Each voice was read from the
+// measure's start (a rest fills what a forward skips), so its first note or rest now stands
+// where the measure's start went; the bar's own length leaves its leading rests out. A part
+// without notes there goes by the bar.
+int CMusicXMLReader::PickupShift (const CBar& bar, CTrkBar& tb)
+{
+    if ((bar.m_flags & CBar::kPickup) == 0)
+        return 0;
+    int first = -1;
+    for (CScoreItem* it = nullptr; tb.GetNextNoteRestAll (it);)
+        if (const auto* n = static_cast<const CBarItem*> (it); ! n->IsGrace())
+            first = first < 0 ? n->GetClock() : std::min (first, (int) n->GetClock());
+    if (first >= 0)
+        return first;
+    return bar.m_actualClocks > 0 && bar.m_actualClocks < bar.GetBarClocks() ? bar.GetBarClocks() - bar.m_actualClocks : 0;
+}
+
 CBarItem* CMusicXMLReader::ItemMadeAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last)
 {
     if (tb == nullptr)
@@ -608,8 +625,8 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
     if (span < 0 || tb == nullptr || etb == nullptr)
         return true;
     const TItemSV sv { sl.staff, sl.voice }, esv { sl.staff, sl.endVoice };
-    CRawNote* start = NoteAt (tb, sv, sl.startGrace, sl.startClock);
-    CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock, true);
+    CRawNote* start = NoteAt (tb, sv, sl.startGrace, sl.startClock + PickupShift (*s.GetBar (sl.startMeasure), *tb));
+    CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock + PickupShift (*s.GetBar (sl.endMeasure), *etb), true);
     if (start == nullptr || end == nullptr || start == end)
         return true;
     const int clock = start->m_clock, slot = start->m_slot, endSlot = end->m_slot;

@@ -220,8 +220,13 @@ void CMusicXMLWriter::WriteCredits (juce::XmlElement& root)
         words.setAttribute ("justify", aligns[std::clamp<int> (t->m_align, 0, 2)]);
         words.setAttribute ("halign", aligns[pageAlign]);
         words.setAttribute ("valign", "top");
+        // the size printed: a text is drawn 1.3 times its record's size, at the print scale
         if (font.size > 0)
-            WriteFont (words, font);
+        {
+            TFontInfo printed = font;
+            printed.size = (int16_t) std::clamp<long> (std::lround (font.size * kFontHeightFactor * s.m_printPct / 100.0), 1, 999);
+            WriteFont (words, printed);
+        }
         words.addTextElement (text);
     }
 }

@@ -60,6 +60,12 @@ float CharWidth (CArtist& artist, int code, float size, const TFontInfo& base)
 }
 
 bool StartsWith (const juce::String& t, int at, const char* word) { return t.substring (at).startsWith (word); }
+
+// An "o" standing for diminished: not a letter of a word ("no3", "or", "omit").
+bool IsDimO (const juce::String& t, int at)
+{
+    return t[at] == 'o' && ! StartsWith (t, at, "or") && ! StartsWith (t, at, "omit") && ! (at > 0 && t[at - 1] == 'n');
+}
 } // namespace
 
 int GetChordTextWidth (CArtist& artist, const juce::String& text)
@@ -220,7 +226,7 @@ int LayoutChordText (CArtist& artist, const CScore* score, const TFontInfo& musi
             {
                 group = 4;
             }
-            else if ((c == 'o' && ! StartsWith (text, i, "or")) || c == kHalfDimChar)
+            else if (IsDimO (text, i) || c == kHalfDimChar)
             {
                 group = 4;
                 const int code = c == 'o' ? kDim : kHalfDim;
@@ -349,7 +355,7 @@ void DrawChordText (const TDrawContext& dc, int y, int size, const juce::String&
                 put (c == '#' ? kSharp : kFlat, s * 0.9f, (float) y - 0.15f * s - s / 3 + (c == 'b' ? s / 8 : 0));
             }
         }
-        else if (c == 'o' && ! StartsWith (text, i, "or"))
+        else if (IsDimO (text, i))
         {
             open (1);
             put (kDim, s * 0.8f, (float) y);

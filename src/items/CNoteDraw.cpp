@@ -147,7 +147,7 @@ void CNote::DrawAccidental (const TDrawContext& dc, float x, int y, const CHead*
     dc.artist->DrawGlyphAt (y, glyph, 2, x, 0.0f);
 }
 
-void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, float W, float S, int)
+void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, float W, float S, int anchor)
 {
     const float scale = GetScalePct() != 0 ? (float) GetScalePct() / 100.0f : 1.0f;
     const float g = W / 2.0f * scale;
@@ -155,7 +155,12 @@ void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, 
     if (GetNoteIndex() <= 1)
         dx = x + w + g / 2.0f;
     else
-        dx = x + W + g - S;
+    {
+        // after the head as it lands: a head wider than the ordinary one (a slash left of a
+        // down stem) would hold the dot inside it
+        const float right = anchor == 0 ? x + S : anchor == 2 ? x + W : anchor == 3 ? x + W - S + w : x + w;
+        dx = std::max (x + W + g - S, right + g - S);
+    }
     if (HasValueFlag (kShiftDotsRight))
         dx += W - S;
     else if (GetNoteIndex() >= 4 && ! HasBeam() && StemIsUp() && (m_shapeByte & kHideStem) == 0

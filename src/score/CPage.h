@@ -103,6 +103,8 @@ public:
     void DrawTitlePage (const TDrawContext& dc);
     void DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index);
     void DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind);
+    // Whether a page text of this page meets r (view pixels).
+    bool PageTextCovers (const TDrawContext& dc, const TRect& r);
     void DrawInstrumentNames (const TDrawContext& dc);
 
     int16_t m_topLine;

@@ -1,5 +1,6 @@
 #include "score/CPage.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
@@ -12,6 +13,8 @@
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"
+#include "items/CText.h"
+#include "score/TItemPlace.h"
 
 namespace
 {
@@ -190,6 +193,26 @@ void CPage::DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index)
     dc.artist->PopFont();
 }
 
+bool CPage::PageTextCovers (const TDrawContext& dc, const TRect& r)
+{
+    CScore* score = m_pScore;
+    if (score == nullptr)
+        return false;
+    TItemPlace at = PlaceOf (dc);
+    at.page = this;
+    at.score = score;
+    for (int i = 0; i < score->GetNumPageItems(); ++i)
+    {
+        CScoreItem* item = score->GetPageItem (i);
+        if (item == nullptr || item->IsDeleted() || ! item->IsPageText() || ! static_cast<CPageText*> (item)->IsOnPage (m_number))
+            continue;
+        const TRect b = item->GetRect (at);
+        if (b.w > 0 && b.h > 0 && b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h)
+            return true;
+    }
+    return false;
+}
+
 void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
 {
     if (t == nullptr || kind < 0 || kind > 3)
@@ -211,7 +234,7 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
         return;
     static const char* const kNames[4] = { "[Title]", "[Instructions]", "[Composer]", "[Copyright]" };
     const bool placeholder = empty;
-    const bool draw = ! placeholder || ScreenOnly (dc);
+    bool draw = ! placeholder || ScreenOnly (dc);
     if (placeholder)
         lines[0] = kNames[kind];
 
@@ -243,14 +266,29 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
     dc.artist->PushFont();
     int W = 0, S = 0;
     TFontMetrics metrics[TTitleItem::kNumLines] {};
-    for (int k = 0; k < TTitleItem::kNumLines; ++k)
+    TFontInfo fonts[TTitleItem::kNumLines] {};
+    const auto measure = [&] {
+        W = 0;
+        S = 0;
+        for (int k = 0; k < TTitleItem::kNumLines; ++k)
+        {
+            if (lines[k].isEmpty())
+                continue;
+            SelectScaled (*dc.artist, *this, fonts[k]);
+            dc.artist->GetFontMetrics (metrics[k]);
+            W = std::max (W, dc.artist->GetStrWidth (lines[k]) + 1);
+            S += (int) (metrics[k].ascent + metrics[k].descent + metrics[k].leading);
+        }
+    };
+    std::copy (t->fonts, t->fonts + TTitleItem::kNumLines, fonts);
+    measure();
+    // a line wider than the page's printable width is set smaller until it fits (a footer's
+    // line of parts spreads to the margins and keeps its size)
+    for (int tries = 0; tries < 8 && W > R.w && R.w > 0 && kind != 3; ++tries)
     {
-        if (lines[k].isEmpty())
-            continue;
-        SelectScaled (*dc.artist, *this, t->fonts[k]);
-        dc.artist->GetFontMetrics (metrics[k]);
-        W = std::max (W, dc.artist->GetStrWidth (lines[k]) + 1);
-        S += (int) (metrics[k].ascent + metrics[k].descent + metrics[k].leading);
+        for (TFontInfo& f : fonts)
+            f.size = (int16_t) std::max (1, std::min ((int) f.size - 1, (int) std::floor (f.size * (double) R.w / W)));
+        measure();
     }
     int y = kind == 0 ? y0 : kind == 3 ? y0 - S : y0 - S / 2;
     const int cx = R.x + R.w / 2, D = W / 2;
@@ -258,13 +296,17 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
     x += PageToPixels16 (m_pScore, t->xOffset);
 
     TRect all { 0, 0, 0, 0 };
+    // the placeholder of an empty field shows only where nothing stands: a text of the page
+    // (a file's title placed as a page text) covers it
+    if (placeholder && draw && PageTextCovers (dc, { x - D, y, W, S }))
+        draw = false;
     if (placeholder)
         dc.artist->SetColorIndex (12);
     for (int k = 0; k < TTitleItem::kNumLines; ++k)
     {
         if (lines[k].isEmpty())
             continue;
-        const TFontInfo font = Scaled (*this, t->fonts[k]);
+        const TFontInfo font = Scaled (*this, fonts[k]);
         dc.artist->SetFontInfo (font);
         const TFontMetrics& fm = metrics[k];
         const int top = y + PageToPixels16 (m_pScore, t->lineValues[k]);

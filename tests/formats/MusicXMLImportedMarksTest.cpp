@@ -31,15 +31,6 @@ protected:
     {
         ExpectPicture (s, page, name, "musicxml/imported");
     }
-    // Texts drawn as the one music-font character c.
-    std::vector<TDrawnText> Glyphs (juce::juce_wchar c) const
-    {
-        std::vector<TDrawnText> out;
-        for (const auto& t : m_texts)
-            if (t.text.length() == 1 && t.text[0] == c)
-                out.push_back (t);
-        return out;
-    }
     static std::vector<std::pair<int, CText*>> RehearsalMarks (CScore& s)
     {
         std::vector<std::pair<int, CText*>> out;

@@ -108,6 +108,16 @@ protected:
                 }
     }
 
+    // Texts drawn as the one music-font character c.
+    std::vector<TDrawnText> Glyphs (juce::juce_wchar c) const
+    {
+        std::vector<TDrawnText> out;
+        for (const auto& t : m_texts)
+            if (t.text.length() == 1 && t.text[0] == c)
+                out.push_back (t);
+        return out;
+    }
+
     std::vector<TDrawnText> TextsNamed (const juce::String& text) const
     {
         std::vector<TDrawnText> out;

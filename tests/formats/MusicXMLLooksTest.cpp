@@ -1977,7 +1977,7 @@ TEST_F (PrintedCollisionsTest, CreditsRunTogetherPrintAsLinesAndStandClearOfEach
             credits[d.text].push_back (d.box);
     const juce::String names[] = { juce::String::fromUTF8 ("PDF \xc2\xa9 2004 Anna Holt"), "used by permission", "BWV 1.6",
                                    "Source: an old hymnal of the parish, printed for the choir and the congregation alike, with "
-                                   "figures for the organ and the harmonium" };
+                                   "figures for the organ and the harmonium, and a table of the psalms for every week of the year" };
     ASSERT_EQ (credits.size(), 4u);
     for (const auto& name : names)
         ASSERT_EQ (credits[name].size(), 1u) << name;

@@ -18,14 +18,6 @@ protected:
     {
         return OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (folder).getChildFile (name));
     }
-    std::vector<TDrawnText> GlyphsOf (juce::juce_wchar c) const
-    {
-        std::vector<TDrawnText> out;
-        for (const auto& t : m_texts)
-            if (t.text.length() == 1 && t.text[0] == c)
-                out.push_back (t);
-        return out;
-    }
 };
 } // namespace
 
@@ -43,7 +35,7 @@ TEST_F (MusicXMLPrintedPlacesTest, ALowerStaffsTupletNumbersStandByThatStaff)
     const float space = st->GetSpaceSize (s.get(), 1);
     const float upperBottom = (float) st->GetBottomLineY (p, 0);
     const float lowerTop = (float) st->GetTopLineY (p, 1), lowerBottom = (float) st->GetBottomLineY (p, 1);
-    const auto threes = GlyphsOf (0xE883);
+    const auto threes = Glyphs (0xE883);
     ASSERT_EQ (threes.size(), 4u);
     int over = 0, under = 0;
     for (const auto& t : threes)
@@ -74,7 +66,7 @@ TEST_F (MusicXMLPrintedPlacesTest, AFirstMeasureOfSixteenthsInTwoVoicesHasTheRoo
     const float lowerTop = (float) st->GetTopLineY (s->GetPage (0), 1);
     const float headWidth = st->GetSpaceSize (s.get(), 0) * 1.1f;
     std::vector<float> heads[2]; // the upper staff's heads of each measure, left to right
-    for (const auto& h : GlyphsOf (0xE0A4))
+    for (const auto& h : Glyphs (0xE0A4))
         if (h.y < lowerTop)
             for (int b = 0; b < 2; ++b)
                 if (h.x >= (float) s->GetBar (b)->GetLeft() && h.x < (float) s->GetBar (b)->GetRight())
