@@ -356,6 +356,10 @@ std::unique_ptr<juce::XmlElement> CMusicXMLReader::SplitTablatureParts (const ju
         for (const char* name : { "part-name", "part-abbreviation", "part-name-display", "part-abbreviation-display" })
             if (auto* e = tabEntry->getChildByName (name))
                 tabEntry->removeChildElement (e, true);
+        // and the tablature's own name is hidden, so that it is written back as none
+        auto* hidden = new juce::XmlElement ("part-name");
+        hidden->setAttribute ("print-object", "no");
+        tabEntry->insertChildElement (hidden, 0);
         copyList->insertChildElement (tabEntry, IndexOfChild (*copyList, entry) + 1);
         auto* tabPart = new juce::XmlElement ("part");
         tabPart->setAttribute ("id", tabId);
