@@ -687,8 +687,11 @@ TEST_F (PageViewPeerTest, AChordSymbolClickedWhileTheChordsPageShowsBecomesItsCh
     TKeptTools kept;
     ASSERT_NE (gToolPanelBtn, nullptr);
     PeerClickOn (gToolPanelBtn, gToolPanelBtn->getLocalBounds().getCentre());
-    RunUntil ([] { return gToolPanel->isShowing(); });
+    // the tab is clicked where it stands once the panel has slid in
+    WaitForPanelSlides();
+    ASSERT_TRUE (gToolPanel->isShowing());
     PeerClickOn (gToolPanel, { gToolPanel->getWidth() * 5 / 8, 9 }); // the "Chords" tab
+    WaitForPanelSlides();
     RunUntil ([] { return gChordPanel != nullptr && gChordPanel->isShowing(); });
     ASSERT_TRUE (gChordPanel->isShowing());
     gCursorMode = kSelectTool;
