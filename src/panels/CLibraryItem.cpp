@@ -93,7 +93,9 @@ void CLibraryItem::DoubleClick()
     panel->GetDropSettings (request);
     request.track = s->ValidateCurrent()->m_track;
     request.voice = -1;
-    request.insertAfter = 0;
+    // below the current track, which the new one becomes: instruments entered one after
+    // another stand in the order entered
+    request.insertAfter = 1;
     request.channel = -1;
     gDocManager.InsertTracks (request);
 }

@@ -77,6 +77,40 @@ TEST_F (LibraryBrowserPeerTest, DoubleClickOnThreePartsAddsThreeTracksAsOneStep)
     EXPECT_EQ (s->GetNumTracks(), 2);
 }
 
+// Instruments double-clicked one after another stand in the order entered: each goes below the
+// current track and becomes the current track.
+TEST_F (LibraryBrowserPeerTest, DoubleClickedInstrumentsStandInTheOrderEntered)
+{
+    CScore* s = gActiveScore;
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    const juce::String flute = s->GetTrack (0)->GetName (false), cello = s->GetTrack (1)->GetName (false);
+    ASSERT_NE (flute, cello);
+    s->SetCurrent (0, 0, 0, 0);
+    const int steps = s->GetUndoCount();
+    Click (gLibraryBtn, gLibraryBtn->getLocalBounds().getCentre());
+    WaitForSlide();
+    ASSERT_TRUE (gLibraryPanel->isShowing());
+    CLibraryItem* defaults = gLibraryPanel->m_root->GetSubItem (0);
+    ASSERT_EQ (defaults->m_name, "Default Track (Multi-timbral)");
+    Click (&gLibraryPanel->m_tree, RowCentre (defaults));
+    ASSERT_TRUE (defaults->isOpen());
+    CLibraryItem* one = defaults->GetSubItem (0);
+    ASSERT_EQ (one->getNumSubItems(), 0);
+    for (int entered = 1; entered <= 2; ++entered)
+    {
+        Click (&gLibraryPanel->m_tree, RowCentre (one), 2);
+        ASSERT_EQ (s->GetNumTracks(), 2 + entered);
+        EXPECT_EQ (s->ValidateCurrent()->m_track, entered) << "the new track is current";
+        EXPECT_EQ (s->GetUndoCount(), steps + entered) << "one undo step each";
+    }
+    EXPECT_EQ (s->GetTrack (0)->GetName (false), flute);
+    EXPECT_EQ (s->GetTrack (3)->GetName (false), cello);
+    gDocManager.DoCommand (8448, 0);
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    EXPECT_EQ (s->GetTrack (0)->GetName (false), flute);
+    EXPECT_EQ (s->GetTrack (2)->GetName (false), cello);
+}
+
 TEST_F (LibraryBrowserPeerTest, BrowserTabsFilterAndADoubleClickOpens)
 {
     const juce::File folder = File ("files");
