@@ -14,6 +14,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "items/CSymbol.h"
 #include "items/TMark.h"
 #include "score/CTrkBar.h"
 #include "score/TRecordChain.h"
@@ -746,6 +747,20 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     for (int i = 0; i < r->GetNumMarks(); ++i)
         if (const TMark* mark = r->GetMark (i); mark != nullptr && (mark->flags & TMark::kDeleted) == 0 && mark->IsFermata())
             WriteArticulation (note, *mark);
+    // a fermata set from the symbols stands over the rest of its place as a mark would
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+    {
+        if (it->IsDeleted() || it->GetStatus() != SYMBOL_OBJ || it->GetClock() != r->GetClock() || it->GetStaff() != staff
+            || (it->GetVoice() != r->GetVoice() && ! it->IsAllVoices()))
+            continue;
+        const auto* symbol = static_cast<const CSymbol*> (it);
+        if (! symbol->Has (CSymbol::kIsMusicChar) || (symbol->m_data != 0xE4C0 && symbol->m_data != 0xE4C1))
+            continue;
+        alignas (8) uint8_t room[TMark::kMaxLength] {};
+        auto* mark = reinterpret_cast<TMark*> (room);
+        mark->type = (uint8_t) (symbol->m_data == 0xE4C0 ? 39 : 40);
+        WriteArticulation (note, *mark);
+    }
     m_prevPosition = m_position;
     const int64_t divisions = DurationDivisions (r);
     m_position = r->GetClock() + (int) (divisions / m_clockDivisions);

@@ -366,6 +366,8 @@ int CNote::InitMark (const CTrack* track, TMark* mark, int type, int index, bool
         up = true, down = false;
     else if (req.shift)
         up = false, down = true;
+    else if (mark->IsFermata())
+        up = down = false; // a fermata keeps its own side whatever the stems do: only a flip turns it
     else if (bByStem)
         up = stemUp, down = ! stemUp;
     else

@@ -11,6 +11,7 @@
 #include "formats/WriteMusicXMLFile.h"
 #include "app/TPreferences.h"
 #include "items/CRest.h"
+#include "items/CSymbol.h"
 #include "score/TTitleItem.h"
 #include "score/TEditRequest.h"
 #include "score/TInsertRecord.h"
@@ -254,6 +255,48 @@ TEST_F (MusicXMLExport, FermatasAndAccentsAreWritten)
     // the fermata stands in the notations, not among the articulations
     for (auto* a : All (*doc, "articulations"))
         EXPECT_EQ (a->getChildByName ("fermata"), nullptr);
+}
+
+// A fermata over a rest is written on the rest, as on a note, and read back on it: a rest of
+// the whole measure, a quarter rest between notes, a rest of the second voice, and a rest the
+// fermata symbol was set over.
+TEST_F (MusicXMLExport, RestFermatasAreWrittenAndReadBack)
+{
+    const juce::String fermata = "<notations><fermata type=\"upright\"/></notations>";
+    const auto rest = [&] (int duration, const char* type, int voice) {
+        return "<note><rest/><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice>"
+               + (type != nullptr ? "<type>" + juce::String (type) + "</type>" : juce::String()) + fermata + "</note>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + rest (1920, nullptr, 1) + "</measure>"
+                              + "<measure number=\"2\">" + N ("C", 5, 480, "quarter") + rest (480, "quarter", 1) + N ("E", 5, 960, "half")
+                              + "<backup><duration>1920</duration></backup>" + N ("C", 4, 960, "half", {}, {}, 2) + rest (960, "half", 2)
+                              + "</measure>"
+                              + "<measure number=\"3\">" + N ("C", 5, 480, "quarter") + "<note><rest/><duration>480</duration><voice>1</voice>"
+                              + "<type>quarter</type></note>" + N ("E", 5, 960, "half") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // a fermata set from the symbols over the quarter rest of measure 3
+    CTrkBar* tb = s->GetTrkBar (0, 2);
+    auto* symbol = static_cast<CSymbol*> (tb->CreateItem (SYMBOL_OBJ, 480));
+    ASSERT_NE (symbol, nullptr);
+    symbol->IBarItem (0, 480, 256);
+    symbol->Set (CSymbol::kIsMusicChar, true);
+    symbol->m_data = 0xE4C0;
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    for (auto* note : All (*doc, "note"))
+        if (auto* n = note->getChildByName ("notations"); n != nullptr && n->getChildByName ("fermata") != nullptr)
+            written.add ((note->getChildByName ("rest") != nullptr ? "rest " : "note ") + Text (note, "duration") + " v"
+                         + Text (note, "voice") + " " + n->getChildByName ("fermata")->getStringAttribute ("type"));
+    EXPECT_EQ (written.joinIntoString (","), "rest 1920 v1 upright,rest 480 v1 upright,rest 960 v2 upright,rest 480 v1 upright");
+    auto back = ReadBack();
+    ASSERT_NE (back, nullptr);
+    int restsWithFermata = 0;
+    for (CRest* r : TrackItems<CRest> (*back, REST_OBJ))
+        for (int i = 0; i < r->GetNumMarks(); ++i)
+            if (r->GetMark (i)->type == 39)
+                ++restsWithFermata;
+    EXPECT_EQ (restsWithFermata, 4);
 }
 
 TEST_F (MusicXMLExport, TwelfthTrackIsP12)

@@ -87,6 +87,47 @@ TEST_F (MarksTest, TiedNoteRefusesArticulationsButTakesAFermata)
     EXPECT_EQ (MarkTypes (Notes (0)[0]), std::vector<int> ({ 39 }));
 }
 
+// A fermata stands above the staff, upright, whatever way the note's stem points: with the
+// voice's stems set down, and on a stem-down note of a staff of two voices. The inverted one
+// stays below.
+TEST_F (MarksTest, FermataStandsAboveWhateverTheStem)
+{
+    struct TCase
+    {
+        const char* name;
+        int stemSetting;
+        bool secondVoice;
+    } const cases[] = { { "stems set down", 2, false }, { "two voices", 0, true } };
+    for (int bar = 0; bar < (int) std::size (cases); ++bar)
+    {
+        const TCase& c = cases[bar];
+        SCOPED_TRACE (c.name);
+        // the voice-1 note (items move as their marks grow)
+        const auto upper = [&] {
+            for (CNote* n : Notes (bar))
+                if (n->GetVoice() == 0)
+                    return n;
+            return (CNote*) nullptr;
+        };
+        score->GetSelection()->DeselectAll (gArtist);
+        score->GetTrack (0)->SetStemDir (0, c.stemSetting);
+        NoteIn (0, bar, 0, 2, 72)->SetStemUp (false);
+        if (c.secondVoice)
+            NoteIn (0, bar, 0, -6, 60, 3, 1)->SetStemUp (false);
+        ASSERT_NE (upper(), nullptr);
+        ASSERT_FALSE (upper()->StemIsUp());
+        Select (upper(), 0, bar);
+        Run (kArticulation + 26, "Add Mark");
+        CNote* marked = upper();
+        ASSERT_EQ (MarkTypes (marked), std::vector<int> ({ 39 }));
+        EXPECT_FALSE (marked->GetMark (0)->IsFlipped()) << "upside down";
+        EXPECT_TRUE (marked->GetMark (0)->DrawsAbove()) << "under the staff";
+        Run (kArticulation + 27, "Add Mark");
+        ASSERT_EQ (MarkTypes (upper()), std::vector<int> ({ 39, 40 }));
+        EXPECT_FALSE (upper()->GetMark (1)->DrawsAbove()) << "the inverted fermata";
+    }
+}
+
 TEST_F (MarksTest, ArpeggioUpAndOrnamentsAndJazz)
 {
     ChordIn (0, 0, 0, { { -6, 60 }, { -4, 64 } });
