@@ -6,6 +6,7 @@
 #include "score/CTrkBar.h"
 #include "score/TLayoutContext.h"
 #include "items/CExpression.h"
+#include "support/TextExpression.h"
 #include "score/TItemPlace.h"
 #include <cstring>
 #include "PackedRect.h"
@@ -334,16 +335,7 @@ TEST_F (PageDraw, PartialRepaintRedrawsItemsReachingInFromOtherMeasures)
     const juce::String words = "molto espressivo e cantabile, sempre legato";
     CTrkBar* tb = m_score->GetTrkBar (0, 0);
     alignas (8) uint8_t room[256] {};
-    auto* expr = new (room) CExpression();
-    expr->IBarItem (0, 0, 0);
-    TExprPlayback pb;
-    pb.Reset();
-    expr->Init (0, pb);
-    expr->m_font = TFontInfo { gDefaultTextFont.index, 14, 2, 0 };
-    expr->Set (CExpression::kHasText, true);
-    expr->SetLength (CExpression::kFixedLength + CExpression::TextArea ((int) words.getNumBytesAsUTF8()));
-    expr->SetText (words);
-    expr->m_vOffset = 700;
+    CExpression* expr = BuildTextExpression (room, words, 700);
     ASSERT_NE (tb->InsertItem (expr, false), nullptr);
 
     auto drawn = [&] (const TRect& clip) {

@@ -9,6 +9,7 @@
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
 #include "items/CExpression.h"
+#include "support/TextExpression.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "views/linear/CStaffLane.h"
@@ -826,16 +827,7 @@ TEST_F (DataLanePeerTest, TheStaffLaneShowsSelectsAndMovesExpressionsWhileTheSwi
     const int track = gActiveScore->GetCursor().m_track;
     CTrkBar* tb = gActiveScore->GetTrkBar (track, 0);
     alignas (8) uint8_t room[128] {};
-    auto* made = new (room) CExpression();
-    made->IBarItem (0, 0, 0);
-    TExprPlayback pb;
-    pb.Reset();
-    made->Init (0, pb);
-    made->m_font = TFontInfo { gDefaultTextFont.index, 14, 2, 0 };
-    made->Set (CExpression::kHasText, true);
-    made->SetLength (CExpression::kFixedLength + CExpression::TextArea (5));
-    made->SetText ("dolce");
-    made->m_vOffset = -600;
+    CExpression* made = BuildTextExpression (room, "dolce", -600);
     ASSERT_NE (tb->InsertItem (made, false), nullptr);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (tb->GetNextItem (it, EXPRESSION_OBJ));
