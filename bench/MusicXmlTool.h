@@ -42,7 +42,9 @@ void DrawPages (CScore& s, F&& done)
     for (int p = 0; p < s.GetPageCount(); ++p)
     {
         artist.GetImage().clear (artist.GetImage().getBounds(), juce::Colours::white);
-        s.GetPage (p)->Draw (MakeDrawContext (artist, s, { 0, 0, w, h }, TDrawMode::kScreen));
+        TDrawContext dc = MakeDrawContext (artist, s, { 0, 0, w, h }, TDrawMode::kScreen);
+        dc.prefs = DrawPrefsOf (gPrefs); // the screen as the program shows it
+        s.GetPage (p)->Draw (dc);
         done (p, artist.GetImage());
     }
 }

@@ -20,6 +20,7 @@ TDrawContext WithProgramState (TDrawContext dc)
     dc.loopShown = gFlags[kFlagLoop] != 0;
     dc.exporting = gFlags[kFlagExporting] != 0;
     dc.lyricLine = gLyricVerse;
+    dc.prefs = DrawPrefsOf (gPrefs);
     return dc;
 }
 
@@ -40,6 +41,7 @@ TItemPlace ProgramPlace (CTrkBar& trkBar, CArtist* artist)
 {
     TItemPlace at = PlaceOf (ChainOf (trkBar), artist);
     at.editMidi = gFlags[kFlagEditMidiData] != 0;
+    at.rawHeads = gPrefs.m_bRawHeads != 0;
     return at;
 }
 
@@ -49,6 +51,7 @@ TItemPlace ProgramMeasuring (CArtist* artist)
     at.artist = artist;
     at.engraver = &ShownEngraver();
     at.editMidi = gFlags[kFlagEditMidiData] != 0;
+    at.rawHeads = gPrefs.m_bRawHeads != 0;
     return at;
 }
 

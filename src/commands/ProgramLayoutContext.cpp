@@ -1,13 +1,20 @@
 #include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "app/Flags.h"
+#include "app/TPreferences.h"
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "app/TEngraverSettings.h"
 
 TLayoutModes ProgramLayoutModes()
 {
-    return { gFlags[kFlagHoldNoteValues] != 0, gFlags[kFlagKeepStems] != 0 };
+    TLayoutModes modes;
+    modes.holdNoteValues = gFlags[kFlagHoldNoteValues] != 0;
+    modes.keepStems = gFlags[kFlagKeepStems] != 0;
+    modes.autoSpace = gPrefs.m_bAutoSpace != 0;
+    modes.autoPlace = gPrefs.m_bAutoCollisions != 0;
+    modes.autoWrap = gPrefs.m_bAutoWrap != 0;
+    return modes;
 }
 
 TLayoutContext ProgramLayoutContext (CScore* score)

@@ -16,6 +16,7 @@ class CTrkBar;
 struct TDeferredItem;
 struct TDragInfo;
 struct TEngraverSettings;
+struct TPreferences;
 
 // Where a page is being drawn to.
 enum class TDrawMode : uint8_t
@@ -25,6 +26,24 @@ enum class TDrawMode : uint8_t
     kPageImage, // a page saved as a picture
     kPreview,   // a dialog's preview of a page
 };
+
+// What the user's preferences decide of a drawing: what the screen shows besides the music and
+// its colours (gPalette indices). All off outside the program, which hands its own in.
+struct TDrawPrefs
+{
+    bool showSecondaryNames = false;  // other tracks' names under a system's staves
+    bool showTrackVoiceNames = false; // the current voice's name under each staff
+    bool showTitleHolders = false;    // "[Title]" and the other empty title and header places
+    bool showBreaks = false;          // the marks of system and page breaks
+    bool rawHeads = false;            // raw notes drawn as heads, not as bars of their length
+    bool noRehearsalBox = false;      // rehearsal marks without their box
+    int hiliteColour = 0;             // the preferences' highlight colour
+    int selectColour = 0;             // the preferences' select colour
+    uint8_t voiceColours[8] = {};     // each voice's colour
+};
+
+// The preferences' choices for drawing.
+TDrawPrefs DrawPrefsOf (const TPreferences& prefs);
 
 // What a drawing pass draws into and the records it is inside. The page draw builds one and
 // hands each level a copy narrowed to its own system, measure, staff and track bar; a Draw…
@@ -64,6 +83,7 @@ struct TDrawContext
     bool loopShown = false;   // playback loops: the loop range is marked
     bool exporting = false;   // an audio export runs
     int lyricLine = 0;        // the lyric line (0-7) lyric entry works in, whose row is marked
+    TDrawPrefs prefs;
 
     bool IsPrinting() const { return mode == TDrawMode::kPrint; }
     bool OnPaper() const { return mode == TDrawMode::kPrint || mode == TDrawMode::kPageImage; }

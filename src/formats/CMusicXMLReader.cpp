@@ -174,7 +174,7 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
     TImportScope scope (TRANS ("Converting") + " " + m_fileName);
     int result;
     // the automatic spacing is read once, here: the reader spaces the staves itself at the end
-    m_bSpaceStaves = gPrefs.m_bAutoSpace != 0;
+    m_bSpaceStaves = modes.autoSpace;
     try
     {
         result = ReadScoreBody (root, file);

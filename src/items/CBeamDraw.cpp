@@ -265,7 +265,7 @@ void CBeam::Draw (const TDrawContext& dc)
     const bool selected = IsSelected() && ! dc.IsPrinting();
     // voice colours only where the score shows them
     const bool voiceColours = dc.score != nullptr && dc.score->m_bShowVoiceColors;
-    const int colour = selected ? gPrefs.m_selectColorIndex : voiceColours ? GetColor() : 0;
+    const int colour = selected ? dc.prefs.selectColour : voiceColours ? GetColor() : 0;
     dc.artist->SetColorIndex (colour);
 
     // Stems.

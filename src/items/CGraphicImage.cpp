@@ -88,7 +88,7 @@ void CGraphicImage::Draw (const TDrawContext& dc)
     }
     else if ((dc.dragging || IsSelected()) && ! dc.OnPaper())
     {
-        dc.artist->SetColorIndex (gPrefs.m_selectColorIndex);
+        dc.artist->SetColorIndex (dc.prefs.selectColour);
         dc.artist->FrameRect (r4, 1.0f);
         const int a = std::max (1, (int) PageToPixels (dc.score, 3.0f));
         dc.artist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false, dc.dragging);

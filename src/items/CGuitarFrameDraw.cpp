@@ -165,7 +165,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
         if (faint)
             artist.SetColorIndex (which);
     };
-    const int itemColour = ItemColor (dc.score, *this, dc.OnPaper());
+    const int itemColour = ItemColor (dc, *this);
 
     const bool grid = alwaysShow != 0 || ShowsFrames();
     const int H = numFrets * d;

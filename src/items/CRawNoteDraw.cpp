@@ -72,7 +72,7 @@ TRect CRawNote::GetExtraRect (const TItemPlace& at, int part)
             x2 += at.bar->m_leftGap; // the hit area takes no left-gap reduction
         const int y = at.staff->SPosToY (at.page, h->sPos, h->GetStaff(), 0);
         int w = std::max (0, x2 - x1);
-        if (gPrefs.m_bRawHeads)
+        if (at.rawHeads)
             w = (int) at.staff->GetSpaceSize (at.score, h->GetStaff());
         if (w == 0)
             w = 2;
@@ -174,7 +174,7 @@ void CRawNote::Draw (const TDrawContext& dc)
         if (active)
         {
             SetDrawColor (dc, h->IsSelected() && IsSelected() && ! printing, -1);
-            if (gPrefs.m_bRawHeads)
+            if (dc.prefs.rawHeads)
                 dc.artist->DrawGlyph (0xE0A4, left, y);
             else
                 dc.artist->FillRectAlt (left, y - b, w, height, height / 2.0f);

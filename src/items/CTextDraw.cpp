@@ -201,7 +201,7 @@ TRect CText::GetRect (const TItemPlace& at)
 void CText::Draw (const TDrawContext& dc)
 {
     dc.artist->PushFont();
-    const bool enclosed = m_showEnclosure != 0 && ! (IsRehearsal() && gPrefs.m_bNoRehearsalBox != 0);
+    const bool enclosed = m_showEnclosure != 0 && ! (IsRehearsal() && dc.prefs.noRehearsalBox);
     SetItemColor (dc, *this);
     const bool moved = InLinkedPart (dc.score) && ! dc.OnPaper() && GetAlterId() > 0
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));

@@ -13,18 +13,15 @@
 namespace TextItemDraw
 {
 // The selection colour on screen, else the item's own where the score shows colours, else black.
-// onPaper: printing or saving a page as a picture (TDrawContext::OnPaper), with no selection shown.
-inline int ItemColor (const CScore* score, const CBarItem& item, bool onPaper)
+// On paper (printing or saving a page as a picture) no selection shows.
+inline int ItemColor (const TDrawContext& dc, const CBarItem& item)
 {
-    if (item.IsSelected() && ! onPaper)
-        return gPrefs.m_selectColorIndex;
-    return score != nullptr && score->m_bShowVoiceColors ? item.GetColor() : 0;
+    if (item.IsSelected() && ! dc.OnPaper())
+        return dc.prefs.selectColour;
+    return dc.score != nullptr && dc.score->m_bShowVoiceColors ? item.GetColor() : 0;
 }
 
-inline void SetItemColor (const TDrawContext& dc, const CBarItem& item)
-{
-    dc.artist->SetColorIndex (ItemColor (dc.score, item, dc.OnPaper()));
-}
+inline void SetItemColor (const TDrawContext& dc, const CBarItem& item) { dc.artist->SetColorIndex (ItemColor (dc, item)); }
 
 inline void ResetColor (CArtist& artist) { artist.SetColorIndex (0); }
 

@@ -461,7 +461,7 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
     if (! LayoutMarksShown (dc) || dc.line == nullptr)
         return;
     const float y = (float) dc.line->GetTopY() - PageToPixels (dc.score, 20.0f);
-    const bool breaks = gPrefs.m_bShowBreaks != 0 && ! score->IsScrollMode();
+    const bool breaks = dc.prefs.showBreaks && ! score->IsScrollMode();
     CBar* firstOfLine = dc.line->GetFirstBar();
     if (breaks && firstOfLine != nullptr && firstOfLine->m_makeSystem != 0)
     {

@@ -65,7 +65,9 @@ bool InMeasureList (const CBarItem& item)
 TItemPlace PlaceInTrkBar (CTrkBar& trkBar, const TItemPlace& like)
 {
     const TRecordChain c = ChainOf (trkBar);
-    return TItemPlace { like.artist, c.bar, c.staff, &trkBar, like.engraver, c.line, c.page, like.editMidi, c.score };
+    TItemPlace at { like.artist, c.bar, c.staff, &trkBar, like.engraver, c.line, c.page, like.editMidi, c.score };
+    at.rawHeads = like.rawHeads;
+    return at;
 }
 } // namespace
 

@@ -165,7 +165,7 @@ void CLine::DrawControllerData (const TDrawContext& dc)
             path.closeSubPath();
 
             const juce::Colour grey (157, 157, 157);
-            const juce::Colour c = j == cv ? gPalette[gPrefs.m_voiceColors[j]] : grey;
+            const juce::Colour c = j == cv ? gPalette[dc.prefs.voiceColours[j]] : grey;
             dc.artist->PushState();
             dc.artist->SetColour (c.withAlpha (0.3f));
             dc.artist->FillPath (path);

@@ -83,7 +83,7 @@ void CLine::Draw (const TDrawContext& dc)
         dc.artist->FrameRect (r, 1.0f);
         dc.artist->RestoreState();
     }
-    const bool bLabel = ! dc.IsPrinting() && score->GetMainScore() == nullptr && gPrefs.m_bShowSecondaryNames != 0
+    const bool bLabel = ! dc.IsPrinting() && score->GetMainScore() == nullptr && dc.prefs.showSecondaryNames
                         && score->GetNumTracks() > 1;
     CStaff* const top = GetStaff (0);
     CBar* const first = GetFirstBar();
@@ -346,7 +346,7 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
             dc.artist->TextLeft (track->GetName (false), (float) x, (float) y);
             y = (int) ((float) y + score->ScaleToScreenF ((float) f.size));
         }
-        if (gPrefs.m_bShowTrackVoiceNames != 0)
+        if (dc.prefs.showTrackVoiceNames)
         {
             const int v = std::clamp<int> (score->GetCursor().m_voice, 0, 7);
             const juce::String voice = juce::String::fromUTF8 (track->m_voiceNames[v], (int) strnlen (track->m_voiceNames[v], 64));

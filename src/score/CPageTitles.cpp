@@ -172,7 +172,7 @@ void CPage::DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index)
         return;
     }
     CScore* score = TitleScore (*this);
-    if (m_number != 0 || gPrefs.m_bShowTitleHolders == 0 || ! ScreenOnly (dc)
+    if (m_number != 0 || ! dc.prefs.showTitleHolders || ! ScreenOnly (dc)
         || (score != nullptr && score->GetMainScore() != nullptr))
         return;
     const juce::String holder = index < 2 ? juce::String ("[Header]") : juce::String ("[Footer]");
@@ -230,7 +230,7 @@ void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
         empty = empty && lines[k].isEmpty();
         ClearRect (t->lineRects[k]);
     }
-    if (empty && gPrefs.m_bShowTitleHolders == 0)
+    if (empty && ! dc.prefs.showTitleHolders)
         return;
     static const char* const kNames[4] = { "[Title]", "[Instructions]", "[Composer]", "[Copyright]" };
     const bool placeholder = empty;

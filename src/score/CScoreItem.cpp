@@ -327,11 +327,11 @@ void CScoreItem::SetDrawColor (const TDrawContext& dc, bool selected, int voice)
     // colour of shown hidden items (default 12) in their select field.
     int colour = 0;
     if (selected)
-        colour = gPrefs.m_hiliteColorIndex;
+        colour = dc.prefs.hiliteColour;
     else if (dc.drawHidden)
-        colour = gPrefs.m_selectColorIndex;
+        colour = dc.prefs.selectColour;
     else if (dc.score != nullptr && dc.score->m_bShowVoiceColors)
-        colour = voice == -1 ? GetColor() : gPrefs.m_voiceColors[std::clamp (voice, 0, 7)];
+        colour = voice == -1 ? GetColor() : dc.prefs.voiceColours[std::clamp (voice, 0, 7)];
     dc.artist->SetColorIndex (colour);
 }
 

@@ -695,7 +695,7 @@ bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
     if (line == nullptr)
         return true;
     line->Respace (lc, true, false);
-    if (gPrefs.m_bAutoWrap != 0 && line->m_bOverfull != 0)
+    if (lc.autoWrap && line->m_bOverfull != 0)
         FormatSystems (lc, true, false, line->m_number, nullptr);
     return true;
 }

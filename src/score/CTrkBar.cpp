@@ -1,5 +1,6 @@
 #include "score/CTrkBar.h"
 #include "score/CDocumentHost.h"
+#include "score/CScore.h"
 #include "score/ReusedScratch.h"
 #include "items/CRawNote.h"
 #include "score/ApplyItemFontMap.h"

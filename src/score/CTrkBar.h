@@ -366,7 +366,7 @@ public:
     // an empty stream has none.
     int FindGaps (TItemSV sv, std::vector<TGap>& gaps, int removeAfter, int limit);
     // Fills [start, end) of the stream with rests by beats; false when a rest cannot be made.
-    bool FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* info);
+    bool FillGap (const struct TLayoutContext& lc, TItemSV sv, int start, int end, bool bHide, TGapInfo* info);
     // The whole repair of one stream; bRedo re-runs clocks (and spacing when automatic).
     bool FillGaps (const struct TLayoutContext& lc, TItemSV sv, int removeAfter, bool bHide, bool bRedo, int limit);
     // The rest's staff position clear of the other voice of its staff (middle line alone).

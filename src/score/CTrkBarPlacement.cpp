@@ -33,8 +33,6 @@ struct TObstacle
     CTrkBar* trkBar;
 };
 
-bool Collisions() { return gPrefs.m_bAutoCollisions != 0; }
-
 bool HorizontallyOverlap (const TRect& a, const TRect& b) { return a.x < b.x + b.w && b.x < a.x + a.w; }
 
 // The item's rectangle on its own track bar, measured with artist; text gets half a staff
@@ -128,7 +126,7 @@ void CTrkBar::MatchHairpinValues (CHairpin* hairpin)
 
 void CTrkBar::AutoPlaceItems (const TLayoutContext& lc)
 {
-    if (! Collisions() || m_pScore == nullptr || m_pScore->IsScrollMode())
+    if (! lc.autoPlace || m_pScore == nullptr || m_pScore->IsScrollMode())
         return;
     TMeasuring measuring (lc.artist);
     // the run: back over the track bars still waiting for placement
@@ -164,7 +162,7 @@ void CTrkBar::AutoPlaceItems (const TLayoutContext& lc)
 void CTrkBar::AutoPlaceItem (const TLayoutContext& lc, CScoreItem* item, bool bAlways)
 {
     auto* bi = static_cast<CBarItem*> (item);
-    if (! (Collisions() || bAlways) || bi == nullptr || ! bi->IsAutoPlaced() || bi->GetStatus() == TUPLET_OBJ)
+    if (! (lc.autoPlace || bAlways) || bi == nullptr || ! bi->IsAutoPlaced() || bi->GetStatus() == TUPLET_OBJ)
         return;
     TMeasuring measuring (lc.artist);
     const TRecordChain chain = ChainOf (*this);

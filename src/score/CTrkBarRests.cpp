@@ -244,7 +244,7 @@ int CTrkBar::FindGaps (TItemSV sv, std::vector<TGap>& gaps, int removeAfter, int
     return (int) gaps.size();
 }
 
-bool CTrkBar::FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* info)
+bool CTrkBar::FillGap (const TLayoutContext& lc, TItemSV sv, int start, int end, bool bHide, TGapInfo* info)
 {
     CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
     const int barClocks = GetBarClocks();
@@ -349,7 +349,7 @@ bool CTrkBar::FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* inf
     for (const TRestPlan& p : plan)
     {
         int slot = 0;
-        if (! gPrefs.m_bAutoSpace || lockedBar)
+        if (! lc.autoSpace || lockedBar)
             slot = bar != nullptr ? bar->ClockToSlot (p.clock, false) : p.clock * 1024 / std::max (1, barClocks);
         else
             for (CScoreItem* it = nullptr; GetNextNoteRest (it, sv);)
@@ -381,13 +381,13 @@ bool CTrkBar::FillGaps (const TLayoutContext& lc, TItemSV sv, int removeAfter, b
     std::vector<TGap> gaps;
     FindGaps (sv, gaps, removeAfter, limit);
     for (TGap& g : gaps)
-        if (g.end - g.start > 1 && ! FillGap (sv, g.start, g.end, bHide, &g.info))
+        if (g.end - g.start > 1 && ! FillGap (lc, sv, g.start, g.end, bHide, &g.info))
             return false;
     SortItems();
     if (! gaps.empty() && bRedo)
     {
         RedoClocks (lc, nullptr, nullptr);
-        if (gPrefs.m_bAutoSpace)
+        if (lc.autoSpace)
         {
             if (CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr)
                 bar->BuildBeatChart (lc, true);

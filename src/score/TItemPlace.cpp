@@ -18,7 +18,7 @@ const TEngraverSettings* EngraverOf (const CScore* score) { return score != null
 
 TItemPlace PlaceOf (const TDrawContext& dc)
 {
-    return TItemPlace { dc.artist, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.line, dc.page, dc.editMidi, dc.score, dc.span };
+    return TItemPlace { dc.artist, dc.bar, dc.staff, dc.trkBar, dc.engraver, dc.line, dc.page, dc.editMidi, dc.score, dc.span, dc.prefs.rawHeads };
 }
 
 TItemPlace PlaceOf (const TRecordChain& chain, CArtist* artist)
@@ -33,7 +33,9 @@ TItemPlace PlaceOf (const TRecordChain& chain, const TLayoutContext& lc)
 
 TItemPlace PlaceOf (const TRecordChain& chain, const TItemPlace& like)
 {
-    return TItemPlace { like.artist, chain.bar, chain.staff, chain.trkBar, like.engraver, chain.line, chain.page, like.editMidi, chain.score };
+    TItemPlace at { like.artist, chain.bar, chain.staff, chain.trkBar, like.engraver, chain.line, chain.page, like.editMidi, chain.score };
+    at.rawHeads = like.rawHeads;
+    return at;
 }
 
 TItemPlace PlaceOf (CBar& bar, CArtist* artist)

@@ -31,6 +31,7 @@ struct TItemPlace
     bool editMidi = false; // "Edit MIDI data on score": a note is measured by its played bars
     CScore* score = nullptr; // the score the records belong to
     int span = 0; // the system of an item that crosses systems: 0 where it starts, 1 the next ...
+    bool rawHeads = false; // raw notes are measured as heads, not as bars of their length
 };
 
 // The records of a drawing context, on its system of a walked item.

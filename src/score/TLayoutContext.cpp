@@ -11,8 +11,7 @@ TLayoutContext LayoutContextOf (CScore* score, CArtist* artist, TLayoutModes mod
         // no settings to lay out in: the callers of a system not in a score hand theirs
         lc.artist = artist;
         lc.musicFont = artist != nullptr ? artist->MusicFont() : TFontInfo { -1, 0, 0, 0 };
-        lc.holdNoteValues = modes.holdNoteValues;
-        lc.keepStems = modes.keepStems;
+        static_cast<TLayoutModes&> (lc) = modes;
         return lc;
     }
     lc.score = score;
@@ -22,8 +21,7 @@ TLayoutContext LayoutContextOf (CScore* score, CArtist* artist, TLayoutModes mod
     if (artist != nullptr)
         score->LendFonts (*artist);
     lc.musicFont = score->MusicFont();
-    lc.holdNoteValues = modes.holdNoteValues;
-    lc.keepStems = modes.keepStems;
+    static_cast<TLayoutModes&> (lc) = modes;
     return lc;
 }
 
@@ -33,8 +31,7 @@ TLayoutContext LayoutContextOf (const TEngraverSettings& settings, CArtist* arti
     lc.artist = artist;
     lc.engraver = &settings;
     lc.musicFont = artist != nullptr ? artist->MusicFont() : TFontInfo { -1, 0, 0, 0 };
-    lc.holdNoteValues = modes.holdNoteValues;
-    lc.keepStems = modes.keepStems;
+    static_cast<TLayoutModes&> (lc) = modes;
     return lc;
 }
 

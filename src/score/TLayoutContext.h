@@ -5,27 +5,30 @@ class CArtist;
 class CScore;
 struct TEngraverSettings;
 
-// The program's modes a layout follows; the caller that starts the pass says which are on.
+// The program's modes a layout follows; the caller that starts the pass says which are on. The
+// program hands in its user's choices; a layout without a user (a tool, a test) gets the
+// program's defaults, so that both lay a file out alike.
 struct TLayoutModes
 {
     bool holdNoteValues = false; // clock passes keep notes' played durations
     bool keepStems = false;      // beams leave stem directions alone
+    bool autoSpace = true;       // edits respace their measure; an import spaces its staves
+    bool autoPlace = true;       // edits move automatically placed items clear of the notes
+    bool autoWrap = true;        // a respaced system that runs over re-breaks the systems
 };
 
 // What a layout pass measures with and the modes it follows. The pass that starts a layout
 // (a recalculation, a respace, a page layout) is handed one by its caller and hands it down; a
 // layout function reads its inputs from here and from the records it is handed; nothing else
 // tells it where it works.
-struct TLayoutContext
+struct TLayoutContext : TLayoutModes
 {
     CScore* score = nullptr;
     CArtist* artist = nullptr;                   // measures text and glyphs
     const TEngraverSettings* engraver = nullptr; // the laid-out score's own settings
     TFontInfo musicFont { -1, 0, 0, 0 };         // the laid-out score's music font
-    bool holdNoteValues = false;                 // clock passes keep notes' played durations
-    bool keepStems = false;                      // beams leave stem directions alone
 
-    TLayoutModes Modes() const { return { holdNoteValues, keepStems }; }
+    TLayoutModes Modes() const { return *this; }
 };
 
 // The context a layout of score starts from: the score, its own engraver settings and music font,

@@ -228,7 +228,7 @@ void CDeleteTask::EndVoice()
                 if (m_curVoice == 0 && ! m_pTrkBar->GetNextNoteRest (any, sv))
                 {
                     TGapInfo info {};
-                    if (! m_pTrkBar->FillGap (sv, m_pTrkBar->GetPickupOffset(), m_pTrkBar->GetBarClocks(), false, &info))
+                    if (! m_pTrkBar->FillGap (ProgramLayoutContext (m_pTrkBar->m_pScore), sv, m_pTrkBar->GetPickupOffset(), m_pTrkBar->GetBarClocks(), false, &info))
                         ThrowMemError();
                     m_pTrkBar->SortItems();
                 }

@@ -202,7 +202,7 @@ void CVoiceTask::InsertMoved()
     // a first voice left empty is a gap of the whole measure, which the gap search does not
     // report for a stream without items
     CScoreItem* any = nullptr;
-    if (m_sv.voice == 0 && ! tb->GetNextNoteRest (any, m_sv) && ! tb->FillGap (m_sv, 0, tb->GetBarClocks(), false, nullptr))
+    if (m_sv.voice == 0 && ! tb->GetNextNoteRest (any, m_sv) && ! tb->FillGap (ProgramLayoutContext (tb->m_pScore), m_sv, 0, tb->GetBarClocks(), false, nullptr))
         ThrowMemError();
     if (! tb->FillGaps (ProgramLayoutContext (tb->m_pScore), target, -1, false, true, 32767))
         ThrowMemError();

@@ -444,3 +444,40 @@ TEST_F (DocManagerTest, TitleNamesTheShownScore)
     gActiveScore->SetName ({});
     EXPECT_EQ (gDocManager.GetScoreName (0), "Untitled-1");
 }
+
+// A MusicXML file the program opens while another score is shown stores what the measuring
+// tools store when they open it on their own, with the preferences a first start gives.
+TEST_F (DocManagerTest, AMusicXmlFileOpensAsTheMeasuringToolsOpenIt)
+{
+    const TPreferences kept = gPrefs;
+    TPreferences::SetDefaults (gPrefs);
+    gPrefs.m_autoSaveFolder = kept.m_autoSaveFolder;
+    gPrefs.m_bNewDialog = 0;
+    const juce::String note = "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>";
+    const juce::String low = "<note><pitch><step>C</step><octave>3</octave></pitch><duration>4</duration><staff>2</staff><type>whole</type></note>";
+    const juce::File xml = File ("Song.musicxml");
+    xml.replaceWithText ("<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list><score-part id=\"P1\"><part-name>Piano</part-name></score-part></part-list>"
+                         "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                         "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                         "<direction placement=\"below\"><direction-type><dynamics><ff/></dynamics></direction-type><staff>1</staff></direction>"
+                         "<direction placement=\"above\"><direction-type><words>dolce</words></direction-type><staff>1</staff></direction>"
+                         + note + "<backup><duration>4</duration></backup>" + low + "</measure>"
+                         "<measure number=\"2\">" + note + "<backup><duration>4</duration></backup>" + low + "</measure></part></score-partwise>");
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Shown.kstx"), false));
+    CScore* shown = gActiveScore;
+    shown->m_bCenterSingleNotes = false; // the shown score's options are not the file's
+    ASSERT_TRUE (gDocManager.OpenScore (xml, false));
+    ASSERT_NE (gActiveScore, shown);
+    const juce::String opened = XmlOf (gActiveScore);
+    CloseAllUnsaved();
+
+    auto alone = std::make_unique<CScore>();
+    gActiveScore = gMainScore = alone.get();
+    ASSERT_EQ (alone->Open (xml, &gScreenArtist, {}), 0);
+    const juce::String converted = XmlOf (alone.get());
+    gActiveScore = gMainScore = nullptr;
+    alone.reset();
+    gPrefs = kept;
+    EXPECT_TRUE (opened.contains ("dolce"));
+    EXPECT_EQ (opened, converted);
+}

@@ -128,7 +128,7 @@ protected:
         // The staves are not spaced for what they hold: the export gives the items' heights
         // only to the tenth, and words written beside a dynamic come back as a direction of
         // their own, placed by their own height.
-        gPrefs.m_bAutoSpace = 0;
+        m_modes.autoSpace = false;
     }
     void TearDown() override
     {

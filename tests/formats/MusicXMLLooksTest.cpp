@@ -1321,10 +1321,7 @@ TEST_F (PrintedCollisionsTest, PedalSignsStandUnderTheLowNotes)
 TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
 {
     // as the program opens it: the staves make room for what they hold
-    const uint8_t savedAutoSpace = gPrefs.m_bAutoSpace;
-    gPrefs.m_bAutoSpace = 1;
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/dynamics-on-notes.musicxml"));
-    gPrefs.m_bAutoSpace = savedAutoSpace;
     ASSERT_NE (s, nullptr);
     const auto drawn = DrawPages (*s);
     ASSERT_EQ (Count (drawn, TKind::kDynamic), 6);

@@ -691,29 +691,23 @@ TEST_F (MusicXMLFixture, MalformedInputGivesThreeOrASensibleScore)
     }
 }
 
-// ---- cancel and the spacing preference
+// ---- cancel
 
 TEST_F (MusicXMLFixture, CancelDuringReadingPartKeepsPartsRead)
 {
     const juce::String doc = "<score-partwise><part-list><score-part id=\"A\"/><score-part id=\"B\"/></part-list>"
                              "<part id=\"A\"><measure number=\"1\">" + Attr() + Note ("C", 4, 4, "whole") + "</measure></part>"
                              "<part id=\"B\"><measure number=\"1\">" + Attr() + Note ("D", 4, 4, "whole") + "</measure></part></score-partwise>";
-    gPrefs.m_bAutoSpace = 1;
     m_cancelAt = "Reading Part 2";
     int err = -1;
     auto s = Open (Write ("cancel.xml", doc), &err);
     EXPECT_EQ (err, 1);
-    EXPECT_EQ (gPrefs.m_bAutoSpace, 1);
     EXPECT_EQ (Notes (*s, 0).size(), 1u);
     EXPECT_EQ (Notes (*s, 1).size(), 0u);
     EXPECT_TRUE (m_titles.contains ("Reading Part 1"));
-    // an error path restores it as well
     m_cancelAt = {};
-    gPrefs.m_bAutoSpace = 1;
     auto bad = Open (Write ("bad.xml", "<score-timewise><part id=\"Z\"/></score-timewise>"), &err);
     EXPECT_EQ (err, 3);
-    EXPECT_EQ (gPrefs.m_bAutoSpace, 1);
-    gPrefs.m_bAutoSpace = 0;
 }
 
 // The model on its own (no document layer, as the measuring tools run it) converts without a

@@ -110,9 +110,10 @@ protected:
     {
         auto s = std::make_unique<CScore>();
         gActiveScore = s.get();
-        *pErr = s->Open (f, &gScreenArtist, {});
+        *pErr = s->Open (f, &gScreenArtist, m_modes);
         return s;
     }
+    TLayoutModes m_modes; // what Open lays the file out with: the program's defaults
 
     // A score-partwise document of one part (id P1) with the given measures.
     static juce::String OnePart (const juce::String& measures, const juce::String& header = {})

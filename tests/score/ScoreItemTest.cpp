@@ -358,6 +358,7 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         dc.artist = &artist;
         dc.score = &score;
         dc.drawHidden = c.hidden;
+        dc.prefs = DrawPrefsOf (gPrefs);
         score.m_bShowVoiceColors = c.voiceColours;
         artist.indices.clear();
         item.SetDrawColor (dc, c.selected, c.voice);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include "support/FixturePlace.h"
 #include "../items/MarkItemsFixture.h"
-#include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 #include "score/CScore.h"
@@ -17,7 +16,6 @@ protected:
     void SetUp() override
     {
         MarkItemsFixture::SetUp();
-        m_collisions = gPrefs.m_bAutoCollisions;
         BuildBars (2);
         MeasureWith (0, artist);
         CDynamic d;
@@ -35,24 +33,24 @@ protected:
             }
         }
     }
-    void TearDown() override
+    // The measure's context, with automatic placement on or off.
+    TLayoutContext Layout (bool place = true)
     {
-        gPrefs.m_bAutoCollisions = m_collisions;
-        MarkItemsFixture::TearDown();
+        TLayoutModes modes;
+        modes.autoPlace = place;
+        return LayoutContextOf (Bar (0)->m_pScore, &artist, modes);
     }
 
     CRecordingArtist artist { 800, 600 };
     CDynamic* dynamic = nullptr;
     int overlapAt = 99999;
-    uint8_t m_collisions = 0;
 };
 } // namespace
 
 TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
 {
     ASSERT_NE (overlapAt, 99999);
-    gPrefs.m_bAutoCollisions = 1;
-    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, &artist, {}), dynamic);
+    Bar (0)->AutoPlaceItem (Layout(), dynamic);
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_EQ (dynamic->m_repelVOffset % 25, 0);
     EXPECT_FALSE (Notes (0)[1]->IsInRect (FixturePlace (*Bar (0), &artist), dynamic->GetRect (FixturePlace (*Bar (0), &artist))));
@@ -61,19 +59,17 @@ TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
 TEST_F (Placement, NothingMovesWithCollisionsOff)
 {
     ASSERT_NE (overlapAt, 99999);
-    gPrefs.m_bAutoCollisions = 0;
-    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, &artist, {}), dynamic);
-    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, &artist, {}));
+    Bar (0)->AutoPlaceItem (Layout (false), dynamic);
+    Bar (0)->AutoPlaceItems (Layout (false));
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
 TEST_F (Placement, PlaceItemsClearsOldRepelFirst)
 {
     ASSERT_NE (overlapAt, 99999);
-    gPrefs.m_bAutoCollisions = 1;
     dynamic->SetVOffset (-1200); // far from every note
     dynamic->Repel (0, 500);
-    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, &artist, {}));
+    Bar (0)->AutoPlaceItems (Layout());
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
 
@@ -82,7 +78,6 @@ TEST_F (Placement, PlaceItemsClearsOldRepelFirst)
 TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
 {
     ASSERT_NE (overlapAt, 99999);
-    gPrefs.m_bAutoCollisions = 1;
     const auto* first = reinterpret_cast<const uint8_t*> (Notes (0)[0]);
     const std::vector<uint8_t> bytes (first, first + Notes (0)[0]->GetLength());
     for (int i = 0; i < 520; ++i)
@@ -92,7 +87,7 @@ TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
     ASSERT_TRUE (Bar (0)->GetNextItem (it, DYNAMIC_OBJ));
     dynamic = static_cast<CDynamic*> (it);
     ASSERT_EQ (Notes (0)[521]->GetClock(), 480);
-    Bar (0)->AutoPlaceItem (LayoutContextOf (Bar (0)->m_pScore, &artist, {}), dynamic);
+    Bar (0)->AutoPlaceItem (Layout(), dynamic);
     EXPECT_NE (dynamic->m_repelVOffset, 0);
     EXPECT_FALSE (Notes (0)[521]->IsInRect (FixturePlace (*Bar (0), &artist), dynamic->GetRect (FixturePlace (*Bar (0), &artist))));
 }
@@ -116,13 +111,12 @@ public:
 // into the task of the score that happens to be active.
 TEST_F (Placement, PlacementSavesIntoItsOwnScoresTask)
 {
-    gPrefs.m_bAutoCollisions = 1;
     CScore shown;
     gActiveScore = &shown; // runs no task
     auto* own = reinterpret_cast<CScoreTask*> (&artist); // a marker: the host only compares it
     Bar (0)->m_pScore->SetCurrentTask (own);
     SavedInTask host;
-    Bar (0)->AutoPlaceItems (LayoutContextOf (Bar (0)->m_pScore, &artist, {}));
+    Bar (0)->AutoPlaceItems (Layout());
     Bar (0)->m_pScore->SetCurrentTask (nullptr);
     gActiveScore = nullptr;
     ASSERT_FALSE (host.tasks.empty());

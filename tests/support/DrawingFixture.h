@@ -25,6 +25,7 @@ inline TDrawContext WithTestState (TDrawContext dc)
     dc.previewOpen = gFlags[kFlagPreview] != 0;
     dc.loopShown = gFlags[kFlagLoop] != 0;
     dc.exporting = gFlags[kFlagExporting] != 0;
+    dc.prefs = DrawPrefsOf (gPrefs);
     return dc;
 }
 
