@@ -1,4 +1,5 @@
 #include "formats/CMusicXMLWriter.h"
+#include "items/CBarNumber.h"
 #include <algorithm>
 #include <cmath>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -336,6 +337,31 @@ void CMusicXMLWriter::WriteUnpitchedInstruments()
     }
 }
 
+// A measure inside the piece whose number is the one before it again (the half of a measure
+// split at a repeat) is not counted: it is written implicit, named "X1", "X2" ..., and the
+// measures after it count on without it. A first measure keeps number 1, a pickup too.
+void CMusicXMLWriter::NameMeasures()
+{
+    const int numBars = m_pScore->GetNumBars();
+    m_measureNames.assign ((size_t) numBars, {});
+    m_uncounted.assign ((size_t) numBars, false);
+    int uncounted = 0;
+    int previous = 0;
+    for (int b = 0; b < numBars; ++b)
+    {
+        CBar* bar = m_pScore->GetBar (b);
+        const int shown = CBarNumber::GetDisplayNumber (bar);
+        if (b > 0 && (bar->m_flags & CBar::kPickup) == 0 && shown == previous)
+        {
+            m_uncounted[(size_t) b] = true;
+            m_measureNames[(size_t) b] = "X" + juce::String (++uncounted);
+        }
+        else
+            m_measureNames[(size_t) b] = juce::String (b + 1 - uncounted);
+        previous = shown;
+    }
+}
+
 void CMusicXMLWriter::WritePart (juce::XmlElement& root)
 {
     m_pTrack = m_pScore->GetTrack (m_part);
@@ -345,6 +371,7 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     part.setAttribute ("id", "P" + juce::String (m_part + 1));
     std::fill (std::begin (m_clefAhead), std::end (m_clefAhead), false);
     m_clockDivisions = ChooseDivisionsPerClock();
+    NameMeasures();
     m_measure = 0;
     m_pBeam = m_pGraceBeam = nullptr;
     m_pEnding = nullptr;

@@ -126,6 +126,7 @@ private:
     void WriteCredits (juce::XmlElement& root);
     void WritePartList (juce::XmlElement& root);
     void WritePart (juce::XmlElement& root);
+    void NameMeasures();
 
     // ---- measures (CMusicXMLWriterMeasures.cpp)
     void WriteMeasure (juce::XmlElement& part);
@@ -269,6 +270,8 @@ private:
     TMeter m_lastMeter {};
     int m_part = 0;
     int m_measure = 0;
+    std::vector<juce::String> m_measureNames; // each measure's "number"
+    std::vector<bool> m_uncounted;            // the measures inside the piece that are not counted
     CBar* m_pBar = nullptr;
     CLine* m_pLine = nullptr;
     CStaff* m_pStaff = nullptr;

@@ -115,8 +115,8 @@ void CMusicXMLWriter::WriteMeasure (juce::XmlElement& part)
             m_startSlot = std::max (m_startSlot, (int) it->GetSlot());
 
     juce::XmlElement& measure = *part.createNewChildElement ("measure");
-    measure.setAttribute ("number", m_measure + 1);
-    if ((m_pBar->m_flags & CBar::kPickup) != 0)
+    measure.setAttribute ("number", m_measureNames[(size_t) m_measure]);
+    if ((m_pBar->m_flags & CBar::kPickup) != 0 || m_uncounted[(size_t) m_measure])
         measure.setAttribute ("implicit", "yes");
     WriteMeasureStart (measure);
     measure.setAttribute ("width", FormatTenths (m_pBar->m_width, true));

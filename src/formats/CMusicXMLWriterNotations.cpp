@@ -345,6 +345,17 @@ void CMusicXMLWriter::WriteHarmony (juce::XmlElement& measure, CBarItem* item)
     juce::XmlElement& kind = TextChild (harmony, "kind", kindValue.isNotEmpty() ? kindValue : juce::String ("none"));
     kind.setAttribute ("halign", "center");
     kind.setAttribute ("use-symbols", "no");
+    // a chord shown in its own words (a sign the library's words lose, "C+7", or a kind the
+    // library has no name for, "F7(no3)") keeps them: the kind's text, with no degrees beside it
+    if (g->UsesInternalText() && degree1.isEmpty() && degree2.isEmpty())
+    {
+        const juce::String shown = g->GetText(), rootName = gNoteNames[g->root % 12][std::clamp<int> (g->enharmonic, 0, 2)];
+        juce::String words = shown.startsWith (rootName) ? shown.substring (rootName.length()) : juce::String();
+        if (g->bass != g->root && words.containsChar ('/'))
+            words = words.upToLastOccurrenceOf ("/", false, false);
+        if (words.isNotEmpty())
+            kind.setAttribute ("text", words);
+    }
     if (g->bass != g->root)
     {
         ParseSpelledNote (g->bass % 12, std::clamp<int> (g->bassEnharmonic, 0, 2), &step, &alter);

@@ -765,11 +765,10 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         if (file.getFileName() == "forty-parts.musicxml" || file.getFileName() == "forty-voices.musicxml"
             || file.getFileName() == "orchestra-foot.musicxml")
             continue;
-        // Not written yet: the dashes after words other than a written crescendo, an implicit
-        // measure inside the piece (it is written as a counted one), and a chord's kind in the
-        // file's own words ("+7", written by its kind, reads back in the library's).
-        if (file.getFileName() == "dynamics-lines.musicxml" || file.getFileName() == "implicit-numbers.musicxml"
-            || file.getFileName() == "chord-degrees.musicxml")
+        // Not written yet: the dashes after words other than a written crescendo, and the meter
+        // that goes on after a measure split at a repeat (written hidden, it reads back without
+        // its room and its showing at breaks).
+        if (file.getFileName() == "dynamics-lines.musicxml" || file.getFileName() == "implicit-numbers.musicxml")
             continue;
         // Two identical octave lines over the same notes are written as one, which reads back as
         // one line.
@@ -2913,4 +2912,36 @@ TEST_F (MusicXMLExport, NotesKeepingTheirOwnRatioUnderABeamTripletKeepTheirTime)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (onsets (*again), held);
+}
+
+// The half of a measure split at a repeat is written as the file wrote it: implicit, out of the
+// count, so the measures after it keep their numbers.
+TEST_F (MusicXMLExport, AnUncountedMeasureIsWrittenImplicitAndTheCountGoesOnWithoutIt)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/leadsheet/implicit-numbers.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumBars(), 6);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    std::vector<juce::String> written;
+    for (auto* m : doc->getChildByName ("part")->getChildWithTagNameIterator ("measure"))
+        written.push_back (m->getStringAttribute ("number") + (m->getStringAttribute ("implicit") == "yes" ? "i" : ""));
+    EXPECT_EQ (written, (std::vector<juce::String> { "1", "2", "3", "X1i", "4", "5" }));
+}
+
+// A chord shown in the file's own words, with a sign the library's words lose or in a kind the
+// library does not name, is written with those words as its kind's text.
+TEST_F (MusicXMLExport, ChordsShownInTheirOwnWordsKeepThemAsTheKindsText)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/leadsheet/chord-degrees.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    std::vector<juce::String> texts;
+    for (auto* m : doc->getChildByName ("part")->getChildWithTagNameIterator ("measure"))
+        for (auto* h : m->getChildWithTagNameIterator ("harmony"))
+            texts.push_back (h->getChildByName ("kind")->getStringAttribute ("text"));
+    EXPECT_EQ (texts, (std::vector<juce::String> { "", "", "+7", "7 omit3", "7(no3)" }));
 }
