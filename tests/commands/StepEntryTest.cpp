@@ -215,3 +215,40 @@ TEST_F (StepEntry, AnEntryStepKeepsWhatItChangedOnceTheNextEntryBegins)
         EXPECT_EQ (SavedBytes (s), afterSecond) << "redo, round " << round;
     }
 }
+
+// The Notes palette's articulation mode marks each new note with its articulation; a key added
+// to a note already there adds no second mark, and with the mode off no mark is written.
+TEST_F (StepEntry, ArticulationModeMarksEachNewNote)
+{
+    CScore* s = Open (1, 2);
+    const uint8_t mode = gToolState.m_bArticulationMode;
+    const int articulation = gToolState.m_articulation;
+    gToolState.m_bArticulationMode = 1;
+    gToolState.m_articulation = 16; // accent
+    Place (s, 0, 0);
+    const juce::String before = XmlOf (s);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 } }), true, false));
+    Place (s, 0, 0);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 64, 0 } }), true, false)); // merged into the chord
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 62, 0 } }), true, false)); // at beat 2
+    gToolState.m_bArticulationMode = 0;
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 65, 0 } }), true, false)); // beat 3, mode off
+    gToolState.m_bArticulationMode = mode;
+    gToolState.m_articulation = articulation;
+
+    const auto notes = NotesOf (s, 0);
+    ASSERT_EQ (notes.size(), 3u);
+    const int marks[3] = { 1, 1, 0 };
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        ASSERT_EQ (notes[i]->GetNumMarks(), marks[i]) << "note " << i;
+        if (marks[i] > 0)
+        {
+            EXPECT_EQ (notes[i]->GetMark (0)->type, 16) << "note " << i;
+        }
+    }
+    EXPECT_EQ (notes[0]->GetNumParts(), 2);
+    for (int undo = 0; undo < 4; ++undo)
+        gDocManager.DoEditCommand (8448, -1);
+    EXPECT_EQ (XmlOf (s), before);
+}
