@@ -252,3 +252,37 @@ TEST_F (StepEntry, ArticulationModeMarksEachNewNote)
         gDocManager.DoEditCommand (8448, -1);
     EXPECT_EQ (XmlOf (s), before);
 }
+
+// With step input on and both hands recorded, Backspace takes back the last chord on both
+// staves of the track and leaves the cursor where that chord stood; with one hand only the
+// note of the cursor's staff goes.
+TEST_F (StepEntry, BackspaceInTwoHandStepInputTakesBackTheChordOnBothStaves)
+{
+    const uint8_t stepInput = gFlags[kFlagStepInput], bothHands = gFlags[kFlagRecordBothHands];
+    struct Case { bool bothHands; size_t left; };
+    for (const Case k : { Case { true, 2u }, Case { false, 3u } })
+    {
+        CScore* s = Open (1, 2);
+        s->GetTrack (0)->m_trackType = 1; // two staves
+        Place (s, 0, 0);
+        ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 64, 0 }, { 48, 1 } }), true, false));
+        ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 67, 0 }, { 43, 1 } }), true, false));
+        ASSERT_EQ (NotesOf (s, 0).size(), 4u);
+        ASSERT_EQ (s->GetCursor().m_clock, 960.0);
+        gFlags[kFlagStepInput] = 1;
+        gFlags[kFlagRecordBothHands] = k.bothHands ? 1 : 0;
+        EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
+        gFlags[kFlagStepInput] = stepInput;
+        gFlags[kFlagRecordBothHands] = bothHands;
+        const auto notes = NotesOf (s, 0);
+        ASSERT_EQ (notes.size(), k.left) << "both hands " << k.bothHands;
+        for (CNote* n : notes)
+            if (n->GetClock() == 480)
+            {
+                EXPECT_FALSE (k.bothHands) << "a note of the taken-back chord is left on staff " << n->GetStaff();
+            }
+        EXPECT_EQ (s->GetCursor().m_bar, 0);
+        EXPECT_EQ (s->GetCursor().m_clock, 480.0) << "both hands " << k.bothHands;
+        CloseAllUnsaved();
+    }
+}
