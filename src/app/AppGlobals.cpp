@@ -1,4 +1,5 @@
 #include "app/AppGlobals.h"
+#include "app/HairpinWords.h"
 #include "app/ToolOptions.h"
 
 uint8_t gFlags[kNumFlags] = {};
@@ -42,4 +43,6 @@ juce::String gScoreExt { ".kst" };
 juce::String gScoreExtX { ".kstx" };
 juce::String gVersionText;
 uint8_t gOpenFileRequested = 0;
+juce::String gCrescendoWord;
+juce::String gDecrescendoWord;
 

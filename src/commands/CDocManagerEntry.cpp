@@ -13,6 +13,7 @@
 #include "items/CDurationUtil.h"
 #include "items/CNote.h"
 #include "items/CTuplet.h"
+#include "items/TMark.h"
 #include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -316,6 +317,16 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                     if (n == nullptr)
                         return false;
                     FillHead (ChainOf (*tb), n, n->GetHead (n->m_numParts - 1), keys[k], rec, *score, transposeFor);
+                }
+                // the Notes palette's articulation mode marks every new note as it is written
+                if (gToolState.m_bArticulationMode != 0 && gToolState.m_articulation >= 0)
+                {
+                    alignas (8) uint8_t room[1024] {};
+                    auto* mark = reinterpret_cast<TMark*> (room);
+                    n->InitMark (trackRec, mark, gToolState.m_articulation, 0, false, TEditRequest {});
+                    n = static_cast<CRawNote*> (n->AddMark (*tb, mark));
+                    if (n == nullptr)
+                        return false;
                 }
             }
             if (n == nullptr)

@@ -19,6 +19,7 @@
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
 #include "views/CMainView.h"
+#include "views/CBusComponent.h"
 #include "views/CMixerView.h"
 #include "panels/CToolPanel.h"
 #include "panels/CTrackInfoPanel.h"
@@ -251,6 +252,10 @@ void CDocManager::SetVoiceParameter (int track, int voice, int kind, int value)
     else
         t->SetController (voice, kind, value, true);
     CDocManager::MainOfShown()->SyncSharedChannels (t->m_number, voice);
+    // a strip that plays by MIDI shows the track's controllers: it follows the new value
+    if (gMixerView != nullptr && voice <= 0)
+        if (CBusComponent* strip = gMixerView->GetTrackStrip (track))
+            strip->SetControllerValue (kind, value);
     if (gToolPanel != nullptr && (kind == 7 || kind == 10) && track == gActiveScore->GetCursor().m_track)
         gToolPanel->SetMixerValue (kind, value);
     if (gTrackInfoPanel != nullptr)

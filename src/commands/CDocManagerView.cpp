@@ -286,6 +286,38 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
             return true;
         if (selected)
             DoEditCommand (kCmdClear, -1);
+        else if (gFlags[kFlagStepInput] != 0 && gFlags[kFlagRecordBothHands] != 0 && score->ValidateCurrent()->m_staffRow == 0)
+        {
+            // both hands entered together: the key takes back the chord on every staff of the
+            // track, from the note or rest next to the cursor to the cursor
+            DeselectAll();
+            TScoreCursor c = *score->ValidateCurrent();
+            CTrkBar* tb = score->GetTrkBar (c.m_track, c.m_bar);
+            const bool back = code == juce::KeyPress::backspaceKey;
+            const TItemSV sv { c.m_staffRow, c.m_voice };
+            int bar = c.m_bar;
+            CBarItem* item = tb != nullptr ? tb->FindAdjacentNoteRest (sv, back ? c.m_slot : c.m_slot - 1, &bar, ! back) : nullptr;
+            if (item != nullptr && sel != nullptr)
+            {
+                const int at = item->GetClock();
+                const int cursorClock = tb->SlotToClock (sv, c.m_slot, true);
+                if (back)
+                    sel->SelectSpan (c.m_track, bar, at, c.m_track, c.m_bar, cursorClock);
+                else
+                    sel->SelectSpan (c.m_track, c.m_bar, cursorClock, c.m_track, bar, at + 1);
+                sel->Recount();
+                if (! sel->IsEmpty())
+                {
+                    DoEditCommand (kCmdClear, 0);
+                    TScoreCursor moved = score->GetCursor();
+                    moved.m_bar = bar;
+                    moved.m_clock = at;
+                    if (CBar* b = score->GetBar (bar))
+                        moved.m_slot = b->ClockToSlot (at, false);
+                    score->SetCursor (moved);
+                }
+            }
+        }
         else
         {
             TScoreCursor c = *score->ValidateCurrent();

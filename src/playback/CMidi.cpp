@@ -25,7 +25,6 @@ int32_t gTickAccumulator = 0;
 bool gVideoStarted = false;
 int32_t gVideoLeadMs = 0, gVideoFromMs = 0, gVideoSeekMs = 0;
 int32_t gPlayState = 0;
-int32_t gSpeedPercent = 100;
 
 namespace
 {
@@ -411,7 +410,7 @@ void CMidi::Tick (int)
         }
     }
     const int64_t tempo = std::max<int64_t> (1, SeqLoad (seq.tempo));
-    gTickAccumulator += (int32_t) MulDiv ((int) std::min<int64_t> (tempo, 1 << 24), gSpeedPercent, 100);
+    gTickAccumulator += (int32_t) MulDiv ((int) std::min<int64_t> (tempo, 1 << 24), gPlaySpeed, 100);
     while (gTickAccumulator >= kTempoUnitsPerTick)
     {
         gTickAccumulator -= kTempoUnitsPerTick;

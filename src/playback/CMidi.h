@@ -101,4 +101,3 @@ extern int32_t gTickAccumulator; // tempo units toward the next sequencer tick
 extern bool gVideoStarted;
 extern int32_t gVideoLeadMs, gVideoFromMs, gVideoSeekMs;
 extern int32_t gPlayState;      // 0 stopped, 1 playing, 2 recording
-extern int32_t gSpeedPercent;   // playback speed, 25 and up

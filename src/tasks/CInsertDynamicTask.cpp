@@ -1,6 +1,7 @@
 #include "tasks/CInsertDynamicTask.h"
 #include <algorithm>
 #include "app/Flags.h"
+#include "app/HairpinWords.h"
 #include "app/TError.h"
 #include "items/CDynamic.h"
 #include "items/CHairpin.h"
@@ -50,7 +51,7 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
         if (gTool == 19 || gTool == 20)
         {
             h.m_useText = 1;
-            h.SetText (h.m_type == 0 ? "cresc." : "dim.");
+            h.SetText (h.m_type == 0 ? gCrescendoWord : gDecrescendoWord);
         }
         h.m_font = score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[TScoreFontSet::kTempo];
         h.m_font.style = 3;

@@ -1,4 +1,5 @@
 #include "views/CMainView.h"
+#include "app/HairpinWords.h"
 #include "app/CommandIds.h"
 #include "controls/ControlDrawing.h"
 #include "views/MainViewHooks.h"
@@ -125,6 +126,8 @@ CMainView::CMainView()
     m_bToolPanelOpen = m_bLayoutPanelOpen = false;
     if (gLookAndFeel != nullptr)
         setLookAndFeel (gLookAndFeel);
+    gCrescendoWord = "cresc.";
+    gDecrescendoWord = "decresc.";
 
     m_middle = std::make_unique<CMiddleContainer>();
     addAndMakeVisible (m_middle.get());

@@ -215,3 +215,74 @@ TEST_F (StepEntry, AnEntryStepKeepsWhatItChangedOnceTheNextEntryBegins)
         EXPECT_EQ (SavedBytes (s), afterSecond) << "redo, round " << round;
     }
 }
+
+// The Notes palette's articulation mode marks each new note with its articulation; a key added
+// to a note already there adds no second mark, and with the mode off no mark is written.
+TEST_F (StepEntry, ArticulationModeMarksEachNewNote)
+{
+    CScore* s = Open (1, 2);
+    const uint8_t mode = gToolState.m_bArticulationMode;
+    const int articulation = gToolState.m_articulation;
+    gToolState.m_bArticulationMode = 1;
+    gToolState.m_articulation = 16; // accent
+    Place (s, 0, 0);
+    const juce::String before = XmlOf (s);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 } }), true, false));
+    Place (s, 0, 0);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 64, 0 } }), true, false)); // merged into the chord
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 62, 0 } }), true, false)); // at beat 2
+    gToolState.m_bArticulationMode = 0;
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 65, 0 } }), true, false)); // beat 3, mode off
+    gToolState.m_bArticulationMode = mode;
+    gToolState.m_articulation = articulation;
+
+    const auto notes = NotesOf (s, 0);
+    ASSERT_EQ (notes.size(), 3u);
+    const int marks[3] = { 1, 1, 0 };
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        ASSERT_EQ (notes[i]->GetNumMarks(), marks[i]) << "note " << i;
+        if (marks[i] > 0)
+        {
+            EXPECT_EQ (notes[i]->GetMark (0)->type, 16) << "note " << i;
+        }
+    }
+    EXPECT_EQ (notes[0]->GetNumParts(), 2);
+    for (int undo = 0; undo < 4; ++undo)
+        gDocManager.DoEditCommand (8448, -1);
+    EXPECT_EQ (XmlOf (s), before);
+}
+
+// With step input on and both hands recorded, Backspace takes back the last chord on both
+// staves of the track and leaves the cursor where that chord stood; with one hand only the
+// note of the cursor's staff goes.
+TEST_F (StepEntry, BackspaceInTwoHandStepInputTakesBackTheChordOnBothStaves)
+{
+    const uint8_t stepInput = gFlags[kFlagStepInput], bothHands = gFlags[kFlagRecordBothHands];
+    struct Case { bool bothHands; size_t left; };
+    for (const Case k : { Case { true, 2u }, Case { false, 3u } })
+    {
+        CScore* s = Open (1, 2);
+        s->GetTrack (0)->m_trackType = 1; // two staves
+        Place (s, 0, 0);
+        ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 64, 0 }, { 48, 1 } }), true, false));
+        ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 67, 0 }, { 43, 1 } }), true, false));
+        ASSERT_EQ (NotesOf (s, 0).size(), 4u);
+        ASSERT_EQ (s->GetCursor().m_clock, 960.0);
+        gFlags[kFlagStepInput] = 1;
+        gFlags[kFlagRecordBothHands] = k.bothHands ? 1 : 0;
+        EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
+        gFlags[kFlagStepInput] = stepInput;
+        gFlags[kFlagRecordBothHands] = bothHands;
+        const auto notes = NotesOf (s, 0);
+        ASSERT_EQ (notes.size(), k.left) << "both hands " << k.bothHands;
+        for (CNote* n : notes)
+            if (n->GetClock() == 480)
+            {
+                EXPECT_FALSE (k.bothHands) << "a note of the taken-back chord is left on staff " << n->GetStaff();
+            }
+        EXPECT_EQ (s->GetCursor().m_bar, 0);
+        EXPECT_EQ (s->GetCursor().m_clock, 480.0) << "both hands " << k.bothHands;
+        CloseAllUnsaved();
+    }
+}

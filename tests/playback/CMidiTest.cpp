@@ -37,7 +37,7 @@ TEST_F (MidiHub, ThousandMillisecondsPlayTempoAndSpeedWorthOfTicks)
         SCOPED_TRACE (c.speed);
         SetUp();
         gMidi.SetTempo (c.tempo);
-        gSpeedPercent = c.speed;
+        gPlaySpeed = c.speed;
         const int64_t before = gSeqState.currentTick;
         for (int i = 0; i < 1000; ++i)
         {

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/AppGlobals.h"
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -85,7 +86,7 @@ public:
         gPrefs.m_syncDeviceIndex = -1;
         gCurMidi = &gMidi;
         gPlayState = 1;
-        gSpeedPercent = 100;
+        gPlaySpeed = 100;
     }
     ~SeqFixture()
     {

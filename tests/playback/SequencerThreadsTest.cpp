@@ -55,7 +55,7 @@ TEST (SeqThreads, GenerationAndTicksOnTwoThreadsSendWhatOneThreadSends)
     auto score = DenseScore (f, 4);
     const TTimeRange range { 0, 0, 0, 63, 4, 0 };
     gMidi.SetTempo (12000);
-    gSpeedPercent = 100;
+    gPlaySpeed = 100;
 
     StartPlay (gSeqState, *score, range, 0, 0, 0, false, true);
     gMidi.m_startPending = 0.0;

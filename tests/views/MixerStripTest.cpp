@@ -1385,3 +1385,17 @@ TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
     EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass") << "unchanged";
     EXPECT_TRUE (mainWindowHasTheKeys());
 }
+
+// A track's volume or pan set from the track list or the mixer palette moves its strip's
+// controls in MIDI mode; a change of another voice leaves the strip as it is.
+TEST_F (MixerStripTest, ATracksMidiVolumeAndPanSetElsewhereMoveItsStrip)
+{
+    WithMixer (2, 0, true);
+    ASSERT_TRUE (Track (1).m_midiMode);
+    gDocManager.SetVoiceParameter (1, 0, 7, 90);
+    gDocManager.SetVoiceParameter (1, 0, 10, 30);
+    EXPECT_DOUBLE_EQ (Track (1).m_fader.getValue(), 90.0);
+    EXPECT_DOUBLE_EQ (Track (1).m_pan.getValue(), 30.0);
+    gDocManager.SetVoiceParameter (1, 2, 7, 20); // another voice: not the strip's
+    EXPECT_DOUBLE_EQ (Track (1).m_fader.getValue(), 90.0);
+}

@@ -34,6 +34,7 @@
 #include "dialogs/CPlaybackDlg.h"
 #include "items/CBend.h"
 #include "items/CBarre.h"
+#include "items/CHairpin.h"
 #include "items/CHarpPed.h"
 #include "items/CSlur.h"
 #include "items/CClef.h"
@@ -874,4 +875,27 @@ TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakes
     EXPECT_LT (std::min (hook.args[1], hook.args[3]), level.args[1] - space / 2) << "and rises";
     // the next system stands under the mark with room to spare
     EXPECT_GT (nextTop, pedY + 2 * space);
+}
+
+// The written crescendo and decrescendo of the Dynamics palette carry the program's words.
+TEST_F (PageToolsTest, TheWrittenHairpinToolsWriteTheProgramsWords)
+{
+    struct Case { int tool, bar; bool crescendo; const char* words; };
+    const Case cases[] = { { 19, 0, true, "cresc." }, { 20, 2, false, "decresc." } };
+    CScore* s = OpenNotes (3);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    for (const Case& k : cases)
+    {
+        UseTool (kDynamicsPalette, k.tool);
+        CBar* bar = s->GetBar (k.bar);
+        const juce::Point<int> below { (bar->GetLeft() + bar->GetRight()) / 2,
+                                       st->GetBottomLineY (s->GetPage (0), 0) + 2 * (int) st->GetSpaceSize (s, 0) };
+        Pane()->mouseMove (At (below, {}));
+        Pane()->mouseDown (At (below));
+        Pane()->mouseUp (At (below, {}));
+        const auto hairpins = ItemsOf<CHairpin> (s, k.bar, HAIRPIN_OBJ);
+        ASSERT_EQ (hairpins.size(), 1u) << "tool " << k.tool;
+        EXPECT_EQ (hairpins[0]->IsCrescendo(), k.crescendo) << "tool " << k.tool;
+        EXPECT_EQ (hairpins[0]->GetText(), juce::String (k.words)) << "tool " << k.tool;
+    }
 }
