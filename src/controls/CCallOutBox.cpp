@@ -40,7 +40,7 @@ bool CCallOutBox::keyPressed (const juce::KeyPress& key)
         exitModalState (1);
         return true;
     }
-    return false;
+    return true;
 }
 
 void CCallOutBox::inputAttemptWhenModal()
@@ -73,10 +73,13 @@ void CCallOutBox::Tick()
     m_bOutsidePress = false;
 }
 
-void CCallOutBox::paintOverChildren (juce::Graphics& g)
+void CCallOutBox::paint (juce::Graphics& g)
 {
-    const auto r = m_content.getBounds().withHeight (kTitleHeight);
+    juce::CallOutBox::paint (g);
+    const float top = (float) m_content.getY(), left = (float) m_content.getX();
+    g.setGradientFill (juce::ColourGradient (CTheme::Colour (5), left, top, CTheme::Colour (6), left, top + 10.0f, false));
+    g.fillRoundedRectangle ({ left, top, (float) getWidth() - 2.0f * left, (float) kTitleHeight }, 6.0f);
     g.setColour (juce::Colours::white);
-    g.setFont (CTheme::UIFont (13.0f, juce::Font::bold));
-    g.drawText (getName(), r, juce::Justification::centred, true);
+    g.setFont (CTheme::UIFont (14.0f, juce::Font::bold));
+    g.drawSingleLineText (getName(), getWidth() / 2, (int) top + 13, juce::Justification::horizontallyCentred);
 }

@@ -1,10 +1,10 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// A call-out bubble around a content component, pointing at a screen area, titled in a strip
-// over the content. Return ends its modal run with 1, Escape with -1; a press outside, made
+// A call-out bubble around a content component, pointing at a screen area, titled in a bar
+// behind the top strip of the content (contents leave that strip unpainted). Return ends its modal run with 1, Escape with -1; a press outside, made
 // after the box opened, brings it to the front and, with m_bCloseOnOutsideClick, ends the run
-// with -1 at the next timer tick. Other input attempts (the window system's moves and raises
+// with -1 at the next timer tick. Keys the content leaves go no further. Other input attempts (the window system's moves and raises
 // of the main window) leave it open.
 class CCallOutBox : public juce::CallOutBox
 {
@@ -19,7 +19,7 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
     void inputAttemptWhenModal() override;
-    void paintOverChildren (juce::Graphics& g) override;
+    void paint (juce::Graphics& g) override;
 
     bool m_bCloseOnOutsideClick = true;
 

@@ -133,6 +133,9 @@ public:
     void SetCurrentSlot (int slot) { m_cursor.m_slot = slot; }
     TScoreCursor* ValidateCurrent();
     // ---- navigation services (CScoreNavigation.cpp)
+    // Scrolls the page view to show the staff of a track in a measure (an edit in another view
+    // keeps the place it changes in sight).
+    void RevealBar (int track, int bar);
     // Milliseconds from the score's start to (bar, clock), through the measure's tempo items;
     // bar -1 is the cursor's.
     double GetTimeAt (int bar, int clock);

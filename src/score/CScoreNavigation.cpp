@@ -406,3 +406,10 @@ void CScore::FindNextError (const TLayoutContext& lc, bool rangeErrors)
         }
     }
 }
+
+void CScore::RevealBar (int track, int bar)
+{
+    if (track < 0 || track >= GetNumTracks() || bar < 0 || bar >= GetNumBars())
+        return;
+    DocumentHost().ScrollPageView (track, bar, 0, -1);
+}

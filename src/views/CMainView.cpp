@@ -161,9 +161,10 @@ CMainView::CMainView()
     m_pageArea->addAndMakeVisible (m_scoreViewPort.get());
     m_pageArea->addAndMakeVisible (m_insertBox);
     m_pageArea->addAndMakeVisible (m_deleteBox);
-    m_linearEdge = std::make_unique<CPane>();
+    m_linearEdge = std::make_unique<CLinearEdge> (*m_scoreView);
+    m_linearHeader = std::make_unique<CLinearHeader> (*m_scoreView);
     m_scoreViewPort->addChildComponent (m_linearEdge.get());
-    m_pageArea->addChildComponent (m_linearHeader);
+    m_pageArea->addChildComponent (m_linearHeader.get());
     m_pageArea->addAndMakeVisible (m_hRuler);
     m_pageArea->addAndMakeVisible (m_vRuler);
     m_deleteBox.setBounds (2, 3, 14, 14);
@@ -252,6 +253,7 @@ CMainView::~CMainView()
     m_middle.reset();
     m_trackView.reset();
     m_linearEdge.reset();
+    m_linearHeader.reset();
     m_splitter.reset();
     m_graphicView.reset();
     if (gScoreView == m_scoreView.get())
@@ -419,7 +421,7 @@ void CMainView::UpdateViewButtons()
 void CMainView::SetScrollModeControls (bool scrollMode)
 {
     m_barSlider->setVisible (! scrollMode && ! IsFullScreen());
-    m_linearHeader.setVisible (scrollMode);
+    m_linearHeader->setVisible (scrollMode);
     m_linearEdge->setVisible (scrollMode);
 }
 
@@ -582,7 +584,7 @@ void CMainView::UpdateLinearEdge()
     if (m_linearEdge == nullptr || m_scoreViewPort == nullptr)
         return;
     const auto pos = m_scoreViewPort->getViewPosition();
-    m_linearHeader.SetOffset (-pos.x, pos.y, true);
+    m_linearHeader->SetOffset (-pos.x, pos.y, true);
     int width = m_linearEdge->getWidth();
     if (m_pScore != nullptr && m_pScore->IsScrollMode())
         width = pos.x > 0 ? 280 : 0;
@@ -727,7 +729,7 @@ void CMainView::resized()
     const int cw = LayoutLinearBars ((float) GetLinearZoom());
     auto& area = *m_pageArea;
     if (scroll)
-        m_linearHeader.setBounds (36, 1, cw, 18);
+        m_linearHeader->setBounds (36, 1, std::max (cw, area.getWidth() - 36), 18); // the numbers follow the bars on screen
     else
         m_barSlider->setBounds (36, 2, area.getWidth(), 18);
     const int y0 = full ? 0 : m_barSlider->getBottom() + 1;

@@ -5,6 +5,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CPane.h"
 #include "views/CInsDelBox.h"
+#include "views/CLinearEdge.h"
 #include "views/CRuler.h"
 
 class CScore;
@@ -161,6 +162,8 @@ public:
     CTransport* GetTransport() const { return m_transport.get(); }
     CMiddleContainer* GetMiddle() const { return m_middle.get(); }
     CPane* GetPageArea() const { return m_pageArea.get(); }
+    CLinearEdge* GetLinearEdge() const { return m_linearEdge.get(); }
+    CLinearHeader* GetLinearHeader() const { return m_linearHeader.get(); }
     CPane* GetPanel (int kind) const;
     CTrackViewContainer* GetTrackView() const { return m_trackView.get(); }
     CGraphicViewContainer* GetGraphicView() const { return m_graphicView.get(); }
@@ -210,7 +213,7 @@ private:
     std::unique_ptr<CGraphicViewContainer> m_graphicView;
     std::unique_ptr<CSplitter> m_splitter;
     juce::StretchableLayoutManager m_layout;
-    std::unique_ptr<CPane> m_linearEdge;
+    std::unique_ptr<CLinearEdge> m_linearEdge;
     std::unique_ptr<CTrackViewContainer> m_trackView;
     CRuler m_hRuler { true };
     CRuler m_vRuler { false };
@@ -223,7 +226,7 @@ private:
     CInsDelBox m_insertBox { true };
     CInsDelBox m_deleteBox { false };
     CCloseBox m_closeBox;
-    CPane m_linearHeader;
+    std::unique_ptr<CLinearHeader> m_linearHeader;
     std::unique_ptr<CPreviewPane> m_preview;
     std::unique_ptr<CTapeDeck> m_tapeDeck;
     bool m_fullScreenVisible[6] {}; // panels and bar slider before full-screen playback

@@ -653,6 +653,37 @@ TEST_F (SoundMapQueriesTest, LibrariesOfADevice)
     EXPECT_EQ (ids[0], 1);
 }
 
+TEST_F (SoundMapQueriesTest, OldProgramNamesOfTheSamplerTakeItsPresentNaming)
+{
+    Engine ({ "ARIA Player", "ARIA Player (Multi)" });
+    Write ("gm.xml", "<VSTNameDocument name=\"General MIDI\"><Device name=\"General MIDI\"/><Instruments>"
+                     "<Instrument name=\"Piano\"/></Instruments>");
+    Write ("aria.xml", "<VSTNameDocument name=\"Garritan\"><Device name=\"ARIA Player\"/><Instruments>"
+                       "<Instrument name=\"Violin\"/></Instruments>");
+    gSoundMaps.LoadInstrumentDefinitions();
+    const int aria = PluginId ("ARIA Player (Multi)");
+    ASSERT_GE (aria, 2000);
+    const std::pair<const char*, const char*> cases[] = {
+        { "Gagli Violin KS Solo", "Violin Solo KS" },
+        { "Stradivari Violin", "Violin" },
+        { "Guarneri Viola NS: Legato", "Viola n-Legato" },
+        { "gagli Violin", "gagli Violin" }, // the words are matched with their case
+        { "Cello", "Cello" },
+    };
+    for (const auto& [old, now] : cases)
+    {
+        juce::String name (old);
+        gSoundMaps.RenameAriaProgram (aria, 0, name);
+        EXPECT_EQ (name, now) << old;
+        // another library's names, and a library that is not there, keep them
+        juce::String gm (old), none (old);
+        gSoundMaps.RenameAriaProgram (0, 0, gm);
+        gSoundMaps.RenameAriaProgram (aria, 5, none);
+        EXPECT_EQ (gm, old);
+        EXPECT_EQ (none, old);
+    }
+}
+
 TEST_F (SoundMapQueriesTest, AnOutputsUserNameSelectsItsDocumentExactly)
 {
     Engine ({});

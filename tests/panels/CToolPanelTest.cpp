@@ -30,6 +30,7 @@
 #include "tasks/CTaskRunner.h"
 #include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
+#include "views/linear/CNoteBox.h"
 
 namespace
 {
@@ -257,6 +258,48 @@ TEST_F (ToolPanelTest, SplitHandsPutsTheLowNotesOnTheLowerStaff)
     track->m_trackType = 0; // one staff
     EXPECT_TRUE (lower ({ 48, 52, 72, 76, 79 }).empty());
     track->m_trackType = type;
+}
+
+TEST_F (ToolPanelTest, TheInfoBarsNoteStripCarriesTheStepInputAndSettingsButtons)
+{
+    ASSERT_NE (gNoteBox, nullptr);
+    CNoteBox& strip = *gNoteBox;
+    CFontCharBtn& step = strip.GetStepButton();
+    CFontCharBtn& settings = strip.GetSettingsButton();
+    ASSERT_EQ (step.getParentComponent(), &strip);
+    ASSERT_EQ (settings.getParentComponent(), &strip);
+    EXPECT_TRUE (step.isVisible() && settings.isVisible());
+    // in the last row, right of its one cell, inside the strip
+    const auto last = strip.GetCellBounds (CNoteBox::kCells - 1);
+    for (const CFontCharBtn* b : { &step, &settings })
+    {
+        EXPECT_GE (b->getX(), last.getRight());
+        EXPECT_LE (b->getRight(), strip.getWidth());
+        EXPECT_EQ (b->getBounds().getCentreY(), last.getCentreY());
+    }
+    EXPECT_LT (step.getX(), settings.getX());
+
+    // the strip's step button is the palette's: both show the state, whichever was pressed
+    strip.buttonClicked (&step);
+    EXPECT_EQ (gFlags[kFlagStepInput], 1);
+    EXPECT_TRUE (step.getToggleState());
+    EXPECT_TRUE (Notes().GetStepButton().getToggleState());
+    EXPECT_EQ (gCursorMode, 1);
+    gToolPanel->ToggleStepInput();
+    EXPECT_EQ (gFlags[kFlagStepInput], 0);
+    EXPECT_FALSE (step.getToggleState());
+    EXPECT_EQ (step.getTooltip(), Notes().GetStepButton().getTooltip());
+
+    // the settings button opens the input settings beside itself
+    juce::String title;
+    {
+        CScopedModalScript answer ([&title] (const TModalRequest& r) {
+            title = r.title;
+            return TModalAnswer { 0, {} };
+        });
+        strip.buttonClicked (&settings);
+    }
+    EXPECT_EQ (title, "Input Settings");
 }
 
 TEST_F (ToolPanelTest, TypedLettersMoveTheStepPitchInTheKey)

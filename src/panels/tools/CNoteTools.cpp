@@ -56,17 +56,42 @@ void CNoteTools::AddControls()
         m_articulationBtn.setTooltip (TRANS ("Enable Articulation"));
         m_articulationBtn.setClickingTogglesState (false);
     }
-    m_settingsBtn.Create (this, this, 0x2609, false);
-    m_settingsBtn.m_fontHeight = 14;
-    m_settingsBtn.setTooltip (TRANS ("Show Settings"));
-    m_settingsBtn.setConnectedEdges (juce::Button::ConnectedOnLeft);
-    m_stepBtn.Create (this, this, 0x2615, false);
-    m_stepBtn.m_fontHeight = 14;
-    m_stepBtn.setConnectedEdges (juce::Button::ConnectedOnRight);
-    m_stepBtn.setTooltip (StepInputTip (false));
+    MakeSettingsButton (this, this, m_settingsBtn);
+    MakeStepButton (this, this, m_stepBtn);
     for (CFontCharBtn* b : { (CFontCharBtn*) &m_articulationBtn, &m_settingsBtn, &m_stepBtn })
         b->setWantsKeyboardFocus (false);
     SetCellValue (33, -1);
+}
+
+void CNoteTools::MakeStepButton (juce::Component* parent, juce::Button::Listener* listener, CFontCharBtn& b)
+{
+    b.Create (parent, listener, 0x2615, false);
+    b.m_fontHeight = 14;
+    b.setConnectedEdges (juce::Button::ConnectedOnRight);
+    ShowStepState (b, gFlags[kFlagStepInput] != 0);
+    b.setWantsKeyboardFocus (false);
+}
+
+void CNoteTools::MakeSettingsButton (juce::Component* parent, juce::Button::Listener* listener, CFontCharBtn& b)
+{
+    b.Create (parent, listener, 0x2609, false);
+    b.m_fontHeight = 14;
+    b.setTooltip (TRANS ("Show Settings"));
+    b.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    b.setWantsKeyboardFocus (false);
+}
+
+void CNoteTools::ShowStepState (CFontCharBtn& b, bool on)
+{
+    b.setTooltip (StepInputTip (on));
+    b.setToggleState (on, juce::dontSendNotification);
+    b.repaint();
+}
+
+void CNoteTools::RunInputSettings (CFontCharBtn& beside)
+{
+    CInputPane pane;
+    pane.RunBeside (&beside, TRANS ("Input Settings"));
 }
 
 juce::Rectangle<int> CNoteTools::ResizeBox()
@@ -286,10 +311,7 @@ void CNoteTools::buttonClicked (juce::Button* b)
 {
     gCurMidiQueue->Reset();
     if (b == &m_settingsBtn)
-    {
-        CInputPane pane;
-        pane.RunBeside (&m_settingsBtn, TRANS ("Input Settings"));
-    }
+        RunInputSettings (m_settingsBtn);
     else if (b == &m_stepBtn)
         ToggleStepInput();
     else if (b == &m_articulationBtn)
@@ -378,7 +400,7 @@ void CNoteTools::ToggleStepInput()
     }
     if (! on)
         m_modeBeforeStep = -1;
-    m_stepBtn.setTooltip (StepInputTip (on));
-    m_stepBtn.setToggleState (on, juce::dontSendNotification);
-    m_stepBtn.repaint();
+    ShowStepState (m_stepBtn, on);
+    if (gNoteBox != nullptr)
+        ShowStepState (gNoteBox->GetStepButton(), on);
 }

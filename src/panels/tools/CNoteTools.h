@@ -36,6 +36,12 @@ public:
     bool KeyPressed (const juce::KeyPress& key);
 
     CFontCharBtn& GetSettingsButton() { return m_settingsBtn; }
+    // The step-input and input-settings buttons, as this palette and the info bar's note strip
+    // show them (the strip's buttons act as this palette's).
+    static void MakeStepButton (juce::Component* parent, juce::Button::Listener* listener, CFontCharBtn& b);
+    static void MakeSettingsButton (juce::Component* parent, juce::Button::Listener* listener, CFontCharBtn& b);
+    static void ShowStepState (CFontCharBtn& b, bool on);
+    static void RunInputSettings (CFontCharBtn& beside);
     CFontCharBtn& GetStepButton() { return m_stepBtn; }
 
 private:

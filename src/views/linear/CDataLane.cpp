@@ -562,7 +562,10 @@ void CDataLane::mouseDrag (const juce::MouseEvent& e)
                 delete task;
         }
         if (hairpin)
+        {
             DragHairpinValue (e);
+            RevealLanePos();
+        }
         else if (mark)
             DragSymbol (e);
         else if (hit->IsData() || hit->IsTempo())
@@ -657,6 +660,7 @@ void CDataLane::DragSymbol (const juce::MouseEvent& e)
         m_hitItem->SetCtrlValue (juce::jlimit (1, 127, (int) ValueAtY (p.y)));
     }
     m_lastPos = p;
+    RevealLanePos();
 }
 
 void CDataLane::DragHairpinValue (const juce::MouseEvent& e)

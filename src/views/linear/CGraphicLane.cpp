@@ -800,6 +800,13 @@ void CGraphicLane::PressAt (juce::Point<int> p, CBarItem* hit)
     repaint();
     if (gMainView != nullptr)
         gMainView->RepaintTrackData();
+    RevealLanePos();
+}
+
+void CGraphicLane::RevealLanePos()
+{
+    if (gActiveScore != nullptr)
+        gActiveScore->RevealBar (gActiveScore->GetCursor().m_track, gLanePos.bar);
 }
 
 void CGraphicLane::mouseDrag (const juce::MouseEvent& e)
@@ -828,6 +835,7 @@ void CGraphicLane::mouseDrag (const juce::MouseEvent& e)
     else if (m_hitNote != nullptr)
     {
         DragNote (e);
+        RevealLanePos();
     }
     else
         DragOther (e);

@@ -53,6 +53,8 @@ public:
     virtual void EndNoteDrag (juce::Point<int> p);
     virtual void EndItemDrag (juce::Point<int>) {}
     virtual void PressAt (juce::Point<int> p, CBarItem* hit);
+    // Scrolls the page view to the current track's staff in the measure under the mouse.
+    void RevealLanePos();
     virtual void DragRubberBand (const juce::MouseEvent& e);
     virtual void DragNote (const juce::MouseEvent& e);
     virtual void DragNoteTime (const juce::MouseEvent& e);

@@ -1,5 +1,7 @@
 #include "views/linear/CNoteBox.h"
 #include "panels/PaletteCommands.h"
+#include "panels/tools/CNoteTools.h"
+#include "playback/CQueue.h"
 #include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
 
@@ -12,6 +14,8 @@ int NoteBoxValue (int cell) { return cell <= 7 ? cell + 1 : cell + 10; }
 
 CNoteBox::CNoteBox()
 {
+    CNoteTools::MakeStepButton (this, this, m_stepBtn);
+    CNoteTools::MakeSettingsButton (this, this, m_settingsBtn);
     Init ({ 4, 22 }, 0, kCells, 4, 2);
     m_cellSize = GetCellSize();
     for (int i = 0; i < kCells; ++i)
@@ -20,6 +24,25 @@ CNoteBox::CNoteBox()
     m_toolState = gToolState;
     m_toolState.m_noteValue = 3; // the quarter note
     UpdateCells();
+}
+
+juce::Rectangle<int> CNoteBox::ResizeBox()
+{
+    const auto r = CToolBox::ResizeBox();
+    // in the last row, which the last cell leaves free to its right
+    const int y = (m_rows - 1) * m_cellSize + (m_cellSize - 22) / 2;
+    m_stepBtn.setBounds (getWidth() - 44, y, 22, 22);
+    m_settingsBtn.setBounds (getWidth() - 23, y, 22, 22);
+    return r;
+}
+
+void CNoteBox::buttonClicked (juce::Button* b)
+{
+    gCurMidiQueue->Reset();
+    if (b == &m_settingsBtn)
+        CNoteTools::RunInputSettings (m_settingsBtn);
+    else if (b == &m_stepBtn && gNoteTools != nullptr)
+        gNoteTools->ToggleStepInput();
 }
 
 int CNoteBox::CommandOfCell (int cell)

@@ -22,6 +22,9 @@
 #include "tasks/CTaskRunner.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
+#include "views/CScoreViewPort.h"
+#include "views/CScoreView.h"
+#include "views/CPagePane.h"
 #include "views/CSplitter.h"
 #include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
@@ -274,6 +277,37 @@ TEST_F (GraphicViewPeerTest, ANoteDraggedSidewaysIsUndoneAsATimeDrag)
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Time");
     Key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+// Dragging a note in the lane brings its measure into the page view when the pages were
+// scrolled elsewhere.
+TEST_F (GraphicViewPeerTest, ANoteDraggedInTheLaneIsShownInThePageView)
+{
+    ShowDataView();
+    CRawNote* note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    CBar* bar = gActiveScore->GetBar (0);
+    const int w = (int) ((float) note->GetHead (0)->clocks * bar->m_linearWidth / bar->m_actualClocks);
+    const auto p = ShowNoteInRoll (note, w / 2);
+    auto& lane = m_view->m_graphicData.m_pianoLane;
+    const int beat = (int) (480.0f * bar->m_linearWidth / bar->m_actualClocks);
+
+    juce::Viewport& port = *gScoreViewPort;
+    const auto staffInView = [&port] {
+        CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
+        CPagePane* pane = gScoreView->GetPagePane (gActiveScore->GetPageOfBar (0));
+        if (tb == nullptr || pane == nullptr)
+            return false;
+        const TRect r = tb->GetPartRect (0);
+        return port.getViewArea().intersects (juce::Rectangle<int> (r.x, r.y, r.w, r.h) + pane->getPosition());
+    };
+    port.setViewPosition (port.getViewedComponent()->getWidth(), port.getViewedComponent()->getHeight());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_FALSE (staffInView()) << "the pages are scrolled away from the first measure";
+
+    m_mouse.Drag (lane, p, p + juce::Point<int> (beat, 0), beat, {}, PeerMouse::Approach::onto);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (staffInView());
 }
 
 TEST_F (GraphicViewPeerTest, AClickOnANoteWithoutMovingLeavesNoUndoEntry)
