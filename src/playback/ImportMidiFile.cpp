@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
@@ -13,6 +14,7 @@
 #include "libraries/CSoundMaps.h"
 #include "dialogs/CImportDlg.h"
 #include "dialogs/CProgressDlg.h"
+#include "dialogs/ImportTrackAnalysis.h"
 #include "items/CDurationUtil.h"
 #include "items/CExpression.h"
 #include "items/CLyric.h"
@@ -362,13 +364,23 @@ int ConvertMidiImport (TImportInfo& info)
         if (! s.GetBar (b)->BuildBeatChart (ProgramLayoutContext (&s), true))
             return 2;
 
-    // instruments
+    // instruments; the families bracket their tracks below (-1: none, never bracketed)
+    std::vector<int> families ((size_t) s.GetNumTracks(), -1);
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrack* track = s.GetTrack (t);
         if (track->m_trackType == CTrack::kPercussion)
+        {
+            families[(size_t) t] = 3;
             continue;
+        }
         const int p = track->GetProgram (0);
+        if (p >= 0)
+        {
+            int index = 0;
+            juce::String familyName;
+            GetGMFamily (p, families[(size_t) t], index, familyName);
+        }
         if (p < 0)
         {
             SetVoiceChannels (track, 0, false);
@@ -401,6 +413,17 @@ int ConvertMidiImport (TImportInfo& info)
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
         CLine* line = s.GetLine (l);
+        for (int first = 0, tracks = s.GetNumTracks(); first < tracks;)
+        {
+            int last = first;
+            while (last + 1 < tracks && families[(size_t) first] != -1 && families[(size_t) (last + 1)] == families[(size_t) first])
+                ++last;
+            if (last > first)
+                line->SetBracket (2, first, last);
+            first = last + 1;
+        }
+        if (info.hideEmptyStaves)
+            line->HideEmptyStaves();
         line->CalcNameWidth (lc);
         if (! line->Respace (ProgramLayoutContext (line->m_pScore), false, true))
             return 2;

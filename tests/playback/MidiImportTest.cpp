@@ -326,3 +326,52 @@ TEST_F (MidiImport, ACelloTrackGetsTheBassClefAndAViolinTrackTheTreble)
         EXPECT_EQ (s->GetLine (l)->GetStaff (1)->GetClef (0), 0) << l;
     }
 }
+
+// "Hide Empty Staves": a track silent in a system loses its staff there; unticked, every
+// system keeps every staff.
+TEST_F (MidiImport, HideEmptyStavesHidesTheStavesOfSilentSystems)
+{
+    Bytes a { 0x00, 0xff, 0x03, 0x01, 'A' };
+    for (int bar = 0; bar < 24; ++bar)
+        midi_test::Append (a, { 0x00, 0x90, 60, 80, 0x8f, 0x00, 0x80, 60, 0 });
+    const Bytes b { 0x00, 0xff, 0x03, 0x01, 'B', 0x00, 0x91, 67, 80, 0x8f, 0x00, 0x81, 67, 0 };
+    for (const bool hide : { false, true })
+    {
+        SCOPED_TRACE (hide);
+        m_edit = [hide] (TImportInfo& info) { info.hideEmptyStaves = hide; };
+        int err = -1;
+        auto s = Import (File (1, 480, { {}, a, b }), &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetNumTracks(), 2);
+        ASSERT_GE (s->GetLineCount(), 2);
+        EXPECT_TRUE (s->GetLine (0)->IsStaffVisible (0));
+        EXPECT_TRUE (s->GetLine (0)->IsStaffVisible (1));
+        for (int l = 1; l < s->GetLineCount(); ++l)
+        {
+            EXPECT_TRUE (s->GetLine (l)->IsStaffVisible (0));
+            EXPECT_EQ (s->GetLine (l)->IsStaffVisible (1), ! hide);
+        }
+    }
+}
+
+// Neighbouring tracks of one instrument family share a bracket in every system; a track of
+// another family and a family of one track get none.
+TEST_F (MidiImport, TracksOfOneFamilyAreBracketed)
+{
+    const auto track = [] (uint8_t program, uint8_t channel) {
+        return Bytes { 0x00, (uint8_t) (0xc0 | channel), program, 0x00, (uint8_t) (0x90 | channel), 60, 80,
+                       0x83, 0x60, (uint8_t) (0x80 | channel), 60, 0 };
+    };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, track (40, 0), track (42, 1), track (0, 2) }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    ASSERT_GE (s->GetLineCount(), 1);
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        const CLine& line = *s->GetLine (l);
+        EXPECT_EQ (line.GetStaff (0)->m_brackets[0].type, 2);
+        EXPECT_EQ (line.GetStaff (0)->m_brackets[0].staffSpan, 1);
+        EXPECT_EQ (line.GetStaff (2)->m_brackets[0].type, 0);
+    }
+}
