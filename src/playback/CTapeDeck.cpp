@@ -28,6 +28,7 @@
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
 #include "tasks/CTaskRunner.h"
+#include "views/CVideo.h"
 #include "views/CTransport.h"
 
 CTapeDeck* gTapeDeck = nullptr;
@@ -159,6 +160,8 @@ void CTapeDeck::Begin()
             m_startClock = bar->GetTotalClocks() - 1;
     }
     m_startClock -= m_startClock % 120;
+    // the picture waits where the pass starts, count-in bars included
+    gVideo.SeekVideo ((long) (score.GetTimeAt (m_startBar, m_startClock) - score.m_videoAtTime));
 
     CTrack* track = score.GetTrack (m_track);
     if (m_mode == 2)

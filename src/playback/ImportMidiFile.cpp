@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "audio/CTrackDevice.h"
 #include "libraries/CSoundMaps.h"
 #include "dialogs/CImportDlg.h"
 #include "dialogs/CProgressDlg.h"
+#include "dialogs/ImportTrackAnalysis.h"
 #include "items/CDurationUtil.h"
 #include "items/CExpression.h"
 #include "items/CLyric.h"
@@ -23,6 +26,7 @@
 #include "items/CTranscriber.h"
 #include "items/TExprPlayback.h"
 #include "libraries/InstrumentTable.h"
+#include "libraries/TSoundMapReader.h"
 #include "playback/ReadMidiFile.h"
 #include "score/TPendingNote.h"
 #include "score/AddRecordedNote.h"
@@ -362,20 +366,25 @@ int ConvertMidiImport (TImportInfo& info)
         if (! s.GetBar (b)->BuildBeatChart (ProgramLayoutContext (&s), true))
             return 2;
 
-    // instruments
+    // instruments; the families bracket their tracks below (-1: none, never bracketed)
+    std::vector<int> families ((size_t) s.GetNumTracks(), -1);
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrack* track = s.GetTrack (t);
         if (track->m_trackType == CTrack::kPercussion)
-            continue;
-        const int p = track->GetProgram (0);
-        if (p < 0)
         {
-            SetVoiceChannels (track, 0, false);
+            families[(size_t) t] = 3;
             continue;
         }
+        const int p = track->GetProgram (0);
+        if (p >= 0)
+        {
+            int index = 0;
+            juce::String familyName;
+            GetGMFamily (p, families[(size_t) t], index, familyName);
+        }
         int16_t ids[8] = {};
-        const juce::String entry = gSoundMaps.FindGMInstrument (p, track->GetName (true), ids);
+        const juce::String entry = p >= 0 ? gSoundMaps.FindGMInstrument (p, track->GetName (true), ids) : juce::String();
         if (p == 44 || p == 45)
         {
             const juce::String name = track->GetName (true);
@@ -386,9 +395,36 @@ int ConvertMidiImport (TImportInfo& info)
             if (other >= 0)
                 gSoundMaps.FindGMInstrument (other, name, ids);
         }
-        if (entry.isNotEmpty())
+        if (entry.isEmpty())
+        {
+            SetVoiceChannels (track, 0, false);
+            continue;
+        }
+        for (int v = 0; v < 8; ++v)
+            track->SetSoundId (v, ids);
+        // The notes were read at the file's pitches: whatever the entry and the guitars' octave
+        // make the track play, the written notes move against it so that it still sounds the file.
+        const int soundedBefore = track->GetVoicePitch (0) + track->GetPlaybackTranspose();
+        TSoundMapEntry record {};
+        if (gSoundMaps.FindInstrument (0, 0, entry, &record))
+        {
+            if (const juce::String own = track->GetName (true); own.isNotEmpty())
+                CopyTextField (record.title, (int) sizeof record.title, own.toRawUTF8());
+            record.grandStaff = track->m_trackType == CTrack::kTwoStaves ? 1 : 0;
+            // the dialog's clef stays
+            int32_t patches[8];
             for (int v = 0; v < 8; ++v)
-                track->SetSoundId (v, ids);
+                patches[v] = track->m_voices[v].patchId;
+            CTrackDevice::ApplyInstrument (*track, -1, false, record);
+            // a document that names no patches takes them away; the file's programs stay
+            for (int v = 0; v < 8; ++v)
+                if (track->m_voices[v].patchId == -1)
+                    track->m_voices[v].patchId = patches[v];
+        }
+        if (p >= 24 && p <= 39)
+            track->SetVoicePitch (-1, -12);
+        if (const int shift = soundedBefore - (track->GetVoicePitch (0) + track->GetPlaybackTranspose()); shift != 0)
+            CTrackDevice::RepairForInstrument (*track, track->m_clef, track->m_clef, shift, 0);
     }
 
     if (! Progress (TRANS ("Formatting Score"), 0.3))
@@ -401,6 +437,17 @@ int ConvertMidiImport (TImportInfo& info)
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
         CLine* line = s.GetLine (l);
+        for (int first = 0, tracks = s.GetNumTracks(); first < tracks;)
+        {
+            int last = first;
+            while (last + 1 < tracks && families[(size_t) first] != -1 && families[(size_t) (last + 1)] == families[(size_t) first])
+                ++last;
+            if (last > first)
+                line->SetBracket (2, first, last);
+            first = last + 1;
+        }
+        if (info.hideEmptyStaves)
+            line->HideEmptyStaves();
         line->CalcNameWidth (lc);
         if (! line->Respace (ProgramLayoutContext (line->m_pScore), false, true))
             return 2;

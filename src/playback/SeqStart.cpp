@@ -265,6 +265,8 @@ void ChaseControllers (TSeqState& seq, int firstTrack, int lastTrack)
             if (pan != -1)
                 e.pan = (int16_t) pan;
         }
+        if (tr.m_numVoices > 0)
+            tr.SendTrackControllers();
     }
     for (int i = 0; i < count; ++i)
     {

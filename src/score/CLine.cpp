@@ -13,6 +13,8 @@
 #include "score/CTrack.h"
 #include "score/CTrackArray.h"
 #include "score/ScoreGlobals.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
 
 CLine::CLine()
 {
@@ -234,6 +236,43 @@ void CLine::ShowAllStaves()
         return;
     for (auto& s : *m_pStaves)
         s.m_flags |= CStaff::kVisible;
+    LayoutStaves();
+}
+
+namespace
+{
+// A bar of MIDI data and keys only draws no more than an empty bar.
+bool HoldsOnlyData (CTrkBar* tb)
+{
+    if (tb == nullptr)
+        return true;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        const int status = it->GetStatus();
+        const bool midiData = status >= AFTERTOUCH_OBJ && status <= PITCHBEND_OBJ;
+        if (! midiData && status != KEYSIG_OBJ)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void CLine::HideEmptyStaves()
+{
+    if (m_pScore == nullptr || m_pStaves == nullptr)
+        return;
+    const int tracks = std::min (m_pScore->GetNumTracks(), m_pStaves->size());
+    for (int t = 0; t < tracks; ++t)
+    {
+        bool empty = true;
+        for (int b = m_firstBar; b < m_firstBar + m_numBars && empty; ++b)
+            empty = HoldsOnlyData (m_pScore->GetTrkBar (t, b));
+        if (empty)
+            (*m_pStaves)[t].m_flags &= (uint16_t) ~CStaff::kVisible;
+    }
+    // a system keeps at least one staff
+    if (CountVisibleStaves() == 0 && m_pStaves->size() > 0)
+        (*m_pStaves)[0].m_flags |= CStaff::kVisible;
     LayoutStaves();
 }
 

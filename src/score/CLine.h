@@ -49,6 +49,8 @@ public:
     int GetLastVisibleStaff() const;
     int CountVisibleStaves() const;
     void ShowAllStaves();
+    // Hides the staves whose tracks have nothing to show in this system's bars.
+    void HideEmptyStaves();
     bool IsStaffVisible (int i) const;
     void GetStaffClefAndKey (int staff, int sub, int* pClef, int* pKey) const;
     void SetStaffPointSize (int staff, int size);

@@ -38,7 +38,7 @@ CScore::CScore()
     m_version = gProgramVersion;
     m_minVersion = gMinFileVersion;
     m_release = gReleaseNumber;
-    m_bShowFrames = gShowGuitarFrames != 0;
+    m_bShowFrames = gPrefs.m_bShowGuitarFrames != 0;
     m_partBarNumbers.font = gLabelFont;
     m_engraver.SetDefaults();
     SetDefaultNoteSpacing (m_noteSpacing);

@@ -217,6 +217,10 @@ public:
     void SendShortMessage (int voice, int status, int data1, int data2);
     // Patch, volume (100 when unset) and controllers of all eight voices.
     void SendSetup();
+    // Reverb, chorus, modulation and expression of the first voice (91, 93, 1, 11); unset
+    // values are not sent.
+    void SendTrackControllers() { SendEffectControllers (0); }
+    void SendEffectControllers (int voice);
     // The switches of pb, or of expression index when pb is null, on the cursor's voice; the
     // channel chosen becomes the score's m_channelOverride. A key switch's note-off follows 10 ms later from
     // a timer.

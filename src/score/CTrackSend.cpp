@@ -62,10 +62,7 @@ void CTrack::SendSetup()
                                    : gSoundMaps.GetVolumeController (m_voices[0].deviceId, Library (tv.libraryIndex),
                                                                      GetVoiceNameForLookup (v), m_soundIds[0]);
         SendController (v, controller, tv.volume == -1 ? 100 : tv.volume);
-        SendController (v, 91, tv.reverb);
-        SendController (v, 93, tv.chorus);
-        SendController (v, 1, tv.modulation);
-        SendController (v, 11, tv.expression);
+        SendEffectControllers (v);
     }
     if (TBus* bus = GetEngineInstrument())
     {
@@ -74,6 +71,15 @@ void CTrack::SendSetup()
         DocumentHost().SetBusController (bus, 4, m_voices[0].modulation);
         DocumentHost().SetBusController (bus, 5, m_voices[0].expression);
     }
+}
+
+void CTrack::SendEffectControllers (int voice)
+{
+    const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
+    SendController (voice, 91, tv.reverb);
+    SendController (voice, 93, tv.chorus);
+    SendController (voice, 1, tv.modulation);
+    SendController (voice, 11, tv.expression);
 }
 
 void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)

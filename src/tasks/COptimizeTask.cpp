@@ -11,42 +11,12 @@
 
 namespace
 {
-bool HoldsOnlyData (CTrkBar* tb)
-{
-    if (tb == nullptr)
-        return true;
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-    {
-        const int status = it->GetStatus();
-        const bool midiData = status >= AFTERTOUCH_OBJ && status <= PITCHBEND_OBJ;
-        if (! midiData && status != KEYSIG_OBJ)
-            return false;
-    }
-    return true;
-}
-
 void SetStaffShown (CStaff* st, bool on)
 {
     if (st != nullptr)
         st->m_flags = (uint16_t) (on ? st->m_flags | CStaff::kVisible : st->m_flags & ~CStaff::kVisible);
 }
 } // namespace
-
-void COptimizeTask::HideEmptyStaves (CScore& score, CLine& line)
-{
-    const int tracks = score.GetNumTracks();
-    for (int t = 0; t < tracks; ++t)
-    {
-        bool empty = true;
-        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars && empty; ++b)
-            empty = HoldsOnlyData (score.GetTrkBar (t, b));
-        if (empty)
-            SetStaffShown (line.GetStaff (t), false);
-    }
-    if (line.CountVisibleStaves() == 0)
-        SetStaffShown (line.GetStaff (0), true);
-    line.LayoutStaves();
-}
 
 bool COptimizeTask::DoDialog()
 {
@@ -75,7 +45,7 @@ void COptimizeTask::Execute()
             if (CLine* line = s.GetLine (l))
             {
                 if (m_mode == 1)
-                    HideEmptyStaves (s, *line);
+                    line->HideEmptyStaves();
                 else
                     line->ShowAllStaves();
             }

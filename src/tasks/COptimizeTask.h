@@ -15,7 +15,6 @@ public:
 
     // Hides the staves of the system whose track bars hold nothing but MIDI data and key
     // signatures; a system left without a shown staff keeps its first one.
-    static void HideEmptyStaves (CScore& score, CLine& line);
 
     int m_mode = 0; // 0 per staff, 1 hide remaining empty staves, 2 show them
     std::vector<uint8_t> m_visible;

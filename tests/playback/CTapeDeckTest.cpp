@@ -12,6 +12,7 @@
 #include "tasks/CScoreTask.h"
 #include "score/CSelect.h"
 #include "tasks/CTaskRunner.h"
+#include "views/CVideo.h"
 
 namespace
 {
@@ -109,6 +110,21 @@ TEST_F (TapeDeckTest, PlayStartsOnTheSixteenthWithoutCountIn)
     m_deck.DoCommand (12292); // any command while playing stops
     EXPECT_EQ (gPlayState, 0);
     EXPECT_EQ (gFlags[kFlagSeqRunning], 0);
+}
+
+// The video goes to the pass's start (on the sixteenth, not the cursor's clock), with the
+// score's video offset.
+TEST_F (TapeDeckTest, PlaySeeksTheVideoToTheStart)
+{
+    Open (8);
+    m_score->m_videoAtTime = -1000;
+    Cursor (5, 250.0);
+    const double start = m_score->GetTimeAt (5, 240);
+    ASSERT_LT (start, m_score->GetTimeAt (5, 250));
+    gVideo.TakeSeekTime();
+    m_deck.DoCommand (12290);
+    EXPECT_DOUBLE_EQ (gVideo.TakeSeekTime(), CVideo::SeekTime ((long) (start + 1000)));
+    m_deck.DoCommand (12291);
 }
 
 TEST_F (TapeDeckTest, RecordCountsInABarFromTheBarStart)

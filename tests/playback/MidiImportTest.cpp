@@ -1,11 +1,17 @@
 // MIDI files opened as new scores: conductor, tracks, channels, programs, the options dialog.
 #include <gtest/gtest.h>
+#include <cstring>
+#include <map>
 #include "MidiImportFixture.h"
 #include "score/CTrkBar.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "libraries/InstrumentTable.h"
 #include "TestPaths.h"
+#include "SmfEvents.h"
+#include "app/Helpers.h"
+#include "libraries/CSoundMaps.h"
+#include "playback/ExportMidiFile.h"
 #include "items/CExpression.h"
 #include "items/CTempo.h"
 #include "score/CLine.h"
@@ -325,4 +331,113 @@ TEST_F (MidiImport, ACelloTrackGetsTheBassClefAndAViolinTrackTheTreble)
         EXPECT_EQ (s->GetLine (l)->GetStaff (0)->GetClef (0), 1) << l;
         EXPECT_EQ (s->GetLine (l)->GetStaff (1)->GetClef (0), 0) << l;
     }
+}
+
+// "Hide Empty Staves": a track silent in a system loses its staff there; unticked, every
+// system keeps every staff.
+TEST_F (MidiImport, HideEmptyStavesHidesTheStavesOfSilentSystems)
+{
+    Bytes a { 0x00, 0xff, 0x03, 0x01, 'A' };
+    for (int bar = 0; bar < 24; ++bar)
+        midi_test::Append (a, { 0x00, 0x90, 60, 80, 0x8f, 0x00, 0x80, 60, 0 });
+    const Bytes b { 0x00, 0xff, 0x03, 0x01, 'B', 0x00, 0x91, 67, 80, 0x8f, 0x00, 0x81, 67, 0 };
+    for (const bool hide : { false, true })
+    {
+        SCOPED_TRACE (hide);
+        m_edit = [hide] (TImportInfo& info) { info.hideEmptyStaves = hide; };
+        int err = -1;
+        auto s = Import (File (1, 480, { {}, a, b }), &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetNumTracks(), 2);
+        ASSERT_GE (s->GetLineCount(), 2);
+        EXPECT_TRUE (s->GetLine (0)->IsStaffVisible (0));
+        EXPECT_TRUE (s->GetLine (0)->IsStaffVisible (1));
+        for (int l = 1; l < s->GetLineCount(); ++l)
+        {
+            EXPECT_TRUE (s->GetLine (l)->IsStaffVisible (0));
+            EXPECT_EQ (s->GetLine (l)->IsStaffVisible (1), ! hide);
+        }
+    }
+}
+
+// Neighbouring tracks of one instrument family share a bracket in every system; a track of
+// another family and a family of one track get none.
+TEST_F (MidiImport, TracksOfOneFamilyAreBracketed)
+{
+    const auto track = [] (uint8_t program, uint8_t channel) {
+        return Bytes { 0x00, (uint8_t) (0xc0 | channel), program, 0x00, (uint8_t) (0x90 | channel), 60, 80,
+                       0x83, 0x60, (uint8_t) (0x80 | channel), 60, 0 };
+    };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, track (40, 0), track (42, 1), track (0, 2) }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    ASSERT_GE (s->GetLineCount(), 1);
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        const CLine& line = *s->GetLine (l);
+        EXPECT_EQ (line.GetStaff (0)->m_brackets[0].type, 2);
+        EXPECT_EQ (line.GetStaff (0)->m_brackets[0].staffSpan, 1);
+        EXPECT_EQ (line.GetStaff (2)->m_brackets[0].type, 0);
+    }
+}
+
+// With the General MIDI instruments installed, a guitar track takes its instrument's octave and
+// a clarinet its transposition, and both still play the file's pitches; the guitar is written
+// an octave above them, as guitars are.
+TEST_F (MidiImport, GuitarAndClarinetPlayThePitchesOfTheFile)
+{
+    CSoundMaps::InstallShippedDocuments();
+    gSoundMaps.LoadInstrumentDefinitions();
+    const std::unique_ptr<void, void (*) (void*)> unload (this, [] (void*) {
+        GetSoundMapsFolder().deleteRecursively();
+        gSoundMaps.LoadInstrumentDefinitions();
+    });
+    const auto track = [] (const char* name, uint8_t program, uint8_t channel, const std::vector<int>& keys) {
+        Bytes b { 0x00, 0xff, 0x03, (uint8_t) std::strlen (name) };
+        b.insert (b.end(), name, name + std::strlen (name));
+        midi_test::Append (b, { 0x00, (uint8_t) (0xc0 | channel), program });
+        for (const int k : keys)
+        {
+            const auto key = (uint8_t) k;
+            midi_test::Append (b, { 0x00, (uint8_t) (0x90 | channel), key, 80, 0x83, 0x60, (uint8_t) (0x80 | channel), key, 0 });
+        }
+        return b;
+    };
+    const std::vector<int> guitar { 52, 59, 64, 67 }, clarinet { 62, 65, 69, 74 };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, track ("Lead", 25, 0, guitar), track ("Clar", 71, 1, clarinet) }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    const CTrack& g = *s->GetTrack (0);
+    const CTrack& c = *s->GetTrack (1);
+    EXPECT_EQ (g.GetName (true), "Lead") << "the track's own name over the instrument's";
+    EXPECT_EQ (g.GetVoicePitch (0), -12);
+    EXPECT_EQ (g.m_transposeSteps, 12);
+    EXPECT_EQ (c.m_transposeSteps, 2);
+    EXPECT_EQ (c.GetAbbr (true), "Cl.");
+    // the file's channels and programs stay
+    EXPECT_EQ ((int) g.m_voices[0].channel, 0);
+    EXPECT_EQ ((int) c.m_voices[0].channel, 1);
+    EXPECT_EQ (g.GetProgram (0), 25);
+    EXPECT_EQ (c.GetProgram (0), 71);
+
+    const auto written = [&s] (int t) {
+        std::vector<int> keys;
+        for (const auto& h : Heads (*s, t))
+            keys.push_back (h[2]);
+        return keys;
+    };
+    EXPECT_EQ (written (0), (std::vector<int> { 64, 71, 76, 79 }));
+    EXPECT_EQ (written (1), clarinet);
+
+    ASSERT_TRUE (ExportMidiFile (s.get(), m_dir.getChildFile ("out.mid")));
+    const auto played = smf_test::Read (m_dir.getChildFile ("out.mid"));
+    ASSERT_TRUE (played.ok);
+    std::map<int, std::vector<int>> byTrack;
+    for (const auto& n : played.Sorted())
+        byTrack[n.track].push_back (n.key);
+    ASSERT_EQ (byTrack.size(), 2u);
+    EXPECT_EQ (byTrack.begin()->second, guitar);
+    EXPECT_EQ (byTrack.rbegin()->second, clarinet);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
 #include "items/CDynamic.h"
+#include "commands/CDocManager.h"
+#include "score/CDocumentHost.h"
 
 namespace
 {
@@ -117,4 +119,30 @@ TEST_F (SeqChase, PortsFromSixteenOnKeepTheirOwnEntriesAndOutputsBeyond256AreLef
     // the 161st output (track 20, voice 0) keeps port 20 and its own program
     EXPECT_EQ (programs[160].ToString(), "0 2 20 C0 14");
     EXPECT_EQ (programs.back().ToString(), "0 2 31 C7 26");
+}
+
+// Play from the start: the first voice's reverb, chorus, modulation and expression go out with
+// the programs; a setting left unset is not sent.
+TEST_F (SeqChase, StartSendsTheFirstVoicesEffectControllers)
+{
+    CDocumentHost* previous = InstallDocumentHost (&gDocManager);
+    CTrack& tr = *score->GetTrack (0);
+    tr.m_numVoices = 1;
+    tr.m_voices[0].deviceId = 3;
+    tr.m_voices[0].channel = 2;
+    tr.m_voices[0].reverb = 40;
+    tr.m_voices[0].chorus = 20;
+    tr.m_voices[0].modulation = -1;
+    tr.m_voices[0].expression = 100;
+    std::vector<TCaptured> sent;
+    {
+        CLogHub hub (sent);
+        StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 9, 0 }, 0, 0, 0, false, true);
+    }
+    InstallDocumentHost (previous);
+    std::vector<juce::String> controllers;
+    for (const auto& c : sent)
+        if ((c.bytes[0] & 0xF0) == 0xB0 && c.bytes[1] != 7 && c.bytes[1] != 10)
+            controllers.push_back (c.ToString());
+    EXPECT_EQ (controllers, (std::vector<juce::String> { "0 3 0 B2 5B 28", "0 3 0 B2 5D 14", "0 3 0 B2 0B 64" }));
 }

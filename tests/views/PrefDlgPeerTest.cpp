@@ -9,6 +9,7 @@
 #include "controls/CTabbedComponent.h"
 #include "dialogs/CColorPicker.h"
 #include "dialogs/CPrefDlg.h"
+#include "score/CScore.h"
 
 namespace
 {
@@ -426,4 +427,24 @@ TEST_F (PrefDlgPeerTest, TheOpacitySliderStoresTenthSteps)
             << "the theme follows each step";
         Click (d.m_doneBtn);
     });
+}
+
+// "Show guitar frames on new scores" decides whether chord symbols typed into a score made
+// afterwards come with their frames.
+TEST_F (PrefDlgPeerTest, GuitarFramesOnNewScoresFollowTheBox)
+{
+    for (const bool on : { true, false })
+    {
+        SCOPED_TRACE (on);
+        gPrefs.m_bShowGuitarFrames = on ? 0 : 1;
+        Run ([&] (CPrefDlg& d) {
+            CCheckBox& box = d.m_generalChecks[CPrefDlg::kGeneralChecks - 1];
+            ASSERT_EQ (box.getButtonText(), "Show guitar frames on new scores");
+            Click (box);
+            Click (d.m_doneBtn);
+        });
+        EXPECT_EQ (gPrefs.m_bShowGuitarFrames != 0, on);
+        const CScore score;
+        EXPECT_EQ (score.m_bShowFrames, on);
+    }
 }
