@@ -385,7 +385,7 @@ private:
     void ReadNotations (TXmlNote& n, const juce::XmlElement& e);
     void ReadMarks (TXmlNote& n, const juce::XmlElement& e);
     // an accidental mark in ornaments or on its own in the notations
-    void ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e);
+    void ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e, int placement);
     void ReadBeam (TXmlNote& n, const juce::XmlElement& e);
     // Makes a complete beam group's beam and rebuilds it from its notes (slots must be known).
     bool MakeBeam (const TXmlBeamGroup& group);

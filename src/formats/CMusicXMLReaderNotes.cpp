@@ -885,7 +885,7 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
         else if (tag == "articulations" || tag == "ornaments")
             ReadMarks (n, *c);
         else if (tag == "accidental-mark")
-            ReadAccidentalMark (n, *c);
+            ReadAccidentalMark (n, *c, Placement (c->getStringAttribute ("placement")));
         else if (tag == "dynamics")
         {
             TXmlDirection d;
@@ -935,20 +935,21 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
     }
 }
 
-void CMusicXMLReader::ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e)
+void CMusicXMLReader::ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e, int placement)
 {
     const juce::String a = e.getAllSubText().trim();
     const int type = a == "flat" ? 13 : a == "sharp" ? 14 : a == "natural" ? 15 : -1;
     if (type >= 0)
-        AddMarkSlot (n, Placement (e.getStringAttribute ("placement")), type);
+        AddMarkSlot (n, placement, type);
 }
 
 void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
 {
+    const juce::XmlElement* ornament = nullptr; // the last ornament sign read, for its height
     for (const auto* c = e.getFirstChildElement(); c != nullptr; c = c->getNextElement())
     {
         const juce::String tag = c->getTagName();
-        const int placement = Placement (c->getStringAttribute ("placement"));
+        int placement = Placement (c->getStringAttribute ("placement"));
         if (tag == "tremolo")
         {
             const int64_t strokes = ParseInt (c->getAllSubText(), 0);
@@ -964,10 +965,16 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
         }
         if (tag == "accidental-mark")
         {
-            // the accidental of a trill's upper note
-            ReadAccidentalMark (n, *c);
+            // the accidental of an ornament's upper note, or of its lower one where it stands
+            // under the sign: its side, unless the file names it, by its height against the sign's
+            if (placement == 0 && ornament != nullptr && c->hasAttribute ("default-y") && ornament->hasAttribute ("default-y"))
+                placement = c->getDoubleAttribute ("default-y") < ornament->getDoubleAttribute ("default-y") ? -1 : 1;
+            ReadAccidentalMark (n, *c, placement);
             continue;
         }
+        if (tag == "trill-mark" || tag == "turn" || tag == "delayed-turn" || tag == "inverted-turn" || tag == "mordent"
+            || tag == "inverted-mordent" || tag == "delayed-inverted-turn" || tag == "shake")
+            ornament = c;
         int type = MarkType (tag);
         if ((type == 3 || type == 4) && c->getStringAttribute ("long") == "yes")
             type = 5;

@@ -137,7 +137,8 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
         const int main = hd->pitch;
         int other = main;
         if (o.isTrill)
-            other = o.trillInterval != 0 ? main + o.trillInterval : Neighbour (seq, note, hd->sPos + 1, kNoOrnamentAccidental);
+            // an accidental over the trill is its upper note's
+            other = o.trillInterval != 0 ? main + o.trillInterval : Neighbour (seq, note, hd->sPos + 1, o.accidentalAbove);
         else if (o.partner != nullptr && o.tremolo == 0 && o.partner->m_numParts > 0)
             other = o.partner->GetHead (std::min (i, o.partner->m_numParts - 1))->pitch;
         bool onMain = ! o.isTrill || o.auxFirst;

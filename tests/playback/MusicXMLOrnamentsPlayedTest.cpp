@@ -142,6 +142,23 @@ TEST_F (MusicXMLOrnamentsPlayed, ATurnsAccidentalAltersTheNoteOnItsSide)
     }
 }
 
+// A mark the file sets under the turn sign, by its height alone, alters the note below; an
+// accidental over a trill sharpens or flattens the note it trills to.
+TEST_F (MusicXMLOrnamentsPlayed, AMarkUnderTheSignAltersTheLowerNoteAndATrillsItsUpperNote)
+{
+    auto turn = Read (Measure (P ("A", 4, 8, "whole", "<ornaments><turn default-y=\"34\"/><accidental-mark default-y=\"14\">flat</accidental-mark></ornaments>")));
+    ASSERT_NE (turn, nullptr);
+    EXPECT_EQ (Keys (Played (*turn)), (std::vector<int> { 71, 69, 66, 69 }));
+
+    auto trill = Read (Measure (P ("C", 5, 8, "whole", "<ornaments><trill-mark/><accidental-mark placement=\"above\">sharp</accidental-mark></ornaments>")));
+    ASSERT_NE (trill, nullptr);
+    const auto keys = Keys (Played (*trill));
+    ASSERT_GT (keys.size(), 4u);
+    for (int k : keys)
+        EXPECT_TRUE (k == 72 || k == 75) << k;
+    EXPECT_NE (std::find (keys.begin(), keys.end(), 75), keys.end());
+}
+
 // A tremolo written on any note of a chord repeats the whole chord.
 TEST_F (MusicXMLOrnamentsPlayed, ATremoloOnALaterNoteOfAChordPlays)
 {
