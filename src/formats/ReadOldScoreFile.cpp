@@ -14,6 +14,7 @@
 #include "items/CBarNumber.h"
 #include "items/CRawHead.h"
 #include "items/CText.h"
+#include "libraries/CSoundMaps.h"
 #include "libraries/TFontStorage.h"
 #include "libraries/TNoteSpacing.h"
 #include "score/CBar.h"
@@ -371,6 +372,19 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file, CArtist* measuring, TLay
     score.Recalc (LayoutContextOf (&score, measuring, modes));
     score.ConvertOldScore();
     score.AttachOldLyrics (state.lyricLines);
+
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+    {
+        CTrack& track = score.Tracks()[t];
+        for (int v = 0; v < 8; ++v)
+        {
+            juce::String name = track.GetVoiceName (v);
+            if (name.isEmpty())
+                continue;
+            gSoundMaps.RenameAriaProgram (track.m_voices[0].deviceId, track.GetLibraryIndex (v), name);
+            track.SetVoiceName (v, name);
+        }
+    }
 
     const TLayoutContext lc = LayoutContextOf (&score, measuring, modes);
     for (auto& bar : score.Bars())

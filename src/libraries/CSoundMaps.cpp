@@ -323,6 +323,15 @@ bool CSoundMaps::UsesPatchNames (int id, int lib) const
     return map != nullptr && map->usesPatchNames != 0;
 }
 
+void CSoundMaps::RenameAriaProgram (int id, int lib, juce::String& name) const
+{
+    const TSoundMap* map = GetMap (id, lib);
+    if (map == nullptr || ! juce::String::fromUTF8 (map->deviceName).contains ("ARIA Player"))
+        return;
+    name = name.replace ("Gagli ", "").replace ("Stradivari ", "").replace ("Guarneri ", "");
+    name = name.replace ("KS Solo", "Solo KS").replace ("NS: ", "n-");
+}
+
 int CSoundMaps::GetDefaultKeySwitch (int, int) const { return -1; }
 
 // The table of loaded instrument definition documents and their loading.

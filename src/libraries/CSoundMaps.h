@@ -65,6 +65,9 @@ public:
     // instrument's name, or "" (values untouched) for a program without one.
     juce::String FindGMInstrument (int program, const juce::String& trackName, int16_t soundIdOut[8]) const;
     bool UsesPatchNames (int id, int lib) const;
+    // An ARIA Player program name of older documents in today's naming; other libraries' names
+    // stay as they are.
+    void RenameAriaProgram (int id, int lib, juce::String& name) const;
 
     // ---- switches, controllers, note names
     bool GetKeySwitches (int id, int lib, const char* instrument, const int16_t soundId[8], TKeySwitchList* out) const;

@@ -13,6 +13,7 @@
 #include "items/TMark.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
+#include "libraries/InstrumentTable.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -189,6 +190,13 @@ TEST (ReadOldScoreFile, ReadsHeaderListsAndItems)
     // no device list: every track on the built-in player
     EXPECT_EQ (violin.m_voices[0].deviceId, 0);
     EXPECT_NE (violin.m_uniqueId, score.Tracks()[1].m_uniqueId);
+    // each track's picture is found from its name
+    for (int t = 0; t < 2; ++t)
+    {
+        const int row = score.Tracks()[t].m_imageIndex;
+        ASSERT_TRUE (row >= 0 && row < kNumInstruments) << row;
+        EXPECT_TRUE (juce::String (gInstrumentTable[row].name).contains (t == 0 ? "Violin" : "Bass")) << gInstrumentTable[row].name;
+    }
 
     // systems and pages
     ASSERT_EQ (score.Lines().size(), 1);
