@@ -749,10 +749,11 @@ TEST_F (LayoutPanelTest, FontMapStoresOnlyGlyphEntriesAscendingAndDragIsLimited)
     auto event = [&] (int x) { return Mouse (&preview, { x, 90 }, 1); };
     preview.mouseDown (event (50));
     preview.mouseDrag (event (90));
+    EXPECT_EQ (s->m_fontMap[0].xOffset, 40) << "the score follows the drag";
     preview.mouseDrag (event (130));
     preview.mouseUp (event (130));
     EXPECT_EQ (view.Entry (40).xOffset, 50);
-    EXPECT_EQ (s->m_fontMap[0].xOffset, 50) << "stored at mouse-up";
+    EXPECT_EQ (s->m_fontMap[0].xOffset, 50);
 
     answer = [] (const TModalRequest&) { return TModalAnswer {}; }; // "Load..." cancelled
     view.buttonClicked (&view.m_loadBtn);
