@@ -22,10 +22,12 @@ juce::Font MapEntryFont (const TFontMapEntry& e, float scale)
     return MakeFontFromIndex (gFontNames, e.fontIndex, 0, (float) e.fontSize * scale);
 }
 
+// made as a replacement's font is, so that a replacement by the music font at its own size
+// covers the standard symbol exactly
 juce::Font MapMusicFont (float scale)
 {
     const TFontInfo music = ShownMusicFont();
-    return MakeFont (gFontNames, music).withHeight ((float) music.size * scale);
+    return MakeFontFromIndex (gFontNames, music.index, 0, (float) music.size * scale);
 }
 
 juce::String MapGlyphText (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
