@@ -17,6 +17,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPageItemArray.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -529,6 +530,38 @@ TEST (ReadOldScoreFile, TaggedChunks)
     EXPECT_EQ (score.m_titleItems[1].yOffset, 416);
     // the title fonts are enlarged by a tenth and then shrunk with every old document's
     EXPECT_LT (score.m_titleItems[0].fonts[0].size, 22);
+}
+
+// A page text belongs to one page: one of a page the document does not have is dropped.
+TEST (ReadOldScoreFile, PageTextsOfMissingPagesAreDropped)
+{
+    TOldScoreContent content = SmallScore();
+    content.tagged = [v = content.version] (TOldBytes& doc) {
+        TOldBytes texts;
+        texts.L (0);
+        texts.S (3);
+        const std::pair<const char*, int> stored[3] = { { "First", 0 }, { "Later", 1 }, { "Early", -1 } };
+        for (const auto& [text, page] : stored)
+        {
+            TOldBytes body = OldTextBody (text);
+            auto* b = static_cast<uint8_t*> (body.m.getData());
+            b[0] = StoredByte (FlipBits11123, 0x64); // a page text of one font
+            b[30] = (uint8_t) ((page >> 8) & 0xff);
+            b[31] = (uint8_t) (page & 0xff);
+            texts.Append (OldItemRecord (v, PAGETEXT_OBJ, body));
+        }
+        doc.Chunk ("PGTX", texts);
+    };
+    TOldScoreFile f (WriteOldScore (content));
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (ReadCode (score, f.file), 0);
+    ASSERT_EQ (score.Pages().size(), 1);
+    ASSERT_EQ (score.PageItems().GetCount(), 1);
+    auto* text = static_cast<CText*> (score.PageItems().GetItem (0));
+    EXPECT_EQ (text->GetText(), "First");
+    EXPECT_EQ (text->m_type, CText::kPageText);
+    EXPECT_EQ (text->m_pageNumber, 0);
 }
 
 // The small score's layout with one item record, in its first measure of track 0.
