@@ -9,6 +9,7 @@
 #include "formats/CChunkFile.h"
 #include "formats/ReadOldScoreFile.h"
 #include "items/CDynamic.h"
+#include "items/CGuitarFrame.h"
 #include "items/CNote.h"
 #include "items/TMark.h"
 #include "items/CTempo.h"
@@ -592,6 +593,96 @@ TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
         EXPECT_TRUE (current.messages.isEmpty());
         CScoreItem* p = nullptr;
         EXPECT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, kind));
+    }
+}
+
+// A stored chord frame from its first byte after the item header: root and bass as spelled
+// pitches, frets stored 4 up, and of a version below 1024 the shorter record of 84 bytes.
+TOldBytes OldFrameBody (int version, int root, const char* text, int flags)
+{
+    TOldBytes b;
+    b.B (root);
+    b.B (version < 1024 ? 4 : 14); // kind
+    b.B (3);                       // bass: D
+    b.B (0);
+    b.B (6);                       // strings
+    b.B (4);
+    b.B (0);
+    b.B (0);
+    b.Zeros (16);                  // barre
+    for (int i = 0; i < 16; ++i)
+        b.B (i < 6 ? 3 + i % 3 : 9); // frets 3 4 5 3 4 5: muted, open, 1, ...
+    b.B (0);                       // alwaysShow, stored inverted
+    b.B (0);
+    char name[16] = {};
+    std::strncpy (name, text, 15);
+    b.m.append (name, 16);
+    b.S (0x91);                    // uniqueID
+    b.S (288);                     // hOffset
+    b.S (12);                      // vOffset
+    if (version >= 1024)
+    {
+        b.Zeros (16);
+        b.B (0);
+        b.B (flags);
+        b.S (960);                 // duration
+        b.Zeros (16);
+    }
+    return b;
+}
+
+TEST (ReadOldScoreFile, ChordFramesTakeTodaysPitchesFretsAndSpelling)
+{
+    struct TCase
+    {
+        int version, root;
+        const char* text;
+        int flags;
+        int wantRoot, wantEnharmonic;
+        bool internalText;
+    };
+    const TCase cases[] = {
+        { 1040, 15, "Bb", 0x20, 10, 1, false }, // a flat root
+        { 1040, 14, "Bb", 0x00, 10, 1, false }, // a sharp root named with a flat
+        { 1040, 14, "A#", 0x80, 10, 2, false }, // the stored spelling column
+        { 1040, 13, "/A", 0x00, 9, 0, true },   // a text of its own
+        { 1040, 13, "/A", 0x10, 9, 0, false },  // bass only keeps the name
+        { 1040, 19, "C", 0xc0, 0, 2, false },   // out of range: C, the last column
+        { 1023, 6, "E", 0, 4, 0, false },       // the shorter record
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.version) + " " + juce::String (c.root) + " " + c.text);
+        TOldScoreContent content = SmallScore();
+        content.version = c.version;
+        content.items = [c] (int t, int b, std::vector<TOldBytes>& out) {
+            if (t == 0 && b == 0)
+                out.push_back (OldItemRecord (c.version, GUITARFRAME_OBJ, OldFrameBody (c.version, c.root, c.text, c.flags)));
+        };
+        TOldScoreFile f (WriteOldScore (content));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        CScoreItem* p = nullptr;
+        ASSERT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, GUITARFRAME_OBJ));
+        const auto* frame = static_cast<const CGuitarFrame*> (p);
+        EXPECT_EQ (frame->root, c.wantRoot);
+        EXPECT_EQ (frame->bass, 2);
+        EXPECT_EQ (frame->enharmonic, c.wantEnharmonic);
+        EXPECT_EQ (frame->UsesInternalText(), c.internalText);
+        EXPECT_EQ (frame->flags & CGuitarFrame::kDigitsInDots, 0);
+        EXPECT_EQ (frame->pageNumber, -1);
+        EXPECT_EQ (frame->alwaysShow, 1);
+        EXPECT_EQ (frame->minNumFrets, 4);
+        EXPECT_EQ (frame->hOffset, 1200);
+        EXPECT_EQ (frame->vOffset, 50);
+        const int8_t frets[16] = { -1, 0, 1, -1, 0, 1 };
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ (frame->fretPos[i], frets[i]) << i;
+        // the kinds and the length of the shorter record are today's
+        EXPECT_EQ (frame->type, 14);
+        EXPECT_EQ (frame->duration, c.version < 1024 ? 480 : 960);
+        EXPECT_EQ (frame->GetLength(), CGuitarFrame::kLength);
     }
 }
 
