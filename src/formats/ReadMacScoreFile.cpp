@@ -407,6 +407,8 @@ int ReadMacScoreFile (CScore& score, const juce::File& file, CArtist* measuring,
     GrowOldSetFonts (score);
     score.ApplyOldFontTable();
     score.Recalc (LayoutContextOf (&score, measuring, modes));
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+        score.AssignTrackId (t);
     if (! score.m_bPreviewOnly)
     {
         score.InitAudioEngine (false);

@@ -738,6 +738,8 @@ int ReadPCScoreFile (CScore& score, const juce::File& file, CArtist* measuring, 
     score.Recalc (LayoutContextOf (&score, measuring, modes));
     score.Relayout (LayoutContextOf (&score, measuring, modes));
     score.FormatPages (LayoutContextOf (&score, measuring, modes), false, false, nullptr);
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+        score.AssignTrackId (t);
     if (! score.m_bPreviewOnly)
     {
         score.InitAudioEngine (false);

@@ -7,6 +7,7 @@
 #include "items/CPitchUtil.h"
 #include "items/ItemXml.h"
 #include "libraries/CGuitarLib.h"
+#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 
@@ -168,12 +169,12 @@ void CGuitarFrame::CopyLinkedData (const CBarItem* linked)
 void CGuitarFrame::ConvertOld()
 {
     CBarItem::ConvertOld();
-    auto swap = [] (int16_t& v) { v = (int16_t) (((uint16_t) v >> 8) | ((uint16_t) v << 8)); };
-    for (int16_t* v : { &uniqueID, &hOffset, &vOffset, &duration, &pageNumber, &childOffset[0], &childOffset[1] })
-        swap (*v);
-    // The bounds the document reader keeps: table indices, per-string arrays and the row.
-    root = (uint8_t) (root % 12);
-    bass = (uint8_t) (bass % 12);
+    for (int16_t* v : { &uniqueID, &duration, &pageNumber, &childOffset[0], &childOffset[1] })
+        Swap16 (*v);
+    Swap16Units (hOffset);
+    Swap16Units (vOffset);
+    // The bounds the document reader keeps: per-string arrays and the row. Root and bass are
+    // still spelled pitches here (ConvertOld2 makes them pitch classes).
     numStrings = std::min<uint8_t> (numStrings, kMaxStrings);
     enharmonic = std::min<uint8_t> (enharmonic, 2);
     bassEnharmonic = std::min<uint8_t> (bassEnharmonic, 2);
@@ -182,6 +183,47 @@ void CGuitarFrame::ConvertOld()
     for (auto& f : fingerPos)
         f = std::min<uint8_t> (f, 6);
     text[sizeof (text) - 1] = 0;
+}
+
+void CGuitarFrame::ConvertOld2 (int version)
+{
+    CBarItem::ConvertOld2 (version);
+    if (version <= 1023)
+    {
+        // the kinds of the first versions, as indices of today's kind table
+        static constexpr uint8_t kKinds[13] = { 0, 1, 5, 6, 14, 40, 16, 42, 51, 26, 9, 2, 3 };
+        if (type <= 12)
+            SetSubType (kKinds[type]);
+        // the record had 84 bytes: what follows is not the frame's
+        std::memset (Bytes() + 84, 0, (size_t) (kLength - 84));
+        duration = 480;
+        SetLength (kLength);
+    }
+    if (version <= 1279)
+    {
+        const uint8_t oldFlags = flags;
+        enharmonic = (uint8_t) std::min (oldFlags >> 6, 2);
+        flags = (uint8_t) (flags & ~kDigitsInDots);
+        pageNumber = -1;
+        alwaysShow = alwaysShow != 0 ? 0 : 1;
+        // root and bass were spelled pitches C, C#, Db, D, D#, Eb, E, F, F#, Gb, G, G#, Ab, A,
+        // A#, Bb, B, Cb; anything past them reads as C
+        static constexpr uint8_t kPitchClass[18] = { 0, 1, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 8, 9, 10, 10, 11, 11 };
+        const int oldRoot = root < 18 ? root : 0;
+        root = kPitchClass[oldRoot];
+        bass = bass < 18 ? kPitchClass[bass] : 0;
+        const bool flat = oldRoot == 2 || oldRoot == 5 || oldRoot == 9 || oldRoot == 12 || oldRoot == 15 || oldRoot == 17;
+        const bool sharp = oldRoot == 1 || oldRoot == 4 || oldRoot == 8 || oldRoot == 11 || oldRoot == 14 || oldRoot == 16;
+        if (flat || (sharp && text[1] == 'b'))
+            enharmonic = 1;
+        if ((oldFlags & kBassOnly) == 0 && text[0] == '/')
+            SetUseInternalText (true);
+        else
+            DocumentHost().SetShowGuitarFrames (false); // older scores showed chord names, not diagrams
+        for (int i = 0; i < kMaxStrings; ++i)
+            fretPos[i] = (int8_t) (i < numStrings ? fretPos[i] - 4 : 0);
+        minNumFrets = 4;
+    }
 }
 
 void CGuitarFrame::WriteXML (juce::XmlElement& e) const

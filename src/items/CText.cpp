@@ -530,8 +530,6 @@ void CText::ReadOldBody (CChunkFile& file)
     std::memcpy (GetTextPtr(), b + 34, (size_t) n);
     GetTextPtr()[n - 1] = 0;
     std::memcpy (GetStyles(), fontData.data(), fontData.size());
-    if (m_type == kPageText && m_pageNumber < 0)
-        m_flags |= kDeleted;
     SetLength (CalcLength());
 }
 

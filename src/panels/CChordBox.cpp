@@ -30,7 +30,8 @@ void DrawChordPreview (juce::Graphics& g, int w, int h, CGuitarFrame frame)
         frame.bassBelow = 1;
         baseline = h - 8;
     }
-    if (! frames)
+    // the name alone sits higher; a frame the document shows needs the room above it
+    if (! frames && ! gDocManager.GetShowGuitarFrames())
         baseline -= 30;
     juce::Graphics* previous = gArtist->GetGraphics();
     gArtist->SetGraphics (&g);

@@ -196,7 +196,7 @@ void CBarItem::ReadOldBody (CChunkFile& file)
     ConvertOld();
 }
 
-void CBarItem::ReadOld (CScore*, CChunkFile& file)
+void CBarItem::ReadOld (CScore* score, CChunkFile& file)
 {
     uint8_t* b = Bytes();
     CScoreItem* self = this;
@@ -218,6 +218,15 @@ void CBarItem::ReadOld (CScore*, CChunkFile& file)
     {
         self->ConvertOld2 (gOldFile ? 768 : 1024);
         self->SetLength (std::max (self->CalcLength(), self->GetSizeForStatus()));
+        // a page text of a page the document does not have (one page while it scrolls) is dropped
+        auto* item = static_cast<CBarItem*> (self);
+        if (self->IsText() && item->IsPageAnchored())
+        {
+            const int pages = score == nullptr ? 0 : score->IsScrollMode() ? 1 : score->Pages().size();
+            const int page = item->GetPageNumber();
+            if (page < 0 || (score != nullptr && page >= pages))
+                item->m_flags |= kDeleted;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "app/Helpers.h"
 #include "libraries/CSoundMaps.h"
+#include "libraries/InstrumentTable.h"
 #include "drawing/SymbolTables.h"
 #include "formats/CChunkFile.h"
 #include "formats/OldScoreSupport.h"
@@ -157,6 +158,7 @@ void CTrack::ReadOld (CScore* score, CChunkFile& file)
     if (chunk)
         file.EndChunk();
 
+    m_imageIndex = FindInstrumentByName (GetName (true), GetProgram (0), -1);
     if (m_trackType == CTrack::kPercussion)
         SortDrumMap (16);
     else

@@ -625,6 +625,15 @@ TEST_F (SoundMapQueriesTest, LibrariesOfADevice)
     ASSERT_NE (gSoundMaps.GetMap (aria, 0), nullptr);
     EXPECT_STREQ (gSoundMaps.GetMap (aria, 0)->libraryName, "Garritan");
     EXPECT_EQ (gSoundMaps.GetMap (aria, 1), nullptr);
+    // older ARIA program names in today's words; another library's names stay
+    for (const auto& [device, before, after] :
+         { std::tuple { aria, "Gagli Stradivari Violin KS Solo", "Violin Solo KS" }, { aria, "NS: Guarneri Cello", "n-Cello" },
+           { kontakt, "Gagli Violin NS: 1", "Gagli Violin NS: 1" } })
+    {
+        juce::String name (before);
+        gSoundMaps.RenameAriaProgram (device, 0, name);
+        EXPECT_EQ (name, after) << before;
+    }
     ASSERT_NE (gSoundMaps.GetMap (2, 0), nullptr); // an output without documents: General MIDI
     EXPECT_STREQ (gSoundMaps.GetMap (2, 0)->libraryName, "General MIDI");
 

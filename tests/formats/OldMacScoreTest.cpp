@@ -69,6 +69,7 @@ TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
     ASSERT_EQ (s.GetNumBars(), 2);
     const CTrack& t = *s.GetTrack (0);
     EXPECT_EQ (t.GetName (true), "Flute");
+    EXPECT_GE (t.m_uniqueId, 0) << "each track gets the score's next track id";
     EXPECT_EQ (t.m_staffSize, 18);
     EXPECT_EQ (t.m_voices[0].volume, 96);
     EXPECT_EQ (t.m_voices[1].pan, 64);

@@ -70,6 +70,7 @@ TEST_F (OldPCScoreTest, ReadsTracksMeasuresNotesAndTitles)
     ASSERT_EQ (s.GetNumBars(), 2);
     const CTrack& t = *s.GetTrack (0);
     EXPECT_EQ (t.GetName (true), "Oboe");
+    EXPECT_GE (t.m_uniqueId, 0) << "each track gets the score's next track id";
     EXPECT_EQ (t.m_trackType, 4);
     EXPECT_EQ (t.m_numVoices, 3);
     EXPECT_EQ (t.m_capo, 2);

@@ -9,13 +9,16 @@
 #include "formats/CChunkFile.h"
 #include "formats/ReadOldScoreFile.h"
 #include "items/CDynamic.h"
+#include "items/CGuitarFrame.h"
 #include "items/CNote.h"
 #include "items/TMark.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
+#include "libraries/InstrumentTable.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPageItemArray.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -189,6 +192,13 @@ TEST (ReadOldScoreFile, ReadsHeaderListsAndItems)
     // no device list: every track on the built-in player
     EXPECT_EQ (violin.m_voices[0].deviceId, 0);
     EXPECT_NE (violin.m_uniqueId, score.Tracks()[1].m_uniqueId);
+    // each track's picture is found from its name
+    for (int t = 0; t < 2; ++t)
+    {
+        const int row = score.Tracks()[t].m_imageIndex;
+        ASSERT_TRUE (row >= 0 && row < kNumInstruments) << row;
+        EXPECT_TRUE (juce::String (gInstrumentTable[row].name).contains (t == 0 ? "Violin" : "Bass")) << gInstrumentTable[row].name;
+    }
 
     // systems and pages
     ASSERT_EQ (score.Lines().size(), 1);
@@ -523,6 +533,38 @@ TEST (ReadOldScoreFile, TaggedChunks)
     EXPECT_LT (score.m_titleItems[0].fonts[0].size, 22);
 }
 
+// A page text belongs to one page: one of a page the document does not have is dropped.
+TEST (ReadOldScoreFile, PageTextsOfMissingPagesAreDropped)
+{
+    TOldScoreContent content = SmallScore();
+    content.tagged = [v = content.version] (TOldBytes& doc) {
+        TOldBytes texts;
+        texts.L (0);
+        texts.S (3);
+        const std::pair<const char*, int> stored[3] = { { "First", 0 }, { "Later", 1 }, { "Early", -1 } };
+        for (const auto& [text, page] : stored)
+        {
+            TOldBytes body = OldTextBody (text);
+            auto* b = static_cast<uint8_t*> (body.m.getData());
+            b[0] = StoredByte (FlipBits11123, 0x64); // a page text of one font
+            b[30] = (uint8_t) ((page >> 8) & 0xff);
+            b[31] = (uint8_t) (page & 0xff);
+            texts.Append (OldItemRecord (v, PAGETEXT_OBJ, body));
+        }
+        doc.Chunk ("PGTX", texts);
+    };
+    TOldScoreFile f (WriteOldScore (content));
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (ReadCode (score, f.file), 0);
+    ASSERT_EQ (score.Pages().size(), 1);
+    ASSERT_EQ (score.PageItems().GetCount(), 1);
+    auto* text = static_cast<CText*> (score.PageItems().GetItem (0));
+    EXPECT_EQ (text->GetText(), "First");
+    EXPECT_EQ (text->m_type, CText::kPageText);
+    EXPECT_EQ (text->m_pageNumber, 0);
+}
+
 // The small score's layout with one item record, in its first measure of track 0.
 TOldScoreContent OneItemScore (int kind, const TOldBytes& body)
 {
@@ -551,6 +593,96 @@ TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
         EXPECT_TRUE (current.messages.isEmpty());
         CScoreItem* p = nullptr;
         EXPECT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, kind));
+    }
+}
+
+// A stored chord frame from its first byte after the item header: root and bass as spelled
+// pitches, frets stored 4 up, and of a version below 1024 the shorter record of 84 bytes.
+TOldBytes OldFrameBody (int version, int root, const char* text, int flags)
+{
+    TOldBytes b;
+    b.B (root);
+    b.B (version < 1024 ? 4 : 14); // kind
+    b.B (3);                       // bass: D
+    b.B (0);
+    b.B (6);                       // strings
+    b.B (4);
+    b.B (0);
+    b.B (0);
+    b.Zeros (16);                  // barre
+    for (int i = 0; i < 16; ++i)
+        b.B (i < 6 ? 3 + i % 3 : 9); // frets 3 4 5 3 4 5: muted, open, 1, ...
+    b.B (0);                       // alwaysShow, stored inverted
+    b.B (0);
+    char name[16] = {};
+    std::strncpy (name, text, 15);
+    b.m.append (name, 16);
+    b.S (0x91);                    // uniqueID
+    b.S (288);                     // hOffset
+    b.S (12);                      // vOffset
+    if (version >= 1024)
+    {
+        b.Zeros (16);
+        b.B (0);
+        b.B (flags);
+        b.S (960);                 // duration
+        b.Zeros (16);
+    }
+    return b;
+}
+
+TEST (ReadOldScoreFile, ChordFramesTakeTodaysPitchesFretsAndSpelling)
+{
+    struct TCase
+    {
+        int version, root;
+        const char* text;
+        int flags;
+        int wantRoot, wantEnharmonic;
+        bool internalText;
+    };
+    const TCase cases[] = {
+        { 1040, 15, "Bb", 0x20, 10, 1, false }, // a flat root
+        { 1040, 14, "Bb", 0x00, 10, 1, false }, // a sharp root named with a flat
+        { 1040, 14, "A#", 0x80, 10, 2, false }, // the stored spelling column
+        { 1040, 13, "/A", 0x00, 9, 0, true },   // a text of its own
+        { 1040, 13, "/A", 0x10, 9, 0, false },  // bass only keeps the name
+        { 1040, 19, "C", 0xc0, 0, 2, false },   // out of range: C, the last column
+        { 1023, 6, "E", 0, 4, 0, false },       // the shorter record
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.version) + " " + juce::String (c.root) + " " + c.text);
+        TOldScoreContent content = SmallScore();
+        content.version = c.version;
+        content.items = [c] (int t, int b, std::vector<TOldBytes>& out) {
+            if (t == 0 && b == 0)
+                out.push_back (OldItemRecord (c.version, GUITARFRAME_OBJ, OldFrameBody (c.version, c.root, c.text, c.flags)));
+        };
+        TOldScoreFile f (WriteOldScore (content));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        CScoreItem* p = nullptr;
+        ASSERT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, GUITARFRAME_OBJ));
+        const auto* frame = static_cast<const CGuitarFrame*> (p);
+        EXPECT_EQ (frame->root, c.wantRoot);
+        EXPECT_EQ (frame->bass, 2);
+        EXPECT_EQ (frame->enharmonic, c.wantEnharmonic);
+        EXPECT_EQ (frame->UsesInternalText(), c.internalText);
+        EXPECT_EQ (frame->flags & CGuitarFrame::kDigitsInDots, 0);
+        EXPECT_EQ (frame->pageNumber, -1);
+        EXPECT_EQ (frame->alwaysShow, 1);
+        EXPECT_EQ (frame->minNumFrets, 4);
+        EXPECT_EQ (frame->hOffset, 1200);
+        EXPECT_EQ (frame->vOffset, 50);
+        const int8_t frets[16] = { -1, 0, 1, -1, 0, 1 };
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ (frame->fretPos[i], frets[i]) << i;
+        // the kinds and the length of the shorter record are today's
+        EXPECT_EQ (frame->type, 14);
+        EXPECT_EQ (frame->duration, c.version < 1024 ? 480 : 960);
+        EXPECT_EQ (frame->GetLength(), CGuitarFrame::kLength);
     }
 }
 

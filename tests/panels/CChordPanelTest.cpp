@@ -529,6 +529,39 @@ TEST_F (ChordPanelTest, PaintingTheVoicingGridLeavesTheScoreUnmodified)
     EXPECT_FALSE (s->IsModified());
 }
 
+// The Chords page's preview draws the chord inside its box, with or without the panel's
+// frames, whether the document shows frames or not.
+TEST_F (ChordPanelTest, PreviewKeepsTheChordInsideItsBox)
+{
+    ASSERT_NE (OpenNotes(), nullptr);
+    ASSERT_TRUE (Panel().ParseChordName ("g"));
+    const uint8_t savedFrames = gPrefs.m_bChordPanelFrames;
+    const bool savedShow = gDocManager.GetShowGuitarFrames();
+    auto& box = Panel().m_entryPreview;
+    int cases = 0;
+    for (const bool panelFrames : { true, false })
+        for (const bool shown : { true, false })
+        {
+            SCOPED_TRACE (juce::String ("panel frames ") + (panelFrames ? "on" : "off") + ", document frames " + (shown ? "on" : "off"));
+            gPrefs.m_bChordPanelFrames = panelFrames ? 1 : 0;
+            gDocManager.SetShowGuitarFrames (shown);
+            juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+            juce::Graphics g (image);
+            box.paintEntireComponent (g, false);
+            // the rows just inside the bevel hold nothing but the box's fill
+            const juce::Colour fill = image.getPixelAt (box.getWidth() / 4, box.getHeight() / 2);
+            int inked = 0;
+            for (int y = 2; y < 4; ++y)
+                for (int x = 2; x < box.getWidth() - 2; ++x)
+                    inked += image.getPixelAt (x, y) != fill;
+            EXPECT_EQ (inked, 0);
+            ++cases;
+        }
+    EXPECT_EQ (cases, 4);
+    gPrefs.m_bChordPanelFrames = savedFrames;
+    gDocManager.SetShowGuitarFrames (savedShow);
+}
+
 TEST_F (ChordPanelTest, EditFrameOnAnEmptyCellAddsTheConfirmedVoicing)
 {
     ASSERT_TRUE (Panel().ParseChordName ("g"));

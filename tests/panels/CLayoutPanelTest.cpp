@@ -6,7 +6,9 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "commands/CurrentRecords.h"
+#include "commands/ProgramDrawState.h"
 #include "controls/CTheme.h"
+#include "drawing/SymbolTables.h"
 #include "controls/ControlTestUtil.h"
 #include "controls/TimeCode.h"
 #include "drawing/CArtist.h"
@@ -749,14 +751,46 @@ TEST_F (LayoutPanelTest, FontMapStoresOnlyGlyphEntriesAscendingAndDragIsLimited)
     auto event = [&] (int x) { return Mouse (&preview, { x, 90 }, 1); };
     preview.mouseDown (event (50));
     preview.mouseDrag (event (90));
+    EXPECT_EQ (s->m_fontMap[0].xOffset, 40) << "the score follows the drag";
     preview.mouseDrag (event (130));
     preview.mouseUp (event (130));
     EXPECT_EQ (view.Entry (40).xOffset, 50);
-    EXPECT_EQ (s->m_fontMap[0].xOffset, 50) << "stored at mouse-up";
+    EXPECT_EQ (s->m_fontMap[0].xOffset, 50);
 
     answer = [] (const TModalRequest&) { return TModalAnswer {}; }; // "Load..." cancelled
     view.buttonClicked (&view.m_loadBtn);
     EXPECT_EQ (s->m_fontMap.size(), 2);
+}
+
+// The preview draws the standard symbol and its replacement at one scale: a replacement by
+// the same glyph of the music font at the music font's size hides the standard symbol.
+TEST_F (LayoutPanelTest, FontMapPreviewDrawsAReplacementByTheSameGlyphOverTheStandardOne)
+{
+    Open ({ "Flute", "Cello" });
+    auto& view = ScoreTab().m_fontMapView;
+    const int code = 38;
+    const int glyph = LegacyCharToGlyph (code);
+    ASSERT_NE (glyph, 0);
+    view.SelectCode (code);
+    const auto silverPixels = [&view] {
+        auto& pane = view.m_preview;
+        juce::Image shot (juce::Image::ARGB, pane.getWidth(), pane.getHeight(), true);
+        juce::Graphics g (shot);
+        pane.paintEntireComponent (g, false);
+        int n = 0;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+            {
+                const juce::Colour c = shot.getPixelAt (x, y);
+                n += std::abs (c.getRed() - 192) <= 6 && std::abs (c.getGreen() - 192) <= 6 && std::abs (c.getBlue() - 192) <= 6;
+            }
+        return n;
+    };
+    const int alone = silverPixels();
+    ASSERT_GT (alone, 50) << "the standard symbol is drawn";
+    const TFontInfo music = ShownMusicFont();
+    view.Entry (code) = { (uint16_t) glyph, (uint16_t) music.index, (uint16_t) music.size, (uint16_t) glyph, 0, 0 };
+    EXPECT_LT (silverPixels(), alone / 5) << alone;
 }
 
 TEST_F (LayoutPanelTest, FontMapSaveAsWritesAFileThatLoadsBack)

@@ -22,10 +22,12 @@ juce::Font MapEntryFont (const TFontMapEntry& e, float scale)
     return MakeFontFromIndex (gFontNames, e.fontIndex, 0, (float) e.fontSize * scale);
 }
 
+// made as a replacement's font is, so that a replacement by the music font at its own size
+// covers the standard symbol exactly
 juce::Font MapMusicFont (float scale)
 {
     const TFontInfo music = ShownMusicFont();
-    return MakeFont (gFontNames, music).withHeight ((float) music.size * scale);
+    return MakeFontFromIndex (gFontNames, music.index, 0, (float) music.size * scale);
 }
 
 juce::String MapGlyphText (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
@@ -48,8 +50,9 @@ CFontMapView::CFontMapView()
     AddButton (&m_loadBtn, this, { 180, 44, 90, 20 }, false, TRANS ("Load") + "...");
     AddButton (&m_saveBtn, this, { 180, 68, 90, 20 }, false, TRANS ("Save As") + "...");
     const juce::Font font = CTheme::UIFont (14.0f);
-    AddLabel (&m_xLabel, { 14, 170, 60, 16 }, false, TRANS ("X Offset") + ":", 1, &font);
-    AddLabel (&m_yLabel, { 14, 190, 60, 16 }, false, TRANS ("Y Offset") + ":", 1, &font);
+    const juce::String xText = TRANS ("X Offset") + ":", yText = TRANS ("Y Offset") + ":";
+    AddLabel (&m_xLabel, { 14, 170, juce::roundToInt (font.getStringWidthFloat (xText)) + 2, 16 }, false, xText, 1, &font);
+    AddLabel (&m_yLabel, { 14, 190, juce::roundToInt (font.getStringWidthFloat (yText)) + 2, 16 }, false, yText, 1, &font);
     AddLabel (&m_xValue, { m_xLabel.getRight() + 4, 170, 26, 16 }, false, "0", 1);
     AddLabel (&m_yValue, { m_xLabel.getRight() + 4, 190, 26, 16 }, false, "0", 1);
     AddButton (&m_resetBtn, this, { m_xValue.getRight() + 10, 178, 80, 20 }, false, TRANS ("Reset"));
@@ -295,16 +298,14 @@ void CFontCharPane::mouseDrag (const juce::MouseEvent& e)
     m_lastMouse[0] = e.x;
     m_lastMouse[1] = e.y;
     m_pView->SetOffsetLabels (m_pEntry->xOffset, m_pEntry->yOffset);
+    // the score follows the drag, so the symbol moves on the page as it moves here; an
+    // empty entry is not in the score's map
+    if (m_pEntry->fontChar != 0)
+    {
+        m_pView->StoreToScore();
+        RepaintMapScore();
+    }
     repaint();
-}
-
-void CFontCharPane::mouseUp (const juce::MouseEvent&)
-{
-    // the score takes the new offsets once, when the drag ends
-    if (m_pEntry == nullptr || m_pEntry->fontChar == 0)
-        return;
-    m_pView->StoreToScore();
-    RepaintMapScore();
 }
 
 // ---- the viewport

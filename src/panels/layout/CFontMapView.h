@@ -14,7 +14,6 @@ class CFontCharPane : public CPane
 public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
     int32_t m_selected = 33;
