@@ -9,6 +9,11 @@
 #include "items/CTempo.h"
 #include "panels/CLibraryPanel.h"
 #include "score/CBar.h"
+#include "items/CBarNumber.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CCruise.h"
 #include "tasks/CScoreTask.h"
@@ -176,6 +181,57 @@ TEST_F (TrackViewPeerTest, TheFirstOfThreeRowsDroppedOnTheThirdMovesToIndex2AndC
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (names(), "T0 T1 T2");
     EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+// Five staves over two pages, the last row dragged to the top: each system numbers its measures
+// over its top staff only, the systems and the gaps between their staves stay where they were,
+// and every page's systems end above its foot.
+TEST_F (TrackViewPeerTest, TheLastOfFiveRowsDraggedToTheTopKeepsTheNumbersAndTheStavesOnTheirPages)
+{
+    CScore* s = OpenNamedTracks ("quintet.kstx", 5, 40);
+    ASSERT_NE (s, nullptr);
+    CBarNumber numbers;
+    numbers.SetDefaults();
+    s->GetBar (0)->SetBarNumberItem (&numbers);
+    s->GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
+    ASSERT_GE (s->GetPageCount(), 2);
+    const auto gaps = [s] {
+        std::vector<std::vector<int>> all;
+        for (int l = 0; l < s->GetLineCount(); ++l)
+        {
+            all.push_back ({ s->GetLine (l)->m_baseY });
+            for (int i = 0; i < s->GetLine (l)->m_numStaves; ++i)
+                all.back().push_back (s->GetLine (l)->GetStaff (i)->GetVOffset());
+        }
+        return all;
+    };
+    const auto before = gaps();
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    const int row = list.m_cells[1].getY() - list.m_cells[0].getY();
+    ASSERT_GT (row, 0);
+    Drag (&list.m_cells[4], { 60, row / 2 }, { 60, row / 2 - 4 * row });
+    ASSERT_EQ (LastUndoName(), "Reorder Tracks");
+    ASSERT_EQ (s->GetTrack (0)->GetName (false), "T4");
+    EXPECT_EQ (gaps(), before);
+    const auto* item = static_cast<const CBarNumber*> (s->GetBar (0)->m_pBarNumber);
+    ASSERT_NE (item, nullptr);
+    ASSERT_GE (s->GetLineCount(), 4);
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        CBar* first = s->GetBar (s->GetLine (l)->m_firstBar);
+        std::vector<int> staves;
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+            if (item->IsNumberStaff (first, t))
+                staves.push_back (t);
+        EXPECT_EQ (staves, std::vector<int> { 0 }) << "system " << l;
+    }
+    for (int p = 0; p < s->GetPageCount(); ++p)
+    {
+        const CPage* page = s->GetPage (p);
+        for (int l = 0; l < page->m_numLines; ++l)
+            EXPECT_LE (s->GetLine (page->m_topLine + l)->GetBottomExtent(), page->GetContentBottom()) << "page " << p << " system " << l;
+    }
 }
 
 TEST_F (TrackViewPeerTest, ARowReleasedOnItsOwnPlaceOrAboveTheFirstRowLeavesNoUndoEntry)
