@@ -8,6 +8,8 @@
 #include "items/CHitPoint.h"
 #include "items/CTempo.h"
 #include "panels/CLibraryPanel.h"
+#include "panels/CInfoPanel.h"
+#include "panels/CTrackInfoPanel.h"
 #include "score/CBar.h"
 #include "items/CBarNumber.h"
 #include "score/CLine.h"
@@ -232,6 +234,35 @@ TEST_F (TrackViewPeerTest, TheLastOfFiveRowsDraggedToTheTopKeepsTheNumbersAndThe
         for (int l = 0; l < page->m_numLines; ++l)
             EXPECT_LE (s->GetLine (page->m_topLine + l)->GetBottomExtent(), page->GetContentBottom()) << "page " << p << " system " << l;
     }
+}
+
+// The inspector shows the track the cursor is on: T1 current, T0 dragged onto its row, then End
+// (the last track) and Home (the first).
+TEST_F (TrackViewPeerTest, AfterAReorderTheInspectorShowsTheTrackNowCurrent)
+{
+    OpenNamedTracks ("three.kstx", 3);
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    gDocManager.SetCurrentPosition (false, 1, -1, -1);
+    ASSERT_NE (gInspectorBtn, nullptr);
+    Click (gInspectorBtn, gInspectorBtn->getLocalBounds().getCentre());
+    for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
+        Settle();
+    ASSERT_TRUE (gInfoPanel->isShowing());
+    CTrackInfoPanel& page = gInfoPanel->GetTrackPage();
+    ASSERT_EQ (page.m_nameEdit.getText(), "T1");
+    const int row = list.m_cells[1].getY() - list.m_cells[0].getY();
+    Drag (&list.m_cells[0], { 60, 10 }, { 60, row + 16 });
+    ASSERT_EQ (LastUndoName(), "Reorder Tracks");
+    ASSERT_EQ (gActiveScore->GetTrack (1)->GetName (false), "T0");
+    ASSERT_EQ (gActiveScore->GetCursor().m_track, 1);
+    EXPECT_EQ (page.m_nameEdit.getText(), "T0") << "after the reorder";
+    Key (juce::KeyPress (juce::KeyPress::endKey));
+    ASSERT_EQ (gActiveScore->GetCursor().m_track, 2);
+    EXPECT_EQ (page.m_nameEdit.getText(), "T2") << "after End";
+    Key (juce::KeyPress (juce::KeyPress::homeKey));
+    ASSERT_EQ (gActiveScore->GetCursor().m_track, 0);
+    EXPECT_EQ (page.m_nameEdit.getText(), "T1") << "after Home";
 }
 
 TEST_F (TrackViewPeerTest, ARowReleasedOnItsOwnPlaceOrAboveTheFirstRowLeavesNoUndoEntry)
