@@ -1160,13 +1160,12 @@ TEST_F (ProgramTest, AfterTheFileChooserKeysAndMenuTitlesTakeAtOnce)
     WaitUntil ([&] { return (chooser = chooserId()).isNotEmpty(); }, 20000, 50);
     ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
     Settle();
-    // the name box under the file list (the 600 x 500 chooser), the full path typed, Return to
-    // go to its folder and Return to open it
+    // the name box under the file list (the 600 x 500 chooser), the full path typed, and one
+    // Return opens it
     Xdo ({ "mousemove", "--window", chooser, "325", "438" });
     Xdo ({ "click", "1", "getmouselocation" });
     Settle();
     Xdo ({ "type", "--delay", "20", m_score.getFullPathName() });
-    Keys ("Return", false);
     Keys ("Return", false);
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
     ASSERT_TRUE (chooserId().isEmpty()) << "the chooser stays";
@@ -1872,6 +1871,37 @@ protected:
     juce::Point<int> m_pageAt { -1, -1 };
 };
 } // namespace
+
+// The first save of a new score through the chooser: a full path into another folder typed in
+// the name box, and one Return saves it there.
+TEST_F (FirstHourProgramTest, AFullPathTypedInTheSaveChooserAndReturnSavesThere)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle();
+    const juce::File folder = m_home.getChildFile ("elsewhere");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const juce::File target = folder.getChildFile ("Typed Path.kstx");
+    Answer ({ "Save Score As\treal" });
+    Keys ("ctrl+s");
+    const auto chooserId = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Save Score As$" }).upToFirstOccurrenceOf ("\n", false, false); };
+    juce::String chooser;
+    WaitUntil ([&] { return (chooser = chooserId()).isNotEmpty(); }, 20000, 50);
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
+    Settle();
+    Xdo ({ "mousemove", "--window", chooser, "325", "438" });
+    Xdo ({ "click", "1", "getmouselocation" });
+    Settle();
+    Keys ("ctrl+a", false);
+    Xdo ({ "type", "--delay", "20", target.getFullPathName() });
+    Keys ("Return", false);
+    EXPECT_TRUE (WaitUntil ([&] { return target.existsAsFile(); }, 20000)) << "nothing saved at the typed path";
+    EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [Typed Path]")) << Title();
+    EXPECT_TRUE (chooserId().isEmpty()) << "the chooser stays";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
 
 TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
 {
