@@ -265,6 +265,32 @@ TEST_F (TrackViewPeerTest, AfterAReorderTheInspectorShowsTheTrackNowCurrent)
     EXPECT_EQ (page.m_nameEdit.getText(), "T1") << "after Home";
 }
 
+// A track named with a flat sign shows the sign in its row of the track list: the row differs
+// from one whose name holds a code no face draws (the box drawn for a missing glyph).
+TEST_F (TrackViewPeerTest, AFlatInATrackNameShowsInTheTrackList)
+{
+    OpenNamedTracks ("flat.kstx", 2);
+    ShowTrackView();
+    auto& cell = m_view->m_trackList.m_cells[0];
+    const auto rowNamed = [&] (juce::juce_wchar c) {
+        gActiveScore->GetTrack (0)->SetName (juce::String ("B") + juce::String::charToString (c) + " Clarinet");
+        cell.repaint();
+        Settle();
+        return cell.createComponentSnapshot (cell.getLocalBounds());
+    };
+    const juce::Image flat = rowNamed (0x266D), missing = rowNamed (0x0378), plain = rowNamed ('b');
+    ASSERT_EQ (flat.getBounds(), missing.getBounds());
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT (differing (plain, missing), 0) << "the name is drawn in the row";
+    EXPECT_GT (differing (flat, missing), 0) << "the flat draws as the missing-glyph box";
+}
+
 TEST_F (TrackViewPeerTest, ARowReleasedOnItsOwnPlaceOrAboveTheFirstRowLeavesNoUndoEntry)
 {
     ShowTrackView();
