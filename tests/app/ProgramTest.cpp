@@ -362,7 +362,8 @@ protected:
 
     // Starts the program in the test home, with the files given on its command line, and waits
     // for its main window.
-    void StartProgram (const juce::StringArray& files = {})
+    // `beforeWindow` runs once the process started (a dialog that comes before the window).
+    void StartProgram (const juce::StringArray& files = {}, const std::function<void()>& beforeWindow = {})
     {
         m_window.clear();
         juce::StringArray command { "/usr/bin/env", "KESTRUNE_HOME=" + m_home.getFullPathName(),
@@ -370,6 +371,8 @@ protected:
                                     "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app };
         command.addArray (files);
         ASSERT_TRUE (m_process.start (command, 0));
+        if (beforeWindow)
+            beforeWindow();
         WaitUntil ([this] {
             m_window = Xdo ({ "search", "--onlyvisible", "--name", "^Kestrune 5" }).upToFirstOccurrenceOf ("\n", false, false);
             return m_window.isNotEmpty();
@@ -1901,6 +1904,43 @@ TEST_F (FirstHourProgramTest, AFullPathTypedInTheSaveChooserAndReturnSavesThere)
     EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [Typed Path]")) << Title();
     EXPECT_TRUE (chooserId().isEmpty()) << "the chooser stays";
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+class FirstStartProgramTest : public FirstHourProgramTest
+{
+protected:
+    FirstStartProgramTest() { m_startAtSetUp = false; }
+};
+
+// The first start of a home: the Audio Settings shown without a sound card and closed by its
+// Done, the new score made in the wizard and left untouched closes on Quit without the save
+// question.
+TEST_F (FirstStartProgramTest, QuittingRightAfterTheFirstStartAsksNothing)
+{
+    TManagedDisplay display;
+    if (! display.IsOn())
+        std::fputs ("no Xvfb or openbox: the test's own display, without a window manager\n", stderr);
+    // a home of nothing but the answers
+    ASSERT_TRUE (m_home.getChildFile (".config").deleteRecursively());
+    Answer ({ "Audio Settings\treal", "New Score\treal" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({}, [this] {
+        juce::String audio;
+        WaitUntil ([&] { return (audio = Xdo ({ "search", "--onlyvisible", "--name", "^Audio Settings$" })
+                                             .upToFirstOccurrenceOf ("\n", false, false)).isNotEmpty(); }, 30000, 50);
+        ASSERT_TRUE (audio.isNotEmpty()) << "no Audio Settings window";
+        WaitForMessageLoopIdle (Xdo ({ "getwindowpid", audio }).getIntValue()); // drawn and taking keys
+        Xdo ({ "windowfocus", "--sync", audio });
+        Xdo ({ "key", "Return" });
+    }));
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle();
+    Answer ({ "Close Score\t-1" });
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
+    EXPECT_EQ (Count ("1\tClose Score"), 0) << m_log.loadFileAsString();
 }
 
 TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
