@@ -3085,6 +3085,20 @@ TEST_F (ThirdHourProgramTest, StepEntryEntersWhatThePitchBoxShowsAndAClickOnlyMo
     EXPECT_EQ (NotesIn (saved, 0, 0), "");
 }
 
+// The octave keys in step input move the pitch box only: D3 entered, Shift+O and Return enter
+// D2 after it, and the D3 stays; O and Return enter D3 again.
+TEST_F (ThirdHourProgramTest, TheOctaveKeysInStepInputLeaveTheNotesEntered)
+{
+    const juce::File saved = m_home.getChildFile ("octaves.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("octaves", 8, saved, 1));
+    Keys ("ctrl+shift+i");
+    Keys ("shift+o d Return shift+o Return o Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 38@480 50@960");
+}
+
 namespace
 {
 // The notes of a voice: 'u' stem up, 'd' down.
