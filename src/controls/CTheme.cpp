@@ -27,6 +27,12 @@ juce::Font CTheme::UIFont (float height, int style)
 
 juce::Font CTheme::FontFor (const juce::Font& font, const juce::String& text)
 {
+    // most names are plain ASCII, which every text face has: no face looked up while painting
+    bool other = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && ! other;)
+        other = MayComeFromAnotherFace (p.getAndAdvance());
+    if (! other)
+        return font;
     const juce::Typeface::Ptr face = font.getTypefacePtr();
     if (face == nullptr)
         return font;
