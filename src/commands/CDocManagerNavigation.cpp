@@ -41,6 +41,7 @@ void CDocManager::DoNavigationCommand (int id, int)
         return;
     const auto& c = *score->ValidateCurrent();
     const int lastBar = score->GetNumBars() - 1;
+    const int track = c.m_track, bar = c.m_bar, row = c.m_staffRow;
     switch (id)
     {
         case kCmdSelectPreviousNote: score->SelectNeighbourNote (false, false, true, gArtist); break;
@@ -102,6 +103,10 @@ void CDocManager::DoNavigationCommand (int id, int)
             break;
         }
     }
+    // the views that follow the cursor (the inspector, the mixer, the track list) are told
+    const auto& moved = *score->ValidateCurrent();
+    if (moved.m_track != track || moved.m_bar != bar || moved.m_staffRow != row)
+        SetCurrentPosition (true, moved.m_track, moved.m_bar, moved.m_staffRow);
     Repaint (false);
 }
 

@@ -1,5 +1,6 @@
 #include "controls/CTheme.h"
 #include "app/TPreferences.h"
+#include "platform/FontCoverage.h"
 
 namespace
 {
@@ -22,6 +23,28 @@ juce::String CTheme::UIFontName() { return gUIFontName.isNotEmpty() ? gUIFontNam
 juce::Font CTheme::UIFont (float height, int style)
 {
     return juce::Font (UIFontName(), height, style);
+}
+
+juce::Font CTheme::FontFor (const juce::Font& font, const juce::String& text)
+{
+    // most names are plain ASCII, which every text face has: no face looked up while painting
+    bool other = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && ! other;)
+        other = MayComeFromAnotherFace (p.getAndAdvance());
+    if (! other)
+        return font;
+    const juce::Typeface::Ptr face = font.getTypefacePtr();
+    if (face == nullptr)
+        return font;
+    const juce::String family = face->getName();
+    const int style = (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const juce::juce_wchar c = p.getAndAdvance(); MayComeFromAnotherFace (c) && ! FontHasCode (family, style, (int) c))
+        {
+            const juce::String other = FindFamilyWithCode (family, style, (int) c);
+            return other.isNotEmpty() ? juce::Font (other, font.getHeight(), font.getStyleFlags()) : font;
+        }
+    return font;
 }
 
 int CTheme::MainDisplayWidth()

@@ -19,6 +19,10 @@ public:
     static float DialogOpacity(); // popup background opacity factor, default 0.6
     static juce::String UIFontName(); // "Arial" unless the interface language needs another face
     static juce::Font UIFont (float height, int style = juce::Font::plain);
+    // `font`, or the installed face nearest to it that has the glyphs of `text` when its own face
+    // lacks one (the framework draws a box for a missing glyph on Linux): a track named with a
+    // flat sign shows the sign.
+    static juce::Font FontFor (const juce::Font& font, const juce::String& text);
     static int MainDisplayWidth(); // width of the main display's total area, pixels
     // False without a screen (an import run by a tool): windows are then not made.
     static bool HasDisplay();

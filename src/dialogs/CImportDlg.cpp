@@ -130,7 +130,10 @@ void CImportDlg::paintCell (juce::Graphics& g, int row, int column, int width, i
         }
     }
     else if (column == kColName)
+    {
+        g.setFont (CTheme::FontFor (g.getCurrentFont(), text));
         g.drawText (text, 3, 0, width - 3, height, juce::Justification::centredLeft, true);
+    }
     else
         g.drawText (text, 0, 0, width, height, juce::Justification::centred, true);
     g.setColour (juce::Colours::lightgrey);

@@ -151,6 +151,7 @@ private:
     void WriteItem (juce::XmlElement& measure, CBarItem* item, int staff, int voice);
     void WriteNote (juce::XmlElement& measure, CRawNote* note);
     void WriteRest (juce::XmlElement& measure, CRawHead* rest);
+    void WriteSymbolFermatas (juce::XmlElement& note, CRawHead* item);
     // the id of the part's instrument that sounds an unpitched note's key (made on first use)
     juce::String UnpitchedInstrument (int key);
     // the instruments of the unpitched keys, added to each part's score-part

@@ -692,6 +692,8 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 WriteSlurs (note, n);
         }
         WriteMarks (note, n, h);
+        if (k == 0 && ! grace)
+            WriteSymbolFermatas (note, n);
         if (k == n->m_numParts - 1)
             WriteLyrics (note, n);
         WriteGlissandi (note, n, h);
@@ -709,6 +711,28 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         m_position = n->GetClock() + (int) (divisions / m_clockDivisions);
         m_docPos += divisions;
         m_contentReach = std::max (m_contentReach, m_docPos);
+    }
+}
+
+// A fermata set from the symbols stands over the note or rest of its place as a mark would;
+// a chord takes it once, and a note whose own mark is a fermata already has one.
+void CMusicXMLWriter::WriteSymbolFermatas (juce::XmlElement& note, CRawHead* r)
+{
+    for (int i = 0; i < r->GetNumMarks(); ++i)
+        if (const TMark* mark = r->GetMark (i); mark != nullptr && (mark->flags & TMark::kDeleted) == 0 && mark->IsFermata())
+            return;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+    {
+        if (it->IsDeleted() || it->GetStatus() != SYMBOL_OBJ || it->GetClock() != r->GetClock() || it->GetStaff() != r->GetStaff()
+            || (it->GetVoice() != r->GetVoice() && ! it->IsAllVoices()))
+            continue;
+        const auto* symbol = static_cast<const CSymbol*> (it);
+        if (! symbol->Has (CSymbol::kIsMusicChar) || (symbol->m_data != 0xE4C0 && symbol->m_data != 0xE4C1))
+            continue;
+        alignas (8) uint8_t room[TMark::kMaxLength] {};
+        auto* mark = reinterpret_cast<TMark*> (room);
+        mark->type = (uint8_t) (symbol->m_data == 0xE4C0 ? 39 : 40);
+        WriteArticulation (note, *mark);
     }
 }
 
@@ -747,20 +771,7 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     for (int i = 0; i < r->GetNumMarks(); ++i)
         if (const TMark* mark = r->GetMark (i); mark != nullptr && (mark->flags & TMark::kDeleted) == 0 && mark->IsFermata())
             WriteArticulation (note, *mark);
-    // a fermata set from the symbols stands over the rest of its place as a mark would
-    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
-    {
-        if (it->IsDeleted() || it->GetStatus() != SYMBOL_OBJ || it->GetClock() != r->GetClock() || it->GetStaff() != staff
-            || (it->GetVoice() != r->GetVoice() && ! it->IsAllVoices()))
-            continue;
-        const auto* symbol = static_cast<const CSymbol*> (it);
-        if (! symbol->Has (CSymbol::kIsMusicChar) || (symbol->m_data != 0xE4C0 && symbol->m_data != 0xE4C1))
-            continue;
-        alignas (8) uint8_t room[TMark::kMaxLength] {};
-        auto* mark = reinterpret_cast<TMark*> (room);
-        mark->type = (uint8_t) (symbol->m_data == 0xE4C0 ? 39 : 40);
-        WriteArticulation (note, *mark);
-    }
+    WriteSymbolFermatas (note, r);
     m_prevPosition = m_position;
     const int64_t divisions = DurationDivisions (r);
     m_position = r->GetClock() + (int) (divisions / m_clockDivisions);

@@ -4,6 +4,7 @@
 #include "panels/CExpressionPanel.h"
 #include "panels/CTrackInfoPanel.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "views/CMainView.h"
 #include "views/CTransport.h"
 
@@ -82,11 +83,15 @@ void CInfoPanel::Refresh()
 
 void CInfoPanel::CursorPlaced (CScore& score)
 {
+    // another track may stand at the index shown (tracks reordered, inserted or deleted)
     const int track = score.GetCursor().m_track;
-    if (&score == m_shownScore && track == m_shownTrack)
+    const CTrack* t = score.GetTrack (track);
+    const int id = t != nullptr ? t->m_uniqueId : -1;
+    if (&score == m_shownScore && track == m_shownTrack && id == m_shownTrackId)
         return;
     m_shownScore = &score;
     m_shownTrack = track;
+    m_shownTrackId = id;
     Refresh();
 }
 

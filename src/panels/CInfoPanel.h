@@ -44,6 +44,7 @@ private:
     int32_t m_selectedTab = 0;
     const CScore* m_shownScore = nullptr; // the score and track last shown
     int m_shownTrack = -1;
+    int m_shownTrackId = -1; // its unique id
 };
 
 extern CInfoPanel* gInfoPanel;

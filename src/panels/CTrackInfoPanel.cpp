@@ -206,9 +206,9 @@ void CTrackInfoPanel::Refresh()
     TScoreFontSet& fonts = FontSetOf (*s);
     TFontInfo nameFont = fonts.fonts[TScoreFontSet::kTrackName], abbrFont = fonts.fonts[TScoreFontSet::kTrackAbbr];
     nameFont.size = abbrFont.size = 12;
-    m_nameEdit.setFont (MakeFont (gFontNames, nameFont));
-    m_groupEdit.setFont (MakeFont (gFontNames, nameFont));
-    m_abbrEdit.setFont (MakeFont (gFontNames, abbrFont));
+    m_nameEdit.setFont (CTheme::FontFor (MakeFont (gFontNames, nameFont), t->GetName (false)));
+    m_groupEdit.setFont (CTheme::FontFor (MakeFont (gFontNames, nameFont), t->GetShortName (false)));
+    m_abbrEdit.setFont (CTheme::FontFor (MakeFont (gFontNames, abbrFont), t->GetAbbr (false)));
     m_nameEdit.setText (t->GetName (false), juce::dontSendNotification);
     m_abbrEdit.setText (t->GetAbbr (false), juce::dontSendNotification);
     m_groupEdit.setText (t->GetShortName (false), juce::dontSendNotification);

@@ -119,11 +119,41 @@ TModalAnswer CModalSeam::ShowFileChooser (const TModalRequest& request)
 {
     TModalAnswer answer;
    #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser (request.title, request.start, request.patterns);
-    if (request.saving ? chooser.browseForFileToSave (request.warnAboutOverwriting) : chooser.browseForFileToOpen())
+    // the framework's own chooser (Linux has no native one), built here so that a full path
+    // typed into the name box opens or saves that file on Return; the framework only goes to
+    // its folder
+    const int flags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                           | (request.warnAboutOverwriting ? juce::FileBrowserComponent::warnAboutOverwriting : 0)
+                                     : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    juce::WildcardFileFilter filter (request.patterns, {}, {});
+    juce::FileBrowserComponent browser (flags, request.start, &filter, nullptr);
+    juce::FileChooserDialogBox box (request.title, {}, browser, request.warnAboutOverwriting,
+                                    browser.findColour (juce::AlertWindow::backgroundColourId), nullptr);
+    juce::TextEditor* name = nullptr;
+    for (auto* child : browser.getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && name == nullptr)
+            name = editor;
+    if (name != nullptr)
     {
-        answer.file = chooser.getResult();
-        answer.result = 1;
+        auto goToFolder = name->onReturnKey;
+        name->onReturnKey = [name, goToFolder, &browser, saving = request.saving]
+        {
+            const juce::String typed = name->getText().trim();
+            if (goToFolder)
+                goToFolder();
+            if (! juce::File::isAbsolutePath (typed) || browser.getNumSelectedFiles() != 1)
+                return;
+            const juce::File f = browser.getSelectedFile (0);
+            if (f.isDirectory() || (saving ? ! f.getParentDirectory().isDirectory() : ! f.existsAsFile()))
+                return;
+            // as a double click on the file: the box's own OK, with its overwrite question
+            browser.fileDoubleClicked (f);
+        };
+    }
+    if (box.show())
+    {
+        answer.file = browser.getSelectedFile (0);
+        answer.result = answer.file != juce::File() ? 1 : 0;
     }
    #endif
     return answer;

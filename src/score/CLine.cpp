@@ -1,6 +1,7 @@
 #include "score/CLine.h"
 #include "score/TPartInfo.h"
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include "app/XmlHelpers.h"
@@ -145,14 +146,17 @@ void CLine::MoveStaff (int from, int to)
     if (from < 0 || from >= n)
         return;
     to = std::clamp (to, 0, n - 1);
-    const int fromOffset = st[from].GetVOffset();
-    const int toOffset = st[to].GetVOffset();
+    // the gaps stay with their places, those of the staves passed over too: the top staff's
+    // gap (none) taken down with it would lay the staff it passes over onto the one above
+    std::vector<int> offsets ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        offsets[(size_t) i] = st[i].GetVOffset();
     RemoveStaffBrackets (from);
     if (from != to)
         st.Move (from, to);
     RenumberStaves();
-    st[from].SetVOffset (fromOffset);
-    st[to].SetVOffset (toOffset);
+    for (int i = 0; i < n; ++i)
+        st[i].SetVOffset (offsets[(size_t) i]);
     JoinBrackets (to, to < from);
 }
 

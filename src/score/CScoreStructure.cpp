@@ -465,7 +465,16 @@ void CScore::MoveTrack (const TLayoutContext& lc, int from, int to)
     const bool wasScroll = m_bScrollMode;
     m_bScrollMode = false;
     to = std::min (to, GetNumTracks() - 1);
+    // measure numbers shown on the top staff stay on the top staff, as when a track is
+    // inserted on top
+    const bool topNumbers = (GetTrack (0)->m_staffFlags & CTrack::kDrawBarNumbers) != 0;
     m_pTracks->Move (from, to);
+    if (topNumbers && (from == 0 || to == 0))
+    {
+        CTrack& down = (*m_pTracks)[from == 0 ? to : 1];
+        down.m_staffFlags = (uint16_t) (down.m_staffFlags & ~CTrack::kDrawBarNumbers);
+        (*m_pTracks)[0].m_staffFlags = (uint16_t) ((*m_pTracks)[0].m_staffFlags | CTrack::kDrawBarNumbers);
+    }
     for (auto& line : *m_pLines)
         line.MoveStaff (from, to);
     // the mixer's strip goes along, one neighbour exchange at a time

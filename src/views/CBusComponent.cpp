@@ -846,7 +846,9 @@ void CBusComponent::paint (juce::Graphics& g)
         g.setColour (box);
         g.fillRoundedRectangle (m_nameArea.toFloat(), 3.0f);
         g.setColour (text);
+        g.setFont (CTheme::FontFor (g.getCurrentFont(), name));
         g.drawText (name, m_nameArea, juce::Justification::centred, true);
+        g.setFont (13.0f);
     }
     g.setColour (juce::Colours::black.brighter (0.1f));
     g.fillRoundedRectangle (m_outputArea.toFloat(), 3.0f);

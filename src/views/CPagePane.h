@@ -135,6 +135,14 @@ public:
     bool m_bMouseDown = false;           // a press reached the tool choice; cleared at release
     CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
     int m_clicks = 0;                    // clicks of the last press (2: a double click)
+    // A plain press on an item already selected keeps the selection for a group drag; released
+    // where it began, the selection becomes that item (its hit part, of this track bar).
+    struct TNarrowAtRelease
+    {
+        CScoreItem* item = nullptr;
+        int part = 0;
+        class CTrkBar* trkBar = nullptr;
+    } m_narrow;
     int m_hitPitch = 60;                 // MIDI pitch of the pressed staff position in its clef and key
     bool m_bDrawingCurve = false;        // the press began a controller curve; its drags and release draw it
     class CTrkBar* m_pDataTrkBar = nullptr; // the track bar of the controller value the press took

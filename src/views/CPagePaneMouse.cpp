@@ -303,6 +303,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         return;
     }
     m_clicks = e.getNumberOfClicks();
+    m_narrow = {};
     const TToolState tool = gToolState; // the tool choice of this press, taken once
     if (tool.gInsertController != -1 && tool.gCursorMode != kEraser)
     {
@@ -392,6 +393,8 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
             }
             else if (! shift && pressed->IsAnyNote() && ! HeadSelected (pressed, part))
                 gDocManager.DeselectAll();
+            else if (! shift && pressed->IsBarAttached() && hitTb != nullptr)
+                m_narrow = { pressed, part, hitTb };
         }
         else
         {
@@ -585,6 +588,13 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         }
         gDocManager.RepaintLinearViews();
     }
+    if (m_narrow.item != nullptr && e.getDistanceFromDragStart() <= 2 && ! e.mods.isShiftDown() && ! e.mods.isCommandDown())
+        if (CSelect* sel = s->GetSelection(); sel != nullptr && sel->m_numSelected > 1)
+        {
+            gDocManager.DeselectAll();
+            sel->AddItem (m_narrow.item, m_narrow.part, m_narrow.trkBar, gArtist);
+        }
+    m_narrow = {};
     repaint();
     if (IsNoteTool (gToolState))
         m_cursor.setVisible (true);

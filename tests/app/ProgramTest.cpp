@@ -362,7 +362,8 @@ protected:
 
     // Starts the program in the test home, with the files given on its command line, and waits
     // for its main window.
-    void StartProgram (const juce::StringArray& files = {})
+    // `beforeWindow` runs once the process started (a dialog that comes before the window).
+    void StartProgram (const juce::StringArray& files = {}, const std::function<void()>& beforeWindow = {})
     {
         m_window.clear();
         juce::StringArray command { "/usr/bin/env", "KESTRUNE_HOME=" + m_home.getFullPathName(),
@@ -370,6 +371,8 @@ protected:
                                     "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app };
         command.addArray (files);
         ASSERT_TRUE (m_process.start (command, 0));
+        if (beforeWindow)
+            beforeWindow();
         WaitUntil ([this] {
             m_window = Xdo ({ "search", "--onlyvisible", "--name", "^Kestrune 5" }).upToFirstOccurrenceOf ("\n", false, false);
             return m_window.isNotEmpty();
@@ -1160,13 +1163,12 @@ TEST_F (ProgramTest, AfterTheFileChooserKeysAndMenuTitlesTakeAtOnce)
     WaitUntil ([&] { return (chooser = chooserId()).isNotEmpty(); }, 20000, 50);
     ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
     Settle();
-    // the name box under the file list (the 600 x 500 chooser), the full path typed, Return to
-    // go to its folder and Return to open it
+    // the name box under the file list (the 600 x 500 chooser), the full path typed, and one
+    // Return opens it
     Xdo ({ "mousemove", "--window", chooser, "325", "438" });
     Xdo ({ "click", "1", "getmouselocation" });
     Settle();
     Xdo ({ "type", "--delay", "20", m_score.getFullPathName() });
-    Keys ("Return", false);
     Keys ("Return", false);
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
     ASSERT_TRUE (chooserId().isEmpty()) << "the chooser stays";
@@ -1872,6 +1874,74 @@ protected:
     juce::Point<int> m_pageAt { -1, -1 };
 };
 } // namespace
+
+// The first save of a new score through the chooser: a full path into another folder typed in
+// the name box, and one Return saves it there.
+TEST_F (FirstHourProgramTest, AFullPathTypedInTheSaveChooserAndReturnSavesThere)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle();
+    const juce::File folder = m_home.getChildFile ("elsewhere");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const juce::File target = folder.getChildFile ("Typed Path.kstx");
+    Answer ({ "Save Score As\treal" });
+    Keys ("ctrl+s");
+    const auto chooserId = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Save Score As$" }).upToFirstOccurrenceOf ("\n", false, false); };
+    juce::String chooser;
+    WaitUntil ([&] { return (chooser = chooserId()).isNotEmpty(); }, 20000, 50);
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
+    Settle();
+    Xdo ({ "mousemove", "--window", chooser, "325", "438" });
+    Xdo ({ "click", "1", "getmouselocation" });
+    Settle();
+    Keys ("ctrl+a", false);
+    Xdo ({ "type", "--delay", "20", target.getFullPathName() });
+    Keys ("Return", false);
+    EXPECT_TRUE (WaitUntil ([&] { return target.existsAsFile(); }, 20000)) << "nothing saved at the typed path";
+    EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [Typed Path]")) << Title();
+    EXPECT_TRUE (chooserId().isEmpty()) << "the chooser stays";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+class FirstStartProgramTest : public FirstHourProgramTest
+{
+protected:
+    FirstStartProgramTest() { m_startAtSetUp = false; }
+};
+
+// The first start of a home: the Audio Settings shown without a sound card and closed by its
+// Done, the new score made in the wizard and left untouched closes on Quit without the save
+// question.
+TEST_F (FirstStartProgramTest, QuittingRightAfterTheFirstStartAsksNothing)
+{
+    TManagedDisplay display;
+    if (! display.IsOn())
+        std::fputs ("no Xvfb or openbox: the test's own display, without a window manager\n", stderr);
+    // a home of nothing but the answers
+    ASSERT_TRUE (m_home.getChildFile (".config").deleteRecursively());
+    Answer ({ "Audio Settings\treal", "New Score\treal" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({}, [this] {
+        juce::String audio;
+        WaitUntil ([&] { return (audio = Xdo ({ "search", "--onlyvisible", "--name", "^Audio Settings$" })
+                                             .upToFirstOccurrenceOf ("\n", false, false)).isNotEmpty(); }, 30000, 50);
+        ASSERT_TRUE (audio.isNotEmpty()) << "no Audio Settings window";
+        WaitForMessageLoopIdle (Xdo ({ "getwindowpid", audio }).getIntValue()); // drawn and taking keys
+        Xdo ({ "windowfocus", "--sync", audio });
+        Xdo ({ "key", "Return" });
+    }));
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle();
+    Answer ({ "Close Score\t-1" });
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
+    EXPECT_EQ (Count ("1\tClose Score"), 0) << m_log.loadFileAsString();
+}
 
 TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
 {
@@ -3013,6 +3083,20 @@ TEST_F (ThirdHourProgramTest, StepEntryEntersWhatThePitchBoxShowsAndAClickOnlyMo
     EXPECT_EQ (NotesIn (saved, 1, 1), "48@0") << "the click in step input inserted a note";
     EXPECT_EQ (NotesIn (saved, 1, 2), "") << "after step input the pencil was still on";
     EXPECT_EQ (NotesIn (saved, 0, 0), "");
+}
+
+// The octave keys in step input move the pitch box only: D3 entered, Shift+O and Return enter
+// D2 after it, and the D3 stays; O and Return enter D3 again.
+TEST_F (ThirdHourProgramTest, TheOctaveKeysInStepInputLeaveTheNotesEntered)
+{
+    const juce::File saved = m_home.getChildFile ("octaves.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("octaves", 8, saved, 1));
+    Keys ("ctrl+shift+i");
+    Keys ("shift+o d Return shift+o Return o Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 38@480 50@960");
 }
 
 namespace

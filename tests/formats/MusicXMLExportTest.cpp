@@ -258,8 +258,8 @@ TEST_F (MusicXMLExport, FermatasAndAccentsAreWritten)
 }
 
 // A fermata over a rest is written on the rest, as on a note, and read back on it: a rest of
-// the whole measure, a quarter rest between notes, a rest of the second voice, and a rest the
-// fermata symbol was set over.
+// the whole measure, a quarter rest between notes, a rest of the second voice, and a rest and a
+// note the fermata symbol was set over.
 TEST_F (MusicXMLExport, RestFermatasAreWrittenAndReadBack)
 {
     const juce::String fermata = "<notations><fermata type=\"upright\"/></notations>";
@@ -274,13 +274,16 @@ TEST_F (MusicXMLExport, RestFermatasAreWrittenAndReadBack)
                               + "<measure number=\"3\">" + N ("C", 5, 480, "quarter") + "<note><rest/><duration>480</duration><voice>1</voice>"
                               + "<type>quarter</type></note>" + N ("E", 5, 960, "half") + "</measure>" }));
     ASSERT_NE (s, nullptr);
-    // a fermata set from the symbols over the quarter rest of measure 3
+    // a fermata set from the symbols over the quarter rest of measure 3, and one over its first note
     CTrkBar* tb = s->GetTrkBar (0, 2);
-    auto* symbol = static_cast<CSymbol*> (tb->CreateItem (SYMBOL_OBJ, 480));
-    ASSERT_NE (symbol, nullptr);
-    symbol->IBarItem (0, 480, 256);
-    symbol->Set (CSymbol::kIsMusicChar, true);
-    symbol->m_data = 0xE4C0;
+    for (const int clock : { 480, 0 })
+    {
+        auto* symbol = static_cast<CSymbol*> (tb->CreateItem (SYMBOL_OBJ, clock));
+        ASSERT_NE (symbol, nullptr);
+        symbol->IBarItem (0, clock, 256);
+        symbol->Set (CSymbol::kIsMusicChar, true);
+        symbol->m_data = 0xE4C0;
+    }
     auto doc = Export (*s);
     ASSERT_NE (doc, nullptr);
     juce::StringArray written;
@@ -288,15 +291,20 @@ TEST_F (MusicXMLExport, RestFermatasAreWrittenAndReadBack)
         if (auto* n = note->getChildByName ("notations"); n != nullptr && n->getChildByName ("fermata") != nullptr)
             written.add ((note->getChildByName ("rest") != nullptr ? "rest " : "note ") + Text (note, "duration") + " v"
                          + Text (note, "voice") + " " + n->getChildByName ("fermata")->getStringAttribute ("type"));
-    EXPECT_EQ (written.joinIntoString (","), "rest 1920 v1 upright,rest 480 v1 upright,rest 960 v2 upright,rest 480 v1 upright");
+    EXPECT_EQ (written.joinIntoString (","), "rest 1920 v1 upright,rest 480 v1 upright,rest 960 v2 upright,note 480 v1 upright,rest 480 v1 upright");
     auto back = ReadBack();
     ASSERT_NE (back, nullptr);
-    int restsWithFermata = 0;
+    int restsWithFermata = 0, notesWithFermata = 0;
     for (CRest* r : TrackItems<CRest> (*back, REST_OBJ))
         for (int i = 0; i < r->GetNumMarks(); ++i)
             if (r->GetMark (i)->type == 39)
                 ++restsWithFermata;
+    for (CRawNote* n : TrackItems<CRawNote> (*back, NOTE_OBJ))
+        for (int i = 0; i < n->GetNumMarks(); ++i)
+            if (n->GetMark (i)->type == 39)
+                ++notesWithFermata;
     EXPECT_EQ (restsWithFermata, 4);
+    EXPECT_EQ (notesWithFermata, 1);
 }
 
 TEST_F (MusicXMLExport, TwelfthTrackIsP12)

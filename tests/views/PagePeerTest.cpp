@@ -211,6 +211,38 @@ TEST_F (PagePeerTest, ClicksThroughTheWindowSelectAddAndDeselect)
     EXPECT_FALSE (Notes()[1]->GetHead (0)->IsSelected());
 }
 
+// A plain click on a note of a selection of several makes it the selection once released where
+// it was pressed; pressed and dragged, the whole selection goes along (see the group drag).
+TEST_F (PagePeerTest, APlainClickOnASelectedNoteLeavesOnlyItSelected)
+{
+    auto notes = Notes();
+    ASSERT_EQ (notes.size(), 2u);
+    const auto a = HeadOf (notes[0]), b = HeadOf (notes[1]);
+    PeerClick (a);
+    PeerClick (b, juce::ModifierKeys::shiftModifier);
+    ASSERT_TRUE (Notes()[0]->GetHead (0)->IsSelected());
+    ASSERT_TRUE (Notes()[1]->GetHead (0)->IsSelected());
+    PeerClick (b);
+    EXPECT_FALSE (Notes()[0]->GetHead (0)->IsSelected()) << "the earlier selection stays";
+    EXPECT_TRUE (Notes()[1]->GetHead (0)->IsSelected());
+    EXPECT_EQ (gActiveScore->GetSelection()->m_numSelected, 1);
+    // Shift on a selected note keeps the others
+    PeerClick (a, juce::ModifierKeys::shiftModifier);
+    PeerClick (b, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (Notes()[0]->GetHead (0)->IsSelected());
+    EXPECT_TRUE (Notes()[1]->GetHead (0)->IsSelected());
+    // dragged, both go
+    const int pitchA = Notes()[0]->GetHead (0)->pitch, pitchB = Notes()[1]->GetHead (0)->pitch;
+    const uint8_t dragNote = gPrefs.m_bDragNote;
+    gPrefs.m_bDragNote = 1;
+    PeerDrag (HeadOf (Notes()[1]), { 0, -4 });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    gPrefs.m_bDragNote = dragNote;
+    EXPECT_GT (Notes()[0]->GetHead (0)->pitch, pitchA);
+    EXPECT_GT (Notes()[1]->GetHead (0)->pitch, pitchB);
+    EXPECT_EQ (gActiveScore->GetSelection()->m_numSelected, 2);
+}
+
 TEST_F (PagePeerTest, TwoQuickClicksCountAsADoubleClick)
 {
     const auto a = HeadOf (Notes()[0]);

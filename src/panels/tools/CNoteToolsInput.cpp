@@ -20,13 +20,6 @@
 
 namespace
 {
-int NoteToolsSelectedNotes()
-{
-    CScore* s = gActiveScore;
-    CSelect* sel = s != nullptr ? s->GetSelection() : nullptr;
-    return sel != nullptr ? (int) sel->m_numNotes : 0;
-}
-
 // The letter's pitch class in the key in force at the cursor (0-11).
 int TypedPitchClass (int step)
 {
@@ -134,13 +127,10 @@ bool CNoteTools::KeyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     };
+    // the octave keys move the pitch of the next note: the note entered last stays selected
+    // (Leave inserted symbol selected), and moving it too would put it in the octave of the next
     if (ch == 'O')
-    {
-        movePitch (shift ? -12 : 12);
-        if (NoteToolsSelectedNotes() > 0)
-            gDocManager.DoNotesCommand (shift ? kCmdDownAnOctave : kCmdUpAnOctave, -1);
-        return true;
-    }
+        return movePitch (shift ? -12 : 12);
     if (ch == ';')
     {
         gDocManager.DoNotesCommand (kCmdTie, -1);

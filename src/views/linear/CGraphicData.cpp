@@ -2,6 +2,12 @@
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
 #include "views/linear/CGraphicInfo.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include <algorithm>
 
 CGraphicData::CGraphicData (CGraphicViewContainer* container)
     : m_splitter (&m_layout, 1, true),
@@ -79,14 +85,39 @@ void CGraphicData::ShowPianoRoll (bool on)
     m_staffLane.setVisible (! on);
     resized();
     const int keyHeight = m_container->m_info.m_keyHeight;
-    if (on && m_centrePitch != 0)
+    // the first time it shows a score, the roll opens on the current track's notes
+    if (on && m_centrePitch != 0 && gActiveScore != nullptr)
     {
-        y = (127 - m_centrePitch) * keyHeight - m_pianoViewport.getHeight() / 2;
+        y = (127 - NotesCentrePitch (m_centrePitch)) * keyHeight - m_pianoViewport.getHeight() / 2;
         m_centrePitch = 0;
     }
     ScrollPianoTo (y);
     (void) x;
     repaint();
+}
+
+int CGraphicData::NotesCentrePitch (int none) const
+{
+    CScore* s = gActiveScore;
+    const int track = s->GetCursor().m_track;
+    if (track < 0 || track >= s->GetNumTracks())
+        return none;
+    int low = 128, high = -1;
+    for (int b = 0; b < s->GetNumBars(); ++b)
+        if (CTrkBar* tb = s->GetTrkBar (track, b))
+            for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+            {
+                auto* n = static_cast<CRawNote*> (it);
+                if (n->IsDeleted())
+                    continue;
+                for (int h = 0; h < n->m_numParts; ++h)
+                    if (const CHead* head = n->GetHead (h))
+                    {
+                        low = std::min (low, (int) head->pitch);
+                        high = std::max (high, (int) head->pitch);
+                    }
+            }
+    return high < 0 ? none : (low + high) / 2;
 }
 
 void CGraphicData::ScrollPianoTo (int y)

@@ -20,6 +20,8 @@ public:
     void SetPlayPosition (int bar, int clock);
     void ShowPianoRoll (bool on);
     void ScrollPianoTo (int y);
+    // The middle of the lowest and highest pitch of the current track's notes; `none` without notes.
+    int NotesCentrePitch (int none) const;
     // The lane splitter spans the visible part of the stack.
     void SyncSplitter();
     int GetPianoViewHeight() const { return m_pianoViewport.getHeight(); }
@@ -33,7 +35,7 @@ public:
 
     juce::StretchableLayoutManager m_layout;
     CSplitter m_splitter;
-    int m_centrePitch = 60;
+    int m_centrePitch = 60; // the roll's first showing centres the notes, or this pitch without any
     int m_dataSplitPct = 60; // the splitter's place in per cent of the stack, restored after a collapse
     CDataLane m_dataLane;
     CPianoLane m_pianoLane;

@@ -230,6 +230,7 @@ void CTrackList::mouseUp (const juce::MouseEvent& e)
     task->SetUpdateAll (true);
     task->SaveTracks();
     s->MoveTrack (ProgramLayoutContext (s), m_dragTrack, target);
+    gDocManager.SetCurrentPosition (false, s->GetCursor().m_track, -1, -1);
     repaint();
     UpdateCells (-1);
     gMainView->RepaintTrackData();

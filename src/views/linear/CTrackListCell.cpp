@@ -162,7 +162,7 @@ void CTrackListCell::paint (juce::Graphics& g)
     g.setColour (text);
     if (H <= 32)
     {
-        g.setFont (juce::Font (std::max (10.0f, 0.4f * (float) H), juce::Font::bold));
+        g.setFont (CTheme::FontFor (juce::Font (std::max (10.0f, 0.4f * (float) H), juce::Font::bold), name));
         if (image.isValid())
         {
             m_imageRect = { 30, (H - w) / 2, w, w };
@@ -173,7 +173,7 @@ void CTrackListCell::paint (juce::Graphics& g)
     }
     else if (H <= 40)
     {
-        g.setFont (juce::Font (10.0f, juce::Font::bold));
+        g.setFont (CTheme::FontFor (juce::Font (10.0f, juce::Font::bold), name));
         int u = image.getWidth(), v = image.getHeight();
         if (v > h - 6)
         {
@@ -192,7 +192,7 @@ void CTrackListCell::paint (juce::Graphics& g)
     }
     else
     {
-        g.setFont (juce::Font (12.0f, juce::Font::bold));
+        g.setFont (CTheme::FontFor (juce::Font (12.0f, juce::Font::bold), name));
         const int side = std::min (w, m_muteBtn.getX() - 34);
         if (image.isValid() && side > 0)
         {

@@ -118,6 +118,32 @@ TEST_F (GraphicViewPeerTest, DoubleClickingTheSplitterTwiceRestoresItsShare)
     EXPECT_NEAR (m_view->getHeight(), before, 1);
 }
 
+// A track of high notes: the piano roll, shown for the first time, opens on their rows.
+TEST_F (GraphicViewPeerTest, ThePianoRollOpensWhereTheTracksNotesAre)
+{
+    const int track = gActiveScore->GetCursor().m_track;
+    int notes = 0;
+    for (int b = 0; b < gActiveScore->GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (track, b)->GetNextAnyNote (it);)
+        {
+            auto* n = static_cast<CRawNote*> (it);
+            for (int h = 0; h < n->m_numParts; ++h)
+                n->GetHead (h)->pitch = (uint8_t) std::min (127, n->GetHead (h)->pitch + 26);
+            ++notes;
+        }
+    ASSERT_GT (notes, 0);
+    ShowDataView();
+    Click (&m_view->m_info, { 40, 10 }); // "Piano Roll"
+    ASSERT_TRUE (m_view->m_info.m_bPianoRoll);
+    auto& data = m_view->m_graphicData;
+    CRawNote* note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    const int row = (127 - note->GetHead (0)->pitch) * m_view->m_info.m_keyHeight;
+    const int top = data.m_pianoViewport.getViewPositionY();
+    EXPECT_GE (row, top) << "the roll shows the rows under the notes";
+    EXPECT_LE (row + m_view->m_info.m_keyHeight, top + data.m_pianoViewport.getViewHeight());
+}
+
 TEST_F (GraphicViewPeerTest, DraggingANoteBodyUpARowRaisesItASemitoneAsOneUndoStep)
 {
     ShowDataView();

@@ -8,7 +8,14 @@
 #include "items/CHitPoint.h"
 #include "items/CTempo.h"
 #include "panels/CLibraryPanel.h"
+#include "panels/CInfoPanel.h"
+#include "panels/CTrackInfoPanel.h"
 #include "score/CBar.h"
+#include "items/CBarNumber.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CCruise.h"
 #include "tasks/CScoreTask.h"
@@ -176,6 +183,112 @@ TEST_F (TrackViewPeerTest, TheFirstOfThreeRowsDroppedOnTheThirdMovesToIndex2AndC
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (names(), "T0 T1 T2");
     EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+// Five staves over two pages, the last row dragged to the top: each system numbers its measures
+// over its top staff only, the systems and the gaps between their staves stay where they were,
+// and every page's systems end above its foot.
+TEST_F (TrackViewPeerTest, TheLastOfFiveRowsDraggedToTheTopKeepsTheNumbersAndTheStavesOnTheirPages)
+{
+    CScore* s = OpenNamedTracks ("quintet.kstx", 5, 40);
+    ASSERT_NE (s, nullptr);
+    CBarNumber numbers;
+    numbers.SetDefaults();
+    s->GetBar (0)->SetBarNumberItem (&numbers);
+    s->GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
+    ASSERT_GE (s->GetPageCount(), 2);
+    const auto gaps = [s] {
+        std::vector<std::vector<int>> all;
+        for (int l = 0; l < s->GetLineCount(); ++l)
+        {
+            all.push_back ({ s->GetLine (l)->m_baseY });
+            for (int i = 0; i < s->GetLine (l)->m_numStaves; ++i)
+                all.back().push_back (s->GetLine (l)->GetStaff (i)->GetVOffset());
+        }
+        return all;
+    };
+    const auto before = gaps();
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    const int row = list.m_cells[1].getY() - list.m_cells[0].getY();
+    ASSERT_GT (row, 0);
+    Drag (&list.m_cells[4], { 60, row / 2 }, { 60, row / 2 - 4 * row });
+    ASSERT_EQ (LastUndoName(), "Reorder Tracks");
+    ASSERT_EQ (s->GetTrack (0)->GetName (false), "T4");
+    EXPECT_EQ (gaps(), before);
+    const auto* item = static_cast<const CBarNumber*> (s->GetBar (0)->m_pBarNumber);
+    ASSERT_NE (item, nullptr);
+    ASSERT_GE (s->GetLineCount(), 4);
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        CBar* first = s->GetBar (s->GetLine (l)->m_firstBar);
+        std::vector<int> staves;
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+            if (item->IsNumberStaff (first, t))
+                staves.push_back (t);
+        EXPECT_EQ (staves, std::vector<int> { 0 }) << "system " << l;
+    }
+    for (int p = 0; p < s->GetPageCount(); ++p)
+    {
+        const CPage* page = s->GetPage (p);
+        for (int l = 0; l < page->m_numLines; ++l)
+            EXPECT_LE (s->GetLine (page->m_topLine + l)->GetBottomExtent(), page->GetContentBottom()) << "page " << p << " system " << l;
+    }
+}
+
+// The inspector shows the track the cursor is on: T1 current, T0 dragged onto its row, then End
+// (the last track) and Home (the first).
+TEST_F (TrackViewPeerTest, AfterAReorderTheInspectorShowsTheTrackNowCurrent)
+{
+    OpenNamedTracks ("three.kstx", 3);
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    gDocManager.SetCurrentPosition (false, 1, -1, -1);
+    ASSERT_NE (gInspectorBtn, nullptr);
+    Click (gInspectorBtn, gInspectorBtn->getLocalBounds().getCentre());
+    for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
+        Settle();
+    ASSERT_TRUE (gInfoPanel->isShowing());
+    CTrackInfoPanel& page = gInfoPanel->GetTrackPage();
+    ASSERT_EQ (page.m_nameEdit.getText(), "T1");
+    const int row = list.m_cells[1].getY() - list.m_cells[0].getY();
+    Drag (&list.m_cells[0], { 60, 10 }, { 60, row + 16 });
+    ASSERT_EQ (LastUndoName(), "Reorder Tracks");
+    ASSERT_EQ (gActiveScore->GetTrack (1)->GetName (false), "T0");
+    ASSERT_EQ (gActiveScore->GetCursor().m_track, 1);
+    EXPECT_EQ (page.m_nameEdit.getText(), "T0") << "after the reorder";
+    Key (juce::KeyPress (juce::KeyPress::endKey));
+    ASSERT_EQ (gActiveScore->GetCursor().m_track, 2);
+    EXPECT_EQ (page.m_nameEdit.getText(), "T2") << "after End";
+    Key (juce::KeyPress (juce::KeyPress::homeKey));
+    ASSERT_EQ (gActiveScore->GetCursor().m_track, 0);
+    EXPECT_EQ (page.m_nameEdit.getText(), "T1") << "after Home";
+}
+
+// A track named with a flat sign shows the sign in its row of the track list: the row differs
+// from one whose name holds a code no face draws (the box drawn for a missing glyph).
+TEST_F (TrackViewPeerTest, AFlatInATrackNameShowsInTheTrackList)
+{
+    OpenNamedTracks ("flat.kstx", 2);
+    ShowTrackView();
+    auto& cell = m_view->m_trackList.m_cells[0];
+    const auto rowNamed = [&] (juce::juce_wchar c) {
+        gActiveScore->GetTrack (0)->SetName (juce::String ("B") + juce::String::charToString (c) + " Clarinet");
+        cell.repaint();
+        Settle();
+        return cell.createComponentSnapshot (cell.getLocalBounds());
+    };
+    const juce::Image flat = rowNamed (0x266D), missing = rowNamed (0x0378), plain = rowNamed ('b');
+    ASSERT_EQ (flat.getBounds(), missing.getBounds());
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT (differing (plain, missing), 0) << "the name is drawn in the row";
+    EXPECT_GT (differing (flat, missing), 0) << "the flat draws as the missing-glyph box";
 }
 
 TEST_F (TrackViewPeerTest, ARowReleasedOnItsOwnPlaceOrAboveTheFirstRowLeavesNoUndoEntry)
