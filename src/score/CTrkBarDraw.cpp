@@ -26,15 +26,17 @@ bool IsRepeatSign (const CScoreItem* it)
     return sym->IsRepeatBar() || sym->IsRepeatTwoBars();
 }
 
-// A two-measure repeat sign on sub-staff s of tb covers the next measure too.
-bool HasTwoBarRepeat (CTrkBar* tb, int s)
+// The sub-staves (bit s) of tb holding a two-measure repeat sign, which covers the next
+// measure too.
+int TwoBarRepeatStaves (CTrkBar* tb)
 {
-    if (tb == nullptr)
-        return false;
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
-        if (static_cast<const CSymbol*> (it)->IsRepeatTwoBars() && static_cast<const CBarItem*> (it)->GetStaff() == s)
-            return true;
-    return false;
+    int staves = 0;
+    if (tb != nullptr)
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
+            if (const int s = static_cast<const CBarItem*> (it)->GetStaff();
+                s >= 0 && s < 4 && static_cast<const CSymbol*> (it)->IsRepeatTwoBars())
+                staves |= 1 << s;
+    return staves;
 }
 
 
@@ -248,11 +250,14 @@ void CTrkBar::Draw (const TDrawContext& outer)
     if (fill && ! editMidi && track != nullptr)
     {
         const int cx = bar->GetCenterX();
+        int coveredStaves = -1; // read from the previous measure when a staff is still empty
         for (int s = 0; s < track->GetNumStaves() && s < 4; ++s)
         {
             if (! empty[s] || staff->m_staffHidden[s] != 0)
                 continue;
-            if (m_number > 0 && HasTwoBarRepeat (score->GetTrkBar (m_track, m_number - 1), s))
+            if (m_number > 0 && coveredStaves < 0)
+                coveredStaves = TwoBarRepeatStaves (score->GetTrkBar (m_track, m_number - 1));
+            if (coveredStaves > 0 && (coveredStaves & (1 << s)) != 0)
                 continue;
             int y = staff->SPosToY (dc.page, 2, s, 0) + (int) (staff->UnitsToScreen16 (dc.score, 0, 1.0f) / 2.0f);
             if (track->m_trackType == CTrack::kPercussion && track->m_lineMap == 256)
