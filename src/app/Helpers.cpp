@@ -463,7 +463,7 @@ juce::File GetResourcesFolder()
 juce::File GetSoundMapsFolder() { return GetSupportFolder ("Sound Maps"); }
 juce::File GetMidiDeviceMapsFolder() { return GetSupportFolder ("Sound Maps").getChildFile ("MIDI Devices"); }
 
-juce::File GetDocumentsFolder (const juce::String& name)
+juce::File GetScoresFolder (const juce::String& name)
 {
     auto documents = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_HOME", {}).isNotEmpty()
                          ? GetHomeFolder().getChildFile ("Documents")

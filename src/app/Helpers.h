@@ -94,7 +94,7 @@ juce::File GetLibraryFolder (const juce::String& sub = {});
 juce::File GetResourcesFolder();
 juce::File GetSoundMapsFolder();
 juce::File GetMidiDeviceMapsFolder();
-juce::File GetDocumentsFolder (const juce::String& name = {});
+juce::File GetScoresFolder (const juce::String& name = {});
 juce::File GetPicturesFolder();
 void ScanInstrumentFolder (const juce::File& folder, juce::XmlElement* parent);
 

@@ -170,11 +170,11 @@ void TPreferences::SetDefaults (TPreferences& p)
     p.m_expressionLibraryPath = GetLibraryFolder ("Expressions").getChildFile ("Expressions.xml").getFullPathName();
     p.m_lastDevice = {};
     p.m_lastLibrary = {};
-    p.m_musicFolder = GetDocumentsFolder ("Scores").getFullPathName();
-    p.m_audioExportFolder = GetDocumentsFolder ("Audio").getFullPathName();
+    p.m_musicFolder = GetScoresFolder ("Scores").getFullPathName();
+    p.m_audioExportFolder = GetScoresFolder ("Audio").getFullPathName();
     p.m_imageInputFolder = GetPicturesFolder().getFullPathName();
     p.m_importInputFolder = DocumentsFolder().getFullPathName();
-    p.m_autoSaveFolder = GetDocumentsFolder ("Auto Save").getFullPathName();
+    p.m_autoSaveFolder = GetScoresFolder ("Auto Save").getFullPathName();
     p.m_syncDevice = {};
 
     auto text = [] (int size, int style = 0) { return TFontInfo { gDefaultTextFont.index, (int16_t) size, (uint8_t) style, 0 }; };

@@ -66,7 +66,7 @@ bool CDocManager::SaveScoreAs (bool ask)
         juce::File start = target;
         if (start == juce::File())
         {
-            start = GetDocumentsFolder();
+            start = GetScoresFolder();
             // a new score is proposed under its title, else under its name ("Untitled-1")
             TTitleItem title;
             score->GetTitleItem (0, &title);
@@ -124,7 +124,7 @@ void CDocManager::ExportFile (bool midi)
     if (score == nullptr)
         return;
     const juce::String ext = midi ? "mid" : "xml";
-    const juce::File folder = sScoreExportFolder.isDirectory() ? sScoreExportFolder : GetDocumentsFolder();
+    const juce::File folder = sScoreExportFolder.isDirectory() ? sScoreExportFolder : GetScoresFolder();
     juce::String name = score->GetFile().getFileNameWithoutExtension();
     if (name.isEmpty())
         name = juce::File::createLegalFileName (score->GetName());

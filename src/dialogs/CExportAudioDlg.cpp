@@ -76,7 +76,7 @@ void CExportAudioDlg::CreateControls()
     if (gExportFolder.isEmpty())
         gExportFolder = gPrefs.m_musicFolder;
     if (gExportFolder.isEmpty())
-        gExportFolder = GetDocumentsFolder().getChildFile ("Audio").getFullPathName();
+        gExportFolder = GetScoresFolder().getChildFile ("Audio").getFullPathName();
 
     const int H = 420;
     const juce::Font font = CTheme::UIFont (15.0f);

@@ -57,13 +57,14 @@ TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar
             fv *= 1.25f, fdy *= 1.25f;
         if (DocumentHost().ChordDisplay().largeChords)
             fv *= 1.25f, fdy *= 1.25f;
-        // the title block starts at the page's top-left margin corner
+        // the legend under the page's Title
         if (page == nullptr)
             return p;
-        p.ox = page->PageXToScreen (h);
-        p.oy = page->PageYToScreen ((int) fv);
-        p.x = page->PageXToScreen (h + partDX);
-        p.y = page->PageYToScreen ((int) (fv + fdy));
+        const TRect legend = page->GetLegendArea();
+        p.ox = legend.x + CScoreItem::PageToPixels16 (score, h);
+        p.oy = legend.y + CScoreItem::PageToPixels16 (score, (int) fv);
+        p.x = legend.x + CScoreItem::PageToPixels16 (score, h + partDX);
+        p.y = legend.y + CScoreItem::PageToPixels16 (score, (int) (fv + fdy));
         p.staffSpace = score != nullptr ? (int) score->PageToScreen (100.0f) : 6;
         return p;
     }

@@ -239,10 +239,12 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
     const int t = h->GetHeadType();
     if (IsTablature() && t >= 32)
     {
-        // the fret number in the score's tablature font at its view size and the note's or
-        // head's scale (the music font's digits would fill the staff)
+        // the fret number in the track's fret font at its view size and the note's or head's
+        // scale (the music font's digits would fill the staff)
         TFontInfo font = gDefaultTextFont;
-        if (dc.score != nullptr)
+        if (dc.track != nullptr)
+            font = dc.track->GetTabFont();
+        else if (dc.score != nullptr)
             dc.score->GetTablatureFont (&font);
         float size = dc.score != nullptr ? dc.score->ScaleToScreenF ((float) font.size) : (float) font.size;
         const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();

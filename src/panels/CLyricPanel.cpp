@@ -234,7 +234,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             if (c.m_pTrkBar == nullptr)
                 return nullptr;
             bar = c.m_bar;
-            return c.m_pTrkBar->FindNextLyricTarget (StreamOf (c), slot, gLyricVerse, &bar, skipTied);
+            return c.m_pTrkBar->FindNextLyricPlace (StreamOf (c), slot, gLyricVerse, &bar, skipTied);
         };
         // the cursor onto a target; a syllable of the verse there is taken off
         bool deleted = false;

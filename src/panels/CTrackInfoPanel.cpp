@@ -393,9 +393,7 @@ void CTrackInfoPanel::buttonClicked (juce::Button* b)
     }
     else if (b == &m_tabFontBtn)
     {
-        TFontInfo f = edited->m_tabFont;
-        if (f.size == 0 && edited->m_pScore != nullptr)
-            f = FontSetOf (*edited->m_pScore).fonts[TScoreFontSet::kTablature];
+        TFontInfo f = edited->GetTabFont();
         if (ChooseFont (f))
         {
             for (CTrack* t : { gDocManager.GetCurrentTrack(), edited })

@@ -5,6 +5,8 @@
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
+#include "items/CExpression.h"
+#include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -27,11 +29,22 @@ bool Shown (const CScoreItem* i)
     return i->IsLive() && ! (i->IsBarAttached() && static_cast<const CBarItem*> (i)->IsHidden());
 }
 
+// A tempo mark showing neither its text nor its metronome, and an expression kept off the
+// paper, take no room on the page.
+bool TempoShows (const CScoreItem* i)
+{
+    const auto* t = static_cast<const CTempo*> (i);
+    return t->Has (CTempo::kShowText) || t->Has (CTempo::kShowMetro);
+}
+
+bool ExpressionPrints (const CScoreItem* i) { return static_cast<const CExpression*> (i)->Has (CExpression::kPrintText); }
+
 // Items that can reach a neighbouring staff.
 bool Measured (const CScoreItem* i)
 {
-    return i->IsVoiceItem() || i->IsText() || i->IsDynamic() || i->IsTempo() || i->IsGuitarFrame()
-           || i->GetStatus() == HARPPED_OBJ || i->IsOttava() || i->IsHairpin() || i->IsExpression();
+    return i->IsVoiceItem() || i->IsText() || i->IsDynamic() || (i->IsTempo() && TempoShows (i)) || i->IsGuitarFrame()
+           || i->GetStatus() == HARPPED_OBJ || i->IsOttava() || i->IsHairpin()
+           || (i->IsExpression() && ExpressionPrints (i));
 }
 
 // Widened upper rectangles against lower ones: the deepest reach of an upper item into a
@@ -113,7 +126,7 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
         {
             const TItemPlace inBar { lc.artist, bar, staff, nullptr, &e, this, GetPage(), false, m_pScore };
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                if (Shown (it) && (it->IsTempo() || it->IsExpression() || it->IsText() || it->IsBarNumber()))
+                if (Shown (it) && ((it->IsTempo() && TempoShows (it)) || it->IsExpression() || it->IsText() || it->IsBarNumber()))
                     take (inBar, it);
         }
         CTrkBar* tb = score->GetTrkBar (track, b);
@@ -177,7 +190,8 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
                             }
                     }
                     else if ((it->IsBeam() || it->IsSlur() || it->IsTuplet() || it->IsHairpin() || it->IsDynamic() || it->IsTempo()
-                              || it->IsGuitarFrame() || it->IsOttava() || it->IsLyric() || it->IsText() || it->IsExpression())
+                              || it->IsGuitarFrame() || it->IsOttava() || it->IsLyric() || it->IsText()
+                              || (it->IsExpression() && ExpressionPrints (it)))
                              && bi->GetStartStaff() == bi->GetEndStaff())
                     {
                         const int t = bi->GetStartStaff();

@@ -94,6 +94,10 @@ public:
     void DrawPageItems (const TDrawContext& dc);
     // The printable area in view pixels.
     TRect GetPrintableRect() const;
+    // The chord-frame legend under the Title text (view pixels; the Title's rectangle of the
+    // last draw): two rows of an odd number of 600-unit columns, centred on the printable
+    // width. *rowHeight gets one row's height in page units.
+    TRect GetLegendArea (int* rowHeight = nullptr) const;
     // A header (index 0-1) or footer (2-3) line; returns its rectangle (empty when not drawn).
     TRect DrawHeaderFooterText (const TDrawContext& dc, const juce::String& text, const TFontInfo& font, int justification, int startingPage,
                                 int pageOffset, int xOffset, int yOffset, bool allPages, int index);

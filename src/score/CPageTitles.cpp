@@ -213,6 +213,26 @@ bool CPage::PageTextCovers (const TDrawContext& dc, const TRect& r)
     return false;
 }
 
+TRect CPage::GetLegendArea (int* rowHeight) const
+{
+    const CScore* score = m_pScore;
+    int h = score != nullptr && score->m_fontType == 1 ? 900 : 720;
+    if (score != nullptr && score->m_bLargeChords)
+        h = (int) (h * 1.25);
+    if (rowHeight != nullptr)
+        *rowHeight = h;
+    int n = GetPrintableWidth() / 600;
+    if (n % 2 == 0)
+        ++n;
+    const int w = n * 600;
+    // without a drawn Title the legend starts at the top margin
+    const TRect title = ReadRect (m_titleRects[0]);
+    const int titleBottom = title.h > 0 ? title.y + title.h : GetScreenTopMargin();
+    return { GetScreenLeftEdge() + CScoreItem::PageToPixels16 (score, (GetPrintableWidth() - w) / 2),
+             titleBottom + CScoreItem::PageToPixels16 (score, 150), CScoreItem::PageToPixels16 (score, w),
+             2 * CScoreItem::PageToPixels16 (score, h) };
+}
+
 void CPage::DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind)
 {
     if (t == nullptr || kind < 0 || kind > 3)

@@ -823,3 +823,13 @@ void CTrack::CopySettings (CTrack* dst) const
     std::memcpy (dst->m_channels, channels, sizeof channels);
     dst->m_pScore = score;
 }
+
+TFontInfo CTrack::GetTabFont() const
+{
+    if (m_tabFont.size != 0)
+        return m_tabFont;
+    TFontInfo font = gDefaultTextFont;
+    if (m_pScore != nullptr)
+        m_pScore->GetTablatureFont (&font);
+    return font;
+}

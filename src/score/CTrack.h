@@ -240,6 +240,9 @@ public:
     // First expression 0-15 named like name, ASCII case and one trailing "." ignored; -1.
     int FindExpression (const juce::String& name) const;
     TFontInfo GetExpressionFont (int index) const;
+    // The font of the fret numbers: the track's own, or the score's tablature font while the
+    // track's has size 0.
+    TFontInfo GetTabFont() const;
     void SetExpressionDef (int index, const TExpressionDef& def);
     void LoadPlaybackFromSoundMaps();
 

@@ -413,7 +413,7 @@ public:
     // The note that takes the next syllable after slot: the first note there without one, or
     // the next syllable of the verse; with pBar on into later measures (*pBar the measure).
     // bSkipTiedIn passes over notes a tie comes into.
-    CBarItem* FindNextLyricTarget (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn);
+    CBarItem* FindNextLyricPlace (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn);
     // The last syllable of the verse or the latest note before slot; with pBar back through the
     // earlier measures.
     CBarItem* FindPrevLyricPlace (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn);

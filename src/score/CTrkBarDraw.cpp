@@ -11,10 +11,34 @@
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
+#include "items/CMultiRest.h"
 #include "items/CRawNote.h"
+#include "items/CSymbol.h"
 
 namespace
 {
+// A one- or two-measure repeat sign stands for the staff's music: no filled rest goes under it.
+bool IsRepeatSign (const CScoreItem* it)
+{
+    if (! it->IsSymbol())
+        return false;
+    const auto* sym = static_cast<const CSymbol*> (it);
+    return sym->IsRepeatBar() || sym->IsRepeatTwoBars();
+}
+
+// The sub-staves (bit s) of tb holding a two-measure repeat sign, which covers the next
+// measure too.
+int TwoBarRepeatStaves (CTrkBar* tb)
+{
+    int staves = 0;
+    if (tb != nullptr)
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
+            if (const int s = static_cast<const CBarItem*> (it)->GetStaff();
+                s >= 0 && s < 4 && static_cast<const CSymbol*> (it)->IsRepeatTwoBars())
+                staves |= 1 << s;
+    return staves;
+}
+
 
 // The staff an item is drawn on: its track's, or the system's first visible one.
 CStaff* ItemStaff (const CLine& line, CScoreItem* item, int track)
@@ -67,6 +91,8 @@ void CTrkBar::Draw (const TDrawContext& outer)
     const bool showInvisible = score->m_bShowInvisibles && ! dc.IsPrinting();
     TScoreCursor* cursor = score->ValidateCurrent();
     const bool allVoices = cursor->m_bAllVoices != 0;
+    // cue notes go to paper when the full score asks for them, and always in a part
+    const bool printCues = score->MainOrSelf()->m_bPrintCueNotes || score->GetMainScore() != nullptr;
     const bool normal = score->m_bFilledRests && bar->m_multiBarAmount == 0 && ! bar->IsHidden();
     const bool inClip = MeetsClip (GetPartRect (-32767), dc.clip);
     m_bHasExpression = 0;
@@ -142,6 +168,8 @@ void CTrkBar::Draw (const TDrawContext& outer)
             auto* bi = dynamic_cast<CBarItem*> (it);
             if (bi == nullptr)
                 continue;
+            if (dc.IsPrinting() && ! printCues && bi->IsCue (score->m_engraver))
+                continue;
             CStaff* const st = ItemStaff (*dc.line, it, m_track);
             TItemPlace at = PlaceOf (dc);
             at.staff = st;
@@ -163,6 +191,10 @@ void CTrkBar::Draw (const TDrawContext& outer)
                             empty[hs] = false;
                 }
             }
+            if (fill && IsRepeatSign (it) && sub < 4)
+                empty[sub] = false;
+            if (it->IsMultiRest() && static_cast<const CMultiRest*> (it)->Has (CMultiRest::kShowRange))
+                gSuppressBarNumber = 1;
             if (bi->IsHidden() && ! (editMidi || showInvisible || bi->IsSelected()))
                 continue;
             if (bar->m_multiBarAmount != 0 && ! (it->IsTempo() || it->IsText() || it->IsKeySig() || it->IsMultiRest()))
@@ -176,11 +208,19 @@ void CTrkBar::Draw (const TDrawContext& outer)
             }
             if (it->IsNoteOrRest() || it->IsRawNote())
                 m_voiceUsed[bi->GetVoice()] = 1;
-            const int pct = it->GetScalePct();
+            int pct = it->GetScalePct();
             if (pct == 0)
                 dc.artist->SetFontSize (f);
             else
-                dc.artist->SetFontSizePercent (std::max (pct, 25), f);
+            {
+                // a size too small to see is raised for good
+                if (pct <= 24)
+                {
+                    pct = 25;
+                    it->SetScalePct (pct);
+                }
+                dc.artist->SetFontSizePercent (pct, f);
+            }
             TDrawContext ic = dc;
             ic.staff = st;
             ic.drawHidden = ! dc.IsPrinting() && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected()));
@@ -210,9 +250,14 @@ void CTrkBar::Draw (const TDrawContext& outer)
     if (fill && ! editMidi && track != nullptr)
     {
         const int cx = bar->GetCenterX();
+        int coveredStaves = -1; // read from the previous measure when a staff is still empty
         for (int s = 0; s < track->GetNumStaves() && s < 4; ++s)
         {
             if (! empty[s] || staff->m_staffHidden[s] != 0)
+                continue;
+            if (m_number > 0 && coveredStaves < 0)
+                coveredStaves = TwoBarRepeatStaves (score->GetTrkBar (m_track, m_number - 1));
+            if (coveredStaves > 0 && (coveredStaves & (1 << s)) != 0)
                 continue;
             int y = staff->SPosToY (dc.page, 2, s, 0) + (int) (staff->UnitsToScreen16 (dc.score, 0, 1.0f) / 2.0f);
             if (track->m_trackType == CTrack::kPercussion && track->m_lineMap == 256)

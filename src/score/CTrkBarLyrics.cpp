@@ -18,7 +18,7 @@ bool IsLyricOf (const CBarItem* item, int verse)
 }
 } // namespace
 
-CBarItem* CTrkBar::FindNextLyricTarget (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn)
+CBarItem* CTrkBar::FindNextLyricPlace (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn)
 {
     for (CTrkBar* tb = this; tb != nullptr; tb = pBar != nullptr ? tb->GetNextTrkBar() : nullptr)
     {

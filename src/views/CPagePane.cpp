@@ -327,18 +327,6 @@ void CPagePane::itemDropped (const SourceDetails& details)
 
 namespace
 {
-// The title block at the top of a page's printable area (where page-attached chord symbols
-// hang), view pixels: two rows of the legend's row height, which comes back in page units.
-TRect PageTitleArea (const CScore& s, const CPage& page, int* rowHeight)
-{
-    int h = s.m_fontType == 1 ? 900 : 720;
-    if (s.m_bLargeChords)
-        h = h * 5 / 4;
-    *rowHeight = h;
-    const int left = page.PageXToScreen (0), top = page.PageYToScreen (0);
-    return { left, top, page.PageXToScreen (page.GetPrintableWidth()) - left, page.PageYToScreen (2 * h) - top };
-}
-
 // A black-key root spelled as the key prefers: flats in flat keys, sharps in sharp keys.
 void RespellForKey (CGuitarFrame& f, int key)
 {
@@ -392,7 +380,7 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     if (st == nullptr || c.m_pBar == nullptr || c.m_pPage == nullptr)
         return;
     int rowHeight = 0;
-    const TRect title = PageTitleArea (*s, *c.m_pPage, &rowHeight);
+    const TRect title = c.m_pPage->GetLegendArea (&rowHeight);
     if (p.y < title.y)
         return;
     // the chord legend: on the first system's first shown staff, inside the title block
@@ -407,8 +395,8 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     if (! s->IsScrollMode() && firstShown && s->m_bShowLegend && p.x >= title.x && p.x < title.x + title.w
         && p.y < title.y + title.h)
     {
-        const int rowPixels = c.m_pPage->PageYToScreen (rowHeight) - title.y;
-        const int columnPixels = std::max (1, c.m_pPage->PageXToScreen (600) - title.x);
+        const int rowPixels = CScoreItem::PageToPixels16 (s, rowHeight);
+        const int columnPixels = std::max (1, CScoreItem::PageToPixels16 (s, 600));
         InsertPageChordSymbol (s, frame, 300 + 600 * ((p.x - title.x) / columnPixels),
                                p.y < title.y + rowPixels ? 720 : 1440, true);
         return;

@@ -177,7 +177,7 @@ void EndLyricEntry (CPagePane* pane, const juce::String& text, int code)
             int bar = at.m_bar;
             const bool skipTied = gPrefs.m_bSkipTiedNotes != 0;
             CBarItem* next = code == 7 ? tb->FindPrevLyricPlace (StreamOf (at), slot, gLyricVerse, &bar, skipTied)
-                                       : tb->FindNextLyricTarget (StreamOf (at), slot, gLyricVerse, &bar, skipTied);
+                                       : tb->FindNextLyricPlace (StreamOf (at), slot, gLyricVerse, &bar, skipTied);
             if (next == nullptr)
             {
                 reopen = false;

@@ -244,7 +244,7 @@ TEST_F (FileDialogsTest, SaveAsOfAnUntitledScoreStartsInTheDocumentsFolder)
     EXPECT_EQ (choosers[0].title, "Save Score As");
     EXPECT_TRUE (choosers[0].saving);
     EXPECT_EQ (choosers[0].patterns, "*.kstx");
-    EXPECT_EQ (choosers[0].start, GetDocumentsFolder().getChildFile ("Song"));
+    EXPECT_EQ (choosers[0].start, GetScoresFolder().getChildFile ("Song"));
     EXPECT_TRUE (choosers[0].start.isAChildOf (File ("home")));
     EXPECT_EQ (gActiveScore->GetFile(), File ("Chosen Name.kstx"));
     EXPECT_TRUE (File ("Chosen Name.kstx").existsAsFile());

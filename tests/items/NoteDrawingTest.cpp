@@ -8,6 +8,7 @@
 #include "support/DrawingFixture.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -331,4 +332,47 @@ TEST_F (NoteDrawing, MarkedHeadsAreDrawnInParentheses)
     plain->DrawAt (bar.DrawContext (none, *score), x);
     EXPECT_TRUE (Glyphs (none, "<E092>").empty());
     EXPECT_TRUE (Glyphs (none, "<E094>").empty());
+}
+
+// A fret number is set in the track's own fret font; while that has no size, in the score's
+// tablature font.
+TEST_F (NoteDrawing, FretNumbersUseTheTracksFretFont)
+{
+    CTrack* track = score->GetTrack (0);
+    track->m_trackType = CTrack::kTablature;
+    CNote* n = bar.Note ({ 0 }, true);
+    n->m_shapeByte |= CRawNote::kIsTablature;
+    n->GetHead (0)->SetHeadTypeBits (32 + 5);
+    TFontInfo tablature;
+    score->GetTablatureFont (&tablature);
+    const TFontInfo own { tablature.index, 11, (uint8_t) (tablature.style == 2 ? 1 : 2), 0 };
+    struct Case
+    {
+        TFontInfo trackFont;
+        int style;
+    };
+    for (const Case c : { Case { TFontInfo { 0, 0, 0, 0 }, tablature.style }, Case { own, own.style } })
+    {
+        SCOPED_TRACE (c.style);
+        track->m_tabFont = c.trackFont;
+        EXPECT_EQ (track->GetTabFont().style, c.style);
+        CRecordingArtist artist (2000, 3000);
+        n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
+        // the font set last before the fret is written
+        const CRecordingArtist::TCall* font = nullptr;
+        bool written = false;
+        for (const auto& call : artist.Calls())
+        {
+            if (call.name == "SetFont")
+                font = &call;
+            if (call.name == "TextCenter" && call.text == "5")
+            {
+                written = true;
+                break;
+            }
+        }
+        ASSERT_TRUE (written) << artist.Drawn();
+        ASSERT_NE (font, nullptr);
+        EXPECT_EQ ((int) font->args[1], c.style);
+    }
 }

@@ -2,6 +2,11 @@
 #include "PageDrawFixture.h"
 #include "app/AppGlobals.h"
 #include "items/CHitPoint.h"
+#include "items/CMultiRest.h"
+#include "items/CSymbol.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "LayoutItems.h"
 #include "support/FixturePlace.h"
 
 class BarDraw : public PageDrawFixture
@@ -189,4 +194,105 @@ TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
         Bar (i)->DrawTimeRuler (InBar (PageDrawContext (m_artist, *m_score), *Bar (i)));
         EXPECT_EQ (m_artist.Texts().contains ("Door slam"), i == 2) << "measure " << i + 1;
     }
+}
+
+namespace
+{
+int CountGlyph (const BarlineLog& artist, const char* glyph)
+{
+    int n = 0;
+    for (const auto& t : artist.Texts())
+        n += t == glyph ? 1 : 0;
+    return n;
+}
+
+CSymbol RepeatSign (int glyph)
+{
+    CSymbol sym;
+    sym.IBarItem (0, 0, glyph == 0xE500 ? 512 : 1023);
+    sym.Set (CSymbol::kIsMusicChar, true);
+    sym.Set (CSymbol::kIsCentered, true);
+    sym.m_data = (uint16_t) glyph;
+    return sym;
+}
+} // namespace
+
+// An empty measure of a track that asks for them gets a whole rest; a one-measure repeat sign,
+// or a two-measure one in this or the previous measure, stands for the music instead.
+TEST_F (BarDraw, RepeatSignsTakeThePlaceOfFilledRests)
+{
+    m_score->m_bFilledRests = true;
+    m_score->GetTrack (0)->m_staffFlags |= CTrack::kDrawFillRests;
+    CSymbol one = RepeatSign (0xE500), two = RepeatSign (0xE501);
+    ASSERT_NE (m_score->GetTrkBar (0, 1)->InsertItem (&one, false), nullptr);
+    ASSERT_NE (m_score->GetTrkBar (0, 2)->InsertItem (&two, false), nullptr);
+    struct Case
+    {
+        int bar, rests;
+    };
+    for (const Case c : { Case { 0, 1 }, Case { 1, 0 }, Case { 2, 0 }, Case { 3, 0 }, Case { 4, 1 } })
+    {
+        SCOPED_TRACE (c.bar);
+        m_artist.Clear();
+        CBar* b = Bar (c.bar);
+        m_score->GetTrkBar (0, c.bar)->Draw (InBar (PageDrawContext (m_artist, *m_score), *b));
+        EXPECT_EQ (CountGlyph (m_artist, "<E4E3>"), c.rests);
+    }
+}
+
+// On paper a cue note of the full score is left out unless the score prints its cue notes.
+TEST_F (BarDraw, CueNotesPrintOnlyWhenTheScoreAsksForThem)
+{
+    CTrkBar* tb = m_score->GetTrkBar (0, 0);
+    CRawNote* note = AddLayoutNote (tb, 0, 0, 0, 0, 72);
+    note->SetCue (m_score->m_engraver, true);
+    ASSERT_TRUE (note->IsCue (m_score->m_engraver));
+    struct Case
+    {
+        TDrawMode mode;
+        bool printCues;
+        int heads;
+    };
+    for (const Case c : { Case { TDrawMode::kScreen, false, 1 }, Case { TDrawMode::kPrint, true, 1 }, Case { TDrawMode::kPrint, false, 0 } })
+    {
+        SCOPED_TRACE (::testing::Message() << (int) c.mode << c.printCues);
+        m_score->m_bPrintCueNotes = c.printCues;
+        m_artist.Clear();
+        CBar* b = Bar (0);
+        TDrawContext dc = PageDrawContext (m_artist, *m_score);
+        dc.mode = c.mode;
+        tb->Draw (InBar (dc, *b));
+        EXPECT_EQ (CountGlyph (m_artist, "<E0A4>"), c.heads) << m_artist.Texts().joinIntoString ("|");
+    }
+}
+
+// A note drawn at a size too small to see keeps the smallest size it is drawn at.
+TEST_F (BarDraw, ATinyNoteIsRaisedToAQuarterSize)
+{
+    CTrkBar* tb = m_score->GetTrkBar (0, 0);
+    CRawNote* note = AddLayoutNote (tb, 0, 0, 0, 0, 72);
+    note->SetScalePct (10);
+    CBar* b = Bar (0);
+    tb->Draw (InBar (PageDrawContext (m_artist, *m_score), *b));
+    EXPECT_EQ (note->GetScalePct(), 25);
+}
+
+// A multi-measure rest that shows its range of measures takes the place of the measure number.
+TEST_F (BarDraw, AMultiRestShowingItsRangeSuppressesTheMeasureNumber)
+{
+    CMultiRest rest;
+    rest.IBarItem (0, 0, 0);
+    ASSERT_NE (m_score->GetTrkBar (0, 1)->InsertItem (&rest, false), nullptr);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (m_score->GetTrkBar (0, 1)->GetNextItem (it, MULTIREST_OBJ));
+    for (const bool range : { false, true })
+    {
+        SCOPED_TRACE (range);
+        static_cast<CMultiRest*> (it)->Set (CMultiRest::kShowRange, range);
+        gSuppressBarNumber = 0;
+        CBar* b = Bar (1);
+        m_score->GetTrkBar (0, 1)->Draw (InBar (PageDrawContext (m_artist, *m_score), *b));
+        EXPECT_EQ (gSuppressBarNumber, range ? 1 : 0);
+    }
+    gSuppressBarNumber = 0;
 }

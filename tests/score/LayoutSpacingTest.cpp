@@ -17,6 +17,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
+#include "support/TextExpression.h"
 #include "LayoutItems.h"
 #include "ScoreFixture.h"
 
@@ -221,46 +222,81 @@ TEST_F (SpacingTest, TiesFollowTheirNotesToTheNewSlots)
 
 namespace
 {
+// Two one-staff tracks on one system.
 struct LayoutCollisionTest : DrawingFixture
 {
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        s = std::make_unique<CScore>();
+        s->SetupNewScore (LayoutContextOf (s.get(), &artist, {}), 2, 4, false);
+        line = s->GetLine (0);
+        ASSERT_NE (line, nullptr);
+        lower = line->GetStaff (1);
+        before = lower->m_repel[0];
+    }
     void TearDown() override
     {
+        s.reset();
         ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
+    CRecordingArtist artist { 2000, 2000 };
+    std::unique_ptr<CScore> s;
+    CLine* line = nullptr;
+    CStaff* lower = nullptr;
+    int before = 0;
 };
 } // namespace
 
 TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
 {
-    CRecordingArtist artist (2000, 2000);
-    CScore s;
-    s.SetupNewScore (LayoutContextOf (&s, &artist, {}), 2, 4, false);
-    CLine* line = s.GetLine (0);
-    ASSERT_NE (line, nullptr);
-    CStaff* lower = line->GetStaff (1);
-    const int before = lower->m_repel[0];
     // nothing reaches the lower staff yet
-    line->CalcStaffExtents (LayoutContextOf (&s, &artist, {}), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (s.get(), &artist, {}), 1, false);
     EXPECT_EQ (lower->m_repel[0], before);
 
-    CTrkBar* tb = s.GetTrkBar (0, 0);
+    CTrkBar* tb = s->GetTrkBar (0, 0);
     AddLayoutNote (tb, 0, 0, 0, -22, 40); // eleven spaces below the middle line: on the lower staff
-    ASSERT_TRUE (s.GetBar (0)->BuildBeatChart (LayoutContextOf (&s, &artist, {}), true));
+    ASSERT_TRUE (s->GetBar (0)->BuildBeatChart (LayoutContextOf (s.get(), &artist, {}), true));
 
     // a hidden staff takes no part
     lower->m_flags &= (uint16_t) ~CStaff::kVisible;
-    line->CalcStaffExtents (LayoutContextOf (&s, &artist, {}), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (s.get(), &artist, {}), 1, false);
     EXPECT_EQ (lower->m_repel[0], before);
     lower->m_flags |= CStaff::kVisible;
 
     const int bottom = line->GetBottomExtent();
-    line->CalcStaffExtents (LayoutContextOf (&s, &artist, {}), 1, false);
+    line->CalcStaffExtents (LayoutContextOf (s.get(), &artist, {}), 1, false);
     EXPECT_GT (lower->m_repel[0], before);
     // the page was laid out again: the lower staff moved down
     EXPECT_GT (line->GetBottomExtent(), bottom);
     // with its items the system reaches half a system gap below its last staff
     EXPECT_GT (line->GetBottomExtent (LayoutContextOf (line->m_pScore, &artist, {})), line->GetBottomExtent());
+}
+
+// Words kept off the paper take no room: only a printed expression deep below the upper
+// staff is measured and pushes the lower staff down.
+TEST_F (LayoutCollisionTest, OnlyPrintedExpressionsPushTheNextStaff)
+{
+    alignas (8) uint8_t room[256] {};
+    CExpression* expr = BuildTextExpression (room, "sotto voce", 1600);
+    expr->Set (CExpression::kPrintText, false);
+    ASSERT_NE (s->GetTrkBar (0, 0)->InsertItem (expr, false), nullptr);
+
+    std::vector<TRect> rects;
+    int top = 0, bottom = 0;
+    line->CollectStaffRects (LayoutContextOf (s.get(), &artist, {}), 0, &rects, &top, &bottom);
+    EXPECT_EQ (rects.size(), 1u) << "the staff alone";
+    line->CalcStaffExtents (LayoutContextOf (s.get(), &artist, {}), 1, false);
+    EXPECT_EQ (lower->m_repel[0], before);
+
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (it, EXPRESSION_OBJ));
+    static_cast<CExpression*> (it)->Set (CExpression::kPrintText, true);
+    line->CollectStaffRects (LayoutContextOf (s.get(), &artist, {}), 0, &rects, &top, &bottom);
+    EXPECT_EQ (rects.size(), 2u);
+    line->CalcStaffExtents (LayoutContextOf (s.get(), &artist, {}), 1, false);
+    EXPECT_GT (lower->m_repel[0], before);
 }
 
 // ---- syllables

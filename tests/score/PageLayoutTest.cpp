@@ -6,6 +6,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CScoreItem.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -150,6 +151,41 @@ TEST_F (PageLayoutTest, HitTestsUseTheRectanglesOfTheLastDraw)
     EXPECT_FALSE (page->HitHeaderFooter ({ 420, 905 }, &index));
     EXPECT_FALSE (page->HitInstrumentNames ({ 20, 120 }, &index));
     s.m_bScrollMode = false;
+}
+
+// The chord legend: an odd number of 600-unit columns centred on the printable width, under
+// the Title as last drawn (at the top margin while none is).
+TEST_F (PageLayoutTest, LegendAreaIsCentredUnderTheTitle)
+{
+    CScore s;
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 4, false);
+    s.m_printPct = 100;
+    s.m_bLandscape = false;
+    CPage* page = s.GetPage (0);
+    const auto px = [&] (int v) { return CScoreItem::PageToPixels16 (&s, v); };
+    struct Case
+    {
+        int printable, columns, startsAt; // page units; startsAt relative to the left edge
+        bool large;
+    };
+    for (const Case c : { Case { 9600, 17, -300, false }, Case { 9000, 15, 0, false }, Case { 9000, 15, 0, true } })
+    {
+        SCOPED_TRACE (c.printable);
+        s.m_paperWidth = s.m_marginLeft + s.m_marginRight + c.printable;
+        s.m_bLargeChords = c.large;
+        ASSERT_EQ (page->GetPrintableWidth(), c.printable);
+        std::memset (page->m_titleRects, 0, sizeof page->m_titleRects);
+        int row = 0;
+        TRect r = page->GetLegendArea (&row);
+        EXPECT_EQ (row, c.large ? 900 : 720);
+        EXPECT_EQ (r.x, page->GetScreenLeftEdge() + px (c.startsAt));
+        EXPECT_EQ (r.w, px (c.columns * 600));
+        EXPECT_EQ (r.h, 2 * px (row));
+        EXPECT_EQ (r.y, page->GetScreenTopMargin() + px (150));
+        SetRect (page->m_titleRects[0], 100, 40, 300, 50);
+        r = page->GetLegendArea();
+        EXPECT_EQ (r.y, 90 + px (150));
+    }
 }
 
 TEST_F (PageLayoutTest, PageRectIsThePaperOrTheScrollSystem)

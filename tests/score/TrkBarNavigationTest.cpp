@@ -168,11 +168,11 @@ TEST_F (Navigation, NextLyricPlaceIsTheFirstNoteWithoutASyllable)
     {
         SCOPED_TRACE (c.slot);
         int bar = -1;
-        EXPECT_EQ (Bar (0)->FindNextLyricTarget ({ 0, 0 }, c.slot, c.verse, &bar, c.skipTied), c.expected);
+        EXPECT_EQ (Bar (0)->FindNextLyricPlace ({ 0, 0 }, c.slot, c.verse, &bar, c.skipTied), c.expected);
         EXPECT_EQ (bar, c.bar);
     }
     // Without pBar the search ends with the measure.
-    EXPECT_EQ (Bar (0)->FindNextLyricTarget ({ 0, 0 }, n[3]->m_slot, 0, nullptr, false), nullptr);
+    EXPECT_EQ (Bar (0)->FindNextLyricPlace ({ 0, 0 }, n[3]->m_slot, 0, nullptr, false), nullptr);
 }
 
 TEST_F (Navigation, PreviousLyricsAndTheNearestOne)

@@ -123,8 +123,12 @@ TEST_F (PageDropTest, AChordSymbolOnTheTitleBlockJoinsTheLegendUnderThePoint)
     s->SetCursor (c);
     CPage* page = s->GetPage (0);
     ASSERT_NE (page, nullptr);
-    const int left = page->PageXToScreen (0), top = page->PageYToScreen (0);
-    const int column = page->PageXToScreen (600) - left, row = page->PageYToScreen (720) - top;
+    // the legend hangs under the Title, centred on the printable width
+    const TRect legend = page->GetLegendArea();
+    const int left = legend.x, top = legend.y;
+    EXPECT_NE (left, page->PageXToScreen (0));
+    EXPECT_GT (top, page->PageYToScreen (0));
+    const int column = CScoreItem::PageToPixels16 (s, 600), row = CScoreItem::PageToPixels16 (s, 720);
     const int undo = s->GetUndoCount();
     struct Case
     {
