@@ -116,7 +116,7 @@ CMultiRest::TLook CMultiRest::LookOf (const TDrawContext& dc, bool whole) const
         float lift = 0.0f;
         if (score->GetNumTracks() > 1)
             lift += 2.0f;
-        if (dc.track != nullptr && dc.track->m_trackType != 0)
+        if (dc.track != nullptr && dc.track->m_trackType != CTrack::kOneStaff)
             lift += 3.0f;
         look.rangeLift = lift != 0.0f ? dc.staff->UnitsToScreen16 (score, 0, lift) : 0.0f;
         return look;
