@@ -8,6 +8,13 @@
 #include "app/AppGlobals.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
+#include "items/CBarNumber.h"
+#include "items/TextItemDraw.h"
+#include "score/CLine.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/TDragInfo.h"
+#include "score/TScoreFontSet.h"
 
 CMultiRest::CMultiRest()
 {
@@ -80,8 +87,63 @@ void CMultiRest::ReadXML (const juce::XmlElement& e)
 }
 
 // ---- drawing
-void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int count, int first, bool whole,
-                              const TFontInfo& numberFont)
+CMultiRest::TLook CMultiRest::LookOf (const TDrawContext& dc, bool whole) const
+{
+    using namespace TextItemDraw;
+    TLook look;
+    CScore* score = dc.score != nullptr ? dc.score : (dc.bar != nullptr ? dc.bar->m_pScore : nullptr);
+    look.jazz = Jazz (score);
+    const bool jazzText = look.jazz && gGrooveTextFont.index >= 0;
+    look.rangeFont = jazzText ? gGrooveTextFont : ScoreFont (score, TScoreFontSet::kBarNum);
+    if (whole)
+    {
+        look.rangeFont.style = (uint8_t) (look.rangeFont.style | 1);
+        look.rangeFont.size = (int16_t) (look.rangeFont.size + 2);
+    }
+    look.numberFont = ScoreFont (score, TScoreFontSet::kMultiRest);
+    if (jazzText)
+    {
+        look.numberFont = gGrooveTextFont;
+        look.numberFont.style = (uint8_t) (look.numberFont.style | 1);
+        look.numberFont.size = (int16_t) (look.numberFont.size + 4);
+    }
+    if (score == nullptr || dc.bar == nullptr || dc.staff == nullptr || dc.trkBar == nullptr)
+        return look;
+    const int track = dc.trkBar->m_track;
+    if (whole)
+    {
+        // a whole-score rest shows its range on every staff, a little higher
+        float lift = 0.0f;
+        if (score->GetNumTracks() > 1)
+            lift += 2.0f;
+        if (dc.track != nullptr && dc.track->m_trackType != CTrack::kOneStaff)
+            lift += 3.0f;
+        look.rangeLift = lift != 0.0f ? dc.staff->UnitsToScreen16 (score, 0, lift) : 0.0f;
+        return look;
+    }
+    // the range goes where the measure's own number would stand, else over the system once
+    dc.bar->LinkItems();
+    const auto* own = dc.bar->m_pBarNumber != nullptr && dc.bar->m_pBarNumber->IsBarNumber()
+                          ? static_cast<const CBarNumber*> (dc.bar->m_pBarNumber)
+                          : nullptr;
+    if (own != nullptr && own->m_type != 3)
+    {
+        look.rangeHere = track == std::min<int> (own->m_track, score->GetNumTracks() - 1);
+        const int v = own->m_vOffset + dc.bar->m_measureNumber.vOffset;
+        // the number's offset counts down from the middle line: positive is below the staff
+        const bool below = ! Has (kShowBelow);
+        if (v != 0 && (v > 0) == below)
+        {
+            look.rangeAtNumber = true;
+            look.rangeY = (float) dc.staff->OffsetToY (dc.page, v, 0);
+        }
+    }
+    else if (dc.line != nullptr)
+        look.rangeHere = track == dc.line->GetFirstVisibleStaff();
+    return look;
+}
+
+void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int count, int first, bool whole, const TLook& look)
 {
     if (dc.staff == nullptr)
         return;
@@ -96,25 +158,42 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
         y1 += (int) sp, y2 -= (int) sp;
     const float xm = (x1 + x2) / 2.0f;
 
-    juce::Path bar;
-    bar.startNewSubPath (x1, (float) (y1 - half));
-    bar.lineTo (x2, (float) (y2 - half));
-    bar.lineTo (x2, (float) (y2 + half));
-    bar.lineTo (x1, (float) (y1 + half));
-    bar.closeSubPath();
-    dc.artist->FillPath (bar);
+    if (look.jazz)
+    {
+        // two hand-drawn strokes
+        const int h = (int) (1.5f * (float) half);
+        const float w = (x2 - x1) / (Has (kJazz) ? 4.0f : 3.0f);
+        const int top1 = y1 - half, top2 = y2 - half;
+        int main[8] = { (int) x1 + h / 2, top1 + (int) (1.25f * (float) h), (int) (x1 + w), top1 + h,
+                        (int) (x1 + 2.0f * w), top1, (int) x2, top2 + h / 2 };
+        dc.artist->DrawBezier (main, 0, 1.1f * (float) h);
+        int lead[8] = { (int) x1 + h / 4, top1 + (int) (1.25f * (float) h), (int) (x1 + w / 3.0f), top1 + h,
+                        (int) (x1 + w / 2.0f), top1 + h, (int) (x1 + 2.0f * w / 3.0f), top1 + h };
+        dc.artist->DrawBezier (lead, 0, 1.2f * (float) h);
+    }
+    else
+    {
+        juce::Path bar;
+        bar.startNewSubPath (x1, (float) (y1 - half));
+        bar.lineTo (x2, (float) (y2 - half));
+        bar.lineTo (x2, (float) (y2 + half));
+        bar.lineTo (x1, (float) (y1 + half));
+        bar.closeSubPath();
+        dc.artist->FillPath (bar);
+    }
 
     const float numDist = (float) dc.staff->PageToPixelsF (dc.score, m_vOffset, 0) + 3.0f * sp;
     // the font's points at the view's (or the printer's) scale, as every other text of the page
-    auto useFont = [this, &dc] (const TFontInfo& f, int extraPoints, bool bold) {
-        dc.artist->SetFont (f.index, bold ? (f.style | 1) : f.style, PageToPixels (dc.score, (float) (f.size + extraPoints)));
-    };
+    auto useFont = [this, &dc] (const TFontInfo& f) { dc.artist->SetFont (f.index, f.style, PageToPixels (dc.score, (float) f.size)); };
     TFontMetrics fm {};
-    if (Has (kShowRange) || whole)
+    if ((Has (kShowRange) && look.rangeHere) || whole)
     {
-        useFont (numberFont, whole ? 2 : 0, whole);
+        useFont (look.rangeFont);
         dc.artist->GetFontMetrics (fm);
-        const float y = Has (kShowBelow) ? (float) yMid - numDist : (float) yMid + numDist + fm.ascent - fm.descent;
+        float y = Has (kShowBelow) ? (float) yMid - numDist : (float) yMid + numDist + fm.ascent - fm.descent;
+        if (look.rangeAtNumber)
+            y = look.rangeY;
+        y -= look.rangeLift;
         const int lo = first + 1, hi = first + count;
         float x = xm;
         if ((lo < 10 && 10 < hi) || (lo < 100 && 100 < hi))
@@ -126,7 +205,7 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
     }
     if (! hideMain && ! whole)
     {
-        useFont (numberFont, 0, false);
+        useFont (look.numberFont);
         dc.artist->GetFontMetrics (fm);
         const float y = Has (kShowBelow) ? (float) yMid + numDist + fm.ascent - fm.descent : (float) yMid - numDist;
         dc.artist->NumberCenter (count, xm, y);
@@ -134,8 +213,13 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
     if (GetEndCap() != 2)
     {
         const float cw = dc.staff->PageToPixelsF (dc.score, GetCapUnits(), 0);
-        dc.artist->FillRectF (x1, (float) y1 - sp, cw, 2.0f * sp);
-        dc.artist->FillRectF (x2 - cw / 2.0f, (float) y2 - sp, cw, 2.0f * sp);
+        const float capX[2] = { x1, x2 - cw / 2.0f };
+        const int capY[2] = { y1, y2 };
+        for (int i = 0; i < 2; ++i)
+            if (look.jazz)
+                dc.artist->DrawLine (capX[i] + cw, (float) capY[i] - 1.25f * sp, capX[i], (float) capY[i] + 1.25f * sp, 2.0f * cw);
+            else
+                dc.artist->FillRectF (capX[i], (float) capY[i] - sp, cw, 2.0f * sp);
     }
     if (whole)
     {
@@ -143,6 +227,58 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
         dc.artist->TextCenter ("Tacet", xm, (float) dc.staff->GetTopLineY (dc.page, 0) - dc.staff->UnitsToScreen16 (dc.score, 0, 2.0f));
     }
     dc.artist->PopFont();
+}
+
+// ---- dragging
+void CMultiRest::BeginDrag (TDragInfo& drag) { drag.aux1 = 0; }
+
+void CMultiRest::DragBy (TDragInfo& drag)
+{
+    const int kind = drag.hit.kind;
+    if (kind == 1)
+    {
+        DragBy (1, 0, drag.dy);
+        return;
+    }
+    if (kind != 0 && kind != 100)
+        return;
+    drag.aux1 += drag.dx;
+    const int steps = drag.aux1 / 16;
+    drag.aux1 -= steps * 16;
+    DragBy (kind, steps * 16, 0);
+}
+
+void CMultiRest::EndDrag (TDragInfo& drag)
+{
+    m_flags &= (uint8_t) ~kDeleted;
+    CScore* score = drag.score;
+    CBar* bar = drag.place.bar;
+    if (drag.moved && drag.command && score != nullptr && bar != nullptr && bar->m_number < score->GetNumBars())
+    {
+        const bool body = drag.hit.kind == 1;
+        for (int t = 0; t < score->GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = score->GetTrkBar (t, bar->m_number);
+            for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, MULTIREST_OBJ);)
+            {
+                if (it == this || ! it->IsLive())
+                    continue;
+                auto* other = static_cast<CMultiRest*> (it);
+                if (body)
+                {
+                    other->Set (kShowBelow, Has (kShowBelow));
+                    other->m_vOffset = m_vOffset;
+                }
+                else
+                {
+                    other->m_pctWidth = m_pctWidth;
+                    other->m_hOffset = m_hOffset;
+                }
+            }
+        }
+    }
+    if (TextItemDraw::InLinkedPart (score))
+        UpdateLinkedItem (drag.place);
 }
 
 // ---- on the page
@@ -162,6 +298,9 @@ bool CMultiRest::FindEndPoints (const CPage* page, const CBar* bar, const CStaff
     CBar* last = score->GetBar (lastIndex);
     int x2 = (last != nullptr ? last->GetRight() : bar->GetRight()) - (x1 - bar->GetLeft())
              + (int) score->PageToScreen ((float) bar->m_leftGap);
+    // the score closes its last measure with a final barline of its own
+    if (last != nullptr && lastIndex == score->GetNumBars() - 1 && last->GetRightType() == 0 && score->m_bDoubleBarAtEnd)
+        x2 -= (int) (2.0f * sp);
     x2 -= staff->UnitsToScreen (score, GetCapUnits(), 0) / 2;
     const int pct = m_pctWidth != 0 ? m_pctWidth : score->m_multiRestPct;
     // The inset is the layout's to store; drawing only uses it.
@@ -187,11 +326,7 @@ void CMultiRest::Draw (const TDrawContext& dc)
         return;
     const int count = RunLength (dc.bar);
     const bool whole = count >= dc.bar->m_pScore->GetNumBars();
-    // The score's multi-rest font: the text font, bold and larger.
-    TFontInfo font = gDefaultTextFont;
-    font.size = (int16_t) (font.size + 4);
-    font.style = 1;
-    DrawBetween (dc, (float) a.x, (float) b.x, count, dc.bar->m_number, whole, font);
+    DrawBetween (dc, (float) a.x, (float) b.x, count, CBarNumber::GetDisplayNumber (dc.bar), whole, LookOf (dc, whole));
 }
 
 TRect CMultiRest::GetRect (const TItemPlace& at)
@@ -215,12 +350,12 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
     const int tol = std::max (1, (int) PageToPixels (at.score, 2.0f));
     if (PointsNear (pt, a, tol))
     {
-        hit.part = 0;
+        hit.kind = hit.part = 0;
         return true;
     }
     if (PointsNear (pt, b, tol))
     {
-        hit.part = 100;
+        hit.kind = hit.part = 100;
         return true;
     }
     const float sp = at.staff->GetSpaceSize (at.score, 0);
@@ -230,7 +365,7 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
         const int yLine = a.y + (b.y - a.y) * (pt.x - a.x) / (b.x - a.x);
         if (std::abs (pt.y - yLine) <= t)
         {
-            hit.part = 1;
+            hit.kind = hit.part = 1;
             return true;
         }
     }
@@ -239,7 +374,7 @@ bool CMultiRest::PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit)
     const int ny = Has (kShowBelow) ? yMid + (int) (numDist + sp) : yMid - (int) (numDist + sp / 2.0f);
     if (std::abs (pt.x - at.bar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)
     {
-        hit.part = 1;
+        hit.kind = hit.part = 1;
         return true;
     }
     return false;

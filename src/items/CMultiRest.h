@@ -37,11 +37,31 @@ public:
     // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;
     // a drag of an end (0 left, 100 right) changes the width by dx / 16 percent, kept in 10-100.
     void DragBy (int hitKind, int dx, int dy);
+    // The page view's drag of the hit part. The width follows the whole distance dragged, so
+    // slow steps shorter than 16 units still add up (drag.aux1 keeps what is left over).
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    // With the command key the other multi-measure rests of the measure, in every track,
+    // take over the change. The rest stays in its measure: no drop elsewhere.
+    void EndDrag (TDragInfo& drag) override;
+
+    // What drawing takes from the score and the measure: the faces of the range and the
+    // count, the jazz look, and where the range goes on this staff.
+    struct TLook
+    {
+        TFontInfo rangeFont {}, numberFont {};
+        bool jazz = false;          // the score's jazz font set: drawn strokes for the bar and caps
+        bool rangeHere = true;      // this staff carries the range
+        bool rangeAtNumber = false; // the range stands at the measure number's height rangeY
+        float rangeY = 0.0f;
+        float rangeLift = 0.0f;     // view pixels a whole-score rest's range is raised
+    };
+    // The look of the rest drawn in dc's measure and track bar.
+    TLook LookOf (const TDrawContext& dc, bool whole) const;
     // Draws the bar from x1 to x2 (the end points of the run, caps included) on dc's staff:
     // count measures from measure index `first` (0-based, bar-number offset applied); `whole`
-    // when the rest covers the score. numberFont gives the count's face and size.
-    void DrawBetween (const TDrawContext& dc, float x1, float x2, int count, int first, bool whole,
-                      const TFontInfo& numberFont);
+    // when the rest covers the score.
+    void DrawBetween (const TDrawContext& dc, float x1, float x2, int count, int first, bool whole, const TLook& look);
     // 0 narrow caps, 1 or 3 wide, 2 none.
     int GetEndCap() const { return (m_flags2 >> 3) & 3; }
     // Cap width in page units (40 narrow, 64 otherwise).

@@ -204,7 +204,9 @@ void CLine::Justify (const TLayoutContext& lc)
     }
     if (lastBar != nullptr && lastBar->IsHidden())
     {
-        int hx = m_xPos + m_width - endGap - 1;
+        // a short last system ends where its music ends: the hidden measures of a
+        // multi-measure rest stand at that end, not at the page's margin
+        int hx = (ragged && lastShown != nullptr ? lastShown->m_xPos + lastShown->m_width : m_xPos + m_width - endGap) - 1;
         for (int i = m_numBars - 1; i > 0; --i)
         {
             CBar* b = score->GetBar (m_firstBar + i);

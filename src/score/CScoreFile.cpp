@@ -151,6 +151,10 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
         for (const auto& t : Tracks())
             next = std::max (next, t.m_uniqueId);
         m_nextUniqueId = next + 1;
+        // the players and MIDI outputs take the tracks' sounds now; plug-ins keep their states
+        for (auto& t : Tracks())
+            if (t.m_voices[0].deviceId < 2000)
+                t.SendSetup();
     }
     m_bConverted = converted;
     Relayout (LayoutContextOf (this, measuring, modes));

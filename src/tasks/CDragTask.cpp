@@ -111,7 +111,7 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
     m_info = TDragInfo {};
     m_info.hit = m_pressHit;
     m_pCurItem = item;
-    if (item != nullptr && (item->IsHairpin() || item->IsSlur() || item->IsBarNumber()))
+    if (item != nullptr && (item->IsHairpin() || item->IsSlur() || item->IsBarNumber() || item->IsMultiRest()))
         m_bUpdateAll = true;
     SaveRange (m_curTrack, m_curBar, m_curTrack, m_curBar);
     m_info.at = *score->ValidateCurrent();
@@ -156,6 +156,12 @@ bool CDragTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int last
         {
             if (item->IsClef() || item->IsKeySig())
                 lastBar = m_pScore->GetNumBars() - 1;
+            // with the command key the measure's rests of every track follow the dragged one
+            if (item->IsMultiRest())
+            {
+                firstTrack = 0;
+                lastTrack = m_pScore->GetNumTracks() - 1;
+            }
         }
         else if (item->IsTrack())
         {

@@ -1708,6 +1708,34 @@ TEST_F (MusicXMLExport, UnbeamedGraceAndRestKeepTheBeamOfTheNotes)
     EXPECT_EQ (CountItems (*again, 0, BEAM_OBJ), 2);
 }
 
+// A multi-measure rest that ends a short last system ends with that system's staff: its
+// hidden measures stand at the end of the music, not at the page's margin.
+TEST_F (MusicXMLExport, ARestEndingAShortLastSystemEndsWithItsStaff)
+{
+    const juce::String rest = "<note><rest measure=\"yes\"/><duration>1920</duration><voice>1</voice></note>";
+    juce::String measures = "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 1920, "whole") + "</measure>";
+    for (int m = 2; m <= 8; ++m)
+        measures << "<measure number=\"" << m << "\">" << N ("D", 5, 1920, "whole") << "</measure>";
+    for (int m = 9; m <= 11; ++m)
+        measures << "<measure number=\"" << m << "\">"
+                 << (m == 9 ? "<print new-system=\"yes\"/><attributes><measure-style><multiple-rest>3</multiple-rest></measure-style></attributes>" : "")
+                 << rest << "</measure>";
+    auto s = Import (Parts ({ measures }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 11);
+    ASSERT_EQ (s->GetBar (8)->m_multiBarAmount, 3);
+    const CLine* last = s->GetBar (10)->GetLine();
+    ASSERT_NE (last, nullptr);
+    ASSERT_EQ (last->m_firstBar, 8) << "the rest opens the last system";
+    ASSERT_NE (last->m_bRagged, 0) << "a short last system";
+    const int restRight = s->GetBar (8)->GetRight();
+    for (int b : { 9, 10 })
+    {
+        EXPECT_LE (s->GetBar (b)->GetRight(), restRight) << "hidden measure " << b;
+        EXPECT_GT (s->GetBar (b)->GetRight(), restRight - 3) << "hidden measure " << b;
+    }
+}
+
 // Empty measures shown as one rest are written as such, and read back as one rest again.
 TEST_F (MusicXMLExport, MultipleRestIsWritten)
 {

@@ -227,12 +227,14 @@ TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
     auto* r = new (mem) CMultiRest();
     r->Set (CMultiRest::kShowRange, true);
     CRecordingArtist artist (600, 400);
-    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, gDefaultTextFont);
+    CMultiRest::TLook look;
+    look.rangeFont = look.numberFont = gDefaultTextFont;
+    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, look);
     EXPECT_EQ (artist.Texts(), (juce::StringArray { "5", "8", "4" }));
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
 
     artist.Clear();
-    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 12, 0, true, gDefaultTextFont);
+    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 12, 0, true, look);
     EXPECT_TRUE (artist.Texts().contains ("Tacet"));
     EXPECT_FALSE (artist.Texts().contains ("12") && ! artist.Texts().contains ("1"));
 }
@@ -246,7 +248,9 @@ TEST_F (NoteDrawing, MultiRestNumbersTakeTheViewScale)
     CRecordingArtist artist (600, 400);
     TFontInfo font = gDefaultTextFont;
     font.size = 12;
-    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, font);
+    CMultiRest::TLook look;
+    look.rangeFont = look.numberFont = font;
+    r->DrawBetween (bar.DrawContext (artist, *score), 50.0f, 450.0f, 4, 4, false, look);
     const auto fonts = artist.Calls ("SetFont");
     ASSERT_EQ (fonts.size(), 3u); // the range, the count, the font put back
     for (int k : { 0, 1 })

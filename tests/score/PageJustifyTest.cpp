@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "ScoreFixture.h"
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
+#include "score/TLayoutContext.h"
 
 // A page can name more systems than the score holds (a score being changed between layouts):
 // vertical justification then leaves the page as it is, as laying out the systems does.

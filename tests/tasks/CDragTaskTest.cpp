@@ -34,6 +34,7 @@
 #include "tasks/CSymbolTool.h"
 #include "items/CSymbol.h"
 #include "items/CRest.h"
+#include "items/CMultiRest.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
@@ -1053,4 +1054,57 @@ TEST_F (DragTask, MovingATiedChainsPlayedStartLeavesItsEnd)
     EXPECT_EQ (first->clocks, 960 - moved);
     EXPECT_EQ (NoteAt (0, 1)->GetHead (0)->clocks, 480);
     EXPECT_FALSE (NoteAt (0, 1)->GetHead (0)->IsHidden());
+}
+
+// A multi-measure rest stays in its measure: its ends change its width by the whole distance
+// dragged (a pixel step is less than the 16 units of one percent), its body moves the count.
+TEST_F (DragTask, AMultiMeasureRestsEndWidensItAndItsBodyMovesTheCount)
+{
+    CMultiRest proto;
+    proto.m_pctWidth = 50;
+    s->MakeMultiRests (ProgramLayoutContext (s.get()), 0, 2, 2, 9999, &proto);
+    Layout (2);
+    auto rest = [this] { return FirstOf<CMultiRest> (MULTIREST_OBJ); };
+    ASSERT_NE (rest(), nullptr);
+    rest()->m_pctWidth = 50;
+    const auto before = BytesOf (Bar());
+    auto drag = [this, &rest] (bool rightEnd, int dx, int dy) {
+        TPoint a, b;
+        EXPECT_TRUE (rest()->FindEndPoints (s->GetPage (0), s->GetBar (0), s->GetLine (0)->GetStaff (0), a, b));
+        const TPoint p = rightEnd ? b : TPoint { (a.x + b.x) / 2, a.y };
+        THitInfo hit {};
+        EXPECT_TRUE (rest()->PtInItem (FixturePlace (*Bar(), &artist), p, hit));
+        EXPECT_EQ (hit.kind, rightEnd ? 100 : 1);
+        TScoreCursor c = *s->ValidateCurrent();
+        c.m_page = 0;
+        s->FindStaffAt (p, &c);
+        c.m_pItem = rest();
+        s->SetCursor (c);
+        hit.item = rest();
+        hit.trkBar = Bar();
+        hit.bar = s->GetBar (0);
+        std::unique_ptr<CDragTask> task (NewItemDragTask (*rest(), hit));
+        EXPECT_TRUE (task->Begin (s.get(), "Drag", rest()));
+        task->MouseDown (p);
+        TPoint at = p;
+        for (int i = 0; i < std::abs (dx) + std::abs (dy); ++i)
+        {
+            at.x += i < std::abs (dx) ? (dx > 0 ? 1 : -1) : 0;
+            at.y += i >= std::abs (dx) ? (dy > 0 ? 1 : -1) : 0;
+            task->MouseDrag (at);
+        }
+        task->MouseUp (at);
+        return task;
+    };
+    const int pixels = 40;
+    const float units = (float) pixels / s->PageToScreen (1.0f);
+    auto widen = drag (true, pixels, 0);
+    ASSERT_NE (rest(), nullptr) << "still in its measure";
+    EXPECT_NEAR (rest()->m_pctWidth, 50 + units / 16.0f, 1.0f);
+    EXPECT_EQ (rest()->GetSlot(), proto.GetSlot());
+    auto lower = drag (false, 0, -20);
+    EXPECT_GT (rest()->m_vOffset, 0) << "dragged up: the count moves away from the staff";
+    lower->UndoRedo();
+    widen->UndoRedo();
+    EXPECT_EQ (BytesOf (Bar()), before);
 }

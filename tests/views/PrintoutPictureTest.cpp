@@ -348,8 +348,9 @@ TEST_F (PrintoutPictureTest, TwentyEightEmptyMeasuresAreOneMultiMeasureRest)
     ExpectPicture (AllSystems (part), "multi-rest-part");
 }
 
-// The same part printed: the rest's count prints at the size of the meter's numbers.
-TEST_F (PrintoutPictureTest, TheMultiMeasureRestsCountPrintsAtTheMetersSize)
+// The same part printed: the rest's count prints in the score's multi-measure rest font, and
+// the rest stops short of the final barline the score adds.
+TEST_F (PrintoutPictureTest, TheMultiMeasureRestsCountPrintsInItsOwnFont)
 {
     CScore* part = ShowRestingPart();
     const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("multi-rest-print.pdf");
