@@ -303,6 +303,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         return;
     }
     m_clicks = e.getNumberOfClicks();
+    gClickCount = m_clicks;
     const TToolState tool = gToolState; // the tool choice of this press, taken once
     if (tool.gInsertController != -1 && tool.gCursorMode != kEraser)
     {
