@@ -607,10 +607,11 @@ void CSelect::SelectArea (const TItemPlace& like, TPoint pt, const TRect& band, 
     const bool click = band.w <= 0 && band.h <= 0;
     const TScoreCursor& c = s->GetCursor();
     m_dragRect = band;
-    // the name area left of the staff: a double click takes the staff row through the score
+    // a click in the name area left of the staff: a double click takes the staff row through the
+    // score (a band begun there still selects what it meets)
     const CStaff* staff = c.m_pLine != nullptr ? c.m_pLine->GetStaff (c.m_track) : nullptr;
     const CPage* page = c.m_pLine != nullptr ? c.m_pLine->GetPage() : nullptr;
-    if (staff != nullptr && page != nullptr && pt.x < staff->GetLeft (page))
+    if (click && staff != nullptr && page != nullptr && pt.x < staff->GetLeft (page))
     {
         if (clicks == 2)
             SelectTracks (c.m_track, c.m_staffRow, c.m_track, c.m_staffRow, shift);

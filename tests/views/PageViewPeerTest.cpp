@@ -741,6 +741,18 @@ TEST_F (PageSelectClickTest, AShiftClickSelectsFromTheLastClickToTheClickedPlace
     EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { true, true, false, false }));
 }
 
+TEST_F (PageSelectClickTest, ABandBegunLeftOfTheStaffStillSelectsWhatItMeets)
+{
+    ASSERT_NE (OpenFourNotes(), nullptr);
+    CBar* first = gActiveScore->GetBar (0);
+    const int left = first->GetLine()->GetStaff (0)->GetLeft (first->GetPage());
+    const juce::Point<int> from (left - 6, SlotPoint (0, 0, 0, 10).y);
+    const juce::Point<int> to = SlotPoint (0, 0, 240, -10);
+    ASSERT_GT (to.x, from.x);
+    PeerDrag (from, to - from);
+    EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { true, false, false, false }));
+}
+
 TEST_F (PageSelectClickTest, ADoubleClickOnTheStaffSelectsTheMeasure)
 {
     ASSERT_NE (OpenFourNotes(), nullptr);
