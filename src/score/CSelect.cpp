@@ -8,6 +8,8 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
+#include "app/Flags.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "drawing/CArtist.h"
@@ -596,17 +598,206 @@ bool Meets (const TRect& a, const TRect& b)
 }
 } // namespace
 
-void CSelect::SelectArea (const TItemPlace& like, TPoint pt, const TRect& band)
+void CSelect::SelectArea (const TItemPlace& like, TPoint pt, const TRect& band, int clicks)
 {
-    if (m_pScore == nullptr || m_pScore->IsEmpty())
+    CScore* s = m_pScore;
+    if (s == nullptr || s->IsEmpty())
         return;
+    const bool shift = gFlags[kFlagShift] != 0, command = gFlags[kFlagCommand] != 0;
+    const bool click = band.w <= 0 && band.h <= 0;
+    const TScoreCursor& c = s->GetCursor();
     m_dragRect = band;
-    if (band.w > 0 || band.h > 0)
+    // a click in the name area left of the staff: a double click takes the staff row through the
+    // score (a band begun there still selects what it meets)
+    const CStaff* staff = c.m_pLine != nullptr ? c.m_pLine->GetStaff (c.m_track) : nullptr;
+    const CPage* page = c.m_pLine != nullptr ? c.m_pLine->GetPage() : nullptr;
+    if (click && staff != nullptr && page != nullptr && pt.x < staff->GetLeft (page))
+    {
+        if (clicks == 2)
+            SelectTracks (c.m_track, c.m_staffRow, c.m_track, c.m_staffRow, shift);
+        m_mode = 0;
+        return;
+    }
+    if (shift && click)
+        ExtendSelection (clicks == 2 ? c.m_track : -1, clicks == 2 ? c.m_bar : -1, false, clicks);
+    else if (! shift && click && clicks == 2 && ! command)
+    {
+        DeselectAll (nullptr);
+        ExtendSelection (-1, -1, false, clicks);
+        if (CTrkBar* tb = s->GetTrkBar (c.m_track, c.m_bar))
+        {
+            AddRect (tb->GetRect(), PageOf (tb));
+            s->FlaggedBars().Add (c.m_bar);
+            tb->SetStaffSelected (c.m_staffRow, true);
+        }
+    }
+    else if (! click)
         SelectInRect (like);
     m_mode = 0;
-    (void) pt;
+    // an anchor is kept while Shift extends a selection
+    if (! (shift && (m_numSelected > 0 || CountSelectedTrkBars() > 0)))
+    {
+        m_anchor = s->GetCursor();
+        if (clicks == 2)
+            m_anchor.m_clock = 0;
+    }
     CountSelection();
     RedrawRects();
+}
+
+void CSelect::ExtendSelection (int track, int bar, bool bForce, int clicks)
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || s->IsEmpty())
+        return;
+    const bool shift = gFlags[kFlagShift] != 0, command = gFlags[kFlagCommand] != 0;
+    const TScoreCursor& c = s->GetCursor();
+    const int lastBar = s->GetNumBars() - 1;
+    auto barClocks = [s, lastBar] (int b) {
+        const CBar* m = s->GetBar (juce::jlimit (0, lastBar, b));
+        return m != nullptr ? m->GetBarClocks() : 0;
+    };
+    TExtendEnd& a = m_extendA;
+    TExtendEnd& b = m_extendB;
+    const TExtendEnd cursor { (int) c.m_track, (int) c.m_staffRow, (int) c.m_bar, (int) c.m_clock };
+    bool wholeBars = false, keep = false;
+    if (shift)
+    {
+        if (! bForce && m_anchor.m_point.x == 0 && m_anchor.m_point.y == 0)
+            return;
+        TExtendEnd anchor { (int) m_anchor.m_track, (int) m_anchor.m_staffRow, (int) m_anchor.m_bar, (int) m_anchor.m_clock };
+        const bool after = cursor.bar > anchor.bar || (cursor.bar == anchor.bar && cursor.clock >= anchor.clock);
+        if (clicks == 2)
+        {
+            a = anchor;
+            b = cursor;
+            if (! after)
+                a.clock = 0;
+            b.clock = barClocks (c.m_bar);
+            if (track != -1 && bar != -1)
+            {
+                b.track = track;
+                b.bar = bar;
+            }
+            if (a.bar > b.bar)
+                std::swap (a.bar, b.bar);
+            wholeBars = keep = true;
+        }
+        else
+        {
+            // a staff-selected anchor measure counts whole
+            const CTrkBar* atb = s->GetTrkBar (anchor.track, anchor.bar);
+            const bool whole = atb != nullptr && atb->IsStaffSelected (anchor.staffRow);
+            const CBar* am = s->GetBar (juce::jlimit (0, lastBar, anchor.bar));
+            if (after)
+            {
+                a = anchor;
+                b = cursor;
+                if (whole)
+                    a.clock = 0;
+            }
+            else
+            {
+                a = cursor;
+                b = anchor;
+                if (whole && am != nullptr)
+                    b.clock = am->GetTotalClocks();
+            }
+        }
+        if (a.track > b.track)
+            std::swap (a.track, b.track), std::swap (a.staffRow, b.staffRow);
+        else if (a.track == b.track && a.staffRow > b.staffRow)
+            std::swap (a.staffRow, b.staffRow);
+    }
+    else if (clicks == 2)
+    {
+        a = b = cursor;
+        a.clock = 0;
+        b.clock = barClocks (c.m_bar);
+        wholeBars = true;
+    }
+    else if (clicks >= 3)
+    {
+        if (c.m_pLine != nullptr)
+        {
+            a.bar = c.m_pLine->m_firstBar;
+            b.bar = c.m_pLine->m_firstBar + c.m_pLine->GetNumBars (true) - 1;
+        }
+    }
+    else if (c.m_pItem != nullptr && c.m_pItem->IsBarAttached() && ! c.m_pItem->IsPageAttached())
+    {
+        AddItem (c.m_pItem, kAllParts, s->GetTrkBar (c.m_track, c.m_bar), nullptr);
+        CountSelection();
+        return;
+    }
+    else if (c.m_pItem == nullptr)
+        a.bar = b.bar = c.m_bar;
+
+    if (! keep && ! command)
+        ClearSelection();
+    a.bar = juce::jlimit (0, lastBar, a.bar);
+    b.bar = juce::jlimit (0, lastBar, b.bar);
+    auto before = [] (int t1, int s1, int t2, int s2) { return t1 < t2 || (t1 == t2 && s1 < s2); };
+    if (wholeBars)
+        for (int m = a.bar; m <= b.bar; ++m)
+            ForEachBarItem (s->GetBar (m), [&] (CBarItem* it) {
+                if (it->IsSelectable() && (it->IsText() || it->IsSystemText() || it->IsExpression() || it->IsTempo()))
+                    AddBarItem (it, kAllParts, s->GetBar (m));
+            });
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+        for (int m = 0; m <= lastBar; ++m)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, m);
+            if (tb == nullptr)
+                continue;
+            const bool inside = t >= a.track && t <= b.track && m >= a.bar && m <= b.bar;
+            if (wholeBars && inside)
+            {
+                if (a.clock == 0 || m != a.bar)
+                    for (int st = 0; st <= 3; ++st)
+                        if (! before (t, st, a.track, a.staffRow) && ! before (b.track, b.staffRow, t, st))
+                        {
+                            s->FlaggedBars().Add (m);
+                            tb->SetStaffSelected (st, true);
+                        }
+                m_start.track = std::min (m_start.track, a.track);
+                m_start.staffRow = std::min (m_start.staffRow, a.staffRow);
+                m_start.bar = std::min (m_start.bar, a.bar);
+                m_end.track = std::max (m_end.track, b.track);
+                m_end.staffRow = std::max (m_end.staffRow, b.staffRow);
+                m_end.bar = std::max (m_end.bar, b.bar);
+                AddRect (tb->GetRect(), PageOf (tb));
+            }
+            else if (! command && (tb->IsStaffSelected (0) || tb->IsStaffSelected (1) || tb->IsStaffSelected (2) || tb->IsStaffSelected (3)))
+            {
+                for (int st = 0; st <= 3; ++st)
+                    tb->SetStaffSelected (st, false);
+                AddRect (tb->GetRect(), PageOf (tb));
+            }
+            bool changed = false;
+            ForEachTrkBarItem (tb, [&] (CBarItem* it) {
+                const int st = it->GetStaff();
+                const int clock = it->GetClock();
+                const bool inStaves = ! before (t, st, a.track, a.staffRow) && ! before (b.track, b.staffRow, t, st);
+                const bool afterA = m > a.bar || (m == a.bar && clock >= a.clock);
+                const bool beforeB = m < b.bar || (m == b.bar && (clock < b.clock || (clock == b.clock && it->GetSlot() < c.m_slot)));
+                if (inStaves && afterA && beforeB && s->IsActiveVoice (it->GetVoice()) && it->IsSelectable())
+                {
+                    s->FlaggedBars().Add (m);
+                    SelectItem (it, kAllParts, tb);
+                    changed = true;
+                }
+                else if (! command && it->HasSelection())
+                {
+                    it->DeSelectPart (kAllParts);
+                    changed = true;
+                }
+            });
+            if (changed)
+                AddRect (tb->GetRect(), PageOf (tb));
+        }
+    s->SetCurrentClock (a.bar, a.clock);
+    CountSelection();
 }
 
 void CSelect::SelectInRect (const TItemPlace& like)

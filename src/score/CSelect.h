@@ -75,11 +75,18 @@ public:
     // Unselected items of the tracks between two (measure, clock) positions, end exclusive.
     void SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, int bar2, int clock2);
 
-    // The end of a rubber band or a click on the page (page-pane pixels): stores the band and
-    // selects what meets it on the cursor's page (SelectInRect), then recounts and repaints.
-    // Clicks that extend a selection by Shift, and double clicks, are left to the page view.
-    // Items are measured in their records as like measures (artist, settings, mode).
-    void SelectArea (const TItemPlace& like, TPoint pt, const TRect& band);
+    // The end of a rubber band or a click on the page (page-pane pixels; clicks the press's
+    // click count, Shift and Command from gFlags): a band selects what meets it on the
+    // cursor's page (SelectInRect); a Shift-click extends the selection from the anchor to the
+    // cursor, a double click selects the cursor's measure on its staff (a double click in the
+    // name area the staff through the score). Then recounts and repaints. Items are measured in
+    // their records as like measures (artist, settings, mode).
+    void SelectArea (const TItemPlace& like, TPoint pt, const TRect& band, int clicks = 1);
+    // Selects everything between two positions kept from one call to the next: with Shift the
+    // anchor and the cursor (bForce: even without an anchor), on a double click whole measures
+    // (track and bar, unless -1, the far end). Without Shift a double click takes the cursor's
+    // measure, a triple click its system, a single click the current measure item.
+    void ExtendSelection (int track, int bar, bool bForce, int clicks);
     // Heads of notes, rests and other selectable items of the cursor's page that meet
     // m_dragRect; bar-level system texts and rehearsal marks too.
     void SelectInRect (const TItemPlace& like);
@@ -127,6 +134,12 @@ public:
     int64_t m_numStaffBars = 0;
     int m_mode = 0;
     TScoreCursor m_anchor {};
+    // The two ends of the last ExtendSelection.
+    struct TExtendEnd
+    {
+        int track = 0, staffRow = 0, bar = 0, clock = 0;
+    };
+    TExtendEnd m_extendA, m_extendB;
     TSelPos m_start, m_end;
     TRect m_dragRect {};
 

@@ -49,8 +49,8 @@ bool CColorTask::DoDialog()
     SetAutoDeselect (false);
     const int stored = SelectionColor (m_pScore);
     m_color = stored + 1;
-    // items keep the swatch + 1: the picker highlights the swatch of the one selected item
-    CColorPicker picker (ClampColourIndex (stored - 1), true);
+    // the picker opens on the swatch the one selected item shows (swatch 0 for several)
+    CColorPicker picker (ClampColourIndex (stored), true);
     picker.setBounds (0, 20, 350, 220);
     const int result = picker.RunAt (TRANS ("Set Color"), PickerPoint());
     if (result <= 0)

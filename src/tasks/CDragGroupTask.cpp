@@ -14,6 +14,7 @@
 #include "score/TRecordChain.h"
 #include "commands/CurrentRecords.h"
 #include "views/CPagePane.h"
+#include "tasks/CDragNoteTask.h"
 
 bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
@@ -59,9 +60,78 @@ void CDragGroupTask::StartDrag (TDragInfo* info)
     if (item != nullptr && item->IsAnyNote() && m_pTrkBar != nullptr)
     {
         m_noteIndex = NoteIndex (m_pTrkBar, item);
-        if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, m_hit.part)))
+        auto* note = static_cast<CRawNote*> (item);
+        if (gFlags[kFlagEditMidiData] != 0 && m_hit.kind != 18)
+            ChooseDraggedEdge (note, m_hit.part, m_pTrkBar, info->start, info->at);
+        Sound (true);
+        if (CHead* h = note->GetHead (std::max (0, m_hit.part)))
             h->Set (CHead::kDragHeld, true);
     }
+}
+
+CRawNote* CDragGroupTask::DraggedNote() const
+{
+    CTrkBar* tb = m_noteIndex >= 0 ? m_pScore->GetTrkBar (m_curTrack, m_noteBar) : nullptr;
+    return tb != nullptr ? NoteAtIndex (tb, m_noteIndex) : nullptr;
+}
+
+void CDragGroupTask::Sound (bool on)
+{
+    CRawNote* n = DraggedNote();
+    if (n == nullptr)
+        return;
+    for (int i = 0; i < n->GetNumParts(); ++i)
+        if (gPrefs.m_bDragChord != 0 || n->GetHead (i)->IsSelected())
+            on ? PlayNoteParts (n, i) : StopNoteParts (n, i);
+}
+
+template <typename F>
+void CDragGroupTask::ForEachSelectedHead (F&& f)
+{
+    for (int t = m_firstTrack; t <= m_lastTrack; ++t)
+        for (int b = m_firstBar; b <= m_lastBar; ++b)
+        {
+            CTrkBar* tb = m_pScore->GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            bool saved = false;
+            for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+            {
+                auto* note = static_cast<CRawNote*> (it);
+                for (int i = 0; i < note->GetNumParts(); ++i)
+                    if (note->GetHead (i)->IsSelected())
+                    {
+                        if (! saved)
+                        {
+                            SaveTrkBar (tb);
+                            saved = true;
+                        }
+                        f (note, i);
+                    }
+            }
+        }
+}
+
+void CDragGroupTask::DragVelocities (TDragInfo* info)
+{
+    const int change = info->prev.y - info->point.y; // upwards is louder
+    ForEachSelectedHead ([change] (CRawNote* note, int part) {
+        CHead* h = note->GetHead (part);
+        h->onVelocity = (uint8_t) std::clamp ((int) h->onVelocity + change, 1, 127);
+    });
+}
+
+void CDragGroupTask::DragPlayTimes (TDragInfo* info)
+{
+    CRawNote* dragged = DraggedNote();
+    const int change = PlayTimeChange (m_pScore, m_pScore->GetTrkBar (m_curTrack, m_noteBar), info->pixelDX);
+    const bool start = info->at.m_bFollowItem != 0, shift = gFlags[kFlagShift] != 0;
+    const int hitPart = std::max (0, m_hit.part);
+    ForEachSelectedHead ([&] (CRawNote* note, int part) {
+        const int edge = DragHeadPlayTime (note, part, change, start, shift);
+        if (note == dragged && part == hitPart)
+            info->at.m_clock = edge;
+    });
 }
 
 void CDragGroupTask::Drag (TDragInfo* info)
@@ -70,6 +140,19 @@ void CDragGroupTask::Drag (TDragInfo* info)
         pane->ShowPointer (false);
     if (m_firstTrack == 0x7fff || m_lastBar < 0)
         return;
+    auto* dragged = static_cast<CBarItem*> (m_pCurItem);
+    if (m_hit.kind == 18 && info->vLock)
+    {
+        DragVelocities (info);
+        Update();
+        return;
+    }
+    if (gFlags[kFlagEditMidiData] != 0 && info->hLock && dragged != nullptr && dragged->IsAnyNote())
+    {
+        DragPlayTimes (info);
+        Update();
+        return;
+    }
     int step = 0;
     if (info->vLock)
     {
@@ -79,6 +162,8 @@ void CDragGroupTask::Drag (TDragInfo* info)
             return;
     }
     const bool chromatic = gPrefs.m_bDragChromatic != 0;
+    if (info->vLock)
+        Sound (false);
     for (int t = m_firstTrack; t <= m_lastTrack; ++t)
         for (int b = m_firstBar; b <= m_lastBar; ++b)
         {
@@ -127,6 +212,8 @@ void CDragGroupTask::Drag (TDragInfo* info)
                 tb->RedoAccidentals();
             }
         }
+    if (info->vLock)
+        Sound (true);
     m_bUpdateAll = true;
     Update();
 }
@@ -135,11 +222,10 @@ void CDragGroupTask::EndDrag (TDragInfo* info)
 {
     if (CPagePane* pane = m_cursor.m_pPagePane)
         pane->ShowPointer (true);
-    if (m_noteIndex >= 0)
-        if (CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, m_noteBar))
-            if (CRawNote* n = NoteAtIndex (tb, m_noteIndex))
-                for (int p = 0; p < n->GetNumParts(); ++p)
-                    n->GetHead (p)->Set (CHead::kDragHeld, false);
+    Sound (false);
+    if (CRawNote* n = DraggedNote())
+        for (int p = 0; p < n->GetNumParts(); ++p)
+            n->GetHead (p)->Set (CHead::kDragHeld, false);
     info->pItem = m_pCurItem;
     Update();
 }

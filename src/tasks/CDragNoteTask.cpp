@@ -123,7 +123,7 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
         m_pTrkBar->FindClefAndKey (item->GetSlot(), item->GetStaff(), &info->clef, &info->key, nullptr);
     }
     if (CRawNote* n = AsNote (item); n != nullptr && m_hit.kind != 18 && (gFlags[kFlagEditMidiData] != 0 || n->IsRawNote()))
-        ChooseDraggedEdge (n, info->start);
+        ChooseDraggedEdge (n, m_hit.part, m_pTrkBar, info->start, m_info.at);
     m_firstBar = m_lastBar = m_curBar;
     if (CTrack* t = m_pScore->GetTrack (m_curTrack); t != nullptr && t->m_trackType == CTrack::kTablature)
         m_bCopyOnDrag = false;
@@ -133,22 +133,22 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
     Update();
 }
 
-void CDragNoteTask::ChooseDraggedEdge (CRawNote* note, TPoint press)
+void ChooseDraggedEdge (CRawNote* note, int part, CTrkBar* trkBar, TPoint press, TScoreCursor& at)
 {
-    const int part = std::max (0, m_hit.part);
-    const CHead* h = note->GetHead (part);
-    if (h == nullptr || m_pTrkBar == nullptr)
+    part = std::max (0, part);
+    const CHead* h = note != nullptr ? note->GetHead (part) : nullptr;
+    if (h == nullptr || trkBar == nullptr)
         return;
     const int start = note->GetClock() + h->offsetTime;
-    m_info.at.m_clock = start;
-    m_info.at.m_bFollowItem = 1;
+    at.m_clock = start;
+    at.m_bFollowItem = 1;
     // the played bar of the head, also for a notated note
-    const TRect r = note->CRawNote::GetExtraRect (PlaceOf (ChainOf (*m_pTrkBar), gArtist), part);
+    const TRect r = note->CRawNote::GetExtraRect (PlaceOf (ChainOf (*trkBar), gArtist), part);
     const bool inside = press.x >= r.x && press.y >= r.y && press.x < r.x + r.w && press.y < r.y + r.h;
     if (inside && (h->clocks <= 15 || press.x >= r.x + r.w / 2))
     {
-        m_info.at.m_bFollowItem = 0;
-        m_info.at.m_clock = start + h->clocks;
+        at.m_bFollowItem = 0;
+        at.m_clock = start + h->clocks;
     }
     note->SelectPart (part);
 }
@@ -320,37 +320,45 @@ void CDragNoteTask::SelectRestsCovered (int lastBar, int oldEnd, int change)
     }
 }
 
-void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
+int PlayTimeChange (CScore* score, CTrkBar* trkBar, int dx)
 {
-    CBar* bar = m_pTrkBar != nullptr ? m_pScore->GetBar (m_pTrkBar->m_number) : nullptr;
-    CHead* h = note != nullptr ? note->GetHead (std::max (0, m_hit.part)) : nullptr;
-    if (bar == nullptr || h == nullptr)
-        return;
-    const int width = bar->GetScreenWidth();
-    if (width <= 0)
-        return;
+    const CBar* bar = score != nullptr && trkBar != nullptr ? score->GetBar (trkBar->m_number) : nullptr;
+    const int width = bar != nullptr ? bar->GetScreenWidth() : 0;
     // Clocks per pixel stay fractional: at high zoom a pixel is less than a clock.
-    const int change = (int) std::lround ((double) m_pTrkBar->GetBarClocks() / width * info->pixelDX);
-    const bool shift = gFlags[kFlagShift] != 0;
-    if (info->at.m_bFollowItem != 0)
+    return width > 0 ? (int) std::lround ((double) trkBar->GetBarClocks() / width * dx) : 0;
+}
+
+int DragHeadPlayTime (CRawNote* note, int part, int change, bool dragStart, bool shift)
+{
+    CHead* h = note != nullptr ? note->GetHead (part) : nullptr;
+    if (h == nullptr)
+        return 0;
+    if (dragStart)
     {
         if (! shift)
         {
             if ((int) h->clocks - change < 15)
-                return;
+                return note->GetClock() + h->offsetTime;
             h->clocks = (uint16_t) (h->clocks - change);
         }
         h->offsetTime = (int16_t) (h->offsetTime + change);
-        info->at.m_clock = note->GetClock() + h->offsetTime;
+        return note->GetClock() + h->offsetTime;
     }
-    else
-    {
-        if (shift)
-            h->offsetTime = (int16_t) (h->offsetTime + change);
-        else if ((int) h->clocks + change > 15 && (int) h->clocks + change <= 65535)
-            h->clocks = (uint16_t) (h->clocks + change);
-        info->at.m_clock = note->GetClock() + h->offsetTime + h->clocks;
-    }
+    if (shift)
+        h->offsetTime = (int16_t) (h->offsetTime + change);
+    else if ((int) h->clocks + change > 15 && (int) h->clocks + change <= 65535)
+        h->clocks = (uint16_t) (h->clocks + change);
+    return note->GetClock() + h->offsetTime + h->clocks;
+}
+
+void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
+{
+    if (note == nullptr || note->GetHead (std::max (0, m_hit.part)) == nullptr)
+        return;
+    const int change = PlayTimeChange (m_pScore, m_pTrkBar, info->pixelDX);
+    if (change == 0 && (m_pTrkBar == nullptr || m_pScore->GetBar (m_pTrkBar->m_number) == nullptr))
+        return;
+    info->at.m_clock = DragHeadPlayTime (note, std::max (0, m_hit.part), change, info->at.m_bFollowItem != 0, gFlags[kFlagShift] != 0);
 }
 
 void CDragNoteTask::Drag (TDragInfo* info)

@@ -6,6 +6,17 @@
 
 class CRawNote;
 
+// In "Edit MIDI data" and for raw notes: a press in the right half of a head's played bar (or
+// anywhere on a very short one) drags its end, any other its start. Sets the drag cursor's clock
+// to that edge and its follow flag (start), and selects the head.
+void ChooseDraggedEdge (CRawNote* note, int part, CTrkBar* trkBar, TPoint press, TScoreCursor& at);
+// The clocks a horizontal step of dx pixels spans in a track bar's measure (0 for no width).
+int PlayTimeChange (CScore* score, CTrkBar* trkBar, int dx);
+// One step of a played-time drag of a head by `change` clocks: the start (the length shrinks,
+// with Shift the whole played note moves) or the end (the length grows, with Shift the start
+// moves); a length would-be under 16 clocks refuses the step. Returns the dragged edge's clock.
+int DragHeadPlayTime (CRawNote* note, int part, int change, bool dragStart, bool shift);
+
 // Dragging a note, raw note or rest on a page. A vertical drag steps the pitch of the selected
 // heads (the whole tied chain on its first step) once the pointer has travelled about half a
 // staff space; a horizontal drag moves the note through the distinct slots of its bar, or, in
@@ -44,9 +55,6 @@ protected:
     // `change` clocks longer (clocks from the start of the note's bar, up to lastBar) join the
     // selection, so that the transcription drops them.
     void SelectRestsCovered (int lastBar, int oldEnd, int change);
-    // In "Edit MIDI data" and for raw notes: a press in the right half of the head's played bar
-    // (or anywhere on a very short one) drags its end, any other its start.
-    void ChooseDraggedEdge (CRawNote* note, TPoint press);
     void Finish (bool horizontal);
     // The Option copy, made at the first step: sideways the note is copied and the copy stays
     // behind, up or down a copy of the pressed head joins the chord and moves. False when the

@@ -11,6 +11,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CSelect.h"
+#include "views/PageViewGlobals.h"
 
 void CDragSelect::ForEachPageStaff (const std::function<void (CLine*, int, CStaff*)>& fn) const
 {
@@ -59,7 +60,7 @@ void CDragSelect::EndDrag (TDragInfo* info)
     if (sel == nullptr)
         return;
     const TRect band = GetBand();
-    sel->SelectArea (ProgramMeasuring (gArtist), info->start, band);
+    sel->SelectArea (ProgramMeasuring (gArtist), info->start, band, gClickCount);
     if (m_toolId == 0 && band.w > 0 && band.h > 0)
     {
         ForEachPageStaff ([&] (CLine* line, int i, CStaff* st) {

@@ -138,6 +138,8 @@ void CEraseTask::Execute()
     const int left = tb->CountVoices();
     if (left != voices)
         tb->RedoStems (ProgramLayoutContext (tb->m_pScore), m_curStaff, left <= 1);
+    // the part layouts of an erased measure item go with it
+    DeleteOrphanPartAlters();
     m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     m_pScore->BuildTempoMap();
 }

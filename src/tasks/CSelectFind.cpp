@@ -19,6 +19,7 @@
 #include "score/CTrkBar.h"
 #include "score/CSelect.h"
 #include "tasks/CSelectFind.h"
+#include "views/CMainView.h"
 
 namespace
 {
@@ -313,6 +314,8 @@ bool CSelectFind::FindItem (CSelect& sel, int command)
     sel.m_start.bar = found.bar;
     sel.m_start.slot = found.item->GetSlot() + 1;
     gDocManager.ScrollToPosition (found.track, found.bar, moved.m_staffRow, found.item->GetSlot());
+    if (found.item->IsData() && gMainView != nullptr)
+        gMainView->ShowDataTypeOfItem (found.item->GetStatus());
     gDocManager.Repaint (false);
     return true;
 }

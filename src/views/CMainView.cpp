@@ -851,6 +851,7 @@ void CMainView::SetPlayPosition (int bar, int clock)
 }
 void CMainView::RepaintGraphicInfo() { m_graphicView->m_info.repaint(); }
 void CMainView::RefreshGraphicInfo() { m_graphicView->m_info.SetDataType (-1, -1); }
+void CMainView::ShowDataTypeOfItem (int itemType) { m_graphicView->m_info.SetDataTypeForItem (itemType); }
 void CMainView::PassMouseMoveToLane (const juce::MouseEvent& e) { m_graphicView->m_graphicData.PassMouseMove (e); }
 void CMainView::ResizeTrackView()
 {

@@ -138,6 +138,8 @@ public:
     void SetPlayPosition (int bar, int clock);
     void RepaintGraphicInfo();
     void RefreshGraphicInfo();
+    // The graphic view shows the data lane that edits an item of this type.
+    void ShowDataTypeOfItem (int itemType);
     void PassMouseMoveToLane (const juce::MouseEvent& e);
 
     // ---- colour listeners

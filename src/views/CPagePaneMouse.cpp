@@ -304,6 +304,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     }
     m_clicks = e.getNumberOfClicks();
     m_narrow = {};
+    gClickCount = m_clicks;
     const TToolState tool = gToolState; // the tool choice of this press, taken once
     if (tool.gInsertController != -1 && tool.gCursorMode != kEraser)
     {

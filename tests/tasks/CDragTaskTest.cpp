@@ -1107,4 +1107,74 @@ TEST_F (DragTask, AMultiMeasureRestsEndWidensItAndItsBodyMovesTheCount)
     lower->UndoRedo();
     widen->UndoRedo();
     EXPECT_EQ (BytesOf (Bar()), before);
+
+namespace
+{
+// Both quarter notes of bar 0 selected and a group drag pressed on the first one's head, the
+// press hit of the given kind (18: the head's velocity bar).
+std::unique_ptr<CDragGroupTask> PressGroup (CScore& s, CTrkBar& tb, CNote* n, TPoint p, int kind)
+{
+    CSelect* sel = s.GetSelection();
+    sel->DeselectAll (gArtist);
+    for (CScoreItem* it = nullptr; tb.GetNextNoteAll (it);)
+        sel->AddItem (it, -32767, &tb, nullptr);
+    sel->CountSelection();
+    TScoreCursor c = *s.ValidateCurrent();
+    s.FindStaffAt (p, &c);
+    c.m_pItem = n;
+    s.SetCursor (c);
+    auto task = std::make_unique<CDragGroupTask>();
+    THitInfo hit {};
+    hit.kind = kind;
+    hit.trkBar = &tb;
+    task->SetPressHit (hit);
+    EXPECT_TRUE (task->Begin (&s, "Drag Symbols", n));
+    task->MouseDown (p);
+    return task;
+}
+} // namespace
+
+// In "Edit MIDI data" a group drag on a velocity bar changes every selected head's velocity, and
+// a sideways group drag on a played bar moves every selected head's played end.
+TEST_F (DragTask, GroupDragInMidiDataChangesEverySelectedHeadsVelocityAndPlayedEnd)
+{
+    TMidiDataMode mode (3);
+    AddQuarter (0, -4);
+    AddQuarter (480, -2);
+    Layout();
+    std::vector<CNote*> notes { NoteAt (0), NoteAt (480) };
+    ASSERT_NE (notes[0], nullptr);
+    ASSERT_NE (notes[1], nullptr);
+    const int v0 = notes[0]->GetHead (0)->onVelocity, v1 = notes[1]->GetHead (0)->onVelocity;
+    ASSERT_LT (std::max (v0, v1), 117);
+    {
+        const TPoint p = HeadPoint (notes[0]);
+        auto task = PressGroup (*s, *Bar(), notes[0], p, 18);
+        for (int y = p.y - 1; y >= p.y - 10; --y)
+            task->MouseDrag ({ p.x, y });
+        task->MouseUp ({ p.x, p.y - 10 });
+        EXPECT_EQ (notes[0]->GetHead (0)->onVelocity, v0 + 10);
+        EXPECT_EQ (notes[1]->GetHead (0)->onVelocity, v1 + 10);
+        EXPECT_EQ (notes[0]->GetHead (0)->pitch, 64) << "a velocity drag leaves the pitch";
+        ASSERT_TRUE (task->IsUndoable());
+        task->UndoRedo();
+        notes = { NoteAt (0), NoteAt (480) }; // the records the undo put back
+        EXPECT_EQ (notes[0]->GetHead (0)->onVelocity, v0) << "undo";
+        EXPECT_EQ (notes[1]->GetHead (0)->onVelocity, v1);
+    }
+    {
+        const int l0 = notes[0]->GetHead (0)->clocks, l1 = notes[1]->GetHead (0)->clocks;
+        const TRect r = notes[0]->GetExtraRect (FixturePlace (*Bar(), &artist), 0);
+        const TPoint p { r.x + r.w * 3 / 4, r.y + r.h / 2 }; // the right half: the played end
+        auto task = PressGroup (*s, *Bar(), notes[0], p, 0);
+        const int dx = PixelsFor (120);
+        for (int x = p.x + 1; x <= p.x + dx; ++x)
+            task->MouseDrag ({ x, p.y });
+        task->MouseUp ({ p.x + dx, p.y });
+        const int grown = notes[0]->GetHead (0)->clocks - l0;
+        EXPECT_GT (grown, 60);
+        EXPECT_EQ (notes[1]->GetHead (0)->clocks - l1, grown) << "every selected head the same";
+        EXPECT_EQ (notes[0]->GetClock(), 0) << "the notes stay in their slots";
+        EXPECT_EQ (notes[1]->GetClock(), 480);
+    }
 }

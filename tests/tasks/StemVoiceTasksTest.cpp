@@ -4,6 +4,7 @@
 #include <array>
 #include "NoteTaskFixture.h"
 #include "app/TEngraverSettings.h"
+#include "dialogs/CColorPicker.h"
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CGlissando.h"
@@ -477,6 +478,24 @@ TEST_F (StemVoiceTest, SetColorStoresTheSwatchAndCancelLeavesNoStep)
         EXPECT_EQ (Notes (bar)[0]->m_color, 5);
         EXPECT_TRUE (Notes (bar)[0]->IsSelected()); // the selection survives
     }
+}
+
+TEST_F (StemVoiceTest, SetColorOpensThePickerOnTheSelectedItemsOwnSwatch)
+{
+    CNote* n = NoteIn (0, 0, 0, -6, 60);
+    n->m_color = 5; // swatch 4
+    Select (n, 0, 0);
+    int highlighted = -1;
+    {
+        CScopedModalScript answer ([&highlighted] (const TModalRequest& r)
+        {
+            if (auto* picker = dynamic_cast<CColorPicker*> (r.component))
+                highlighted = picker->m_colour;
+            return TModalAnswer { 0, {} };
+        });
+        gDocManager.DoCommand (8546, -1);
+    }
+    EXPECT_EQ (highlighted, 4);
 }
 
 TEST_F (StemVoiceTest, PlaybackChannelOfTheSelectedHeads)

@@ -702,3 +702,64 @@ TEST_F (PageViewPeerTest, AChordSymbolClickedWhileTheChordsPageShowsBecomesItsCh
     EXPECT_TRUE (ItemsOf<CGuitarFrame> (0, 1, GUITARFRAME_OBJ)[0]->IsSelected());
     EXPECT_EQ (gCurChordFrame.root, 2) << "the page shows the clicked chord";
 }
+
+namespace
+{
+struct PageSelectClickTest : PageViewPeerTest
+{
+    // A quarter note at the start of each of four measures, the rest of each filled with rests.
+    CScore* OpenFourNotes()
+    {
+        return OpenInWindow (1, 4, [] (CScore& sc) {
+            for (int b = 0; b < 4; ++b)
+            {
+                AddNote (sc, 0, b, 0, -4, 64);
+                Settle (sc, 0, b);
+            }
+        });
+    }
+    static std::vector<bool> FirstNotesSelected()
+    {
+        std::vector<bool> out;
+        for (int b = 0; b < 4; ++b)
+            out.push_back (Notes (0, b).at (0)->HasSelection());
+        return out;
+    }
+};
+
+TEST_F (PageSelectClickTest, AShiftClickSelectsFromTheLastClickToTheClickedPlace)
+{
+    ASSERT_NE (OpenFourNotes(), nullptr);
+    ASSERT_EQ (Notes (0, 3).size(), 1u);
+    PeerClick (SlotPoint (0, 0, 0, 8)); // above the first note: nothing selected, the anchor set
+    EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { false, false, false, false }));
+    PeerClick (SlotPoint (0, 2, 960, 8), juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { true, true, true, false }));
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, 0) << "the cursor goes to the start of the span";
+    // a further Shift-click keeps the anchor and moves the far end back
+    PeerClick (SlotPoint (0, 1, 960, 8), juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { true, true, false, false }));
+}
+
+TEST_F (PageSelectClickTest, ABandBegunLeftOfTheStaffStillSelectsWhatItMeets)
+{
+    ASSERT_NE (OpenFourNotes(), nullptr);
+    CBar* first = gActiveScore->GetBar (0);
+    const int left = first->GetLine()->GetStaff (0)->GetLeft (first->GetPage());
+    const juce::Point<int> from (left - 6, SlotPoint (0, 0, 0, 10).y);
+    const juce::Point<int> to = SlotPoint (0, 0, 240, -10);
+    ASSERT_GT (to.x, from.x);
+    PeerDrag (from, to - from);
+    EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { true, false, false, false }));
+}
+
+TEST_F (PageSelectClickTest, ADoubleClickOnTheStaffSelectsTheMeasure)
+{
+    ASSERT_NE (OpenFourNotes(), nullptr);
+    m_mouse.Click (*Pane(), SlotPoint (0, 1, 960, 8), {}, 2, PeerMouse::Approach::onto);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { false, true, false, false }));
+    EXPECT_TRUE (gActiveScore->GetTrkBar (0, 1)->IsStaffSelected (0));
+    EXPECT_FALSE (gActiveScore->GetTrkBar (0, 0)->IsStaffSelected (0));
+}
+} // namespace

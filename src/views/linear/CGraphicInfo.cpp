@@ -8,6 +8,7 @@
 #include "commands/CDocManager.h"
 #include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
+#include "score/ScoreTypes.h"
 #include "platform/CModalSeam.h"
 #include "score/CData.h"
 #include "score/CScore.h"
@@ -275,6 +276,14 @@ void CGraphicInfo::SetDataType (int type, int controller)
     m_tempoFromField.SetRangeAndValue (m_tempoMin, 10, m_tempoMax);
     m_tempoToField.SetRangeAndValue (m_tempoMax, m_tempoMin, 300);
     repaint();
+}
+
+void CGraphicInfo::SetDataTypeForItem (int itemType)
+{
+    if (itemType == NOTE_OBJ)
+        SetDataType (0, -1);
+    else if (itemType >= AFTERTOUCH_OBJ && itemType <= PITCHBEND_OBJ)
+        SetDataType (1, -1);
 }
 
 void CGraphicInfo::ShowLaneMenu (int track, int measure)

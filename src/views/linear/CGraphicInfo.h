@@ -67,6 +67,9 @@ public:
     void SyncToolMode();
     // Type or controller -1 keeps it; refreshes what depends on them. Nothing without tracks.
     void SetDataType (int type, int controller);
+    // The data type that edits an item of this type: a note its velocity, a MIDI data event the
+    // controller lane; any other type leaves the data type as it is.
+    void SetDataTypeForItem (int itemType);
     void FillTrackCombo();
     // The piano keys scroll with the piano roll and stand as tall as its viewport.
     void SetKeysScroll (int y);

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include "platform/CModalSeam.h"
 #include "score/CData.h"
+#include "app/CommandIds.h"
+#include "dialogs/TFindCriteria.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
@@ -946,3 +948,29 @@ TEST_F (DataLanePeerTest, TheStaffLaneShowsSelectsAndMovesExpressionsWhileTheSwi
     EXPECT_EQ (after->GetClock(), 0);
     gPrefs.m_bShowDataExpressions = 0;
 }
+
+namespace
+{
+// Find Next on a controller event turns the data lane to controllers; on a note to velocities.
+TEST_F (GraphicViewPeerTest, FindNextOnAControllerShowsTheControllerLane)
+{
+    ShowDataView();
+    CScore* s = gActiveScore;
+    const int track = s->GetCursor().m_track;
+    auto* d = static_cast<CData*> (s->GetTrkBar (track, 1)->CreateItem (CONTROLLER_OBJ, 240));
+    ASSERT_NE (d, nullptr);
+    d->IBarItem (0, 240, 0);
+    d->SetData (7, 100);
+    m_view->m_info.SetDataType (0, -1);
+    ASSERT_EQ (m_view->m_info.m_dataType, 0);
+    const TFindCriteria saved = gFindCriteria;
+    gFindCriteria = {};
+    gFindCriteria.m_bController = true;
+    s->SetCurrentBar (0, 0);
+    gDocManager.DoCommand (kCmdFindNext, 0);
+    gFindCriteria = saved;
+    ASSERT_TRUE (d->IsSelected());
+    EXPECT_EQ (m_view->m_info.m_dataType, 1);
+    EXPECT_EQ (m_view->m_info.m_dataTypeBtn.getButtonText(), CGraphicInfo::GetDataTypeName (1));
+}
+} // namespace
