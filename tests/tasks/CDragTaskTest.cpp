@@ -1107,6 +1107,7 @@ TEST_F (DragTask, AMultiMeasureRestsEndWidensItAndItsBodyMovesTheCount)
     lower->UndoRedo();
     widen->UndoRedo();
     EXPECT_EQ (BytesOf (Bar()), before);
+}
 
 namespace
 {
