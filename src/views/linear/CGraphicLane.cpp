@@ -693,6 +693,8 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
     m_task = nullptr;
     m_hitNote = nullptr;
     m_hitItem = nullptr;
+    m_bSymbolDragged = false;
+    m_dragBar = -1;
     m_bMoveStart = m_bMoveEnd = m_bDragPitch = m_bDragVelocity = m_bRubberBand = false;
     m_bFirstDragStep = true;
     m_hitPart = -1;
@@ -1114,6 +1116,8 @@ void CGraphicLane::BaseMouseUp (const juce::MouseEvent& e)
         gDocManager.Repaint (false);
     else
         gDocManager.RepaintLinearViews();
+    // the press may have moved the cursor to another measure: the views following it are told
+    gDocManager.SetCurrentPosition (false, -1, -1, -1);
     repaint();
 }
 
@@ -1124,15 +1128,26 @@ void CGraphicLane::EndNoteDrag (juce::Point<int> p)
     auto* task = m_task;
     m_task = nullptr;
     const bool moved = p != m_startPos || m_bInserted || m_bChanged;
-    if (! (task->IsUndoable() && moved))
+    const bool symbol = m_bSymbolDragged;
+    m_bSymbolDragged = false;
+    CSelect* sel = gActiveScore->GetSelection();
+    if (! (task->IsUndoable() && moved) || symbol)
     {
-        delete task;
+        if (task->IsUndoable() && moved)
+        {
+            gActiveScore->AddTask (task);
+            task->Update();
+            // one expression dropped elsewhere: the cursor goes where it landed
+            if (p.x != m_startPos.x && m_dragBar >= 0 && sel->m_numSelected == 1)
+                gActiveScore->SetCurrentClock (m_dragBar, m_dragClock);
+        }
+        else
+            delete task;
         if (juce::ModifierKeys::currentModifiers.isCommandDown() && m_bHitWasSelected && m_hitNote != nullptr)
-            gActiveScore->GetSelection()->RemoveItem (m_hitNote, m_hitPart, m_hitTrkBar, gArtist);
+            sel->RemoveItem (m_hitNote, m_hitPart, m_hitTrkBar, gArtist);
         return;
     }
     gActiveScore->AddTask (task);
-    CSelect* sel = gActiveScore->GetSelection();
     int first = 0, last = -1;
     sel->GetBarRange (first, last);
     const float dxClocks = std::abs ((float) (p.x - m_startPos.x)) * m_clocksPerPixel;

@@ -110,6 +110,9 @@ public:
     float m_barWidth = 1.0f, m_clocksPerPixel = 1.0f, m_pixelsPerClock = 1.0f;
     int m_barIndex = 0, m_trackIndex = 0;
     bool m_bPercussion = false, m_bInserted = false;
+    // an expression was dragged since the press, and where its last step put it
+    bool m_bSymbolDragged = false;
+    int m_dragBar = -1, m_dragClock = 0;
     // the press moved the pointer or changed what it drags (a held press re-sets a velocity
     // where the pointer rests): its task is an undo step even if the release lands where the
     // press was

@@ -250,6 +250,7 @@ void CStaffLane::DragOther (const juce::MouseEvent& e)
     if (m_hitItem == nullptr || ! m_hitItem->IsExpression() || p.x == m_lastPos.x)
         return;
     m_lastPos = p;
+    m_bSymbolDragged = true;
     if (m_task == nullptr)
     {
         auto* task = new CDragTask();
@@ -288,6 +289,8 @@ void CStaffLane::DragOther (const juce::MouseEvent& e)
             }
             const int clock = Info().SnapClock (gLanePos.clock);
             const int slot = target->ClockToSlot (clock, false);
+            m_dragBar = gLanePos.bar;
+            m_dragClock = clock;
             if (tb->m_number == gLanePos.bar)
             {
                 expr->SetClock (clock, false);

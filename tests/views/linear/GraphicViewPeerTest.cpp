@@ -5,6 +5,7 @@
 #include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "commands/CurrentRecords.h"
+#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
@@ -942,6 +943,9 @@ TEST_F (DataLanePeerTest, TheStaffLaneShowsSelectsAndMovesExpressionsWhileTheSwi
     CScoreItem* after = nullptr;
     ASSERT_TRUE (gActiveScore->GetTrkBar (track, 0)->GetNextItem (after, EXPRESSION_OBJ));
     EXPECT_GE (after->GetClock(), 480);
+    // the one expression dragged: the cursor went where it landed, not where it was pressed
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, 0);
+    EXPECT_EQ (gActiveScore->GetCursor().m_clock, after->GetClock());
     CTaskRunner::Undo (*gActiveScore);
     after = nullptr;
     ASSERT_TRUE (gActiveScore->GetTrkBar (track, 0)->GetNextItem (after, EXPRESSION_OBJ));
@@ -974,3 +978,27 @@ TEST_F (GraphicViewPeerTest, FindNextOnAControllerShowsTheControllerLane)
     EXPECT_EQ (m_view->m_info.m_dataTypeBtn.getButtonText(), CGraphicInfo::GetDataTypeName (1));
 }
 } // namespace
+
+namespace
+{
+struct CursorPlacedCounter : CCursorListener
+{
+    void CursorPlaced (CScore&) override { ++placed; }
+    int placed = 0;
+};
+} // namespace
+
+// The release tells the views that follow the cursor where the lane's press put it.
+TEST_F (DataLanePeerTest, AReleaseInTheStaffLanePlacesTheCursorForItsListeners)
+{
+    CStaffLane& lane = m_view->m_graphicData.m_staffLane;
+    ASSERT_TRUE (lane.isShowing());
+    CursorPlacedCounter counter;
+    gDocManager.AddCursorListener (&counter);
+    const juce::Point<int> p (40, lane.getHeight() - 3); // below the staves: a rubber band
+    m_mouse.Drag (lane, p, p + juce::Point<int> (30, 0), 3, {}, PeerMouse::Approach::onto);
+    juce::ModifierKeys::currentModifiers = {};
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    gDocManager.RemoveCursorListener (&counter);
+    EXPECT_GE (counter.placed, 1);
+}
