@@ -345,7 +345,8 @@ inline TScore Read (const juce::File& file)
             score.leftOut.push_back ({ j.key, 12, j.onset - (j.pairTremolo == 2 ? j.length : 0.0),
                                        j.onset + (j.pairTremolo == 1 ? 2 * j.length : j.length) });
         else if (j.interpretive)
-            score.leftOut.push_back ({ j.key, 2, j.onset, j.onset + j.length }); // and its neighbours
+            // and its neighbours: an augmented second away where an accidental mark alters one
+            score.leftOut.push_back ({ j.key, 3, j.onset, j.onset + j.length });
         else
         {
             // a grace note of its voice where it ends takes its time from it: how long it sounds
