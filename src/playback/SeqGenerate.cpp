@@ -146,7 +146,7 @@ bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
     return false;
 }
 
-// Velocity dynamics, hairpins and ottavas are spans the notes read when they are generated. One
+// Velocity dynamics, hairpins, ottavas and slurs' legato are spans the notes read when they are generated. One
 // at the note's clock and at or before its slot belongs to the note even when it was stored after
 // it (a note entered before a dynamic or an 8va at its clock goes in front of it): it takes effect
 // first. Setting a span twice gives the same span, so the walk reaching it later is harmless.
@@ -163,6 +163,8 @@ void SpansAtNote (TSeqState& seq, const CRawNote& note)
             GenHairpin (seq, *static_cast<CHairpin*> (it));
         else if (it->GetStatus() == OTTAVA_OBJ)
             OttavaSpan (seq, *static_cast<COttava*> (it));
+        else if (it->GetStatus() == SLUR_OBJ && ! it->IsMute())
+            SeqSlurLegato (seq, *static_cast<CSlur*> (it));
     }
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 class CBarItem;
 class CRawNote;
+class CSlur;
 
 // Helpers the generators share (message thread).
 
@@ -47,6 +48,8 @@ void SeqMarkSwitches (TSeqState& seq, const TPlayback& mark, int voice, int chan
 // Returns of the switches earlier notes of the voice left, queued just before this note (or
 // before its end for a tremolo). tieLength: the tie chain starting at the note, 0 none.
 void SeqSwitchReturns (TSeqState& seq, const CRawNote& note, int channel, bool tremolo, int tieLength, const TNoteSwitches& has);
+// The legato span of a slur with a played-length percentage, unless one already covers its start.
+void SeqSlurLegato (TSeqState& seq, const CSlur& slur);
 // Walks this track's items of `bar` at `tick` for a measure repeat; the walk's own place is
 // kept.
 void SeqWalkRepeatedBar (TSeqState& seq, int bar, int64_t tick);

@@ -469,8 +469,9 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             length = tied;
         else if (mk.durPercent == 0)
         {
-            if (legato >= 1 && notated)
-                length = std::max ((int) note.GetDuration() * legato / 100, (int) hd->clocks);
+            // a slur's legato reaches on to the next note or rest, across a gap in the voice
+            if (legato >= 1 && notated && seq.curTrkBar != nullptr)
+                length = std::max (seq.curTrkBar->GetClocksToNext (&note, i) * legato / 100, (int) hd->clocks);
             else
                 length = base;
         }

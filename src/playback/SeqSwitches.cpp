@@ -357,6 +357,25 @@ void SeqSwitchReturns (TSeqState& seq, const CRawNote& note, int channel, bool t
     }
 }
 
+void SeqSlurLegato (TSeqState& seq, const CSlur& slur)
+{
+    if (slur.m_notePct == 0)
+        return;
+    const int v = slur.GetVoice() & 7;
+    TSeqSpan& l = seq.curTrack->legato[v];
+    if (l.HasStart() && l.Contains (seq.genBar, slur.m_slot))
+        return;
+    l = {};
+    l.value = l.lastValue = slur.m_notePct;
+    l.voice = v;
+    l.staff = slur.GetStaff();
+    l.endStaff = slur.GetEndStaff();
+    l.startBar = seq.genBar;
+    l.startPos = slur.m_slot;
+    l.endBar = seq.genBar + slur.m_endBar;
+    l.endPos = slur.m_endSlot - 1;
+}
+
 bool GenSlur (TSeqState& seq, CSlur& slur)
 {
     if (slur.IsMute())
@@ -387,22 +406,7 @@ bool GenSlur (TSeqState& seq, CSlur& slur)
         SeqQueueSwitches (seq, pe, 2, false);
         endTick = pe.endTick;
     }
-    if (slur.m_notePct != 0)
-    {
-        TSeqSpan& l = t.legato[v];
-        if (! (l.HasStart() && l.Contains (seq.genBar, slur.m_slot)))
-        {
-            l = {};
-            l.value = l.lastValue = slur.m_notePct;
-            l.voice = v;
-            l.staff = slur.GetStaff();
-            l.endStaff = slur.GetEndStaff();
-            l.startBar = seq.genBar;
-            l.startPos = slur.m_slot;
-            l.endBar = seq.genBar + slur.m_endBar;
-            l.endPos = slur.m_endSlot - 1;
-        }
-    }
+    SeqSlurLegato (seq, slur);
     if (p.channelNumber >= 1 && endTick >= 0)
         t.channelExpiry[v] = std::max<int32_t> (t.channelExpiry[v], (int32_t) (endTick + 1));
     return true;

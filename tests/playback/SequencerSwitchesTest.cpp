@@ -283,3 +283,30 @@ TEST_F (SeqSwitches, GuitarFrameStrumsItsChordFromTheHighestString)
     // an octave down without a transposition, as guitar music is written
     EXPECT_EQ (ons, (std::vector<juce::String> { "0 2 0 90 34 50", "8 2 0 90 30 50", "16 2 0 90 2B 50", "24 2 0 90 28 50", "32 2 0 90 24 50" }));
 }
+
+TEST_F (SeqSwitches, SlurLegatoHoldsANoteUpToTheNextOneOfItsVoice)
+{
+    // before the notes of its clock, as the slur tool puts it, or after them, as a file read
+    // in puts it: either way the first note is held too
+    for (const bool afterNotes : { false, true })
+    {
+        SCOPED_TRACE (afterNotes ? "stored after the notes" : "stored before the notes");
+        score = MakePlayScore (1, 2);
+        score->m_playStyle = 2;
+        log.clear();
+        // a gap of a half note after the first quarter: legato 100 holds it to the next note
+        AddPlayNote (Bar (0), 0, 0, 60);
+        AddPlayNote (Bar (0), 1440, 768, 62);
+        auto* s = static_cast<CSlur*> (Bar (0)->CreateItem (SLUR_OBJ, 0, afterNotes));
+        s->IBarItem (0, 0, 0);
+        s->SetEnd (0, 769, 0);
+        s->m_notePct = 100;
+        Play (*score);
+        std::vector<juce::String> notes;
+        for (const auto& c : log)
+            if (((c.bytes[0] & 0xF0) == 0x90 || (c.bytes[0] & 0xF0) == 0x80) && c.bytes[1] >= 48)
+                notes.push_back (c.ToString());
+        // the last note of the track keeps its own length (480 x 100 / 100)
+        EXPECT_EQ (notes, (std::vector<juce::String> { "0 2 0 90 3C 50", "1440 2 0 80 3C 40", "1440 2 0 90 3E 50", "1920 2 0 80 3E 40" }));
+    }
+}
