@@ -389,6 +389,26 @@ protected:
     // WaitForMessageLoopIdle).
     void Settle() { WaitForMessageLoopIdle (m_pid); }
 
+    // The shown file chooser titled `title`; empty while there is none.
+    static juce::String ChooserWindow (const juce::String& title)
+    {
+        return Xdo ({ "search", "--onlyvisible", "--name", "^" + title + "$" }).upToFirstOccurrenceOf ("\n", false, false);
+    }
+    // Waits for the file chooser titled `title` and clicks its name box, under the file list of
+    // the 600 x 500 chooser; returns the chooser's window, empty when none came.
+    juce::String ClickChooserNameBox (const juce::String& title)
+    {
+        juce::String chooser;
+        WaitUntil ([&] { return (chooser = ChooserWindow (title)).isNotEmpty(); }, 20000, 50);
+        if (chooser.isEmpty())
+            return {};
+        Settle();
+        Xdo ({ "mousemove", "--window", chooser, "325", "438" });
+        Xdo ({ "click", "1", "getmouselocation" });
+        Settle();
+        return chooser;
+    }
+
     // The splash is the program's one large visible window without a name (a tooltip has none
     // either).
     bool WaitForSplashGone()
@@ -1158,20 +1178,12 @@ TEST_F (ProgramTest, AfterTheFileChooserKeysAndMenuTitlesTakeAtOnce)
     Answer ({ "Load Score\treal" });
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
-    const auto chooserId = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Load Score$" }).upToFirstOccurrenceOf ("\n", false, false); };
-    juce::String chooser;
-    WaitUntil ([&] { return (chooser = chooserId()).isNotEmpty(); }, 20000, 50);
-    ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
-    Settle();
-    // the name box under the file list (the 600 x 500 chooser), the full path typed, and one
-    // Return opens it
-    Xdo ({ "mousemove", "--window", chooser, "325", "438" });
-    Xdo ({ "click", "1", "getmouselocation" });
-    Settle();
+    // the name box clicked, the full path typed, and one Return opens it
+    ASSERT_TRUE (ClickChooserNameBox ("Load Score").isNotEmpty()) << "no file chooser window";
     Xdo ({ "type", "--delay", "20", m_score.getFullPathName() });
     Keys ("Return", false);
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
-    ASSERT_TRUE (chooserId().isEmpty()) << "the chooser stays";
+    ASSERT_TRUE (ChooserWindow ("Load Score").isEmpty()) << "the chooser stays";
 
     // the keys go where the window manager put the focus: no click, no focus given by the test
     Keys ("ctrl+p", false);
@@ -1889,20 +1901,13 @@ TEST_F (FirstHourProgramTest, AFullPathTypedInTheSaveChooserAndReturnSavesThere)
     const juce::File target = folder.getChildFile ("Typed Path.kstx");
     Answer ({ "Save Score As\treal" });
     Keys ("ctrl+s");
-    const auto chooserId = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Save Score As$" }).upToFirstOccurrenceOf ("\n", false, false); };
-    juce::String chooser;
-    WaitUntil ([&] { return (chooser = chooserId()).isNotEmpty(); }, 20000, 50);
-    ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser window";
-    Settle();
-    Xdo ({ "mousemove", "--window", chooser, "325", "438" });
-    Xdo ({ "click", "1", "getmouselocation" });
-    Settle();
+    ASSERT_TRUE (ClickChooserNameBox ("Save Score As").isNotEmpty()) << "no file chooser window";
     Keys ("ctrl+a", false);
     Xdo ({ "type", "--delay", "20", target.getFullPathName() });
     Keys ("Return", false);
     EXPECT_TRUE (WaitUntil ([&] { return target.existsAsFile(); }, 20000)) << "nothing saved at the typed path";
     EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [Typed Path]")) << Title();
-    EXPECT_TRUE (chooserId().isEmpty()) << "the chooser stays";
+    EXPECT_TRUE (ChooserWindow ("Save Score As").isEmpty()) << "the chooser stays";
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 

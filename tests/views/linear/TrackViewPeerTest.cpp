@@ -2,6 +2,7 @@
 // engraved-pages fixture (Flute, Cello), Shift+D, and the rows, blocks, header and cells pressed
 // and dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
+#include "support/ReferenceImage.h"
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"
 #include "commands/CurrentRecords.h"
@@ -280,13 +281,7 @@ TEST_F (TrackViewPeerTest, AFlatInATrackNameShowsInTheTrackList)
     };
     const juce::Image flat = rowNamed (0x266D), missing = rowNamed (0x0378), plain = rowNamed ('b');
     ASSERT_EQ (flat.getBounds(), missing.getBounds());
-    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
-        int n = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return n;
-    };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) { return CountDifferentPixels (a, b, 0); };
     ASSERT_GT (differing (plain, missing), 0) << "the name is drawn in the row";
     EXPECT_GT (differing (flat, missing), 0) << "the flat draws as the missing-glyph box";
 }
