@@ -269,3 +269,45 @@ TEST_F (LyricEntryTest, ASpaceEndingInsertedTextFinishesOnceTheEditorIsDone)
     EXPECT_EQ (lyrics[0]->GetText(), "pasted");
     EXPECT_EQ (CursorClock(), 480);
 }
+
+// A syllable dragged with the mouse keeps to one direction: down it moves its line, sideways
+// it lands on the note it is dropped under. Each drag is one undo step.
+TEST_F (LyricEntryTest, ASyllableDraggedDownMovesItsLineAndSidewaysMovesToTheNoteUnderIt)
+{
+    CScore* s = OpenQuarters();
+    LyricPencil();
+    Click (Under (NotesOf (0)[0]));
+    Type ("la");
+    Key (juce::KeyPress::returnKey);
+    CloseTextInputBox();
+    gCursorMode = kSelectTool;
+    gToolPanelPage = kSymbolsPage;
+    auto lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    ASSERT_EQ (lyrics[0]->GetSlot(), 0);
+    const int v0 = lyrics[0]->GetVOffset(), h0 = lyrics[0]->GetHOffset();
+
+    TRect r = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    DragBy ({ r.x + r.w / 2, r.y + r.h / 2 }, { 1, 20 });
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_GT (lyrics[0]->GetVOffset(), v0) << "the line moved down";
+    EXPECT_EQ (lyrics[0]->GetHOffset(), h0) << "and kept to that direction";
+    EXPECT_EQ (lyrics[0]->GetSlot(), 0);
+    const int v1 = lyrics[0]->GetVOffset();
+
+    const int step = HeadOf (NotesOf (0)[1]).x - HeadOf (NotesOf (0)[0]).x;
+    ASSERT_GT (step, 4);
+    r = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    DragBy ({ r.x + r.w / 2, r.y + r.h / 2 }, { step, 1 });
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_EQ (lyrics[0]->GetSlot(), NotesOf (0)[1]->GetSlot()) << "under the second note";
+    EXPECT_EQ (lyrics[0]->GetVOffset(), v1);
+
+    CTaskRunner::Undo (*s);
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_EQ (lyrics[0]->GetSlot(), 0);
+    EXPECT_EQ (lyrics[0]->GetVOffset(), v1);
+}
