@@ -139,6 +139,14 @@ void CLyric::EndDrag (TDragInfo& drag)
         score->SnapLyricsToNotes (LayoutContextOf (score, drag.place.artist, drag.modes));
 }
 
+void CLyric::NudgeBy (const TItemPlace& at, int dx, int dy)
+{
+    if (dx != 0 && at.bar != nullptr)
+        ChangeSlot (at.trkBar, at.bar->NextDistinctSlot (m_slot, dx, at.staff));
+    if (dy != 0)
+        m_vOffset = (int16_t) (at.staff != nullptr ? at.staff->StepOffset (at.page, m_vOffset, -dy) : m_vOffset - dy);
+}
+
 void CLyric::CopyLinkedData (const CBarItem* other)
 {
     if (other != nullptr && other->IsLyric())

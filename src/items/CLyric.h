@@ -46,6 +46,8 @@ public:
     // A linked part keeps its own offsets; in the main score every syllable is then anchored
     // to the note it stands under.
     void EndDrag (TDragInfo& drag) override;
+    // Sideways to the neighbouring distinct slot, up and down by a visible step of the line.
+    void NudgeBy (const TItemPlace& at, int dx, int dy) override;
     void SetTextFont (const TFontInfo& font) { m_font = font; }
     // Older files: fills the syllable from lyric line `endBar` of `lines`, whose syllable
     // index the older record keeps in dataLength. Underscores after an extended syllable

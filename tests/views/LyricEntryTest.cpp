@@ -60,6 +60,17 @@ protected:
         ASSERT_NE (Box(), nullptr);
         Box()->keyPressed (juce::KeyPress (code));
     }
+    // "la" typed under the measure's first note, then the select tool on the Symbols page.
+    void SyllableUnderTheFirstNote()
+    {
+        LyricPencil();
+        Click (Under (NotesOf (0)[0]));
+        Type ("la");
+        Key (juce::KeyPress::returnKey);
+        CloseTextInputBox();
+        gCursorMode = kSelectTool;
+        gToolPanelPage = kSymbolsPage;
+    }
     // The clock of the note the cursor stands on.
     static int CursorClock() { return (int) gActiveScore->GetCursor().m_clock; }
 
@@ -275,13 +286,7 @@ TEST_F (LyricEntryTest, ASpaceEndingInsertedTextFinishesOnceTheEditorIsDone)
 TEST_F (LyricEntryTest, ASyllableDraggedDownMovesItsLineAndSidewaysMovesToTheNoteUnderIt)
 {
     CScore* s = OpenQuarters();
-    LyricPencil();
-    Click (Under (NotesOf (0)[0]));
-    Type ("la");
-    Key (juce::KeyPress::returnKey);
-    CloseTextInputBox();
-    gCursorMode = kSelectTool;
-    gToolPanelPage = kSymbolsPage;
+    SyllableUnderTheFirstNote();
     auto lyrics = Lyrics (0);
     ASSERT_EQ (lyrics.size(), 1u);
     ASSERT_EQ (lyrics[0]->GetSlot(), 0);
@@ -310,4 +315,32 @@ TEST_F (LyricEntryTest, ASyllableDraggedDownMovesItsLineAndSidewaysMovesToTheNot
     ASSERT_EQ (lyrics.size(), 1u);
     EXPECT_EQ (lyrics[0]->GetSlot(), 0);
     EXPECT_EQ (lyrics[0]->GetVOffset(), v1);
+}
+
+// The arrow keys move a selected syllable by steps the page shows: sideways to the next
+// distinct place, up one step of its line.
+TEST_F (LyricEntryTest, TheArrowKeysNudgeASelectedSyllable)
+{
+    CScore* s = OpenQuarters();
+    SyllableUnderTheFirstNote();
+    auto lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    const TRect r = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    Click ({ r.x + r.w / 2, r.y + r.h / 2 });
+    ASSERT_TRUE (Lyrics (0)[0]->IsSelected());
+    const int undo = s->GetUndoCount();
+
+    gFlags[kFlagNudging] = 0;
+    gDocManager.DoCommand (8593, -1); // right
+    gFlags[kFlagNudging] = 0;
+    gDocManager.DoCommand (8594, -1); // up
+    gFlags[kFlagNudging] = 0;
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_GT (lyrics[0]->GetSlot(), 0);
+    const TRect moved = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    EXPECT_GT (moved.x, r.x) << "the syllable stands further right";
+    EXPECT_LT (moved.y, r.y) << "and higher";
+    EXPECT_EQ (s->GetUndoCount(), undo + 2);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Nudge");
 }
