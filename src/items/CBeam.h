@@ -147,7 +147,7 @@ public:
     // ---- beam operations
     // Arrow-key nudge: tremolo strokes horizontally (distinct slots of at's measure), segment
     // 0's offsets vertically (screen-distinct steps on at's staff).
-    void NudgeBy (const TItemPlace& at, int dx, int dy);
+    void NudgeBy (const TItemPlace& at, int dx, int dy) override;
     // Transposing only asks for a rebuild.
     void TransposeBy (int, int, bool) { SetRepairMark (true); }
     void TransposeSteps (int, int, int, int) { SetRepairMark (true); }

@@ -76,7 +76,7 @@ public:
     // its own slot.
     CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag) override;
     // Steps of screen-distinct positions on at's staff.
-    void NudgeBy (const TItemPlace& at, int dx, int dy);
+    void NudgeBy (const TItemPlace& at, int dx, int dy) override;
 
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (uint8_t) std::clamp (v, 0, 5); }

@@ -70,7 +70,7 @@ public:
     void GetValuePoints (const CBar& bar, int* startClock, int clocks[7], int values[7]) const;
     // The whole hairpin on screen by a step of slots (dx) or of distinct positions (dy), in
     // at's measure and staff.
-    void NudgeBy (const TItemPlace& at, int dx, int dy);
+    void NudgeBy (const TItemPlace& at, int dx, int dy) override;
     // Old files: the font through the file's font table; 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     void UpdateChannel (const CTrack& track);

@@ -8,6 +8,9 @@
 #include "items/CLyricLine.h"
 #include "score/CItemArray.h"
 #include "score/CTrkBar.h"
+#include "score/CScore.h"
+#include "score/TDragInfo.h"
+#include "score/TLayoutContext.h"
 #include "libraries/TFontStorage.h"
 
 CLyric::CLyric()
@@ -112,6 +115,36 @@ void CLyric::DragBy (int hitKind, bool horizontal, int dx, int dy, bool linkedPa
         m_hOffset = (int16_t) (m_hOffset + dx);
     else
         m_vOffset = (int16_t) (m_vOffset + dy);
+}
+
+void CLyric::BeginDrag (TDragInfo& drag) { drag.oneAxis = true; }
+
+void CLyric::DragBy (TDragInfo& drag)
+{
+    DragBy (drag.hit.kind, drag.hLock, drag.dx, drag.dy, drag.score != nullptr && drag.score->GetMainScore() != nullptr);
+}
+
+void CLyric::EndDrag (TDragInfo& drag)
+{
+    CScore* score = drag.score;
+    if (score != nullptr && score->GetMainScore() != nullptr)
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        if (drag.moved)
+            UpdateLinkedItem (drag.place);
+        return;
+    }
+    CBarItem::EndDrag (drag);
+    if (drag.moved && score != nullptr)
+        score->SnapLyricsToNotes (LayoutContextOf (score, drag.place.artist, drag.modes));
+}
+
+void CLyric::NudgeBy (const TItemPlace& at, int dx, int dy)
+{
+    if (dx != 0 && at.bar != nullptr)
+        ChangeSlot (at.trkBar, at.bar->NextDistinctSlot (m_slot, dx, at.staff));
+    if (dy != 0)
+        m_vOffset = (int16_t) (at.staff != nullptr ? at.staff->StepOffset (at.page, m_vOffset, -dy) : m_vOffset - dy);
 }
 
 void CLyric::CopyLinkedData (const CBarItem* other)

@@ -40,6 +40,14 @@ public:
     // Main score: kind 1 moves the hyphens, kind 0 the syllable (horizontally when the lock is
     // horizontal); a linked part moves childOffset instead (kind 0 only).
     void DragBy (int hitKind, bool horizontal, int dx, int dy, bool linkedPart);
+    // The page's mouse drag keeps to the direction its first movement takes.
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    // A linked part keeps its own offsets; in the main score every syllable is then anchored
+    // to the note it stands under.
+    void EndDrag (TDragInfo& drag) override;
+    // Sideways to the neighbouring distinct slot, up and down by a visible step of the line.
+    void NudgeBy (const TItemPlace& at, int dx, int dy) override;
     void SetTextFont (const TFontInfo& font) { m_font = font; }
     // Older files: fills the syllable from lyric line `endBar` of `lines`, whose syllable
     // index the older record keeps in dataLength. Underscores after an extended syllable

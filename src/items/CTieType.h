@@ -116,7 +116,7 @@ public:
     virtual bool CanMoveEnd() const { return true; }
     // Steps the offsets (screen-distinct on at's staff) unless the start or end note's head in
     // at's track bar is selected.
-    virtual void NudgeBy (const TItemPlace& at, int dx, int dy);
+    void NudgeBy (const TItemPlace& at, int dx, int dy) override;
     // Clears the deleted mark; in a linked part reports the change. Items that cannot move
     // stop there; the others, dragged whole or by an end (or with Alt), land at the drop
     // through DragTo and take the nearest notes under their ends.

@@ -137,6 +137,9 @@ public:
     // Unclamped. trkBar is the track bar that holds the item (null: the record alone); a note
     // takes its linked items there along.
     virtual void ChangeSlot (CTrkBar* trkBar, int v) { (void) trkBar; m_slot = (int16_t) v; }
+    // One arrow-key step of a selected item in at's measure and staff: sideways to the
+    // neighbouring distinct slot (dx), up (dy +1) or down by one unit of its vertical offset.
+    virtual void NudgeBy (const TItemPlace& at, int dx, int dy);
     virtual void SetOffsetClock (int v) { m_offsetClock = (int8_t) v; }
     virtual void SetEndOffsetClock (int) {}
     // In a part score (at's score, measure and track bar): hands this item's part-only data

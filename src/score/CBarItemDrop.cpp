@@ -75,6 +75,14 @@ TItemPlace PlaceInTrkBar (CTrkBar& trkBar, const TItemPlace& like)
 // drop puts a valid slot back.
 void CBarItem::DragBy (TDragInfo& drag) { ChangeSlot (drag.place.trkBar, GetSlot() + drag.slotDX); }
 
+void CBarItem::NudgeBy (const TItemPlace& at, int dx, int dy)
+{
+    if (dx != 0 && at.bar != nullptr)
+        ChangeSlot (at.trkBar, at.bar->NextDistinctSlot (GetSlot(), dx, at.staff));
+    if (dy != 0)
+        SetVOffset (GetVOffset() - dy);
+}
+
 void CBarItem::DrawDragFeedback (const TDrawContext& dc, const TScoreCursor& at, int dx, int y)
 {
     CBar* bar = at.m_pBar;

@@ -123,18 +123,6 @@ void CNudgeTask::DoItem()
         NudgeNote (static_cast<CRawNote*> (item));
     else if (m_cmd == kCmdNudgeTimeEarlier || m_cmd == kCmdNudgeTimeLater)
         return;
-    else if (item->IsTieType())
-    {
-        // a spanner whose note moves follows it
-        if (dx != 0)
-        {
-            CBarItem* from = m_pTrkBar->FindStartNote (item);
-            CBarItem* to = m_pTrkBar->FindEndNote (item);
-            if ((from != nullptr && from->IsSelected()) || (to != nullptr && to->IsSelected()))
-                return;
-        }
-        static_cast<CTieType*> (item)->NudgeBy (PlaceOf (ChainOf (*m_pTrkBar), gArtist), dx, dy);
-    }
     else if (item->GetStatus() == REST_OBJ)
     {
         auto* rest = static_cast<CRest*> (item);
@@ -144,7 +132,17 @@ void CNudgeTask::DoItem()
             rest->ChangeSlot (m_pTrkBar, NeighbourSlot (m_pTrkBar, rest->GetSlot(), dx));
     }
     else
-        return;
+    {
+        // a spanner whose note moves follows it
+        if (dx != 0 && item->IsTieType())
+        {
+            CBarItem* from = m_pTrkBar->FindStartNote (item);
+            CBarItem* to = m_pTrkBar->FindEndNote (item);
+            if ((from != nullptr && from->IsSelected()) || (to != nullptr && to->IsSelected()))
+                return;
+        }
+        item->NudgeBy (PlaceOf (ChainOf (*m_pTrkBar), gArtist), dx, dy);
+    }
     AddTrkBarRect (m_pTrkBar);
     SetChanged (true);
 }

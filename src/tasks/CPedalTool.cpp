@@ -14,6 +14,7 @@ bool CPedalTool::PlaceItem()
     const TInsertRecord rec = Record();
     auto* pedal = new (m_proto) CPedal();
     pedal->m_type = (uint8_t) kind;
+    pedal->m_subType = (uint8_t) (kind == 2 ? std::clamp (m_markKind, 0, 2) : 0);
     pedal = pedal->IBarItemAt (rec); // no track bar: a change point grows the record in place
     const int row = m_cursor.m_staffRow;
     // below the lowest note of the staff

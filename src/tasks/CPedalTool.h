@@ -5,6 +5,14 @@
 // a pedal line under the notes of the clicked staff, 700 slots long, whose end the drag pulls.
 class CPedalTool : public CEditTool
 {
+public:
+    // The mark a mark-and-line pedal begins with: 0 "Pedal", 1 "Sostenuto", 2 "Una Corda" (the
+    // palette's kind menu). The other kinds have no mark and ignore it.
+    void SetMarkKind (int kind) { m_markKind = kind; }
+
 protected:
     bool PlaceItem() override;
+
+private:
+    int m_markKind = 0;
 };

@@ -10,6 +10,7 @@
 #include "panels/CTrackInfoPanel.h"
 #include "tasks/CEraseInstrumentNameTask.h"
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -370,12 +371,16 @@ void PrepareInsert (CScore* s)
         sel->SetMode (1);
 }
 
-// An insertion tool begun at the click (its press's hit); null when it placed nothing.
+// An insertion tool begun at the click (its press's hit), `setup` given the tool before it
+// places anything; null when it placed nothing.
 template <typename Tool>
-CDragTask* StartTool (CScore* s, const char* name, int value, const THitInfo& hit)
+CDragTask* StartTool (CScore* s, const char* name, int value, const THitInfo& hit,
+                      const std::function<void (Tool&)>& setup = {})
 {
     auto tool = std::make_unique<Tool>();
     tool->SetPressHit (hit);
+    if (setup)
+        setup (*tool);
     if (! tool->Start (s, name, value))
     {
         tool->UndoRedo();
@@ -406,7 +411,9 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item, const THitInfo& hit)
         case 9: return StartTool<COttavaTool> (s, "Insert Ottava", kCmdOttavaAbove - 8 + gTool, hit);
         case 10:
         case 11:
-        case 12: return StartTool<CPedalTool> (s, "Insert Pedal", kCmdPedalBracket - 10 + gTool, hit);
+        case 12:
+            return StartTool<CPedalTool> (s, "Insert Pedal", kCmdPedalBracket - 10 + gTool, hit,
+                                          [] (CPedalTool& t) { t.SetMarkKind (gToolState.m_pedalKind); });
         case 14: return StartTool<CHarpTool> (s, "Insert Harp Pedal", kCmdInsertHarpPedal, hit);
         case 0: id = kCmdDottedTie; break;
         case 1: id = kCmdTie; break;

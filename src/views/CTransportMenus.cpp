@@ -3,6 +3,7 @@
 #include "views/CTransport.h"
 #include "app/CommandIds.h"
 #include "panels/layout/CPartsPanel.h"
+#include "panels/CToolPanel.h"
 #include "views/linear/CGraphicInfo.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "app/AppGlobals.h"
@@ -54,6 +55,10 @@ void CTransport::SetCursorMode (int mode, int insertKind)
         gInsertController = insertKind;
         RecolourPencil();
     }
+    // the pencil on the Text, Chords or Lyrics page writes that page's kind; other tools take
+    // the palette's tool again
+    if (gToolPanel != nullptr)
+        gToolPanel->RefreshToolSet();
     if (gGraphicInfo != nullptr)
         gGraphicInfo->SyncToolMode();
 }

@@ -915,3 +915,22 @@ TEST_F (ToolPanelTest, SelectPaletteHighlightsItsSectionButNeverTheMixer)
         highlighted += symbols.GetSection (i).m_bHighlighted ? 1 : 0;
     EXPECT_EQ (highlighted, 1);
 }
+
+// Choosing the pencil while the Text, Chords or Lyrics page is shown makes it write that
+// page's kind, whichever palette tool was chosen before.
+TEST_F (ToolPanelTest, ThePencilChosenOnATextPageWritesThatPagesKind)
+{
+    OpenEngraved();
+    const int page = gToolPanelPage;
+    for (int p : { kTextPage, kChordsPage, kLyricsPage })
+    {
+        SCOPED_TRACE (p);
+        gTransport->SetCursorMode (kSelectTool, -1);
+        gToolPanelPage = p;
+        gToolSet = 1; // the Groups palette
+        gTransport->SetCursorMode (kPencil, -1);
+        EXPECT_EQ (gToolSet, PageToolSet (p));
+    }
+    gToolPanelPage = page;
+    gTransport->SetCursorMode (kSelectTool, -1);
+}

@@ -60,6 +60,17 @@ protected:
         ASSERT_NE (Box(), nullptr);
         Box()->keyPressed (juce::KeyPress (code));
     }
+    // "la" typed under the measure's first note, then the select tool on the Symbols page.
+    void SyllableUnderTheFirstNote()
+    {
+        LyricPencil();
+        Click (Under (NotesOf (0)[0]));
+        Type ("la");
+        Key (juce::KeyPress::returnKey);
+        CloseTextInputBox();
+        gCursorMode = kSelectTool;
+        gToolPanelPage = kSymbolsPage;
+    }
     // The clock of the note the cursor stands on.
     static int CursorClock() { return (int) gActiveScore->GetCursor().m_clock; }
 
@@ -268,4 +279,68 @@ TEST_F (LyricEntryTest, ASpaceEndingInsertedTextFinishesOnceTheEditorIsDone)
     ASSERT_EQ (lyrics.size(), 1u);
     EXPECT_EQ (lyrics[0]->GetText(), "pasted");
     EXPECT_EQ (CursorClock(), 480);
+}
+
+// A syllable dragged with the mouse keeps to one direction: down it moves its line, sideways
+// it lands on the note it is dropped under. Each drag is one undo step.
+TEST_F (LyricEntryTest, ASyllableDraggedDownMovesItsLineAndSidewaysMovesToTheNoteUnderIt)
+{
+    CScore* s = OpenQuarters();
+    SyllableUnderTheFirstNote();
+    auto lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    ASSERT_EQ (lyrics[0]->GetSlot(), 0);
+    const int v0 = lyrics[0]->GetVOffset(), h0 = lyrics[0]->GetHOffset();
+
+    TRect r = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    DragBy ({ r.x + r.w / 2, r.y + r.h / 2 }, { 1, 20 });
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_GT (lyrics[0]->GetVOffset(), v0) << "the line moved down";
+    EXPECT_EQ (lyrics[0]->GetHOffset(), h0) << "and kept to that direction";
+    EXPECT_EQ (lyrics[0]->GetSlot(), 0);
+    const int v1 = lyrics[0]->GetVOffset();
+
+    const int step = HeadOf (NotesOf (0)[1]).x - HeadOf (NotesOf (0)[0]).x;
+    ASSERT_GT (step, 4);
+    r = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    DragBy ({ r.x + r.w / 2, r.y + r.h / 2 }, { step, 1 });
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_EQ (lyrics[0]->GetSlot(), NotesOf (0)[1]->GetSlot()) << "under the second note";
+    EXPECT_EQ (lyrics[0]->GetVOffset(), v1);
+
+    CTaskRunner::Undo (*s);
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_EQ (lyrics[0]->GetSlot(), 0);
+    EXPECT_EQ (lyrics[0]->GetVOffset(), v1);
+}
+
+// The arrow keys move a selected syllable by steps the page shows: sideways to the next
+// distinct place, up one step of its line.
+TEST_F (LyricEntryTest, TheArrowKeysNudgeASelectedSyllable)
+{
+    CScore* s = OpenQuarters();
+    SyllableUnderTheFirstNote();
+    auto lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    const TRect r = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    Click ({ r.x + r.w / 2, r.y + r.h / 2 });
+    ASSERT_TRUE (Lyrics (0)[0]->IsSelected());
+    const int undo = s->GetUndoCount();
+
+    gFlags[kFlagNudging] = 0;
+    gDocManager.DoCommand (8593, -1); // right
+    gFlags[kFlagNudging] = 0;
+    gDocManager.DoCommand (8594, -1); // up
+    gFlags[kFlagNudging] = 0;
+    lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    EXPECT_GT (lyrics[0]->GetSlot(), 0);
+    const TRect moved = lyrics[0]->GetRect (FixturePlace (*s->GetTrkBar (0, 0), gArtist));
+    EXPECT_GT (moved.x, r.x) << "the syllable stands further right";
+    EXPECT_LT (moved.y, r.y) << "and higher";
+    EXPECT_EQ (s->GetUndoCount(), undo + 2);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Nudge");
 }

@@ -899,3 +899,53 @@ TEST_F (PageToolsTest, TheWrittenHairpinToolsWriteTheProgramsWords)
         EXPECT_EQ (hairpins[0]->GetText(), juce::String (k.words)) << "tool " << k.tool;
     }
 }
+
+// The mark-and-line pedal begins with the mark the palette's kind menu chose; the bracket
+// kinds have no mark to choose.
+TEST_F (PageToolsTest, ThePedalMarkToolPlacesTheChosenKindOfMark)
+{
+    const int saved = gToolState.m_pedalKind;
+    struct Case
+    {
+        int tool, chosen, subType;
+        juce::String mark;
+    };
+    const Case cases[] = {
+        { 12, 0, 0, juce::String::charToString ((juce::juce_wchar) 0xE650) },
+        { 12, 1, 1, juce::String::charToString ((juce::juce_wchar) 0xE659) },
+        { 12, 2, 2, "Una Corda" },
+        { 10, 2, 0, {} },
+    };
+    CScore* s = OpenNotes();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.tool * 10 + c.chosen);
+        gToolState.m_pedalKind = c.chosen;
+        UseTool (1, c.tool);
+        CStaff* st = s->GetLine (0)->GetStaff (0);
+        Click (InBar (s, 0, 1, st->GetBottomLineY (s->GetPage (0), 0) + 20));
+        const auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+        ASSERT_EQ (pedals.size(), 1u);
+        EXPECT_EQ (pedals[0]->m_type, c.tool - 10);
+        EXPECT_EQ (pedals[0]->m_subType, c.subType);
+        if (c.mark.isEmpty())
+        {
+            CTaskRunner::Undo (*s);
+            continue;
+        }
+
+        const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+        CRecordingArtist artist (w, h);
+        CArtist* before = gArtist;
+        gArtist = &artist;
+        s->GetPage (0)->Draw (PageDrawContext (*gArtist, *s, TRect { 0, 0, w, h }));
+        gArtist = before;
+        int marks = 0;
+        for (const auto& call : artist.Calls())
+            if (call.name == "TextLeft" && call.text == c.mark)
+                ++marks;
+        EXPECT_EQ (marks, 1) << "the page shows the chosen mark";
+        CTaskRunner::Undo (*s);
+    }
+    gToolState.m_pedalKind = saved;
+}
