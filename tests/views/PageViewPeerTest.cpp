@@ -705,7 +705,7 @@ TEST_F (PageViewPeerTest, AChordSymbolClickedWhileTheChordsPageShowsBecomesItsCh
 
 namespace
 {
-struct PageSelectClickTest : PageViewPeerTest
+struct PageSelectClickPeerTest : PageViewPeerTest
 {
     // A quarter note at the start of each of four measures, the rest of each filled with rests.
     CScore* OpenFourNotes()
@@ -727,7 +727,7 @@ struct PageSelectClickTest : PageViewPeerTest
     }
 };
 
-TEST_F (PageSelectClickTest, AShiftClickSelectsFromTheLastClickToTheClickedPlace)
+TEST_F (PageSelectClickPeerTest, AShiftClickSelectsFromTheLastClickToTheClickedPlace)
 {
     ASSERT_NE (OpenFourNotes(), nullptr);
     ASSERT_EQ (Notes (0, 3).size(), 1u);
@@ -741,7 +741,7 @@ TEST_F (PageSelectClickTest, AShiftClickSelectsFromTheLastClickToTheClickedPlace
     EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { true, true, false, false }));
 }
 
-TEST_F (PageSelectClickTest, ABandBegunLeftOfTheStaffStillSelectsWhatItMeets)
+TEST_F (PageSelectClickPeerTest, ABandBegunLeftOfTheStaffStillSelectsWhatItMeets)
 {
     ASSERT_NE (OpenFourNotes(), nullptr);
     CBar* first = gActiveScore->GetBar (0);
@@ -753,7 +753,7 @@ TEST_F (PageSelectClickTest, ABandBegunLeftOfTheStaffStillSelectsWhatItMeets)
     EXPECT_EQ (FirstNotesSelected(), (std::vector<bool> { true, false, false, false }));
 }
 
-TEST_F (PageSelectClickTest, ADoubleClickOnTheStaffSelectsTheMeasure)
+TEST_F (PageSelectClickPeerTest, ADoubleClickOnTheStaffSelectsTheMeasure)
 {
     ASSERT_NE (OpenFourNotes(), nullptr);
     m_mouse.Click (*Pane(), SlotPoint (0, 1, 960, 8), {}, 2, PeerMouse::Approach::onto);
