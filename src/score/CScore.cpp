@@ -403,6 +403,13 @@ void CScore::SavePaletteLayout()
         DocumentHost().SavePaletteLayout (*m_pToolPanelXml);
         return;
     }
+    TakeStoredPaletteLayout();
+}
+
+void CScore::TakeStoredPaletteLayout()
+{
+    if (m_pToolPanelXml != nullptr)
+        return;
     juce::XmlElement stored ("ToolPanel");
     if (DocumentHost().StoredPaletteLayout (stored))
         m_pToolPanelXml = std::make_unique<juce::XmlElement> (stored);

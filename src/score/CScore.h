@@ -186,6 +186,8 @@ public:
     // With "PalettesWithScore": the score's palette layout becomes the tool panel's (a score
     // without one takes the preferences' copy).
     void SavePaletteLayout();
+    // A score without a palette layout takes a copy of the one the preferences store (when any).
+    void TakeStoredPaletteLayout();
     // Gives the score its mixer graph in the audio engine (when it has none), selects it and
     // makes a bus for every track; with resetDevices every track plays GM Player 1. Nothing
     // without an engine or for a preview.
