@@ -441,6 +441,9 @@ public:
     void SetGroupName (int index, const TGroupName& g);
     bool GetGroupName (int index, TGroupName* out) const;
     int GetNumGroupNames() const { return (int) m_groupNames.size(); }
+    // A track inserted (delta 1) or removed (-1) at track: the group shown around it on line grows
+    // or shrinks (a group left with one track goes), the groups below move along.
+    void FollowGroupNames (const CLine* line, int track, int delta);
 
     // ---- loop range and undo list
     int32_t m_loopStartBar = 0, m_loopStartTick = 0, m_loopEndBar = 1, m_loopEndTick = 0;
