@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CDocumentHost.h"
 #include "score/CPageItemArray.h"
 #include "score/CStaff.h"
@@ -403,6 +404,13 @@ void CScore::SavePaletteLayout()
         DocumentHost().SavePaletteLayout (*m_pToolPanelXml);
         return;
     }
+    TakeStoredPaletteLayout();
+}
+
+void CScore::TakeStoredPaletteLayout()
+{
+    if (m_pToolPanelXml != nullptr)
+        return;
     juce::XmlElement stored ("ToolPanel");
     if (DocumentHost().StoredPaletteLayout (stored))
         m_pToolPanelXml = std::make_unique<juce::XmlElement> (stored);
@@ -633,6 +641,29 @@ void CScore::SetGroupName (int index, const TGroupName& g)
         m_groupNames.push_back (g);
     else
         m_groupNames[(size_t) index] = g;
+}
+
+void CScore::FollowGroupNames (const CLine* line, int track, int delta)
+{
+    int found = -1;
+    if (line == nullptr || ! line->FindGroupName (track, &found))
+        found = -1;
+    for (int i = (int) m_groupNames.size() - 1; i >= 0; --i)
+    {
+        TGroupName& g = m_groupNames[(size_t) i];
+        if (i == found)
+        {
+            if (delta < 0 && g.bottomTrack - g.topTrack <= 1)
+                m_groupNames.erase (m_groupNames.begin() + i);
+            else
+                g.bottomTrack += delta;
+        }
+        else if (g.topTrack > track || (delta > 0 && g.topTrack == track))
+        {
+            g.topTrack += delta;
+            g.bottomTrack += delta;
+        }
+    }
 }
 
 bool CScore::GetGroupName (int index, TGroupName* out) const

@@ -189,6 +189,8 @@ public:
     // With "PalettesWithScore": the score's palette layout becomes the tool panel's (a score
     // without one takes the preferences' copy).
     void SavePaletteLayout();
+    // A score without a palette layout takes a copy of the one the preferences store (when any).
+    void TakeStoredPaletteLayout();
     // Gives the score its mixer graph in the audio engine (when it has none), selects it and
     // makes a bus for every track; with resetDevices every track plays GM Player 1. Nothing
     // without an engine or for a preview.
@@ -442,6 +444,9 @@ public:
     void SetGroupName (int index, const TGroupName& g);
     bool GetGroupName (int index, TGroupName* out) const;
     int GetNumGroupNames() const { return (int) m_groupNames.size(); }
+    // A track inserted (delta 1) or removed (-1) at track: the group shown around it on line grows
+    // or shrinks (a group left with one track goes), the groups below move along.
+    void FollowGroupNames (const CLine* line, int track, int delta);
 
     // ---- loop range and undo list
     int32_t m_loopStartBar = 0, m_loopStartTick = 0, m_loopEndBar = 1, m_loopEndTick = 0;

@@ -147,6 +147,10 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
         // the access time alone: juce's setter writes the modification time back in whole seconds
         const timespec times[2] = { { 0, UTIME_NOW }, { 0, UTIME_OMIT } };
         ::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0);
+    }
+    TakeStoredPaletteLayout();
+    if (! m_bPreviewOnly)
+    {
         int next = -1;
         for (const auto& t : Tracks())
             next = std::max (next, t.m_uniqueId);

@@ -344,6 +344,7 @@ int CScore::InsertTrack (const TLayoutContext& lc, int index, bool bAfter, int s
     const int tclef = ref->GetTransposedClef();
     const uint16_t refFlags = ref->m_flags;
 
+    FollowGroupNames (m_pLines->size() > 0 ? &(*m_pLines)[0] : nullptr, pos, 1);
     CTrack fresh;
     fresh.Init (this, pos);
     m_pTracks->InsertAt (pos, fresh);
@@ -433,6 +434,7 @@ void CScore::DeleteTrack (int row)
             line.GetStaff (other)->m_flags |= CStaff::kVisible;
         }
     }
+    FollowGroupNames (GetLine (m_cursor.m_line), row, -1);
     (*m_pTracks)[row].SetNumBars (0);
     m_pTracks->RemoveRange (row, 1);
     m_numTracks = m_pTracks->size();

@@ -593,6 +593,50 @@ TEST_F (LayoutTest, ATrackInsertedOnTopTakesOverTheMeasureNumbers)
     EXPECT_NE (s.GetTrack (0)->m_staffFlags & CTrack::kDrawBarNumbers, 0);
 }
 
+// Group names follow the tracks: a track inserted or deleted inside a group widens or narrows
+// it, a group left with one track goes, and the groups below keep their own tracks.
+TEST_F (LayoutTest, GroupNamesFollowInsertedAndDeletedTracks)
+{
+    struct TCase
+    {
+        const char* name;
+        int insertAt, deleteAt; // one of them is -1
+        std::vector<std::pair<int, int>> expected; // the groups' top and bottom tracks
+    };
+    // five tracks; groups over tracks 1-2 and 3-4
+    const TCase cases[] = {
+        { "insert inside the first group", 2, -1, { { 1, 3 }, { 4, 5 } } },
+        { "insert at the first group's top", 1, -1, { { 1, 3 }, { 4, 5 } } },
+        { "insert above both", 0, -1, { { 2, 3 }, { 4, 5 } } },
+        { "delete from the second group", -1, 4, { { 1, 2 } } },
+        { "delete above both", -1, 0, { { 0, 1 }, { 2, 3 } } },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CScore s;
+        ASSERT_TRUE (s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 5, 4, false));
+        s.m_bShowGroupNames = true;
+        TGroupName a, b;
+        a.topTrack = 1, a.bottomTrack = 2, a.name = "Winds";
+        b.topTrack = 3, b.bottomTrack = 4, b.name = "Strings";
+        s.SetGroupName (0, a);
+        s.SetGroupName (1, b);
+        if (c.insertAt >= 0)
+            ASSERT_EQ (s.InsertTrack (LayoutContextOf (&s, &gScreenArtist, {}), c.insertAt, false, 0), c.insertAt);
+        else
+            s.DeleteTrack (c.deleteAt);
+        std::vector<std::pair<int, int>> groups;
+        for (int i = 0; i < s.GetNumGroupNames(); ++i)
+        {
+            TGroupName g;
+            ASSERT_TRUE (s.GetGroupName (i, &g));
+            groups.emplace_back (g.topTrack, g.bottomTrack);
+        }
+        EXPECT_EQ (groups, c.expected);
+    }
+}
+
 TEST_F (LayoutTest, InsertedTrackTakesLaterKeyChangesAtConcertPitch)
 {
     CScore s;

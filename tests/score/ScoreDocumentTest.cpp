@@ -629,6 +629,57 @@ TEST_F (DocumentTest, OpeningMarksTheFileUsedAndKeepsItsModificationTime)
     EXPECT_GT (st.st_atim.tv_sec, old[0].tv_sec + 100000000);
 }
 
+// A score saved without palette positions takes the preferences' layout as it opens; one saved
+// with its own keeps that.
+TEST_F (DocumentTest, OpeningGivesAScoreWithoutPalettePositionsThePreferencesLayout)
+{
+    struct TCase
+    {
+        const char* name;
+        bool ownLayout, storedLayout;
+        const char* expected; // the "from" attribute the opened score's layout has; null: none
+    };
+    const TCase cases[] = {
+        { "without", false, true, "prefs" },
+        { "own", true, true, "score" },
+        { "neither", false, false, nullptr },
+    };
+    const uint8_t withScore = gPrefs.m_bPalettesWithScore;
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CTestDocumentHost host;
+        const juce::File f = File (juce::String (c.name) + ".kstx");
+        {
+            CScore made;
+            ASSERT_TRUE (made.SetupNewScore (LayoutContextOf (&made, &gScreenArtist, {}), 1, 2, true));
+            gPrefs.m_bPalettesWithScore = c.ownLayout ? 1 : 0;
+            if (c.ownLayout)
+            {
+                made.m_pToolPanelXml = std::make_unique<juce::XmlElement> ("ToolPanel");
+                made.m_pToolPanelXml->setAttribute ("from", "score");
+            }
+            ASSERT_EQ (made.Save (f.getFullPathName()), 0);
+            gPrefs.m_bPalettesWithScore = withScore;
+        }
+        if (c.storedLayout)
+        {
+            host.storedPalettes = std::make_unique<juce::XmlElement> ("ToolPanel");
+            host.storedPalettes->setAttribute ("from", "prefs");
+        }
+        int code = -1;
+        const auto s = OpenScore (f, &code);
+        ASSERT_EQ (code, 0);
+        if (c.expected == nullptr)
+            EXPECT_EQ (s->m_pToolPanelXml, nullptr);
+        else
+        {
+            ASSERT_NE (s->m_pToolPanelXml, nullptr);
+            EXPECT_EQ (s->m_pToolPanelXml->getStringAttribute ("from"), c.expected);
+        }
+    }
+}
+
 TEST_F (DocumentTest, DisplayName)
 {
     CScore s;

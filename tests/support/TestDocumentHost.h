@@ -30,6 +30,15 @@ public:
 
     // ---- the palettes
     TToolChoice tool;
+    // the layout the preferences store, or none
+    std::unique_ptr<juce::XmlElement> storedPalettes;
+    bool StoredPaletteLayout (juce::XmlElement& element) override
+    {
+        if (storedPalettes == nullptr)
+            return false;
+        element = *storedPalettes;
+        return true;
+    }
     TToolChoice CurrentTool() const override { return tool; }
     void ClearEntryAccidental() override
     {
