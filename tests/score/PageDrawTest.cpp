@@ -3,6 +3,7 @@
 #include "drawing/CImageArtist.h"
 #include "app/TPreferences.h"
 #include "score/CLine.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TLayoutContext.h"
 #include "items/CExpression.h"
@@ -378,4 +379,19 @@ TEST_F (PageDraw, APagePrintsItsOwnScoresTitlesWhileAnotherIsActive)
     EXPECT_FALSE (texts.contains ("First Sonata")) << texts;
     EXPECT_EQ (std::memcmp (&before, &m_score->m_titleItems[0], sizeof before), 0) << "the active score's titles are untouched";
     ClearScoreGlobals();
+}
+
+// Staves keep no tablature size of their own in a file: a read score's tablature staves are
+// drawn at their track's size, as they were before it was saved.
+TEST_F (PageDraw, TablatureStavesTakeTheirTracksSpacing)
+{
+    CTrack* tab = m_score->GetTrack (0);
+    tab->SetStaffType (4, 13, 13, true);
+    tab->m_tablatureSize = 30;
+    CStaff* st = m_score->GetLine (0)->GetStaff (0);
+    st->m_tablatureSize = 0; // as read
+    const float plain = st->GetLineSpacing (m_score.get(), 0);
+    m_score->GetPage (0)->Draw (PageDrawContext (m_artist, *m_score));
+    EXPECT_EQ (st->m_tablatureSize, 30);
+    EXPECT_NEAR (st->GetLineSpacing (m_score.get(), 0), plain * 1.2f, 0.01f);
 }
