@@ -6,6 +6,7 @@
 #include "items/CGroup.h"
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
+#include "score/TLayoutContext.h"
 #include "score/CTrack.h"
 #include "support/DrawingFixture.h"
 
@@ -181,4 +182,31 @@ TEST_F (GroupTest, ABracketOverSlashNotesFlipsOntoItsOwnStaffsSlashLine)
     EXPECT_TRUE (g->IsAbove());
     EXPECT_EQ (g->GetStartSPos(), 5);
     EXPECT_EQ (g->GetEndSPos(), 5);
+}
+
+// A group marked for re-layout (its note's stem turned) keeps its side through the beam
+// repair: only a horizontal bracket is fitted to its notes again.
+TEST_F (GroupTest, TheBeamRepairLeavesAMarkedGroupOnItsSide)
+{
+    BuildNotes();
+    std::vector<CGroup*> groups;
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        CGroup* g = Group (kind, 100 + kind, 600);
+        g->SetAbove (true);
+        g->m_staffByte = (uint8_t) (g->m_staffByte | 1); // the re-layout mark
+    }
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, GROUP_OBJ);)
+        groups.push_back (static_cast<CGroup*> (it));
+    ASSERT_EQ (groups.size(), 4u);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Bar (0)->RepairBeams (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), 0);
+        groups.clear();
+        for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, GROUP_OBJ);)
+            groups.push_back (static_cast<CGroup*> (it));
+        ASSERT_EQ (groups.size(), 4u);
+        for (CGroup* g : groups)
+            EXPECT_TRUE (g->IsAbove()) << "kind " << (int) g->m_type << ", pass " << pass;
+    }
 }
