@@ -115,6 +115,8 @@ public:
 private:
     void DeleteSpannersOf (CTrkBar* tb, int part);
     void MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSearch);
+    // A filled slash head on a tablature track that is not a tablature note: drawn larger.
+    bool IsWideTabSlash (const CTrack* track) const;
     void DrawHead (const TDrawContext& dc, float x, int part, float W, float S);
     void DrawStem (const TDrawContext& dc, float x, float W, float S);
     void DrawFlags (const TDrawContext& dc, float x, float W, float S);
