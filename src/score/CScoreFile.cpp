@@ -90,7 +90,7 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
             {
                 if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read.", m_bPreviewOnly))
                     return kErrCancelled;
-                // opens untitled: what this reader leaves out would be lost by a save over its name
+                // opens untitled: it reads only the basic symbols, so the user names where such a score is kept
                 if (const int err = ReadPCScoreFile (*this, file, measuring, modes))
                     return err;
             }
