@@ -694,7 +694,7 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     info.tupletBot = t.normal;
     info.voice = t.voice;
     const TRecordChain chain = ChainOf (*tb);
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, items.data(), (int) items.size(), info);
     info.style = ! t.bracket ? 0 : t.curved ? 2 : 4;
     info.showSecond = t.numberDisplay == 2 ? 1 : 0;
     if (! t.above)

@@ -99,7 +99,7 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
             above = ! above;
         if (mark->IsFingering() && IsNote())
         {
-            y = 50 * static_cast<CNote*> (this)->GetAttachSPos (m.staff, m.trackType, above, true);
+            y = 50 * static_cast<CNote*> (this)->GetAttachSPos (m.staff, m.trackType, above, true, nullptr);
             above = false;
         }
         else if (IsNote())
