@@ -390,6 +390,84 @@ TEST_F (PianoNoteTest, AnEndDraggedBeforeTheStartLeavesTenClocksAndATiedHeadKeep
     DragBy (25, 8);
     EXPECT_EQ (Note()->GetHead (0)->clocks, 300);
 }
+
+// A double click on a key selects every head of its pitch in the current track, replacing the
+// selection, or adding to it with Control (Ctrl and Alt).
+TEST_F (PianoNoteTest, ADoubleClickOnAKeySelectsItsNotesInEveryMeasure)
+{
+    AddRawNote (m_score, 1, 0, 60, 300);
+    AddRawNote (m_score, 0, 0, 62, 300);
+    m_score.Recalc (ProgramLayoutContext (&m_score));
+    // items live in their measure's storage: looked up after every insertion
+    const auto selected = [this] (int bar, int pitch) {
+        CTrkBar* tb = m_score.GetTrkBar (0, bar);
+        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+            if (static_cast<CRawNote*> (it)->GetHead (0)->pitch == pitch)
+                return static_cast<CRawNote*> (it)->GetHead (0)->IsSelected();
+        ADD_FAILURE() << "no note of pitch " << pitch << " in measure " << bar;
+        return false;
+    };
+    CGraphicPianoKeys& keys = m_view.m_info.m_keys;
+    keys.setBounds (0, 0, 80, 128 * 14);
+    const auto click = [&keys] (int key, juce::ModifierKeys mods, int clicks) {
+        const juce::Point<float> p (20.0f, (float) ((127 - key) * 14 + 7));
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &keys, &keys, now, p, now, clicks, false);
+    };
+    CTrkBar* first = m_score.GetTrkBar (0, 0);
+    CScoreItem* other = nullptr;
+    ASSERT_TRUE (first->GetNextAnyNote (other));
+    m_score.GetSelection()->AddItem (other, 0, first, nullptr);
+    ASSERT_TRUE (selected (0, 62));
+
+    keys.mouseDown (click (60, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_TRUE (selected (0, 60));
+    EXPECT_TRUE (selected (1, 60)) << "the next measure's too";
+    EXPECT_FALSE (selected (0, 62)) << "the selection was replaced";
+    EXPECT_EQ (keys.m_soundingKey, -1);
+
+    const juce::ModifierKeys control (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier
+                                      | juce::ModifierKeys::altModifier);
+    keys.mouseDown (click (62, control, 2));
+    EXPECT_TRUE (selected (0, 62));
+    EXPECT_TRUE (selected (0, 60)) << "Control adds to the selection";
+    EXPECT_TRUE (selected (1, 60));
+}
+
+// The wheel over the keys and a drag past their edge scroll the piano roll, and the keys with it.
+TEST_F (PianoNoteTest, TheWheelAndADragPastTheEdgeOfTheKeysScrollThePianoRoll)
+{
+    m_view.setBounds (0, 0, 1200, 700);
+    m_view.m_info.m_bPianoRoll = true;
+    m_view.m_graphicData.setSize (1000, 600); // the lanes' width follows the measures in the program
+    auto& port = m_view.m_graphicData.m_pianoViewport;
+    ASSERT_GT (port.getHeight(), 0);
+    ASSERT_LT (port.getHeight(), 128 * 14);
+    CGraphicPianoKeys& keys = m_view.m_info.m_keys;
+    port.setViewPosition (0, 700);
+    const int start = port.getViewPositionY();
+    ASSERT_GT (start, 100);
+    const auto at = [&keys] (int y, juce::ModifierKeys mods) {
+        const juce::Point<float> p (20.0f, (float) y);
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &keys, &keys, now, p, now, 1, false);
+    };
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    keys.mouseWheelMove (at (50, {}), wheel);
+    const int wheeled = port.getViewPositionY();
+    EXPECT_GT (wheeled, start) << "down the roll";
+    EXPECT_EQ (keys.GetOffsetY(), wheeled);
+
+    const auto held = juce::ModifierKeys::leftButtonModifier;
+    keys.mouseDown (at (50, held));
+    keys.mouseDrag (at (-20, held)); // above the column's top
+    keys.mouseUp (at (-20, {}));
+    EXPECT_LT (port.getViewPositionY(), wheeled) << "up toward the mouse";
+    EXPECT_GE (port.getViewPositionY(), wheeled - 50) << "at most 50 pixels a step";
+}
 } // namespace
 
 namespace
