@@ -65,6 +65,21 @@ void CPianoLane::DrawGuides (juce::Graphics& g)
     }
 }
 
+void CPianoLane::DrawDiamond (juce::Graphics& g, float left, float top, float full, juce::Colour colour)
+{
+    const float half = full / 2.0f;
+    juce::Path d;
+    d.startNewSubPath (left, top + half);
+    d.lineTo (left + half, top);
+    d.lineTo (left + full, top + half);
+    d.lineTo (left + half, top + full);
+    d.closeSubPath();
+    g.setColour (colour);
+    g.fillPath (d);
+    g.setColour (juce::Colour (0xff555555));
+    g.strokePath (d, juce::PathStrokeType (0.5f));
+}
+
 bool CPianoLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
 {
     if (! item->IsAnyNote())
@@ -81,18 +96,8 @@ bool CPianoLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
         const juce::Colour colour = note->IsPartSelected (i) ? juce::Colour (0xffff0000) : voiceColour;
         if (m_bPercussion && Info().IsDiamondHeads())
         {
-            const float full = (float) std::max (unit - 1, 0), half = full / 2.0f;
-            const float left = (float) (int) ((float) x - ((float) unit / 2.0f - 1.0f)) + 0.5f, top = y - 0.5f;
-            juce::Path d;
-            d.startNewSubPath (left, top + half);
-            d.lineTo (left + half, top);
-            d.lineTo (left + full, top + half);
-            d.lineTo (left + half, top + full);
-            d.closeSubPath();
-            g.setColour (colour);
-            g.fillPath (d);
-            g.setColour (juce::Colour (0xff555555));
-            g.strokePath (d, juce::PathStrokeType (0.5f));
+            const float left = (float) (int) ((float) x - ((float) unit / 2.0f - 1.0f)) + 0.5f;
+            DrawDiamond (g, left, y - 0.5f, (float) std::max (unit - 1, 0), colour);
             continue;
         }
         const juce::Rectangle<float> r ((float) x, y + 1.0f, (float) std::max (w, 4), (float) std::max (unit - 2, 0));

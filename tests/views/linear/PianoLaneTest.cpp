@@ -30,6 +30,7 @@
 #include "views/linear/CGraphicPianoKeys.h"
 #include "views/linear/CGraphicInfo.h"
 #include "items/CHead.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -467,6 +468,111 @@ TEST_F (PianoNoteTest, TheWheelAndADragPastTheEdgeOfTheKeysScrollThePianoRoll)
     keys.mouseUp (at (-20, {}));
     EXPECT_LT (port.getViewPositionY(), wheeled) << "up toward the mouse";
     EXPECT_GE (port.getViewPositionY(), wheeled - 50) << "at most 50 pixels a step";
+}
+} // namespace
+
+namespace
+{
+// The staff lane over a one-track score: notes on their staff positions, painted whole.
+class StaffLanePaintTest : public DrawingFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true));
+        m_saved = gActiveScore;
+        gActiveScore = &m_score;
+        m_lane.setBounds (0, 0, 600, 200);
+        m_score.SetCurrent (0, 0, 0, 0);
+        LayoutLinearBars ((float) GetLinearZoom());
+    }
+    void TearDown() override
+    {
+        gActiveScore = m_saved;
+        DrawingFixture::TearDown();
+    }
+
+    // A one-head note at the clock, on staff position sPos, with an accidental shown or none.
+    void AddHead (int clock, int sPos, int accidental)
+    {
+        CHead* h = AddRawNote (m_score, 0, clock, 60, 480)->GetHead (0);
+        h->sPos = (int8_t) sPos;
+        h->SetAccidental (accidental);
+        h->Set (CHead::kShowAcc, accidental != 0);
+    }
+    juce::Image Paint (const char* picture)
+    {
+        juce::Image image (juce::Image::ARGB, m_lane.getWidth(), m_lane.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            m_lane.paint (g);
+        }
+        juce::PNGImageFormat png;
+        const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (picture);
+        f.deleteFile();
+        juce::FileOutputStream out (f);
+        png.writeImageToStream (image, out);
+        return image;
+    }
+    static bool Background (juce::Colour c) { return c.getARGB() == 0xffd3d3d3u; }
+
+    CScore m_score;
+    CScore* m_saved = nullptr;
+    CGraphicViewContainer m_view;
+    CStaffLane& m_lane = m_view.m_graphicData.m_staffLane;
+};
+
+// A drum staff of one line shows that line alone, and its heads as diamonds while "Diamond note
+// heads" is on.
+TEST_F (StaffLanePaintTest, ADrumStaffShowsItsOwnLinesAndDiamondHeads)
+{
+    CTrack* track = m_score.GetTrack (0);
+    track->m_trackType = CTrack::kPercussion;
+    track->m_lineMap = 1u << 8; // the middle line
+    m_view.m_info.m_diamondHeadsBox.setToggleState (true, juce::dontSendNotification);
+    AddHead (0, 0, 0);
+    const juce::Image image = Paint ("staff-lane-drums.png");
+    const int n = m_view.m_info.m_staffSpace, mid = m_lane.m_staffY[0];
+    ASSERT_GT (n, 4);
+    const int x = 500; // clear of the head and of the grid's measure lines
+    EXPECT_FALSE (Background (image.getPixelAt (x, mid))) << "the middle line";
+    for (int line : { -2, -1, 1, 2 })
+        EXPECT_TRUE (Background (image.getPixelAt (x, mid + line * n))) << "no line " << line;
+
+    // the head at x 2 (clock 0): a diamond's corners leave the rounded bar's corner region empty
+    const int headX = (int) LinearClockToX (*m_score.GetBar (0), 0);
+    const int hh = n / 2 + 1, top = mid - hh / 2;
+    EXPECT_FALSE (Background (image.getPixelAt (headX + n / 2 - 1, mid))) << "the diamond's middle";
+    EXPECT_TRUE (Background (image.getPixelAt (headX + 3 * n / 2, top + 1))) << "where a bar would stand";
+}
+
+// A shown accidental is the music font's sign at the staff's size, left of its head.
+TEST_F (StaffLanePaintTest, AnAccidentalIsDrawnBesideItsHead)
+{
+    AddHead (960, 0, 1);
+    const juce::Image with = Paint ("staff-lane-accidental.png");
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (m_score.GetTrkBar (0, 0)->GetNextAnyNote (it));
+    static_cast<CRawNote*> (it)->GetHead (0)->Set (CHead::kShowAcc, false);
+    const juce::Image without = Paint ("staff-lane-no-accidental.png");
+    const int n = m_view.m_info.m_staffSpace;
+    const int headX = (int) LinearClockToX (*m_score.GetBar (0), 960);
+    // the pixels the sign changes
+    int top = with.getHeight(), bottom = -1, left = with.getWidth(), right = -1;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+            {
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+                left = std::min (left, x);
+                right = std::max (right, x);
+            }
+    ASSERT_GE (bottom, top) << "a sign is drawn";
+    EXPECT_GE (bottom - top, 2 * n) << "a sharp spans more than two spaces of its staff";
+    EXPECT_LT (right, headX) << "and ends before the head";
+    EXPECT_GT (left, headX - 3 * n);
 }
 } // namespace
 
