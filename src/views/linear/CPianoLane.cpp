@@ -1,4 +1,5 @@
 #include "views/linear/CPianoLane.h"
+#include "items/CPitchUtil.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -31,7 +32,8 @@ float CPianoLane::GetHeadY (const CHead& head) { return PitchToY (head.pitch, he
 juce::String CPianoLane::GetValueLabel (int y)
 {
     const int v = (int) ValueAtY (y);
-    return v >= 0 && v <= 127 ? NoteName (v) : juce::String();
+    // the names the preferences choose (letters, German or solfege; middle C's octave)
+    return v >= 0 && v <= 127 ? gPitchUtil.GetPitchText (v, 0, gPrefs.m_noteNameType) : juce::String();
 }
 
 void CPianoLane::DrawBackground (juce::Graphics& g)

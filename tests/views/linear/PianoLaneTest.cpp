@@ -30,6 +30,7 @@
 #include "views/linear/CGraphicPianoKeys.h"
 #include "views/linear/CGraphicInfo.h"
 #include "items/CHead.h"
+#include "app/TPreferences.h"
 #include "support/DrawingFixture.h"
 
 namespace
@@ -46,6 +47,11 @@ TEST (PianoLaneTest, RowsRunFromPitch127AtTheTopAtTheKeyHeight)
     EXPECT_FLOAT_EQ (lane.PitchToY (60, 0, 14.0f), 67.0f * 14.0f);
     EXPECT_EQ (lane.GetValueLabel (0), "G8");
     EXPECT_EQ (lane.GetValueLabel (128 * 14), ""); // below the lowest row
+    // the names follow the preferences: German names with B as H
+    const int savedStyle = gPrefs.m_noteNameType;
+    gPrefs.m_noteNameType = 1;
+    EXPECT_EQ (lane.GetValueLabel ((127 - 71) * 14), "H3");
+    gPrefs.m_noteNameType = savedStyle;
     view.m_info.m_keyHeight = 8;
     EXPECT_EQ (lane.IntValueAtY (8, nullptr), 126);
 }
