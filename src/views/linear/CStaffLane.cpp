@@ -208,11 +208,11 @@ bool CStaffLane::DrawItem (juce::Graphics& g, CBarItem* item, int notePct)
         g.setColour (juce::Colour (0xff808080));
         if (const int code = h->GetAccidental(); h->ShowsAccidental() && code > 0 && code < kNumAccidentalGlyphs)
         {
-            // the music font at the lane's staff space (four spaces to its em), the sign ending
-            // half a space before the head
+            // the music font at twice the lane's staff space, the sign ending half a space
+            // before the head
             TArtistScope scope (g);
             gArtist->PushFont();
-            gArtist->UseMusicFont (0, 4.0f * (float) n);
+            gArtist->UseMusicFont (0, 2.0f * (float) n);
             const int glyph = gAccidentalGlyphs[code];
             gArtist->DrawGlyph (glyph, (float) (x - n / 2 - gArtist->GetGlyphWidth (glyph)), (float) (top + hh / 2));
             gArtist->PopFont();

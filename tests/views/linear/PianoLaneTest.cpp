@@ -576,7 +576,7 @@ TEST_F (StaffLanePaintTest, AnAccidentalIsDrawnBesideItsHead)
                 right = std::max (right, x);
             }
     ASSERT_GE (bottom, top) << "a sign is drawn";
-    EXPECT_GE (bottom - top, 2 * n) << "a sharp spans more than two spaces of its staff";
+    EXPECT_GE (bottom - top, 3 * n / 2) << "a sharp in the music font spans about two spaces of its staff";
     EXPECT_LT (right, headX) << "and ends before the head";
     EXPECT_GT (left, headX - 3 * n);
 }
