@@ -30,6 +30,7 @@
 #include "views/linear/CGraphicPianoKeys.h"
 #include "views/linear/CGraphicInfo.h"
 #include "items/CHead.h"
+#include "items/CSlur.h"
 #include "app/TPreferences.h"
 #include "support/DrawingFixture.h"
 
@@ -507,11 +508,13 @@ protected:
         h->SetAccidental (accidental);
         h->Set (CHead::kShowAcc, accidental != 0);
     }
-    juce::Image Paint (const char* picture)
+    // The lane painted from x `from` on (the rest clipped away), written as a picture.
+    juce::Image Paint (const char* picture, int from = 0)
     {
         juce::Image image (juce::Image::ARGB, m_lane.getWidth(), m_lane.getHeight(), true);
         {
             juce::Graphics g (image);
+            g.reduceClipRegion (from, 0, m_lane.getWidth() - from, m_lane.getHeight());
             m_lane.paint (g);
         }
         juce::PNGImageFormat png;
@@ -579,6 +582,45 @@ TEST_F (StaffLanePaintTest, AnAccidentalIsDrawnBesideItsHead)
     EXPECT_GE (bottom - top, 3 * n / 2) << "a sharp in the music font spans about two spaces of its staff";
     EXPECT_LT (right, headX) << "and ends before the head";
     EXPECT_GT (left, headX - 3 * n);
+}
+
+// A notated note under a slur shows how long it sounds: notePct of the way to the next note,
+// also when the slur starts in a measure left of the part painted.
+TEST_F (StaffLanePaintTest, ASlurredNoteShowsItsSoundedLength)
+{
+    // measure 1: a slur from slot 0 over two notes; measure 2: its second note 480 clocks on
+    CTrkBar* first = m_score.GetTrkBar (0, 0);
+    CTrkBar* second = m_score.GetTrkBar (0, 1);
+    AddLayoutNote (first, 0, 1440, 3, 0, 71)->GetHead (0)->clocks = 120;
+    CRawNote* held = AddLayoutNote (second, 0, 0, 0, 0, 71);
+    held->GetHead (0)->clocks = 120;
+    AddLayoutNote (second, 0, 480, 1, 0, 71)->GetHead (0)->clocks = 120;
+    auto* slur = static_cast<CSlur*> (first->CreateItem (SLUR_OBJ, 1440, true));
+    slur->IBarItem (0, 1440, 3);
+    slur->SetEnd (1, 2, 0);
+    slur->m_notePct = 80;
+    LayoutLinearBars ((float) GetLinearZoom());
+    const int x0 = (int) LinearClockToX (*m_score.GetBar (1), 0);
+    // the measure of the slur's start lies left of what is painted
+    const juce::Image slurred = Paint ("staff-lane-slurred.png", x0);
+    slur->m_notePct = 0;
+    const juce::Image plain = Paint ("staff-lane-unslurred.png", x0);
+    const float perClock = m_lane.m_pixelsPerClock;
+    const int headEnd = x0 + (int) (120.0f * perClock), soundedEnd = x0 + (int) (384.0f * perClock);
+    const int nextNote = x0 + (int) (480.0f * perClock);
+    const auto changedRight = [&] (int from, int to) {
+        int right = -1;
+        for (int y = 0; y < slurred.getHeight(); ++y)
+            for (int x = from; x < to; ++x)
+                if (slurred.getPixelAt (x, y) != plain.getPixelAt (x, y))
+                    right = std::max (right, x);
+        return right;
+    };
+    const int firstRight = changedRight (x0, nextNote - 1);
+    EXPECT_GT (firstRight, headEnd + 2) << "an outline past the head";
+    EXPECT_LE (firstRight, soundedEnd + 1) << "as long as 80 % of the 480 clocks to the next note";
+    EXPECT_GT (changedRight (nextNote, slurred.getWidth()), nextNote + (int) (120.0f * perClock) + 2)
+        << "the slur's last note too";
 }
 } // namespace
 
