@@ -9,6 +9,11 @@
 #include "tasks/CTablatureTask.h"
 #include "tasks/CTaskFactory.h"
 #include "tasks/CTaskRunner.h"
+#include <map>
+#include "drawing/CArtist.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "formats/WriteMusicXMLFile.h"
+#include "score/CScore.h"
 
 namespace
 {
@@ -352,4 +357,68 @@ TEST (TabStrings, SixteenLineBitsGiveEightStrings)
     EXPECT_EQ (t.GetStringSPositions (pos), 8);
     EXPECT_EQ (pos[0], 14);
     EXPECT_EQ (pos[7], 0);
+}
+
+// Notes converted to tablature and exported as MusicXML: every tablature note is written in the
+// octave of the staff's tuning (its string's open pitch plus its fret), and the file reads back
+// with the same strings, frets and tuning.
+TEST_F (TablatureTest, ExportedTablatureNotesLieAtTheirStringsTuningPlusTheFret)
+{
+    NoteIn (0, 0, 0, -2, 64);   // E4 written: the D string, fret 2
+    NoteIn (0, 0, 480, -7, 55); // G3: the low E string, fret 3
+    NoteIn (0, 0, 960, 4, 72);  // C5: the B string, fret 1
+    SelectAllNotes (0);
+    Convert ({});
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    ASSERT_EQ (TabNotes (0).size(), 3u);
+    const juce::File dir = juce::File::createTempFile ("tabexport");
+    ASSERT_TRUE (dir.createDirectory());
+    const std::unique_ptr<void, void (*) (void*)> cleanup (const_cast<juce::File*> (&dir), [] (void* d) {
+        static_cast<juce::File*> (d)->deleteRecursively();
+    });
+    const juce::File file = dir.getChildFile ("tab.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (score.get(), &gScreenArtist, file));
+    const auto doc = juce::parseXML (file);
+    ASSERT_NE (doc, nullptr);
+    auto* part = doc->getChildByName ("part")->getNextElementWithTagName ("part");
+    ASSERT_NE (part, nullptr);
+    auto* measure = part->getChildByName ("measure");
+    auto* details = measure->getChildByName ("attributes")->getChildByName ("staff-details");
+    ASSERT_NE (details, nullptr);
+    const auto midi = [] (const juce::XmlElement& e, const char* step, const char* alter, const char* octave) {
+        const int letter = juce::String ("CDEFGAB").indexOf (e.getChildElementAllSubText (step, {}));
+        static const int kClass[7] = { 0, 2, 4, 5, 7, 9, 11 };
+        return kClass[letter] + e.getChildElementAllSubText (alter, "0").getIntValue() + 12 * (e.getChildElementAllSubText (octave, {}).getIntValue() + 1);
+    };
+    std::map<int, int> open; // string number (1 the highest) -> MIDI pitch
+    for (auto* t : details->getChildWithTagNameIterator ("staff-tuning"))
+        open[7 - t->getIntAttribute ("line")] = midi (*t, "tuning-step", "tuning-alter", "tuning-octave");
+    ASSERT_EQ (open.size(), 6u);
+    EXPECT_EQ (open[6], 40) << "the low string: E2";
+    juce::StringArray written, expected;
+    for (auto* note : measure->getChildWithTagNameIterator ("note"))
+        if (auto* pitch = note->getChildByName ("pitch"))
+        {
+            auto* technical = note->getChildByName ("notations")->getChildByName ("technical");
+            const int string = technical->getChildElementAllSubText ("string", {}).getIntValue();
+            const int fret = technical->getChildElementAllSubText ("fret", {}).getIntValue();
+            written.add (juce::String (string) + "/" + juce::String (fret) + ":" + juce::String (midi (*pitch, "step", "alter", "octave")));
+            expected.add (juce::String (string) + "/" + juce::String (fret) + ":" + juce::String (open[string] + fret));
+        }
+    ASSERT_EQ (written.size(), 3);
+    EXPECT_EQ (written.joinIntoString (" "), expected.joinIntoString (" ")) << "string/fret:pitch, the pitch against the tuning";
+    EXPECT_EQ (written.joinIntoString (" "), "4/2:52 6/3:43 2/1:60");
+
+    CScore back;
+    ASSERT_EQ (ReadMusicXMLFile (back, &gScreenArtist, {}, file), 0);
+    ASSERT_EQ (back.GetNumTracks(), 2);
+    const CTrack* tab = back.GetTrack (1);
+    ASSERT_EQ (tab->m_trackType, CTrack::kTablature);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (tab->GetStringPitch (i), score->GetTrack (1)->GetStringPitch (i)) << i;
+    juce::StringArray read;
+    for (CScoreItem* it = nullptr; back.GetTrkBar (1, 0)->GetNextItem (it, NOTE_OBJ);)
+        read.add (juce::String (StringOf (static_cast<CNote*> (it)->GetHead (0)) + 1) + "/"
+                  + juce::String (static_cast<CNote*> (it)->GetHead (0)->GetHeadType() - 32));
+    EXPECT_EQ (read.joinIntoString (" "), "4/2 6/3 2/1");
 }
