@@ -422,3 +422,69 @@ TEST_F (TablatureTest, ExportedTablatureNotesLieAtTheirStringsTuningPlusTheFret)
                   + juce::String (static_cast<CNote*> (it)->GetHead (0)->GetHeadType() - 32));
     EXPECT_EQ (read.joinIntoString (" "), "4/2 6/3 2/1");
 }
+
+#include "drawing/CRecordingArtist.h"
+#include "support/DrawingFixture.h"
+#include "score/CPage.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+
+// Eighths and quarters converted to tablature, as the page draws them: each fret number stands
+// on a white knock-out of its string at a size taken from the string spacing, and the stems
+// hang below the strings to one line, where the beams of the eighths lie.
+TEST_F (TablatureTest, FretNumbersKnockOutTheirStringsAndBeamsLieUnderTheStems)
+{
+    for (int k = 0; k < 8; ++k)
+        NoteIn (0, 0, 240 * k, -7 + k, 55 + 2 * k, 4);
+    NoteIn (0, 1, 0, -2, 64, 3);
+    NoteIn (0, 1, 480, -2, 64, 3);
+    SelectAllNotes (0);
+    SelectAllNotes (1);
+    Convert ({});
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    CScore& s = *score;
+    const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
+    CRecordingArtist artist (w, h);
+    s.GetPage (0)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
+    const CStaff* tab = s.GetLine (0)->GetStaff (1);
+    const float top = (float) tab->GetTopLineY (s.GetPage (0), 0), bottom = (float) tab->GetBottomLineY (s.GetPage (0), 0);
+    const float spacing = (bottom - top) / 5.0f;
+    ASSERT_GT (spacing, 2.0f);
+
+    const auto& calls = artist.Calls();
+    int frets = 0;
+    std::vector<float> beamYs, stemEnds;
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        const auto& c = calls[i];
+        if (c.name == "TextCenter" && c.text.containsOnly ("0123456789") && c.args[1] > top - spacing && c.args[1] < bottom + spacing)
+        {
+            ++frets;
+            // the size set for it, and the knock-out drawn just before it over the string
+            float size = 0;
+            for (size_t k = i; k-- > 0 && size == 0;)
+                if (calls[k].name == "SetFont")
+                    size = (float) calls[k].args[2];
+            EXPECT_GE (size, 0.8f * spacing) << c.text << ": font " << size << ", strings " << spacing << " apart";
+            ASSERT_EQ (calls[i - 1].name, "EraseRect") << c.text << " at " << c.args[0];
+            const auto& erase = calls[i - 1];
+            const float string = (float) c.args[1] - 0.45f * size;
+            EXPECT_LE (erase.args[1], string) << c.text;
+            EXPECT_GE (erase.args[1] + erase.args[3], string) << c.text;
+            EXPECT_LE (erase.args[0], c.args[0]) << c.text;
+            EXPECT_GE (erase.args[0] + erase.args[2], c.args[0]) << c.text;
+        }
+        else if (c.name == "FillPath" && c.args[1] > top - 4 * spacing && c.args[1] < bottom + 6 * spacing && c.args[0] > 100)
+            beamYs.push_back ((float) c.args[1]);
+        else if (c.name == "FillRectF" && c.args.size() >= 4 && c.args[2] < 2.0 && c.args[1] + c.args[3] > bottom && c.args[1] < bottom + 6 * spacing)
+            stemEnds.push_back ((float) (c.args[1] + c.args[3]));
+    }
+    EXPECT_EQ (frets, 10);
+    ASSERT_EQ (beamYs.size(), 2u) << "two beams of four eighths";
+    ASSERT_EQ (stemEnds.size(), 10u) << "a stem for each note";
+    for (const float y : beamYs)
+        EXPECT_GT (y, bottom + spacing) << "a beam above the stems' ends, the strings at " << top << ".." << bottom;
+    for (const float y : stemEnds)
+        EXPECT_NEAR (y, stemEnds.front(), spacing / 2) << "the stems end on one line";
+    EXPECT_NEAR (beamYs.front(), stemEnds.front(), spacing);
+}
