@@ -39,8 +39,8 @@ float Px (const CScore* score, const CStaff& s, int units, int staff) { return s
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.
 constexpr float kFretBaselineFactor = 0.45f;
-// A fret number's font size is at most this much of the distance between its staff's strings.
-constexpr float kFretRoomFactor = 0.8f;
+// A fret number's font size against the distance between its staff's strings.
+constexpr float kFretRoomFactor = 0.85f;
 } // namespace
 
 int CNote::GetMarkStaff (const TMark* mark) const
@@ -127,7 +127,12 @@ void CNote::GetStemLine (const CPage* page, const CScore* score, const CStaff& s
     const int y0 = staffRec.SPosToY (page, GetSPos (&staffRec, TypeOf (track)), staff, 0);
     *pEndY = up ? y0 - (int) L : y0 + (int) L;
     if (IsTablature())
+    {
         *pX = x + staffRec.GetSpaceSize (score, staff) / 2.0f;
+        // tablature stems end together outside the strings, where a beam of them lies
+        if (IsTabTrack (track))
+            *pEndY = staffRec.SPosToY (page, track->GetTabStemEndSPos (up), staff, 0);
+    }
 }
 
 void CNote::SetHeadColour (const TDrawContext& dc, const CHead* h)
@@ -252,23 +257,25 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
     const int t = h->GetHeadType();
     if (IsTablature() && t >= 32)
     {
-        // the fret number in the track's fret font at its view size and the note's or head's
-        // scale (the music font's digits would fill the staff)
+        // the fret number in the track's fret font, sized by its strings as drawn: at the score's
+        // tablature font its digits take about four fifths of the string spacing (numbers on
+        // neighbouring strings stay apart); a track's own smaller font sets them smaller
         TFontInfo font = gDefaultTextFont;
-        if (dc.track != nullptr)
-            font = dc.track->GetTabFont();
-        else if (dc.score != nullptr)
-            dc.score->GetTablatureFont (&font);
-        float size = dc.score != nullptr ? dc.score->ScaleToScreenF ((float) font.size) : (float) font.size;
+        TFontInfo standard = font;
+        if (dc.score != nullptr)
+            dc.score->GetTablatureFont (&standard);
+        font = dc.track != nullptr ? dc.track->GetTabFont() : standard;
+        const float strings = (float) std::abs (dc.staff->SPosToY (dc.page, 2, staff, 0) - dc.staff->SPosToY (dc.page, 0, staff, 0));
+        float size = kFretRoomFactor * std::max (1.0f, strings);
+        if (font.size > 0 && standard.size > font.size)
+            size = size * (float) font.size / (float) standard.size;
         const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();
         if (scale != 0)
             size = size * (float) scale / 100.0f;
-        // no taller than its string's room: digits on neighbouring strings stay apart when the
-        // staff is smaller than the font
-        size = std::min (size, kFretRoomFactor * dc.staff->GetLineSpacing (dc.score, staff));
-        font.size = (int16_t) std::max (1.0f, size);
+        size = std::max (1.0f, size);
         dc.artist->PushFont();
         dc.artist->SetFontInfo (font);
+        dc.artist->SetFontSize (size);
         const juce::String fret (t - 32);
         float cx = x + dc.staff->GetSpaceSize (dc.score, staff) / 2.0f;
         const float w = dc.artist->GetStrWidth (fret);
@@ -284,7 +291,7 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
             dc.artist->EraseRect (box);
         }
         // centred on the string: the digits' middle on its line
-        dc.artist->TextCenter (fret, cx, (float) y + (float) font.size * kFretBaselineFactor);
+        dc.artist->TextCenter (fret, cx, (float) y + size * kFretBaselineFactor);
         dc.artist->PopFont();
         // where the tablature shows rhythm, a dotted value's dots follow its number
         if (GetNumDots() > 0 && dc.track != nullptr && (dc.track->m_staffFlags & CTrack::kTabRhythms) != 0
