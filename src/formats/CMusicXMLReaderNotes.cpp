@@ -1230,7 +1230,7 @@ void CMusicXMLReader::SetTrillInterval (CRawNote& note, const TXmlNote& n, int c
         return;
     const CHead* head = note.GetHead (0);
     const int interval = gPitchUtil.SPosToPitch (head->sPos + 1, clef, 0) + n.trillAlter - head->pitch;
-    for (int i = 0; i < note.GetNumMarks() && interval >= 1 && interval <= 4; ++i)
+    for (int i = 0; i < note.GetNumMarks() && interval >= 1 && interval <= 12; ++i)
         if (TMark* m = note.GetMark (i); m != nullptr && m->IsTrill())
             m->trill.interval = (uint8_t) interval;
 }

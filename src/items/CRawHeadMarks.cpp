@@ -51,7 +51,7 @@ int RoomUnderSign (const CRawHead& note, const TMark& ornament)
         if (const TMark* m = note.GetMark (i); m != nullptr && ! m->IsDeleted() && m->IsTrillAccidental() && ! m->DrawsAbove() && ! m->IsFlipped())
         {
             const TMarkInfo s = InfoFor (m);
-            return s.height + s.depth;
+            return s.height + s.depth + 25; // and a quarter space between them
         }
     return 0;
 }

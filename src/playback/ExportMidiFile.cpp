@@ -84,6 +84,7 @@ bool ParseChunk (const juce::MemoryBlock& chunk, std::vector<TChunkEvent>& event
     const size_t n = chunk.getSize();
     int64_t tick = 0;
     bool ok = true;
+    events.reserve (n / 4); // a note message and its delta take four bytes
     for (size_t at = 0; at < n && ok;)
     {
         tick += ReadVarLen (p, n, at, ok);
@@ -157,7 +158,7 @@ void OneSoundPerKey (TChunks& chunks)
         int64_t struck = -1;
     };
     std::vector<TKey> keys (16 * 128);
-    bool changed = false;
+    std::vector<uint8_t> changed (chunks.size(), 0); // the tracks written again
     for (const TNote& nt : notes)
     {
         TChunkEvent& e = events[nt.track][nt.index];
@@ -172,24 +173,23 @@ void OneSoundPerKey (TChunks& chunks)
             if (! e.drop)
                 k.struck = nt.tick;
             ++k.held;
-            changed = changed || e.drop || e.offFirst;
+            changed[nt.track] |= e.drop || e.offFirst ? 1 : 0;
         }
         else if (k.held > 1)
         {
             e.drop = true;
             --k.held;
-            changed = true;
+            changed[nt.track] = 1;
         }
         else
             k.held = 0;
     }
-    if (! changed)
-        return;
     for (size_t t = 0; t < chunks.size(); ++t)
     {
-        if (events[t].empty())
+        if (changed[t] == 0)
             continue;
         CMidiFile w;
+        w.m_trackData.setSize (chunks[t].getSize() + 64, false);
         const auto* p = static_cast<const uint8_t*> (chunks[t].getData());
         for (const TChunkEvent& e : events[t])
         {

@@ -1,6 +1,5 @@
 #include "playback/Sequencer.h"
 #include <algorithm>
-#include <array>
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "items/CBeam.h"
@@ -430,11 +429,23 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     }
 
     const bool joinedArpeggio = notated && seq.curTrkBar != nullptr && HasJoinedArpeggio (note);
-    // a partial arpeggio rolls the heads its line reaches, the others strike on the beat
-    std::array<int, CRawNote::kMaxHeads> rollRank {};
-    int rolled = 0;
-    for (int i = 0; i < heads && i < CRawNote::kMaxHeads; ++i)
-        rollRank[(size_t) i] = arpeggio == nullptr || note.ArpeggioRolls (*arpeggio, i) ? rolled++ : -1;
+    // a partial arpeggio rolls the heads its line reaches, the others strike on the beat; a
+    // head's place in the roll counts the rolled heads before it
+    const bool partial = arpeggio != nullptr && arpeggio->GetPlayType() == TMark::kPartialArpeggio;
+    const auto rollRank = [&] (int i) {
+        if (! partial)
+            return i;
+        if (! note.ArpeggioRolls (*arpeggio, i))
+            return -1;
+        int rank = 0;
+        for (int j = 0; j < i; ++j)
+            rank += note.ArpeggioRolls (*arpeggio, j) ? 1 : 0;
+        return rank;
+    };
+    int rolled = heads;
+    if (partial)
+        for (int i = rolled = 0; i < heads; ++i)
+            rolled += note.ArpeggioRolls (*arpeggio, i) ? 1 : 0;
     int swingBeat = 480;
     const bool swung = playStyle == 1 && IsSwung (note, bar, swingBeat);
     const bool firstBar = clock == 0 && seq.genBarTick == 0;
@@ -495,9 +506,9 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         }
         else if (heads == 1)
             start += mk.arpFrom;
-        else if ((mk.arpFrom != 0 || mk.arpTo != 0) && rollRank[(size_t) i] >= 0)
+        else if ((mk.arpFrom != 0 || mk.arpTo != 0) && rollRank (i) >= 0)
         {
-            const int k = rollRank[(size_t) i] + nextStaffHeads + 1;
+            const int k = rollRank (i) + nextStaffHeads + 1;
             start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, rolled) : MulDiv (mk.arpFrom - mk.arpTo, k, rolled);
         }
         // a grace note at the front of a pickup sounds before its note (the pickup's content

@@ -226,6 +226,37 @@ TEST_F (MusicXMLOrnamentsPlayed, AnAccidentalMarkUnderATurnIsDrawnUnderTheSign)
     }
 }
 
+// Broken ornament marks: a double accidental without a trill, one that would take the trill
+// below its note, arpeggios on a rest and on a grace chord only. Each file is read and plays
+// its notes as they are.
+TEST_F (MusicXMLOrnamentsPlayed, BrokenDoubleAccidentalsAndArpeggiosAreRead)
+{
+    const juce::String rest = "<forward><duration>4</duration></forward>";
+    struct TCase
+    {
+        const char* name;
+        juce::String notes;
+        std::vector<int> keys; // the keys heard, each once
+    } const cases[] = {
+        { "double sharp, no trill", P ("G", 4, 4, "half", "<ornaments><accidental-mark>double-sharp</accidental-mark></ornaments>") + rest, { 67 } },
+        { "double flat under the note", P ("G", 4, 4, "half", "<ornaments><trill-mark/><accidental-mark>flat-flat</accidental-mark></ornaments>", {}, 1) + rest, { 68, 69 } },
+        { "arpeggio on a rest", "<note><rest/><duration>4</duration><voice>1</voice><type>half</type><notations><arpeggiate/></notations></note>" + rest, {} },
+        { "arpeggio on a grace note", P ("C", 4, 0, "eighth", "<arpeggiate/>", "<grace/>").replace ("<duration>0</duration>", "")
+                                           + P ("E", 4, 0, "eighth", "", "<grace/><chord/>").replace ("<duration>0</duration>", "") + P ("D", 4, 4, "half") + rest,
+          { 60, 62, 64 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Read (Measure (c.notes));
+        ASSERT_NE (s, nullptr);
+        std::vector<int> keys = Keys (Played (*s));
+        std::sort (keys.begin(), keys.end());
+        keys.erase (std::unique (keys.begin(), keys.end()), keys.end());
+        EXPECT_EQ (keys, c.keys);
+    }
+}
+
 // A tremolo written on any note of a chord repeats the whole chord.
 TEST_F (MusicXMLOrnamentsPlayed, ATremoloOnALaterNoteOfAChordPlays)
 {
