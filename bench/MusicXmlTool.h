@@ -35,7 +35,6 @@ inline void SetUp()
 template <typename F>
 void DrawPages (CScore& s, F&& done)
 {
-    gActiveScore = gMainScore = &s;
     s.m_zoomPct = 100;
     const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
     CImageArtist artist (w, h);
@@ -76,11 +75,9 @@ int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usa
     int code;
     {
         auto score = std::make_unique<CScore>();
-        gActiveScore = gMainScore = score.get();
         code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), &gScreenArtist, {});
         if (code == 0)
             code = body (*score, files);
-        gActiveScore = gMainScore = nullptr;
     }
     if (code != 0)
         std::fprintf (stderr, "%s: %s: error %d%s\n", tool, argv[1], code,

@@ -135,7 +135,7 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
 bool HandlesShown (const CEnding& e, const TDrawContext& dc)
 {
     return ! dc.OnPaper() && ! dc.playing && ! dc.dragging
-           && (e.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
+           && (e.IsSelected() || (dc.score != nullptr && dc.score->GetCursor().m_bShowHandles != 0));
 }
 
 CEnding* EndingOf (CBar* bar)

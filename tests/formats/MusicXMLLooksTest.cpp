@@ -585,7 +585,6 @@ protected:
         EXPECT_EQ (err, 0) << f.getFullPathName();
         if (err != 0)
             return nullptr;
-        gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
     }
@@ -776,7 +775,6 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
         for (const auto& c : Collisions (drawn))
             ADD_FAILURE() << c;
         s.reset();
-        ClearScoreGlobals();
     }
     // the check has seen what it checks
     EXPECT_GT (headsSeen, 500);
@@ -802,7 +800,6 @@ TEST_F (PrintedCollisionsTest, TheLyricLineGoesBelowTheLowestNotehead)
             if (c.contains ("notehead"))
                 ADD_FAILURE() << c;
         s.reset();
-        ClearScoreGlobals();
     }
 }
 
@@ -1051,7 +1048,6 @@ TEST_F (PrintedCollisionsTest, DynamicsAndWedgesUnderTheStaffStandAtTheFilesHeig
             EXPECT_EQ (seen, 2);
         }
         s.reset();
-        ClearScoreGlobals();
     }
 }
 
@@ -1651,7 +1647,6 @@ TEST_F (PrintedCollisionsTest, TheTemplatesNameLaterSystemsByTheirAbbreviations)
             EXPECT_EQ (n, systems - 1) << abbr;
         }
         s.reset();
-        ClearScoreGlobals();
     }
 }
 
@@ -1896,7 +1891,6 @@ TEST_F (PrintedCollisionsTest, ABreakAfterASystemsFirstMeasureHoldsWhereTheMeasu
             ADD_FAILURE() << found;
         ExpectPicture (*s, page, c.name, "musicxml/collisions");
         s.reset();
-        ClearScoreGlobals();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "views/linear/CPianoLane.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
