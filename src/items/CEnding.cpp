@@ -156,7 +156,7 @@ void CEnding::InitJumper (int kind, const TLayoutContext& lc)
     CJumper::InitJumper (kind, lc);
     SetLength (kLength);
     std::memset (m_lineVOffsets, 0, sizeof m_lineVOffsets);
-    m_font = lc.score != nullptr ? EndingFont (lc.score) : gPrefs.m_fonts[kFontEnding];
+    m_font = lc.score != nullptr ? EndingFont (lc.score) : TScoreFontSet::MakeStandard().fonts[TScoreFontSet::kEndings];
     m_kind = kFirstEnding;
     m_startHOffset = 0;
     m_startHeight = 250;
