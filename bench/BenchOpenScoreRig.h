@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "../tests/support/TempHomeFolder.h"
+#include "commands/CurrentRecords.h"
 #include "../tests/support/XErrorTolerance.h"
 #include "BenchScores.h"
 #include "app/AppGlobals.h"

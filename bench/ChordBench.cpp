@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "BenchFonts.h"
 #include "BenchMain.h"
 #include "BenchPages.h"

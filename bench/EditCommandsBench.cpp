@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "BenchScores.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
+#include "commands/CurrentRecords.h"
 #include "BenchScores.h"
 #include "items/CNote.h"
 #include "platform/CModalSeam.h"

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
+#include "commands/CurrentRecords.h"
 #include "BenchOpenScoreRig.h"
 #include "UndoCost.h"
 #include <juce_gui_basics/juce_gui_basics.h>

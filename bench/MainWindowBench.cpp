@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
+#include "commands/CurrentRecords.h"
 #include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"

@@ -2,6 +2,7 @@
 // tick of its timer with every meter still and with every meter moving (in a window, so the
 // meters' repaints reach a peer); one strip's face painted into an image.
 #include "BenchMain.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"

@@ -35,7 +35,6 @@ inline void SetUp()
 template <typename F>
 void DrawPages (CScore& s, F&& done)
 {
-    gActiveScore = gMainScore = &s;
     s.m_zoomPct = 100;
     const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
     CImageArtist artist (w, h);
@@ -51,9 +50,10 @@ void DrawPages (CScore& s, F&& done)
 
 // The frame of a converting tool: checks the argument count (usage and 64 when wrong), sets up,
 // opens the score named by argv[1] and hands it to body with the files named after it. Returns
-// the open's error code or body's, reported on stderr under the tool's name.
+// the open's error code or body's, reported on stderr under the tool's name. A tool through the
+// program passes `shown`, which makes the score the document layer's shown one (null: none).
 template <typename F>
-int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usage, F&& body)
+int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usage, F&& body, void (*shown) (CScore*) = nullptr)
 {
     const juce::String name = juce::String (argv[0]).fromLastOccurrenceOf ("/", false, false);
     const char* tool = name.toRawUTF8();
@@ -76,11 +76,13 @@ int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usa
     int code;
     {
         auto score = std::make_unique<CScore>();
-        gActiveScore = gMainScore = score.get();
+        if (shown != nullptr)
+            shown (score.get());
         code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), &gScreenArtist, {});
         if (code == 0)
             code = body (*score, files);
-        gActiveScore = gMainScore = nullptr;
+        if (shown != nullptr)
+            shown (nullptr);
     }
     if (code != 0)
         std::fprintf (stderr, "%s: %s: error %d%s\n", tool, argv[1], code,

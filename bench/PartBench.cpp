@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"

@@ -16,6 +16,9 @@ inline void SilenceProgress()
     CProgressDlg::SetSeam ([] (CProgressDlg&) {});
 }
 
+// The score a tool converts is the shown one, as a score the program opens and saves is.
+inline void ShowInProgram (CScore* s) { gActiveScore = gMainScore = s; }
+
 // Prints every page of s into pdf through the program's print job, the dialog answered with
 // "Save as PDF" and the chooser with pdf. Needs a display (the "Printing" window).
 inline bool PrintToPdf (CScore& s, const juce::File& pdf)

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
+#include "commands/CurrentRecords.h"
 #include "BenchScores.h"
 #include "dialogs/CKeySigDlg.h"
 #include "dialogs/CMeterDlg.h"

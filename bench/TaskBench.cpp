@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"

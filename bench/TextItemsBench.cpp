@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include "BenchFonts.h"
 #include "app/AppGlobals.h"

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
+#include "commands/CurrentRecords.h"
 #include "../tests/support/XErrorTolerance.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "libraries/CExpressionLib.h"

@@ -12,5 +12,6 @@ int main (int argc, char** argv)
     return MusicXmlTool::OpenAndRun (argc, argv, 3, 3, "SCORE.kstx OUT.mid",
                                      [] (CScore& score, const std::vector<juce::File>& files) {
                                          return ExportMidiFile (&score, files[0]) ? 0 : 11;
-                                     });
+                                     },
+                                     MusicXmlTool::ShowInProgram);
 }

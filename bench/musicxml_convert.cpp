@@ -20,5 +20,6 @@ int main (int argc, char** argv)
                                          }
                                          const bool printed = MusicXmlTool::PrintToPdf (score, files[1]);
                                          return printed && files[1].existsAsFile() ? 0 : 12;
-                                     });
+                                     },
+                                     MusicXmlTool::ShowInProgram);
 }

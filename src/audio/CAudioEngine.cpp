@@ -1,4 +1,5 @@
 #include "audio/CAudioEngine.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include "audio/CAudioEngine.h"
+#include "commands/CurrentRecords.h"
 #include "audio/CHostedPlugin.h"
 #include "audio/CPluginInstance.h"
 #include "audio/CPluginWindow.h"

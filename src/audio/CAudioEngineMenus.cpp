@@ -1,6 +1,7 @@
 // The output-device and insert menus.
 #include <set>
 #include "app/AppGlobals.h"
+#include "commands/CurrentRecords.h"
 #include "audio/CAudioEngine.h"
 #include "audio/TBus.h"
 #include "platform/CModalSeam.h"

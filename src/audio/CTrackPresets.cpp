@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 #include "app/Helpers.h"
+#include "commands/CurrentRecords.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CTrackDevice.h"

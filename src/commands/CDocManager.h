@@ -71,6 +71,7 @@ public:
     // Destroys a score (and its built part scores) and shows its neighbour.
     void RemoveScore (CScore* score);
     void SetActiveScore (CScore* score) override;
+    bool IsShown (const CScore& score) const override;
     // Shows open score `index`; an index outside the list is ignored.
     void SelectScore (int index);
     int GetNumScores() const override { return (int) m_scores.size(); }
@@ -137,6 +138,10 @@ public:
     int SetTrackDevice (CTrack& track, int id) override;
     int SetTrackOutput (CTrack& track, int id) override;
     void RestorePluginState (int node, const void* data, int size) override;
+    int DefaultDevice() const override;
+    int VolumeController() const override;
+    void CursorSoundChosen (int device, int channel, int patch, int port) override;
+    void OutputChannelUsed (int channel) override;
     int CreateScoreGraph() override;
     void SelectScoreGraph (int slot) override;
     void DeleteScoreGraph (int slot) override;
@@ -160,11 +165,13 @@ public:
     void SetLoopRange (const TTimeRange& range) override;
     void SwapMixerStrips (CScore& score, int a, int b) override;
     int ImportMidiScore (CScore& score, const juce::File& file) override;
+    void ImportedFrom (const juce::File& file) override;
     void LoadVideo (const juce::String& path) override;
     void SetVideoVolume (int volume) override;
     juce::String VideoPath() override;
     int VideoVolume() override;
     void SeekVideo (long ms) override;
+    bool PalettesWithScore() const override;
     bool StoredPaletteLayout (juce::XmlElement& element) override;
     // What the score model asks of the views around it and of its edit under way
     // (CDocManagerHost.cpp).

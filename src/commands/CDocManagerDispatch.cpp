@@ -1,5 +1,6 @@
 #include <algorithm>
 #include "app/CommandIds.h"
+#include "commands/CurrentRecords.h"
 #include <memory>
 // Routing of command ids, the building of undo-named tasks from the command tables, and the
 // plain tasks of direct edits.

@@ -208,11 +208,29 @@ void CDocManager::SetLoopRange (const TTimeRange& range) { CTransport::SetLoopRa
 
 void CDocManager::SwapMixerStrips (CScore& score, int a, int b)
 {
-    if (gMixerView != nullptr)
+    if (gMixerView != nullptr && &score == gMainScore && score.GetMainScore() == nullptr)
         gMixerView->SwapTrackStrips (a, b);
 }
 
 int CDocManager::ImportMidiScore (CScore& score, const juce::File& file) { return ::ImportMidiScore (score, file, true); }
+
+void CDocManager::ImportedFrom (const juce::File& file) { gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName(); }
+
+int CDocManager::DefaultDevice() const { return gPrefs.m_defaultDevice; }
+
+int CDocManager::VolumeController() const { return gPrefs.m_volumeCtrl; }
+
+void CDocManager::CursorSoundChosen (int device, int channel, int patch, int port)
+{
+    gPrefs.m_thruRouting[0] = device;
+    gPrefs.m_thruRouting[1] = channel;
+    gPrefs.m_thruRouting[2] = patch;
+    gPrefs.m_thruRouting[3] = port;
+}
+
+void CDocManager::OutputChannelUsed (int channel) { gPrefs.m_curOutputChannel = channel; }
+
+bool CDocManager::PalettesWithScore() const { return gPrefs.m_bPalettesWithScore != 0; }
 
 void CDocManager::LoadVideo (const juce::String& path) { gVideo.LoadVideo (path); }
 
@@ -290,6 +308,8 @@ void CDocManager::ThemeChanged (const TTheme& theme)
 void CDocManager::BindScoreToMainView (CScore* score) { ::BindScoreToMainView (score); }
 
 void CDocManager::ForgetScoreInMainView (CScore* score) { ::ForgetScoreInMainView (score); }
+
+bool CDocManager::IsShown (const CScore& score) const { return &score == gActiveScore; }
 
 bool CDocManager::ShowInPageView (CScore* score)
 {
@@ -409,6 +429,8 @@ TChordDisplay CDocManager::ChordDisplay()
         d.parentheses[i] = GetChordParentheses (i);
     d.guitarFont = GetGuitarFont();
     d.guitarFretFont = GetGuitarFretFont();
+    d.scoreShown = gActiveScore != nullptr;
+    d.germanNames = gPrefs.m_noteNameType == 1;
     return d;
 }
 

@@ -3,6 +3,7 @@
 // routed to the tracks' instruments and the expression library's definitions edited.
 #include <algorithm>
 #include "app/CommandIds.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <memory>

@@ -4,6 +4,7 @@
 #include "drawing/CArtist.h"
 #include "commands/ItemTables.h"
 #include "commands/CurrentRecords.h"
+#include "app/TPreferences.h"
 #include "app/CommandIds.h"
 #include <memory>
 #include "commands/CDocManager.h"
@@ -185,7 +186,7 @@ void CDocManager::AddDrumPitchMenu (juce::PopupMenu& menu, CScore& score, const 
                 }
     menu.addSeparator();
     juce::PopupMenu drums;
-    if (track.AddDrumMenuItems (cursor.m_voice, drums, 3000, heads == 1 ? pitch : -1) > 0)
+    if (track.AddDrumMenuItems (cursor.m_voice, drums, 3000, heads == 1 ? pitch : -1, gPrefs.m_middleC) > 0)
         menu.addSubMenu (TRANS ("Change pitch to"), drums);
 }
 

@@ -2,6 +2,7 @@
 // pop-up choosers of the track list, the mixer strips and the effects pane.
 #include <algorithm>
 #include "app/AppGlobals.h"
+#include "commands/CurrentRecords.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CTrackDevice.h"

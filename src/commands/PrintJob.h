@@ -2,6 +2,7 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "controls/CPane.h"
+#include "commands/CurrentRecords.h"
 #include "score/TPrintSettings.h"
 
 typedef struct _cairo cairo_t;

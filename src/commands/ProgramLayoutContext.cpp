@@ -14,6 +14,11 @@ TLayoutModes ProgramLayoutModes()
     modes.autoSpace = gPrefs.m_bAutoSpace != 0;
     modes.autoPlace = gPrefs.m_bAutoCollisions != 0;
     modes.autoWrap = gPrefs.m_bAutoWrap != 0;
+    modes.findTuplets = gPrefs.m_bRecTuplets != 0;
+    modes.markStaccato = gPrefs.m_bRecStaccato != 0;
+    modes.markTenuto = gPrefs.m_bRecTenuto != 0;
+    modes.staccatoPct = (int16_t) gPrefs.m_recStaccatoValue;
+    modes.tenutoPct = (int16_t) gPrefs.m_recTenutoValue;
     return modes;
 }
 

@@ -1,4 +1,5 @@
 #include "controls/CBarSlider.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CColorListenerList.h"
 #include "controls/ComboFillers.h"
 #include "app/AppGlobals.h"

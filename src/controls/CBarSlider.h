@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdint>
 #include "controls/CColorListener.h"
+#include "commands/CurrentRecords.h"
 
 class CScore;
 

@@ -1,4 +1,5 @@
 #include "controls/MakeSnapshotTask.h"
+#include "commands/CurrentRecords.h"
 #include <memory>
 #include "score/CScore.h"
 #include "tasks/CScoreTask.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CEditPartNameDlg.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include "app/Helpers.h"
 #include "controls/CTheme.h"

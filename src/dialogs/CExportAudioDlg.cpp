@@ -1,4 +1,5 @@
 #include "dialogs/CExportAudioDlg.h"
+#include "commands/CurrentRecords.h"
 #include "playback/CScorePlayback.h"
 #include "app/CommandIds.h"
 #include "app/Helpers.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CExtractDlg.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "platform/FolderChooser.h"
 #include <set>
@@ -134,7 +135,6 @@ int CExtractDlg::WriteParts (CScore& main, const juce::File& folder, const juce:
                    != 1)
             continue;
         main.DestroyPartScores();
-        gMainScore = &main;
         if (! gExtractor.ExtractPart (ProgramLayoutContext (&main), i))
             continue;
         TPartInfo* rec = main.GetPart (i);

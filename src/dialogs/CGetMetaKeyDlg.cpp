@@ -1,4 +1,5 @@
 #include "dialogs/CGetMetaKeyDlg.h"
+#include "commands/CurrentRecords.h"
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "controls/CTheme.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CGotoDlg.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "score/CScore.h"
 #include "views/CScoreView.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CGroupNamesDlg.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include <utility>
 #include "controls/CTheme.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CHarpDlg.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"

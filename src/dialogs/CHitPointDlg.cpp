@@ -1,4 +1,5 @@
 #include "dialogs/CHitPointDlg.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/TimeCode.h"

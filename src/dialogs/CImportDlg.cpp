@@ -102,7 +102,7 @@ juce::String CImportDlg::GetCellText (int row, int column) const
         case kColClef: return TRANS (kImportClefs[std::clamp (t.clef, 0, 4)]);
         case kColVoices: return t.voices != 0 ? TRANS ("Multiple") : TRANS ("Single");
         case kColSplit:
-            return t.split == -1 ? TRANS ("None") : gPitchUtil.GetPitchText (t.split, 0, gPrefs.m_noteNameType);
+            return t.split == -1 ? TRANS ("None") : gPitchUtil.GetPitchText (t.split, 0, gPrefs.m_noteNameType, gPrefs.m_middleC);
         case kColQuantize: return t.quantize >= 2 && t.quantize <= 8 ? TRANS (kImportQuantize[t.quantize - 2]) : juce::String();
         case kColTranscribe: return t.transcribe != 0 ? TRANS ("Auto") : TRANS ("Manual");
         case kColSustain: return t.sustainAsPedal != 0 ? TRANS ("Pedal Mark") : juce::String ("-");
@@ -169,7 +169,7 @@ void CImportDlg::cellClicked (int row, int column, const juce::MouseEvent& e)
             juce::PopupMenu menu;
             menu.addItem (-1, "None", true, clicked.split == -1);
             for (int pitch = 48; pitch <= 72; ++pitch)
-                menu.addColouredItem (pitch, gPitchUtil.GetPitchText (pitch, 0, 0),
+                menu.addColouredItem (pitch, gPitchUtil.GetPitchText (pitch, 0, 0, gPrefs.m_middleC),
                                       pitch == 60 ? juce::Colours::yellow : juce::Colours::black, true, clicked.split == pitch);
             const int result = CModalSeam::PopupMenu (menu);
             if (result != 0)

@@ -1,4 +1,5 @@
 #include "dialogs/CInstrumentChangeDlg.h"
+#include "commands/CurrentRecords.h"
 #include "app/AppGlobals.h"
 #include "audio/CDevices.h"
 #include "controls/ComboFillers.h"

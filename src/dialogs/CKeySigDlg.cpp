@@ -81,7 +81,7 @@ void CKeySigDlg::CreateControls()
             s_cancelType = found->GetCancelType();
             m_bCourtesy = found->IsCourtesy();
             s_opaque = found->IsOpaque();
-            m_colour = std::max (0, found->GetColor() - 1);
+            m_colour = std::max (0, found->ColourWith (gPrefs.m_voiceColors) - 1);
             s_atonal = found->m_atonal != 0;
         }
     }

@@ -1,4 +1,5 @@
 #include "dialogs/CMordentDlg.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"

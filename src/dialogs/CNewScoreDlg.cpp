@@ -1,5 +1,6 @@
 // The new-score wizard: its controls, pages, live settings on the preview score, Done and Cancel.
 #include "dialogs/CNewScoreDlg.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"

@@ -1,4 +1,5 @@
 #include "dialogs/COptimizeDlg.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CPartVoicingDlg.h"
+#include "commands/CurrentRecords.h"
 #include "app/Helpers.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CTrackStateDlg.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/Helpers.h"
 #include "controls/CTheme.h"

@@ -1,4 +1,5 @@
 #include "dialogs/CTrillDlg.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "controls/ComboFillers.h"
 #include "score/CScore.h"

@@ -809,8 +809,6 @@ bool CMusicXMLReader::FinishScore()
     s.Renumber (true);
     // a file's repeats, endings and jumps are part of what it says to play
     s.m_bPlayRepeats = true;
-    CScore* savedActive = gActiveScore;
-    gActiveScore = &s;
     MarkShortMeasures();
     UncountImplicitMeasures();
     OpenVoicesInUse();
@@ -886,7 +884,6 @@ bool CMusicXMLReader::FinishScore()
                 for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
                     if (static_cast<CRawHead*> (it)->HasBeam() && held.count (static_cast<CBarItem*> (it)) == 0)
                         static_cast<CRawHead*> (it)->SetBeamed (false);
-    gActiveScore = savedActive;
     // part groups, last first: joined barlines, then the bracket or brace
     for (int l = 0; l < s.GetLineCount(); ++l)
     {

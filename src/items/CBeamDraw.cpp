@@ -265,7 +265,7 @@ void CBeam::Draw (const TDrawContext& dc)
     const bool selected = IsSelected() && ! dc.IsPrinting();
     // voice colours only where the score shows them
     const bool voiceColours = dc.score != nullptr && dc.score->m_bShowVoiceColors;
-    const int colour = selected ? dc.prefs.selectColour : voiceColours ? GetColor() : 0;
+    const int colour = selected ? dc.prefs.selectColour : voiceColours ? ColourWith (dc.prefs.voiceColours) : 0;
     dc.artist->SetColorIndex (colour);
 
     // Stems.
@@ -276,7 +276,7 @@ void CBeam::Draw (const TDrawContext& dc)
             if (! d.item->IsNote() || (broken && i != 0 && i != notes.size() - 1))
                 continue;
             if (! selected)
-                dc.artist->SetColorIndex (voiceColours ? d.item->GetColor() : 0);
+                dc.artist->SetColorIndex (voiceColours ? d.item->ColourWith (dc.prefs.voiceColours) : 0);
             if (d.stemStart != d.stemEnd && d.x >= rangeL - m.W && d.x <= rangeR + m.W)
                 dc.artist->DrawStem (d.stemStart, d.stemEnd, d.stemEnd < d.stemStart, d.x, m.S);
             if (d.farY != d.stemStart)

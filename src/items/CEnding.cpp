@@ -135,7 +135,7 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
 bool HandlesShown (const CEnding& e, const TDrawContext& dc)
 {
     return ! dc.OnPaper() && ! dc.playing && ! dc.dragging
-           && (e.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
+           && (e.IsSelected() || (dc.score != nullptr && dc.score->GetCursor().m_bShowHandles != 0));
 }
 
 CEnding* EndingOf (CBar* bar)
@@ -156,7 +156,7 @@ void CEnding::InitJumper (int kind, const TLayoutContext& lc)
     CJumper::InitJumper (kind, lc);
     SetLength (kLength);
     std::memset (m_lineVOffsets, 0, sizeof m_lineVOffsets);
-    m_font = lc.score != nullptr ? EndingFont (lc.score) : gPrefs.m_fonts[kFontEnding];
+    m_font = lc.score != nullptr ? EndingFont (lc.score) : TScoreFontSet::MakeStandard().fonts[TScoreFontSet::kEndings];
     m_kind = kFirstEnding;
     m_startHOffset = 0;
     m_startHeight = 250;

@@ -22,7 +22,7 @@ constexpr int kNaturalPitchClass[7] = { 0, 2, 4, 5, 7, 9, 11 };
 
 int Mod (int v, int m) { return ((v % m) + m) % m; }
 bool IsBlackKey (int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; }
-bool GermanNames() { return gPrefs.m_noteNameType == 1; }
+bool GermanNames() { return DocumentHost().ChordDisplay().germanNames; }
 int CodeToAlter (int code) { return code == 1 ? 1 : code == 2 ? -1 : code == 4 ? 2 : code == 5 ? -2 : 0; }
 int AlterToCode (int alter) { return alter == 1 ? 1 : alter == 2 ? 4 : alter == -1 ? 2 : alter == -2 ? 5 : 3; }
 
@@ -188,7 +188,7 @@ juce::String CGuitarFrame::GetChordName() const
     if (UsesInternalText())
         name = GetText();
     else if (IsBassOnly())
-        name = "/" + GetNoteName (bass % 12, false);
+        name = "/" + GetNoteName (bass % 12, false, false);
     else
         BuildChordName (name, gGuitarLib, *this);
 
@@ -291,9 +291,9 @@ void CGuitarFrame::RefetchShape (int newRoot, int newBass)
     const int slash = rest.indexOfChar ('/');
     if (slash >= 0)
         rest = rest.substring (0, slash + 1);
-    juce::String made = GetNoteName (newRoot, false) + rest;
+    juce::String made = GetNoteName (newRoot, false, false) + rest;
     if (slash >= 0)
-        made << GetNoteName (newBass, false);
+        made << GetNoteName (newBass, false, false);
     root = (uint8_t) newRoot;
     bass = (uint8_t) newBass;
     SetText (made);

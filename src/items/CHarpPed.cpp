@@ -5,6 +5,7 @@
 #include "items/ItemXml.h"
 #include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
+#include "score/TScoreFontSet.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -43,7 +44,8 @@ float Scaled (const CHarpPed& p, float v) { return p.m_scalePct != 0 ? v * (floa
 
 void SelectLetterFont (CArtist& artist, const CScore* score, const CStaff& staff, const CHarpPed& p)
 {
-    TFontInfo f = gPrefs.m_fonts[kFontTablature];
+    // the score's tablature font; a pedal outside a score takes a new score's
+    TFontInfo f = score != nullptr ? ScoreFont (score, TScoreFontSet::kTablature) : TScoreFontSet::MakeStandard().fonts[TScoreFontSet::kTablature];
     f.style = 1;
     artist.SetFontInfo (f);
     artist.SetFontSize (Scaled (p, staff.UnitsToScreen16 (score, p.GetStaff(), 14.0f)));

@@ -163,7 +163,7 @@ void CKeySig::Draw (const TDrawContext& dc)
         int clef = 0, key = 0;
         dc.trkBar->FindClefAndKey (m_slot, sub, &clef, &key, nullptr);
         dc.staff->DrawKeySig (dc, dc.bar->GetLeft(), x, m_key, m_prevKey, clef, GetCancelType(), mode, IsBeforeBar(), sub,
-                              GetColor());
+                              ColourWith (dc.prefs.voiceColours));
     }
 }
 

@@ -29,7 +29,7 @@ int sOttavaStartDX = 0, sOttavaEndDX = 0;
 bool HandlesShown (const COttava& o, const TDrawContext& dc)
 {
     return ! dc.OnPaper() && ! dc.playing
-           && (o.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
+           && (o.IsSelected() || (dc.score != nullptr && dc.score->GetCursor().m_bShowHandles != 0));
 }
 
 struct TSegment

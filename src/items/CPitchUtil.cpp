@@ -233,13 +233,6 @@ juce::String CPitchUtil::GetPitchText (int pitch, int key, int style, int middle
     return juce::String (name) + (n < 0 ? "-" + juce::String (-n) : juce::String (n));
 }
 
-juce::String CPitchUtil::GetPitchText (int pitch, int key, int style) const
-{
-    return GetPitchText (pitch, key, style, gPrefs.m_middleC);
-}
-
-int CPitchUtil::ParsePitchText (const char* text, int style) const { return ParsePitchText (text, style, gPrefs.m_middleC); }
-
 int CPitchUtil::ParsePitchText (const char* text, int style, int middleC) const
 {
     char copy[64];

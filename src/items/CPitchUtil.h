@@ -43,12 +43,9 @@ public:
     void GetPitchName (int pitch, int key, int style, char* out) const;
     // Name and octave; middleC 0 numbers middle C as octave 3, 1 as 4, any other as 5.
     juce::String GetPitchText (int pitch, int key, int style, int middleC) const;
-    // The same with the preference's middle C.
-    juce::String GetPitchText (int pitch, int key, int style) const;
     // A pitch name with optional accidental and octave (clamped to 0-127), or a plain number
     // (clamped as well). Upper-cases the text unless state flag 29 is set.
     int ParsePitchText (const char* text, int style, int middleC) const;
-    int ParsePitchText (const char* text, int style) const;
 
     // Key reached by transposing a key by semitones (negative counts down).
     int TransposeKey (int key, int semitones) const;

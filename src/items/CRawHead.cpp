@@ -13,12 +13,14 @@
 
 void CRawHead::Edit (const THitInfo& hit)
 {
-    if ((! IsNote() && ! IsRest()) || hit.kind != kMarkHit || gActiveScore == nullptr)
+    // the score of the head's own track bar
+    CScore* score = hit.trkBar != nullptr ? static_cast<CTrkBar*> (hit.trkBar)->m_pScore : nullptr;
+    if ((! IsNote() && ! IsRest()) || hit.kind != kMarkHit || score == nullptr)
         return;
     if (IsRest())
         if (const TMark* m = GetMark (hit.part); m == nullptr || ! m->IsFermata())
             return;
-    DocumentHost().EditMark (*gActiveScore, *this, hit);
+    DocumentHost().EditMark (*score, *this, hit);
 }
 
 // ---- values

@@ -9,6 +9,7 @@
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
 #include "items/TextItemDraw.h"
+#include "score/TScoreFontSet.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -136,7 +137,8 @@ void CTextJumper::InitJumper (int kind, const TLayoutContext& lc)
     SetLength (kLength);
     m_textHOffset = m_segnoHOffset = m_segnoVOffset = m_codaHOffset = m_codaVOffset = 0;
     m_textVOffset = (int16_t) (kind == kFine ? -600 : 150);
-    m_font = gPrefs.m_fonts[kFontEnding];
+    // the score's ending font, as an ending takes it; a new score's without one
+    m_font = lc.score != nullptr ? ScoreFont (lc.score, TScoreFontSet::kEndings) : TScoreFontSet::MakeStandard().fonts[TScoreFontSet::kEndings];
     m_charFont = lc.musicFont;
     SetText (DefaultText (kind));
 }

@@ -210,8 +210,8 @@ int CTranscriber::Split (int c, int L, int s, int e, std::vector<TTransSegment>&
         if (len >= 121 && len <= 480 && c % std::max (1, len / 2) == 0)
         {
             const int p = Q (played - s);
-            seg.staccato = gPrefs.m_bRecStaccato != 0 && p <= MulDiv (len, gPrefs.m_recStaccatoValue, 100);
-            seg.tenuto = gPrefs.m_bRecTenuto != 0 && p >= MulDiv (len, gPrefs.m_recTenutoValue, 100);
+            seg.staccato = m_lc.markStaccato && p <= MulDiv (len, m_lc.staccatoPct, 100);
+            seg.tenuto = m_lc.markTenuto && p >= MulDiv (len, m_lc.tenutoPct, 100);
         }
         int c2 = c + len;
         bool done = c2 >= E;
@@ -398,13 +398,13 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                     continue;
                 m_voice = v;
                 Link (BarAt (bar));
-                if (gPrefs.m_bRecTuplets && ! DetectTuplets())
+                if (m_lc.findTuplets && ! DetectTuplets())
                     return fail();
                 Link (BarAt (bar));
                 if (! NotateVoice())
                     return fail();
                 Link (BarAt (bar));
-                if (gPrefs.m_bRecTuplets && ! ExtendHeldTriplets())
+                if (m_lc.findTuplets && ! ExtendHeldTriplets())
                     return fail();
                 tb = BarAt (bar);
                 Link (tb);

@@ -1298,8 +1298,12 @@ bool CSoundMaps::GetControllers (int id, int lib, const char* instrument, const 
 
 namespace
 {
-// The preference; 7 (volume) while none is set.
-int PreferredVolumeController() { return gPrefs.m_volumeCtrl > 0 && gPrefs.m_volumeCtrl < 128 ? gPrefs.m_volumeCtrl : 7; }
+// The user's choice; 7 (volume) for none.
+int PreferredVolumeController()
+{
+    const int c = DocumentHost().VolumeController();
+    return c > 0 && c < 128 ? c : 7;
+}
 } // namespace
 
 int CSoundMaps::GetVolumeController (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const

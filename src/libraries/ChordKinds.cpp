@@ -174,8 +174,3 @@ juce::String GetNoteName (int pitchClass, bool bFlat, bool germanNames)
         return kSharpNames[pc];
     return germanNames ? kGermanFlatNames[pc] : kFlatNames[pc];
 }
-
-juce::String GetNoteName (int pitchClass, bool bFlat)
-{
-    return GetNoteName (pitchClass, bFlat, gPrefs.m_noteNameType == 1);
-}

@@ -46,5 +46,3 @@ juce::String GetChordWord (int list, int index);
 // Note name of a pitch class (taken modulo 12): sharp names, or with bFlat the flat names
 // (German flat names, "B" and "H", when germanNames is set).
 juce::String GetNoteName (int pitchClass, bool bFlat, bool germanNames);
-// Same, German names when the note-name preference is 1.
-juce::String GetNoteName (int pitchClass, bool bFlat);

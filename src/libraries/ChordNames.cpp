@@ -8,10 +8,10 @@
 void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame& chord, juce::String* rootOut,
                      juce::String* kindOut, juce::String* bassOut)
 {
-    const juce::String root = GetNoteName (chord.root, chord.enharmonic == 1);
     const TChordDisplay display = DocumentHost().ChordDisplay();
+    const juce::String root = GetNoteName (chord.root, chord.enharmonic == 1, display.germanNames);
 
-    if (gActiveScore != nullptr)
+    if (display.scoreShown)
     {
         // the shown score's spelling of the major, minor, major7, sus and aug words
         library.majorIndex = (uint8_t) display.spelling[0];
@@ -59,7 +59,7 @@ void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame&
 
     juce::String bass;
     if (chord.bass != chord.root)
-        bass = GetNoteName (chord.bass, chord.bassEnharmonic == 1);
+        bass = GetNoteName (chord.bass, chord.bassEnharmonic == 1, display.germanNames);
 
     out = root + text;
     if (bass.isNotEmpty())

@@ -1,4 +1,5 @@
 #include "panels/CAcciBox.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "panels/InspectorDrawing.h"
 #include "score/CScore.h"

@@ -1,4 +1,5 @@
 #include "panels/CArticulationPanel.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include <memory>
 #include "commands/CDocManager.h"

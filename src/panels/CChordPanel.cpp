@@ -1,4 +1,5 @@
 #include "panels/CChordPanel.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "controls/TypedSearch.h"
 #include <algorithm>
@@ -60,8 +61,8 @@ juce::String CChordPanel::NoteMenuName (int pc)
 {
     pc = ((pc % 12) + 12) % 12;
     if (! IsBlackKey (pc))
-        return GetNoteName (pc, false);
-    return GetNoteName (pc, false) + "/" + GetNoteName (pc, true);
+        return GetNoteName (pc, false, false);
+    return GetNoteName (pc, false, false) + "/" + GetNoteName (pc, true, gPrefs.m_noteNameType == 1);
 }
 
 CLabel* CChordPanel::AddCaption (juce::Component& page, const juce::Rectangle<int>& r, const juce::String& text,

@@ -1,4 +1,5 @@
 #include "panels/CDeviceBtn.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
 #include "score/CScore.h"

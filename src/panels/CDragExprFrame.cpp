@@ -1,4 +1,5 @@
 #include "panels/CDragExprFrame.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "score/CScore.h"
 

@@ -1,4 +1,6 @@
 #include "panels/CDrumPanel.h"
+#include "app/TPreferences.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
@@ -25,7 +27,7 @@ void CDrumPanel::paint (juce::Graphics& g)
     g.drawSingleLineText (TRANS ("Pitch") + ":", 4, 20);
     DrawButtonBackground (g, m_pitchCell.getX(), m_pitchCell.getY(), m_pitchCell.getWidth(), m_pitchCell.getHeight(), true,
                           false, false, false, true, false, false, false);
-    juce::String text = gPitchUtil.GetPitchText (pitch, 0, 0);
+    juce::String text = gPitchUtil.GetPitchText (pitch, 0, 0, gPrefs.m_middleC);
     const juce::String drum = t->GetDrumName (pitch, 0);
     if (drum.isNotEmpty())
         text += " - " + drum;

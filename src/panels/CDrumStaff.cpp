@@ -1,4 +1,5 @@
 #include "panels/CDrumStaff.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"

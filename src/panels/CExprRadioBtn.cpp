@@ -1,4 +1,5 @@
 #include "panels/CExprRadioBtn.h"
+#include "commands/CurrentRecords.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"

@@ -1,4 +1,5 @@
 #include "panels/CExpressionPanel.h"
+#include "commands/CurrentRecords.h"
 #include <cstring>
 #include <memory>
 #include "app/Flags.h"

@@ -1,4 +1,5 @@
 #include "panels/CLayoutPanel.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CDocManager.h"
 #include "panels/layout/TimeCodeHandles.h"
 #include "controls/CLookAndFeel.h"

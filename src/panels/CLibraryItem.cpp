@@ -1,4 +1,5 @@
 #include "panels/CLibraryItem.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ComboFillers.h"

@@ -1,4 +1,5 @@
 #include "panels/CLibraryPanel.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"

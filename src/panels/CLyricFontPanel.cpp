@@ -1,4 +1,5 @@
 #include "panels/CLyricFontPanel.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"

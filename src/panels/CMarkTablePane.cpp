@@ -1,4 +1,5 @@
 #include "panels/CMarkTablePane.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"

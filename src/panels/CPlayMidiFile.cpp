@@ -1,4 +1,5 @@
 #include "panels/CPlayMidiFile.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CDocManager.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"

@@ -1,4 +1,5 @@
 #include "panels/CTPGroupBox.h"
+#include "commands/CurrentRecords.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"

@@ -1,4 +1,5 @@
 #include "panels/CTabStaff.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "items/CPitchUtil.h"

@@ -1,4 +1,5 @@
 #include "panels/CToolPanel.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"

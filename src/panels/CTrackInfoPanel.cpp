@@ -1,6 +1,7 @@
 // The track inspector: construction, refresh, the name box and the Playback page, and the
 // frame of its listener operations. The other pages' handlers are in CTrackInfoPanelPages.cpp.
 #include "panels/CTrackInfoPanel.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"

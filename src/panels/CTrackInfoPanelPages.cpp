@@ -1,6 +1,7 @@
 // The track inspector's Settings, Show, Tuning and Drum Map pages: their construction and the
 // handlers of their controls.
 #include "panels/CTrackInfoPanel.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "tasks/CChangeDrumVoiceTask.h"
 #include <cmath>
@@ -646,7 +647,7 @@ void CTrackInfoPanel::DrumPanelClicked (juce::Point<int> p)
         const int current = t->GetDrumPitch (m_curDrumPart);
         for (int pitch = 0; pitch < 128; ++pitch)
         {
-            juce::String text = gPitchUtil.GetPitchText (pitch, 0, 0) + " - " + t->GetDrumName (pitch, 0);
+            juce::String text = gPitchUtil.GetPitchText (pitch, 0, 0, gPrefs.m_middleC) + " - " + t->GetDrumName (pitch, 0);
             menu.addItem (pitch + 1, text, true, pitch == current);
         }
         const int columns = (int) (std::sqrt (128.0) * 0.5);

@@ -1,4 +1,5 @@
 #include "panels/CTrackInfoTask.h"
+#include "commands/CurrentRecords.h"
 #include <memory>
 #include "commands/CDocManager.h"
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "panels/CVoicePanel.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "audio/CDevices.h"

@@ -1,4 +1,5 @@
 #include "panels/PaletteCommands.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "dialogs/CGetMetaKeyDlg.h"
 #include <array>

@@ -1,4 +1,5 @@
 #include "playback/CMidi.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"

@@ -1,4 +1,5 @@
 #include "playback/SeqInternal.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "audio/CDevices.h"

@@ -1,4 +1,5 @@
 #include "playback/Sequencer.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"

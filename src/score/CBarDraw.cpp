@@ -28,7 +28,8 @@
 namespace
 {
 bool LayoutMarksShown (const TDrawContext& dc) { return ! dc.OnPaper() && ! dc.playing; }
-bool HandlesShown() { return gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0; }
+// the drawn score's cursor shows the handles of its items
+bool HandlesShown (const TDrawContext& dc) { return dc.score != nullptr && dc.score->GetCursor().m_bShowHandles != 0; }
 
 // The transport's loop range over a measure: the band above the system with its end flags,
 // moved by the offsets of a loop end being dragged; a range inside one measure, an arrow.
@@ -291,7 +292,7 @@ void CBar::DrawCourtesy (const TDrawContext& dc)
             for (int sub = 0; sub < staff->GetNumStaves(); ++sub)
                 if (staff->m_staffHidden[sub] == 0)
                     staff->DrawKeySig (dc, x, x, key->m_key, key->m_prevKey, key->m_clef, key->GetCancelType(), atBreak ? 2 : 0,
-                                       ! atBreak, sub, key->GetColor());
+                                       ! atBreak, sub, key->ColourWith (dc.prefs.voiceColours));
         }
     }
     if (atBreak && (next->m_meter.flags & TMeter::kShowAtBreaks) != 0)
@@ -416,7 +417,7 @@ void CBar::DrawLeftBarline (const TDrawContext& dc)
     if (kind == 2 && m_pScore->m_bWingedRepeats)
         kind = 9;
     DrawBarline (*dc.artist, *dc.engraver, x, kind, 0);
-    if (LayoutMarksShown (dc) && HandlesShown() && ! HasStartRepeat() && dc.line != nullptr)
+    if (LayoutMarksShown (dc) && HandlesShown (dc) && ! HasStartRepeat() && dc.line != nullptr)
     {
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);
@@ -484,7 +485,7 @@ void CBar::DrawRightBarline (const TDrawContext& dc)
             lx -= dc.staff->UnitsToScreen16 (dc.score, 0, 12.0f);
         dc.artist->DrawLayoutMark (8, lx, (float) dc.line->GetTopY() + dc.staff->GetSpaceSize (dc.score, 0) / 2.0f, 2 * t, 2 * t);
     }
-    if (HandlesShown() && ! HasStartRepeat())
+    if (HandlesShown (dc) && ! HasStartRepeat())
     {
         dc.artist->SaveState();
         dc.artist->SetColour (juce::Colours::skyblue);

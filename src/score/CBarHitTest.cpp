@@ -319,14 +319,13 @@ void CBar::EndDrag (TDragInfo& drag)
     CScore* score = drag.score;
     if (score != nullptr && score->GetMainScore() != nullptr)
     {
-        CScore* part = gActiveScore;
         const CTrack* track = drag.place.trkBar != nullptr ? score->GetTrack (drag.place.trkBar->m_track) : nullptr;
-        if (part == nullptr || part->GetMainScore() == nullptr || track == nullptr || ! drag.moved)
+        if (track == nullptr || ! drag.moved)
             return;
-        const int mainTrack = part->FindMainTrackIndex (track->m_uniqueId);
+        const int mainTrack = score->FindMainTrackIndex (track->m_uniqueId);
         const int16_t widths[2] = { m_bcWidth, m_userWidth };
         if (mainTrack >= 0)
-            part->SetPartAlteration (8, m_number, 2, widths, MakeAlterLocation (mainTrack, m_number, 0, 0));
+            score->SetPartAlteration (8, m_number, 2, widths, MakeAlterLocation (mainTrack, m_number, 0, 0));
         return;
     }
     gLoopDragOffsets[0] = gLoopDragOffsets[1] = 0;

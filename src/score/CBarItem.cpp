@@ -51,13 +51,6 @@ bool Intersects (const TRect& own, const TRect& o)
 bool CBarItem::IntersectsRect (const TItemPlace& at, const TRect& r) { return Intersects (GetRect (at), r); }
 bool CBarItem::IsInRect (const TItemPlace& at, const TRect& r) { return Intersects (GetRect (at), r); }
 
-int CBarItem::GetColor() const
-{
-    if (m_color != 0)
-        return m_color - 1;
-    return gPrefs.m_voiceColors[GetVoice() & 7];
-}
-
 bool CBarItem::IsAutoPlaced()
 {
     return IsText() || IsTuplet() || IsHairpin() || IsDynamic() || IsTempo() || IsSymbol() || IsGuitarFrame();

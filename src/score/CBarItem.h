@@ -36,8 +36,9 @@ public:
     int GetClock() const override { return m_clock; }
     int GetPlayClock() const override { return m_clock + m_offsetClock; }
     int GetSlot() const override { return m_slot; }
-    // Palette index: stored colour - 1, or the voice colour for a stored 0.
-    int GetColor() const override;
+    // Palette index: stored colour - 1 (-1 for a stored 0: the voice's colour).
+    int GetColor() const override { return m_color - 1; }
+    int ColourWith (const uint8_t (&voiceColours)[8]) const override { return m_color != 0 ? m_color - 1 : voiceColours[GetVoice() & 7]; }
     int GetEndSlot() const override { return m_slot; }
     void SetColor (int c) override { m_color = (uint8_t) c; }
     TItemSV GetItemSV() const override { return TItemSV { GetStaff(), GetVoice() }; }

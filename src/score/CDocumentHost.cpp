@@ -54,5 +54,6 @@ TChordDisplay CDocumentHost::ChordDisplay()
     // a score without a document shows its chords in the program's text font
     TChordDisplay d;
     d.guitarFont = d.guitarFretFont = gDefaultTextFont;
+    d.scoreShown = true; // the score worked on is the one there is
     return d;
 }

@@ -30,6 +30,8 @@ struct TChordDisplay
     int scale[6] { 90, 90, 90, 90, 90, 90 };  // per chord kind, percent
     int parentheses[3] {};                    // 0 alterations, 1 modifiers, 2 major7th
     TFontInfo guitarFont {}, guitarFretFont {};
+    bool scoreShown = false;  // the options are a shown score's (else the spellings are left alone)
+    bool germanNames = false; // the user's note names: B flat is "B", B is "H"
 };
 
 // What the tool panel and palettes have chosen, as far as inserting, entering notes and
@@ -78,6 +80,15 @@ public:
     // node (SetTrackOutput); the new source's node or device id, -1 none.
     virtual int SetTrackDevice (CTrack& track, int id) { return -1; }
     virtual int SetTrackOutput (CTrack& track, int id) { return -1; }
+    // The device a track read from a file takes when the device it names is not there.
+    virtual int DefaultDevice() const { return 0; }
+    // The controller a track's volume goes out on to a GM Player or MIDI output (1-127).
+    virtual int VolumeController() const { return 7; }
+    // The cursor moved to a track and voice: what is played in goes through its device,
+    // channel, patch and port.
+    virtual void CursorSoundChosen (int device, int channel, int patch, int port) {}
+    // A track's playback settings went out on channel (0-15).
+    virtual void OutputChannelUsed (int channel) {}
     // Gives an instrument node the plug-in state an older score file kept.
     virtual void RestorePluginState (int node, const void* data, int size) {}
 
@@ -116,10 +127,12 @@ public:
     // The transport's loop range of the active score.
     virtual TTimeRange LoopRange();
     virtual void SetLoopRange (const TTimeRange& range) {}
-    // The mixer's strips of tracks a and b exchange places.
+    // The mixer's strips of tracks a and b exchange places (when the mixer shows the score).
     virtual void SwapMixerStrips (CScore& score, int a, int b) {}
-    // A standard MIDI file as a new score (an error number; with no document layer one cannot be read).
+    // A standard MIDI file as a new score (an error number; with no document layer one cannot be
+    // read). ImportedFrom: a score was converted from file (MusicXML or MIDI), opened or not.
     virtual int ImportMidiScore (CScore& score, const juce::File& file);
+    virtual void ImportedFrom (const juce::File& file) {}
 
     // The score's video: opened with the score, its path and volume written with it.
     virtual void LoadVideo (const juce::String& path) {}
@@ -128,6 +141,9 @@ public:
     virtual int VideoVolume() { return 0; }
     virtual void SeekVideo (long ms) {}
 
+    // Each score keeps the palettes' arrangement (its file stores it, activating it brings it
+    // back); with no document layer it does not.
+    virtual bool PalettesWithScore() const { return false; }
     // The palette layout the preferences file keeps; false when it keeps none.
     virtual bool StoredPaletteLayout (juce::XmlElement& element) { return false; }
     // ---- choosers and progress
@@ -154,11 +170,13 @@ public:
     virtual CScore* GetScore (int index) const { return nullptr; }
     // Makes `score` (a main or a part score) the shown and edited one.
     virtual void SetActiveScore (CScore* score) {}
+    // `score` is the shown and edited one; none is without a document layer.
+    virtual bool IsShown (const CScore& score) const { return false; }
     // The main view and its page view take up, show again or let go of a score.
     virtual void BindScoreToMainView (CScore* score) {}
     virtual void ForgetScoreInMainView (CScore* score) {}
     // The page view shows `score` again after a relayout and the bar slider follows; false
-    // when there is no page view.
+    // when there is no page view. Only for the shown score.
     virtual bool ShowInPageView (CScore* score) { return false; }
     virtual void ShowBarOnSlider (int bar) {}
     // The page view alone (ScrollToPosition also moves the track view).

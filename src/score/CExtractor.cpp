@@ -188,7 +188,7 @@ void CExtractor::NameTracks (const juce::String& partName, const char (*trackNam
 bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
 {
     TMeasuring measuring (given.artist);
-    CScore* main = gMainScore;
+    CScore* main = given.score != nullptr ? given.score->MainOrSelf() : nullptr;
     m_formatSystemsCalls = 0;
     if (main == nullptr)
         return false;

@@ -16,17 +16,17 @@ struct TExtractTrack
     int16_t showClefs = 1;
 };
 
-// Builds the part score of one part definition from the main score (gMainScore): its
+// Builds the part score of one part definition from a main score: its
 // tracks, measures and music reduced to the chosen voices or chord heads, laid out with the
 // part's own settings, with the alterations recorded earlier applied again. The one work
 // record gExtractor; message thread only, not re-entrant.
 class CExtractor
 {
 public:
-    // Builds part `part` of gMainScore's list; the main score owns the result and the record
-    // gets its handle. False (and no part score) when the part has no track of the main score
-    // or a copy failed. Widths are measured on the measuring graphics, so no window is needed;
-    // the part is laid out with the artist and modes of `given`.
+    // Builds part `part` of the list of given's score (its main score when given a part); the
+    // main score owns the result and the record gets its handle. False (and no part score) when
+    // the part has no track of the main score or a copy failed. Widths are measured on the
+    // measuring graphics, so no window is needed; the part is laid out as `given` says.
     bool ExtractPart (const TLayoutContext& given, int part);
 
     // ---- the steps of ExtractPart, in order

@@ -484,7 +484,7 @@ int CLine::GetNumBars (bool bAll) const
 
 void CLine::StoreOffsetsInPart (const CTrack& track)
 {
-    CScore* part = gActiveScore;
+    CScore* part = m_pScore;
     const CBar* first = GetFirstBar();
     if (part == nullptr || part->m_pMainScore == nullptr || first == nullptr)
         return;

@@ -479,11 +479,10 @@ int CLine::HitTestLargeMeter (TPoint pt, THitInfo& info) const
 
 int CLine::HitTestGroupName (CArtist& artist, TPoint pt) const
 {
-    if (gActiveScore == nullptr || m_pScore == nullptr || ! m_pScore->m_bShowGroupNames
-        || (m_number != 0 && ! m_pScore->m_bShowGroupAbbr))
+    if (m_pScore == nullptr || ! m_pScore->m_bShowGroupNames || (m_number != 0 && ! m_pScore->m_bShowGroupAbbr))
         return -1;
     std::vector<TGroupName> groups;
-    gActiveScore->GetGroupNames (&groups);
+    m_pScore->GetGroupNames (&groups);
     CScore* score = m_pScore;
     CPage* page = score->GetPage (m_pageNumber);
     auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (page->m_pScore, v) : (int) score->PageToScreen ((float) v); };

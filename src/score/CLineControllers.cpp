@@ -50,7 +50,7 @@ void CLine::DrawControllerData (const TDrawContext& dc)
     CScore* score = m_pScore;
     if (score == nullptr || m_numBars <= 0)
         return;
-    const int cv = gActiveScore != nullptr ? std::clamp<int> (gActiveScore->GetCursor().m_voice, 0, 7) : 0;
+    const int cv = std::clamp<int> (score->GetCursor().m_voice, 0, 7);
     CBar* F = score->GetBar (m_firstBar);
     if (F == nullptr)
         return;

@@ -32,13 +32,11 @@ namespace
 {
 bool Shown (const CStaff* st, const CTrack* tr) { return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore()); }
 
-// The named group of the active score that holds the track, or none.
-bool FindGroup (int track, TGroupName& out)
+// The named group of score that holds the track, or none.
+bool FindGroup (const CScore& score, int track, TGroupName& out)
 {
-    if (gActiveScore == nullptr)
-        return false;
     std::vector<TGroupName> groups;
-    gActiveScore->GetGroupNames (&groups);
+    score.GetGroupNames (&groups);
     for (const auto& g : groups)
         if (track >= g.topTrack && track <= g.bottomTrack)
         {
@@ -283,10 +281,10 @@ bool CLine::DrawStartSymbols (const TDrawContext& dc, CStaff* staff)
 
 void CLine::DrawGroupNames (const TDrawContext& dc)
 {
-    if (gActiveScore == nullptr || m_pScore == nullptr)
+    if (m_pScore == nullptr)
         return;
     std::vector<TGroupName> groups;
-    gActiveScore->GetGroupNames (&groups);
+    m_pScore->GetGroupNames (&groups);
     if (groups.empty())
         return;
     CScore* score = m_pScore;
@@ -366,7 +364,7 @@ void CLine::DrawTrackName (const TDrawContext& dc, CTrack* track, CStaff* staff,
         dc.artist->PopFont();
     }
     TGroupName group;
-    if (FindGroup (track->m_number, group))
+    if (FindGroup (*score, track->m_number, group))
     {
         juce::String text = track->GetShortName (false);
         if (text.isEmpty())

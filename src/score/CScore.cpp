@@ -20,8 +20,7 @@
 #include "score/TLayoutContext.h"
 #include "drawing/CArtist.h"
 
-CScore* gActiveScore = nullptr;
-CScore* gMainScore = nullptr;
+void (*CScore::s_whenDestroyed) (CScore*) = nullptr;
 
 namespace
 {
@@ -56,10 +55,8 @@ CScore::CScore()
 CScore::~CScore()
 {
     Release();
-    if (gActiveScore == this)
-        gActiveScore = nullptr;
-    if (gMainScore == this)
-        gMainScore = nullptr;
+    if (s_whenDestroyed != nullptr)
+        s_whenDestroyed (this);
     CArtist::ForgetFontMap (&m_fontMap);
 }
 
@@ -253,10 +250,7 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     if (t != nullptr)
     {
         const int voice = std::clamp<int> (c.m_voice, 0, 7);
-        gPrefs.m_thruRouting[0] = t->GetOutputDevice();
-        gPrefs.m_thruRouting[1] = t->GetChannel (voice);
-        gPrefs.m_thruRouting[2] = t->GetPatch (voice);
-        gPrefs.m_thruRouting[3] = t->GetPort (voice);
+        DocumentHost().CursorSoundChosen (t->GetOutputDevice(), t->GetChannel (voice), t->GetPatch (voice), t->GetPort (voice));
     }
     DocumentHost().ShowBarOnSlider (bar);
     if (IsSeqRunning() || m_bWriting || t == nullptr)
@@ -389,14 +383,14 @@ void CScore::Activate (CArtist* artist)
     if (m_pMainScore == nullptr)
         DocumentHost().SelectScoreGraph (m_audioGraphSlot);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
-    if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr)
+    if (DocumentHost().PalettesWithScore() && m_pToolPanelXml != nullptr)
         DocumentHost().LoadPaletteLayout (*m_pToolPanelXml);
     SetFontType (m_fontType, artist);
 }
 
 void CScore::SavePaletteLayout()
 {
-    if (gPrefs.m_bPalettesWithScore == 0)
+    if (! DocumentHost().PalettesWithScore())
         return;
     if (m_pToolPanelXml != nullptr)
     {

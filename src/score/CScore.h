@@ -743,13 +743,14 @@ public:
     int64_t m_savedUndoPos = 0; // undo position at the last save; -1 when no longer reachable
     bool m_bConverted = false;
 
+    // Told of every score as it is destroyed: the program forgets the score it shows. Set once
+    // by the program; null without it.
+    static void (*s_whenDestroyed) (CScore*);
+
     static TTitleItem MakeTitleItem (int kind);
     static THeaderItem MakeHeaderItem();
 };
 
-// The score shown and its main score (the same unless a linked part is shown).
-extern CScore* gActiveScore;
-extern CScore* gMainScore;
 // Version and release of the score document being read (or last read).
 extern int16_t gReadVersion;
 extern int16_t gReadRelease;

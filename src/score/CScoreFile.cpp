@@ -116,7 +116,7 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
         else if (EndsWith (file, ".xml") || EndsWith (file, ".mxl") || EndsWith (file, ".musicxml"))
         {
             const int err = ReadMusicXMLFile (*this, measuring, modes, file);
-            gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName();
+            DocumentHost().ImportedFrom (file);
             if (err != 0)
                 return err;
             converted = true;
@@ -124,7 +124,7 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
         else if (EndsWith (file, ".mid") || EndsWith (file, ".midi"))
         {
             const int err = DocumentHost().ImportMidiScore (*this, file);
-            gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName();
+            DocumentHost().ImportedFrom (file);
             if (err != 0)
                 return err;
             converted = true;

@@ -445,7 +445,7 @@ THitResult CScore::HitTestStaffParts (CArtist& artist, TPoint pt, const TScoreCu
     {
         const bool firstOfLine = bar->m_number == line->m_firstBar;
         const int left = firstOfLine ? line->GetLeft() : bar->GetLeft();
-        if (pt.x >= left && pt.x < bar->GetRight() && gActiveScore == gMainScore)
+        if (pt.x >= left && pt.x < bar->GetRight() && m_pMainScore == nullptr)
         {
             if (bar->HitTestStartClef (pts, st))
             {

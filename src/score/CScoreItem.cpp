@@ -331,7 +331,7 @@ void CScoreItem::SetDrawColor (const TDrawContext& dc, bool selected, int voice)
     else if (dc.drawHidden)
         colour = dc.prefs.selectColour;
     else if (dc.score != nullptr && dc.score->m_bShowVoiceColors)
-        colour = voice == -1 ? GetColor() : dc.prefs.voiceColours[std::clamp (voice, 0, 7)];
+        colour = voice == -1 ? ColourWith (dc.prefs.voiceColours) : dc.prefs.voiceColours[std::clamp (voice, 0, 7)];
     dc.artist->SetColorIndex (colour);
 }
 

@@ -92,7 +92,11 @@ public:
     virtual int GetPlayClock() const { return 0; }
     virtual int GetSlot() const { return 0; }
     virtual int GetNumParts() const { return 1; }
+    // Palette index of the record's own colour; -1 when it takes its voice's colour.
     virtual int GetColor() const { return 0; }
+    // The palette index drawn with: the own colour, else the voice's of voiceColours (the
+    // user's eight voice colours, handed in by the caller).
+    virtual int ColourWith (const uint8_t (&voiceColours)[8]) const { return GetColor(); }
     virtual bool HasSelection() const { return IsSelected(); }
     virtual int GetHOffset() const { return 0; }
     virtual int GetVOffset() const { return 0; }

@@ -117,7 +117,7 @@ void CScore::DeletePart (int i)
     DocumentHost().BeginScoreEdit (*this, "CDeletePartTask", "Delete Parts", 0);
     if ((*m_pParts)[(size_t) i].m_pScore != nullptr)
     {
-        const bool shown = gActiveScore == (*m_pParts)[(size_t) i].m_pScore;
+        const bool shown = DocumentHost().IsShown (*(*m_pParts)[(size_t) i].m_pScore);
         DestroyPartScores();
         if (shown)
         {
@@ -292,8 +292,6 @@ void CScore::ShowPart (const TLayoutContext& lc, int part, bool selectTrack)
     const int bar = m_cursor.m_bar;
     main->DestroyPartScores();
     main->m_curPart = p;
-    gActiveScore = main;
-    gMainScore = main;
     TPartInfo* rec = main->GetPart (p);
     const int zoom = rec->m_viewPct;
     gExtractor.m_bBuildingLinked = true;

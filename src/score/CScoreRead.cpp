@@ -104,7 +104,7 @@ std::vector<TDeviceMapEntry> ReadDevices (const juce::XmlElement& root)
             found = DocumentHost().FindMidiOutput (name);
         }
         if (found < 0)
-            found = (entry.oldId == 0 || entry.oldId == 1) ? entry.oldId : gPrefs.m_defaultDevice;
+            found = (entry.oldId == 0 || entry.oldId == 1) ? entry.oldId : DocumentHost().DefaultDevice();
         entry.newId = found;
         for (const auto* lib : d.getChildIterator())
         {

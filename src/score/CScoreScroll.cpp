@@ -122,7 +122,7 @@ bool CScore::SetScrollMode (const TLayoutContext& lc, bool on, bool redraw)
             m_pPageItems->AssignFrom (*items);
     }
     ValidateCurrent();
-    if (redraw && this == gActiveScore && DocumentHost().ShowInPageView (this))
+    if (redraw && DocumentHost().IsShown (*this) && DocumentHost().ShowInPageView (this))
     {
         SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
         DocumentHost().ScrollPageView (m_cursor.m_track, m_cursor.m_bar, m_cursor.m_staffRow, -1);

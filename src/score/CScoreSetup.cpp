@@ -294,9 +294,8 @@ void CScore::AppendScore (const TLayoutContext& lc, int index, int firstTrack, i
 
 CText* CScore::FindFirstRehearsalMark (int bar)
 {
-    CScore* shown = gActiveScore != nullptr ? gActiveScore : this;
-    for (int b = 0; b < std::min (bar, shown->GetNumBars()); ++b)
-        for (CScoreItem* it = nullptr; shown->GetBar (b)->GetNextItem (it, 0);)
+    for (int b = 0; b < std::min (bar, GetNumBars()); ++b)
+        for (CScoreItem* it = nullptr; GetBar (b)->GetNextItem (it, 0);)
             if (it->IsLive() && it->IsRehearsal())
                 return static_cast<CText*> (it);
     return nullptr;

@@ -480,9 +480,8 @@ void CScore::MoveTrack (const TLayoutContext& lc, int from, int to)
     for (auto& line : *m_pLines)
         line.MoveStaff (from, to);
     // the mixer's strip goes along, one neighbour exchange at a time
-    if (m_pMainScore == nullptr && gMainScore == this)
-        for (int i = from; i != to; i += to > from ? 1 : -1)
-            DocumentHost().SwapMixerStrips (*this, i, to > from ? i + 1 : i - 1);
+    for (int i = from; i != to; i += to > from ? 1 : -1)
+        DocumentHost().SwapMixerStrips (*this, i, to > from ? i + 1 : i - 1);
     Renumber (false);
     Relayout (lc);
     m_bScrollMode = wasScroll;

@@ -121,7 +121,7 @@ void WriteSettings (CScore& s, juce::XmlElement& root)
     tc->setAttribute ("videoAtTime", s.m_videoAtTime);
     tc->setAttribute ("videoFromTime", s.m_videoFromTime);
 
-    if (gPrefs.m_bPalettesWithScore)
+    if (DocumentHost().PalettesWithScore())
     {
         // the tool panel's layout; without a tool panel the layout the score holds is kept
         auto* tp = e->createNewChildElement ("ToolPanel");

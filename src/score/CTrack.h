@@ -351,8 +351,9 @@ public:
     // names of the voice's instrument, else from the drum map.
     juce::String GetDrumName (int pitch, int voice) const;
     void GetDrumNoteInfo (int pitch, int voice, TNoteName* out) const;
-    // Items with ids firstId + pitch; answers the number of entries added.
-    int AddDrumMenuItems (int voice, juce::PopupMenu& menu, int firstId, int tickedPitch) const;
+    // Items with ids firstId + pitch; answers the number of entries added. Pitches without a
+    // name read as pitch texts with the user's middle C (see CPitchUtil::GetPitchText).
+    int AddDrumMenuItems (int voice, juce::PopupMenu& menu, int firstId, int tickedPitch, int middleC) const;
     void LoadDefaultDrumMap();
     void SortDrumMap (int count);
     void SetNumStrings (int n);

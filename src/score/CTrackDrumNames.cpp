@@ -91,7 +91,7 @@ void CTrack::GetDrumNoteInfo (int pitch, int voice, TNoteName* out) const
     out->voice = (int16_t) GetDrumVoice (pitch);
 }
 
-int CTrack::AddDrumMenuItems (int voice, juce::PopupMenu& menu, int firstId, int tickedPitch) const
+int CTrack::AddDrumMenuItems (int voice, juce::PopupMenu& menu, int firstId, int tickedPitch, int middleC) const
 {
     voice = std::clamp (voice, 0, 7);
     std::vector<TNoteName> list;
@@ -110,7 +110,7 @@ int CTrack::AddDrumMenuItems (int voice, juce::PopupMenu& menu, int firstId, int
         if (i == 12 || i == 24 || i == 36)
             menu.addSeparator();
         const int pitch = m_drumParts[i].pitch;
-        menu.addItem (firstId + pitch, gPitchUtil.GetPitchText (pitch, 0, 0), pitch != -1, tickedPitch >= 0 && tickedPitch == pitch);
+        menu.addItem (firstId + pitch, gPitchUtil.GetPitchText (pitch, 0, 0, middleC), pitch != -1, tickedPitch >= 0 && tickedPitch == pitch);
     }
     return kNumDrumParts;
 }

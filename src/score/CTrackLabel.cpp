@@ -146,10 +146,10 @@ TRect CTrack::GetLabelRect (CArtist& artist, CLine* line)
     int kind = 0;
     juce::String text;
     bool grouped = false;
-    if (score->m_bShowGroupNames && gActiveScore != nullptr)
+    if (score->m_bShowGroupNames)
     {
         std::vector<TGroupName> groups;
-        gActiveScore->GetGroupNames (&groups);
+        score->GetGroupNames (&groups);
         for (const auto& g : groups)
             grouped = grouped || (m_number >= g.topTrack && m_number <= g.bottomTrack && g.name.isNotEmpty());
     }

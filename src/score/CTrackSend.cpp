@@ -100,7 +100,7 @@ void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
     channel &= 15;
     if (m_pScore != nullptr)
         m_pScore->m_channelOverride = channel;
-    gPrefs.m_curOutputChannel = channel;
+    DocumentHost().OutputChannelUsed (channel);
     const int device = GetOutputDevice();
     if (pb->bankIndex0 > 0)
     {

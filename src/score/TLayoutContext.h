@@ -15,6 +15,13 @@ struct TLayoutModes
     bool autoSpace = true;       // edits respace their measure; an import spaces its staves
     bool autoPlace = true;       // edits move automatically placed items clear of the notes
     bool autoWrap = true;        // a respaced system that runs over re-breaks the systems
+    // notating played notes: tuplets found in their timing, a staccato on a note held up to
+    // staccatoPct of its value, a tenuto on one held from tenutoPct
+    bool findTuplets = true;
+    bool markStaccato = false;
+    bool markTenuto = false;
+    int16_t staccatoPct = 50;
+    int16_t tenutoPct = 90;
 };
 
 // What a layout pass measures with and the modes it follows. The pass that starts a layout

@@ -1,4 +1,5 @@
 #include "tasks/CChangeTrackDeviceTask.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "audio/CTrackDevice.h"

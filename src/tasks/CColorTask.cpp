@@ -1,5 +1,6 @@
 #include "tasks/CColorTask.h"
 #include "commands/ProgramDrawState.h"
+#include "app/TPreferences.h"
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "dialogs/CColorPicker.h"
@@ -27,12 +28,12 @@ int SelectionColor (CScore* score)
             CTrkBar* tb = score->GetTrkBar (t, b);
             for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, 0);)
                 if (it->IsSelected())
-                    return it->GetColor();
+                    return it->ColourWith (gPrefs.m_voiceColors);
         }
     for (int b = 0; b < score->GetNumBars(); ++b)
         for (CScoreItem* it = nullptr; score->GetBar (b)->GetNextItem (it, 0);)
             if (it->IsSelected())
-                return it->GetColor();
+                return it->ColourWith (gPrefs.m_voiceColors);
     return -1;
 }
 // Where the picker points: the middle of the main window (the selection may lie anywhere).

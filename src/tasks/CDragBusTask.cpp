@@ -1,4 +1,5 @@
 #include "tasks/CDragBusTask.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include <utility>
 #include "audio/CAudioEngine.h"

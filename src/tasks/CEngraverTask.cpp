@@ -1,4 +1,5 @@
 #include "tasks/CEngraverTask.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "panels/CEngraverPanel.h"
 #include "score/CPage.h"

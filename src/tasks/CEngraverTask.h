@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "tasks/CScoreTask.h"
+#include "commands/CurrentRecords.h"
 
 // "Edit Engraver Settings" (kind 0) or "Edit Note Spacing Settings" (kind 1): a snapshot of the
 // whole score, pushed on the shown score's undo list before the engraver panel changes it.

@@ -169,7 +169,7 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
         for (int i = 0; i < CTrack::kNumDrumParts; ++i)
         {
             const int pitch = m_pTrack->GetDrumPitch (i);
-            menu.addItem (i + 1, gPitchUtil.GetPitchText (pitch, 0, 0), true, h != nullptr && h->pitch == pitch);
+            menu.addItem (i + 1, gPitchUtil.GetPitchText (pitch, 0, 0, gPrefs.m_middleC), true, h != nullptr && h->pitch == pitch);
         }
         const int columns = (int) (std::sqrt ((double) CTrack::kNumDrumParts) * 0.5);
         auto options = juce::PopupMenu::Options().withMaximumNumColumns (columns);

@@ -1,4 +1,5 @@
 #include "tasks/CMixerGroupTask.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "audio/CAudioEngine.h"
 #include "score/CScore.h"

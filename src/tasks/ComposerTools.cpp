@@ -1,4 +1,5 @@
 #include "tasks/ComposerTools.h"
+#include "commands/CurrentRecords.h"
 #include "app/AppGlobals.h"
 #include "dialogs/CComposerDlg.h"
 #include "score/CScore.h"

@@ -1,4 +1,5 @@
 #include "views/CBusComponent.h"
+#include "commands/CurrentRecords.h"
 #include <cmath>
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"

@@ -1,4 +1,5 @@
 #include "views/CListHeader.h"
+#include "commands/CurrentRecords.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 

@@ -1,4 +1,5 @@
 #include "views/CListView.h"
+#include "app/TPreferences.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
@@ -140,7 +141,7 @@ TListDrawing CListView::BuildRows (int height)
                 number (h->offsetTime, 174, y, TListText::kRight);
                 number (clock, 208, y, TListText::kRight);
                 number (h->sPos, 390, y, TListText::kRight);
-                text (gPitchUtil.GetPitchText (h->pitch, 0, 0) + "(" + juce::String (h->pitch) + ")", 406, y, TListText::kLeft);
+                text (gPitchUtil.GetPitchText (h->pitch, 0, 0, gPrefs.m_middleC) + "(" + juce::String (h->pitch) + ")", 406, y, TListText::kLeft);
                 number (h->onVelocity, 458, y, TListText::kRight);
                 number (h->offVelocity, 488, y, TListText::kRight);
                 number (h->clocks, 602, y, TListText::kRight);

@@ -1,5 +1,6 @@
 // The main view's side panels with their slide, the toolbar switches it handles and its timer.
 #include "views/CMainView.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"

@@ -1,4 +1,5 @@
 #include "views/CMixerInfo.h"
+#include "commands/CurrentRecords.h"
 #include "audio/CAudioEngine.h"
 #include "controls/CTheme.h"
 #include "controls/ComboFillers.h"

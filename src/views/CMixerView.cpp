@@ -1,4 +1,5 @@
 #include "views/CMixerView.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"
 #include "audio/TBus.h"

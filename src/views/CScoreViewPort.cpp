@@ -1,4 +1,5 @@
 #include "views/CScoreViewPort.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"

@@ -1,4 +1,5 @@
 #include "views/CTransport.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "dialogs/CChooseClef.h"

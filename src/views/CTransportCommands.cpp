@@ -2,6 +2,7 @@
 // 20 ms tick.
 #include <atomic>
 #include "app/CommandIds.h"
+#include "commands/CurrentRecords.h"
 #include "views/PageViewGlobals.h"
 #include "views/CTransport.h"
 #include "app/Flags.h"

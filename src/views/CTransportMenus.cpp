@@ -1,6 +1,7 @@
 // Cursor tools, the tool, insert, view, voice and part menus, the menu callback and the
 // view commands of the transport bar.
 #include "views/CTransport.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "panels/layout/CPartsPanel.h"
 #include "panels/CToolPanel.h"

@@ -1,4 +1,5 @@
 #include "views/CVideoTimePane.h"
+#include "commands/CurrentRecords.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
 #include "score/CBar.h"

@@ -1,4 +1,5 @@
 #include "views/CVoiceMenuPane.h"
+#include "commands/CurrentRecords.h"
 #include "score/CScore.h"
 
 void CVoiceMenuPane::paint (juce::Graphics& g)

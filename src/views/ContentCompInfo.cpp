@@ -1,5 +1,6 @@
 // Command information of the File, Edit, Score, Tracks and Measures menus.
 #include "views/ContentComp.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "platform/KeyTable.h"

@@ -1,5 +1,6 @@
 // The menu bar: ten menus built afresh from the command information whenever they are shown.
 #include "views/ContentComp.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "platform/KeyTable.h"

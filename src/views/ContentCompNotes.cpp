@@ -1,5 +1,6 @@
 // Command information of the Notes and Options menus, and the Options commands themselves.
 #include "views/ContentComp.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "panels/CToolPanel.h"
 #include "app/Flags.h"

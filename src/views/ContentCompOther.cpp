@@ -1,6 +1,7 @@
 // Command information of the Audio/MIDI, Windows and Help menus and of the View, Transport,
 // Tool Panels, Navigation and palette commands.
 #include "views/ContentComp.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "platform/KeyTable.h"
 #include "app/AppGlobals.h"

@@ -1,4 +1,5 @@
 #include "views/RemoteControl.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #include "views/TransportControl.h"
+#include "commands/CurrentRecords.h"
 #include "playback/CScorePlayback.h"
 #include "app/CommandIds.h"
 #include "commands/CDocManager.h"

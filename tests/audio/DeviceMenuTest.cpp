@@ -1,6 +1,7 @@
 // The output-device and insert menus: what they list, in which order, and what a choice returns.
 #include <gtest/gtest.h>
 #include "app/AppGlobals.h"
+#include "commands/CurrentRecords.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CGMProcessor.h"

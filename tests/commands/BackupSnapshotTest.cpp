@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CBackupSnapshot.h"
 #include "commands/CBackupWriter.h"
 #include "formats/KstxFile.h"

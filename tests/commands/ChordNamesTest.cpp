@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "libraries/CGuitarLib.h"
+#include "commands/CurrentRecords.h"
 #include "libraries/ChordKinds.h"
 #include "libraries/ChordNames.h"
 #include "app/TPreferences.h"

@@ -2,6 +2,7 @@
 // move only when the track, measure or staff row changed (or was forced), the bar slider's
 // measure, the movie's time, the note entry's cleared accidental, and nothing once removed.
 #include "commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "items/CTempo.h"
 #include "panels/tools/TToolState.h"
 #include "views/CVideo.h"

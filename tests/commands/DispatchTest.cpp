@@ -1,4 +1,5 @@
 #include "app/Flags.h"
+#include "commands/CurrentRecords.h"
 #include "DocManagerFixture.h"
 #include <set>
 #include <string>

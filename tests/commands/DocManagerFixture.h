@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "../score/DocumentFixture.h"

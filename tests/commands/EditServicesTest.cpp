@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "items/CGuitarFrame.h"
 #include "items/CLyric.h"
 #include "libraries/CGuitarLib.h"

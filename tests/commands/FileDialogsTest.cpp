@@ -1,4 +1,5 @@
 #include "../views/CommandFixture.h"
+#include "commands/CurrentRecords.h"
 #include <cstdlib>
 #include "TestPaths.h"
 #include "app/Helpers.h"

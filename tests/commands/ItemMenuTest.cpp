@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "../score/LayoutItems.h"
 #include "controls/CEncPane.h"

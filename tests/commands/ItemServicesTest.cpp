@@ -2,6 +2,7 @@
 // tool panel's choice, and what they get with no document around them.
 #include <algorithm>
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "items/CClef.h"
 #include "items/TMark.h"
 #include "panels/tools/TToolState.h"

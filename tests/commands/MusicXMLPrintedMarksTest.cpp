@@ -73,7 +73,7 @@ TEST_F (MusicXMLPrintedMarksTest, APrintedPianoWithAPartGroupShowsTheBraceAndThe
     // the piano's brace is its own two staves', not a group of parts
     EXPECT_FALSE (text.contains ("<group-symbol>brace</group-symbol>"));
     s.reset();
-    ClearScoreGlobals();
+    gActiveScore = gMainScore = nullptr;
     auto again = OpenFile (exported);
     ASSERT_NE (again, nullptr);
     ExpectPrintedBraceAndBracket (*again, "musicxml-marks-groups-again");

@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "app/AppGlobals.h"
 #include "playback/TSeqState.h"
 #include "score/CBar.h"

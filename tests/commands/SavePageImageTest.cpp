@@ -1,5 +1,6 @@
 // The cursor's page saved as a picture where the save chooser says.
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CScorePageImage.h"
 
 namespace

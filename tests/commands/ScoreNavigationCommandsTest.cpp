@@ -10,11 +10,18 @@
 
 namespace
 {
+// the commands walk the shown score
 struct ScoreNavigationTest : ScoreNavigationFixture
 {
+    void SetUp() override
+    {
+        ScoreNavigationFixture::SetUp();
+        gActiveScore = gMainScore = score.get();
+    }
     void TearDown() override
     {
         gDocManager.SetRepaintSpy ({});
+        gActiveScore = gMainScore = nullptr;
         ScoreNavigationFixture::TearDown();
     }
 };

@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/TNoteEvents.h"
 #include "items/CNote.h"
 #include "items/CRest.h"

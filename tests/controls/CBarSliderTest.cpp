@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "controls/CBarSlider.h"
+#include "commands/CurrentRecords.h"
 #include "items/CKeySig.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"

@@ -1,5 +1,6 @@
 // The undo step of a direct edit: saved before the change, undone to the bytes before it.
 #include "../tasks/NoteTaskFixture.h"
+#include "commands/CurrentRecords.h"
 #include "controls/MakeSnapshotTask.h"
 #include "tasks/CTaskRunner.h"
 

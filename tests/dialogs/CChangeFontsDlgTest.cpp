@@ -1,6 +1,7 @@
 // "Choose Score Fonts": the size field's range, the sets the dialog edits, and the "Change
 // Fonts" step with and without replacing the fonts of the texts already in the score.
 #include "../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "TestPaths.h"
 #include <new>
 #include "app/AppGlobals.h"

@@ -2,6 +2,7 @@
 // exports run from the dialog through the transport.
 #include <gtest/gtest.h>
 #include "../audio/AudioTestSupport.h"
+#include "commands/CurrentRecords.h"
 #include "../playback/SeqFixture.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"

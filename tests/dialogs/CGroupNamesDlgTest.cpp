@@ -1,5 +1,6 @@
 // The group-name dialog and its undo steps on the main score.
 #include "../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "dialogs/CGroupNamesDlg.h"
 #include "tasks/CTaskRunner.h"
 

@@ -1,5 +1,6 @@
 // The hit point dialog: the time-code split and the undoable edit of one hit point.
 #include "../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "controls/TimeCode.h"
 #include "dialogs/CHitPointDlg.h"
 #include "tasks/CTaskRunner.h"

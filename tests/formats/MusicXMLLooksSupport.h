@@ -49,7 +49,6 @@ protected:
         int err = -1;
         auto s = Open (f, &err);
         EXPECT_EQ (err, 0) << f.getFullPathName();
-        gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
     }

@@ -587,7 +587,6 @@ protected:
         EXPECT_EQ (err, 0) << f.getFullPathName();
         if (err != 0)
             return nullptr;
-        gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
     }
@@ -778,7 +777,6 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
         for (const auto& c : Collisions (drawn))
             ADD_FAILURE() << c;
         s.reset();
-        ClearScoreGlobals();
     }
     // the check has seen what it checks
     EXPECT_GT (headsSeen, 500);
@@ -804,7 +802,6 @@ TEST_F (PrintedCollisionsTest, TheLyricLineGoesBelowTheLowestNotehead)
             if (c.contains ("notehead"))
                 ADD_FAILURE() << c;
         s.reset();
-        ClearScoreGlobals();
     }
 }
 
@@ -1053,7 +1050,6 @@ TEST_F (PrintedCollisionsTest, DynamicsAndWedgesUnderTheStaffStandAtTheFilesHeig
             EXPECT_EQ (seen, 2);
         }
         s.reset();
-        ClearScoreGlobals();
     }
 }
 
@@ -1653,7 +1649,6 @@ TEST_F (PrintedCollisionsTest, TheTemplatesNameLaterSystemsByTheirAbbreviations)
             EXPECT_EQ (n, systems - 1) << abbr;
         }
         s.reset();
-        ClearScoreGlobals();
     }
 }
 
@@ -1898,7 +1893,6 @@ TEST_F (PrintedCollisionsTest, ABreakAfterASystemsFirstMeasureHoldsWhereTheMeasu
             ADD_FAILURE() << found;
         ExpectPicture (*s, page, c.name, "musicxml/collisions");
         s.reset();
-        ClearScoreGlobals();
     }
 }
 

@@ -16,7 +16,6 @@ TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
     int err = -1;
     auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/two-parts.musicxml"), &err);
     ASSERT_EQ (err, 0);
-    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
     CImageArtist artist (w, h);

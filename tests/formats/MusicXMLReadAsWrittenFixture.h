@@ -47,7 +47,6 @@ protected:
         EXPECT_EQ (err, 0) << doc.getFileName();
         if (err != 0)
             return nullptr;
-        gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
     }

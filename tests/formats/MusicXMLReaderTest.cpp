@@ -47,7 +47,7 @@ TEST_F (MusicXMLFixture, TwoPartScoreMatchesReviewedNoteList)
     EXPECT_EQ (list, golden.loadFileAsString());
     EXPECT_TRUE (s->IsModified());
     EXPECT_EQ (s->GetName(), "two-parts");
-    EXPECT_EQ (gPrefs.m_importInputFolder, Fixture ("x").getParentDirectory().getFullPathName());
+    EXPECT_EQ (m_host.importedFrom, Fixture ("two-parts.musicxml"));
 
     // the same document compressed
     const juce::String text = Fixture ("two-parts.musicxml").loadFileAsString();

@@ -94,7 +94,6 @@ protected:
     void TearDown() override
     {
         m_dir.deleteRecursively();
-        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
 
@@ -109,7 +108,7 @@ protected:
     std::unique_ptr<CScore> Open (const juce::File& f, int* pErr)
     {
         auto s = std::make_unique<CScore>();
-        gActiveScore = s.get();
+        m_host.shown = s.get(); // its chord options are the ones shown
         *pErr = s->Open (f, &gScreenArtist, m_modes);
         return s;
     }

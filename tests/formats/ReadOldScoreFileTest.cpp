@@ -138,11 +138,9 @@ struct TCurrentScore
             messages.add (m.message);
             return answer;
         };
-        gActiveScore = gMainScore = &s;
     }
     ~TCurrentScore()
     {
-        gActiveScore = gMainScore = nullptr;
         // the reader leaves the file's version published; later tests start clean
         gFileVersion = gFileRelease = 0;
         gOldFile = gMacFile = 0;

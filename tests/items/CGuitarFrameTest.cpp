@@ -30,11 +30,17 @@ CGuitarFrame Frame (int root, int bass = -1)
 
 juce::String Name (const CGuitarFrame& f) { return f.GetChordName(); }
 
-struct NoteNameType
+// The user's note names as the document layer hands them in (1: German B and H).
+struct NoteNameType : CTestDocumentHost
 {
-    explicit NoteNameType (int t) : saved (gPrefs.m_noteNameType) { gPrefs.m_noteNameType = t; }
-    ~NoteNameType() { gPrefs.m_noteNameType = saved; }
-    int saved;
+    explicit NoteNameType (int t) : german (t == 1) {}
+    TChordDisplay ChordDisplay() override
+    {
+        TChordDisplay d = CTestDocumentHost::ChordDisplay();
+        d.germanNames = german;
+        return d;
+    }
+    bool german;
 };
 } // namespace
 
@@ -276,7 +282,7 @@ TEST (GuitarFrame, NameWidthEstimate)
 {
     CTestDocumentHost host; // shows the score's chord options
     auto score = std::make_unique<CScore>();
-    gActiveScore = score.get();
+    host.shown = score.get();
     CGuitarFrame f = Frame (6);
     f.SetUseInternalText (true);
     f.SetText ("F#m7");
@@ -291,7 +297,6 @@ TEST (GuitarFrame, NameWidthEstimate)
     EXPECT_EQ (ce.GetNameWidthEstimate(), 150);
     score->m_belowStyle = 0;
     EXPECT_EQ (ce.GetNameWidthEstimate(), 50);
-    gActiveScore = nullptr;
 }
 
 class GuitarFrameDrawing : public DrawingFixture
@@ -300,7 +305,6 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagOption] = 0;
-        gActiveScore = nullptr;
         DrawingFixture::TearDown();
     }
     // A preview's context: drawn into artist, outside any page.

@@ -136,14 +136,11 @@ TEST (CPitchUtil, RootDegreeText)
     EXPECT_EQ (gPitchUtil.GetRootDegreeText (c, 8), "4");
 }
 
-TEST (CPitchUtil, TextFormsFollowTheMiddleCPreference)
+TEST (CPitchUtil, TextFormsFollowTheMiddleCGiven)
 {
-    const int saved = gPrefs.m_middleC;
     for (int m : { 0, 1, 2 })
     {
-        gPrefs.m_middleC = m;
-        EXPECT_EQ (gPitchUtil.GetPitchText (61, 0, 0), juce::String ("C#") + juce::String (3 + m));
-        EXPECT_EQ (gPitchUtil.ParsePitchText ((juce::String ("C#") + juce::String (3 + m)).toRawUTF8(), 0), 61);
+        EXPECT_EQ (gPitchUtil.GetPitchText (61, 0, 0, m), juce::String ("C#") + juce::String (3 + m));
+        EXPECT_EQ (gPitchUtil.ParsePitchText ((juce::String ("C#") + juce::String (3 + m)).toRawUTF8(), 0, m), 61);
     }
-    gPrefs.m_middleC = saved;
 }

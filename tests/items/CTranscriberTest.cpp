@@ -16,12 +16,8 @@ namespace
 class Transcribe : public SpannerFixture
 {
 protected:
-    void TearDown() override
-    {
-        gPrefs.m_bRecStaccato = 0;
-        gPrefs.m_bRecTenuto = 0;
-        SpannerFixture::TearDown();
-    }
+    // the user's choices for notating played notes, as the program hands them in
+    TLayoutModes modes;
     // Two empty bars of top/bot.
     void Bars (int top, int bot, int bars = 2)
     {
@@ -34,7 +30,7 @@ protected:
             m.beatClocks = (int16_t) (1920 / bot);
             m.barClocks = (int16_t) (top * 1920 / bot);
         }
-        gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, true, false);
+        gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, modes), 120, true, true, false);
         gTranscriber.trkBar = Bar (0);
     }
     // (length, tieOut) of each segment of a note played from s to e before a limit.
@@ -134,16 +130,18 @@ TEST_F (Transcribe, NotesReleasedALittleEarlyReadAsTheirValue)
     for (const Case& c : cases)
         EXPECT_EQ (Values (c.c, c.L, c.s, c.e), c.values) << c.what;
     // recording and the Transcribe task keep the played length
-    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, true, false);
+    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, modes), 120, true, true, false);
     gTranscriber.trkBar = Bar (0);
     EXPECT_EQ (Values (0, 1920, 0, 1728), (V { { 1440, true }, { 240, false } }));
 }
 
 TEST_F (Transcribe, StaccatoAndTenutoFromThePlayedLength)
 {
+    modes.markStaccato = true;
+    modes.staccatoPct = 50;
+    modes.markTenuto = true;
+    modes.tenutoPct = 90;
     Bars (4, 4);
-    gPrefs.m_bRecStaccato = 1;
-    gPrefs.m_recStaccatoValue = 50;
     std::vector<TTransSegment> seg;
     gTranscriber.Split (0, 480, 0, 130, seg);
     ASSERT_EQ (seg.size(), 1u);
@@ -159,8 +157,6 @@ TEST_F (Transcribe, StaccatoAndTenutoFromThePlayedLength)
     gTranscriber.Split (0, 120, 0, 20, seg);
     ASSERT_EQ (seg.size(), 1u);
     EXPECT_FALSE (seg[0].staccato);
-    gPrefs.m_bRecTenuto = 1;
-    gPrefs.m_recTenutoValue = 90;
     seg.clear();
     gTranscriber.Split (0, 480, 0, 480, seg);
     EXPECT_TRUE (seg[0].tenuto);
@@ -235,8 +231,8 @@ protected:
     }
     int Run (int bars = 1, int grid = 120, bool tuplets = false)
     {
-        gPrefs.m_bRecTuplets = tuplets ? 1 : 0;
-        gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), grid, true, false, false);
+        modes.findTuplets = tuplets;
+        gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, modes), grid, true, false, false);
         return gTranscriber.Notate (0, 0, bars - 1, 0, 0, 0);
     }
     struct TOut
@@ -263,11 +259,6 @@ protected:
         for (CScoreItem* p = nullptr; Bar (bar)->GetNextItem (p, status);)
             ++k;
         return k;
-    }
-    void TearDown() override
-    {
-        gPrefs.m_bRecTuplets = 0;
-        Transcribe::TearDown();
     }
 };
 
@@ -350,7 +341,7 @@ TEST_F (Notate, NoteHeldIntoEmptyBarsIsTiedThroughEachWhenChartsWait)
     // note's tie is drawn 96 units from its head; 100 as it is made).
     Bars (4, 4, 4);
     Played (0, 0, 60, 3 * 1920);
-    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, false, false);
+    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, modes), 120, true, false, false);
     gTranscriber.SetChartsLater (true);
     const int result = gTranscriber.Notate (0, 0, 0, 0, 0, 0);
     gTranscriber.SetChartsLater (false);
@@ -371,8 +362,8 @@ TEST_F (Notate, NoteHeldIntoEmptyBarsIsTiedThroughEachWhenChartsWait)
 TEST_F (Notate, ShortPlayedNoteGetsAStaccato)
 {
     Bars (4, 4, 1);
-    gPrefs.m_bRecStaccato = 1;
-    gPrefs.m_recStaccatoValue = 50;
+    modes.markStaccato = true;
+    modes.staccatoPct = 50;
     Played (0, 0, 60, 130);
     Played (0, 480, 62, 480);
     ASSERT_EQ (Run(), 0);
@@ -485,8 +476,8 @@ TEST_F (Notate, HeldBassAndMelodyGoToTwoVoices)
     Played (0, 0, 48, 1900);  // bass held through the bar
     Played (0, 480, 72, 470); // melody over the held bass
     Played (0, 960, 74, 470);
-    gPrefs.m_bRecTuplets = 0;
-    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, {}), 120, true, false, true);
+    modes.findTuplets = false;
+    gTranscriber.Init (LayoutContextOf (score.get(), &gScreenArtist, modes), 120, true, false, true);
     ASSERT_EQ (gTranscriber.Notate (0, 0, 0, 0, 0, 0), 0);
     std::vector<std::pair<int, int>> pitchVoice;
     for (CScoreItem* p = nullptr; Bar (0)->GetNextNoteAll (p);)

@@ -131,7 +131,7 @@ protected:
         p->m_endVOffset = 0;
     }
 
-    CTestDocumentHost m_host; // the palettes' tool
+    CTestDocumentHost m_host; // the palettes' tool; the score's chord options shown
 };
 } // namespace
 
@@ -142,6 +142,7 @@ TEST_F (ChordsLinesPage, MatchesReviewedPicture)
     Build ({ { { 0, 2, -4 }, { 960, 2, 3 } }, { { 0, 2, 2 }, { 960, 2, -3 } }, { { 0, 1, 0 } }, quarters, quarters, quarters },
            3, 100);
     CScore* s = score.get();
+    m_host.shown = s;
     for (int i = 0; i < 4; ++i)
         s->Lines()[0].GetStaff (0)->m_chordVOffsets[i] = (int16_t) (-900 - 500 * i);
 

@@ -15,6 +15,8 @@
 #include "items/COttava.h"
 #include "items/CText.h"
 #include "score/CItemAltered.h"
+#include "score/CLine.h"
+#include "score/CTrack.h"
 #include "score/TItemPlace.h"
 #include "score/TLayoutContext.h"
 #include "support/TestDocumentHost.h"
@@ -27,7 +29,6 @@ class ItemsOwnScore : public MarkItemsFixture
 protected:
     void TearDown() override
     {
-        ClearScoreGlobals();
         other.reset();
         MarkItemsFixture::TearDown();
     }
@@ -151,12 +152,10 @@ TEST_F (ItemsOwnScore, ATrackBarsPlaceHasItsOwnScoresSettings)
 {
     BuildBars (2);
     MakeOtherScore();
-    gActiveScore = other.get();
     other->Activate (&gScreenArtist);
     CRecordingArtist artist;
     EXPECT_EQ (PlaceOf (ChainOf (*Bar (1)), &artist).engraver, &score->m_engraver);
     EXPECT_EQ (PlaceOf (*score->GetBar (1), &artist).engraver, &score->m_engraver);
-    gActiveScore = nullptr;
 }
 
 // An ending is saved with its own score's ending font, not that of the score current meanwhile.
@@ -197,7 +196,6 @@ TEST_F (ItemsOwnScore, AChordFramesNameTakesItsOwnScoresChordFont)
     CGuitarFrame f;
     f.root = f.bass = 2;
     auto drawn = [&] (CScore* shown) {
-        gActiveScore = shown;
         CRecordingArtist artist (800, 600);
         int pos[2] = { 200, 300 };
         f.DrawFrame (DrawIn (0, artist), pos, 10, true, 0, 100);
@@ -209,7 +207,36 @@ TEST_F (ItemsOwnScore, AChordFramesNameTakesItsOwnScoresChordFont)
     const auto own = drawn (score.get());
     ASSERT_FALSE (own.empty());
     EXPECT_EQ (drawn (other.get()), own);
-    gActiveScore = nullptr;
+}
+
+// A system's group names and the short label of a grouped track are its own score's, whatever
+// other score is laid out and activated meanwhile.
+TEST_F (ItemsOwnScore, GroupNamesAreTheSystemsOwnScores)
+{
+    BuildBars (2);
+    score->m_bShowGroupNames = true;
+    TGroupName g;
+    g.topTrack = 0, g.bottomTrack = 0, g.name = "Winds";
+    score->SetGroupName (0, g);
+    CTrack* track = score->GetTrack (0);
+    track->SetName ("Flute");
+    track->SetShortName ("Fl."); // a grouped track is labelled with it
+    track->m_flags = (uint16_t) (track->m_flags | CTrack::kShowName);
+    score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[TScoreFontSet::kTrackName] = { gDefaultTextFont.index, 12, 0, 0 };
+    MakeOtherScore(); // without groups
+    CLine* line = score->GetLine (0);
+    ASSERT_NE (line, nullptr);
+    CRecordingArtist artist (800, 600);
+    line->DrawGroupNames (DrawIn (0, artist));
+    std::vector<juce::String> texts;
+    for (const auto& c : artist.Calls ("TextCenter"))
+        texts.push_back (c.text);
+    EXPECT_EQ (texts, std::vector<juce::String> { "Winds" });
+    const int grouped = track->GetLabelRect (artist, line).w;
+    score->m_bShowGroupNames = false;
+    const int plain = track->GetLabelRect (artist, line).w;
+    EXPECT_GT (plain, 0);
+    EXPECT_LT (grouped, plain) << "the grouped track shows its short name";
 }
 
 // A linked part's altered measure number moves the measure the alteration names.

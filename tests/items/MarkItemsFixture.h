@@ -12,21 +12,18 @@ class MarkItemsFixture : public SpannerFixture
 protected:
     std::unique_ptr<CScore> other;
 
-    // A second laid-out score at zoom (the marks' score's when -1), made the active one as a
-    // window brought to the front makes its score: the marks measure and draw in their own score
-    // whatever other score is laid out and shown beside it.
+    // A second laid-out score at zoom (the marks' score's when -1), activated as a window brought
+    // to the front activates its score: the marks measure and draw in their own score whatever
+    // other score is laid out and shown beside it.
     void MakeOtherScore (int zoom = -1)
     {
         other = std::make_unique<CScore>();
         other->SetupNewScore (LayoutContextOf (other.get(), &gScreenArtist, {}), 1, 4, true);
         other->m_zoomPct = (int16_t) (zoom < 0 ? score->m_zoomPct : zoom);
-        gActiveScore = gMainScore = other.get();
         other->Activate (&gScreenArtist);
     }
     void TearDown() override
     {
-        if (gActiveScore == other.get())
-            gActiveScore = gMainScore = nullptr;
         other.reset();
         SpannerFixture::TearDown();
     }

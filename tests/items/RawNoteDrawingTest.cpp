@@ -32,7 +32,6 @@ struct RawNoteDrawing : DrawingFixture
     void TearDown() override
     {
         gFlags[kFlagEditMidiData] = 0;
-        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
     // The first measure's context and place, drawn and measured with `artist`.

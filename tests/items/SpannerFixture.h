@@ -41,7 +41,6 @@ protected:
     {
         gFlags[kFlagOption] = 0;
         gFlags[kFlagPageImage] = 0;
-        ClearScoreGlobals();
         score.reset();
         DrawingFixture::TearDown();
     }
@@ -52,7 +51,6 @@ protected:
         score = std::make_unique<CScore>();
         CScore* s = score.get();
         s->SetupNewScore (LayoutContextOf (s, &gScreenArtist, {}), 1, (int) bars.size(), false);
-        gActiveScore = gMainScore = s;
         for (int b = 0; b < (int) bars.size(); ++b)
         {
             CTrkBar* tb = s->GetTrkBar (0, b);

@@ -214,7 +214,6 @@ protected:
 TEST_F (TextItemsPage, PageMatchesReviewedPicture)
 {
     auto s = MakeTextScore();
-    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     ASSERT_GT (s->GetPageCount(), 0);
     const juce::Image page = DrawScorePage (*s, 0, 420);
@@ -227,7 +226,6 @@ TEST_F (TextItemsPage, PageMatchesReviewedPicture)
 TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
 {
     auto s = MakeTextScore();
-    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     CBar* bar = s->GetBar (2);
     CHitPoint hp;
@@ -274,7 +272,6 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
 {
     auto s = MakeTextScore();
     s->m_zoomPct = 100;
-    gActiveScore = gMainScore = s.get();
     CTrkBar* tb = s->GetTrkBar (0, 0);
     CRecordingArtist artist (s->GetScreenPageWidth(), 420);
     const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
@@ -382,7 +379,6 @@ std::vector<uint8_t> RecordBytes (CScore& s)
 TEST_F (TextItemsPage, DrawingStoresNothing)
 {
     auto s = MakeTextScore();
-    gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s->GetBar (0)->GetNextItem (it, BARNUMBER_OBJ));

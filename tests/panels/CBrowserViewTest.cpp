@@ -1,6 +1,7 @@
 // The file browser over the main view: the tab filters, the templates folder, opening by
 // double-click, and the MIDI preview's timing, messages and refusals.
 #include "../libraries/TempHome.h"
+#include "commands/CurrentRecords.h"
 #include "../views/MainViewFixture.h"
 #include <filesystem>
 #include "panels/CBrowserView.h"

@@ -2,6 +2,7 @@
 // library instruments, clicks, drags, double-clicks, preset deletion, the search and the
 // device and library choices.
 #include "../libraries/TempHome.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "../views/MainViewFixture.h"
 #include <cstring>

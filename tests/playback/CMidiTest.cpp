@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
+#include "commands/CurrentRecords.h"
 #include <atomic>
 #include <cstdlib>
 #include "TestPaths.h"

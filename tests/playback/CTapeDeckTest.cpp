@@ -2,6 +2,7 @@
 // score items.
 #include <gtest/gtest.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "SeqFixture.h"
 #include "app/Flags.h"
 #include "items/CNote.h"

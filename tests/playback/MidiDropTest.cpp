@@ -1,6 +1,7 @@
 // A MIDI file's notes poured onto a staff: measure by measure replacement, dropped notes past
 // the end, one undo step.
 #include "../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "../tasks/TaskTestFixture.h"
 #include "items/CRawNote.h"
 #include "playback/CMidiDrop.h"

@@ -1,6 +1,7 @@
 // The page drawn while the tape deck records: the recorded bars are shaded.
 #include <gtest/gtest.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <vector>
 #include "../score/PageDrawFixture.h"
 #include "playback/CTapeDeck.h"

@@ -201,11 +201,9 @@ TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
     EXPECT_EQ (sized->ChordFont (true).size, 9);
     // a score stored without chord font sizes takes the program's, whichever score was shown
     // before
-    gActiveScore = sized.get();
     sized->Activate (&gScreenArtist);
     EXPECT_EQ (unsized->ChordFont (false).size, 10);
     EXPECT_EQ (unsized->ChordFont (true).size, 7);
-    gActiveScore = nullptr;
     gDefaultChordFont = chord;
     gDefaultChordFretFont = fret;
 }

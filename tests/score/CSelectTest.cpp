@@ -12,11 +12,9 @@ struct SelectTest : TrkBarPassTest
     void SetUp() override
     {
         MakeBars (8);
-        gActiveScore = score.get();
     }
     void TearDown() override
     {
-        gActiveScore = nullptr;
         TrkBarPassTest::TearDown();
     }
     CSelect& Sel() { return *score->GetSelection(); }
@@ -90,7 +88,6 @@ TEST_F (SelectTest, SelectAllFlagsEveryStaffAndItem)
 TEST_F (SelectTest, DeselectAllLeavesNothingSelectedInAFarMeasure)
 {
     MakeBars (40);
-    gActiveScore = score.get();
     Note (1, 0, 0, 60);
     CNote* far = Note (37, 480, 0, 62);
     ASSERT_TRUE (SelectedFlagLeft (*score).empty());

@@ -39,7 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
 
@@ -215,7 +214,6 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         // a damaged old measure is reported in a message box: answered "OK" by the host
         m_host.messages.clear();
         auto s = std::make_unique<CScore>();
-        gActiveScore = gMainScore = s.get();
         const int code = s->Open (Finding (c.file), &gScreenArtist, {});
         ASSERT_EQ (code, c.code);
         if (code != kErrNone)
@@ -223,7 +221,6 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         if (c.check)
             c.check (*s);
         DrawFirstPages (*s);
-        gActiveScore = gMainScore = nullptr;
     }
 }
 } // namespace
@@ -251,11 +248,9 @@ TEST_F (DamagedScore, PicturesOfAScoreAreBoundedTogether)
     ASSERT_TRUE (file.replaceWithData (packed.getData(), packed.getSize()));
 
     auto s = std::make_unique<CScore>();
-    gActiveScore = gMainScore = s.get();
     ASSERT_EQ (s->Open (file, &gScreenArtist, {}), kErrNone);
     ASSERT_EQ (s->m_images.size(), 3u);
     EXPECT_EQ (s->m_images[0].image.getBounds(), juce::Rectangle<int> (0, 0, 8192, 8192));
     EXPECT_EQ (s->m_images[1].image.getBounds(), juce::Rectangle<int> (0, 0, 8192, 8192));
     EXPECT_FALSE (s->m_images[2].image.isValid());
-    gActiveScore = gMainScore = nullptr;
 }

@@ -42,7 +42,6 @@ protected:
     // Every page at zoom 100, written for review.
     std::vector<juce::Image> DrawPages (CScore& s, const juce::String& prefix)
     {
-        gActiveScore = gMainScore = &s;
         s.m_zoomPct = 100;
         std::vector<juce::Image> images;
         for (int p = 0; p < s.GetPageCount(); ++p)

@@ -124,7 +124,6 @@ std::unique_ptr<CScore> MakeEngravedScore()
 TEST_F (EngravedPages, DISABLED_WriteFixture)
 {
     auto s = MakeEngravedScore();
-    gActiveScore = s.get();
     ASSERT_EQ (s->Save (FixtureFile (kFixture).getFullPathName()), 0);
 }
 
@@ -133,7 +132,6 @@ TEST_F (EngravedPages, DISABLED_WriteFixture)
 TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 {
     CScore s;
-    gActiveScore = &s;
     ASSERT_EQ (s.Open (FixtureFile (kFixture), &gScreenArtist, {}), 0);
     int heads = 0;
     std::set<int> pitches;
@@ -172,7 +170,6 @@ TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
 TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
 {
     CScore s;
-    gActiveScore = &s;
     ASSERT_EQ (s.Open (FixtureFile (kFixture), &gScreenArtist, {}), 0);
     ASSERT_EQ (s.GetNumTracks(), 2);
     ASSERT_EQ (s.GetNumBars(), 8);

@@ -238,7 +238,6 @@ struct LayoutCollisionTest : DrawingFixture
     void TearDown() override
     {
         s.reset();
-        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
     CRecordingArtist artist { 2000, 2000 };
@@ -316,7 +315,6 @@ struct LyricSpacingTest : DrawingFixture
     }
     void TearDown() override
     {
-        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
     // A centred syllable of verse 1 at `clock`, hyphenated when asked.
@@ -499,7 +497,6 @@ TEST_F (SpacingTest, ALoneNoteIsCentredByItsOwnScoresOption)
         SCOPED_TRACE (juce::String ((int) c.own) + juce::String ((int) c.active));
         score->m_bCenterSingleNotes = c.own;
         shown->m_bCenterSingleNotes = c.active;
-        gActiveScore = shown.get();
         ASSERT_TRUE (score->Bars()[0].BuildBeatChart (LayoutContextOf (score.get(), &gScreenArtist, {}), true));
         CBeatChart* chart = score->Bars()[0].GetBeatChart();
         ASSERT_NE (chart, nullptr);
@@ -509,5 +506,4 @@ TEST_F (SpacingTest, ALoneNoteIsCentredByItsOwnScoresOption)
         else
             EXPECT_LT (chart->Pulses()[0].slot, 410);
     }
-    gActiveScore = nullptr;
 }

@@ -34,11 +34,9 @@ protected:
         DrawingFixture::SetUp();
         m_score = std::make_unique<CScore>();
         m_score->SetupNewScore (LayoutContextOf (m_score.get(), &gScreenArtist, {}), 2, 8, true);
-        gActiveScore = gMainScore = m_score.get();
     }
     void TearDown() override
     {
-        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
     // Marks every staff of the measure's system for painting.

@@ -110,7 +110,6 @@ TEST_F (PageDraw, DrawsFromItsOwnScoreWhateverScoreIsCurrent)
     ASSERT_EQ (elsewhere.calls.size(), own.calls.size());
     for (size_t i = 0; i < own.calls.size(); ++i)
         EXPECT_EQ (elsewhere.calls[i].ToString(), own.calls[i].ToString()) << "call " << i;
-    ClearScoreGlobals();
 }
 
 // A score drawn while another is the active one draws its glyphs in its own music font and
@@ -153,7 +152,6 @@ TEST_F (PageDraw, FirstPageImage)
 {
     CScore s;
     s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 8, true);
-    gActiveScore = &s;
     CPage* page = s.GetPage (0);
     // The view page is the paper in layout units: larger than the paper below a print scale of 100.
     const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
@@ -185,12 +183,10 @@ TEST_F (PageDraw, FirstPageImage)
                     return;
             }
     EXPECT_GT (dark, 1000);
-    gActiveScore = m_score.get();
 }
 
 TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
 {
-    gActiveScore = m_score.get();
     for (int i = 0; i < 4; ++i)
     {
         THeaderItem h {};
@@ -223,7 +219,6 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
 {
     CScore s;
     s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 40, true);
-    gActiveScore = &s;
     CPage* page = s.GetPage (0);
     ASSERT_GE (page->m_numLines, 3);
     const TRect R = page->GetPrintableRect();
@@ -370,7 +365,6 @@ TEST_F (PageDraw, APagePrintsItsOwnScoresTitlesWhileAnotherIsActive)
     ASSERT_TRUE (other.SetupNewScore (LayoutContextOf (&other, &gScreenArtist, {}), 2, 8, true));
     TTitleItem::SetLines (other.m_titleItems[0], 0, "Second Sonata");
     TTitleItem::SetLines (m_score->m_titleItems[0], 0, "First Sonata");
-    gActiveScore = gMainScore = m_score.get();
     const TTitleItem before = m_score->m_titleItems[0];
     BarlineLog paper { 1400, 1800 };
     other.GetPage (0)->Draw (MakeDrawContext (paper, other, { 0, 0, 1400, 1800 }, TDrawMode::kPrint));
@@ -378,7 +372,6 @@ TEST_F (PageDraw, APagePrintsItsOwnScoresTitlesWhileAnotherIsActive)
     EXPECT_TRUE (texts.contains ("Second Sonata")) << texts;
     EXPECT_FALSE (texts.contains ("First Sonata")) << texts;
     EXPECT_EQ (std::memcmp (&before, &m_score->m_titleItems[0], sizeof before), 0) << "the active score's titles are untouched";
-    ClearScoreGlobals();
 }
 
 // Staves keep no tablature size of their own in a file: a read score's tablature staves are

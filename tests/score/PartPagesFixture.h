@@ -76,13 +76,11 @@ protected:
         s->Recalc (LayoutContextOf (s.get(), &gScreenArtist, {}));
         s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
         s->MakeDefaultParts();
-        gActiveScore = gMainScore = s.get();
         return s;
     }
 
     static CScore* Show (CScore& main, int part)
     {
-        gActiveScore = gMainScore = &main;
         main.ShowPart (LayoutContextOf (&main, &gScreenArtist, {}), part, false);
         return main.GetPart (part) != nullptr ? main.GetPart (part)->m_pScore : nullptr;
     }

@@ -88,7 +88,6 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     m_file = OutputFile ("part-layout-" + juce::Uuid().toString() + ".kstx");
     ASSERT_EQ (m_main->Save (m_file.getFullPathName()), 0);
     m_reopened = std::make_unique<CScore>();
-    gActiveScore = gMainScore = m_reopened.get();
     ASSERT_EQ (m_reopened->Open (m_file, &gScreenArtist, {}), 0);
     {
         SCOPED_TRACE ("saved and reopened");
@@ -143,7 +142,6 @@ TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
 
     CScore* part = Show (*m_main, 1); // the Oboe: its track 0 is the main score's track 1
     ASSERT_NE (part, nullptr);
-    gActiveScore = part;
     CExpression* partExpr = exprIn (*part, 0);
     ASSERT_NE (partExpr, nullptr);
     partExpr->m_vOffset = 1000;
@@ -181,5 +179,4 @@ TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
     ASSERT_NE (exprIn (*part, 0), nullptr);
     EXPECT_EQ (exprIn (*part, 0)->m_vOffset, 1000);
     EXPECT_EQ (exprIn (*m_main, 1)->m_vOffset, 700);
-    gActiveScore = m_main.get();
 }

@@ -644,7 +644,6 @@ TEST_F (DocumentTest, OpeningGivesAScoreWithoutPalettePositionsThePreferencesLay
         { "own", true, true, "score" },
         { "neither", false, false, nullptr },
     };
-    const uint8_t withScore = gPrefs.m_bPalettesWithScore;
     for (const TCase& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -653,14 +652,14 @@ TEST_F (DocumentTest, OpeningGivesAScoreWithoutPalettePositionsThePreferencesLay
         {
             CScore made;
             ASSERT_TRUE (made.SetupNewScore (LayoutContextOf (&made, &gScreenArtist, {}), 1, 2, true));
-            gPrefs.m_bPalettesWithScore = c.ownLayout ? 1 : 0;
+            host.palettesWithScore = c.ownLayout;
             if (c.ownLayout)
             {
                 made.m_pToolPanelXml = std::make_unique<juce::XmlElement> ("ToolPanel");
                 made.m_pToolPanelXml->setAttribute ("from", "score");
             }
             ASSERT_EQ (made.Save (f.getFullPathName()), 0);
-            gPrefs.m_bPalettesWithScore = withScore;
+            host.palettesWithScore = false;
         }
         if (c.storedLayout)
         {

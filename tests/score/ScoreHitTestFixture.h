@@ -35,13 +35,11 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        gActiveScore = gMainScore = &s;
         // opened from a copy: opening stamps the file's access time, and other tests read the fixture
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_copy.getFile()));
         ASSERT_EQ (s.Open (m_copy.getFile(), &gScreenArtist, {}), 0);
         s.m_zoomPct = 100;
         DrawScorePage (s, 0); // the page keeps the rectangles of its texts and labels
-        gActiveScore = gMainScore = &s;
         artist.emplace (s);
     }
     void TearDown() override

@@ -133,9 +133,11 @@ TEST_F (ScoreHitTest, ClefAtTheSystemStartIsHitOnlyInTheMainScore)
     EXPECT_EQ (r.info.kind, 0); // the staff's number
     EXPECT_EQ (r.at.m_pItem, nullptr); // measure 0 has no measure of its own to name
 
-    CScore part;
-    gActiveScore = &part; // a linked part is shown
+    // the same score as a linked part of another
+    CScore main;
+    s.m_pMainScore = &main;
     const int code = s.HitTestStaffParts (*artist, p, At (p)).code;
+    s.m_pMainScore = nullptr;
     EXPECT_TRUE (code < 13 || code > 15) << code;
 }
 

@@ -330,12 +330,12 @@ TEST_F (ColourTest, ItemColourOrTheVoiceColourOfThePreferences)
         item.m_status = NOTE_OBJ;
         item.SetVoice (c.voice);
         item.SetColor (c.color);
-        EXPECT_EQ (item.GetColor(), c.expected);
+        EXPECT_EQ (item.ColourWith (gPrefs.m_voiceColors), c.expected);
     }
     gPrefs.m_voiceColors[2] = 33;
     CBarItem item;
     item.SetVoice (2);
-    EXPECT_EQ (item.GetColor(), 33);
+    EXPECT_EQ (item.ColourWith (gPrefs.m_voiceColors), 33);
 }
 
 TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)

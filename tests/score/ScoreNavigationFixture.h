@@ -1,4 +1,4 @@
-// A two-track score of four measures, active, with helpers that place notes and chords for
+// A two-track score of four measures, laid out, with helpers that place notes and chords for
 // the tests of moving the cursor and the selection.
 #pragma once
 #include "items/CHead.h"
@@ -13,11 +13,9 @@ struct ScoreNavigationFixture : TrkBarPassTest
         MakeBars (4, 2);
         score->Renumber (false);
         score->Recalc (LayoutContextOf (score.get(), &gScreenArtist, {}));
-        gActiveScore = score.get();
     }
     void TearDown() override
     {
-        gActiveScore = nullptr;
         TrkBarPassTest::TearDown();
     }
     void Tempo (int bar, int clock, int value)

@@ -14,6 +14,11 @@ namespace
 struct ScoreNavigationTest : ScoreNavigationFixture
 {
     CTestDocumentHost m_host;
+    void SetUp() override
+    {
+        ScoreNavigationFixture::SetUp();
+        m_host.shown = score.get();
+    }
 };
 } // namespace
 

@@ -36,7 +36,6 @@ struct ScorePartsFixture : ::testing::Test
         if (main != nullptr)
             main->DestroyPartScores();
         main.reset();
-        gActiveScore = gMainScore = nullptr;
     }
     CScore* Make (int tracks, int bars, std::vector<const char*> names = {})
     {
@@ -45,7 +44,6 @@ struct ScorePartsFixture : ::testing::Test
         for (int t = 0; t < (int) names.size() && t < tracks; ++t)
             main->GetTrack (t)->SetName (names[(size_t) t]);
         main->SetName ("Sonata");
-        gActiveScore = gMainScore = main.get();
         return main.get();
     }
     static juce::String Name (const TPartInfo& p) { return juce::String::fromUTF8 (p.m_name); }

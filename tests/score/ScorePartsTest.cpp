@@ -100,13 +100,13 @@ TEST_F (ScorePartsTest, ShowPartClampsTogglesAndRebuilds)
     ASSERT_EQ (main->m_curPart, 2);
     CScore* part = main->GetPart (2)->m_pScore;
     ASSERT_NE (part, nullptr);
-    EXPECT_EQ (gActiveScore, part);
+    EXPECT_EQ (m_host.shown, part);
     EXPECT_EQ (part->GetName(), "Sonata - Cello");
     EXPECT_EQ (part->GetNumTracks(), 1);
     EXPECT_EQ (part->GetOwnPartInfo (nullptr), main->GetPart (2));
 
     part->ShowPart (LayoutContextOf (part, &gScreenArtist, {}), -2, false);
-    EXPECT_EQ (gActiveScore, main.get());
+    EXPECT_EQ (m_host.shown, main.get());
     EXPECT_EQ (main->m_curPart, -1);
     EXPECT_EQ (main->GetPart (2)->m_pScore, part); // kept built
 
@@ -114,26 +114,27 @@ TEST_F (ScorePartsTest, ShowPartClampsTogglesAndRebuilds)
     main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), -2, false);
     EXPECT_EQ (main->m_curPart, 2);
     ASSERT_NE (main->GetPart (2)->m_pScore, nullptr);
-    EXPECT_EQ (gActiveScore, main->GetPart (2)->m_pScore);
+    EXPECT_EQ (m_host.shown, main->GetPart (2)->m_pScore);
 
     main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), -1, false);
     EXPECT_EQ (main->GetPart (2)->m_pScore, nullptr);
     EXPECT_EQ (main->m_pPartScore, nullptr);
-    EXPECT_EQ (gActiveScore, main.get());
+    EXPECT_EQ (m_host.shown, main.get());
 }
 
 TEST_F (ScorePartsTest, NothingToShowLeavesTheScoreShown)
 {
     Make (2, 2);
+    m_host.shown = main.get();
     main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false); // no part list
-    EXPECT_EQ (gActiveScore, main.get());
+    EXPECT_EQ (m_host.shown, main.get());
     EXPECT_EQ (main->m_curPart, -1);
 
     main->MakeDefaultParts();
     main->RemoveTrackFromParts (main->GetTrack (1)->m_uniqueId);
     main->SetCurrentTrack (1);
     main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), -2, false); // the cursor's track is in no part
-    EXPECT_EQ (gActiveScore, main.get());
+    EXPECT_EQ (m_host.shown, main.get());
     EXPECT_EQ (main->m_pPartScore, nullptr);
 
     // a part track whose track is gone is skipped, not read as the cursor's track
@@ -152,7 +153,7 @@ TEST_F (ScorePartsTest, NothingToShowLeavesTheScoreShown)
     main->GetPart (0)->m_numTracks = 1;
     main->GetPart (0)->m_tracks[0].trackId = 77;
     main->ShowPart (LayoutContextOf (main.get(), &gScreenArtist, {}), 0, false);
-    EXPECT_EQ (gActiveScore, main.get());
+    EXPECT_EQ (m_host.shown, main.get());
     EXPECT_EQ (main->m_curPart, -1);
     EXPECT_EQ (main->GetPart (0)->m_pScore, nullptr);
 }

@@ -74,7 +74,7 @@ TEST (TrackDrumNames, MenuListsTheDrumMapInFourGroups)
 {
     DrumTrack d;
     juce::PopupMenu menu;
-    EXPECT_EQ (d.t.AddDrumMenuItems (0, menu, 1000, 42), 48);
+    EXPECT_EQ (d.t.AddDrumMenuItems (0, menu, 1000, 42, 1), 48);
     std::vector<int> ids, separatorsBefore;
     int ticked = -1;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -97,11 +97,11 @@ TEST (TrackDrumNames, MenuListsTheDrumMapInFourGroups)
     EXPECT_EQ (ticked, 1042);
     juce::PopupMenu::MenuItemIterator first (menu);
     ASSERT_TRUE (first.next());
-    EXPECT_EQ (first.getItem().text, gPitchUtil.GetPitchText (38, 0, 0));
+    EXPECT_EQ (first.getItem().text, gPitchUtil.GetPitchText (38, 0, 0, 1));
 
     // without a pitch to tick nothing is ticked
     juce::PopupMenu plain;
-    d.t.AddDrumMenuItems (0, plain, 0, -1);
+    d.t.AddDrumMenuItems (0, plain, 0, -1, 1);
     for (juce::PopupMenu::MenuItemIterator it (plain); it.next();)
         EXPECT_FALSE (it.getItem().isTicked);
 }

@@ -253,7 +253,6 @@ TEST_F (TrackLabelDraw, NameColumnIsMeasuredInItsOwnScoreWhateverTheCurrentRecor
     m_score->m_engraver.bracketToName = (int16_t) (m_score->m_engraver.bracketToName + 200);
     first->CalcNameWidth (lc);
     EXPECT_EQ (first->m_nameColumn, column + 200) << "the score's own gap before the names";
-    ClearScoreGlobals();
 }
 
 // The name font has no flat, sharp or natural: an abbreviation holding one still draws it, in

@@ -112,13 +112,11 @@ public:
 TEST_F (Placement, PlacementSavesIntoItsOwnScoresTask)
 {
     CScore shown;
-    gActiveScore = &shown; // runs no task
     auto* own = reinterpret_cast<CScoreTask*> (&artist); // a marker: the host only compares it
     Bar (0)->m_pScore->SetCurrentTask (own);
     SavedInTask host;
     Bar (0)->AutoPlaceItems (Layout());
     Bar (0)->m_pScore->SetCurrentTask (nullptr);
-    gActiveScore = nullptr;
     ASSERT_FALSE (host.tasks.empty());
     for (CScoreTask* t : host.tasks)
         EXPECT_EQ (t, own);

@@ -125,9 +125,6 @@ protected:
     }
 
 public:
-    // The active and main score a test's score set, cleared before it goes.
-    static void ClearScoreGlobals() { gActiveScore = gMainScore = nullptr; }
-
     // A component drawn whole, as its window shows it.
     static juce::Image PaintComponent (juce::Component& c)
     {

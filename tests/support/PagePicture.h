@@ -62,7 +62,6 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagPageImage] = 0;
-        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
 };
@@ -78,7 +77,6 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        gActiveScore = gMainScore = s.get();
         s->SetupNewScore (LayoutContextOf (s.get(), &gScreenArtist, {}), 1, 2, false);
         s->m_zoomPct = 100;
     }
@@ -96,7 +94,6 @@ protected:
         s->Recalc (LayoutContextOf (s.get(), &gScreenArtist, {}));
         s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
         DrawScorePage (*s, 0);
-        gActiveScore = gMainScore = s.get();
         s->LendFonts (artist);
     }
 };

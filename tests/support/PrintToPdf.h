@@ -1,6 +1,7 @@
 #pragma once
 // A score printed through the print dialog's road into a PDF file: the dialog is answered with
 // the PDF destination, the file chooser with the file.
+#include "commands/CurrentRecords.h"
 #include "commands/PrintJob.h"
 #include "dialogs/CPrintDlg.h"
 #include "platform/CModalSeam.h"
@@ -19,7 +20,14 @@ inline bool PrintScoreToPdf (CScore& s, const juce::File& pdf)
     });
     TPrintSettings settings;
     s.GetPrintSettings (&settings);
-    return PrintScore (settings, s.GetName(), s.GetPageCount()) && pdf.existsAsFile();
+    // the print job prints the shown score
+    CScore* const shown[2] = { gActiveScore, gMainScore };
+    gActiveScore = &s;
+    gMainScore = s.MainOrSelf();
+    const bool printed = PrintScore (settings, s.GetName(), s.GetPageCount()) && pdf.existsAsFile();
+    gActiveScore = shown[0];
+    gMainScore = shown[1];
+    return printed;
 }
 
 // Runs a command-line tool (pdftotext, pdftoppm) to its end; its output, empty when it did not start.

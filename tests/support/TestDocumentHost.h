@@ -30,6 +30,8 @@ public:
 
     // ---- the palettes
     TToolChoice tool;
+    bool palettesWithScore = false; // the user keeps the palettes' arrangement with each score
+    bool PalettesWithScore() const override { return palettesWithScore; }
     // the layout the preferences store, or none
     std::unique_ptr<juce::XmlElement> storedPalettes;
     bool StoredPaletteLayout (juce::XmlElement& element) override
@@ -46,21 +48,26 @@ public:
         tool.cautionary = false;
     }
 
-    // ---- the shown score (gActiveScore), as the page view shows it: made the shown one (with
-    // its main score, laid out again), its selection cleared, its chord-symbol options read
-    // (none shown: the options' start values and the program's text font)
+    // ---- the file a score was last converted from
+    juce::File importedFrom;
+    void ImportedFrom (const juce::File& file) override { importedFrom = file; }
+
+    // ---- the shown score, as the page view shows it: made the shown one (laid out again), its
+    // selection cleared, its chord-symbol options read (none shown: the options' start values
+    // and the program's text font)
+    CScore* shown = nullptr;
     void SetActiveScore (CScore* score) override
     {
-        gActiveScore = score;
-        gMainScore = score != nullptr ? score->MainOrSelf() : nullptr;
+        shown = score;
         if (score == nullptr)
             return;
         score->Activate (&gScreenArtist);
         score->Relayout (LayoutContextOf (score, &gScreenArtist, {}));
     }
+    bool IsShown (const CScore& score) const override { return shown == &score; }
     bool DeselectAll() override
     {
-        CSelect* sel = gActiveScore != nullptr ? gActiveScore->GetSelection() : nullptr;
+        CSelect* sel = shown != nullptr ? shown->GetSelection() : nullptr;
         if (sel == nullptr)
             return false;
         return sel->DeselectAny (&gScreenArtist);
@@ -68,7 +75,8 @@ public:
     TChordDisplay ChordDisplay() override
     {
         TChordDisplay d = CDocumentHost::ChordDisplay();
-        const CScore* s = gActiveScore;
+        const CScore* s = shown;
+        d.scoreShown = s != nullptr;
         if (s == nullptr)
             return d;
         d.replaceOmit = s->m_bReplaceOmit;

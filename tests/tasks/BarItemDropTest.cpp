@@ -56,6 +56,17 @@ std::vector<uint8_t> BytesOf (const CScoreItem* item)
 class BarItemDrop : public OneTrackPageFixture
 {
 protected:
+    // the page view shows the fixture's score
+    void SetUp() override
+    {
+        OneTrackPageFixture::SetUp();
+        gActiveScore = gMainScore = s.get();
+    }
+    void TearDown() override
+    {
+        gActiveScore = gMainScore = nullptr;
+        OneTrackPageFixture::TearDown();
+    }
     CDynamic* AddDynamic (int bar, int clock)
     {
         auto* d = static_cast<CDynamic*> (Bar (bar)->CreateItem (DYNAMIC_OBJ, clock));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "TaskTestFixture.h"
 #include "commands/CDocManager.h"
 #include "items/CHead.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include "commands/CDocManager.h"
+#include "commands/CurrentRecords.h"
 #include "score/CSelect.h"
 #include "score/TrkBarPassFixture.h"
 #include "tasks/CCruise.h"

@@ -56,6 +56,17 @@ std::vector<uint8_t> BytesOf (CTrkBar* tb)
 class DragTask : public OneTrackPageFixture
 {
 protected:
+    // the page view shows the fixture's score
+    void SetUp() override
+    {
+        OneTrackPageFixture::SetUp();
+        gActiveScore = gMainScore = s.get();
+    }
+    void TearDown() override
+    {
+        gActiveScore = gMainScore = nullptr;
+        OneTrackPageFixture::TearDown();
+    }
     // The document's bytes as saved.
     juce::MemoryBlock SavedFile()
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <cstdint>
 #include <dlfcn.h>
 #include <functional>

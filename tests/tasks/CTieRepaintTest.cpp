@@ -24,7 +24,9 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakRepaintsBothSystems)
     CScoreTask task;
     task.Begin (score.get(), "Repaint");
     score->SetCurrentTask (&task);
+    gActiveScore = gMainScore = score.get(); // the document repaints the shown score
     t->AddUpdateRect (FixturePlace (*Bar (1), gArtist));
+    gActiveScore = gMainScore = nullptr;
     score->SetCurrentTask (nullptr);
     std::vector<TUpdateRec> pages;
     for (const TUpdateRec& e : task.GetUpdateList())

@@ -1,6 +1,7 @@
 // "Explode Track" on real documents: which heads each staff of the group keeps, where the
 // group goes, the clef field, the track limit, and undo to the saved bytes.
 #include "../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "../items/NoteFixture.h"
 #include "app/BeepCount.h"

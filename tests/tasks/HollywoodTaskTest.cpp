@@ -1,6 +1,7 @@
 // "Edit Hollywood Lines" through the document layer and the track-state dialog it runs: the
 // show ticks, the clamped values, Cancel and undo to the saved bytes.
 #include "StructureFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/BeepCount.h"
 #include "dialogs/CTrackStateDlg.h"

@@ -1,6 +1,7 @@
 // Measures inserted and deleted from the Measures menu through the document layer: the
 // dialog's answers, the repaired spanners, the carried keys, and undo to the saved bytes.
 #include "StructureFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "support/QuarterNotes.h"
 #include "TestPaths.h"

@@ -3,6 +3,7 @@
 // leaves them, and the dialogs answered through the modal seam as a person would.
 #pragma once
 #include "StructureFixture.h"
+#include "commands/CurrentRecords.h"
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"

@@ -1,5 +1,6 @@
 // "Edit Dynamic": the mark, its playback and the scope walk over the other marks of its kind.
 #include "ItemDialogFixture.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CChooseDynamic.h"
 #include "controls/ComboFillers.h"
 #include "dialogs/CDynamicDlg.h"

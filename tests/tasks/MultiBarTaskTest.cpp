@@ -3,6 +3,7 @@
 // editing one rest's look in place, the saved counts, and counts read from a document that
 // pass the score's end.
 #include "StructureFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "playback/CMidi.h"

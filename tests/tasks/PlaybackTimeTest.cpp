@@ -1,4 +1,5 @@
 #include "NoteTaskFixture.h"
+#include "commands/CurrentRecords.h"
 #include "app/AppGlobals.h"
 #include "dialogs/COffsetDlg.h"
 #include "score/CTrack.h"

@@ -1,6 +1,7 @@
 // "Remap Playback" and "Instrument Change" from the Tracks commands on real documents: the
 // remap table's rows, whole-score matching, what Done writes, and undo to the saved bytes.
 #include "../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>

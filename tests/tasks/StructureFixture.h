@@ -3,6 +3,7 @@
 // Cancel (through the modal seam, as a person would).
 #pragma once
 #include "../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CommandHit.h"
 #include "commands/ProgramLayoutContext.h"
 #include "score/THitResult.h"

@@ -1,5 +1,6 @@
 // Track sets (create, show, all tracks) and "Hide/Show Staves" through the document layer.
 #include "ItemDialogFixture.h"
+#include "commands/CurrentRecords.h"
 #include "app/BeepCount.h"
 #include "dialogs/COptimizeDlg.h"
 #include "items/CDynamic.h"

@@ -1,4 +1,5 @@
 #include "CommandFixture.h"
+#include "commands/CurrentRecords.h"
 #include <cstdlib>
 #include <map>
 #include <set>

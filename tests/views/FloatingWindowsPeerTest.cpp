@@ -1,6 +1,7 @@
 // The on-screen keyboard and video windows under the test display: mouse and keys through their
 // peers, the thru hand-over, hiding with the program and always-on-top under dialogs.
 #include "MainWindowPeerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CDialog.h"
 #include "playback/CMidi.h"
 #include "playback/CQueue.h"

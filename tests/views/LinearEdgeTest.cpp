@@ -1,6 +1,7 @@
 // The page view's scroll mode: the fixed left edge with the start of the staves, its double
 // click, and the bar-number strip above the view.
 #include "MainViewFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "score/CLine.h"
 #include "score/CSelect.h"

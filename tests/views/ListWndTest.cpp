@@ -1,6 +1,7 @@
 // The item list window: the rows it draws for the cursor's track bar (kind names, beat and clock
 // texts, heads of chords, MIDI data only with Shift), its header and its place on screen.
 #include "commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "../items/NoteFixture.h"
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,6 +1,7 @@
 // Page-view tests on lyrics: a score of quarter notes and the notes and syllables of a measure.
 #pragma once
 #include "PageMouseFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "items/CLyric.h"
 #include "score/TRecordChain.h"

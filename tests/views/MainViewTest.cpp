@@ -1,4 +1,5 @@
 #include "MainViewFixture.h"
+#include "commands/CurrentRecords.h"
 #include "TestPaths.h"
 #include "views/CScoreViewPort.h"
 #include "../libraries/TempHome.h"

@@ -1,4 +1,5 @@
 #include "CommandFixture.h"
+#include "commands/CurrentRecords.h"
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "panels/CToolPanel.h"

@@ -1,6 +1,7 @@
 // A real two-hand piano file, one track a hand, brought in through File > Import and the MIDI
 // import dialog's own Done, with its defaults.
 #include "NewUserPeerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "dialogs/CImportDlg.h"
 #include "items/CRawNote.h"

@@ -1,6 +1,7 @@
 // The pencil's controller curve, the page menu's playback channel, the page grid and the blank
 // page's own mouse road, each through the page pane's mouse handlers.
 #include "PageMouseFixture.h"
+#include "commands/CurrentRecords.h"
 #include "score/CBar.h"
 #include "score/CData.h"
 #include "score/CPage.h"

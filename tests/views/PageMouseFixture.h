@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include <optional>
 #include "support/FixturePlace.h"
 #include "support/MeasuringArtist.h"

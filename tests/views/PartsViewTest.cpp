@@ -1,5 +1,6 @@
 // The part scores reached from the window: Shift+P, the parts-view switch and the part menu.
 #include "CommandFixture.h"
+#include "commands/CurrentRecords.h"
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "platform/CModalSeam.h"

@@ -1,6 +1,7 @@
 // Scores made as a composer makes them (step entry, the page tools, the menus' commands), their
 // pages drawn as printed and compared with reviewed pictures.
 #include "PageMouseFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "TestPaths.h"
 #include "commands/TNoteEvents.h"

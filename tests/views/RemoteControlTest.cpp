@@ -1,6 +1,7 @@
 // The controller keyboard's remote control: control changes from an input named like the
 // controller, carried out by the transport's tick on the mixer, the undo list and the transport.
 #include "MainViewFixture.h"
+#include "commands/CurrentRecords.h"
 #include <set>
 #include <thread>
 #include "audio/CAudioEngine.h"

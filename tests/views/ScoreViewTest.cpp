@@ -1,6 +1,7 @@
 // The page view in the main view (no window): panes per page, their layout, scrolling, zoom
 // gestures, painting and the rulers.
 #include "MainViewFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "score/CPage.h"
 #include "support/PagePicture.h"

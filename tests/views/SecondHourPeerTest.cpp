@@ -2,6 +2,7 @@
 // double click in the file browser, Delete Measure from the last measure through the menu and
 // its dialog, and the transport's transposed-score button over an orchestra's clarinet.
 #include "MainWindowPeerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "PeerWaits.h"
 #include "TestPaths.h"
 #include "dialogs/CAddBarDlg.h"

@@ -1,4 +1,5 @@
 #include "MainViewFixture.h"
+#include "commands/CurrentRecords.h"
 #include <atomic>
 #include <thread>
 #include "audio/CAudioEngine.h"

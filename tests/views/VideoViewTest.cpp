@@ -3,6 +3,7 @@
 // playback, hit points and the score's "Video" reference.
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "commands/DocManagerFixture.h"
 #include "TestPaths.h"
 #include "items/CHitPoint.h"

@@ -2,6 +2,7 @@
 // Measure" box and Done, or Measures > Set Time Signature with "This is a pickup measure"; a
 // note entered with the pencil; File > Export > As MusicXML file.
 #include "NewUserPeerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "PeerWaits.h"
 #include "app/CommandIds.h"
 #include "dialogs/CMeterDlg.h"

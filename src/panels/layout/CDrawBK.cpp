@@ -1,4 +1,5 @@
 #include "panels/layout/CDrawBK.h"
+#include "commands/CurrentRecords.h"
 #include "drawing/PaintPaper.h"
 #include "score/CScore.h"
 #include "views/CScoreView.h"

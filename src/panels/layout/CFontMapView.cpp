@@ -1,4 +1,5 @@
 #include "panels/layout/CFontMapView.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramDrawState.h"
 #include "app/AppGlobals.h"
 #include "controls/CTheme.h"

@@ -1,4 +1,5 @@
 #include "panels/layout/CLayoutTask.h"
+#include "commands/CurrentRecords.h"
 #include <memory>
 #include "panels/layout/CPartsPanel.h"
 #include "score/CScore.h"

@@ -1,4 +1,5 @@
 #include "panels/layout/CPartTask.h"
+#include "commands/CurrentRecords.h"
 #include "panels/layout/CPartsPanel.h"
 #include "score/CScore.h"
 #include "commands/ProgramLayoutContext.h"

@@ -2,6 +2,7 @@
 // the tab set that follows it, and the table's clicks. The settings pages' handlers are in
 // CPartsPanelPages.cpp, the part-list edits in CPartsPanelEdit.cpp.
 #include "panels/layout/CPartsPanel.h"
+#include "commands/CurrentRecords.h"
 #include "app/TPreferences.h"
 #include "controls/ComboFillers.h"
 #include "controls/CTheme.h"

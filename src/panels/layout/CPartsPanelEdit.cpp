@@ -2,6 +2,7 @@
 // the "Copy" menu.
 #include <cstring>
 #include "panels/layout/CPartsPanel.h"
+#include "commands/CurrentRecords.h"
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"

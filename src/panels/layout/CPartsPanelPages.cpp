@@ -1,6 +1,7 @@
 // The settings pages of the "Active Parts" page: Layout, Page (with the score size), Title
 // Page, Header, Footer and the part's Text page.
 #include "panels/layout/CPartsPanel.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"

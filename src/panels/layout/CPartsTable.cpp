@@ -1,4 +1,5 @@
 #include "panels/layout/CPartsTable.h"
+#include "commands/CurrentRecords.h"
 #include "controls/CTheme.h"
 #include "panels/layout/CPartsPanel.h"
 #include "score/CScore.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/CPane.h"
+#include "commands/CurrentRecords.h"
 #include "panels/layout/CTableListBox.h"
 
 // The parts table of the "Active Parts" page: row 0 the main score, then one row per

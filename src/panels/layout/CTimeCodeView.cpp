@@ -1,4 +1,5 @@
 #include "panels/layout/CTimeCodeView.h"
+#include "commands/CurrentRecords.h"
 #include "commands/CDocManager.h"
 #include "panels/layout/TimeCodeHandles.h"
 #include "controls/CTheme.h"

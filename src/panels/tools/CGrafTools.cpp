@@ -1,4 +1,5 @@
 #include "panels/tools/CGrafTools.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "app/ToolOptions.h"

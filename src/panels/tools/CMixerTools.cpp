@@ -1,4 +1,5 @@
 #include "panels/tools/CMixerTools.h"
+#include "commands/CurrentRecords.h"
 #include "app/TPreferences.h"
 #include "audio/CDevices.h"
 #include "commands/CDocManager.h"

@@ -1,4 +1,5 @@
 #include "panels/tools/CNoteTools.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "views/linear/CNoteBox.h"
 #include "app/AppGlobals.h"
@@ -299,7 +300,7 @@ void CNoteTools::paint (juce::Graphics& g)
     }
     g.setColour (CTheme::Colour (15));
     g.setFont (CTheme::UIFont (14.0f, juce::Font::bold));
-    g.drawSingleLineText (gPitchUtil.GetPitchText (gToolState.m_stepPitch, key, 0), x + 20, h - 10,
+    g.drawSingleLineText (gPitchUtil.GetPitchText (gToolState.m_stepPitch, key, 0, gPrefs.m_middleC), x + 20, h - 10,
                           juce::Justification::horizontallyCentred);
     if (! m_bStandalone && gToolState.m_tupletTop != 0)
         g.drawSingleLineText (TRANS ("Tuplet") + " " + juce::String (gToolState.m_tupletTop) + ":"

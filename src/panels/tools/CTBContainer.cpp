@@ -1,4 +1,5 @@
 #include "panels/tools/CTBContainer.h"
+#include "commands/CurrentRecords.h"
 #include "panels/CToolPanel.h"
 #include "panels/PaletteCommands.h"
 #include "panels/tools/CSymbolPanel.h"

@@ -1,4 +1,5 @@
 #include "panels/tools/CTextFontPanel.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"

@@ -1,4 +1,5 @@
 #include "panels/tools/CTextPanel.h"
+#include "commands/CurrentRecords.h"
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "libraries/CExpressionLib.h"

@@ -1,4 +1,5 @@
 #include "views/linear/CGraphicData.h"
+#include "commands/CurrentRecords.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
 #include "views/linear/CGraphicInfo.h"

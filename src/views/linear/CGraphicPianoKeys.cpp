@@ -1,4 +1,5 @@
 #include "views/linear/CGraphicPianoKeys.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "audio/CTrackDevice.h"

@@ -1,4 +1,5 @@
 #include "views/linear/CGraphicViewPort.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"

@@ -1,5 +1,6 @@
 #include "views/linear/CPianoLane.h"
 #include "items/CPitchUtil.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -33,7 +34,7 @@ juce::String CPianoLane::GetValueLabel (int y)
 {
     const int v = (int) ValueAtY (y);
     // the names the preferences choose (letters, German or solfege; middle C's octave)
-    return v >= 0 && v <= 127 ? gPitchUtil.GetPitchText (v, 0, gPrefs.m_noteNameType) : juce::String();
+    return v >= 0 && v <= 127 ? gPitchUtil.GetPitchText (v, 0, gPrefs.m_noteNameType, gPrefs.m_middleC) : juce::String();
 }
 
 void CPianoLane::DrawBackground (juce::Graphics& g)

@@ -1,4 +1,5 @@
 #include "views/linear/CPlayLine.h"
+#include "commands/CurrentRecords.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "views/linear/LinearBars.h"

@@ -1,4 +1,5 @@
 #include "views/linear/CStaffLane.h"
+#include "commands/CurrentRecords.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "score/CSelect.h"

@@ -1,4 +1,5 @@
 #include "views/linear/CTrackList.h"
+#include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/Flags.h"
 #include "audio/CTrackDevice.h"

@@ -1,4 +1,5 @@
 #include "views/linear/CTrackListCell.h"
+#include "commands/CurrentRecords.h"
 #include "audio/CTrackDevice.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"

@@ -1,4 +1,5 @@
 #include "views/linear/CTrackListHeader.h"
+#include "commands/CurrentRecords.h"
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"

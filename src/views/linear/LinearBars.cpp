@@ -1,4 +1,5 @@
 #include "views/linear/LinearBars.h"
+#include "commands/CurrentRecords.h"
 #include "app/CommandIds.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"

@@ -2,6 +2,7 @@
 // and the touch tracker's gestures, on a score held in memory.
 #include <gtest/gtest.h>
 #include "commands/ProgramLayoutContext.h"
+#include "commands/CurrentRecords.h"
 #include "app/Flags.h"
 #include "score/CBar.h"
 #include "score/CScore.h"

@@ -1,6 +1,7 @@
 // The track list's rows, drop zones and channel rule, and the track viewport's zoom, row
 // height and playback follow, on a track view of its own over an open score.
 #include "../../commands/DocManagerFixture.h"
+#include "commands/CurrentRecords.h"
 #include "commands/TTrackRequest.h"
 #include "score/CBar.h"
 #include "views/CTrackViewContainer.h"
