@@ -1,8 +1,10 @@
 #include "dialogs/CTupletDlg.h"
 #include "app/Helpers.h"
+#include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
 #include "items/CTuplet.h"
+#include "score/CScore.h"
 
 namespace
 {
@@ -47,7 +49,16 @@ bool CTupletDlg::Run (CTuplet* pTuplet, const juce::Point<int>* pAt)
     m_pTuplet = pTuplet;
     CreateControls();
     const juce::String title = TRANS ("Set Tuplet");
-    const int result = pAt != nullptr && pTuplet == nullptr ? RunAtPoint (title, *pAt) : RunModal (title);
+    int result = 0;
+    if (pTuplet != nullptr)
+    {
+        // the tuplet is the cursor's item; off screen there is nothing to point at
+        const juce::Rectangle<int> target = gActiveScore != nullptr
+            ? gDocManager.GetItemScreenRect (pTuplet, gActiveScore->GetCursor().m_bar) : juce::Rectangle<int>();
+        result = target.isEmpty() ? RunModal (title) : RunPointingAt (title, target);
+    }
+    else
+        result = pAt != nullptr ? RunAtPoint (title, *pAt) : RunModal (title);
     return result > 0;
 }
 

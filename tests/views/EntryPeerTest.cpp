@@ -33,6 +33,8 @@
 #include "score/TScoreCursor.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
+#include "dialogs/CTupletDlg.h"
+#include "../dialogs/DialogSnapshot.h"
 #include "PeerWaits.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -200,6 +202,43 @@ TEST_F (EntryPeerTest, ThreePencilClicksWithTheTripletEighthMakeOneBracketedTrip
     ExpectOneTripletOfEighths (s, 0);
     // the beat's triplet, then a quarter and a half rest: no short rests pad the measure
     EXPECT_EQ (Describe (s, 0), "n0:4t n160:4t n320:4t r480:3 r960:2");
+}
+
+// A double click on a tuplet opens "Set Tuplet" as a call-out whose arrow points at that
+// tuplet on the page, not as a window in the middle of the screen.
+TEST_F (EntryPeerTest, ADoubleClickedTupletsDialogPointsAtTheTuplet)
+{
+    OpenNewScore();
+    OpenToolPanel();
+    Type ('8');
+    Type ('3');
+    CScore& s = *gActiveScore;
+    for (const auto& [clock, sPos] : { std::pair { 0, -2 }, { 160, -1 }, { 320, 0 } })
+        PencilAt (0, clock, sPos);
+    const auto tuplets = Tuplets (s, 0);
+    ASSERT_EQ (tuplets.size(), 1u) << Describe (s, 0);
+    const TRect r = tuplets[0]->GetRect (FixturePlace (*s.GetTrkBar (0, 0), gArtist));
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    const juce::Rectangle<int> onScreen = pane->localAreaToGlobal (juce::Rectangle<int> (r.x, r.y, r.w, r.h));
+    gCursorMode = kSelectTool;
+    int runs = 0;
+    juce::Rectangle<int> target;
+    answer = [&] (const TModalRequest& req) {
+        auto* d = dynamic_cast<CTupletDlg*> (req.component);
+        if (d == nullptr)
+            return TModalAnswer {};
+        ++runs;
+        EXPECT_NE (d->m_changeAllBox.getParentComponent(), nullptr) << "the editing form";
+        target = { d->m_frame.m_target[0], d->m_frame.m_target[1], d->m_frame.m_target[2], d->m_frame.m_target[3] };
+        WriteDialogSnapshot (*d, "tuplet-edit-callout");
+        return TModalAnswer {};
+    };
+    m_mouse.Click (*pane, onScreen.getCentre() - pane->getScreenPosition(), {}, 2);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    answer = nullptr;
+    ASSERT_EQ (runs, 1);
+    EXPECT_TRUE (target.contains (onScreen)) << target.toString() << " misses " << onScreen.toString();
+    EXPECT_LT (target.getWidth(), onScreen.getWidth() + 20);
 }
 
 // Step input of a quarter-note triplet (4, 3, three notes, 3 again) and a half note: the
