@@ -29,6 +29,8 @@
 #include "commands/CScorePageImage.h"
 #include "score/CSelect.h"
 #include "views/CMainView.h"
+#include "app/TPreferences.h"
+#include "items/CExpression.h"
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
 #include "views/ChordEntry.h"
@@ -49,6 +51,9 @@ void FeedPageDragStep (CPagePane& pane, CScoreView& view, juce::Point<int> p)
     try
     {
         task->MouseDrag ({ p.x, p.y });
+        // the staff lane shows a dragged expression where it stands on the page
+        if (gDraggedExpression != nullptr && gMainView != nullptr && gPrefs.m_bShowDataExpressions != 0)
+            gMainView->RepaintGraphicData();
     }
     catch (...)
     {

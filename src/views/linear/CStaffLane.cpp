@@ -11,6 +11,9 @@
 #include "drawing/CArtist.h"
 #include "drawing/SymbolTables.h"
 #include "views/TArtistScope.h"
+#include "score/CLine.h"
+#include "score/TRecordChain.h"
+#include "score/TItemPlace.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"
@@ -135,8 +138,48 @@ juce::String CStaffLane::ShownExpression (CBarItem* item, juce::Font* font, int*
     info.size = (int16_t) std::max (1.0f, gActiveScore->ScaleToScreenF ((float) info.size));
     *font = MakeFont (gFontNames, info);
     *x = (int) ClockX (expr->GetClock());
+    if (int dragged = 0; PageDragX (*expr, &dragged))
+        *x = dragged;
     *y = m_staffY[juce::jlimit (0, 2, expr->GetStaff())] + expr->m_vOffset * Spacing() / 100;
     return text;
+}
+
+bool CStaffLane::PageDragX (CExpression& expr, int* x)
+{
+    // only while the page view drags it and the lane runs no drag of its own
+    if (gFlags[kFlagDragging] == 0 || m_task != nullptr || gDraggedExpression != &expr || m_trkBar == nullptr
+        || m_bar == nullptr || gActiveScore == nullptr)
+        return false;
+    TArtistScope scope (*GetMeasureGraphics());
+    const TRect r = expr.GetRect (PlaceOf (ChainOf (*m_trkBar), gArtist));
+    if (r.w <= 0 && r.h <= 0)
+        return false;
+    // the measure of the expression's system whose span holds the words' left edge
+    const CBar* bar = m_bar;
+    const auto neighbour = [bar] (int step) -> const CBar* {
+        CScore* s = bar->m_pScore;
+        for (int n = bar->m_number + step; s != nullptr && n >= 0 && n < s->GetNumBars(); n += step)
+        {
+            const CBar* b = s->GetBar (n);
+            if (b == nullptr || b->GetLine() != bar->GetLine())
+                return nullptr;
+            if (! b->IsHidden())
+                return b;
+        }
+        return nullptr;
+    };
+    while (r.x < bar->GetLeft())
+        if (const CBar* b = neighbour (-1); b != nullptr)
+            bar = b;
+        else
+            break;
+    while (r.x >= bar->GetRight())
+        if (const CBar* b = neighbour (1); b != nullptr)
+            bar = b;
+        else
+            break;
+    *x = (int) LinearClockToX (*bar, bar->XToClock (r.x));
+    return true;
 }
 
 juce::Rectangle<int> CStaffLane::GetItemRect (CBarItem* item)
@@ -161,7 +204,8 @@ bool CStaffLane::DrawItem (juce::Graphics& g, CBarItem* item, int notePct)
         if (text.isEmpty())
             return false;
         const int staffY = m_staffY[juce::jlimit (0, 2, item->GetStaff())];
-        const float px = ClockX (item->GetPlayClock());
+        // the play line keeps its distance from the words while they are dragged in the page view
+        const float px = ClockX (item->GetPlayClock()) + (float) (x - (int) ClockX (item->GetClock()));
         g.setFont (font);
         g.setColour (item->IsSelected() ? juce::Colour (0xffff0000) : juce::Colours::black);
         g.drawSingleLineText (text, x, y);

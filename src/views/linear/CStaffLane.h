@@ -39,6 +39,8 @@ public:
 private:
     // The text of an expression the lane shows (empty when it shows none), its font and baseline.
     juce::String ShownExpression (CBarItem* item, juce::Font* font, int* x, int* y);
+    // While the page view drags the expression: the lane x of where its words stand on the page.
+    bool PageDragX (class CExpression& expr, int* x);
     int Spacing();
     void Layout();
 };

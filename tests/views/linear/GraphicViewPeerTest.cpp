@@ -953,6 +953,52 @@ TEST_F (DataLanePeerTest, TheStaffLaneShowsSelectsAndMovesExpressionsWhileTheSwi
     gPrefs.m_bShowDataExpressions = 0;
 }
 
+// While the page view drags an expression, the staff lane shows its words where they stand on
+// the page (the drag's offset taken into the measure's clock), and back at their clock after.
+TEST_F (DataLanePeerTest, AnExpressionDraggedInThePageViewMovesInTheStaffLane)
+{
+    CStaffLane& lane = m_view->m_graphicData.m_staffLane;
+    ASSERT_TRUE (lane.isShowing());
+    const int track = gActiveScore->GetCursor().m_track;
+    CTrkBar* tb = gActiveScore->GetTrkBar (track, 0);
+    alignas (8) uint8_t room[128] {};
+    ASSERT_NE (tb->InsertItem (BuildTextExpression (room, "dolce", -600), false), nullptr);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextItem (it, EXPRESSION_OBJ));
+    auto* expr = static_cast<CExpression*> (it);
+    gPrefs.m_bShowDataExpressions = 1;
+    LinearBarAtX (0.0f);
+    // the leftmost x of a row through the words where the lane hits them
+    const int x0 = (int) LinearClockToX (*gActiveScore->GetBar (0), 0) + 4;
+    int row = -1;
+    for (int y = 0; y < lane.getHeight() && row < 0; ++y)
+        if (lane.HitTest ({ x0, y }) == expr)
+            row = y;
+    ASSERT_GE (row, 0);
+    const auto leftmost = [&] {
+        for (int x = 0; x < lane.getWidth(); ++x)
+            if (lane.HitTest ({ x, row }) == expr)
+                return x;
+        return -1;
+    };
+    const int still = leftmost();
+    ASSERT_GE (still, 0);
+
+    const float beat = LinearClockToX (*gActiveScore->GetBar (0), 480) - LinearClockToX (*gActiveScore->GetBar (0), 0);
+    gFlags[kFlagDragging] = 1;
+    gDraggedExpression = expr;
+    gExprDragStart = 200; // as the page drag's steps add them up
+    const int dragged = leftmost();
+    gExprDragStart = 0;
+    const int unmoved = leftmost();
+    gDraggedExpression = nullptr;
+    gFlags[kFlagDragging] = 0;
+    EXPECT_GT (dragged, still + (int) beat / 2) << "the words follow the page drag";
+    EXPECT_NEAR (unmoved, still, beat / 4) << "a drag that has not moved leaves them at their clock";
+    EXPECT_EQ (leftmost(), still);
+    gPrefs.m_bShowDataExpressions = 0;
+}
+
 namespace
 {
 // Find Next on a controller event turns the data lane to controllers; on a note to velocities.
