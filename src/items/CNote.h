@@ -47,7 +47,7 @@ public:
     // Unchanged with 7 marks; a trill without a speed gets the note value's.
     CRawHead* AddMark (CTrkBar& trkBar, const TMark* mark) override;
     // Hundredths of a staff space beyond the note on one side.
-    int GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead = false) override;
+    int GetOuterPos (const CStaff* staff, int trackType, CTrkBar* trkBar, bool bAbove, bool bAtHead = false) override;
     // req: Option puts the mark above the note, Shift below it.
     int InitMark (const CTrack* track, TMark* mark, int type, int index, bool bByStem = false,
                   const TEditRequest& req = {}) override;
@@ -120,6 +120,9 @@ private:
     // in trkBar and the beam lies on the staff of the note's head on that side; pVOffset (may
     // be null) takes the vertical offset of a beam end the note stands at.
     bool GetBeamSPos (CTrkBar* trkBar, bool bAbove, int* pPos, int* pVOffset);
+    // The beam of a beamed note in trkBar when it stands on the staff of the note's head on
+    // the side asked, and the note's slot counted from the beam's measure.
+    const class CBeam* FindOwnBeam (CTrkBar* trkBar, bool bAbove, int* pSlot);
     // A filled slash head on a tablature track that is not a tablature note: drawn larger.
     bool IsWideTabSlash (const CTrack* track) const;
     void DrawHead (const TDrawContext& dc, float x, int part, float W, float S);

@@ -310,7 +310,7 @@ int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly
             TMark* mark = GetMark (i);
             if (mark == nullptr)
                 continue;
-            const TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), x, mark);
+            const TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), at.trkBar, x, mark);
             const int topPos = at.staff->YToSPos (at.page, r.y, GetStaff());
             const int bottomPos = at.staff->YToSPos (at.page, r.y + r.h, GetStaff());
             const bool fermataLike = mark->type == 25;

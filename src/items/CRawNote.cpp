@@ -164,7 +164,7 @@ int CRawNote::GetSPos (const CStaff* staff, int trackType) const
     return h->sPos;
 }
 
-int CRawNote::GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool)
+int CRawNote::GetOuterPos (const CStaff* staff, int trackType, CTrkBar*, bool bAbove, bool)
 {
     return GetSPos (staff, trackType) * 50 + (bAbove ? 50 : -50);
 }

@@ -278,6 +278,14 @@ TEST (CNote, ABeamedNoteAttachesAtItsBeamOnTheStemSide)
         EXPECT_EQ (n->GetAttachSPos (nullptr, one, true, false, nullptr), 7);
         EXPECT_EQ (n->GetAttachSPos (nullptr, one, false, false, &bar.tb), -1);
     }
+    // marks beyond the beam on its side take its line in page units: 400 at the start, 950
+    // (800 raised by 150) at the end, the straight line between
+    beam->GetSegment (0)->Set (TBeamSegment::kLeftUp, true);
+    const int outer[3] = { 400, 675, 950 };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (notes[(size_t) i]->GetOuterPos (nullptr, one, &bar.tb, true), outer[i]) << i;
+    EXPECT_EQ (notes[1]->GetOuterPos (nullptr, one, nullptr, true), 50 * 7);
+    EXPECT_EQ (notes[1]->GetOuterPos (nullptr, one, &bar.tb, false), -50);
 }
 
 TEST (CNote, AttachAndOuterPositions)
@@ -291,7 +299,7 @@ TEST (CNote, AttachAndOuterPositions)
     CNote* whole = bar.Note ({ -2, 3 }, false, 1);
     EXPECT_EQ (whole->GetAttachSPos (nullptr, one, true, false, &bar.tb), 4);
     EXPECT_EQ (whole->GetAttachSPos (nullptr, one, false, false, &bar.tb), -3);
-    EXPECT_EQ (whole->GetOuterPos (nullptr, one, true), 50 * (3 + 2));
+    EXPECT_EQ (whole->GetOuterPos (nullptr, one, &bar.tb, true), 50 * (3 + 2));
 }
 
 TEST (CNote, MarksAndDots)
