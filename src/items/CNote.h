@@ -85,6 +85,10 @@ public:
     // of a track of trackType (CTrack::m_trackType); on the stem side of a beamed note in
     // trkBar (null: none looked for) the beam's line at the note's slot.
     int GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, CTrkBar* trkBar, int* pVOffset = nullptr);
+    // After the stem was set: a tie-out bit without its tie is dropped, each tie leaving a head
+    // takes the side the tie rule (an automatic stem) or the voice's stem setting gives, and a
+    // stem that turned marks the beam starting or ending here for rebuilding.
+    void FixTiesAfterStem (CTrkBar& trkBar, const CTrack* track, bool turned);
 
     // ---- CScoreItem drawing and hit areas (in the records handed)
     void Draw (const TDrawContext& dc) override;

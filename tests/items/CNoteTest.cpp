@@ -394,6 +394,42 @@ TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
     EXPECT_TRUE (tie->IsDeleted());
 }
 
+// When a note's stem turns, the tie leaving it turns to the side the tie rule now gives; asked
+// without fixing ties nothing turns; a tie-out bit without its tie is dropped.
+TEST (CNote, ATieTurnsWithItsNotesStem)
+{
+    TNoteBar bar;
+    bar.Note ({ 4 }, false);
+    bar.Note ({ 4 }, false, 3, 480)->m_slot = 256;
+    std::vector<CNote*> notes;
+    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
+        notes.push_back (static_cast<CNote*> (p));
+    ASSERT_EQ (notes.size(), 2u);
+    AddTie (&bar.tb, notes[0], 0, 0, notes[1], true); // above, away from the down stem
+    notes.clear();
+    CTie* tie = nullptr;
+    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0);)
+        if (p->m_status == TIE_OBJ)
+            tie = static_cast<CTie*> (p);
+        else
+            notes.push_back (static_cast<CNote*> (p));
+    ASSERT_NE (tie, nullptr);
+    ASSERT_EQ (notes.size(), 2u);
+    ASSERT_TRUE (tie->IsAbove());
+    // below the middle line the automatic stem turns up
+    notes[0]->MovePart (&bar.tb, 0, -8);
+    notes[0]->SetStemDir (ChainOf (bar.tb), 3, false);
+    ASSERT_TRUE (notes[0]->StemIsUp());
+    EXPECT_TRUE (tie->IsAbove());
+    notes[0]->SetStemDir (ChainOf (bar.tb), 3, true);
+    EXPECT_FALSE (tie->IsAbove());
+    EXPECT_TRUE (notes[0]->GetHead (0)->Has (CHead::kTieOut));
+
+    notes[1]->GetHead (0)->Set (CHead::kTieOut, true); // no tie leaves it
+    notes[1]->SetStemDir (ChainOf (bar.tb), 3, true);
+    EXPECT_FALSE (notes[1]->GetHead (0)->Has (CHead::kTieOut));
+}
+
 TEST (CNote, DeletingHeads)
 {
     TNoteBar bar;
