@@ -360,26 +360,42 @@ TEST (CNote, NewTrillPlaysAtTheRateOfItsNote)
     }
 }
 
+// Two quarter notes of one head at sPos in bar, the first tied to the second; the records do
+// not move once it is made.
+namespace
+{
+struct TTiedPair
+{
+    std::vector<CNote*> notes;
+    CTie* tie = nullptr;
+
+    TTiedPair (TNoteBar& bar, int sPos, bool stemUp, bool above)
+    {
+        bar.Note ({ sPos }, stemUp);
+        bar.Note ({ sPos }, stemUp, 3, 480)->m_slot = 256;
+        for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
+            notes.push_back (static_cast<CNote*> (p));
+        if (notes.size() != 2u)
+            return;
+        AddTie (&bar.tb, notes[0], 0, 0, notes[1], above);
+        notes.clear();
+        for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0);)
+            if (p->m_status == TIE_OBJ)
+                tie = static_cast<CTie*> (p);
+            else
+                notes.push_back (static_cast<CNote*> (p));
+    }
+};
+} // namespace
+
 // A head moved or deleted takes its tie along in the track bar it is handed, while another
 // track bar is current.
 TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
 {
     TNoteBar bar;
-    bar.Note ({ 0 }, true);
-    bar.Note ({ 0 }, true, 3, 480)->m_slot = 256;
-    std::vector<CNote*> notes;
-    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
-        notes.push_back (static_cast<CNote*> (p));
-    ASSERT_EQ (notes.size(), 2u);
-    AddTie (&bar.tb, notes[0], 0, 0, notes[1]);
-    // the records do not move from here on
-    notes.clear();
-    CTie* tie = nullptr;
-    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0);)
-        if (p->m_status == TIE_OBJ)
-            tie = static_cast<CTie*> (p);
-        else
-            notes.push_back (static_cast<CNote*> (p));
+    TTiedPair pair (bar, 0, true, true);
+    std::vector<CNote*>& notes = pair.notes;
+    CTie* tie = pair.tie;
     ASSERT_NE (tie, nullptr);
     ASSERT_EQ (notes.size(), 2u);
     const int end = tie->m_endSPos;
@@ -399,20 +415,9 @@ TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
 TEST (CNote, ATieTurnsWithItsNotesStem)
 {
     TNoteBar bar;
-    bar.Note ({ 4 }, false);
-    bar.Note ({ 4 }, false, 3, 480)->m_slot = 256;
-    std::vector<CNote*> notes;
-    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
-        notes.push_back (static_cast<CNote*> (p));
-    ASSERT_EQ (notes.size(), 2u);
-    AddTie (&bar.tb, notes[0], 0, 0, notes[1], true); // above, away from the down stem
-    notes.clear();
-    CTie* tie = nullptr;
-    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0);)
-        if (p->m_status == TIE_OBJ)
-            tie = static_cast<CTie*> (p);
-        else
-            notes.push_back (static_cast<CNote*> (p));
+    TTiedPair pair (bar, 4, false, true); // the tie above, away from the down stem
+    std::vector<CNote*>& notes = pair.notes;
+    CTie* tie = pair.tie;
     ASSERT_NE (tie, nullptr);
     ASSERT_EQ (notes.size(), 2u);
     ASSERT_TRUE (tie->IsAbove());
