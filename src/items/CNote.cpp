@@ -308,25 +308,32 @@ void CNote::RedoHeads()
 }
 
 // ---- attachment
-bool CNote::GetBeamSPos (CTrkBar* trkBar, bool bAbove, int* pPos, int* pVOffset)
+const CBeam* CNote::FindOwnBeam (CTrkBar* trkBar, bool bAbove, int* pSlot)
 {
     if (trkBar == nullptr || ! HasBeam() || m_numParts == 0)
-        return false;
+        return nullptr;
     CTrkBar* where = nullptr;
     const auto* beam = static_cast<const CBeam*> (trkBar->FindBeam (this, &where));
+    // a beam not found leaves the flag: drawing asks this, and searches hide beams for a moment
     if (beam == nullptr)
-        return false;
-    if (where == nullptr)
-        where = trkBar;
-    // the head at the note's top or bottom: the stem-end head on the stem's side
+        return nullptr;
+    // the beam must stand on the staff of the note's top (above) or bottom (below) head
     const int last = std::max (0, GetLastVisibleHead());
-    const bool endHead = bAbove == StemIsUp();
-    const int staff = GetHead (endHead ? last : 0)->GetStaff();
+    const int staff = GetHead (bAbove == StemIsUp() ? last : 0)->GetStaff();
     if (beam->GetStartStaff() != staff || beam->GetEndStaff() != staff)
+        return nullptr;
+    *pSlot = 1024 * (trkBar->m_number - (where != nullptr ? where->m_number : trkBar->m_number)) + m_slot;
+    return beam;
+}
+
+bool CNote::GetBeamSPos (CTrkBar* trkBar, bool bAbove, int* pPos, int* pVOffset)
+{
+    int slot = 0;
+    const CBeam* beam = FindOwnBeam (trkBar, bAbove, &slot);
+    if (beam == nullptr)
         return false;
     const TBeamSegment* line = beam->GetSegment (0);
     const int startSlot = beam->GetSlot(), endSlot = 1024 * beam->GetEndBar() + beam->GetEndSlot();
-    const int slot = 1024 * (trkBar->m_number - where->m_number) + m_slot;
     // an end's offset (page units, positive down) moves it by whole steps
     const int startPos = beam->m_startSPos - (line->startVOffset + 12) / 50;
     const int endPos = beam->m_endSPos - (line->endVOffset + 12) / 50;
@@ -364,8 +371,23 @@ int CNote::GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool 
     return up ? GetSPos (staff, trackType) + h : GetSPos (staff, trackType) - h - 1;
 }
 
-int CNote::GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead)
+int CNote::GetOuterPos (const CStaff* staff, int trackType, CTrkBar* trkBar, bool bAbove, bool bAtHead)
 {
+    // a beam on the asked side: its line at the note's slot, in page units
+    if (int slot = 0; const CBeam* beam = FindOwnBeam (trkBar, bAbove, &slot))
+        if (beam->IsLeftUp() == bAbove)
+        {
+            const TBeamSegment* line = beam->GetSegment (0);
+            const int startSlot = beam->GetSlot(), endSlot = 1024 * beam->GetEndBar() + beam->GetEndSlot();
+            const int below = bAbove ? 0 : 60;
+            const int a = 50 * beam->m_startSPos - line->startVOffset - below;
+            const int b = 50 * beam->m_endSPos - line->endVOffset - below;
+            if (slot <= startSlot || endSlot <= startSlot)
+                return a;
+            if (slot >= endSlot)
+                return b;
+            return a + MulDiv (b - a, slot - startSlot, endSlot - startSlot);
+        }
     const bool up = StemIsUp();
     const int last = GetLastVisibleHead();
     if (GetNoteIndex() <= 1 || (IsTablature() && (m_shapeByte & kHideStem) != 0))

@@ -47,7 +47,7 @@ public:
     // Unchanged with 7 marks; a trill without a speed gets the note value's.
     CRawHead* AddMark (CTrkBar& trkBar, const TMark* mark) override;
     // Hundredths of a staff space beyond the note on one side.
-    int GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead = false) override;
+    int GetOuterPos (const CStaff* staff, int trackType, CTrkBar* trkBar, bool bAbove, bool bAtHead = false) override;
     // req: Option puts the mark above the note, Shift below it.
     int InitMark (const CTrack* track, TMark* mark, int type, int index, bool bByStem = false,
                   const TEditRequest& req = {}) override;
@@ -85,6 +85,10 @@ public:
     // of a track of trackType (CTrack::m_trackType); on the stem side of a beamed note in
     // trkBar (null: none looked for) the beam's line at the note's slot.
     int GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, CTrkBar* trkBar, int* pVOffset = nullptr);
+    // After the stem was set: a tie-out bit without its tie is dropped, each tie leaving a head
+    // takes the side the tie rule (an automatic stem) or the voice's stem setting gives, and a
+    // stem that turned marks the beam starting or ending here for rebuilding.
+    void FixTiesAfterStem (CTrkBar& trkBar, const CTrack* track, bool turned);
 
     // ---- CScoreItem drawing and hit areas (in the records handed)
     void Draw (const TDrawContext& dc) override;
@@ -120,6 +124,9 @@ private:
     // in trkBar and the beam lies on the staff of the note's head on that side; pVOffset (may
     // be null) takes the vertical offset of a beam end the note stands at.
     bool GetBeamSPos (CTrkBar* trkBar, bool bAbove, int* pPos, int* pVOffset);
+    // The beam of a beamed note in trkBar when it stands on the staff of the note's head on
+    // the side asked, and the note's slot counted from the beam's measure.
+    const class CBeam* FindOwnBeam (CTrkBar* trkBar, bool bAbove, int* pSlot);
     // A filled slash head on a tablature track that is not a tablature note: drawn larger.
     bool IsWideTabSlash (const CTrack* track) const;
     void DrawHead (const TDrawContext& dc, float x, int part, float W, float S);

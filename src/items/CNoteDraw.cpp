@@ -583,7 +583,7 @@ TRect CNote::GetExtraRect (const TItemPlace& at, int part)
         {
             for (int i = 0; i < GetNumMarks(); ++i)
                 if (TMark* m = GetMark (i))
-                    add (GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), x0, m));
+                    add (GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), at.trkBar, x0, m));
             result.w += (int) (space * (float) GetNumDots());
         }
     }

@@ -297,6 +297,34 @@ void CNote::AlignTies (CTrkBar& trkBar, bool bRecalc)
     }
 }
 
+void CNote::FixTiesAfterStem (CTrkBar& trkBar, const CTrack* track, bool turned)
+{
+    const int voice = GetVoice();
+    const bool byRule = track == nullptr || track->IsStemAuto (voice);
+    const bool voiceUp = track != nullptr && track->GetStemDir (voice) == 1;
+    for (int i = 0; i < m_numParts; ++i)
+    {
+        CHead* h = GetHead (i);
+        if (! h->Has (CHead::kTieOut))
+            continue;
+        CBarItem* found = trkBar.FindTieFrom (this, i, false);
+        if (found == nullptr)
+        {
+            h->Set (CHead::kTieOut, false);
+            continue;
+        }
+        if (! found->IsTie())
+            continue;
+        auto* tie = static_cast<CTie*> (found);
+        const bool above = byRule ? GetTieDir (&trkBar, tie->GetStartSPos(), 0) : voiceUp;
+        if (above != tie->IsAbove())
+            tie->Flip (&trkBar);
+    }
+    if (turned && HasBeam())
+        if (CBarItem* beam = trkBar.FindBeam (this); beam != nullptr && (beam->GetSlot() == m_slot || beam->GetEndSlot() == m_slot))
+            beam->SetRepairMark (true);
+}
+
 int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly)
 {
     int pos = GetAttachSPos (at.staff, TrackTypeOf (at), bAbove, false, at.trkBar);
@@ -310,7 +338,7 @@ int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly
             TMark* mark = GetMark (i);
             if (mark == nullptr)
                 continue;
-            const TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), x, mark);
+            const TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), at.trkBar, x, mark);
             const int topPos = at.staff->YToSPos (at.page, r.y, GetStaff());
             const int bottomPos = at.staff->YToSPos (at.page, r.y + r.h, GetStaff());
             const bool fermataLike = mark->type == 25;

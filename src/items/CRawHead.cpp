@@ -55,7 +55,7 @@ void CRawHead::ChangeSlot (CTrkBar*, int slot)
     SetSlot (std::min (slot, 1023));
 }
 
-int CRawHead::GetOuterPos (const CStaff* staff, int, bool bAbove, bool) { return GetScalePos (staff, 0) * 50 + (bAbove ? 50 : -50); }
+int CRawHead::GetOuterPos (const CStaff* staff, int, CTrkBar*, bool bAbove, bool) { return GetScalePos (staff, 0) * 50 + (bAbove ? 50 : -50); }
 
 int CRawHead::InitMark (const CTrack* track, TMark* mark, int type, int index, bool, const TEditRequest&)
 {

@@ -21,6 +21,7 @@ struct TMarkMetrics
     const CScore* score; // the score whose zoom the marks are measured at
     const CPage* page;   // the page the staff is shown on
     int trackType;       // CTrack::m_trackType of the item's track
+    CTrkBar* trkBar = nullptr; // the item's track bar, where its beam is looked for (null: none)
 };
 
 #pragma pack(push, 2)
@@ -82,7 +83,7 @@ public:
     const TMark* GetMark (int i) const { return const_cast<CRawHead*> (this)->GetMark (i); }
     // Hundredths of a staff space from the middle line beyond the item on one side, on staff
     // (null: none) of a track of trackType (CTrack::m_trackType).
-    virtual int GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead = false);
+    virtual int GetOuterPos (const CStaff* staff, int trackType, CTrkBar* trkBar, bool bAbove, bool bAtHead = false);
     virtual int GetTopSPos() { return GetScalePos (nullptr, 0); }
     virtual int GetBottomSPos() { return GetScalePos (nullptr, 0); }
     // Fills a scratch mark (room for TMark::kMaxLength bytes) for a type; returns its length.
@@ -130,7 +131,7 @@ public:
     TPoint GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
     // Screen rectangle of a mark, normalised, measured with artist on staff (shown on page, of a
     // track of trackType) at the last drawn head and stem widths.
-    virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& staff, int trackType, float x, TMark* mark);
+    virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& staff, int trackType, CTrkBar* trkBar, float x, TMark* mark);
     // Sets hit to the first mark whose rectangle (widened by 32 page units) on at's staff holds pt.
     bool HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo& hit);
     // The staff of the track on which a mark's side lies (the item's own for a rest).

@@ -95,12 +95,12 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
         above = StemIsUp() != flip;
         if (above)
         {
-            y = GetOuterPos (m.staff, m.trackType, true);
+            y = GetOuterPos (m.staff, m.trackType, m.trkBar, true);
             y += stemmed ? -(100 + s.height) : 50 + s.depth;
         }
         else
         {
-            y = GetOuterPos (m.staff, m.trackType, false);
+            y = GetOuterPos (m.staff, m.trackType, m.trkBar, false);
             if (stemmed)
                 y += 100 + s.depth;
             else
@@ -119,7 +119,7 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
         }
         else if (IsNote())
         {
-            y = GetOuterPos (m.staff, m.trackType, above);
+            y = GetOuterPos (m.staff, m.trackType, m.trkBar, above);
         }
         else
         {
@@ -272,7 +272,7 @@ void CRawHead::DrawMarks (const TDrawContext& dc, float x, float headWidth, floa
 {
     if (dc.staff == nullptr || GetNumMarks() == 0)
         return;
-    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth, dc.score, dc.page, TrackTypeOf (PlaceOf (dc)) };
+    const TMarkMetrics metrics { dc.artist, dc.staff, headWidth, stemWidth, dc.score, dc.page, TrackTypeOf (PlaceOf (dc)), dc.trkBar };
     const float staffSize = dc.staff->GetMusicFontSize (dc.score, 0);
     float size = staffSize;
     if (GetScalePct() != 0)
@@ -347,12 +347,12 @@ void CRawHead::DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, fl
     dc.artist->PopFont();
 }
 
-TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, int trackType, float x, TMark* mark)
+TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, int trackType, CTrkBar* trkBar, float x, TMark* mark)
 {
     const int staff = GetMarkStaff (mark);
     const TMarkInfo s = InfoFor (mark);
     const uint8_t savedFlags = mark->flags;
-    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score, page, trackType }, x, staff, mark);
+    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score, page, trackType, trkBar }, x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
     float w = artist.GetGlyphWidthF (glyph);
     if (mark->IsTrillAccidental())
@@ -378,7 +378,7 @@ bool CRawHead::HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo&
         TMark* m = GetMark (i);
         if (m == nullptr)
             break;
-        TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), x, m);
+        TRect r = GetMarkRect (*at.artist, at.score, at.page, *at.staff, TrackTypeOf (at), at.trkBar, x, m);
         r.x -= d;
         r.y -= d;
         r.w = std::max (0, r.w + 2 * d);

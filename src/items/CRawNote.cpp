@@ -1,4 +1,5 @@
 #include "items/CRawNote.h"
+#include "items/CNote.h"
 #include "score/TInsertRecord.h"
 #include "score/TRecordChain.h"
 #include "formats/CChunkFile.h"
@@ -164,7 +165,7 @@ int CRawNote::GetSPos (const CStaff* staff, int trackType) const
     return h->sPos;
 }
 
-int CRawNote::GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool)
+int CRawNote::GetOuterPos (const CStaff* staff, int trackType, CTrkBar*, bool bAbove, bool)
 {
     return GetSPos (staff, trackType) * 50 + (bAbove ? 50 : -50);
 }
@@ -293,7 +294,7 @@ int CRawNote::GetStemHeight (int trackType, bool bStored)
 
 void CRawNote::SetStemHeight (int h) { m_stemByte = (uint8_t) ((m_stemByte & 1) | ((h & 0x7f) << 1)); }
 
-void CRawNote::SetStemDir (const TRecordChain& chain, int dir, bool)
+void CRawNote::SetStemDir (const TRecordChain& chain, int dir, bool bFixTies)
 {
     if (IsRhythmic())
         return;
@@ -304,8 +305,12 @@ void CRawNote::SetStemDir (const TRecordChain& chain, int dir, bool)
             return;
         dir = track != nullptr ? track->GetStemDir (GetVoice()) : 0;
     }
-    // Re-pointing the ties of the heads follows once the track bar finds ties by head.
+    const bool wasUp = StemIsUp();
     SetStemDirection (dir, track != nullptr ? track->m_trackType : 0);
+    // the ties leaving a notated note turn with it; only in the track bar that holds it
+    if (bFixTies && GetStatus() == NOTE_OBJ && chain.trkBar != nullptr && chain.trkBar->GetItems() != nullptr
+        && chain.trkBar->GetItems()->Holds (this))
+        static_cast<CNote*> (this)->FixTiesAfterStem (*chain.trkBar, track, wasUp != StemIsUp());
 }
 
 void CRawNote::SetStemDirection (int dir, int trackType)

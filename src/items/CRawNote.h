@@ -62,7 +62,7 @@ public:
     int GetScalePos (const CStaff* staff, int part) const override;
     int GetTopSPos() override;
     // Beyond GetSPos on one side.
-    int GetOuterPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead = false) override;
+    int GetOuterPos (const CStaff* staff, int trackType, CTrkBar* trkBar, bool bAbove, bool bAtHead = false) override;
     int GetBottomSPos() override;
     bool WasRecorded() const override { return (m_shapeByte & kWasRecorded) != 0; }
     int GetHeadClock (int part) const override;

@@ -386,7 +386,7 @@ void CTrkBar::FitOttava (COttava* ottava)
                 continue;
             if (k == 0 && n->m_slot < ottava->m_slot)
                 continue;
-            const int e = n->GetOuterPos (chain.staff, type, ! below);
+            const int e = n->GetOuterPos (chain.staff, type, tb, ! below);
             extreme = ! have ? e : below ? std::min (extreme, e) : std::max (extreme, e);
             have = true;
         }

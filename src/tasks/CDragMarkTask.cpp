@@ -41,7 +41,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         size = size * (float) head->GetScalePct() / 100.0f;
     gArtist->UseMusicFont (-1, size);
     m_noteX = m_pBar->SlotToX (head->GetSlot(), staff);
-    const TRect r = head->GetMarkRect (*gArtist, chain.score, chain.page, *staff, trackType, (float) m_noteX, m_pMark);
+    const TRect r = head->GetMarkRect (*gArtist, chain.score, chain.page, *staff, trackType, chain.trkBar, (float) m_noteX, m_pMark);
     const int glyph = CRawHead::GetMarkGlyph (m_pMark, m_pMark->DrawsAbove());
     const int w = (int) gArtist->GetGlyphWidthF (glyph);
     const int x = info->start.x, y = info->start.y;
@@ -58,7 +58,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         if (m_pMark->IsJazzChoice())
         {
             const int h = (int) (staff->GetSpaceSize (m_pScore, head->GetStaff()) / 2.0f);
-            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, chain.score, chain.page, trackType }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
+            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, chain.score, chain.page, trackType, chain.trkBar }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
             if (Inside (x, y, p.x - h / 2, p.y - h, h, 2 * h))
                 m_mode = 0;
             else if (Inside (x, y, r.x + r.w - r.w / 4, r.y, r.w / 2, r.h))

@@ -278,6 +278,14 @@ TEST (CNote, ABeamedNoteAttachesAtItsBeamOnTheStemSide)
         EXPECT_EQ (n->GetAttachSPos (nullptr, one, true, false, nullptr), 7);
         EXPECT_EQ (n->GetAttachSPos (nullptr, one, false, false, &bar.tb), -1);
     }
+    // marks beyond the beam on its side take its line in page units: 400 at the start, 950
+    // (800 raised by 150) at the end, the straight line between
+    beam->GetSegment (0)->Set (TBeamSegment::kLeftUp, true);
+    const int outer[3] = { 400, 675, 950 };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (notes[(size_t) i]->GetOuterPos (nullptr, one, &bar.tb, true), outer[i]) << i;
+    EXPECT_EQ (notes[1]->GetOuterPos (nullptr, one, nullptr, true), 50 * 7);
+    EXPECT_EQ (notes[1]->GetOuterPos (nullptr, one, &bar.tb, false), -50);
 }
 
 TEST (CNote, AttachAndOuterPositions)
@@ -291,7 +299,7 @@ TEST (CNote, AttachAndOuterPositions)
     CNote* whole = bar.Note ({ -2, 3 }, false, 1);
     EXPECT_EQ (whole->GetAttachSPos (nullptr, one, true, false, &bar.tb), 4);
     EXPECT_EQ (whole->GetAttachSPos (nullptr, one, false, false, &bar.tb), -3);
-    EXPECT_EQ (whole->GetOuterPos (nullptr, one, true), 50 * (3 + 2));
+    EXPECT_EQ (whole->GetOuterPos (nullptr, one, &bar.tb, true), 50 * (3 + 2));
 }
 
 TEST (CNote, MarksAndDots)
@@ -352,26 +360,42 @@ TEST (CNote, NewTrillPlaysAtTheRateOfItsNote)
     }
 }
 
+// Two quarter notes of one head at sPos in bar, the first tied to the second; the records do
+// not move once it is made.
+namespace
+{
+struct TTiedPair
+{
+    std::vector<CNote*> notes;
+    CTie* tie = nullptr;
+
+    TTiedPair (TNoteBar& bar, int sPos, bool stemUp, bool above)
+    {
+        bar.Note ({ sPos }, stemUp);
+        bar.Note ({ sPos }, stemUp, 3, 480)->m_slot = 256;
+        for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
+            notes.push_back (static_cast<CNote*> (p));
+        if (notes.size() != 2u)
+            return;
+        AddTie (&bar.tb, notes[0], 0, 0, notes[1], above);
+        notes.clear();
+        for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0);)
+            if (p->m_status == TIE_OBJ)
+                tie = static_cast<CTie*> (p);
+            else
+                notes.push_back (static_cast<CNote*> (p));
+    }
+};
+} // namespace
+
 // A head moved or deleted takes its tie along in the track bar it is handed, while another
 // track bar is current.
 TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
 {
     TNoteBar bar;
-    bar.Note ({ 0 }, true);
-    bar.Note ({ 0 }, true, 3, 480)->m_slot = 256;
-    std::vector<CNote*> notes;
-    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
-        notes.push_back (static_cast<CNote*> (p));
-    ASSERT_EQ (notes.size(), 2u);
-    AddTie (&bar.tb, notes[0], 0, 0, notes[1]);
-    // the records do not move from here on
-    notes.clear();
-    CTie* tie = nullptr;
-    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0);)
-        if (p->m_status == TIE_OBJ)
-            tie = static_cast<CTie*> (p);
-        else
-            notes.push_back (static_cast<CNote*> (p));
+    TTiedPair pair (bar, 0, true, true);
+    std::vector<CNote*>& notes = pair.notes;
+    CTie* tie = pair.tie;
     ASSERT_NE (tie, nullptr);
     ASSERT_EQ (notes.size(), 2u);
     const int end = tie->m_endSPos;
@@ -384,6 +408,31 @@ TEST (CNote, HeadsTakeTheirTieAlongInTheTrackBarHandedIn)
     notes[0]->DeletePart (&bar.tb, 0);
     EXPECT_TRUE (notes[0]->IsDeleted());
     EXPECT_TRUE (tie->IsDeleted());
+}
+
+// When a note's stem turns, the tie leaving it turns to the side the tie rule now gives; asked
+// without fixing ties nothing turns; a tie-out bit without its tie is dropped.
+TEST (CNote, ATieTurnsWithItsNotesStem)
+{
+    TNoteBar bar;
+    TTiedPair pair (bar, 4, false, true); // the tie above, away from the down stem
+    std::vector<CNote*>& notes = pair.notes;
+    CTie* tie = pair.tie;
+    ASSERT_NE (tie, nullptr);
+    ASSERT_EQ (notes.size(), 2u);
+    ASSERT_TRUE (tie->IsAbove());
+    // below the middle line the automatic stem turns up
+    notes[0]->MovePart (&bar.tb, 0, -8);
+    notes[0]->SetStemDir (ChainOf (bar.tb), 3, false);
+    ASSERT_TRUE (notes[0]->StemIsUp());
+    EXPECT_TRUE (tie->IsAbove());
+    notes[0]->SetStemDir (ChainOf (bar.tb), 3, true);
+    EXPECT_FALSE (tie->IsAbove());
+    EXPECT_TRUE (notes[0]->GetHead (0)->Has (CHead::kTieOut));
+
+    notes[1]->GetHead (0)->Set (CHead::kTieOut, true); // no tie leaves it
+    notes[1]->SetStemDir (ChainOf (bar.tb), 3, true);
+    EXPECT_FALSE (notes[1]->GetHead (0)->Has (CHead::kTieOut));
 }
 
 TEST (CNote, DeletingHeads)

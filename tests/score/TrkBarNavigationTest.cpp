@@ -77,7 +77,7 @@ TEST_F (Navigation, OttavaBelowClearsTheLowestNoteAndNeverMovesInward)
 {
     // stems up: a head on staff position -5 reaches 300 units below the middle line
     CNote* low = StemNote (Note (1, 480, -5, 50), true);
-    ASSERT_EQ (low->GetOuterPos (ChainOf (*Bar (1)).staff, TrackTypeOf (ChainOf (*Bar (1))), false), -300);
+    ASSERT_EQ (low->GetOuterPos (ChainOf (*Bar (1)).staff, TrackTypeOf (ChainOf (*Bar (1))), Bar (1), false), -300);
     StemNote (Note (0, 0, -2, 57), true);
     StemNote (Note (1, 1440, -9, 43), true); // past the end slot: not under the line
     COttava* o = AddOttava (Bar (0), 0, 1, 600, true);
@@ -93,7 +93,7 @@ TEST_F (Navigation, OttavaBelowClearsTheLowestNoteAndNeverMovesInward)
 TEST_F (Navigation, OttavaAboveClearsTheHighestNote)
 {
     CNote* high = StemNote (Note (0, 480, 7, 84), false);
-    const int top = high->GetOuterPos (ChainOf (*Bar (0)).staff, TrackTypeOf (ChainOf (*Bar (0))), true);
+    const int top = high->GetOuterPos (ChainOf (*Bar (0)).staff, TrackTypeOf (ChainOf (*Bar (0))), Bar (0), true);
     COttava* o = AddOttava (Bar (0), 0, 0, 1000, false);
     o->SetLineVOffset (0, -100);
     Bar (0)->FitOttava (o);

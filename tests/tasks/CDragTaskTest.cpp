@@ -764,7 +764,7 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     CStaff* staff = ChainOf (*Bar()).staff;
     artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const int type = TrackTypeOf (ChainOf (*Bar()));
-    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, Bar(), (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
     auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
@@ -805,7 +805,7 @@ TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
     CStaff* staff = ChainOf (*Bar()).staff;
     artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
     const int type = TrackTypeOf (ChainOf (*Bar()));
-    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, Bar(), (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
                                     n->GetMark (0));
     const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
     CBar* bar1 = s->GetBar (1);
