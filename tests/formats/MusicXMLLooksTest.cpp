@@ -432,7 +432,8 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                         for (int x = x1; x < x2 && ! inked[(size_t) y]; ++x)
                             inked[(size_t) y] = data.getPixelColour (x, y) != juce::Colours::white;
                     ++checked;
-                    const float space = own->GetSpaceSize (s.get(), 0);
+                    // texts and frames are set in points: on a small staff they reach further in its spaces
+                    const float space = std::max (own->GetSpaceSize (s.get(), 0), s->PageToScreen (100.0f));
                     const int top = own->GetTopLineY (page, -1) - (int) (10 * space);
                     const int bottom = own->GetBottomLineY (page, -1) + (int) (10 * space);
                     for (int y = 0; y < h; ++y)
