@@ -430,7 +430,9 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
         else
         {
             o = acc - avail;
-            if (o > 0 && ((! lastBar && o < 400) || bar->m_lineBreak == 1 || bar->m_lineBreak == 2))
+            // the strict pass (an imported file's) allows no measure past the end: its systems
+            // are broken again wherever one runs over
+            if (o > 0 && ((! lastBar && o < 400 && ! bStrictBreaks) || bar->m_lineBreak == 1 || bar->m_lineBreak == 2))
                 o = 0;
         }
         if (! bStrictBreaks && request && o <= 0 && curBars == 1)

@@ -438,6 +438,19 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
     s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
     ASSERT_GE (s->GetLineCount(), 2);
     EXPECT_EQ (s->GetLine (0)->m_numBars, 2);
+    // the strict pass of an imported file lets no measure run past the end: two measures 100
+    // too wide for the system are a system each there, one system in the program's pass
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
+    const int twoWide = s->GetBar (0)->GetLayoutWidth (lc) + s->GetBar (1)->GetLayoutWidth (lc) - 100;
+    for (const bool strict : { false, true })
+    {
+        SCOPED_TRACE (strict);
+        for (int l = 0; l < s->GetLineCount(); ++l)
+            s->Lines()[l].m_width = twoWide, s->Lines()[l].m_maxSpacing = 100;
+        s->FormatSystems (lc, false, strict, 0, nullptr);
+        ASSERT_GE (s->GetLineCount(), 2);
+        EXPECT_EQ (s->GetLine (0)->m_numBars, strict ? 1 : 2);
+    }
 
     auto t = MakeScore (1, 2);
     for (int i = 0; i < 2; ++i)
