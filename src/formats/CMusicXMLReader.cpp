@@ -1399,7 +1399,7 @@ int CMusicXMLReader::FitSystemsToPages()
     // A system taller than a page's room for systems would run past the page's foot and its
     // lower staves would print nowhere: the staff size shrinks until every system fits, as
     // the layout panel's staff size would shrink it.
-    for (int attempt = 0; attempt < 4; ++attempt)
+    for (int attempt = 0; attempt < 12; ++attempt)
     {
         double scale = 1.0;
         for (int p = 0; p < s.GetPageCount(); ++p)

@@ -3,6 +3,7 @@
 // made once every measure's slots are settled.
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -343,9 +344,16 @@ bool CMusicXMLReader::AnchorAtNote (const TXmlItem& r, CBar* bar, int& slot, int
         return true;
     hOffset = (int) std::clamp<int64_t> ((int64_t) (r.x - bestX) * 10, -30000, 30000);
     const CStaff* staff = bar->GetStaff (r.track);
-    const int space = staff != nullptr ? staff->UnitsToScreen (m_pScore, 100, r.staff) : 0;
-    if (hOffset < 0 && space > 0)
-        hOffset = std::max (hOffset, -100 * std::max (0, bar->SlotToX (slot, staff) - bar->GetContentLeft()) / space);
+    // the unrounded space, then as the drawing converts the offset: a small staff's whole
+    // pixels would reach past the content's start
+    const float space = staff != nullptr ? staff->GetSpaceSize (m_pScore, r.staff) : 0.0f;
+    if (hOffset < 0 && space > 0.0f)
+    {
+        const int room = std::max (0, bar->SlotToX (slot, staff) - bar->GetContentLeft());
+        hOffset = std::max (hOffset, -(int) std::floor (100.0f * (float) room / space));
+        for (int k = 0; k < 100 && hOffset < 0 && staff->UnitsToScreen (m_pScore, hOffset, r.staff) < -room; ++k)
+            ++hOffset;
+    }
     return true;
 }
 
@@ -687,7 +695,11 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     // is taken from their top less 16 units a point and a margin, and their letters rise a little
     // higher than that in large sizes
     if (! e.hasAttribute ("relative-y") && ! e.hasAttribute ("default-y"))
-        r.y = d.above ? 0 : (700 + 20 * std::max (1, (int) r.font.size)) / 10;
+    {
+        // a point is a larger share of a smaller staff's space
+        const int staffSize = m_pTrack != nullptr ? std::max (8, (int) m_pTrack->m_staffSize) : 21;
+        r.y = d.above ? 0 : (700 + 20 * std::max (1, (int) r.font.size) * 21 / staffSize) / 10;
+    }
     else if (! e.hasAttribute ("relative-y"))
         r.y = d.above ? Tenths (e, "default-y") : std::abs (Tenths (e, "default-y"));
     else if (e.hasAttribute ("default-y"))
@@ -1948,6 +1960,9 @@ void CMusicXMLReader::PlacePedalsClear()
         {
             const int sub = std::clamp (p->GetStaff(), 0, numSubs - 1);
             const int space = std::max (1, staff.UnitsToScreen (m_pScore, 100, sub));
+            // the sign's glyph scales with the unrounded space: a small staff's whole pixels
+            // would measure it short
+            const float exact = std::max (1.0f, staff.GetSpaceSize (m_pScore, sub));
             // the sign over its start and the line along the measure, a quarter space
             // off the notes, rests and beams of its staff
             const auto clear = [&] {
@@ -1956,7 +1971,8 @@ void CMusicXMLReader::PlacePedalsClear()
                 if (n < 2)
                     return true;
                 // the sign's ink as drawn, with half a space to spare under its foot
-                const TRect sign { pts[0].x, pts[0].y - 5 * space / 2, 9 * space / 2, 3 * space };
+                const int above = (int) std::ceil (2.5f * exact);
+                const TRect sign { pts[0].x, pts[0].y - above, (int) std::ceil (4.5f * exact), above + (int) std::ceil (0.5f * exact) };
                 const TRect line { pts[0].x, pts[0].y - space / 4, std::max (0, pts[n - 1].x - pts[0].x), space / 2 };
                 if (sign.y < staff.GetBottomLineY (place.page, sub) + space / 4)
                     return false; // into the staff's lines

@@ -1,6 +1,7 @@
 // The MusicXML importer's score-level elements: work, identification, defaults, credits and
 // the part list.
 #include <algorithm>
+#include <cmath>
 #include "formats/CMusicXMLReader.h"
 #include "items/CBarNumber.h"
 #include "score/CBar.h"
@@ -411,7 +412,10 @@ int CMusicXMLReader::ReadPartList (const juce::XmlElement& e)
     s.SetTopMargin (std::clamp (m_marginTop, 0, 12000), nullptr);
     s.SetRightMargin (std::clamp (m_marginRight, 0, 12000), nullptr);
     s.SetBottomMargin (std::clamp (m_marginBottom, 0, 12000), nullptr);
-    const int staffSize = (int) std::clamp (m_millimeters * 2.9 / m_tenths / 25.4 * 1200.0, 4.0, 96.0);
+    // forty tenths are the staff's height, and the size is that height in points (24 points is
+    // a staff space of 1/12 inch); rounded, as files write millimetres to a few digits (5.6444 mm
+    // is 16 points)
+    const int staffSize = (int) std::lround (std::clamp (m_millimeters * 40.0 / m_tenths / 25.4 * 72.0, 4.0, 96.0));
     for (int i = 0; i < m_numParts; ++i)
     {
         const TXmlPart& p = m_parts[(size_t) i];

@@ -296,7 +296,9 @@ void CMusicXMLWriter::WriteDynamic (juce::XmlElement& measure, CDynamic* d)
     }
     juce::XmlElement& dynamics = XdDirection (measure, "dynamics", &direction, y < 0 ? "above" : "below");
     dynamics.setAttribute ("halign", "left");
-    dynamics.setAttribute ("default-y", MulDiv ((int) std::trunc (ScaleToStaff ((float) ((y < 0 ? 75 : 0) - y - 275))), 10, 100));
+    // tenths are tenths of the staff's own space, as the offset's hundredths are: a smaller
+    // staff does not shrink them
+    dynamics.setAttribute ("default-y", MulDiv ((y < 0 ? 75 : 0) - y - 275, 10, 100));
     dynamics.setAttribute ("relative-x", x / 10);
     dynamics.createNewChildElement (gDynamicNames[std::clamp<int> (d->m_index, 0, kNumDynamicKinds - 1)]);
     TextChild (*direction, "staff", juce::String (d->GetStaff() + 1));
@@ -385,7 +387,7 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
         return;
     }
     juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (y < 0 ? "above" : "below") : nullptr);
-    const int defaultY = MulDiv ((int) std::trunc (ScaleToStaff ((float) (-y - 200))), 10, 100);
+    const int defaultY = MulDiv (-y - 200, 10, 100); // in the staff's own tenths, as a dynamic's
     const int spread = std::abs (MulDiv ((int) std::trunc (ScaleToStaff ((float) (h->m_topVOffset + h->m_botVOffset))), 10, 100));
     const bool diminuendo = h->GetSubType() != 0;
     if (bStart)

@@ -254,7 +254,8 @@ void CHairpin::ClearDynamics (const THairpinPlace& at, int* x1, int* x2, int top
             const TRect r = d->GetRect (on);
             if (r.w <= 0 || r.y > bottom + gap || r.y + r.h < top - gap)
                 continue;
-            if (r.x <= left && left < r.x + r.w)
+            // a wedge starting within the gap after a dynamic starts the gap after it
+            if (r.x <= left && left < r.x + r.w + gap)
                 from = std::max (from, r.x + r.w + gap);
             else if (r.x > left && r.x < to + gap)
                 to = std::min (to, r.x - gap);

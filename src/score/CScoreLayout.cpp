@@ -371,6 +371,13 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
     start = std::min (start, numBars);
     int nextSystem = fromSystem;
     int avail = numLines > 0 ? (*m_pLines)[std::min (nextSystem, numLines - 1)].m_width : GetPrintableWidth (false);
+    // the widths are hundredths of a space, the system's room page units: a system of smaller
+    // staves holds more measures (its justification scales them the same way)
+    auto spacingOf = [this, numLines] (int system, int previous) {
+        const int sp = numLines > 0 ? (*m_pLines)[std::min (system, numLines - 1)].m_maxSpacing : 0;
+        return sp > 0 ? sp : previous;
+    };
+    int spacing = spacingOf (nextSystem, 100);
     ++nextSystem;
     int acc = 0;
     int curBars = 0, curPhysical = 0;
@@ -379,7 +386,7 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
     for (int i = start; i < numBars; ++i)
     {
         CBar* bar = GetBar (i);
-        const int w = widths[(size_t) (i - start)];
+        int w = MulDiv (widths[(size_t) (i - start)], spacing, 100);
         const bool multi = bar->m_multiBarAmount > 0;
         bool request = false, held = false;
         if (i > 0)
@@ -423,7 +430,9 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
         else
         {
             o = acc - avail;
-            if (o > 0 && ((! lastBar && o < 400) || bar->m_lineBreak == 1 || bar->m_lineBreak == 2))
+            // the strict pass (an imported file's) allows no measure past the end: its systems
+            // are broken again wherever one runs over
+            if (o > 0 && ((! lastBar && o < 400 && ! bStrictBreaks) || bar->m_lineBreak == 1 || bar->m_lineBreak == 2))
                 o = 0;
         }
         if (! bStrictBreaks && request && o <= 0 && curBars == 1)
@@ -444,6 +453,8 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
             curPhysical = 1;
             if (nextSystem < numLines)
                 avail = (*m_pLines)[nextSystem].m_width;
+            spacing = spacingOf (nextSystem, spacing);
+            w = MulDiv (widths[(size_t) (i - start)], spacing, 100);
             ++nextSystem;
             acc = w;
         }

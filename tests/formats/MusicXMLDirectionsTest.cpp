@@ -697,7 +697,8 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
         for (const auto& [measure, item, h] : { std::tuple (2, (const CBarItem*) mf, mf->m_hOffset - 100), std::tuple (1, (const CBarItem*) tasto, (int) tasto->m_hOffset) })
         {
             CBar* bar = d->GetBar (measure);
-            EXPECT_GE (bar->SlotToX (item->GetSlot(), bar->GetStaff (0)) + bar->GetStaff (0)->UnitsToScreen (bar->m_pScore, h, 0), bar->GetContentLeft()) << measure;
+            // within a pixel: the slots and offsets round to whole pixels apart
+            EXPECT_GE (bar->SlotToX (item->GetSlot(), bar->GetStaff (0)) + bar->GetStaff (0)->UnitsToScreen (bar->m_pScore, h, 0) + 1, bar->GetContentLeft()) << measure;
         }
     }
 

@@ -805,7 +805,7 @@ TEST_F (MusicXMLExport, DynamicsKeepTheirSideOfTheStaff)
         const char* placement;
         int defaultY, low, high; // the height read, and the range the export may write (tenths)
     } const cases[] = {
-        { "below", -45, -50, -40 }, // between the bottom line and the dynamics line
+        { "below", -45, -58, -40 }, // between the bottom line and the dynamics line, clear of the E's head
         { "below", -62, -70, -55 }, // under the dynamics line
         { "above", 20, 10, 40 },
     };

@@ -434,7 +434,8 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
                         for (int x = x1; x < x2 && ! inked[(size_t) y]; ++x)
                             inked[(size_t) y] = data.getPixelColour (x, y) != juce::Colours::white;
                     ++checked;
-                    const float space = own->GetSpaceSize (s.get(), 0);
+                    // texts and frames are set in points: on a small staff they reach further in its spaces
+                    const float space = std::max (own->GetSpaceSize (s.get(), 0), s->PageToScreen (100.0f));
                     const int top = own->GetTopLineY (page, -1) - (int) (10 * space);
                     const int bottom = own->GetBottomLineY (page, -1) + (int) (10 * space);
                     for (int y = 0; y < h; ++y)
@@ -1739,6 +1740,40 @@ TEST_F (PrintedCollisionsTest, EachStaffOfAPartSingsOnItsOwnLyricLine)
     for (const auto& c : Collisions (drawn))
         ADD_FAILURE() << c;
     ExpectPicture (*s, page, "staff-lyrics", "musicxml/collisions");
+}
+
+// Chord symbols over notes three to five ledger lines over the staff: each name stands clear of
+// the ledger lines and heads under it, so that the pitch can be read.
+TEST_F (PrintedCollisionsTest, AChordSymbolStandsClearOfAHighNotesLedgerLines)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/chord-ledgers.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ, 0).size(), 7u);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float top = (float) staff->GetTopLineY (s->GetPage (0), 0), space = staff->GetSpaceSize (s.get(), 0);
+    std::vector<juce::Rectangle<float>> names, heads;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kText && d.page == 0 && d.box.getBottom() < top && juce::String ("ABCDEFG").containsChar (d.text[0]))
+            names.push_back (d.box);
+        else if (d.kind == TKind::kNotehead && d.page == 0)
+            heads.push_back (d.box);
+    ASSERT_EQ (names.size(), 7u);
+    // the ledger lines: the short thin bars filled over the top line
+    DrawFirstPage (*s);
+    std::vector<juce::Rectangle<float>> ledgers;
+    for (const auto& call : m_calls)
+        if (call.name == "FillRectF" && call.args.size() >= 4 && call.args[1] < top - space / 2 && call.args[2] < 3 * space
+            && call.args[3] < space / 2)
+            ledgers.push_back (juce::Rectangle<float> ((float) call.args[0], (float) call.args[1], (float) call.args[2], (float) call.args[3]));
+    ASSERT_GE (ledgers.size(), 20u) << "E6, A6, C7, D6, B flat 6, C7, F6 and G6 over the staff";
+    for (const auto& n : names)
+    {
+        for (const auto& l : ledgers)
+            EXPECT_FALSE (n.intersects (l)) << "name " << n.toString() << " on the ledger line " << l.toString();
+        for (const auto& h : heads)
+            EXPECT_FALSE (n.intersects (h)) << "name " << n.toString() << " on the head " << h.toString();
+    }
 }
 
 // Two chord symbols at each note: the second stands over the first, their letters apart.

@@ -144,7 +144,7 @@ TEST_F (MusicXMLPageFillTest, TheFullPagesOfASongAreSpreadToTheirFootAndItsLastP
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetPageCount(), 3);
     // page 0 has the title above its first system; page 1 starts at its top
-    EXPECT_EQ (s->GetPage (0)->m_numLines, 5);
+    EXPECT_EQ (s->GetPage (0)->m_numLines, 6);
     EXPECT_EQ (s->GetPage (1)->m_numLines, 6);
     auto gapsOf = [&s] (const CPage& page) {
         std::vector<int> gaps;
@@ -157,8 +157,11 @@ TEST_F (MusicXMLPageFillTest, TheFullPagesOfASongAreSpreadToTheirFootAndItsLastP
         SCOPED_TRACE (p);
         CPage* page = s->GetPage (p);
         const CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
+        // down to the foot: within its last 400 units, a system that fits there taken too
         const int limit = page->GetContentBottom() - 400;
-        EXPECT_NEAR (last->GetBottomExtent (LayoutContextOf (last->m_pScore, &gScreenArtist, {})), limit, 50);
+        const int reach = last->GetBottomExtent (LayoutContextOf (last->m_pScore, &gScreenArtist, {}));
+        EXPECT_GE (reach, limit - 50);
+        EXPECT_LE (reach, page->GetContentBottom());
         const std::vector<int> gaps = gapsOf (*page);
         ASSERT_EQ ((int) gaps.size(), page->m_numLines - 1);
         for (int g : gaps)
@@ -176,13 +179,13 @@ TEST_F (MusicXMLPageFillTest, TheFullPagesOfASongAreSpreadToTheirFootAndItsLastP
 
 // Four staves a system and no layout in the file: the systems after the first stand the
 // program's system distance apart, not the room the first keeps under the title, and the
-// first page holds three of them.
+// first page holds the three of them.
 TEST_F (MusicXMLPageFillTest, SystemsAfterTheFirstStandTheSystemDistanceApart)
 {
     auto s = OpenPages ("quartet.musicxml");
     ASSERT_NE (s, nullptr);
-    ASSERT_EQ (s->GetLineCount(), 4);
-    EXPECT_EQ (s->GetPageCount(), 2);
+    ASSERT_EQ (s->GetLineCount(), 3);
+    EXPECT_EQ (s->GetPageCount(), 1);
     EXPECT_EQ (s->GetPage (0)->m_numLines, 3);
     EXPECT_GT (s->GetLine (0)->GetVOffset(), s->m_engraver.systemSpace) << "room under the title";
     std::vector<int> distances;

@@ -153,7 +153,13 @@ TEST_F (MusicXMLPrintedMarksTest, AFilesOwnTitleBlockPrintsAloneAndClearOfTheMus
 {
     auto s = OpenFile (Fixture ("title-block.musicxml"));
     ASSERT_NE (s, nullptr);
-    ASSERT_GE (s->GetPageCount(), 2) << "the music fills the first page";
+    {
+        // the music fills the first page down to its foot
+        const CPage* first = s->GetPage (0);
+        ASSERT_GT (first->m_numLines, 0);
+        const CLine* last = s->GetLine (first->m_topLine + first->m_numLines - 1);
+        ASSERT_GT (last->GetBottomExtent(), first->GetContentBottom() * 4 / 5);
+    }
     const juce::Image page = DrawFirstPage (*s);
     const auto containing = [this] (const char* words) {
         int n = 0;
@@ -240,7 +246,7 @@ TEST_F (MusicXMLPrintedMarksTest, ASystemTallerThanThePageShrinksToFitIt)
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetNumTracks(), 40);
     ASSERT_EQ (s->GetLineCount(), 1);
-    EXPECT_LT (s->GetTrack (0)->m_staffSize, 21) << "smaller than the file's";
+    EXPECT_LT (s->GetTrack (0)->m_staffSize, 18) << "smaller than the file's";
     const juce::Image page = DrawFirstPage (*s);
     CLine* line = s->GetLine (0);
     const CPage* first = s->GetPage (0);

@@ -180,8 +180,16 @@ TEST_F (MusicXMLFixture, ScalingGivesStaffSize)
     {
         const char* scaling;
         int size;
-    } cases[] = { { "", 21 }, { "<defaults><scaling><millimeters>7.2319</millimeters><tenths>40</tenths></scaling></defaults>", 24 },
-                  { "<defaults><scaling><millimeters>7</millimeters><tenths>0</tenths></scaling></defaults>", 21 } };
+    } cases[] = {
+        // forty tenths are the staff's height: 6.35 mm is 18 points, 7.2319 mm 20.5
+        { "", 18 },
+        { "<defaults><scaling><millimeters>7.2319</millimeters><tenths>40</tenths></scaling></defaults>", 20 },
+        { "<defaults><scaling><millimeters>8.4667</millimeters><tenths>40</tenths></scaling></defaults>", 24 },
+        // written to four digits, 15.9999 points is 16
+        { "<defaults><scaling><millimeters>5.6444</millimeters><tenths>40</tenths></scaling></defaults>", 16 },
+        { "<defaults><scaling><millimeters>3.5278</millimeters><tenths>20</tenths></scaling></defaults>", 20 },
+        { "<defaults><scaling><millimeters>7</millimeters><tenths>0</tenths></scaling></defaults>", 18 },
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.scaling);
@@ -190,6 +198,35 @@ TEST_F (MusicXMLFixture, ScalingGivesStaffSize)
         ASSERT_EQ (err, 0);
         EXPECT_EQ (s->GetTrack (0)->m_staffSize, c.size);
     }
+}
+
+// Thirty-two measures of eighths and no breaks, at the file's 16-point staves and at 20: the
+// smaller staves' systems hold more measures, as their note spacing is narrower.
+TEST_F (MusicXMLFixture, SmallerStavesOfAFileHoldMoreMeasuresASystem)
+{
+    juce::String measures;
+    for (int m = 1; m <= 32; ++m)
+    {
+        measures << "<measure number=\"" << m << "\">" << (m == 1 ? Attr (2) : juce::String());
+        for (const char* step : { "C", "D", "E", "F", "G", "A", "B", "C" })
+            measures << Note (step, 5, 1, "eighth");
+        measures << "</measure>";
+    }
+    std::vector<int> systems;
+    for (const char* mm : { "7.0556", "5.6444" })
+    {
+        SCOPED_TRACE (mm);
+        int err = -1;
+        auto s = Open (Write ("eighths.xml", OnePart (measures, juce::String ("<defaults><scaling><millimeters>") + mm
+                                                                  + "</millimeters><tenths>40</tenths></scaling></defaults>")),
+                       &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetNumBars(), 32);
+        systems.push_back (s->GetLineCount());
+    }
+    ASSERT_EQ (systems.size(), 2u);
+    EXPECT_GE (systems[0], 4);
+    EXPECT_LT (systems[1], systems[0]) << systems[0] << " systems at 20 points, " << systems[1] << " at 16";
 }
 
 TEST_F (MusicXMLFixture, HeaderPartListAndCredits)
@@ -245,7 +282,7 @@ TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasuresOrWhenTheyOverflow)
     struct Case
     {
         int count;
-        bool quarters; // four quarters a measure, else a whole note
+        bool quarters; // eight eighths a measure, else a whole note
         bool broken;
     };
     for (const Case& c : { Case { 8, false, false }, Case { 8, true, true }, Case { 9, true, true } })
@@ -254,12 +291,12 @@ TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasuresOrWhenTheyOverflow)
         juce::String measures;
         for (int m = 1; m <= c.count; ++m)
         {
-            measures << "<measure number=\"" << m << "\">" << (m == 1 ? Attr() : juce::String());
+            measures << "<measure number=\"" << m << "\">" << (m == 1 ? Attr (2) : juce::String());
             if (c.quarters)
-                for (const char* step : { "C", "E", "G", "B" })
-                    measures << Note (step, 4, 1, "quarter");
+                for (const char* step : { "C", "E", "G", "B", "C", "E", "G", "B" })
+                    measures << Note (step, 4, 1, "eighth");
             else
-                measures << Note ("C", 4, 4, "whole");
+                measures << Note ("C", 4, 8, "whole");
             measures << "</measure>";
         }
         int err = -1;

@@ -253,7 +253,7 @@ TEST_F (MusicXMLSystemBoundsTest, FortyPartsNamesAndLyricsShrinkWithTheirStaves)
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetNumTracks(), 40);
     ASSERT_EQ (s->GetLineCount(), 1);
-    ASSERT_LT (s->GetTrack (0)->m_staffSize, 12) << "the staves shrank";
+    ASSERT_LT (s->GetTrack (0)->m_staffSize, 18) << "the staves shrank from the file's 18 points";
     DrawFirstPage (*s);
     const CPage* page = s->GetPage (0);
     const CLine* line = s->GetLine (0);

@@ -390,6 +390,35 @@ TEST_F (LayoutTest, NewScoreSystemsAndPages)
 
 // ---- breaking
 
+// The measures' widths are hundredths of a space: a system of staves half the size holds
+// measures twice as wide in those units.
+TEST_F (LayoutTest, SmallerStavesHoldMoreMeasuresASystem)
+{
+    auto s = MakeScore (1, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        CBar& b = s->Bars()[i];
+        b.m_leftGap = b.m_rightGap = 0;
+        b.m_flags |= CBar::kLocked;
+        b.m_bcWidth = 800;
+    }
+    s->m_engraver.emptyBarMinSpace = 0;
+    s->Lines()[0].m_width = 1000;
+    s->Lines()[0].m_maxSpacing = 100;
+    s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 4) << "one measure a system";
+    for (int l = 0; l < 4; ++l)
+    {
+        s->Lines()[l].m_width = 1000;
+        s->Lines()[l].m_maxSpacing = 50;
+    }
+    s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
+    // each measure takes 500 of the 1000
+    ASSERT_EQ (s->GetLineCount(), 2);
+    EXPECT_EQ (s->GetLine (0)->m_numBars, 2);
+    EXPECT_EQ (s->GetLine (1)->m_numBars, 2);
+}
+
 TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
 {
     auto s = MakeScore (1, 3);
@@ -402,12 +431,26 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
     }
     s->m_engraver.emptyBarMinSpace = 0;
     s->Lines()[0].m_width = 1000;
+    s->Lines()[0].m_maxSpacing = 100; // the widths are page units
     s->Bars()[0].m_bcWidth = 600;
     s->Bars()[1].m_bcWidth = 799; // 399 too wide, not the last: stays
     s->Bars()[2].m_bcWidth = 800;
     s->FormatSystems (LayoutContextOf (s.get(), &gScreenArtist, {}), false, false, 0, nullptr);
     ASSERT_GE (s->GetLineCount(), 2);
     EXPECT_EQ (s->GetLine (0)->m_numBars, 2);
+    // the strict pass of an imported file lets no measure run past the end: two measures 100
+    // too wide for the system are a system each there, one system in the program's pass
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
+    const int twoWide = s->GetBar (0)->GetLayoutWidth (lc) + s->GetBar (1)->GetLayoutWidth (lc) - 100;
+    for (const bool strict : { false, true })
+    {
+        SCOPED_TRACE (strict);
+        for (int l = 0; l < s->GetLineCount(); ++l)
+            s->Lines()[l].m_width = twoWide, s->Lines()[l].m_maxSpacing = 100;
+        s->FormatSystems (lc, false, strict, 0, nullptr);
+        ASSERT_GE (s->GetLineCount(), 2);
+        EXPECT_EQ (s->GetLine (0)->m_numBars, strict ? 1 : 2);
+    }
 
     auto t = MakeScore (1, 2);
     for (int i = 0; i < 2; ++i)
@@ -417,6 +460,7 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
     }
     t->m_engraver.emptyBarMinSpace = 0;
     t->Lines()[0].m_width = 1000;
+    t->Lines()[0].m_maxSpacing = 100;
     t->Bars()[0].m_bcWidth = 600;
     t->Bars()[1].m_bcWidth = 401; // the last measure: 1 too wide moves on
     t->FormatSystems (LayoutContextOf (t.get(), &gScreenArtist, {}), false, false, 0, nullptr);

@@ -37,7 +37,7 @@ protected:
     }
     virtual void OpenScore()
     {
-        OpenNotes (120); // laid out over three pages and more
+        OpenNotes (180); // laid out over three pages and more
         ASSERT_GE (gActiveScore->GetPageCount(), 3);
     }
     void TearDown() override

@@ -184,7 +184,7 @@ struct TKeptTools
 
 TEST_F (PageViewPeerTest, PageKeysShowThePageTheyMoveToAndEndShowsTheLastMeasure)
 {
-    CScore* s = OpenInWindow (1, 120);
+    CScore* s = OpenInWindow (1, 180);
     ASSERT_NE (s, nullptr);
     ASSERT_GE (s->GetPageCount(), 3);
     const int pages = s->GetPageCount();
@@ -222,8 +222,8 @@ TEST_F (PageViewPeerTest, PageKeysShowThePageTheyMoveToAndEndShowsTheLastMeasure
     EXPECT_EQ (ViewPosition(), cornerOf (1));
 
     Key (juce::KeyPress (juce::KeyPress::endKey));
-    EXPECT_EQ (s->GetCursor().m_bar, 119);
-    shows (120, pages);
+    EXPECT_EQ (s->GetCursor().m_bar, 179);
+    shows (180, pages);
     // the last page is on screen
     const auto last = gScoreView->GetPagePane (pages - 1)->getBounds();
     EXPECT_TRUE (gScoreViewPort->getViewArea().intersects (last));
