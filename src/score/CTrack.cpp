@@ -78,7 +78,7 @@ void CTrack::Reset (CScore* score)
     m_flags = (uint16_t) ((m_flags & ~kHiddenInScore) | kShowImage);
     m_lineMap = 1984;
     m_staffSize = 24;
-    m_staffFlags = 0x063F;
+    m_staffFlags = 0x043F; // fret numbers knock their string out
     for (auto& v : m_voices)
     {
         v.instrumentId = -1;
@@ -621,6 +621,15 @@ int CTrack::GetStringSPositions (int8_t* out) const
 }
 
 int CTrack::GetStringPitch (int string) const { return GetTuning (string) + m_capo; }
+
+int CTrack::GetTabStemEndSPos (bool up) const
+{
+    int8_t pos[8];
+    const int n = GetStringSPositions (pos);
+    if (n == 0)
+        return up ? 10 : -10;
+    return up ? pos[0] + 5 : pos[n - 1] - 5;
+}
 
 int CTrack::GetStringForSPos (int sPos) const
 {

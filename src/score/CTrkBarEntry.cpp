@@ -835,7 +835,7 @@ bool CTrkBar::AttachTuplet (const TLayoutContext& lc, const TInsertRecord& rec, 
     info.tupletTop = tupletTop;
     info.tupletBot = tupletBot;
     const TRecordChain chain = ChainOf (*this);
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, group.data(), (int) group.size(), info);
     if (group.size() == 1)
         info.endSlot = ClockToSlotOf (groupEnd);
     return AddTuplet (lc, &info) != nullptr;

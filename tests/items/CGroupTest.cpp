@@ -142,7 +142,7 @@ TEST_F (GroupTest, AHorizontalBracketFlipsOntoTheNotesOfItsOwnMeasure)
     CNote* b = Notes (0)[2];
     const TRecordChain chain = ChainOf (*Bar (0));
     const int type = TrackTypeOf (chain);
-    const int startAbove = a->GetAttachSPos (chain.staff, type, true, false), endAbove = b->GetAttachSPos (chain.staff, type, true, false);
+    const int startAbove = a->GetAttachSPos (chain.staff, type, true, false, Bar (0)), endAbove = b->GetAttachSPos (chain.staff, type, true, false, Bar (0));
     ASSERT_NE (startAbove, -2);
     ASSERT_NE (endAbove, -2);
     CBarItem* item = g;
@@ -176,7 +176,7 @@ TEST_F (GroupTest, ABracketOverSlashNotesFlipsOntoItsOwnStaffsSlashLine)
     ASSERT_NE (elsewhere, nullptr);
     elsewhere->m_slashSPos = -6;
     // above the down stems: one over the slash line, which stands above the heads (-2 and 2)
-    ASSERT_EQ (Notes (0)[0]->GetAttachSPos (elsewhere, CTrack::kOneStaff, true, false), -1);
+    ASSERT_EQ (Notes (0)[0]->GetAttachSPos (elsewhere, CTrack::kOneStaff, true, false, Bar (0)), -1);
     CBarItem* item = g;
     item->Flip (PlaceIn (0));
     EXPECT_TRUE (g->IsAbove());

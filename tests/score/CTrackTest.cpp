@@ -23,7 +23,7 @@ TEST (CTrack, ResetDefaults)
     EXPECT_EQ (+t.m_rangeHigh, 127);
     EXPECT_EQ (+t.m_lineMap, 1984);
     EXPECT_EQ (+t.m_staffSize, 24);
-    EXPECT_EQ (+t.m_staffFlags, 0x063F);
+    EXPECT_EQ (+t.m_staffFlags, 0x043F);
     EXPECT_EQ (+t.m_flags, 0x1011);
     EXPECT_EQ (+t.m_groupBus, -1);
     EXPECT_EQ (+t.m_volumeController, -1);
