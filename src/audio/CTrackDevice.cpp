@@ -222,9 +222,10 @@ void CTrackDevice::SetVoiceInstrument (CTrack& track, int device, int voice, int
                     asked = true;
                     const juce::String kind = ArticulationKindName (k);
                     yes = DocumentHost().AskUser (juce::MessageBoxIconType::NoIcon, {},
-                                                  "The instrument assigned to this voice can be used as the articulation: " + kind
-                                                      + "\nDo you want to force this track's " + kind + "\n articulation to use this voice?",
-                                                  "Yes", "No")
+                                                  TRANS ("The instrument assigned to this voice can be used as the articulation") + ": " + kind
+                                                      + "\n" + TRANS ("Do you want to force this track's ") + kind + "\n"
+                                                      + TRANS (" articulation to use this voice?"),
+                                                  TRANS ("Yes"), TRANS ("No"))
                           == 1;
                 }
                 if (! yes)

@@ -53,8 +53,8 @@ void ShowTrackPresetMenu()
     CScore* main = gMainScore != nullptr ? gMainScore : score;
     const CSelect* sel = main->GetSelection();
     juce::PopupMenu menu;
-    menu.addItem (1, "Save Current Track as a User Preset...", true);
-    menu.addItem (2, "Save Selected Tracks as a User Preset...", sel != nullptr && sel->CountSelectedTracks() > 0);
+    menu.addItem (1, TRANS ("Save Current Track as a User Preset") + "...", true);
+    menu.addItem (2, TRANS ("Save Selected Tracks as a User Preset") + "...", sel != nullptr && sel->CountSelectedTracks() > 0);
     const int chosen = CModalSeam::PopupMenu (menu);
     if (chosen == 1)
         SaveUserPreset (score->ValidateCurrent()->m_track, 1, 0);

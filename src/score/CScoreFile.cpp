@@ -33,8 +33,8 @@ bool AskOldFormat (const juce::String& heading, bool preview)
     if (preview)
         return true;
     // "Yes" first: a two-button box answers 1 for it, and Escape gives the second, "Cancel"
-    return DocumentHost().AskUser (juce::MessageBoxIconType::WarningIcon, "Warning",
-                                   heading + "\n" + "Do you wish to continue?", "Yes", "Cancel")
+    return DocumentHost().AskUser (juce::MessageBoxIconType::WarningIcon, TRANS ("Warning"),
+                                   heading + "\n" + TRANS ("Do you wish to continue?"), TRANS ("Yes"), TRANS ("Cancel"))
            == 1;
 }
 
@@ -88,7 +88,7 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
             }
             if (tag == CChunkFile::MakeTag ("KSP0") || tag == CChunkFile::MakeTag ("KSP1"))
             {
-                if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read.", m_bPreviewOnly))
+                if (! AskOldFormat (TRANS ("Opening old version 2 files is not complete and only basic symbols can be read."), m_bPreviewOnly))
                     return kErrCancelled;
                 // opens untitled: it reads only the basic symbols, so the user names where such a score is kept
                 if (const int err = ReadPCScoreFile (*this, file, measuring, modes))
@@ -96,8 +96,8 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
             }
             else if (tag == CChunkFile::MakeTag ("KSDC"))
             {
-                if (! AskOldFormat ("Opening old Mac files is not complete and only basic symbols can be read.\n"
-                                    "Kestrune may even crash!",
+                if (! AskOldFormat (TRANS ("Opening old Mac files is not complete and only basic symbols can be read.\n"
+                                           "Kestrune may even crash!"),
                                     m_bPreviewOnly))
                     return kErrCancelled;
                 if (const int err = ReadMacScoreFile (*this, file, measuring, modes))

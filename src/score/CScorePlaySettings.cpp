@@ -156,8 +156,8 @@ int CScore::FindFreeChannel (int device, bool free[16])
 bool AskReplaceTrackDefaults()
 {
     return DocumentHost().AskUser (juce::MessageBoxIconType::NoIcon, {},
-                                   "Do you wish to replace the current track's\narticulations and volume controllers with the new defaults?",
-                                   "Yes", "No")
+                                   TRANS ("Do you wish to replace the current track's\narticulations and volume controllers with the new defaults?"),
+                                   TRANS ("Yes"), TRANS ("No"))
            == 1;
 }
 

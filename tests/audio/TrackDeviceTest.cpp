@@ -411,3 +411,28 @@ TEST_F (TrackDeviceTest, ChangeVoiceIsOneUndoStepThatRestoresTheMap)
     EXPECT_EQ (s->GetTrack (0)->m_drumParts[2].voice, 0);
     EXPECT_EQ (Heads (s->GetTrkBar (0, 0)), before);
 }
+
+// The preset menu speaks the interface language, its "..." after the translated text.
+TEST_F (TrackDeviceTest, ThePresetMenuIsShownInTheInterfaceLanguage)
+{
+    auto s = MakeScore (1, 1);
+    CScore* savedActive = gActiveScore;
+    CScore* savedMain = gMainScore;
+    gActiveScore = gMainScore = s.get();
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n\"Save Current Track as a User Preset\" = \"Spur sichern\"\n", false));
+    juce::StringArray entries;
+    {
+        CScopedModalScript script ([&] (const TModalRequest& r) {
+            if (r.kind == TModalRequest::kPopupMenu)
+                for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                    entries.add (it.getItem().text);
+            return TModalAnswer { 0, {} };
+        });
+        ShowTrackPresetMenu();
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    gActiveScore = savedActive;
+    gMainScore = savedMain;
+    EXPECT_EQ (entries.joinIntoString ("|"), "Spur sichern...|Save Selected Tracks as a User Preset...");
+}

@@ -83,6 +83,23 @@ TEST_F (DocManagerTest, OpenErrorsAreReportedByCodeAndKeepTheShownScore)
     EXPECT_EQ (gRecentFiles.getNumFiles(), 1);
 }
 
+// The old-format question speaks the interface language.
+TEST_F (DocManagerTest, TheOldFormatQuestionIsTranslated)
+{
+    const char pc[12] = { 'K', 'S', 'P', '1', 0, 0, 0, 0, 0, 0, 0, 0 };
+    File ("Old.kst").replaceWithData (pc, sizeof pc);
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n"
+        "\"Warning\" = \"Warnung\"\n"
+        "\"Opening old version 2 files is not complete and only basic symbols can be read.\" = \"Alte Datei.\"\n"
+        "\"Do you wish to continue?\" = \"Weiter?\"\n",
+        false));
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.Button ((int) r.results.size()), {} }; };
+    EXPECT_FALSE (gDocManager.OpenScore (File ("Old.kst"), true));
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (TakeRequests(), std::vector<juce::String> { "Warnung|Alte Datei.\nWeiter?" });
+}
+
 TEST_F (DocManagerTest, FourScoresAtMost)
 {
     for (int i = 0; i < 4; ++i)

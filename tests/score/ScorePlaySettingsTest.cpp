@@ -116,6 +116,26 @@ TEST (ScorePlaySettings, ReplacingTrackDefaultsAsksOnceAndNoChangesNothing)
     EXPECT_EQ (host.messages.size(), 2u) << "asked";
 }
 
+// The question speaks the interface language.
+TEST (ScorePlaySettings, TheReplaceDefaultsQuestionIsTranslated)
+{
+    auto s = MakeScore (1, 2);
+    auto* dyn = static_cast<CDynamic*> (s->GetTrkBar (0, 1)->CreateItem (DYNAMIC_OBJ, 0));
+    ASSERT_NE (dyn, nullptr);
+    dyn->IBarItem (0, 0, 0);
+    dyn->SetPlayType (1);
+    dyn->SetCtrlNum (11);
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n\"Do you wish to replace the current track's\\narticulations and volume controllers with the new defaults?\" = \"Ersetzen?\"\n",
+        false));
+    CTestDocumentHost host;
+    host.press = [] (const CTestDocumentHost::TMessage&) { return 2; };
+    s->ApplyTrackArticulations (0, true, nullptr);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    ASSERT_EQ (host.messages.size(), 1u);
+    EXPECT_EQ (host.messages[0].message, "Ersetzen?");
+}
+
 TEST (ScorePlaySettings, DataSizeCountsItemBuffers)
 {
     auto s = MakeScore (2, 2);

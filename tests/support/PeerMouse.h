@@ -92,6 +92,15 @@ public:
     // The steps of a drag by `delta` one pixel at a time.
     static int PixelSteps (juce::Point<int> delta) { return std::max (std::abs (delta.x), std::abs (delta.y)); }
 
+    // Every key the events held comes up, as the peer tells the program when the hand lets go:
+    // the program keeps its own copy of the keys for the next command.
+    void ReleaseKeys()
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        if (juce::ComponentPeer* peer = window != nullptr ? window->getPeer() : nullptr)
+            peer->handleModifierKeysChange();
+    }
+
     juce::Component* window = nullptr; // whose peer takes the events
     juce::int64 time;                  // of the last event, in milliseconds
 

@@ -728,7 +728,7 @@ class MixerPeerTest : public MixerStripTest
 protected:
     void TearDown() override
     {
-        juce::ModifierKeys::currentModifiers = {};
+        m_mouse.ReleaseKeys();
         if (m_window != nullptr)
             m_window->removeFromDesktop();
         m_window.reset();

@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        juce::ModifierKeys::currentModifiers = {};
+        m_mouse.ReleaseKeys();
         gDocManager.SetRepaintSpy ({});
         if (m_content != nullptr)
             m_content->removeFromDesktop();

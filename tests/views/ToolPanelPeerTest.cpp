@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        juce::ModifierKeys::currentModifiers = {};
+        m_mouse.ReleaseKeys();
         delete gMainWindow;
         gMainWindow = nullptr;
         gCanCloseWindow = true;
