@@ -40,7 +40,7 @@ float Px (const CScore* score, const CStaff& s, int units, int staff) { return s
 // middle on the line.
 constexpr float kFretBaselineFactor = 0.45f;
 // A fret number's font size against the distance between its staff's strings.
-constexpr float kFretRoomFactor = 0.85f;
+constexpr float kFretRoomFactor = 0.78f;
 } // namespace
 
 int CNote::GetMarkStaff (const TMark* mark) const
