@@ -247,6 +247,9 @@ public:
     // Repaints the page area of the last drawn caret: its staff row's rectangle in the measure,
     // grown by two staff spaces; nothing when its page is not showing.
     void RepaintCaret();
+    // The page pane under the mouse shows the current tool's pointer and note preview at once
+    // (a tool changed while the pointer rests on a page).
+    void RepaintPageAtMouse();
 
     // ---- where dialogs point (CDocManagerScreen.cpp); the main display's centre when the
     // cursor's page is not on screen

@@ -1,7 +1,9 @@
 // The shown score's chord-symbol options, some of its fonts and its music font family. Each
 // option keeps a process-wide copy, so that chord naming and drawing work without a score.
 #include <algorithm>
+#include "panels/CChordPanel.h"
 #include "panels/CLayoutPanel.h"
+#include "panels/CToolPanel.h"
 #include "commands/ProgramLayoutContext.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -56,6 +58,9 @@ void CDocManager::SetMusicFontSet (int family)
         return;
     gActiveScore->SetFontType (family, gArtist);
     gActiveScore->RecalcNameOffsets (ProgramLayoutContext (gActiveScore), true);
+    // the chord fonts shown are those of the new family's font set
+    if (gChordPanel != nullptr)
+        gChordPanel->UpdateFromSettings();
     if (gMainView != nullptr)
         gMainView->repaint();
     RefreshLayoutPanels();
@@ -68,6 +73,8 @@ void CDocManager::RefreshLayoutPanels()
         return;
     if (gLayoutPanel != nullptr)
         gLayoutPanel->Refresh();
+    if (gToolPanel != nullptr)
+        gToolPanel->Refresh();
 }
 
 bool CDocManager::GetReplaceOmit() { return Get (&CScore::m_bReplaceOmit, gCaches.replaceOmit); }

@@ -406,3 +406,16 @@ void CDocManager::RepaintCaret()
     const int m = (int) (staff->GetSpaceSize (s, 0) * 2.0f);
     pane->repaint (r.x - m, r.y - m, std::max (0, r.w + 2 * m), std::max (0, r.h + 2 * m));
 }
+
+void CDocManager::RepaintPageAtMouse()
+{
+    if (gScoreView == nullptr)
+        return;
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Component* under = desktop.findComponentAt (desktop.getMainMouseSource().getScreenPosition().roundToInt());
+    auto* pane = dynamic_cast<CPagePane*> (under);
+    if (pane == nullptr && under != nullptr)
+        pane = under->findParentComponentOfClass<CPagePane>();
+    if (pane != nullptr && pane->GetView() == gScoreView)
+        pane->FollowToolAtMouse();
+}

@@ -234,6 +234,12 @@ void CToolPanel::RefreshToolSet()
         m_pActiveBox->PublishTool();
 }
 
+void CToolPanel::Refresh()
+{
+    m_textPanel->SetTextType (-1);
+    repaint();
+}
+
 void CToolPanel::SavePaletteLayout (juce::XmlElement& element) const { m_symbolPanel->WriteLayout (element); }
 
 void CToolPanel::LoadPaletteLayout (const juce::XmlElement& element) { m_symbolPanel->ReadLayout (element); }

@@ -43,6 +43,9 @@ public:
     // Publishes the tool set of the shown page: 15, 16, 17 for the Text, Chords and Lyrics
     // pages with the pencil, else the active palette's tool.
     void RefreshToolSet();
+    // What the pages show of the active score comes from it again (another score shown, its
+    // font set changed): the Text page's font of its text type.
+    void Refresh();
     void SavePaletteLayout (juce::XmlElement& element) const;
     void LoadPaletteLayout (const juce::XmlElement& element);
     void ClearAccidentalTools();

@@ -12,6 +12,7 @@
 #include "items/CBeam.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
+#include "items/CRawNote.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -223,14 +224,38 @@ void CExplodeTask::SplitChord (CTrkBar* tb, CNote* note, int k, int n, bool rece
         if (! keep)
             removed.push_back (*note->GetHead (order[(size_t) j]));
     }
+    // A stem-down chord walked from its first head keeps a tie together: a removed head takes
+    // the heads it is tied to with it, and a head that only ends a tie stays with its start.
+    const bool chains = ! note->StemIsUp() && (keepFirstGroup || o.direction == 0);
     // a deletion re-sorts the heads: find each again by its pitch and position
     for (const CHead& h : removed)
         for (int i = 0; i < note->GetNumParts(); ++i)
             if (const CHead* c = note->GetHead (i); c->pitch == h.pitch && c->sPos == h.sPos)
             {
-                note->DeletePart (tb, i);
+                if (! chains)
+                    note->DeletePart (tb, i);
+                else if (c->Has (CHead::kTieOut) || ! c->Has (CHead::kTieIn))
+                    RemoveTiedHeads (tb, note, i);
                 break;
             }
+}
+
+void CExplodeTask::RemoveTiedHeads (CTrkBar* tb, CRawNote* note, int part)
+{
+    while (note != nullptr)
+    {
+        int nextPart = part;
+        CTrkBar* nextBar = nullptr;
+        CRawNote* next = note->HasTie (true, part) ? tb->GetTiedNoteAfter (note, &nextPart, &nextBar) : nullptr;
+        note->DeletePart (tb, part);
+        // only later notes of the measures the explode copied (a damaged tie may point back)
+        if (next == nullptr || nextBar == nullptr || ! IsCopied (nextBar->m_number)
+            || (nextBar == tb && next->GetSlot() <= note->GetSlot()) || nextBar->m_number < tb->m_number)
+            return;
+        note = next;
+        part = nextPart;
+        tb = nextBar;
+    }
 }
 
 void CExplodeTask::KeepSourceShare()
@@ -270,6 +295,7 @@ void CExplodeTask::Distribute()
                                     && ((o.extraNotes == 0 && k == (topDown ? 0 : n - 1))
                                         || (o.extraNotes == 1 && k == (topDown ? n - 1 : 0)));
         bool first = true;
+        // every measure first: a tie followed out of one measure finds its notes in the next
         for (int b = 0; b < m_pScore->GetNumBars(); ++b)
         {
             if (! IsCopied (b))
@@ -289,6 +315,12 @@ void CExplodeTask::Distribute()
                     dst->ApplyClef (ProgramLayoutContext (dst->m_pScore), 0, 0, srcClef);
                 first = false;
             }
+        }
+        for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+        {
+            if (! IsCopied (b))
+                continue;
+            CTrkBar* dst = m_pScore->GetTrkBar (t, b);
             for (CScoreItem* it = nullptr; dst->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);

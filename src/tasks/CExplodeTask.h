@@ -22,5 +22,7 @@ private:
     void KeepSourceShare();
     // Removes the heads of one note that staff k of n does not keep.
     void SplitChord (class CTrkBar* tb, class CNote* note, int k, int n, bool receivesExtras, bool keepFirstGroup);
+    // Removes a head and, along its tie, the heads it is tied to in the copied measures.
+    void RemoveTiedHeads (class CTrkBar* tb, class CRawNote* note, int part);
     bool IsCopied (int bar);
 };

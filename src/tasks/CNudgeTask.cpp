@@ -11,6 +11,7 @@
 #include "items/CRest.h"
 #include "items/CTieType.h"
 #include "score/CBar.h"
+#include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -67,8 +68,13 @@ void CNudgeTask::CruiseTracks()
     m_bShiftedTie = false;
     m_bWalking = true;
     gPlayNudged = true;
+    m_barItemsDone.clear();
+    m_bTempoMoved = false;
     CCruise::CruiseTracks();
     m_bWalking = false;
+    // a tempo mark that moved sideways moves its change in the tempo map
+    if (m_bTempoMoved)
+        m_pScore->Recalc (ProgramLayoutContext (m_pScore));
     Update();
 }
 
@@ -117,8 +123,7 @@ void CNudgeTask::DoItem()
         return;
     auto* item = static_cast<CBarItem*> (m_pCurItem);
     item->AddLinkedUpdateRects();
-    const int dx = m_cmd == kCmdNudgeLeft ? -1 : m_cmd == kCmdNudgeRight ? 1 : 0;
-    const int dy = m_cmd == kCmdNudgeUp ? 1 : m_cmd == kCmdNudgeDown ? -1 : 0;
+    const int dx = StepX(), dy = StepY();
     if (item->IsAnyNote())
         NudgeNote (static_cast<CRawNote*> (item));
     else if (m_cmd == kCmdNudgeTimeEarlier || m_cmd == kCmdNudgeTimeLater)
@@ -147,11 +152,48 @@ void CNudgeTask::DoItem()
     SetChanged (true);
 }
 
+void CNudgeTask::NudgeBarItems()
+{
+    if (! m_bWalking || m_pBar == nullptr || m_pBar->m_pItems == nullptr
+        || std::find (m_barItemsDone.begin(), m_barItemsDone.end(), m_curBar) != m_barItemsDone.end())
+        return;
+    m_barItemsDone.push_back (m_curBar);
+    for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, 0);)
+    {
+        auto* item = static_cast<CBarItem*> (it);
+        if (item->IsDeleted() || ! item->IsSelected() || ! (item->IsText() || item->IsTempo()))
+            continue;
+        SaveBar (m_curBar);
+        NudgeBarItem (item);
+    }
+}
+
+void CNudgeTask::NudgeBarItem (CBarItem* item)
+{
+    if (m_cmd == kCmdNudgeTimeEarlier || m_cmd == kCmdNudgeTimeLater)
+        return;
+    const int dx = StepX(), dy = StepY();
+    const TItemPlace at = PlaceOf (*m_pBar, gArtist);
+    item->AddLinkedUpdateRects();
+    item->AddUpdateRect (at);
+    m_pCurItem = item;
+    item->NudgeBy (at, dx, dy);
+    if (dx != 0)
+    {
+        // the clock follows the slot, as after a drop
+        item->SetClock (m_pBar->GetChartSlot (item->GetSlot()), false);
+        m_bTempoMoved = m_bTempoMoved || item->IsTempo();
+    }
+    item->AddUpdateRect (at);
+    SetChanged (true);
+}
+
 void CNudgeTask::EndVoice()
 {
     m_bExtendable = true;
     if (m_pTrkBar == nullptr)
         return;
+    NudgeBarItems();
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
     {
         auto* n = static_cast<CRawNote*> (it);

@@ -1045,9 +1045,91 @@ void CPasteTask::MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8])
     }
 }
 
+namespace
+{
+// A record the merge parked: deleted, marked and in the parking voice of the staff.
+bool IsParked (const CBarItem* it, int staff)
+{
+    return it->IsDeleted() && (it->m_flags & CBarItem::kPartMark) != 0 && it->GetVoice() == 7 && it->GetStaff() == staff;
+}
+
+// Whether a note from clock to end can stand in a voice of the staff: no note there overlaps
+// it but one of exactly the same clock and end.
+bool VoiceFits (CTrkBar* tb, int staff, int voice, int clock, int end)
+{
+    for (CScoreItem* o = nullptr; tb->GetNextNoteRest (o, { staff, voice });)
+    {
+        auto* h = static_cast<CRawHead*> (o);
+        if (! h->IsNote())
+            continue;
+        const int oc = h->GetClock(), oe = (int) h->GetEndClock();
+        const bool same = oc == clock && oe == end;
+        if (! same && oc < end && oe > clock)
+            return false;
+    }
+    return true;
+}
+
+// Where a tie chain of the merge has to go: the tied head of a continuation, and the voice
+// its chain's first note took.
+struct TChainVoice
+{
+    int bar, slot, sPos, pitch, voice;
+};
+} // namespace
+
+std::vector<std::pair<CTrkBar*, CBarItem*>> CPasteTask::ParkedTieChain (CTrkBar* tb, CBarItem* start, int staff)
+{
+    std::vector<std::pair<CTrkBar*, CBarItem*>> chain;
+    std::vector<std::pair<CTrkBar*, CBarItem*>> open { { tb, start } };
+    while (! open.empty())
+    {
+        auto [bar, item] = open.back();
+        open.pop_back();
+        auto* note = static_cast<CRawNote*> (item);
+        for (int p = 0; p < note->GetNumParts(); ++p)
+        {
+            const CHead* h = note->GetHead (p);
+            if (! h->Has (CHead::kTieOut))
+                continue;
+            CTieType* tie = nullptr;
+            for (CBarItem* it = bar->GetFirstItem(); tie == nullptr && it != nullptr && ! it->IsEOB(); it = it->NextItem())
+                if (it->GetStatus() == TIE_OBJ && IsParked (it, staff) && it->m_slot == note->m_slot)
+                    if (auto* t = static_cast<CTieType*> (it); t->GetPitch() == h->pitch && t->GetStartSPos() == h->sPos)
+                        tie = t;
+            // only forward: a damaged tie could lead back to where the chain came from
+            if (tie == nullptr || tie->m_endBar < 0 || (tie->m_endBar == 0 && tie->m_endSlot <= note->m_slot))
+                continue;
+            CTrkBar* endBar = m_pScore->GetTrkBar (bar->m_track, bar->m_number + tie->m_endBar);
+            if (endBar == nullptr)
+                continue;
+            for (CBarItem* it = endBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+            {
+                if (! it->IsNote() || ! IsParked (it, staff) || it->m_slot != tie->m_endSlot)
+                    continue;
+                auto* next = static_cast<CRawNote*> (it);
+                bool tied = false;
+                for (int q = 0; q < next->GetNumParts() && ! tied; ++q)
+                    tied = next->GetHead (q)->sPos == tie->GetEndSPos() && next->GetHead (q)->Has (CHead::kTieIn);
+                if (! tied)
+                    continue;
+                if (std::find (chain.begin(), chain.end(), std::make_pair (endBar, it)) == chain.end())
+                {
+                    chain.emplace_back (endBar, it);
+                    open.emplace_back (endBar, it);
+                }
+                break;
+            }
+        }
+    }
+    return chain;
+}
+
 void CPasteTask::MergeNotes (int track, int staff)
 {
     bool anyMerged = false;
+    // a tied continuation goes into the voice its chain's first note took
+    std::vector<TChainVoice> chainVoices;
     for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
@@ -1069,25 +1151,37 @@ void CPasteTask::MergeNotes (int track, int staff)
             auto* note = static_cast<CNote*> (ConstructItem (NOTE_OBJ, parked.data()));
             const int clock = note->GetClock();
             const int end = (int) note->GetEndClock();
-            int fit = -1;
-            for (int v = 0; v < 7 && fit < 0; ++v)
-            {
-                bool ok = true;
-                for (CScoreItem* o = nullptr; ok && tb->GetNextNoteRest (o, { staff, v });)
+            // the note and the notes its ties lead to must all fit the voice
+            const auto chain = ParkedTieChain (tb, it, staff);
+            const auto fits = [&] (int v) {
+                if (! VoiceFits (tb, staff, v, clock, end))
+                    return false;
+                for (const auto& [where, next] : chain)
                 {
-                    auto* h = static_cast<CRawHead*> (o);
-                    if (! h->IsNote())
-                        continue;
-                    const int oc = h->GetClock(), oe = (int) h->GetEndClock();
-                    const bool same = oc == clock && oe == end;
-                    if (! same && oc < end && oe > clock)
-                        ok = false;
+                    auto* n = static_cast<CRawHead*> (next);
+                    if (! VoiceFits (where, staff, v, n->GetClock(), (int) n->GetEndClock()))
+                        return false;
                 }
-                if (ok)
+                return true;
+            };
+            int fit = -1;
+            for (const TChainVoice& c : chainVoices)
+                for (int p = 0; p < note->GetNumParts() && fit < 0; ++p)
+                    if (const CHead* h = note->GetHead (p); h->Has (CHead::kTieIn) && c.bar == b && c.slot == note->m_slot
+                                                             && c.sPos == h->sPos && c.pitch == h->pitch && fits (c.voice))
+                        fit = c.voice;
+            for (int v = 0; v < 7 && fit < 0; ++v)
+                if (fits (v))
                     fit = v;
-            }
             if (fit < 0)
                 continue; // no free voice: the parked note is dropped with the next packing
+            for (const auto& [where, next] : chain)
+            {
+                auto* n = static_cast<CRawNote*> (next);
+                for (int p = 0; p < n->GetNumParts(); ++p)
+                    if (n->GetHead (p)->Has (CHead::kTieIn))
+                        chainVoices.push_back ({ where->m_number, n->m_slot, n->GetHead (p)->sPos, n->GetHead (p)->pitch, fit });
+            }
             note->SetStartSlur (false);
             note->SetEndSlur (false);
             for (int p = 0; p < note->GetNumParts(); ++p)

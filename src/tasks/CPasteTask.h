@@ -80,6 +80,9 @@ private:
     const std::bitset<128>& HeldControllers (CTrkBar* tb);
     void PlaceDrumHeads (CTrack* track, CTrkBar* tb, class CRawNote* note);
     void ReattachTie (CTrkBar* tb, class CTieType* tie);
+    // The parked notes a parked note's parked ties lead to, along the chain, each with the
+    // track bar of its own measure.
+    std::vector<std::pair<CTrkBar*, CBarItem*>> ParkedTieChain (CTrkBar* tb, CBarItem* note, int staff);
     void ReattachEnd (CTrkBar* tb, CBarItem* spanner);
     void MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8]);
     void Respace();

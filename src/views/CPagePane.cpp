@@ -566,12 +566,34 @@ void CPagePane::mouseMove (const juce::MouseEvent& e)
         return;
     setTooltip ({});
     SaveModifierKeys (e.mods);
+    FollowPointer (e.getPosition(), e.mods);
+}
+
+void CPagePane::FollowToolAtMouse()
+{
+    CScore* s = GetScore();
+    if (s == nullptr || s->IsEmpty() || ! isShowing())
+        return;
+    const auto screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    const juce::Point<int> p = getLocalPoint (nullptr, screen);
+    if (! getLocalBounds().contains (p))
+        return;
+    ShowToolCursor();
+    FollowPointer (p, juce::ModifierKeys::getCurrentModifiers());
+    // the preview hides itself when the new tool enters no notes
+    m_cursor.repaint();
+}
+
+void CPagePane::FollowPointer (juce::Point<int> p, juce::ModifierKeys mods)
+{
+    CScore* s = GetScore();
+    if (s == nullptr || s->IsEmpty())
+        return;
     if (gFlags[kFlagSeqRunning] != 0)
     {
         SetCursor (this, kCursorArrow);
         return;
     }
-    const juce::Point<int> p = e.getPosition();
     if (gMainView != nullptr && gScoreView != nullptr)
         gMainView->MoveRulerMarks (gScoreView->getLocalPoint (this, p));
     if (gFlags[kFlagOpening] != 0 || m_bOverItem)
@@ -613,7 +635,7 @@ void CPagePane::mouseMove (const juce::MouseEvent& e)
         case 2: break;
         case 3: SetCursor (this, kCursorScale); break;
         case 4: SetCursor (this, kCursorHand); break;
-        case 5: SetCursor (this, e.mods.isCommandDown() ? kCursorZoomOut : kCursorZoomIn); break;
+        case 5: SetCursor (this, mods.isCommandDown() ? kCursorZoomOut : kCursorZoomIn); break;
         default: break;
     }
 }

@@ -46,6 +46,8 @@ public:
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseMove (const juce::MouseEvent& e) override;
+    // The pointer's shape and the pencil's note preview for the pointer at p.
+    void FollowPointer (juce::Point<int> p, juce::ModifierKeys mods);
     void mouseDown (const juce::MouseEvent& e) override { OnMouseDown (e); }
     void mouseDrag (const juce::MouseEvent& e) override { OnMouseDrag (e); }
     void mouseUp (const juce::MouseEvent& e) override { OnMouseUp (e); }
@@ -125,6 +127,9 @@ public:
     // Shows the cursor of the current tool (select 1, pencil 2, eraser 3, scale 5, hand 4);
     // the zoom tool keeps the shape.
     void ShowToolCursor();
+    // After a change of tool with the pointer resting on this pane: the pointer and the note
+    // preview become what a move there would show, without waiting for the next move.
+    void FollowToolAtMouse();
     // Hides the pointer while a drag moves what it points at; showing it again gives back the
     // cursor it had when it was hidden.
     void ShowPointer (bool show);

@@ -61,6 +61,8 @@ void CTransport::SetCursorMode (int mode, int insertKind)
         gToolPanel->RefreshToolSet();
     if (gGraphicInfo != nullptr)
         gGraphicInfo->SyncToolMode();
+    // the pointer resting on a page takes the new tool's shape now, not at its next move
+    gDocManager.RepaintPageAtMouse();
 }
 
 void CTransport::SelectToolSet (int toolSet, bool openPanel)

@@ -7,6 +7,7 @@
 #include "app/BeepCount.h"
 #include "app/Helpers.h"
 #include "dialogs/CNewScoreDlg.h"
+#include "panels/CChordPanel.h"
 #include "drawing/CArtist.h"
 #include "items/CKeySig.h"
 #include "items/CTempo.h"
@@ -673,4 +674,25 @@ TEST_F (NewScoreWizardTest, TheWizardsQuartetPrintsItsNamesBracketAndMeasureNumb
     }
     EXPECT_EQ (bracketed, systems) << "systems with a bracket among the tall dark runs " << found
                                    << ": see " << prefix.withFileExtension ("png").getFullPathName();
+}
+
+// A music font family chosen for the new score shows that family's chord fonts on the Chords
+// page at once.
+TEST_F (NewScoreWizardTest, AMusicFontChosenShowsItsChordFontsOnTheChordsPage)
+{
+    CNewScoreDlg::InstallTemplates();
+    CChordPanel chords;
+    ASSERT_EQ (gChordPanel, &chords);
+    bool ran = false;
+    RunWizard ([&] (CNewScoreDlg& dlg) {
+        ran = true;
+        EXPECT_NE (gDocManager.GetPreviewScore(), nullptr);
+        const int before = (int) gDocManager.GetGuitarFont().size;
+        dlg.buttonClicked (&dlg.m_fontBtns[1]); // Ferunel Groove
+        const int now = (int) gDocManager.GetGuitarFont().size;
+        EXPECT_NE (now, before) << "the two families' chord fonts differ in size";
+        EXPECT_EQ (chords.m_fontSize[0].GetValue(), now);
+        return 0;
+    });
+    EXPECT_TRUE (ran);
 }

@@ -23,6 +23,8 @@
 #include "panels/tools/CInputPane.h"
 #include "panels/tools/CNoteTools.h"
 #include "panels/tools/CSymbolPanel.h"
+#include "panels/tools/CTextPanel.h"
+#include "score/TScoreFontSet.h"
 #include "panels/tools/TToolState.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -933,4 +935,26 @@ TEST_F (ToolPanelTest, ThePencilChosenOnATextPageWritesThatPagesKind)
     }
     gToolPanelPage = page;
     gTransport->SetCursorMode (kSelectTool, -1);
+}
+
+// The Text page shows the font the shown score gives its text type: a score opened, or shown
+// again, brings its own.
+TEST_F (ToolPanelTest, TheTextPageShowsTheFontOfTheScoreShown)
+{
+    const auto make = [this] (const char* name, int size) {
+        CScore s;
+        EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
+        for (auto& set : s.m_fontSets)
+            set.fonts[TScoreFontSet::kMeasure].size = (int16_t) size;
+        const juce::File f = File (name);
+        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
+        return f;
+    };
+    const juce::File large = make ("large.kstx", 21), small = make ("small.kstx", 9);
+    gToolPanel->GetTextPanel().SetTextType (CTextPanel::kMeasure);
+    const auto shown = [] { return (int) gToolPanel->GetTextPanel().m_fontPanel.GetFont().size; };
+    ASSERT_TRUE (gDocManager.OpenScore (large, false));
+    EXPECT_EQ (shown(), 21);
+    ASSERT_TRUE (gDocManager.OpenScore (small, false));
+    EXPECT_EQ (shown(), 9);
 }

@@ -5,6 +5,9 @@
 #include "../items/NoteFixture.h"
 #include "app/BeepCount.h"
 #include "dialogs/CExplodeDlg.h"
+#include "items/CHead.h"
+#include "items/CNote.h"
+#include "items/CTie.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -29,6 +32,23 @@ protected:
         DocManagerTest::TearDown();
     }
 
+    // A quarter-note chord at the start of the track bar with heads at `positions` (the first
+    // one given first), each head's pitch 60 + its position.
+    static CNote* Chord (CTrkBar& tb, std::initializer_list<int> positions, bool stemUp)
+    {
+        auto* n = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, 0));
+        TInsertRecord rec;
+        rec.sPos = *positions.begin();
+        rec.stemDir = stemUp ? 1 : 2;
+        n->IBarItemAt (ChainOf (tb), rec);
+        n = AddChordHeads (tb, n, positions);
+        for (int i = 0; i < n->GetNumParts(); ++i)
+            n->GetHead (i)->pitch = (uint8_t) (60 + n->GetHead (i)->sPos);
+        n->SetStemUp (stemUp);
+        n->RedoHeads();
+        return n;
+    }
+
     // A saved score of `tracks` tracks named T0 ...; track `source` holds a quarter-note chord
     // at the start of measure 0 with heads at `positions`, and that track bar is selected.
     CScore* Open (int tracks, int source, std::initializer_list<int> positions, bool stemUp = true)
@@ -37,17 +57,7 @@ protected:
         EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, 2, true));
         for (int t = 0; t < tracks; ++t)
             s.GetTrack (t)->SetName ("T" + juce::String (t));
-        CTrkBar* tb = s.GetTrkBar (source, 0);
-        auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, 0));
-        TInsertRecord rec;
-        rec.sPos = *positions.begin();
-        rec.stemDir = stemUp ? 1 : 2;
-        n->IBarItemAt (ChainOf (*tb), rec);
-        n = AddChordHeads (*tb, n, positions);
-        for (int i = 0; i < n->GetNumParts(); ++i)
-            n->GetHead (i)->pitch = (uint8_t) (60 + n->GetHead (i)->sPos);
-        n->SetStemUp (stemUp);
-        n->RedoHeads();
+        Chord (*s.GetTrkBar (source, 0), positions, stemUp);
         const juce::File f = File ("Explode" + juce::String (m_opened++) + ".kstx");
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
         EXPECT_TRUE (gDocManager.OpenScore (f, false));
@@ -274,4 +284,78 @@ TEST_F (ExplodeTest, ExistingStavesAndTheTrackLimitCutTheGroup)
         EXPECT_EQ (SavedBytes (s), before);
         CloseAllUnsaved();
     }
+}
+
+// A stem-down chord walked top to bottom keeps each tie with the staff that keeps the head it
+// starts from: the staves that drop the tied head drop its continuation in the next measure
+// too, and the staff that keeps it keeps the continuation, though that is the note's only head.
+TEST_F (ExplodeTest, ATieAcrossTheBarStaysWithTheStaffThatKeepsItsStartingHead)
+{
+    {
+        CScore s;
+        ASSERT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, 2, true));
+        s.GetTrack (0)->SetName ("T0");
+        CNote* chord = Chord (*s.GetTrkBar (0, 0), { -2, 0, 2 }, false);
+        CNote* single = Chord (*s.GetTrkBar (0, 1), { -2 }, false);
+        int bottom = -1;
+        for (int i = 0; i < chord->GetNumParts(); ++i)
+            if (chord->GetHead (i)->sPos == -2)
+                bottom = i;
+        ASSERT_GE (bottom, 0);
+        chord->GetHead (bottom)->Set (CHead::kTieOut, true);
+        single->GetHead (0)->Set (CHead::kTieIn, true);
+        // read first: an insertion may move the measure's records
+        const int fromSlot = chord->m_slot, toSlot = single->m_slot;
+        auto* tie = static_cast<CTie*> (s.GetTrkBar (0, 0)->CreateItem (TIE_OBJ, 0, true));
+        tie->FillIn (0, 0, 0, fromSlot, toSlot, -2, 0, true, false, false);
+        tie->SetPitch (58);
+        const juce::File f = File ("ExplodeTied.kstx");
+        ASSERT_EQ (s.Save (f.getFullPathName()), 0);
+        ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    }
+    CScore* s = gActiveScore;
+    const auto notes = [s] (int track, int bar) {
+        std::vector<CNote*> out;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (track, bar)->GetNextItem (it, NOTE_OBJ);)
+            if (! it->IsDeleted())
+                out.push_back (static_cast<CNote*> (it));
+        return out;
+    };
+    // the fixture's tie joins the chord's bottom head to the next measure's note
+    ASSERT_EQ (notes (0, 0).size(), 1u);
+    {
+        int part = -1;
+        for (int i = 0; i < notes (0, 0)[0]->GetNumParts(); ++i)
+            if (notes (0, 0)[0]->GetHead (i)->sPos == -2)
+                part = i;
+        ASSERT_GE (part, 0);
+        ASSERT_EQ (s->GetTrkBar (0, 0)->GetTiedNoteAfter (notes (0, 0)[0], &part), notes (0, 1)[0]);
+    }
+    for (int b = 0; b < 2; ++b)
+        s->GetTrkBar (0, b)->SetStaffSelected (0, true);
+    gDocManager.SetCurrentPosition (true, 0, 0, 0);
+    const juce::MemoryBlock before = SavedBytes (s);
+    Explode (Options (3));
+    ASSERT_EQ (s->GetNumTracks(), 4);
+
+    const struct
+    {
+        int track;
+        std::vector<int> first, second; // heads of measures 1 and 2, top down
+    } staves[] = { { 1, { 2 }, {} }, { 2, { 0 }, {} }, { 3, { -2 }, { -2 } }, { 0, { 2, 0, -2 }, { -2 } } };
+    for (const auto& st : staves)
+    {
+        SCOPED_TRACE (st.track);
+        EXPECT_EQ (Heads (s, st.track), st.first);
+        const auto second = notes (st.track, 1);
+        ASSERT_EQ (second.size(), st.second.size());
+        if (! second.empty())
+        {
+            EXPECT_EQ (second[0]->GetHead (0)->sPos, st.second[0]);
+        }
+    }
+    int part = 0;
+    ASSERT_EQ (notes (3, 0).size(), 1u);
+    EXPECT_NE (s->GetTrkBar (3, 0)->GetTiedNoteAfter (notes (3, 0)[0], &part), nullptr) << "the bottom staff keeps the tie";
+    CheckUndoRedo (s, before);
 }

@@ -379,6 +379,38 @@ TEST_F (PasteTest, MergeTiesThePastedTiedNotesAgain)
     EXPECT_TRUE (Bar (4)->GetNextItem (tie, TIE_OBJ));
 }
 
+// A merged note and the note it is tied to go into one voice, the first that holds them both,
+// so the tie can be made again: here the first voice is free where the tie starts but taken
+// where it ends.
+TEST_F (PasteTest, MergePutsATiedPairIntoOneVoiceThatHoldsBoth)
+{
+    for (int clock : { 0, 480, 960, 1440 })
+        NoteIn (0, 0, clock, -5 + clock / 480, 62 + clock / 240, 3);
+    NoteIn (0, 1, 0, -2, 68, 3);
+    NoteIn (0, 1, 480, -3, 65, 3);
+    NoteIn (0, 1, 960, -4, 64, 2);
+    TieIn (0, 0, Notes (0)[3], 1, Notes (1)[0]);
+    CopyBars (0, 0, 0, 1);
+    NoteIn (0, 3, 0, -6, 60, 2); // a half note of the first voice where the tie ends
+    TaskCheck::UndoRedo (*score, Paste (0, 2, 0, 1, "Merge"));
+    CRawNote* from = nullptr;
+    CRawNote* to = nullptr;
+    for (CNote* n : Notes (2))
+        if (n->GetClock() == 1440)
+            from = n;
+    for (CNote* n : Notes (3))
+        if (n->GetClock() == 0 && n->GetHead (0)->pitch == 68)
+            to = n;
+    ASSERT_NE (from, nullptr);
+    ASSERT_NE (to, nullptr);
+    EXPECT_EQ (from->GetVoice(), 1) << "the first voice cannot hold the tie's end";
+    EXPECT_EQ (to->GetVoice(), 1);
+    EXPECT_TRUE (from->HasTieOut());
+    EXPECT_TRUE (to->HasTieIn());
+    CScoreItem* tie = nullptr;
+    EXPECT_TRUE (Bar (2)->GetNextItem (tie, TIE_OBJ));
+}
+
 TEST_F (PasteTest, PastedTempoReplacesOnlyTempoMarks)
 {
     auto* tempo = static_cast<CBarItem*> (Bar (0)->CreateItem (TEMPO_OBJ, 0));

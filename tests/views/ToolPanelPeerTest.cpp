@@ -9,6 +9,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "controls/CLookAndFeel.h"
 #include "controls/CTheme.h"
+#include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
@@ -223,6 +224,33 @@ TEST_F (ToolPanelPeerTest, TheKeysOfTheCellsChooseThemAsTheClicksDo)
     ClickTheRestAtBeat3();
     CheckSharpEighthAtBeat3 (*gActiveScore);
     CheckSaved();
+}
+
+// A tool chosen while the pointer rests on a page shows its own pointer there at once: after
+// the pencil's note preview (no pointer of its own) the selection tool's arrow, and the pencil
+// again hides it, without the pointer moving.
+TEST_F (ToolPanelPeerTest, AToolChosenWhileThePointerRestsOnAPageShowsItsPointerAtOnce)
+{
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    gToolPanelPage = kSymbolsPage;
+    gToolSet = kNotesPalette;
+    gTransport->SetCursorMode (kPencil, -1);
+    const juce::Point<int> at = SlotPoint (1, 960, -2);
+    // the display's own pointer onto the page: the server tells the window it came
+    juce::Desktop::setMousePosition (pane->localPointToGlobal (at));
+    const auto shows = [pane] (int cursor) { return pane->getMouseCursor() == gCursorTable[cursor]; };
+    for (int wait = 0; wait < 100 && ! shows (CPagePane::kCursorNone); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (shows (CPagePane::kCursorNone)) << "the pencil's note preview stands in for the pointer";
+
+    ASSERT_TRUE (gCommandManager->invokeDirectly (12416, false)); // Selection Tool
+    EXPECT_EQ (gCursorMode, kSelectTool);
+    EXPECT_TRUE (shows (CPagePane::kCursorArrow)) << "the arrow, before the pointer moves";
+    ASSERT_TRUE (gCommandManager->invokeDirectly (12418, false)); // Eraser Tool
+    EXPECT_TRUE (shows (CPagePane::kCursorEraser));
+    ASSERT_TRUE (gCommandManager->invokeDirectly (12417, false)); // Pencil Tool
+    EXPECT_TRUE (shows (CPagePane::kCursorNone));
+    EXPECT_TRUE (pane->GetCursorComponent().isVisible()) << "the note preview is back under the pointer";
 }
 
 TEST_F (ToolPanelPeerTest, TypedLettersEnterEighthsInTheKey)
