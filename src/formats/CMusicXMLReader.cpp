@@ -395,6 +395,20 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& given, const juce::F
         return err;
     if (m_numParts == 0)
         return kMusicXmlUnreadable;
+    // a notation over a tablature, without strings of its own, has the tablature's, as the
+    // tablature command leaves the two: converting its notes again finds the same frets
+    for (int p = 1; p < m_pScore->GetNumTracks(); ++p)
+    {
+        CTrack* tab = m_pScore->GetTrack (p);
+        CTrack* notation = m_pScore->GetTrack (p - 1);
+        if (tab->m_trackType != CTrack::kTablature || notation->m_trackType > CTrack::kThreeStaves || notation->GetTuning (0) != 0)
+            continue;
+        int8_t positions[8];
+        notation->m_numStrings = (uint8_t) tab->GetStringSPositions (positions);
+        notation->m_capo = tab->m_capo;
+        for (int i = 0; i < 8; ++i)
+            notation->SetTuning (i, tab->GetTuning (i));
+    }
     AssignChannels();
     if (! FinishScore())
         return kMusicXmlNotBuilt;

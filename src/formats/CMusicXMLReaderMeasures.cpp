@@ -1003,6 +1003,8 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
         // the staves of every system take the strings' lines
         m_pTrack->SetNumStrings (std::max<int> (1, m_pTrack->m_numStrings));
         m_pTrack->SetStaffSize (m_pTrack->m_staffSize * 125 / 100, true);
+        // its notes are held an octave above what they sound, as its tunings are
+        m_pTrack->SetVoicePitch (-1, -12);
     }
     if (staff == 0 || clef == 11 || clef == 13)
         m_clefInForce[staff] = clef;

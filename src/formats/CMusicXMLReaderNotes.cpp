@@ -682,10 +682,12 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (! n.rest && ! n.unpitched && n.step >= 0)
         n.octave = std::clamp (n.octave - ShiftOctaves (n.grace ? OctaveShiftOfGrace (n.headStaff, n.clock, n.chord) : OctaveShiftAt (n.headStaff, n.clock)), 0, 9);
     // tablature is never transposed: it holds the pitches its part sounds (a guitar's written
-    // octave above is taken in; its ties and slides find those pitches)
+    // octave above is taken in), an octave up, in the octave its strings' tunings are held in, so
+    // that a note is its string's open pitch plus its fret; the track plays an octave down. Its
+    // ties and slides find those pitches.
     const int transposed = m_parts[(size_t) m_partIndex].transposeSteps;
-    if (! n.rest && ! n.unpitched && n.step >= 0 && m_pTrack->m_trackType == CTrack::kTablature && transposed % 12 == 0)
-        n.octave = std::clamp (n.octave + transposed / 12, -1, 9);
+    if (! n.rest && ! n.unpitched && n.step >= 0 && m_pTrack->m_trackType == CTrack::kTablature)
+        n.octave = std::clamp (n.octave + (transposed % 12 == 0 ? transposed / 12 : 0) + 1, -1, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
     // the 2:1 a file writes for a tremolo note's half value is the tremolo's, not a tuplet's

@@ -562,8 +562,8 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         if (tablature)
         {
             // the octave the staff's tuning is written in: a reader finds the string's open
-            // pitch plus the fret, however the track holds its notes (entered ones an octave
-            // above, as the tunings are; imported ones as their file gave them)
+            // pitch plus the fret, however the track holds its notes (an octave above, as the
+            // tunings are; a score saved from an older import as its file gave them)
             if (head->GetHeadType() >= 32)
             {
                 const int open = m_pTrack->GetStringPitch (m_pTrack->GetStringForSPos (head->sPos)) - 12;

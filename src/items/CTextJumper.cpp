@@ -1,4 +1,5 @@
 #include "items/CTextJumper.h"
+#include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/TItemPlace.h"
 #include "score/ScoreGlobals.h"
 #include "score/TDragInfo.h"
 #include "score/TRecordChain.h"
@@ -116,6 +119,9 @@ std::vector<TPiece> Layout (CArtist& artist, const CBar& bar, const CStaff& staf
     flush();
     return out;
 }
+
+// A rectangle meeting another.
+bool Meet (const TRect& a, const TRect& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
 } // namespace
 
 CTextJumper::CTextJumper()
@@ -362,4 +368,38 @@ void CTextJumper::ReadXML (const juce::XmlElement& e)
     GetXmlFont (e, "font", m_font);
     GetXmlFont (e, "charFont", m_charFont);
     SetText (e.getStringAttribute ("text", GetText()));
+}
+
+void CTextJumper::RiseOverChords (CBar& bar, CArtist* artist)
+{
+    CScore* score = bar.m_pScore;
+    CLine* line = bar.GetLine();
+    if (score == nullptr || line == nullptr || m_kind == kFine)
+        return;
+    CTrkBar* tb = score->GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), bar.m_number);
+    if (tb == nullptr || artist == nullptr)
+        return;
+    // measured on the measuring graphics, as the layout measures
+    juce::Graphics* const saved = artist->GetGraphics();
+    artist->SetGraphics (GetMeasureGraphics());
+    const struct TRestore
+    {
+        CArtist* a;
+        juce::Graphics* g;
+        ~TRestore() { a->SetGraphics (g); }
+    } restore { artist, saved };
+    const TItemPlace at = PlaceOf (ChainOf (*tb), artist);
+    std::vector<TRect> chords;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+        if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
+            if (const TRect r = static_cast<CBarItem*> (it)->GetRect (at); r.w > 0 && r.h > 0)
+                chords.push_back (r);
+    const TItemPlace markAt = PlaceOf (bar, artist);
+    for (int step = 0; step < 40; ++step)
+    {
+        const TRect box = GetRect (markAt);
+        if (box.w <= 0 || std::none_of (chords.begin(), chords.end(), [&box] (const TRect& c) { return Meet (box, c); }))
+            return;
+        m_textVOffset = (int16_t) (m_textVOffset + 25);
+    }
 }

@@ -44,6 +44,10 @@ public:
     // The same in `bar`, measured with `artist`: the mark stands on the first shown staff of
     // the bar's system (`staff` when the bar has none).
     TRect GetRect (CArtist& artist, const CBar& bar, CStaff* staff);
+    // A marker over the staff, entered into `bar`, rises over the chord symbols of the
+    // measure's first staff it would print on, as a rehearsal mark stands over them; measured
+    // with artist.
+    void RiseOverChords (CBar& bar, CArtist* artist);
     // Hit kinds (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Page units: kind 4 (or a lone marker) moves the text, 5 the segno, 6 the coda glyph.

@@ -124,9 +124,11 @@ bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
         int shift = 0;
         bool shiftKnown = false;
         bool all = true;
+        // each with its voice's pitch: the tablature holds its notes in its strings' octave
+        const int octaves = t.trackRecord->GetVoicePitch (note.GetItemSV().voice) - above->GetVoicePitch (other->GetItemSV().voice);
         for (int i = 0; i < note.GetNumParts() && all; ++i)
         {
-            const int pitch = note.GetHead (i)->pitch;
+            const int pitch = note.GetHead (i)->pitch + octaves;
             bool found = false;
             for (int j = 0; j < other->GetNumParts() && ! found; ++j)
             {

@@ -7,6 +7,7 @@
 #include "app/TError.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CJumperDlg.h"
+#include "drawing/CArtist.h"
 #include "items/CTextJumper.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -69,8 +70,10 @@ void CEditNavigationTask::Execute()
     {
         if (copy->m_kind == CJumper::kFine)
             copy->m_textVOffset = -600;
-        if (bar->InsertItem (copy) == nullptr)
+        auto* placed = static_cast<CTextJumper*> (bar->InsertItem (copy));
+        if (placed == nullptr)
             ThrowMemError();
+        placed->RiseOverChords (*bar, gArtist);
     }
     m_pScore->Renumber (false);
     m_pScore->LinkJumpers();

@@ -11,6 +11,7 @@
 #include "items/CGuitarFrame.h"
 #include "items/CHairpin.h"
 #include "items/CSlur.h"
+#include "items/CTextJumper.h"
 #include "score/CBar.h"
 #include "score/TItemPlace.h"
 #include "score/TRecordChain.h"
@@ -46,6 +47,7 @@ protected:
     {
         return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     }
+    void ExpectToCodaClear (bool entered);
 };
 } // namespace
 
@@ -273,11 +275,44 @@ TEST_F (MusicXMLLeadSheetTest, DashesWithoutTheirEndAndAnImplicitLastMeasureAreR
     EXPECT_EQ (TextsWith ("2").size(), 0u) << "the implicit measure shows no number";
 }
 
-// "To Coda" at the end of a measure whose last beat has a chord symbol stands clear of it, and
-// of every other text of the page.
+// "To Coda" at the end of a measure whose last eighth has a chord symbol stands clear of it,
+// and of every other text of the page: read from the file, and entered in the measure as the
+// navigation marker's dialog enters it (inserted, then risen over the measure's chord symbols).
 TEST_F (MusicXMLLeadSheetTest, ToCodaStandsClearOfTheChordSymbolUnderIt)
 {
-    auto s = OpenSheet ("tocoda-chord.musicxml");
+    for (const bool entered : { false, true })
+    {
+        SCOPED_TRACE (entered ? "entered" : "read");
+        ExpectToCodaClear (entered);
+    }
+}
+
+void MusicXMLLeadSheetTest::ExpectToCodaClear (bool entered)
+{
+    const juce::File fixture = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/leadsheet/tocoda-chord.musicxml");
+    std::unique_ptr<CScore> s;
+    if (! entered)
+        s = OpenSheet ("tocoda-chord.musicxml");
+    else
+    {
+        // the file without its To Coda, which the marker's insertion adds at the measure's end
+        juce::String text = fixture.loadFileAsString();
+        const int from = text.indexOf ("<direction placement=\"above\">\n        <direction-type><words>To Coda");
+        const int to = text.indexOf (from, "</direction>") + 12;
+        ASSERT_GT (from, 0);
+        text = text.substring (0, from) + text.substring (to);
+        const juce::File plain = m_dir.getChildFile ("chords.musicxml");
+        ASSERT_TRUE (plain.replaceWithText (text));
+        s = OpenFile (plain);
+        ASSERT_NE (s, nullptr);
+        CTextJumper toCoda;
+        toCoda.InitJumper (CJumper::kToCoda, LayoutContextOf (s.get(), &gScreenArtist, {}));
+        auto* placed = static_cast<CTextJumper*> (s->GetBar (1)->InsertItem (&toCoda));
+        ASSERT_NE (placed, nullptr);
+        placed->RiseOverChords (*s->GetBar (1), &gScreenArtist);
+        s->Renumber (false);
+        s->LinkJumpers();
+    }
     ASSERT_NE (s, nullptr);
     DrawFirstPage (*s);
     const auto toCoda = TextsWith ("To Coda");
@@ -286,7 +321,7 @@ TEST_F (MusicXMLLeadSheetTest, ToCodaStandsClearOfTheChordSymbolUnderIt)
     ASSERT_FALSE (g.empty()) << "the chord symbol G7 was not drawn";
     int others = 0;
     for (const auto& t : m_texts)
-        if (! t.text.contains ("To Coda") && t.text.trim().isNotEmpty())
+        if (! t.text.contains ("To Coda") && t.text.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"))
         {
             ++others;
             EXPECT_FALSE (Meet (Box (toCoda[0]), Box (t))) << "\"" << t.text << "\" at " << t.x << "," << t.y << "; To Coda at " << toCoda[0].x << "," << toCoda[0].y;

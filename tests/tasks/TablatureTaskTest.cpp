@@ -488,3 +488,63 @@ TEST_F (TablatureTest, FretNumbersKnockOutTheirStringsAndBeamsLieUnderTheStems)
         EXPECT_NEAR (y, stemEnds.front(), spacing / 2) << "the stems end on one line";
     EXPECT_NEAR (beamYs.front(), stemEnds.front(), spacing);
 }
+
+// A guitar part read from MusicXML on a notation and a tablature staff, written an octave above
+// its sound: each tablature note read is its string's open pitch plus its fret, as a fret edit
+// makes it, and Notes to Tablature on the notation above gives every note the string and fret
+// the file gave it.
+TEST_F (TablatureTest, ImportedTablatureAgreesWithItsStringsAndWithNotesToTablature)
+{
+    static const char* const kTunings[6] = { "E2", "A2", "D3", "G3", "B3", "E4" };
+    juce::String tunings;
+    for (int line = 1; line <= 6; ++line)
+        tunings << "<staff-tuning line=\"" << line << "\"><tuning-step>" << juce::String (kTunings[line - 1]).substring (0, 1)
+                << "</tuning-step><tuning-octave>" << juce::String (kTunings[line - 1]).substring (1) << "</tuning-octave></staff-tuning>";
+    // written pitch, string (1 the highest), fret
+    const struct
+    {
+        const char* step;
+        int octave, string, fret;
+    } notes[] = { { "E", 3, 6, 0 }, { "B", 3, 5, 2 }, { "A", 4, 3, 2 }, { "G", 5, 1, 3 } };
+    juce::String staff1, staff2;
+    for (const auto& n : notes)
+    {
+        const juce::String pitch = juce::String ("<pitch><step>") + n.step + "</step><octave>" + juce::String (n.octave) + "</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type>";
+        staff1 << "<note>" << pitch << "<staff>1</staff></note>";
+        staff2 << "<note>" << pitch << "<staff>2</staff><notations><technical><string>" << n.string
+               << "</string><fret>" << n.fret << "</fret></technical></notations></note>";
+    }
+    const juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\"><part-list><score-part id=\"P1\"><part-name>Guitar</part-name></score-part></part-list>"
+                             "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                             "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>TAB</sign><line>5</line></clef>"
+                             "<staff-details number=\"2\"><staff-lines>6</staff-lines>"
+                             + tunings + "</staff-details><transpose><diatonic>0</diatonic><chromatic>0</chromatic><octave-change>-1</octave-change></transpose></attributes>"
+                             + staff1 + "<backup><duration>4</duration></backup>" + staff2 + "</measure></part></score-partwise>";
+    const juce::File file = juce::File::createTempFile ("musicxml");
+    const std::unique_ptr<void, void (*) (void*)> cleanup (const_cast<juce::File*> (&file), [] (void* f) { static_cast<juce::File*> (f)->deleteFile(); });
+    ASSERT_TRUE (file.replaceWithText (xml));
+    gActiveScore = nullptr;
+    score = std::make_unique<CScore>();
+    ASSERT_EQ (ReadMusicXMLFile (*score, &gScreenArtist, {}, file), 0);
+    score->Recalc (ProgramLayoutContext (score.get()));
+    gActiveScore = score.get();
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    ASSERT_EQ (score->GetTrack (1)->m_trackType, CTrack::kTablature);
+    const auto read = [&] {
+        const CTrack* tab = score->GetTrack (1);
+        juce::StringArray out;
+        for (CNote* n : TabNotes (0))
+        {
+            const CHead* h = n->GetHead (0);
+            const int string = tab->GetStringForSPos (h->sPos);
+            out.add (juce::String (string + 1) + "/" + juce::String (h->GetHeadType() - 32) + (h->pitch == tab->GetStringPitch (string) + h->GetHeadType() - 32 ? "" : " off its string"));
+        }
+        return out.joinIntoString (" ");
+    };
+    EXPECT_EQ (read(), "6/0 5/2 3/2 1/3");
+    SelectAllNotes (0);
+    ASSERT_EQ (Notes (0).size(), 4u);
+    EXPECT_EQ (Convert ({}), 0) << "no note out of the strings' range";
+    EXPECT_EQ (dialogs, 1);
+    EXPECT_EQ (read(), "6/0 5/2 3/2 1/3");
+}
