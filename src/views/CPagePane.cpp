@@ -569,14 +569,10 @@ void CPagePane::mouseMove (const juce::MouseEvent& e)
     FollowPointer (e.getPosition(), e.mods);
 }
 
-void CPagePane::FollowToolAtMouse()
+void CPagePane::FollowToolAtMouse (juce::Point<int> p)
 {
     CScore* s = GetScore();
-    if (s == nullptr || s->IsEmpty() || ! isShowing())
-        return;
-    const auto screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    const juce::Point<int> p = getLocalPoint (nullptr, screen);
-    if (! getLocalBounds().contains (p))
+    if (s == nullptr || s->IsEmpty())
         return;
     ShowToolCursor();
     FollowPointer (p, juce::ModifierKeys::getCurrentModifiers());

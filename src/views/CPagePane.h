@@ -127,9 +127,9 @@ public:
     // Shows the cursor of the current tool (select 1, pencil 2, eraser 3, scale 5, hand 4);
     // the zoom tool keeps the shape.
     void ShowToolCursor();
-    // After a change of tool with the pointer resting on this pane: the pointer and the note
-    // preview become what a move there would show, without waiting for the next move.
-    void FollowToolAtMouse();
+    // After a change of tool with the pointer resting at p on this pane: the pointer and the
+    // note preview become what a move there would show, without waiting for the next move.
+    void FollowToolAtMouse (juce::Point<int> p);
     // Hides the pointer while a drag moves what it points at; showing it again gives back the
     // cursor it had when it was hidden.
     void ShowPointer (bool show);

@@ -193,6 +193,22 @@ protected:
     static juce::Point<int> Title (int i) { return { 30, 10 }; }
     static juce::Point<int> Toggle (int i) { return { Symbols().GetSection (i).getWidth() - 10, 10 }; }
 
+    // The pencil with the Notes palette: it enters notes, showing a preview of the note.
+    static void ChooseTheNoteTool()
+    {
+        gToolPanelPage = kSymbolsPage;
+        gToolSet = kNotesPalette;
+        gTransport->SetCursorMode (kPencil, -1);
+    }
+    // The program's pointers, loaded as at start-up, for a test that reads a pane's pointer; the
+    // test's checks are only worth something where the pointers differ.
+    struct TProgramPointers
+    {
+        TProgramPointers() { LoadCursors(); }
+        ~TProgramPointers() { FreeCursors(); }
+        static bool Distinct() { return ! (gCursorTable[CPagePane::kCursorNone] == gCursorTable[CPagePane::kCursorArrow]); }
+    };
+
     TToolState m_saved {};
     juce::File m_file;
     int m_undoCount = 0;
@@ -231,11 +247,11 @@ TEST_F (ToolPanelPeerTest, TheKeysOfTheCellsChooseThemAsTheClicksDo)
 // again hides it, without the pointer moving.
 TEST_F (ToolPanelPeerTest, AToolChosenWhileThePointerRestsOnAPageShowsItsPointerAtOnce)
 {
+    const TProgramPointers pointers;
+    ASSERT_TRUE (TProgramPointers::Distinct());
     CPagePane* pane = gScoreView->GetPagePane (0);
-    gToolPanelPage = kSymbolsPage;
-    gToolSet = kNotesPalette;
-    gTransport->SetCursorMode (kPencil, -1);
-    const juce::Point<int> at = SlotPoint (1, 960, -2);
+    ChooseTheNoteTool();
+    const juce::Point<int> at = SlotPoint (1, 960, 6); // over the staff, away from its items
     // the display's own pointer onto the page: the server tells the window it came
     juce::Desktop::setMousePosition (pane->localPointToGlobal (at));
     const auto shows = [pane] (int cursor) { return pane->getMouseCursor() == gCursorTable[cursor]; };
@@ -251,6 +267,39 @@ TEST_F (ToolPanelPeerTest, AToolChosenWhileThePointerRestsOnAPageShowsItsPointer
     ASSERT_TRUE (gCommandManager->invokeDirectly (12417, false)); // Pencil Tool
     EXPECT_TRUE (shows (CPagePane::kCursorNone));
     EXPECT_TRUE (pane->GetCursorComponent().isVisible()) << "the note preview is back under the pointer";
+}
+
+// The pencil's note preview gives way to the pointer while the pointer rests on a note (which
+// it then drags), without a move: the main view's timer hit-tests the page under the pointer.
+// Off the notes a move brings the preview back.
+TEST_F (ToolPanelPeerTest, ThePencilResolvesToDraggingWhileThePointerRestsOnANote)
+{
+    const TProgramPointers pointers;
+    ASSERT_TRUE (TProgramPointers::Distinct());
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    ChooseTheNoteTool();
+    CRawHead* note = nullptr;
+    for (CRawHead* r : Items (*gActiveScore, 0))
+        if (note == nullptr && r->IsNote())
+            note = r;
+    ASSERT_NE (note, nullptr);
+    const TRect r = note->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist));
+    const auto hidden = [pane] { return pane->getMouseCursor() == gCursorTable[CPagePane::kCursorNone]; };
+    const auto restAt = [&] (juce::Point<int> at, bool previewed) {
+        juce::Desktop::setMousePosition (pane->localPointToGlobal (at));
+        const auto settled = [&] { return hidden() == previewed && pane->GetCursorComponent().isVisible() == previewed; };
+        for (int wait = 0; wait < 150 && ! settled(); ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return settled();
+    };
+    EXPECT_TRUE (restAt (SlotPoint (1, 960, 6), true)) << "over the staff, away from the notes";
+    EXPECT_TRUE (restAt ({ r.x + r.w / 2, r.y + r.h / 2 }, false)) << "on the note";
+    // off it the next move shows the preview again (the hover there leaves the pointer to it)
+    juce::Desktop::setMousePosition (pane->localPointToGlobal (SlotPoint (1, 960, 6)));
+    for (int wait = 0; wait < 150 && pane->m_bOverItem; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_FALSE (pane->m_bOverItem) << "the hover there finds nothing to drag";
+    EXPECT_TRUE (restAt (SlotPoint (1, 960, 6) + juce::Point<int> (3, 0), true)) << "and off it again";
 }
 
 TEST_F (ToolPanelPeerTest, TypedLettersEnterEighthsInTheKey)
