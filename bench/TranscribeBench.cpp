@@ -220,7 +220,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
         std::vector<CBarItem*> items (notes.begin(), notes.begin() + 3);
         TTupletInfo info = gTupletInfo;
         const TRecordChain chain = ChainOf (*tb);
-        FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
+        FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, items.data(), (int) items.size(), info);
         auto* tu = static_cast<CTuplet*> (tb->CreateItem (TUPLET_OBJ, info.clock, true));
         tu->FillIn (info);
         tu->FitToNotes (PlaceOf (ChainOf (*tb), LayoutContextOf (s.get(), &gScreenArtist, {})), 0);

@@ -56,6 +56,7 @@ int CAudioEngine::ShowDevicePopup (juce::Component* at, int, int kind, bool with
         menu.addItem (10001, TRANS ("None"));
         menu.addSeparator();
     }
+    // kind -1 puts each section in a sub-menu; a single section goes straight into the menu
     if (kind == -1 || kind == 0)
     {
         juce::PopupMenu devices;
@@ -67,21 +68,10 @@ int CAudioEngine::ShowDevicePopup (juce::Component* at, int, int kind, bool with
             const auto user = GetMidiOutputName (m, true);
             if (user.isNotEmpty())
                 text << " - " << user;
-            devices.addItem (m + 1, text);
+            (kind == 0 ? menu : devices).addItem (m + 1, text);
         }
         if (kind == 0)
-        {
-            // the outputs alone, with "None" on top when asked
-            juce::PopupMenu outputs;
-            if (withNone)
-            {
-                outputs.addItem (10001, TRANS ("None"));
-                outputs.addSeparator();
-            }
-            for (juce::PopupMenu::MenuItemIterator it (devices); it.next();)
-                outputs.addItem (it.getItem());
-            return CModalSeam::PopupMenu (outputs, At (at)) - 1;
-        }
+            return CModalSeam::PopupMenu (menu, At (at)) - 1;
         if (devices.getNumItems() > 0)
             menu.addSubMenu (TRANS ("MIDI Devices"), devices);
     }
@@ -100,16 +90,13 @@ int CAudioEngine::ShowDevicePopup (juce::Component* at, int, int kind, bool with
                 if (text.isNotEmpty())
                     text << " - " << track.GetName (false);
                 if (track.GetInstrumentId() != -1)
-                    shared.addItem (u + 3001, text);
+                    (kind == 1 ? menu : shared).addItem (u + 3001, text);
             }
-        if (kind == 1)
-        {
-            shared.addSeparator();
-            return CModalSeam::PopupMenu (shared, At (at)) - 1;
-        }
         if (shared.getNumItems() > 0)
             menu.addSubMenu (TRANS ("Share Existing Track Plugin"), shared);
         menu.addSeparator();
+        if (kind == 1)
+            return CModalSeam::PopupMenu (menu, At (at)) - 1;
     }
     if (kind == -1 || kind == 2)
         AddByManufacturer (menu, m_knownPlugins.getTypes(), true, 2001);

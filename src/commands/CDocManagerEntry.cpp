@@ -186,7 +186,7 @@ bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
     info.tupletTop = s.tupletTop;
     info.tupletBot = s.tupletBot;
     const TRecordChain chain = ChainOf (tb);
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, group.data(), (int) group.size(), info);
     if (tb.AddTuplet (ProgramLayoutContext (tb.m_pScore), &info) == nullptr)
         return false;
     tb.RedoClocks (ProgramLayoutContext (tb.m_pScore), nullptr, nullptr);

@@ -84,6 +84,8 @@ struct TXmlNote
     int markVariant[4] {};   // the mark's form: fermata short or long, turn or mordent to the note below
     int markPlayType[4] {};  // an ornament's figure: 1 a delayed turn, a long mordent
     int arpeggioNumber = -1; // the number of its arpeggio, -1 none given
+    bool arpeggiated = false;
+    int trillAlter = 0;      // a double sharp (2) or double flat (-2) over its trill
     int tremoloStrokes = 0;  // two-note tremolo: its strokes at the first note, -1 at the second
     int beamLines = 0;       // the beam levels the note is written with (a tremolo's strokes add them)
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
@@ -145,6 +147,7 @@ struct TXmlTuplet
 struct TXmlArpeggio
 {
     int track = 0, measure = 0, clock = 0, number = 0, staff = 0, voice = 0;
+    int line = 0; // the marked head's staff position, counted across the part's staves
 };
 
 // A glissando (or slide line) from a start head to the stop head of the same number.
@@ -394,6 +397,8 @@ private:
     // The pitch a note's head takes under the clef (an unpitched note: its drum's key), and
     // its staff position.
     int HeadPitch (const TXmlNote& n, int clef, int* pSPos) const;
+    // A double accidental over the note's trill becomes the trill's interval in semitones.
+    void SetTrillInterval (CRawNote& note, const TXmlNote& n, int clef) const;
     int OrnamentAccidentalSide (const CRawHead& item, const TXmlNote& n, int accidentalType) const;
     // A tremolo between two notes starts or stops at the note of these notations.
     static bool IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines);
@@ -512,6 +517,7 @@ private:
     bool MakeTremolo (const TXmlTremolo& t);
     bool MakeGlissando (const TXmlGliss& g);
     void JoinArpeggios();
+    void FitPartialArpeggios();
     bool MakeSpanners();
     // Beams are made before the tuplets and take their numbers from their notes' ratios; a beam
     // under a tuplet item is built again so that only the tuplet draws the number.
@@ -700,6 +706,7 @@ private:
     std::vector<TXmlTremolo> m_pendingTremolos, m_completeTremolos;
     std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
     std::vector<TXmlArpeggio> m_arpeggios;
+    int m_lastHeadLine = 0; // staff position (across the staves) of the head made last
     // direction items of every part, made after the slots
     std::vector<TXmlItem> m_items;
     std::vector<TXmlItem> m_lateTexts;

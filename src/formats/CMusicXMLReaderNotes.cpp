@@ -787,8 +787,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             return kMusicXmlNotBuilt;
     }
     m_lastGraceClock = n.grace ? n.clock : -1;
-    if (n.arpeggioNumber >= 0 && ! n.rest && ! n.grace && m_arpeggios.size() < kMaxPending)
-        m_arpeggios.push_back ({ m_partIndex, n.measure, n.clock, n.arpeggioNumber, n.staff, n.voice });
+    if (n.arpeggiated && ! n.rest && ! n.grace && m_arpeggios.size() < kMaxPending)
+        m_arpeggios.push_back ({ m_partIndex, n.measure, n.clock, n.arpeggioNumber, n.staff, n.voice, m_lastHeadLine });
     if (n.grace && ! n.chord)
         m_graceTimes[{ m_partIndex, n.measure, n.staff, n.voice, m_clock }].push_back (n.graceTime);
     for (int k = 1; k < pieces + (tail.clocks > 0 ? 1 : 0); ++k)
@@ -899,6 +899,7 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
             const juce::String direction = c->getStringAttribute ("direction");
             AddMarkSlot (n, 0, 31, direction == "down" ? 1 : direction == "up" ? 2 : 0);
             n.arpeggioNumber = (int) std::clamp<int64_t> (AttrInt (*c, "number", -1), -1, 16);
+            n.arpeggiated = true;
         }
         else if (tag == "fermata")
         {
@@ -941,6 +942,9 @@ void CMusicXMLReader::ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e
     const int type = a == "flat" ? 13 : a == "sharp" ? 14 : a == "natural" ? 15 : -1;
     if (type >= 0)
         AddMarkSlot (n, placement, type);
+    // no mark shows a double accidental: a trill plays it as its interval
+    else if (placement != -1 && (a == "double-sharp" || a == "sharp-sharp" || a == "flat-flat"))
+        n.trillAlter = a == "flat-flat" ? -2 : 2;
 }
 
 void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
@@ -1209,10 +1213,26 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
             mark->flags = (uint8_t) ((mark->flags | TMark::kDrawAbove) & ~TMark::kFlip);
         else if (placement == -1)
             mark->flags = (uint8_t) (mark->flags & ~TMark::kDrawAbove);
+        // an accidental under a turn or mordent takes the sign's place; the sign goes up over it
+        if (placement == -1 && mark->IsTrillAccidental())
+            for (int k = 0; k < item->GetNumMarks(); ++k)
+                if (const TMark* sign = item->GetMark (k); sign != nullptr && sign->IsMordentOrTurn() && ! sign->IsFlipped())
+                    mark->vOffset = sign->vOffset;
         if (CRawHead* moved = item->AddMark (*m_pTrkBar, mark))
             item = moved;
     }
     return item;
+}
+
+void CMusicXMLReader::SetTrillInterval (CRawNote& note, const TXmlNote& n, int clef) const
+{
+    if (n.trillAlter == 0)
+        return;
+    const CHead* head = note.GetHead (0);
+    const int interval = gPitchUtil.SPosToPitch (head->sPos + 1, clef, 0) + n.trillAlter - head->pitch;
+    for (int i = 0; i < note.GetNumMarks() && interval >= 1 && interval <= 12; ++i)
+        if (TMark* m = note.GetMark (i); m != nullptr && m->IsTrill())
+            m->trill.interval = (uint8_t) interval;
 }
 
 int CMusicXMLReader::HeadPitch (const TXmlNote& n, int clef, int* pSPos) const
@@ -1381,6 +1401,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     h->Set (CHead::kShowAcc, n.accidentalGiven && acc != 0);
     h->accOffset = 0;
     h->sPos = (int8_t) sPos;
+    m_lastHeadLine = h->sPos - 32 * h->GetStaff();
     h->scalePct = 0;
     h->pitch = (uint8_t) pitch;
     h->onVelocity = kImportedNoteVelocity;
@@ -1401,7 +1422,10 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
             h->sPos = positions[n.string];
     }
     if (note->m_numParts == 1)
+    {
         note = static_cast<CRawNote*> (AddMarks (note, n)); // adding may move the record
+        SetTrillInterval (*note, n, clef);
+    }
     else
     {
         // the note holds one mark list for the chord: a later head adds the marks it does not

@@ -3,6 +3,7 @@
 // lie on their notes' slots.
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <tuple>
 #include <vector>
@@ -448,14 +449,49 @@ void CMusicXMLReader::JoinArpeggios()
         bool several = false;
         for (; end < m_arpeggios.size() && same (m_arpeggios[i], m_arpeggios[end]); ++end)
             several = several || m_arpeggios[end].staff != m_arpeggios[i].staff || m_arpeggios[end].voice != m_arpeggios[i].voice;
-        CTrkBar* tb = several ? m_pScore->GetTrkBar (m_arpeggios[i].track, m_arpeggios[i].measure) : nullptr;
+        CTrkBar* tb = several && m_arpeggios[i].number >= 0 ? m_pScore->GetTrkBar (m_arpeggios[i].track, m_arpeggios[i].measure) : nullptr;
         for (size_t k = i; k < end && tb != nullptr; ++k)
             if (CRawNote* note = NoteAt (tb, TItemSV { m_arpeggios[k].staff, m_arpeggios[k].voice }, false, m_arpeggios[k].clock))
                 for (int m = 0; m < note->GetNumMarks(); ++m)
                     if (TMark* mark = note->GetMark (m); mark != nullptr && mark->IsArpeggio())
                         mark->SetPlayType (TMark::kJoinedArpeggio);
     }
+    FitPartialArpeggios();
     m_arpeggios.clear();
+}
+
+void CMusicXMLReader::FitPartialArpeggios()
+{
+    // an arpeggio written on some notes of a chord: its line runs from the highest of them to
+    // the lowest, and only they roll
+    std::map<std::tuple<int, int, int, int, int>, std::pair<int, int>> marked; // a chord -> its lowest and highest marked heads
+    for (const TXmlArpeggio& a : m_arpeggios)
+    {
+        auto [it, added] = marked.try_emplace ({ a.track, a.measure, a.clock, a.staff, a.voice }, a.line, a.line);
+        if (! added)
+            it->second = { std::min (it->second.first, a.line), std::max (it->second.second, a.line) };
+    }
+    for (const auto& [chord, lines] : marked)
+    {
+        const auto [track, measure, clock, staff, voice] = chord;
+        CTrkBar* tb = m_pScore->GetTrkBar (track, measure);
+        CRawNote* note = tb != nullptr ? NoteAt (tb, TItemSV { staff, voice }, false, clock) : nullptr;
+        if (note == nullptr || note->m_numParts < 2)
+            continue;
+        int top = 0, bottom = 0, topStaff = 0, bottomStaff = 0;
+        note->GetArpeggioHeads (&top, &topStaff, &bottom, &bottomStaff);
+        top -= 32 * topStaff;
+        bottom -= 32 * bottomStaff;
+        if (lines.first <= bottom && lines.second >= top)
+            continue;
+        for (int m = 0; m < note->GetNumMarks(); ++m)
+            if (TMark* mark = note->GetMark (m); mark != nullptr && mark->IsArpeggio() && mark->GetPlayType() == 0)
+            {
+                mark->SetPlayType (TMark::kPartialArpeggio);
+                mark->vOffset = (int16_t) ((top - lines.second) * TMark::kUnitsPerStaffPos);
+                mark->arpeggio.endVOffset = (int16_t) ((bottom - lines.first) * TMark::kUnitsPerStaffPos);
+            }
+    }
 }
 
 int CMusicXMLReader::LongestReach()
@@ -694,7 +730,7 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     info.tupletBot = t.normal;
     info.voice = t.voice;
     const TRecordChain chain = ChainOf (*tb);
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, items.data(), (int) items.size(), info);
     info.style = ! t.bracket ? 0 : t.curved ? 2 : 4;
     info.showSecond = t.numberDisplay == 2 ? 1 : 0;
     if (! t.above)

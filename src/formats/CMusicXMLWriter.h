@@ -236,6 +236,7 @@ private:
     void WriteGlissandi (juce::XmlElement& note, CRawNote* n, int head);
     void WriteGlissando (juce::XmlElement& note, int number, bool bStart);
     void WriteOrnament (juce::XmlElement& note, const TMark& mark);
+    void WriteTrillDoubleAccidental (juce::XmlElement& note, CRawNote& n, const TMark& trill);
     void WriteArticulation (juce::XmlElement& note, const TMark& mark);
     // the syllable, or with extendType only its extender's "continue" or "stop" on a note
     void WriteLyric (juce::XmlElement& note, CBarItem* lyric, const char* extendType = nullptr);

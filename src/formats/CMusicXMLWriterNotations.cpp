@@ -5,6 +5,7 @@
 #include "items/CGuitarFrame.h"
 #include "items/CHead.h"
 #include "items/CLyric.h"
+#include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/TMark.h"
@@ -112,6 +113,8 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
         if (mark == nullptr || (mark->flags & TMark::kDeleted) != 0)
             continue;
         const int type = mark->type;
+        if (type == 31 && ! n->ArpeggioRolls (*mark, h))
+            continue;
         if (h > 0)
         {
             if (type == 31)
@@ -120,6 +123,8 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
         }
         if (type <= 15 || (type >= 32 && type <= 35))
             WriteOrnament (note, *mark);
+        if (mark->IsTrill() && mark->trill.interval != 0)
+            WriteTrillDoubleAccidental (note, *n, *mark);
         else if (type <= 69)
             WriteArticulation (note, *mark);
     }
@@ -138,6 +143,21 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
         }
         notations->removeChildElement (ornaments, true);
     }
+}
+
+void CMusicXMLWriter::WriteTrillDoubleAccidental (juce::XmlElement& note, CRawNote& n, const TMark& trill)
+{
+    // the interval of a trill to a doubly altered step: the accidental mark the reader takes it from
+    int clef = 0, key = 0;
+    ClefAndKeyAt (n.GetSlot(), n.GetStaff(), &clef, &key);
+    const CHead* head = n.GetHead (0);
+    const int alter = head->pitch + trill.trill.interval - gPitchUtil.SPosToPitch (head->sPos + 1, clef, 0);
+    if (alter != 2 && alter != -2)
+        return;
+    juce::XmlElement& ornaments = XsChild (Notations (note), "ornaments");
+    auto* e = ornaments.createNewChildElement ("accidental-mark");
+    e->setAttribute ("placement", "above");
+    e->addTextElement (alter > 0 ? "double-sharp" : "flat-flat");
 }
 
 void CMusicXMLWriter::WriteOrnament (juce::XmlElement& note, const TMark& mark)

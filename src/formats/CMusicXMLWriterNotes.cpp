@@ -558,13 +558,24 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         juce::String step;
         int alter = 0, octave = 0;
         bool unpitched = false; // under a percussion clef: the line shows the instrument
-        const int pitch = head->pitch;
+        int pitch = head->pitch;
         if (tablature)
         {
+            // the octave the staff's tuning is written in: a reader finds the string's open
+            // pitch plus the fret, however the track holds its notes (entered ones an octave
+            // above, as the tunings are; imported ones as their file gave them)
+            if (head->GetHeadType() >= 32)
+            {
+                const int open = m_pTrack->GetStringPitch (m_pTrack->GetStringForSPos (head->sPos)) - 12;
+                const int shown = open + head->GetHeadType() - 32;
+                while (pitch - shown > 6 && pitch >= 12)
+                    pitch -= 12;
+                while (shown - pitch > 6 && pitch <= 115)
+                    pitch += 12;
+            }
             step = gXmlStepNames[gPitchUtil.GetPitchStep (pitch, 0)];
             const int code = gPitchUtil.GetKeyAccidental (pitch, 0);
             alter = code == 2 ? -1 : code == 1 ? 1 : 0;
-            // the sounding octave, as a reader takes a tablature note's pitch
             octave = (pitch - alter) / 12 - 1;
         }
         else

@@ -194,7 +194,14 @@ void CAutoBeam::PlaceSlant (const CTrack* track, const CStaff* staff, CBeam* bea
             }
     };
 
-    if (first->IsRhythmic() || flatTrack)
+    if (trackType == CTrack::kTablature)
+    {
+        // tablature: flat, where the stems end outside the strings, on their side
+        up = first->StemIsUp();
+        setDirection (up);
+        start = end = track->GetTabStemEndSPos (up);
+    }
+    else if (first->IsRhythmic() || flatTrack)
     {
         // 2. Flat placement.
         up = first->StemIsUp();

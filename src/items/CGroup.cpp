@@ -293,13 +293,14 @@ void CGroup::Flip (CTrkBar* own, int mode)
     if (m_type != kHorizontalBracketKind || own == nullptr)
         return;
     CBarItem* a = own->FindStartNote (this);
-    CBarItem* b = own->FindEndNote (this);
+    CTrkBar* endBar = nullptr;
+    CBarItem* b = own->FindEndNote (this, &endBar);
     if (a == nullptr || b == nullptr || a->GetStatus() != NOTE_OBJ || b->GetStatus() != NOTE_OBJ)
         return;
     const TRecordChain chain = ChainOf (*own);
     const int type = TrackTypeOf (chain);
-    m_startSPos = (int16_t) static_cast<CNote*> (a)->GetAttachSPos (chain.staff, type, IsAbove(), false);
-    m_endSPos = (int16_t) static_cast<CNote*> (b)->GetAttachSPos (chain.staff, type, IsAbove(), false);
+    m_startSPos = (int16_t) static_cast<CNote*> (a)->GetAttachSPos (chain.staff, type, IsAbove(), false, own);
+    m_endSPos = (int16_t) static_cast<CNote*> (b)->GetAttachSPos (chain.staff, type, IsAbove(), false, endBar != nullptr ? endBar : own);
     if (mode != 1)
     {
         m_startVOffset = (int16_t) -m_startVOffset;

@@ -1,4 +1,6 @@
 #include "items/CNote.h"
+#include "items/CBeam.h"
+#include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
 #include "drawing/SymbolTables.h"
 #include "app/AppGlobals.h"
@@ -306,7 +308,41 @@ void CNote::RedoHeads()
 }
 
 // ---- attachment
-int CNote::GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, int* pVOffset)
+bool CNote::GetBeamSPos (CTrkBar* trkBar, bool bAbove, int* pPos, int* pVOffset)
+{
+    if (trkBar == nullptr || ! HasBeam() || m_numParts == 0)
+        return false;
+    CTrkBar* where = nullptr;
+    const auto* beam = static_cast<const CBeam*> (trkBar->FindBeam (this, &where));
+    if (beam == nullptr)
+        return false;
+    if (where == nullptr)
+        where = trkBar;
+    // the head at the note's top or bottom: the stem-end head on the stem's side
+    const int last = std::max (0, GetLastVisibleHead());
+    const bool endHead = bAbove == StemIsUp();
+    const int staff = GetHead (endHead ? last : 0)->GetStaff();
+    if (beam->GetStartStaff() != staff || beam->GetEndStaff() != staff)
+        return false;
+    const TBeamSegment* line = beam->GetSegment (0);
+    const int startSlot = beam->GetSlot(), endSlot = 1024 * beam->GetEndBar() + beam->GetEndSlot();
+    const int slot = 1024 * (trkBar->m_number - where->m_number) + m_slot;
+    // an end's offset (page units, positive down) moves it by whole steps
+    const int startPos = beam->m_startSPos - (line->startVOffset + 12) / 50;
+    const int endPos = beam->m_endSPos - (line->endVOffset + 12) / 50;
+    int vOffset = 0;
+    if (slot <= startSlot)
+        *pPos = startPos, vOffset = line->startVOffset;
+    else if (slot >= endSlot)
+        *pPos = endPos, vOffset = line->endVOffset;
+    else
+        *pPos = startPos + MulDiv (endPos - startPos, slot - startSlot, endSlot - startSlot);
+    if (pVOffset != nullptr)
+        *pVOffset = vOffset;
+    return true;
+}
+
+int CNote::GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, CTrkBar* trkBar, int* pVOffset)
 {
     const int last = GetLastVisibleHead();
     const bool up = StemIsUp();
@@ -316,6 +352,8 @@ int CNote::GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool 
         return bAbove ? GetSPos (staff, trackType) + 1 : GetSPos (staff, trackType) - 1;
     if (bAtHead && last >= 0)
         return up ? GetHead (last)->sPos + 1 : GetHead (last)->sPos - 1;
+    if (int pos = 0; GetBeamSPos (trkBar, bAbove, &pos, pVOffset))
+        return up ? pos + 1 : pos - 1;
     int h = GetStemHeight (trackType, false) / 2;
     if (! IsGrace())
     {

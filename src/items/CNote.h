@@ -82,8 +82,9 @@ public:
     void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) override;
 
     // Staff position where a slur, bend or tuplet attaches on one side, on staff (null: none)
-    // of a track of trackType (CTrack::m_trackType).
-    int GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, int* pVOffset = nullptr);
+    // of a track of trackType (CTrack::m_trackType); on the stem side of a beamed note in
+    // trkBar (null: none looked for) the beam's line at the note's slot.
+    int GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool bAtHead, CTrkBar* trkBar, int* pVOffset = nullptr);
 
     // ---- CScoreItem drawing and hit areas (in the records handed)
     void Draw (const TDrawContext& dc) override;
@@ -115,6 +116,12 @@ public:
 private:
     void DeleteSpannersOf (CTrkBar* tb, int part);
     void MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSearch);
+    // The staff position of the beam over this note on the side asked, when the note is beamed
+    // in trkBar and the beam lies on the staff of the note's head on that side; pVOffset (may
+    // be null) takes the vertical offset of a beam end the note stands at.
+    bool GetBeamSPos (CTrkBar* trkBar, bool bAbove, int* pPos, int* pVOffset);
+    // A filled slash head on a tablature track that is not a tablature note: drawn larger.
+    bool IsWideTabSlash (const CTrack* track) const;
     void DrawHead (const TDrawContext& dc, float x, int part, float W, float S);
     void DrawStem (const TDrawContext& dc, float x, float W, float S);
     void DrawFlags (const TDrawContext& dc, float x, float W, float S);

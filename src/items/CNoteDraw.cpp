@@ -39,8 +39,8 @@ float Px (const CScore* score, const CStaff& s, int units, int staff) { return s
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.
 constexpr float kFretBaselineFactor = 0.45f;
-// A fret number's font size is at most this much of the distance between its staff's strings.
-constexpr float kFretRoomFactor = 0.8f;
+// A fret number's font size against the distance between its staff's strings.
+constexpr float kFretRoomFactor = 0.85f;
 } // namespace
 
 int CNote::GetMarkStaff (const TMark* mark) const
@@ -72,6 +72,11 @@ int CNote::GetHeadGlyph (const CHead* h) const
     }
     const int glyph = GetNoteheadGlyph (t, index <= 2, StemIsUp());
     return glyph != 0 ? glyph : 0xE0A4;
+}
+
+bool CNote::IsWideTabSlash (const CTrack* track) const
+{
+    return IsTabTrack (track) && ! IsTablature() && GetHead (0) != nullptr && GetHeadGlyph (GetHead (0)) == 0xE100;
 }
 
 int CNote::GetStemAttachY (const CPage* page, const CScore* score, const CStaff& staffRec, const CTrack* track)
@@ -109,12 +114,25 @@ void CNote::GetStemLine (const CPage* page, const CScore* score, const CStaff& s
     const float W = headWidth;
     const bool up = StemIsUp();
     *pStartY = GetStemAttachY (page, score, staffRec, track);
-    const int L = 25 * GetStemHeight (TypeOf (track), false) + 8;
-    const int y0 = staffRec.SPosToY (page, GetSPos (&staffRec, TypeOf (track)), staff, 0);
-    *pEndY = up ? y0 - (int) Px (score, staffRec, L, staff) : y0 + (int) Px (score, staffRec, L, staff);
+    float L = Px (score, staffRec, 25 * GetStemHeight (TypeOf (track), false) + 8, staff);
     *pX = up ? x + W : x;
+    // the larger slash over tablature: its stem stands at its right edge and reaches as far
+    if (IsWideTabSlash (track))
+    {
+        const float space = staffRec.GetSpaceSize (score, staff);
+        L += up ? space : -0.6f * space;
+        if (up)
+            *pX = x + 1.5f * W;
+    }
+    const int y0 = staffRec.SPosToY (page, GetSPos (&staffRec, TypeOf (track)), staff, 0);
+    *pEndY = up ? y0 - (int) L : y0 + (int) L;
     if (IsTablature())
+    {
         *pX = x + staffRec.GetSpaceSize (score, staff) / 2.0f;
+        // tablature stems end together outside the strings, where a beam of them lies
+        if (IsTabTrack (track))
+            *pEndY = staffRec.SPosToY (page, track->GetTabStemEndSPos (up), staff, 0);
+    }
 }
 
 void CNote::SetHeadColour (const TDrawContext& dc, const CHead* h)
@@ -239,23 +257,25 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
     const int t = h->GetHeadType();
     if (IsTablature() && t >= 32)
     {
-        // the fret number in the track's fret font at its view size and the note's or head's
-        // scale (the music font's digits would fill the staff)
+        // the fret number in the track's fret font, sized by its strings as drawn: at the score's
+        // tablature font its digits take about four fifths of the string spacing (numbers on
+        // neighbouring strings stay apart); a track's own smaller font sets them smaller
         TFontInfo font = gDefaultTextFont;
-        if (dc.track != nullptr)
-            font = dc.track->GetTabFont();
-        else if (dc.score != nullptr)
-            dc.score->GetTablatureFont (&font);
-        float size = dc.score != nullptr ? dc.score->ScaleToScreenF ((float) font.size) : (float) font.size;
+        TFontInfo standard = font;
+        if (dc.score != nullptr)
+            dc.score->GetTablatureFont (&standard);
+        font = dc.track != nullptr ? dc.track->GetTabFont() : standard;
+        const float strings = (float) std::abs (dc.staff->SPosToY (dc.page, 2, staff, 0) - dc.staff->SPosToY (dc.page, 0, staff, 0));
+        float size = kFretRoomFactor * std::max (1.0f, strings);
+        if (font.size > 0 && standard.size > font.size)
+            size = size * (float) font.size / (float) standard.size;
         const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();
         if (scale != 0)
             size = size * (float) scale / 100.0f;
-        // no taller than its string's room: digits on neighbouring strings stay apart when the
-        // staff is smaller than the font
-        size = std::min (size, kFretRoomFactor * dc.staff->GetLineSpacing (dc.score, staff));
-        font.size = (int16_t) std::max (1.0f, size);
+        size = std::max (1.0f, size);
         dc.artist->PushFont();
         dc.artist->SetFontInfo (font);
+        dc.artist->SetFontSize (size);
         const juce::String fret (t - 32);
         float cx = x + dc.staff->GetSpaceSize (dc.score, staff) / 2.0f;
         const float w = dc.artist->GetStrWidth (fret);
@@ -271,16 +291,34 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
             dc.artist->EraseRect (box);
         }
         // centred on the string: the digits' middle on its line
-        dc.artist->TextCenter (fret, cx, (float) y + (float) font.size * kFretBaselineFactor);
+        dc.artist->TextCenter (fret, cx, (float) y + size * kFretBaselineFactor);
         dc.artist->PopFont();
+        // where the tablature shows rhythm, a dotted value's dots follow its number
+        if (GetNumDots() > 0 && dc.track != nullptr && (dc.track->m_staffFlags & CTrack::kTabRhythms) != 0
+            && (m_shapeByte & kHideStem) == 0 && GetNoteIndex() >= 2)
+        {
+            const float space = dc.staff->GetSpaceSize (dc.score, staff);
+            float dx = cx + w / 2.0f + space / 4.0f;
+            for (int i = 0; i < GetNumDots(); ++i, dx += dc.artist->GetGlyphWidthF (0xE4A2) + space / 2.0f)
+                dc.artist->DrawGlyph (0xE4A2, dx, (float) y);
+        }
         return;
     }
 
     const bool up = StemIsUp();
     const int index = GetNoteIndex();
     const int glyph = GetHeadGlyph (h);
+    // a slash over tablature is drawn half as large again, reaching right of an up stem's side
+    const bool wideSlash = glyph == 0xE100 && IsTabTrack (dc.track);
+    if (wideSlash)
+    {
+        dc.artist->PushFont();
+        dc.artist->SetFontSize (dc.artist->GetFontSpec().size * 1.5f);
+    }
     const float w = dc.artist->GetGlyphWidthF (glyph);
     float gx = x;
+    if (wideSlash && up)
+        gx += W / 2.0f;
     if (glyph == 0xE0B3)
         gx += up ? W / 4.0f : -W / 4.0f;
 
@@ -319,6 +357,8 @@ void CNote::DrawHead (const TDrawContext& dc, float x, int part, float W, float 
         DrawAccidental (dc, left, y, h);
 
     dc.artist->DrawGlyphAt (y, glyph, anchor, anchor >= 2 ? gx + W : gx, S);
+    if (wideSlash)
+        dc.artist->PopFont();
 
     if (GetNumDots() > 0 && ! IsGrace() && ! IsTablature())
         DrawDots (dc, x, h, w, W, S, anchor);
@@ -355,7 +395,7 @@ void CNote::DrawFlags (const TDrawContext& dc, float x, float W, float S)
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
     const int glyph = d == 4 ? (up ? 0xE240 : 0xE241) : (up ? 0xE242 : 0xE243);
     const float unit = Px (dc.score, *dc.staff, 1, staff);
-    float fx = up ? x + W - std::min (S, unit) : x + std::max (0.0f, S - unit);
+    float fx = up ? x + (IsWideTabSlash (dc.track) ? 1.5f * W : W) - std::min (S, unit) : x + std::max (0.0f, S - unit);
     if (IsTablature())
         fx += up ? -(W - S) : dc.staff->GetSpaceSize (dc.score, staff) / 2.0f;
     float sx;
@@ -401,9 +441,18 @@ void CNote::DrawAt (const TDrawContext& dc, float x)
             hidden = hidden || slashSeen;
             slashSeen = true;
         }
-        if (hidden && ! (h->IsSelected() && ! dc.IsPrinting()) && ! (showInvisibles && ! dc.IsPrinting()))
+        const bool shownHidden = hidden && ! (h->IsSelected() && ! dc.IsPrinting());
+        if (shownHidden && ! (showInvisibles && ! dc.IsPrinting()))
             continue;
-        SetHeadColour (dc, h);
+        if (shownHidden)
+        {
+            // in the colour of shown hidden items
+            TDrawContext hiddenDc = dc;
+            hiddenDc.drawHidden = true;
+            SetHeadColour (hiddenDc, h);
+        }
+        else
+            SetHeadColour (dc, h);
         if (h->scalePct != 0)
         {
             dc.artist->UseMusicFont (-1, staffSize * (float) h->scalePct / 100.0f);

@@ -299,7 +299,7 @@ void CNote::AlignTies (CTrkBar& trkBar, bool bRecalc)
 
 int CNote::GetMarkAttachSPos (const TItemPlace& at, bool bAbove, bool bGraceOnly)
 {
-    int pos = GetAttachSPos (at.staff, TrackTypeOf (at), bAbove, false);
+    int pos = GetAttachSPos (at.staff, TrackTypeOf (at), bAbove, false, at.trkBar);
     if (bAbove && StemIsUp() && GetNoteIndex() >= 2 && ! HasBeam())
         --pos;
     if (GetNumMarks() > 0 && (! bGraceOnly || IsGrace()) && at.bar != nullptr && at.staff != nullptr && at.artist != nullptr)

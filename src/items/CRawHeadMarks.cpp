@@ -41,6 +41,21 @@ TMarkInfo InfoFor (const TMark* m)
     return r;
 }
 
+// The room an ornament's accidental set under the sign takes there (the accidental of its lower
+// note): the sign stands that much higher. 0 when the note holds none or the sign is flipped.
+int RoomUnderSign (const CRawHead& note, const TMark& ornament)
+{
+    if (! ornament.IsMordentOrTurn() || ornament.IsFlipped())
+        return 0;
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+        if (const TMark* m = note.GetMark (i); m != nullptr && ! m->IsDeleted() && m->IsTrillAccidental() && ! m->DrawsAbove() && ! m->IsFlipped())
+        {
+            const TMarkInfo s = InfoFor (m);
+            return s.height + s.depth + 25; // and a quarter space between them
+        }
+    return 0;
+}
+
 float MarkPx (const CScore* score, const CStaff* s, int units, int staff)
 {
     return s != nullptr ? s->PageToPixelsF (score, units, staff) : (float) units / 16.0f;
@@ -99,7 +114,7 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
             above = ! above;
         if (mark->IsFingering() && IsNote())
         {
-            y = 50 * static_cast<CNote*> (this)->GetAttachSPos (m.staff, m.trackType, above, true);
+            y = 50 * static_cast<CNote*> (this)->GetAttachSPos (m.staff, m.trackType, above, true, nullptr);
             above = false;
         }
         else if (IsNote())
@@ -146,7 +161,7 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
         {
             if (outside)
             {
-                y = std::max (y + s.noteClear, 200 + s.staffClear) + s.depth;
+                y = std::max (y + s.noteClear, 200 + s.staffClear) + s.depth + RoomUnderSign (*this, *mark);
             }
             else if (s.staffRule == 1)
             {

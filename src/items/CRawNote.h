@@ -102,6 +102,12 @@ public:
     // the rhythmic base draws them.
     void DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,
                    bool bParentheses) override;
+    // The highest and lowest heads (staff positions counted across the chord's staves, the
+    // staff of each) between which an arpeggio line is drawn.
+    void GetArpeggioHeads (int* top, int* topStaff, int* bottom, int* bottomStaff) const;
+    // Whether the arpeggio `mark` rolls head `part`: every head, but a partial arpeggio's only
+    // the heads its line reaches.
+    bool ArpeggioRolls (const TMark& mark, int part) const;
     // Screen room on `staff` left of the heads taken by accidentals (when counted) and
     // left-shifted heads.
     float GetLeftExtent (const CScore* score, const CStaff& staff, bool bAccidentals) const;

@@ -32,6 +32,34 @@ float CRawNote::GetLeftExtent (const CScore* score, const CStaff& staff, bool bA
     return most == 0 ? 0.0f : staff.PageToPixelsF (score, most, GetStaff());
 }
 
+void CRawNote::GetArpeggioHeads (int* top, int* topStaff, int* bottom, int* bottomStaff) const
+{
+    *top = -32767, *bottom = 32767, *topStaff = 0, *bottomStaff = 0;
+    for (int i = 0; i < m_numParts; ++i)
+    {
+        const CHead* h = GetHead (i);
+        if (h->sPos - 32 * h->GetStaff() > *top - 32 * *topStaff || *top == -32767)
+            *top = h->sPos, *topStaff = h->GetStaff();
+        if (h->sPos - 32 * h->GetStaff() < *bottom - 32 * *bottomStaff || *bottom == 32767)
+            *bottom = h->sPos, *bottomStaff = h->GetStaff();
+    }
+}
+
+bool CRawNote::ArpeggioRolls (const TMark& mark, int part) const
+{
+    const CHead* h = GetHead (part);
+    if (mark.GetPlayType() != TMark::kPartialArpeggio || h == nullptr || m_numParts < 2)
+        return true;
+    int top = 0, bottom = 0, topStaff = 0, bottomStaff = 0;
+    GetArpeggioHeads (&top, &topStaff, &bottom, &bottomStaff);
+    // the line's ends, in mark units; a head reached within half a staff position
+    constexpr int u = TMark::kUnitsPerStaffPos;
+    const int lineTop = (top - 32 * topStaff) * u - mark.vOffset;
+    const int lineBottom = (bottom - 32 * bottomStaff) * u - mark.arpeggio.endVOffset;
+    const int at = (h->sPos - 32 * h->GetStaff()) * u;
+    return at <= lineTop + u / 2 && at >= lineBottom - u / 2;
+}
+
 void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,
                          bool bParentheses)
 {
@@ -44,15 +72,8 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
     if (mark->IsArpeggio())
     {
         const float ax = x + px (mark->hOffset) - GetLeftExtent (dc.score, *dc.staff, true);
-        int top = -32767, bottom = 32767, topStaff = 0, bottomStaff = 0;
-        for (int i = 0; i < m_numParts; ++i)
-        {
-            const CHead* h = GetHead (i);
-            if (h->sPos - 32 * h->GetStaff() > top - 32 * topStaff || top == -32767)
-                top = h->sPos, topStaff = h->GetStaff();
-            if (h->sPos - 32 * h->GetStaff() < bottom - 32 * bottomStaff || bottom == 32767)
-                bottom = h->sPos, bottomStaff = h->GetStaff();
-        }
+        int top = 0, bottom = 0, topStaff = 0, bottomStaff = 0;
+        GetArpeggioHeads (&top, &topStaff, &bottom, &bottomStaff);
         float y1 = (float) dc.staff->SPosToY (dc.page, top, topStaff, 0) + px (mark->vOffset);
         const float y2 = (float) dc.staff->SPosToY (dc.page, bottom, bottomStaff, 0) + px (mark->arpeggio.endVOffset);
         if (std::abs (y2 - y1) < 1.5f * space)

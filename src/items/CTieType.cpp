@@ -167,7 +167,7 @@ int CTieType::GetScalePos (const TItemPlace& at, bool bEnd) const
                 continue;
             auto* note = static_cast<CNote*> (n);
             const int type = TrackTypeOf (at);
-            return above ? note->GetAttachSPos (at.staff, type, true, false) + 1 : note->GetAttachSPos (at.staff, type, false, false) - 1;
+            return above ? note->GetAttachSPos (at.staff, type, true, false, at.trkBar) + 1 : note->GetAttachSPos (at.staff, type, false, false, at.trkBar) - 1;
         }
     return above ? slash + 3 : slash - 6;
 }

@@ -324,7 +324,7 @@ bool CTranscriber::DetectTuplets()
             info.spare = m_track;
             info.voice = m_voice;
             const TRecordChain chain = ChainOf (*tb);
-            FillTupletInfo (chain.staff, TrackTypeOf (chain), made.data(), (int) made.size(), info);
+            FillTupletInfo (chain.staff, TrackTypeOf (chain), tb, made.data(), (int) made.size(), info);
             info.clock = wStart;
             info.slot = SlotOf (m_score, tb, wStart);
             info.endSlot = SlotOf (m_score, tb, wEnd - unit);

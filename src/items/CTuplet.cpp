@@ -57,12 +57,12 @@ bool ChildOffsetsSet (const int16_t* v) { return std::any_of (v, v + 5, [] (int1
 int ItemAttach (const TItemPlace& at, CBarItem* item, bool above, bool atHead)
 {
     if (item->IsNote())
-        return static_cast<CNote*> (item)->GetAttachSPos (at.staff, TrackTypeOf (at), above, atHead);
+        return static_cast<CNote*> (item)->GetAttachSPos (at.staff, TrackTypeOf (at), above, atHead, at.trkBar);
     return item->GetSPos (at);
 }
 } // namespace
 
-void FillTupletInfo (const CStaff* staff, int trackType, CBarItem** items, int count, TTupletInfo& info)
+void FillTupletInfo (const CStaff* staff, int trackType, CTrkBar* trkBar, CBarItem** items, int count, TTupletInfo& info)
 {
     info.startSPos = -32767;
     info.endSPos = 0;
@@ -85,10 +85,10 @@ void FillTupletInfo (const CStaff* staff, int trackType, CBarItem** items, int c
             if (info.startSPos == -32767)
             {
                 info.stemUp = n->StemIsUp() ? 1 : 0;
-                info.startSPos = n->GetAttachSPos (staff, trackType, true, false);
+                info.startSPos = n->GetAttachSPos (staff, trackType, true, false, trkBar);
             }
             info.endStaff = n->GetStaff();
-            info.endSPos = n->GetAttachSPos (staff, trackType, true, false);
+            info.endSPos = n->GetAttachSPos (staff, trackType, true, false, trkBar);
             top = std::max (top, (int) info.endSPos);
         }
         else if (! first)
@@ -246,8 +246,8 @@ void CTuplet::FitToNotes (const TItemPlace& at, int mode)
                 p = staff->YToSPos (own.page, r.y, n->GetStaff());
             }
             else
-                p = n->GetAttachSPos (staff, trackType, above, false);
-            *pHead = n->GetAttachSPos (staff, trackType, above, true);
+                p = n->GetAttachSPos (staff, trackType, above, false, own.trkBar);
+            *pHead = n->GetAttachSPos (staff, trackType, above, true, own.trkBar);
             if (above)
                 return n->StemIsUp() ? p : p + 2;
             return n->StemIsUp() ? p - 2 : p;

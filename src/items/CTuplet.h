@@ -29,7 +29,7 @@ extern TTupletInfo gTupletInfo;
 // Fills the placement fields of info from items (notes and rests of one stream, null entries
 // skipped) and stamps the ratio into them. No item present: the placement is left unset and
 // unitIndex 0. The notes stand on staff (null: none) of a track of trackType (CTrack::m_trackType).
-void FillTupletInfo (const CStaff* staff, int trackType, CBarItem** items, int count, TTupletInfo& info);
+void FillTupletInfo (const CStaff* staff, int trackType, CTrkBar* trkBar, CBarItem** items, int count, TTupletInfo& info);
 
 #pragma pack(push, 2)
 

@@ -26,6 +26,11 @@ struct TMark
     // The play type of an arpeggio that rolls on through the chords of the other voices and
     // staves at its clock whose arpeggios are joined too.
     static constexpr int kJoinedArpeggio = 1;
+    // The play type of an arpeggio written on some notes of its chord: only the heads its line
+    // reaches are rolled, the others strike on the beat.
+    static constexpr int kPartialArpeggio = 2;
+    // Mark offsets per staff position (a space is 100).
+    static constexpr int kUnitsPerStaffPos = 50;
     static constexpr int kMaxLength = 54;
     static constexpr int kBaseLength = 40;
 

@@ -40,15 +40,173 @@ void WriteText (CMidiFile& w, int type, const juce::String& text)
     w.WriteMeta (type, text.toRawUTF8(), n);
 }
 
-// FF 2F 00, then the chunk onto the stream; the track buffer is emptied for the next one.
-bool EndTrack (CMidiFile& w, juce::OutputStream& out)
+using TChunks = std::vector<juce::MemoryBlock>;
+
+// FF 2F 00, then the track's data into `chunks`; the track buffer is emptied for the next one.
+bool EndTrack (CMidiFile& w, TChunks& chunks)
 {
     w.WriteMeta (0x2f, nullptr, 0);
-    uint8_t head[8] = { 'M', 'T', 'r', 'k' };
-    Be32 (head + 4, (uint32_t) w.m_writePos);
-    const bool ok = out.write (head, 8) && out.write (w.m_trackData.getData(), w.m_writePos);
+    chunks.emplace_back (w.m_trackData.getData(), w.m_writePos);
     w.m_writePos = 0;
+    return true;
+}
+
+uint32_t ReadVarLen (const uint8_t* p, size_t n, size_t& at, bool& ok)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (at >= n)
+            break;
+        const uint8_t b = p[at++];
+        v = (v << 7) | (b & 0x7f);
+        if ((b & 0x80) == 0)
+            return v;
+    }
+    ok = false;
+    return 0;
+}
+
+// One event of a written track: its tick and where its bytes (after the delta) lie.
+struct TChunkEvent
+{
+    int64_t tick = 0;
+    size_t at = 0, size = 0;
+    bool drop = false;    // a note merged into the sound another track holds
+    bool offFirst = false; // the key another track holds is let go first: struck again
+};
+
+// The events of a chunk the hub wrote (every event with its status byte); false when it holds
+// something else.
+bool ParseChunk (const juce::MemoryBlock& chunk, std::vector<TChunkEvent>& events)
+{
+    const auto* p = static_cast<const uint8_t*> (chunk.getData());
+    const size_t n = chunk.getSize();
+    int64_t tick = 0;
+    bool ok = true;
+    events.reserve (n / 4); // a note message and its delta take four bytes
+    for (size_t at = 0; at < n && ok;)
+    {
+        tick += ReadVarLen (p, n, at, ok);
+        if (! ok || at >= n)
+            return false;
+        TChunkEvent e;
+        e.tick = tick;
+        e.at = at;
+        const uint8_t status = p[at++];
+        size_t body = 0;
+        if (status == 0xff)
+        {
+            ++at; // the meta type
+            body = ReadVarLen (p, n, at, ok);
+        }
+        else if (status == 0xf0 || status == 0xf7)
+            body = ReadVarLen (p, n, at, ok);
+        else if (status < 0x80)
+            return false;
+        else if (status < 0xf0)
+            body = (status & 0xf0) == 0xc0 || (status & 0xf0) == 0xd0 ? 1 : 2;
+        else
+            body = status == 0xf2 ? 2 : status == 0xf1 || status == 0xf3 ? 1 : 0;
+        if (! ok || body > n - std::min (n, at))
+            return false;
+        at += body;
+        e.size = at - e.at;
+        events.push_back (e);
+    }
     return ok;
+}
+
+// Each track is played on its own, so where tracks share a channel (more than sixteen parts)
+// the rule that one key of one channel sounds once is settled over the written tracks, merged
+// as a synthesizer hears the file: a note struck at the tick the key was struck merges into
+// that sound, one struck later while it sounds strikes it again, and the key is let go when
+// the last note holding it ends.
+void OneSoundPerKey (TChunks& chunks)
+{
+    std::vector<std::vector<TChunkEvent>> events (chunks.size());
+    struct TNote
+    {
+        int64_t tick;
+        bool on;
+        size_t track, index;
+    };
+    std::vector<TNote> notes;
+    for (size_t t = 0; t < chunks.size(); ++t)
+    {
+        if (! ParseChunk (chunks[t], events[t]))
+        {
+            events[t].clear();
+            continue;
+        }
+        const auto* p = static_cast<const uint8_t*> (chunks[t].getData());
+        for (size_t i = 0; i < events[t].size(); ++i)
+        {
+            const TChunkEvent& e = events[t][i];
+            const int kind = p[e.at] & 0xf0;
+            if (kind == 0x80 || kind == 0x90)
+                notes.push_back ({ e.tick, kind == 0x90 && p[e.at + 2] != 0, t, i });
+        }
+    }
+    // by tick, a key let go before one struck at the same tick, each track in its order
+    std::stable_sort (notes.begin(), notes.end(), [] (const TNote& a, const TNote& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.on < b.on;
+    });
+    struct TKey
+    {
+        int held = 0;
+        int64_t struck = -1;
+    };
+    std::vector<TKey> keys (16 * 128);
+    std::vector<uint8_t> changed (chunks.size(), 0); // the tracks written again
+    for (const TNote& nt : notes)
+    {
+        TChunkEvent& e = events[nt.track][nt.index];
+        const auto* p = static_cast<const uint8_t*> (chunks[nt.track].getData());
+        TKey& k = keys[(size_t) ((p[e.at] & 15) * 128 + (p[e.at + 1] & 127))];
+        if (nt.on)
+        {
+            if (k.held > 0 && k.struck == nt.tick)
+                e.drop = true;
+            else if (k.held > 0)
+                e.offFirst = true;
+            if (! e.drop)
+                k.struck = nt.tick;
+            ++k.held;
+            changed[nt.track] |= e.drop || e.offFirst ? 1 : 0;
+        }
+        else if (k.held > 1)
+        {
+            e.drop = true;
+            --k.held;
+            changed[nt.track] = 1;
+        }
+        else
+            k.held = 0;
+    }
+    for (size_t t = 0; t < chunks.size(); ++t)
+    {
+        if (changed[t] == 0)
+            continue;
+        CMidiFile w;
+        w.m_trackData.setSize (chunks[t].getSize() + 64, false);
+        const auto* p = static_cast<const uint8_t*> (chunks[t].getData());
+        for (const TChunkEvent& e : events[t])
+        {
+            if (e.drop)
+                continue;
+            w.m_now = e.tick;
+            if (e.offFirst)
+            {
+                const uint8_t off[3] = { (uint8_t) (0x80 | (p[e.at] & 15)), p[e.at + 1], 0 };
+                w.WriteDelta();
+                w.WriteBytes (off, 3);
+            }
+            w.WriteDelta();
+            w.WriteBytes (p + e.at, e.size);
+        }
+        chunks[t] = juce::MemoryBlock (w.m_trackData.getData(), w.m_writePos);
+    }
 }
 
 void WriteTempo (CMidiFile& w, int quarterTempo)
@@ -82,7 +240,7 @@ struct TConductorPoint
     int quarterTempo;
 };
 
-bool WriteConductor (CMidiFile& w, CScore& score, int lead, juce::OutputStream& out)
+bool WriteConductor (CMidiFile& w, CScore& score, int lead, TChunks& out)
 {
     TTimeRange all;
     all.endTrack = std::max (0, score.GetNumTracks() - 1);
@@ -216,7 +374,7 @@ void SkipIdleTicks (TSeqState& seq, int64_t n)
     SeqStore (seq.ticksPlayed, seq.ticksPlayed + n);
 }
 
-bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::OutputStream& out)
+bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, TChunks& out)
 {
     CTrack* track = score.GetTrack (t);
     w.m_now = w.m_last = 0;
@@ -305,9 +463,9 @@ int WriteMidiFile (CMidiFile& writer, juce::OutputStream& out)
         CMidiRedirect hub;
         try
         {
-            bool ok = out.write (header, sizeof header);
+            TChunks chunks;
             hub.m_pWriter = nullptr;
-            ok = ok && WriteConductor (writer, *score, SeqGraceLeadIn (*score, PickupOffset (*score)), out);
+            bool ok = WriteConductor (writer, *score, SeqGraceLeadIn (*score, PickupOffset (*score)), chunks);
             hub.m_pWriter = &writer;
             gCurMidi = &hub;
             for (int t = 0; t < numTracks && ok; ++t)
@@ -316,8 +474,17 @@ int WriteMidiFile (CMidiFile& writer, juce::OutputStream& out)
                     continue;
                 CTrack* track = score->GetTrack (t);
                 track->m_flags |= CTrack::kPlay;
-                ok = WriteTrack (writer, *score, t, hub, out);
+                ok = WriteTrack (writer, *score, t, hub, chunks);
                 track->m_flags &= (uint16_t) ~CTrack::kPlay;
+            }
+            if (ok)
+                OneSoundPerKey (chunks);
+            ok = ok && out.write (header, sizeof header);
+            for (size_t c = 0; c < chunks.size() && ok; ++c)
+            {
+                uint8_t head[8] = { 'M', 'T', 'r', 'k' };
+                Be32 (head + 4, (uint32_t) chunks[c].getSize());
+                ok = out.write (head, 8) && out.write (chunks[c].getData(), chunks[c].getSize());
             }
             if (! ok && gLastError == 0)
                 gLastError = kErrSaveFailed;

@@ -297,6 +297,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             break;
         }
     int nextStaffHeads = 0; // H: heads of the chord on the next staff that the arpeggio reaches
+    const TMark* arpeggio = nullptr;
     // marks with articulation switches: sent once the note's channel is known
     const TPlayback* switchMarks[16];
     int numSwitchMarks = 0;
@@ -332,6 +333,8 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
                 mk.arpTo = to - from;
             }
         }
+        if (mark != nullptr && mark->IsArpeggio())
+            arpeggio = mark;
         if (mark != nullptr && mark->IsArpeggio() && mark->arpeggio.endStaff == 1 && seq.curTrkBar != nullptr)
             if (const CRawNote* below = NoteOfStaffAt (*seq.curTrkBar, s + 1, v, clock))
             {
@@ -426,6 +429,23 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     }
 
     const bool joinedArpeggio = notated && seq.curTrkBar != nullptr && HasJoinedArpeggio (note);
+    // a partial arpeggio rolls the heads its line reaches, the others strike on the beat; a
+    // head's place in the roll counts the rolled heads before it
+    const bool partial = arpeggio != nullptr && arpeggio->GetPlayType() == TMark::kPartialArpeggio;
+    const auto rollRank = [&] (int i) {
+        if (! partial)
+            return i;
+        if (! note.ArpeggioRolls (*arpeggio, i))
+            return -1;
+        int rank = 0;
+        for (int j = 0; j < i; ++j)
+            rank += note.ArpeggioRolls (*arpeggio, j) ? 1 : 0;
+        return rank;
+    };
+    int rolled = heads;
+    if (partial)
+        for (int i = rolled = 0; i < heads; ++i)
+            rolled += note.ArpeggioRolls (*arpeggio, i) ? 1 : 0;
     int swingBeat = 480;
     const bool swung = playStyle == 1 && IsSwung (note, bar, swingBeat);
     const bool firstBar = clock == 0 && seq.genBarTick == 0;
@@ -486,10 +506,10 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         }
         else if (heads == 1)
             start += mk.arpFrom;
-        else if (mk.arpFrom != 0 || mk.arpTo != 0)
+        else if ((mk.arpFrom != 0 || mk.arpTo != 0) && rollRank (i) >= 0)
         {
-            const int k = i + nextStaffHeads + 1;
-            start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, heads) : MulDiv (mk.arpFrom - mk.arpTo, k, heads);
+            const int k = rollRank (i) + nextStaffHeads + 1;
+            start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, rolled) : MulDiv (mk.arpFrom - mk.arpTo, k, rolled);
         }
         // a grace note at the front of a pickup sounds before its note (the pickup's content
         // starts at its empty beats' end, not at the bar's start)

@@ -549,7 +549,7 @@ void CBar::DrawItems (const TDrawContext& dc)
     {
         if (IsHidden() && ! (it->IsJumper() && ! it->IsEnding()))
             continue;
-        if (it->IsBeatChart() && ((m_flags & kShowChart) == 0 || dc.IsPrinting() || m_multiBarAmount != 0))
+        if (it->IsBeatChart() && (((m_flags & kShowChart) == 0 && ! dc.editMidi) || dc.IsPrinting() || m_multiBarAmount != 0))
             continue;
         auto* bi = dynamic_cast<CBarItem*> (it);
         if (bi != nullptr && bi->IsHidden() && ! m_pScore->m_bShowInvisibles)

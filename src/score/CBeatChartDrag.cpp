@@ -49,11 +49,26 @@ void CBeatChart::Draw (const TDrawContext& dc)
     CBar* bar = dc.bar;
     if (bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || dc.artist == nullptr)
         return;
+    const int beat = std::max<int> (1, bar->m_meter.beatClocks);
+    if (dc.editMidi)
+    {
+        // played times are edited against the measure's pulses, the beats drawn stronger
+        const TPulse* p = Pulses();
+        const float top = (float) bar->GetLine()->GetTopY(), bottom = (float) bar->GetLine()->GetBottomY();
+        dc.artist->SaveState();
+        for (int j = 0; j < m_numPulses; ++j)
+        {
+            dc.artist->SetColour (juce::Colours::grey.withAlpha (p[j].clock % beat == 0 ? 0.25f : 0.1f));
+            const float x = (float) bar->ClockToX (p[j].clock);
+            dc.artist->DrawLine (x, top, x, bottom, 1.0f);
+        }
+        dc.artist->RestoreState();
+        return;
+    }
     const int top = GetChartY (*bar);
     if ((bar->m_flags & CBar::kShowChart) == 0)
         return; // its staff is hidden
     const int s = bar->m_pScore->ScaleToScreen (6);
-    const int beat = std::max<int> (1, bar->m_meter.beatClocks);
     const int left = bar->GetLeft();
     dc.artist->SaveState();
     dc.artist->SetColour (juce::Colours::grey.withAlpha (0.1f));

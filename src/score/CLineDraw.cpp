@@ -96,10 +96,21 @@ void CLine::Draw (const TDrawContext& dc)
         if (st == nullptr)
             continue;
         st->m_flags &= (uint16_t) ~1;
+        // staves keep no tablature size in files: the track's is the one in force
+        if (tr != nullptr)
+            st->m_tablatureSize = tr->m_tablatureSize;
         dc.artist->SetColorIndex (0);
         for (int k = 0; k < 4; ++k)
             if (st->m_brackets[k].type != 0 && st->m_brackets[k].type != 7)
                 DrawBracket (dc, st, k);
+        // the tuning stands above the staff, outside the box that decides the staff's repaint
+        if (m_number == 0 && tr != nullptr && (tr->m_staffFlags & CTrack::kShowTuning) != 0 && ! tr->IsHiddenInScore()
+            && st->IsVisibleFlag())
+        {
+            TDrawContext sc = dc;
+            sc.staff = st;
+            st->DrawTuning (sc, *tr);
+        }
         if (! ((st->IsVisibleFlag() || score->IsScrollMode()) && (tr == nullptr || ! tr->IsHiddenInScore())))
             continue;
         DrawTrackName (dc, tr, st, bLabel);
@@ -121,8 +132,6 @@ void CLine::Draw (const TDrawContext& dc)
         TDrawContext sc = dc;
         sc.staff = st;
         st->Draw (sc);
-        if (m_number == 0 && tr != nullptr && (tr->m_staffFlags & CTrack::kShowTuning) != 0)
-            st->DrawTuning (sc, *tr);
         if (! dc.IsPrinting() && ! dc.previewOpen && dc.mode != TDrawMode::kPageImage)
             DrawTrackState (sc, tr, st);
         DrawStartSymbols (sc, st);

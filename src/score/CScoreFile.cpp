@@ -90,9 +90,9 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
             {
                 if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read.", m_bPreviewOnly))
                     return kErrCancelled;
+                // opens untitled: it reads only the basic symbols, so the user names where such a score is kept
                 if (const int err = ReadPCScoreFile (*this, file, measuring, modes))
                     return err;
-                SetFile (file.withFileExtension (".kstx"));
             }
             else if (tag == CChunkFile::MakeTag ("KSDC"))
             {
@@ -160,6 +160,18 @@ int CScore::Open (const juce::File& file, CArtist* measuring, TLayoutModes modes
             if (t.m_voices[0].deviceId < 2000)
                 t.SendSetup();
     }
+    // the older formats stored records whole, a linked part's displacements included
+    if (converted)
+        for (int t = 0; t < GetNumTracks(); ++t)
+            for (int b = 0; b < GetNumBars(); ++b)
+            {
+                if (CTrkBar* tb = GetTrkBar (t, b))
+                    for (CScoreItem* p = nullptr; tb->GetNextItem (p, 0);)
+                        static_cast<CBarItem*> (p)->CopyLinkedData (nullptr);
+                if (t == 0 && GetBar (b) != nullptr)
+                    for (CScoreItem* p = nullptr; GetBar (b)->GetNextItem (p, 0);)
+                        static_cast<CBarItem*> (p)->CopyLinkedData (nullptr);
+            }
     m_bConverted = converted;
     Relayout (LayoutContextOf (this, measuring, modes));
     if (m_pParts == nullptr && ! m_bPreviewOnly)

@@ -78,7 +78,7 @@ void CTrack::Reset (CScore* score)
     m_flags = (uint16_t) ((m_flags & ~kHiddenInScore) | kShowImage);
     m_lineMap = 1984;
     m_staffSize = 24;
-    m_staffFlags = 0x063F;
+    m_staffFlags = 0x043F; // fret numbers knock their string out
     for (auto& v : m_voices)
     {
         v.instrumentId = -1;
@@ -550,7 +550,8 @@ int CTrack::GetHeadForPitch (int pitch, int voice, int string) const
 {
     if (m_trackType == CTrack::kTablature)
     {
-        const int fret = pitch - GetTuning (string) - 2 * m_capo;
+        // frets count from the capo, which raises each open string by its fret
+        const int fret = pitch - GetTuning (string) - m_capo;
         return (fret >= 0 && fret <= 26) ? 32 + fret : 0;
     }
     if (m_trackType == CTrack::kPercussion)
@@ -594,7 +595,7 @@ int CTrack::SPosToPitch (int sPos, int voice, int clefOrFret, int key) const
         const int n = GetStringSPositions (pos);
         for (int i = 0; i < n; ++i)
             if (pos[i] == sPos)
-                return m_tunings[i] + clefOrFret + 2 * m_capo;
+                return m_tunings[i] + clefOrFret + m_capo;
         return gPitchUtil.SPosToPitch (sPos, clefOrFret, key);
     }
     if (m_trackType == CTrack::kPercussion)
@@ -620,6 +621,15 @@ int CTrack::GetStringSPositions (int8_t* out) const
 }
 
 int CTrack::GetStringPitch (int string) const { return GetTuning (string) + m_capo; }
+
+int CTrack::GetTabStemEndSPos (bool up) const
+{
+    int8_t pos[8];
+    const int n = GetStringSPositions (pos);
+    if (n == 0)
+        return up ? 10 : -10;
+    return up ? pos[0] + 5 : pos[n - 1] - 5;
+}
 
 int CTrack::GetStringForSPos (int sPos) const
 {
@@ -746,7 +756,7 @@ bool CTrack::WalkCapo (int capo, bool bApply)
                 int string = -1, value = 0;
                 for (int k = 0; k < n && string < 0; ++k)
                 {
-                    value = h->pitch + 32 - capo - m_tunings[k] - old;
+                    value = h->pitch + 32 - capo - m_tunings[k];
                     // a fret head code is 32-58; larger ones do not fit its six bits
                     if (value >= 32 && value <= 58)
                         string = k;

@@ -342,6 +342,9 @@ public:
     int GetStringPitch (int string) const;
     int GetStringForSPos (int sPos) const;
     int GetStringSPositions (int8_t* out) const;
+    // Where a tablature stem ends, and its beam lies: two and a half string spacings past the
+    // outer string on the stem's side.
+    int GetTabStemEndSPos (bool up) const;
     int GetTuning (int string) const { return (string >= 0 && string < 8) ? m_tunings[string] : 0; }
     void SetTuning (int string, int pitch);
     // Drum names (percussion tracks; empty or nothing for others): from the sound maps' note

@@ -153,14 +153,12 @@ void CTrack::WriteXML (juce::XmlElement& parent) const
         c->setAttribute ("pitch", v.pitch);
         if (v.pan != 64)
             c->setAttribute ("pan", v.pan);
-        if (v.reverb != 0)
-            c->setAttribute ("reverb", v.reverb);
-        if (v.chorus != 0)
-            c->setAttribute ("chorus", v.chorus);
-        if (v.expression != 0)
-            c->setAttribute ("expression", v.expression);
-        if (v.modulation != 0)
-            c->setAttribute ("modulation", v.modulation);
+        // always written: a left-out 0 would read back as -1 (not sent), so a reverb turned
+        // down to 0 would come back at the instrument's own reverb
+        c->setAttribute ("reverb", v.reverb);
+        c->setAttribute ("chorus", v.chorus);
+        c->setAttribute ("expression", v.expression);
+        c->setAttribute ("modulation", v.modulation);
         c->setAttribute ("patchId", v.patchId);
         c->setAttribute ("voiceSoloMute", v.voiceSoloMute);
         c->setAttribute ("stemDirection", m_stemDirs[i]);

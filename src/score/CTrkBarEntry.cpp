@@ -581,10 +581,13 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     if (rec.accidental != 0)
         n->SetHeadAccidental (chain, 0, rec.accidental % 6, rec.bCautionary, req.option);
     n->SetStemDir (chain, StemCode (rec.stemDir), false);
-    if (TrackType (chain) == 4 && rec.headType == 0)
+    // a tablature head sounds its string at its fret, as the cursor gives it, not the pitch a
+    // clef would give its line
+    if (TrackType (chain) == 4 && (rec.headType == 0 || (rec.headType >= 32 && rec.headType <= 58)))
     {
         h->pitch = (uint8_t) juce::jlimit (0, 127, rec.pitch);
-        h->flags &= 3u;
+        if (rec.headType == 0)
+            h->flags &= 3u;
     }
     h->Set (kInsertedHead, true);
 
@@ -832,7 +835,7 @@ bool CTrkBar::AttachTuplet (const TLayoutContext& lc, const TInsertRecord& rec, 
     info.tupletTop = tupletTop;
     info.tupletBot = tupletBot;
     const TRecordChain chain = ChainOf (*this);
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, group.data(), (int) group.size(), info);
     if (group.size() == 1)
         info.endSlot = ClockToSlotOf (groupEnd);
     return AddTuplet (lc, &info) != nullptr;

@@ -79,7 +79,14 @@ void CTrkBar::RepairBeams (const TLayoutContext& lc, int flags, TBeamRepair opti
             }
             case SLUR_OBJ: ++numSlurs; break;
             case TUPLET_OBJ: ++numTuplets; break;
-            case GROUP_OBJ: static_cast<CGroup*> (bi)->Flip (this, 0); break;
+            case GROUP_OBJ:
+            {
+                // a horizontal bracket follows its notes' new places; no group changes side here
+                auto* group = static_cast<CGroup*> (bi);
+                if (group->m_type == CGroup::kHorizontalBracketKind)
+                    group->Flip (this, 1);
+                break;
+            }
             default: break;
         }
     }

@@ -49,7 +49,7 @@ CTuplet* CTrkBar::MakeTupletAt (const TLayoutContext& lc, TItemSV sv, int clock,
     info.tupletTop = top;
     info.tupletBot = bot;
     const TRecordChain chain = ChainOf (*this);
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, items.data(), (int) items.size(), info);
     return AddTuplet (lc, &info);
 }
 

@@ -18,7 +18,7 @@ int AttachOf (CRawHead* item, CTrkBar& trkBar, bool above)
 {
     const TItemPlace place = PlaceOf (ChainOf (trkBar), nullptr);
     if (item->GetStatus() == NOTE_OBJ)
-        return static_cast<CNote*> (item)->GetAttachSPos (place.staff, TrackTypeOf (place), above, false);
+        return static_cast<CNote*> (item)->GetAttachSPos (place.staff, TrackTypeOf (place), above, false, &trkBar);
     return item->GetSPos (place);
 }
 } // namespace

@@ -44,7 +44,7 @@ int AttachSPos (CRawHead* item, CTrkBar& trkBar, bool above)
 {
     const TItemPlace place = PlaceOf (ChainOf (trkBar), nullptr);
     if (CNote* n = AsNote (item))
-        return n->GetAttachSPos (place.staff, TrackTypeOf (place), above, false);
+        return n->GetAttachSPos (place.staff, TrackTypeOf (place), above, false, &trkBar);
     return item->GetSPos (place);
 }
 

@@ -326,7 +326,7 @@ void CAddTupletTask::BuildTuplet (bool raw)
         ratioChanged = false;
 
     const TRecordChain chain = ChainOf (*m_pTrkBar);
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), reinterpret_cast<CBarItem**> (m_items), m_numItems, gTupletInfo);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), m_pTrkBar, reinterpret_cast<CBarItem**> (m_items), m_numItems, gTupletInfo);
     const TItemSV sv = m_items[0]->GetItemSV();
     std::vector<int> noteClocks;
     for (int i = 0; i < m_numItems; ++i)

@@ -25,7 +25,7 @@ bool COttavaTool::PlaceItem()
         auto* note = static_cast<CNote*> (it);
         if (note->GetStaff() != row)
             continue;
-        const int pos = note->GetAttachSPos (chain.staff, TrackTypeOf (chain), above, false) + (above ? 4 : -4);
+        const int pos = note->GetAttachSPos (chain.staff, TrackTypeOf (chain), above, false, m_pTrkBar) + (above ? 4 : -4);
         const int offset = st->YToOffset (page, st->SPosToY (page, pos, row, 0), row); // down positive
         vOffset = above ? std::min (vOffset, offset) : std::max (vOffset, offset);
         last = std::max (last, (int) note->GetSlot());

@@ -22,7 +22,7 @@ bool CPedalTool::PlaceItem()
     const TRecordChain chain = ChainOf (*m_pTrkBar);
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
         if (static_cast<CBarItem*> (it)->GetStaff() == row)
-            sPos = std::min (sPos, static_cast<CNote*> (it)->GetAttachSPos (chain.staff, TrackTypeOf (chain), false, false));
+            sPos = std::min (sPos, static_cast<CNote*> (it)->GetAttachSPos (chain.staff, TrackTypeOf (chain), false, false, m_pTrkBar));
     if (kind == 2)
         sPos -= 2;
     pedal->SetStaff (row);

@@ -1,4 +1,5 @@
 #include "views/CCursorComponent.h"
+#include "views/TArtistScope.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -22,14 +23,6 @@ const juce::Colour kPreviewGrey (0xff808080);
 
 bool NoteTool() { return gCursorMode == kPencil && gToolPanelPage == kSymbolsPage && gToolSet == kNotesPalette; }
 
-
-// Draws into a context for the length of one paint and puts the artist back.
-struct TArtistScope
-{
-    explicit TArtistScope (juce::Graphics& g) : saved (gArtist->GetGraphics()) { gArtist->SetGraphics (&g); }
-    ~TArtistScope() { gArtist->SetGraphics (saved); }
-    juce::Graphics* saved;
-};
 } // namespace
 
 CCursorComponent::CCursorComponent() = default;

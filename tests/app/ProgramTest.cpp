@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <algorithm>
+#include <tuple>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2668,7 +2670,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
 namespace
 {
 // A format 1 MIDI file at 480 ticks a quarter: an empty conductor track and one named track of
-// notes (pitch, start tick, length in ticks), one after another.
+// notes (pitch, start tick, length in ticks).
 struct TMidiNote
 {
     uint8_t pitch;
@@ -2693,16 +2695,24 @@ bool WriteMidiFile (const juce::File& mid, const char* trackName, uint8_t progra
     track.write (trackName, nameLength);
     const uint8_t patch[] = { 0x00, 0xc0, program };
     track.write (patch, sizeof patch);
-    uint32_t at = 0;
+    // the notes' ons and offs in time order (an off before an on of the same tick): notes may
+    // overlap, as a chord's do
+    std::vector<std::tuple<uint32_t, int, uint8_t>> events;
     for (const TMidiNote& n : notes)
     {
-        delta (n.start - at);
-        const uint8_t on[] = { 0x90, n.pitch, 80 };
-        track.write (on, sizeof on);
-        delta (n.length);
-        const uint8_t off[] = { 0x80, n.pitch, 0 };
-        track.write (off, sizeof off);
-        at = n.start + n.length;
+        events.emplace_back (n.start, 1, n.pitch);
+        events.emplace_back (n.start + n.length, 0, n.pitch);
+    }
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) {
+        return std::get<0> (a) != std::get<0> (b) ? std::get<0> (a) < std::get<0> (b) : std::get<1> (a) < std::get<1> (b);
+    });
+    uint32_t at = 0;
+    for (const auto& [tick, on, pitch] : events)
+    {
+        delta (tick - at);
+        at = tick;
+        const uint8_t event[] = { (uint8_t) (on != 0 ? 0x90 : 0x80), pitch, (uint8_t) (on != 0 ? 80 : 0) };
+        track.write (event, sizeof event);
     }
     const uint8_t end[] = { 0x00, 0xff, 0x2f, 0x00 };
     track.write (end, sizeof end);
@@ -2772,6 +2782,44 @@ TEST_F (MidiImportProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
                       << (r->GetNumDots() > 0 ? "." : "") << (r->IsAnyNote() && static_cast<CRawNote*> (it)->HasTieOut() ? "~" : "");
     }
     EXPECT_EQ (items, " | n0:1 | n0:2 n960:2");
+}
+
+// A pianist's MIDI file whose chords each have one note struck 25 ticks early (at 480 a
+// quarter), imported through the options dialog with its defaults (quantize 16ths) and Done: each
+// chord is one chord of three notes on its beat, and no note of it becomes a grace note.
+TEST_F (MidiImportProgramTest, AChordNoteStruckEarlyStaysInItsChord)
+{
+    std::vector<TMidiNote> notes;
+    const uint32_t chords[] = { 0, 960, 1920, 2400, 3360, 4320 };
+    for (const uint32_t at : chords)
+        for (const uint8_t pitch : { 60, 64, 67 })
+            notes.push_back ({ pitch, pitch == 64 ? at - std::min<uint32_t> (at, 25) : at, pitch == 64 ? 505u : 480u });
+    for (const uint32_t at : { 480u, 1440u }) // melody notes between the chords
+        notes.push_back ({ 72, at, 480 });
+    const juce::File mid = m_home.getChildFile ("early.mid");
+    ASSERT_TRUE (WriteMidiFile (mid, "Piano", 0, notes));
+    ASSERT_NO_FATAL_FAILURE (StartWith (mid, "real"));
+    const auto dialog = WindowAt ("Importing early.mid");
+    ASSERT_GE (dialog.x, 0) << "no import window";
+    ClickIn (dialog, 690 - 44, 21); // Done
+    juce::File saved;
+    ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
+    TReadBack back (saved);
+    ASSERT_EQ (back.error, 0);
+    CScore& s = back.s;
+    ASSERT_EQ (s.GetNumTracks(), 1);
+    juce::StringArray found;
+    int graces = 0;
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; s.GetTrkBar (0, b)->GetNextAnyNote (it);)
+        {
+            const auto* n = static_cast<CRawNote*> (it);
+            graces += n->IsGrace() ? 1 : 0;
+            if (n->m_numParts > 1 || n->GetHead (0)->pitch != 72)
+                found.add (juce::String (b) + ":" + juce::String (n->GetClock()) + "x" + juce::String (n->m_numParts));
+        }
+    EXPECT_EQ (graces, 0);
+    EXPECT_EQ (found.joinIntoString (" "), "0:0x3 0:960x3 1:0x3 1:480x3 1:1440x3 2:480x3");
 }
 
 // The wizard's title page typed as a person types it: a click in Title, the title, a click in

@@ -140,6 +140,30 @@ TEST_F (DeviceMenuTest, SharedPluginsAreListedOnceWithTheFirstTracksName)
     EXPECT_EQ (result, node + 3000);
 }
 
+TEST_F (DeviceMenuTest, EverySingleSectionMenuOffersNoneFirstWhenAsked)
+{
+    auto s = MakePlayScore (2, 1);
+    s->InitAudioEngine (true);
+    gActiveScore = s.get();
+    const int node = gAudioEngine->AddNode (CreateGMPlayer (1), 0);
+    ASSERT_GT (node, 0);
+    ASSERT_EQ (gDevices.SetTrackOutput (&s->Tracks()[1], 3000 + node), node);
+    const juce::StringArray firstOfEach[3] = { { "None", "GM Player 1 - General MIDI" },
+                                               { "None", "GM Player - " + s->Tracks()[1].GetName (false) },
+                                               { "None", "Alpha / Bass (VST3)" } };
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        SCOPED_TRACE (kind);
+        int result = 0;
+        const auto items = Offered (10001, [kind] { return gAudioEngine->ShowDevicePopup (nullptr, 0, kind, true); }, result);
+        ASSERT_GE (items.size(), 2u);
+        EXPECT_EQ (Paths (items)[0], firstOfEach[kind][0]);
+        EXPECT_EQ (Paths (items)[1], firstOfEach[kind][1]);
+        EXPECT_EQ (result, 10000);
+    }
+    gActiveScore = nullptr;
+}
+
 TEST_F (DeviceMenuTest, ChooseDeviceStoresOnlyAChoice)
 {
     int id = 7;

@@ -272,3 +272,24 @@ TEST_F (MusicXMLLeadSheetTest, DashesWithoutTheirEndAndAnImplicitLastMeasureAreR
     EXPECT_EQ (lines, 0) << "a line drawn on from the words";
     EXPECT_EQ (TextsWith ("2").size(), 0u) << "the implicit measure shows no number";
 }
+
+// "To Coda" at the end of a measure whose last beat has a chord symbol stands clear of it, and
+// of every other text of the page.
+TEST_F (MusicXMLLeadSheetTest, ToCodaStandsClearOfTheChordSymbolUnderIt)
+{
+    auto s = OpenSheet ("tocoda-chord.musicxml");
+    ASSERT_NE (s, nullptr);
+    DrawFirstPage (*s);
+    const auto toCoda = TextsWith ("To Coda");
+    ASSERT_EQ (toCoda.size(), 1u);
+    const auto g = TextsWith ("G");
+    ASSERT_FALSE (g.empty()) << "the chord symbol G7 was not drawn";
+    int others = 0;
+    for (const auto& t : m_texts)
+        if (! t.text.contains ("To Coda") && t.text.trim().isNotEmpty())
+        {
+            ++others;
+            EXPECT_FALSE (Meet (Box (toCoda[0]), Box (t))) << "\"" << t.text << "\" at " << t.x << "," << t.y << "; To Coda at " << toCoda[0].x << "," << toCoda[0].y;
+        }
+    EXPECT_GE (others, 4);
+}

@@ -319,7 +319,9 @@ TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
     for (size_t i = 0; i < frets.size(); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_NEAR (frets[i].size, std::min (fretSize, 0.8f * staff->GetLineSpacing (s.get(), 0)), 1.0f);
+        // sized by the strings as drawn, at the score's tablature font
+        const float strings = (float) std::abs (staff->SPosToY (s->GetPage (0), 2, 0, 0) - staff->SPosToY (s->GetPage (0), 0, 0, 0));
+        EXPECT_NEAR (frets[i].size, 0.85f * strings, 1.0f);
         EXPECT_GE (frets[i].y, (float) staff->GetTopLineY (s->GetPage (0), 0));
         EXPECT_LE (frets[i].y - frets[i].size, (float) staff->GetBottomLineY (s->GetPage (0), 0));
         for (size_t j = 0; j < i; ++j)

@@ -144,9 +144,13 @@ TEST_F (OldPCScoreTest, OpensWithConsentCancelReadsNothing)
     int code = -1;
     auto s = OpenScore (file, &code);
     ASSERT_EQ (code, 0);
-    ASSERT_EQ (s->Save (s->GetFile().getFullPathName()), 0);
+    // untitled (the name a new score has): Save asks for a name
+    EXPECT_EQ (s->GetFile(), juce::File());
+    EXPECT_EQ (s->GetDisplayName (0), juce::translate ("untitled"));
+    const juce::File saved = file.withFileExtension (".kstx");
+    ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     int again = -1;
-    auto reread = OpenScore (s->GetFile(), &again);
+    auto reread = OpenScore (saved, &again);
     ASSERT_EQ (again, 0);
     EXPECT_EQ (reread->GetTrack (0)->GetName (true), "Oboe");
     CScoreItem* it = nullptr;

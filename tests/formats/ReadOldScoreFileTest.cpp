@@ -686,6 +686,39 @@ TEST (ReadOldScoreFile, ChordFramesTakeTodaysPitchesFretsAndSpelling)
     }
 }
 
+// The old formats kept a linked part's displacement in the record: read, it is there; opened,
+// the score holds none.
+TEST (ReadOldScoreFile, OpeningClearsTheLinkedPartDisplacementsOfItems)
+{
+    TOldBytes body = OldFrameBody (1040, 14, "Bb", 0);
+    auto* bytes = static_cast<uint8_t*> (body.m.getData());
+    ASSERT_EQ (body.Size(), 100);
+    for (int i : { 97, 99 })
+        bytes[i] = 30; // the two big-endian shorts at the record's end
+    TOldScoreFile f (WriteOldScore (OneItemScore (GUITARFRAME_OBJ, body)));
+    const auto frameOf = [] (CScore& score) -> const CGuitarFrame* {
+        CScoreItem* p = nullptr;
+        return score.GetTrkBar (0, 0)->GetNextItem (p, GUITARFRAME_OBJ) ? static_cast<const CGuitarFrame*> (p) : nullptr;
+    };
+    {
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        const auto* frame = frameOf (score);
+        ASSERT_NE (frame, nullptr);
+        EXPECT_EQ (frame->childOffset[0], 30);
+        EXPECT_EQ (frame->childOffset[1], 30);
+    }
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (score.Open (f.file, &gScreenArtist, {}), 0);
+    const auto* frame = frameOf (score);
+    ASSERT_NE (frame, nullptr);
+    EXPECT_EQ (frame->childOffset[0], 0);
+    EXPECT_EQ (frame->childOffset[1], 0);
+    EXPECT_EQ (frame->hOffset, 1200);
+}
+
 // A tempo mark's note values index a nine-glyph table when the page is drawn: all-ones flag
 // bytes read as the largest value there is.
 TEST (ReadOldScoreFile, TempoNoteValuesAreBoundedAsRead)

@@ -6,6 +6,7 @@
 #include "items/CGroup.h"
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
+#include "score/TLayoutContext.h"
 #include "score/CTrack.h"
 #include "support/DrawingFixture.h"
 
@@ -141,7 +142,7 @@ TEST_F (GroupTest, AHorizontalBracketFlipsOntoTheNotesOfItsOwnMeasure)
     CNote* b = Notes (0)[2];
     const TRecordChain chain = ChainOf (*Bar (0));
     const int type = TrackTypeOf (chain);
-    const int startAbove = a->GetAttachSPos (chain.staff, type, true, false), endAbove = b->GetAttachSPos (chain.staff, type, true, false);
+    const int startAbove = a->GetAttachSPos (chain.staff, type, true, false, Bar (0)), endAbove = b->GetAttachSPos (chain.staff, type, true, false, Bar (0));
     ASSERT_NE (startAbove, -2);
     ASSERT_NE (endAbove, -2);
     CBarItem* item = g;
@@ -175,10 +176,37 @@ TEST_F (GroupTest, ABracketOverSlashNotesFlipsOntoItsOwnStaffsSlashLine)
     ASSERT_NE (elsewhere, nullptr);
     elsewhere->m_slashSPos = -6;
     // above the down stems: one over the slash line, which stands above the heads (-2 and 2)
-    ASSERT_EQ (Notes (0)[0]->GetAttachSPos (elsewhere, CTrack::kOneStaff, true, false), -1);
+    ASSERT_EQ (Notes (0)[0]->GetAttachSPos (elsewhere, CTrack::kOneStaff, true, false, Bar (0)), -1);
     CBarItem* item = g;
     item->Flip (PlaceIn (0));
     EXPECT_TRUE (g->IsAbove());
     EXPECT_EQ (g->GetStartSPos(), 5);
     EXPECT_EQ (g->GetEndSPos(), 5);
+}
+
+// A group marked for re-layout (its note's stem turned) keeps its side through the beam
+// repair: only a horizontal bracket is fitted to its notes again.
+TEST_F (GroupTest, TheBeamRepairLeavesAMarkedGroupOnItsSide)
+{
+    BuildNotes();
+    std::vector<CGroup*> groups;
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        CGroup* g = Group (kind, 100 + kind, 600);
+        g->SetAbove (true);
+        g->m_staffByte = (uint8_t) (g->m_staffByte | 1); // the re-layout mark
+    }
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, GROUP_OBJ);)
+        groups.push_back (static_cast<CGroup*> (it));
+    ASSERT_EQ (groups.size(), 4u);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Bar (0)->RepairBeams (LayoutContextOf (Bar (0)->m_pScore, &gScreenArtist, {}), 0);
+        groups.clear();
+        for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, GROUP_OBJ);)
+            groups.push_back (static_cast<CGroup*> (it));
+        ASSERT_EQ (groups.size(), 4u);
+        for (CGroup* g : groups)
+            EXPECT_TRUE (g->IsAbove()) << "kind " << (int) g->m_type << ", pass " << pass;
+    }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <algorithm>
 #include "NoteFixture.h"
+#include "items/CBeam.h"
 #include "AddTie.h"
 #include "score/ConstructItem.h"
 #include "app/TError.h"
@@ -241,17 +242,55 @@ TEST (CNote, AccidentalColumns)
     EXPECT_EQ (AccOffsets (bar, { { 0, 1 }, { 5, 1 } }, true, 3, 5), (std::vector<int> { 3, 48 }));
 }
 
+// On its stem's side a beamed note attaches one step beyond its beam's line: at an end, the
+// end's position moved by its offset; between the ends, on the straight line. On the heads'
+// side, or with no track bar to look in, it attaches as an unbeamed note does.
+TEST (CNote, ABeamedNoteAttachesAtItsBeamOnTheStemSide)
+{
+    TNoteBar bar;
+    const int one = CTrack::kOneStaff;
+    for (int i = 0; i < 3; ++i)
+        bar.Note ({ 0 }, true, 4, 240 * i);
+    auto* beam = static_cast<CBeam*> (bar.tb.CreateItem (BEAM_OBJ, 0));
+    beam->IBarItem (0, 0, 0);
+    beam->SetSlot (0);
+    beam->SetEnd (0, 400, 0);
+    beam->GetSegment (0)->SetLevel (1);
+    beam->m_startSPos = 8;
+    beam->m_endSPos = 16;
+    beam->GetSegment (0)->endVOffset = -150; // two steps higher
+    std::vector<CNote*> notes;
+    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, NOTE_OBJ);)
+        notes.push_back (static_cast<CNote*> (p));
+    ASSERT_EQ (notes.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        notes[(size_t) i]->m_slot = (int16_t) (200 * i);
+        notes[(size_t) i]->SetBeamed (true);
+    }
+    ASSERT_EQ (bar.tb.FindBeam (notes[1]), beam);
+    const int want[3] = { 9, 14, 19 }; // 8, the line's 13 at the middle, 16 + 2, each one above
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        CNote* n = notes[(size_t) i];
+        EXPECT_EQ (n->GetAttachSPos (nullptr, one, true, false, &bar.tb), want[i]);
+        EXPECT_EQ (n->GetAttachSPos (nullptr, one, true, false, nullptr), 7);
+        EXPECT_EQ (n->GetAttachSPos (nullptr, one, false, false, &bar.tb), -1);
+    }
+}
+
 TEST (CNote, AttachAndOuterPositions)
 {
     TNoteBar bar;
     const int one = CTrack::kOneStaff;
     CNote* q = bar.Note ({ 0 }, true);
     EXPECT_EQ (q->GetStemHeight (one, false), 14);
-    EXPECT_EQ (q->GetAttachSPos (nullptr, one, true, false), 7);
-    EXPECT_EQ (q->GetAttachSPos (nullptr, one, false, false), -1);
+    EXPECT_EQ (q->GetAttachSPos (nullptr, one, true, false, &bar.tb), 7);
+    EXPECT_EQ (q->GetAttachSPos (nullptr, one, false, false, &bar.tb), -1);
     CNote* whole = bar.Note ({ -2, 3 }, false, 1);
-    EXPECT_EQ (whole->GetAttachSPos (nullptr, one, true, false), 4);
-    EXPECT_EQ (whole->GetAttachSPos (nullptr, one, false, false), -3);
+    EXPECT_EQ (whole->GetAttachSPos (nullptr, one, true, false, &bar.tb), 4);
+    EXPECT_EQ (whole->GetAttachSPos (nullptr, one, false, false, &bar.tb), -3);
     EXPECT_EQ (whole->GetOuterPos (nullptr, one, true), 50 * (3 + 2));
 }
 

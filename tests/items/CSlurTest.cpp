@@ -299,7 +299,7 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
     std::vector<CBarItem*> group (notes.begin(), notes.begin() + 3);
     TTupletInfo info = gTupletInfo;
     const TRecordChain chain = ChainOf (*Bar (1));
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), group.data(), (int) group.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, group.data(), (int) group.size(), info);
     auto* tuplet = static_cast<CTuplet*> (Bar (1)->CreateItem (TUPLET_OBJ, info.clock, true));
     tuplet->FillIn (info);
     slur = Slur (1, 0); // the tuplet's record went in before it
@@ -309,7 +309,7 @@ TEST_F (SlurPlacement, FittingWorksInItsOwnRecordsWhateverTheCurrentOnes)
     std::vector<CBarItem*> otherGroup (others.begin(), others.begin() + 3);
     TTupletInfo otherInfo = gTupletInfo;
     const TRecordChain otherChain = ChainOf (*Bar (3));
-    FillTupletInfo (otherChain.staff, TrackTypeOf (otherChain), otherGroup.data(), (int) otherGroup.size(), otherInfo);
+    FillTupletInfo (otherChain.staff, TrackTypeOf (otherChain), otherChain.trkBar, otherGroup.data(), (int) otherGroup.size(), otherInfo);
 
     struct Case
     {

@@ -32,7 +32,7 @@ protected:
         info.tupletTop = top;
         info.tupletBot = bot;
         const TRecordChain chain = ChainOf (*Bar (0));
-        FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
+        FillTupletInfo (chain.staff, TrackTypeOf (chain), Bar (0), items.data(), (int) items.size(), info);
         auto* t = static_cast<CTuplet*> (Bar (0)->CreateItem (TUPLET_OBJ, info.clock, true));
         t->FillIn (info);
         return t;
@@ -114,11 +114,11 @@ TEST (FillTupletInfo, CountsOnlyThePresentItems)
     auto* a = static_cast<CNote*> (static_cast<CScoreItem*> (nb.First()));
     ASSERT_NE (a, b);
     const TRecordChain chain = ChainOf (nb.tb); // no score: no staff, a one-staff track
-    ASSERT_EQ (a->GetAttachSPos (chain.staff, TrackTypeOf (chain), true, false), 2);
-    ASSERT_EQ (b->GetAttachSPos (chain.staff, TrackTypeOf (chain), true, false), 2);
+    ASSERT_EQ (a->GetAttachSPos (chain.staff, TrackTypeOf (chain), true, false, &nb.tb), 2);
+    ASSERT_EQ (b->GetAttachSPos (chain.staff, TrackTypeOf (chain), true, false, &nb.tb), 2);
     CBarItem* items[4] = { a, nullptr, b, nullptr };
     TTupletInfo info = gTupletInfo;
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), items, 4, info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), &nb.tb, items, 4, info);
     EXPECT_EQ (info.startSPos, 3);
     EXPECT_EQ (info.endSPos, 3);
     EXPECT_EQ (info.unitIndex, 4); // two eighths average an eighth, not a sixteenth
@@ -127,7 +127,7 @@ TEST (FillTupletInfo, CountsOnlyThePresentItems)
     EXPECT_EQ (b->m_tupletBot, 2);
     CBarItem* none[2] = { nullptr, nullptr };
     TTupletInfo empty = gTupletInfo;
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), none, 2, empty);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), &nb.tb, none, 2, empty);
     EXPECT_EQ (empty.unitIndex, 0);
 }
 

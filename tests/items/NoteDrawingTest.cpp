@@ -380,3 +380,113 @@ TEST_F (NoteDrawing, FretNumbersUseTheTracksFretFont)
         EXPECT_EQ ((int) font->args[1], c.style);
     }
 }
+
+// Where the tablature shows rhythm, a dotted value's dots follow its fret number; without
+// rhythm there are none.
+TEST_F (NoteDrawing, DottedFretNumbersAreFollowedByTheirDotsWhereRhythmIsShown)
+{
+    CTrack* track = score->GetTrack (0);
+    track->m_trackType = CTrack::kTablature;
+    CNote* n = bar.Note ({ 0 }, true);
+    n->m_shapeByte |= CRawNote::kIsTablature;
+    n->GetHead (0)->SetHeadTypeBits (32 + 12);
+    n->SetNumDots (2);
+    for (const bool rhythm : { true, false })
+    {
+        SCOPED_TRACE (rhythm);
+        track->m_staffFlags = (uint16_t) (rhythm ? track->m_staffFlags | CTrack::kTabRhythms : track->m_staffFlags & ~CTrack::kTabRhythms);
+        CRecordingArtist artist (2000, 3000);
+        n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
+        const auto number = artist.Calls ("TextCenter");
+        ASSERT_EQ (number.size(), 1u);
+        EXPECT_EQ (number[0].text, "12");
+        const auto dots = Glyphs (artist, "<E4A2>");
+        ASSERT_EQ (dots.size(), rhythm ? 2u : 0u);
+        if (! rhythm)
+            continue;
+        const float half = artist.GetStrWidth ("12") / 2.0f;
+        EXPECT_GT (dots[0].args[0], number[0].args[0] + half) << "right of the number";
+        EXPECT_GT (dots[1].args[0], dots[0].args[0] + artist.GetGlyphWidthF (0xE4A2));
+    }
+}
+
+// A hidden head of a chord, shown with the invisibles on screen, takes the colour of shown
+// hidden items; its visible neighbour keeps the plain colour.
+TEST_F (NoteDrawing, AShownHiddenHeadTakesTheHiddenItemsColour)
+{
+    struct TColourLog : CRecordingArtist
+    {
+        using CRecordingArtist::CRecordingArtist;
+        std::vector<std::pair<size_t, int>> set; // (calls logged so far, colour index)
+        void SetColorIndex (int index) override
+        {
+            set.push_back ({ Calls().size(), index });
+            CRecordingArtist::SetColorIndex (index);
+        }
+    };
+    CNote* n = bar.Note ({ -2, 2 }, true, 3);
+    n->GetHead (1)->Set (CHead::kHidden, true);
+    score->m_bShowInvisibles = true;
+    TColourLog artist (600, 400);
+    TDrawContext dc = bar.DrawContext (artist, *score);
+    dc.prefs.selectColour = 12;
+    n->DrawAt (dc, 100.0f);
+    std::vector<int> colours; // in force at each head glyph
+    for (size_t i = 0; i < artist.Calls().size(); ++i)
+        if (CRecordingArtist::Encode (artist.Calls()[i].text) == "<E0A4>")
+        {
+            int c = -1;
+            for (const auto& [at, index] : artist.set)
+                if (at <= i)
+                    c = index;
+            colours.push_back (c);
+        }
+    ASSERT_EQ (colours.size(), 2u) << artist.Drawn();
+    EXPECT_EQ (colours[0], 0);
+    EXPECT_EQ (colours[1], 12);
+}
+
+// A filled slash over tablature is drawn half as large again; its up stem stands at its right
+// edge half a head further right and one space longer, its flag with it. Elsewhere a slash is
+// drawn at the staff's size.
+TEST_F (NoteDrawing, ASlashOverTablatureIsDrawnLargerWithItsStemAtItsEdge)
+{
+    CTrack* track = score->GetTrack (0);
+    CNote* n = bar.Note ({ 0 }, true, 4);
+    n->SetHeadType (0, 2, 0);
+    n->SetStemUp (true);
+    ASSERT_EQ (n->GetHeadGlyph (n->GetHead (0)), 0xE100);
+    struct TSeen
+    {
+        float slashSize = 0, stemX = 0, flagX = 0;
+        int stemEnd = 0;
+    };
+    const auto draw = [&] (int trackType) {
+        track->m_trackType = trackType;
+        CRecordingArtist artist (2000, 3000);
+        n->DrawAt (bar.DrawContext (artist, *score), 100.0f);
+        TSeen seen;
+        float size = 0;
+        for (const auto& c : artist.Calls())
+        {
+            if (c.name == "SetFont")
+                size = (float) c.args[2];
+            if (CRecordingArtist::Encode (c.text) == "<E100>")
+                seen.slashSize = size;
+        }
+        const auto flags = Glyphs (artist, "<E240>");
+        EXPECT_EQ (flags.size(), 1u);
+        if (! flags.empty())
+            seen.flagX = (float) flags[0].args[0];
+        int start = 0;
+        n->GetStemLine (page, score.get(), *staff, track, 100.0f, artist.m_headWidth, &seen.stemX, &start, &seen.stemEnd);
+        return std::make_pair (seen, artist.m_headWidth);
+    };
+    const auto [plain, W] = draw (CTrack::kOneStaff);
+    const auto [tab, tabW] = draw (CTrack::kTablature);
+    ASSERT_GT (plain.slashSize, 0.0f);
+    EXPECT_NEAR (tab.slashSize, plain.slashSize * 1.5f, 0.01f);
+    EXPECT_NEAR (tab.stemX - plain.stemX, W / 2.0f, 0.01f);
+    EXPECT_NEAR (plain.stemEnd - tab.stemEnd, staff->GetSpaceSize (score.get(), 0), 1.0f);
+    EXPECT_NEAR (tab.flagX - plain.flagX, W / 2.0f, 0.01f);
+}

@@ -43,7 +43,7 @@ protected:
         info.tupletTop = top;
         info.tupletBot = bot;
         const TRecordChain chain = ChainOf (*Bar (bar));
-        FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
+        FillTupletInfo (chain.staff, TrackTypeOf (chain), Bar (bar), items.data(), (int) items.size(), info);
         auto* t = static_cast<CTuplet*> (Bar (bar)->CreateItem (TUPLET_OBJ, info.clock, true));
         t->FillIn (info);
         t->FitToNotes (PlaceIn (bar), 0);

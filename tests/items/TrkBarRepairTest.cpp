@@ -14,7 +14,7 @@ TEST_F (SpannerFixture, RepairedTupletsTakeTheSideTheirScoresSettingsGive)
     std::vector<CBarItem*> items (notes.begin(), notes.end());
     TTupletInfo info = gTupletInfo;
     const TRecordChain chain = ChainOf (*Bar (0));
-    FillTupletInfo (chain.staff, TrackTypeOf (chain), items.data(), (int) items.size(), info);
+    FillTupletInfo (chain.staff, TrackTypeOf (chain), chain.trkBar, items.data(), (int) items.size(), info);
     static_cast<CTuplet*> (Bar (0)->CreateItem (TUPLET_OBJ, info.clock, true))->FillIn (info);
     struct Case
     {

@@ -159,6 +159,104 @@ TEST_F (MusicXMLOrnamentsPlayed, AMarkUnderTheSignAltersTheLowerNoteAndATrillsIt
     EXPECT_NE (std::find (keys.begin(), keys.end(), 75), keys.end());
 }
 
+// A double sharp or double flat over a trill takes its upper note there, and is written back.
+TEST_F (MusicXMLOrnamentsPlayed, ADoubleAccidentalOverATrillAltersItsUpperNoteTwice)
+{
+    struct TCase
+    {
+        const char* accidental;
+        int alter;   // of the main note, G4
+        int upper;
+    } const cases[] = { { "double-sharp", 1, 71 }, { "flat-flat", -1, 67 }, { "sharp-sharp", 0, 71 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.accidental);
+        auto s = Read (Measure (P ("G", 4, 4, "half",
+                                   juce::String ("<ornaments><trill-mark/><accidental-mark placement=\"above\">") + c.accidental
+                                       + "</accidental-mark></ornaments>",
+                                   {}, c.alter)
+                                + "<forward><duration>4</duration></forward>"));
+        ASSERT_NE (s, nullptr);
+        const auto keys = Keys (Played (*s));
+        ASSERT_GT (keys.size(), 4u);
+        for (int k : keys)
+            EXPECT_TRUE (k == 67 + c.alter || k == c.upper) << k;
+        EXPECT_NE (std::find (keys.begin(), keys.end(), c.upper), keys.end());
+        auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Keys (Played (*again)), keys);
+    }
+}
+
+// An accidental mark under a turn (named so, or set lower than the sign) stands under the sign,
+// which goes up over it; one above the sign stands over it.
+TEST_F (MusicXMLOrnamentsPlayed, AnAccidentalMarkUnderATurnIsDrawnUnderTheSign)
+{
+    struct TCase
+    {
+        const char* ornaments;
+        bool under;
+        std::vector<int> keys;
+    } const cases[] = {
+        { "<turn/><accidental-mark placement=\"below\">sharp</accidental-mark>", true, { 71, 69, 68, 69 } },
+        { "<turn default-y=\"34\"/><accidental-mark default-y=\"14\">flat</accidental-mark>", true, { 71, 69, 66, 69 } },
+        { "<turn/><accidental-mark placement=\"above\">sharp</accidental-mark>", false, { 72, 69, 67, 69 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ornaments);
+        auto s = Read (Measure (P ("A", 4, 8, "whole", juce::String ("<ornaments>") + c.ornaments + "</ornaments>")));
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (Keys (Played (*s)), c.keys);
+        DrawFirstPage (*s);
+        const auto turns = Glyphs (0xE567);
+        std::vector<TDrawnText> accidentals;
+        for (juce::juce_wchar g : { 0xE260, 0xE261, 0xE262 })
+            for (const auto& t : Glyphs (g))
+                accidentals.push_back (t);
+        ASSERT_EQ (turns.size(), 1u);
+        ASSERT_EQ (accidentals.size(), 1u);
+        const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+        if (c.under)
+            EXPECT_GE (accidentals[0].y - turns[0].y, 0.9f * space);
+        else
+            EXPECT_GE (turns[0].y - accidentals[0].y, 0.9f * space);
+        // both over the note, in one column
+        EXPECT_LT (std::abs (accidentals[0].x - turns[0].x), 2.0f * space);
+    }
+}
+
+// Broken ornament marks: a double accidental without a trill, one that would take the trill
+// below its note, arpeggios on a rest and on a grace chord only. Each file is read and plays
+// its notes as they are.
+TEST_F (MusicXMLOrnamentsPlayed, BrokenDoubleAccidentalsAndArpeggiosAreRead)
+{
+    const juce::String rest = "<forward><duration>4</duration></forward>";
+    struct TCase
+    {
+        const char* name;
+        juce::String notes;
+        std::vector<int> keys; // the keys heard, each once
+    } const cases[] = {
+        { "double sharp, no trill", P ("G", 4, 4, "half", "<ornaments><accidental-mark>double-sharp</accidental-mark></ornaments>") + rest, { 67 } },
+        { "double flat under the note", P ("G", 4, 4, "half", "<ornaments><trill-mark/><accidental-mark>flat-flat</accidental-mark></ornaments>", {}, 1) + rest, { 68, 69 } },
+        { "arpeggio on a rest", "<note><rest/><duration>4</duration><voice>1</voice><type>half</type><notations><arpeggiate/></notations></note>" + rest, {} },
+        { "arpeggio on a grace note", P ("C", 4, 0, "eighth", "<arpeggiate/>", "<grace/>").replace ("<duration>0</duration>", "")
+                                           + P ("E", 4, 0, "eighth", "", "<grace/><chord/>").replace ("<duration>0</duration>", "") + P ("D", 4, 4, "half") + rest,
+          { 60, 62, 64 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Read (Measure (c.notes));
+        ASSERT_NE (s, nullptr);
+        std::vector<int> keys = Keys (Played (*s));
+        std::sort (keys.begin(), keys.end());
+        keys.erase (std::unique (keys.begin(), keys.end()), keys.end());
+        EXPECT_EQ (keys, c.keys);
+    }
+}
+
 // A tremolo written on any note of a chord repeats the whole chord.
 TEST_F (MusicXMLOrnamentsPlayed, ATremoloOnALaterNoteOfAChordPlays)
 {
@@ -205,8 +303,7 @@ TEST_F (MusicXMLOrnamentsPlayed, TremoloStrokesRepeatAClockShortOfTheirValue)
     }
 }
 
-// An arpeggio pointing down rolls from the top; one written on only some notes of the chord
-// still rolls it.
+// An arpeggio pointing down rolls from the top.
 TEST_F (MusicXMLOrnamentsPlayed, ArpeggiosRollTheWayTheirArrowsPoint)
 {
     struct TCase
@@ -220,7 +317,6 @@ TEST_F (MusicXMLOrnamentsPlayed, ArpeggiosRollTheWayTheirArrowsPoint)
         { "up", { "<arpeggiate direction=\"up\"/>", "<arpeggiate direction=\"up\"/>", "<arpeggiate direction=\"up\"/>" }, false, 60 },
         { "down", { "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>" }, false, 67 },
         { "down, stem down", { "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>", "<arpeggiate direction=\"down\"/>" }, true, 67 },
-        { "on the upper two notes", { nullptr, "<arpeggiate/>", "<arpeggiate/>" }, false, 60 },
     };
     for (const auto& c : cases)
     {
@@ -245,6 +341,63 @@ TEST_F (MusicXMLOrnamentsPlayed, ArpeggiosRollTheWayTheirArrowsPoint)
         const std::vector<int> keys = Keys (played);
         EXPECT_TRUE (std::is_sorted (keys.begin(), keys.end()) || std::is_sorted (keys.rbegin(), keys.rend()));
         auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// An arpeggio written on some notes of a chord rolls the notes its line reaches, from the highest
+// marked one to the lowest; the others strike on the beat. The export writes it on the notes it
+// rolls.
+TEST_F (MusicXMLOrnamentsPlayed, APartialArpeggioRollsOnlyItsNotes)
+{
+    const int keys[3] = { 60, 64, 67 }; // C4, E4, G4
+    struct TCase
+    {
+        bool marked[3];
+        bool rolls[3];
+    } const cases[] = {
+        { { false, true, true }, { false, true, true } },
+        { { true, true, false }, { true, true, false } },
+        { { true, false, true }, { true, true, true } }, // the line passes E
+        { { true, true, true }, { true, true, true } },
+    };
+    for (const auto& c : cases)
+    {
+        const bool* marked = c.marked;
+        SCOPED_TRACE (juce::String (marked[0] ? "C" : "") + (marked[1] ? "E" : "") + (marked[2] ? "G" : ""));
+        const char* steps[] = { "C", "E", "G" };
+        juce::String chord;
+        for (int i = 0; i < 3; ++i)
+            chord << P (steps[i], 4, 4, "half", marked[i] ? "<arpeggiate/>" : "", i > 0 ? "<chord/>" : "").replace ("</type>", "</type><stem>up</stem>");
+        auto s = Read (Measure ("<forward><duration>2</duration></forward>" + chord + "<forward><duration>2</duration></forward>"));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        ASSERT_EQ (played.size(), 3u);
+        const auto startOf = [&played] (int key) {
+            for (const auto& n : played)
+                if (n[1] == key)
+                    return n[0];
+            return -1;
+        };
+        // the notes rolled one after the other up to the beat, the others on it
+        const int beat = 480;
+        std::vector<int> rolled;
+        for (int i = 0; i < 3; ++i)
+            if (c.rolls[i])
+                rolled.push_back (startOf (keys[i]));
+            else
+                EXPECT_EQ (startOf (keys[i]), beat) << keys[i];
+        ASSERT_GE (rolled.size(), 2u);
+        EXPECT_LT (rolled.front(), beat);
+        EXPECT_EQ (rolled.back(), beat);
+        EXPECT_TRUE (std::adjacent_find (rolled.begin(), rolled.end(), [] (int a, int b) { return a >= b; }) == rolled.end());
+        const juce::String xml = Exported (*s);
+        int written = 0;
+        for (int at = xml.indexOf ("<arpeggiate"); at >= 0; at = xml.indexOf (at + 1, "<arpeggiate"))
+            ++written;
+        EXPECT_EQ (written, (int) rolled.size());
+        auto again = Read (xml);
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (Played (*again), played);
     }

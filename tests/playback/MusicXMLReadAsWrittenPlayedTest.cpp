@@ -539,11 +539,14 @@ TEST_F (MusicXMLReadAsWritten, UntypedDurationsKeepEveryPartInTime)
     DrawPage (*s, "untyped-durations");
 
     const auto played = Played (*s);
-    // every part sounds its last whole note at the last measure's start; the organ's voices too
-    int last = 0;
-    for (const auto& [tick, key] : played)
-        last += tick == 3840 ? 1 : 0;
-    EXPECT_EQ (last, 22);
+    // every part sounds its last whole note at the last measure's start, the organ's voices too:
+    // 22 notes, heard as the file's tracks merged. Parts 19 and 20 take the channels of parts 4
+    // and 5 again and strike the same A4 with them: one sound each.
+    int restrikes = -1, last = 0;
+    for (const auto& n : smf_test::Read (m_dir.getChildFile ("out.mid")).Heard (&restrikes))
+        last += n.on == 3840 ? 1 : 0;
+    EXPECT_EQ (last, 20);
+    EXPECT_EQ (restrikes, 0);
     int roll1 = 0;
     for (const auto& [tick, key] : played)
         if (key == 43)

@@ -116,6 +116,59 @@ TEST_F (MusicXMLSongsPlayed, UnisonsOfTwoVoicesAreHeldNotCutOff)
     }
 }
 
+// A score of seventeen parts: the sixteenth takes the first part's channel again. Its C4 struck
+// with the first part's whole note merges into it, struck again later strikes the key anew, and
+// the key is let go at the whole note's end: heard as the file's tracks merged, no key is
+// struck while it sounds.
+TEST_F (MusicXMLSongsPlayed, PartsSharingAChannelStrikeAKeyOnceWhileItSounds)
+{
+    constexpr int kParts = 17;
+    juce::String list = "<part-list>", parts;
+    for (int i = 1; i <= kParts; ++i)
+    {
+        const juce::String id = "P" + juce::String (i);
+        list << "<score-part id=\"" << id << "\"><part-name>Part " << i << "</part-name></score-part>";
+        juce::String notes = Rest (4, "whole", 1);
+        if (i == 1)
+            notes = Pitched ("C", 4, 4, "whole", 1);
+        else if (i == 16)
+            notes = Pitched ("C", 4, 1, "quarter", 1) + Rest (1, "quarter", 1) + Pitched ("C", 4, 1, "quarter", 1) + Rest (1, "quarter", 1);
+        else if (i == 17)
+            notes = Pitched ("E", 4, 2, "half", 1) + Rest (2, "half", 1);
+        parts << "<part id=\"" << id << "\"><measure number=\"1\">" << Attr() << notes << "</measure></part>";
+    }
+    list << "</part-list>";
+    auto s = Import ("<?xml version=\"1.0\"?>\n<score-partwise>" + list + parts + "</score-partwise>");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), kParts);
+    ASSERT_EQ (s->GetTrack (15)->m_voices[0].channel, s->GetTrack (0)->m_voices[0].channel);
+    const smf_test::TFile f = Played (*s);
+    EXPECT_EQ (f.numTracks, kParts + 1);
+    int restrikes = -1;
+    const auto heard = f.Heard (&restrikes);
+    EXPECT_EQ (restrikes, 0);
+    std::vector<smf_test::TSound> c4;
+    for (const auto& n : heard)
+        if (n.key == 60)
+            c4.push_back (n);
+    // struck at the start, again on the third beat, held to the whole note's end
+    ASSERT_EQ (c4.size(), 2u);
+    EXPECT_EQ (c4[0].on, 0);
+    EXPECT_EQ (c4[0].off, 960);
+    EXPECT_EQ (c4[1].on, 960);
+    EXPECT_GE (c4[1].off, 1700);
+    // the E4 of the channel the seventeenth part shares is heard as written
+    ASSERT_EQ (heard.size(), 3u);
+    EXPECT_EQ (heard[1].key, 64);
+    EXPECT_EQ (heard[1].on, 0);
+    // each part keeps its own track: the notes its track writes are its own
+    std::vector<int> noteTracks;
+    for (const auto& e : f.keyEvents)
+        if (e.on)
+            noteTracks.push_back (e.track);
+    EXPECT_EQ (noteTracks, (std::vector<int> { 1, 16, 17 }));
+}
+
 // A guitar part written on a notation staff and a tablature staff: the tablature shows the
 // notes the notation plays, and each sounds once.
 TEST_F (MusicXMLSongsPlayed, AGuitarsTablatureStaffDoesNotSoundItsNotesAgain)

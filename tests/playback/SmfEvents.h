@@ -26,6 +26,20 @@ struct TMessage
     int64_t tick;
     int status, data1, data2; // status with its channel; data2 -1 for two-byte messages
 };
+// A note-on or note-off as written, in any track.
+struct TKeyEvent
+{
+    int track;
+    int64_t tick;
+    bool on;
+    int channel, key;
+};
+// A key's sound as a synthesizer hears the file, all tracks merged.
+struct TSound
+{
+    int channel, key;
+    int64_t on, off;
+};
 struct TFile
 {
     bool ok = false;
@@ -60,6 +74,32 @@ struct TFile
                 }
             }
         return count;
+    }
+    std::vector<TKeyEvent> keyEvents;
+    // The tracks merged, a key let go before one struck at the same tick: each sound of a key,
+    // and in *restrikes how many note-ons came while their key sounded.
+    std::vector<TSound> Heard (int* restrikes) const
+    {
+        auto events = keyEvents;
+        std::stable_sort (events.begin(), events.end(), [] (const TKeyEvent& a, const TKeyEvent& b) { return std::tie (a.tick, a.on) < std::tie (b.tick, b.on); });
+        std::map<std::pair<int, int>, std::pair<int, int64_t>> held; // -> notes holding it, start of its sound
+        std::vector<TSound> sounds;
+        *restrikes = 0;
+        for (const auto& e : events)
+        {
+            auto& [count, start] = held[{ e.channel, e.key }];
+            if (e.on)
+            {
+                if (count++ > 0)
+                    ++*restrikes;
+                else
+                    start = e.tick;
+            }
+            else if (count > 0 && --count == 0)
+                sounds.push_back ({ e.channel, e.key, start, e.tick });
+        }
+        std::stable_sort (sounds.begin(), sounds.end(), [] (const TSound& a, const TSound& b) { return std::tie (a.on, a.key) < std::tie (b.on, b.key); });
+        return sounds;
     }
     std::vector<TMessage> Messages (int type) const
     {
@@ -150,6 +190,8 @@ inline TFile Read (const juce::MemoryBlock& mb)
             const int a = d[p], b = length == 2 ? d[p + 1] : -1;
             p += (size_t) length;
             const int ch = status & 0x0f;
+            if (type == 0x80 || type == 0x90)
+                f.keyEvents.push_back ({ t, tick, type == 0x90 && b > 0, ch + 1, a });
             if (type == 0x90 && b > 0)
                 open[{ ch, a }].push_back ({ tick, b });
             else if (type == 0x80 || type == 0x90)

@@ -4,8 +4,10 @@
 #include "items/CHitPoint.h"
 #include "items/CMultiRest.h"
 #include "items/CSymbol.h"
+#include "score/CBeatChart.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TLayoutContext.h"
 #include "LayoutItems.h"
 #include "support/FixturePlace.h"
 
@@ -295,4 +297,36 @@ TEST_F (BarDraw, AMultiRestShowingItsRangeSuppressesTheMeasureNumber)
         EXPECT_EQ (gSuppressBarNumber, range ? 1 : 0);
     }
     gSuppressBarNumber = 0;
+}
+
+// While MIDI data is edited on the score each measure shows its pulses as lines through the
+// system, the beats stronger than the pulses between them; never on paper.
+TEST_F (BarDraw, EditingMidiDataShowsEachMeasuresPulses)
+{
+    CTrkBar* tb = m_score->GetTrkBar (0, 0);
+    for (int i = 0; i < 8; ++i) // eighths through a 4/4 measure
+        AddLayoutNote (tb, 0, 240 * i, 128 * i, 0, 72, 0, 4);
+    CBar* b = Bar (0);
+    b->BuildBeatChart (LayoutContextOf (m_score.get(), &m_artist, {}), true);
+    CBeatChart* chart = b->GetBeatChart();
+    ASSERT_NE (chart, nullptr);
+    ASSERT_EQ (chart->GetNumPulses(), 8);
+    const auto lines = [&] (bool editMidi, TDrawMode mode, float alpha) {
+        m_artist.Clear();
+        TDrawContext dc = PageDrawContext (m_artist, *m_score);
+        dc.editMidi = editMidi;
+        dc.mode = mode;
+        b->DrawItems (InBar (dc, *b));
+        const auto& calls = m_artist.Calls();
+        int n = 0;
+        for (size_t k = 1; k < calls.size(); ++k)
+            if (calls[k].name == "DrawLine" && calls[k - 1].name == "SetColour"
+                && calls[k - 1].args[0] == (double) juce::Colours::grey.withAlpha (alpha).getARGB())
+                ++n;
+        return n;
+    };
+    EXPECT_EQ (lines (true, TDrawMode::kScreen, 0.25f), 4);
+    EXPECT_EQ (lines (true, TDrawMode::kScreen, 0.1f), 4);
+    EXPECT_EQ (lines (false, TDrawMode::kScreen, 0.25f), 0);
+    EXPECT_EQ (lines (true, TDrawMode::kPrint, 0.25f), 0);
 }

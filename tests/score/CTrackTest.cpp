@@ -23,7 +23,7 @@ TEST (CTrack, ResetDefaults)
     EXPECT_EQ (+t.m_rangeHigh, 127);
     EXPECT_EQ (+t.m_lineMap, 1984);
     EXPECT_EQ (+t.m_staffSize, 24);
-    EXPECT_EQ (+t.m_staffFlags, 0x063F);
+    EXPECT_EQ (+t.m_staffFlags, 0x043F);
     EXPECT_EQ (+t.m_flags, 0x1011);
     EXPECT_EQ (+t.m_groupBus, -1);
     EXPECT_EQ (+t.m_volumeController, -1);
@@ -116,8 +116,11 @@ TEST (CTrack, TablatureFretsAndCapo)
     const uint8_t tunings[6] = { 76, 71, 67, 62, 57, 52 };
     std::memcpy (t.m_tunings, tunings, 6);
     t.m_capo = 2;
-    EXPECT_EQ (t.GetHeadForPitch (80, 0, 0), 32);
-    EXPECT_EQ (t.SPosToPitch (4, 3, 0, 0), 80);
+    // the capo raises the open string: fret 0 sounds 78
+    EXPECT_EQ (t.GetHeadForPitch (78, 0, 0), 32);
+    EXPECT_EQ (t.GetHeadForPitch (77, 0, 0), 0) << "below the capo";
+    EXPECT_EQ (t.SPosToPitch (4, 3, 0, 0), 78);
+    EXPECT_EQ (t.SPosToPitch (4, 3, 5, 0), 83);
     EXPECT_EQ (t.GetStringPitch (0), 78);
     int8_t pos[8];
     ASSERT_EQ (t.GetStringSPositions (pos), 6);
@@ -264,6 +267,14 @@ TEST (CTrack, CapoMovesFretHeads)
     a.t.SetCapo (2, true);
     EXPECT_EQ (+a.t.m_capo, 2);
     EXPECT_EQ (a.Head()->GetHeadType(), 35);
+
+    // fret 0 of the B string under capo 2 (73) takes the G string at capo 3: 67 + 3 + 3
+    TabTrack c (1, 0, 73);
+    c.t.m_capo = 2;
+    EXPECT_TRUE (c.t.CanSetCapo (3));
+    c.t.SetCapo (3, true);
+    EXPECT_EQ (c.Head()->sPos, 0);
+    EXPECT_EQ (c.Head()->GetHeadType(), 35);
 
     TabTrack b (5, 0, 52); // open bottom string: no string can take it below the capo
     EXPECT_FALSE (b.t.CanSetCapo (3));

@@ -3,6 +3,7 @@
 #include "drawing/CImageArtist.h"
 #include "app/TPreferences.h"
 #include "score/CLine.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TLayoutContext.h"
 #include "items/CExpression.h"
@@ -378,4 +379,37 @@ TEST_F (PageDraw, APagePrintsItsOwnScoresTitlesWhileAnotherIsActive)
     EXPECT_FALSE (texts.contains ("First Sonata")) << texts;
     EXPECT_EQ (std::memcmp (&before, &m_score->m_titleItems[0], sizeof before), 0) << "the active score's titles are untouched";
     ClearScoreGlobals();
+}
+
+// Staves keep no tablature size of their own in a file: a read score's tablature staves are
+// drawn at their track's size, as they were before it was saved.
+TEST_F (PageDraw, TablatureStavesTakeTheirTracksSpacing)
+{
+    CTrack* tab = m_score->GetTrack (0);
+    tab->SetStaffType (4, 13, 13, true);
+    tab->m_tablatureSize = 30;
+    CStaff* st = m_score->GetLine (0)->GetStaff (0);
+    st->m_tablatureSize = 0; // as read
+    const float plain = st->GetLineSpacing (m_score.get(), 0);
+    m_score->GetPage (0)->Draw (PageDrawContext (m_artist, *m_score));
+    EXPECT_EQ (st->m_tablatureSize, 30);
+    EXPECT_NEAR (st->GetLineSpacing (m_score.get(), 0), plain * 1.2f, 0.01f);
+}
+
+// The tuning stands above its staff, as far up as the user dragged it: a repaint of the label
+// alone draws it, though the staff itself lies outside the repainted area.
+TEST_F (PageDraw, ATuningLabelAboveItsStaffIsRepaintedOnItsOwn)
+{
+    CTrack* tab = m_score->GetTrack (1);
+    tab->SetStaffType (4, 13, 13, true);
+    tab->m_staffFlags |= CTrack::kShowTuning;
+    CStaff* st = m_score->GetLine (0)->GetStaff (1);
+    st->m_tuningVOffset = 900; // dragged up to the staff above
+    m_score->GetPage (0)->Draw (PageDrawContext (m_artist, *m_score));
+    const TRect label { st->m_labelRect[0], st->m_labelRect[1], st->m_labelRect[2], st->m_labelRect[3] };
+    ASSERT_GT (label.w, 0);
+    m_artist.Clear();
+    m_score->GetPage (0)->Draw (PageDrawContext (m_artist, *m_score, label));
+    ASSERT_EQ (st->m_flags & 1, 0) << "the tablature staff itself is not repainted";
+    EXPECT_TRUE (m_artist.Texts().contains ("<E834>")) << m_artist.Texts().joinIntoString ("|");
 }

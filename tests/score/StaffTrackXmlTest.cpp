@@ -135,7 +135,8 @@ TEST (TrackXml, RoundTripAndOlderElements)
     t.SetName ("Kit");
     t.m_trackType = 3;
     t.m_voices[0].pan = 64;
-    t.m_voices[0].reverb = 0;
+    t.m_voices[0].reverb = 0; // turned down: CC 91 0 is sent, unlike the unset -1
+    t.m_voices[1].reverb = -1;
     juce::XmlElement parent ("Tracks");
     t.WriteXML (parent);
     const auto* e = parent.getChildElement (0);
@@ -143,14 +144,17 @@ TEST (TrackXml, RoundTripAndOlderElements)
     EXPECT_EQ (e->getChildByName ("DrumParts")->getNumChildElements(), 48);
     const auto* v0 = e->getChildByName ("Voices")->getChildElement (0);
     EXPECT_FALSE (v0->hasAttribute ("pan"));
-    EXPECT_FALSE (v0->hasAttribute ("reverb"));
 
     CTrack back;
     back.Reset (&score);
     back.ReadXML (*e, false);
     EXPECT_EQ (back.GetName (true), "Kit");
     EXPECT_EQ (back.m_trackType, 3);
-    EXPECT_EQ (back.m_voices[0].reverb, -1);
+    EXPECT_EQ (back.m_voices[0].reverb, 0);
+    EXPECT_EQ (back.m_voices[1].reverb, -1);
+    back.m_voices[0].reverb = 40; // a preset's reverb 0 replaces a track's own
+    back.ReadXML (*e, true);
+    EXPECT_EQ (back.m_voices[0].reverb, 0);
 
     juce::XmlElement old (*e);
     old.setAttribute ("trackType", 1);

@@ -9,6 +9,11 @@
 #include "tasks/CTablatureTask.h"
 #include "tasks/CTaskFactory.h"
 #include "tasks/CTaskRunner.h"
+#include <map>
+#include "drawing/CArtist.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "formats/WriteMusicXMLFile.h"
+#include "score/CScore.h"
 
 namespace
 {
@@ -352,4 +357,134 @@ TEST (TabStrings, SixteenLineBitsGiveEightStrings)
     EXPECT_EQ (t.GetStringSPositions (pos), 8);
     EXPECT_EQ (pos[0], 14);
     EXPECT_EQ (pos[7], 0);
+}
+
+// Notes converted to tablature and exported as MusicXML: every tablature note is written in the
+// octave of the staff's tuning (its string's open pitch plus its fret), and the file reads back
+// with the same strings, frets and tuning.
+TEST_F (TablatureTest, ExportedTablatureNotesLieAtTheirStringsTuningPlusTheFret)
+{
+    NoteIn (0, 0, 0, -2, 64);   // E4 written: the D string, fret 2
+    NoteIn (0, 0, 480, -7, 55); // G3: the low E string, fret 3
+    NoteIn (0, 0, 960, 4, 72);  // C5: the B string, fret 1
+    SelectAllNotes (0);
+    Convert ({});
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    ASSERT_EQ (TabNotes (0).size(), 3u);
+    const juce::File dir = juce::File::createTempFile ("tabexport");
+    ASSERT_TRUE (dir.createDirectory());
+    const std::unique_ptr<void, void (*) (void*)> cleanup (const_cast<juce::File*> (&dir), [] (void* d) {
+        static_cast<juce::File*> (d)->deleteRecursively();
+    });
+    const juce::File file = dir.getChildFile ("tab.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (score.get(), &gScreenArtist, file));
+    const auto doc = juce::parseXML (file);
+    ASSERT_NE (doc, nullptr);
+    auto* part = doc->getChildByName ("part")->getNextElementWithTagName ("part");
+    ASSERT_NE (part, nullptr);
+    auto* measure = part->getChildByName ("measure");
+    auto* details = measure->getChildByName ("attributes")->getChildByName ("staff-details");
+    ASSERT_NE (details, nullptr);
+    const auto midi = [] (const juce::XmlElement& e, const char* step, const char* alter, const char* octave) {
+        const int letter = juce::String ("CDEFGAB").indexOf (e.getChildElementAllSubText (step, {}));
+        static const int kClass[7] = { 0, 2, 4, 5, 7, 9, 11 };
+        return kClass[letter] + e.getChildElementAllSubText (alter, "0").getIntValue() + 12 * (e.getChildElementAllSubText (octave, {}).getIntValue() + 1);
+    };
+    std::map<int, int> open; // string number (1 the highest) -> MIDI pitch
+    for (auto* t : details->getChildWithTagNameIterator ("staff-tuning"))
+        open[7 - t->getIntAttribute ("line")] = midi (*t, "tuning-step", "tuning-alter", "tuning-octave");
+    ASSERT_EQ (open.size(), 6u);
+    EXPECT_EQ (open[6], 40) << "the low string: E2";
+    juce::StringArray written, expected;
+    for (auto* note : measure->getChildWithTagNameIterator ("note"))
+        if (auto* pitch = note->getChildByName ("pitch"))
+        {
+            auto* technical = note->getChildByName ("notations")->getChildByName ("technical");
+            const int string = technical->getChildElementAllSubText ("string", {}).getIntValue();
+            const int fret = technical->getChildElementAllSubText ("fret", {}).getIntValue();
+            written.add (juce::String (string) + "/" + juce::String (fret) + ":" + juce::String (midi (*pitch, "step", "alter", "octave")));
+            expected.add (juce::String (string) + "/" + juce::String (fret) + ":" + juce::String (open[string] + fret));
+        }
+    ASSERT_EQ (written.size(), 3);
+    EXPECT_EQ (written.joinIntoString (" "), expected.joinIntoString (" ")) << "string/fret:pitch, the pitch against the tuning";
+    EXPECT_EQ (written.joinIntoString (" "), "4/2:52 6/3:43 2/1:60");
+
+    CScore back;
+    ASSERT_EQ (ReadMusicXMLFile (back, &gScreenArtist, {}, file), 0);
+    ASSERT_EQ (back.GetNumTracks(), 2);
+    const CTrack* tab = back.GetTrack (1);
+    ASSERT_EQ (tab->m_trackType, CTrack::kTablature);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (tab->GetStringPitch (i), score->GetTrack (1)->GetStringPitch (i)) << i;
+    juce::StringArray read;
+    for (CScoreItem* it = nullptr; back.GetTrkBar (1, 0)->GetNextItem (it, NOTE_OBJ);)
+        read.add (juce::String (StringOf (static_cast<CNote*> (it)->GetHead (0)) + 1) + "/"
+                  + juce::String (static_cast<CNote*> (it)->GetHead (0)->GetHeadType() - 32));
+    EXPECT_EQ (read.joinIntoString (" "), "4/2 6/3 2/1");
+}
+
+#include "drawing/CRecordingArtist.h"
+#include "support/DrawingFixture.h"
+#include "score/CPage.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+
+// Eighths and quarters converted to tablature, as the page draws them: each fret number stands
+// on a white knock-out of its string at a size taken from the string spacing, and the stems
+// hang below the strings to one line, where the beams of the eighths lie.
+TEST_F (TablatureTest, FretNumbersKnockOutTheirStringsAndBeamsLieUnderTheStems)
+{
+    for (int k = 0; k < 8; ++k)
+        NoteIn (0, 0, 240 * k, -7 + k, 55 + 2 * k, 4);
+    NoteIn (0, 1, 0, -2, 64, 3);
+    NoteIn (0, 1, 480, -2, 64, 3);
+    SelectAllNotes (0);
+    SelectAllNotes (1);
+    Convert ({});
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    CScore& s = *score;
+    const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
+    CRecordingArtist artist (w, h);
+    s.GetPage (0)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
+    const CStaff* tab = s.GetLine (0)->GetStaff (1);
+    const float top = (float) tab->GetTopLineY (s.GetPage (0), 0), bottom = (float) tab->GetBottomLineY (s.GetPage (0), 0);
+    const float spacing = (bottom - top) / 5.0f;
+    ASSERT_GT (spacing, 2.0f);
+
+    const auto& calls = artist.Calls();
+    int frets = 0;
+    std::vector<float> beamYs, stemEnds;
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        const auto& c = calls[i];
+        if (c.name == "TextCenter" && c.text.containsOnly ("0123456789") && c.args[1] > top - spacing && c.args[1] < bottom + spacing)
+        {
+            ++frets;
+            // the size set for it, and the knock-out drawn just before it over the string
+            float size = 0;
+            for (size_t k = i; k-- > 0 && size == 0;)
+                if (calls[k].name == "SetFont")
+                    size = (float) calls[k].args[2];
+            EXPECT_GE (size, 0.8f * spacing) << c.text << ": font " << size << ", strings " << spacing << " apart";
+            ASSERT_EQ (calls[i - 1].name, "EraseRect") << c.text << " at " << c.args[0];
+            const auto& erase = calls[i - 1];
+            const float string = (float) c.args[1] - 0.45f * size;
+            EXPECT_LE (erase.args[1], string) << c.text;
+            EXPECT_GE (erase.args[1] + erase.args[3], string) << c.text;
+            EXPECT_LE (erase.args[0], c.args[0]) << c.text;
+            EXPECT_GE (erase.args[0] + erase.args[2], c.args[0]) << c.text;
+        }
+        else if (c.name == "FillPath" && c.args[1] > top - 4 * spacing && c.args[1] < bottom + 6 * spacing && c.args[0] > 100)
+            beamYs.push_back ((float) c.args[1]);
+        else if (c.name == "FillRectF" && c.args.size() >= 4 && c.args[2] < 2.0 && c.args[1] + c.args[3] > bottom && c.args[1] < bottom + 6 * spacing)
+            stemEnds.push_back ((float) (c.args[1] + c.args[3]));
+    }
+    EXPECT_EQ (frets, 10);
+    ASSERT_EQ (beamYs.size(), 2u) << "two beams of four eighths";
+    ASSERT_EQ (stemEnds.size(), 10u) << "a stem for each note";
+    for (const float y : beamYs)
+        EXPECT_GT (y, bottom + spacing) << "a beam above the stems' ends, the strings at " << top << ".." << bottom;
+    for (const float y : stemEnds)
+        EXPECT_NEAR (y, stemEnds.front(), spacing / 2) << "the stems end on one line";
+    EXPECT_NEAR (beamYs.front(), stemEnds.front(), spacing);
 }

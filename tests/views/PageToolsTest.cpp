@@ -949,3 +949,26 @@ TEST_F (PageToolsTest, ThePedalMarkToolPlacesTheChosenKindOfMark)
     }
     gToolState.m_pedalKind = saved;
 }
+
+// A capo raises every open string: the pencil on a string of a capoed tablature staff enters
+// the open string as it then sounds, at fret 0.
+TEST_F (PageToolsTest, ThePencilOnACapoedTablatureStringEntersItsOpenString)
+{
+    CScore* s = OpenNotes (2, [] (CScore& sc) {
+        sc.GetTrack (0)->SetStaffType (4, 13, 13, true); // strings 76 71 67 62 57 52 at 4 2 0 -2 -4 -6
+        sc.GetTrack (0)->SetCapo (2, false);
+        sc.Recalc (ProgramLayoutContext (&sc));
+    });
+    ASSERT_EQ (s->GetTrack (0)->m_capo, 2);
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    UseTool (0, 0);
+    Click (InBar (s, 1, 1, st->SPosToY (s->GetPage (0), 2, 0, 0))); // the B string
+    const auto notes = ItemsOf<CNote> (s, 1, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 1u);
+    const CHead* h = notes[0]->GetHead (0);
+    EXPECT_EQ (h->sPos, 2);
+    EXPECT_EQ (h->pitch, 71 + 2);
+    EXPECT_EQ (h->GetHeadType(), 32) << "fret 0";
+    EXPECT_EQ (s->GetTrack (0)->SPosToPitch (2, 0, 0, 0), 71 + 2) << "fret 0 read back";
+    EXPECT_EQ (s->GetTrack (0)->SPosToPitch (2, 0, 3, 0), 71 + 2 + 3);
+}

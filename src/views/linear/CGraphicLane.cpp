@@ -8,6 +8,7 @@
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
+#include "items/CSlur.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/CData.h"
@@ -1225,6 +1226,16 @@ void CGraphicLane::DrawOverlay (juce::Graphics& g)
     }
 }
 
+int CGraphicLane::SlurPercentAt (const std::vector<TSlurSpan>& slurs, int staff, int slot) const
+{
+    const auto before = [] (int barA, int slotA, int barB, int slotB) { return barA < barB || (barA == barB && slotA <= slotB); };
+    for (const auto& s : slurs)
+        if (before (s.startBar, s.startSlot, m_barIndex, slot) && before (m_barIndex, slot, s.endBar, s.endSlot)
+            && (s.startStaff == staff || s.endStaff == staff))
+            return s.notePct;
+    return 0;
+}
+
 void CGraphicLane::paint (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::translation ((float) GetOffsetX(), (float) GetOffsetY()));
@@ -1242,11 +1253,11 @@ void CGraphicLane::paint (juce::Graphics& g)
     {
         if (! voiceMet[voice])
             continue;
-        int reach = -1; // the furthest measure an item starting earlier reaches
+        int reach = -1; // the furthest measure an item starting here or earlier reaches
+        std::vector<TSlurSpan> slurs; // this voice's slurs met so far, for the notes they hold
         WalkBars ([&]
         {
             const float right = (float) m_x + m_barWidth;
-            const bool crossed = m_barIndex <= reach;
             if ((float) m_x > (float) clip.getRight())
                 return false;
             bool anySelected = false;
@@ -1264,8 +1275,11 @@ void CGraphicLane::paint (juce::Graphics& g)
                     if (endClock > m_barClocks + m_pickup)
                         reach = std::max (reach, m_barIndex + 1 + (endClock - m_barClocks) / std::max (1, m_barClocks));
                 }
+                else if (item->IsSlur() && item->GetVoice() == voice)
+                    reach = std::max (reach, m_barIndex + CTieType::EndBarOf (item));
             }
-            if (right < (float) clip.getX() && ! crossed)
+            // a measure left of the view is walked when something starting in or before it reaches on
+            if (right < (float) clip.getX() && m_barIndex >= reach)
                 return true;
             for (int pass = anySelected ? 0 : 1; pass < 2; ++pass)
                 for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
@@ -1275,7 +1289,19 @@ void CGraphicLane::paint (juce::Graphics& g)
                         continue;
                     if (anySelected && item->IsSelected() != (pass == 1))
                         continue;
-                    DrawItem (g, item, 0);
+                    if (IsDataLane())
+                    {
+                        DrawItem (g, item, 0);
+                        continue;
+                    }
+                    if (item->IsSlur() && ! item->IsSelected())
+                    {
+                        const auto* slur = static_cast<const CTieType*> (item);
+                        slurs.push_back ({ slur->GetStartStaff(), m_barIndex, item->GetSlot(), slur->GetEndStaff(),
+                                           m_barIndex + slur->GetEndBar(), slur->GetEndSlot() - 1,
+                                           static_cast<const CSlur*> (item)->m_notePct });
+                    }
+                    DrawItem (g, item, item->IsNote() ? SlurPercentAt (slurs, item->GetStaff(), item->GetSlot()) : 0);
                 }
             return true;
         });

@@ -131,6 +131,15 @@ public:
     CGraphicViewContainer* m_container;
 
 protected:
+    // A slur met while painting a voice: where it starts and ends (its end slot one before the
+    // slur's own) and the share of each note's value sounded under it.
+    struct TSlurSpan
+    {
+        int startStaff, startBar, startSlot, endStaff, endBar, endSlot, notePct;
+    };
+    // The share of the first slur holding the slot of this measure on the staff; 0 for none.
+    int SlurPercentAt (const std::vector<TSlurSpan>& slurs, int staff, int slot) const;
+
     // Walk: the measures of the active score with the current track's track bar; f answers
     // false to stop. Sets the m_ walk fields for each measure.
     template <typename F> void WalkBars (F&& f)

@@ -2,7 +2,12 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "audio/CTrackDevice.h"
+#include "app/Helpers.h"
 #include "commands/CDocManager.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "score/CSelect.h"
+#include "score/CTrkBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "views/CGraphicViewContainer.h"
@@ -119,6 +124,7 @@ void CGraphicPianoKeys::mouseDown (const juce::MouseEvent& e)
 {
     if (gFlags[kFlagSeqRunning] != 0 || gFlags[kFlagSaving] != 0 || gActiveScore == nullptr)
         return;
+    SaveModifierKeys (e.mods);
     const int key = KeyAtY (e.y);
     if (e.getNumberOfClicks() == 1)
     {
@@ -127,6 +133,35 @@ void CGraphicPianoKeys::mouseDown (const juce::MouseEvent& e)
         return;
     }
     m_soundingKey = -1;
+    if (e.getNumberOfClicks() == 2 && key >= 0)
+        SelectKeyNotes (key, gFlags[kFlagControl] != 0);
+}
+
+void CGraphicPianoKeys::SelectKeyNotes (int key, bool extend)
+{
+    CScore* s = gActiveScore;
+    CSelect* sel = s != nullptr ? s->GetSelection() : nullptr;
+    if (sel == nullptr)
+        return;
+    if (! extend)
+        gDocManager.DeselectAll();
+    const int track = s->GetCursor().m_track;
+    for (int b = 0; b < s->GetNumBars(); ++b)
+    {
+        CTrkBar* tb = s->GetTrkBar (track, b);
+        if (tb == nullptr)
+            continue;
+        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+        {
+            auto* note = static_cast<CRawNote*> (it);
+            if (note->IsDeleted())
+                continue;
+            for (int i = 0; i < note->GetNumParts(); ++i)
+                if (note->GetHead (i)->pitch == key)
+                    sel->AddItem (note, i, tb, nullptr);
+        }
+    }
+    gDocManager.Repaint (true);
 }
 
 void CGraphicPianoKeys::mouseDrag (const juce::MouseEvent& e)
@@ -143,6 +178,16 @@ void CGraphicPianoKeys::mouseDrag (const juce::MouseEvent& e)
         Sound (key, true);
         m_soundingKey = key;
     }
+    // the roll scrolls up or down toward the mouse; the keys follow its scroll
+    auto& port = m_container->m_graphicData.m_pianoViewport;
+    const auto inPort = e.getEventRelativeTo (&port).getPosition();
+    port.autoScroll (port.getWidth() / 2, inPort.y, 3, 50);
+}
+
+void CGraphicPianoKeys::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto& port = m_container->m_graphicData.m_pianoViewport;
+    port.mouseWheelMove (e.getEventRelativeTo (&port), wheel);
 }
 
 void CGraphicPianoKeys::mouseUp (const juce::MouseEvent&)

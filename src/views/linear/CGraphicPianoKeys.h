@@ -5,7 +5,8 @@ class CGraphicViewContainer;
 
 // The keyboard column beside the piano roll: 128 keys at the roll's row height, scrolled with
 // it. A press sounds the key under it and a drag over the keys sounds each key it reaches once
-// (velocity 100); the release silences the last one.
+// (velocity 100); the release silences the last one. A double click selects the key's notes
+// in the current track.
 class CGraphicPianoKeys : public CPane
 {
 public:
@@ -16,6 +17,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // Selects every head of the pitch in the current track; without extend the selection is replaced.
+    void SelectKeyNotes (int key, bool extend);
     // The key under a y of the column (scroll included), -1 outside 0..127.
     int KeyAtY (int y) const;
 

@@ -1,4 +1,5 @@
 #include "views/linear/CPianoLane.h"
+#include "items/CPitchUtil.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -31,7 +32,8 @@ float CPianoLane::GetHeadY (const CHead& head) { return PitchToY (head.pitch, he
 juce::String CPianoLane::GetValueLabel (int y)
 {
     const int v = (int) ValueAtY (y);
-    return v >= 0 && v <= 127 ? NoteName (v) : juce::String();
+    // the names the preferences choose (letters, German or solfege; middle C's octave)
+    return v >= 0 && v <= 127 ? gPitchUtil.GetPitchText (v, 0, gPrefs.m_noteNameType) : juce::String();
 }
 
 void CPianoLane::DrawBackground (juce::Graphics& g)
@@ -65,6 +67,21 @@ void CPianoLane::DrawGuides (juce::Graphics& g)
     }
 }
 
+void CPianoLane::DrawDiamond (juce::Graphics& g, float left, float top, float full, juce::Colour colour)
+{
+    const float half = full / 2.0f;
+    juce::Path d;
+    d.startNewSubPath (left, top + half);
+    d.lineTo (left + half, top);
+    d.lineTo (left + full, top + half);
+    d.lineTo (left + half, top + full);
+    d.closeSubPath();
+    g.setColour (colour);
+    g.fillPath (d);
+    g.setColour (juce::Colour (0xff555555));
+    g.strokePath (d, juce::PathStrokeType (0.5f));
+}
+
 bool CPianoLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
 {
     if (! item->IsAnyNote())
@@ -81,18 +98,8 @@ bool CPianoLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
         const juce::Colour colour = note->IsPartSelected (i) ? juce::Colour (0xffff0000) : voiceColour;
         if (m_bPercussion && Info().IsDiamondHeads())
         {
-            const float full = (float) std::max (unit - 1, 0), half = full / 2.0f;
-            const float left = (float) (int) ((float) x - ((float) unit / 2.0f - 1.0f)) + 0.5f, top = y - 0.5f;
-            juce::Path d;
-            d.startNewSubPath (left, top + half);
-            d.lineTo (left + half, top);
-            d.lineTo (left + full, top + half);
-            d.lineTo (left + half, top + full);
-            d.closeSubPath();
-            g.setColour (colour);
-            g.fillPath (d);
-            g.setColour (juce::Colour (0xff555555));
-            g.strokePath (d, juce::PathStrokeType (0.5f));
+            const float left = (float) (int) ((float) x - ((float) unit / 2.0f - 1.0f)) + 0.5f;
+            DrawDiamond (g, left, y - 0.5f, (float) std::max (unit - 1, 0), colour);
             continue;
         }
         const juce::Rectangle<float> r ((float) x, y + 1.0f, (float) std::max (w, 4), (float) std::max (unit - 2, 0));

@@ -25,6 +25,8 @@ public:
 
     // The pencil press shared by the piano roll and the staff lane: a new note at gLanePos as
     // "Insert note", its end following the drag. False when the press is not the pencil's.
+    // A percussion head: a diamond `full` pixels across from its left and top corners, outlined.
+    static void DrawDiamond (juce::Graphics& g, float left, float top, float full, juce::Colour colour);
     static bool PencilPress (CGraphicLane& lane, CBarItem* hit);
     // The release shared by both: an inserted note is always transcribed.
     static void PencilRelease (CGraphicLane& lane, const juce::MouseEvent& e);

@@ -8,6 +8,8 @@
 #include "tasks/CDragTask.h"
 #include "items/CExpression.h"
 #include "drawing/CArtist.h"
+#include "drawing/SymbolTables.h"
+#include "views/TArtistScope.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"
@@ -111,10 +113,12 @@ void CStaffLane::DrawGuides (juce::Graphics& g)
     CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track);
     const int staves = track != nullptr ? track->GetNumStaves() : 1;
     const int n = Spacing();
+    // the track's line map says which lines its staves show (one line for a drum staff, say)
+    const uint16_t lineMap = track != nullptr ? track->m_lineMap : (uint16_t) 0x7C0;
+    TArtistScope scope (g);
     g.setColour (juce::Colour (0xff808080));
     for (int k = 0; k < staves; ++k)
-        for (int line = -2; line <= 2; ++line)
-            g.fillRect (0.0f, (float) (m_staffY[k] + line * n) - 0.375f, (float) getWidth(), 0.75f);
+        gArtist->DrawStaffLines ((int16_t) lineMap, 0.0f, (float) m_staffY[k], (float) getWidth(), (float) n, 0.75f);
 }
 
 juce::String CStaffLane::ShownExpression (CBarItem* item, juce::Font* font, int* x, int* y)
@@ -173,6 +177,7 @@ bool CStaffLane::DrawItem (juce::Graphics& g, CBarItem* item, int notePct)
                                         ? gPalette[gPrefs.m_voiceColors[note->GetVoice() & 7] % kPaletteSize]
                                         : juce::Colour (0xff808080).brighter (0.2f);
     const int n = Spacing(), hh = n / 2 + 1;
+    const bool diamonds = m_bPercussion && Info().IsDiamondHeads();
     for (int i = 0; i < note->GetNumParts(); ++i)
     {
         const CHead* h = note->GetHead (i);
@@ -190,18 +195,27 @@ bool CStaffLane::DrawItem (juce::Graphics& g, CBarItem* item, int notePct)
         for (int l = 0; l < lines; ++l)
             g.fillRect (x - 3, above ? m - (3 + l) * n : m + (3 + l) * n, w + 6, 1);
         const int top = y - hh / 2;
+        if (diamonds)
+        {
+            CPianoLane::DrawDiamond (g, (float) x - (float) (n / 2) + 1.5f, (float) top - 0.5f, (float) std::max (n - 1, 0), colour);
+            continue;
+        }
         const juce::Rectangle<float> r ((float) x, (float) top, (float) w, (float) hh);
         g.setColour (colour);
         g.fillRoundedRectangle (r, 2.0f);
         g.setColour (juce::Colour (0xff555555));
         g.drawRoundedRectangle (r, 2.0f, 1.0f);
         g.setColour (juce::Colour (0xff808080));
-        if (h->ShowsAccidental())
+        if (const int code = h->GetAccidental(); h->ShowsAccidental() && code > 0 && code < kNumAccidentalGlyphs)
         {
-            static const char* const acc[] = { "", "#", "b", "n", "x", "bb" };
-            g.setFont ((float) n * 1.5f);
-            g.drawText (acc[juce::jlimit (0, 5, h->GetAccidental())], x - n - n / 2, top - n / 2, n, hh + n,
-                        juce::Justification::centredRight);
+            // the music font at twice the lane's staff space, the sign ending half a space
+            // before the head
+            TArtistScope scope (g);
+            gArtist->PushFont();
+            gArtist->UseMusicFont (0, 2.0f * (float) n);
+            const int glyph = gAccidentalGlyphs[code];
+            gArtist->DrawGlyph (glyph, (float) (x - n / 2 - gArtist->GetGlyphWidth (glyph)), (float) (top + hh / 2));
+            gArtist->PopFont();
         }
         if (notePct > 0)
             g.drawRoundedRectangle ((float) x, (float) top, (float) (int) ((float) sounded * m_pixelsPerClock), (float) hh, 2.0f, 1.0f);

@@ -30,6 +30,9 @@
 #include "views/linear/CGraphicPianoKeys.h"
 #include "views/linear/CGraphicInfo.h"
 #include "items/CHead.h"
+#include "items/CSlur.h"
+#include "app/TPreferences.h"
+#include "support/DrawingFixture.h"
 
 namespace
 {
@@ -45,6 +48,11 @@ TEST (PianoLaneTest, RowsRunFromPitch127AtTheTopAtTheKeyHeight)
     EXPECT_FLOAT_EQ (lane.PitchToY (60, 0, 14.0f), 67.0f * 14.0f);
     EXPECT_EQ (lane.GetValueLabel (0), "G8");
     EXPECT_EQ (lane.GetValueLabel (128 * 14), ""); // below the lowest row
+    // the names follow the preferences: German names with B as H
+    const int savedStyle = gPrefs.m_noteNameType;
+    gPrefs.m_noteNameType = 1;
+    EXPECT_EQ (lane.GetValueLabel ((127 - 71) * 14), "H3");
+    gPrefs.m_noteNameType = savedStyle;
     view.m_info.m_keyHeight = 8;
     EXPECT_EQ (lane.IntValueAtY (8, nullptr), 126);
 }
@@ -389,6 +397,230 @@ TEST_F (PianoNoteTest, AnEndDraggedBeforeTheStartLeavesTenClocksAndATiedHeadKeep
     Note()->GetHead (0)->Set (CHead::kTieOut, true);
     DragBy (25, 8);
     EXPECT_EQ (Note()->GetHead (0)->clocks, 300);
+}
+
+// A double click on a key selects every head of its pitch in the current track, replacing the
+// selection, or adding to it with Control (Ctrl and Alt).
+TEST_F (PianoNoteTest, ADoubleClickOnAKeySelectsItsNotesInEveryMeasure)
+{
+    AddRawNote (m_score, 1, 0, 60, 300);
+    AddRawNote (m_score, 0, 0, 62, 300);
+    m_score.Recalc (ProgramLayoutContext (&m_score));
+    // items live in their measure's storage: looked up after every insertion
+    const auto selected = [this] (int bar, int pitch) {
+        CTrkBar* tb = m_score.GetTrkBar (0, bar);
+        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+            if (static_cast<CRawNote*> (it)->GetHead (0)->pitch == pitch)
+                return static_cast<CRawNote*> (it)->GetHead (0)->IsSelected();
+        ADD_FAILURE() << "no note of pitch " << pitch << " in measure " << bar;
+        return false;
+    };
+    CGraphicPianoKeys& keys = m_view.m_info.m_keys;
+    keys.setBounds (0, 0, 80, 128 * 14);
+    const auto click = [&keys] (int key, juce::ModifierKeys mods, int clicks) {
+        const juce::Point<float> p (20.0f, (float) ((127 - key) * 14 + 7));
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &keys, &keys, now, p, now, clicks, false);
+    };
+    CTrkBar* first = m_score.GetTrkBar (0, 0);
+    CScoreItem* other = nullptr;
+    ASSERT_TRUE (first->GetNextAnyNote (other));
+    m_score.GetSelection()->AddItem (other, 0, first, nullptr);
+    ASSERT_TRUE (selected (0, 62));
+
+    keys.mouseDown (click (60, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_TRUE (selected (0, 60));
+    EXPECT_TRUE (selected (1, 60)) << "the next measure's too";
+    EXPECT_FALSE (selected (0, 62)) << "the selection was replaced";
+    EXPECT_EQ (keys.m_soundingKey, -1);
+
+    const juce::ModifierKeys control (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier
+                                      | juce::ModifierKeys::altModifier);
+    keys.mouseDown (click (62, control, 2));
+    EXPECT_TRUE (selected (0, 62));
+    EXPECT_TRUE (selected (0, 60)) << "Control adds to the selection";
+    EXPECT_TRUE (selected (1, 60));
+}
+
+// The wheel over the keys and a drag past their edge scroll the piano roll, and the keys with it.
+TEST_F (PianoNoteTest, TheWheelAndADragPastTheEdgeOfTheKeysScrollThePianoRoll)
+{
+    m_view.setBounds (0, 0, 1200, 700);
+    m_view.m_info.m_bPianoRoll = true;
+    m_view.m_graphicData.setSize (1000, 600); // the lanes' width follows the measures in the program
+    auto& port = m_view.m_graphicData.m_pianoViewport;
+    ASSERT_GT (port.getHeight(), 0);
+    ASSERT_LT (port.getHeight(), 128 * 14);
+    CGraphicPianoKeys& keys = m_view.m_info.m_keys;
+    port.setViewPosition (0, 700);
+    const int start = port.getViewPositionY();
+    ASSERT_GT (start, 100);
+    const auto at = [&keys] (int y, juce::ModifierKeys mods) {
+        const juce::Point<float> p (20.0f, (float) y);
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &keys, &keys, now, p, now, 1, false);
+    };
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    keys.mouseWheelMove (at (50, {}), wheel);
+    const int wheeled = port.getViewPositionY();
+    EXPECT_GT (wheeled, start) << "down the roll";
+    EXPECT_EQ (keys.GetOffsetY(), wheeled);
+
+    const auto held = juce::ModifierKeys::leftButtonModifier;
+    keys.mouseDown (at (50, held));
+    keys.mouseDrag (at (-20, held)); // above the column's top
+    keys.mouseUp (at (-20, {}));
+    EXPECT_LT (port.getViewPositionY(), wheeled) << "up toward the mouse";
+    EXPECT_GE (port.getViewPositionY(), wheeled - 50) << "at most 50 pixels a step";
+}
+} // namespace
+
+namespace
+{
+// The staff lane over a one-track score: notes on their staff positions, painted whole.
+class StaffLanePaintTest : public DrawingFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        ASSERT_TRUE (m_score.SetupNewScore (ProgramLayoutContext (&m_score), 1, 2, true));
+        m_saved = gActiveScore;
+        gActiveScore = &m_score;
+        m_lane.setBounds (0, 0, 600, 200);
+        m_score.SetCurrent (0, 0, 0, 0);
+        LayoutLinearBars ((float) GetLinearZoom());
+    }
+    void TearDown() override
+    {
+        gActiveScore = m_saved;
+        DrawingFixture::TearDown();
+    }
+
+    // A one-head note at the clock, on staff position sPos, with an accidental shown or none.
+    void AddHead (int clock, int sPos, int accidental)
+    {
+        CHead* h = AddRawNote (m_score, 0, clock, 60, 480)->GetHead (0);
+        h->sPos = (int8_t) sPos;
+        h->SetAccidental (accidental);
+        h->Set (CHead::kShowAcc, accidental != 0);
+    }
+    // The lane painted from x `from` on (the rest clipped away), written as a picture.
+    juce::Image Paint (const char* picture, int from = 0)
+    {
+        juce::Image image (juce::Image::ARGB, m_lane.getWidth(), m_lane.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (from, 0, m_lane.getWidth() - from, m_lane.getHeight());
+            m_lane.paint (g);
+        }
+        juce::PNGImageFormat png;
+        const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (picture);
+        f.deleteFile();
+        juce::FileOutputStream out (f);
+        png.writeImageToStream (image, out);
+        return image;
+    }
+    static bool Background (juce::Colour c) { return c.getARGB() == 0xffd3d3d3u; }
+
+    CScore m_score;
+    CScore* m_saved = nullptr;
+    CGraphicViewContainer m_view;
+    CStaffLane& m_lane = m_view.m_graphicData.m_staffLane;
+};
+
+// A drum staff of one line shows that line alone, and its heads as diamonds while "Diamond note
+// heads" is on.
+TEST_F (StaffLanePaintTest, ADrumStaffShowsItsOwnLinesAndDiamondHeads)
+{
+    CTrack* track = m_score.GetTrack (0);
+    track->m_trackType = CTrack::kPercussion;
+    track->m_lineMap = 1u << 8; // the middle line
+    m_view.m_info.m_diamondHeadsBox.setToggleState (true, juce::dontSendNotification);
+    AddHead (0, 0, 0);
+    const juce::Image image = Paint ("staff-lane-drums.png");
+    const int n = m_view.m_info.m_staffSpace, mid = m_lane.m_staffY[0];
+    ASSERT_GT (n, 4);
+    const int x = 500; // clear of the head and of the grid's measure lines
+    EXPECT_FALSE (Background (image.getPixelAt (x, mid))) << "the middle line";
+    for (int line : { -2, -1, 1, 2 })
+        EXPECT_TRUE (Background (image.getPixelAt (x, mid + line * n))) << "no line " << line;
+
+    // the head at x 2 (clock 0): a diamond's corners leave the rounded bar's corner region empty
+    const int headX = (int) LinearClockToX (*m_score.GetBar (0), 0);
+    const int hh = n / 2 + 1, top = mid - hh / 2;
+    EXPECT_FALSE (Background (image.getPixelAt (headX + n / 2 - 1, mid))) << "the diamond's middle";
+    EXPECT_TRUE (Background (image.getPixelAt (headX + 3 * n / 2, top + 1))) << "where a bar would stand";
+}
+
+// A shown accidental is the music font's sign at the staff's size, left of its head.
+TEST_F (StaffLanePaintTest, AnAccidentalIsDrawnBesideItsHead)
+{
+    AddHead (960, 0, 1);
+    const juce::Image with = Paint ("staff-lane-accidental.png");
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (m_score.GetTrkBar (0, 0)->GetNextAnyNote (it));
+    static_cast<CRawNote*> (it)->GetHead (0)->Set (CHead::kShowAcc, false);
+    const juce::Image without = Paint ("staff-lane-no-accidental.png");
+    const int n = m_view.m_info.m_staffSpace;
+    const int headX = (int) LinearClockToX (*m_score.GetBar (0), 960);
+    // the pixels the sign changes
+    int top = with.getHeight(), bottom = -1, left = with.getWidth(), right = -1;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+            {
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+                left = std::min (left, x);
+                right = std::max (right, x);
+            }
+    ASSERT_GE (bottom, top) << "a sign is drawn";
+    EXPECT_GE (bottom - top, 3 * n / 2) << "a sharp in the music font spans about two spaces of its staff";
+    EXPECT_LT (right, headX) << "and ends before the head";
+    EXPECT_GT (left, headX - 3 * n);
+}
+
+// A notated note under a slur shows how long it sounds: notePct of the way to the next note,
+// also when the slur starts in a measure left of the part painted.
+TEST_F (StaffLanePaintTest, ASlurredNoteShowsItsSoundedLength)
+{
+    // measure 1: a slur from slot 0 over two notes; measure 2: its second note 480 clocks on
+    CTrkBar* first = m_score.GetTrkBar (0, 0);
+    CTrkBar* second = m_score.GetTrkBar (0, 1);
+    AddLayoutNote (first, 0, 1440, 3, 0, 71)->GetHead (0)->clocks = 120;
+    CRawNote* held = AddLayoutNote (second, 0, 0, 0, 0, 71);
+    held->GetHead (0)->clocks = 120;
+    AddLayoutNote (second, 0, 480, 1, 0, 71)->GetHead (0)->clocks = 120;
+    auto* slur = static_cast<CSlur*> (first->CreateItem (SLUR_OBJ, 1440, true));
+    slur->IBarItem (0, 1440, 3);
+    slur->SetEnd (1, 2, 0);
+    slur->m_notePct = 80;
+    LayoutLinearBars ((float) GetLinearZoom());
+    const int x0 = (int) LinearClockToX (*m_score.GetBar (1), 0);
+    // the measure of the slur's start lies left of what is painted
+    const juce::Image slurred = Paint ("staff-lane-slurred.png", x0);
+    slur->m_notePct = 0;
+    const juce::Image plain = Paint ("staff-lane-unslurred.png", x0);
+    const float perClock = m_lane.m_pixelsPerClock;
+    const int headEnd = x0 + (int) (120.0f * perClock), soundedEnd = x0 + (int) (384.0f * perClock);
+    const int nextNote = x0 + (int) (480.0f * perClock);
+    const auto changedRight = [&] (int from, int to) {
+        int right = -1;
+        for (int y = 0; y < slurred.getHeight(); ++y)
+            for (int x = from; x < to; ++x)
+                if (slurred.getPixelAt (x, y) != plain.getPixelAt (x, y))
+                    right = std::max (right, x);
+        return right;
+    };
+    const int firstRight = changedRight (x0, nextNote - 1);
+    EXPECT_GT (firstRight, headEnd + 2) << "an outline past the head";
+    EXPECT_LE (firstRight, soundedEnd + 1) << "as long as 80 % of the 480 clocks to the next note";
+    EXPECT_GT (changedRight (nextNote, slurred.getWidth()), nextNote + (int) (120.0f * perClock) + 2)
+        << "the slur's last note too";
 }
 } // namespace
 
