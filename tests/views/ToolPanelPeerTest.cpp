@@ -372,6 +372,8 @@ TEST_F (ToolPanelPeerTest, TheTextPencilShowsTheTextPointerOverALyric)
     EXPECT_TRUE (RestPointerAt (*pane, onLyric, shows (CPagePane::kCursorText))) << "over the lyric";
     EXPECT_EQ (pane->m_hit.at.m_pItem, lyric);
     EXPECT_FALSE (pane->m_bOverItem) << "the pencil does not drag it";
+    Send (pane, onLyric + juce::Point<int> (1, 0), {});
+    EXPECT_TRUE (shows (CPagePane::kCursorText)()) << "a move along the lyric keeps the text pointer";
     gTransport->SetCursorMode (kSelectTool, -1);
     EXPECT_TRUE (RestPointerAt (*pane, onLyric + juce::Point<int> (1, 0), shows (CPagePane::kCursorDrag))) << "the selection tool drags it";
 }
