@@ -257,6 +257,9 @@ public:
     // The page pane under the mouse shows the current tool's pointer and note preview at once
     // (a tool changed while the pointer rests on a page).
     void RepaintPageAtMouse();
+    // The page pane under the mouse hit-tests the pointer's place for its hover feedback (the
+    // pointer over an item, its tooltip); the timer's step when no MIDI chord is waiting.
+    void HoverAtMouse();
 
     // ---- where dialogs point (CDocManagerScreen.cpp); the main display's centre when the
     // cursor's page is not on screen
@@ -482,6 +485,9 @@ private:
     void ShowAlert (int icon, const juce::String& title, const juce::String& message);
     void MarkModified (CScore* score);
     void Nudge (int id, int param);
+    // The timer's re-pitch step: a complete chord from the MIDI input re-pitches the selected
+    // notes; true when it ran.
+    bool RedoPitchesFromMidi (CScore& score);
     void DuplicateItem (TScoreCursor& cursor, int result);
     // Edit Enclosure: the enclosure choice `result` of the item menu on the menu's item and every
     // selected text, page text and expression, as one undo step.

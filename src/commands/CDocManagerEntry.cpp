@@ -517,30 +517,37 @@ void CDocManager::OnTimer()
     }
     if (gFlags[kFlagSeqRunning] != 0)
         return;
+    if (! RedoPitchesFromMidi (*score))
+        HoverAtMouse();
+}
+
+bool CDocManager::RedoPitchesFromMidi (CScore& score)
+{
     // MIDI chords re-pitch the selected notes, one chord per step
     if (gFlags[kFlagRedoPitches] == 0 || gCurMidiQueue == nullptr)
-        return;
-    CSelect* sel = score->GetSelection();
+        return false;
+    CSelect* sel = score.GetSelection();
     if (sel == nullptr)
-        return;
+        return false;
     sel->Recount();
     if (sel->m_numNotes <= 0)
-        return;
+        return false;
     TChordNote chord[CQueue::kMaxChord];
     const int n = gCurMidiQueue->GetChord (chord);
     if (n <= 0)
-        return;
+        return false;
     const bool single = sel->m_numSelected == 1;
     auto* task = new CNewPitchTask();
-    task->BeginCruise (score, "Redo Pitch", CNewPitchTask::kRedoPitch, n);
+    task->BeginCruise (&score, "Redo Pitch", CNewPitchTask::kRedoPitch, n);
     task->SetChord (chord, n);
     task->SetAutoDeselect (false);
     RunTask (CNewPitchTask::kRedoPitch, task);
     if (! single)
-        return;
+        return true;
     // one note at a time: the selection moves on to the next note, past rests
-    for (CScoreItem* next = score->SelectNeighbourNote (true, false, true, gArtist); next != nullptr;
-         next = score->SelectNeighbourNote (true, false, true, gArtist))
+    for (CScoreItem* next = score.SelectNeighbourNote (true, false, true, gArtist); next != nullptr;
+         next = score.SelectNeighbourNote (true, false, true, gArtist))
         if (next->GetStatus() == NOTE_OBJ)
             break;
+    return true;
 }

@@ -407,15 +407,42 @@ void CDocManager::RepaintCaret()
     pane->repaint (r.x - m, r.y - m, std::max (0, r.w + 2 * m), std::max (0, r.h + 2 * m));
 }
 
-void CDocManager::RepaintPageAtMouse()
+namespace
+{
+// The page pane of the shown score under the mouse and the mouse's place in it; null when the
+// pointer is over no page.
+CPagePane* PagePaneAtMouse (juce::Point<int>& local)
 {
     if (gScoreView == nullptr)
-        return;
+        return nullptr;
     auto& desktop = juce::Desktop::getInstance();
-    juce::Component* under = desktop.findComponentAt (desktop.getMainMouseSource().getScreenPosition().roundToInt());
+    const juce::Point<int> screen = desktop.getMainMouseSource().getScreenPosition().roundToInt();
+    juce::Component* under = desktop.findComponentAt (screen);
     auto* pane = dynamic_cast<CPagePane*> (under);
     if (pane == nullptr && under != nullptr)
         pane = under->findParentComponentOfClass<CPagePane>();
-    if (pane != nullptr && pane->GetView() == gScoreView)
-        pane->FollowToolAtMouse();
+    if (pane == nullptr || pane->GetView() != gScoreView || ! pane->isShowing())
+        return nullptr;
+    local = pane->getLocalPoint (nullptr, screen);
+    return pane->getLocalBounds().contains (local) ? pane : nullptr;
+}
+} // namespace
+
+void CDocManager::RepaintPageAtMouse()
+{
+    juce::Point<int> p;
+    if (CPagePane* pane = PagePaneAtMouse (p))
+        pane->FollowToolAtMouse (p);
+}
+
+void CDocManager::HoverAtMouse()
+{
+    static bool busy = false; // a hit test that runs the message loop comes back here
+    juce::Point<int> p;
+    if (busy)
+        return;
+    busy = true;
+    if (CPagePane* pane = PagePaneAtMouse (p))
+        pane->UpdateHover (p);
+    busy = false;
 }

@@ -569,19 +569,42 @@ void CPagePane::mouseMove (const juce::MouseEvent& e)
     FollowPointer (e.getPosition(), e.mods);
 }
 
-void CPagePane::FollowToolAtMouse()
+void CPagePane::FollowToolAtMouse (juce::Point<int> p)
 {
     CScore* s = GetScore();
-    if (s == nullptr || s->IsEmpty() || ! isShowing())
-        return;
-    const auto screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    const juce::Point<int> p = getLocalPoint (nullptr, screen);
-    if (! getLocalBounds().contains (p))
+    if (s == nullptr || s->IsEmpty())
         return;
     ShowToolCursor();
     FollowPointer (p, juce::ModifierKeys::getCurrentModifiers());
     // the preview hides itself when the new tool enters no notes
     m_cursor.repaint();
+}
+
+void CPagePane::LocatePreview (CScore& s, juce::Point<int> p)
+{
+    TScoreCursor& rec = m_cursor.m_record;
+    rec = s.GetCursor();
+    rec.m_page = m_page;
+    s.FindStaffAt ({ p.x, p.y }, &rec);
+}
+
+void CPagePane::PlacePreview (CScore& s, juce::Point<int> p)
+{
+    SetCursor (this, kCursorNone);
+    const TScoreCursor& rec = m_cursor.m_record;
+    const bool drums = rec.m_pTrack != nullptr && rec.m_pTrack->m_trackType == CTrack::kPercussion;
+    const int ch = s.ScaleToScreen (90), cw = s.ScaleToScreen (drums ? 250 : 60);
+    m_cursor.setBounds (p.x - cw / 2, p.y - ch / 2, cw, ch);
+    m_cursor.m_pointerX = p.x;
+    m_cursor.m_pointerY = p.y;
+    m_cursor.setVisible (true);
+    m_cursor.repaint();
+}
+
+void CPagePane::ShowNotePreview (CScore& s, juce::Point<int> p)
+{
+    LocatePreview (s, p);
+    PlacePreview (s, p);
 }
 
 void CPagePane::FollowPointer (juce::Point<int> p, juce::ModifierKeys mods)
@@ -599,11 +622,7 @@ void CPagePane::FollowPointer (juce::Point<int> p, juce::ModifierKeys mods)
     if (gFlags[kFlagOpening] != 0 || m_bOverItem)
         return;
 
-    TScoreCursor& rec = m_cursor.m_record;
-    rec = s->GetCursor();
-    rec.m_page = m_page;
-    s->FindStaffAt ({ p.x, p.y }, &rec);
-
+    LocatePreview (*s, p);
     switch (gCursorMode)
     {
         case 0: SetCursor (this, kCursorArrow); break;
@@ -618,18 +637,10 @@ void CPagePane::FollowPointer (juce::Point<int> p, juce::ModifierKeys mods)
                 m_cursor.setVisible (false);
             }
             else if (NoteTool() && gInsertController == -1)
-            {
-                SetCursor (this, kCursorNone);
-                const bool drums = rec.m_pTrack != nullptr && rec.m_pTrack->m_trackType == CTrack::kPercussion;
-                const int ch = s->ScaleToScreen (90), cw = s->ScaleToScreen (drums ? 250 : 60);
-                m_cursor.setBounds (p.x - cw / 2, p.y - ch / 2, cw, ch);
-                m_cursor.m_pointerX = p.x;
-                m_cursor.m_pointerY = p.y;
-                m_cursor.setVisible (true);
-                m_cursor.repaint();
-            }
+                PlacePreview (*s, p);
             else
-                SetCursor (this, kCursorCross);
+                // over a lyric the text tool edits the hover shows the I-beam; a move keeps it
+                SetCursor (this, m_bOverText ? kCursorText : kCursorCross);
             break;
         }
         case 2: break;

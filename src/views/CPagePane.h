@@ -127,15 +127,16 @@ public:
     // Shows the cursor of the current tool (select 1, pencil 2, eraser 3, scale 5, hand 4);
     // the zoom tool keeps the shape.
     void ShowToolCursor();
-    // After a change of tool with the pointer resting on this pane: the pointer and the note
-    // preview become what a move there would show, without waiting for the next move.
-    void FollowToolAtMouse();
+    // After a change of tool with the pointer resting at p on this pane: the pointer and the
+    // note preview become what a move there would show, without waiting for the next move.
+    void FollowToolAtMouse (juce::Point<int> p);
     // Hides the pointer while a drag moves what it points at; showing it again gives back the
     // cursor it had when it was hidden.
     void ShowPointer (bool show);
 
     bool m_bOverItem = false;            // the pointer is over something the select tool drags
     int m_hoverKind = 0;                 // kind of the last hover hit test
+    bool m_bOverText = false;            // the last hover found a lyric the pencil's text tool edits
     THitResult m_hit {};                 // the last hit test of this pane: its position, item and part
     bool m_bMouseDown = false;           // a press reached the tool choice; cleared at release
     CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
@@ -160,6 +161,11 @@ protected:
     // m_hit and gives hover kind 1; 0 when none.
     int FindItemNear (CScore* s, struct TPoint pt, const TToolState& tool);
     void ChooseCursor (CScore* s, struct TPoint pt, const TToolState& tool);
+    // The note tool's preview of what a click at p enters, in place of the pointer: its record
+    // located at p, then the preview centred there.
+    void ShowNotePreview (CScore& s, juce::Point<int> p);
+    void LocatePreview (CScore& s, juce::Point<int> p);
+    void PlacePreview (CScore& s, juce::Point<int> p);
     // The score the pane draws: the active score while the score view holding the pane shows it.
     CScore* GetScore() const;
     void DrawOverlay (juce::Graphics& g);

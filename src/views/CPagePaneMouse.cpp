@@ -160,6 +160,7 @@ void CPagePane::HitTestUnder (juce::Point<int> p, const TToolState& tool)
     if (s == nullptr || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
         return;
     m_hit = THitResult {};
+    m_bOverText = false;
     m_hit.info.loopShown = gFlags[kFlagLoop] != 0;
     m_hit.at = *s->ValidateCurrent();
     const TPoint pt { p.x, p.y };
@@ -253,7 +254,11 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt, const TToolState& tool)
             // the Groups palette's parentheses (13) reach the chord symbol
             m_bOverItem = ! (pencil && page == 0 && set == 1 && (tool.gTool == 12 || tool.gTool == 13));
         else if (item->IsLyric())
-            m_bOverItem = ! (pencil && (page == 1 || page == 3));
+        {
+            // the Text page's pencil takes a lyric as text: the I-beam, no drag
+            m_bOverItem = ! (pencil && (page == kTextPage || page == kLyricsPage));
+            m_bOverText = pencil && page == kTextPage;
+        }
         else
             m_bOverItem = ! pencil || page != 3;
     }
@@ -278,8 +283,12 @@ void CPagePane::ChooseCursor (CScore* s, TPoint pt, const TToolState& tool)
     }
     else if (! pencil)
         SetCursor (this, kCursorArrow);
+    else if (m_bOverText)
+        SetCursor (this, kCursorText);
     else if (! IsNoteTool (tool))
         SetCursor (this, kCursorCross);
+    else if (tool.gInsertController == -1)
+        ShowNotePreview (*s, { pt.x, pt.y });
 }
 
 void CPagePane::OnMouseDown (const juce::MouseEvent& e)

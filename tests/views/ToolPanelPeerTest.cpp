@@ -193,6 +193,48 @@ protected:
     static juce::Point<int> Title (int i) { return { 30, 10 }; }
     static juce::Point<int> Toggle (int i) { return { Symbols().GetSection (i).getWidth() - 10, 10 }; }
 
+    // The pencil with the Notes palette: it enters notes, showing a preview of the note.
+    static void ChooseTheNoteTool()
+    {
+        gToolPanelPage = kSymbolsPage;
+        gToolSet = kNotesPalette;
+        gTransport->SetCursorMode (kPencil, -1);
+    }
+    // The program's pointers, loaded as at start-up, for a test that reads a pane's pointer; the
+    // test's checks are only worth something where the pointers differ.
+    struct TProgramPointers
+    {
+        TProgramPointers() { LoadCursors(); }
+        ~TProgramPointers() { FreeCursors(); }
+        static bool Distinct() { return ! (gCursorTable[CPagePane::kCursorNone] == gCursorTable[CPagePane::kCursorArrow]); }
+    };
+
+    // The display's pointer put at p on a page and left there until `settled` holds (the move and
+    // the main view's timer hover act on it) or a few seconds pass; whether it holds.
+    static bool RestPointerAt (CPagePane& pane, juce::Point<int> at, const std::function<bool()>& settled)
+    {
+        juce::Desktop::setMousePosition (pane.localPointToGlobal (at));
+        for (int wait = 0; wait < 150 && ! settled(); ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return settled();
+    }
+    static juce::Point<int> Centre (const TRect& r) { return { r.x + r.w / 2, r.y + r.h / 2 }; }
+    // The pane hides the pointer and shows the note preview (or shows the pointer, no preview).
+    static std::function<bool()> Previewed (CPagePane* pane, bool shown)
+    {
+        return [pane, shown] {
+            return (pane->getMouseCursor() == gCursorTable[CPagePane::kCursorNone]) == shown && pane->GetCursorComponent().isVisible() == shown;
+        };
+    }
+    // The first note of the first measure's first staff, null when there is none.
+    static CRawHead* FirstNote()
+    {
+        for (CRawHead* r : Items (*gActiveScore, 0))
+            if (r->IsNote())
+                return r;
+        return nullptr;
+    }
+
     TToolState m_saved {};
     juce::File m_file;
     int m_undoCount = 0;
@@ -231,11 +273,11 @@ TEST_F (ToolPanelPeerTest, TheKeysOfTheCellsChooseThemAsTheClicksDo)
 // again hides it, without the pointer moving.
 TEST_F (ToolPanelPeerTest, AToolChosenWhileThePointerRestsOnAPageShowsItsPointerAtOnce)
 {
+    const TProgramPointers pointers;
+    ASSERT_TRUE (TProgramPointers::Distinct());
     CPagePane* pane = gScoreView->GetPagePane (0);
-    gToolPanelPage = kSymbolsPage;
-    gToolSet = kNotesPalette;
-    gTransport->SetCursorMode (kPencil, -1);
-    const juce::Point<int> at = SlotPoint (1, 960, -2);
+    ChooseTheNoteTool();
+    const juce::Point<int> at = SlotPoint (1, 960, 6); // over the staff, away from its items
     // the display's own pointer onto the page: the server tells the window it came
     juce::Desktop::setMousePosition (pane->localPointToGlobal (at));
     const auto shows = [pane] (int cursor) { return pane->getMouseCursor() == gCursorTable[cursor]; };
@@ -251,6 +293,89 @@ TEST_F (ToolPanelPeerTest, AToolChosenWhileThePointerRestsOnAPageShowsItsPointer
     ASSERT_TRUE (gCommandManager->invokeDirectly (12417, false)); // Pencil Tool
     EXPECT_TRUE (shows (CPagePane::kCursorNone));
     EXPECT_TRUE (pane->GetCursorComponent().isVisible()) << "the note preview is back under the pointer";
+}
+
+// The pencil's note preview gives way to the pointer while the pointer rests on a note (which
+// it then drags), without a move: the main view's timer hit-tests the page under the pointer.
+// Off the notes a move brings the preview back.
+TEST_F (ToolPanelPeerTest, ThePencilResolvesToDraggingWhileThePointerRestsOnANote)
+{
+    const TProgramPointers pointers;
+    ASSERT_TRUE (TProgramPointers::Distinct());
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    ChooseTheNoteTool();
+    CRawHead* note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    const TRect r = note->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist));
+    const auto restAt = [&] (juce::Point<int> at, bool previewed) { return RestPointerAt (*pane, at, Previewed (pane, previewed)); };
+    EXPECT_TRUE (restAt (SlotPoint (1, 960, 6), true)) << "over the staff, away from the notes";
+    EXPECT_TRUE (restAt (Centre (r), false)) << "on the note";
+    // off it the next move shows the preview again (the hover there leaves the pointer to it)
+    juce::Desktop::setMousePosition (pane->localPointToGlobal (SlotPoint (1, 960, 6)));
+    for (int wait = 0; wait < 150 && pane->m_bOverItem; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_FALSE (pane->m_bOverItem) << "the hover there finds nothing to drag";
+    EXPECT_TRUE (restAt (SlotPoint (1, 960, 6) + juce::Point<int> (3, 0), true)) << "and off it again";
+}
+
+// From a note (which the pencil would drag) onto a rest (where it enters a note) the preview
+// comes back without a further move: the move that came was taken while the note was still
+// under the pointer, and the timer's hover on the rest shows the preview.
+TEST_F (ToolPanelPeerTest, ThePencilShowsItsPreviewAgainOnARestReachedFromANote)
+{
+    const TProgramPointers pointers;
+    ASSERT_TRUE (TProgramPointers::Distinct());
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    ChooseTheNoteTool();
+    CRawHead* note = FirstNote();
+    CRawHead* rest = nullptr;
+    for (CRawHead* r : Items (*gActiveScore, 1))
+        if (r->GetClock() == 960 && r->IsRest())
+            rest = r;
+    ASSERT_NE (note, nullptr);
+    ASSERT_NE (rest, nullptr) << "the fixture has a rest on beat 3 of bar 2";
+    const TRect onNote = note->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, 0), gArtist));
+    const TRect onRest = rest->GetRect (FixturePlace (*gActiveScore->GetTrkBar (0, 1), gArtist));
+    ASSERT_TRUE (RestPointerAt (*pane, SlotPoint (1, 960, 6), Previewed (pane, true))) << "over the staff, away from the notes";
+    ASSERT_TRUE (RestPointerAt (*pane, Centre (onNote), Previewed (pane, false))) << "on the note the drag pointer";
+    ASSERT_TRUE (pane->m_bOverItem);
+    EXPECT_TRUE (RestPointerAt (*pane, Centre (onRest), Previewed (pane, true))) << "on the rest the preview";
+    EXPECT_FALSE (pane->m_bOverItem);
+    EXPECT_EQ (pane->m_hoverKind, 1) << "the rest is under the pointer";
+}
+
+// The pencil of the Text page shows the text pointer over a lyric (it edits the syllable), the
+// cross-hair off it; the selection tool drags the lyric.
+TEST_F (ToolPanelPeerTest, TheTextPencilShowsTheTextPointerOverALyric)
+{
+    const TProgramPointers pointers;
+    ASSERT_FALSE (gCursorTable[CPagePane::kCursorText] == gCursorTable[CPagePane::kCursorCross]);
+    ASSERT_FALSE (gCursorTable[CPagePane::kCursorText] == gCursorTable[CPagePane::kCursorDrag]);
+    gActiveScore->SetCurrent (0, 0, 0, 0);
+    gToolPanel->GetLyricPanel().ApplyLyrics ("la");
+    ASSERT_EQ (CTaskRunner::GetUndoText (*gActiveScore), "Undo Insert Lyric");
+    CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
+    CScoreItem* lyric = nullptr;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+        if (! it->IsDeleted())
+            lyric = it;
+    ASSERT_NE (lyric, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    const juce::Point<int> onLyric = Centre (lyric->GetRect (FixturePlace (*tb, gArtist)));
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    const auto shows = [pane] (int cursor) { return [pane, cursor] { return pane->getMouseCursor() == gCursorTable[cursor]; }; };
+    gToolPanelPage = kTextPage;
+    gToolSet = PageToolSet (kTextPage);
+    gTool = 0;
+    gTransport->SetCursorMode (kPencil, -1);
+    EXPECT_TRUE (RestPointerAt (*pane, SlotPoint (1, 960, 6), shows (CPagePane::kCursorCross))) << "over the staff";
+    EXPECT_TRUE (RestPointerAt (*pane, onLyric, shows (CPagePane::kCursorText))) << "over the lyric";
+    EXPECT_EQ (pane->m_hit.at.m_pItem, lyric);
+    EXPECT_FALSE (pane->m_bOverItem) << "the pencil does not drag it";
+    Send (pane, onLyric + juce::Point<int> (1, 0), {});
+    EXPECT_TRUE (shows (CPagePane::kCursorText)()) << "a move along the lyric keeps the text pointer";
+    gTransport->SetCursorMode (kSelectTool, -1);
+    EXPECT_TRUE (RestPointerAt (*pane, onLyric + juce::Point<int> (1, 0), shows (CPagePane::kCursorDrag))) << "the selection tool drags it";
 }
 
 TEST_F (ToolPanelPeerTest, TypedLettersEnterEighthsInTheKey)
