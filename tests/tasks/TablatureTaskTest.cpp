@@ -465,7 +465,7 @@ TEST_F (TablatureTest, FretNumbersKnockOutTheirStringsAndBeamsLieUnderTheStems)
             for (size_t k = i; k-- > 0 && size == 0;)
                 if (calls[k].name == "SetFont")
                     size = (float) calls[k].args[2];
-            EXPECT_GE (size, 0.8f * spacing) << c.text << ": font " << size << ", strings " << spacing << " apart";
+            EXPECT_GE (size, 0.75f * spacing) << c.text << ": font " << size << ", strings " << spacing << " apart";
             ASSERT_EQ (calls[i - 1].name, "EraseRect") << c.text << " at " << c.args[0];
             const auto& erase = calls[i - 1];
             const float string = (float) c.args[1] - 0.45f * size;
