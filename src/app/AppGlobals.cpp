@@ -43,6 +43,8 @@ juce::String gScoreExt { ".kst" };
 juce::String gScoreExtX { ".kstx" };
 juce::String gVersionText;
 uint8_t gOpenFileRequested = 0;
-juce::String gCrescendoWord;
-juce::String gDecrescendoWord;
+// set again by the main view; an old file read without one takes the same words
+juce::String gCrescendoWord { "cresc." };
+juce::String gDecrescendoWord { "decresc." };
+TFontInfo gHairpinFont { -1, 14, 3, 0 };
 

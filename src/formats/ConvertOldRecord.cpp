@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "formats/OldScoreSupport.h"
+#include "items/CDynamic.h"
 #include "items/CLyric.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
@@ -290,6 +291,8 @@ bool ConvertPcCopy (CBarItem& item, const uint8_t* rec, int len, int room)
             const int w = (uint16_t) PcShort (rec + 12);
             PutShort (b + 18, (w >> 4) & 15);
             PutShort (b + 20, (w >> 8) & 255);
+            // ConvertOld2 ran before the kind was in place: its kind correction is made here
+            static_cast<CDynamic&> (item).CorrectOldKind();
             item.SetLength (46);
             break;
         }

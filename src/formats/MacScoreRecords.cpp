@@ -228,14 +228,6 @@ bool ConvertMacChord (CBar& bar, CBarItem*& item, const uint8_t* rec, int len, u
     return true;
 }
 
-// Old play types: the stored value picks the controller and whether it plays by controller.
-void MapOldPlayType (int stored, int& playType, int& controller)
-{
-    static const int ctrl[4] = { 7, 7, 1, 11 };
-    playType = stored == 1 ? 0 : 1;
-    controller = stored >= 0 && stored < 4 ? ctrl[stored] : controller;
-}
-
 void ConvertMacDynamic (CDynamic& d, const uint8_t* rec, int len)
 {
     if (len < 18)
@@ -250,9 +242,7 @@ void ConvertMacDynamic (CDynamic& d, const uint8_t* rec, int len)
     d.m_channelNum = 0;
     d.m_repelHOffset = d.m_repelVOffset = 0;
     d.m_playType = (f & 4) == 0 ? 1 : 0;
-    // older files lack kind 13: the kinds from there on moved up by one
-    if (d.m_index >= 13)
-        d.m_index = (int16_t) std::min (d.m_index + 1, 15);
+    d.CorrectOldKind();
     d.SetLength (46);
 }
 

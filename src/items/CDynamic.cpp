@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TError.h"
+#include "formats/CChunkFile.h"
 #include "score/CExtractor.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -302,16 +305,78 @@ CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
     return moved;
 }
 
-void CDynamic::ConvertOld()
+int16_t OldBodyCoord (const uint8_t* p)
 {
-    CBarItem::ConvertOld();
-    for (int16_t* v : { &m_playType, &m_index, &m_value, &m_ctrl, &m_channelNum })
-        Swap16 (*v);
-    for (int16_t* v : { &m_vOffset, &m_hOffset, &m_repelHOffset, &m_repelVOffset })
-        Swap16Units (*v);
+    return ScaleOldCoord16 (OldBodyShort (p));
+}
+
+// the whole stored body is read so that the next record starts where it should
+void ReadCompactOldBody (CBarItem& item, CChunkFile& file, uint8_t* body, int need)
+{
+    const int n = item.GetLength() - 20;
+    if (n < need)
+        ThrowOnError (kErrCorrupted);
+    file.ReadBytes (body, need);
+    for (int i = need; i < n; ++i)
+        file.GetByte();
+    item.SetStaff (0);
+    item.CBarItem::ConvertOld();
+}
+
+void CDynamic::ReadOldBody (CChunkFile& file)
+{
+    const bool old = gFileVersion <= 1023;
+    uint8_t b[8] = {};
+    ReadCompactOldBody (*this, file, b, old ? 6 : 8);
+    const uint8_t f = FlipBits11114 (b[2]);
+    int p = (f >> 1) & 3, ctrl = b[6], channel = b[7];
+    if (old)
+    {
+        int playType = 1;
+        MapOldPlayType (p, playType, ctrl);
+        p = playType;
+        channel = 0;
+    }
+    m_vOffset = (int16_t) (OldBodyCoord (b) - 400);
+    m_hOffset = (int16_t) (OldBodyCoord (b + 4) + 75);
+    m_playType = (int16_t) (p > 0 ? p - 1 : 0);
+    m_flags1 = (uint8_t) (f & 1);
+    m_flags2 = (uint8_t) ((f >> 3) & 1);
+    m_index = (int16_t) (f >> 4);
+    m_value = b[3];
+    m_ctrl = (int16_t) ctrl;
+    m_channelNum = (int16_t) channel;
+    m_repelHOffset = m_repelVOffset = 0;
     m_childOffset[0] = m_childOffset[1] = 0;
-    if (m_index < 0 || m_index >= kNumDynamicKinds)
-        Delete (nullptr);
+    SetLength (kLength);
+}
+
+void MapOldPlayType (int stored, int& playType, int& controller)
+{
+    static const int ctrl[4] = { 7, 7, 1, 11 };
+    playType = stored == 1 ? 0 : 1;
+    controller = stored >= 0 && stored < 4 ? ctrl[stored] : controller;
+}
+
+void CDynamic::ConvertOld2 (int version)
+{
+    CBarItem::ConvertOld2 (version);
+    if (version <= 767)
+    {
+        int playType = 1, ctrl = m_ctrl;
+        MapOldPlayType (m_playType, playType, ctrl);
+        m_playType = (int16_t) playType;
+        m_ctrl = (int16_t) ctrl;
+    }
+    CorrectOldKind();
+    SetLength (kLength);
+}
+
+void CDynamic::CorrectOldKind()
+{
+    // the last kind has nowhere to go and stays the last
+    if ((gFileVersion < 1026 || (gFileVersion == 1026 && gFileRelease <= 6)) && m_index >= 13)
+        m_index = (int16_t) std::min (m_index + 1, kNumDynamicKinds - 1);
 }
 
 void CDynamic::WriteXML (juce::XmlElement& e) const

@@ -24,6 +24,15 @@ extern const TDynamicGlyph gDynamicGlyphs[kNumDynamicKinds];
 extern const char* const gDynamicNames[kNumDynamicKinds];
 // Kinds drawn with an f at their left (f, ff, fff, ffff, fz, fp): their box is widened.
 bool IsFShapedDynamic (int kind);
+// Old play types 0-3 of dynamics and hairpins: the play type (0 velocity, 1 controller) and
+// the controller; other stored values play by controller and keep `controller`.
+void MapOldPlayType (int stored, int& playType, int& controller);
+// The compact body of an old dynamic or hairpin record into `body` (its first `need` bytes;
+// more stored bytes are read past, fewer throw kErrCorrupted), then the common conversion.
+void ReadCompactOldBody (CBarItem& item, CChunkFile& file, uint8_t* body, int need);
+// A stored int16 of such a body (big-endian) and a stored coordinate in page units.
+inline int16_t OldBodyShort (const uint8_t* p) { return (int16_t) (((uint16_t) p[0] << 8) | p[1]); }
+int16_t OldBodyCoord (const uint8_t* p);
 
 #pragma pack(push, 2)
 
@@ -78,9 +87,13 @@ public:
     void ClearRepel() override { m_repelHOffset = m_repelVOffset = 0; }
     void Repel (int dx, int dy) override;
     void CopyLinkedData (const CBarItem* other) override;
-    // Older records: byte order and offsets from the old unit; a kind outside the table
-    // drops the record.
-    void ConvertOld() override;
+    // Older binary documents store a compact body: 6 bytes before version 1024, 8 from it.
+    // A body shorter than that is damage (kErrCorrupted); bytes past it are skipped.
+    void ReadOldBody (CChunkFile& file) override;
+    // Version 767 or less (v): the old play types; then CorrectOldKind.
+    void ConvertOld2 (int version) override;
+    // Files before 1026 release 7 lack kind 13: the kinds from there on move up by one.
+    void CorrectOldKind();
     void WriteXML (juce::XmlElement& e) const override;
     // An "index" outside 0-15 drops the record (it is marked deleted).
     void ReadXML (const juce::XmlElement& e) override;

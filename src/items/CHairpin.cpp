@@ -6,9 +6,11 @@
 #include <cstring>
 #include "score/CExtractor.h"
 #include "app/Helpers.h"
+#include "app/HairpinWords.h"
 #include "app/TEngraverSettings.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
+#include "formats/OldScoreSupport.h"
 #include "items/CDynamic.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
@@ -781,25 +783,99 @@ CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& d
 }
 
 // ---- files
-void CHairpin::ConvertOld()
+void CHairpin::ReadOldBody (CChunkFile& file)
 {
-    CBarItem::ConvertOld();
-    for (int16_t* v : { &m_type, &m_playType, &m_endBar, &m_endSlot, &m_controller })
-        Swap16 (*v);
-    for (int16_t* v : { &m_vOffset, &m_topVOffset, &m_botVOffset, &m_startHOffset, &m_endHOffset, &m_repelHOffset, &m_repelVOffset })
-        Swap16Units (*v);
-    Swap16Array (m_values, 7);
-    Swap16 (m_font.index);
-    Swap16 (m_font.size);
-    Swap16Array (m_dynamicType, 3);
-    Swap16ArrayUnits (m_dynamicHOffset, 3);
-    Swap16ArrayUnits (m_dynamicVOffset, 3);
+    const bool old = gFileVersion <= 1023;
+    uint8_t b[78] = {};
+    ReadCompactOldBody (*this, file, b, old ? 20 : 78);
+    const uint8_t f = FlipBits211121 (b[0]);
+    int p = (f >> 5) & 3, ctrl = b[1];
+    if (old)
+    {
+        int playType = 1;
+        MapOldPlayType (p, playType, ctrl);
+        p = playType;
+    }
+    m_type = (int16_t) (f & 3);
+    m_useText = (uint8_t) ((f >> 2) & 1);
+    m_hasDash = (uint8_t) ((f >> 3) & 1);
+    m_isBoth = (uint8_t) ((f >> 4) & 1);
+    m_allVoices = (uint8_t) ((f >> 7) & 1);
+    m_reserved = 0;
+    m_channelNum = 0;
+    m_playType = (int16_t) p;
+    m_controller = (int16_t) ctrl;
+    m_vOffset = (int16_t) (OldBodyCoord (b + 2) - (gFileVersion >= 769 ? 400 : 0));
+    m_topVOffset = OldBodyCoord (b + 4);
+    m_botVOffset = OldBodyCoord (b + 6);
+    m_endBar = OldBodyShort (b + 8);
+    m_endSlot = OldBodyShort (b + 10);
+    m_startHOffset = OldBodyCoord (b + 12);
+    m_endHOffset = OldBodyCoord (b + 14);
+    // before 1024 four velocities (bytes 16-19) end the body; ConvertOld2 spreads them to seven
+    for (int i = 0; i < 7; ++i)
+        m_values[i] = (int16_t) (i < 4 || ! old ? b[16 + i] : 0);
+    m_font = {};
+    std::memset (m_text, 0, sizeof m_text);
+    for (int i = 0; i < 3; ++i)
+        m_dynamicType[i] = m_dynamicHOffset[i] = m_dynamicVOffset[i] = 0;
+    if (! old)
+    {
+        m_font = TFontInfo { OldBodyShort (b + 24), OldBodyShort (b + 26), b[28], 0 };
+        // the stored text need not end inside its field
+        const char* text = reinterpret_cast<const char*> (b + 30);
+        SetText (OldBytesToString (text, (int) strnlen (text, kTextSize)));
+        m_useText = (uint8_t) ((f >> 2) & 1);
+        for (int i = 0; i < 3; ++i)
+        {
+            m_dynamicType[i] = b[62 + i] <= kNumDynamicKinds ? b[62 + i] : 0;
+            m_dynamicHOffset[i] = OldBodyCoord (b + 66 + i * 2);
+            m_dynamicVOffset[i] = OldBodyCoord (b + 72 + i * 2);
+        }
+    }
+    m_repelHOffset = m_repelVOffset = 0;
     std::memset (m_childOffsets, 0, sizeof m_childOffsets);
-    m_type = (int16_t) (m_type != 0 ? 1 : 0);
-    m_text[kTextSize - 1] = 0;
-    for (int16_t& t : m_dynamicType)
-        if (t < 0 || t > kNumDynamicKinds)
-            t = 0;
+    m_reserved2 = 0;
+    SetLength (kLength);
+}
+
+void CHairpin::ConvertOld2 (int version)
+{
+    CBarItem::ConvertOld2 (version);
+    if (version <= 767)
+    {
+        SetMute (true);
+        static const int16_t up[4] = { 50, 70, 90, 110 }, down[4] = { 110, 90, 70, 50 };
+        std::memcpy (m_values, m_type != 0 ? down : up, sizeof up);
+        int playType = 1, ctrl = m_controller;
+        MapOldPlayType (m_playType, playType, ctrl);
+        m_playType = (int16_t) playType;
+        m_controller = (int16_t) ctrl;
+    }
+    if (version <= 1023)
+    {
+        std::memset (m_text, 0, sizeof m_text);
+        std::memset (m_dynamicType, 0, sizeof m_dynamicType);
+        std::memset (m_dynamicHOffset, 0, sizeof m_dynamicHOffset);
+        std::memset (m_dynamicVOffset, 0, sizeof m_dynamicVOffset);
+        // four values spread over seven points; the old values were velocity bytes, a value
+        // out of 0-127 plays as its nearest velocity
+        int v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = std::clamp ((int) m_values[i], 0, 127);
+        for (int i = 0; i < 4; ++i)
+            m_values[i * 2] = (int16_t) v[i];
+        for (int i = 0; i < 3; ++i)
+            m_values[i * 2 + 1] = (int16_t) ((v[i] + v[i + 1] + 1) / 2);
+    }
+    m_hasDash = 0;
+    if ((m_useText & 1) != 0 && m_text[0] == 0 && (m_type == 0 || m_type == 1))
+    {
+        m_font = gHairpinFont;
+        SetText (m_type == 0 ? gCrescendoWord : gDecrescendoWord);
+    }
+    m_repelHOffset = m_repelVOffset = 0;
+    SetLength (kLength);
 }
 
 void CHairpin::WriteXML (juce::XmlElement& e) const

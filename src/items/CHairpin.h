@@ -134,7 +134,14 @@ public:
     // Type toggled; without isBoth the values are reversed.
     void Flip (const TItemPlace& at) override;
     void CopyLinkedData (const CBarItem* other) override;
-    void ConvertOld() override;
+    // Older binary documents store a compact body: 20 bytes before version 1024, 78 with font,
+    // text and glyphs from it. A body shorter than that is damage (kErrCorrupted); bytes past
+    // it are skipped.
+    void ReadOldBody (CChunkFile& file) override;
+    // Version 767 or less (v): muted, default velocities, the old play types; 1023 or less:
+    // four values become seven, no text or glyphs. A text hairpin without text gets the
+    // program's words and font.
+    void ConvertOld2 (int version) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 

@@ -128,6 +128,7 @@ CMainView::CMainView()
         setLookAndFeel (gLookAndFeel);
     gCrescendoWord = "cresc.";
     gDecrescendoWord = "decresc.";
+    gHairpinFont = { gDefaultTextFont.index, 14, 3, 0 };
 
     m_middle = std::make_unique<CMiddleContainer>();
     addAndMakeVisible (m_middle.get());

@@ -5,6 +5,7 @@
 #include "formats/ReadMacScoreFile.h"
 #include "formats/ReadPCScoreFile.h"
 #include "items/CBarNumber.h"
+#include "items/CDynamic.h"
 #include "items/CEnding.h"
 #include "items/CHead.h"
 #include "items/CTextJumper.h"
@@ -260,5 +261,45 @@ TEST_F (OldPCScoreTest, FuzzFindingsReadToAnAnswer)
         s.m_bPreviewOnly = true;
         const int code = f.getFileName().endsWith ("-pc.kst") ? Read (s, b) : ReadMac (s, b);
         EXPECT_TRUE (code == 0 || code == 3 || code == 10) << f.getFileName() << " gave " << code;
+    }
+}
+
+// Dynamics of the PC edition: the old play types pick the controller, and the kinds from 13 on
+// move up by one (kind 13 is younger than these files).
+TEST_F (OldPCScoreTest, DynamicsTakeTodaysPlayTypesAndKinds)
+{
+    struct TCase
+    {
+        int playType, index;
+        int wantPlayType, wantCtrl, wantIndex;
+    };
+    const TCase cases[] = {
+        { 0, 6, 1, 7, 6 },    // volume controller
+        { 1, 6, 0, 7, 6 },    // velocity
+        { 2, 13, 1, 1, 14 },  // modulation; a kind moved up
+        { 3, 15, 1, 11, 15 }, // expression; the last kind stays the last
+        { 5, 12, 1, 0, 12 },  // unknown: by controller, its own controller kept
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "play type " << c.playType << " kind " << c.index);
+        TBytes fields = LE();
+        fields.S16 (420);                       // vertical offset
+        fields.S16 ((80 << 8) | (c.index << 4)); // value and kind
+        fields.S16 (c.playType);
+        fields.Zero (10);
+        TPcOptions o;
+        o.trackItems = PcItem (DYNAMIC_OBJ, 0, 0, 0, fields);
+        CScore s;
+        s.m_bPreviewOnly = true;
+        ASSERT_EQ (Read (s, BuildPc (o).file), 0);
+        CScoreItem* it = nullptr;
+        ASSERT_TRUE (s.GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ));
+        const auto* d = static_cast<const CDynamic*> (it);
+        EXPECT_EQ (d->m_playType, c.wantPlayType);
+        EXPECT_EQ (d->m_ctrl, c.wantCtrl);
+        EXPECT_EQ (d->m_index, c.wantIndex);
+        EXPECT_EQ (d->m_value, 80);
+        EXPECT_EQ (d->GetLength(), CDynamic::kLength);
     }
 }

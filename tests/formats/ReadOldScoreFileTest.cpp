@@ -10,6 +10,8 @@
 #include "formats/ReadOldScoreFile.h"
 #include "items/CDynamic.h"
 #include "items/CGuitarFrame.h"
+#include "items/CHairpin.h"
+#include "app/HairpinWords.h"
 #include "items/CNote.h"
 #include "items/TMark.h"
 #include "items/CTempo.h"
@@ -50,15 +52,20 @@ TOldBytes OldTextBody (const char* text)
     return b;
 }
 
-TOldBytes OldDynamicBody (int kind)
+// A stored dynamic body: 6 bytes before version 1024, 8 (controller, channel) from it. The
+// flag byte holds all voices (bit 0), the play type (bits 1-2), opaque (bit 3) and the kind.
+TOldBytes OldDynamicBody (int kind, int version = 1040, int playType = 2, int ctrl = 7, int channel = 0)
 {
     TOldBytes b;
-    b.Zeros (4);
     b.S (0);
-    b.S (kind);
-    b.S (80);
-    b.Zeros (12);
-    b.Zeros (4);
+    b.B (StoredByte (FlipBits11114, (kind << 4) | (playType << 1) | 1));
+    b.B (80);
+    b.S (0);
+    if (version >= 1024)
+    {
+        b.B (ctrl);
+        b.B (channel);
+    }
     return b;
 }
 
@@ -83,7 +90,7 @@ TOldScoreContent SmallScore()
         if (t == 0 && b == 0)
         {
             out.push_back (OldItemRecord (v, TEXT_OBJ, OldTextBody ("Allegro")));
-            out.push_back (OldItemRecord (v, DYNAMIC_OBJ, OldDynamicBody (6)));
+            out.push_back (OldItemRecord (v, DYNAMIC_OBJ, OldDynamicBody (6, v)));
             out.push_back (OldItemRecord (v, TEMPO_OBJ, OldTempoBody (12000)));
         }
     };
@@ -563,15 +570,23 @@ TEST (ReadOldScoreFile, PageTextsOfMissingPagesAreDropped)
     EXPECT_EQ (text->m_pageNumber, 0);
 }
 
+// The small score's layout of `version` with `records` alone in the first measure of track 0.
+TOldScoreContent FirstMeasureScore (int version, const std::vector<TOldBytes>& records)
+{
+    TOldScoreContent content = SmallScore();
+    content.version = version;
+    content.items = [records] (int t, int b, std::vector<TOldBytes>& out) {
+        if (t == 0 && b == 0)
+            out.insert (out.end(), records.begin(), records.end());
+    };
+    return content;
+}
+
 // The small score's layout with one item record, in its first measure of track 0.
 TOldScoreContent OneItemScore (int kind, const TOldBytes& body)
 {
-    TOldScoreContent content = SmallScore();
-    content.items = [kind, body, version = content.version] (int t, int b, std::vector<TOldBytes>& out) {
-        if (t == 0 && b == 0)
-            out.push_back (OldItemRecord (version, kind, body));
-    };
-    return content;
+    const int version = TOldScoreContent().version;
+    return FirstMeasureScore (version, { OldItemRecord (version, kind, body) });
 }
 
 TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
@@ -651,13 +666,7 @@ TEST (ReadOldScoreFile, ChordFramesTakeTodaysPitchesFretsAndSpelling)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.version) + " " + juce::String (c.root) + " " + c.text);
-        TOldScoreContent content = SmallScore();
-        content.version = c.version;
-        content.items = [c] (int t, int b, std::vector<TOldBytes>& out) {
-            if (t == 0 && b == 0)
-                out.push_back (OldItemRecord (c.version, GUITARFRAME_OBJ, OldFrameBody (c.version, c.root, c.text, c.flags)));
-        };
-        TOldScoreFile f (WriteOldScore (content));
+        TOldScoreFile f (WriteOldScore (FirstMeasureScore (c.version, { OldItemRecord (c.version, GUITARFRAME_OBJ, OldFrameBody (c.version, c.root, c.text, c.flags)) })));
         CScore score;
         TCurrentScore current (score);
         ASSERT_EQ (ReadCode (score, f.file), 0);
@@ -855,5 +864,181 @@ TEST (ReadOldScoreFile, NoteMarksOfOlderVersions)
         EXPECT_EQ (m->vOffset, c.vOut);
         EXPECT_EQ (m->length, c.lengthOut);
         EXPECT_EQ (note->GetLength(), note->CalcLength());
+    }
+}
+
+// The compact stored dynamic: older play types pick a controller, the kinds of documents before
+// 1026 release 7 from 13 on move up by one (kind 13 came then).
+TEST (ReadOldScoreFile, DynamicsOfOlderDocumentsTakeTodaysKindsAndPlayTypes)
+{
+    struct TCase
+    {
+        int version, release, index, playType, ctrl, channel;
+        int wantIndex, wantPlayType, wantCtrl, wantChannel;
+    };
+    const TCase cases[] = {
+        { 1025, 2, 13, 2, 11, 3, 14, 1, 11, 3 },
+        { 1026, 6, 13, 2, 11, 3, 14, 1, 11, 3 },
+        { 1026, 7, 13, 2, 11, 3, 13, 1, 11, 3 },
+        { 1040, 2, 13, 1, 7, 0, 13, 0, 7, 0 },
+        { 1025, 2, 12, 0, 7, 0, 12, 0, 7, 0 },
+        { 1025, 2, 15, 2, 7, 0, 15, 1, 7, 0 },
+        { 1000, 0, 14, 2, 0, 0, 15, 0, 1, 0 }, // modulation, channel 0
+        { 1000, 0, 3, 3, 0, 0, 3, 0, 11, 0 },
+        { 1000, 0, 3, 1, 0, 0, 3, 0, 7, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.version << " release " << c.release << " kind " << c.index << " play " << c.playType);
+        TOldScoreContent content = FirstMeasureScore (c.version, { OldItemRecord (c.version, DYNAMIC_OBJ, OldDynamicBody (c.index, c.version, c.playType, c.ctrl, c.channel)) });
+        content.release = c.release;
+        TOldScoreFile f (WriteOldScore (content));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        CScoreItem* p = nullptr;
+        ASSERT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, DYNAMIC_OBJ));
+        const auto* d = static_cast<const CDynamic*> (p);
+        EXPECT_EQ (d->m_index, c.wantIndex);
+        EXPECT_EQ (d->m_playType, c.wantPlayType);
+        EXPECT_EQ (d->m_ctrl, c.wantCtrl);
+        EXPECT_EQ (d->m_channelNum, c.wantChannel);
+        EXPECT_EQ (d->m_value, 80);
+        EXPECT_TRUE (d->IsAllVoices());
+        EXPECT_FALSE (d->IsOpaque());
+        EXPECT_EQ (d->m_hOffset, 75);
+        EXPECT_EQ (d->m_vOffset, -400);
+        EXPECT_EQ (p->GetLength(), CDynamic::kLength);
+    }
+}
+
+namespace
+{
+// A stored hairpin body: 20 bytes before version 1024, 78 (three more velocities, font, text,
+// glyphs) from it. The
+// flag byte holds the type, text, dash and both bits, the play type and all voices.
+TOldBytes OldHairpinBody (int version, int type, bool useText, const char* text, const int (&values)[7], int playType = 1)
+{
+    TOldBytes b;
+    b.B (StoredByte (FlipBits211121, type | (useText ? 4 : 0) | 8 | (playType << 5) | 0x80));
+    b.B (7);             // controller
+    b.Zeros (6);         // vertical offsets
+    b.S (1);             // end measure
+    b.S (512);           // end slot
+    b.Zeros (4);         // horizontal offsets
+    for (int i = 0; i < 4; ++i) // four velocities before 1024, seven from it
+        b.B (values[i]);
+    if (version >= 1024)
+    {
+        for (int i = 4; i < 7; ++i)
+            b.B (values[i]);
+        b.B (0);
+        b.Font (1, 12, 2);
+        char t[CHairpin::kTextSize] = {};
+        std::strncpy (t, text, CHairpin::kTextSize - 1);
+        b.m.append (t, sizeof t);
+        b.B (4);         // a start glyph: mf
+        b.Zeros (3);
+        b.Zeros (12);    // glyph offsets
+    }
+    return b;
+}
+} // namespace
+
+// Documents before 1024 kept four values and neither text nor glyphs; a text hairpin without
+// text gets the program's words; the dashes of older hairpins are gone.
+TEST (ReadOldScoreFile, HairpinsOfOlderDocumentsTakeSevenValuesAndTheirWords)
+{
+    struct TCase
+    {
+        int version, type;
+        bool useText;
+        const char* text;
+        int values[7];
+        const char* wantText;
+        int want[7];
+        int wantGlyph;
+    };
+    const TCase cases[] = {
+        { 1000, 0, true, "cresc. molto", { 40, 60, 80, 100 }, "cresc.", { 40, 50, 60, 70, 80, 90, 100 }, 0 },
+        { 1000, 1, false, "", { 100, 80, 60, 40 }, "", { 100, 90, 80, 70, 60, 50, 40 }, 0 },
+        { 1000, 0, false, "", { 200, 100, 0, 0 }, "", { 127, 114, 100, 50, 0, 0, 0 }, 0 },
+        { 1040, 1, true, "dim.", { 1, 2, 3, 4, 5, 6, 7 }, "dim.", { 1, 2, 3, 4, 5, 6, 7 }, 4 },
+        { 1040, 1, true, "", { 1, 2, 3, 4, 5, 6, 7 }, "decresc.", { 1, 2, 3, 4, 5, 6, 7 }, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.version << " type " << c.type << " \"" << c.text << "\"");
+        const TOldBytes body = OldHairpinBody (c.version, c.type, c.useText, c.text, c.values);
+        ASSERT_EQ (body.Size(), c.version < 1024 ? 20 : 78);
+        TOldScoreFile f (WriteOldScore (FirstMeasureScore (c.version, { OldItemRecord (c.version, HAIRPIN_OBJ, body) })));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        CScoreItem* p = nullptr;
+        ASSERT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, HAIRPIN_OBJ));
+        const auto* h = static_cast<const CHairpin*> (p);
+        EXPECT_EQ (h->m_type, c.type);
+        EXPECT_EQ (juce::String::fromUTF8 (h->m_text), c.wantText);
+        EXPECT_EQ (h->m_hasDash, 0);
+        EXPECT_EQ (h->m_dynamicType[0], c.wantGlyph);
+        EXPECT_TRUE (h->IsAllVoices());
+        EXPECT_EQ (h->m_endBar, 1);
+        EXPECT_EQ (h->m_endSlot, 512);
+        // stored play type 1: before 1024 velocity on controller 7, from it by controller
+        EXPECT_EQ (h->m_playType, c.version < 1024 ? 0 : 1);
+        EXPECT_EQ (h->m_controller, 7);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ (h->m_values[i], c.want[i]) << i;
+        // the program's font in place of the stored one (style 2); the file's font map then
+        // runs over it as over every font of the document
+        EXPECT_EQ (h->m_font.style, c.useText && (c.text[0] == 0 || c.version < 1024) ? gHairpinFont.style : c.version < 1024 ? 0 : 2);
+        EXPECT_EQ (h->GetLength(), CHairpin::kLength);
+    }
+}
+
+// Compact bodies cut short are damage: the measure keeps what came before them and the user is
+// told. Longer ones are read past, and the record after them reads as written.
+TEST (ReadOldScoreFile, CompactDynamicAndHairpinBodiesAreCheckedForSize)
+{
+    const auto cut = [] (TOldBytes b, int size) {
+        TOldBytes out;
+        out.m.append (b.m.getData(), (size_t) std::min (size, b.Size()));
+        out.Zeros (size - out.Size());
+        return out;
+    };
+    const int values[7] = { 50, 60, 70, 80, 90, 100, 110 };
+    struct TCase
+    {
+        int version, kind, size;
+        bool damaged;
+    };
+    const TCase cases[] = {
+        { 1040, DYNAMIC_OBJ, 6, true }, { 1000, DYNAMIC_OBJ, 4, true }, { 1040, DYNAMIC_OBJ, 0, true },
+        { 1040, DYNAMIC_OBJ, 12, false }, { 1000, DYNAMIC_OBJ, 9, false }, { 1040, HAIRPIN_OBJ, 20, true },
+        { 1000, HAIRPIN_OBJ, 19, true }, { 1040, HAIRPIN_OBJ, 90, false }, { 1000, HAIRPIN_OBJ, 24, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.version << " status " << c.kind << " body " << c.size);
+        const TOldBytes whole = c.kind == DYNAMIC_OBJ ? OldDynamicBody (6, c.version) : OldHairpinBody (c.version, 0, false, "", values);
+        TOldScoreFile f (WriteOldScore (FirstMeasureScore (c.version, { OldNoteRecord (c.version, 0, 72, 0), OldItemRecord (c.version, c.kind, cut (whole, c.size)),
+                                                                        OldItemRecord (c.version, TEMPO_OBJ, OldTempoBody (9000)) })));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        EXPECT_EQ (current.messages.isEmpty(), ! c.damaged) << current.messages.joinIntoString ("|");
+        EXPECT_EQ (NotesOf (*score.GetTrkBar (0, 0)), (std::vector<std::pair<int, int>> { { 0, 72 } }));
+        CScoreItem* p = nullptr;
+        ASSERT_EQ (score.GetTrkBar (0, 0)->GetNextItem (p, c.kind), ! c.damaged);
+        if (c.damaged)
+            continue;
+        EXPECT_EQ (p->GetLength(), c.kind == DYNAMIC_OBJ ? CDynamic::kLength : CHairpin::kLength);
+        p = nullptr;
+        ASSERT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, TEMPO_OBJ));
+        if (c.version >= 1024) // older documents store tempos in another unit
+        {
+            EXPECT_EQ (static_cast<CTempo*> (p)->GetValue(), 9000);
+        }
     }
 }

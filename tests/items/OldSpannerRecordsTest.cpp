@@ -13,6 +13,7 @@
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "app/AppGlobals.h"
+#include "app/HairpinWords.h"
 #include "formats/CChunkFile.h"
 #include "support/TestDocumentHost.h"
 #include "score/CTrkBar.h"
@@ -160,51 +161,52 @@ juce::MemoryBlock OldBend (int status)
     return r.m;
 }
 
-// A dynamic of kind `index` as a controller dynamic (controller 11, value 90), 12 old units
-// up, with stray part offsets.
+// The stored byte a bit-order conversion turns into `want`.
+uint8_t Stored (uint8_t (*flip) (uint8_t), int want)
+{
+    for (int x = 0; x < 256; ++x)
+        if (flip ((uint8_t) x) == want)
+            return (uint8_t) x;
+    return 0;
+}
+
+// An opaque dynamic of the stored form (6 bytes before 1024, 8 from it) on controller 11.
 juce::MemoryBlock OldDynamic (int index)
 {
-    TBig r = Header (DYNAMIC_OBJ, CDynamic::kLength);
-    r.B (0);   // flags
-    r.B (1);   // opaque
-    r.B (0);   // placement
-    r.B (0);   // parentheses
-    r.S (1);   // controller play type
-    r.S (index);
-    r.S (90);
-    r.S (12);  // vOffset
-    r.S (-24); // hOffset
-    r.S (11);  // controller
-    r.S (0);
-    r.S (12);  // repel
-    r.S (0);
-    r.S (7);   // part offsets: not kept
-    r.S (7);
+    const bool old = gOldFile != 0;
+    TBig r = Header (DYNAMIC_OBJ, 20 + (old ? 6 : 8));
+    r.S (108); // vOffset 450 - 400
+    // opaque, the kind, the play type: old 3 is controller 11, from 1024 2 is by controller
+    r.B (Stored (FlipBits11114, (index << 4) | 8 | ((old ? 3 : 2) << 1)));
+    r.B (90);
+    r.S (-42); // hOffset -175 + 75
+    if (! old)
+    {
+        r.B (11);
+        r.B (0);
+    }
     return r.m;
 }
 
-// A decrescendo with "p", an out-of-range glyph and "f"; text "dim." with dashes.
+// A decrescendo, text "dim." with dashes; from 1024 with "p", an out-of-range glyph and "f".
 juce::MemoryBlock OldHairpin()
 {
-    TBig r = Header (HAIRPIN_OBJ, CHairpin::kLength);
-    r.B (1);   // useText
-    r.B (0);
-    r.B (0);   // isBoth
-    r.B (0);
-    r.B (1);   // hasDash
-    r.B (0);
-    r.S (5);   // any type but 0 is a decrescendo
-    r.S (0);
-    r.S (12);  // vOffset
+    const bool old = gOldFile != 0;
+    TBig r = Header (HAIRPIN_OBJ, 20 + (old ? 20 : 78));
+    r.B (Stored (FlipBits211121, 1 | 4 | 8 | (1 << 5))); // decrescendo, text, dashes, by controller
+    r.B (7);   // controller
+    r.S (108); // vOffset 450 - 400
     r.S (24);  // openings
     r.S (24);
     r.S (1);   // endBar
     r.S (700); // endSlot
     r.S (-12); // start and end offsets
     r.S (12);
-    r.S (7);   // controller
-    for (int i = 0; i < 7; ++i)
-        r.S (100 - 10 * i);
+    for (int i = 0; i < (old ? 4 : 7); ++i)
+        r.B (100 - 10 * i);
+    if (old)
+        return r.m;
+    r.B (0);
     r.S (0);   // font index, size, style
     r.S (12);
     r.B (0);
@@ -212,16 +214,12 @@ juce::MemoryBlock OldHairpin()
     const char text[CHairpin::kTextSize] = "dim.";
     for (char c : text)
         r.B (c);
-    r.S (5);   // glyph types: p, out of range, f
-    r.S (40);
-    r.S (8);
+    r.B (5);   // glyph types: p, out of range, f
+    r.B (40);
+    r.B (8);
+    r.B (0);
     for (int i = 0; i < 6; ++i)
         r.S (12);
-    r.S (0);   // repel
-    r.S (0);
-    for (int i = 0; i < 5; ++i)
-        r.S (3); // part offsets: not kept
-    r.S (0);
     return r.m;
 }
 
@@ -417,22 +415,23 @@ TEST (OldMarkRecords, DynamicsHairpinsAndHarpPedalsConvert)
         SCOPED_TRACE (version);
         TOldFile state (version);
         int warnings = 0;
-        auto tb = ReadChunk (OldItemChunk ({ OldDynamic (5), OldDynamic (16), OldHairpin(), OldHarpPed() }), &warnings);
+        auto tb = ReadChunk (OldItemChunk ({ OldDynamic (5), OldHairpin(), OldHarpPed() }), &warnings);
         EXPECT_EQ (warnings, 0);
 
         std::vector<CDynamic*> dynamics;
         for (CScoreItem* p = nullptr; tb->GetNextItem (p, DYNAMIC_OBJ);)
             dynamics.push_back (static_cast<CDynamic*> (p));
-        ASSERT_EQ (dynamics.size(), 1u) << "a dynamic of an unknown kind is dropped";
+        ASSERT_EQ (dynamics.size(), 1u);
         const CDynamic* d = dynamics[0];
         EXPECT_EQ (d->GetLength(), CDynamic::kLength);
         EXPECT_EQ (d->m_index, 5);
-        EXPECT_EQ (d->m_playType, 1);
+        // older documents' dynamics play by velocity
+        EXPECT_EQ (d->m_playType, version > 1023 ? 1 : 0);
         EXPECT_EQ (d->m_value, 90);
         EXPECT_EQ (d->m_ctrl, 11);
         EXPECT_EQ (d->m_vOffset, 50);
         EXPECT_EQ (d->m_hOffset, -100);
-        EXPECT_EQ (d->m_repelHOffset, 50);
+        EXPECT_EQ (d->m_repelHOffset, 0);
         EXPECT_TRUE (d->IsOpaque());
         EXPECT_EQ (d->m_childOffset[0], 0);
         EXPECT_EQ (d->m_childOffset[1], 0);
@@ -450,14 +449,17 @@ TEST (OldMarkRecords, DynamicsHairpinsAndHarpPedalsConvert)
         EXPECT_EQ (h->m_startHOffset, -50);
         EXPECT_EQ (h->m_controller, 7);
         EXPECT_EQ (h->m_values[0], 100);
-        EXPECT_EQ (h->m_values[6], 40);
-        EXPECT_EQ (h->m_font.size, 12);
-        EXPECT_STREQ (h->m_text, "dim.");
-        EXPECT_EQ (h->m_hasDash, 1);
-        EXPECT_EQ (h->m_dynamicType[0], 5);
+        // before 1024: four values spread over seven, no text or glyphs, the program's words
+        EXPECT_EQ (h->m_values[6], version > 1023 ? 40 : 70);
+        EXPECT_EQ (h->m_values[1], version > 1023 ? 90 : 95);
+        EXPECT_EQ (h->m_font.size, version > 1023 ? 12 : gHairpinFont.size);
+        EXPECT_STREQ (h->m_text, version > 1023 ? "dim." : "decresc.");
+        EXPECT_EQ (h->m_hasDash, 0);
+        EXPECT_EQ (h->m_playType, version > 1023 ? 1 : 0);
+        EXPECT_EQ (h->m_dynamicType[0], version > 1023 ? 5 : 0);
         EXPECT_EQ (h->m_dynamicType[1], 0) << "a glyph past the table reads as none";
-        EXPECT_EQ (h->m_dynamicType[2], 8);
-        EXPECT_EQ (h->m_dynamicHOffset[2], 50);
+        EXPECT_EQ (h->m_dynamicType[2], version > 1023 ? 8 : 0);
+        EXPECT_EQ (h->m_dynamicHOffset[2], version > 1023 ? 50 : 0);
         for (int16_t v : h->m_childOffsets)
             EXPECT_EQ (v, 0);
 
