@@ -195,7 +195,7 @@ public:
     void FreeTask (CScoreTask* task) override;
     void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override;
     // ---- items: what items ask of their document (CDocManagerHost.cpp)
-    TChordDisplay ChordDisplay() override;
+    TChordDisplay ChordDisplay (const CScore* score) override;
     TToolChoice CurrentTool() const override;
     void EditTextItem (CText* text) override;
     void EditMark (CScore& score, CRawHead& head, const THitInfo& hit) override;

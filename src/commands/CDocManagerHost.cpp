@@ -404,9 +404,15 @@ void CDocManager::ReduceRests (CScore* score, const juce::String& name, CScoreTa
 }
 
 // ---- items
-TChordDisplay CDocManager::ChordDisplay()
+TChordDisplay CDocManager::ChordDisplay (const CScore* score)
 {
     TChordDisplay d;
+    d.germanNames = gPrefs.m_noteNameType == 1;
+    if (score != nullptr)
+    {
+        FillChordDisplay (d, *score);
+        return d;
+    }
     d.replaceOmit = GetReplaceOmit();
     d.showFrames = GetShowGuitarFrames();
     d.bassBelow = GetChordBassBelow();
@@ -430,7 +436,6 @@ TChordDisplay CDocManager::ChordDisplay()
     d.guitarFont = GetGuitarFont();
     d.guitarFretFont = GetGuitarFretFont();
     d.scoreShown = gActiveScore != nullptr;
-    d.germanNames = gPrefs.m_noteNameType == 1;
     return d;
 }
 

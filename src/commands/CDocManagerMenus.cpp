@@ -440,7 +440,7 @@ void CDocManager::ChangeSelectedFrame (int libraryIndex)
     frame->CopyChord (*gGuitarLib.GetFrame (libraryIndex));
     frame->bassBelow = GetChordBassBelow() ? 1 : 0;
     juce::String name;
-    BuildChordName (name, gGuitarLib, *frame);
+    BuildChordName (name, gGuitarLib, *frame, score);
     frame->SetText (name);
     if (task != nullptr)
         task->Update();

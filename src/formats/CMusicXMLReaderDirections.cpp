@@ -209,9 +209,9 @@ THarmonyKind HarmonyKindOf (const juce::XmlElement& harmony, const juce::XmlElem
 }
 
 // The text of a chord the library does not hold: its kind in the words the library shows its own
-// kind of that name in ("m" for "minor", "ma" for "maj"), then its degrees, within the bytes
-// the chord's text holds.
-juce::String ShownKindText (const THarmonyKind& k, const juce::String& root, const juce::String& bass)
+// kind of that name in by `score`'s options ("m" for "minor", "ma" for "maj"), then its degrees,
+// within the bytes the chord's text holds.
+juce::String ShownKindText (const CScore* score, const THarmonyKind& k, const juce::String& root, const juce::String& bass)
 {
     juce::String base = k.base;
     for (int i = 0; i < kNumChordKinds && base.isNotEmpty(); ++i)
@@ -220,7 +220,7 @@ juce::String ShownKindText (const THarmonyKind& k, const juce::String& root, con
             CGuitarFrame f;
             f.type = (uint8_t) i;
             juce::String name;
-            BuildChordName (name, gGuitarLib, f, nullptr, &base, nullptr);
+            BuildChordName (name, gGuitarLib, f, score, nullptr, &base, nullptr);
             break;
         }
     // a major triad's degrees follow the root ("Cadd9"), any other's stand apart from the kind
@@ -1229,7 +1229,7 @@ int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
     if (r.value < 0 && parts.kind < 0)
     {
         const juce::String bassShown = bassName.isNotEmpty() ? "/" + bassName : juce::String();
-        kindText = ShownKindText (harmonyKind, rootName, bassShown);
+        kindText = ShownKindText (m_pScore, harmonyKind, rootName, bassShown);
         r.text = rootName + kindText + bassShown;
     }
     r.chordRoot = parts.root;
@@ -2972,7 +2972,7 @@ bool CMusicXMLReader::MakeChord (const TXmlItem& r)
         // the name as the library shows it, its root and bass spelled as the file writes them
         // (its kind too where the library's words would lose a sign)
         juce::String shown, kind;
-        BuildChordName (shown, gGuitarLib, f, nullptr, &kind, nullptr);
+        BuildChordName (shown, gGuitarLib, f, m_pScore, nullptr, &kind, nullptr);
         const juce::String bass = r.chordBassText.isNotEmpty() ? r.chordBassText
                                   : r.chordBass != r.chordRoot ? juce::String (gNoteNames[r.chordBass % 12][0]) : juce::String();
         f.SetText (r.chordRootText + (r.chordKind >= 0 && ! r.kindAsWritten ? kind : r.chordKindText) + (bass.isNotEmpty() ? "/" + bass : juce::String()));

@@ -278,6 +278,6 @@ void CChord::MakeFrame (CGuitarFrame& out) const
     frame.hOffset = m_hOffset;
     frame.vOffset = m_vOffset;
     if (! frame.UsesInternalText())
-        frame.SetText (frame.GetChordName());
+        frame.SetText (frame.GetChordName (nullptr));
     out = frame;
 }

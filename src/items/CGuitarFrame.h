@@ -52,8 +52,9 @@ public:
     // ---- names (CGuitarFrameNames.cpp)
     // The name as shown: internal text, "/" and bass, or the library's name; respelled by the
     // spelling columns; the sounding chord under a capo; German B and H. Never changes the
-    // record (a capo's spelling is worked out on a copy).
-    juce::String GetChordName() const;
+    // record (a capo's spelling is worked out on a copy). By `score`'s chord options (null:
+    // the shown score's).
+    juce::String GetChordName (const CScore* score) const;
     // The next spelling column of the root (bRoot) or the bass: black keys 0 -> 1 -> 0,
     // white keys 0 -> 1 -> 2 -> 0.
     void CycleSpelling (bool bRoot);
@@ -61,10 +62,10 @@ public:
     // position; without one, rebuilds the internal text and clears the diagram.
     void RefetchShape (int newRoot, int newBass);
     // Room the name needs when measures are spaced, page units.
-    int GetNameWidthEstimate() const;
+    int GetNameWidthEstimate (const CScore* score) const;
     // Room of the symbol when measures are spaced, page units: the larger of the diagram's
     // width (when diagrams are shown) and the name's estimate.
-    int GetSpacingWidth() const;
+    int GetSpacingWidth (const CScore* score) const;
 
     // ---- drawing and editing (CGuitarFrameDraw.cpp); the current page, measure and staff
     // Draws the diagram and the name at pPos (view pixels) and moves pPos to the diagram's left

@@ -30,8 +30,11 @@ namespace
 const CGuitarFrame* sDraggedFrame = nullptr;
 int sFrameDragDX = 0;
 
-bool ShowsFrames() { return DocumentHost().ChordDisplay().showFrames; }
-bool BassWrittenBelow (const CGuitarFrame& f) { return f.bassBelow != 0 || DocumentHost().ChordDisplay().bassBelow; }
+bool ShowsFrames (const CScore* score) { return DocumentHost().ChordDisplay (score).showFrames; }
+bool BassWrittenBelow (const CGuitarFrame& f, const CScore* score)
+{
+    return f.bassBelow != 0 || DocumentHost().ChordDisplay (score).bassBelow;
+}
 
 struct TPlace
 {
@@ -40,7 +43,7 @@ struct TPlace
 };
 
 // page: the page shown (a page-attached frame stands on it); bar and staff: a measure-attached
-// one's; score: the score shown
+// one's; score: the frame's score
 TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar, const CStaff* staff)
 {
     int h = f.hOffset, v = f.vOffset;
@@ -55,7 +58,7 @@ TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar
         float fv = (float) v, fdy = (float) partDY;
         if (Jazz (score))
             fv *= 1.25f, fdy *= 1.25f;
-        if (DocumentHost().ChordDisplay().largeChords)
+        if (DocumentHost().ChordDisplay (score).largeChords)
             fv *= 1.25f, fdy *= 1.25f;
         // the legend under the page's Title
         if (page == nullptr)
@@ -109,7 +112,7 @@ void DrawBassBelow (const TDrawContext& dc, const TChordGlyph* upper, int upperW
     const int k = std::max (1, fontSize / 14);
     const float t = groove ? 2.0f * k : 1.25f * k;
     const int left = centre - upperWidth / 2;
-    switch (DocumentHost().ChordDisplay().belowStyle)
+    switch (DocumentHost().ChordDisplay (dc.score).belowStyle)
     {
         case 2:
         {
@@ -146,7 +149,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
     CArtist& artist = *dc.artist;
     if (scale == 0.0f)
         scale = 100.0f;
-    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    const TChordDisplay chords = DocumentHost().ChordDisplay (dc.score);
     if (chords.largeChords)
         scale *= 1.25f;
     const TFontInfo chordFont = ScaledFont (ChordFont (dc.score, false), scale);
@@ -168,7 +171,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
     };
     const int itemColour = ItemColor (dc, *this);
 
-    const bool grid = alwaysShow != 0 || ShowsFrames();
+    const bool grid = alwaysShow != 0 || ShowsFrames (dc.score);
     const int H = numFrets * d;
     const int W = std::max (0, strings - 1) * d;
     const int centre = IsPageAttached() ? pPos[0] : pPos[0] + staffSpace / 2;
@@ -280,7 +283,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
         const int size = chordFont.size;
         const int k = std::max (1, size / 14);
         const int baseline = grid ? (int) (T - D - 1.5f * s - k - fm.descent - 1) : pPos[1];
-        juce::String name = GetChordName();
+        juce::String name = GetChordName (dc.score);
         if (chords.nashville)
             gPitchUtil.GetRootDegreeText (name, dc.staff != nullptr ? std::clamp (dc.staff->GetKey(), 0, 15) : 0);
         juce::String r, kind, b;
@@ -292,7 +295,7 @@ int CGuitarFrame::DrawFrame (const TDrawContext& dc, int* pPos, int staffSpace, 
 
         TChordGlyph upper[kMaxChordGlyphs], lower[kMaxChordGlyphs];
         int left = centre, right = centre;
-        if (BassWrittenBelow (*this) && hasBass)
+        if (BassWrittenBelow (*this, dc.score) && hasBass)
         {
             const juce::String top = capoShown ? "[" + shape + kind : r + kind;
             const int wu = LayoutChordText (artist, dc.score, dc.musicFont, root, size, top, upper, capoShown ? "[" + shape : r, {});
@@ -355,10 +358,10 @@ void CGuitarFrame::Draw (const TDrawContext& dc)
 TRect CGuitarFrame::GetRect (const TItemPlace& at)
 {
     const TPlace p = Place (*this, at.score, at.page, at.bar, at.staff);
-    const float scale = ItemScale (at.score) * (DocumentHost().ChordDisplay().largeChords ? 1.25f : 1.0f);
+    const float scale = ItemScale (at.score) * (DocumentHost().ChordDisplay (at.score).largeChords ? 1.25f : 1.0f);
     const int d = (int) (5 * scale / 100.0f);
     const TFontInfo chordFont = ScaledFont (ChordFont (at.score, false), scale);
-    const bool grid = alwaysShow != 0 || ShowsFrames();
+    const bool grid = alwaysShow != 0 || ShowsFrames (at.score);
     const juce::String internal = GetText();
     int width, top;
     if (grid)
@@ -371,13 +374,13 @@ TRect CGuitarFrame::GetRect (const TItemPlace& at)
         width = internal.isNotEmpty() ? 0 : p.staffSpace;
         top = p.y - chordFont.size;
     }
-    const bool below = BassWrittenBelow (*this);
+    const bool below = BassWrittenBelow (*this, at.score);
     if (below)
         top -= chordFont.size;
-    if (internal.isNotEmpty() && alwaysShow == 0 && ShowsFrames())
+    if (internal.isNotEmpty() && alwaysShow == 0 && ShowsFrames (at.score))
         top -= chordFont.size;
 
-    juce::String shown = internal.isNotEmpty() ? internal : GetChordName();
+    juce::String shown = internal.isNotEmpty() ? internal : GetChordName (at.score);
     if (below && shown.containsChar ('/'))
         shown = shown.upToFirstOccurrenceOf ("/", false, false);
     at.artist->PushFont();

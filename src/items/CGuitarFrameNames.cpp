@@ -22,7 +22,7 @@ constexpr int kNaturalPitchClass[7] = { 0, 2, 4, 5, 7, 9, 11 };
 
 int Mod (int v, int m) { return ((v % m) + m) % m; }
 bool IsBlackKey (int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; }
-bool GermanNames() { return DocumentHost().ChordDisplay().germanNames; }
+bool GermanNames() { return DocumentHost().ChordDisplay (nullptr).germanNames; }
 int CodeToAlter (int code) { return code == 1 ? 1 : code == 2 ? -1 : code == 4 ? 2 : code == 5 ? -2 : 0; }
 int AlterToCode (int alter) { return alter == 1 ? 1 : alter == 2 ? 4 : alter == -1 ? 2 : alter == -2 ? 5 : 3; }
 
@@ -182,7 +182,7 @@ void TransposeFrameNotes (int* pRoot, int* pBass, int* pEnh, int* pBassEnh, int 
     }
 }
 
-juce::String CGuitarFrame::GetChordName() const
+juce::String CGuitarFrame::GetChordName (const CScore* score) const
 {
     juce::String name;
     if (UsesInternalText())
@@ -190,7 +190,7 @@ juce::String CGuitarFrame::GetChordName() const
     else if (IsBassOnly())
         name = "/" + GetNoteName (bass % 12, false, false);
     else
-        BuildChordName (name, gGuitarLib, *this);
+        BuildChordName (name, gGuitarLib, *this, score);
 
     if ((enharmonic != 0 || bassEnharmonic != 0) && ! UsesInternalText() && ! IsBassOnly())
     {
@@ -301,12 +301,12 @@ void CGuitarFrame::RefetchShape (int newRoot, int newBass)
     std::memset (fretPos, 0, sizeof fretPos);
 }
 
-int CGuitarFrame::GetNameWidthEstimate() const
+int CGuitarFrame::GetNameWidthEstimate (const CScore* score) const
 {
-    const juce::String name = GetChordName();
+    const juce::String name = GetChordName (score);
     const int slash = name.indexOfChar ('/');
     const int n = slash < 0 ? name.length() : slash;
-    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    const TChordDisplay chords = DocumentHost().ChordDisplay (score);
     const int size = chords.guitarFont.size;
     const double f = size > 12 ? 1.0 + (size - 12) / 20.0 : 1.0;
     int width = (int) (((IsBlackKey (root % 12) ? 75 : 0) + 50 * n) * f);
@@ -315,10 +315,10 @@ int CGuitarFrame::GetNameWidthEstimate() const
     return width;
 }
 
-int CGuitarFrame::GetSpacingWidth() const
+int CGuitarFrame::GetSpacingWidth (const CScore* score) const
 {
     // strings are 5 pixels apart at 100 percent, 16 page units to the pixel
-    const bool grid = alwaysShow != 0 || DocumentHost().ChordDisplay().showFrames;
+    const bool grid = alwaysShow != 0 || DocumentHost().ChordDisplay (score).showFrames;
     const int diagram = grid ? std::max (0, std::min<int> (numStrings, kMaxStrings) - 1) * 5 * 16 : 0;
-    return std::max (diagram, GetNameWidthEstimate());
+    return std::max (diagram, GetNameWidthEstimate (score));
 }

@@ -97,7 +97,7 @@ int LayoutChordText (CArtist& artist, const CScore* score, const TFontInfo& musi
     lay.musicIndex = musicFont.index;
     const float s = (float) std::max (1, size);
     const bool jazz = TextItemDraw::Jazz (score);
-    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    const TChordDisplay chords = DocumentHost().ChordDisplay (score);
     auto groupSize = [&] (int g) { return s * (float) chords.scale[g] / 100.0f; };
     auto baseline = [&] (int g) { return chords.baseline[g] != 0; };
 
@@ -292,7 +292,7 @@ void DrawChordGlyphs (const TDrawContext& dc, int x, int y, const TChordGlyph* e
 {
     CArtist& artist = *dc.artist;
     artist.PushFont();
-    const bool groove = DocumentHost().ChordDisplay().grooveSymbols && gGrooveMusicFont.index >= 0;
+    const bool groove = DocumentHost().ChordDisplay (dc.score).grooveSymbols && gGrooveMusicFont.index >= 0;
     for (int i = 0; i < kMaxChordGlyphs && elements[i].code != 0; ++i)
     {
         const TChordGlyph& g = elements[i];
@@ -330,7 +330,7 @@ void DrawChordText (const TDrawContext& dc, int y, int size, const juce::String&
             artist.DrawCharAt (code, x, atY);
         x += w;
     };
-    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    const TChordDisplay chords = DocumentHost().ChordDisplay (dc.score);
     auto open = [&] (int choice) {
         if (! parenOpen && chords.parentheses[choice] != 0)
         {

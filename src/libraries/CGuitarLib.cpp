@@ -534,7 +534,7 @@ int CGuitarLib::FindChordIndex (int root, const int pitches[], int count) const
     const int bassClass = PitchClass (pitches[0]);
     int kind = -1;
     if (mask == 0x449)
-        kind = (count == 5 || DocumentHost().ChordDisplay().halfDim) ? 78 : 43;
+        kind = (count == 5 || DocumentHost().ChordDisplay (nullptr).halfDim) ? 78 : 43;
     for (int i = 0; i < (int) m_chords.size(); ++i)
     {
         const auto& c = m_chords[(size_t) i];

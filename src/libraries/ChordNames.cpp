@@ -5,15 +5,16 @@
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordKinds.h"
 
-void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame& chord, juce::String* rootOut,
+void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame& chord, const CScore* score,
+                     juce::String* rootOut,
                      juce::String* kindOut, juce::String* bassOut)
 {
-    const TChordDisplay display = DocumentHost().ChordDisplay();
+    const TChordDisplay display = DocumentHost().ChordDisplay (score);
     const juce::String root = GetNoteName (chord.root, chord.enharmonic == 1, display.germanNames);
 
     if (display.scoreShown)
     {
-        // the shown score's spelling of the major, minor, major7, sus and aug words
+        // the score's spelling of the major, minor, major7, sus and aug words
         library.majorIndex = (uint8_t) display.spelling[0];
         library.minorIndex = (uint8_t) display.spelling[1];
         library.major7Index = (uint8_t) display.spelling[2];

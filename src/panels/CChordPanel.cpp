@@ -731,7 +731,7 @@ void CChordPanel::PollMidiChord()
     if (gCursorMode == kPencil && gTextInputBox != nullptr && ! gTextInputBox->m_lyricMode)
     {
         juce::String name;
-        BuildChordName (name, gGuitarLib, copy);
+        BuildChordName (name, gGuitarLib, copy, nullptr);
         EndChordEntry (dynamic_cast<CPagePane*> (gTextInputBox->getParentComponent()), name, 3);
     }
 }

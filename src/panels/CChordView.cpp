@@ -42,7 +42,7 @@ void CChordView::Refill (bool bAddIfMissing)
         if (m_tuning >= 0 && m_tuning < kMaxTunings)
             gCurChordFrame.numStrings = (uint8_t) juce::jmin<int> (kMaxStrings, gGuitarLib.tunings[m_tuning].numStrings);
         juce::String name;
-        BuildChordName (name, gGuitarLib, gCurChordFrame);
+        BuildChordName (name, gGuitarLib, gCurChordFrame, nullptr);
         gCurChordFrame.SetText (name);
         if (m_numMatches == 0 && bAddIfMissing)
         {

@@ -2,6 +2,8 @@
 #include "app/TError.h"
 #include "score/TTimeRange.h"
 #include "app/AppGlobals.h"
+#include "score/CScore.h"
+#include <algorithm>
 
 namespace
 {
@@ -49,11 +51,44 @@ TTimeRange CDocumentHost::LoopRange() { return {}; }
 int CDocumentHost::ImportMidiScore (CScore& score, const juce::File& file) { return kErrUnknownFileType; }
 
 // ---- items
-TChordDisplay CDocumentHost::ChordDisplay()
+void FillChordDisplay (TChordDisplay& d, const CScore& score)
 {
-    // a score without a document shows its chords in the program's text font
+    d.replaceOmit = score.m_bReplaceOmit;
+    d.showFrames = score.m_bShowFrames;
+    d.bassBelow = score.m_bBassBelow;
+    d.largeChords = score.m_bLargeChords;
+    d.solidBarre = score.m_bSolidBarre;
+    d.showLegend = score.m_bShowLegend;
+    d.nashville = score.m_bNashville;
+    d.halfDim = score.m_bHalfDim;
+    d.omitMaj7 = score.m_bOmitMaj7;
+    d.omitSus4 = score.m_bOmitSus4;
+    d.grooveSymbols = score.m_bGrooveSymbols;
+    d.belowStyle = score.m_belowStyle;
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        d.spelling[kind] = score.m_chordSpelling[kind];
+        d.baseline[kind] = score.m_chordBaseline[kind];
+        d.scale[kind] = score.m_chordScale[kind];
+    }
+    for (int i = 0; i < 3; ++i)
+        d.parentheses[i] = score.m_chordParentheses[i];
+    const TScoreFontSet& set = score.m_fontSets[std::clamp<int> (score.m_fontType, 0, 2)];
+    d.guitarFont = set.fonts[TScoreFontSet::kGuitar];
+    d.guitarFretFont = set.fonts[TScoreFontSet::kGuitarFret];
+    d.scoreShown = true;
+}
+
+TChordDisplay CDocumentHost::ChordDisplay (const CScore* score)
+{
     TChordDisplay d;
+    if (score != nullptr)
+    {
+        FillChordDisplay (d, *score);
+        return d;
+    }
+    // no score: the chords show in the program's text font
     d.guitarFont = d.guitarFretFont = gDefaultTextFont;
-    d.scoreShown = true; // the score worked on is the one there is
+    d.scoreShown = true;
     return d;
 }

@@ -17,8 +17,8 @@ class CRawHead;
 class CText;
 
 // ---- items: records the host answers with
-// How the document shows chord symbols and guitar frames: the shown score's options, the
-// values kept from the last score without one.
+// How a score shows chord symbols and guitar frames: its own options, or without a score the
+// shown one's (the values kept from the last score when none is shown).
 struct TChordDisplay
 {
     bool replaceOmit = false, showFrames = false, bassBelow = false, largeChords = false, solidBarre = false,
@@ -30,7 +30,7 @@ struct TChordDisplay
     int scale[6] { 90, 90, 90, 90, 90, 90 };  // per chord kind, percent
     int parentheses[3] {};                    // 0 alterations, 1 modifiers, 2 major7th
     TFontInfo guitarFont {}, guitarFretFont {};
-    bool scoreShown = false;  // the options are a shown score's (else the spellings are left alone)
+    bool scoreShown = false;  // the options are a score's (else the spellings are left alone)
     bool germanNames = false; // the user's note names: B flat is "B", B is "H"
 };
 
@@ -229,8 +229,8 @@ public:
     virtual void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) {}
 
     // ---- items
-    // The shown score's chord-symbol options (see TChordDisplay).
-    virtual TChordDisplay ChordDisplay();
+    // The chord-symbol options of `score`; null: the shown score's (see TChordDisplay).
+    virtual TChordDisplay ChordDisplay (const CScore* score);
     // Sets the shown score's "show guitar frames" option (marks it modified).
     virtual void SetShowGuitarFrames (bool show) {}
     // The tool panel's and palettes' choice.
@@ -241,6 +241,9 @@ public:
     // track bar the head's), in the head's voice.
     virtual void EditMark (CScore& score, CRawHead& head, const THitInfo& hit) {}
 };
+
+// `score`'s own chord-symbol options and chord fonts into `d` (the user's note names stay).
+void FillChordDisplay (TChordDisplay& d, const CScore& score);
 
 // The installed host, or the one that does nothing.
 CDocumentHost& DocumentHost();

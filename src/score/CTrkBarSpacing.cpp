@@ -360,7 +360,7 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                 }
                 else if (status == GUITARFRAME_OBJ)
                 {
-                    const int half = (static_cast<const CGuitarFrame*> (item)->GetSpacingWidth() + 100) / 2;
+                    const int half = (static_cast<const CGuitarFrame*> (item)->GetSpacingWidth (lc.score) + 100) / 2;
                     e.lead = (int16_t) std::max<int> (e.lead, q != 0 ? half : half - 50);
                     e.width = (int16_t) std::max<int> (e.width, half);
                 }

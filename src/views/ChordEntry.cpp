@@ -122,7 +122,7 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     juce::String text;
     if (frame != nullptr)
     {
-        text = frame->GetChordName();
+        text = frame->GetChordName (s);
         frame->SetHidden (true);
     }
     const TFontInfo font = gDocManager.GetGuitarFont();

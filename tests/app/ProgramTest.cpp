@@ -2009,7 +2009,7 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
         {
             ++chords;
             auto* f = static_cast<CGuitarFrame*> (it);
-            EXPECT_EQ (f->GetChordName(), "D");
+            EXPECT_EQ (f->GetChordName (nullptr), "D");
             EXPECT_EQ (f->GetClock(), 0);
             for (int j = 0; j < f->numStrings; ++j)
             {
@@ -2295,7 +2295,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     // the chord on the first note
     const auto frames = items (0, GUITARFRAME_OBJ);
     ASSERT_EQ (frames.size(), 1u);
-    EXPECT_EQ (static_cast<CGuitarFrame*> (frames[0])->GetChordName(), "D");
+    EXPECT_EQ (static_cast<CGuitarFrame*> (frames[0])->GetChordName (nullptr), "D");
     EXPECT_EQ (frames[0]->GetClock(), 0);
 
     // printed: the tempo's text and figure on the page

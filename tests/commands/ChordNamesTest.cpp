@@ -43,7 +43,7 @@ CGuitarFrame Chord (int root, int kind, int bass)
 juce::String Name (CGuitarLib& lib, const CGuitarFrame& f)
 {
     juce::String s;
-    BuildChordName (s, lib, f);
+    BuildChordName (s, lib, f, nullptr);
     return s;
 }
 } // namespace
@@ -66,7 +66,7 @@ TEST (ChordNames, BuiltNames)
         EXPECT_EQ (Name (lib, Chord (c.root, c.kind, c.bass)), c.name) << c.kind;
 
     juce::String root, kind, bass;
-    BuildChordName (root, lib, Chord (4, 16, 8), &root, &kind, &bass);
+    BuildChordName (root, lib, Chord (4, 16, 8), nullptr, &root, &kind, &bass);
     EXPECT_EQ (root, "E");
     EXPECT_EQ (kind, "7");
     EXPECT_EQ (bass, "G#");

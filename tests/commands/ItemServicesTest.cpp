@@ -34,7 +34,7 @@ TEST_F (DocManagerTest, ChordDisplayCarriesEachOptionOfTheShownScore)
         SCOPED_TRACE (on.name);
         for (const Flag& f : flags)
             s.*f.field = &f == &on;
-        const TChordDisplay d = DocumentHost().ChordDisplay();
+        const TChordDisplay d = DocumentHost().ChordDisplay (nullptr);
         for (const Flag& f : flags)
             EXPECT_EQ (d.*f.shown, &f == &on) << f.name;
     }
@@ -51,7 +51,7 @@ TEST_F (DocManagerTest, ChordDisplayCarriesEachOptionOfTheShownScore)
     TScoreFontSet& set = s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)];
     set.fonts[TScoreFontSet::kGuitar] = TFontInfo { 3, 11, 1, 0 };
     set.fonts[TScoreFontSet::kGuitarFret] = TFontInfo { 4, 7, 2, 0 };
-    const TChordDisplay d = DocumentHost().ChordDisplay();
+    const TChordDisplay d = DocumentHost().ChordDisplay (nullptr);
     EXPECT_EQ (d.belowStyle, 2);
     for (int k = 0; k < 6; ++k)
     {
@@ -68,10 +68,10 @@ TEST_F (DocManagerTest, ChordDisplayCarriesEachOptionOfTheShownScore)
 
     // with no score shown: the kept options, the program's text font, full-size groups
     s.m_bLargeChords = true;
-    DocumentHost().ChordDisplay();
+    DocumentHost().ChordDisplay (nullptr);
     CScore* shown = gActiveScore;
     gActiveScore = nullptr;
-    const TChordDisplay none = DocumentHost().ChordDisplay();
+    const TChordDisplay none = DocumentHost().ChordDisplay (nullptr);
     gActiveScore = shown;
     EXPECT_TRUE (none.largeChords);
     EXPECT_EQ (none.scale[3], 90);
@@ -116,7 +116,7 @@ TEST (ItemServices, WithoutADocumentItemsGetTheNeutralChoices)
     CDocumentHost* installed = InstallDocumentHost (nullptr);
     CClef clef;
     const bool selectable = clef.IsSelectable();
-    const TChordDisplay d = DocumentHost().ChordDisplay();
+    const TChordDisplay d = DocumentHost().ChordDisplay (nullptr);
     InstallDocumentHost (installed);
 
     EXPECT_FALSE (selectable) << "no tool panel: the select tool";

@@ -574,7 +574,7 @@ TEST_F (MusicXMLDirectionsTest, ChordSymbolsTheLibraryLacksShowEveryDegree)
     const auto frames = TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ);
     ASSERT_EQ (frames.size(), std::size (cases));
     for (size_t i = 0; i < std::size (cases); ++i)
-        EXPECT_EQ (frames[i]->GetChordName(), cases[i].shown);
+        EXPECT_EQ (frames[i]->GetChordName (nullptr), cases[i].shown);
 }
 
 // Directions with a default-x in a measure with a width stand at the note that follows them

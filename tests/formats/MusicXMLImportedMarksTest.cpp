@@ -90,7 +90,7 @@ TEST_F (MusicXMLImportedMarksTest, ChordSymbolsShowTheirDegreesKindsAndSpelling)
     const char* const expected[] = { "C#7 sus4", "B7 #5#9", "Cm11", "Cm ma7", "Fbb/C", "Dbaug7", "Gma13", "GbN6" };
     ASSERT_EQ (frames.size(), std::size (expected));
     for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_EQ (frames[i]->GetChordName(), juce::String (expected[i])) << "chord " << i;
+        EXPECT_EQ (frames[i]->GetChordName (nullptr), juce::String (expected[i])) << "chord " << i;
     const juce::Image page = DrawFirstPage (*s);
     ExpectImportedPicture (*s, page, "chord-kinds");
 }

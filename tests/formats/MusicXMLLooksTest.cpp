@@ -173,7 +173,7 @@ TEST_F (MusicXMLLooksTest, EveryHarmonyIsAChordSymbolAtItsPlace)
     }
     const char* const names[] = { "C", "Am", "Dm7", "G7/B", "Bb" };
     for (size_t i = 0; i < chords.size(); ++i)
-        EXPECT_EQ (chords[i].second->GetChordName(), names[i]);
+        EXPECT_EQ (chords[i].second->GetChordName (nullptr), names[i]);
     // the file's diagram: string 1 is the highest
     const CGuitarFrame* bflat = chords[4].second;
     EXPECT_EQ (bflat->numStrings, 6);

@@ -99,7 +99,7 @@ TEST_F (MusicXMLPrintedPlacesTest, ChordSymbolsAtTheFinalBarlineStandApart)
     const char* const expected[] = { "C", "Comit3b5", "Comit1b6", "F7 #9b13", "G7 b9" };
     ASSERT_EQ (frames.size(), std::size (expected));
     for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_EQ (frames[i]->GetChordName(), juce::String (expected[i])) << i;
+        EXPECT_EQ (frames[i]->GetChordName (nullptr), juce::String (expected[i])) << i;
     const juce::Image page = DrawFirstPage (*s);
     // a chord name is drawn a letter or figure at a time (its accidentals are music glyphs,
     // measured here by the letters either side): letters over the staff that follow within

@@ -210,7 +210,7 @@ TEST (Chord, AnOlderDocumentsChordsAreReadAsGuitarFrames)
         EXPECT_EQ (frames[1]->enharmonic, 1);
 
         EXPECT_TRUE (frames[2]->UsesInternalText());
-        EXPECT_EQ (frames[2]->GetChordName(), "E?/G#");
+        EXPECT_EQ (frames[2]->GetChordName (nullptr), "E?/G#");
         EXPECT_EQ (frames[2]->bass, 8);
         EXPECT_EQ (frames[2]->bassBelow, 1);
     }

@@ -28,15 +28,15 @@ CGuitarFrame Frame (int root, int bass = -1)
     return f;
 }
 
-juce::String Name (const CGuitarFrame& f) { return f.GetChordName(); }
+juce::String Name (const CGuitarFrame& f) { return f.GetChordName (nullptr); }
 
 // The user's note names as the document layer hands them in (1: German B and H).
 struct NoteNameType : CTestDocumentHost
 {
     explicit NoteNameType (int t) : german (t == 1) {}
-    TChordDisplay ChordDisplay() override
+    TChordDisplay ChordDisplay (const CScore* score) override
     {
-        TChordDisplay d = CTestDocumentHost::ChordDisplay();
+        TChordDisplay d = CTestDocumentHost::ChordDisplay (score);
         d.germanNames = german;
         return d;
     }
@@ -128,7 +128,7 @@ TEST (GuitarFrame, ReadingTakesAbsentAsZeroKeepsRowAndRepairsBadValues)
                       : juce::String (c.name) == "enharmonic" ? g.enharmonic
                                                               : g.GetShowCapo();
         EXPECT_EQ (got, c.expected);
-        (void) g.GetChordName(); // must not index past the name table
+        (void) g.GetChordName (nullptr); // must not index past the name table
     }
 }
 
@@ -140,7 +140,7 @@ TEST (GuitarFrame, ConstructedInPlaceFromABuffer)
     CScoreItem* item = ConstructItem (GUITARFRAME_OBJ, room);
     ASSERT_EQ (item->GetStatus(), GUITARFRAME_OBJ);
     EXPECT_TRUE (item->IsEditable());
-    EXPECT_EQ (static_cast<CGuitarFrame*> (item)->GetChordName(), "E");
+    EXPECT_EQ (static_cast<CGuitarFrame*> (item)->GetChordName (nullptr), "E");
 }
 
 TEST (GuitarFrame, SpellingColumnsAndCycling)
@@ -288,15 +288,15 @@ TEST (GuitarFrame, NameWidthEstimate)
     f.SetText ("F#m7");
     auto& font = score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[TScoreFontSet::kGuitar];
     font.size = 12;
-    EXPECT_EQ (f.GetNameWidthEstimate(), 275);
+    EXPECT_EQ (f.GetNameWidthEstimate (nullptr), 275);
     font.size = 22;
-    EXPECT_EQ (f.GetNameWidthEstimate(), 412);
+    EXPECT_EQ (f.GetNameWidthEstimate (nullptr), 412);
     font.size = 12;
     CGuitarFrame ce = Frame (0, 4);
     score->m_belowStyle = 1;
-    EXPECT_EQ (ce.GetNameWidthEstimate(), 150);
+    EXPECT_EQ (ce.GetNameWidthEstimate (nullptr), 150);
     score->m_belowStyle = 0;
-    EXPECT_EQ (ce.GetNameWidthEstimate(), 50);
+    EXPECT_EQ (ce.GetNameWidthEstimate (nullptr), 50);
 }
 
 class GuitarFrameDrawing : public DrawingFixture
@@ -473,11 +473,44 @@ TEST (GuitarFrame, DamagedOldRecordIsBoundedLikeTheDocumentReader)
     EXPECT_LE (f->bassEnharmonic, 2);
     EXPECT_LE (f->row, 3);
     EXPECT_EQ (f->GetText(), juce::String::repeatedString ("~", 15)); // 15 bytes and the terminator
-    (void) f->GetChordName(); // respelled within the name table (checked by the sanitizer build)
+    (void) f->GetChordName (nullptr); // respelled within the name table (checked by the sanitizer build)
 
     // spelling columns past the table take its last column
     juce::String a = "C#7/F#", b = a;
     RespellChordName (a, 200, 200);
     RespellChordName (b, 2, 2);
     EXPECT_EQ (a, b);
+}
+
+// A chord symbol is drawn and named by its own score's chord options, whichever score is shown.
+TEST_F (GuitarFrameDrawing, ChordSymbolTakesItsOwnScoresOptionsNotTheShownScores)
+{
+    CTestDocumentHost host;
+    auto shown = std::make_unique<CScore>();
+    auto own = std::make_unique<CScore>();
+    own->m_bShowFrames = true;
+    own->m_bHalfDim = true;
+    host.shown = shown.get();
+
+    CGuitarFrame f = Frame (0);
+    f.uniqueID = 0x449; // the half-diminished seventh, named by the half-dim option
+    auto strings = [&] (CScore* score) {
+        CRecordingArtist artist;
+        TDrawContext dc = Dc (artist);
+        dc.score = score;
+        int pos[2] = { 100, 200 };
+        f.DrawFrame (dc, pos, 10, false, 0, 100);
+        int n = 0;
+        for (const auto& c : artist.Calls ("FillRectF"))
+            if (c.args[3] > c.args[2] * 3) // the tall rectangles are strings
+                ++n;
+        return n;
+    };
+    EXPECT_EQ (strings (own.get()), 6) << "the own score shows diagrams";
+    EXPECT_EQ (strings (shown.get()), 0);
+
+    const juce::String ownName = f.GetChordName (own.get());
+    EXPECT_NE (ownName, f.GetChordName (shown.get()));
+    host.shown = own.get();
+    EXPECT_EQ (ownName, f.GetChordName (nullptr)) << "the name the score gives when it is shown";
 }

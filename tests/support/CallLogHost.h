@@ -90,7 +90,7 @@ public:
     void SetTaskUpdateAll (CScoreTask* task) override { return Log ("SetTaskUpdateAll"), CDocumentHost::SetTaskUpdateAll (task); }
     void FreeTask (CScoreTask* task) override { return Log ("FreeTask"), CDocumentHost::FreeTask (task); }
     void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override { return Log ("ReduceRests"), CDocumentHost::ReduceRests (score, name, saveInto); }
-    TChordDisplay ChordDisplay () override { return Log ("ChordDisplay"), CDocumentHost::ChordDisplay (); }
+    TChordDisplay ChordDisplay (const CScore* score) override { return Log ("ChordDisplay"), CDocumentHost::ChordDisplay (score); }
     void SetShowGuitarFrames (bool show) override { return Log ("SetShowGuitarFrames"), CDocumentHost::SetShowGuitarFrames (show); }
     TToolChoice CurrentTool () const override { return Log ("CurrentTool"), CDocumentHost::CurrentTool (); }
     void EditTextItem (CText* text) override { return Log ("EditTextItem"), CDocumentHost::EditTextItem (text); }

@@ -72,36 +72,12 @@ public:
             return false;
         return sel->DeselectAny (&gScreenArtist);
     }
-    TChordDisplay ChordDisplay() override
+    TChordDisplay ChordDisplay (const CScore* score) override
     {
-        TChordDisplay d = CDocumentHost::ChordDisplay();
-        const CScore* s = shown;
-        d.scoreShown = s != nullptr;
-        if (s == nullptr)
-            return d;
-        d.replaceOmit = s->m_bReplaceOmit;
-        d.showFrames = s->m_bShowFrames;
-        d.bassBelow = s->m_bBassBelow;
-        d.largeChords = s->m_bLargeChords;
-        d.solidBarre = s->m_bSolidBarre;
-        d.showLegend = s->m_bShowLegend;
-        d.nashville = s->m_bNashville;
-        d.halfDim = s->m_bHalfDim;
-        d.omitMaj7 = s->m_bOmitMaj7;
-        d.omitSus4 = s->m_bOmitSus4;
-        d.grooveSymbols = s->m_bGrooveSymbols;
-        d.belowStyle = s->m_belowStyle;
-        for (int kind = 0; kind < 6; ++kind)
-        {
-            d.spelling[kind] = s->m_chordSpelling[kind];
-            d.baseline[kind] = s->m_chordBaseline[kind];
-            d.scale[kind] = s->m_chordScale[kind];
-        }
-        for (int i = 0; i < 3; ++i)
-            d.parentheses[i] = s->m_chordParentheses[i];
-        const TScoreFontSet& set = s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)];
-        d.guitarFont = set.fonts[TScoreFontSet::kGuitar];
-        d.guitarFretFont = set.fonts[TScoreFontSet::kGuitarFret];
+        if (score != nullptr || shown == nullptr)
+            return CDocumentHost::ChordDisplay (score);
+        TChordDisplay d;
+        FillChordDisplay (d, *shown);
         return d;
     }
 

@@ -77,7 +77,7 @@ TEST_F (ChordEntryTest, SpaceStoresTheChordAsOneStepAndOpensTheNextBoxOnTheNextN
     auto chords = Chords (0);
     ASSERT_EQ (chords.size(), 1u);
     EXPECT_EQ (chords[0]->GetClock(), 0);
-    EXPECT_EQ (chords[0]->GetChordName(), "Cm7");
+    EXPECT_EQ (chords[0]->GetChordName (nullptr), "Cm7");
     EXPECT_EQ (chords[0]->hOffset, 50);
     EXPECT_EQ (chords[0]->pageNumber, -1);
     EXPECT_TRUE (chords[0]->IsMute());
@@ -92,7 +92,7 @@ TEST_F (ChordEntryTest, SpaceStoresTheChordAsOneStepAndOpensTheNextBoxOnTheNextN
     chords = Chords (0);
     ASSERT_EQ (chords.size(), 2u);
     EXPECT_EQ (chords[1]->GetClock(), 960);
-    EXPECT_EQ (chords[1]->GetChordName(), "N.C.");
+    EXPECT_EQ (chords[1]->GetChordName (nullptr), "N.C.");
 
     const std::string after = TaskCheck::Saved (*s);
     CTaskRunner::Undo (*s);
@@ -120,7 +120,7 @@ TEST_F (ChordEntryTest, ReplacingAChordUndoesToTheOldOne)
     TypeAndEnd ("G7", juce::KeyPress::returnKey);
     auto chords = Chords (0);
     ASSERT_EQ (chords.size(), 1u);
-    EXPECT_EQ (chords[0]->GetChordName(), "G7");
+    EXPECT_EQ (chords[0]->GetChordName (nullptr), "G7");
     CTaskRunner::Undo (*s);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), withC)) << "the replaced chord comes back";
 }

@@ -487,7 +487,7 @@ TEST_F (ChordClickPeerTest, ClicksOnTheGridAndThePageEnterTheChordWithItsFrame)
     const auto placed = ChordOver (noteClocks[1]);
     ASSERT_EQ (placed.size(), 1u);
     EXPECT_EQ (placed[0]->GetClock(), noteClocks[1]);
-    EXPECT_EQ (placed[0]->GetChordName(), "D");
+    EXPECT_EQ (placed[0]->GetChordName (nullptr), "D");
     EXPECT_EQ (Shape (*placed[0]), "x x 0 2 3 2");
 
     // the frame as printed: two muted strings, the open D, dots on frets 2, 3 and 2
@@ -519,7 +519,7 @@ TEST_F (ChordClickPeerTest, AChordClickedOverTheMeasuresLastNoteGoesOnIt)
     const auto placed = ChordOver (last);
     ASSERT_EQ (placed.size(), 1u);
     EXPECT_EQ (placed[0]->GetClock(), last);
-    EXPECT_EQ (placed[0]->GetChordName(), "D");
+    EXPECT_EQ (placed[0]->GetChordName (nullptr), "D");
 }
 
 TEST_F (EntryPeerTest, CtrlZTakesAwayAStepEnteredNoteAndAPencilledDynamic)

@@ -865,7 +865,7 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
             placed.push_back (static_cast<CGuitarFrame*> (it));
     ASSERT_EQ (placed.size(), 1u);
     EXPECT_EQ (placed[0]->GetClock(), noteClocks[1]) << "at the note under the drop";
-    EXPECT_EQ (placed[0]->GetChordName(), gCurChordFrame.GetChordName()) << "the chord the page shows";
+    EXPECT_EQ (placed[0]->GetChordName (nullptr), gCurChordFrame.GetChordName (nullptr)) << "the chord the page shows";
     ASSERT_NE (gDragFrame, nullptr);
     EXPECT_EQ (gDragFrame->getParentComponent(), nullptr) << "the dragged picture left the grid";
 }
