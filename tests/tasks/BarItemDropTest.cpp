@@ -40,7 +40,7 @@
 #include "platform/PointerSeam.h"
 #include "score/TScoreLists.h"
 #include "support/FixturePlace.h"
-#include "support/PagePicture.h"
+#include "ShownPageFixture.h"
 #include "views/PageViewGlobals.h"
 #include "score/TLayoutContext.h"
 
@@ -53,20 +53,9 @@ std::vector<uint8_t> BytesOf (const CScoreItem* item)
 }
 
 // One track of two 4/4 measures laid out on one system; a dynamic can be put in either.
-class BarItemDrop : public OneTrackPageFixture
+class BarItemDrop : public ShownOneTrackPageFixture
 {
 protected:
-    // the page view shows the fixture's score
-    void SetUp() override
-    {
-        OneTrackPageFixture::SetUp();
-        gActiveScore = gMainScore = s.get();
-    }
-    void TearDown() override
-    {
-        gActiveScore = gMainScore = nullptr;
-        OneTrackPageFixture::TearDown();
-    }
     CDynamic* AddDynamic (int bar, int clock)
     {
         auto* d = static_cast<CDynamic*> (Bar (bar)->CreateItem (DYNAMIC_OBJ, clock));

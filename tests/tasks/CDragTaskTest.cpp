@@ -40,7 +40,7 @@
 #include "items/CTuplet.h"
 #include "tasks/CTaskRunner.h"
 #include "views/PageViewGlobals.h"
-#include "support/PagePicture.h"
+#include "ShownPageFixture.h"
 #include "../items/NoteFixture.h"
 #include "score/TRecordChain.h"
 
@@ -53,20 +53,9 @@ std::vector<uint8_t> BytesOf (CTrkBar* tb)
 }
 
 // One treble track in C major, 4/4: quarter notes at the given staff positions in bar 0.
-class DragTask : public OneTrackPageFixture
+class DragTask : public ShownOneTrackPageFixture
 {
 protected:
-    // the page view shows the fixture's score
-    void SetUp() override
-    {
-        OneTrackPageFixture::SetUp();
-        gActiveScore = gMainScore = s.get();
-    }
-    void TearDown() override
-    {
-        gActiveScore = gMainScore = nullptr;
-        OneTrackPageFixture::TearDown();
-    }
     // The document's bytes as saved.
     juce::MemoryBlock SavedFile()
     {
