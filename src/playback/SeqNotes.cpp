@@ -155,6 +155,14 @@ const CRawNote* NoteOfStaffAt (CTrkBar& tb, int staff, int voice, int clock)
     return nullptr;
 }
 
+// Where the head of place `rank` (from the lowest) in a roll over `count` heads starts, from
+// the note: the heads step evenly from `from` towards `to`, the last one struck on the later of
+// the two. Bounds exchanged by an arrow down roll from the top and end on the same tick.
+int RollOffset (int from, int to, int rank, int count)
+{
+    return from + MulDiv (to - from, from > to ? rank : rank + 1, std::max (1, count));
+}
+
 bool HasJoinedArpeggio (const CRawNote& note)
 {
     for (int i = 0; i < note.GetNumMarks(); ++i)
@@ -430,16 +438,20 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
 
     const bool joinedArpeggio = notated && seq.curTrkBar != nullptr && HasJoinedArpeggio (note);
     // a partial arpeggio rolls the heads its line reaches, the others strike on the beat; a
-    // head's place in the roll counts the rolled heads before it
+    // head's place in the roll counts the rolled heads below it (whichever way the stem points)
     const bool partial = arpeggio != nullptr && arpeggio->GetPlayType() == TMark::kPartialArpeggio;
+    const auto rolls = [&] (int i) { return ! partial || note.ArpeggioRolls (*arpeggio, i); };
     const auto rollRank = [&] (int i) {
-        if (! partial)
-            return i;
-        if (! note.ArpeggioRolls (*arpeggio, i))
+        if (! rolls (i))
             return -1;
+        const int pitch = note.GetHead (i)->pitch;
         int rank = 0;
-        for (int j = 0; j < i; ++j)
-            rank += note.ArpeggioRolls (*arpeggio, j) ? 1 : 0;
+        for (int j = 0; j < heads; ++j)
+            if (j != i && rolls (j))
+            {
+                const int p = note.GetHead (j)->pitch;
+                rank += p < pitch || (p == pitch && j < i) ? 1 : 0;
+            }
         return rank;
     };
     int rolled = heads;
@@ -502,15 +514,12 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         {
             int total = 1;
             const int rank = JoinedArpeggioRank (*seq.curTrkBar, note, i, &total);
-            start += mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, rank + 1, total);
+            start += RollOffset (mk.arpFrom, mk.arpTo, rank, total);
         }
         else if (heads == 1)
             start += mk.arpFrom;
         else if ((mk.arpFrom != 0 || mk.arpTo != 0) && rollRank (i) >= 0)
-        {
-            const int k = rollRank (i) + nextStaffHeads + 1;
-            start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, rolled) : MulDiv (mk.arpFrom - mk.arpTo, k, rolled);
-        }
+            start += RollOffset (mk.arpFrom, mk.arpTo, rollRank (i) + nextStaffHeads, rolled);
         // a grace note at the front of a pickup sounds before its note (the pickup's content
         // starts at its empty beats' end, not at the bar's start)
         if (bar.GetPickupOffset() != 0 && note.IsGrace() && clock == bar.GetPickupOffset() && hd->offsetTime < 0)

@@ -99,9 +99,10 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
     if (o.tremolo > 0)
     {
         // strokes: eighths, sixteenths ... each a clock short of its value (a value of 4 to 7,
-        // as the track's table gives the tremolo marks, is that note value: eighth to 64th); in
-        // a tuplet the value shrinks with the note's
-        const int strokes = o.tremolo >= 4 ? o.tremolo - 3 : o.tremolo;
+        // as the track's table gives the tremolo marks, is that note value: eighth to 64th); the
+        // strokes on the stem of an eighth or shorter add to its own beams, as a player reads
+        // them; in a tuplet the value shrinks with the note's
+        const int strokes = (o.tremolo >= 4 ? o.tremolo - 3 : o.tremolo) + note.GetNumFlags();
         int unit = 480 >> std::min (strokes, 5);
         if (note.m_tupletTop > 0 && note.m_tupletBot > 0)
             unit = unit * note.m_tupletBot / note.m_tupletTop;
@@ -119,10 +120,22 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
         count = D / unit;
         spacing = unit - 1;
     }
+    else if (o.beamSpacing > 0)
+    {
+        // the pair's strokes fill both notes, the last one the partner's; in a tuplet the value
+        // shrinks with the note's
+        spacing = o.beamSpacing;
+        if (note.m_tupletTop > 0 && note.m_tupletBot > 0)
+            spacing = spacing * note.m_tupletBot / note.m_tupletTop;
+        if (spacing < 1)
+            return 0;
+        count = D / spacing;
+    }
     else
-        spacing = o.beamSpacing > 0 ? o.beamSpacing : o.trillClocks;
+        spacing = o.trillClocks;
     if (spacing < 1)
         return 0;
+    const bool fillsPair = o.tremolo == 0 && o.beamSpacing > 0 && ! o.isTrill;
     if (! SeqHasRoomFor (seq, (D / spacing + 1) * heads))
         return -1;
     const int s = o.style & 15;
@@ -147,7 +160,7 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
         int remaining = o.tremolo != 0 ? D : (in.headTie[std::min (i, 7)] > 0 ? in.headTie[std::min (i, 7)] : (in.playStyle == 2 ? in.h : hd->clocks)) + o.partnerLength;
         int velocity = hd->onVelocity;
         int queued = 0;
-        while (remaining - spacing >= 1 && queued < count)
+        while (remaining - spacing >= (fillsPair ? 0 : 1) && queued < count)
         {
             const int clock = (int) (t - seq.genBarTick);
             velocity = SeqNoteVelocity (seq, *seq.curTrack, seq.genBar, seq.curBar->ClockToSlotProportional (clock), in.voice, clock, velocity, in.velType, in.velValue);
@@ -158,7 +171,7 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
             t += spacing + accel;
             remaining -= spacing + accel;
             accel = std::max (0, accel - accelStep);
-            if (before - 2 * spacing < 1)
+            if (! fillsPair && before - 2 * spacing < 1)
                 break;
         }
     }

@@ -34,6 +34,26 @@ constexpr int kTabClef = 13;
 constexpr int kDulcimerRow = 15;
 
 bool IsTablatureTrack (const CTrack* t) { return t != nullptr && t->m_trackType == CTrack::kTablature; }
+
+// The octave a clef's 8 moves its notes on the staff: the notes under the treble or bass clef
+// with the 8 below are held where they sound, and read (as the tunings are) an octave higher.
+int ClefOctave (int clef)
+{
+    switch (clef)
+    {
+        case 7: case 8: return -12; // the 8 above
+        case 9: case 10: return 12; // the 8 below
+        default: return 0;
+    }
+}
+
+// The octave of the clef in force at a note of `tb`.
+int ClefOctaveAt (CTrkBar& tb, const CRawNote& note)
+{
+    int clef = 0, key = 0;
+    tb.FindClefAndKey (note.GetSlot(), note.GetStaff(), &clef, &key, nullptr);
+    return ClefOctave (clef);
+}
 } // namespace
 
 std::vector<int> CTablatureTask::HeadOrder (const CRawNote* note)
@@ -63,10 +83,11 @@ void CTablatureTask::PitchRangeOfBar (int bar, int& low, int& high) const
         auto* note = static_cast<CRawNote*> (it);
         if (! note->HasSelection())
             continue;
+        const int octave = ClefOctaveAt (*tb, *note);
         for (int p = 0; p < note->GetNumParts(); ++p)
         {
-            low = std::min<int> (low, note->GetHead (p)->pitch);
-            high = std::max<int> (high, note->GetHead (p)->pitch);
+            low = std::min<int> (low, note->GetHead (p)->pitch + octave);
+            high = std::max<int> (high, note->GetHead (p)->pitch + octave);
         }
     }
 }
@@ -212,7 +233,8 @@ void CTablatureTask::Execute()
         CTrack* notation = s->GetTrack (t1);
         notation->SetNumStrings (m_numStrings);
         notation->SetCapo (m_capo, false);
-        notation->SetVoicePitch (-1, octave);
+        // a notation under a clef with its 8 below already sounds where it is held
+        notation->SetVoicePitch (-1, octave + ClefOctave (notation->GetClef()));
         for (int i = 0; i < m_numStrings; ++i)
             notation->SetTuning (i, m_stringPitch[i]);
         SetUpdateAll (true);
@@ -340,7 +362,8 @@ void CTablatureTask::DoItem()
         }
     }
 
-    const int shift = src->GetOttavaShift (note);
+    // the pitch read in the tunings' octave: the clef's 8 and an ottava over the note
+    const int shift = src->GetOttavaShift (note) + ClefOctaveAt (*src, *note);
     const std::vector<int> order = HeadOrder (note);
     bool used[8] {};
     for (int p : order)

@@ -303,6 +303,62 @@ TEST_F (MusicXMLOrnamentsPlayed, TremoloStrokesRepeatAClockShortOfTheirValue)
     }
 }
 
+// The strokes on the stem of an eighth add to its beam, as a player reads them: one stroke makes
+// sixteenths, two thirty-seconds, on a single note and on a chord marked on a later note.
+TEST_F (MusicXMLOrnamentsPlayed, TremoloStrokesOnAnEighthAddToItsBeam)
+{
+    struct TCase
+    {
+        int strokes;
+        bool chord; // C5 and E5, the strokes written on E5
+        int count, spacing; // per key
+    } const cases[] = { { 1, false, 2, 119 }, { 2, false, 4, 59 }, { 3, false, 8, 29 }, { 2, true, 4, 59 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.strokes) + (c.chord ? " chord" : ""));
+        const juce::String tremolo = "<ornaments><tremolo type=\"single\">" + juce::String (c.strokes) + "</tremolo></ornaments>";
+        const juce::String notes = c.chord ? P ("C", 5, 1, "eighth") + P ("E", 5, 1, "eighth", tremolo, "<chord/>") : P ("C", 5, 1, "eighth", tremolo);
+        auto s = Read (Measure (notes + "<forward><duration>7</duration></forward>"));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        const int keys = c.chord ? 2 : 1;
+        ASSERT_EQ ((int) played.size(), c.count * keys);
+        for (int k = 0; k < c.count * keys; ++k)
+        {
+            EXPECT_EQ (played[(size_t) k][0], k / keys * c.spacing);
+            EXPECT_EQ (played[(size_t) k][2], c.spacing - 8);
+        }
+        auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// A tremolo between two notes of a triplet repeats in triplets, over the whole pair: three
+// strokes between quarters written 3:1 (the tremolo's 2:1 and a triplet) make 32nd triplets,
+// eight to a pair, the last one the second note's.
+TEST_F (MusicXMLOrnamentsPlayed, ATremoloBetweenTripletNotesRepeatsInTripletsToItsEnd)
+{
+    const auto note = [] (const char* step, const char* type) {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>quarter</type>"
+               "<time-modification><actual-notes>3</actual-notes><normal-notes>1</normal-notes></time-modification>"
+               "<notations><ornaments><tremolo type=\"" + type + "\">3</tremolo></ornaments></notations></note>";
+    };
+    juce::String pairs;
+    for (int p = 0; p < 3; ++p)
+        pairs << note ("C", "start") << note ("E", "stop");
+    auto s = Read (OnePart ("<measure number=\"1\"><attributes><divisions>12</divisions><time><beats>3</beats><beat-type>4</beat-type></time>"
+                            "<clef><sign>G</sign><line>2</line></clef></attributes>" + pairs + "<forward><duration>12</duration></forward></measure>"));
+    ASSERT_NE (s, nullptr);
+    std::vector<std::array<int, 2>> expected, played;
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 8; ++k)
+            expected.push_back ({ 320 * p + 40 * k, k % 2 == 0 ? 72 : 76 });
+    for (const auto& n : Played (*s))
+        played.push_back ({ n[0], n[1] });
+    EXPECT_EQ (played, expected);
+}
+
 // An arpeggio pointing down rolls from the top.
 TEST_F (MusicXMLOrnamentsPlayed, ArpeggiosRollTheWayTheirArrowsPoint)
 {
@@ -343,6 +399,43 @@ TEST_F (MusicXMLOrnamentsPlayed, ArpeggiosRollTheWayTheirArrowsPoint)
         auto again = Read (Exported (*s));
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// A roll ends on its beat and steps evenly up to it, whichever way the stem points; an arrow
+// down only turns the order.
+TEST_F (MusicXMLOrnamentsPlayed, ARollEndsOnItsBeatWhateverItsStem)
+{
+    struct TCase
+    {
+        const char* direction; // the arpeggiate's attribute, or empty
+        bool stemDown;
+        int starts[3]; // of C4, E4, G4 under a chord on the second beat
+    } const cases[] = {
+        { "", false, { 420, 450, 480 } },     { "", true, { 420, 450, 480 } },
+        { "up", true, { 420, 450, 480 } },    { "down", false, { 480, 450, 420 } },
+        { "down", true, { 480, 450, 420 } },
+    };
+    const int keys[3] = { 60, 64, 67 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.direction) + (c.stemDown ? " stem down" : " stem up"));
+        const juce::String arpeggio = *c.direction != 0 ? "<arpeggiate direction=\"" + juce::String (c.direction) + "\"/>" : juce::String ("<arpeggiate/>");
+        const char* steps[] = { "C", "E", "G" };
+        juce::String chord;
+        for (int i = 0; i < 3; ++i)
+            chord << P (steps[i], 4, 2, "quarter", arpeggio, i > 0 ? "<chord/>" : "")
+                         .replace ("</type>", c.stemDown ? "</type><stem>down</stem>" : "</type><stem>up</stem>");
+        auto s = Read (Measure ("<forward><duration>2</duration></forward>" + chord + "<forward><duration>4</duration></forward>"));
+        ASSERT_NE (s, nullptr);
+        const auto played = Played (*s);
+        ASSERT_EQ (played.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto n = std::find_if (played.begin(), played.end(), [&] (const TPlayed& p) { return p[1] == keys[i]; });
+            ASSERT_NE (n, played.end()) << keys[i];
+            EXPECT_EQ ((*n)[0], c.starts[i]) << keys[i];
+        }
     }
 }
 

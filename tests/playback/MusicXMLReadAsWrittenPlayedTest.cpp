@@ -657,10 +657,10 @@ TEST_F (MusicXMLReadAsWritten, IncompleteMeasureInsideAPiecePlaysItsNotes)
 }
 
 // The two notes of a tremolo alternate at the value of all its strokes, the file's marks and
-// beams together, over the time the pair takes; chords alternate as chords, and a pair whose
-// strokes are all beams (no marks) alternates too. The 2:1 the file writes for the half value
-// is the tremolo's: the pair takes the time of one of its notes, and the notes after it keep
-// their places.
+// beams together, over the time the pair takes, the last stroke the second note's; chords
+// alternate as chords, and a pair whose strokes are all beams (no marks) alternates too. The
+// 2:1 the file writes for the half value is the tremolo's: the pair takes the time of one of
+// its notes, and the notes after it keep their places.
 TEST_F (MusicXMLReadAsWritten, TwoNoteTremolosAlternateTheirNotes)
 {
     auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/two-note-tremolos.musicxml"));
@@ -668,15 +668,14 @@ TEST_F (MusicXMLReadAsWritten, TwoNoteTremolosAlternateTheirNotes)
     std::vector<std::pair<int, int>> expected;
     for (int t = 0; t < 960; t += 60) // a half note pair: a beam and two marks, 32nds
         expected.emplace_back (t, t % 120 == 0 ? 69 : 72);
-    expected.pop_back(); // the figure ends one 32nd before the pair does
-    for (int t = 960; t < 1620; t += 60) // dotted quarter chords: three beams, 32nds
+    for (int t = 960; t < 1680; t += 60) // dotted quarter chords: three beams, 32nds
     {
         const bool lower = (t - 960) % 120 == 0;
         expected.emplace_back (t, lower ? 65 : 74);
         expected.emplace_back (t, lower ? 69 : 77);
     }
     expected.emplace_back (1680, 67);
-    for (int t = 1920; t < 2760; t += 120) // marks alone, no beam: 16ths
+    for (int t = 1920; t < 2880; t += 120) // marks alone, no beam: 16ths
         expected.emplace_back (t, (t - 1920) % 240 == 0 ? 64 : 67);
     expected.emplace_back (2880, 71);
     EXPECT_EQ (Played (*s), expected);

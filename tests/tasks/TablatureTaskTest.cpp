@@ -71,6 +71,21 @@ struct TablatureTest : NoteTaskTest
         };
     }
     std::vector<CNote*> TabNotes (int bar) { return Notes (bar, 1); }
+    // The score becomes the MusicXML text read as a file, laid out and active.
+    bool Open (const juce::String& xml)
+    {
+        const juce::File file = juce::File::createTempFile ("musicxml");
+        const std::unique_ptr<void, void (*) (void*)> cleanup (const_cast<juce::File*> (&file), [] (void* f) { static_cast<juce::File*> (f)->deleteFile(); });
+        if (! file.replaceWithText (xml))
+            return false;
+        gActiveScore = nullptr;
+        score = std::make_unique<CScore>();
+        if (ReadMusicXMLFile (*score, &gScreenArtist, {}, file) != 0)
+            return false;
+        score->Recalc (ProgramLayoutContext (score.get()));
+        gActiveScore = score.get();
+        return true;
+    }
     // String of a head on a six-line tablature staff (string 0 the top line).
     static int StringOf (const CHead* h) { return (4 - h->sPos) / 2; }
 
@@ -520,14 +535,7 @@ TEST_F (TablatureTest, ImportedTablatureAgreesWithItsStringsAndWithNotesToTablat
                              "<staff-details number=\"2\"><staff-lines>6</staff-lines>"
                              + tunings + "</staff-details><transpose><diatonic>0</diatonic><chromatic>0</chromatic><octave-change>-1</octave-change></transpose></attributes>"
                              + staff1 + "<backup><duration>4</duration></backup>" + staff2 + "</measure></part></score-partwise>";
-    const juce::File file = juce::File::createTempFile ("musicxml");
-    const std::unique_ptr<void, void (*) (void*)> cleanup (const_cast<juce::File*> (&file), [] (void* f) { static_cast<juce::File*> (f)->deleteFile(); });
-    ASSERT_TRUE (file.replaceWithText (xml));
-    gActiveScore = nullptr;
-    score = std::make_unique<CScore>();
-    ASSERT_EQ (ReadMusicXMLFile (*score, &gScreenArtist, {}, file), 0);
-    score->Recalc (ProgramLayoutContext (score.get()));
-    gActiveScore = score.get();
+    ASSERT_TRUE (Open (xml));
     ASSERT_EQ (score->GetNumTracks(), 2);
     ASSERT_EQ (score->GetTrack (1)->m_trackType, CTrack::kTablature);
     const auto read = [&] {
@@ -547,4 +555,46 @@ TEST_F (TablatureTest, ImportedTablatureAgreesWithItsStringsAndWithNotesToTablat
     EXPECT_EQ (Convert ({}), 0) << "no note out of the strings' range";
     EXPECT_EQ (dialogs, 1);
     EXPECT_EQ (read(), "6/0 5/2 3/2 1/3");
+}
+
+// A guitar part in the treble clef with the 8 below holds its notes at the pitch they sound: the
+// guitarist reads them an octave higher, where the tunings are, and plays those frets. Both
+// tracks go on sounding what the file wrote.
+TEST_F (TablatureTest, AGuitarInTheOctaveClefGetsTheFretsAGuitaristPlays)
+{
+    // sounding pitch, string (1 the highest), fret
+    const struct
+    {
+        const char* step;
+        int octave, string, fret, key;
+    } notes[] = { { "E", 2, 6, 0, 40 }, { "B", 2, 5, 2, 47 }, { "A", 3, 3, 2, 57 }, { "G", 4, 1, 3, 67 } };
+    juce::String staff;
+    for (const auto& n : notes)
+        staff << "<note><pitch><step>" << n.step << "</step><octave>" << n.octave << "</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type></note>";
+    const juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\"><part-list><score-part id=\"P1\"><part-name>Guitar</part-name></score-part></part-list>"
+                             "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                             "<clef><sign>G</sign><line>2</line><clef-octave-change>-1</clef-octave-change></clef></attributes>"
+                             + staff + "</measure></part></score-partwise>";
+    ASSERT_TRUE (Open (xml));
+    ASSERT_EQ (score->GetNumTracks(), 1);
+    score->GetTrack (0)->SetDefaultTunings();
+    SelectAllNotes (0);
+    ASSERT_EQ (Notes (0).size(), 4u);
+    EXPECT_EQ (Convert ({}), 1) << "only the question for the new track: every note lies on the strings";
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    const CTrack* notation = score->GetTrack (0);
+    const CTrack* tab = score->GetTrack (1);
+    const auto tabNotes = TabNotes (0);
+    const auto written = Notes (0);
+    ASSERT_EQ (tabNotes.size(), 4u);
+    ASSERT_EQ (written.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (notes[i].key);
+        const CHead* h = tabNotes[i]->GetHead (0);
+        EXPECT_EQ (tab->GetStringForSPos (h->sPos) + 1, notes[i].string);
+        EXPECT_EQ (h->GetHeadType() - 32, notes[i].fret);
+        EXPECT_EQ (h->pitch + tab->GetVoicePitch (0), notes[i].key) << "the tablature sounds the file's pitch";
+        EXPECT_EQ (written[i]->GetHead (0)->pitch + notation->GetVoicePitch (0), notes[i].key) << "so does the notation";
+    }
 }
