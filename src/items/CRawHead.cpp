@@ -370,7 +370,7 @@ void CRawHead::ConvertOldGuitarMarks (int trackType)
             {
                 // fingerings stood at the stem's end: measured from the note now
                 const int parts = GetNumParts();
-                const int h = IsRest() ? 0 : (GetStemHeight (trackType, false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
+                const int h = IsRest() ? 0 : (GetStemHeight (nullptr, trackType, false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
                 v = -v - h;
             }
         }
