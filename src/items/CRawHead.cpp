@@ -59,12 +59,19 @@ void CRawHead::ChangeSlot (CTrkBar* tb, int slot)
     if (GetStatus() == NOTE_OBJ && held && slot != m_slot)
     {
         auto* note = static_cast<CRawNote*> (this);
-        for (int mode : { 5, 3 }) // bends and slurs starting here
-            for (CBarItem* s : tb->GetLinkedItems (note, mode))
-                s->SetSlot (slot);
-        for (int mode : { 4, 2 }) // bends and slurs ending here
-            for (CBarItem* s : tb->GetLinkedItems (note, mode))
-                s->SetEndSlot (slot);
+        // the note's link flags tell which searches can find anything
+        const struct { bool linked; int mode; bool start; } links[] = {
+            { HasEndBend(), 5, true }, { HasEndSlur(), 3, true }, { HasStartBend(), 4, false }, { HasStartSlur(), 2, false }
+        };
+        for (const auto& l : links)
+            if (l.linked)
+                for (CBarItem* s : tb->GetLinkedItems (note, l.mode))
+                {
+                    if (l.start)
+                        s->SetSlot (slot);
+                    else
+                        s->SetEndSlot (slot);
+                }
         if (HasTuplet())
             for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, TUPLET_OBJ, GetItemSV());)
             {
