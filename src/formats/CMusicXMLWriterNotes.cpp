@@ -661,7 +661,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         WriteTimeModification (note, n);
         juce::XmlElement& stem = TextChild (note, "stem", n->StemIsUp() ? "up" : "down");
         if (k == 0)
-            stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (m_pTrack->m_trackType, false) * 12, true));
+            stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (m_pStaff, m_pTrack->m_trackType, false) * 12, true));
         if (! tablature)
             if (const char* shape = XnNoteheadValue (head->GetHeadType()))
                 TextChild (note, "notehead", shape);

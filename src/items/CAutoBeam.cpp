@@ -242,23 +242,30 @@ bool CAutoBeam::BeamPass (int track, TItemSV sv, int fromClock, int toClock, boo
     for (CScoreItem* c = nullptr; tb->GetNextNoteRest (c, sv);)
         if (ofPass (c) && c->GetClock() >= start && c->GetClock() <= toClock)
             AddCandidate (static_cast<CBarItem*> (c), tb);
+    bool tupletMarked = false;
     for (int i = 0; i < m_numCandidates; ++i)
     {
         CRawHead* item = Head (m_candidates[i].item);
         item->SetBeamed (false);
         if (item->GetNoteIndex() >= EIGHTH_NOTE_INDEX && item->HasTuplet())
             if (CBarItem* tuplet = tb->FindTuplet (item, false))
-                tuplet->m_staffByte |= 1; // rebuilt by the track bar's repair pass
+            {
+                tuplet->m_staffByte |= 1;
+                tupletMarked = true;
+            }
     }
+    bool ok = true;
     if (m_numCandidates > 1)
     {
         const bool saved = m_bGracePass;
         m_bGracePass = gracePass;
-        const bool ok = MakeBeams (nullptr);
+        ok = MakeBeams (nullptr);
         m_bGracePass = saved;
-        return ok;
     }
-    return true;
+    // the tuplets over the new beams settle against them
+    if (tupletMarked)
+        tb->RepairBeams (m_lc, 0);
+    return ok;
 }
 
 // ---- grouping the candidates

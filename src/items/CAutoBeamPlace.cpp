@@ -236,8 +236,8 @@ void CAutoBeam::PlaceSlant (const CTrack* track, const CStaff* staff, CBeam* bea
         setDirection (up);
 
         // 4. Stem lengths.
-        auto stemLen = [trackType] (CRawNote* n) {
-            int s = n->GetStemHeight (trackType, false);
+        auto stemLen = [trackType, staff] (CRawNote* n) {
+            int s = n->GetStemHeight (staff, trackType, false);
             if (n->GetScalePct() != 0 && n->GetScalePct() < 100 && ! n->IsGrace())
                 s += 2;
             return s;
@@ -333,13 +333,13 @@ void CAutoBeam::PlaceSlant (const CTrack* track, const CStaff* staff, CBeam* bea
         {
             if (! up)
             {
-                int v = loNote->GetTopSPos() + 1 - (loNote->GetStemHeight (trackType, false) + 1) / 2;
+                int v = loNote->GetTopSPos() + 1 - (loNote->GetStemHeight (staff, trackType, false) + 1) / 2;
                 if (v < -6)
                     ++v;
                 start = end = v;
             }
             else
-                start = end = hiNote->GetBottomSPos() + (hiNote->GetStemHeight (trackType, false) + 1) / 2;
+                start = end = hiNote->GetBottomSPos() + (hiNote->GetStemHeight (staff, trackType, false) + 1) / 2;
             if (! flat)
             {
                 if (! up)
@@ -477,7 +477,7 @@ void CAutoBeam::PlaceSlant (const CTrack* track, const CStaff* staff, CBeam* bea
             auto lineAt = [&] (int x) {
                 return x2 == x1 ? (double) start : start + (double) (end - start) * (x - x1) / (x2 - x1);
             };
-            int h = innerHiNote->GetStemHeight (trackType, true) / 2 + 4;
+            int h = innerHiNote->GetStemHeight (nullptr, trackType, true) / 2 + 4;
             const int scale = beam->GetScalePct();
             if (scale != 0 && scale < 100)
                 h = h * scale / 100;

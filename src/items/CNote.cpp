@@ -361,7 +361,7 @@ int CNote::GetAttachSPos (const CStaff* staff, int trackType, bool bAbove, bool 
         return up ? GetHead (last)->sPos + 1 : GetHead (last)->sPos - 1;
     if (int pos = 0; GetBeamSPos (trkBar, bAbove, &pos, pVOffset))
         return up ? pos + 1 : pos - 1;
-    int h = GetStemHeight (trackType, false) / 2;
+    int h = GetStemHeight (staff, trackType, false) / 2;
     if (! IsGrace())
     {
         const int scale = GetScalePct() != 0 ? GetScalePct() : (m_numParts > 0 ? GetHead (0)->scalePct : 0);
@@ -402,7 +402,7 @@ int CNote::GetOuterPos (const CStaff* staff, int trackType, CTrkBar* trkBar, boo
         return 50 * (bAbove ? GetSPos (staff, trackType) + 1 : GetSPos (staff, trackType) - 1);
     if (bAtHead && last >= 0)
         return 50 * (up ? GetHead (last)->sPos + 1 : GetHead (last)->sPos - 1);
-    int h = GetStemHeight (trackType, false) / 2;
+    int h = GetStemHeight (staff, trackType, false) / 2;
     if (! IsGrace() && GetScalePct() != 0)
         h = MulDiv (h, GetScalePct(), 100);
     return 50 * (up ? GetSPos (staff, trackType) + h : GetSPos (staff, trackType) - h);

@@ -114,7 +114,7 @@ void CNote::GetStemLine (const CPage* page, const CScore* score, const CStaff& s
     const float W = headWidth;
     const bool up = StemIsUp();
     *pStartY = GetStemAttachY (page, score, staffRec, track);
-    float L = Px (score, staffRec, 25 * GetStemHeight (TypeOf (track), false) + 8, staff);
+    float L = Px (score, staffRec, 25 * GetStemHeight (&staffRec, TypeOf (track), false) + 8, staff);
     *pX = up ? x + W : x;
     // the larger slash over tablature: its stem stands at its right edge and reaches as far
     if (IsWideTabSlash (track))
@@ -182,7 +182,7 @@ void CNote::DrawDots (const TDrawContext& dc, float x, const CHead* h, float w, 
     if (HasValueFlag (kShiftDotsRight))
         dx += W - S;
     else if (GetNoteIndex() >= 4 && ! HasBeam() && StemIsUp() && (m_shapeByte & kHideStem) == 0
-             && GetStemHeight (TypeOf (dc.track), true) < 0)
+             && GetStemHeight (nullptr, TypeOf (dc.track), true) < 0)
         dx += w - g;
     const int y = dc.staff->SPosToY (dc.page, h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
     for (int i = 0; i < GetNumDots(); ++i, dx += g + S)

@@ -240,7 +240,7 @@ void CNote::AlignTies (CTrkBar& trkBar, bool bRecalc)
         {
             const int dots = GetNumDots();
             sx += (dots >= 2 ? 37 : 25) + 50 * dots;
-            if (HasValueFlag (kShiftDotsRight) || (atFlagEnd && up && GetStemHeight (TrackTypeOf (ChainOf (trkBar)), true) < 0))
+            if (HasValueFlag (kShiftDotsRight) || (atFlagEnd && up && GetStemHeight (nullptr, TrackTypeOf (ChainOf (trkBar)), true) < 0))
                 sx += 100;
         }
         if ((inner && shifted > 1) || otherVoices)

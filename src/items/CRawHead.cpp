@@ -1,5 +1,7 @@
 #include "items/CRawHead.h"
 #include "items/CDurationUtil.h"
+#include "items/CRawNote.h"
+#include "score/CItemBuffer.h"
 #include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "score/CTrack.h"
@@ -49,10 +51,55 @@ double CRawHead::GetDuration() const
 
 void CRawHead::CycleDots() { SetNumDots ((GetNumDots() + 1) & 3); }
 
-void CRawHead::ChangeSlot (CTrkBar*, int slot)
+void CRawHead::ChangeSlot (CTrkBar* tb, int slot)
 {
-    // Spanners linked to the note follow through the track bar's link finders.
-    SetSlot (std::min (slot, 1023));
+    slot = std::min (slot, 1023);
+    // The spanners and the beam of a notated note are found by its slot: they follow it first.
+    const bool held = tb != nullptr && tb->GetItems() != nullptr && tb->GetItems()->Holds (this);
+    if (GetStatus() == NOTE_OBJ && held && slot != m_slot)
+    {
+        auto* note = static_cast<CRawNote*> (this);
+        // the note's link flags tell which searches can find anything
+        const struct { bool linked; int mode; bool start; } links[] = {
+            { HasEndBend(), 5, true }, { HasEndSlur(), 3, true }, { HasStartBend(), 4, false }, { HasStartSlur(), 2, false }
+        };
+        for (const auto& l : links)
+            if (l.linked)
+                for (CBarItem* s : tb->GetLinkedItems (note, l.mode))
+                {
+                    if (l.start)
+                        s->SetSlot (slot);
+                    else
+                        s->SetEndSlot (slot);
+                }
+        if (HasTuplet())
+            for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, TUPLET_OBJ, GetItemSV());)
+            {
+                auto* t = static_cast<CBarItem*> (it);
+                const bool covers = t->m_slot <= m_slot && (t->GetEndBar() > 0 || t->GetEndSlot() >= m_slot);
+                if (! covers)
+                    continue;
+                if (t->m_slot == m_slot)
+                    t->SetSlot (slot);
+                if (t->GetEndBar() == 0 && t->GetEndSlot() == m_slot)
+                    t->SetEndSlot (slot);
+                t->SetRepairMark (true);
+            }
+        // the beam keeps no note list: its ends stand for the first and last entries
+        CTrkBar* beamBar = tb;
+        if (HasBeam())
+            if (CBarItem* beam = tb->FindBeam (this, &beamBar))
+            {
+                if (beamBar == tb && beam->GetSlot() == m_slot)
+                    beam->SetSlot (slot);
+                if (beamBar->m_number + beam->GetEndBar() == tb->m_number && beam->GetEndSlot() == m_slot)
+                    beam->SetEndSlot (slot);
+                beam->SetRepairMark (true);
+            }
+    }
+    SetSlot (slot);
+    if (held)
+        tb->RepairLinks (this);
 }
 
 int CRawHead::GetOuterPos (const CStaff* staff, int, CTrkBar*, bool bAbove, bool) { return GetScalePos (staff, 0) * 50 + (bAbove ? 50 : -50); }
@@ -370,7 +417,7 @@ void CRawHead::ConvertOldGuitarMarks (int trackType)
             {
                 // fingerings stood at the stem's end: measured from the note now
                 const int parts = GetNumParts();
-                const int h = IsRest() ? 0 : (GetStemHeight (trackType, false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
+                const int h = IsRest() ? 0 : (GetStemHeight (nullptr, trackType, false) / 2 + GetScalePos (nullptr, 0) - GetScalePos (nullptr, std::max (parts - 1, 0))) * 50;
                 v = -v - h;
             }
         }

@@ -113,7 +113,7 @@ public:
     virtual bool IsTablature() const { return false; }
     // Quarter staff spaces in a track of trackType (CTrack::m_trackType); bStored answers the
     // stored adjustment.
-    virtual int GetStemHeight (int trackType, bool bStored) { return 0; }
+    virtual int GetStemHeight (const CStaff* staff, int trackType, bool bStored) { return 0; }
     virtual void SetStemHeight (int) {}
     // Staff position of part on staff (the item's own for a rest).
     virtual int GetScalePos (const CStaff* staff, int part) const = 0;

@@ -241,7 +241,7 @@ int CRawNote::GetAccidentalWidth (const TEngraverSettings& engraver, int part) c
 }
 
 // ---- stems
-int CRawNote::GetStemHeight (int trackType, bool bStored)
+int CRawNote::GetStemHeight (const CStaff* staff, int trackType, bool bStored)
 {
     const int adjust = ((int8_t) m_stemByte) >> 1;
     if (bStored)
@@ -280,6 +280,9 @@ int CRawNote::GetStemHeight (int trackType, bool bStored)
         }
         if (! toMiddle && index >= 6 && ! grace)
             len += 3 * index - 15;
+        // a chord across two staves: the stem spans the gap between them
+        if (staff != nullptr && last >= 0 && GetHead (0)->GetStaff() != GetHead (m_numParts - 1)->GetStaff())
+            len += 4 * staff->GetSpacesBetween (GetHead (0)->GetStaff(), GetHead (last)->GetStaff());
     }
     const int scale = GetScalePct();
     if (scale != 0)

@@ -79,7 +79,7 @@ public:
     bool IsTablature() const override { return (m_shapeByte & kIsTablature) != 0; }
     // Quarter staff spaces (heads on one staff; a cross-staff chord adds the staves' distance
     // through the staff layout).
-    int GetStemHeight (int trackType, bool bStored) override;
+    int GetStemHeight (const CStaff* staff, int trackType, bool bStored) override;
     void SetStemHeight (int h) override;
     int GetMarksOffset() const override { return kFixedLength + 16 * m_numParts; }
     bool TakeOldShiftRight() override;

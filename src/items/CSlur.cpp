@@ -31,7 +31,7 @@ bool Stemless (CNote* n)
     return n->GetNoteIndex() <= 1 || (n->IsTablature() && (n->m_shapeByte & CRawNote::kHideStem) != 0);
 }
 
-bool OddStem (const TItemPlace& at, CNote* n) { return (n->GetStemHeight (TrackTypeOf (at), false) & 1) != 0; }
+bool OddStem (const TItemPlace& at, CNote* n) { return (n->GetStemHeight (at.staff, TrackTypeOf (at), false) & 1) != 0; }
 
 void Add (int16_t& field, int d) { field = (int16_t) (field + d); }
 

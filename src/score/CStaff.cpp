@@ -282,13 +282,25 @@ int CStaff::GetStaffY (const View& v, int staff) const
         const int y = Trunc ((float) Trunc ((float) y0 + 4.0f * r) + (float) d * r / 100.0f);
         return Trunc ((float) y + (float) Trunc (ScaleUnits ((float) sum)) * r / 100.0f);
     }
+    return Trunc ((float) y0 + (float) Trunc (ScaleUnits ((float) RowSum (staff))) * r / 100.0f);
+}
+
+// Hundredths of a space from row 0's middle line down to the middle line of a main row.
+int CStaff::RowSum (int staff) const
+{
     int sum = 0;
     for (int i = 0; i < staff; ++i)
         if (! Hidden (i + 1))
             sum += (Hidden (i) ? 0 : m_distance[i]) + m_repel[i];
     if (Hidden (staff))
         sum += m_repel[staff];
-    return Trunc ((float) y0 + (float) Trunc (ScaleUnits ((float) sum)) * r / 100.0f);
+    return sum;
+}
+
+int CStaff::GetSpacesBetween (int a, int b) const
+{
+    auto rowOf = [this] (int k) { return k > 0 && k < 3 ? Trunc (ScaleUnits ((float) RowSum (k))) : 0; };
+    return std::abs (rowOf (b) - rowOf (a)) / 100;
 }
 
 int CStaff::SPosToY (const View& v, int sPos, int staff, int vOffset) const

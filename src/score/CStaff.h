@@ -103,6 +103,8 @@ public:
     // ---- view geometry: view pixels of page (its score's zoom and the page's own origin); the
     // sizes need only the score. A null page or score measures at 1/16 pixel per unit.
     int GetStaffY (const CPage* page, int staff) const;
+    // Whole spaces (truncated) between the middle lines of two main rows, at any zoom.
+    int GetSpacesBetween (int a, int b) const;
     int SPosToY (const CPage* page, int sPos, int staff, int vOffset) const;
     int YToSPos (const CPage* page, int y, int staff) const;
     int YToSPosOffset (const CPage* page, int y, int staff, int16_t* pOffset) const;
@@ -231,6 +233,7 @@ private:
     float RawSpace (const View& v, int staff, bool ossia) const;
     float RoundedSpace (const View& v, int staff, bool ossia) const;
     float PlainSpace (const View& v, int staff) const;
+    int RowSum (int staff) const;
     float PlainSpaceUnclamped (const CScore* score) const;
     int LastSubStaff() const { return m_staffType < 3 ? m_staffType : 0; }
     bool Hidden (int i) const { return i >= 0 && i < 8 && m_staffHidden[i] != 0; }

@@ -326,7 +326,8 @@ void CTrkBar::RebuildTuplets (const TLayoutContext& lc, TItemSV sv, int tupletSi
         for (CScoreItem* it = nullptr; GetNextNoteRest (it, sv);)
         {
             auto* s = static_cast<CRawHead*> (it);
-            if (s->m_slot < from || s->m_slot > end)
+            // grace notes take no part in a tuplet
+            if (s->m_slot < from || s->m_slot > end || s->IsGrace())
                 continue;
             t->m_flags &= (uint8_t) ~CBarItem::kDeleted;
             s->SetValueFlag (CRawHead::kTuplet, true);

@@ -109,7 +109,7 @@ int FlagRoom (const TLayoutContext& lc, const CTrack* track, CRawNote* note)
         float x = left + head + step - stem;
         if (note->HasValueFlag (CRawHead::kShiftDotsRight))
             x += head - stem;
-        else if (note->GetStemHeight (track != nullptr ? track->m_trackType : 0, true) < 0)
+        else if (note->GetStemHeight (nullptr, track != nullptr ? track->m_trackType : 0, true) < 0)
             x += head - step;
         reach = std::max (reach, x + (float) (dots - 1) * (step + stem) + g.dot * scale);
     }

@@ -9,6 +9,8 @@
 #include "app/TError.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CStaff.h"
+#include "app/TEngraverSettings.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -165,13 +167,41 @@ TEST (CNote, StemLength)
 {
     TNoteBar bar;
     const int one = CTrack::kOneStaff;
-    EXPECT_EQ (bar.Note ({ 0 }, false, 6)->GetStemHeight (one, false), 17);
-    EXPECT_EQ (bar.Note ({ -12 }, true, 3)->GetStemHeight (one, false), 24);
-    EXPECT_EQ (bar.Note ({ 0 }, true, 1)->GetStemHeight (one, false), 0);
+    EXPECT_EQ (bar.Note ({ 0 }, false, 6)->GetStemHeight (nullptr, one, false), 17);
+    EXPECT_EQ (bar.Note ({ -12 }, true, 3)->GetStemHeight (nullptr, one, false), 24);
+    EXPECT_EQ (bar.Note ({ 0 }, true, 1)->GetStemHeight (nullptr, one, false), 0);
     CNote* n = bar.Note ({ -3 }, true, 3);
     n->SetStemHeight (-3);
-    EXPECT_EQ (n->GetStemHeight (one, true), -3);
-    EXPECT_EQ (n->GetStemHeight (one, false), 14 - 3);
+    EXPECT_EQ (n->GetStemHeight (nullptr, one, true), -3);
+    EXPECT_EQ (n->GetStemHeight (nullptr, one, false), 14 - 3);
+}
+
+TEST (CNote, ChordAcrossTwoStavesStemSpansTheirGap)
+{
+    TNoteBar bar;
+    const int two = CTrack::kTwoStaves;
+    CStaff staff;
+    staff.Init (2000, 1, TEngraverSettings {});
+    staff.SetDistance (0, 1250); // 12.5 spaces between the middle lines: 12 whole ones
+    // the lower head on the lower staff, the stem end on the upper one
+    CNote* n = bar.Note ({ -4, 0 }, true, 3);
+    ASSERT_EQ (n->GetNumParts(), 2);
+    ASSERT_EQ (n->GetHead (0)->sPos, -4);
+    const int plain = n->GetStemHeight (&staff, two, false);
+    EXPECT_EQ (plain, 2 * (0 - -4) + 14);
+    n->GetHead (0)->SetStaff (1);
+    EXPECT_EQ (n->GetStemHeight (&staff, two, false), plain + 4 * 12);
+    // the stored adjustment still adds on top
+    n->SetStemHeight (-2);
+    EXPECT_EQ (n->GetStemHeight (&staff, two, false), plain + 4 * 12 - 2);
+    // a hidden last head on the other staff: the gap is measured to the last visible head
+    CNote* hid = bar.Note ({ -4, 0, 2 }, true, 3);
+    ASSERT_EQ (hid->GetNumParts(), 3);
+    hid->GetHead (2)->Set (CHead::kHidden, true);
+    hid->GetHead (0)->SetStaff (1);
+    EXPECT_EQ (hid->GetStemHeight (&staff, two, false), 2 * (0 - -4) + 14 + 4 * 12);
+    hid->GetHead (1)->SetStaff (1);
+    EXPECT_EQ (hid->GetStemHeight (&staff, two, false), 2 * (0 - -4) + 14);
 }
 
 TEST (CNote, SecondsShiftHeadsAndDots)
@@ -293,7 +323,7 @@ TEST (CNote, AttachAndOuterPositions)
     TNoteBar bar;
     const int one = CTrack::kOneStaff;
     CNote* q = bar.Note ({ 0 }, true);
-    EXPECT_EQ (q->GetStemHeight (one, false), 14);
+    EXPECT_EQ (q->GetStemHeight (nullptr, one, false), 14);
     EXPECT_EQ (q->GetAttachSPos (nullptr, one, true, false, &bar.tb), 7);
     EXPECT_EQ (q->GetAttachSPos (nullptr, one, false, false, &bar.tb), -1);
     CNote* whole = bar.Note ({ -2, 3 }, false, 1);

@@ -674,7 +674,7 @@ TEST_F (DragTask, StemHeightNeverExceedsItsLimit)
     task->MouseUp ({ p.x, y });
     n = FirstNote();
     EXPECT_TRUE (n->StemIsUp());
-    EXPECT_EQ (n->GetStemHeight (TrackTypeOf (ChainOf (*Bar())), true), 63);
+    EXPECT_EQ (n->GetStemHeight (nullptr, TrackTypeOf (ChainOf (*Bar())), true), 63);
 
     // below the head the stem turns down
     auto down = PressPart (*s, Bar(), n, p, 0, -2);
@@ -683,7 +683,7 @@ TEST_F (DragTask, StemHeightNeverExceedsItsLimit)
         down->MouseDrag ({ p.x, y += 3 });
     down->MouseUp ({ p.x, y });
     EXPECT_FALSE (FirstNote()->StemIsUp());
-    EXPECT_LE (FirstNote()->GetStemHeight (TrackTypeOf (ChainOf (*Bar())), true), 63);
+    EXPECT_LE (FirstNote()->GetStemHeight (nullptr, TrackTypeOf (ChainOf (*Bar())), true), 63);
 }
 
 TEST_F (DragTask, VerticalNoteDragSoundsEachPitchOnceAndStopsIt)

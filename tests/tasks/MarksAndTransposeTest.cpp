@@ -355,6 +355,62 @@ TEST_F (NudgeTest, SidewaysToTheNeighbouringSlot)
     EXPECT_EQ (moved->GetClock(), 480) << "the time stays";
 }
 
+TEST_F (NudgeTest, SlurAndBeamEndsFollowTheirNote)
+{
+    // a slur from the first to the last of three quarters
+    NoteIn (0, 0, 0, -6, 60);
+    NoteIn (0, 0, 480, -5, 62);
+    NoteIn (0, 0, 960, -4, 64);
+    SelectAllNotes (0);
+    Run (9587, "Add Slur");
+    auto pitchNote = [this] (int pitch) -> CNote* {
+        for (CNote* n : Notes (0))
+            if (n->GetHead (0)->pitch == pitch)
+                return n;
+        return nullptr;
+    };
+    struct Case { int pitch; int cmd; bool start; };
+    const Case cases[] = { { 60, 8593, true }, { 64, 8592, false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.pitch);
+        Select (pitchNote (c.pitch), 0, 0);
+        const int from = pitchNote (c.pitch)->GetSlot();
+        Run (c.cmd, "Nudge");
+        gFlags[kFlagNudging] = 0;
+        CNote* moved = pitchNote (c.pitch);
+        ASSERT_NE (moved, nullptr);
+        ASSERT_NE (moved->GetSlot(), from);
+        auto slurs = Items<CBarItem> (0, SLUR_OBJ);
+        ASSERT_EQ (slurs.size(), 1u);
+        EXPECT_EQ (c.start ? slurs[0]->m_slot : slurs[0]->GetEndSlot(), moved->GetSlot());
+        EXPECT_TRUE (c.start ? moved->HasEndSlur() : moved->HasStartSlur()) << "the note keeps its slur";
+    }
+}
+
+TEST_F (NudgeTest, BeamedLastNoteStaysInItsBeam)
+{
+    Eighths (0, { 0, 240, 480, 720 });
+    SelectAllNotes (0);
+    Run (9552, "Beam");
+    ASSERT_EQ (Items<CBarItem> (0, BEAM_OBJ).size(), 1u);
+    NoteIn (0, 0, 1440, -2, 69); // a slot to nudge into
+    CNote* last = Notes (0)[3];
+    const int pitch = last->GetHead (0)->pitch, clock = last->GetClock();
+    Select (last, 0, 0);
+    Run (8593, "Nudge");
+    gFlags[kFlagNudging] = 0;
+    CNote* moved = nullptr;
+    for (CNote* n : Notes (0))
+        if (n->GetClock() == clock && n->GetHead (0)->pitch == pitch)
+            moved = n;
+    ASSERT_NE (moved, nullptr);
+    EXPECT_TRUE (moved->HasBeam());
+    auto beams = Items<CBarItem> (0, BEAM_OBJ);
+    ASSERT_EQ (beams.size(), 1u);
+    EXPECT_EQ (beams[0]->GetEndSlot(), moved->GetSlot());
+}
+
 // ---- percussion marks and ottavas
 
 TEST_F (MarksTest, DrumMarksParenthesesAndSymbolGlyphs)

@@ -279,6 +279,24 @@ TEST_F (RhythmTest, TripletOfThreeEighthsKeepsWhereTheyPlay)
     EXPECT_EQ (Items (0, BEAM_OBJ).size(), 1u);
 }
 
+TEST_F (RhythmTest, RebeamingATripletSettlesItsTupletAgainstTheNewBeam)
+{
+    gTupletInfo.changePlayback = 0;
+    Eighths (0, { 0, 240, 480 });
+    SelectAllNotes (0);
+    Run (9593, "Add Triplet");
+    auto tuplets = Items<CTuplet> (0, TUPLET_OBJ);
+    ASSERT_EQ (tuplets.size(), 1u);
+    ASSERT_FALSE (tuplets[0]->HasRepairMark());
+    Bar (0)->AutoBeam (ProgramLayoutContext (score.get()), Notes (0)[0]->GetItemSV(), 0);
+    tuplets = Items<CTuplet> (0, TUPLET_OBJ);
+    ASSERT_EQ (tuplets.size(), 1u);
+    EXPECT_FALSE (tuplets[0]->HasRepairMark()) << "the re-beam leaves no tuplet waiting for repair";
+    EXPECT_EQ (Items (0, BEAM_OBJ).size(), 1u);
+    for (CNote* n : Notes (0))
+        EXPECT_TRUE (n->HasBeam() && n->HasTuplet());
+}
+
 TEST_F (RhythmTest, TripletWithChangedPlaybackPlaysEachNoteForItsShare)
 {
     gTupletInfo.changePlayback = 1;

@@ -85,7 +85,7 @@ TEST_F (LookTasksTest, StemHeightFromTheDialog)
             return TModalAnswer { 1, {} };
         });
         Run (9620, "Set Stem Height", -1, true);
-        EXPECT_EQ (Notes (0)[0]->GetStemHeight (TrackTypeOf (ChainOf (*Bar (0))), true), c.stored);
+        EXPECT_EQ (Notes (0)[0]->GetStemHeight (nullptr, TrackTypeOf (ChainOf (*Bar (0))), true), c.stored);
         TearDown();
     }
 }

@@ -93,7 +93,7 @@ int CDataLane::DataValueAtY (int y)
     return juce::jlimit (0, 127, (int) ((GetBottomY() - (float) y) * 128.0f / span));
 }
 
-int CDataLane::VelocityAtY (int y) { return std::max (1, DataValueAtY (y)); }
+int CDataLane::DraggedValueAtY (int y) { return std::max (1, DataValueAtY (y)); }
 
 juce::String CDataLane::GetValueLabel (int y) { return juce::String::formatted ("%d", (int) ValueAtY (y)); }
 
@@ -581,7 +581,7 @@ void CDataLane::DragVelocity (const juce::MouseEvent& e)
     if (m_hitNote == nullptr || m_hitPart < 0 || m_hitPart >= m_hitNote->GetNumParts())
         return;
     PlayHeads (m_hitNote, false, false);
-    const int v = VelocityAtY (e.y);
+    const int v = DraggedValueAtY (e.y);
     m_lastPos = e.getPosition();
     if (m_rampMode != 0)
     {
@@ -640,7 +640,7 @@ void CDataLane::RampDataValues (int v)
                 if (m_task != nullptr)
                     m_task->SaveTrkBar (t, b);
                 const int value = (int) (r.value + f * ((float) v - p));
-                item->SetValue (item->IsPitchBend() ? juce::jlimit (-8192, 8191, value) : juce::jlimit (0, 127, value));
+                item->SetValue (item->IsPitchBend() ? juce::jlimit (-8192, 8191, value) : juce::jlimit (1, 127, value));
                 break;
             }
         }
@@ -751,7 +751,7 @@ void CDataLane::DragDataValue (const juce::MouseEvent& e)
     }
     else
     {
-        v = m_hitItem->IsPitchBend() ? (int) ValueAtY (p.y) : DataValueAtY (p.y);
+        v = m_hitItem->IsPitchBend() ? (int) ValueAtY (p.y) : DraggedValueAtY (p.y);
         d = v - m_hitItem->GetValue();
     }
     m_lastPos = p;
@@ -805,7 +805,7 @@ void CDataLane::DragDataValue (const juce::MouseEvent& e)
                 if (value)
                 {
                     const int nv = item->GetValue() + d;
-                    item->SetValue (item->IsPitchBend() ? juce::jlimit (-8192, 8191, nv) : juce::jlimit (0, 127, nv));
+                    item->SetValue (item->IsPitchBend() ? juce::jlimit (-8192, 8191, nv) : juce::jlimit (1, 127, nv));
                 }
                 if (time)
                     item->SetClock (item->GetClock() + clocks, true);

@@ -53,8 +53,8 @@ public:
     // the value changes.
     void InsertStrokeValues (int x1, int x2, CScoreTask* task);
 
-    // Velocity (1..127) and data (0..127) under y.
-    int VelocityAtY (int y);
+    // A dragged velocity or data value (1..127) and a data value (0..127) under y.
+    int DraggedValueAtY (int y);
     int DataValueAtY (int y);
 
     int m_rampMode = 0; // -1 pressed on the earliest value, 1 on the latest, 0 no ramp

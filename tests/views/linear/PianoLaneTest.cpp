@@ -814,11 +814,11 @@ TEST_F (DataLaneTest, ScalesMapTheLaneOntoEachDataTypeWithoutFaultOnTinyLanesOrR
     }
     // what a drag sets: velocities stop at 1, data at 0
     m_lane.setBounds (0, 0, 800, 131);
-    EXPECT_EQ (m_lane.VelocityAtY (128), 1);
+    EXPECT_EQ (m_lane.DraggedValueAtY (128), 1);
     EXPECT_EQ (m_lane.DataValueAtY (128), 0);
-    EXPECT_EQ (m_lane.VelocityAtY (0), 127);
+    EXPECT_EQ (m_lane.DraggedValueAtY (0), 127);
     m_lane.setBounds (0, 0, 800, 3);
-    EXPECT_EQ (m_lane.VelocityAtY (0), 1);
+    EXPECT_EQ (m_lane.DraggedValueAtY (0), 1);
 }
 
 // Three selected velocities a beat apart; a shift-press on one end's bar dragged to 120.
@@ -1068,7 +1068,7 @@ TEST_F (DataLaneTest, ADataPointDroppedOnAnotherOfItsKindReplacesItAtRelease)
     EXPECT_EQ (Live (CONTROLLER_OBJ).size(), 3u);
 }
 
-TEST_F (DataLaneTest, AControllerDraggedToTheBottomReachesZeroAndMovedItemsSnapToTheGrid)
+TEST_F (DataLaneTest, AControllerDraggedToTheBottomStopsAtOneAndMovedItemsSnapToTheGrid)
 {
     m_info.m_dataType = 1;
     m_info.m_bSnapToGrid = true; // eighths
@@ -1079,7 +1079,7 @@ TEST_F (DataLaneTest, AControllerDraggedToTheBottomReachesZeroAndMovedItemsSnapT
     Gesture ({ X (480), 128 - 90 }, { { X (480) + 13, 140 } });
     const auto items = Live (CONTROLLER_OBJ);
     ASSERT_EQ (items.size(), 1u);
-    EXPECT_EQ (items[0]->GetValue(), 0);
+    EXPECT_EQ (items[0]->GetValue(), 1) << "a drag leaves a value at 1 at least";
     EXPECT_EQ (items[0]->GetClock(), 720);
 }
 
