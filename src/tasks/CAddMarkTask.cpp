@@ -30,6 +30,14 @@ bool HasNoteAtClock (CTrkBar* tb, int staff, int voice, int clock)
     return false;
 }
 
+bool TiedFromBefore (CNote* note)
+{
+    for (int i = 0; i < note->GetNumParts(); ++i)
+        if (note->GetHead (i)->Has (CHead::kTieIn))
+            return true;
+    return false;
+}
+
 // The vertical step of a jazz mark from head 0 to the first selected head.
 int JazzOffsetToFirstSelected (CNote* note)
 {
@@ -116,7 +124,8 @@ void CAddMarkTask::DoItem()
     auto* note = static_cast<CNote*> (item);
     if (note->GetNumParts() == 0)
         return;
-    if (articulation && mark->type <= 38 && note->GetHead (0)->Has (CHead::kTieIn))
+    // an articulation belongs to the struck note: one tied over from before takes none
+    if (articulation && mark->type <= 38 && TiedFromBefore (note))
         return;
     if (mark->IsArpeggio())
     {

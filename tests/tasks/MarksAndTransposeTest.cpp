@@ -77,14 +77,22 @@ TEST_F (MarksTest, RestsTakeFermatasAndPausesOnly)
     EXPECT_EQ (MarkTypes (Rests (0)[0]), std::vector<int> ({ 39, 40, 43, 44 }));
 }
 
+// Any head tied over from before makes the note a continuation: on a single note, and on a
+// chord whose tied head is not the first.
 TEST_F (MarksTest, TiedNoteRefusesArticulationsButTakesAFermata)
 {
-    CNote* n = NoteIn (0, 0, 0, -6, 60);
-    n->GetHead (0)->Set (CHead::kTieIn, true);
-    SelectAllNotes (0);
-    RunsIdle (kArticulation + 9);
-    Run (kArticulation + 26, "Add Mark");
-    EXPECT_EQ (MarkTypes (Notes (0)[0]), std::vector<int> ({ 39 }));
+    for (int bar : { 0, 1 })
+    {
+        SCOPED_TRACE (bar == 0 ? "single note" : "second head of a chord");
+        ClearSelection();
+        CNote* n = bar == 0 ? NoteIn (0, 0, 0, -6, 60) : ChordIn (0, 1, 0, { { -6, 60 }, { -2, 67 } });
+        ASSERT_EQ (n->GetNumParts(), bar + 1);
+        n->GetHead (bar)->Set (CHead::kTieIn, true);
+        SelectAllNotes (bar);
+        RunsIdle (kArticulation + 9);
+        Run (kArticulation + 26, "Add Mark");
+        EXPECT_EQ (MarkTypes (Notes (bar)[0]), std::vector<int> ({ 39 }));
+    }
 }
 
 // A fermata stands above the staff, upright, whatever way the note's stem points: with the
@@ -464,6 +472,16 @@ TEST_F (MarksTest, OttavaOverTheSelectionAndItsEdit)
     EXPECT_EQ (ottavas[0]->m_pitchOffset, 24);
     EXPECT_FALSE (ottavas[0]->Has (COttava::kShowBrackets));
     EXPECT_FALSE (ottavas[0]->Has (COttava::kDashed));
+
+    // OK on the dialog as it opened changes nothing and leaves no undo step
+    c.m_pItem = ottavas[0];
+    score->SetCursor (c);
+    CScopedModalScript keep ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    const std::string before = Saved (*score);
+    const int count = score->GetUndoCount();
+    gDocManager.DoNotesCommand (13068, -1);
+    EXPECT_EQ (score->GetUndoCount(), count);
+    EXPECT_EQ (Saved (*score), before);
 }
 
 TEST_F (MarksTest, OttavaWithoutNotesSpansTheCursorsMeasure)
