@@ -431,6 +431,25 @@ TEST_F (MarksTest, InsertGraceNotesBeforeTheNote)
     EXPECT_FALSE (Notes (0).back()->IsSelected());
 }
 
+// The grace notes respace their system: one undo puts back the other track and the other
+// measures of the system too.
+TEST_F (MarksTest, GraceNotesUndoTheirSystemsRespacing)
+{
+    Make (3, 2);
+    for (int track : { 0, 1 })
+        for (int clock = 0; clock < 1920; clock += 240)
+            NoteIn (track, 0, clock, -6 + clock / 240 % 4, 60, 4)->SetStemUp (true);
+    score->Recalc (ProgramLayoutContext (score.get()));
+    ASSERT_TRUE (score->RespaceBar (ProgramLayoutContext (score.get()), 0));
+    ASSERT_EQ (score->GetBar (2)->GetLine(), score->GetBar (0)->GetLine()) << "one system";
+    const int slot = Notes (0, 1)[2]->GetSlot();
+    Select (Notes (0)[2], 0, 0);
+    gGraceCount = 2;
+    Run (13582, "Add Drum Mark");
+    gGraceCount = 1;
+    EXPECT_GT (Notes (0, 1)[2]->GetSlot(), slot) << "the other track makes room for the grace notes";
+}
+
 TEST_F (MarksTest, OttavaOverTheSelectionAndItsEdit)
 {
     NoteIn (0, 0, 0, -6, 60);
