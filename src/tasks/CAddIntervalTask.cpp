@@ -154,8 +154,9 @@ void CAddIntervalTask::EndVoice()
         }
         m_pTrkBar->RedoAccidentals();
         m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 1);
-        if (m_pBar != nullptr)
-            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
+        // the new chart moves the items of every track in the measure
+        if (m_pBar != nullptr && (! SaveAllTrkBars (m_curBar, m_curBar) || ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true)))
+            ThrowMemError();
     }
     SetChanged (false);
 }

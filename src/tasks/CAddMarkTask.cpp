@@ -180,7 +180,8 @@ void CAddMarkTask::EndVoice()
         return;
     if (m_bArpeggio)
     {
-        if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
+        // the new chart moves the items of every track in the measure
+        if (m_pBar != nullptr && (! SaveAllTrkBars (m_curBar, m_curBar) || ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true)))
             throw kErrOutOfMemory;
     }
     else

@@ -450,6 +450,31 @@ TEST_F (MarksTest, GraceNotesUndoTheirSystemsRespacing)
     EXPECT_GT (Notes (0, 1)[2]->GetSlot(), slot) << "the other track makes room for the grace notes";
 }
 
+// An added interval and an arpeggio make room in their measure for every track: one undo
+// puts the other track's notes back where they stood.
+TEST_F (MarksTest, MeasureRespacedForEveryTrackUndoesWhole)
+{
+    struct TCase
+    {
+        int id;
+        const char* undoName;
+    } const cases[] = { { 9504, "Add Interval" }, { kArticulation + 23, "Add Mark" } };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        Make (3, 2);
+        for (int track : { 0, 1 })
+            for (int clock = 0; clock < 1920; clock += 240)
+                NoteIn (track, 0, clock, -6 + clock / 240 % 4, 60, 4)->SetStemUp (true);
+        score->Recalc (ProgramLayoutContext (score.get()));
+        ASSERT_TRUE (score->RespaceBar (ProgramLayoutContext (score.get()), 0));
+        const int slot = Notes (0, 1)[1]->GetSlot();
+        SelectAllNotes (0);
+        Run (c.id, c.undoName);
+        EXPECT_NE (Notes (0, 1)[1]->GetSlot(), slot) << "the other track's notes moved";
+    }
+}
+
 TEST_F (MarksTest, OttavaOverTheSelectionAndItsEdit)
 {
     NoteIn (0, 0, 0, -6, 60);
