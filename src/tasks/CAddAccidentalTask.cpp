@@ -79,10 +79,11 @@ void CAddAccidentalTask::DoItem()
         return;
     auto* note = static_cast<CRawNote*> (m_pCurItem);
     // the note's own bars and those its ties reach are saved before anything changes; with
-    // automatic spacing the whole system moves
+    // automatic spacing the whole system moves, and a system that overflows then wraps every
+    // measure after it
     const int bar = m_pTrkBar->m_number;
     const bool saved = gPrefs.m_bAutoSpace != 0
-                           ? SaveLine (m_curLine)
+                           ? SaveLine (m_curLine) && (gPrefs.m_bAutoWrap == 0 || SaveBars (bar, m_pScore->GetNumBars() - 1))
                            : SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar (ProgramPlace (*m_pTrkBar, gArtist)));
     if (! saved)
         ThrowMemError();
