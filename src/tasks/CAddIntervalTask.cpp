@@ -118,6 +118,9 @@ CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)
     std::memcpy (reinterpret_cast<void*> (heads + 16u * (uintptr_t) last),
                  reinterpret_cast<const void*> (heads + 16u * (uintptr_t) (last - 1)), sizeof (CHead));
     CHead* h = grown->GetHead (last);
+    // the copy takes the look and sound of the head before it, not its ties, glissandi or
+    // slides (spanners of that head) nor its hiding (hidden heads come last)
+    h->Set (CHead::kHidden | CHead::kTieIn | CHead::kTieOut | CHead::kGlissIn | CHead::kGlissOut | CHead::kSlideIn | CHead::kSlideOut, false);
     h->sPos = (int8_t) (refSPos + interval);
     int pitch = 0, code = 0;
     gPitchUtil.SPosToPitchEx (h->sPos, clef, key, &pitch, &code);

@@ -89,6 +89,33 @@ TEST_F (HeadTaskTest, ThirdAboveOnCInCMajorAddsAPlainE)
     EXPECT_TRUE (foundE);
 }
 
+// The added head is copied from the last head of the note, which may be hidden or tied on:
+// the new head shows and has no tie of its own.
+TEST_F (HeadTaskTest, AddedIntervalIsVisibleAndUntied)
+{
+    CNote* n = Note (0, 0, -6, 60, CHead::kTieOut);
+    CHead hidden {};
+    hidden.sPos = -2;
+    hidden.pitch = 67;
+    hidden.flags = CHead::kHidden | CHead::kTieIn;
+    n = static_cast<CNote*> (Bar (0)->AddNoteParts (n, &hidden, 1));
+    n->RedoHeads();
+    ASSERT_TRUE (n->GetHead (1)->IsHidden());
+    score->GetSelection()->AddItem (n, 0, Bar (0), nullptr); // the C
+    TaskCheck::UndoRedo (*score, Task<CAddIntervalTask> ("Add Interval", 9510, 0));
+    n = Notes (0)[0];
+    ASSERT_EQ (n->GetNumParts(), 3);
+    int found = 0;
+    for (int i = 0; i < 3; ++i)
+        if (const CHead* h = n->GetHead (i); h->sPos == -4)
+        {
+            ++found;
+            EXPECT_FALSE (h->IsHidden());
+            EXPECT_FALSE (h->Has (CHead::kTieIn) || h->Has (CHead::kTieOut));
+        }
+    EXPECT_EQ (found, 1);
+}
+
 TEST_F (HeadTaskTest, IntervalsAboveAndBelow)
 {
     struct Case
