@@ -1,6 +1,11 @@
 #include "tasks/CAddAccidentalTask.h"
+#include <cstring>
 #include <vector>
 #include "app/AppGlobals.h"
+#include "app/TError.h"
+#include "app/TPreferences.h"
+#include "audio/CTrackDevice.h"
+#include "commands/ProgramLayoutContext.h"
 #include "commands/ProgramDrawState.h"
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
@@ -8,6 +13,8 @@
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TRecordChain.h"
 #include "score/ScoreTypes.h"
@@ -49,12 +56,18 @@ void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar,
     for (size_t k = 1; k < chain.size(); ++k)
     {
         const TLink& link = chain[k];
-        SaveTrkBar (link.bar);
+        if (! SaveTrkBar (link.bar))
+            ThrowMemError();
         // the tie leaving the earlier head of the two carries the pitch
         const TLink& from = dir < 0 ? link : chain[k - 1];
         if (CTieType* tie = CTieType::From (from.bar->FindTieFrom (from.note, from.part, false)))
+        {
+            m_bAltered = m_bAltered || tie->GetPitch() != pitch;
             tie->SetPitch (pitch);
+        }
+        const CHead before = *link.note->GetHead (link.part);
         link.note->SetHeadAccidental (ChainOf (*link.bar), link.part, accidental, false, OptionHeld());
+        m_bAltered = m_bAltered || std::memcmp (&before, link.note->GetHead (link.part), sizeof (CHead)) != 0;
         AddTrkBarRect (link.bar);
     }
 }
@@ -65,12 +78,23 @@ void CAddAccidentalTask::DoItem()
     if (m_pCurItem == nullptr || (m_pCurItem->GetStatus() != NOTE_OBJ && m_pCurItem->GetStatus() != RAWNOTE_OBJ))
         return;
     auto* note = static_cast<CRawNote*> (m_pCurItem);
-    // the note's own bars and those its ties reach are saved before anything changes
+    // the note's own bars and those its ties reach are saved before anything changes; with
+    // automatic spacing the whole system moves, and a system that overflows then wraps every
+    // measure after it
     const int bar = m_pTrkBar->m_number;
-    SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar (ProgramPlace (*m_pTrkBar, gArtist)));
+    const bool saved = gPrefs.m_bAutoSpace != 0
+                           ? SaveLine (m_curLine) && (gPrefs.m_bAutoWrap == 0 || SaveBars (bar, m_pScore->GetNumBars() - 1))
+                           : SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar (ProgramPlace (*m_pTrkBar, gArtist)));
+    if (! saved)
+        ThrowMemError();
+    SetChanged (true);
     const int e = m_cmd == kDeleteAccidental ? -1 : m_param;
     // a caution tool of the palette asks for the accidental in parentheses
     const bool caution = gToolState.m_bCautionAcci;
+    // the first note of the selection is heard at its new pitch
+    CSelect* sel = m_pScore->GetSelection();
+    const bool audition = gPrefs.m_bDragNote != 0 && m_pTrack != nullptr && sel != nullptr
+                          && sel->GetFirstSelectedItem (nullptr) == note;
     for (int i = 0; i < note->GetNumParts(); ++i)
     {
         CHead* h = note->GetHead (i);
@@ -97,6 +121,8 @@ void CAddAccidentalTask::DoItem()
         else
             note->SetHeadAccidental (ChainOf (*m_pTrkBar), i, e, caution, OptionHeld());
         h = note->GetHead (i);
+        if (audition)
+            CTrackDevice::PlayNote (*m_pTrack, h->pitch, h->onVelocity, note->GetVoice(), true);
         if (e == code)
             continue;
         if (InputEditRequest().command)
@@ -108,9 +134,12 @@ void CAddAccidentalTask::DoItem()
                     continue;
                 for (int j = 0; j < later->GetNumParts(); ++j)
                 {
-                    const CHead* lh = later->GetHead (j);
-                    if (lh->sPos == h->sPos && lh->GetStaff() == h->GetStaff())
+                    const CHead before = *later->GetHead (j);
+                    if (before.sPos == h->sPos && before.GetStaff() == h->GetStaff())
+                    {
                         later->SetHeadAccidental (ChainOf (*m_pTrkBar), j, e, false, OptionHeld());
+                        m_bAltered = m_bAltered || std::memcmp (&before, later->GetHead (j), sizeof (CHead)) != 0;
+                    }
                 }
             }
         }
@@ -125,4 +154,13 @@ void CAddAccidentalTask::DoItem()
     }
     // the chain was walked with the old pitch back in place: the bar's pass runs once more
     m_pTrkBar->RedoAccidentals();
+}
+
+void CAddAccidentalTask::EndVoice()
+{
+    if (! m_bChanged)
+        return;
+    SetChanged (false);
+    if (gPrefs.m_bAutoSpace != 0 && ! m_pScore->RespaceBar (ProgramLayoutContext (m_pScore), m_curBar))
+        ThrowMemError();
 }

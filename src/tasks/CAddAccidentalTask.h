@@ -13,7 +13,12 @@ class CAddAccidentalTask : public CCruise
 public:
     static constexpr int kDeleteAccidental = kCmdDeleteAccidental;
 
+    // A walk that changes no head leaves no undo step.
+    CAddAccidentalTask() { m_bDropUnaltered = true; }
+
     void DoItem() override;
+    // With automatic spacing the bar makes room for the accidentals again.
+    void EndVoice() override;
 
 private:
     // Gives the heads tied to head `part` of note (in trkBar) the accidental and the ties the

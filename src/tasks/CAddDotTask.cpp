@@ -1,4 +1,7 @@
 #include "tasks/CAddDotTask.h"
+#include "app/Flags.h"
+#include "app/TError.h"
+#include "app/TPreferences.h"
 #include "commands/ProgramLayoutContext.h"
 #include "commands/CurrentRecords.h"
 #include "items/CNote.h"
@@ -36,12 +39,20 @@ void CAddDotTask::DoItem()
 
 void CAddDotTask::EndVoice()
 {
+    // the re-timing and beaming leave the stems as the user set them
+    gFlags[kFlagKeepStems] = 1;
     if (m_bChanged && m_pTrkBar != nullptr)
     {
         m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
         if (m_pBar != nullptr)
             m_pBar->CalcActualClocks();
-        m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, m_fromClock, false, true, 0x7fff);
+        if (gPrefs.m_bAutoBeam != 0)
+            m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, 0);
+        if (! m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), m_sv, m_fromClock, false, true, 0x7fff))
+        {
+            gFlags[kFlagKeepStems] = 0;
+            ThrowMemError();
+        }
         if (m_pBar != nullptr)
             m_pBar->CalcActualClocks();
         m_pTrkBar->RedoAccidentals();
@@ -50,4 +61,5 @@ void CAddDotTask::EndVoice()
         SetChanged (false);
     }
     m_fromClock = -1;
+    gFlags[kFlagKeepStems] = 0;
 }

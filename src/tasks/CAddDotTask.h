@@ -7,6 +7,8 @@
 class CAddDotTask : public CCruise
 {
 public:
+    // A walk that meets no note or rest leaves no undo step.
+    CAddDotTask() { m_bDropUnaltered = true; }
     void Execute() override;
     void DoItem() override;
     void EndVoice() override;

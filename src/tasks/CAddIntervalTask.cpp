@@ -118,6 +118,9 @@ CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)
     std::memcpy (reinterpret_cast<void*> (heads + 16u * (uintptr_t) last),
                  reinterpret_cast<const void*> (heads + 16u * (uintptr_t) (last - 1)), sizeof (CHead));
     CHead* h = grown->GetHead (last);
+    // the copy takes the look and sound of the head before it, not its ties, glissandi or
+    // slides (spanners of that head) nor its hiding (hidden heads come last)
+    h->Set (CHead::kHidden | CHead::kTieIn | CHead::kTieOut | CHead::kGlissIn | CHead::kGlissOut | CHead::kSlideIn | CHead::kSlideOut, false);
     h->sPos = (int8_t) (refSPos + interval);
     int pitch = 0, code = 0;
     gPitchUtil.SPosToPitchEx (h->sPos, clef, key, &pitch, &code);
@@ -154,8 +157,9 @@ void CAddIntervalTask::EndVoice()
         }
         m_pTrkBar->RedoAccidentals();
         m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 1);
-        if (m_pBar != nullptr)
-            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
+        // the new chart moves the items of every track in the measure
+        if (m_pBar != nullptr && (! SaveAllTrkBars (m_curBar, m_curBar) || ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true)))
+            ThrowMemError();
     }
     SetChanged (false);
 }

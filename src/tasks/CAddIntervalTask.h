@@ -9,6 +9,8 @@ class CRawNote;
 class CAddIntervalTask : public CCruise
 {
 public:
+    // A walk that meets no note leaves no undo step.
+    CAddIntervalTask() { m_bDropUnaltered = true; }
     void DoItem() override;
     void EndVoice() override;
     // The note after the change (the record moves when it grows).

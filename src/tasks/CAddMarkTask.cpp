@@ -30,6 +30,14 @@ bool HasNoteAtClock (CTrkBar* tb, int staff, int voice, int clock)
     return false;
 }
 
+bool TiedFromBefore (CNote* note)
+{
+    for (int i = 0; i < note->GetNumParts(); ++i)
+        if (note->GetHead (i)->Has (CHead::kTieIn))
+            return true;
+    return false;
+}
+
 // The vertical step of a jazz mark from head 0 to the first selected head.
 int JazzOffsetToFirstSelected (CNote* note)
 {
@@ -116,7 +124,8 @@ void CAddMarkTask::DoItem()
     auto* note = static_cast<CNote*> (item);
     if (note->GetNumParts() == 0)
         return;
-    if (articulation && mark->type <= 38 && note->GetHead (0)->Has (CHead::kTieIn))
+    // an articulation belongs to the struck note: one tied over from before takes none
+    if (articulation && mark->type <= 38 && TiedFromBefore (note))
         return;
     if (mark->IsArpeggio())
     {
@@ -171,7 +180,8 @@ void CAddMarkTask::EndVoice()
         return;
     if (m_bArpeggio)
     {
-        if (m_pBar != nullptr && ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true))
+        // the new chart moves the items of every track in the measure
+        if (m_pBar != nullptr && (! SaveAllTrkBars (m_curBar, m_curBar) || ! m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true)))
             throw kErrOutOfMemory;
     }
     else

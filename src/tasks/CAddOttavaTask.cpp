@@ -33,6 +33,8 @@ bool CAddOttavaTask::DoDialog()
         m_bCourtesy = o->Has (COttava::kCourtesy);
         m_bShowBrackets = o->Has (COttava::kShowBrackets);
         target = gDocManager.GetItemScreenRect (o, m_pScore->GetCursor().m_bar).expanded (4);
+        // OK on the settings as they were leaves no undo step
+        m_bCompareDocument = true;
     }
     if (m_cmd != kCmdOttava && m_cmd != kCmdEditOttava)
         return true;

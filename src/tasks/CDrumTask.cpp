@@ -82,7 +82,8 @@ void CDrumTask::DoItem()
 
 void CDrumTask::InsertGraceNotes()
 {
-    if (! SaveTrkBar (m_curTrack, m_curBar))
+    // the pass respaces the whole system after the notes go in
+    if (! SaveTrkBar (m_curTrack, m_curBar) || ! SaveLine (m_curLine))
         throw kErrOutOfMemory;
     auto* note = static_cast<CNote*> (m_pCurItem);
     note->DeSelect();

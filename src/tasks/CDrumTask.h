@@ -7,6 +7,8 @@
 class CDrumTask : public CCruise
 {
 public:
+    // A walk that meets no note leaves no undo step.
+    CDrumTask() { m_bDropUnaltered = true; }
     void DoItem() override;
     void EndVoice() override;
     // N one-head eighth grace notes, beamed when N is 2 or more, played just before the note.

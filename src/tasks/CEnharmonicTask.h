@@ -8,6 +8,8 @@
 class CEnharmonicTask : public CCruise
 {
 public:
+    // A walk that respells nothing leaves no undo step.
+    CEnharmonicTask() { m_bDropUnaltered = true; }
     static constexpr int kEnharmonic = kCmdEnharmonic, kSharpsToFlats = kCmdSharpsToFlats, kFlatsToSharps = kCmdFlatsToSharps, kBassEnharmonic = kCmdBassEnharmonic;
 
     void CruiseTracks() override;

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+#include "items/CHead.h"
 #include "playback/CQueue.h"
 #include "app/CommandIds.h"
 #include "tasks/CAddIntervalTask.h"
@@ -17,8 +19,13 @@ public:
     int GetChordCount() const { return m_numChord; }
     // The note with m_param heads taken from the chord; its new address.
     CRawNote* BuildNote (CRawNote* note) override;
+    // A note that has the chord's heads already is left as it is.
+    void DoItem() override;
 
 private:
+    // The heads the chord gives the note, in chord order; empty when it gives none.
+    std::vector<CHead> ChordHeads (CRawNote* note) const;
+
     TChordNote m_chord[kMaxChordNotes] {};
     int m_numChord = 0;
 };

@@ -281,8 +281,9 @@ bool CScoreTask::SaveLine (int line)
     CLine* l = m_pScore != nullptr ? m_pScore->GetLine (line) : nullptr;
     if (l == nullptr)
         return Fail();
+    // respacing the system sets the widths of all its measures
     const int first = l->m_firstBar;
-    return SaveAllTrkBars (first, first + l->m_numBars + 1);
+    return SaveBars (first, first + l->m_numBars + 1) && SaveAllTrkBars (first, first + l->m_numBars + 1);
 }
 
 bool CScoreTask::SavePages()

@@ -89,7 +89,7 @@ public:
     // The track bars of the rectangle (inclusive, clamped to the score).
     virtual bool SaveTrkBars (int firstTrack, int firstBar, int lastTrack, int lastBar);
     virtual bool SaveAllTrkBars (int bar1, int bar2);
-    // A system: the systems, pages and the track bars of its measures and the two after it.
+    // A system: the systems, pages, its measures and their track bars, and the two after it.
     virtual bool SaveLine (int line);
     virtual bool SavePages();
     // The score's page items, once per task.

@@ -77,14 +77,22 @@ TEST_F (MarksTest, RestsTakeFermatasAndPausesOnly)
     EXPECT_EQ (MarkTypes (Rests (0)[0]), std::vector<int> ({ 39, 40, 43, 44 }));
 }
 
+// Any head tied over from before makes the note a continuation: on a single note, and on a
+// chord whose tied head is not the first.
 TEST_F (MarksTest, TiedNoteRefusesArticulationsButTakesAFermata)
 {
-    CNote* n = NoteIn (0, 0, 0, -6, 60);
-    n->GetHead (0)->Set (CHead::kTieIn, true);
-    SelectAllNotes (0);
-    RunsIdle (kArticulation + 9);
-    Run (kArticulation + 26, "Add Mark");
-    EXPECT_EQ (MarkTypes (Notes (0)[0]), std::vector<int> ({ 39 }));
+    for (int bar : { 0, 1 })
+    {
+        SCOPED_TRACE (bar == 0 ? "single note" : "second head of a chord");
+        ClearSelection();
+        CNote* n = bar == 0 ? NoteIn (0, 0, 0, -6, 60) : ChordIn (0, 1, 0, { { -6, 60 }, { -2, 67 } });
+        ASSERT_EQ (n->GetNumParts(), bar + 1);
+        n->GetHead (bar)->Set (CHead::kTieIn, true);
+        SelectAllNotes (bar);
+        RunsIdle (kArticulation + 9);
+        Run (kArticulation + 26, "Add Mark");
+        EXPECT_EQ (MarkTypes (Notes (bar)[0]), std::vector<int> ({ 39 }));
+    }
 }
 
 // A fermata stands above the staff, upright, whatever way the note's stem points: with the
@@ -479,6 +487,50 @@ TEST_F (MarksTest, InsertGraceNotesBeforeTheNote)
     EXPECT_FALSE (Notes (0).back()->IsSelected());
 }
 
+// The grace notes respace their system: one undo puts back the other track and the other
+// measures of the system too.
+TEST_F (MarksTest, GraceNotesUndoTheirSystemsRespacing)
+{
+    Make (3, 2);
+    for (int track : { 0, 1 })
+        for (int clock = 0; clock < 1920; clock += 240)
+            NoteIn (track, 0, clock, -6 + clock / 240 % 4, 60, 4)->SetStemUp (true);
+    score->Recalc (ProgramLayoutContext (score.get()));
+    ASSERT_TRUE (score->RespaceBar (ProgramLayoutContext (score.get()), 0));
+    ASSERT_EQ (score->GetBar (2)->GetLine(), score->GetBar (0)->GetLine()) << "one system";
+    const int slot = Notes (0, 1)[2]->GetSlot();
+    Select (Notes (0)[2], 0, 0);
+    gGraceCount = 2;
+    Run (13582, "Add Drum Mark");
+    gGraceCount = 1;
+    EXPECT_GT (Notes (0, 1)[2]->GetSlot(), slot) << "the other track makes room for the grace notes";
+}
+
+// An added interval and an arpeggio make room in their measure for every track: one undo
+// puts the other track's notes back where they stood.
+TEST_F (MarksTest, MeasureRespacedForEveryTrackUndoesWhole)
+{
+    struct TCase
+    {
+        int id;
+        const char* undoName;
+    } const cases[] = { { 9504, "Add Interval" }, { kArticulation + 23, "Add Mark" } };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        Make (3, 2);
+        for (int track : { 0, 1 })
+            for (int clock = 0; clock < 1920; clock += 240)
+                NoteIn (track, 0, clock, -6 + clock / 240 % 4, 60, 4)->SetStemUp (true);
+        score->Recalc (ProgramLayoutContext (score.get()));
+        ASSERT_TRUE (score->RespaceBar (ProgramLayoutContext (score.get()), 0));
+        const int slot = Notes (0, 1)[1]->GetSlot();
+        SelectAllNotes (0);
+        Run (c.id, c.undoName);
+        EXPECT_NE (Notes (0, 1)[1]->GetSlot(), slot) << "the other track's notes moved";
+    }
+}
+
 TEST_F (MarksTest, OttavaOverTheSelectionAndItsEdit)
 {
     NoteIn (0, 0, 0, -6, 60);
@@ -520,6 +572,16 @@ TEST_F (MarksTest, OttavaOverTheSelectionAndItsEdit)
     EXPECT_EQ (ottavas[0]->m_pitchOffset, 24);
     EXPECT_FALSE (ottavas[0]->Has (COttava::kShowBrackets));
     EXPECT_FALSE (ottavas[0]->Has (COttava::kDashed));
+
+    // OK on the dialog as it opened changes nothing and leaves no undo step
+    c.m_pItem = ottavas[0];
+    score->SetCursor (c);
+    CScopedModalScript keep ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    const std::string before = Saved (*score);
+    const int count = score->GetUndoCount();
+    gDocManager.DoNotesCommand (13068, -1);
+    EXPECT_EQ (score->GetUndoCount(), count);
+    EXPECT_EQ (Saved (*score), before);
 }
 
 TEST_F (MarksTest, OttavaWithoutNotesSpansTheCursorsMeasure)

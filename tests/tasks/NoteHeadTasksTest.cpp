@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "commands/ProgramLayoutContext.h"
 #include "TaskTestFixture.h"
+#include "../playback/RecordingHub.h"
+#include "app/Flags.h"
+#include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "commands/CurrentRecords.h"
 #include "drawing/CArtist.h"
@@ -13,6 +16,8 @@
 #include "tasks/CAddTieTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "score/CSelect.h"
+#include "items/CBeam.h"
+#include "items/CRest.h"
 #include "support/SelectedFlags.h"
 #include "tasks/CTaskRunner.h"
 
@@ -45,6 +50,14 @@ struct HeadTaskTest : TrkBarPassTest
         t->BeginCruise (score.get(), name, cmd, param);
         return t;
     }
+    // Keeps a preference for the test and puts it back after.
+    struct TPrefSet
+    {
+        uint8_t& field;
+        uint8_t old;
+        TPrefSet (uint8_t& f, uint8_t v) : field (f), old (f) { f = v; }
+        ~TPrefSet() { field = old; }
+    };
     std::vector<CTie*> Ties (int bar)
     {
         std::vector<CTie*> out;
@@ -74,6 +87,33 @@ TEST_F (HeadTaskTest, ThirdAboveOnCInCMajorAddsAPlainE)
         }
     }
     EXPECT_TRUE (foundE);
+}
+
+// The added head is copied from the last head of the note, which may be hidden or tied on:
+// the new head shows and has no tie of its own.
+TEST_F (HeadTaskTest, AddedIntervalIsVisibleAndUntied)
+{
+    CNote* n = Note (0, 0, -6, 60, CHead::kTieOut);
+    CHead hidden {};
+    hidden.sPos = -2;
+    hidden.pitch = 67;
+    hidden.flags = CHead::kHidden | CHead::kTieIn;
+    n = static_cast<CNote*> (Bar (0)->AddNoteParts (n, &hidden, 1));
+    n->RedoHeads();
+    ASSERT_TRUE (n->GetHead (1)->IsHidden());
+    score->GetSelection()->AddItem (n, 0, Bar (0), nullptr); // the C
+    TaskCheck::UndoRedo (*score, Task<CAddIntervalTask> ("Add Interval", 9510, 0));
+    n = Notes (0)[0];
+    ASSERT_EQ (n->GetNumParts(), 3);
+    int found = 0;
+    for (int i = 0; i < 3; ++i)
+        if (const CHead* h = n->GetHead (i); h->sPos == -4)
+        {
+            ++found;
+            EXPECT_FALSE (h->IsHidden());
+            EXPECT_FALSE (h->Has (CHead::kTieIn) || h->Has (CHead::kTieOut));
+        }
+    EXPECT_EQ (found, 1);
 }
 
 TEST_F (HeadTaskTest, IntervalsAboveAndBelow)
@@ -144,6 +184,85 @@ TEST_F (HeadTaskTest, SharpOnTheMiddleOfATieChainChangesTheWholeChain)
         EXPECT_EQ (t->GetPitch(), 61);
 }
 
+// With automatic spacing the measure makes room for the new accidental in every track of its
+// system, and one undo puts every track back.
+TEST_F (HeadTaskTest, AccidentalWithAutomaticSpacingRespacesTheSystem)
+{
+    TPrefSet space (gPrefs.m_bAutoSpace, 1);
+    MakeBars (3, 2);
+    score->Renumber (false);
+    gActiveScore = score.get();
+    for (int track : { 0, 1 })
+        for (int clock = 0; clock < 1920; clock += 120)
+            AddLayoutNote (Bar (0, track), 0, clock, clock * 1024 / 1920, -6 + clock / 120 % 4, 60, 0, 5);
+    score->Recalc (ProgramLayoutContext (score.get()));
+    ASSERT_TRUE (score->RespaceBar (ProgramLayoutContext (score.get()), 0));
+    const auto slotAt = [&] (int track, int clock)
+    {
+        for (CNote* n : Notes (0, track))
+            if (n->GetClock() == clock)
+                return (int) n->GetSlot();
+        return -1;
+    };
+    const int before = slotAt (1, 240);
+    ASSERT_GT (before, 0);
+    for (CNote* n : Notes (0))
+        if (n->GetClock() == 240)
+            score->GetSelection()->AddItem (n, CSelect::kAllParts, Bar (0), nullptr);
+    TaskCheck::UndoRedo (*score, Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
+    EXPECT_EQ (Notes (0)[2]->GetHead (0)->GetAccidental(), 1);
+    EXPECT_GT (slotAt (1, 240), before) << "the other track's note moved over for the sharp";
+}
+
+// With "play notes while inserting" the first selected note sounds at its new pitch once;
+// the other selected notes stay silent.
+TEST_F (HeadTaskTest, AccidentalSoundsTheFirstSelectedNote)
+{
+    TPrefSet play (gPrefs.m_bDragNote, 1);
+    Note (0, 0, -6, 60)->GetHead (0)->onVelocity = 90;
+    Note (0, 480, -5, 62)->GetHead (0)->onVelocity = 90;
+    SelectNotes (0);
+    std::vector<std::pair<int, int>> heard; // pitch, velocity of each note on
+    {
+        CRecordingHub hub;
+        CTaskRunner::DoTask (*score, Task<CAddAccidentalTask> ("Change Accidental", 20503, 1));
+        for (const auto& m : hub.sent)
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xf0) == 0x90 && m.bytes[2] != 0)
+                heard.emplace_back (m.bytes[1], m.bytes[2]);
+    }
+    ASSERT_EQ (Notes (0)[1]->GetHead (0)->pitch, 63);
+    EXPECT_EQ (heard, (std::vector<std::pair<int, int>> { { 61, 90 } }));
+}
+
+// Commands that find nothing of theirs in the selection leave no undo step.
+TEST_F (HeadTaskTest, CommandsOnARestLeaveNoUndoStep)
+{
+    auto* rest = static_cast<CRest*> (Bar (0)->CreateItem (REST_OBJ, 0));
+    rest->IBarItem (0, 0, 0);
+    rest->SetNoteIndex (3);
+    CNote* plain = Note (0, 480, -6, 60); // not selected
+    plain->SetStemUp (true); // as the layout gives it
+    plain->RedoHeads();
+    score->Recalc (ProgramLayoutContext (score.get()));
+    for (int id : { 20503, 20505, 13314, 9510, 9522, 9601, 9602, 13584, 13585 })
+    {
+        SCOPED_TRACE (id);
+        score->GetSelection()->DeselectAll (gArtist);
+        CScoreItem* r = nullptr;
+        ASSERT_TRUE (Bar (0)->GetNextRestSV (r, { 0, 0 }));
+        score->GetSelection()->AddItem (r, CSelect::kAllParts, Bar (0), nullptr);
+        const std::string before = TaskCheck::Saved (*score);
+        gDocManager.DoCommand (id, -1);
+        EXPECT_EQ (score->GetUndoCount(), 0);
+        EXPECT_EQ (TaskCheck::Saved (*score), before);
+    }
+    // a head without an accidental has none to delete
+    score->GetSelection()->DeselectAll (gArtist);
+    SelectNotes (0);
+    gDocManager.DoCommand (13314, -1);
+    EXPECT_EQ (score->GetUndoCount(), 0);
+}
+
 TEST_F (HeadTaskTest, DispatchedAccidentalKey)
 {
     Note (0, 0, -6, 60);
@@ -176,6 +295,33 @@ TEST_F (HeadTaskTest, DotsCycleAndTheRestsFollow)
         EXPECT_EQ (Notes (0)[0]->GetNumDots(), dots);
     }
     EXPECT_EQ (restClocks(), std::vector<int> ({ 960 }));
+}
+
+// With automatic beaming the dotted note and the note after it share a beam by the meter,
+// and the stems stay as the user set them.
+TEST_F (HeadTaskTest, DotBeamsTheStreamAndKeepsTheStems)
+{
+    TPrefSet beam (gPrefs.m_bAutoBeam, 1);
+    Note (0, 0, 4, 77, 0, 0, 4);   // an eighth high on the staff
+    Note (0, 240, 4, 77, 0, 0, 5); // a sixteenth
+    for (CNote* n : Notes (0))
+        n->SetStemUp (true);
+    Bar (0)->FillGaps (ProgramLayoutContext (Bar (0)->m_pScore), { 0, 0 }, 0, false, false, 32767);
+    SelectNotes (0, 0);
+    TaskCheck::UndoRedo (*score, Task<CAddDotTask> ("Change Note Dot", 20498, 0));
+    EXPECT_EQ (gFlags[kFlagKeepStems], 0);
+    auto notes = Notes (0);
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[1]->GetClock(), 360);
+    int beams = 0;
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, BEAM_OBJ);)
+        ++beams;
+    EXPECT_EQ (beams, 1);
+    for (CNote* n : notes)
+    {
+        EXPECT_TRUE (n->HasBeam()) << n->GetClock();
+        EXPECT_TRUE (n->StemIsUp()) << n->GetClock();
+    }
 }
 
 TEST_F (HeadTaskTest, SharpsToFlatsLeavesOtherHeadsAlone)

@@ -71,6 +71,28 @@ TEST_F (PitchTaskTest, FewerChordNotesDropHeads)
     EXPECT_EQ (n->GetHead (0)->sPos, -5);
 }
 
+// The chord the note already has, and a chord on a rest, change nothing and leave no undo
+// step; a chord that differs in one head re-pitches.
+TEST_F (PitchTaskTest, ChordThatChangesNothingLeavesNoUndoStep)
+{
+    CNote* n = ChordIn (0, 0, 0, { { -6, 60 }, { -2, 67 } });
+    n->RedoHeads();
+    RestIn (0, 480, 3);
+    SelectAllNotes (0);
+    const std::string before = Saved (*score);
+    CTaskRunner::DoTask (*score, Redo ({ 67, 60 }));
+    EXPECT_EQ (score->GetUndoCount(), 0);
+    EXPECT_EQ (Saved (*score), before);
+    ClearSelection();
+    Select (Rests (0)[0], 0, 0);
+    CTaskRunner::DoTask (*score, Redo ({ 62 }));
+    EXPECT_EQ (score->GetUndoCount(), 0);
+    ClearSelection();
+    SelectAllNotes (0);
+    TaskCheck::UndoRedo (*score, Redo ({ 60, 69 }));
+    EXPECT_EQ (Pitches (Notes (0)[0]), std::vector<int> ({ 60, 69 }));
+}
+
 TEST_F (PitchTaskTest, ChordLimitAndFactory)
 {
     std::vector<TChordNote> many (20, TChordNote { 144, 60, 90, 0, 0 });
