@@ -280,6 +280,40 @@ void CBar::RemoveBarNumberItem()
     LinkItems();
 }
 
+void CBar::PackItems()
+{
+    if (m_pItems == nullptr || m_pItems->getSize() == 0)
+        return;
+    bool anyDeleted = false;
+    const auto* end = (const uint8_t*) m_pItems->getData() + m_pItems->getSize();
+    for (CScoreItem* p = GetFirstItem(); p != nullptr && p->GetStatus() != EOB_OBJ && ! anyDeleted; p = Next (p, end))
+        anyDeleted = p->IsDeleted();
+    if (! anyDeleted)
+        return; // the records stay where they are
+    // a layout record of a linked part follows its item out; the system's and those of
+    // records that are not measure items are never orphans
+    const auto orphan = [this] (const CScoreItem* p) {
+        if (p->GetStatus() != PARTALTER_OBJ)
+            return false;
+        const auto* alt = static_cast<const CBarItem*> (p);
+        const int kind = alt->GetSubType();
+        if (kind <= BAR_OBJ || kind >= PARTALTER_OBJ)
+            return false;
+        for (CScoreItem* it = nullptr; GetNextItem (it, kind);)
+            if (static_cast<const CBarItem*> (it)->GetAlterId() == alt->GetAlterId())
+                return false;
+        return true;
+    };
+    CItemBuffer packed;
+    for (CScoreItem* p = nullptr; GetNextItem (p, 0);)
+        if (! orphan (p))
+            packed.Append (p);
+    CBarItem eob;
+    packed.Append (&eob);
+    *m_pItems = std::move (packed);
+    LinkItems();
+}
+
 void CBar::SortItems()
 {
     if (m_pItems == nullptr || m_pItems->getSize() == 0)

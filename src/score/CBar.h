@@ -105,6 +105,9 @@ public:
     CScoreItem* SetBarNumberItem (const CScoreItem* item);
     void RemoveBarNumberItem();
     void SortItems();
+    // Rebuilds the list with its live items only; a part layout record whose item is gone with
+    // them goes too. The cached items are linked again.
+    void PackItems();
     // A chart of numPulses equal pulses replaces the current one.
     void InitBeatChart (int numPulses, bool bInit);
     void NewBeatChart (int numPulses, bool bInit) { InitBeatChart (numPulses, bInit); }

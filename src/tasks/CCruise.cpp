@@ -1,6 +1,7 @@
 #include "tasks/CCruise.h"
 #include "commands/ProgramLayoutContext.h"
 #include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
 #include <algorithm>
 #include <cstring>
 #include "items/CRawNote.h"
@@ -219,6 +220,14 @@ bool CCruise::VisitItem (CScoreItem*& item, bool inPass)
     return item != nullptr && item->IsDeleted();
 }
 
+void CCruise::MeasureOffScreen()
+{
+    // a command from the menu or a key runs outside a paint, where the artist has no context:
+    // the items measure their text and glyphs as the screen would
+    if (gArtist != nullptr && gArtist->GetGraphics() == nullptr)
+        gArtist->SetGraphics (GetMeasureGraphics());
+}
+
 void CCruise::CruiseTrkBar()
 {
     std::fill (std::begin (m_voiceUsed), std::end (m_voiceUsed), false);
@@ -227,6 +236,7 @@ void CCruise::CruiseTrkBar()
     const int firstVoice = std::clamp ((int) cursor.m_voice, 0, 7);
     m_voiceUsed[firstVoice] = true;
     const int voicesBefore = m_pTrkBar->CountVoices();
+    MeasureOffScreen();
     m_bRepair = false;
     for (m_curVoice = firstVoice; m_curVoice < 8; ++m_curVoice)
     {
@@ -267,6 +277,8 @@ void CCruise::RepairTrkBar()
 {
     if (m_pTrkBar != nullptr)
         m_pTrkBar->PackItems();
+    if (m_pBar != nullptr)
+        m_pBar->PackItems();
 }
 
 void CCruise::CruiseVoices()
@@ -303,6 +315,7 @@ void CCruise::CruiseVoiceTrkBar()
 {
     const int voicesBefore = m_pTrkBar->CountVoices();
     std::fill (std::begin (m_staffTouched), std::end (m_staffTouched), false);
+    MeasureOffScreen();
     m_bRepair = false;
     CScoreItem* it = nullptr;
     while (m_pTrkBar->GetNextItem (it, 0))

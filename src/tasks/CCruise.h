@@ -33,7 +33,7 @@ public:
     virtual void DoItem() { SetChanged (true); }
     // After each staff pass of a voice.
     virtual void EndVoice() {}
-    // Compacts the current track bar and its measure's items.
+    // Compacts the current track bar and its measure's own items.
     virtual void RepairTrkBar();
 
     void SetAutoRepair (bool b) { m_bAutoRepair = b; }
@@ -78,6 +78,8 @@ protected:
     // Bookkeeping and DoItem for one item of a pass; true when the item is deleted after it.
     bool VisitItem (CScoreItem*& item, bool inPass);
     void ClearStaffFlags();
+    // The artist measures on the off-screen context for the walk of a track bar.
+    void MeasureOffScreen();
     void StepToTrkBar (int bar);
     // The current item as a note for tasks that rewrite notes; a slur or beam met on the way is
     // marked for repair (its notes change under it) and gives nullptr, as does any other item.

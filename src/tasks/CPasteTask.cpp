@@ -14,10 +14,12 @@
 #include "items/CNote.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
+#include "items/CText.h"
 #include "items/CTieType.h"
 #include "score/CBar.h"
 #include "score/CItemBuffer.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -113,7 +115,7 @@ bool CPasteTask::DoDialog()
         return true;
     CPasteDlg dlg;
     dlg.CreateControls();
-    return dlg.RunModal ("Paste Special") != 0;
+    return dlg.RunAtPoint ("Paste Special", gDocManager.GetCursorScreenPoint (0)) != 0;
 }
 
 bool CPasteTask::CheckBlock()
@@ -494,6 +496,8 @@ bool CPasteTask::InsertBlock()
     const TClipHeader& h = m_header;
     if (h.firstTrack > h.lastTrack)
         return true;
+    if (m_bCue && ! PasteCueLabel())
+        return false;
     int i = h.firstTrack, w = h.firstStaff;
     int j = m_firstTrack, s = m_firstStaff;
     for (int n = 0; n < m_numStaves && j < m_pScore->GetNumTracks() && i <= h.lastTrack; ++n)
@@ -512,7 +516,40 @@ bool CPasteTask::InsertBlock()
         }
     }
     Respace();
+
     m_pScore->SetCurrentBar (m_firstBar, -1);
+    return true;
+}
+
+bool CPasteTask::PasteCueLabel()
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (m_firstTrack, m_firstBar);
+    if (tb == nullptr)
+        return true;
+    // the block's own copy of the name may be unterminated
+    const char* name = m_header.tracks[m_header.firstTrack].name;
+    const int bytes = (int) strnlen (name, sizeof (m_header.tracks[0].name));
+    if (bytes == 0 || ! juce::CharPointer_UTF8::isValidString (name, bytes))
+        return true;
+    const juce::String text = juce::String::fromUTF8 (name, bytes);
+    if (! SaveTrkBar (tb))
+        return false;
+    alignas (8) uint8_t room[CText::kFixedLength + sizeof (m_header.tracks[0].name) + 2 + sizeof (TFontInfo) + 8] {};
+    auto* label = new (room) CText();
+    label->IBarItem (m_firstVoice, m_firstClock, tb->ClockToSlotOf (m_firstClock));
+    label->SetStaff (m_firstStaff);
+    label->m_vOffset = -500; // over the cue notes
+    label->m_lineSpacing = 100;
+    label->m_sequenceStart = -1;
+    label->SetText (text);
+    TFontInfo font {};
+    m_pScore->GetTrackNameFont (&font);
+    font.size = 8;
+    label->AddFont (font);
+    label->SetCue (m_pScore->m_engraver, true);
+    if (tb->InsertItem (label, true) == nullptr)
+        return false;
+    AddTrkBarRect (tb);
     return true;
 }
 
@@ -1265,7 +1302,24 @@ bool CPasteTask::PastePageItems()
         if (it->IsEOB())
             break;
         it->SetSelected (false);
-        it->SetPageNumber (m_pScore->GetCursor().m_page);
+        // at the point of the last click on the cursor's page; a centred or right-aligned
+        // text is centred on it or ends there, a quarter of its height above it
+        const TScoreCursor& cursor = m_pScore->GetCursor();
+        it->SetPageNumber (cursor.m_page);
+        int h = cursor.m_pagePos.x, v = cursor.m_pagePos.y;
+        if (it->IsPageText())
+        {
+            const auto* text = static_cast<const CText*> (it);
+            const CPage* page = m_pScore->GetPage (cursor.m_page);
+            const int printable = page != nullptr ? page->GetPrintableWidth() : m_pScore->GetPrintableWidth (false);
+            if (text->m_pageAlign == 1)
+                h -= printable / 2;
+            else if (text->m_pageAlign == 2)
+                h -= printable;
+            v -= text->m_boxHeight / 4;
+        }
+        it->SetHOffset (h);
+        it->SetVOffset (v);
         CPageItemArray& items = m_pScore->PageItems();
         if (items.InsertItem (items.GetCount(), it) == nullptr)
             return false;
@@ -1286,4 +1340,10 @@ void CPasteTask::Advance()
             clock = BarClocks (bar);
     }
     m_pScore->SetCurrentClock (bar, clock);
+    // the document's position follows, and the view shows where the pasted material ends
+    if (m_pScore == gActiveScore)
+    {
+        gDocManager.SetCurrentPosition (true, m_firstTrack, bar, -1);
+        gDocManager.ScrollToPosition (m_lastTrack, bar, 0, m_pScore->GetCursor().m_slot);
+    }
 }

@@ -71,6 +71,8 @@ private:
     void ClearTarget();
     bool InsertBlock();
     bool PasteBarItems();
+    // Paste as cue: the name of the block's first track over the cue notes at the cursor.
+    bool PasteCueLabel();
     bool PasteStaff (int srcTrack, int srcStaff, int tgtTrack, int row);
     bool PasteItem (const CBarItem* src, int srcTrack, int srcStaff, int tgtTrack, int row, int voice, int clock,
                     CTrkBar* target);

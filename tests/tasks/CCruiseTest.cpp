@@ -124,3 +124,30 @@ TEST_F (CruiseTest, RepaintGrowsATrackBarByHalfItsHeightAndAnInch)
     ASSERT_EQ (painted.size(), 1u);
     EXPECT_EQ (painted[0].size(), 1u); // one page, one merged rectangle
 }
+
+TEST_F (CruiseTest, BothWalksMeasureAsTheScreenDoesOutsideAPaint)
+{
+    // a command from a key or the menu: no paint and no press has given the artist a context
+    struct Measure : CCruise
+    {
+        std::vector<int> widths;
+        void DoItem() override { widths.push_back (gArtist->GetStrWidth ("Cue")); }
+    };
+    ASSERT_NE (gArtist, nullptr);
+    juce::Graphics* had = gArtist->GetGraphics();
+    for (bool voiceMajor : { false, true })
+    {
+        SCOPED_TRACE (voiceMajor ? "voice by voice" : "measure by measure");
+        CNote* n = Note (1, 0, 0, 60);
+        Sel().AddItem (n, CSelect::kAllParts, Bar (1), nullptr);
+        gArtist->SetGraphics (nullptr);
+        Measure task;
+        task.BeginCruise (score.get(), "Measure", 0, 0);
+        task.m_bVoiceMajor = voiceMajor;
+        task.Execute();
+        ASSERT_EQ (task.widths.size(), 1u);
+        EXPECT_GT (task.widths[0], 0);
+        Sel().DeselectAll (nullptr);
+    }
+    gArtist->SetGraphics (had);
+}

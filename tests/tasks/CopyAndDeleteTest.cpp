@@ -3,6 +3,7 @@
 #include "ClipboardFixture.h"
 #include "tasks/CDeleteTask.h"
 #include "items/CTempo.h"
+#include "items/CText.h"
 #include "score/CItemAltered.h"
 #include "tasks/CTaskRunner.h"
 #include <algorithm>
@@ -252,4 +253,38 @@ TEST_F (ClipTest, DeletingAMeasureItemDeletesItsPartLayoutRecord)
     EXPECT_EQ (kinds(), (std::vector<std::pair<int, int>> { { BAR_OBJ, 0 }, { TEMPO_OBJ, 5 } }));
     CTaskRunner::Undo (*score);
     EXPECT_EQ (kinds(), all);
+}
+
+TEST_F (ClipTest, ClearTakesTheDeletedMeasureItemsOutOfTheMeasure)
+{
+    alignas (8) uint8_t room[CText::kFixedLength + 64] {};
+    auto* text = new (room) CText();
+    text->IBarItem (0, 960, 512);
+    text->m_type = CText::kSystemText;
+    text->m_inConductor = 1;
+    text->SetText ("Allegro");
+    text->AddFont (TFontInfo { 0, 12, 0, 0 });
+    ASSERT_NE (score->GetBar (0)->AddItem (text), nullptr);
+    NoteIn (0, 0, 0, -6, 60);
+    score->Recalc (ProgramLayoutContext (score.get()));
+    const auto records = [this] {
+        int all = 0, deleted = 0;
+        for (CBarItem* it = score->GetBar (0)->m_pItems->First(); it != nullptr && it->m_status != EOB_OBJ; it = it->NextItem())
+        {
+            ++all;
+            deleted += it->IsDeleted() ? 1 : 0;
+        }
+        return std::make_pair (all, deleted);
+    };
+    const auto before = records();
+    ASSERT_EQ (before.second, 0);
+    for (CScoreItem* it = nullptr; score->GetBar (0)->GetNextItem (it, TEXT_OBJ);)
+        it->SetSelected (true);
+    Select (Notes (0)[0], 0, 0);
+    TaskCheck::UndoRedo (*score, Task<CDeleteTask> ("Clear Items", 8467, 0));
+    EXPECT_EQ (records(), std::make_pair (before.first - 1, 0)) << "the text's record is gone, not left deleted";
+    CScoreItem* left = nullptr;
+    EXPECT_FALSE (score->GetBar (0)->GetNextItem (left, TEXT_OBJ));
+    CTaskRunner::Undo (*score);
+    EXPECT_EQ (records(), before);
 }

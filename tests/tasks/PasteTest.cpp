@@ -953,3 +953,104 @@ TEST_F (PasteTest, PastedControllerEventsReplaceOnlyTheTargetsBetweenThem)
     EXPECT_EQ (values (5), (V { { 0, 10 }, { 0, 50 }, { 480, 11 }, { 960, 12 }, { 960, 52 }, { 1500, 53 } }));
     EXPECT_EQ (values (6), (V { { 0, 60 } }));
 }
+
+TEST_F (PasteTest, PasteAsCuePutsTheFirstTracksNameOverTheCueNotes)
+{
+    FillSource();
+    score->GetTrack (1)->SetName ("Oboe");
+    CopyBars (1, 1, 1, 2);
+    const auto texts = [this] (int bar) {
+        std::vector<CText*> out;
+        for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, TEXT_OBJ);)
+            out.push_back (static_cast<CText*> (it));
+        return out;
+    };
+    ASSERT_TRUE (texts (5).empty());
+    score->SetCurrent (0, 0, 5, 0);
+    auto* task = new CPasteTask();
+    task->BeginCruise (score.get(), "Paste as cue", 8481, 2);
+    TaskCheck::UndoRedo (*score, task);
+    const std::vector<CText*> labels = texts (5);
+    ASSERT_EQ (labels.size(), 1u);
+    const CText* label = labels[0];
+    EXPECT_EQ (label->GetText(), "Oboe");
+    EXPECT_EQ (label->GetClock(), 0);
+    EXPECT_EQ (label->GetStaff(), 0);
+    EXPECT_EQ (label->m_vOffset, -500);
+    EXPECT_EQ (label->m_noStyles, 1);
+    EXPECT_TRUE (label->IsCue (score->m_engraver));
+    TFontInfo trackFont {};
+    score->GetTrackNameFont (&trackFont);
+    EXPECT_EQ (label->GetTextFontC()->index, trackFont.index);
+    EXPECT_EQ (label->GetTextFontC()->size, 8);
+    EXPECT_TRUE (texts (6).empty()) << "one label, at the cursor";
+    // a plain paste makes none
+    CopyBars (1, 1, 1, 2);
+    TaskCheck::UndoRedo (*score, Paste (0, 3, 0));
+    EXPECT_TRUE (texts (3).empty());
+}
+
+TEST_F (PasteTest, PastedPageItemsGoToTheClickedPointOfTheCursorsPage)
+{
+    const int printable = score->GetPage (0)->GetPrintableWidth();
+    ASSERT_GT (printable, 0);
+    struct TCase
+    {
+        bool text;
+        int pageAlign, boxHeight;
+        TPoint expected; // offsets after the paste at the point (3000, 2000)
+    };
+    const TCase cases[] = {
+        { false, 0, 0, { 3000, 2000 } },
+        { true, 0, 400, { 3000, 1900 } },
+        { true, 1, 400, { 3000 - printable / 2, 1900 } },
+        { true, 2, 800, { 3000 - printable, 1800 } },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "text " << c.text << " align " << c.pageAlign);
+        ClearSelection();
+        score->DeselectPageItems (gArtist);
+        alignas (8) uint8_t room[256] {};
+        CBarItem* item = nullptr;
+        if (c.text)
+        {
+            auto* text = new (room) CPageText();
+            text->SetText ("Notes");
+            text->AddFont (TFontInfo { 0, 12, 0, 0 });
+            text->m_pageAlign = (int16_t) c.pageAlign;
+            text->m_boxHeight = (int16_t) c.boxHeight;
+            text->m_hOffset = 100;
+            text->m_vOffset = 200;
+            item = text;
+        }
+        else
+        {
+            auto* picture = new (room) CGraphicImage();
+            picture->m_width = 100;
+            picture->m_height = 40;
+            picture->m_uniqueID = 1;
+            picture->m_hOffset = 100;
+            picture->m_vOffset = 200;
+            item = picture;
+        }
+        item->SetPageNumber (0);
+        score->AddPageItem (item)->Select();
+        ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+        score->DeselectPageItems (gArtist);
+        const int before = score->GetNumPageItems();
+        score->SetCurrent (0, 0, 2, 0);
+        TScoreCursor cursor = score->GetCursor();
+        cursor.m_pagePos = { 3000, 2000 };
+        score->SetCursor (cursor);
+        auto* task = new CPasteTask();
+        task->BeginCruise (score.get(), "Paste", 8466, 0);
+        TaskCheck::UndoRedo (*score, task);
+        ASSERT_EQ (score->GetNumPageItems(), before + 1);
+        CScoreItem* pasted = score->GetPageItem (before);
+        EXPECT_EQ (pasted->GetHOffset(), c.expected.x);
+        EXPECT_EQ (pasted->GetVOffset(), c.expected.y);
+        EXPECT_EQ (pasted->GetPageNumber(), score->GetCursor().m_page);
+        EXPECT_FALSE (pasted->IsSelected());
+    }
+}

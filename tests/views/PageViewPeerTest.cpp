@@ -5,11 +5,13 @@
 #include "support/PeerMouse.h"
 #include "support/XFocus.h"
 #include <functional>
+#include <optional>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
+#include "controls/CDialog.h"
 #include "views/CMainWindow.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -763,3 +765,85 @@ TEST_F (PageSelectClickPeerTest, ADoubleClickOnTheStaffSelectsTheMeasure)
     EXPECT_FALSE (gActiveScore->GetTrkBar (0, 0)->IsStaffSelected (0));
 }
 } // namespace
+
+TEST_F (PageViewPeerTest, PasteSpecialAsksAtTheCursor)
+{
+    CScore* s = OpenInWindow (1, 8, [] (CScore& sc) {
+        AddNote (sc, 0, 0, 0, 0, 71);
+        Settle (sc, 0, 0);
+    });
+    ASSERT_NE (s, nullptr);
+    s->GetSelection()->SelectTrkBar (0, -32767, 0);
+    ASSERT_TRUE (Choose (MenuBarItem ("Edit", "Copy", kCmdCopy)));
+    gDocManager.SetCurrentPosition (false, 0, 3, 0);
+    s->SetCurrentClock (3, 0);
+    std::optional<juce::Point<int>> target, cursor;
+    CScopedModalScript script ([&] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kDialog && r.title == "Paste Special")
+            if (auto* dlg = dynamic_cast<CDialog*> (r.component))
+            {
+                target = juce::Point<int> (dlg->m_frame.m_target[0], dlg->m_frame.m_target[1]);
+                cursor = gDocManager.GetCursorScreenPoint (0);
+            }
+        return TModalAnswer { 0, {} };
+    });
+    const int undo = s->GetUndoCount();
+    ASSERT_TRUE (Choose (MenuBarItem ("Edit", "Paste Special", kCmdPasteSpecial)));
+    ASSERT_TRUE (target.has_value()) << "the dialog was asked";
+    // the point the dialog points at is the cursor's on the screen, three spaces left of the
+    // measure's right edge on the middle line of its staff
+    EXPECT_EQ (*target, *cursor);
+    EXPECT_TRUE (Pane()->getScreenBounds().contains (*cursor));
+    EXPECT_EQ (s->GetUndoCount(), undo) << "cancelled: nothing pasted";
+}
+
+TEST_F (PageViewPeerTest, PasteThatAdvancesShowsWhereThePastedMeasuresEnd)
+{
+    TPreferences kept = gPrefs;
+    gPrefs.m_bAdvanceAfterPaste = 1;
+    CScore* s = OpenInWindow (1, 180, [] (CScore& sc) {
+        for (int b = 0; b < sc.GetNumBars(); ++b)
+        {
+            AddNote (sc, 0, b, 0, 0, 71);
+            Settle (sc, 0, b);
+        }
+    });
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetPageCount(), 3);
+    // the measures up to the third page, pasted over themselves from the first measure on
+    const int end = s->GetFirstBarOfPage (2);
+    ASSERT_GT (end, 1);
+    for (int b = 0; b < end; ++b)
+        s->GetSelection()->SelectTrkBar (0, -32767, b);
+    ASSERT_TRUE (Choose (MenuBarItem ("Edit", "Copy", kCmdCopy)));
+    gDocManager.SetCurrentPosition (false, 0, 0, 0);
+    s->SetCurrentClock (0, 0);
+    gScoreViewPort->setViewPosition (0, 0);
+    RunUntil ([] { return true; }, 100);
+    const auto inView = [s] (int bar) {
+        CPagePane* pane = Pane (s->GetPageOfBar (bar));
+        if (pane == nullptr)
+            return false;
+        const TRect r = s->GetTrkBar (0, bar)->GetPartRect (0);
+        return gScoreViewPort->getViewArea().intersects (juce::Rectangle<int> (r.x, r.y, r.w, r.h) + pane->getPosition());
+    };
+    ASSERT_TRUE (inView (0));
+    ASSERT_FALSE (inView (end)) << "the measure after the pasted ones lies out of sight";
+    struct TMoves : CCursorListener
+    {
+        int moved = 0;
+        void CursorMoved (CScore&) override { ++moved; }
+    } moves;
+    gDocManager.AddCursorListener (&moves);
+    ASSERT_TRUE (Choose (MenuBarItem ("Edit", "Paste", kCmdPaste)));
+    gDocManager.RemoveCursorListener (&moves);
+    RunUntil ([] { return true; }, 100);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Paste");
+    // whole measures from a measure's start end on a barline: the cursor stands at the start
+    // of the next measure
+    EXPECT_EQ (s->GetCursor().m_bar, end);
+    EXPECT_EQ (s->GetCursor().m_clock, 0);
+    EXPECT_GE (moves.moved, 1) << "the document's position moved with the cursor";
+    EXPECT_TRUE (inView (end)) << "the view followed";
+    gPrefs = kept;
+}
