@@ -774,10 +774,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         if (file.getFileName() == "forty-parts.musicxml" || file.getFileName() == "forty-voices.musicxml"
             || file.getFileName() == "orchestra-foot.musicxml")
             continue;
-        // Not written yet: the meter that goes on after a measure split at a repeat (written
-        // hidden, it reads back without its room and its showing at breaks).
-        if (file.getFileName() == "implicit-numbers.musicxml")
-            continue;
         // Two identical octave lines over the same notes are written as one, which reads back as
         // one line.
         if (file.getFileName() == "octave-lines-doubled.musicxml")
@@ -2320,6 +2316,40 @@ TEST_F (MusicXMLExport, DashesAfterWordsAreWrittenToTheirEnd)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (words (*again), read);
+}
+
+// A measure split at a repeat is written as the file wrote it: its halves shorter than the
+// meter in force, no meter of their own, and the meter goes on after them unwritten. Read
+// back, every measure has the meter, the showing and the room it had.
+TEST_F (MusicXMLExport, TheMeterGoesOnAfterAMeasureSplitAtARepeat)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/leadsheet/implicit-numbers.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 6);
+    // top/bottom:length:shown:shown at breaks:room, a measure each
+    const auto meters = [] (CScore& score) {
+        juce::StringArray out;
+        for (int b = 0; b < score.GetNumBars(); ++b)
+        {
+            const TMeter& m = score.GetBar (b)->m_meter;
+            out.add (juce::String (m.topNum) + "/" + juce::String (m.botNum) + ":" + juce::String (m.barClocks) + ":"
+                     + juce::String ((m.flags & TMeter::kShowMain) != 0 ? 1 : 0) + ":" + juce::String ((m.flags & TMeter::kShowAtBreaks) != 0 ? 1 : 0)
+                     + ":" + juce::String (m.unitSpace));
+        }
+        return out.joinIntoString (" ");
+    };
+    const juce::String read = meters (*s);
+    ASSERT_TRUE (read.startsWith ("4/4:1920:1:1:")) << read;
+    EXPECT_TRUE (read.contains (" 1/2:960:0:0:0 1/2:960:0:0:0 4/4:1920:0:")) << read;
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto times = All (*doc, "time");
+    ASSERT_EQ (times.size(), 1u) << "a meter written after the first measure";
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (meters (*again), read);
 }
 
 // An upbeat written as a short first measure that opens with a rest keeps that rest in the
