@@ -1292,16 +1292,19 @@ int CMusicXMLReader::FormatScore()
     // the last measure ends with a final barline, unless it ends a repeat
     if (CBar* last = s.GetBar (numBars - 1); ! last->HasEndRepeat())
         last->SetRightType (4);
+    // the staves are spaced once, when the systems are final: the breaking passes leave them
+    TLayoutContext breaking = Layout();
+    breaking.autoSpace = false;
     // systems: the breaks the file gave, or automatic ones for a long score without any
     if (m_bHasBreaks || numBars >= 9)
     {
         for (int b = 0; b < numBars; ++b)
             s.GetBar (b)->m_lineBreak = (uint8_t) (b + 1 < (int) m_breaks.size() ? m_breaks[(size_t) b + 1] : 0);
         // strict: the file's break after a system of one measure stands even when more would fit
-        s.FormatSystems (Layout(), false, true, 0, nullptr);
+        s.FormatSystems (breaking, false, true, 0, nullptr);
     }
     else
-        s.ApplySystemBreaks (Layout(), false, { numBars });
+        s.ApplySystemBreaks (breaking, false, { numBars });
     // the systems as broken, then again when the measures' own widths (notes and syllables
     // measured) no longer fit them, then once more for each round of systems still overfull
     if (const int rc = LayOutSystems(); rc != 0)
@@ -1319,7 +1322,7 @@ int CMusicXMLReader::FormatScore()
         const auto before = systemSizes();
         // strict: the file's breaks and those added for overfull systems hold, also after a
         // system's first measure
-        s.FormatSystems (Layout(), false, true, 0, nullptr);
+        s.FormatSystems (breaking, false, true, 0, nullptr);
         // nothing moved: laid out as they stand (the first round still looks for overfull ones)
         if (systemSizes() == before)
         {

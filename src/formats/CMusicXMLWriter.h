@@ -67,7 +67,7 @@ struct TXmlExtender
 // Where a hairpin's stop is written.
 struct TXmlWedgeStop
 {
-    CHairpin* hairpin = nullptr;
+    CHairpin* hairpin = nullptr; // none: the end of the dashes after words
     int staff = 0, voice = 0, measure = 0, endSlot = 0, clock = 0;
 };
 
@@ -213,7 +213,9 @@ private:
     static void WriteTranspose (juce::XmlElement& attributes, int sounding);
     void WritePedalSymbol (juce::XmlElement& measure, CSymbol* symbol);
     void WriteWedge (juce::XmlElement& measure, CHairpin* hairpin, bool bStart, int clock);
-    void WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* h, bool bStart, int start, int c);
+    void WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* h, int start, int c);
+    // The end of a dashed line after words, at clock of the measure.
+    void WriteDashesStop (juce::XmlElement& measure, int staff, int clock);
     int ContentStart() const;
     void WriteHarpPedals (juce::XmlElement& measure, CHarpPed* harp);
     void WritePedalLine (juce::XmlElement& measure, CPedal* pedal, int index);

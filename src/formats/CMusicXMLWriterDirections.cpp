@@ -325,7 +325,25 @@ void CMusicXMLWriter::WriteExpression (juce::XmlElement& measure, CExpression* e
     XdFontAttributes (words, e->m_font);
     words.setAttribute ("relative-x", RelativeX (e->GetSlot(), e->m_hOffset));
     words.addTextElement (e->GetText());
+    // words carried on by a dashed line ("rit. - - -") keep their dashes to where it ends
+    const int n = std::min (m_measure + e->GetEndBar(), m_pScore->GetNumBars() - 1);
+    const int end = e->GetLineType() == 2 ? EndClock (e, n, e->GetEndSlot()) : 0;
+    if (e->GetLineType() == 2 && (n > m_measure || end > e->GetClock()))
+    {
+        direction->createNewChildElement ("direction-type")->createNewChildElement ("dashes")->setAttribute ("type", "start");
+        m_wedgeStops.push_back ({ nullptr, e->GetStaff(), e->GetVoice(), n, e->GetEndSlot(), end });
+    }
     TextChild (*direction, "staff", juce::String (e->GetStaff() + 1));
+}
+
+void CMusicXMLWriter::WriteDashesStop (juce::XmlElement& measure, int staff, int clock)
+{
+    const int c = std::max (clock, m_measureStart);
+    WriteMove (measure, c - m_position);
+    juce::XmlElement* direction = nullptr;
+    XdDirection (measure, "dashes", &direction).setAttribute ("type", "stop");
+    TextChild (*direction, "staff", juce::String (staff + 1));
+    WriteMove (measure, m_position - c);
 }
 
 void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)
@@ -373,6 +391,11 @@ int CMusicXMLWriter::SoundingNoteClock (CBarItem* item, int clock)
 void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool bStart, int clock)
 {
     const int start = std::max (bStart ? h->GetClock() : clock, m_measureStart);
+    if (! bStart && h->UsesText())
+    {
+        WriteDashesStop (measure, h->GetStaff(), start);
+        return;
+    }
     // Other readers attach a wedge to a note and drop one that starts between notes: a start
     // is written at the note or rest sounding there, and how far into it by an offset.
     const int c = bStart ? SoundingNoteClock (h, start) : start;
@@ -383,7 +406,7 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
     const int y = line + h->m_vOffset;
     if (h->UsesText())
     {
-        WriteWrittenHairpin (measure, h, bStart, start, c);
+        WriteWrittenHairpin (measure, h, start, c);
         return;
     }
     juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (y < 0 ? "above" : "below") : nullptr);
@@ -454,26 +477,21 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
 
 // A crescendo written as words ("cresc.") is written as those words, and its dashes to the end
 // when it has them; as a wedge it would read back as a drawn one.
-void CMusicXMLWriter::WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* h, bool bStart, int start, int c)
+void CMusicXMLWriter::WriteWrittenHairpin (juce::XmlElement& measure, CHairpin* h, int start, int c)
 {
     // its baseline from the dynamics line, in tenths as the import reads them
     const int y = h->m_vOffset;
     // dashes only where it lasts past its own clock: the stop is written only for them
     const int n = std::min (m_measure + h->GetEndBar(), m_pScore->GetNumBars() - 1);
     const int e = EndClock (h, n, h->GetEndSlot());
-    const bool dashes = bStart && (h->m_hasDash & 1) != 0 && (n > m_measure || e > start + 1);
+    const bool dashes = (h->m_hasDash & 1) != 0 && (n > m_measure || e > start + 1);
     juce::XmlElement* direction = nullptr;
-    if (bStart)
-    {
-        juce::XmlElement& words = XdDirection (measure, "words", &direction, y < 0 ? "above" : "below");
-        words.setAttribute ("default-y", (int) std::lround ((-y - 600) / 10.0));
-        XdFontAttributes (words, h->m_font);
-        words.addTextElement (h->GetText());
-        if (dashes)
-            direction->createNewChildElement ("direction-type")->createNewChildElement ("dashes")->setAttribute ("type", "start");
-    }
-    else
-        XdDirection (measure, "dashes", &direction).setAttribute ("type", "stop");
+    juce::XmlElement& words = XdDirection (measure, "words", &direction, y < 0 ? "above" : "below");
+    words.setAttribute ("default-y", (int) std::lround ((-y - 600) / 10.0));
+    XdFontAttributes (words, h->m_font);
+    words.addTextElement (h->GetText());
+    if (dashes)
+        direction->createNewChildElement ("direction-type")->createNewChildElement ("dashes")->setAttribute ("type", "start");
     if (start != c)
         TextChild (*direction, "offset", juce::String ((int64_t) (start - c) * m_clockDivisions));
     TextChild (*direction, "staff", juce::String (h->GetStaff() + 1));
@@ -705,7 +723,11 @@ void CMusicXMLWriter::WritePendingStops (juce::XmlElement& measure, int staff, i
         if (bEnd ? e.measure <= m_measure : (e.measure == m_measure && e.clock <= m_position))
         {
             m_wedgeStops.erase (m_wedgeStops.begin() + (std::ptrdiff_t) i);
-            WriteWedge (measure, e.hairpin, false, e.measure == m_measure ? e.clock : m_position);
+            const int at = e.measure == m_measure ? e.clock : m_position;
+            if (e.hairpin != nullptr)
+                WriteWedge (measure, e.hairpin, false, at);
+            else
+                WriteDashesStop (measure, e.staff, std::max (at, m_measureStart));
             break;
         }
     }

@@ -53,6 +53,14 @@ juce::String XwEndingNumbers (const CEnding& ending)
         numbers.add (ending.m_kind == CJumper::kFinalEnding ? "2" : "1");
     return numbers.joinIntoString (", ");
 }
+// A meter a reader gives a measure cut short: the least eighth, 16th ... that counts its length.
+bool IsCutShortForm (const TMeter& m)
+{
+    int bottom = 1;
+    while (bottom <= 64 && ((int64_t) m.barClocks * bottom % 1920 != 0 || (int64_t) m.barClocks * bottom / 1920 > 99))
+        bottom *= 2;
+    return bottom <= 64 && m.botNum == bottom && m.topNum == (int64_t) m.barClocks * bottom / 1920;
+}
 } // namespace
 
 juce::XmlElement& CMusicXMLWriter::Barline (juce::XmlElement& measure, const char* location)
@@ -306,7 +314,17 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
     // marks every measure's meter shown, and the page draws only the changes
     const bool shownAgain = (m_pBar->m_meter.flags & TMeter::kShowMain) != 0
                             && ((m_pBar->m_flags & CBar::kAlwaysShowMeter) != 0 || (m_lastMeter.flags & TMeter::kShowMain) == 0);
-    if (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter) || shownAgain)
+    // A measure cut short inside the piece (the half of a measure split at a repeat) is written
+    // as files write it: shorter than the meter in force, which goes on after it unwritten. Its
+    // unseen meter written would read back as a meter of its own, and the one after it as
+    // another, without the room and the showing at breaks of the meter that goes on.
+    // (A free measure keeps its meter written: a reader shows the meter after it again.)
+    const TMeter& own = m_pBar->m_meter;
+    const auto uncounted = [this] (int b) { return b >= 0 && b < (int) m_uncounted.size() && m_uncounted[(size_t) b]; };
+    const bool split = uncounted (m_measure) || uncounted (m_measure + 1);
+    const bool cutShort = m_measure > 0 && split && (own.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0
+                          && own.barClocks < m_lastMeter.barClocks && (m_pBar->m_flags & CBar::kPickup) == 0 && IsCutShortForm (own);
+    if (! cutShort && (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter) || shownAgain))
     {
         juce::XmlElement& time = *need().createNewChildElement ("time");
         // a meter the measure does not show (a free measure's length) stays unseen
@@ -342,7 +360,8 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
             TextChild (time, "beat-type", juce::String (meter.botNum));
         }
     }
-    m_lastMeter = m_pBar->m_meter;
+    if (! cutShort)
+        m_lastMeter = m_pBar->m_meter;
     const int staves = m_pTrack->GetNumStaves();
     if (staves > 1 && attributes != nullptr)
         TextChild (*attributes, "staves", juce::String (staves));

@@ -480,6 +480,10 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
 void CScore::ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const std::vector<int>& counts)
 {
     const int n = (int) counts.size();
+    // the measures each system held: only a page whose systems hold others is spaced again
+    std::vector<std::pair<int, int>> held;
+    for (int i = 0; i < m_pLines->size(); ++i)
+        held.emplace_back ((*m_pLines)[i].m_firstBar, (*m_pLines)[i].m_numBars);
     while (m_pLines->size() > n)
     {
         (*m_pLines)[m_pLines->size() - 1].FreeData();
@@ -508,6 +512,27 @@ void CScore::ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const st
     // the page pass renumbers after its last change unless it failed half-way
     if (! FormatPages (lc, bRedraw, false, nullptr))
         Renumber (false);
+    // Systems that now hold other measures need other room between them (the lyrics of one
+    // over the chord symbols of the next): the automatic staff spacing measures them again,
+    // and the pages are filled with the systems as tall as they now are.
+    if (lc.autoSpace && ! m_bScrollMode)
+    {
+        bool spaced = false;
+        for (int p = 0; p < GetPageCount(); ++p)
+        {
+            CPage* page = GetPage (p);
+            bool changed = false;
+            for (int i = page->m_topLine; i < page->m_topLine + page->m_numLines && i < n && ! changed; ++i)
+                changed = i >= (int) held.size() || held[(size_t) i] != std::make_pair ((*m_pLines)[i].m_firstBar, (*m_pLines)[i].m_numBars);
+            if (changed)
+            {
+                page->AutoSpace (lc, false);
+                spaced = true;
+            }
+        }
+        if (spaced && ! FormatPages (lc, bRedraw, false, nullptr))
+            Renumber (false);
+    }
     Recalc (lc);
 }
 

@@ -17,6 +17,7 @@
 #include "score/TInsertRecord.h"
 #include <map>
 #include <set>
+#include "items/CExpression.h"
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
 #include "items/COttava.h"
@@ -772,11 +773,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // the staves' size, which reads back with names and lyrics at their full size again.
         if (file.getFileName() == "forty-parts.musicxml" || file.getFileName() == "forty-voices.musicxml"
             || file.getFileName() == "orchestra-foot.musicxml")
-            continue;
-        // Not written yet: the dashes after words other than a written crescendo, and the meter
-        // that goes on after a measure split at a repeat (written hidden, it reads back without
-        // its room and its showing at breaks).
-        if (file.getFileName() == "dynamics-lines.musicxml" || file.getFileName() == "implicit-numbers.musicxml")
             continue;
         // Two identical octave lines over the same notes are written as one, which reads back as
         // one line.
@@ -2287,6 +2283,73 @@ TEST_F (MusicXMLExport, WrittenCrescendoIsExportedAsItsWords)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (written (*again), written (*s));
+}
+
+// Words carried on by a dashed line ("ritard. - - -") keep their dashes to where they stop:
+// read back, the words draw the same line to the same end. Words without dashes write none.
+TEST_F (MusicXMLExport, DashesAfterWordsAreWrittenToTheirEnd)
+{
+    const juce::String rit = "<direction placement=\"above\"><direction-type><words>ritard.</words></direction-type>"
+                             "<direction-type><dashes type=\"start\"/></direction-type></direction>";
+    const juce::String stop = "<direction><direction-type><dashes type=\"stop\"/></direction-type></direction>";
+    const juce::String plain = "<direction placement=\"above\"><direction-type><words>dolce</words></direction-type></direction>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 480, "quarter") + rit + N ("D", 5, 480, "quarter")
+                              + N ("E", 5, 960, "half") + "</measure><measure number=\"2\">" + N ("F", 5, 480, "quarter") + N ("G", 5, 480, "quarter")
+                              + stop + N ("A", 5, 960, "half") + "</measure><measure number=\"3\">" + plain + N ("B", 5, 1920, "whole") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // bar:clock:text:line kind:measures to the end:end slot
+    const auto words = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& [bar, x] : TrackItemsByBar<CExpression> (score, EXPRESSION_OBJ))
+            out.add (juce::String (bar) + ":" + juce::String (x->GetClock()) + ":" + x->GetText() + ":" + juce::String (x->GetLineType()) + ":"
+                     + juce::String (x->GetLineType() != 0 ? x->GetEndBar() : 0) + ":" + juce::String (x->GetLineType() != 0 ? x->GetEndSlot() : 0));
+        return out.joinIntoString (",");
+    };
+    const juce::String read = words (*s);
+    ASSERT_EQ (read, "0:480:ritard.:2:1:" + juce::String (s->GetBar (1)->ClockToSlot (960, false)) + ",2:0:dolce:0:0:0");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto dashes = All (*doc, "dashes");
+    ASSERT_EQ (dashes.size(), 2u);
+    EXPECT_EQ (dashes[0]->getStringAttribute ("type"), "start");
+    EXPECT_EQ (dashes[1]->getStringAttribute ("type"), "stop");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (words (*again), read);
+}
+
+// A measure split at a repeat is written as the file wrote it: its halves shorter than the
+// meter in force, no meter of their own, and the meter goes on after them unwritten. Read
+// back, every measure has the meter, the showing and the room it had.
+TEST_F (MusicXMLExport, TheMeterGoesOnAfterAMeasureSplitAtARepeat)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/leadsheet/implicit-numbers.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 6);
+    // top/bottom:length:shown:shown at breaks:room, a measure each
+    const auto meters = [] (CScore& score) {
+        juce::StringArray out;
+        for (int b = 0; b < score.GetNumBars(); ++b)
+        {
+            const TMeter& m = score.GetBar (b)->m_meter;
+            out.add (juce::String (m.topNum) + "/" + juce::String (m.botNum) + ":" + juce::String (m.barClocks) + ":"
+                     + juce::String ((m.flags & TMeter::kShowMain) != 0 ? 1 : 0) + ":" + juce::String ((m.flags & TMeter::kShowAtBreaks) != 0 ? 1 : 0)
+                     + ":" + juce::String (m.unitSpace));
+        }
+        return out.joinIntoString (" ");
+    };
+    const juce::String read = meters (*s);
+    ASSERT_TRUE (read.startsWith ("4/4:1920:1:1:")) << read;
+    EXPECT_TRUE (read.contains (" 1/2:960:0:0:0 1/2:960:0:0:0 4/4:1920:0:")) << read;
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto times = All (*doc, "time");
+    ASSERT_EQ (times.size(), 1u) << "a meter written after the first measure";
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (meters (*again), read);
 }
 
 // An upbeat written as a short first measure that opens with a rest keeps that rest in the

@@ -48,6 +48,7 @@ protected:
         return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     }
     void ExpectToCodaClear (bool entered);
+    void ExpectLyricsClearOfChords (CScore& s);
 };
 } // namespace
 
@@ -327,4 +328,43 @@ void MusicXMLLeadSheetTest::ExpectToCodaClear (bool entered)
             EXPECT_FALSE (Meet (Box (toCoda[0]), Box (t))) << "\"" << t.text << "\" at " << t.x << "," << t.y << "; To Coda at " << toCoda[0].x << "," << toCoda[0].y;
         }
     EXPECT_GE (others, 4);
+}
+
+// A lead sheet that breaks its own systems: the two verses under a system's low notes stand
+// clear of the chord symbols the next system raises over its high first notes, as the file
+// breaks them and after a break entered in the program (the systems then hold other measures
+// and need other room).
+TEST_F (MusicXMLLeadSheetTest, LyricsStandClearOfTheNextSystemsChordSymbols)
+{
+    auto s = OpenSheet ("close-systems.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 4);
+    ExpectLyricsClearOfChords (*s);
+    s->SetBarBreak (LayoutContextOf (s.get(), &gScreenArtist, m_modes), 2, 0, 0, 0);
+    ASSERT_EQ (s->GetLineCount(), 5);
+    ASSERT_EQ (s->GetLine (4)->m_firstBar, 6);
+    ExpectLyricsClearOfChords (*s);
+}
+
+void MusicXMLLeadSheetTest::ExpectLyricsClearOfChords (CScore& s)
+{
+    ASSERT_EQ (s.GetPageCount(), 1);
+    DrawFirstPage (s);
+    const juce::StringArray verses = juce::StringArray::fromTokens ("sing a song of morning light and evening hold the day in open hands let go", " ", "");
+    std::vector<TDrawnText> lyrics, chords;
+    for (const auto& t : m_texts)
+        if (verses.contains (t.text))
+            lyrics.push_back (t);
+        else if (t.text.isNotEmpty() && t.text.containsOnly ("ABCDEFGm7"))
+            chords.push_back (t); // a chord symbol's root and its letters, one by one
+    ASSERT_EQ (lyrics.size(), 64u);
+    ASSERT_EQ (chords.size(), 16u);
+    // the letters' ink: a lyric's descenders, a chord symbol's capitals
+    const auto ink = [] (const TDrawnText& t) {
+        const juce::Font f = MakeFontFromIndex (gFontNames, t.font, t.style, t.size);
+        return TRect { (int) t.x, (int) (t.y - f.getAscent()), (int) t.Width(), (int) (f.getAscent() + f.getDescent()) };
+    };
+    for (const auto& l : lyrics)
+        for (const auto& c : chords)
+            EXPECT_FALSE (Meet (ink (l), ink (c))) << "\"" << l.text << "\" at " << l.x << "," << l.y << " on the chord symbol \"" << c.text << "\" at " << c.x << "," << c.y;
 }
