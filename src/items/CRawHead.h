@@ -57,7 +57,7 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     // A value index outside 0-8 drops the item (marked deleted).
     void ReadXML (const juce::XmlElement& e) override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     // Refills the playback of every mark that has an articulation index (trills excepted)
     // from the track's articulation table.
     void UpdateChannel (const CTrack& track) override;

@@ -331,9 +331,9 @@ void CTextJumper::ReadOldRest (CChunkFile& file)
     m_text[kTextSize - 1] = 0;
 }
 
-void CTextJumper::ConvertOld2 (int version)
+void CTextJumper::ConvertOld2 (int version, CScore* score)
 {
-    CJumper::ConvertOld2 (version);
+    CJumper::ConvertOld2 (version, score);
     if (gFileVersion < 1280)
     {
         m_segnoVOffset = (int16_t) (m_segnoVOffset + 77);
