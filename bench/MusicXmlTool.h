@@ -75,7 +75,7 @@ int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usa
         files.push_back (juce::File::getCurrentWorkingDirectory().getChildFile (argv[a]));
     int code;
     {
-        auto score = std::make_unique<CScore>();
+        auto score = std::make_unique<CScore> (ScoreDefaultsOf (gPrefs));
         if (shown != nullptr)
             shown (score.get());
         code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), &gScreenArtist, {});

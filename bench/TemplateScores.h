@@ -55,8 +55,7 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
         track->SetChannel (-1, t < 9 ? t : t + 1); // channel 10 is the drums'
     }
     // numbers at the start of every system, on the top staff
-    CBarNumber numbers;
-    numbers.SetDefaults();
+    CBarNumber numbers (s->m_defaults.fonts[kFontBarNumber]);
     s->GetBar (0)->SetBarNumberItem (&numbers);
     s->GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
     s->FormatSystems (ProgramLayoutContext (s.get()), true, false, 0, nullptr);

@@ -163,8 +163,8 @@ void TPreferences::SetDefaults (TPreferences& p)
 
     gRecentFiles.setMaxNumberOfItems (kMaxRecentFiles);
 
-    p.m_engraver = TEngraverSettings();
-    p.m_engraver.SetDefaults();
+    const TScoreDefaults standard = TScoreDefaults::Standard();
+    p.m_engraver = standard.engraver;
 
     p.m_chordLibraryPath = GetLibraryFolder ("Chord Symbols").getChildFile ("Guitar Frames.xml").getFullPathName();
     p.m_expressionLibraryPath = GetLibraryFolder ("Expressions").getChildFile ("Expressions.xml").getFullPathName();
@@ -177,25 +177,7 @@ void TPreferences::SetDefaults (TPreferences& p)
     p.m_autoSaveFolder = GetScoresFolder ("Auto Save").getFullPathName();
     p.m_syncDevice = {};
 
-    auto text = [] (int size, int style = 0) { return TFontInfo { gDefaultTextFont.index, (int16_t) size, (uint8_t) style, 0 }; };
-    const int textSize = gDefaultTextFont.size;
-    p.m_fonts[kFontBarText] = text (10);
-    p.m_fonts[kFontSystemText] = text (10);
-    p.m_fonts[kFontRehearsalText] = text (10);
-    p.m_fonts[kFontPageText] = text (10);
-    p.m_fonts[kFontLyricText] = text (10);
-    p.m_fonts[kFontBarNumber] = text (11);
-    p.m_fonts[kFontTrackName] = gDefaultTextFont;
-    p.m_fonts[kFontTrackAbbr] = gDefaultTextFont;
-    p.m_fonts[kFontTablature] = text (textSize * 3 / 4, gDefaultTextFont.style);
-    p.m_fonts[kFontEnding] = text (12);
-    p.m_fonts[kFontTempo] = text (10);
-    p.m_fonts[kFontMeter] = gDefaultMusicFont;
-    p.m_fonts[kFontMultiRest] = text (textSize, 1);
-    p.m_fonts[kFontMetronome] = gDefaultTextFont;
-    p.m_fonts[kFontChord] = text (15);
-    p.m_fonts[kFontGuitar] = gDefaultTextFont;
-    p.m_fonts[kFontGuitarFret] = text (7);
+    std::copy (std::begin (standard.fonts), std::end (standard.fonts), p.m_fonts);
 
     std::fill (std::begin (p.m_chordKindBytes), std::end (p.m_chordKindBytes), uint8_t (0));
     p.m_hiliteColorIndex = 1;
@@ -211,6 +193,15 @@ void TPreferences::SetDefaults (TPreferences& p)
     p.m_bLeaveHilighted = 1;
 
     gToolPanelXml.reset();
+}
+
+TScoreDefaults ScoreDefaultsOf (const TPreferences& prefs)
+{
+    TScoreDefaults d;
+    std::copy (std::begin (prefs.m_fonts), std::end (prefs.m_fonts), d.fonts);
+    d.engraver = prefs.m_engraver;
+    d.showGuitarFrames = prefs.m_bShowGuitarFrames != 0;
+    return d;
 }
 
 void ApplyTheme (TPreferences& prefs)

@@ -4,6 +4,7 @@
 #include <memory>
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
+#include "app/TScoreDefaults.h"
 
 namespace juce { class RecentlyOpenedFilesList; }
 
@@ -17,15 +18,6 @@ struct TTheme
 
     juce::Colour& operator[] (int n) { return colours[n]; }
     const juce::Colour& operator[] (int n) const { return colours[n]; }
-};
-
-// Text-font kinds of new scores, in the order of gFontKindKeys.
-enum EFontKind : int
-{
-    kFontBarText, kFontSystemText, kFontRehearsalText, kFontPageText, kFontLyricText,
-    kFontBarNumber, kFontTrackName, kFontTrackAbbr, kFontTablature, kFontEnding, kFontTempo,
-    kFontMeter, kFontMultiRest, kFontMetronome, kFontChord, kFontGuitar, kFontGuitarFret,
-    kNumFontKinds
 };
 
 constexpr int kNumDynamics = 16;
@@ -161,6 +153,9 @@ extern const uint8_t kDefaultVoiceColors[8];
 extern juce::String gUIFontName;                       // interface font of the chosen language
 extern juce::RecentlyOpenedFilesList gRecentFiles;     // File menu's recent list, at most 10
 extern std::unique_ptr<juce::XmlElement> gToolPanelXml; // stored palette layout, or null
+
+// What the user's preferences give a new score and the items made for it.
+TScoreDefaults ScoreDefaultsOf (const TPreferences& prefs);
 
 // Computes prefs.m_theme from m_themeIndex and m_dialogOpacity, then passes the colours on to
 // the main window, the main view and the look-and-feel when they exist.

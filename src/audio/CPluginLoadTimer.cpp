@@ -37,7 +37,11 @@ void CPluginLoadTimer::timerCallback()
     }
     else
         gDevices.LoadSamplerPatches (m_instrument, deviceName, libraryName, m_groupPath, m_name);
-    DocumentHost().Repaint (false);
+    // the score drawn again, when it is still open
+    CDocumentHost& host = DocumentHost();
+    for (int i = 0; i < host.GetNumScores(); ++i)
+        if (host.GetScore (i) == m_pScore)
+            host.Repaint (*m_pScore, false);
     SetCursor (nullptr, 1);
     delete this;
 }

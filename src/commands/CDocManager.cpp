@@ -132,7 +132,7 @@ bool CDocManager::OpenScore (const juce::File& file, bool addToRecent)
     EnableAutoSaveTimer (false);
     gFlags[kFlagOpening] = 1;
     CScore* remembered = gActiveScore;
-    auto score = std::make_unique<CScore>();
+    auto score = std::make_unique<CScore> (ScoreDefaultsOf (gPrefs));
     score->m_bPreviewOnly = gFlags[kFlagPreview] != 0;
     gLastError = score->Open (file, gArtist, ProgramLayoutModes());
     gFlags[kFlagOpening] = 0;

@@ -212,7 +212,10 @@ public:
     // that saves the cursor's track bar and the hit-point list; nothing without a score.
     void SetHitPoint (double time);
     void SaveTrkBarInCurrentTask (int track, int bar);
-    void Repaint (bool linearViews) override;
+    // The shown score's views (the linear ones too).
+    void Repaint (bool linearViews);
+    // Only the shown score is in a view: another score's change waits until it is shown.
+    void Repaint (const CScore& score, bool linearViews) override;
     // Repaints page-view rectangles: merged per page into one rectangle each, every page
     // repainted once.
     void RepaintRects (const TRepaintRec* list, int count) override;
@@ -244,8 +247,9 @@ public:
     bool IsScrollMode() const;
     // Places the play line and the cursor at the play position while the sequencer runs.
     void FollowPlayback();
-    // True when something was deselected.
-    bool DeselectAll() override;
+    // The shown score's selection cleared; true when something was deselected.
+    bool DeselectAll();
+    bool DeselectAll (CScore& score) override;
     // Backspace, Delete, Up and Down of the page view; true when handled.
     bool HandleEditKey (const juce::KeyPress& key);
     // The main view's timer step: the insertion caret follows the cursor (the old and the new
@@ -421,7 +425,7 @@ public:
     bool GetReplaceOmit();
     void SetReplaceOmit (bool b);
     bool GetShowGuitarFrames();
-    void SetShowGuitarFrames (bool b) override;
+    void SetShowGuitarFrames (bool b);
     bool GetChordBassBelow();
     void SetChordBassBelow (bool b);
     bool GetLargeChords();

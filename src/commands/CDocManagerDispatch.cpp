@@ -283,6 +283,12 @@ void CDocManager::Repaint (bool linearViews)
         RepaintLinearViews();
 }
 
+void CDocManager::Repaint (const CScore& score, bool linearViews)
+{
+    if (IsShown (score))
+        Repaint (linearViews);
+}
+
 void CDocManager::RepaintRects (const TRepaintRec* list, int count)
 {
     std::vector<TRepaintRec> merged;

@@ -199,15 +199,16 @@ void CDocManager::FollowPlayback()
         gMainView->SetBarSliderValue (pos.bar);
 }
 
-bool CDocManager::DeselectAll()
+bool CDocManager::DeselectAll() { return gActiveScore != nullptr && DeselectAll (*gActiveScore); }
+
+bool CDocManager::DeselectAll (CScore& score)
 {
-    CScore* score = gActiveScore;
-    CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
+    CSelect* sel = score.GetSelection();
     if (sel == nullptr)
         return false;
     const bool any = sel->DeselectAny (gArtist);
     if (any)
-        Repaint (true);
+        Repaint (score, true);
     return any;
 }
 

@@ -768,9 +768,10 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
             break;
     }
     m_bFreeMeter = false;
-    m_wordFont = gPrefs.m_fonts[kFontBarText];
-    m_lyricFont = gPrefs.m_fonts[kFontLyricText];
-    m_tempoFont = gPrefs.m_fonts[kFontTempo];
+    const TFontInfo* fonts = m_pScore->m_defaults.fonts;
+    m_wordFont = fonts[kFontBarText];
+    m_lyricFont = fonts[kFontLyricText];
+    m_tempoFont = fonts[kFontTempo];
     int measure = 0;
     size_t fileMeasure = 0;
     for (const auto* child : part.getChildWithTagNameIterator ("measure"))

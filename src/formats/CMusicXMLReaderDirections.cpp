@@ -827,7 +827,7 @@ int CMusicXMLReader::ReadMetronome (const juce::XmlElement& e, const TXmlDirecti
     r.above = d.above;
     r.measure = m_measure;
     r.clock = std::clamp (m_clock, 0, kMaxClock);
-    r.font = gPrefs.m_fonts[kFontMetronome];
+    r.font = m_pScore->m_defaults.fonts[kFontMetronome];
     ReadFont (e, r.font);
     r.showMetro = true;
     r.parens = e.getStringAttribute ("parentheses") == "yes";

@@ -372,8 +372,7 @@ void CMusicXMLReader::ReadMeasureNumbering (const juce::XmlElement& print)
         type = 3;
     if (type < 0)
         return; // an unknown value changes nothing
-    CBarNumber item;
-    item.SetDefaults();
+    CBarNumber item (m_pScore->m_defaults.fonts[kFontBarNumber]);
     item.m_type = (uint8_t) type;
     // numbers written below the staff
     if (AttrReal (*numbering, "default-y", 0) < 0)

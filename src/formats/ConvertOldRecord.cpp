@@ -262,7 +262,7 @@ bool ConvertPcCopy (CBarItem& item, const uint8_t* rec, int len, int room)
         default: break;
     }
     item.SetLength (len + grow);
-    item.ConvertOld2 (512);
+    item.ConvertOld2 (512, nullptr); // no chord or frame record comes this way
     b[4] = b[5] = 0; // the PC flag word; its bits are taken by ConvertPcHead below
     switch (status)
     {

@@ -277,7 +277,7 @@ void ConvertMacHairpin (CScore& score, CHairpin& h, const uint8_t* rec, int len)
 }
 
 // The record past its common head, for the classes without a conversion of their own.
-bool CopyMacBody (CBarItem*& item, const uint8_t* rec, int len, uint8_t* scratch)
+bool CopyMacBody (CScore& score, CBarItem*& item, const uint8_t* rec, int len, uint8_t* scratch)
 {
     const int status = item->GetStatus();
     const bool hidden = item->IsHidden();
@@ -292,7 +292,7 @@ bool CopyMacBody (CBarItem*& item, const uint8_t* rec, int len, uint8_t* scratch
     item->ChangeSlot (nullptr, slot);
     item->SetClock (clock, false);
     item->ConvertOld();
-    item->ConvertOld2 (512);
+    item->ConvertOld2 (512, &score);
     // the Mac head lacks the colour and play-offset bytes: open them when no conversion did
     if (item->GetLength() == len + 6)
         item->InsertBytes (item->Bytes() + 18, 2);
@@ -349,7 +349,7 @@ void ReadMacItems (CScore& score, CBar& bar, int measure, const std::vector<uint
                 keep = false;
                 break;
             default:
-                keep = CopyMacBody (item, rec, len, scratch.data());
+                keep = CopyMacBody (score, item, rec, len, scratch.data());
                 break;
         }
         if (keep)

@@ -260,7 +260,7 @@ int ReadOldScoreHeader (CScore& score, CChunkFile& file)
     TFontInfo* fonts = score.m_fontSets[0].fonts;
     for (int k : { TScoreFontSet::kBarNum, TScoreFontSet::kTrackName, TScoreFontSet::kTrackAbbr, TScoreFontSet::kGuitar })
         file.ReadFont (&fonts[k]);
-    const TScoreFontSet defaults = TScoreFontSet::MakeStandard();
+    const TScoreFontSet defaults = TScoreFontSet::MakeStandard (score.m_defaults);
     if (score.m_multiRestPct != 0)
         file.ReadFont (&fonts[TScoreFontSet::kMultiRest]);
     else

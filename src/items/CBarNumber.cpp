@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
-#include "app/TPreferences.h"
 #include "app/XmlHelpers.h"
 #include "items/ItemXml.h"
 #include "formats/CChunkFile.h"
@@ -12,12 +11,12 @@
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 
-CBarNumber::CBarNumber()
+CBarNumber::CBarNumber (const TFontInfo& font)
 {
-    SetDefaults();
+    SetDefaults (font);
 }
 
-void CBarNumber::SetDefaults()
+void CBarNumber::SetDefaults (const TFontInfo& font)
 {
     std::memset (Bytes() + 8, 0, kLength - 8);
     SetHeader (BARNUMBER_OBJ, kLength);
@@ -27,7 +26,7 @@ void CBarNumber::SetDefaults()
     m_startChar = 'A';
     m_vOffset = -300;
     m_interval = 1;
-    m_font = gPrefs.m_fonts[kFontBarNumber];
+    m_font = font;
     m_onTop = 1;
 }
 

@@ -22,10 +22,11 @@ public:
     enum : uint8_t { kShowEnclosure = 1, kUseChar = 2, kDoubleUp = 4 };
 
     // Cleared record with the defaults: on each system, doubled letters, centred, vOffset -300,
-    // letters from "A", interval 1, the preferences' bar-number font, on the top staff.
-    CBarNumber();
+    // letters from "A", interval 1, in `font` (the bar-number font of the new-score defaults of
+    // the score it goes into), on the top staff.
+    explicit CBarNumber (const TFontInfo& font = {});
     explicit CBarNumber (TNoInit t) : CBarItem (t) {}
-    void SetDefaults();
+    void SetDefaults (const TFontInfo& font);
 
     bool Has (uint8_t bit) const { return (m_flags2 & bit) != 0; }
     void Set (uint8_t bit, bool b) { m_flags2 = (uint8_t) (b ? (m_flags2 | bit) : (m_flags2 & ~bit)); }

@@ -319,9 +319,9 @@ void CBeam::ConvertOld()
     m_beamFlags = (uint16_t) (low | (high << 8));
 }
 
-void CBeam::ConvertOld2 (int version)
+void CBeam::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     const bool shortLayout = version <= 1023;
     const int fixed = shortLayout ? kFixedLength - 8 : kFixedLength;
     // a beam keeps its slot and ends in its first segment: a record without one is damaged

@@ -102,7 +102,7 @@ public:
     // Old Mac bit order of the two flag bytes.
     void ConvertOld() override;
     // Older record layouts; a record too short for its segments gives TError 10.
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     // Unbeams the notes; outside an edit their stems turn as their voice sets, in lc only when
     // lc does not keep stems.
     void Delete (CTrkBar* trkBar) override;

@@ -217,9 +217,9 @@ void CChord::ConvertOld()
     Swap16 (m_duration);
 }
 
-void CChord::ConvertOld2 (int version)
+void CChord::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     if (version <= 1023)
     {
         if (GetLength() < kOldLength)
@@ -236,14 +236,17 @@ void CChord::ConvertOld2 (int version)
         m_kind = 1169;
     SetLength (kLength);
     // A current score holds no chord records: chord symbols live as guitar frames.
+    // The symbols' display is a score setting: converted scores show names, not diagrams.
+    if (score != nullptr)
+        score->m_bShowFrames = false;
     CGuitarFrame frame;
-    MakeFrame (frame);
+    MakeFrame (frame, score);
     void* place = this;
     std::memcpy (place, (const void*) &frame, CGuitarFrame::kLength);
     ConstructItem (GUITARFRAME_OBJ, place);
 }
 
-void CChord::MakeFrame (CGuitarFrame& out) const
+void CChord::MakeFrame (CGuitarFrame& out, const CScore* score) const
 {
     const int rootCode = GetRootCode();
     int root = kNatural[m_root % 7];
@@ -259,9 +262,6 @@ void CChord::MakeFrame (CGuitarFrame& out) const
         const int bassCode = GetBassCode();
         bass = Mod (kNatural[m_bass % 7] + (bassCode == 2 ? -1 : bassCode == 1 ? 1 : 0), 12);
     }
-    // The symbols' display is a score setting: converted scores show names, not diagrams.
-    DocumentHost().SetShowGuitarFrames (false);
-
     CGuitarFrame frame;
     gGuitarLib.FindFrameForChord (frame, 0, root, bass, m_kind);
     frame.alwaysShow = 0;
@@ -278,6 +278,6 @@ void CChord::MakeFrame (CGuitarFrame& out) const
     frame.hOffset = m_hOffset;
     frame.vOffset = m_vOffset;
     if (! frame.UsesInternalText())
-        frame.SetText (frame.GetChordName (nullptr));
+        frame.SetText (frame.GetChordName (score));
     out = frame;
 }

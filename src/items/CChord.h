@@ -47,7 +47,7 @@ public:
     // retired kind ids become today's. Then the record is rebuilt in place as a guitar frame
     // (status 40, 120 bytes), so it needs that much room: the old readers' record scratch.
     // Switches the active score's frame display off.
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
 
     uint8_t m_chordFlags;  // bit 0 bass, 1 bass below, 2-4 root code, 5-7 bass code
     uint8_t m_parentheses; // not 0: in parentheses
@@ -64,8 +64,8 @@ public:
 private:
     // The guitar frame this symbol becomes: the chord library's frame of tuning 0 for its root,
     // bass and kind, muted, bar-attached, at this symbol's clock, slot and offsets; named by
-    // the library unless it uses its internal text.
-    void MakeFrame (CGuitarFrame& out) const;
+    // the library (by score's chord options) unless it uses its internal text.
+    void MakeFrame (CGuitarFrame& out, const CScore* score) const;
 };
 
 #pragma pack(pop)

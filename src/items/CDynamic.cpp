@@ -358,9 +358,9 @@ void MapOldPlayType (int stored, int& playType, int& controller)
     controller = stored >= 0 && stored < 4 ? ctrl[stored] : controller;
 }
 
-void CDynamic::ConvertOld2 (int version)
+void CDynamic::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     if (version <= 767)
     {
         int playType = 1, ctrl = m_ctrl;

@@ -91,7 +91,7 @@ public:
     // A body shorter than that is damage (kErrCorrupted); bytes past it are skipped.
     void ReadOldBody (CChunkFile& file) override;
     // Version 767 or less (v): the old play types; then CorrectOldKind.
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     // Files before 1026 release 7 lack kind 13: the kinds from there on move up by one.
     void CorrectOldKind();
     void WriteXML (juce::XmlElement& e) const override;

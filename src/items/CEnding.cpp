@@ -6,7 +6,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
-#include "app/TPreferences.h"
+#include "app/TScoreDefaults.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
 #include "items/ItemGeometry.h"
@@ -81,13 +81,13 @@ const CScore* EndingScore (const TItemPlace& at)
     return at.score != nullptr ? at.score : at.bar != nullptr ? at.bar->m_pScore : nullptr;
 }
 
-// The place's engraver settings, else its score's, else the program's.
+// The place's engraver settings, else its score's, else the defaults.
 const TEngraverSettings& EndingEngraver (const TItemPlace& at)
 {
     if (at.engraver != nullptr)
         return *at.engraver;
     const CScore* score = EndingScore (at);
-    return score != nullptr ? score->m_engraver : gPrefs.m_engraver;
+    return score != nullptr ? score->m_engraver : DefaultEngraver();
 }
 
 // The bracket moves up over the chord symbols of its measures: its line over all of them, its
@@ -156,7 +156,7 @@ void CEnding::InitJumper (int kind, const TLayoutContext& lc)
     CJumper::InitJumper (kind, lc);
     SetLength (kLength);
     std::memset (m_lineVOffsets, 0, sizeof m_lineVOffsets);
-    m_font = lc.score != nullptr ? EndingFont (lc.score) : TScoreFontSet::MakeStandard().fonts[TScoreFontSet::kEndings];
+    m_font = lc.score != nullptr ? EndingFont (lc.score) : TScoreFontSet::MakeStandard (TScoreDefaults::Standard()).fonts[TScoreFontSet::kEndings];
     m_kind = kFirstEnding;
     m_startHOffset = 0;
     m_startHeight = 250;

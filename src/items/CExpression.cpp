@@ -284,9 +284,9 @@ void CExpression::ConvertOld()
     Swap16 (m_font.size);
 }
 
-void CExpression::ConvertOld2 (int version)
+void CExpression::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     // The stored record: 35 the key-switch pitch - 1, 36-39 four playback bytes, 46 the text.
     constexpr int kOldText = 46;
     uint8_t* b = Bytes();

@@ -137,7 +137,7 @@ public:
     // Older binary files: big-endian fields, flag bytes in the old bit order, four playback
     // bytes at 36 and the text at 46 (moved to 84; the record grows, the reader gives room).
     void ConvertOld() override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
 
     int16_t m_hOffset;     // page units
     int16_t m_vOffset;     // 1/100 space below the middle line

@@ -339,9 +339,9 @@ void CGlissando::ConvertOld()
         SetLength (kLength);
 }
 
-void CGlissando::ConvertOld2 (int version)
+void CGlissando::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     if (version <= 1023)
     {
         if (GetLength() < kOldLength)

@@ -51,7 +51,7 @@ public:
     void ReadXML (const juce::XmlElement& e) override;
     void ConvertOld() override;
     // Records of version 1023 and lower gain their 62 bytes: thickness 16, "gliss.", default font.
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
 
     uint8_t m_scaleType;      // 0 diatonic, 1 chromatic, 2 white keys, 3 last harp pedal setting
     uint8_t m_lineThickness;  // page units

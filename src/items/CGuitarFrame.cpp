@@ -185,9 +185,9 @@ void CGuitarFrame::ConvertOld()
     text[sizeof (text) - 1] = 0;
 }
 
-void CGuitarFrame::ConvertOld2 (int version)
+void CGuitarFrame::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     if (version <= 1023)
     {
         // the kinds of the first versions, as indices of today's kind table
@@ -218,8 +218,8 @@ void CGuitarFrame::ConvertOld2 (int version)
             enharmonic = 1;
         if ((oldFlags & kBassOnly) == 0 && text[0] == '/')
             SetUseInternalText (true);
-        else
-            DocumentHost().SetShowGuitarFrames (false); // older scores showed chord names, not diagrams
+        else if (score != nullptr)
+            score->m_bShowFrames = false; // older scores showed chord names, not diagrams
         for (int i = 0; i < kMaxStrings; ++i)
             fretPos[i] = (int8_t) (i < numStrings ? fretPos[i] - 4 : 0);
         minNumFrets = 4;

@@ -102,7 +102,7 @@ public:
     void TransposeSteps (int fromKey, int toKey, int ignored, bool bApply);
     void CopyLinkedData (const CBarItem* linked) override;
     void ConvertOld() override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     void WriteXML (juce::XmlElement& e) const override;
     // Every attribute reads 0 when absent, except "row", which stays; numStrings above 16
     // reads 16 and root, bass and the spelling columns are kept in range.

@@ -839,9 +839,9 @@ void CHairpin::ReadOldBody (CChunkFile& file)
     SetLength (kLength);
 }
 
-void CHairpin::ConvertOld2 (int version)
+void CHairpin::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     if (version <= 767)
     {
         SetMute (true);

@@ -141,7 +141,7 @@ public:
     // Version 767 or less (v): muted, default velocities, the old play types; 1023 or less:
     // four values become seven, no text or glyphs. A text hairpin without text gets the
     // program's words and font.
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 

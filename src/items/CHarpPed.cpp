@@ -1,7 +1,7 @@
 #include "items/CHarpPed.h"
 #include <algorithm>
 #include <cstring>
-#include "app/TPreferences.h"
+#include "app/TScoreDefaults.h"
 #include "items/ItemXml.h"
 #include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
@@ -45,7 +45,7 @@ float Scaled (const CHarpPed& p, float v) { return p.m_scalePct != 0 ? v * (floa
 void SelectLetterFont (CArtist& artist, const CScore* score, const CStaff& staff, const CHarpPed& p)
 {
     // the score's tablature font; a pedal outside a score takes a new score's
-    TFontInfo f = score != nullptr ? ScoreFont (score, TScoreFontSet::kTablature) : TScoreFontSet::MakeStandard().fonts[TScoreFontSet::kTablature];
+    TFontInfo f = score != nullptr ? ScoreFont (score, TScoreFontSet::kTablature) : TScoreFontSet::MakeStandard (TScoreDefaults::Standard()).fonts[TScoreFontSet::kTablature];
     f.style = 1;
     artist.SetFontInfo (f);
     artist.SetFontSize (Scaled (p, staff.UnitsToScreen16 (score, p.GetStaff(), 14.0f)));

@@ -330,7 +330,7 @@ void CRawHead::ConvertOldHead()
     m_valueByte = FlipBits134 (m_valueByte);
 }
 
-void CRawHead::ConvertOld2 (int version)
+void CRawHead::ConvertOld2 (int version, CScore* score)
 {
     if (gFileVersion > 0x4FF)
         return;

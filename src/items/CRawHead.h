@@ -57,7 +57,7 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     // A value index outside 0-8 drops the item (marked deleted).
     void ReadXML (const juce::XmlElement& e) override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     // Refills the playback of every mark that has an articulation index (trills excepted)
     // from the track's articulation table.
     void UpdateChannel (const CTrack& track) override;
@@ -129,8 +129,10 @@ public:
     TPoint GetMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TMark* mark);
     TPoint GetJazzMarkPos (const TMarkMetrics& m, float x, int staff, TMark* mark);
-    // Screen rectangle of a mark, normalised, measured with artist on staff (shown on page, of a
-    // track of trackType) at the last drawn head and stem widths.
+    // What this head's marks are placed by on `on` (shown on page, of a track of trackType):
+    // its notehead's width at its own size and its score's stem line, as drawing it measures them.
+    TMarkMetrics MarkMetrics (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, int trackType, CTrkBar* trkBar) const;
+    // Screen rectangle of a mark, normalised, measured with artist on staff (MarkMetrics).
     virtual TRect GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& staff, int trackType, CTrkBar* trkBar, float x, TMark* mark);
     // Sets hit to the first mark whose rectangle (widened by 32 page units) on at's staff holds pt.
     bool HitTestMarks (const TItemPlace& at, float x, TPoint pt, THitInfo& hit);

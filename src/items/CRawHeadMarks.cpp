@@ -347,12 +347,25 @@ void CRawHead::DrawSymbolMark (const TDrawContext& dc, const TMarkMetrics& m, fl
     dc.artist->PopFont();
 }
 
+TMarkMetrics CRawHead::MarkMetrics (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, int trackType, CTrkBar* trkBar) const
+{
+    const TEngraverSettings& engraver = score != nullptr ? score->m_engraver : DefaultEngraver();
+    const float stem = on.PageToPixelsF (score, engraver.stemLineUnits, GetStatus() == REST_OBJ ? GetStaff() : 0);
+    // the head in its own size, as drawing it measures it
+    const float staffSize = on.GetMusicFontSize (score, 0);
+    artist.PushFont();
+    artist.UseMusicFont (-1, GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize);
+    const float head = artist.GetGlyphWidthF (0xE0A4);
+    artist.PopFont();
+    return { &artist, &on, head, stem, score, page, trackType, trkBar };
+}
+
 TRect CRawHead::GetMarkRect (CArtist& artist, const CScore* score, const CPage* page, const CStaff& on, int trackType, CTrkBar* trkBar, float x, TMark* mark)
 {
     const int staff = GetMarkStaff (mark);
     const TMarkInfo s = InfoFor (mark);
     const uint8_t savedFlags = mark->flags;
-    const TPoint p = GetMarkPos (TMarkMetrics { &artist, &on, artist.m_headWidth, artist.m_stemWidth, score, page, trackType, trkBar }, x, staff, mark);
+    const TPoint p = GetMarkPos (MarkMetrics (artist, score, page, on, trackType, trkBar), x, staff, mark);
     const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
     float w = artist.GetGlyphWidthF (glyph);
     if (mark->IsTrillAccidental())

@@ -690,9 +690,9 @@ void CSlur::ConvertOld()
     SetLength (kLength);
 }
 
-void CSlur::ConvertOld2 (int version)
+void CSlur::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     SetLength (kLength);
 }
 

@@ -70,7 +70,7 @@ public:
     // Older records: the spanner block, control values from the old unit, a playback record
     // for version 1023 and older; notePct 80 or less becomes 100.
     void ConvertOld() override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
 
     bool PartFlipped() const { return m_childOffsets[8] != 0; }
 

@@ -132,10 +132,10 @@ void CSymbol::ConvertOld()
     SetLength (kLength);
 }
 
-void CSymbol::ConvertOld2 (int version)
+void CSymbol::ConvertOld2 (int version, CScore* score)
 {
     const uint8_t c = Bytes()[26], d = Bytes()[27];
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     if (Has (kIsMusicChar))
         m_data = (uint16_t) LegacyCharToGlyph (c);
     else

@@ -77,7 +77,7 @@ public:
     // Older files: byte order, coordinates, flags and font; the playback record added.
     void ConvertOld() override;
     // Older files: legacy glyph codes, pedal controllers and pause lengths.
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 

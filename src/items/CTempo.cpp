@@ -192,9 +192,9 @@ void CTempo::ConvertOld()
     }
 }
 
-void CTempo::ConvertOld2 (int version)
+void CTempo::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     if (gFileVersion <= 1023)
     {
         m_displayedValue = (uint16_t) std::min (65535, m_displayedValue * 100);

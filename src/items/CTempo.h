@@ -80,7 +80,7 @@ public:
     void ClearRepel() override { m_repelHOffset = m_repelVOffset = 0; }
     void Repel (int dx, int dy) override;
     void ConvertOld() override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 

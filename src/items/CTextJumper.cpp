@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "app/AppGlobals.h"
-#include "app/TPreferences.h"
+#include "app/TScoreDefaults.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
 #include "items/TextItemDraw.h"
@@ -144,7 +144,7 @@ void CTextJumper::InitJumper (int kind, const TLayoutContext& lc)
     m_textHOffset = m_segnoHOffset = m_segnoVOffset = m_codaHOffset = m_codaVOffset = 0;
     m_textVOffset = (int16_t) (kind == kFine ? -600 : 150);
     // the score's ending font, as an ending takes it; a new score's without one
-    m_font = lc.score != nullptr ? ScoreFont (lc.score, TScoreFontSet::kEndings) : TScoreFontSet::MakeStandard().fonts[TScoreFontSet::kEndings];
+    m_font = lc.score != nullptr ? ScoreFont (lc.score, TScoreFontSet::kEndings) : TScoreFontSet::MakeStandard (TScoreDefaults::Standard()).fonts[TScoreFontSet::kEndings];
     m_charFont = lc.musicFont;
     SetText (DefaultText (kind));
 }
@@ -331,9 +331,9 @@ void CTextJumper::ReadOldRest (CChunkFile& file)
     m_text[kTextSize - 1] = 0;
 }
 
-void CTextJumper::ConvertOld2 (int version)
+void CTextJumper::ConvertOld2 (int version, CScore* score)
 {
-    CJumper::ConvertOld2 (version);
+    CJumper::ConvertOld2 (version, score);
     if (gFileVersion < 1280)
     {
         m_segnoVOffset = (int16_t) (m_segnoVOffset + 77);

@@ -63,7 +63,7 @@ public:
     int GetEndBar() const override { return 0; }
     void ReadOldRest (CChunkFile& file) override;
     // Files older than version 1280 drew the glyphs 77 units higher.
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 

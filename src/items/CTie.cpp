@@ -395,8 +395,8 @@ void CTie::ConvertOld()
     std::memset (m_childOffsets, 0, sizeof m_childOffsets);
 }
 
-void CTie::ConvertOld2 (int version)
+void CTie::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     SetLength (kLength);
 }

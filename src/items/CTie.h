@@ -52,7 +52,7 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
     void ConvertOld() override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
 
     int16_t m_height;          // units, positive = arc above the heads
     int16_t m_childOffsets[5]; // linked part only: start h, start v, end h, end v, height

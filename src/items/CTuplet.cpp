@@ -624,9 +624,9 @@ void CTuplet::ConvertOld()
     std::memset (m_childOffsets, 0, sizeof m_childOffsets);
 }
 
-void CTuplet::ConvertOld2 (int version)
+void CTuplet::ConvertOld2 (int version, CScore* score)
 {
-    CBarItem::ConvertOld2 (version);
+    CBarItem::ConvertOld2 (version, score);
     SetLength (kLength);
 }
 

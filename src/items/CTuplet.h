@@ -102,7 +102,7 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
     void ConvertOld() override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
 
     bool Has (uint8_t bit) const { return (m_tupletFlags & bit) != 0; }
     void Set (uint8_t bit, bool b) { m_tupletFlags = (uint8_t) (b ? (m_tupletFlags | bit) : (m_tupletFlags & ~bit)); }

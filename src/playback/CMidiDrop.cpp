@@ -149,5 +149,5 @@ void CMidiDrop::ImportDroppedNotes (CScore& score, const TImportInfo& info)
     score.FormatSystems (ProgramLayoutContext (&score), true, false, 0, nullptr);
     if (score.GetSelection() != nullptr)
         score.GetSelection()->ClearRects();
-    DocumentHost().Repaint (true);
+    DocumentHost().Repaint (score, true);
 }

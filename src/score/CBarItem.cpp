@@ -209,7 +209,7 @@ void CBarItem::ReadOld (CScore* score, CChunkFile& file)
     self->ReadOldBody (file);
     if (self->GetLength() > 0)
     {
-        self->ConvertOld2 (gOldFile ? 768 : 1024);
+        self->ConvertOld2 (gOldFile ? 768 : 1024, score);
         self->SetLength (std::max (self->CalcLength(), self->GetSizeForStatus()));
         // a page text of a page the document does not have (one page while it scrolls) is dropped
         auto* item = static_cast<CBarItem*> (self);
@@ -233,7 +233,7 @@ void CBarItem::ConvertOld()
         InsertBytes (Bytes() + 18, 2);
 }
 
-void CBarItem::ConvertOld2 (int version)
+void CBarItem::ConvertOld2 (int version, CScore* score)
 {
     if (! gMacFile && version <= 767 && m_status != EOB_OBJ && ! IsData())
         InsertBytes (Bytes() + 18, 2);

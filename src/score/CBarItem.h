@@ -50,7 +50,7 @@ public:
     // Reads one old item record; TError 10 for a bad length or status.
     void ReadOld (CScore* score, CChunkFile& file) override;
     void ConvertOld() override;
-    void ConvertOld2 (int version) override;
+    void ConvertOld2 (int version, CScore* score) override;
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
     bool IsBarAttached() const override { return true; }

@@ -62,7 +62,8 @@ public:
     virtual ~CDocumentHost() = default;
 
     // ---- repaints
-    virtual void Repaint (bool linearViews) {}
+    // `score` changed as a whole: what shows it is drawn again (the linear views too).
+    virtual void Repaint (const CScore& score, bool linearViews) {}
     virtual void AddUpdateRect (const TRect& r, int page) {}
 
     // ---- playback
@@ -185,8 +186,8 @@ public:
     virtual void RepaintRects (const TRepaintRec* list, int count) {}
     // The mixer shows the tracks' settings afresh.
     virtual void RebuildMixer() {}
-    // Clears the shown score's selection; true when something was selected.
-    virtual bool DeselectAll() { return false; }
+    // Clears `score`'s selection (redrawn where it shows); true when something was selected.
+    virtual bool DeselectAll (CScore& score) { return false; }
     // The voice notes are entered in: the shown score's cursor voice.
     virtual int GetCurrentVoice() const { return 0; }
     // The chord-symbol options of the score become those the chord tools use.
@@ -231,8 +232,6 @@ public:
     // ---- items
     // The chord-symbol options of `score`; null: the shown score's (see TChordDisplay).
     virtual TChordDisplay ChordDisplay (const CScore* score);
-    // Sets the shown score's "show guitar frames" option (marks it modified).
-    virtual void SetShowGuitarFrames (bool show) {}
     // The tool panel's and palettes' choice.
     virtual TToolChoice CurrentTool() const { return {}; }
     // Opens the page view's text editor on a text item of the shown score.

@@ -225,7 +225,7 @@ bool CExtractor::ExtractPart (const TLayoutContext& given, int part)
         return false; // nothing of the main score left to build from
 
     main->DestroyPartScores();
-    auto owned = std::make_unique<CScore>();
+    auto owned = std::make_unique<CScore> (main->m_defaults);
     CScore* s = owned.get();
     main->CopyFontSetsTo (s);
     CopyScoreSettings (*main, *s);
@@ -504,8 +504,7 @@ bool CExtractor::CopyMeasures (const TLayoutContext& given)
         {
             if (i == 0)
             {
-                CBarNumber number;
-                number.SetDefaults();
+                CBarNumber number (s->m_defaults.fonts[kFontBarNumber]);
                 number.SetHidden (! style.showAtStart);
                 si->SetBarNumberItem (&number);
             }

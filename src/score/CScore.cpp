@@ -1,7 +1,6 @@
 #include "score/CScore.h"
 #include <new>
 #include "app/Flags.h"
-#include "app/TPreferences.h"
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -27,7 +26,7 @@ namespace
 constexpr int kZoomOffset = 25;
 } // namespace
 
-CScore::CScore()
+CScore::CScore (const TScoreDefaults& defaults) : m_defaults (defaults)
 {
     m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
     std::memset (&m_cursor, 0, sizeof m_cursor);
@@ -38,7 +37,7 @@ CScore::CScore()
     m_version = gProgramVersion;
     m_minVersion = gMinFileVersion;
     m_release = gReleaseNumber;
-    m_bShowFrames = gPrefs.m_bShowGuitarFrames != 0;
+    m_bShowFrames = defaults.showGuitarFrames;
     m_partBarNumbers.font = gLabelFont;
     m_engraver.SetDefaults();
     SetDefaultNoteSpacing (m_noteSpacing);

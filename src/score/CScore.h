@@ -5,6 +5,7 @@
 #include "app/CBuffer.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
+#include "app/TScoreDefaults.h"
 #include "score/CBarArray.h"
 #include "score/CLine.h"
 #include "score/CLineArray.h"
@@ -88,7 +89,9 @@ public:
     static constexpr int kUndoDrop = 99;
     static constexpr int kMaxTracks = 128;
 
-    CScore();
+    // A new score starting from `defaults` (the user's, handed in by the program; a tool's or
+    // test's: a first start's).
+    explicit CScore (const TScoreDefaults& defaults = TScoreDefaults::Standard());
     ~CScore();
     // Frees what the score owns through pointers; always followed by destruction.
     void Release();
@@ -729,7 +732,9 @@ public:
     // Numbers the measure array by position and flags its last measure.
     void RenumberBarArray();
 
-    TScoreFontSet m_fontSets[3] { TScoreFontSet::MakeStandard(), TScoreFontSet::MakeGroove(), TScoreFontSet::MakeStandard() };
+    // what the score and the items made for it start from
+    TScoreDefaults m_defaults;
+    TScoreFontSet m_fontSets[3] { TScoreFontSet::MakeStandard (m_defaults), TScoreFontSet::MakeGroove(), TScoreFontSet::MakeStandard (m_defaults) };
     TTitleItem m_titleItems[4] { MakeTitleItem (0), MakeTitleItem (1), MakeTitleItem (2), MakeTitleItem (3) };
     THeaderItem m_headers[2] { MakeHeaderItem(), MakeHeaderItem() };
     THeaderItem m_footers[2] { MakeHeaderItem(), MakeHeaderItem() };

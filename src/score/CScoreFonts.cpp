@@ -2,7 +2,6 @@
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
-#include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "items/CLyric.h"
@@ -152,7 +151,7 @@ void CScore::ApplyFontType (int type, CArtist* artist)
 {
     if (type != m_fontType)
     {
-        const TEngraverSettings& p = gPrefs.m_engraver;
+        const TEngraverSettings& p = m_defaults.engraver;
         m_engraver.barLineUnits = p.barLineUnits;
         m_engraver.stemLineUnits = p.stemLineUnits;
         m_engraver.staffLineUnits = p.staffLineUnits;

@@ -131,7 +131,9 @@ public:
     virtual void ReadOldBody (CChunkFile& file);
     virtual void ReadOld (CScore* score, CChunkFile& file);
     virtual void ConvertOld() {}
-    virtual void ConvertOld2 (int version) {}
+    // Brings a record of file version `version` up to date; score: the score being read (a
+    // converted chord is named by its options and turns its guitar frames off), null for none.
+    virtual void ConvertOld2 (int version, CScore* score) {}
 
     // "length" (length - 8), "status", "scalePct" (only when non-zero).
     virtual void WriteXML (juce::XmlElement& e) const;

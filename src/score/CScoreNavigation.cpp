@@ -292,7 +292,7 @@ CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool se
     }
     else if (tb != nullptr)
         result = tb->FindAdjacentNoteRest (saved.m_itemSV, saved.m_slot, &bar, forwardOrUp);
-    DocumentHost().DeselectAll();
+    DocumentHost().DeselectAll (*this);
     saved.m_bar = bar;
     m_cursor = saved;
     if (result != nullptr)
@@ -331,7 +331,7 @@ void CScore::SelectFirstInBar (int track, int bar, CArtist* artist)
     m_cursor.m_slot = 0;
     m_cursor.m_clock = 0;
     const int outer = OuterHeadState (*this);
-    DocumentHost().DeselectAll();
+    DocumentHost().DeselectAll (*this);
     CScoreItem* item = nullptr;
     if (tb->GetNextNoteRestAll (item) && item != nullptr)
     {

@@ -123,12 +123,12 @@ void CountOldMelismas (CScore& score)
 void CScore::ConvertOldScore()
 {
     for (auto& bar : Bars())
-        bar.ConvertOld2 (gFileVersion);
+        bar.ConvertOld2 (gFileVersion, this);
     for (auto& line : Lines())
-        line.ConvertOld2 (gFileVersion);
+        line.ConvertOld2 (gFileVersion, this);
     for (auto& track : Tracks())
         for (auto& tb : track.m_trkBars)
-            tb.ConvertOld2 (gFileVersion);
+            tb.ConvertOld2 (gFileVersion, this);
     CountOldMelismas (*this);
     if (! m_bPreviewOnly)
         ResolveOldDevices();

@@ -289,7 +289,7 @@ void CScore::AppendScore (const TLayoutContext& lc, int index, int firstTrack, i
     Recalc (lc);
     FormatSystems (lc, true, false, 0, nullptr);
     SetCurrent (first, 0, std::min (start, GetNumBars() - 1), -1);
-    DocumentHost().Repaint (false);
+    DocumentHost().Repaint (*this, false);
 }
 
 CText* CScore::FindFirstRehearsalMark (int bar)

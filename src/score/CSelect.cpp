@@ -276,7 +276,7 @@ void CSelect::SelectTracks (int firstTrack, int firstStaff, int lastTrack, int l
     for (int p = 0; p < s->GetPageCount(); ++p)
         AddRect ({ 0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight() }, p);
     CountSelection();
-    DocumentHost().Repaint (true);
+    DocumentHost().Repaint (*s, true);
 }
 
 void CSelect::SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, int bar2, int clock2)

@@ -1,6 +1,6 @@
 #include "score/TScoreFontSet.h"
 #include "app/AppGlobals.h"
-#include "app/TPreferences.h"
+#include "app/TScoreDefaults.h"
 #include "app/XmlHelpers.h"
 
 namespace
@@ -34,9 +34,9 @@ juce::String TScoreFontSet::AttributeName (int i)
     return {};
 }
 
-TScoreFontSet TScoreFontSet::MakeStandard()
+TScoreFontSet TScoreFontSet::MakeStandard (const TScoreDefaults& defaults)
 {
-    const TFontInfo* pf = gPrefs.m_fonts;
+    const TFontInfo* pf = defaults.fonts;
     const TFontInfo text = gDefaultTextFont;
     TScoreFontSet s;
     s.fonts[kBarNum] = pf[kFontBarNumber];

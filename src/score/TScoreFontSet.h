@@ -2,6 +2,8 @@
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
 
+struct TScoreDefaults;
+
 // The 39 fonts of one of a score's three font sets (standard, groove, Bravura), in fixed
 // order: 19 item fonts, 16 title-line fonts (4 items x 4 lines), 2 header and 2 footer fonts.
 struct TScoreFontSet
@@ -17,8 +19,8 @@ struct TScoreFontSet
 
     TFontInfo fonts[kNumFonts];
 
-    // Sets 0 and 2 of a new score (from the start-up and preference fonts) and set 1.
-    static TScoreFontSet MakeStandard();
+    // Sets 0 and 2 of a new score (from the start-up fonts and the new-score fonts given) and set 1.
+    static TScoreFontSet MakeStandard (const TScoreDefaults& defaults);
     static TScoreFontSet MakeGroove();
 
     // One font attribute per entry, in the document's order.

@@ -20,11 +20,10 @@ TFontInfo& BarNumberFont (CScore* s) { return s->m_fontSets[std::clamp<int> (s->
 
 void CBarNumberTask::SetDefaults (CBarNumber& item, CScore* score)
 {
-    item.SetDefaults();
+    item.SetDefaults (BarNumberFont (score));
     item.SetPosition (0);
     item.SetJustification (1);
     item.m_onTop = 0;
-    item.m_font = BarNumberFont (score);
 }
 
 bool CBarNumberTask::SameNumbering (const CBarNumber& a, const CBarNumber& b)

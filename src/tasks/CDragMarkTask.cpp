@@ -58,7 +58,7 @@ void CDragMarkTask::StartDrag (TDragInfo* info)
         if (m_pMark->IsJazzChoice())
         {
             const int h = (int) (staff->GetSpaceSize (m_pScore, head->GetStaff()) / 2.0f);
-            const TPoint p = head->GetMarkPos (TMarkMetrics { gArtist, staff, gArtist->m_headWidth, gArtist->m_stemWidth, chain.score, chain.page, trackType, chain.trkBar }, (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
+            const TPoint p = head->GetMarkPos (head->MarkMetrics (*gArtist, chain.score, chain.page, *staff, trackType, chain.trkBar), (float) m_noteX, head->GetMarkStaff (m_pMark), m_pMark);
             if (Inside (x, y, p.x - h / 2, p.y - h, h, 2 * h))
                 m_mode = 0;
             else if (Inside (x, y, r.x + r.w - r.w / 4, r.y, r.w / 2, r.h))

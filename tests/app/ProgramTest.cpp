@@ -483,6 +483,22 @@ protected:
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
 
+    // The measuring converter beside the program; none in the sanitizer build, which leaves the
+    // bench tools out.
+    juce::File ConverterTool() const
+    {
+        const juce::File tool = juce::File (m_app).getParentDirectory().getChildFile ("musicxml_convert");
+        return tool.existsAsFile() ? tool : juce::File();
+    }
+    // The converter turns the MusicXML file `in` into the score file `out`.
+    void Convert (const juce::File& in, const juce::File& out)
+    {
+        juce::ChildProcess convert;
+        ASSERT_TRUE (convert.start (juce::StringArray { ConverterTool().getFullPathName(), in.getFullPathName(), out.getFullPathName() }));
+        convert.waitForProcessToFinish (60000);
+        ASSERT_EQ (convert.getExitCode(), 0u);
+    }
+
     // Ctrl+S (the first time through the chooser into `f`); waits until the file is written anew.
     void Save (const juce::File& f)
     {
@@ -783,15 +799,10 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
     EXPECT_EQ (musicxml_schema::Validate (out), "");
 
     // the measuring tool reads it to a score with the same notes
-    const juce::File tool = juce::File (m_app).getParentDirectory().getChildFile ("musicxml_convert");
-    // the sanitizer build leaves the bench tools out
-    if (! tool.existsAsFile())
+    if (ConverterTool() == juce::File())
         GTEST_SKIP() << "musicxml_convert is not built";
     const juce::File converted = m_home.getChildFile ("converted.kstx");
-    juce::ChildProcess convert;
-    ASSERT_TRUE (convert.start (juce::StringArray { tool.getFullPathName(), out.getFullPathName(), converted.getFullPathName() }));
-    convert.waitForProcessToFinish (60000);
-    ASSERT_EQ (convert.getExitCode(), 0u);
+    ASSERT_NO_FATAL_FAILURE (Convert (out, converted));
     const auto notesOf = [] (const juce::File& f) {
         juce::StringArray notes;
         CScore s;
@@ -813,6 +824,96 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
     const auto expected = notesOf (m_score);
     EXPECT_FALSE (expected.isEmpty());
     EXPECT_EQ (notesOf (converted).joinIntoString ("\n"), expected.joinIntoString ("\n"));
+}
+
+// The same MusicXML file opened in the program over another score and saved, and converted by the
+// measuring tool, stores the same score: whole notes of one-pulse measures at the slots their
+// own score's options give them, whatever the score shown before them says.
+TEST_F (ProgramTest, AMusicXmlFileOpenedOverAnotherScoreSavesWhatTheConverterStores)
+{
+    if (ConverterTool() == juce::File())
+        GTEST_SKIP() << "musicxml_convert is not built";
+    // the score shown first leaves its single notes at the start of their measures
+    const juce::File first = m_home.getChildFile ("uncentred.kstx");
+    {
+        juce::MemoryBlock packed;
+        ASSERT_TRUE (m_score.loadFileAsData (packed));
+        juce::MemoryInputStream in (packed, false);
+        juce::GZIPDecompressorInputStream unzip (in);
+        juce::String xml = unzip.readEntireStreamAsString();
+        ASSERT_TRUE (xml.contains ("centerSingleNotes=\"1\""));
+        xml = xml.replace ("centerSingleNotes=\"1\"", "centerSingleNotes=\"0\"");
+        juce::FileOutputStream out (first);
+        ASSERT_TRUE (out.openedOk());
+        juce::GZIPCompressorOutputStream zip (out, 9);
+        ASSERT_TRUE (zip.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
+    }
+    // a part on two staves, a whole note on each in every 4/4 measure but the third (two halves)
+    const juce::String whole = "<note><pitch><step>E</step><octave>4</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type><staff>1</staff></note>"
+                               "<backup><duration>4</duration></backup>"
+                               "<note><pitch><step>C</step><octave>3</octave></pitch><duration>4</duration><voice>2</voice><type>whole</type><staff>2</staff></note>";
+    const juce::String halves = "<note><pitch><step>G</step><octave>4</octave></pitch><duration>2</duration><voice>1</voice><type>half</type><staff>1</staff></note>"
+                                "<note><pitch><step>A</step><octave>4</octave></pitch><duration>2</duration><voice>1</voice><type>half</type><staff>1</staff></note>"
+                                "<backup><duration>4</duration></backup>"
+                                "<note><pitch><step>F</step><octave>3</octave></pitch><duration>4</duration><voice>2</voice><type>whole</type><staff>2</staff></note>";
+    juce::String measures;
+    for (int m = 1; m <= 6; ++m)
+        measures << "<measure number=\"" << m << "\">"
+                 << (m == 1 ? "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                              "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                            : "")
+                 << (m == 3 ? halves : whole) << "</measure>";
+    const juce::File xml = m_home.getChildFile ("lone-notes.musicxml");
+    ASSERT_TRUE (xml.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\"><work><work-title>Lone Notes</work-title></work>"
+                                      "<part-list><score-part id=\"P1\"><part-name>Piano</part-name></score-part></part-list><part id=\"P1\">"
+                                      + measures + "</part></score-partwise>\n"));
+
+    // File > Open twice: the kstx score, then the MusicXML file while it is shown
+    Click (20, 12);
+    Answer ({ "Load Score\t1\t" + first.getFullPathName() });
+    Keys ("Down Down Return", false);
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [uncentred]")) << Title();
+    Settle();
+    Answer ({ "Load Score\t1\t" + xml.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 2));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [lone-notes]")) << Title();
+    Settle();
+    const juce::File saved = m_home.getChildFile ("saved.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    const juce::File converted = m_home.getChildFile ("converted.kstx");
+    ASSERT_NO_FATAL_FAILURE (Convert (xml, converted));
+
+    // each note with its slot, and each measure's width
+    const auto stored = [] (const juce::File& f) {
+        juce::StringArray rows;
+        CScore s;
+        if (s.Open (f, gArtist, {}) != 0)
+            return rows;
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            rows.add ("measure " + juce::String (b) + " width " + juce::String (s.GetBar (b)->m_width));
+            for (int t = 0; t < s.GetNumTracks(); ++t)
+                if (CTrkBar* tb = s.GetTrkBar (t, b))
+                    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+                    {
+                        auto* n = static_cast<CRawNote*> (it);
+                        for (int h = 0; h < n->m_numParts; ++h)
+                            rows.add (juce::String::formatted ("%d %d clock %d slot %d voice %d pitch %d", t, b, n->GetClock(), n->GetSlot(),
+                                                               n->GetVoice(), (int) n->GetHead (h)->pitch));
+                    }
+        }
+        return rows;
+    };
+    const auto program = stored (saved), alone = stored (converted);
+    ASSERT_EQ (program.size(), 6 + 13) << program.joinIntoString ("\n");
+    // the first measure's whole note is centred by its own score's option, off the measure's start
+    ASSERT_TRUE (program[1].contains (" 0 clock 0 slot ")) << program[1];
+    EXPECT_GT (program[1].fromFirstOccurrenceOf (" slot ", false, false).getIntValue(), 0) << program[1];
+    EXPECT_EQ (program.joinIntoString ("\n"), alone.joinIntoString ("\n"));
 }
 
 namespace

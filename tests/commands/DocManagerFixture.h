@@ -59,7 +59,7 @@ protected:
     // A saved score of `tracks` x `bars` in the test folder.
     juce::File MakeScoreFile (const juce::String& name, int tracks = 2, int bars = 4)
     {
-        CScore s;
+        CScore s (ScoreDefaultsOf (gPrefs)); // as the program makes a score
         EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), tracks, bars, true));
         const juce::File f = File (name);
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);

@@ -9,6 +9,7 @@
 #include "controls/CYesNoWithArrow.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
+#include "score/CSelect.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CMainView.h"
 
@@ -497,4 +498,23 @@ TEST_F (DocManagerTest, AMusicXmlFileOpensAsTheMeasuringToolsOpenIt)
     gPrefs = kept;
     EXPECT_TRUE (opened.contains ("dolce"));
     EXPECT_EQ (opened, converted);
+}
+
+// A score that clears its selection for a cursor move of its own clears that selection; the
+// shown score keeps its one.
+TEST_F (DocManagerTest, AScoreClearsItsOwnSelectionNotTheShownScoresOne)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("A.kstx", 2, 2), false));
+    CScore* a = gActiveScore;
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("B.kstx", 2, 2), false));
+    CScore* b = gActiveScore;
+    ASSERT_NE (a, b);
+    a->GetSelection()->SelectTrkBar (1, CSelect::kAllParts, 1);
+    b->GetSelection()->SelectTrkBar (1, CSelect::kAllParts, 1);
+    ASSERT_TRUE (a->GetSelection()->HasSelectionInTrack (1, true));
+    ASSERT_TRUE (b->GetSelection()->HasSelectionInTrack (1, true));
+    a->SelectFirstInBar (0, 0, gArtist);
+    EXPECT_FALSE (a->GetSelection()->HasSelectionInTrack (1, true));
+    EXPECT_TRUE (b->GetSelection()->HasSelectionInTrack (1, true));
+    EXPECT_EQ (gActiveScore, b);
 }

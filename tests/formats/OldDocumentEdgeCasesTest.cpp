@@ -199,16 +199,15 @@ TEST_F (OldDocumentEdgeCasesTest, MacGuitarFontGrowsByTwoFifths)
         int expected;
     };
     const TCase cases[] = { { 1280, 10, 14 }, { 1280, 11, 15 }, { 700, 11, 13 } };
-    const TFontInfo saved = gPrefs.m_fonts[kFontGuitar];
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "version " << c.version << ", size " << c.size);
-        gPrefs.m_fonts[kFontGuitar].size = (int16_t) c.size;
+        TScoreDefaults defaults = TScoreDefaults::Standard();
+        defaults.fonts[kFontGuitar].size = (int16_t) c.size; // the new-score guitar font
         TBytes file = BuildMac().file;
         file.PutS16 (8, c.version);
-        CScore s;
+        CScore s (defaults);
         const int code = ReadMac (s, file);
-        gPrefs.m_fonts[kFontGuitar] = saved;
         ASSERT_EQ (code, 0);
         EXPECT_EQ (s.m_fontSets[0].fonts[TScoreFontSet::kGuitar].size, c.expected);
     }

@@ -10,7 +10,9 @@
 #include "app/AppGlobals.h"
 #include "formats/CChunkFile.h"
 #include "libraries/CGuitarLib.h"
+#include "score/CScore.h"
 #include "score/CStaff.h"
+#include "support/TestDocumentHost.h"
 #include "score/CTrkBar.h"
 #include <vector>
 
@@ -149,12 +151,13 @@ juce::MemoryBlock OldChord (int root, int rootCode, int bass, int bassCode, int 
     return r.m;
 }
 
-std::vector<const CGuitarFrame*> ReadFrames (CTrkBar& tb, const juce::MemoryBlock& chunk)
+// The frames the chunk's records become in tb, read for `score` (none: read on their own).
+std::vector<const CGuitarFrame*> ReadFrames (CTrkBar& tb, const juce::MemoryBlock& chunk, CScore* score = nullptr)
 {
     juce::MemoryInputStream in (chunk, false);
     CChunkFile file (in);
     tb.Init (nullptr, 0, 0);
-    tb.ReadItems (nullptr, file);
+    tb.ReadItems (score, file);
     CScoreItem* chord = nullptr;
     EXPECT_FALSE (tb.GetNextItem (chord, CHORD_OBJ)) << "no chord record stays";
     std::vector<const CGuitarFrame*> frames;
@@ -162,25 +165,43 @@ std::vector<const CGuitarFrame*> ReadFrames (CTrkBar& tb, const juce::MemoryBloc
         frames.push_back (static_cast<const CGuitarFrame*> (p));
     return frames;
 }
+
+// The chord library's D major frame (id 145) while it lives.
+struct TLibraryDMajor
+{
+    TLibraryDMajor()
+    {
+        CGuitarFrame d;
+        d.root = d.bass = 2;
+        d.type = 0; // major
+        d.tuning = 0;
+        d.fretPos[0] = 2;
+        d.fretPos[1] = 3;
+        d.fretPos[2] = 2;
+        d.fretPos[3] = 0;
+        d.fretPos[4] = d.fretPos[5] = -1;
+        gGuitarLib.SetChordUniqueId (d);
+        id = d.uniqueID;
+        added = gGuitarLib.AddFrame (d) != nullptr;
+    }
+    ~TLibraryDMajor()
+    {
+        while (gGuitarLib.GetCount() > count)
+            gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
+    }
+    const int count = gGuitarLib.GetCount();
+    int id = 0;
+    bool added = false;
+};
 } // namespace
 
 // Reading an older document's measure rebuilds each chord symbol as a muted guitar frame at its
 // place, taken from the chord library by root, bass and kind (retired kind ids as today's).
 TEST (Chord, AnOlderDocumentsChordsAreReadAsGuitarFrames)
 {
-    const int libraryCount = gGuitarLib.GetCount();
-    CGuitarFrame d;
-    d.root = d.bass = 2;
-    d.type = 0; // major
-    d.tuning = 0;
-    d.fretPos[0] = 2;
-    d.fretPos[1] = 3;
-    d.fretPos[2] = 2;
-    d.fretPos[3] = 0;
-    d.fretPos[4] = d.fretPos[5] = -1;
-    gGuitarLib.SetChordUniqueId (d);
-    ASSERT_EQ (d.uniqueID, 145);
-    ASSERT_NE (gGuitarLib.AddFrame (d), nullptr);
+    const TLibraryDMajor library;
+    ASSERT_EQ (library.id, 145);
+    ASSERT_TRUE (library.added);
 
     for (int version : { 1023, 1100 })
     {
@@ -214,6 +235,26 @@ TEST (Chord, AnOlderDocumentsChordsAreReadAsGuitarFrames)
         EXPECT_EQ (frames[2]->bass, 8);
         EXPECT_EQ (frames[2]->bassBelow, 1);
     }
-    while (gGuitarLib.GetCount() > libraryCount)
-        gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
+}
+
+// The score being read names its converted chords by its own options and has its guitar frames
+// turned off; the score shown meanwhile keeps its own.
+TEST (Chord, AnOlderDocumentsChordsAreNamedByTheScoreBeingRead)
+{
+    const TLibraryDMajor library;
+    ASSERT_TRUE (library.added);
+    CTestDocumentHost host;
+    CScore shown, read;
+    host.shown = &shown;
+    shown.m_bShowFrames = read.m_bShowFrames = true;
+    shown.m_chordSpelling[0] = 0;
+    read.m_chordSpelling[0] = 1; // another word for "major"
+    TOldFile state (1100);
+    CTrkBar tb;
+    const auto frames = ReadFrames (tb, OldItemChunk ({ OldChord (1, 0, 255, 0, 265) }), &read);
+    ASSERT_EQ (frames.size(), 1u);
+    ASSERT_NE (frames[0]->GetChordName (&read), frames[0]->GetChordName (&shown)) << "the two scores name it apart";
+    EXPECT_EQ (frames[0]->GetText(), frames[0]->GetChordName (&read));
+    EXPECT_FALSE (read.m_bShowFrames);
+    EXPECT_TRUE (shown.m_bShowFrames);
 }

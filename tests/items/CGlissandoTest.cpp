@@ -93,7 +93,7 @@ TEST (Glissando, OlderShortRecordGainsItsFieldsAndDefaults)
     std::memset (room + CGlissando::kOldLength, 0xAB, 80); // whatever followed the record
     auto* g = static_cast<CGlissando*> (ConstructItem (GLISSANDO_OBJ, room));
     g->SetLength (CGlissando::kOldLength);
-    g->ConvertOld2 (1023);
+    g->ConvertOld2 (1023, nullptr);
     EXPECT_EQ (g->GetLength(), 102);
     EXPECT_EQ (g->m_lineThickness, 16);
     EXPECT_EQ (g->GetText(), "gliss.");

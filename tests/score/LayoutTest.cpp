@@ -615,8 +615,7 @@ TEST_F (LayoutTest, ATrackInsertedOnTopTakesOverTheMeasureNumbers)
 {
     CScore s;
     s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 2, 8, false);
-    CBarNumber numbers;
-    numbers.SetDefaults();
+    CBarNumber numbers (s.m_defaults.fonts[kFontBarNumber]);
     s.GetBar (0)->SetBarNumberItem (&numbers);
     s.GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
     ASSERT_EQ (s.InsertTrack (LayoutContextOf (&s, &gScreenArtist, {}), 0, false, 0), 0);

@@ -17,7 +17,7 @@ public:
 
     mutable std::vector<std::string> calls;
 
-    void Repaint (bool linearViews) override { return Log ("Repaint"), CDocumentHost::Repaint (linearViews); }
+    void Repaint (const CScore& score, bool linearViews) override { return Log ("Repaint"), CDocumentHost::Repaint (score, linearViews); }
     void AddUpdateRect (const TRect& r, int page) override { return Log ("AddUpdateRect"), CDocumentHost::AddUpdateRect (r, page); }
     juce::String DeviceName (int id, bool display) override { return Log ("DeviceName"), CDocumentHost::DeviceName (id, display); }
     bool IsDeviceAvailable (const juce::String& name) override { return Log ("IsDeviceAvailable"), CDocumentHost::IsDeviceAvailable (name); }
@@ -72,7 +72,7 @@ public:
     void ScrollToPosition (int track, int bar, int position, int tick) override { return Log ("ScrollToPosition"), CDocumentHost::ScrollToPosition (track, bar, position, tick); }
     void RepaintRects (const TRepaintRec* list, int count) override { return Log ("RepaintRects"), CDocumentHost::RepaintRects (list, count); }
     void RebuildMixer () override { return Log ("RebuildMixer"), CDocumentHost::RebuildMixer (); }
-    bool DeselectAll () override { return Log ("DeselectAll"), CDocumentHost::DeselectAll (); }
+    bool DeselectAll (CScore& score) override { return Log ("DeselectAll"), CDocumentHost::DeselectAll (score); }
     int GetCurrentVoice () const override { return Log ("GetCurrentVoice"), CDocumentHost::GetCurrentVoice (); }
     void KeepChordOptions (const CScore& score) override { return Log ("KeepChordOptions"), CDocumentHost::KeepChordOptions (score); }
     void LoadPaletteLayout (const juce::XmlElement& layout) override { return Log ("LoadPaletteLayout"), CDocumentHost::LoadPaletteLayout (layout); }
@@ -91,7 +91,6 @@ public:
     void FreeTask (CScoreTask* task) override { return Log ("FreeTask"), CDocumentHost::FreeTask (task); }
     void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override { return Log ("ReduceRests"), CDocumentHost::ReduceRests (score, name, saveInto); }
     TChordDisplay ChordDisplay (const CScore* score) override { return Log ("ChordDisplay"), CDocumentHost::ChordDisplay (score); }
-    void SetShowGuitarFrames (bool show) override { return Log ("SetShowGuitarFrames"), CDocumentHost::SetShowGuitarFrames (show); }
     TToolChoice CurrentTool () const override { return Log ("CurrentTool"), CDocumentHost::CurrentTool (); }
     void EditTextItem (CText* text) override { return Log ("EditTextItem"), CDocumentHost::EditTextItem (text); }
     void EditMark (CScore& score, CRawHead& head, const THitInfo& hit) override { return Log ("EditMark"), CDocumentHost::EditMark (score, head, hit); }

@@ -52,8 +52,8 @@ public:
     juce::File importedFrom;
     void ImportedFrom (const juce::File& file) override { importedFrom = file; }
 
-    // ---- the shown score, as the page view shows it: made the shown one (laid out again), its
-    // selection cleared, its chord-symbol options read (none shown: the options' start values
+    // ---- the shown score, as the page view shows it: made the shown one (laid out again), a
+    // score's selection cleared, its chord-symbol options read (none shown: the options' start values
     // and the program's text font)
     CScore* shown = nullptr;
     void SetActiveScore (CScore* score) override
@@ -65,12 +65,10 @@ public:
         score->Relayout (LayoutContextOf (score, &gScreenArtist, {}));
     }
     bool IsShown (const CScore& score) const override { return shown == &score; }
-    bool DeselectAll() override
+    bool DeselectAll (CScore& score) override
     {
-        CSelect* sel = shown != nullptr ? shown->GetSelection() : nullptr;
-        if (sel == nullptr)
-            return false;
-        return sel->DeselectAny (&gScreenArtist);
+        CSelect* sel = score.GetSelection();
+        return sel != nullptr && sel->DeselectAny (&gScreenArtist);
     }
     TChordDisplay ChordDisplay (const CScore* score) override
     {

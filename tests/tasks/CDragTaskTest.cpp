@@ -784,6 +784,35 @@ TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
     EXPECT_EQ (BytesOf (Bar()), before);
 }
 
+// A mark is found and dragged where its own note puts it: the widths a note drawn before left in
+// the artist (a larger one, say) measure nothing.
+TEST_F (DragTask, AMarkIsMeasuredByItsOwnNotesHead)
+{
+    CNote* n = AddQuarter (0, -4);
+    ASSERT_NE (AddMarkTo (Bar(), n, 16, true), nullptr);
+    Layout();
+    n = FirstNote();
+    CStaff* staff = ChainOf (*Bar()).staff;
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
+    const int type = TrackTypeOf (ChainOf (*Bar()));
+    const auto rect = [&] {
+        return n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, type, Bar(), (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff),
+                               n->GetMark (0));
+    };
+    const TRect own = rect();
+    artist.m_headWidth = 80.0f; // a note three times the size was painted last
+    artist.m_stemWidth = 6.0f;
+    const TRect after = rect();
+    EXPECT_EQ (after.x, own.x);
+    EXPECT_EQ (after.y, own.y);
+    EXPECT_EQ (after.w, own.w);
+    EXPECT_EQ (after.h, own.h);
+    // pressed at its middle, the whole mark is taken
+    auto task = PressPart (*s, Bar(), n, { own.x + own.w / 2, own.y + own.h / 2 }, CRawHead::kMarkHit, 0);
+    ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
+    EXPECT_EQ (static_cast<CDragMarkTask*> (task.get())->m_mode, CDragMarkTask::kWholeMark);
+}
+
 TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
 {
     CNote* n = AddQuarter (480, -4);

@@ -87,7 +87,7 @@ protected:
     // adds to the score before it is saved and opened.
     CScore* OpenNotes (int bars = 2, const std::function<void (CScore&)>& extra = {})
     {
-        CScore s;
+        CScore s (ScoreDefaultsOf (gPrefs)); // as the program makes a score
         EXPECT_TRUE (s.SetupNewScore (ProgramLayoutContext (&s), 1, bars, true));
         CTrkBar* tb = s.GetTrkBar (0, 0);
         for (auto [clock, sPos, pitch] : { std::tuple { 0, -4, 64 }, std::tuple { 960, -2, 67 } })

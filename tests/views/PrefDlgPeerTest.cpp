@@ -444,7 +444,7 @@ TEST_F (PrefDlgPeerTest, GuitarFramesOnNewScoresFollowTheBox)
             Click (d.m_doneBtn);
         });
         EXPECT_EQ (gPrefs.m_bShowGuitarFrames != 0, on);
-        const CScore score;
+        const CScore score (ScoreDefaultsOf (gPrefs)); // as the program makes a score
         EXPECT_EQ (score.m_bShowFrames, on);
     }
 }

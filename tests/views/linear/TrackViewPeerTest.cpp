@@ -193,8 +193,7 @@ TEST_F (TrackViewPeerTest, TheLastOfFiveRowsDraggedToTheTopKeepsTheNumbersAndThe
 {
     CScore* s = OpenNamedTracks ("quintet.kstx", 5, 40);
     ASSERT_NE (s, nullptr);
-    CBarNumber numbers;
-    numbers.SetDefaults();
+    CBarNumber numbers (s->m_defaults.fonts[kFontBarNumber]);
     s->GetBar (0)->SetBarNumberItem (&numbers);
     s->GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
     ASSERT_GE (s->GetPageCount(), 2);
