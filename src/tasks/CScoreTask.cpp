@@ -836,8 +836,8 @@ void CScoreTask::UndoRedo()
 {
     if (! m_bSavedOK || m_pScore == nullptr)
         return;
-    CScore* previous = gActiveScore;
-    gActiveScore = m_pScore;
+    // the shown score, which the parts' branch below may have to change
+    CScore* const previous = gActiveScore;
     // the arrays first: the exchanges below re-number and recompute the score on them
     m_tracksSaved.Exchange (*m_pScore);
     ExchangeTrackRecords();
@@ -888,7 +888,6 @@ void CScoreTask::UndoRedo()
     m_pScore->SetNoteSpacingTable (ProgramLayoutContext (m_pScore), m_savedSpacing, false);
     m_savedSpacing = spacing;
     m_zoom = m_pScore->GetZoom();
-    gActiveScore = previous;
     if (structure || m_bRelayoutOnUndo)
         RebindPageView (m_pScore);
     if (m_pSavedParts != nullptr && m_pScore->m_pMainScore == nullptr)
