@@ -388,6 +388,43 @@ TEST_F (LayoutTest, NewScoreSystemsAndPages)
     EXPECT_EQ (t.GetBar (9)->GetLine(), t.GetLine (2));
 }
 
+// Page texts keep the kind of their page and its place among the pages of that kind when the
+// systems are spread over more pages: the text of the trailing blank page goes on with it.
+TEST_F (LayoutTest, PageTextsFollowTheirPageWhenThePagesAreLaidOutAgain)
+{
+    CScore s;
+    const TLayoutContext lc = LayoutContextOf (&s, &gScreenArtist, {});
+    ASSERT_TRUE (s.SetupNewScore (lc, 1, 16, false));
+    const int pages = s.GetPageCount();
+    ASSERT_EQ (pages, 1);
+    ASSERT_NE (s.InsertBlankPage (pages - 1, true), nullptr);
+    s.AddBlankPageTexts (pages, false); // on the blank page
+    s.AddBlankPageTexts (0, false);     // on the first page of music
+    ASSERT_EQ (s.GetNumPageItems(), 6);
+
+    s.m_systemsPerPage = 1;
+    s.m_minSystemsPerPage = 1;
+    s.m_maxSystemsPerPage = 1;
+    ASSERT_TRUE (s.FormatPages (lc, false, false, nullptr));
+    const int now = s.GetPageCount();
+    ASSERT_EQ (now, s.GetLineCount() + 1);
+    ASSERT_GT (now, pages + 1);
+    ASSERT_NE (s.GetPage (now - 1)->m_isBlank, 0);
+    std::map<int, int> onPage;
+    for (int i = 0; i < s.GetNumPageItems(); ++i)
+        ++onPage[s.GetPageItem (i)->GetPageNumber()];
+    EXPECT_EQ (onPage, (std::map<int, int> { { 0, 3 }, { now - 1, 3 } }));
+
+    // and back: all systems on one page again, the blank page follows it
+    s.m_systemsPerPage = 0;
+    ASSERT_TRUE (s.FormatPages (lc, false, false, nullptr));
+    ASSERT_EQ (s.GetPageCount(), 2);
+    onPage.clear();
+    for (int i = 0; i < s.GetNumPageItems(); ++i)
+        ++onPage[s.GetPageItem (i)->GetPageNumber()];
+    EXPECT_EQ (onPage, (std::map<int, int> { { 0, 3 }, { 1, 3 } }));
+}
+
 // ---- breaking
 
 // The measures' widths are hundredths of a space: a system of staves half the size holds
