@@ -875,6 +875,30 @@ TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
     EXPECT_EQ (+s.GetTrkBar (0, 3)->m_stickyKey, 10);
 }
 
+// The colour of a key change at a system's start goes to the signature the staves show at that
+// start and at the starts after it, until the next change.
+TEST_F (LayoutTest, TheKeyAtASystemStartTakesTheColourOfItsChange)
+{
+    CScore s;
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 16, false);
+    ASSERT_EQ (s.GetLineCount(), 4);
+    ASSERT_EQ (s.GetLine (1)->m_firstBar, 4);
+    ASSERT_EQ (s.GetLine (3)->m_firstBar, 12);
+    AddKey (s, 4, 10);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s.GetTrkBar (0, 4)->GetNextItem (it, KEYSIG_OBJ));
+    it->SetColor (4); // palette colour 3
+    AddKey (s, 12, 2); // no colour of its own
+    s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
+    const int expected[] = { 0, 3, 3, 0 };
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (s.GetLine (k)->GetStaff (0)->m_keySigColor, expected[k]);
+    }
+    EXPECT_EQ (s.GetLine (2)->GetStaff (0)->GetKey(), 10);
+}
+
 // A repeated key goes while another measure is the current one: a key change of that measure
 // at the same slot stays (the deletion once took it, working on the current measure).
 TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
