@@ -326,6 +326,12 @@ void CDocManager::ShowBarOnSlider (int bar)
     TellCursorListeners ([bar] (CCursorListener& l) { l.BarShown (bar); });
 }
 
+void CDocManager::ApplyZoom (const CScore& score)
+{
+    if (gMainView != nullptr && gMainView->GetScore() == &score)
+        gMainView->SetZoom (score.GetZoom());
+}
+
 void CDocManager::ScrollPageView (int track, int bar, int staffRow, int slot)
 {
     if (gScoreView != nullptr)
