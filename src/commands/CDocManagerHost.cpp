@@ -328,8 +328,11 @@ void CDocManager::ShowBarOnSlider (int bar)
 
 void CDocManager::ApplyZoom (const CScore& score)
 {
-    if (gMainView != nullptr && gMainView->GetScore() == &score)
-        gMainView->SetZoom (score.GetZoom());
+    if (gMainView == nullptr || gMainView->GetScore() != &score)
+        return;
+    // a page more or less needs its pane first
+    RebindPageView (gMainView->GetScore());
+    gMainView->SetZoom (score.GetZoom());
 }
 
 void CDocManager::ScrollPageView (int track, int bar, int staffRow, int slot)

@@ -194,7 +194,7 @@ TEST_F (LayoutPanelTest, TypedPaperSizesSelectTheirRowAndBadValuesAreClamped)
 // The page view shows the pages at their new size as soon as the paper changes.
 TEST_F (LayoutPanelTest, ThePagesTakeTheirNewSizeWhenThePaperChanges)
 {
-    CScore* s = Open ({ "Flute", "Cello" });
+    CScore* s = Open ({ "Flute", "Cello" }, 40);
     Row (0);
     Tab (0);
     ASSERT_NE (gScoreView, nullptr);
@@ -217,6 +217,12 @@ TEST_F (LayoutPanelTest, ThePagesTakeTheirNewSizeWhenThePaperChanges)
     ASSERT_NE (pane, nullptr);
     EXPECT_GT (pane->getWidth(), pane->getHeight());
     EXPECT_EQ (pane->getWidth(), s->GetScreenPageWidth() + 2);
+    // a paper that holds fewer systems gives more pages, each with its pane (in landscape the
+    // height field edits the paper's width)
+    const int pages = s->GetPageCount();
+    Type (Parts().m_heightNum, "4");
+    ASSERT_GT (s->GetPageCount(), pages);
+    EXPECT_EQ (gScoreView->GetNumPanes(), s->GetPageCount());
 }
 
 TEST_F (LayoutPanelTest, InLandscapeThePartsWidthFieldStoresItsHeight)
