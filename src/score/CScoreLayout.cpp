@@ -563,7 +563,7 @@ void CScore::ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const st
 
 // ---- pages
 
-bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, void* part)
+bool CScore::FormatPages (const TLayoutContext& lc, bool bRedraw, bool bKeepPageCounts, void* part)
 {
     const TPartLayoutScope partLayout (*this, part);
     // filling a page lays out its systems again for each one added; no item changes here
@@ -578,6 +578,8 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, 
         m_scrollLine.SetPageNumber (0);
         m_scrollLine.LayoutStaves();
         Renumber (false);
+        if (bRedraw)
+            DocumentHost().ApplyZoom (*this);
         return true;
     }
     CPagePassWatch::Starting (*this);
@@ -712,6 +714,9 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, 
     }
     for (auto& line : *m_pLines)
         line.UpdateGeometry (lc);
+    // the page view follows: a page more or less gets or loses its pane
+    if (bRedraw)
+        DocumentHost().ApplyZoom (*this);
     return true;
 }
 
