@@ -768,6 +768,13 @@ bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
         return true;
     line->Respace (lc, true, false);
     if (lc.autoWrap && line->m_bOverfull != 0)
+    {
         FormatSystems (lc, true, false, line->m_number, nullptr);
+        // measures moved between systems and pages: every page is drawn again
+        DocumentHost().Repaint (false);
+        const TRect whole { 0, 0, GetScreenPageWidth(), GetScreenPageHeight() };
+        for (int p = 0; p < GetPageCount(); ++p)
+            DocumentHost().AddUpdateRect (whole, p);
+    }
     return true;
 }

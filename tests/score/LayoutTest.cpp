@@ -23,6 +23,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "ScoreFixture.h"
+#include "support/CallLogHost.h"
 
 namespace
 {
@@ -423,6 +424,30 @@ TEST_F (LayoutTest, PageTextsFollowTheirPageWhenThePagesAreLaidOutAgain)
     for (int i = 0; i < s.GetNumPageItems(); ++i)
         ++onPage[s.GetPageItem (i)->GetPageNumber()];
     EXPECT_EQ (onPage, (std::map<int, int> { { 0, 3 }, { 1, 3 } }));
+}
+
+// A respaced system that runs over is broken again; the measures it moves change every page
+// after it, so every page is drawn again.
+TEST_F (LayoutTest, AWrapAfterARespaceRedrawsEveryPage)
+{
+    CScore s;
+    const TLayoutContext lc = LayoutContextOf (&s, &gScreenArtist, {});
+    ASSERT_TRUE (s.SetupNewScore (lc, 1, 40, false));
+    ASSERT_TRUE (lc.autoWrap);
+    // twelve measures crowded into the first system
+    std::vector<int> counts { 12 };
+    for (int left = 28; left > 0; left -= 4)
+        counts.push_back (4);
+    s.ApplySystemBreaks (lc, false, counts);
+    ASSERT_EQ (s.GetLine (0)->m_numBars, 12);
+    const int pages = s.GetPageCount();
+    ASSERT_GE (pages, 1);
+    CCallLogHost host;
+    ASSERT_TRUE (s.RespaceBar (lc, 0));
+    EXPECT_LT (s.GetLine (0)->m_numBars, 12) << "the system was not broken again";
+    const auto count = [&host] (const char* name) { return std::count (host.calls.begin(), host.calls.end(), std::string (name)); };
+    EXPECT_EQ (count ("Repaint"), 1);
+    EXPECT_EQ (count ("AddUpdateRect"), s.GetPageCount());
 }
 
 // ---- breaking
