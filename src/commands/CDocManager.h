@@ -179,6 +179,7 @@ public:
     void ForgetScoreInMainView (CScore* score) override;
     bool ShowInPageView (CScore* score) override;
     void ShowBarOnSlider (int bar) override;
+    void ApplyZoom (const CScore& score) override;
     void ScrollPageView (int track, int bar, int staffRow, int slot) override;
     void RebuildMixer() override;
     void LoadPaletteLayout (const juce::XmlElement& layout) override;

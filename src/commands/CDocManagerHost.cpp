@@ -326,6 +326,15 @@ void CDocManager::ShowBarOnSlider (int bar)
     TellCursorListeners ([bar] (CCursorListener& l) { l.BarShown (bar); });
 }
 
+void CDocManager::ApplyZoom (const CScore& score)
+{
+    if (gMainView == nullptr || gMainView->GetScore() != &score)
+        return;
+    // a page more or less needs its pane first
+    RebindPageView (gMainView->GetScore());
+    gMainView->SetZoom (score.GetZoom());
+}
+
 void CDocManager::ScrollPageView (int track, int bar, int staffRow, int slot)
 {
     if (gScoreView != nullptr)

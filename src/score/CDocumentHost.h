@@ -180,6 +180,9 @@ public:
     // when there is no page view. Only for the shown score.
     virtual bool ShowInPageView (CScore* score) { return false; }
     virtual void ShowBarOnSlider (int bar) {}
+    // The shown score's pages changed (their number or size): the page view gives each page its
+    // pane and lays them out at its zoom again.
+    virtual void ApplyZoom (const CScore& score) {}
     // The page view alone (ScrollToPosition also moves the track view).
     virtual void ScrollPageView (int track, int bar, int staffRow, int slot) {}
     virtual void ScrollToPosition (int track, int bar, int position, int tick) {}

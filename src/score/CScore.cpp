@@ -519,6 +519,7 @@ void PaperChanged (CScore& s, const TLayoutContext& lc, bool pages, bool leaveSc
         s.FormatPages (lc, true, false, nullptr);
     if (scroll)
         s.SetScrollMode (lc, true, true);
+    DocumentHost().ApplyZoom (s);
 }
 } // namespace
 

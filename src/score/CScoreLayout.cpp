@@ -91,6 +91,56 @@ bool SystemPassesFoot (const TLayoutContext& lc, CLine& line, const CPage& page)
             return true;
     return false;
 }
+
+// Where a page-anchored item stands: the kind of its page (blank or not) and that page's
+// ordinal among the pages of its kind. A repagination moves the item to the page of the same
+// kind and ordinal, so a text on the second blank page stays on the second blank page.
+struct TPageSlot
+{
+    CScoreItem* item;
+    bool blank;
+    int ordinal; // -1: the item stood on no page of the score
+};
+
+std::vector<TPageSlot> RememberPageSlots (CScore& score)
+{
+    std::vector<TPageSlot> slots;
+    const int pages = score.GetPageCount();
+    for (int i = 0; i < score.GetNumPageItems(); ++i)
+    {
+        CScoreItem* item = score.GetPageItem (i);
+        if (item == nullptr)
+            continue;
+        const int p = item->GetPageNumber();
+        TPageSlot slot { item, false, -1 };
+        if (p >= 0 && p < pages)
+        {
+            slot.blank = score.GetPage (p)->m_isBlank != 0;
+            slot.ordinal = 0;
+            for (int j = 0; j < p; ++j)
+                if ((score.GetPage (j)->m_isBlank != 0) == slot.blank)
+                    ++slot.ordinal;
+        }
+        slots.push_back (slot);
+    }
+    return slots;
+}
+
+void RestorePageSlots (CScore& score, const std::vector<TPageSlot>& slots)
+{
+    for (const TPageSlot& slot : slots)
+    {
+        if (slot.ordinal < 0)
+            continue;
+        for (int j = 0, seen = 0; j < score.GetPageCount(); ++j)
+            if ((score.GetPage (j)->m_isBlank != 0) == slot.blank && seen++ == slot.ordinal)
+            {
+                if (slot.item->GetPageNumber() != j)
+                    slot.item->SetPageNumber (j);
+                break;
+            }
+    }
+}
 } // namespace
 
 // ---- renumbering
@@ -538,7 +588,7 @@ void CScore::ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const st
 
 // ---- pages
 
-bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, void* part)
+bool CScore::FormatPages (const TLayoutContext& lc, bool bRedraw, bool bKeepPageCounts, void* part)
 {
     const TPartLayoutScope partLayout (*this, part);
     // filling a page lays out its systems again for each one added; no item changes here
@@ -553,12 +603,19 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, 
         m_scrollLine.SetPageNumber (0);
         m_scrollLine.LayoutStaves();
         Renumber (false);
+        if (bRedraw)
+            DocumentHost().ApplyZoom (*this);
         return true;
     }
     CPagePassWatch::Starting (*this);
+    const std::vector<TPageSlot> pageSlots = RememberPageSlots (*this);
     int trailingBlank = 0;
     for (int j = m_pPages->size() - 1; j > 0 && (*m_pPages)[j].m_isBlank != 0; --j)
         ++trailingBlank;
+    // they come back after the last page of music: met on the way, they would stay behind as
+    // blank pages between the music and be added again at the end
+    if (trailingBlank > 0)
+        m_pPages->RemoveRange (m_pPages->size() - trailingBlank, trailingBlank);
     std::vector<int> firstDistances;
     for (auto& line : *m_pLines)
     {
@@ -664,6 +721,7 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, 
     }
     if (trailingBlank > 0)
         Renumber (false);
+    RestorePageSlots (*this, pageSlots);
     for (auto& p : *m_pPages)
     {
         if (p.m_isBlank != 0 || p.m_numLines <= 0)
@@ -681,6 +739,9 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool, bool bKeepPageCounts, 
     }
     for (auto& line : *m_pLines)
         line.UpdateGeometry (lc);
+    // the page view follows: a page more or less gets or loses its pane
+    if (bRedraw)
+        DocumentHost().ApplyZoom (*this);
     return true;
 }
 
@@ -732,6 +793,13 @@ bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
         return true;
     line->Respace (lc, true, false);
     if (lc.autoWrap && line->m_bOverfull != 0)
+    {
         FormatSystems (lc, true, false, line->m_number, nullptr);
+        // measures moved between systems and pages: every page is drawn again
+        DocumentHost().Repaint (false);
+        const TRect whole { 0, 0, GetScreenPageWidth(), GetScreenPageHeight() };
+        for (int p = 0; p < GetPageCount(); ++p)
+            DocumentHost().AddUpdateRect (whole, p);
+    }
     return true;
 }

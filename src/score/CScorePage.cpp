@@ -140,6 +140,7 @@ void CScore::SetLandscape (bool on, const TLayoutContext* relayout)
     {
         Relayout (*relayout);
         FormatPages (*relayout, true, false, nullptr);
+        DocumentHost().ApplyZoom (*this);
     }
 }
 

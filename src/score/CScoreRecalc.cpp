@@ -329,6 +329,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
     {
         int clefs[8];
         int key;
+        int colour; // of the key signature the system start shows
         bool atonal;
     };
     std::vector<TTrackState> state ((size_t) numTracks);
@@ -342,6 +343,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
             for (int r = 0; r < 8; ++r)
                 ts.clefs[r] = st != nullptr ? st->GetClef (r) : 0;
             ts.key = st != nullptr ? st->GetKey() : 0;
+            ts.colour = st != nullptr ? st->m_keySigColor : 0;
             ts.atonal = (firstLine == 0 && s.GetTrack (i)->m_aTonal != 0) || (st != nullptr && (st->m_flags & CStaff::kAtonal) != 0);
         }
     // Past the changed measures, a system whose staves already hold the running state was
@@ -354,7 +356,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
         {
             const CStaff* st = line->GetStaff (i);
             const TTrackState& ts = state[(size_t) i];
-            if (st == nullptr || st->GetKey() != ts.key || ((st->m_flags & CStaff::kAtonal) != 0) != ts.atonal)
+            if (st == nullptr || st->GetKey() != ts.key || st->m_keySigColor != ts.colour || ((st->m_flags & CStaff::kAtonal) != 0) != ts.atonal)
                 return false;
             for (int r = 0; r < 8; ++r)
                 if (st->GetClef (r) != ts.clefs[r])
@@ -393,6 +395,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                 st->SetClef (ts.clefs[r], r);
             set (CStaff::kAtonal, ts.atonal);
             st->SetKey (ts.key);
+            st->m_keySigColor = (int16_t) ts.colour;
             set (1 << 9, (f & (1 << 3)) == 0 || ts.atonal || (k > 0 && (tr->m_flags & CTrack::kHideKeySigs) != 0));
             if (st->GetClef (0) != 13 && (int) st->GetSpacing() > maxSpace)
             {
@@ -490,8 +493,12 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                         continue;
                     }
                     ks->SetKeyFlag (CKeySig::kDontShow, false);
+                    // a signature without a colour of its own is drawn in the normal one
+                    const int colour = std::max (0, ks->GetColor());
                     if (ks->m_key == ts.key && ks->IsAtonal() == ts.atonal)
                     {
+                        if (CStaff* st = line->GetStaff (i))
+                            st->m_keySigColor = (int16_t) colour;
                         MarkKeySigDeleted (tb, ks);
                         keyDeleted = true;
                     }
@@ -502,6 +509,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                         if (CStaff* st = line->GetStaff (i))
                         {
                             st->SetKey (ks->m_key);
+                            st->m_keySigColor = (int16_t) colour;
                             st->m_flags = ks->IsAtonal() ? (uint16_t) (st->m_flags | CStaff::kAtonal) : (uint16_t) (st->m_flags & ~CStaff::kAtonal);
                         }
                         if (k == 0 && ks->m_key == 0)
@@ -522,6 +530,7 @@ void RecalcMeasures (CScore& s, const TLayoutContext& lc, int firstBar, int last
                         }
                     }
                     ts.key = ks->m_key;
+                    ts.colour = colour;
                     ts.atonal = ks->IsAtonal();
                     tb->m_stickyKey = ts.key;
                     tb->m_bAtonal = ts.atonal ? 1 : 0;

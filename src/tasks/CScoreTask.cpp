@@ -293,6 +293,9 @@ bool CScoreTask::SavePages()
     EndStepBefore();
     if (m_pSavedPages == nullptr && ! m_bPagesTrimmed && m_pScore != nullptr && m_pScore->m_pPages != nullptr)
         m_pSavedPages = std::make_unique<CPageArray> (*m_pScore->m_pPages);
+    // a repagination carries the page-anchored items along with their pages
+    if (m_pScore != nullptr && m_pScore->GetNumPageItems() > 0 && ! SavePageItems())
+        return false;
     return m_pSavedPages != nullptr || m_bPagesTrimmed;
 }
 

@@ -24,6 +24,8 @@
 #include "score/ScoreTypes.h"
 #include "tasks/CTaskRunner.h"
 #include "views/CMainWindow.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
 #include "support/QuarterNotes.h"
 #include "support/XFocus.h"
 #include "tasks/CScoreTask.h"
@@ -187,6 +189,40 @@ TEST_F (LayoutPanelTest, TypedPaperSizesSelectTheirRowAndBadValuesAreClamped)
     EXPECT_GE (s->m_marginLeft, 10200 / 2 - 1);
     Type (Parts().m_topNum, "-2");
     EXPECT_EQ (s->m_marginTop, 0);
+}
+
+// The page view shows the pages at their new size as soon as the paper changes.
+TEST_F (LayoutPanelTest, ThePagesTakeTheirNewSizeWhenThePaperChanges)
+{
+    CScore* s = Open ({ "Flute", "Cello" }, 40);
+    Row (0);
+    Tab (0);
+    ASSERT_NE (gScoreView, nullptr);
+    const CPagePane* pane = gScoreView->GetPagePane (0);
+    ASSERT_NE (pane, nullptr);
+    const int width = pane->getWidth(), height = pane->getHeight();
+    Type (Parts().m_widthNum, "11");
+    Type (Parts().m_heightNum, "14");
+    ASSERT_EQ (s->m_paperWidth, 13200);
+    ASSERT_EQ (s->m_paperHeight, 16800);
+    pane = gScoreView->GetPagePane (0);
+    ASSERT_NE (pane, nullptr);
+    EXPECT_GT (pane->getWidth(), width);
+    EXPECT_GT (pane->getHeight(), height);
+    EXPECT_EQ (pane->getWidth(), s->GetScreenPageWidth() + 2);
+    EXPECT_EQ (pane->getHeight(), s->GetScreenPageHeight() + 2);
+    Click (Parts().m_landscapeBtn);
+    ASSERT_TRUE (s->m_bLandscape);
+    pane = gScoreView->GetPagePane (0);
+    ASSERT_NE (pane, nullptr);
+    EXPECT_GT (pane->getWidth(), pane->getHeight());
+    EXPECT_EQ (pane->getWidth(), s->GetScreenPageWidth() + 2);
+    // a paper that holds fewer systems gives more pages, each with its pane (in landscape the
+    // height field edits the paper's width)
+    const int pages = s->GetPageCount();
+    Type (Parts().m_heightNum, "4");
+    ASSERT_GT (s->GetPageCount(), pages);
+    EXPECT_EQ (gScoreView->GetNumPanes(), s->GetPageCount());
 }
 
 TEST_F (LayoutPanelTest, InLandscapeThePartsWidthFieldStoresItsHeight)

@@ -23,6 +23,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "ScoreFixture.h"
+#include "support/CallLogHost.h"
 
 namespace
 {
@@ -386,6 +387,67 @@ TEST_F (LayoutTest, NewScoreSystemsAndPages)
     EXPECT_EQ (t.GetLine (2)->m_numBars, 2);
     EXPECT_EQ (t.GetLine (2)->m_firstBar, 8);
     EXPECT_EQ (t.GetBar (9)->GetLine(), t.GetLine (2));
+}
+
+// Page texts keep the kind of their page and its place among the pages of that kind when the
+// systems are spread over more pages: the text of the trailing blank page goes on with it.
+TEST_F (LayoutTest, PageTextsFollowTheirPageWhenThePagesAreLaidOutAgain)
+{
+    CScore s;
+    const TLayoutContext lc = LayoutContextOf (&s, &gScreenArtist, {});
+    ASSERT_TRUE (s.SetupNewScore (lc, 1, 16, false));
+    const int pages = s.GetPageCount();
+    ASSERT_EQ (pages, 1);
+    ASSERT_NE (s.InsertBlankPage (pages - 1, true), nullptr);
+    s.AddBlankPageTexts (pages, false); // on the blank page
+    s.AddBlankPageTexts (0, false);     // on the first page of music
+    ASSERT_EQ (s.GetNumPageItems(), 6);
+
+    s.m_systemsPerPage = 1;
+    s.m_minSystemsPerPage = 1;
+    s.m_maxSystemsPerPage = 1;
+    ASSERT_TRUE (s.FormatPages (lc, false, false, nullptr));
+    const int now = s.GetPageCount();
+    ASSERT_EQ (now, s.GetLineCount() + 1);
+    ASSERT_GT (now, pages + 1);
+    ASSERT_NE (s.GetPage (now - 1)->m_isBlank, 0);
+    std::map<int, int> onPage;
+    for (int i = 0; i < s.GetNumPageItems(); ++i)
+        ++onPage[s.GetPageItem (i)->GetPageNumber()];
+    EXPECT_EQ (onPage, (std::map<int, int> { { 0, 3 }, { now - 1, 3 } }));
+
+    // and back: all systems on one page again, the blank page follows it
+    s.m_systemsPerPage = 0;
+    ASSERT_TRUE (s.FormatPages (lc, false, false, nullptr));
+    ASSERT_EQ (s.GetPageCount(), 2);
+    onPage.clear();
+    for (int i = 0; i < s.GetNumPageItems(); ++i)
+        ++onPage[s.GetPageItem (i)->GetPageNumber()];
+    EXPECT_EQ (onPage, (std::map<int, int> { { 0, 3 }, { 1, 3 } }));
+}
+
+// A respaced system that runs over is broken again; the measures it moves change every page
+// after it, so every page is drawn again.
+TEST_F (LayoutTest, AWrapAfterARespaceRedrawsEveryPage)
+{
+    CScore s;
+    const TLayoutContext lc = LayoutContextOf (&s, &gScreenArtist, {});
+    ASSERT_TRUE (s.SetupNewScore (lc, 1, 40, false));
+    ASSERT_TRUE (lc.autoWrap);
+    // twelve measures crowded into the first system
+    std::vector<int> counts { 12 };
+    for (int left = 28; left > 0; left -= 4)
+        counts.push_back (4);
+    s.ApplySystemBreaks (lc, false, counts);
+    ASSERT_EQ (s.GetLine (0)->m_numBars, 12);
+    const int pages = s.GetPageCount();
+    ASSERT_GE (pages, 1);
+    CCallLogHost host;
+    ASSERT_TRUE (s.RespaceBar (lc, 0));
+    EXPECT_LT (s.GetLine (0)->m_numBars, 12) << "the system was not broken again";
+    const auto count = [&host] (const char* name) { return std::count (host.calls.begin(), host.calls.end(), std::string (name)); };
+    EXPECT_EQ (count ("Repaint"), 1);
+    EXPECT_EQ (count ("AddUpdateRect"), s.GetPageCount());
 }
 
 // ---- breaking
@@ -835,6 +897,30 @@ TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
     CScoreItem* it = nullptr;
     EXPECT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ)); // marked deleted
     EXPECT_EQ (+s.GetTrkBar (0, 3)->m_stickyKey, 10);
+}
+
+// The colour of a key change at a system's start goes to the signature the staves show at that
+// start and at the starts after it, until the next change.
+TEST_F (LayoutTest, TheKeyAtASystemStartTakesTheColourOfItsChange)
+{
+    CScore s;
+    s.SetupNewScore (LayoutContextOf (&s, &gScreenArtist, {}), 1, 16, false);
+    ASSERT_EQ (s.GetLineCount(), 4);
+    ASSERT_EQ (s.GetLine (1)->m_firstBar, 4);
+    ASSERT_EQ (s.GetLine (3)->m_firstBar, 12);
+    AddKey (s, 4, 10);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s.GetTrkBar (0, 4)->GetNextItem (it, KEYSIG_OBJ));
+    it->SetColor (4); // palette colour 3
+    AddKey (s, 12, 2); // no colour of its own
+    s.Recalc (LayoutContextOf (&s, &gScreenArtist, {}));
+    const int expected[] = { 0, 3, 3, 0 };
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (s.GetLine (k)->GetStaff (0)->m_keySigColor, expected[k]);
+    }
+    EXPECT_EQ (s.GetLine (2)->GetStaff (0)->GetKey(), 10);
 }
 
 // A repeated key goes while another measure is the current one: a key change of that measure

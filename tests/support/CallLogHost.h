@@ -68,6 +68,7 @@ public:
     void ForgetScoreInMainView (CScore* score) override { return Log ("ForgetScoreInMainView"), CDocumentHost::ForgetScoreInMainView (score); }
     bool ShowInPageView (CScore* score) override { return Log ("ShowInPageView"), CDocumentHost::ShowInPageView (score); }
     void ShowBarOnSlider (int bar) override { return Log ("ShowBarOnSlider"), CDocumentHost::ShowBarOnSlider (bar); }
+    void ApplyZoom (const CScore& score) override { return Log ("ApplyZoom"), CDocumentHost::ApplyZoom (score); }
     void ScrollPageView (int track, int bar, int staffRow, int slot) override { return Log ("ScrollPageView"), CDocumentHost::ScrollPageView (track, bar, staffRow, slot); }
     void ScrollToPosition (int track, int bar, int position, int tick) override { return Log ("ScrollToPosition"), CDocumentHost::ScrollToPosition (track, bar, position, tick); }
     void RepaintRects (const TRepaintRec* list, int count) override { return Log ("RepaintRects"), CDocumentHost::RepaintRects (list, count); }

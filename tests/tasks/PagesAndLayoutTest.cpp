@@ -166,6 +166,34 @@ TEST_F (PagesTest, RespaceOpensOnTheCurrentSystemAndKeepsTheChoices)
     EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Recalc Layout");
 }
 
+// A new layout takes the texts of the closing blank page along with it, and its undo puts them
+// back where they were.
+TEST_F (PagesTest, RecalcLayoutCarriesTheBlankPagesTextsAndUndoBringsThemBack)
+{
+    CScore* s = OpenBuilt (2, 12, 0, [] (CScore& sc) {
+        sc.ApplySystemBreaks (ProgramLayoutContext (&sc), false, std::vector<int> (4, 3));
+        for (int p = 0; p < sc.GetPageCount(); ++p)
+            sc.GetPage (p)->m_numLines = 2;
+        sc.FormatPages (ProgramLayoutContext (&sc), false, true, nullptr);
+        sc.InsertBlankPage (sc.GetPageCount() - 1, true);
+        sc.AddBlankPageTexts (sc.GetPageCount() - 1, false);
+    });
+    const int pages = s->GetPageCount();
+    ASSERT_GE (pages, 3);
+    ASSERT_NE (s->GetPage (pages - 1)->m_isBlank, 0);
+    ASSERT_EQ (s->GetNumPageItems(), 3);
+    const juce::MemoryBlock handMade = SavedBytes (s);
+    gDocManager.DoCommand (8737, 0);
+    ASSERT_EQ (s->GetUndoCount(), 1);
+    ASSERT_LT (s->GetPageCount(), pages);
+    const int blank = s->GetPageCount() - 1;
+    ASSERT_NE (s->GetPage (blank)->m_isBlank, 0);
+    for (int i = 0; i < s->GetNumPageItems(); ++i)
+        EXPECT_EQ (s->GetPageItem (i)->GetPageNumber(), blank);
+    CTaskRunner::Undo (*s);
+    EXPECT_EQ (SavedBytes (s), handMade);
+}
+
 TEST_F (PagesTest, RecalcLayoutIsAStepOnlyWhenTheSystemsChange)
 {
     // systems of three measures each, broken by hand

@@ -531,3 +531,20 @@ TEST (MainLookAndFeel, TooltipSize)
         EXPECT_EQ (size.x, font.getStringWidth (c.widest) + 10);
     }
 }
+
+// A relayout that spreads the systems over more pages gives each new page its pane.
+TEST_F (ScoreViewTest, RecalcLayoutGivesEveryNewPageItsPane)
+{
+    CScore* s = OpenLong();
+    const int pages = s->GetPageCount();
+    ASSERT_EQ (ScoreView().GetNumPanes(), pages);
+    s->m_systemsPerPage = 1;
+    s->m_minSystemsPerPage = 1;
+    s->m_maxSystemsPerPage = 1;
+    gDocManager.DoCommand (8737, 0);
+    ASSERT_GT (s->GetPageCount(), pages);
+    EXPECT_EQ (ScoreView().GetNumPanes(), s->GetPageCount());
+    CTaskRunner::Undo (*s);
+    EXPECT_EQ (s->GetPageCount(), pages);
+    EXPECT_EQ (ScoreView().GetNumPanes(), pages);
+}
