@@ -5,6 +5,7 @@
 #include "app/TPreferences.h"
 #include "items/CBarNumber.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
@@ -796,7 +797,7 @@ bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
     {
         FormatSystems (lc, true, false, line->m_number, nullptr);
         // measures moved between systems and pages: every page is drawn again
-        DocumentHost().Repaint (false);
+        DocumentHost().Repaint (*this, false);
         const TRect whole { 0, 0, GetScreenPageWidth(), GetScreenPageHeight() };
         for (int p = 0; p < GetPageCount(); ++p)
             DocumentHost().AddUpdateRect (whole, p);

@@ -32,7 +32,8 @@ protected:
         m_score.reset();
         PageFixture::TearDown();
     }
-    // Quarter notes from G4 to D5 in every measure, laid out in systems.
+    // Sixteenths from G4 to D5 in every measure, laid out in systems: dense enough that sharps
+    // on every note of a system make it overflow.
     void Build (int bars)
     {
         static constexpr int kPitch[5] = { 67, 69, 71, 72, 74 };
@@ -40,10 +41,10 @@ protected:
         ASSERT_TRUE (m_score->SetupNewScore (LayoutContextOf (m_score.get(), &gScreenArtist, {}), 2, bars, false));
         for (int t = 0; t < 2; ++t)
             for (int b = 0; b < bars; ++b)
-                for (int q = 0; q < 4; ++q)
+                for (int q = 0; q < 16; ++q)
                 {
                     const int step = (b + q + t) % 5;
-                    AddLayoutNote (m_score->GetTrkBar (t, b), 0, 480 * q, 256 * q, step - 2, kPitch[step]);
+                    AddLayoutNote (m_score->GetTrkBar (t, b), 0, 120 * q, 64 * q, step - 2, kPitch[step], 0, 5);
                 }
         m_score->Renumber (false);
         const TLayoutContext lc = LayoutContextOf (m_score.get(), &gScreenArtist, {});
