@@ -4,6 +4,7 @@
 
 class CGuitarLib;
 class CGuitarFrame;
+class CScore;
 
 
 // The displayed name of a chord; the optional outputs receive the root name, the kind text
