@@ -60,6 +60,7 @@ TEST_F (RespacedMeasureTest, EditsThatRespaceUndoEveryTrackAndMeasure)
         int id;
         const char* undoName;
         std::function<void (RespacedMeasureTest&)> setUp; // fills track 0 and selects
+        bool notesHandler = false;
     } const cases[] = {
         { "note value", 20485, "Change Note Value",
           [] (RespacedMeasureTest& t) {
@@ -90,6 +91,26 @@ TEST_F (RespacedMeasureTest, EditsThatRespaceUndoEveryTrackAndMeasure)
               t.LayOut();
               t.Select (t.Notes (0)[2], 0, 0);
           } },
+        { "tremolo", 9569, "Beam",
+          [] (RespacedMeasureTest& t) {
+              t.Eighths (0, { 0, 240 });
+              t.LayOut();
+              t.SelectAllNotes (0);
+          } },
+        { "reduced rests", 9649, "Notate As Reduced Rests",
+          [] (RespacedMeasureTest& t) {
+              t.NoteIn (0, 0, 0, -6, 60, 5)->GetHead (0)->clocks = 100;
+              t.RestIn (0, 120, 5);
+              t.LayOut();
+              t.SelectBars (0, 0, 0, 0);
+          },
+          true },
+        { "fill in rests", 9266, "Fill in Rests",
+          [] (RespacedMeasureTest& t) {
+              t.NoteIn (0, 0, 0, -6, 60, 5);
+              t.LayOut();
+              t.SelectBars (0, 0, 0, 0);
+          } },
     };
     for (const TCase& c : cases)
     {
@@ -99,7 +120,7 @@ TEST_F (RespacedMeasureTest, EditsThatRespaceUndoEveryTrackAndMeasure)
         if (HasFatalFailure())
             return;
         const std::vector<int> before = Layout();
-        Run (c.id, c.undoName);
+        Run (c.id, c.undoName, -1, c.notesHandler);
         EXPECT_NE (Layout(), before) << "the other track or the measures moved";
         ClearSelection();
     }
