@@ -125,3 +125,24 @@ TEST_F (RespacedMeasureTest, EditsThatRespaceUndoEveryTrackAndMeasure)
         ClearSelection();
     }
 }
+
+// A deletion saves the tracks beside the selection; the measure's new chart moves a track
+// further away too.
+TEST_F (RespacedMeasureTest, DeleteUndoesTracksFarFromTheSelection)
+{
+    Make (3, 4);
+    for (int track : { 1, 3 })
+        for (int clock = 0; clock < 1920; clock += 240)
+            NoteIn (track, 0, clock, -6 + clock / 240 % 4, 60, 4)->SetStemUp (true);
+    // the sharp that made room goes with its note
+    CNote* sharp = Notes (0, 3)[2];
+    sharp->GetHead (0)->SetAccidental (1);
+    sharp->GetHead (0)->Set (CHead::kShowAcc, true);
+    LayOut();
+    if (HasFatalFailure())
+        return;
+    const std::vector<int> before = Layout();
+    Select (Notes (0, 3)[2], 3, 0);
+    Run (9536, "Delete");
+    EXPECT_NE (Layout(), before) << "the track far from the selection moved";
+}
