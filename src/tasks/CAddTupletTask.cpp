@@ -82,6 +82,7 @@ void CAddTupletTask::Execute()
 {
     m_bUpdateLinear = true;
     m_bMadeTuplet = false;
+    m_respace = gPrefs.m_bAutoSpace != 0 ? ERespace::kMeasures : ERespace::kNone;
     CCruise::Execute();
     // a pass without items says nothing about the others: only a task that built no tuplet
     // at all is dropped

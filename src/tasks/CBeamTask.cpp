@@ -26,6 +26,8 @@ void CBeamTask::BeginCruise (CScore* score, const juce::String& name, int cmd, i
     if (cmd != kCmdHideTupletNumber)
     {
         m_tremolo = (cmd >= kCmdTremolo8ths && cmd <= kCmdTremolo64ths) ? cmd - kCmdTremolo8ths + 1 : 0;
+        // the notes of a tremolo are timed again, and their measures respaced
+        m_respace = m_tremolo > 0 ? ERespace::kMeasures : ERespace::kNone;
         m_beamer.Init (ProgramLayoutContext (score), m_pTrkBar, cmd == kCmdBeamByMeter, m_tremolo, false);
     }
 }

@@ -66,7 +66,7 @@ void CCruise::Cruise()
     const bool saved = m_bRangeOnly ? SaveRangeSystems() && SaveBars (m_start.bar, m_end.bar)
                                             && SaveTrkBars (m_start.track, m_start.bar, m_end.track, m_end.bar)
                                       : SaveRange (m_start.track, m_start.bar, m_end.track, m_end.bar);
-    if (! saved)
+    if (! saved || ! SaveRespacedRange())
     {
         DiscardSaves();
         m_bSaveFailed = true;
@@ -125,6 +125,24 @@ bool CCruise::SaveRangeSystems()
     for (int line = from->m_number; line <= to->m_number; ++line)
         if (! SaveSystem (line))
             return false;
+    return true;
+}
+
+bool CCruise::SaveRespacedRange()
+{
+    if (m_respace == ERespace::kNone)
+        return true;
+    const CLine* done = nullptr;
+    for (int b = m_start.bar; b <= m_end.bar; ++b)
+    {
+        const CBar* bar = m_pScore->GetBar (b);
+        const CLine* line = bar != nullptr && m_respace == ERespace::kSystems ? bar->GetLine() : nullptr;
+        if (line != nullptr && line == done)
+            continue;
+        done = line;
+        if (! SaveRespaced (b, m_respace == ERespace::kSystems))
+            return false;
+    }
     return true;
 }
 

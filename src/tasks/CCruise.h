@@ -68,6 +68,11 @@ public:
     // The walk changes only the range's measures and track bars: the saves take the systems
     // that hold them, not every system and page of the score.
     bool m_bRangeOnly = false;
+    // The walk respaces the range's measures (their beat charts move the items of every track
+    // in them) or their systems too (which set the widths of every measure there): the saves
+    // take all of that before anything changes.
+    enum class ERespace : uint8_t { kNone, kMeasures, kSystems };
+    ERespace m_respace = ERespace::kNone;
     TItemSV m_sv {};
 
 protected:
@@ -75,6 +80,8 @@ protected:
     void TakeRange();
     // The systems holding the range's measures (every system in scroll mode).
     bool SaveRangeSystems();
+    // What m_respace says the walk respaces.
+    bool SaveRespacedRange();
     // Bookkeeping and DoItem for one item of a pass; true when the item is deleted after it.
     bool VisitItem (CScoreItem*& item, bool inPass);
     void ClearStaffFlags();

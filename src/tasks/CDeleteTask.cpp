@@ -53,6 +53,7 @@ void CDeleteTask::Execute()
     m_bNotesErased = m_bRestsErased = m_bRecalc = false;
     SetAutoDeselect (m_param != -1);
     m_bUpdateLinear = true;
+    m_respace = gPrefs.m_bAutoSpace != 0 ? ERespace::kSystems : ERespace::kNone;
     CCruise::Execute();
     RemovePageItems();
     if (m_bRecalc)

@@ -41,6 +41,7 @@ void CDurationTask::BeginCruise (CScore* score, const juce::String& name, int cm
 {
     CCruise::BeginCruise (score, name, cmd, param);
     m_fromClock = -1;
+    m_respace = gPrefs.m_bAutoSpace != 0 ? ERespace::kMeasures : ERespace::kNone;
     if (cmd != kConvertToRest)
         SetValues (cmd);
     else

@@ -72,6 +72,7 @@ void AlignTiesIn (CTrkBar* tb, bool onlySelected)
 bool CFlipTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
     const bool ok = CCruise::Begin (score, name, item);
+    m_respace = gPrefs.m_bAutoSpace != 0 ? ERespace::kSystems : ERespace::kNone;
     CScore* main = gActiveScore != nullptr ? gActiveScore->GetMainScore() : nullptr;
     if (main != nullptr && main != gActiveScore)
     {

@@ -46,6 +46,7 @@ void CGraceNoteTask::Execute()
 {
     m_bUpdateLinear = true;
     m_graceNotes.clear();
+    m_respace = gPrefs.m_bAutoSpace != 0 ? ERespace::kSystems : ERespace::kNone;
     CCruise::Execute();
 }
 

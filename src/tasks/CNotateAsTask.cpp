@@ -96,6 +96,7 @@ void CNotateAsTask::Execute()
     SetAutoDeselect (false);
     SetAutoRepair (false);
     m_bUpdateLinear = true;
+    m_respace = ERespace::kMeasures;
     Cruise();
     if (CSelect* sel = m_pScore->GetSelection())
     {

@@ -286,6 +286,16 @@ bool CScoreTask::SaveLine (int line)
     return SaveBars (first, first + l->m_numBars + 1) && SaveAllTrkBars (first, first + l->m_numBars + 1);
 }
 
+bool CScoreTask::SaveRespaced (int bar, bool withSystem)
+{
+    const CBar* b = m_pScore != nullptr ? m_pScore->GetBar (bar) : nullptr;
+    if (b == nullptr)
+        return Fail();
+    if (withSystem && b->GetLine() != nullptr)
+        return SaveLine (b->GetLine()->m_number);
+    return SaveBar (bar) && SaveAllTrkBars (bar, bar);
+}
+
 bool CScoreTask::SavePages()
 {
     if (m_pHost != nullptr)

@@ -91,6 +91,10 @@ public:
     virtual bool SaveAllTrkBars (int bar1, int bar2);
     // A system: the systems, pages, its measures and their track bars, and the two after it.
     virtual bool SaveLine (int line);
+    // Before a measure's beat chart is rebuilt, which moves the items of every track in it:
+    // the measure and all its track bars, or with withSystem (its system respaced after) the
+    // system through SaveLine.
+    bool SaveRespaced (int bar, bool withSystem);
     virtual bool SavePages();
     // The score's page items, once per task.
     virtual bool SavePageItems();

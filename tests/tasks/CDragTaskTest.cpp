@@ -659,6 +659,37 @@ TEST_F (DragTask, AccidentalOffsetStaysInItsByte)
     }
 }
 
+// With automatic spacing the released accidental respaces its system: one undo puts back the
+// other measure of the system too.
+TEST_F (DragTask, AccidentalDragUndoesItsSystemsRespacing)
+{
+    struct TAutoSpace
+    {
+        uint8_t was = gPrefs.m_bAutoSpace;
+        TAutoSpace() { gPrefs.m_bAutoSpace = 1; }
+        ~TAutoSpace() { gPrefs.m_bAutoSpace = was; }
+    } const autoSpace;
+    CNote* n = AddQuarter (0, -4);
+    n->GetHead (0)->SetAccidental (1);
+    n->GetHead (0)->Set (CHead::kShowAcc, true);
+    AddQuarter (480, 0);
+    AddQuarter (0, 0, 1);
+    Layout (2);
+    ASSERT_EQ (s->GetBar (1)->GetLine(), s->GetBar (0)->GetLine()) << "one system";
+    const std::pair<int, int> other { s->GetBar (1)->m_xPos, s->GetBar (1)->m_width };
+    const juce::MemoryBlock before = SavedFile();
+    const TPoint p = HeadPoint (n);
+    auto task = PressPart (*s, Bar(), n, p, 14, 0);
+    ASSERT_NE (dynamic_cast<CDragAccTask*> (task.get()), nullptr);
+    int x = p.x;
+    for (int i = 0; i < 80; ++i)
+        task->MouseDrag ({ --x, p.y });
+    task->MouseUp ({ x, p.y });
+    ASSERT_TRUE (task->IsUndoable());
+    EXPECT_NE (std::make_pair ((int) s->GetBar (1)->m_xPos, (int) s->GetBar (1)->m_width), other) << "the other measure moved";
+    CheckUndoRedo (*task, before);
+}
+
 TEST_F (DragTask, StemHeightNeverExceedsItsLimit)
 {
     AddQuarter (0, -4);
