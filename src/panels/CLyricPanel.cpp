@@ -221,6 +221,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
         return;
     const TScoreCursor start = *s->ValidateCurrent();
     const bool verseNumber = m_verseNumberBox.getToggleState();
+    int notPlaced = 0; // syllables left over when the track ran out of notes
 
     if (text.isNotEmpty())
     {
@@ -253,7 +254,6 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
         juce::String syllable;
         int notes = 1;        // notes the syllable covers: 1 + the underscores after it
         bool noMore = false;  // the track has no further note: the rest is counted, not placed
-        int notPlaced = 0;
         int lastBar = -1, lastSlot = 0; // where the last syllable placed stands
         const int length = text.length();
         for (int i = 0; i < length; ++i)
@@ -346,10 +346,6 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             // the verses stand under the notes and their stems, the staff below moves off them
             s->MakeVerticalRoom (ProgramLayoutContext (s), touched);
         }
-        if (notPlaced > 0)
-            CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Apply"),
-                                    TRANS ("There are no more notes: %d syllables were not placed.")
-                                        .replace ("%d", juce::String (notPlaced)));
     }
 
     SetVerseNumberFlag (verseNumber);
@@ -361,6 +357,12 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
     gDocManager.ScrollToPosition (start.m_track, start.m_bar, start.m_slot, (int) start.m_clock);
     ShowPosition (*s->ValidateCurrent());
     RepaintScoreView();
+    // told once the page shows what was placed: the message's modal loop paints the page
+    if (notPlaced > 0)
+        CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Apply"),
+                                notPlaced == 1 ? TRANS ("There are no more notes: 1 syllable was not placed.")
+                                               : TRANS ("There are no more notes: %d syllables were not placed.")
+                                                     .replace ("%d", juce::String (notPlaced)));
 }
 
 void CLyricPanel::LoadFromScore()

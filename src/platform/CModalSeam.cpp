@@ -1,6 +1,7 @@
 #include "platform/CModalSeam.h"
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace
@@ -16,14 +17,29 @@ std::vector<TModalRequest>& Log()
     static std::vector<TModalRequest> log;
     return log;
 }
+
+// The real road of the request a script is answering.
+const std::function<TModalAnswer()>*& RealRoad()
+{
+    static const std::function<TModalAnswer()>* road = nullptr;
+    return road;
+}
 } // namespace
+
+TModalAnswer CModalSeam::RunReal()
+{
+    const auto* road = RealRoad();
+    return road != nullptr && *road ? (*road)() : TModalAnswer {};
+}
 
 TModalAnswer CModalSeam::Run (const TModalRequest& request, const std::function<TModalAnswer()>& real)
 {
     if (auto& script = CurrentScript())
     {
         Log().push_back (request);
+        const auto* outer = std::exchange (RealRoad(), &real);
         TModalAnswer answer = script (request);
+        RealRoad() = outer;
         // a script answering what no person could makes a test pass on a road that never runs
         if (! request.results.empty()
             && std::find (request.results.begin(), request.results.end(), answer.result) == request.results.end())

@@ -38,6 +38,8 @@ public:
 
     // Runs `real` on the message thread, or asks the installed script instead when there is one.
     static TModalAnswer Run (const TModalRequest& request, const std::function<TModalAnswer()>& real);
+    // Inside a script: runs the real road of the request being answered (nothing outside one).
+    static TModalAnswer RunReal();
 
     // Installs a script that answers every modal run; an empty function restores real runs.
     static void SetScript (Script script);

@@ -5,7 +5,7 @@
 namespace
 {
 // The scripted answer of `request` from the answers file, when it has a line for its title.
-// "real" shows a dialog or a menu and runs it as the seam's own road does: the events the test
+// "real" shows a dialog, a message box or a menu and runs it as the seam's own road does: the events the test
 // sends its window answer it.
 bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModalAnswer& answer)
 {
@@ -34,6 +34,9 @@ bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModal
             // the framework's own chooser window where the desktop offers none
             if (request.kind == TModalRequest::kFileChooser)
                 answer = CModalSeam::ShowFileChooser (request);
+            // a message box shown, its buttons clicked or its keys pressed
+            else if (request.kind == TModalRequest::kMessageBox)
+                answer = CModalSeam::RunReal();
         }
         if (fields.size() > 2 && juce::File::isAbsolutePath (fields[2]))
             answer.file = juce::File (fields[2]);

@@ -3372,6 +3372,56 @@ TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
+// More syllables than notes on the Lyrics page: the message that says so comes once the page
+// shows the syllables placed, so that the page behind it is the one left after OK.
+TEST_F (ThirdHourProgramTest, TheSyllablesLeftOverAreToldOverThePageThatHoldsThePlacedOnes)
+{
+    const juce::File saved = m_home.getChildFile ("left-over.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("left over", 1, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("e Return f Return g Return e Return");
+    Keys ("ctrl+shift+i");
+    Keys ("ctrl+shift+l");
+    Click (kLyricMeasure.x, kLyricMeasure.y);
+    Keys ("ctrl+a 1 Return", false);
+    Click (kLyricText.x, kLyricText.y);
+    Keys ("ctrl+a", false);
+    Type ("one two three four five");
+    Answer ({ "Apply\treal" });
+    Click (kLyricApply.x, kLyricApply.y);
+    juce::String box;
+    WaitUntil ([&] { return (box = ChooserWindow ("Apply")).isNotEmpty(); }, 20000, 50);
+    ASSERT_TRUE (box.isNotEmpty()) << "no message about the syllable left over";
+    Settle();
+    const juce::Rectangle<int> boxArea = WindowGeometry (box).expanded (40);
+    const juce::Image during = Screenshot (m_home.getChildFile ("screen.xwd"));
+    Keys ("Return", false);
+    WaitUntil ([&] { return ChooserWindow ("Apply").isEmpty(); }, 10000, 50);
+    Settle();
+    ASSERT_TRUE (ChooserWindow ("Apply").isEmpty()) << "the message did not close";
+    const juce::Image after = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (during.isValid() && after.isValid());
+    DifferingFromReference (during, { 0, 0, 1280, 1000 }, "third-hour-left-over-syllables.png"); // for review
+
+    // the page right of the tool panel, outside the message, as it is after OK
+    const juce::Rectangle<int> page { 300, 110, 980, 890 };
+    int compared = 0, differing = 0;
+    for (int y = page.getY(); y < page.getBottom(); ++y)
+        for (int x = page.getX(); x < page.getRight(); ++x)
+        {
+            if (boxArea.contains (x, y))
+                continue;
+            ++compared;
+            const auto a = during.getPixelAt (x, y), b = after.getPixelAt (x, y);
+            differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60 ? 1 : 0;
+        }
+    EXPECT_GT (compared, 500000);
+    EXPECT_LT (differing, 40) << "the page behind the message was not the one left after OK";
+    Save (saved);
+    EXPECT_EQ (LyricRoomIn (saved).syllables, 4);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
 namespace
 {
 // The program tests of the recovery and the printout, which follow the shown score by the
