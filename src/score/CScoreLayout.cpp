@@ -401,6 +401,102 @@ std::vector<int> SystemPassWidths (const TLayoutContext& lc, CScore& score, int 
             widths[(size_t) (scan[k] - start)] = minSpace;
     return widths;
 }
+
+// An engraver fills the systems between two breaks that must stand (the file's, a coda's)
+// evenly rather than the first ones full and the last with what is left, a lone measure: the
+// measures are shared out over as many systems as filling them in turn took, so that the
+// room left in each, as a share of its room, is as small and as even as can be (the least sum
+// of its squares). A system of one measure wider than its room stays as filling made it.
+template <typename Room, typename Spacing>
+void FillSystemsEvenly (CScore& score, std::vector<int>& counts, int fromSystem, int start, const std::vector<int>& widths, Room roomOf, Spacing spacingOf)
+{
+    const int numBars = score.GetNumBars();
+    if (score.m_barsPerSystem != 0)
+        return;
+    for (int i = start; i < numBars; ++i)
+        if (score.GetBar (i)->m_makeSystem > 0)
+            return;
+    struct TUnit
+    {
+        int bars, width;
+    };
+    const int numSystems = (int) counts.size();
+    std::vector<std::vector<TUnit>> units ((size_t) numSystems);
+    std::vector<int> firstBars ((size_t) numSystems, 0);
+    int bar = start;
+    for (int j = fromSystem; j < numSystems; ++j)
+    {
+        firstBars[(size_t) j] = bar;
+        const int end = std::min (numBars, bar + counts[(size_t) j]);
+        while (bar < end)
+        {
+            const CBar* b = score.GetBar (bar);
+            const int n = b->m_multiBarAmount > 0 ? std::clamp ((int) b->m_multiBarAmount, 1, end - bar) : 1;
+            units[(size_t) j].push_back ({ n, widths[(size_t) (bar - start)] });
+            bar += n;
+        }
+    }
+    const auto forcedBefore = [&score] (int first) {
+        const int code = score.GetBar (first - 1)->m_lineBreak;
+        return code == 1 || code == 2 || score.GetBar (first)->HasCoda();
+    };
+    constexpr double kNone = 1e300;
+    for (int a = fromSystem; a < numSystems;)
+    {
+        int e = a + 1;
+        while (e < numSystems && ! forcedBefore (firstBars[(size_t) e]))
+            ++e;
+        const int k = e - a;
+        std::vector<TUnit> run;
+        for (int j = a; j < e; ++j)
+            run.insert (run.end(), units[(size_t) j].begin(), units[(size_t) j].end());
+        const int n = (int) run.size();
+        if (k < 2 || n <= k)
+        {
+            a = e;
+            continue;
+        }
+        // cost[j][u]: the first u measures in j systems; from[j][u]: where the j-th starts
+        std::vector<std::vector<double>> cost ((size_t) k + 1, std::vector<double> ((size_t) n + 1, kNone));
+        std::vector<std::vector<int>> from ((size_t) k + 1, std::vector<int> ((size_t) n + 1, -1));
+        cost[0][0] = 0;
+        for (int j = 1; j <= k; ++j)
+        {
+            const int room = std::max (1, roomOf (a + j - 1));
+            const int sp = spacingOf (a + j - 1, 100);
+            for (int u = j; u <= n - (k - j); ++u)
+            {
+                int sum = 0;
+                for (int v = u - 1; v >= j - 1; --v)
+                {
+                    sum += MulDiv (run[(size_t) v].width, sp, 100);
+                    if (sum > room && u - v > 1)
+                        break;
+                    if (cost[(size_t) j - 1][(size_t) v] >= kNone)
+                        continue;
+                    const double slack = (double) std::max (0, room - sum) / room;
+                    const double c = cost[(size_t) j - 1][(size_t) v] + slack * slack;
+                    if (c < cost[(size_t) j][(size_t) u])
+                    {
+                        cost[(size_t) j][(size_t) u] = c;
+                        from[(size_t) j][(size_t) u] = v;
+                    }
+                }
+            }
+        }
+        if (cost[(size_t) k][(size_t) n] < kNone)
+            for (int j = k, u = n; j > 0; --j)
+            {
+                const int v = from[(size_t) j][(size_t) u];
+                int bars = 0;
+                for (int x = v; x < u; ++x)
+                    bars += run[(size_t) x].bars;
+                counts[(size_t) (a + j - 1)] = bars;
+                u = v;
+            }
+        a = e;
+    }
+}
 } // namespace
 
 bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrictBreaks, int fromSystem, void* part)
@@ -421,7 +517,17 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
     }
     start = std::min (start, numBars);
     int nextSystem = fromSystem;
-    int avail = numLines > 0 ? (*m_pLines)[std::min (nextSystem, numLines - 1)].m_width : GetPrintableWidth (false);
+    // The strict pass (an imported file's) fills a system to the room its justification gives:
+    // the width less the opening (clef, key, meter) and the end gap, with the overfull check's
+    // slack. The other fills the whole width and lets a little run over.
+    auto roomOf = [this, numLines, bStrictBreaks] (int system) {
+        const CLine& line = (*m_pLines)[std::min (system, numLines - 1)];
+        if (! bStrictBreaks)
+            return line.m_width;
+        const int sp = line.m_maxSpacing;
+        return line.m_width - line.m_indent - MulDiv (line.m_rightEdgeGap, sp, 100) + sp;
+    };
+    int avail = numLines > 0 ? roomOf (nextSystem) : GetPrintableWidth (false);
     // the widths are hundredths of a space, the system's room page units: a system of smaller
     // staves holds more measures (its justification scales them the same way)
     auto spacingOf = [this, numLines] (int system, int previous) {
@@ -503,7 +609,7 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
             curBars = 1;
             curPhysical = 1;
             if (nextSystem < numLines)
-                avail = (*m_pLines)[nextSystem].m_width;
+                avail = roomOf (nextSystem);
             spacing = spacingOf (nextSystem, spacing);
             w = MulDiv (widths[(size_t) (i - start)], spacing, 100);
             ++nextSystem;
@@ -523,6 +629,8 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
     }
     if (curBars > 0)
         counts.push_back (curBars);
+    if (bStrictBreaks && numLines > 0)
+        FillSystemsEvenly (*this, counts, fromSystem, start, widths, roomOf, spacingOf);
     ApplySystemBreaks (lc, bRedraw, counts);
     (void) pagesBefore; // the page view rebuilds itself when bound again
     return true;

@@ -196,3 +196,40 @@ TEST_F (MusicXMLPageFillTest, SystemsAfterTheFirstStandTheSystemDistanceApart)
     EXPECT_EQ (distances, (std::vector<int> { between, between }));
     ExpectPagePicture (DrawPage (*s, 0), "quartet-1");
 }
+
+// Forty-five whole notes, the key changing in every measure (up to seven sharps or flats), and
+// no break in the file: each system holds the measures that fit after its own opening (clef and
+// key), and the systems are filled evenly: none is overfull, none is left half empty.
+TEST_F (MusicXMLPageFillTest, SystemsOfManyKeyChangesAreFilledEvenlyAfterTheirOpenings)
+{
+    auto s = OpenPages ("key-changes.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 45);
+    ASSERT_GE (s->GetLineCount(), 3);
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, {});
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        SCOPED_TRACE (l);
+        const CLine* line = s->GetLine (l);
+        EXPECT_EQ (line->m_bOverfull, 0);
+        int used = 0;
+        for (int i = 0; i < line->m_numBars; ++i)
+            used += MulDiv (s->GetBar (line->m_firstBar + i)->GetMinWidth (lc), line->m_maxSpacing, 100);
+        EXPECT_GT (used * 3, (line->m_width - line->m_indent) * 2) << "filled to " << used << " of " << line->m_width - line->m_indent;
+    }
+    ExpectPagePicture (DrawPage (*s, 0), "key-changes-1");
+}
+
+// Twelve measures of eighths and no break in the file: the systems they need share them out
+// evenly, the last not left with a lone measure.
+TEST_F (MusicXMLPageFillTest, MeasuresAreSharedOutEvenlyOverTheSystemsTheyNeed)
+{
+    auto s = OpenPages ("twelve-measures.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 12);
+    std::vector<int> sizes;
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        sizes.push_back (s->GetLine (l)->m_numBars);
+    ASSERT_GE (sizes.size(), 2u);
+    EXPECT_LE (*std::max_element (sizes.begin(), sizes.end()) - *std::min_element (sizes.begin(), sizes.end()), 1);
+}
