@@ -5,6 +5,7 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
+#include "drawing/TDrawContext.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"
 #include "score/CLine.h"
