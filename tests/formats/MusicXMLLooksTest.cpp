@@ -14,6 +14,7 @@
 #include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/CRecordingArtist.h"
+#include "items/CDynamic.h"
 #include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CGuitarFrame.h"
@@ -1425,6 +1426,22 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsDynamicsAndPedalsAsAnImpor
         ASSERT_EQ (again.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i)
             EXPECT_NEAR (again[i].second, want[i].second, 0.25f) << "mark " << i;
+        // a dynamic the user drags between the staff's lines (its own offset) stands out of
+        // them again after the next respace, its offset kept
+        CScoreItem* first = nullptr;
+        const bool hasDynamic = entered->GetTrkBar (0, 0)->GetNextItem (first, DYNAMIC_OBJ);
+        ASSERT_EQ (hasDynamic, c.marks == 5);
+        if (hasDynamic)
+        {
+            auto* d = static_cast<CDynamic*> (first);
+            d->m_vOffset = (int16_t) (d->m_vOffset - 600);
+            ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+            EXPECT_EQ (heights (*entered).size(), want.size());
+            CScoreItem* own = nullptr;
+            ASSERT_TRUE (imported->GetTrkBar (0, 0)->GetNextItem (own, DYNAMIC_OBJ));
+            EXPECT_EQ (d->m_vOffset, static_cast<CDynamic*> (own)->m_vOffset - 600);
+            d->m_vOffset = (int16_t) (d->m_vOffset + 600);
+        }
         // saved and opened again: the file keeps the offsets as written, the opening places them
         const juce::File saved = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("placement-" + juce::String (c.records) + ".kstx");
         ASSERT_EQ (imported->Save (saved.getFullPathName()), 0);
