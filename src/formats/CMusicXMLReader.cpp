@@ -170,6 +170,10 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
     m_pScore = &score;
     m_measuring = measuring;
     m_modes = modes;
+    m_bAutoPlace = modes.autoPlace;
+    // the systems are laid out many times while the import settles them: they are placed once
+    // the dynamics stand as written, and in every layout after that
+    m_modes.autoPlace = false;
     m_fileName = file.getFileNameWithoutExtension();
     TImportScope scope (TRANS ("Converting") + " " + m_fileName);
     int result;
@@ -426,8 +430,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& given, const juce::F
         m_pScore->AlignJumperHeights();
     if (result == 0)
     {
-        PlaceDynamicsClear();
-        PlacePedalsClear();
+        SetDynamicsAsWritten();
         PlaceTemposClear();
         PlaceWordsClear();
     }

@@ -449,11 +449,10 @@ private:
     bool MakeRehearsal (const TXmlItem& r);
     bool MakeTempo (const TXmlItem& r);
     bool MakeDynamic (const TXmlItem& r);
-    // Once the systems are final: dynamics the file puts between the staff's lines or on its
-    // notes move out from the staff until they stand clear.
-    void PlaceDynamicsClear();
-    // Pedal marks under a staff move further down until their sign and line clear its notes.
-    void PlacePedalsClear();
+    // Once the systems are final, the dynamics as the file writes them: one between its staff's
+    // lines on the side of the middle line the file puts it, the words written in its direction
+    // beside it, before or after it as written; then the systems are placed again with them.
+    void SetDynamicsAsWritten();
     // Tempo marks stand over the first staff of their system, inside it and clear of its notes.
     void PlaceTemposClear();
     // Then words and written crescendos the file puts on another text of their staff stand
@@ -539,6 +538,7 @@ private:
     CScore* m_pScore = nullptr;
     CArtist* m_measuring = nullptr;
     TLayoutModes m_modes;
+    bool m_bAutoPlace = true; // the caller's automatic placement
     juce::String m_fileName;
     const juce::XmlElement* m_pRoot = nullptr;
     std::unique_ptr<juce::XmlElement> m_splitRoot; // the document with a guitar's notation and tablature apart

@@ -2,6 +2,7 @@
 // coda), lyrics, endings and harmony. The items are collected while the measures are read and
 // made once every measure's slots are settled.
 #include "formats/CMusicXMLReader.h"
+#include "layout/PlaceSystem.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1776,13 +1777,6 @@ void ForEachShownTrkBar (CScore& s, CArtist* artist, F&& f)
     ForEachShownTrkBar (s, artist, 0, s.GetNumTracks(), 0, s.GetNumBars(), f);
 }
 
-TRect Shifted (TRect r, int dx, int dy)
-{
-    r.x += dx;
-    r.y += dy;
-    return r;
-}
-
 // Moves an item's box by dx, dy view pixels through its offsets, as near as their units allow.
 void MoveBoxBy (const TItemPlace& place, CBarItem& item, int dx, int dy)
 {
@@ -1797,211 +1791,72 @@ void MoveBoxBy (const TItemPlace& place, CBarItem& item, int dx, int dy)
 }
 } // namespace
 
-void CMusicXMLReader::PlaceDynamicsClear()
+void CMusicXMLReader::SetDynamicsAsWritten()
 {
     CScore& s = *m_pScore;
     TMeasuring measuring (m_measuring);
+    // where the file puts them: the placement moves them after this
+    s.m_placed.Clear();
     ForEachShownTrkBar (s, measuring.artist, [&] (int t, int b, CTrkBar& tb, const CStaff& staff, const TItemPlace& place) {
-        std::vector<CDynamic*> dynamics;
         std::vector<CExpression*> words;
-        std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
-        for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
-        {
-            auto* o = static_cast<CBarItem*> (it);
-            if (! o->IsLive() || o->IsHidden())
-                continue;
-            if (o->GetStatus() == DYNAMIC_OBJ)
-                dynamics.push_back (static_cast<CDynamic*> (o));
-            else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric() || o->IsTuplet())
-                obstacles.emplace_back (o->GetStaff(), o->GetRect (place));
-            else if (o->IsExpression())
-                words.push_back (static_cast<CExpression*> (o));
-        }
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
+            if (auto* o = static_cast<CExpression*> (it); o->IsLive() && ! o->IsHidden())
+                words.push_back (o);
         const int numSubs = std::max (1, staff.GetNumStaves());
-        const auto bandOf = [&staff, &place] (int sub, int pad) {
-            const int top = std::min (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
-            const int bottom = std::max (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
-            return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
-        };
-        for (CDynamic* d : dynamics)
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, DYNAMIC_OBJ);)
         {
+            auto* d = static_cast<CDynamic*> (it);
+            if (! d->IsLive() || d->IsHidden())
+                continue;
             const int sub = std::clamp (d->GetStaff(), 0, numSubs - 1);
             const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 25, sub));
-            const TRect band = bandOf (sub, pad);
-            // the words written on its line in its direction: beside it, before or after as
-            // written unless the file places them across
-            std::vector<std::pair<CExpression*, TRect>> beside;
-            {
-                const TRect at = d->GetRect (place);
-                int before = at.x - pad, after = at.x + at.w + pad;
-                for (const TDynamicWords& w : m_dynamicWords)
-                {
-                    if (w.track != t || w.measure != b || w.staff != d->GetStaff() || w.kind != d->GetKind())
-                        continue;
-                    const auto x = std::find_if (words.begin(), words.end(), [&] (CExpression* e) {
-                        return e != nullptr && e->GetStaff() == w.staff && e->GetText() == w.text;
-                    });
-                    if (x == words.end())
-                        continue;
-                    CExpression* e = *x;
-                    *x = nullptr; // one dynamic's
-                    const TRect r = e->GetRect (place);
-                    const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
-                    const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
-                    MoveBoxBy (place, *e, dx, dy);
-                    const TRect moved = e->GetRect (place);
-                    (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
-                    beside.emplace_back (e, moved);
-                }
-            }
-            // the other staves of the part: a dynamic does not go into them, unless the
-            // staves are spaced for what they hold after this
-            const auto inOtherStaff = [&] (const TRect& r) {
-                for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
-                    if (o != sub && BoxesMeet (r, bandOf (o, pad)))
-                        return true;
-                return false;
-            };
-            const auto clearOne = [&] (TRect r) {
-                // the letters reach half a space over the box the dynamic reports
-                r.y -= 2 * pad;
-                r.h += 2 * pad;
-                if (BoxesMeet (r, band) || inOtherStaff (r))
-                    return false;
-                // half a space from the notes and their ledger lines: the boxes are the glyphs'
-                // nominal ones
-                for (const auto& [st, o] : obstacles)
-                    if (st == d->GetStaff() && BoxesMeet (r, TRect { o.x - pad, o.y - 2 * pad, o.w + 2 * pad, o.h + 4 * pad }))
-                        return false;
-                return true;
-            };
-            const TRect at = d->GetRect (place);
-            // the dynamic at r and its words moved as far
-            const auto clear = [&] (const TRect& r) {
-                if (! clearOne (r))
-                    return false;
-                for (const auto& [e, w] : beside)
-                    if (! clearOne (Shifted (w, r.x - at.x, r.y - at.y)))
-                        return false;
-                return true;
-            };
-            if (clear (at))
-                continue;
-            // away from the staff on the file's side of it (else the side of its middle the
-            // dynamic stands on); the other side when there is no room before the next staff
+            // one the file sets between its staff's lines stands on the side of the middle line
+            // the file names, which the placement takes it out on
             const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind() });
-            const bool above = side != m_dynamicSides.end() ? side->second : at.y + at.h / 2 < band.y + band.h / 2;
-            const int16_t was = d->m_vOffset;
-            bool placed = false;
-            TRect r = at;
-            for (const int step : { above ? -25 : 25, above ? 25 : -25 })
+            if (side != m_dynamicSides.end())
             {
-                d->m_vOffset = was;
-                r = at;
-                bool left = false; // out of its own staff's lines
-                for (int k = 0; k < 96 && ! clear (r); ++k)
+                const TRect r = d->GetRect (place);
+                const int top = std::min (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
+                const int bottom = std::max (staff.GetTopLineY (place.page, sub), staff.GetBottomLineY (place.page, sub));
+                const int mid = r.y + r.h / 2, middle = (top + bottom) / 2;
+                const float space = std::max (1.0f, staff.GetSpaceSize (m_pScore, sub));
+                const int over = side->second ? mid - middle + 1 : middle - mid;
+                if (r.h > 0 && mid >= top - pad && mid <= bottom + pad && over > 0)
                 {
-                    if (inOtherStaff (r) && left)
-                        break;
-                    left = left || ! BoxesMeet (r, band);
-                    d->m_vOffset = (int16_t) std::clamp (d->m_vOffset + step, -32000, 32000);
-                    r = d->GetRect (place);
+                    const int units = (int) std::ceil ((float) over * 100.0f / space);
+                    d->m_vOffset = Short (d->m_vOffset + (side->second ? -units : units));
                 }
-                if ((placed = clear (r)))
-                    break;
             }
-            if (! placed)
-            {
-                d->m_vOffset = was;
+            if (words.empty())
                 continue;
+            // the words written on its line in its direction: before or after it as written,
+            // unless the file places them across
+            const TRect at = d->GetRect (place);
+            int before = at.x - pad, after = at.x + at.w + pad;
+            for (const TDynamicWords& w : m_dynamicWords)
+            {
+                if (w.track != t || w.measure != b || w.staff != d->GetStaff() || w.kind != d->GetKind())
+                    continue;
+                const auto x = std::find_if (words.begin(), words.end(), [&] (CExpression* e) {
+                    return e != nullptr && e->GetStaff() == w.staff && e->GetText() == w.text;
+                });
+                if (x == words.end())
+                    continue;
+                CExpression* e = *x;
+                *x = nullptr; // one dynamic's
+                const TRect r = e->GetRect (place);
+                const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
+                const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
+                MoveBoxBy (place, *e, dx, dy);
+                const TRect moved = e->GetRect (place);
+                (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
             }
-            for (const auto& [e, w] : beside)
-                MoveBoxBy (place, *e, 0, r.y - at.y);
         }
     });
     m_dynamicSides.clear();
     m_dynamicWords.clear();
-}
-
-void CMusicXMLReader::PlacePedalsClear()
-{
-    CScore& s = *m_pScore;
-    TMeasuring measuring (m_measuring);
-    ForEachShownTrkBar (s, measuring.artist, [&] (int, int, CTrkBar& tb, const CStaff& staff, const TItemPlace& place) {
-        std::vector<CPedal*> pedals;
-        for (CScoreItem* it = nullptr; tb.GetNextItem (it, PEDAL_OBJ);)
-            if (auto* p = static_cast<CPedal*> (it); p->IsLive() && ! p->IsHidden())
-                pedals.push_back (p);
-        // most measures hold no pedal mark: their notes are not measured
-        if (pedals.empty())
-            return;
-        std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
-        for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
-        {
-            auto* o = static_cast<CBarItem*> (it);
-            if (! o->IsLive() || o->IsHidden())
-                continue;
-            if (o->IsNoteOrRest() || o->IsBeam())
-            {
-                TRect r = o->GetRect (place);
-                // a note under the staff stands on ledger lines up to it, a little wider
-                const int sub = std::clamp (o->GetStaff(), 0, std::max (1, staff.GetNumStaves()) - 1);
-                const int bottom = staff.GetBottomLineY (place.page, sub);
-                if (o->IsNote() && r.y > bottom)
-                {
-                    const int over = std::max (1, staff.UnitsToScreen (m_pScore, 35, sub));
-                    r = TRect { r.x - over, bottom, r.w + 2 * over, r.y + r.h - bottom };
-                }
-                obstacles.emplace_back (o->GetStaff(), r);
-            }
-        }
-        const int numSubs = std::max (1, staff.GetNumStaves());
-        for (CPedal* p : pedals)
-        {
-            const int sub = std::clamp (p->GetStaff(), 0, numSubs - 1);
-            const int space = std::max (1, staff.UnitsToScreen (m_pScore, 100, sub));
-            // the sign's glyph scales with the unrounded space: a small staff's whole pixels
-            // would measure it short
-            const float exact = std::max (1.0f, staff.GetSpaceSize (m_pScore, sub));
-            // the sign over its start and the line along the measure, a quarter space
-            // off the notes, rests and beams of its staff
-            const auto clear = [&] {
-                TPoint pts[CTieType::kMaxShapePoints];
-                const int n = p->CalcShape (place, pts);
-                if (n < 2)
-                    return true;
-                // the sign's ink as drawn, with half a space to spare under its foot
-                const int above = (int) std::ceil (2.5f * exact);
-                const TRect sign { pts[0].x, pts[0].y - above, (int) std::ceil (4.5f * exact), above + (int) std::ceil (0.5f * exact) };
-                const TRect line { pts[0].x, pts[0].y - space / 4, std::max (0, pts[n - 1].x - pts[0].x), space / 2 };
-                if (sign.y < staff.GetBottomLineY (place.page, sub) + space / 4)
-                    return false; // into the staff's lines
-                for (const auto& [st, o] : obstacles)
-                {
-                    const TRect padded { o.x, o.y - space / 4, o.w, o.h + space / 2 };
-                    if (st == p->GetStaff() && (BoxesMeet (sign, padded) || BoxesMeet (line, padded)))
-                        return false;
-                }
-                return true;
-            };
-            // only a pedal under its staff moves, further down
-            TPoint start[CTieType::kMaxShapePoints];
-            if (p->CalcShape (place, start) < 2 || start[0].y < staff.GetBottomLineY (place.page, sub))
-                continue;
-            const int v0 = p->GetVOffset(), v1 = p->m_endVOffset;
-            int k = 0;
-            for (; k < 96 && ! clear(); ++k)
-            {
-                p->SetVOffset (std::clamp (p->GetVOffset() + 25, -32000, 32000));
-                p->SetEndVOffset (std::clamp (p->m_endVOffset + 25, -32000, 32000));
-            }
-            if (! clear())
-            {
-                p->SetVOffset (v0);
-                p->SetEndVOffset (v1);
-            }
-        }
-    });
+    m_modes.autoPlace = m_bAutoPlace;
+    PlaceSystems (s, Layout());
 }
 
 namespace

@@ -238,6 +238,15 @@ void CBend::CopyLinkedData (const CBarItem* other)
 void CBend::GetOffsets (CScore* score, int* startH, int* startV, int* endH, int* endV) const
 {
     CTieType::GetOffsets (score, startH, startV, endH, endV);
+    if (score != nullptr && IsPedal())
+    {
+        // where the system placement moved a pedal line, the whole line
+        const CPlacedOffsets::TOffset placed = score->m_placed.Of (*this);
+        *startH += placed.dx;
+        *startV += placed.dy;
+        *endH += placed.dx;
+        *endV += placed.dy;
+    }
     if (InLinkedPart (score))
     {
         *startH += m_childOffsets[0];

@@ -10,6 +10,7 @@
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
+#include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrackExpressions.h"
@@ -96,6 +97,12 @@ TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
     }
     else if (sDraggedDynamic == this)
         d = sDynamicDragDX;
+    if (bar.m_pScore != nullptr)
+    {
+        const CPlacedOffsets::TOffset placed = bar.m_pScore->m_placed.Of (*this);
+        d += placed.dx;
+        e += placed.dy;
+    }
     const int staff = GetStaff();
     const int line = staffRec.m_dynamicOffsets[std::clamp (staff, 0, 3)];
     return { bar.SlotToXOffset (&staffRec, m_slot, m_hOffset + m_repelHOffset + d),

@@ -4,6 +4,7 @@
 #include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
+#include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 
@@ -36,9 +37,10 @@ bool CExpression::FindEndPoints (TPoint& start, TPoint& end, CArtist& artist, co
     CScore* const score = bar.m_pScore;
     if (score == nullptr)
         return false;
-    const int v = m_vOffset + m_repelVOffset;
+    const CPlacedOffsets::TOffset placed = score->m_placed.Of (*this);
+    const int v = m_vOffset + m_repelVOffset + placed.dy;
     const bool dragged = gDraggedExpression == this;
-    const int startDX = dragged ? gExprDragStart : 0, endDX = dragged ? gExprDragEnd : 0;
+    const int startDX = (dragged ? gExprDragStart : 0) + placed.dx, endDX = (dragged ? gExprDragEnd : 0) + placed.dx;
     start = { bar.SlotToXOffset (&staff, m_slot, m_hOffset + m_repelHOffset + startDX), staff.OffsetToY (page, v, GetStaff()) };
     // an end beyond the last measure is drawn at the last one; the record keeps its value
     const int numBars = score->GetNumBars();

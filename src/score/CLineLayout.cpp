@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "drawing/MeasureGraphics.h"
+#include "layout/PlaceSystem.h"
 #include "items/CPitchUtil.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -216,6 +217,8 @@ void CLine::Justify (const TLayoutContext& lc)
             b->m_width = 1;
         }
     }
+    // the items placed against what the measures now hold
+    PlaceSystem (*this, lc);
 }
 
 int CLine::GetStaffWidth() const

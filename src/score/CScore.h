@@ -11,6 +11,7 @@
 #include "score/CLineArray.h"
 #include "score/CPage.h"
 #include "score/CPageArray.h"
+#include "layout/CPlacedOffsets.h"
 #include "score/CTrackArray.h"
 #include "score/TFlaggedBars.h"
 #include "score/THitResult.h"
@@ -517,6 +518,8 @@ public:
     // How many measures the items of each measure reach into, so that a page drawn first draws
     // what earlier pages carry onto it (0 past the measures laid out).
     std::vector<int16_t> m_itemReach;
+    // What the system placement moved the items by, on top of their own offsets.
+    CPlacedOffsets m_placed;
     int ItemReach (int bar) const { return bar >= 0 && bar < (int) m_itemReach.size() ? m_itemReach[(size_t) bar] : 0; }
 
     int16_t m_trackHeight = 44, m_scrollZoomPct = 100;

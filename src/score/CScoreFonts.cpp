@@ -2,6 +2,7 @@
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
+#include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "score/CScore.h"
 #include "items/CLyric.h"

@@ -665,8 +665,11 @@ void CScore::ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const st
                 b->m_pLine = &line;
         first += counts[(size_t) i];
     }
+    // the page pass measures every system again and places its items then
+    TLayoutContext unplaced = lc;
+    unplaced.autoPlace = false;
     for (int i = 0; i < n; ++i)
-        (*m_pLines)[i].Justify (lc);
+        (*m_pLines)[i].Justify (unplaced);
     Renumber (false);
     // the page pass renumbers after its last change unless it failed half-way
     if (! FormatPages (lc, bRedraw, false, nullptr))

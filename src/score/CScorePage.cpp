@@ -1,5 +1,6 @@
 // Paper, margins and printable area in page, layout and view units; zoom and page options.
 #include "app/AppGlobals.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 

@@ -2,6 +2,7 @@
 // model holds, where the drawing puts it, and the picture compared with a reviewed one.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/CRecordingArtist.h"
+#include "items/CDynamic.h"
 #include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CGuitarFrame.h"
@@ -777,6 +779,12 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
         creditsSeen += Count (drawn, TKind::kCredit);
         for (const auto& c : Collisions (drawn))
             ADD_FAILURE() << c;
+        // after an edit: each system respaced, its items placed again
+        const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+        for (int l = 0; l < s->GetLineCount(); ++l)
+            s->GetLine (l)->Respace (lc, false, false);
+        for (const auto& c : Collisions (DrawPages (*s)))
+            ADD_FAILURE() << "respaced: " << c;
         s.reset();
     }
     // the check has seen what it checks
@@ -1340,6 +1348,110 @@ TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
     EXPECT_EQ (over, 2);
     EXPECT_EQ (under, 4);
     ExpectPicture (*s, DrawFirstPage (*s), "dynamics-on-notes", "musicxml/collisions");
+}
+
+// The same notes, dynamics and pedal lines entered into a new score (their records put into its
+// track bars) and imported: each layout places them, so they print at the same heights, clear of
+// the notes and their ledger lines, and stay there when the system is respaced after an edit and
+// when the imported score is saved and opened again.
+TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsDynamicsAndPedalsAsAnImportedOne)
+{
+    struct Case
+    {
+        const char* fixture;
+        int records;  // notes, dynamics and pedals
+        size_t marks; // dynamics and pedal signs printed
+    };
+    for (const Case& c : { Case { "dynamics-on-ledger-notes.musicxml", 17, 5 }, Case { "pedals-on-ledger-notes.musicxml", 14, 2 } })
+    {
+        SCOPED_TRACE (c.fixture);
+        auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement").getChildFile (c.fixture));
+        ASSERT_NE (imported, nullptr);
+        ASSERT_EQ (imported->GetNumBars(), 3);
+        auto entered = std::make_unique<CScore>();
+        const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+        ASSERT_TRUE (entered->SetupNewScore (lc, 1, 3, false));
+        entered->m_zoomPct = 100;
+        int copied = 0;
+        for (int b = 0; b < 3; ++b)
+        {
+            CTrkBar* from = imported->GetTrkBar (0, b);
+            CTrkBar* to = entered->GetTrkBar (0, b);
+            ASSERT_NE (to, nullptr);
+            for (CScoreItem* it = nullptr; from->GetNextItem (it, 0);)
+                if (it->IsNote() || it->IsDynamic() || it->IsPedal())
+                {
+                    ASSERT_NE (to->InsertItem (it, false), nullptr);
+                    ++copied;
+                }
+        }
+        ASSERT_EQ (copied, c.records);
+        // the dynamics' line of the staff, as the import set it
+        std::memcpy (entered->GetLine (0)->GetStaff (0)->m_dynamicOffsets, imported->GetLine (0)->GetStaff (0)->m_dynamicOffsets,
+                     sizeof (int16_t) * 4);
+        entered->Recalc (lc);
+        for (auto& bar : entered->Bars())
+            bar.BuildBeatChart (lc, true);
+        entered->FormatSystems (lc, false, false, 0, nullptr);
+        // each mark's top from the top line of its staff in spaces (the two staves differ in
+        // size), left to right; none on the lines
+        const auto heights = [this] (CScore& s) {
+            std::vector<std::pair<float, float>> out; // x from the system's start, y from the top line
+            const CLine* line = s.GetLine (0);
+            const float top = (float) line->GetStaff (0)->GetTopLineY (s.GetPage (0), 0);
+            const float bottom = (float) line->GetStaff (0)->GetBottomLineY (s.GetPage (0), 0);
+            const float space = line->GetStaff (0)->GetSpaceSize (&s, 0);
+            const auto drawn = DrawPagesClear (s, nullptr);
+            for (const auto& d : drawn)
+                if (d.kind == TKind::kDynamic || (d.text.length() == 1 && d.text[0] == 0xE650))
+                {
+                    EXPECT_TRUE (d.box.getBottom() <= top || d.box.getY() >= bottom) << d.text << " " << d.box.toString();
+                    for (const auto& h : drawn)
+                        EXPECT_FALSE (h.kind == TKind::kNotehead && h.box.reduced (0.5f).intersects (d.box.reduced (0.5f)))
+                            << "mark " << d.box.toString() << " on the head " << h.box.toString();
+                    out.emplace_back (d.box.getX() - (float) line->GetLeft(), (d.box.getY() - top) / space);
+                }
+            std::sort (out.begin(), out.end());
+            return out;
+        };
+        const auto want = heights (*imported);
+        ASSERT_EQ (want.size(), c.marks);
+        const auto got = heights (*entered);
+        ASSERT_EQ (got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR (got[i].second, want[i].second, 0.25f) << "mark " << i;
+        // an edit respaces the system: the placement is made again, as before
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        const auto again = heights (*entered);
+        ASSERT_EQ (again.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR (again[i].second, want[i].second, 0.25f) << "mark " << i;
+        // a dynamic the user drags between the staff's lines (its own offset) stands out of
+        // them again after the next respace, its offset kept
+        CScoreItem* first = nullptr;
+        const bool hasDynamic = entered->GetTrkBar (0, 0)->GetNextItem (first, DYNAMIC_OBJ);
+        ASSERT_EQ (hasDynamic, c.marks == 5);
+        if (hasDynamic)
+        {
+            auto* d = static_cast<CDynamic*> (first);
+            d->m_vOffset = (int16_t) (d->m_vOffset - 600);
+            ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+            EXPECT_EQ (heights (*entered).size(), want.size());
+            CScoreItem* own = nullptr;
+            ASSERT_TRUE (imported->GetTrkBar (0, 0)->GetNextItem (own, DYNAMIC_OBJ));
+            EXPECT_EQ (d->m_vOffset, static_cast<CDynamic*> (own)->m_vOffset - 600);
+            d->m_vOffset = (int16_t) (d->m_vOffset + 600);
+        }
+        // saved and opened again: the file keeps the offsets as written, the opening places them
+        const juce::File saved = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("placement-" + juce::String (c.records) + ".kstx");
+        ASSERT_EQ (imported->Save (saved.getFullPathName()), 0);
+        auto reopened = OpenFixture (saved);
+        ASSERT_NE (reopened, nullptr);
+        const auto opened = heights (*reopened);
+        ASSERT_EQ (opened.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR (opened[i].second, want[i].second, 0.25f) << "mark " << i;
+    }
 }
 
 // Words written with a dynamic in one direction stand on its line beside it, before or after it
