@@ -135,7 +135,9 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
         spacing = o.trillClocks;
     if (spacing < 1)
         return 0;
-    const bool fillsPair = o.tremolo == 0 && o.beamSpacing > 0 && ! o.isTrill;
+    // a trill and a tremolo pair fill their note to its end: a quarter's trill at 32nds is eight
+    // notes, ending on the main note, not seven and a rest
+    const bool fills = o.tremolo == 0 && (o.isTrill || o.beamSpacing > 0);
     if (! SeqHasRoomFor (seq, (D / spacing + 1) * heads))
         return -1;
     const int s = o.style & 15;
@@ -160,7 +162,7 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
         int remaining = o.tremolo != 0 ? D : (in.headTie[std::min (i, 7)] > 0 ? in.headTie[std::min (i, 7)] : (in.playStyle == 2 ? in.h : hd->clocks)) + o.partnerLength;
         int velocity = hd->onVelocity;
         int queued = 0;
-        while (remaining - spacing >= (fillsPair ? 0 : 1) && queued < count)
+        while (remaining - spacing >= (fills ? 0 : 1) && queued < count)
         {
             const int clock = (int) (t - seq.genBarTick);
             velocity = SeqNoteVelocity (seq, *seq.curTrack, seq.genBar, seq.curBar->ClockToSlotProportional (clock), in.voice, clock, velocity, in.velType, in.velValue);
@@ -171,7 +173,7 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
             t += spacing + accel;
             remaining -= spacing + accel;
             accel = std::max (0, accel - accelStep);
-            if (! fillsPair && before - 2 * spacing < 1)
+            if (! fills && before - 2 * spacing < 1)
                 break;
         }
     }

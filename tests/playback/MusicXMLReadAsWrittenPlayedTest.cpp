@@ -682,13 +682,14 @@ TEST_F (MusicXMLReadAsWritten, TwoNoteTremolosAlternateTheirNotes)
 }
 
 // A trill mark read from a file trills as one put on from the palette: from the upper note,
-// at the 32nds (60 clocks) a quarter's trill gets.
+// at the 32nds (60 clocks) a quarter's trill gets, all eight of them, so that it ends on the
+// main note and sounds up to the next one.
 TEST_F (MusicXMLReadAsWritten, TrillMarkPlaysAsATrill)
 {
     auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/trill-mark.musicxml"));
     ASSERT_NE (s, nullptr);
     std::vector<std::pair<int, int>> expected;
-    for (int t = 0; t < 420; t += 60)
+    for (int t = 0; t < 480; t += 60)
         expected.emplace_back (t, t % 120 == 0 ? 77 : 76);
     expected.emplace_back (480, 72);
     EXPECT_EQ (Played (*s), expected);
