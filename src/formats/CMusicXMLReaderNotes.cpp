@@ -941,7 +941,8 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
 void CMusicXMLReader::ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e, int placement)
 {
     const juce::String a = e.getAllSubText().trim();
-    const int type = a == "flat" ? 13 : a == "sharp" ? 14 : a == "natural" ? 15 : -1;
+    // a three-quarter tone keeps its semitone, as the alter of a note does (the quarter is dropped)
+    const int type = a == "flat" || a == "three-quarters-flat" ? 13 : a == "sharp" || a == "three-quarters-sharp" ? 14 : a == "natural" ? 15 : -1;
     if (type >= 0)
         AddMarkSlot (n, placement, type);
     // no mark shows a double accidental: a trill plays it as its interval

@@ -119,6 +119,11 @@ TEST_F (MusicXMLOrnamentsPlayed, ATurnsAccidentalAltersTheNoteOnItsSide)
         { "a flat above and a sharp below D", 0, "D", 5,
           "<accidental-mark placement=\"above\">flat</accidental-mark><accidental-mark placement=\"below\">sharp</accidental-mark>", { 75, 74, 73, 74 }, true },
         { "a flat over A, no placement: B flat", 0, "A", 4, "<accidental-mark>flat</accidental-mark>", { 70, 69, 67, 69 }, false },
+        // a three-quarter tone keeps its semitone, as a note's alter does
+        { "a sharp above and a three-quarter flat below C", 0, "C", 5,
+          "<accidental-mark placement=\"above\">sharp</accidental-mark><accidental-mark placement=\"below\">three-quarters-flat</accidental-mark>",
+          { 75, 72, 70, 72 }, true },
+        { "a three-quarter sharp above C", 0, "C", 5, "<accidental-mark placement=\"above\">three-quarters-sharp</accidental-mark>", { 75, 72, 71, 72 }, false },
     };
     int index = 0;
     for (const auto& c : cases)
