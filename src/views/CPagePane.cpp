@@ -636,6 +636,12 @@ void CPagePane::FollowPointer (juce::Point<int> p, juce::ModifierKeys mods)
                 SetCursor (this, kCursorArrow);
                 m_cursor.setVisible (false);
             }
+            else if (NoteTool() && gFlags[kFlagStepInput] != 0)
+            {
+                // in step input a click only moves the cursor: no note to show under the pointer
+                SetCursor (this, kCursorArrow);
+                m_cursor.setVisible (false);
+            }
             else if (NoteTool() && gInsertController == -1)
                 PlacePreview (*s, p);
             else

@@ -3253,6 +3253,38 @@ TEST_F (ThirdHourProgramTest, TheOctaveKeysInStepInputLeaveTheNotesEntered)
     EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 38@480 50@960");
 }
 
+// In step input a click only moves the cursor, so the pointer over the page shows no grey note
+// of the pencil: the square around it looks the same as with the pointer off the page.
+TEST_F (ThirdHourProgramTest, InStepInputThePointerOverThePageShowsNoNoteToInsert)
+{
+    const juce::File saved = m_home.getChildFile ("ghost.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("ghost", 8, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("c Return d Return");
+    const auto over = PointOf (saved, 3, 0, 0);
+    ASSERT_GE (over.x, 0) << "the page was not found on the screen";
+    const juce::Rectangle<int> square (over.x - 40, over.y - 50, 80, 100);
+    MovePointer (over.x, over.y);
+    Settle();
+    const juce::Image pointed = Screenshot (m_home.getChildFile ("screen.xwd"));
+    MovePointer (1270, 990);
+    Settle();
+    const juce::Image away = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (pointed.isValid() && away.isValid());
+    int staffInk = 0, differing = 0;
+    for (int y = square.getY(); y < square.getBottom(); ++y)
+        for (int x = square.getX(); x < square.getRight(); ++x)
+        {
+            const auto a = pointed.getPixelAt (x, y), b = away.getPixelAt (x, y);
+            staffInk += b.getBrightness() < 0.3f ? 1 : 0;
+            differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 30 ? 1 : 0;
+        }
+    EXPECT_GT (staffInk, 80) << "the square holds no staff lines: not over the page";
+    EXPECT_LT (differing, 10) << "a note is shown under the pointer";
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
 namespace
 {
 // The notes of a voice: 'u' stem up, 'd' down.
