@@ -23,6 +23,7 @@
 #include "controls/MakeSnapshotTask.h"
 #include "tasks/CScoreTask.h"
 #include "items/CGuitarFrame.h"
+#include "items/CTextJumper.h"
 #include "panels/CDragExprFrame.h"
 #include "views/ExpressionMenu.h"
 #include "views/CInstrumentDropSource.h"
@@ -435,7 +436,10 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     f.SetStaff (0);
     f.SetMute (true);
     if (tb->InsertItem (&f, true) != nullptr)
+    {
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
+        CTextJumper::RiseAllOverChords (*bar, gArtist);
+    }
     repaint();
 }
 
