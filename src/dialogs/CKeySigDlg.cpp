@@ -114,13 +114,14 @@ void CKeySigDlg::CreateControls()
     AddButton (&m_after, this, { 225, 310, 140, 18 }, false, TRANS ("After bar line"));
 
     AddGroupBox (&m_displayBox, { 10, 350, 370, 66 }, true, TRANS ("Display"));
-    AddButton (&m_opaque, this, { 20, 370, 150, 18 }, false, TRANS ("Opaque"));
+    AddButton (&m_opaque, this, { 20, 370, 105, 18 }, false, TRANS ("Opaque"));
     AddButton (&m_warning, this, { 20, 392, 220, 18 }, false, TRANS ("Warning at system breaks"));
-    AddButton (&m_courtesy, this, { 170, 370, 200, 18 }, false, TRANS ("Just courtesy at end of bar"));
+    AddButton (&m_courtesy, this, { 130, 370, 205, 18 }, false, TRANS ("Just courtesy at end of bar"));
     AddLabel (&m_colourLabel, { 250, 392, 50, 18 }, true, TRANS ("Color"), 1, &font);
     m_colourSwatch.m_colour = ClampColourIndex (m_colour);
     m_colourSwatch.m_pTarget = this;
-    AddChildAt (&m_colourSwatch, 340, 380, 30, 30);
+    // under the courtesy box's row, whose words reach past the colour label
+    AddChildAt (&m_colourSwatch, 342, 389, 26, 24);
     ShowSettings();
     startTimer (100);
 }

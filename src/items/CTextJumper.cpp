@@ -403,3 +403,10 @@ void CTextJumper::RiseOverChords (CBar& bar, CArtist* artist)
         m_textVOffset = (int16_t) (m_textVOffset + 25);
     }
 }
+
+void CTextJumper::RiseAllOverChords (CBar& bar, CArtist* artist)
+{
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEXTJUMPER_OBJ);)
+        if (it->IsLive())
+            static_cast<CTextJumper*> (it)->RiseOverChords (bar, artist);
+}

@@ -48,6 +48,8 @@ public:
     // measure's first staff it would print on, as a rehearsal mark stands over them; measured
     // with artist.
     void RiseOverChords (CBar& bar, CArtist* artist);
+    // Every live marker of `bar` rises so, once a chord symbol entered there would print on it.
+    static void RiseAllOverChords (CBar& bar, CArtist* artist);
     // Hit kinds (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // Page units: kind 4 (or a lone marker) moves the text, 5 the segno, 6 the coda glyph.

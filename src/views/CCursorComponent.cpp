@@ -34,7 +34,7 @@ void CCursorComponent::paint (juce::Graphics& g)
     CScore* s = gActiveScore;
     if (gFlags[kFlagDragging] != 0 || s == nullptr || s->IsEmpty())
         return;
-    if (! NoteTool())
+    if (! NoteTool() || gFlags[kFlagStepInput] != 0)
     {
         setVisible (false);
         return;

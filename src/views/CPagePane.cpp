@@ -23,6 +23,7 @@
 #include "controls/MakeSnapshotTask.h"
 #include "tasks/CScoreTask.h"
 #include "items/CGuitarFrame.h"
+#include "items/CTextJumper.h"
 #include "panels/CDragExprFrame.h"
 #include "views/ExpressionMenu.h"
 #include "views/CInstrumentDropSource.h"
@@ -435,7 +436,10 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     f.SetStaff (0);
     f.SetMute (true);
     if (tb->InsertItem (&f, true) != nullptr)
+    {
         tb->RedoClocks (ProgramLayoutContext (tb->m_pScore), nullptr, nullptr);
+        CTextJumper::RiseAllOverChords (*bar, gArtist);
+    }
     repaint();
 }
 
@@ -633,6 +637,12 @@ void CPagePane::FollowPointer (juce::Point<int> p, juce::ModifierKeys mods)
                                 && p.x < pw - s->GetScreenRightMargin() && p.y < ph - s->GetScreenBottomMargin();
             if (! inside)
             {
+                SetCursor (this, kCursorArrow);
+                m_cursor.setVisible (false);
+            }
+            else if (NoteTool() && gFlags[kFlagStepInput] != 0)
+            {
+                // in step input a click only moves the cursor: no note to show under the pointer
                 SetCursor (this, kCursorArrow);
                 m_cursor.setVisible (false);
             }

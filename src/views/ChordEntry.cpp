@@ -7,6 +7,7 @@
 #include "commands/CDocManager.h"
 #include "controls/MakeSnapshotTask.h"
 #include "items/CGuitarFrame.h"
+#include "items/CTextJumper.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordNameLookup.h"
 #include "panels/CChordPanel.h"
@@ -156,6 +157,8 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
     else if (code == 7 && old != nullptr && MakeSnapshotTask ("Delete Chord Symbol", c.m_track, c.m_bar) != nullptr)
         old->Delete (ProgramLayoutContext (c.m_pTrkBar->m_pScore), c.m_pTrkBar);
     s->RespaceBar (ProgramLayoutContext (s), c.m_bar);
+    if (text.isNotEmpty())
+        CTextJumper::RiseAllOverChords (*c.m_pBar, gArtist);
 
     bool reopen = false;
     c = *s->ValidateCurrent();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <cstring>
 #include <sys/stat.h>
@@ -3251,6 +3252,138 @@ TEST_F (ThirdHourProgramTest, TheOctaveKeysInStepInputLeaveTheNotesEntered)
     Save (saved);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
     EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 38@480 50@960");
+}
+
+// In step input a click only moves the cursor, so the pointer over the page shows no grey note
+// of the pencil: the square around it looks the same as with the pointer off the page.
+TEST_F (ThirdHourProgramTest, InStepInputThePointerOverThePageShowsNoNoteToInsert)
+{
+    const juce::File saved = m_home.getChildFile ("ghost.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("ghost", 8, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("c Return d Return");
+    const auto over = PointOf (saved, 3, 0, 0);
+    ASSERT_GE (over.x, 0) << "the page was not found on the screen";
+    const juce::Rectangle<int> square (over.x - 40, over.y - 50, 80, 100);
+    MovePointer (over.x, over.y);
+    Settle();
+    const juce::Image pointed = Screenshot (m_home.getChildFile ("screen.xwd"));
+    MovePointer (1270, 990);
+    Settle();
+    const juce::Image away = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (pointed.isValid() && away.isValid());
+    int staffInk = 0, differing = 0;
+    for (int y = square.getY(); y < square.getBottom(); ++y)
+        for (int x = square.getX(); x < square.getRight(); ++x)
+        {
+            const auto a = pointed.getPixelAt (x, y), b = away.getPixelAt (x, y);
+            staffInk += b.getBrightness() < 0.3f ? 1 : 0;
+            differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 30 ? 1 : 0;
+        }
+    EXPECT_GT (staffInk, 80) << "the square holds no staff lines: not over the page";
+    EXPECT_LT (differing, 10) << "a note is shown under the pointer";
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+namespace
+{
+// What an entry added to a part of the screen: the pixels dark in `after` and light in `before`.
+std::vector<juce::Point<int>> NewInk (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> part)
+{
+    std::vector<juce::Point<int>> out;
+    for (int y = part.getY(); y < part.getBottom(); ++y)
+        for (int x = part.getX(); x < part.getRight(); ++x)
+            if (after.getPixelAt (x, y).getBrightness() < 0.5f && before.getPixelAt (x, y).getBrightness() >= 0.5f)
+                out.push_back ({ x, y });
+    return out;
+}
+
+// Where the marker drawn as `marker` stands in `shot`: the shift (up to 4 pixels sideways, as a
+// respaced measure moves its barline, and 0..80 up) that finds the most of its ink dark there;
+// y -1 when no shift finds nine tenths of it.
+juce::Point<int> MarkerShift (const juce::Image& shot, const std::vector<juce::Point<int>>& marker)
+{
+    juce::Point<int> best { 0, -1 };
+    int bestFound = 0;
+    for (int up = 0; up <= 80; ++up)
+        for (int dx = -4; dx <= 4; ++dx)
+        {
+            int found = 0;
+            for (const auto p : marker)
+                found += shot.getPixelAt (p.x + dx, p.y - up).getBrightness() < 0.5f ? 1 : 0;
+            if (found > bestFound)
+                bestFound = found, best = { dx, up };
+        }
+    return bestFound * 10 >= (int) marker.size() * 9 ? best : juce::Point<int> { 0, -1 };
+}
+} // namespace
+
+// A lead sheet's segno entered at the start of measure 2 (Measures > "Set Codas, Segnos, etc.",
+// the real dialog's Done), then a chord symbol typed on the measure's first note: on the page
+// the chord symbol's ink stays off the segno (which moves up for it), and one undo takes both
+// back.
+TEST_F (ThirdHourProgramTest, AChordSymbolTypedUnderASegnoLeavesItClear)
+{
+    const juce::File sheet = m_home.getChildFile ("lead sheet.musicxml"), saved = m_home.getChildFile ("lead.kstx");
+    ASSERT_TRUE (WriteHymn (sheet, 8, { { "Lead", false, { 72, 74, 76, 77 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 1, 480, 11, -10)) << "the page was not found on the screen";
+    const auto over = PointOf (saved, 1, 0, 14, 3); // over the notehead, right of its slot
+    ASSERT_GE (over.x, 0);
+    // over the staff about the measure's start, where the segno and the chord symbol print
+    const juce::Rectangle<int> above (over.x - 60, over.y - 90, 120, 115);
+    const juce::Image plain = Screenshot (m_home.getChildFile ("screen.xwd"));
+
+    Answer ({ "Edit Navigation Marker\treal" });
+    Xdo ({ "windowfocus", "--sync", m_window });
+    Click (258, 12); // Measures
+    Keys ("Down Down Down Down Down Down Down Down Return", false);
+    const auto dialog = WindowAt ("Edit Navigation Marker");
+    ASSERT_GE (dialog.x, 0) << "no Edit Navigation Marker window";
+    ClickIn (dialog, 530 - 44, 21); // Done: a segno
+    Save (saved);
+    const juce::Image segnoShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (plain.isValid() && segnoShot.isValid());
+    const auto segno = NewInk (plain, segnoShot, above);
+    ASSERT_GT (segno.size(), 40u) << "no segno drawn over the measure";
+
+    Keys ("ctrl+shift+c");
+    Keys ("c");
+    Click (over.x, over.y);
+    Keys ("C 7 Return Escape", false);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image chordShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (chordShot.isValid());
+    DifferingFromReference (chordShot, { 0, 0, 1280, 1000 }, "third-hour-segno-chord.png"); // for review
+    const auto shift = MarkerShift (chordShot, segno);
+    ASSERT_GE (shift.y, 0) << "the segno is not drawn whole";
+    // the chord symbol's ink: new since the segno, off the segno where it now stands
+    std::set<std::pair<int, int>> segnoNow;
+    juce::Rectangle<int> segnoBox;
+    for (const auto p : segno)
+    {
+        const juce::Point<int> now { p.x + shift.x, p.y - shift.y };
+        segnoNow.insert ({ now.x, now.y });
+        segnoBox = segnoBox.isEmpty() ? juce::Rectangle<int> (now.x, now.y, 1, 1) : segnoBox.getUnion ({ now.x, now.y, 1, 1 });
+    }
+    int chordInk = 0, onSegno = 0;
+    for (const auto p : NewInk (segnoShot, chordShot, above))
+        if (segnoNow.count ({ p.x, p.y }) == 0)
+        {
+            ++chordInk;
+            onSegno += segnoBox.expanded (1).contains (p) ? 1 : 0;
+        }
+    EXPECT_GT (chordInk, 20) << "no chord symbol drawn over the measure";
+    EXPECT_EQ (onSegno, 0) << "the chord symbol prints on the segno (risen " << shift.y << " pixels)";
+
+    Keys ("ctrl+z");
+    Save (saved);
+    const juce::Image undone = Screenshot (m_home.getChildFile ("screen.xwd"));
+    EXPECT_EQ (NewInk (segnoShot, undone, above).size() + NewInk (undone, segnoShot, above).size(), 0u) << "the undo left the page changed";
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "commands/ProgramLayoutContext.h"
 #include "../score/LayoutItems.h"
 #include "app/BeepCount.h"
+#include "controls/CTheme.h"
 #include "dialogs/CKeySigDlg.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
@@ -205,4 +206,28 @@ TEST_F (KeySigTest, ThroughBelowMeasureBeepsAndStaysOpenAndCancelChangesNothing)
     EXPECT_EQ (GetBeepCount(), beeps + 1);
     EXPECT_EQ (SavedBytes (s), before);
     EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+// The Display box's check boxes, drawn 16 pixels right of their box's left edge in the dialog
+// font: their words stand inside the box, clear of the colour label and swatch beside them.
+TEST_F (KeySigTest, TheDisplayChoicesWordsStandInsideTheirBoxClearOfTheColour)
+{
+    Open (2);
+    int seen = 0;
+    Run ([&seen] (CKeySigDlg& d) {
+        const juce::Font font = CTheme::UIFont (15.0f);
+        const juce::Rectangle<int> box = d.m_displayBox.getBounds();
+        for (CCheckBox* b : { &d.m_opaque, &d.m_warning, &d.m_courtesy })
+        {
+            ++seen;
+            const auto r = b->getBounds();
+            const juce::Rectangle<int> words (r.getX() + 16, r.getY(), font.getStringWidth (b->getButtonText()), r.getHeight());
+            EXPECT_LE (words.getRight(), r.getRight()) << b->getButtonText() << " is squeezed";
+            EXPECT_LE (words.getRight(), box.getRight() - 6) << b->getButtonText();
+            EXPECT_FALSE (words.intersects (d.m_colourSwatch.getBounds())) << b->getButtonText() << " meets the swatch";
+            EXPECT_FALSE (words.intersects (d.m_colourLabel.getBounds())) << b->getButtonText() << " meets the label";
+        }
+        EXPECT_TRUE (box.contains (d.m_colourSwatch.getBounds()));
+    }, false);
+    EXPECT_EQ (seen, 3);
 }

@@ -1048,8 +1048,14 @@ void CDataLane::DrawRange (int x1, int x2)
     if (Info().m_dataType == 0)
     {
         CScoreTask* task = BeginLinearTask ("Set Velocity");
+        m_headsSet = 0;
         ForEachItemInRange (2, x1, x2, task);
-        if (task != nullptr)
+        if (task == nullptr)
+            return;
+        // a stroke that met no note leaves no step to undo
+        if (m_headsSet == 0 && gActiveScore->GetUndoEntry (gActiveScore->GetUndoCount() - 1) == task)
+            gActiveScore->DeleteLastTask();
+        else
             task->Update();
         return;
     }

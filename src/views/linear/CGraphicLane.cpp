@@ -214,6 +214,7 @@ int LaneYOnLine (juce::Point<int> a, juce::Point<int> b, int x)
 
 bool CGraphicLane::ValueAlongStroke (int x, int& value)
 {
+    constexpr int kClickReach = 3; // pixels either side of a velocity bar's foot
     const CGraphicInfo& info = Info();
     const bool shift = gFlags[kFlagShift] != 0, option = gFlags[kFlagOption] != 0;
     int y = 0;
@@ -249,7 +250,17 @@ bool CGraphicLane::ValueAlongStroke (int x, int& value)
     }
     else if (info.m_lineShape <= 1 || shift)
     {
-        if (m_points.empty() || x < m_points.front().x || x > m_points.back().x)
+        if (m_points.empty())
+            return false;
+        // a click (a stroke of a pixel or two) takes the velocity bar it lands on, as wide as drawn
+        if (const auto& a = m_points.front(), & b = m_points.back(); info.m_dataType == 0 && std::abs (b.x - a.x) <= 2)
+        {
+            if (std::abs (x - a.x) > kClickReach && std::abs (x - b.x) > kClickReach)
+                return false;
+            value = (int) ValueAtY (b.y);
+            return true;
+        }
+        if (x < m_points.front().x || x > m_points.back().x)
             return false;
         if (info.m_lineShape == 1 || shift)
             y = LaneYOnLine (m_points.front(), m_points.back(), x);
@@ -510,6 +521,7 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
                         if (task != nullptr)
                             task->SaveTrkBar (m_trkBar);
                         h->onVelocity = (uint8_t) juce::jlimit (1, 127, value);
+                        ++m_headsSet;
                     }
                     continue;
                 }

@@ -110,6 +110,7 @@ public:
     float m_barWidth = 1.0f, m_clocksPerPixel = 1.0f, m_pixelsPerClock = 1.0f;
     int m_barIndex = 0, m_trackIndex = 0;
     bool m_bPercussion = false, m_bInserted = false;
+    int m_headsSet = 0; // heads the last velocity stroke met
     // an expression was dragged since the press, and where its last step put it
     bool m_bSymbolDragged = false;
     int m_dragBar = -1, m_dragClock = 0;

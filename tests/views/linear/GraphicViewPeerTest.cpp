@@ -745,6 +745,53 @@ TEST_F (DataLanePeerTest, QuickVelocityClicksAreEachOneUndoStep)
     EXPECT_EQ (SavedBytes (gActiveScore), before) << "velocities kept after undo to the end";
 }
 
+// The pencil clicked in the velocity lane between two bars, on no note: nothing changes and no
+// "Set Velocity" step is left to undo; clicked a pixel beside a bar's foot, it sets that bar.
+TEST_F (DataLanePeerTest, APencilClickSetsTheBarItLandsOnAndBetweenBarsLeavesNoUndoStep)
+{
+    auto& lane = Lane();
+    ASSERT_TRUE (lane.isShowing());
+    const int track = gActiveScore->GetCursor().m_track;
+    CTrkBar* tb = gActiveScore->GetTrkBar (track, 0);
+    std::vector<int> xs;
+    LinearBarAtX (0.0f);
+    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+        xs.push_back ((int) LinearClockToX (*gActiveScore->GetBar (0), static_cast<CRawNote*> (it)->GetHeadClock (0)) + 1);
+    ASSERT_GE (xs.size(), 2u);
+    ASSERT_GT (xs[1] - xs[0], 16) << "the first two bars stand too close";
+    const juce::Point<int> between ((xs[0] + xs[1]) / 2, 10);
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int steps = gActiveScore->GetUndoCount();
+
+    m_mouse.Pause();
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    Send (&m_view->m_info.m_pencilBtn, { 10, 10 }, held);
+    Send (&m_view->m_info.m_pencilBtn, { 10, 10 }, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (m_view->m_info.m_toolMode, 1);
+    const auto click = [&] (juce::Point<int> p) {
+        m_mouse.Pause();
+        Send (&lane, p, {});
+        Send (&lane, p, held);
+        Send (&lane, p, {});
+        juce::ModifierKeys::currentModifiers = {};
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    };
+    click (between);
+
+    EXPECT_EQ (gActiveScore->GetUndoCount(), steps) << "an empty undo step";
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+
+    // a click a pixel right of the first bar's foot, near the lane's top, sets that velocity
+    CRawNote* first = FirstNote (*gActiveScore);
+    ASSERT_NE (first, nullptr);
+    ASSERT_LT (first->GetHead (0)->onVelocity, 110);
+    click ({ xs[0] + 1, 10 });
+    ASSERT_EQ (gActiveScore->GetUndoCount(), steps + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (steps)->GetName(), "Set Velocity");
+    EXPECT_GE (FirstNote (*gActiveScore)->GetHead (0)->onVelocity, 110);
+}
+
 TEST_F (DataLanePeerTest, DragsWhileSavingOrPlayingChangeNothing)
 {
     CRawNote* note = FirstNote (*gActiveScore);
