@@ -913,5 +913,8 @@ bool CScore::RespaceBar (const TLayoutContext& lc, int bar)
         for (int p = 0; p < GetPageCount(); ++p)
             DocumentHost().AddUpdateRect (whole, p);
     }
+    // the edit stays in sight, also where the spacing or a wrap moved it
+    if (DocumentHost().IsShown (*this))
+        DocumentHost().ScrollPageView (m_cursor.m_track, m_cursor.m_bar, m_cursor.m_staffRow, -1);
     return true;
 }

@@ -126,7 +126,7 @@ void CClefTool::EndDrag (TDragInfo* info)
         return;
     }
     CEditTool::EndDrag (info);
-    if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
+    if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr && SaveRespaced (m_pBar->m_number, true))
     {
         m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
         if (m_pTrkBar != nullptr)

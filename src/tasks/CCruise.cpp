@@ -132,18 +132,20 @@ bool CCruise::SaveRespacedRange()
 {
     if (m_respace == ERespace::kNone)
         return true;
+    const bool systems = m_respace != ERespace::kMeasures;
     const CLine* done = nullptr;
     for (int b = m_start.bar; b <= m_end.bar; ++b)
     {
         const CBar* bar = m_pScore->GetBar (b);
-        const CLine* line = bar != nullptr && m_respace == ERespace::kSystems ? bar->GetLine() : nullptr;
+        const CLine* line = bar != nullptr && systems ? bar->GetLine() : nullptr;
         if (line != nullptr && line == done)
             continue;
         done = line;
-        if (! SaveRespaced (b, m_respace == ERespace::kSystems))
+        if (! SaveRespaced (b, systems))
             return false;
     }
-    return true;
+    return m_respace != ERespace::kWrapping || ! ProgramLayoutContext (m_pScore).autoWrap
+           || SaveBars (m_start.bar, m_pScore->GetNumBars() - 1);
 }
 
 void CCruise::CruiseTracks()

@@ -69,9 +69,10 @@ public:
     // that hold them, not every system and page of the score.
     bool m_bRangeOnly = false;
     // The walk respaces the range's measures (their beat charts move the items of every track
-    // in them) or their systems too (which set the widths of every measure there): the saves
-    // take all of that before anything changes.
-    enum class ERespace : uint8_t { kNone, kMeasures, kSystems };
+    // in them) or their systems too (which set the widths of every measure there), and may wrap
+    // them (with automatic wrapping every later measure moves): the saves take all of that
+    // before anything changes.
+    enum class ERespace : uint8_t { kNone, kMeasures, kSystems, kWrapping };
     ERespace m_respace = ERespace::kNone;
     TItemSV m_sv {};
 

@@ -22,9 +22,6 @@ void CDragAccTask::Drag (TDragInfo* info)
 void CDragAccTask::EndDrag (TDragInfo* info)
 {
     CDragTask::EndDrag (info);
-    if (gPrefs.m_bAutoSpace == 0 || m_pBar == nullptr || ! SaveRespaced (m_pBar->m_number, true))
-        return;
-    m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
-    if (CLine* line = m_pBar->GetLine())
-        line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
+    if (gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
+        RespaceSystemOf (m_pBar->m_number);
 }

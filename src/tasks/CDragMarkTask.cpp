@@ -195,11 +195,7 @@ void CDragMarkTask::EndDrag (TDragInfo* info)
             m->trill.endSlot = (int16_t) (m->trill.endSlot - 1024 * (k + 1));
         }
         else if (m->IsArpeggio() && info->hLock && gPrefs.m_bAutoSpace != 0 && m_pBar != nullptr)
-        {
-            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
-            if (CLine* line = m_pBar->GetLine())
-                line->Respace (ProgramLayoutContext (line->m_pScore), true, false);
-        }
+            RespaceSystemOf (m_pBar->m_number);
     }
     m_pCurItem = nullptr;
     info->pItem = nullptr;

@@ -556,18 +556,19 @@ void CDragNoteTask::Finish (bool horizontal)
         tb->RedoAccidentals();
     }
     if (m_bTied && ! horizontal)
-        if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number); bar != nullptr && SaveBar (m_pTrkBar->m_number))
-            bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
-    CBarItem* first = nullptr;
+        RespaceSystemOf (m_pTrkBar->m_number);
+    FollowSelectedNote();
+    Update();
+}
+
+void CDragNoteTask::FollowSelectedNote()
+{
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
         if (HasSelectedHead (static_cast<CRawNote*> (it)))
         {
-            first = static_cast<CBarItem*> (it);
-            break;
+            m_pCurItem = m_pNote = static_cast<CBarItem*> (it);
+            return;
         }
-    if (first != nullptr)
-        m_pCurItem = m_pNote = first;
-    Update();
 }
 
 void CDragNoteTask::EndDrag (TDragInfo* info)
@@ -607,16 +608,23 @@ void CDragNoteTask::EndDrag (TDragInfo* info)
     // a played-time drag of a tied chain leaves its notes in their slots
     if (item != nullptr && ! chained && m_pTrkBar != nullptr && info->hLock && item->IsNoteOrRest())
     {
-        // The note's clock follows its new slot; the voice's gaps become rests.
-        const int clock = m_pTrkBar->SlotToClock (item->GetItemSV(), item->GetSlot(), true);
-        if (clock != m_startClock)
+        // The note's clock follows its new slot (found among the others: its record still stands
+        // where it was); the voice's gaps become rests, and the new chart moves the other tracks.
+        const uint8_t flags = item->m_flags;
+        item->m_flags |= CBarItem::kDeleted;
+        const TItemSV sv = item->GetItemSV();
+        const int clock = m_pTrkBar->SlotToClock (sv, item->GetSlot(), true);
+        item->m_flags = flags;
+        // (recomputing the clocks sorts the records: the item's address is not kept)
+        if (clock != m_startClock && (gPrefs.m_bAutoSpace == 0 || SaveRespaced (m_pTrkBar->m_number, true)))
         {
             m_pTrkBar->RedoClocks (ProgramLayoutContext (m_pTrkBar->m_pScore), nullptr, nullptr);
-            m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), item->GetItemSV(), -1, false, true, 0x7fff);
-            m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), item->GetItemSV(), 0);
+            m_pTrkBar->FillGaps (ProgramLayoutContext (m_pTrkBar->m_pScore), sv, -1, false, true, 0x7fff);
+            m_pTrkBar->AutoBeam (ProgramLayoutContext (m_pTrkBar->m_pScore), sv, 0);
             if (gPrefs.m_bAutoSpace != 0)
-                if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
-                    bar->BuildBeatChart (ProgramLayoutContext (bar->m_pScore), true);
+                RespaceSystemOf (m_pTrkBar->m_number);
+            FollowSelectedNote();
+            info->pItem = m_pCurItem;
         }
     }
     if (info->moved)

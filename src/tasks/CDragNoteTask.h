@@ -56,6 +56,8 @@ protected:
     // selection, so that the transcription drops them.
     void SelectRestsCovered (int lastBar, int oldEnd, int change);
     void Finish (bool horizontal);
+    // The dragged note is the first with a selected head again (its record may have moved).
+    void FollowSelectedNote();
     // The Option copy, made at the first step: sideways the note is copied and the copy stays
     // behind, up or down a copy of the pressed head joins the chord and moves. False when the
     // record could not grow (the step then does nothing).

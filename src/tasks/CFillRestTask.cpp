@@ -29,7 +29,7 @@ void CFillRestTask::Execute()
         at.bar = c.m_bar;
         sel->m_start = sel->m_end = at;
     }
-    m_respace = ERespace::kSystems;
+    m_respace = ERespace::kWrapping;
     Cruise();
     if (CSelect* sel = m_pScore->GetSelection())
         sel->DeselectAll (gArtist);

@@ -22,9 +22,13 @@ void CJustifyTask::Execute()
         first = f;
         last = std::min (l, n - 1);
     }
-    // the layout changes only after its snapshot
+    // the layout changes only after its snapshot: respacing a system moves its measures outside
+    // the range too
     if (! SaveRange (0, first, s->GetNumTracks() - 1, last) || ! SaveBars (first, last))
         ThrowMemError();
+    for (int b = first; b <= last; ++b)
+        if (const CBar* bar = s->GetBar (b); bar != nullptr && (bar->m_flags & CBar::kLocked) == 0 && ! SaveRespaced (b, true))
+            ThrowMemError();
     SetAutoDeselect (true);
     for (int b = first; b <= last; ++b)
     {

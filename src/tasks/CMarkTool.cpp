@@ -11,6 +11,7 @@
 #include "panels/CToolPanel.h"
 #include "panels/tools/TToolState.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/TVoiceRange.h"
@@ -230,7 +231,7 @@ void CMarkTool::EndDrag (TDragInfo* info)
             m_pTrkBar->AutoPlaceItem (ProgramLayoutContext (m_pTrkBar->m_pScore), item);
         }
         if (m_pBar != nullptr)
-            m_pBar->BuildBeatChart (ProgramLayoutContext (m_pBar->m_pScore), true);
+            RespaceSystemOf (m_pBar->m_number);
         m_bUpdateAll = true;
         Update();
         return;

@@ -296,6 +296,16 @@ bool CScoreTask::SaveRespaced (int bar, bool withSystem)
     return SaveBar (bar) && SaveAllTrkBars (bar, bar);
 }
 
+bool CScoreTask::RespaceSystemOf (int bar)
+{
+    CBar* b = m_pScore != nullptr ? m_pScore->GetBar (bar) : nullptr;
+    if (b == nullptr || ! SaveRespaced (bar, true) || ! b->BuildBeatChart (ProgramLayoutContext (m_pScore), true))
+        return false;
+    if (CLine* line = b->GetLine())
+        line->Respace (ProgramLayoutContext (m_pScore), true, false);
+    return true;
+}
+
 bool CScoreTask::SavePages()
 {
     if (m_pHost != nullptr)

@@ -95,6 +95,9 @@ public:
     // the measure and all its track bars, or with withSystem (its system respaced after) the
     // system through SaveLine.
     bool SaveRespaced (int bar, bool withSystem);
+    // Saved first, the measure's beat chart rebuilt and its system respaced (the widths undo and
+    // redo lay the system out with); false when nothing was done.
+    bool RespaceSystemOf (int bar);
     virtual bool SavePages();
     // The score's page items, once per task.
     virtual bool SavePageItems();

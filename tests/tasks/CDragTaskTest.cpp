@@ -1239,3 +1239,150 @@ TEST_F (DragTask, GroupDragInMidiDataChangesEverySelectedHeadsVelocityAndPlayedE
         EXPECT_EQ (notes[1]->GetClock(), 480);
     }
 }
+
+namespace
+{
+// With automatic spacing: a second track of sixteenths under the first, so that a new beat chart
+// of bar 0 moves its notes too.
+struct DragOverTwoTracks : DragTask
+{
+    void SetUp() override
+    {
+        DragTask::SetUp();
+        gPrefs.m_bAutoSpace = 1;
+        ASSERT_EQ (s->InsertTrack (LayoutContextOf (s.get(), &gScreenArtist, {}), 0, true, 0), 1);
+        for (int clock = 0; clock < 1920; clock += 120)
+        {
+            CTrkBar* tb = s->GetTrkBar (1, 0);
+            auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+            TInsertRecord rec;
+            rec.clock = clock;
+            rec.slot = clock * 1024 / 1920;
+            rec.value = 5;
+            rec.sPos = -4;
+            rec.pitch = 64;
+            n->IBarItemAt (ChainOf (*tb), rec);
+            n = AddChordHeads (*tb, n, { -4 });
+            n->GetHead (0)->pitch = 64;
+        }
+    }
+    void TearDown() override
+    {
+        gPrefs = m_prefs;
+        DragTask::TearDown();
+    }
+    // Bar 0 of both tracks spaced, the page laid out; where the other track's notes stand.
+    std::vector<int> LayOut()
+    {
+        for (int t = 0; t < 2; ++t)
+            for (int b = 0; b < 2; ++b)
+                s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
+        Layout (2);
+        EXPECT_EQ (s->GetBar (1)->GetLine(), s->GetBar (0)->GetLine()) << "one system";
+        return OtherPlaces();
+    }
+    // Where the other track's notes stand in bar 0.
+    std::vector<int> OtherPlaces()
+    {
+        std::vector<int> out;
+        CBar* bar = s->GetBar (0);
+        for (CScoreItem* it = nullptr; s->GetTrkBar (1, 0)->GetNextNoteAll (it);)
+            out.push_back (bar->SlotToX (static_cast<CBarItem*> (it)->GetSlot(), bar->GetStaff (1)));
+        return out;
+    }
+    TPreferences m_prefs = gPrefs;
+};
+} // namespace
+
+// An arpeggio pushed sideways respaces its system: undo puts back the other track and the
+// measures' widths too.
+TEST_F (DragOverTwoTracks, ArpeggioDraggedSidewaysUndoesItsSystemsRespacing)
+{
+    CNote* n = AddQuarter (480, -4);
+    ASSERT_NE (AddMarkTo (Bar(), n, 31, true), nullptr);
+    AddQuarter (0, 0);
+    const std::vector<int> other = LayOut();
+    ASSERT_EQ (other.size(), 16u);
+    const juce::MemoryBlock before = SavedFile();
+    n = NoteAt (480);
+    ASSERT_TRUE (n->GetMark (0)->IsArpeggio());
+    CStaff* staff = ChainOf (*Bar()).staff;
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (s.get(), 0));
+    const TRect r = n->GetMarkRect (artist, s.get(), ChainOf (*Bar()).page, *staff, TrackTypeOf (ChainOf (*Bar())), Bar(),
+                                    (float) s->GetBar (0)->SlotToX (n->GetSlot(), staff), n->GetMark (0));
+    const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
+    auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
+    ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
+    int x = p.x;
+    for (int i = 0; i < 30; ++i)
+        task->MouseDrag ({ --x, p.y });
+    task->MouseUp ({ x, p.y });
+    ASSERT_TRUE (task->GetInfo().hLock);
+    ASSERT_TRUE (task->IsUndoable());
+    EXPECT_NE (OtherPlaces(), other) << "the other track made room";
+    CheckUndoRedo (*task, before);
+}
+
+// A tied note dragged up a semitone takes a sharp, which needs room after the sixteenth before
+// it: the measure's new chart moves the other track, and undo puts it back.
+TEST_F (DragOverTwoTracks, TiedNoteDraggedUpUndoesTheOtherTracksRespacing)
+{
+    const uint8_t chromatic = gPrefs.m_bDragChromatic;
+    gPrefs.m_bDragChromatic = 1;
+    AddQuarter (0, 0, 0, 2)->GetHead (0)->clocks = 960;
+    AddQuarter (960, 0, 0, 5)->GetHead (0)->clocks = 120; // B4 sixteenths
+    AddQuarter (1080, 0, 0, 5)->GetHead (0)->clocks = 120;
+    CNote* tied = AddQuarter (1200, -2, 0, 4); // G4 eighth tied to the next measure
+    tied->GetHead (0)->clocks = 240;
+    AddQuarter (1440, 0);
+    CNote* to = AddQuarter (0, -2, 1);
+    Tie (tied, to, 0, 1);
+    Bar (1)->FillGaps (ProgramLayoutContext (Bar (1)->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
+    const std::vector<int> other = LayOut();
+    ASSERT_EQ (other.size(), 16u);
+    const juce::MemoryBlock before = SavedFile();
+    CNote* n = NoteAt (1200);
+    const TPoint p = HeadPoint (n);
+    auto task = Press (n, p);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    int y = p.y;
+    for (int i = 0; (float) i < space * 0.75f; ++i)
+        task->MouseDrag ({ p.x, --y });
+    task->MouseUp ({ p.x, y });
+    gPrefs.m_bDragChromatic = chromatic;
+    ASSERT_TRUE (task->IsUndoable());
+    EXPECT_EQ (NoteAt (1200)->GetHead (0)->pitch, 68) << "G#4";
+    EXPECT_NE (OtherPlaces(), other) << "the other track made room for the sharp";
+    CheckUndoRedo (*task, before);
+}
+
+// A note with a sharp dragged onto the next beat leaves the measure's start: the sharp's room
+// there goes, the other track moves, and undo puts it back.
+TEST_F (DragOverTwoTracks, NoteDraggedToAnotherBeatUndoesTheOtherTracksRespacing)
+{
+    CNote* sharp = AddQuarter (0, -2);
+    sharp->GetHead (0)->pitch = 68; // G#4
+    sharp->GetHead (0)->SetAccidental (1);
+    sharp->GetHead (0)->Set (CHead::kShowAcc, true);
+    AddQuarter (960, 0);
+    AddQuarter (1440, 0);
+    Bar()->FillGaps (ProgramLayoutContext (Bar()->m_pScore), { 0, 0 }, -1, false, true, 0x7fff);
+    const std::vector<int> other = LayOut();
+    ASSERT_EQ (other.size(), 16u);
+    const juce::MemoryBlock before = SavedFile();
+    CNote* n = FirstNote();
+    CBarItem* rest = FirstOf<CBarItem> (REST_OBJ);
+    ASSERT_NE (rest, nullptr);
+    const TPoint p = HeadPoint (n);
+    CBar* bar = s->GetBar (0);
+    const int target = (bar->SlotToX (rest->GetSlot(), bar->GetStaff (0)) + bar->SlotToX (Bar()->ClockToSlotOf (960), bar->GetStaff (0))) / 2;
+    auto task = Press (n, p);
+    for (int x = p.x + 1; x <= target; ++x)
+        task->MouseDrag ({ x, p.y });
+    task->MouseUp ({ target, p.y });
+    ASSERT_TRUE (task->IsUndoable());
+    ASSERT_EQ (FirstNote()->GetClock(), 480);
+    ASSERT_TRUE (FirstNote()->GetHead (0)->Has (CHead::kShowAcc));
+    EXPECT_NE (OtherPlaces(), other) << "the other track's start lost the sharp's room";
+    CheckUndoRedo (*task, before);
+}

@@ -972,3 +972,66 @@ TEST_F (PageToolsTest, ThePencilOnACapoedTablatureStringEntersItsOpenString)
     EXPECT_EQ (s->GetTrack (0)->SPosToPitch (2, 0, 0, 0), 71 + 2) << "fret 0 read back";
     EXPECT_EQ (s->GetTrack (0)->SPosToPitch (2, 0, 3, 0), 71 + 2 + 3);
 }
+
+namespace
+{
+// With automatic spacing a clef placed in a measure and a mark put on a note respace it: the
+// other track's notes and the measures' widths move, and undo and redo take all of it.
+struct ToolRespacingTest : PageToolsTest
+{
+void Check (int palette, int tool, ETarget target, const char* undoName)
+{
+    auto& t = *this;
+    gPrefs.m_bAutoSpace = 1;
+    CScore* s = t.OpenNotes (2, [] (CScore& score) {
+        ASSERT_EQ (score.InsertTrack (ProgramLayoutContext (&score), 0, true, 0), 1);
+        CTrkBar* tb = score.GetTrkBar (1, 0);
+        for (int clock = 0; clock < 1920; clock += 120)
+            AddQuarterNote (*tb, clock, -4, 64)->GetHead (0)->clocks = 120;
+        tb->RedoSlots (0, 0x7fff);
+        score.GetBar (0)->BuildBeatChart (ProgramLayoutContext (&score), true);
+        score.Recalc (ProgramLayoutContext (&score));
+    });
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    ASSERT_EQ (s->GetBar (1)->GetLine(), s->GetBar (0)->GetLine()) << "one system";
+    const auto places = [s] {
+        std::vector<int> out;
+        CBar* bar = s->GetBar (0);
+        for (CScoreItem* it = nullptr; s->GetTrkBar (1, 0)->GetNextNoteAll (it);)
+            out.push_back (bar->SlotToX (static_cast<CBarItem*> (it)->GetSlot(), bar->GetStaff (1)));
+        return out;
+    };
+    const std::vector<int> other = places();
+    ASSERT_EQ (other.size(), 16u);
+    const std::string before = TaskCheck::Saved (*s);
+    gCursorMode = kPencil;
+    gToolPanelPage = kSymbolsPage;
+    gToolSet = palette;
+    gTool = tool;
+    const auto p = PointOf (target);
+    t.Pane()->mouseMove (t.At (p, {}));
+    t.Pane()->mouseDown (t.At (p));
+    t.Pane()->mouseUp (t.At (p, {}));
+    ASSERT_EQ (CTaskRunner::GetUndoText (*s), undoName);
+    EXPECT_NE (places(), other) << "the other track made room";
+    const std::string after = TaskCheck::Saved (*s);
+    for (int round = 0; round < 2; ++round)
+    {
+        CTaskRunner::Undo (*s);
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before)) << "undo, round " << round;
+        CTaskRunner::Redo (*s);
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after)) << "redo, round " << round;
+    }
+}
+};
+} // namespace
+
+TEST_F (ToolRespacingTest, AClefInTheMeasureUndoesTheRespacingOfEveryTrack)
+{
+    Check (kClefsPalette, 1, kStaff, "Undo Insert Clef");
+}
+
+TEST_F (ToolRespacingTest, AnArpeggioPutOnANoteUndoesTheRespacingOfEveryTrack)
+{
+    Check (kArticulationsPalette, 23, kNote, "Undo Insert Mark");
+}

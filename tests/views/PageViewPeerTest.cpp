@@ -119,6 +119,15 @@ protected:
         return out;
     }
     static CPagePane* Pane (int page = 0) { return gScoreView->GetPagePane (page); }
+    // Track 0 of the measure shows in the score's viewport.
+    static bool InView (CScore& s, int bar)
+    {
+        CPagePane* pane = Pane (s.GetPageOfBar (bar));
+        if (pane == nullptr)
+            return false;
+        const TRect r = s.GetTrkBar (0, bar)->GetPartRect (0);
+        return gScoreViewPort->getViewArea().intersects (juce::Rectangle<int> (r.x, r.y, r.w, r.h) + pane->getPosition());
+    }
     static juce::Point<int> HeadOf (CNote* n, int track, int bar, int part = 0)
     {
         CMeasuringArtist artist (*gActiveScore);
@@ -820,13 +829,7 @@ TEST_F (PageViewPeerTest, PasteThatAdvancesShowsWhereThePastedMeasuresEnd)
     s->SetCurrentClock (0, 0);
     gScoreViewPort->setViewPosition (0, 0);
     RunUntil ([] { return true; }, 100);
-    const auto inView = [s] (int bar) {
-        CPagePane* pane = Pane (s->GetPageOfBar (bar));
-        if (pane == nullptr)
-            return false;
-        const TRect r = s->GetTrkBar (0, bar)->GetPartRect (0);
-        return gScoreViewPort->getViewArea().intersects (juce::Rectangle<int> (r.x, r.y, r.w, r.h) + pane->getPosition());
-    };
+    const auto inView = [s] (int bar) { return InView (*s, bar); };
     ASSERT_TRUE (inView (0));
     ASSERT_FALSE (inView (end)) << "the measure after the pasted ones lies out of sight";
     struct TMoves : CCursorListener
@@ -845,5 +848,37 @@ TEST_F (PageViewPeerTest, PasteThatAdvancesShowsWhereThePastedMeasuresEnd)
     EXPECT_EQ (s->GetCursor().m_clock, 0);
     EXPECT_GE (moves.moved, 1) << "the document's position moved with the cursor";
     EXPECT_TRUE (inView (end)) << "the view followed";
+    gPrefs = kept;
+}
+
+// A measure respaced by a command while the view shows another part of the score: the view
+// scrolls to the cursor, where the edit happened.
+TEST_F (PageViewPeerTest, AMeasureRespacedOutOfSightIsScrolledIntoView)
+{
+    TPreferences kept = gPrefs;
+    gPrefs.m_bAutoSpace = 1;
+    // the measure far on holds a lone quarter
+    constexpr int far = 150;
+    CScore* s = OpenInWindow (1, 180, [] (CScore& sc) {
+        for (int b = 0; b < sc.GetNumBars(); ++b)
+        {
+            AddNote (sc, 0, b, 0, 0, 71);
+            if (b != far)
+                Settle (sc, 0, b);
+        }
+    });
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetPageOfBar (far), 2);
+    gDocManager.SetCurrentPosition (false, 0, far, 0);
+    s->SetCurrentClock (far, 0);
+    gScoreViewPort->setViewPosition (0, 0);
+    RunUntil ([] { return true; }, 100);
+    const auto inView = [s] (int bar) { return InView (*s, bar); };
+    ASSERT_EQ (s->GetCursor().m_bar, far);
+    ASSERT_FALSE (inView (far)) << "the cursor's measure lies out of sight";
+    ASSERT_TRUE (Choose (MenuBarItem ("Measures", "Fill in Rests", kCmdFillInRests)));
+    RunUntil ([] { return true; }, 100);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Fill in Rests");
+    EXPECT_TRUE (inView (far)) << "the view followed the edit";
     gPrefs = kept;
 }

@@ -832,6 +832,11 @@ void CGraphicLane::mouseDrag (const juce::MouseEvent& e)
     m_bChanged = m_bChanged || p != m_startPos;
     m_container->m_viewPort.autoScroll (e.getEventRelativeTo (&m_container->m_viewPort).x,
                                         e.getEventRelativeTo (&m_container->m_viewPort).y, 3, 50);
+    // the piano roll scrolls its rows too (the graphic viewport takes the time axis)
+    if (auto& piano = m_container->m_graphicData.m_pianoViewport; this == &m_container->m_graphicData.m_pianoLane && piano.isVisible())
+        piano.autoScroll (piano.getWidth() / 2, e.getEventRelativeTo (&piano).y, 3, 50);
+    // a pointer held still past the edge keeps the drag, and so the scrolling, going
+    beginDragAutoRepeat (100);
     UpdateLanePos (p, false);
     ShowPosition (p);
     if (Info().m_toolMode == 6)

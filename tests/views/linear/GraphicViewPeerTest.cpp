@@ -1095,3 +1095,92 @@ TEST_F (DataLanePeerTest, AReleaseInTheStaffLanePlacesTheCursorForItsListeners)
     gDocManager.RemoveCursorListener (&counter);
     EXPECT_GE (counter.placed, 1);
 }
+
+namespace
+{
+// xdotool on this test's display: the real pointer and button, which the framework's drag
+// auto-repeat asks the server about.
+bool Xdo (const juce::StringArray& args)
+{
+    juce::ChildProcess p;
+    juce::StringArray all { "/usr/bin/xdotool" };
+    all.addArray (args);
+    return p.start (all) && p.waitForProcessToFinish (10000) && p.getExitCode() == 0;
+}
+} // namespace
+
+// A rubber band in the piano roll's top rows, pressed with the real button and then held still
+// past the edge `past` (screen pixels, from the press): the view keeps scrolling with no
+// further move of the mouse, and the band follows.
+struct LaneAutoRepeatPeerTest : GraphicViewPeerTest
+{
+    // The press's lane point, the view scrolled to the roll's top left at full zoom.
+    juce::Point<int> ShowTopRows()
+    {
+        ShowDataView();
+        Click (&m_view->m_info, { 40, 10 }); // "Piano Roll"
+        EXPECT_TRUE (m_view->m_info.m_bPianoRoll);
+        auto& port = m_view->m_viewPort;
+        port.SetZoom (200);
+        m_view->m_graphicData.ScrollPianoTo (0); // the top rows, above every note
+        port.setViewPosition (0, port.getViewPositionY());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_GT (port.getViewedComponent()->getWidth(), port.getViewWidth() + 1000) << "room to scroll";
+        return { port.getViewPositionX() + 40, 3 * 14 + 7 };
+    }
+    // Presses at `from` (lane point), moves a little, then to `to` (screen), waits until
+    // `done` holds (at most 10 s) and releases; false when xdotool failed.
+    bool HoldAt (juce::Point<int> from, juce::Point<int> to, const std::function<bool()>& done)
+    {
+        auto& lane = m_view->m_graphicData.m_pianoLane;
+        const auto at = lane.localPointToGlobal (from);
+        if (! Xdo ({ "mousemove", juce::String (at.x), juce::String (at.y), "mousedown", "1" })
+            || ! Xdo ({ "mousemove", juce::String (at.x + 20), juce::String (at.y + 20) })
+            || ! Xdo ({ "mousemove", juce::String (to.x), juce::String (to.y) }))
+            return false;
+        for (int waited = 0; waited < 10000 && ! done(); waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        m_band = lane.m_rubberRect;
+        m_wasBand = lane.m_bRubberBand;
+        if (! Xdo ({ "mouseup", "1" }))
+            return false;
+        for (int waited = 0; waited < 5000 && lane.m_bRubberBand; waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return true;
+    }
+    juce::Rectangle<int> m_band;
+    bool m_wasBand = false;
+};
+
+// Past the right edge the time axis scrolls on: one move scrolls by 50 pixels at most, the rest
+// is the repeated drag.
+TEST_F (LaneAutoRepeatPeerTest, ABandHeldPastTheRightEdgeKeepsScrolling)
+{
+    if (! juce::File ("/usr/bin/xdotool").existsAsFile())
+        GTEST_SKIP() << "needs xdotool (scripts/setup installs it)";
+    const auto from = ShowTopRows();
+    auto& port = m_view->m_viewPort;
+    const int x0 = port.getViewPositionX();
+    const auto past = port.localPointToGlobal (juce::Point<int> (port.getViewWidth() + 60, 100));
+    const auto scrolled = [&] { return port.getViewPositionX() >= x0 + 400; };
+    ASSERT_TRUE (HoldAt (from, past, scrolled));
+    EXPECT_TRUE (m_wasBand);
+    EXPECT_TRUE (scrolled()) << "the view scrolled on while the mouse was still";
+    EXPECT_GE (m_band.getRight(), x0 + port.getViewWidth() + 300) << "the band followed the scrolled view";
+}
+
+// Below the roll its rows scroll down the same way.
+TEST_F (LaneAutoRepeatPeerTest, ABandHeldBelowThePianoRollScrollsItsRows)
+{
+    if (! juce::File ("/usr/bin/xdotool").existsAsFile())
+        GTEST_SKIP() << "needs xdotool (scripts/setup installs it)";
+    const auto from = ShowTopRows();
+    auto& piano = m_view->m_graphicData.m_pianoViewport;
+    const int y0 = piano.getViewPositionY();
+    const auto below = piano.localPointToGlobal (juce::Point<int> (piano.getWidth() / 2, piano.getHeight() + 40));
+    const auto scrolled = [&] { return piano.getViewPositionY() >= y0 + 300; };
+    ASSERT_TRUE (HoldAt (from, below, scrolled));
+    EXPECT_TRUE (m_wasBand);
+    EXPECT_TRUE (scrolled()) << "the rows scrolled on while the mouse was still";
+    EXPECT_GE (m_band.getBottom(), y0 + piano.getHeight() + 200) << "the band followed the scrolled rows";
+}
