@@ -431,7 +431,6 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& given, const juce::F
     if (result == 0)
     {
         SetDynamicsAsWritten();
-        PlaceTemposClear();
         PlaceWordsClear();
     }
     if (result == 0 && ! MakeLateTexts())

@@ -453,9 +453,7 @@ private:
     // lines on the side of the middle line the file puts it, the words written in its direction
     // beside it, before or after it as written; then the systems are placed again with them.
     void SetDynamicsAsWritten();
-    // Tempo marks stand over the first staff of their system, inside it and clear of its notes.
-    void PlaceTemposClear();
-    // Then words and written crescendos the file puts on another text of their staff stand
+    // Words and written crescendos the file puts on another text of their staff stand
     // further out on their side of it until they clear it.
     void PlaceWordsClear();
     // Once the staves stand where they print: words of a staff of several that stand on the

@@ -98,6 +98,9 @@ public:
     void DragBy (TDragInfo& drag) override;
     // A linked part reports its offsets to the main score; otherwise the default drop.
     void EndDrag (TDragInfo& drag) override;
+    // Where the mark's text starts on its baseline, before any rise over chord symbols: its
+    // offsets and where the system placement moved it.
+    TPoint Anchor (const TItemPlace& at) const;
     // The mark's anchor: the text's baseline start.
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // A metronome-mark drag never moves the mark; a mark dropped past its measure's end

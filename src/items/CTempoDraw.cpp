@@ -99,9 +99,9 @@ void CTempo::Draw (const TDrawContext& dc)
                        && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
     if (moved)
         SetSteelBlue (*dc.artist);
-    const int x0 = dc.bar->SlotToXOffset (dc.staff, m_slot, m_hOffset + m_repelHOffset);
-    const int y = dc.staff->OffsetToY (dc.page, m_vOffset + m_repelVOffset, GetStaff())
-                  - TempoLiftOverChordSymbols (*this, PlaceOf (dc), dc.track, dc.OnPaper());
+    const TPoint anchor = Anchor (PlaceOf (dc));
+    const int x0 = anchor.x;
+    const int y = anchor.y - TempoLiftOverChordSymbols (*this, PlaceOf (dc), dc.track, dc.OnPaper());
     float x = (float) x0;
     const TFontInfo textFont = TextFont (dc.score, *this);
     TMusic mu = UseMusic (*dc.artist, dc.score, *this);
@@ -237,9 +237,9 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
     if (at.bar == nullptr || at.staff == nullptr)
         return { 0, 0, 0, 0 };
     at.artist->PushFont();
-    const int x = at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset);
-    const int y = at.staff->OffsetToY (at.page, m_vOffset + m_repelVOffset, GetStaff())
-                  - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
+    const TPoint anchor = Anchor (at);
+    const int x = anchor.x;
+    const int y = anchor.y - TempoLiftOverChordSymbols (*this, at, TrackAt (at), onPaper);
     const TFontInfo textFont = TextFont (at.score, *this);
     SelectFont (*at.artist, at.score, textFont);
     // the letters' box as the font selected draws them, as a text's
@@ -325,10 +325,18 @@ void CTempo::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr)
         return;
-    start = { at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset),
-              at.staff->OffsetToY (at.page, m_vOffset + m_repelVOffset, GetStaff())
-                  - TempoLiftOverChordSymbols (*this, at, TrackAt (at), false) };
+    start = Anchor (at);
+    start.y -= TempoLiftOverChordSymbols (*this, at, TrackAt (at), false);
     end = start;
+}
+
+TPoint CTempo::Anchor (const TItemPlace& at) const
+{
+    if (at.bar == nullptr || at.staff == nullptr)
+        return { 0, 0 };
+    const CPlacedOffsets::TOffset placed = at.bar->m_pScore != nullptr ? at.bar->m_pScore->m_placed.Of (*this) : CPlacedOffsets::TOffset {};
+    return { at.bar->SlotToXOffset (at.staff, m_slot, m_hOffset + m_repelHOffset + placed.dx),
+             at.staff->OffsetToY (at.page, m_vOffset + m_repelVOffset + placed.dy, GetStaff()) };
 }
 
 CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b, const TDragInfo& drag)

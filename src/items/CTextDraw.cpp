@@ -65,7 +65,9 @@ TPoint CText::GetOrigin (const CPage* page, CBar* bar, const CStaff* staff)
     }
     if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
-    return { bar->SlotToXOffset (staff, m_slot, h), staff->OffsetToY (page, v, GetStaff()) };
+    // where the system placement moved it
+    const CPlacedOffsets::TOffset placed = bar->m_pScore != nullptr ? bar->m_pScore->m_placed.Of (*this) : CPlacedOffsets::TOffset {};
+    return { bar->SlotToXOffset (staff, m_slot, h + placed.dx), staff->OffsetToY (page, v + placed.dy, GetStaff()) };
 }
 
 TRect CText::Layout (CArtist& artist, const CPage* page, CBar* bar, const CStaff* staff, std::vector<TTextRun>& runs,

@@ -6,6 +6,7 @@
 #include "items/CExpression.h"
 #include "items/CPedal.h"
 #include "layout/CSkyline.h"
+#include "layout/PlaceTexts.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -328,12 +329,17 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
                     if (n >= 2)
                         MarkReached (s, *score, line, { pts[0].x, pts[0].y, std::max (1, pts[n - 1].x - pts[0].x), 1 }, 5 * space);
                 }
-        if (s.dynamics.empty() && s.pedals.empty())
+        const bool marks = HoldsSystemMarks (*score, line, t);
+        if (s.dynamics.empty() && s.pedals.empty() && ! marks)
             continue;
+        if (marks)
+            s.reached.assign ((size_t) line.m_numBars, 1);
         const int numSubs = std::clamp (staff->GetNumStaves(), 1, kMaxSubStaves);
         OutlineStaff (s, *score, line, t, numSubs, lc);
         PlaceDynamics (s, *score, line, *staff, numSubs, lc);
         PlacePedals (s, *score, line, *staff, numSubs, lc);
+        if (marks)
+            PlaceSystemMarks (*score, line, *staff, t, numSubs, s.above, s.below, lc);
     }
 }
 

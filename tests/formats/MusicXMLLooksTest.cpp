@@ -1454,6 +1454,115 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsDynamicsAndPedalsAsAnImpor
     }
 }
 
+// A score entered in the program with the notes, tempo marks and rehearsal marks of a fixture
+// prints them where the imported one does: over high notes the file sets them among, stacked at
+// one place, the one the file puts under the staff under it; so again after a respace, after a
+// mark dragged into the staff by its own offset, and with nothing printed on anything.
+TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsTempoAndRehearsalMarksAsAnImportedOne)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/tempo-rehearsal-on-high-notes.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 3);
+    auto entered = std::make_unique<CScore>();
+    const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+    ASSERT_TRUE (entered->SetupNewScore (lc, 1, 3, false));
+    entered->m_zoomPct = 100;
+    int notes = 0, marks = 0;
+    for (int b = 0; b < 3; ++b)
+    {
+        CTrkBar* from = imported->GetTrkBar (0, b);
+        CTrkBar* to = entered->GetTrkBar (0, b);
+        ASSERT_NE (to, nullptr);
+        for (CScoreItem* it = nullptr; from->GetNextItem (it, 0);)
+            if (it->IsNote())
+            {
+                ASSERT_NE (to->InsertItem (it, false), nullptr);
+                ++notes;
+            }
+        for (CScoreItem* it = nullptr; imported->GetBar (b)->GetNextItem (it, 0);)
+            if (it->IsTempo() || it->IsRehearsal())
+            {
+                auto* mark = static_cast<CBarItem*> (entered->GetBar (b)->AddItem (it));
+                ASSERT_NE (mark, nullptr);
+                // entered among the notes: on the staff's middle line, the rehearsal mark of the
+                // second measure under it
+                if (b < 2)
+                    mark->SetVOffset (b == 0 ? 0 : 300);
+                ++marks;
+            }
+    }
+    ASSERT_EQ (notes, 9);
+    ASSERT_EQ (marks, 4);
+    // the staff at the size the import gave it: the marks' letters keep theirs
+    for (int l = 0; l < entered->GetLineCount(); ++l)
+        entered->GetLine (l)->GetStaff (0)->SetPointSize (imported->GetLine (0)->GetStaff (0)->GetPointSize());
+    entered->Recalc (lc);
+    for (auto& bar : entered->Bars())
+        bar.BuildBeatChart (lc, true);
+    entered->FormatSystems (lc, false, false, 0, nullptr);
+    // each mark's top and bottom from the staff's top line, in spaces, by its text
+    const auto heights = [this] (CScore& s) {
+        std::map<juce::String, std::pair<float, float>> out;
+        const CLine* line = s.GetLine (0);
+        const float top = (float) line->GetStaff (0)->GetTopLineY (s.GetPage (0), 0);
+        const float bottom = (float) line->GetStaff (0)->GetBottomLineY (s.GetPage (0), 0);
+        const float space = line->GetStaff (0)->GetSpaceSize (&s, 0);
+        const auto drawn = DrawPagesClear (s, nullptr);
+        for (const auto& d : drawn)
+            if (d.text == "A" || d.text == "B" || d.text == "Lento" || d.text.contains ("96"))
+            {
+                EXPECT_EQ (out.count (d.text), 0u) << d.text;
+                EXPECT_TRUE (d.box.getBottom() <= top || d.box.getY() >= bottom) << d.text << " " << d.box.toString();
+                for (const auto& h : drawn)
+                    EXPECT_FALSE (h.kind == TKind::kNotehead && h.box.intersects (d.box)) << d.text << " on the head " << h.box.toString();
+                out[d.text] = { (d.box.getY() - top) / space, (d.box.getBottom() - top) / space };
+            }
+        return out;
+    };
+    const auto want = heights (*imported);
+    ASSERT_EQ (want.size(), 4u);
+    // stacked at one place: the rehearsal mark over the metronome mark; the one set under the
+    // staff under it
+    EXPECT_LE (want.at ("A").second, want.at ("96").first);
+    EXPECT_GT (want.at ("B").first, 4.0f);
+    const auto expectSame = [&want] (const std::map<juce::String, std::pair<float, float>>& got) {
+        ASSERT_EQ (got.size(), want.size());
+        for (const auto& [text, at] : want)
+        {
+            ASSERT_EQ (got.count (text), 1u) << text;
+            EXPECT_NEAR (got.at (text).first, at.first, 0.4f) << text;
+        }
+    };
+    {
+        SCOPED_TRACE ("entered");
+        expectSame (heights (*entered));
+    }
+    {
+        SCOPED_TRACE ("respaced");
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        expectSame (heights (*entered));
+    }
+    // the rehearsal mark dragged down into the staff stands out of it again, its offset kept
+    const auto rehearsalOf = [&entered]() -> CText* {
+        for (CScoreItem* it = nullptr; entered->GetBar (0)->GetNextItem (it, TEXT_OBJ);)
+            if (it->IsRehearsal())
+                return static_cast<CText*> (it);
+        return nullptr;
+    };
+    ASSERT_NE (rehearsalOf(), nullptr);
+    const int16_t was = rehearsalOf()->m_vOffset;
+    rehearsalOf()->m_vOffset = (int16_t) (was + 150);
+    {
+        SCOPED_TRACE ("dragged");
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        const auto got = heights (*entered);
+        ASSERT_EQ (got.count ("A"), 1u);
+        EXPECT_LE (got.at ("A").second, 0.0f);
+        ASSERT_NE (rehearsalOf(), nullptr);
+        EXPECT_EQ (rehearsalOf()->m_vOffset, was + 150);
+    }
+}
+
 // Words written with a dynamic in one direction stand on its line beside it, before or after it
 // as written, and move with it when it moves out of the staff.
 TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)

@@ -1,0 +1,376 @@
+#include "layout/PlaceTexts.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "app/AppGlobals.h"
+#include "drawing/MeasureGraphics.h"
+#include "items/CExpression.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "items/TextItemDraw.h"
+#include "layout/CSkyline.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/TItemPlace.h"
+#include "score/TLayoutContext.h"
+#include "score/TRecordChain.h"
+
+int PrintedStrWidth (CArtist& artist, const CScore* score, TFontInfo f, const juce::String& text)
+{
+    if (TextItemDraw::Jazz (score) && gGrooveTextFont.index >= 0)
+    {
+        f.index = gGrooveTextFont.index;
+        f.size = (int16_t) (f.size + 1);
+    }
+    artist.PushFont();
+    artist.SetFont (f.index, f.style, score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size);
+    const int width = artist.GetStrWidth (text);
+    artist.PopFont();
+    return width;
+}
+
+TFontInfo WordsFont (const CExpression& x)
+{
+    TFontInfo f = x.m_font;
+    if (f.size == 0)
+        f.size = 12;
+    return f;
+}
+
+int WordsWidthAsPrinted (CArtist& artist, const CScore* score, CText& words)
+{
+    if (words.m_noStyles == 0)
+        return 0;
+    const TFontInfo f = *words.GetTextFontC();
+    artist.PushFont();
+    artist.SetFont (f.index, f.style, score != nullptr ? score->ScaleToScreenF ((float) f.size) : (float) f.size);
+    const int width = artist.GetStrWidth (words.GetText());
+    artist.PopFont();
+    return width;
+}
+
+TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TItemPlace& place)
+{
+    TRect r = o.GetRect (place);
+    if (r.w <= 0 || r.h <= 0)
+        return r;
+    if (o.IsExpression())
+    {
+        const auto& x = static_cast<const CExpression&> (o);
+        r.w = std::max (r.w, PrintedStrWidth (artist, score, WordsFont (x), x.GetText()));
+    }
+    else if (o.IsText())
+        r.w = std::max (r.w, WordsWidthAsPrinted (artist, score, static_cast<CText&> (o)));
+    else if (o.IsTempo())
+    {
+        // its words push the metronome after them as far
+        auto& t = static_cast<CTempo&> (o);
+        const TRect words = t.GetExtraRect (place, 0);
+        if (words.w > 0)
+            r.w += std::max (0, PrintedStrWidth (artist, score, t.m_font, t.GetText()) - words.w);
+    }
+    return r;
+}
+
+CText* TempoWordsOf (CBar& bar, const CTempo& t)
+{
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, TEXT_OBJ);)
+    {
+        auto* x = static_cast<CText*> (it);
+        if (x->IsSystemText() && x->GetClock() == t.GetClock() && x->m_slot == t.m_slot && x->m_hOffset == t.m_hOffset
+            && x->m_vOffset == t.m_vOffset)
+            return x;
+    }
+    return nullptr;
+}
+
+// a namespace of its own: the layout's sources are built together
+namespace placetexts
+{
+constexpr int kMaxSubStaves = 4;
+
+bool Shown (const CScoreItem& o) { return o.IsLive() && ! static_cast<const CBarItem&> (o).IsHidden(); }
+
+bool PrintsWords (const CBarItem& o) { return o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText); }
+
+int Bottom (const TRect& r) { return r.y + r.h; }
+
+TRect Padded (TRect r, int pad) { return { r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad }; }
+
+bool Meets (const TRect& a, const TRect& b)
+{
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The lines of sub-staff sub, `pad` pixels more on either side, across the page.
+TRect LinesOf (const CStaff& staff, const CPage* page, int sub, int pad)
+{
+    const int a = staff.GetTopLineY (page, sub), b = staff.GetBottomLineY (page, sub);
+    return { -1000000, std::min (a, b) - pad, 2000000, std::abs (b - a) + 2 * pad };
+}
+
+// What the text steps work in, kept from system to system so that they allocate only while a
+// system holds more than any before it.
+struct TScratch
+{
+    // what the steps keep clear of but do not place: staff texts, words, symbols, syllables,
+    // system texts, bar numbers and signs as they stand; chord frames apart, which a tempo mark without
+    // words of its own rises over as it is drawn
+    CSkyline fixedAbove[kMaxSubStaves], fixedBelow[kMaxSubStaves], chordsAbove[kMaxSubStaves];
+};
+
+TScratch& Scratch()
+{
+    static TScratch s; // message thread
+    return s;
+}
+
+// Moves item's placement offset so that its box (as box() measures it) moves by at least dx, dy
+// pixels: the offsets are whole units, horizontal page units and vertical hundredths of the
+// space, which round to pixels, so the move is measured and made good.
+template <class F>
+void MoveBy (CScore& score, const CStaff& staff, int sub, CBarItem& item, int line, int dx, int dy, F&& box)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    const TRect from = box();
+    const CPlacedOffsets::TOffset was = score.m_placed.Of (item);
+    const float perX = std::max (0.01f, (float) staff.UnitsToScreen (&score, 1000, 0) / 1000.0f);
+    const float perY = std::max (0.01f, staff.GetSpaceSize (&score, sub) / 100.0f);
+    const auto units = [] (int px, float per) { return px == 0 ? 0 : (int) std::ceil ((float) std::abs (px) / per) * (px < 0 ? -1 : 1); };
+    int ux = units (dx, perX), uy = units (dy, perY);
+    for (int k = 0; k < 4; ++k)
+    {
+        score.m_placed.Set (item, line, { was.dx + ux, was.dy + uy });
+        const TRect r = box();
+        const bool shortX = std::abs (r.x - from.x) < std::abs (dx), shortY = std::abs (r.y - from.y) < std::abs (dy);
+        if (! shortX && ! shortY)
+            break;
+        ux += shortX ? (dx < 0 ? -1 : 1) : 0;
+        uy += shortY ? (dy < 0 ? -1 : 1) : 0;
+    }
+}
+
+// How far (pixels, 0 or more) r moves out on its side to stand `gap` clear of the outlines.
+int ClearanceOf (const TRect& r, int gap, std::initializer_list<const CSkyline*> skies)
+{
+    int need = 0;
+    for (const CSkyline* sky : skies)
+        need = std::max (need, sky->Clearance (r, gap));
+    return need;
+}
+
+// Calls f (measure number, measure, chain, place) for each measure of the system that prints on
+// track t's staff, its items measured there.
+template <class F>
+void ForEachMeasure (CScore& score, const CLine& line, int t, const TLayoutContext& lc, F&& f)
+{
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+    {
+        CBar* bar = score.GetBar (b);
+        CTrkBar* tb = score.GetTrkBar (t, b);
+        const TRecordChain where = tb != nullptr ? ChainOf (*tb) : TRecordChain {};
+        if (bar != nullptr && where.staff != nullptr && where.bar != nullptr)
+            f (b, bar, where, PlaceOf (where, lc));
+    }
+}
+
+// Outlines what the first shown staff t and its measures hold in the system that the steps keep
+// clear of as it stands.
+void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int numSubs, const TLayoutContext& lc)
+{
+    for (int k = 0; k < numSubs; ++k)
+    {
+        s.fixedAbove[k].Clear (CSkyline::Side::kAbove);
+        s.fixedBelow[k].Clear (CSkyline::Side::kBelow);
+        s.chordsAbove[k].Clear (CSkyline::Side::kAbove);
+    }
+    const auto add = [&] (int sub, const TRect& r, bool chord) {
+        const int k = std::clamp (sub, 0, numSubs - 1);
+        if (chord)
+        {
+            s.chordsAbove[k].Add (r);
+            return;
+        }
+        s.fixedAbove[k].Add (r);
+        s.fixedBelow[k].Add (r);
+    };
+    ForEachMeasure (score, line, t, lc, [&] (int b, CBar* bar, const TRecordChain&, const TItemPlace& place) {
+        for (CScoreItem* it = nullptr; score.GetTrkBar (t, b)->GetNextItem (it, 0);)
+        {
+            auto* o = static_cast<CBarItem*> (it);
+            if (! Shown (*o))
+                continue;
+            if (o->IsGuitarFrame())
+                add (o->GetStaff(), o->GetRect (place), true);
+            else if (o->IsLyric() || o->IsSymbol() || o->IsText() || PrintsWords (*o))
+                add (o->GetStaff(), PrintedBox (*place.artist, &score, *o, place), false);
+        }
+        // the measure's own marks over the system that no step places
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        {
+            if (! Shown (*it) || it->IsRehearsal())
+                continue;
+            if (it->IsBarNumber() || it->GetStatus() == TEXTJUMPER_OBJ)
+                add (0, it->GetRect (place), false);
+            else if (it->IsText() && ! it->IsPageText())
+            {
+                bool tempoWords = false;
+                for (CScoreItem* m = nullptr; ! tempoWords && bar->GetNextItem (m, TEMPO_OBJ);)
+                    tempoWords = TempoWordsOf (*bar, *static_cast<CTempo*> (m)) == it;
+                if (! tempoWords)
+                    add (0, PrintedBox (*place.artist, &score, *it, place), false);
+            }
+        }
+    });
+}
+
+// Tempo marks stand over the first shown staff, a space over its top line (a space and a half
+// over the clef at a system's start) and half a space over the notes and the marks placed before
+// them; words a mark holds as a text of their own stand on its baseline with its metronome after
+// them, and keep clear of chord frames too (the mark alone rises over those as it is drawn).
+void PlaceTempoMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, int t, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
+{
+    const CPage* page = line.GetPage();
+    const int top = LinesOf (staff, page, 0, 0).y;
+    const int pad = std::max (1, staff.UnitsToScreen (&score, 50, 0));
+    const int left = line.GetLeft();
+    // the box of a metronome mark ends at its baseline, under which its note's head reaches half
+    // a space
+    const int gap = pad + (int) std::ceil (std::max (1.0f, staff.GetSpaceSize (&score, 0)) / 2.0f);
+    ForEachMeasure (score, line, t, lc, [&] (int b, CBar* bar, const TRecordChain& where, const TItemPlace& place) {
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEMPO_OBJ);)
+        {
+            auto* mark = static_cast<CTempo*> (it);
+            CText* words = TempoWordsOf (*bar, *mark);
+            const bool shown = ! mark->IsHidden();
+            if (! mark->IsLive() || (! shown && words == nullptr))
+                continue;
+            const int printedWidth = words != nullptr ? WordsWidthAsPrinted (*place.artist, &score, *words) : 0;
+            const auto wordsBox = [&] {
+                TRect w = words->GetRect (place);
+                w.w = std::max (w.w, printedWidth);
+                return w;
+            };
+            if (words != nullptr)
+            {
+                place.artist->PushFont();
+                TextItemDraw::SelectFont (*place.artist, &score, *words->GetTextFontC());
+                TFontMetrics fm {};
+                place.artist->GetFontMetrics (fm);
+                place.artist->PopFont();
+                const int baseline = mark->Anchor (place).y;
+                MoveBy (score, staff, 0, *words, line.m_number, 0, baseline - (words->GetRect (place).y + (int) fm.ascent), wordsBox);
+                if (shown)
+                {
+                    const TRect w = wordsBox();
+                    MoveBy (score, staff, 0, *mark, line.m_number, w.x + w.w + 2 * pad - mark->GetRect (place).x, 0,
+                            [&] { return TRect { mark->Anchor (place).x, mark->Anchor (place).y, 1, 1 }; });
+                }
+            }
+            const auto box = [&] {
+                TRect r = shown ? mark->GetRect (place) : TRect {};
+                if (words != nullptr)
+                {
+                    const TRect w = wordsBox();
+                    if (r.w <= 0 || r.h <= 0)
+                        return w;
+                    const int l = std::min (r.x, w.x), tp = std::min (r.y, w.y);
+                    r = { l, tp, std::max (r.x + r.w, w.x + w.w) - l, std::max (r.y + r.h, w.y + w.h) - tp };
+                }
+                return r;
+            };
+            // the mark and its words move together
+            const auto shift = [&] (int dx, int dy) {
+                if (shown)
+                    MoveBy (score, staff, 0, *mark, line.m_number, dx, dy, [&] { return TRect { mark->Anchor (place).x, mark->Anchor (place).y, 1, 1 }; });
+                if (words != nullptr)
+                    MoveBy (score, staff, 0, *words, line.m_number, dx, dy, wordsBox);
+            };
+            TRect r = box();
+            if (r.w <= 0 || r.h <= 0)
+                continue;
+            // not out in the margin before the system
+            if (r.x < left)
+                shift (left - r.x, 0);
+            for (int k = 0; k < 8; ++k)
+            {
+                r = box();
+                const bool overClef = b == line.m_firstBar && r.x < where.bar->SlotToX (0, &staff);
+                int need = std::max (0, r.y + r.h - (top - (overClef ? 3 : 2) * pad));
+                need = std::max (need, words != nullptr ? ClearanceOf (r, gap, { &above[0], &s.chordsAbove[0] }) : above[0].Clearance (r, gap));
+                // and the metronome no longer rises over chord frames alone
+                if (need == 0 && words != nullptr && shown)
+                {
+                    TPoint at, end;
+                    mark->GetEndPoints (place, at, end);
+                    if (at.y != mark->Anchor (place).y)
+                        need = pad;
+                }
+                if (need == 0)
+                    break;
+                shift (0, -need);
+            }
+            r = box();
+            above[0].Add (r);
+            below[0].Add (r);
+        }
+    });
+}
+
+// A rehearsal mark stands outermost on the side of the first shown staff the file puts it: over
+// the staff above its tempo marks, words and signs, under it below them, a space clear of the
+// lines (chord symbols rise over it). Its box is framed: the frame's margin is kept clear as well.
+void PlaceRehearsalMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, int t, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
+{
+    const CPage* page = line.GetPage();
+    const TRect band = LinesOf (staff, page, 0, 0);
+    const int pad = std::max (1, staff.UnitsToScreen (&score, 50, 0));
+    ForEachMeasure (score, line, t, lc, [&] (int, CBar* bar, const TRecordChain&, const TItemPlace& place) {
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEXT_OBJ);)
+        {
+            if (! it->IsRehearsal() || ! Shown (*it))
+                continue;
+            auto* m = static_cast<CText*> (it);
+            const bool up = m->m_vOffset < 200;
+            const auto box = [&] { return Padded (PrintedBox (*place.artist, &score, *m, place), pad); };
+            TRect r = box();
+            if (r.w <= 0 || r.h <= 0)
+                continue;
+            const int lines = up ? std::max (0, r.y + r.h - (band.y - 2 * pad)) : std::max (0, band.y + band.h + 2 * pad - r.y);
+            const int need = std::max (lines, up ? ClearanceOf (r, pad, { &above[0], &s.fixedAbove[0] }) : ClearanceOf (r, pad, { &below[0], &s.fixedBelow[0] }));
+            if (need > 0)
+            {
+                MoveBy (score, staff, 0, *m, line.m_number, 0, up ? -need : need, box);
+                r = box();
+            }
+            above[0].Add (r);
+            below[0].Add (r);
+        }
+    });
+}
+} // namespace placetexts
+
+bool HoldsSystemMarks (CScore& score, const CLine& line, int t)
+{
+    if (t != std::max (0, line.GetFirstVisibleStaff()))
+        return false;
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+        if (CBar* bar = score.GetBar (b))
+            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+                if ((it->IsTempo() || it->IsRehearsal()) && it->IsLive())
+                    return true;
+    return false;
+}
+
+void PlaceSystemMarks (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
+{
+    placetexts::TScratch& s = placetexts::Scratch();
+    numSubs = std::clamp (numSubs, 1, placetexts::kMaxSubStaves);
+    placetexts::OutlineFixed (s, score, line, t, numSubs, lc);
+    placetexts::PlaceTempoMarks (s, score, line, staff, t, above, below, lc);
+    placetexts::PlaceRehearsalMarks (s, score, line, staff, t, above, below, lc);
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "app/Helpers.h"
+#include "app/TFontInfo.h"
+
+class CArtist;
+class CBar;
+class CExpression;
+class CLine;
+class CScore;
+class CScoreItem;
+class CSkyline;
+class CStaff;
+class CTempo;
+class CText;
+struct TItemPlace;
+struct TLayoutContext;
+
+namespace juce
+{
+class String;
+}
+
+// Whether track t is the system's first shown staff and its measures hold tempo marks or
+// rehearsal marks.
+bool HoldsSystemMarks (CScore& score, const CLine& line, int t);
+// The steps of the system placement for the marks over its first shown staff t, after its
+// dynamics and pedal lines, on the outlines of its sub-staves (numSubs of them): first the tempo
+// marks, then the rehearsal marks, outermost, each clear of the outlines, of the staff's lines
+// and of what the staff prints that no step places (words, texts, chord frames, signs), each
+// added to the outlines.
+void PlaceSystemMarks (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, CSkyline* above, CSkyline* below,
+                       const TLayoutContext& lc);
+
+// How wide text prints in font f: the view sets whole pixel sizes, which measures it a few points
+// short of paper on a long word.
+int PrintedStrWidth (CArtist& artist, const CScore* score, TFontInfo f, const juce::String& text);
+// An expression's font: one without a size draws at 12 points.
+TFontInfo WordsFont (const CExpression& x);
+// An item's box with its words as wide as they print.
+TRect PrintedBox (CArtist& artist, const CScore* score, CScoreItem& o, const TItemPlace& place);
+// The words of tempo mark t held as a text of their own: the system text made at its very place.
+CText* TempoWordsOf (CBar& bar, const CTempo& t);
+// The width a text's words print at (0 for one without a font).
+int WordsWidthAsPrinted (CArtist& artist, const CScore* score, CText& words);
