@@ -1,0 +1,573 @@
+// The notation kinds of old Mac measures and PC version-2 track bars, each as a record laid
+// out by its format, read through the whole document reader: ties, slurs, tuplets, glissandi,
+// pedals, lyrics with their lines, dynamics, hairpins, expressions, texts and tempo marks; and
+// the same documents cut or with records overstated.
+#include <gtest/gtest.h>
+#include "../score/DocumentFixture.h"
+#include "app/Flags.h"
+#include "drawing/CArtist.h"
+#include "formats/ReadMacScoreFile.h"
+#include "formats/ReadPCScoreFile.h"
+#include "items/CDynamic.h"
+#include "items/CExpression.h"
+#include "items/CGlissando.h"
+#include "items/CHairpin.h"
+#include "items/CLyric.h"
+#include "items/CSlur.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/CTrkBar.h"
+#include "support/OldScoreBuilders.h"
+#include "support/OldScoreWriter.h"
+
+using namespace oldfiles;
+
+namespace
+{
+
+// As the opener sees it: a code thrown by a score operation is the result.
+class OldItemKinds : public DocumentTest
+{
+protected:
+    template <typename Reader>
+    int ReadWith (Reader reader, CScore& s, const TBytes& b)
+    {
+        const auto file = File ("kinds.kst");
+        file.replaceWithData (b.b.data(), b.b.size());
+        try
+        {
+            return reader (s, file, &gScreenArtist, {});
+        }
+        catch (TError e)
+        {
+            return (int) e;
+        }
+    }
+
+    // The file cut at every even length, each read to an answer: how many opened (0) and
+    // how many were refused.
+    template <typename Reader>
+    void ReadEveryCut (Reader reader, const TBytes& whole)
+    {
+        int opened = 0, refused = 0;
+        for (int n = 0; n < whole.Size(); n += 2)
+        {
+            TBytes cut = whole;
+            cut.b.resize ((size_t) n);
+            CScore s;
+            s.m_bPreviewOnly = true;
+            (ReadWith (reader, s, cut) == 0 ? opened : refused) += 1;
+        }
+        EXPECT_GT (refused, 0);
+        EXPECT_GT (opened, 0) << "a file cut after its required parts still opens";
+    }
+};
+
+// ---------------------------------------------------------------- old Mac document
+
+
+// The tie-family block from record position 12: flags (pitch 60, start staff 1, above),
+// positions, end measure and slot, four offsets in old units, the stored dashed flag.
+TBytes SpannerBody()
+{
+    TBytes r = BE();
+    r.S16 ((60 << 9) | (1 << 2) | 1);
+    r.S16 (3);
+    r.S16 (-2);
+    r.S16 (1);
+    r.S16 (700);
+    r.S16 (12);
+    r.S16 (-24);
+    r.S16 (120);
+    r.S16 (-240);
+    r.U8 (2);
+    r.U8 (0);
+    return r;
+}
+
+TBytes TieBody()
+{
+    TBytes r = SpannerBody();
+    r.S16 (24); // height
+    r.Zero (10);
+    return r;
+}
+
+TBytes TupletBody()
+{
+    TBytes r = SpannerBody();
+    r.U8 (CTuplet::kHasBracket | CTuplet::kShowSecond);
+    r.U8 (0);
+    r.S16 (-24); // height
+    r.U8 (3);
+    r.U8 (2);
+    r.S16 (12); // number offsets
+    r.S16 (-12);
+    r.Zero (4 + 10);
+    return r;
+}
+
+TBytes SlurBody()
+{
+    TBytes r = SpannerBody();
+    for (int v : { 256, 768, -48, -36, 6, 50, 12, 12 })
+        r.S16 (v);
+    for (int i = 0; i < 9; ++i)
+        r.S16 (3);
+    return r;
+}
+
+// Flag byte, then three coordinates and three int16: line 0's syllable 0, verse 1.
+TBytes LyricBody()
+{
+    TBytes r = BE();
+    r.U8 (0);
+    r.U8 (0);
+    r.S16 (24); // 100 page units
+    r.S16 (-24);
+    r.S16 (0);
+    r.S16 (0); // lyric line
+    r.S16 (0); // syllable
+    r.S16 (1); // verse
+    return r;
+}
+
+// Vertical offset 450 (old units), flags with kind 5, value 90, an unused coordinate.
+TBytes DynamicBody()
+{
+    TBytes r = BE();
+    r.S16 (108);
+    r.U8 (StoredByte (FlipBits11114, 5 << 4));
+    r.U8 (90);
+    r.S16 (0);
+    return r;
+}
+
+// A decrescendo shown as its word: flags, controller, three coordinates, end measure and a
+// negative end slot.
+TBytes HairpinBody()
+{
+    TBytes r = BE();
+    r.U8 (StoredByte (FlipBits211121, 1 | 4));
+    r.U8 (0);
+    r.S16 (108);
+    r.S16 (24);
+    r.S16 (24);
+    r.S16 (1);
+    r.S16 (-700);
+    return r;
+}
+
+TBytes ExpressionBody()
+{
+    TBytes r = BE();
+    r.S16 (24);  // hOffset 100
+    r.S16 (-72); // vOffset -300
+    r.S16 (1);   // endBar
+    r.S16 (512); // endSlot
+    r.S16 (0);
+    r.S16 (0);
+    r.Zero (4 + 4);
+    r.S16 (3);
+    r.S16 (12);
+    r.U8 (2);
+    r.U8 (0);
+    return r;
+}
+
+TBytes TempoBody()
+{
+    TBytes r = BE();
+    r.U8 (0x12);
+    r.U8 (14);
+    r.S16 (0);
+    r.S16 (120); // beats per minute in files before version 1024
+    r.Zero (96);
+    return r;
+}
+
+class OldMacItems : public OldItemKinds
+{
+protected:
+    int Read (CScore& s, const TBytes& b) { return ReadWith (ReadMacScoreFile, s, b); }
+
+    template <typename T>
+    T* Find (CScore& s, int status)
+    {
+        CScoreItem* it = nullptr;
+        return s.GetTrkBar (0, 0)->GetNextItem (it, status) ? static_cast<T*> (it) : nullptr;
+    }
+};
+
+TMacOptions KindsInMeasure0()
+{
+    TMacOptions o;
+    o.textSlot = 0;
+    o.items0.Append (MacItem (TIE_OBJ, 0, 0, 0, 256, TieBody()));
+    o.items0.Append (MacItem (TUPLET_OBJ, 0, 0, 0, 256, TupletBody()));
+    o.items0.Append (MacItem (SLUR_OBJ, 0, 0, 0, 256, SlurBody()));
+    o.items0.Append (MacItem (LYRIC_OBJ, 0, 0, 0, 0, LyricBody()));
+    o.items0.Append (MacItem (DYNAMIC_OBJ, 0, 2, 0, 0, DynamicBody()));
+    o.items0.Append (MacItem (HAIRPIN_OBJ, 0, 0, 0, 0, HairpinBody()));
+    o.items0.Append (MacItem (EXPRESSION_OBJ, 0, 0, 0, 0, ExpressionBody()));
+    o.items0.Append (MacItem (TEMPO_OBJ, 0, 0, 0, 0, TempoBody()));
+    return o;
+}
+
+void ExpectBlock (const CTieType* t)
+{
+    EXPECT_EQ (t->GetPitch(), 60);
+    EXPECT_EQ (t->GetStartSPos(), 3);
+    EXPECT_EQ (t->GetEndSPos(), -2);
+    EXPECT_EQ (t->GetEndBar(), 1);
+    EXPECT_EQ (t->GetEndSlot(), 700);
+    EXPECT_EQ (t->GetHOffset(), 50);
+    EXPECT_EQ (t->GetVOffset(), -100);
+    EXPECT_EQ (t->GetEndHOffset(), 500);
+    EXPECT_EQ (t->GetStyle(), 2);
+    EXPECT_EQ (t->GetSlot(), 256);
+}
+
+} // namespace
+
+TEST_F (OldMacItems, EachKindOfAMeasureTakesTodaysFields)
+{
+    CScore s;
+    s.m_bPreviewOnly = true;
+    ASSERT_EQ (Read (s, BuildMac (KindsInMeasure0()).file), 0);
+
+    auto* tie = Find<CTie> (s, TIE_OBJ);
+    auto* tuplet = Find<CTuplet> (s, TUPLET_OBJ);
+    auto* slur = Find<CSlur> (s, SLUR_OBJ);
+    ASSERT_NE (tie, nullptr);
+    ASSERT_NE (tuplet, nullptr);
+    ASSERT_NE (slur, nullptr);
+    for (const CTieType* t : { (const CTieType*) tie, (const CTieType*) tuplet, (const CTieType*) slur })
+        ExpectBlock (t);
+    EXPECT_EQ (tie->GetLength(), 52);
+    EXPECT_EQ (tie->m_height, 100);
+    EXPECT_EQ (tuplet->GetLength(), 64);
+    EXPECT_EQ (tuplet->m_height, -100);
+    EXPECT_EQ (tuplet->m_tupletTop, 3);
+    EXPECT_EQ (tuplet->m_tupletBot, 2);
+    EXPECT_EQ (tuplet->m_numberHOffset, 50);
+    EXPECT_EQ (slur->GetLength(), 106);
+    EXPECT_EQ (slur->m_ctrlX0, 256);
+    EXPECT_EQ (slur->m_ctrlX1, 768);
+    EXPECT_EQ (slur->m_ctrlY0, -200);
+    EXPECT_EQ (slur->m_ctrlY1, -150);
+
+    // the syllable comes from the document's lyric line ("la\rla": its first syllable)
+    auto* lyric = Find<CLyric> (s, LYRIC_OBJ);
+    ASSERT_NE (lyric, nullptr);
+    EXPECT_EQ (lyric->GetText(), "la");
+    EXPECT_EQ (lyric->m_verse, 1);
+    EXPECT_EQ (lyric->m_hOffset, 100);
+    EXPECT_EQ (lyric->m_vOffset, -100);
+    EXPECT_EQ (lyric->m_endBar, 0);
+
+    auto* dynamic = Find<CDynamic> (s, DYNAMIC_OBJ);
+    ASSERT_NE (dynamic, nullptr);
+    EXPECT_EQ (dynamic->GetKind(), 5);
+    EXPECT_EQ (dynamic->GetValue(), 90);
+    EXPECT_EQ (dynamic->GetVOffset(), 50);
+    EXPECT_EQ (dynamic->GetPlayType(), 1);
+    EXPECT_EQ (dynamic->m_ctrl, 7);
+    EXPECT_EQ (dynamic->GetVoice(), 2);
+    EXPECT_EQ (dynamic->GetLength(), 46);
+
+    auto* hairpin = Find<CHairpin> (s, HAIRPIN_OBJ);
+    ASSERT_NE (hairpin, nullptr);
+    EXPECT_EQ (hairpin->GetSubType(), 1);
+    EXPECT_EQ (hairpin->m_useText, 1);
+    EXPECT_STREQ (hairpin->m_text, "decresc.");
+    EXPECT_EQ (hairpin->m_vOffset, 50);
+    EXPECT_EQ (hairpin->m_topVOffset, 100);
+    EXPECT_EQ (hairpin->GetEndBar(), 1);
+    EXPECT_EQ (hairpin->GetEndSlot(), 700);
+    EXPECT_EQ (hairpin->GetEndHOffset(), 100);
+    EXPECT_EQ (hairpin->m_font.size, 10) << "14 points, then the 70 % of fonts from older versions";
+    EXPECT_EQ (hairpin->m_font.style, 3);
+
+    auto* expression = Find<CExpression> (s, EXPRESSION_OBJ);
+    ASSERT_NE (expression, nullptr);
+    EXPECT_EQ (expression->GetHOffset(), 100);
+    EXPECT_EQ (expression->GetVOffset(), -300);
+    EXPECT_EQ (expression->GetEndBar(), 1);
+    EXPECT_EQ (expression->GetEndSlot(), 512);
+
+    // a tempo mark belongs to the measure, not to a track bar
+    EXPECT_EQ (Find<CTempo> (s, TEMPO_OBJ), nullptr);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
+    EXPECT_EQ (static_cast<CTempo*> (it)->GetValue(), 12000);
+    EXPECT_TRUE (s.GetTrkBar (0, 0)->GetItems()->IsWellFormed());
+}
+
+// The same document cut at every even length and with each item's length field made too
+// large: the reader answers with a code and never reads outside what it was given.
+TEST_F (OldMacItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
+{
+    ReadEveryCut (ReadMacScoreFile, BuildMac (KindsInMeasure0()).file);
+
+    // every record's length field raised past its chunk's end in turn
+    const TBytes items = KindsInMeasure0().items0;
+    std::vector<int> lengthAt;
+    for (int pos = 0; pos + 4 <= items.Size();)
+    {
+        lengthAt.push_back (pos + 2);
+        pos += (items.b[(size_t) pos + 2] << 8) | items.b[(size_t) pos + 3];
+    }
+    ASSERT_EQ (lengthAt.size(), 8u);
+    for (int at : lengthAt)
+        for (int bad : { 4094, 4098, -2, 13 })
+        {
+            SCOPED_TRACE (at);
+            TMacOptions o = KindsInMeasure0();
+            o.items0.PutS16 (at, bad);
+            CScore s;
+            s.m_bPreviewOnly = true;
+            EXPECT_EQ (Read (s, BuildMac (o).file), 0) << "a bad item length ends the measure's items";
+            EXPECT_TRUE (s.GetTrkBar (0, 0)->GetItems()->IsWellFormed());
+        }
+}
+
+// ---------------------------------------------------------------- PC version-2 document
+
+namespace
+{
+
+// The tie-family fields from record position 10: flags (pitch 60, start staff 1, above),
+// positions, end measure and slot, four offsets as stored.
+TBytes PcSpanner()
+{
+    TBytes r = LE();
+    r.S16 ((60 << 9) | (1 << 2) | 1);
+    for (int v : { 3, -2, 1, 700, 50, -100, 500, -1000 })
+        r.S16 (v);
+    return r;
+}
+
+// A glissando or pedal: the block and its style and pen bytes.
+TBytes PcLine()
+{
+    TBytes r = PcSpanner();
+    r.Zero (2);
+    return r;
+}
+
+TBytes PcTie()
+{
+    TBytes r = PcSpanner();
+    r.S16 (110); // height
+    return r;
+}
+
+TBytes PcSlur()
+{
+    TBytes r = PcSpanner();
+    for (int v : { 256, 768, -200, -150 })
+        r.S16 (v);
+    return r;
+}
+
+// Flag byte (dash), note count, offsets, lyric line, syllable, verse.
+TBytes PcLyric (int syllable)
+{
+    TBytes r = LE();
+    r.U8 (CLyric::kIsDash);
+    r.U8 (0);
+    for (int v : { 100, -100, 0, 0, syllable, 1 })
+        r.S16 (v);
+    return r;
+}
+
+// A text of one font: flag word (one font), offsets, the unnamed fields, page, text, font.
+TBytes PcText (const std::string& text)
+{
+    TBytes r = LE();
+    r.S16 (4);
+    r.S16 (120); // hOffset
+    r.Zero (6);
+    r.S16 (-50); // vOffset, then 150 lower
+    r.Zero (22);
+    r.Zero (8 + 2 + 2);
+    r.S16 (0); // page number
+    r.S16 ((int) text.size());
+    r.Raw (text);
+    r.S16 (2); // font index, size, style, pad
+    r.S16 (14);
+    r.U8 (1);
+    r.U8 (0);
+    if (r.Size() % 2) // records have an even length
+        r.U8 (0);
+    return r;
+}
+
+// One lyric line "do re" of two syllables in one font, laid out from its length field.
+TBytes PcLyricLine()
+{
+    const std::string text = "do re";
+    TBytes r = LE();
+    r.S16 (0);
+    r.U8 (13);
+    r.U8 (100);
+    r.Zero (6);
+    r.Text ("verse", 32);
+    r.S16 (2);
+    r.S16 ((int) text.size());
+    r.Raw (text);
+    r.S16 (1); // one font run: start, font index, size, style, pad
+    r.S16 (0);
+    r.S16 (1);
+    r.S16 (12);
+    r.U8 (0);
+    r.U8 (0);
+    for (int start : { 0, 3 }) // syllables: start, value, length, run
+    {
+        r.S16 (start);
+        r.S16 (0);
+        r.U8 (2);
+        r.U8 (0);
+    }
+    if (r.Size() % 2)
+        r.U8 (0);
+    r.PutS16 (0, r.Size());
+    return r;
+}
+
+TPcOptions KindsInTrackBar0()
+{
+    TPcOptions o;
+    o.trackItems.Append (PcItem (TIE_OBJ, 0, 480, 512, PcTie()));
+    o.trackItems.Append (PcItem (SLUR_OBJ, 0, 480, 512, PcSlur()));
+    o.trackItems.Append (PcItem (GLISSANDO_OBJ, 0, 480, 512, PcLine()));
+    o.trackItems.Append (PcItem (PEDAL_OBJ, 0, 480, 512, PcLine()));
+    o.trackItems.Append (PcItem (LYRIC_OBJ, 0, 0, 0, PcLyric (0)));
+    o.trackItems.Append (PcItem (LYRIC_OBJ, 0, 480, 512, PcLyric (1)));
+    o.trackItems.Append (PcItem (TEXT_OBJ, 2, 0, 0, PcText ("dolce")));
+    o.lyricLines = PcLyricLine();
+    return o;
+}
+
+class OldPCItems : public OldItemKinds
+{
+protected:
+    int Read (CScore& s, const TBytes& b) { return ReadWith (ReadPCScoreFile, s, b); }
+};
+
+std::vector<CBarItem*> ItemsOf (CScore& s, int status)
+{
+    std::vector<CBarItem*> found;
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, 0)->GetNextItem (it, status);)
+        found.push_back (static_cast<CBarItem*> (it));
+    return found;
+}
+
+} // namespace
+
+TEST_F (OldPCItems, EachKindOfATrackBarTakesTodaysFields)
+{
+    CScore s;
+    s.m_bPreviewOnly = true;
+    ASSERT_EQ (Read (s, BuildPc (KindsInTrackBar0()).file), 0);
+
+    const auto ties = ItemsOf (s, TIE_OBJ);
+    ASSERT_EQ (ties.size(), 1u);
+    auto* tie = static_cast<CTie*> (ties[0]);
+    EXPECT_EQ (tie->GetPitch(), 60);
+    EXPECT_EQ (tie->GetStartSPos(), 3);
+    EXPECT_EQ (tie->GetEndSPos(), -2);
+    EXPECT_EQ (tie->GetEndBar(), 1);
+    EXPECT_EQ (tie->GetEndSlot(), 700);
+    EXPECT_EQ (tie->m_height, 110);
+    EXPECT_EQ (tie->m_endVOffset, tie->GetVOffset()) << "the end takes the start's offset";
+    EXPECT_EQ (tie->GetStyle(), 0);
+    EXPECT_EQ (tie->GetLength(), 52);
+
+    const auto slurs = ItemsOf (s, SLUR_OBJ);
+    ASSERT_EQ (slurs.size(), 1u);
+    auto* slur = static_cast<CSlur*> (slurs[0]);
+    EXPECT_EQ (slur->GetLength(), 106);
+    EXPECT_EQ (slur->GetEndBar(), 1);
+    EXPECT_EQ (slur->m_ctrlX0, 256);
+    EXPECT_EQ (slur->m_ctrlX1, 768);
+    EXPECT_EQ (slur->m_ctrlY0, -200);
+    EXPECT_EQ (slur->m_ctrlY1, -150);
+
+    const auto glissandi = ItemsOf (s, GLISSANDO_OBJ);
+    ASSERT_EQ (glissandi.size(), 1u);
+    EXPECT_EQ (glissandi[0]->GetLength(), 102);
+    EXPECT_EQ (glissandi[0]->GetHOffset(), 200);
+    EXPECT_EQ (glissandi[0]->GetVOffset(), 50);
+    EXPECT_EQ (glissandi[0]->GetEndHOffset(), -50);
+    EXPECT_EQ (glissandi[0]->GetEndBar(), 1);
+
+    const auto pedals = ItemsOf (s, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    EXPECT_EQ (pedals[0]->GetLength(), 90);
+    EXPECT_EQ (pedals[0]->GetEndBar(), 1);
+
+    // both syllables come from the lyric-lines block
+    const auto lyrics = ItemsOf (s, LYRIC_OBJ);
+    ASSERT_EQ (lyrics.size(), 2u);
+    EXPECT_EQ (static_cast<CLyric*> (lyrics[0])->GetText(), "do");
+    EXPECT_EQ (static_cast<CLyric*> (lyrics[1])->GetText(), "re");
+    for (CBarItem* l : lyrics)
+    {
+        EXPECT_EQ (static_cast<CLyric*> (l)->m_verse, 1);
+        EXPECT_EQ (static_cast<CLyric*> (l)->m_hOffset, 100);
+    }
+
+    const auto texts = ItemsOf (s, TEXT_OBJ);
+    ASSERT_EQ (texts.size(), 1u);
+    auto* text = static_cast<CText*> (texts[0]);
+    EXPECT_EQ (text->GetText(), "dolce");
+    EXPECT_EQ (text->GetVoice(), 2);
+    EXPECT_EQ (text->GetHOffset(), 120);
+    EXPECT_EQ (text->GetVOffset(), 100);
+    EXPECT_EQ (text->GetTextFont()->style, 1) << "the font record after the text";
+    EXPECT_TRUE (s.GetTrkBar (0, 0)->GetItems()->IsWellFormed());
+}
+
+// The same document cut at every even length, each record's length overstated or cut, and
+// the lyric line's counts too large: the reader answers with a code, never reads outside
+// what it was given, and keeps the track bar sound.
+TEST_F (OldPCItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
+{
+    ReadEveryCut (ReadPCScoreFile, BuildPc (KindsInTrackBar0()).file);
+
+    const TBytes items = KindsInTrackBar0().trackItems;
+    std::vector<int> starts;
+    for (int pos = 0; pos + 2 <= items.Size(); pos += items.b[(size_t) pos] | (items.b[(size_t) pos + 1] << 8))
+        starts.push_back (pos);
+    ASSERT_EQ (starts.size(), 7u);
+    for (int at : starts)
+        for (int bad : { 4094, 4098, -2, 0, 12 })
+        {
+            SCOPED_TRACE (at);
+            TPcOptions o = KindsInTrackBar0();
+            o.trackItems.PutS16 (at, bad);
+            CScore s;
+            s.m_bPreviewOnly = true;
+            EXPECT_EQ (Read (s, BuildPc (o).file), 0) << "a bad record ends or drops itself, not the document";
+            EXPECT_TRUE (s.GetTrkBar (0, 0)->GetItems()->IsWellFormed());
+        }
+
+    // a lyric line whose text, run or syllable count reaches past its record is dropped
+    for (int field : { 42, 44, 46 + 5 })
+        for (int bad : { 4000, -1, 200 })
+        {
+            SCOPED_TRACE (field);
+            TPcOptions o = KindsInTrackBar0();
+            o.lyricLines.PutS16 (field, bad);
+            CScore s;
+            s.m_bPreviewOnly = true;
+            ASSERT_EQ (Read (s, BuildPc (o).file), 0);
+            for (CBarItem* l : ItemsOf (s, LYRIC_OBJ))
+                EXPECT_TRUE (static_cast<CLyric*> (l)->GetText().length() <= 2);
+        }
+}
