@@ -8,7 +8,9 @@
 #include "drawing/CArtist.h"
 #include "formats/ReadMacScoreFile.h"
 #include "formats/ReadPCScoreFile.h"
+#include "items/CClef.h"
 #include "items/CDynamic.h"
+#include "items/CKeySig.h"
 #include "items/CExpression.h"
 #include "items/CGlissando.h"
 #include "items/CHairpin.h"
@@ -178,6 +180,33 @@ TBytes ExpressionBody()
     return r;
 }
 
+// A bass clef (kind 1) placed 100 page units to the right.
+TBytes ClefBody()
+{
+    TBytes r = BE();
+    r.U8 (1);
+    r.U8 (2);
+    r.S16 (24);
+    return r;
+}
+
+// Two sharps after none, laid out three spaces wide, 100 page units to the right; key 9 is
+// the older numbering of today's 10.
+TBytes KeyBody (int key)
+{
+    TBytes r = BE();
+    r.U8 (key);
+    r.U8 (0);
+    r.U8 (key);
+    r.U8 (0);
+    r.U8 (0);
+    r.U8 (3);
+    r.S16 (24);
+    r.S16 (0);
+    r.S16 (0);
+    return r;
+}
+
 TBytes TempoBody()
 {
     TBytes r = BE();
@@ -214,6 +243,9 @@ TMacOptions KindsInMeasure0()
     o.items0.Append (MacItem (HAIRPIN_OBJ, 0, 0, 0, 0, HairpinBody()));
     o.items0.Append (MacItem (EXPRESSION_OBJ, 0, 0, 0, 0, ExpressionBody()));
     o.items0.Append (MacItem (TEMPO_OBJ, 0, 0, 0, 0, TempoBody()));
+    o.items0.Append (MacItem (CLEF_OBJ, 0, 0, 0, 512, ClefBody()));
+    o.items0.Append (MacItem (KEYSIG_OBJ, 0, 0, 0, 512, KeyBody (2)));
+    o.items0.Append (MacItem (KEYSIG_OBJ, 0, 0, 0, 768, KeyBody (9)));
     return o;
 }
 
@@ -304,6 +336,19 @@ TEST_F (OldMacItems, EachKindOfAMeasureTakesTodaysFields)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
     EXPECT_EQ (static_cast<CTempo*> (it)->GetValue(), 12000);
+
+    auto* clef = Find<CClef> (s, CLEF_OBJ);
+    ASSERT_NE (clef, nullptr);
+    EXPECT_EQ (clef->m_index, 1);
+    EXPECT_EQ (clef->GetHOffset(), 100);
+    std::vector<CKeySig*> keys;
+    for (CScoreItem* k = nullptr; s.GetTrkBar (0, 0)->GetNextItem (k, KEYSIG_OBJ);)
+        keys.push_back (static_cast<CKeySig*> (k));
+    ASSERT_EQ (keys.size(), 2u);
+    EXPECT_EQ (keys[0]->m_key, 2);
+    EXPECT_EQ (keys[0]->GetHOffset(), 100);
+    EXPECT_EQ (keys[1]->m_key, 10);
+    EXPECT_EQ (keys[1]->GetLength(), CKeySig::kLength);
     EXPECT_TRUE (s.GetTrkBar (0, 0)->GetItems()->IsWellFormed());
 }
 
@@ -321,7 +366,7 @@ TEST_F (OldMacItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
         lengthAt.push_back (pos + 2);
         pos += (items.b[(size_t) pos + 2] << 8) | items.b[(size_t) pos + 3];
     }
-    ASSERT_EQ (lengthAt.size(), 8u);
+    ASSERT_EQ (lengthAt.size(), 11u);
     for (int at : lengthAt)
         for (int bad : { 4094, 4098, -2, 13 })
         {
