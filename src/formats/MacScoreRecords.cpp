@@ -127,6 +127,8 @@ void PlaceMacItem (CScore& score, CBar& bar, int measure, int track, CBarItem* i
         case GUITARFRAME_OBJ: case LYRIC_OBJ: case CLEF_OBJ: case DYNAMIC_OBJ: case EXPRESSION_OBJ:
         case GLISSANDO_OBJ: case HAIRPIN_OBJ: case KEYSIG_OBJ: case REST_OBJ: case TIE_OBJ:
         case TUPLET_OBJ: case NOTE_OBJ: case BEAM_OBJ: case SLUR_OBJ: case SYMBOL_OBJ: case TEXT_OBJ:
+        // the ottava lines of these files are segments, one per measure, joined after reading
+        case OTTAVA_OBJ:
             if (CTrkBar* tb = score.GetTrkBar (track, measure))
                 tb->InsertItem (item, true);
             break;

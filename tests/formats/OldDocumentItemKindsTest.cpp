@@ -15,6 +15,7 @@
 #include "items/CGlissando.h"
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
+#include "items/COttava.h"
 #include "items/CSlur.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
@@ -207,6 +208,23 @@ TBytes KeyBody (int key)
     return r;
 }
 
+// One measure's segment of an 8va line: flags, segment id, offsets in old units, the end
+// within the measure, the line's 16 points.
+TBytes OttavaSegment (int id)
+{
+    TBytes r = BE();
+    r.U8 (0);
+    r.U8 (id);
+    r.S16 (24);
+    r.S16 (24);
+    r.S16 (0);
+    r.S16 (1000);
+    r.S16 (0);
+    r.S16 (0);
+    r.Zero (64);
+    return r;
+}
+
 TBytes TempoBody()
 {
     TBytes r = BE();
@@ -350,6 +368,34 @@ TEST_F (OldMacItems, EachKindOfAMeasureTakesTodaysFields)
     EXPECT_EQ (keys[1]->m_key, 10);
     EXPECT_EQ (keys[1]->GetLength(), CKeySig::kLength);
     EXPECT_TRUE (s.GetTrkBar (0, 0)->GetItems()->IsWellFormed());
+}
+
+// An 8va line stored as a segment in each measure it spans becomes one line in its first
+// measure that ends in the next.
+TEST_F (OldMacItems, OttavaSegmentsOfConsecutiveMeasuresAreJoined)
+{
+    TMacOptions o;
+    o.items0.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 0, OttavaSegment (7)));
+    o.items1.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 0, OttavaSegment (7)));
+    o.items1.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 512, OttavaSegment (3)));
+    CScore s;
+    s.m_bPreviewOnly = true;
+    ASSERT_EQ (Read (s, BuildMac (o).file), 0);
+    auto live = [&s] (int measure) {
+        std::vector<COttava*> found;
+        for (CScoreItem* it = nullptr; s.GetTrkBar (0, measure)->GetNextItem (it, OTTAVA_OBJ);)
+            if (! it->IsDeleted())
+                found.push_back (static_cast<COttava*> (it));
+        return found;
+    };
+    const auto first = live (0);
+    ASSERT_EQ (first.size(), 1u);
+    EXPECT_EQ (first[0]->GetEndBar(), 1);
+    EXPECT_EQ (first[0]->GetVOffset(), 100);
+    EXPECT_EQ (first[0]->m_pitchOffset, 12);
+    const auto second = live (1);
+    ASSERT_EQ (second.size(), 1u) << "the other line's segment stays";
+    EXPECT_EQ (second[0]->GetEndBar(), 0);
 }
 
 // The same document cut at every even length and with each item's length field made too

@@ -186,6 +186,7 @@ struct TMacOptions
     bool barExtras = false; // a measure number and an ending on measure 0
     int chordKind = -1;     // a chord symbol of this kind (F flat, no bass) in measure 0
     TBytes items0 = BE();   // further item records of measure 0, before its end record
+    TBytes items1 = BE();   // the item records of measure 1
 };
 
 // Measure-number chunk body: int16, length, then the item's fields from its flag byte on.
@@ -292,6 +293,8 @@ inline TMacFile BuildMac (const TMacOptions& o = {})
             end.Zero (7);
             items.Append (end);
         }
+        else if (m == 1)
+            items.Append (o.items1);
         f.Chunk ("ITEM", items);
         if (o.barExtras && m == 0)
         {
