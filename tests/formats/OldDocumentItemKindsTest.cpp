@@ -17,6 +17,7 @@
 #include "items/CLyric.h"
 #include "items/COttava.h"
 #include "items/CSlur.h"
+#include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/CTie.h"
@@ -181,6 +182,23 @@ TBytes ExpressionBody()
     return r;
 }
 
+// The character 'A' of a text font as a symbol, 100 page units to the right.
+TBytes SymbolBody()
+{
+    TBytes r = BE();
+    r.S16 (24);
+    r.S16 (0);
+    r.U8 (0);
+    r.U8 (0);
+    r.U8 ('A');
+    r.U8 (0);
+    r.S16 (3);
+    r.S16 (24);
+    r.U8 (0);
+    r.U8 (0);
+    return r;
+}
+
 // A bass clef (kind 1) placed 100 page units to the right.
 TBytes ClefBody()
 {
@@ -262,6 +280,8 @@ TMacOptions KindsInMeasure0()
     o.items0.Append (MacItem (EXPRESSION_OBJ, 0, 0, 0, 0, ExpressionBody()));
     o.items0.Append (MacItem (TEMPO_OBJ, 0, 0, 0, 0, TempoBody()));
     o.items0.Append (MacItem (CLEF_OBJ, 0, 0, 0, 512, ClefBody()));
+    o.items0.Append (MacItem (GLISSANDO_OBJ, 0, 0, 0, 256, SpannerBody()));
+    o.items0.Append (MacItem (SYMBOL_OBJ, 0, 0, 0, 0, SymbolBody()));
     o.items0.Append (MacItem (KEYSIG_OBJ, 0, 0, 0, 512, KeyBody (2)));
     o.items0.Append (MacItem (KEYSIG_OBJ, 0, 0, 0, 768, KeyBody (9)));
     return o;
@@ -355,6 +375,18 @@ TEST_F (OldMacItems, EachKindOfAMeasureTakesTodaysFields)
     ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
     EXPECT_EQ (static_cast<CTempo*> (it)->GetValue(), 12000);
 
+    auto* glissando = Find<CGlissando> (s, GLISSANDO_OBJ);
+    ASSERT_NE (glissando, nullptr);
+    EXPECT_EQ (glissando->GetLength(), CGlissando::kLength);
+    EXPECT_EQ (glissando->GetEndBar(), 1);
+    EXPECT_EQ (glissando->GetEndSlot(), 700);
+    EXPECT_EQ (glissando->GetEndHOffset(), 500);
+    auto* symbol = Find<CSymbol> (s, SYMBOL_OBJ);
+    ASSERT_NE (symbol, nullptr);
+    EXPECT_EQ (symbol->GetLength(), CSymbol::kLength);
+    EXPECT_EQ (symbol->m_data, 'A');
+    EXPECT_EQ (symbol->m_hOffset, 100);
+
     auto* clef = Find<CClef> (s, CLEF_OBJ);
     ASSERT_NE (clef, nullptr);
     EXPECT_EQ (clef->m_index, 1);
@@ -412,7 +444,7 @@ TEST_F (OldMacItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
         lengthAt.push_back (pos + 2);
         pos += (items.b[(size_t) pos + 2] << 8) | items.b[(size_t) pos + 3];
     }
-    ASSERT_EQ (lengthAt.size(), 11u);
+    ASSERT_EQ (lengthAt.size(), 13u);
     for (int at : lengthAt)
         for (int bad : { 4094, 4098, -2, 13 })
         {
