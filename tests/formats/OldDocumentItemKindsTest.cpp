@@ -24,8 +24,7 @@
 #include "items/CTuplet.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
-#include "support/OldScoreBuilders.h"
-#include "support/OldScoreWriter.h"
+#include "support/OldScoreKinds.h"
 
 using namespace oldfiles;
 
@@ -73,187 +72,6 @@ protected:
 // ---------------------------------------------------------------- old Mac document
 
 
-// The tie-family block from record position 12: flags (pitch 60, start staff 1, above),
-// positions, end measure and slot, four offsets in old units, the stored dashed flag.
-TBytes SpannerBody()
-{
-    TBytes r = BE();
-    r.S16 ((60 << 9) | (1 << 2) | 1);
-    r.S16 (3);
-    r.S16 (-2);
-    r.S16 (1);
-    r.S16 (700);
-    r.S16 (12);
-    r.S16 (-24);
-    r.S16 (120);
-    r.S16 (-240);
-    r.U8 (2);
-    r.U8 (0);
-    return r;
-}
-
-TBytes TieBody()
-{
-    TBytes r = SpannerBody();
-    r.S16 (24); // height
-    r.Zero (10);
-    return r;
-}
-
-TBytes TupletBody()
-{
-    TBytes r = SpannerBody();
-    r.U8 (CTuplet::kHasBracket | CTuplet::kShowSecond);
-    r.U8 (0);
-    r.S16 (-24); // height
-    r.U8 (3);
-    r.U8 (2);
-    r.S16 (12); // number offsets
-    r.S16 (-12);
-    r.Zero (4 + 10);
-    return r;
-}
-
-TBytes SlurBody()
-{
-    TBytes r = SpannerBody();
-    for (int v : { 256, 768, -48, -36, 6, 50, 12, 12 })
-        r.S16 (v);
-    for (int i = 0; i < 9; ++i)
-        r.S16 (3);
-    return r;
-}
-
-// Flag byte, then three coordinates and three int16: line 0's syllable 0, verse 1.
-TBytes LyricBody()
-{
-    TBytes r = BE();
-    r.U8 (0);
-    r.U8 (0);
-    r.S16 (24); // 100 page units
-    r.S16 (-24);
-    r.S16 (0);
-    r.S16 (0); // lyric line
-    r.S16 (0); // syllable
-    r.S16 (1); // verse
-    return r;
-}
-
-// Vertical offset 450 (old units), flags with kind 5, value 90, an unused coordinate.
-TBytes DynamicBody()
-{
-    TBytes r = BE();
-    r.S16 (108);
-    r.U8 (StoredByte (FlipBits11114, 5 << 4));
-    r.U8 (90);
-    r.S16 (0);
-    return r;
-}
-
-// A decrescendo shown as its word: flags, controller, three coordinates, end measure and a
-// negative end slot.
-TBytes HairpinBody()
-{
-    TBytes r = BE();
-    r.U8 (StoredByte (FlipBits211121, 1 | 4));
-    r.U8 (0);
-    r.S16 (108);
-    r.S16 (24);
-    r.S16 (24);
-    r.S16 (1);
-    r.S16 (-700);
-    return r;
-}
-
-TBytes ExpressionBody()
-{
-    TBytes r = BE();
-    r.S16 (24);  // hOffset 100
-    r.S16 (-72); // vOffset -300
-    r.S16 (1);   // endBar
-    r.S16 (512); // endSlot
-    r.S16 (0);
-    r.S16 (0);
-    r.Zero (4 + 4);
-    r.S16 (3);
-    r.S16 (12);
-    r.U8 (2);
-    r.U8 (0);
-    return r;
-}
-
-// The character 'A' of a text font as a symbol, 100 page units to the right.
-TBytes SymbolBody()
-{
-    TBytes r = BE();
-    r.S16 (24);
-    r.S16 (0);
-    r.U8 (0);
-    r.U8 (0);
-    r.U8 ('A');
-    r.U8 (0);
-    r.S16 (3);
-    r.S16 (24);
-    r.U8 (0);
-    r.U8 (0);
-    return r;
-}
-
-// A bass clef (kind 1) placed 100 page units to the right.
-TBytes ClefBody()
-{
-    TBytes r = BE();
-    r.U8 (1);
-    r.U8 (2);
-    r.S16 (24);
-    return r;
-}
-
-// Two sharps after none, laid out three spaces wide, 100 page units to the right; key 9 is
-// the older numbering of today's 10.
-TBytes KeyBody (int key)
-{
-    TBytes r = BE();
-    r.U8 (key);
-    r.U8 (0);
-    r.U8 (key);
-    r.U8 (0);
-    r.U8 (0);
-    r.U8 (3);
-    r.S16 (24);
-    r.S16 (0);
-    r.S16 (0);
-    return r;
-}
-
-// One measure's segment of an 8va line: flags, segment id, offsets in old units, the end
-// within the measure, the line's 16 points.
-TBytes OttavaSegment (int id)
-{
-    TBytes r = BE();
-    r.U8 (0);
-    r.U8 (id);
-    r.S16 (24);
-    r.S16 (24);
-    r.S16 (0);
-    r.S16 (1000);
-    r.S16 (0);
-    r.S16 (0);
-    r.Zero (64);
-    return r;
-}
-
-TBytes TempoBody()
-{
-    TBytes r = BE();
-    r.U8 (0x12);
-    r.U8 (14);
-    r.S16 (0);
-    r.S16 (120); // beats per minute in files before version 1024
-    r.Zero (96);
-    return r;
-}
-
 class OldMacItems : public OldItemKinds
 {
 protected:
@@ -267,25 +85,6 @@ protected:
     }
 };
 
-TMacOptions KindsInMeasure0()
-{
-    TMacOptions o;
-    o.textSlot = 0;
-    o.items0.Append (MacItem (TIE_OBJ, 0, 0, 0, 256, TieBody()));
-    o.items0.Append (MacItem (TUPLET_OBJ, 0, 0, 0, 256, TupletBody()));
-    o.items0.Append (MacItem (SLUR_OBJ, 0, 0, 0, 256, SlurBody()));
-    o.items0.Append (MacItem (LYRIC_OBJ, 0, 0, 0, 0, LyricBody()));
-    o.items0.Append (MacItem (DYNAMIC_OBJ, 0, 2, 0, 0, DynamicBody()));
-    o.items0.Append (MacItem (HAIRPIN_OBJ, 0, 0, 0, 0, HairpinBody()));
-    o.items0.Append (MacItem (EXPRESSION_OBJ, 0, 0, 0, 0, ExpressionBody()));
-    o.items0.Append (MacItem (TEMPO_OBJ, 0, 0, 0, 0, TempoBody()));
-    o.items0.Append (MacItem (CLEF_OBJ, 0, 0, 0, 512, ClefBody()));
-    o.items0.Append (MacItem (GLISSANDO_OBJ, 0, 0, 0, 256, SpannerBody()));
-    o.items0.Append (MacItem (SYMBOL_OBJ, 0, 0, 0, 0, SymbolBody()));
-    o.items0.Append (MacItem (KEYSIG_OBJ, 0, 0, 0, 512, KeyBody (2)));
-    o.items0.Append (MacItem (KEYSIG_OBJ, 0, 0, 0, 768, KeyBody (9)));
-    return o;
-}
 
 void ExpectBlock (const CTieType* t)
 {
@@ -307,7 +106,7 @@ TEST_F (OldMacItems, EachKindOfAMeasureTakesTodaysFields)
 {
     CScore s;
     s.m_bPreviewOnly = true;
-    ASSERT_EQ (Read (s, BuildMac (KindsInMeasure0()).file), 0);
+    ASSERT_EQ (Read (s, BuildMac (MacKindsInMeasure0()).file), 0);
 
     auto* tie = Find<CTie> (s, TIE_OBJ);
     auto* tuplet = Find<CTuplet> (s, TUPLET_OBJ);
@@ -407,9 +206,9 @@ TEST_F (OldMacItems, EachKindOfAMeasureTakesTodaysFields)
 TEST_F (OldMacItems, OttavaSegmentsOfConsecutiveMeasuresAreJoined)
 {
     TMacOptions o;
-    o.items0.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 0, OttavaSegment (7)));
-    o.items1.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 0, OttavaSegment (7)));
-    o.items1.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 512, OttavaSegment (3)));
+    o.items0.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 0, MacOttavaSegment (7)));
+    o.items1.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 0, MacOttavaSegment (7)));
+    o.items1.Append (MacItem (OTTAVA_OBJ, 0, 0, 0, 512, MacOttavaSegment (3)));
     CScore s;
     s.m_bPreviewOnly = true;
     ASSERT_EQ (Read (s, BuildMac (o).file), 0);
@@ -434,10 +233,10 @@ TEST_F (OldMacItems, OttavaSegmentsOfConsecutiveMeasuresAreJoined)
 // large: the reader answers with a code and never reads outside what it was given.
 TEST_F (OldMacItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
 {
-    ReadEveryCut (ReadMacScoreFile, BuildMac (KindsInMeasure0()).file);
+    ReadEveryCut (ReadMacScoreFile, BuildMac (MacKindsInMeasure0()).file);
 
     // every record's length field raised past its chunk's end in turn
-    const TBytes items = KindsInMeasure0().items0;
+    const TBytes items = MacKindsInMeasure0().items0;
     std::vector<int> lengthAt;
     for (int pos = 0; pos + 4 <= items.Size();)
     {
@@ -449,7 +248,7 @@ TEST_F (OldMacItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
         for (int bad : { 4094, 4098, -2, 13 })
         {
             SCOPED_TRACE (at);
-            TMacOptions o = KindsInMeasure0();
+            TMacOptions o = MacKindsInMeasure0();
             o.items0.PutS16 (at, bad);
             CScore s;
             s.m_bPreviewOnly = true;
@@ -462,119 +261,6 @@ TEST_F (OldMacItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
 
 namespace
 {
-
-// The tie-family fields from record position 10: flags (pitch 60, start staff 1, above),
-// positions, end measure and slot, four offsets as stored.
-TBytes PcSpanner()
-{
-    TBytes r = LE();
-    r.S16 ((60 << 9) | (1 << 2) | 1);
-    for (int v : { 3, -2, 1, 700, 50, -100, 500, -1000 })
-        r.S16 (v);
-    return r;
-}
-
-// A glissando or pedal: the block and its style and pen bytes.
-TBytes PcLine()
-{
-    TBytes r = PcSpanner();
-    r.Zero (2);
-    return r;
-}
-
-TBytes PcTie()
-{
-    TBytes r = PcSpanner();
-    r.S16 (110); // height
-    return r;
-}
-
-TBytes PcSlur()
-{
-    TBytes r = PcSpanner();
-    for (int v : { 256, 768, -200, -150 })
-        r.S16 (v);
-    return r;
-}
-
-// Flag byte (dash), note count, offsets, lyric line, syllable, verse.
-TBytes PcLyric (int syllable)
-{
-    TBytes r = LE();
-    r.U8 (CLyric::kIsDash);
-    r.U8 (0);
-    for (int v : { 100, -100, 0, 0, syllable, 1 })
-        r.S16 (v);
-    return r;
-}
-
-// A text of one font: flag word (one font), offsets, the unnamed fields, page, text, font.
-TBytes PcText (const std::string& text)
-{
-    TBytes r = LE();
-    r.S16 (4);
-    r.S16 (120); // hOffset
-    r.Zero (6);
-    r.S16 (-50); // vOffset, then 150 lower
-    r.Zero (22);
-    r.Zero (8 + 2 + 2);
-    r.S16 (0); // page number
-    r.S16 ((int) text.size());
-    r.Raw (text);
-    r.S16 (2); // font index, size, style, pad
-    r.S16 (14);
-    r.U8 (1);
-    r.U8 (0);
-    if (r.Size() % 2) // records have an even length
-        r.U8 (0);
-    return r;
-}
-
-// One lyric line "do re" of two syllables in one font, laid out from its length field.
-TBytes PcLyricLine()
-{
-    const std::string text = "do re";
-    TBytes r = LE();
-    r.S16 (0);
-    r.U8 (13);
-    r.U8 (100);
-    r.Zero (6);
-    r.Text ("verse", 32);
-    r.S16 (2);
-    r.S16 ((int) text.size());
-    r.Raw (text);
-    r.S16 (1); // one font run: start, font index, size, style, pad
-    r.S16 (0);
-    r.S16 (1);
-    r.S16 (12);
-    r.U8 (0);
-    r.U8 (0);
-    for (int start : { 0, 3 }) // syllables: start, value, length, run
-    {
-        r.S16 (start);
-        r.S16 (0);
-        r.U8 (2);
-        r.U8 (0);
-    }
-    if (r.Size() % 2)
-        r.U8 (0);
-    r.PutS16 (0, r.Size());
-    return r;
-}
-
-TPcOptions KindsInTrackBar0()
-{
-    TPcOptions o;
-    o.trackItems.Append (PcItem (TIE_OBJ, 0, 480, 512, PcTie()));
-    o.trackItems.Append (PcItem (SLUR_OBJ, 0, 480, 512, PcSlur()));
-    o.trackItems.Append (PcItem (GLISSANDO_OBJ, 0, 480, 512, PcLine()));
-    o.trackItems.Append (PcItem (PEDAL_OBJ, 0, 480, 512, PcLine()));
-    o.trackItems.Append (PcItem (LYRIC_OBJ, 0, 0, 0, PcLyric (0)));
-    o.trackItems.Append (PcItem (LYRIC_OBJ, 0, 480, 512, PcLyric (1)));
-    o.trackItems.Append (PcItem (TEXT_OBJ, 2, 0, 0, PcText ("dolce")));
-    o.lyricLines = PcLyricLine();
-    return o;
-}
 
 class OldPCItems : public OldItemKinds
 {
@@ -596,7 +282,7 @@ TEST_F (OldPCItems, EachKindOfATrackBarTakesTodaysFields)
 {
     CScore s;
     s.m_bPreviewOnly = true;
-    ASSERT_EQ (Read (s, BuildPc (KindsInTrackBar0()).file), 0);
+    ASSERT_EQ (Read (s, BuildPc (PcKindsInTrackBar0()).file), 0);
 
     const auto ties = ItemsOf (s, TIE_OBJ);
     ASSERT_EQ (ties.size(), 1u);
@@ -661,9 +347,9 @@ TEST_F (OldPCItems, EachKindOfATrackBarTakesTodaysFields)
 // what it was given, and keeps the track bar sound.
 TEST_F (OldPCItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
 {
-    ReadEveryCut (ReadPCScoreFile, BuildPc (KindsInTrackBar0()).file);
+    ReadEveryCut (ReadPCScoreFile, BuildPc (PcKindsInTrackBar0()).file);
 
-    const TBytes items = KindsInTrackBar0().trackItems;
+    const TBytes items = PcKindsInTrackBar0().trackItems;
     std::vector<int> starts;
     for (int pos = 0; pos + 2 <= items.Size(); pos += items.b[(size_t) pos] | (items.b[(size_t) pos + 1] << 8))
         starts.push_back (pos);
@@ -672,7 +358,7 @@ TEST_F (OldPCItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
         for (int bad : { 4094, 4098, -2, 0, 12 })
         {
             SCOPED_TRACE (at);
-            TPcOptions o = KindsInTrackBar0();
+            TPcOptions o = PcKindsInTrackBar0();
             o.trackItems.PutS16 (at, bad);
             CScore s;
             s.m_bPreviewOnly = true;
@@ -685,7 +371,7 @@ TEST_F (OldPCItems, CutAndOverstatedRecordsAreRefusedOrSkipped)
         for (int bad : { 4000, -1, 200 })
         {
             SCOPED_TRACE (field);
-            TPcOptions o = KindsInTrackBar0();
+            TPcOptions o = PcKindsInTrackBar0();
             o.lyricLines.PutS16 (field, bad);
             CScore s;
             s.m_bPreviewOnly = true;
