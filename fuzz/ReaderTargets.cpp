@@ -56,7 +56,7 @@
 #include "synth/MSynModuleGs.h"
 #include "views/CMainView.h"
 #include "score/ScoreFixture.h"
-#include "support/OldScoreBuilders.h"
+#include "support/OldScoreKinds.h"
 #include "support/OldScoreWriter.h"
 
 namespace
@@ -358,9 +358,9 @@ void RunMidi (const TBytes& input)
 // ---- old Mac and PC version-2 score documents, opened as File > Open does with the warning
 // answered "Yes"
 std::vector<TBytes> MacPcScoreSeeds (const juce::File& fixtures, const char* magic, const char* findings,
-                                   const std::vector<uint8_t>& built)
+                                   std::vector<TBytes> built)
 {
-    std::vector<TBytes> seeds { built };
+    std::vector<TBytes> seeds = std::move (built);
     auto files = fixtures.getChildFile ("oldscores").findChildFiles (juce::File::findFiles, false, "*.kst");
     files.sort();
     for (const auto& f : files)
@@ -1445,10 +1445,10 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "midi", false, MidiSeeds, RunMidi },
         { "oldscore", false, OldScoreSeeds, RunOldScore },
         { "macscore", false,
-          [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSDC", "*-mac.kst", oldfiles::BuildMac().file.b); },
+          [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSDC", "*-mac.kst", { oldfiles::BuildMac().file.b, oldfiles::BuildMac (oldfiles::MacKindsInMeasure0()).file.b }); },
           RunMacPcScore },
         { "pcscore", false,
-          [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSP1", "*-pc.kst", oldfiles::BuildPc().file.b); },
+          [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSP1", "*-pc.kst", { oldfiles::BuildPc().file.b, oldfiles::BuildPc (oldfiles::PcKindsInTrackBar0()).file.b }); },
           RunMacPcScore },
         // the program's own inputs beyond the document readers
         { "background", false, PictureSeeds, RunBackground },

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "app/TError.h"
 #include "formats/OldScoreSupport.h"
 #include "items/CDynamic.h"
 #include "items/CLyric.h"
@@ -365,7 +366,15 @@ bool ConvertOldRecord (CBarItem& item, const uint8_t* rec, int len, int room)
             return item.GetLength() + 8 <= room;
         case BEAM_OBJ: case TIE_OBJ: case SLUR_OBJ: case DYNAMIC_OBJ: case GLISSANDO_OBJ: case OTTAVA_OBJ:
         case PEDAL_OBJ: case EXPRESSION_OBJ: case LYRIC_OBJ:
-            return ConvertPcCopy (item, rec, len, room);
+            // a record too short for its class's conversion is dropped: the document still opens
+            try
+            {
+                return ConvertPcCopy (item, rec, len, room);
+            }
+            catch (TError)
+            {
+                return false;
+            }
         default:
             item.SetLength (20);
             return true;

@@ -127,6 +127,8 @@ void PlaceMacItem (CScore& score, CBar& bar, int measure, int track, CBarItem* i
         case GUITARFRAME_OBJ: case LYRIC_OBJ: case CLEF_OBJ: case DYNAMIC_OBJ: case EXPRESSION_OBJ:
         case GLISSANDO_OBJ: case HAIRPIN_OBJ: case KEYSIG_OBJ: case REST_OBJ: case TIE_OBJ:
         case TUPLET_OBJ: case NOTE_OBJ: case BEAM_OBJ: case SLUR_OBJ: case SYMBOL_OBJ: case TEXT_OBJ:
+        // the ottava lines of these files are segments, one per measure, joined after reading
+        case OTTAVA_OBJ:
             if (CTrkBar* tb = score.GetTrkBar (track, measure))
                 tb->InsertItem (item, true);
             break;
@@ -301,9 +303,11 @@ bool CopyMacBody (CScore& score, CBarItem*& item, const uint8_t* rec, int len, u
     item->SetVoice (voice);
     item->SetClock (clock, false);
     item->ChangeSlot (nullptr, slot);
-    const int length = std::max (item->CalcLength(), item->GetSizeForStatus());
-    // a count inside a damaged record must not make the item reach past what was read
-    if (length < 20 || length > len + 16 || length > kMacScratchSize / 2)
+    const int fixed = item->GetSizeForStatus();
+    const int length = std::max (item->CalcLength(), fixed);
+    // a count inside a damaged record must not make the item reach past what was read; the
+    // fields a later version added (a slur's playback) make it up to its class's size
+    if (length < 20 || length > std::max (len + 16, fixed) || length > kMacScratchSize / 2)
         return false;
     item->SetLength (length);
     return true;
@@ -710,7 +714,8 @@ CBarItem* ConvertMacItemHead (const uint8_t* rec, uint8_t* scratch, bool pageTex
     scratch[10] = (uint8_t) status;
     auto* item = static_cast<CBarItem*> (ConstructItem (status, scratch));
     item->SetLength (20);
-    item->ConvertOld();
+    // only the head is here: a class's own conversion runs once, on its copied fields
+    item->CBarItem::ConvertOld();
     item->SetMute ((staff & 2) != 0);
     item->SetHidden ((flags & 16) != 0);
     item->SetVoice (flags >> 5);

@@ -208,16 +208,17 @@ TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
 }
 
 // A beam keeps its slot and ends in its first segment: a record without one, or with more than
-// it holds, refuses the file (a beam of none wrote its slot over the record after it).
+// it holds, is dropped and the rest of the file read (a beam of none wrote its slot over the
+// record after it).
 TEST_F (OldPCScoreTest, BeamRecordsHoldTheirSegments)
 {
     struct TCase
     {
         int segments;
         int fieldBytes; // from position 10; the first segment starts at field byte 6
-        int code;
+        bool kept;
     };
-    const TCase cases[] = { { 1, 22, 0 }, { 0, 22, 10 }, { 0, 6, 10 }, { 2, 22, 10 } };
+    const TCase cases[] = { { 1, 22, true }, { 0, 22, false }, { 0, 6, false }, { 2, 22, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.segments << " segments in " << c.fieldBytes << " bytes");
@@ -229,20 +230,21 @@ TEST_F (OldPCScoreTest, BeamRecordsHoldTheirSegments)
         o.trackItems = PcItem (BEAM_OBJ, 1, 0, 0, fields);
         CScore s;
         s.m_bPreviewOnly = true;
-        const int code = Read (s, BuildPc (o).file);
-        ASSERT_EQ (code, c.code);
-        if (code != 0)
-            continue;
+        ASSERT_EQ (Read (s, BuildPc (o).file), 0);
         CScoreItem* it = nullptr;
-        ASSERT_TRUE (s.GetTrkBar (0, 0)->GetNextItem (it, BEAM_OBJ));
-        EXPECT_EQ (it->GetNumParts(), 1);
-        EXPECT_EQ (it->GetLength(), it->CalcLength());
+        ASSERT_EQ (s.GetTrkBar (0, 0)->GetNextItem (it, BEAM_OBJ), c.kept);
+        if (c.kept)
+        {
+            EXPECT_EQ (it->GetNumParts(), 1);
+            EXPECT_EQ (it->GetLength(), it->CalcLength());
+        }
         it = nullptr;
         int items = 0;
         while (s.GetTrkBar (0, 0)->GetNextItem (it, 0))
             ++items;
-        EXPECT_EQ (items, 2); // the note and the beam, then the end record
+        EXPECT_EQ (items, c.kept ? 2 : 1); // the note and the beam, then the end record
         EXPECT_TRUE (static_cast<CBarItem*> (it)->IsEOB());
+        EXPECT_TRUE (s.GetTrkBar (0, 0)->GetItems()->IsWellFormed());
     }
 }
 

@@ -185,6 +185,8 @@ struct TMacOptions
     bool fonts = true;
     bool barExtras = false; // a measure number and an ending on measure 0
     int chordKind = -1;     // a chord symbol of this kind (F flat, no bass) in measure 0
+    TBytes items0 = BE();   // further item records of measure 0, before its end record
+    TBytes items1 = BE();   // the item records of measure 1
 };
 
 // Measure-number chunk body: int16, length, then the item's fields from its flag byte on.
@@ -283,6 +285,7 @@ inline TMacFile BuildMac (const TMacOptions& o = {})
                 chord.U8 (255); // bass as the root
                 items.Append (MacItem (17, 0, 0, 0, 512, chord));
             }
+            items.Append (o.items0);
             TBytes end = BE();
             end.Zero (2);
             end.S16 (12);
@@ -290,6 +293,8 @@ inline TMacFile BuildMac (const TMacOptions& o = {})
             end.Zero (7);
             items.Append (end);
         }
+        else if (m == 1)
+            items.Append (o.items1);
         f.Chunk ("ITEM", items);
         if (o.barExtras && m == 0)
         {
@@ -374,10 +379,12 @@ struct TPcOptions
     bool titles = true;
     bool barItems = false; // a measure number, an ending and a text jumper on measure 0
     TBytes trackItems = LE(); // item records after the note of track bar 0
+    TBytes lyricLines = LE(); // the records of the lyric-lines block
 };
 
-// The five empty blocks that follow a PC document's measures, each marked where it starts.
-inline void PcEmptyBlocks (TPcFile& f)
+// The five blocks that follow a PC document's measures, each marked where it starts: empty
+// but for the lyric lines given.
+inline void PcEmptyBlocks (TPcFile& f, const TBytes& lyricLines = LE())
 {
     TBytes& b = f.file;
     for (int block = 0; block < 5; ++block)
@@ -386,7 +393,9 @@ inline void PcEmptyBlocks (TPcFile& f)
         b.S32 (0);
         b.S16 (0);
         b.S16 (0);
-        b.S32 (0);
+        b.S32 (block == 1 ? lyricLines.Size() : 0);
+        if (block == 1)
+            b.Append (lyricLines);
     }
 }
 
@@ -551,7 +560,7 @@ inline TPcFile BuildPc (const TPcOptions& o = {})
         b.S32 (items.Size());
         b.Append (items);
     }
-    PcEmptyBlocks (f);
+    PcEmptyBlocks (f, o.lyricLines);
     if (o.titles)
     {
         f.Mark();
