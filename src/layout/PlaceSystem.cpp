@@ -306,11 +306,10 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
             if (CTrkBar* tb = score->GetTrkBar (t, b))
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
+                    // the kind first: a byte, where being shown asks the record
                     auto* o = static_cast<CBarItem*> (it);
-                    if (! Shown (*o))
-                        continue;
-                    const bool dynamic = o->GetStatus() == DYNAMIC_OBJ;
-                    if (! dynamic && ! o->IsPedal())
+                    const bool dynamic = o->IsDynamic();
+                    if ((! dynamic && ! o->IsPedal()) || ! Shown (*o))
                         continue;
                     score->m_placed.Set (*o, line.m_number, {});
                     // as far as the words set beside a dynamic, or a pedal's sign, reach

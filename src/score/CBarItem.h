@@ -30,7 +30,7 @@ public:
     // A negative clock becomes 0 unless allowNegative.
     void SetClock (int clock, bool allowNegative) override;
     bool IsSelected() const override { return (m_flags & kSelected) != 0; }
-    bool IsDeleted() const override { return (m_flags & kDeleted) != 0; }
+    bool IsDeleted() const final { return (m_flags & kDeleted) != 0; }
     bool IntersectsRect (const TItemPlace& at, const TRect& r) override;
     bool IsInRect (const TItemPlace& at, const TRect& r) override;
     int GetClock() const override { return m_clock; }
@@ -57,7 +57,7 @@ public:
     bool CanDragFree() const override { return true; }
     bool CanMove() const override { return true; }
     bool IsSelectable() const override { return true; }
-    bool IsLive() const override { return ! IsDeleted(); }
+    bool IsLive() const final { return ! IsDeleted(); }
 
     // ---- bar-item operations
     // Initialises an item just built in a buffer: flags, scale, staff byte, colour and offset 0;

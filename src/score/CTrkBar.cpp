@@ -150,30 +150,6 @@ bool CTrkBar::HoldsNoItems() const
 }
 
 // ---- iteration
-template <typename Pred>
-bool CTrkBar::Next (CScoreItem*& pItem, Pred pred)
-{
-    if (m_pItems == nullptr || m_pItems->getSize() == 0)
-        return false;
-    auto* r = pItem == nullptr ? m_pItems->First() : static_cast<CBarItem*> (pItem)->NextItem();
-    while (r->m_status != EOB_OBJ)
-    {
-        if (! r->IsDeleted() && pred (r))
-        {
-            pItem = r;
-            return true;
-        }
-        r = r->NextItem();
-    }
-    pItem = r;
-    return false;
-}
-
-bool CTrkBar::GetNextItem (CScoreItem*& p, int type)
-{
-    return Next (p, [type] (CBarItem* r) { return type == 0 || r->m_status == type; });
-}
-
 bool CTrkBar::GetNextItemSV (CScoreItem*& p, int type, TItemSV sv)
 {
     return Next (p, [type, sv] (CBarItem* r) { return (type == 0 || r->m_status == type) && sv.Match (r); });

@@ -459,3 +459,30 @@ KS_PIN_OFFSET (CTrkBar, m_track, 42)
 KS_PIN_OFFSET (CTrkBar, m_lineMap, 60)
 KS_PIN_OFFSET (CTrkBar, m_pScore, 70)
 static_assert (sizeof (CTrkBar) == 84);
+
+// Called for every item of every measure by the layout passes: inline, so that a walk costs the
+// records it reads.
+template <typename Pred>
+bool CTrkBar::Next (CScoreItem*& pItem, Pred pred)
+{
+    if (m_pItems == nullptr || m_pItems->getSize() == 0)
+        return false;
+    auto* r = pItem == nullptr ? m_pItems->First() : static_cast<CBarItem*> (pItem)->NextItem();
+    while (r->m_status != EOB_OBJ)
+    {
+        // the kind first: the filters read a byte or two of the header
+        if (pred (r) && ! r->IsDeleted())
+        {
+            pItem = r;
+            return true;
+        }
+        r = r->NextItem();
+    }
+    pItem = r;
+    return false;
+}
+
+inline bool CTrkBar::GetNextItem (CScoreItem*& p, int type)
+{
+    return Next (p, [type] (CBarItem* r) { return type == 0 || r->m_status == type; });
+}
