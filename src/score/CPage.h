@@ -64,6 +64,9 @@ public:
     // Squeezes the staff distances of a page's only system by overflow; other pages: nothing.
     void SetVerticalScale (const struct TLayoutContext& lc, int overflow, bool bPlaceTexts = true);
     void SqueezeLines (const struct TLayoutContext& lc, int excess, bool bPlaceTexts = true) { SetVerticalScale (lc, excess, bPlaceTexts); }
+    // The staff distances the squeeze scales: those of the page's only system, below its first
+    // shown staff; 0 on a page of another number of systems.
+    int GetLoneSystemDistances() const;
     void ResetStaffSpacing (const struct TLayoutContext& lc);
     void JustifyVertically (const struct TLayoutContext& lc, bool bOnlyIfOverflow);
     // A full page (a system as tall as its tallest would not fit under its last one) whatever

@@ -167,6 +167,19 @@ void CPage::AutoSpace (const TLayoutContext& lc, bool bKeep)
     lc.artist->SetGraphics (saved);
 }
 
+int CPage::GetLoneSystemDistances() const
+{
+    const CLine* l = m_numLines == 1 && m_pScore != nullptr ? m_pScore->GetLine (m_topLine) : nullptr;
+    if (l == nullptr)
+        return 0;
+    int s = 0;
+    const int firstVisible = l->GetFirstVisibleStaff();
+    for (int i = 0; i < l->m_numStaves; ++i)
+        if (i != firstVisible && StaffShown (l, i))
+            s += l->GetStaff (i)->GetVOffset();
+    return s;
+}
+
 void CPage::SetVerticalScale (const TLayoutContext& lc, int overflow, bool bPlaceTexts)
 {
     if (m_numLines != 1 || m_pScore == nullptr)
@@ -174,11 +187,7 @@ void CPage::SetVerticalScale (const TLayoutContext& lc, int overflow, bool bPlac
     CLine* l = m_pScore->GetLine (m_topLine);
     if (l == nullptr)
         return;
-    int s = 0;
-    const int firstVisible = l->GetFirstVisibleStaff();
-    for (int i = 0; i < l->m_numStaves; ++i)
-        if (i != firstVisible && StaffShown (l, i))
-            s += l->GetStaff (i)->GetVOffset();
+    const int s = GetLoneSystemDistances();
     l->m_vScale = (overflow > 0 && overflow < s) ? (float) (s - overflow) / (float) s : 0.0f;
     LayoutLines (lc, true, bPlaceTexts);
 }

@@ -725,6 +725,11 @@ public:
     // ---- small operations beside the layout (CScoreTidy.cpp)
     // Lowers the print scale in steps of 5 (not below 25) until every page's last system fits.
     void ShrinkToFit (const TLayoutContext& lc);
+    // A page's only system that passes its foot though its staff distances were squeezed (they
+    // could not take up all it passes by), or that fits only squeezed tighter than to a third
+    // of them: lowers the print scale in steps of 5 (not below 25) until each such system fits
+    // at a third. True when the scale changed; the pages are then to be formatted again.
+    bool LowerScaleForTallSystems();
     // Evens out the heights of neighbouring endings and of marks before endings and codas.
     void AlignJumperHeights();
     // Puts each lyric on the note whose centre lies inside it, keeping its place on the page.

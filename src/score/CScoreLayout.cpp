@@ -851,6 +851,10 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool bRedraw, bool bKeepPage
     }
     for (auto& line : *m_pLines)
         line.UpdateGeometry (lc);
+    // staves the squeeze cannot bring onto their page would print nowhere: the score gets
+    // smaller (on the program's own passes; the readers and the shrinking passes fit theirs)
+    if (bRedraw && part == nullptr && LowerScaleForTallSystems())
+        return FormatPages (lc, bRedraw, bKeepPageCounts, part);
     // the page view follows: a page more or less gets or loses its pane
     if (bRedraw)
         DocumentHost().ApplyZoom (*this);

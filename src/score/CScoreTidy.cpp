@@ -171,6 +171,45 @@ void CScore::ShrinkToFit (const TLayoutContext& lc)
     FormatPages (lc, false, false, nullptr);
 }
 
+bool CScore::LowerScaleForTallSystems()
+{
+    if (m_bScrollMode || IsEmpty())
+        return false;
+    // Squeezed further than to a third of their distances, the staves would stand on each other.
+    constexpr float kTightest = 1.0f / 3.0f;
+    struct TTall
+    {
+        const CPage* page;
+        int least; // the system's foot with its staff distances at their tightest
+    };
+    std::vector<TTall> tall;
+    for (int p = 0; p < GetPageCount(); ++p)
+    {
+        const CPage* page = GetPage (p);
+        const CLine* line = page->m_isBlank == 0 && page->m_numLines == 1 ? page->GetFirstLine() : nullptr;
+        if (line == nullptr)
+            continue;
+        // measured as the page pass squeezes: to the last staff's bottom line
+        const int bottom = line->GetBottomExtent();
+        const float v = line->m_vScale;
+        if (v >= kTightest || (v == 0.0f && bottom <= page->GetContentBottom()))
+            continue;
+        const float distances = (float) page->GetLoneSystemDistances();
+        const float unsqueezed = (float) bottom + (v > 0.0f ? distances * (1.0f - v) : 0.0f);
+        tall.push_back ({ page, (int) (unsqueezed - distances * (1.0f - kTightest)) });
+    }
+    if (tall.empty())
+        return false;
+    const int start = m_printPct;
+    const auto fits = [&tall] {
+        return std::all_of (tall.begin(), tall.end(), [] (const TTall& t) { return t.least <= t.page->GetContentBottom(); });
+    };
+    // a page's room in layout units grows as the scale drops; the systems keep their heights
+    while (m_printPct > 25 && ! fits())
+        SetPrintPct (std::max (25, m_printPct - 5), nullptr);
+    return m_printPct != start;
+}
+
 namespace
 {
 CJumper* FindJumper (CBar* bar, int firstKind, int lastKind)
