@@ -95,8 +95,9 @@ void FillPages (const TLayoutContext& lc, CScore& s)
 // Systems that cannot hold their measures' least widths (notes and syllables measured) are
 // broken again rather than squeezed, where their justification found them overfull. A system
 // the file ends with a break is split evenly; one the system pass broke keeps the measures
-// that fit, the rest flow on into the next. Says whether a break was added.
-bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s)
+// that fit, the rest flow on into the next. The breaks are held (non-zero after measure i), not
+// the file's: the even sharing of the measures may cross them. Says whether a break was added.
+bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s, std::vector<uint8_t>& held)
 {
     bool added = false;
     for (int l = 0; l < s.GetLineCount(); ++l)
@@ -120,7 +121,8 @@ bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s)
         }
         if (room <= 0 || total <= room)
             continue;
-        const bool given = end == nullptr || end->m_lineBreak != 0 || end->IsLast();
+        const int last = line->m_firstBar + line->m_numBars - 1;
+        const bool given = end == nullptr || end->m_lineBreak != 0 || end->IsLast() || (last < (int) held.size() && held[(size_t) last] != 0);
         const int parts = given ? (total + room - 1) / room : 2;
         const int target = given ? (total + parts - 1) / parts : room;
         int acc = 0;
@@ -134,10 +136,10 @@ bool BreakOverfullSystems (const TLayoutContext& lc, CScore& s)
                 continue;
             // a break the file gave inside the system was dropped as the measures seemed to
             // fit: the strict pass that follows keeps it
-            if (CBar* b = s.GetBar (line->m_firstBar + i); b != nullptr)
+            if (const int at = line->m_firstBar + i; at < (int) held.size())
             {
-                if (b->m_lineBreak == 0)
-                    b->m_lineBreak = 2;
+                if (s.GetBar (at)->m_lineBreak == 0)
+                    held[(size_t) at] = 1;
                 added = true;
             }
             acc = 0;
@@ -1298,6 +1300,8 @@ int CMusicXMLReader::FormatScore()
     // the staves are spaced once, when the systems are final: the breaking passes leave them
     TLayoutContext breaking = Layout();
     breaking.autoSpace = false;
+    std::vector<uint8_t> held ((size_t) numBars, 0);
+    breaking.heldBreaks = &held;
     // systems: the breaks the file gave, or automatic ones for a long score without any
     if (m_bHasBreaks || numBars >= 9)
     {
@@ -1320,7 +1324,7 @@ int CMusicXMLReader::FormatScore()
     };
     for (int round = 0; round < 8; ++round)
     {
-        if (round > 0 && ! BreakOverfullSystems (Layout(), s))
+        if (round > 0 && ! BreakOverfullSystems (Layout(), s, held))
             break;
         const auto before = systemSizes();
         // strict: the file's breaks and those added for overfull systems hold, also after a

@@ -56,6 +56,8 @@ constexpr int kPedalDown = 0xE650, kPedalUp = 0xE655, kSegnoGlyph = 0xE047, kCod
 // A pedal change point's slot, kept relative to the pedal's own slot (1024 a measure): the
 // clock's slot in measure `at`, `bars` measures after the pedal's.
 int ChangePointSlot (CBar& at, int clock, int bars, int pedalSlot) { return at.ClockToSlot (clock, false) + 1024 * bars - pedalSlot; }
+// Tenths the pedal-up sign and a gap take before a pedal-down sign at the same note.
+constexpr int kPedalUpRoom = 22;
 
 int BeatUnitIndex (const juce::String& t, int current)
 {
@@ -1009,7 +1011,14 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
         TXmlItem down = m_pedal;
         down.value = kPedalDown;
         if (m_items.size() < kMaxItems)
+        {
+            // the pedal let up at this note stands before the sign that presses it again
+            if (! m_items.empty())
+                if (TXmlItem& up = m_items.back(); up.kind == TXmlItem::kSymbol && up.value == kPedalUp && up.track == down.track && up.staff == down.staff
+                                                    && up.measure == down.measure && up.clock == down.clock)
+                    up.x = down.x - kPedalUpRoom;
             m_items.push_back (down);
+        }
     }
     else if (! idle && m_pedal.value == 2 && (type == "stop" || type == "change"))
     {
@@ -1048,6 +1057,7 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
         up.value = kPedalUp;
         TXmlItem down = up;
         down.value = kPedalDown;
+        up.x -= kPedalUpRoom;
         if (m_items.size() + 2 <= kMaxItems)
         {
             m_items.push_back (up);

@@ -406,9 +406,11 @@ std::vector<int> SystemPassWidths (const TLayoutContext& lc, CScore& score, int 
 // evenly rather than the first ones full and the last with what is left, a lone measure: the
 // measures are shared out over as many systems as filling them in turn took, so that the
 // room left in each, as a share of its room, is as small and as even as can be (the least sum
-// of its squares). A system of one measure wider than its room stays as filling made it.
+// of its squares). A system of one measure wider than its room stays as filling made it; one
+// that ends where the next shows its clef, key or time in advance has that much less room, as
+// its justification gives it.
 template <typename Room, typename Spacing>
-void FillSystemsEvenly (CScore& score, std::vector<int>& counts, int fromSystem, int start, const std::vector<int>& widths, Room roomOf, Spacing spacingOf)
+void FillSystemsEvenly (const TLayoutContext& lc, CScore& score, std::vector<int>& counts, int fromSystem, int start, const std::vector<int>& widths, Room roomOf, Spacing spacingOf)
 {
     const int numBars = score.GetNumBars();
     if (score.m_barsPerSystem != 0)
@@ -418,7 +420,7 @@ void FillSystemsEvenly (CScore& score, std::vector<int>& counts, int fromSystem,
             return;
     struct TUnit
     {
-        int bars, width;
+        int bars, width, courtesy;
     };
     const int numSystems = (int) counts.size();
     std::vector<std::vector<TUnit>> units ((size_t) numSystems);
@@ -432,7 +434,10 @@ void FillSystemsEvenly (CScore& score, std::vector<int>& counts, int fromSystem,
         {
             const CBar* b = score.GetBar (bar);
             const int n = b->m_multiBarAmount > 0 ? std::clamp ((int) b->m_multiBarAmount, 1, end - bar) : 1;
-            units[(size_t) j].push_back ({ n, widths[(size_t) (bar - start)] });
+            const CBar* last = score.GetBar (bar + n - 1);
+            const CBar* next = bar + n < numBars ? score.GetBar (bar + n) : nullptr;
+            const int courtesy = next != nullptr && (last->m_flags & CBar::kHasWarning) != 0 ? next->GetCourtesyWidth (lc) : 0;
+            units[(size_t) j].push_back ({ n, widths[(size_t) (bar - start)], courtesy });
             bar += n;
         }
     }
@@ -466,7 +471,7 @@ void FillSystemsEvenly (CScore& score, std::vector<int>& counts, int fromSystem,
             const int sp = spacingOf (a + j - 1, 100);
             for (int u = j; u <= n - (k - j); ++u)
             {
-                int sum = 0;
+                int sum = MulDiv (run[(size_t) u - 1].courtesy, sp, 100);
                 for (int v = u - 1; v >= j - 1; --v)
                 {
                     sum += MulDiv (run[(size_t) v].width, sp, 100);
@@ -540,6 +545,9 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
     int curBars = 0, curPhysical = 0;
     int groupEnd = -1;
     const std::vector<int> widths = SystemPassWidths (lc, *this, start, numBars);
+    const auto heldAfter = [&lc] (int bar) {
+        return lc.heldBreaks != nullptr && bar >= 0 && bar < (int) lc.heldBreaks->size() && (*lc.heldBreaks)[(size_t) bar] != 0;
+    };
     for (int i = start; i < numBars; ++i)
     {
         CBar* bar = GetBar (i);
@@ -552,7 +560,7 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
             if (i == start && fromSystem > 0)
                 request = code == 1 && curBars > 0;
             else
-                request = code == 1 || code == 2;
+                request = code == 1 || code == 2 || heldAfter (i - 1);
         }
         if (groupEnd >= 0 && i < groupEnd)
             held = true;
@@ -589,7 +597,7 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
             o = acc - avail;
             // the strict pass (an imported file's) allows no measure past the end: its systems
             // are broken again wherever one runs over
-            if (o > 0 && ((! lastBar && o < 400 && ! bStrictBreaks) || bar->m_lineBreak == 1 || bar->m_lineBreak == 2))
+            if (o > 0 && ((! lastBar && o < 400 && ! bStrictBreaks) || bar->m_lineBreak == 1 || bar->m_lineBreak == 2 || heldAfter (i)))
                 o = 0;
         }
         if (! bStrictBreaks && request && o <= 0 && curBars == 1)
@@ -630,7 +638,7 @@ bool CScore::FormatSystems (const TLayoutContext& lc, bool bRedraw, bool bStrict
     if (curBars > 0)
         counts.push_back (curBars);
     if (bStrictBreaks && numLines > 0)
-        FillSystemsEvenly (*this, counts, fromSystem, start, widths, roomOf, spacingOf);
+        FillSystemsEvenly (lc, *this, counts, fromSystem, start, widths, roomOf, spacingOf);
     ApplySystemBreaks (lc, bRedraw, counts);
     (void) pagesBefore; // the page view rebuilds itself when bound again
     return true;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "app/TFontInfo.h"
 
 class CArtist;
@@ -34,6 +36,10 @@ struct TLayoutContext : TLayoutModes
     CArtist* artist = nullptr;                   // measures text and glyphs
     const TEngraverSettings* engraver = nullptr; // the laid-out score's own settings
     TFontInfo musicFont { -1, 0, 0, 0 };         // the laid-out score's music font
+    // Breaks the pass itself made, non-zero after measure i: the filling of systems keeps them
+    // as it keeps a break the score asks for, the even sharing of measures crosses them. They
+    // are the layout's own and never become the measures' break codes.
+    const std::vector<uint8_t>* heldBreaks = nullptr;
 
     TLayoutModes Modes() const { return *this; }
 };

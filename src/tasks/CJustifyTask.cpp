@@ -42,4 +42,7 @@ void CJustifyTask::Execute()
     if (CSelect* sel = s->GetSelection())
         sel->ClearSelection();
     DeselectSaves();
+    // measures already spaced as their charts give them: no step that undoes nothing
+    if (SavedRecordsUnchanged())
+        SetUndoable (false);
 }

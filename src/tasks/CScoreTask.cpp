@@ -695,6 +695,35 @@ void CScoreTask::KeepChangesOnly()
     m_bLayoutSaved = m_bLayoutSaved || layout;
 }
 
+bool CScoreTask::SavedRecordsUnchanged() const
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || m_pHost != nullptr || ! m_bSavedOK || m_tracksSaved.IsSaved() || m_bTrackRecordsSaved || m_barsBefore >= 0 || m_bChangesKept)
+        return false;
+    for (const TSavedTrkBar& k : m_savedTrkBars)
+        if (const CTrkBar* live = s->GetTrkBar (k.track, k.bar); live == nullptr || ! SavedRecords::SameTrkBar (*k.copy, *live))
+            return false;
+    for (const TSavedBar& m : m_savedMeasures)
+        if (const CBar* live = s->GetBar (m.bar);
+            live == nullptr || std::memcmp (m.data.data(), live->Bytes() + kBarDataStart, m.data.size()) != 0 || ! SavedRecords::SameItems (m.items, live->m_pItems))
+            return false;
+    for (const TSavedSystem& sys : m_savedSystems)
+        if (const CLine* live = s->GetLine (sys.line); live == nullptr || ! SavedRecords::SameSystem (*sys.copy, *live))
+            return false;
+    // a saved array of pages or systems, record by record as the score holds them now
+    const auto same = [] (const auto* saved, const auto* live) {
+        if (saved == nullptr)
+            return true;
+        if (live == nullptr || saved->size() != live->size())
+            return false;
+        for (int i = 0; i < saved->size(); ++i)
+            if (! SavedRecords::Same ((*saved)[i], (*live)[i]))
+                return false;
+        return true;
+    };
+    return same (m_pSavedPages.get(), s->m_pPages) && same (m_pSavedLines.get(), s->m_pLines);
+}
+
 void CScoreTask::TrimLastStep (CScore& score) { TrimStepsBefore (score, nullptr); }
 
 void CScoreTask::TrimStepsBefore (CScore& score, const CScoreTask* self)

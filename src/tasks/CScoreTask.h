@@ -157,6 +157,9 @@ public:
     bool GetUpdateAll() const { return m_bUpdateAll; }
     void SetUpdatePage (bool b) { m_bUpdatePage = b; }
     void SetUndoable (bool b) { m_bUndoable = b; }
+    // Whether every measure, track bar, page and system the task saved is as it was: the
+    // step would undo nothing. A task that saved anything else answers no.
+    bool SavedRecordsUnchanged() const;
     void SetChanged (bool b) { m_bChanged = b; }
     void SetLayoutChanged (bool b) { m_bLayoutChanged = b; }
     void SetAutoDeselect (bool b) { m_bAutoDeselect = b; }

@@ -233,3 +233,27 @@ TEST_F (MusicXMLPageFillTest, MeasuresAreSharedOutEvenlyOverTheSystemsTheyNeed)
     ASSERT_GE (sizes.size(), 2u);
     EXPECT_LE (*std::max_element (sizes.begin(), sizes.end()) - *std::min_element (sizes.begin(), sizes.end()), 1);
 }
+
+// Ten measures of mixed values, syllables and key and time changes, no breaks in the file (a
+// measure of sixteenths and syllables wider than a system stands alone): the first system runs
+// over once the time shown in advance at its end is measured and is broken again. That break
+// is the layout's own: the measures are still shared out across it (no half-note measure alone
+// on a system stretched to the margin), and the score keeps no break the file did not ask for.
+TEST_F (MusicXMLPageFillTest, ABreakAddedForAnOverfullSystemIsTheLayoutsOwn)
+{
+    auto s = OpenPages ("held-breaks.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 10);
+    ASSERT_GE (s->GetLineCount(), 4);
+    for (int b = 0; b < s->GetNumBars(); ++b)
+        EXPECT_EQ (s->GetBar (b)->m_lineBreak, 0) << "measure " << b + 1;
+    std::vector<int> sizes;
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        sizes.push_back (s->GetLine (l)->m_numBars);
+    ASSERT_EQ ((int) sizes.size(), s->GetLineCount());
+    // the five measures up to the second key change share the first two systems
+    EXPECT_EQ (sizes[0] + sizes[1], 5);
+    EXPECT_GE (sizes[1], 2);
+    EXPECT_EQ (s->GetLine (0)->m_bOverfull, 0);
+    EXPECT_EQ (s->GetLine (1)->m_bOverfull, 0);
+}

@@ -303,3 +303,27 @@ TEST_F (MusicXMLSystemBoundsTest, WordsAtAPedalMarkStandClearOfIt)
         }
     EXPECT_EQ (signs, 8) << "every pedal sign of the three measures";
 }
+
+// The same pedal marks: where the file lets the pedal up and presses it again at one note, the
+// release sign stands before the "Ped." sign, not printed over it.
+TEST_F (MusicXMLSystemBoundsTest, APedalLetUpAndPressedAtOneNoteShowsBothSigns)
+{
+    auto s = OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/imported/simile-pedal.musicxml"));
+    ASSERT_NE (s, nullptr);
+    DrawFirstPage (*s);
+    std::vector<juce::Rectangle<float>> ups, downs;
+    for (const auto& t : m_texts)
+        if (t.IsGlyphIn (0xE650, 0xE650) || t.IsGlyphIn (0xE655, 0xE655))
+            (t.IsGlyphIn (0xE650, 0xE650) ? downs : ups).push_back ({ t.x, t.y - t.size * 0.3f, t.Width(), t.size * 0.3f });
+    ASSERT_EQ (downs.size(), 4u);
+    ASSERT_EQ (ups.size(), 4u);
+    int before = 0;
+    for (const auto& up : ups)
+        for (const auto& down : downs)
+        {
+            EXPECT_FALSE (up.intersects (down)) << "release at " << up.getX() << ", press at " << down.getX();
+            if (up.getRight() <= down.getX() && down.getX() - up.getRight() < up.getWidth())
+                ++before;
+        }
+    EXPECT_EQ (before, 3) << "the three changes: each release just before its press";
+}

@@ -6,6 +6,7 @@
 #include "dialogs/CRespaceDlg.h"
 #include "items/CText.h"
 #include "score/CBar.h"
+#include "score/CBeatChart.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "tasks/CScoreTask.h"
@@ -134,17 +135,38 @@ TEST_F (PagesTest, JustifySkipsLockedMeasures)
     CBar* locked = s->GetBar (1);
     locked->m_flags |= CBar::kLocked;
     locked->m_userWidth = 2000;
+    const int undo = s->GetUndoCount();
     gDocManager.DoCommand (9267, 0);
-    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Justify");
+    EXPECT_EQ (s->GetUndoCount(), undo) << "nothing to justify";
     EXPECT_EQ (s->GetBar (1)->m_userWidth, 2000);
     // a failed snapshot changes nothing
     const juce::MemoryBlock before = SavedBytes (s);
-    const int undo = s->GetUndoCount();
     CScoreTask::FailCopyAfter (0);
     gDocManager.DoCommand (9267, 0);
     CScoreTask::FailCopyAfter (-1);
     EXPECT_EQ (SavedBytes (s), before);
     EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+// Justify on measures it has just spaced changes nothing: it leaves no step to undo.
+TEST_F (PagesTest, JustifyThatChangesNothingLeavesNoUndoStep)
+{
+    CScore* s = OpenPages (1, 2, 1);
+    gDocManager.DoCommand (9267, 0);
+    const int undo = s->GetUndoCount();
+    const juce::MemoryBlock before = SavedBytes (s);
+    gDocManager.DoCommand (9267, 0);
+    EXPECT_EQ (SavedBytes (s), before);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+    // the cursor's measure, its pulses dragged wider, is spaced by its notes again: a step
+    CBeatChart* chart = s->GetBar (1)->GetBeatChart();
+    ASSERT_NE (chart, nullptr);
+    const int16_t space = chart->Pulses()[0].space;
+    chart->Pulses()[0].space = (int16_t) (space + 400);
+    gDocManager.DoCommand (9267, 0);
+    EXPECT_EQ (s->GetBar (1)->GetBeatChart()->Pulses()[0].space, space);
+    EXPECT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (CTaskRunner::GetUndoText (*s), "Undo Justify");
 }
 
 TEST_F (PagesTest, RespaceOpensOnTheCurrentSystemAndKeepsTheChoices)
