@@ -457,13 +457,8 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
     int first = firstTrack;
     if (inserting)
     {
-        int inserted = 0;
-        for (; inserted < count; ++inserted)
-            if (score->InsertTrack (ProgramLayoutContext (score), firstTrack + inserted, after && inserted == 0, 0) < 0)
-                break;
-        count = inserted;
+        count = score->InsertTracks (ProgramLayoutContext (score), firstTrack, after, count, first);
         score->FormatPages (ProgramLayoutContext (score), true, false, nullptr);
-        first = empty ? 0 : std::clamp (firstTrack + (after ? 1 : 0), 0, before);
     }
     AdvanceProgress (0.1f);
 

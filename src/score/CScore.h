@@ -308,6 +308,9 @@ public:
     void DeleteBars (const TLayoutContext& lc, int at, int n);
     // New track index; -1 refused (index 128 or more, or the score is full).
     int InsertTrack (const TLayoutContext& lc, int index, bool bAfter, int staffType);
+    // count tracks in a row at index (the first after it with bAfter); returns how many went in,
+    // first the index of the first (-1 with none).
+    int InsertTracks (const TLayoutContext& lc, int index, bool bAfter, int count, int& first);
     void GrowBrackets (int track);
     void AssignTrackId (int track);
     void DeleteTrack (int track);

@@ -404,6 +404,22 @@ int CScore::InsertTrack (const TLayoutContext& lc, int index, bool bAfter, int s
     return lent ? pos : 0; // 0: the track stays, without the key change that found no room
 }
 
+int CScore::InsertTracks (const TLayoutContext& lc, int index, bool bAfter, int count, int& first)
+{
+    first = -1;
+    const int before = IsEmpty() ? 0 : GetNumTracks();
+    const int at = before == 0 ? 0 : std::clamp (index == -1 ? before : index + (bAfter ? 1 : 0), 0, before);
+    int inserted = 0;
+    // each further track goes after the one made before it (which is its model too), so the
+    // tracks stand in the order they were made and their default names count down the staves
+    for (; inserted < count; ++inserted)
+        if (InsertTrack (lc, inserted == 0 ? index : at + inserted - 1, inserted == 0 ? bAfter : true, 0) < 0)
+            break;
+    if (inserted > 0)
+        first = at;
+    return inserted;
+}
+
 void CScore::GrowBrackets (int track)
 {
     for (auto& line : *m_pLines)

@@ -28,22 +28,9 @@ void CInsertTrackTask::Execute()
     m_bUpdateLinear = true;
     SaveForInsert();
     m_bHadPartList = m_pScore->m_pMainScore != nullptr || m_pScore->m_pParts != nullptr;
-    const bool wasEmpty = m_pScore->IsEmpty();
-    const int before = wasEmpty ? 0 : m_pScore->GetNumTracks();
-    const bool after = m_param != 0;
-    m_inserted = 0;
-    m_firstNew = -1;
-    for (int i = 0; i < m_count; ++i)
-    {
-        // the first goes after the track when asked, each further one after the one before
-        if (m_pScore->InsertTrack (ProgramLayoutContext (m_pScore), m_curTrack + i, after && i == 0, 0) < 0)
-            break;
-        ++m_inserted;
-    }
+    m_inserted = m_pScore->InsertTracks (ProgramLayoutContext (m_pScore), m_curTrack, m_param != 0, m_count, m_firstNew);
     if (m_inserted == 0)
         return;
-    // after the last track the new ones are appended: they start past it all the same
-    m_firstNew = wasEmpty ? 0 : std::clamp (m_curTrack + (after ? 1 : 0), 0, before);
     m_pScore->FormatPages (ProgramLayoutContext (m_pScore), true, false, nullptr);
 }
 

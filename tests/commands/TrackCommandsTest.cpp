@@ -75,6 +75,8 @@ TEST_F (TrackCommandsTest, InsertTracksPlacesTheNewTracksAndKeepsToTheTrackLimit
         { "a multi-part default on 100 tracks", 100, 32767, 0, false, 28, 0 },
         { "three asked on 127 tracks", 127, 30002, 5, false, 1, 5 },
         { "a full score", 128, -1, 0, false, 0, -1 },
+        { "39 parts after the only track", 1, 30038, 0, true, 39, 1 },
+        { "five parts before track 1 of three", 3, 30004, 1, false, 5, 1 },
     };
     for (const Case& c : cases)
     {
@@ -85,6 +87,7 @@ TEST_F (TrackCommandsTest, InsertTracksPlacesTheNewTracksAndKeepsToTheTrackLimit
         if (c.inserted > 0)
             expected.insert (expected.begin() + c.first, (size_t) c.inserted, juce::String());
         const int undo = s->GetUndoCount();
+        const int nextId = s->m_nextUniqueId;
 
         TTrackRequest r;
         r.track = c.track;
@@ -95,6 +98,9 @@ TEST_F (TrackCommandsTest, InsertTracksPlacesTheNewTracksAndKeepsToTheTrackLimit
         EXPECT_EQ (s->GetNumTracks(), c.tracks + c.inserted);
         // the old tracks keep their names (and set-up); the new ones show "Track n"
         EXPECT_EQ (Names (s), expected);
+        // and their default names count on down the staves
+        for (int k = 0; k < c.inserted; ++k)
+            EXPECT_EQ (s->GetTrack (c.first + k)->GetName (false), "Track " + juce::String (nextId + 1 + k)) << k;
         EXPECT_EQ (s->GetUndoCount(), undo + (c.inserted > 0 ? 1 : 0));
         if (c.inserted > 0)
         {
@@ -411,6 +417,9 @@ TEST_F (TrackCommandsTest, PresetDocumentsInsertOrReplaceTracks)
         EXPECT_EQ (s->GetTrack (99)->GetName (true), "T99");
         EXPECT_EQ (s->GetTrack (100)->GetName (true), "Preset 0");
         EXPECT_EQ (s->GetTrack (127)->GetName (true), "Preset 27");
+        // the tracks were made in staff order
+        EXPECT_EQ (s->GetTrack (100)->m_uniqueId, 100);
+        EXPECT_EQ (s->GetTrack (127)->m_uniqueId, 127);
         EXPECT_EQ (s->GetCurrentTask()->GetName(), "Change Track's Instrument");
         CloseAllUnsaved();
     }
