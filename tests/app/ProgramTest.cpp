@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <fstream>
 #include <atomic>
 #include <thread>
@@ -1191,6 +1193,11 @@ public:
     {
         if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/openbox").existsAsFile())
             return;
+        // two window managers of one user started side by side lose each other's first windows:
+        // the tests that bring their own take turns
+        m_lock = ::open ("/tmp/kestrune-managed-display.lock", O_CREAT | O_RDWR, 0666);
+        if (m_lock >= 0)
+            ::flock (m_lock, LOCK_EX);
         int n = 300 + (int) (juce::Random::getSystemRandom().nextInt (400));
         while (juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists() || juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
             ++n;
@@ -1207,11 +1214,14 @@ public:
     }
     ~TManagedDisplay()
     {
-        if (! m_on)
-            return;
-        ::setenv ("DISPLAY", m_saved.toRawUTF8(), 1);
-        m_manager.kill();
-        m_server.kill();
+        if (m_on)
+        {
+            ::setenv ("DISPLAY", m_saved.toRawUTF8(), 1);
+            m_manager.kill();
+            m_server.kill();
+        }
+        if (m_lock >= 0)
+            ::close (m_lock); // lets the next one go
     }
     bool IsOn() const { return m_on; }
 
@@ -1219,6 +1229,7 @@ private:
     juce::ChildProcess m_server, m_manager;
     juce::String m_saved;
     bool m_on = false;
+    int m_lock = -1;
 };
 } // namespace
 
