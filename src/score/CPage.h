@@ -77,6 +77,7 @@ public:
     // Room the footers and the Copyright text take at the bottom of this page (page units).
     int GetFooterHeight() const;
     int GetCopyrightHeight() const;
+    int GetFootTextsHeight() const;
     int GetSystemsHeight() const;
     // The lowest y a system may reach.
     int GetContentBottom() const { return GetSystemsHeight(); }

@@ -4,6 +4,7 @@
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
+#include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -158,8 +159,7 @@ void CPage::AutoSpace (const TLayoutContext& lc, bool bKeep)
     }
     if (last != nullptr)
     {
-        const int over = score->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight()))
-                         + last->GetBottomExtent (lc) - score->GetPrintableHeight (false);
+        const int over = last->GetBottomExtent (lc) - GetSystemsHeight();
         if (over > 0)
             SetVerticalScale (lc, over);
     }
@@ -226,7 +226,7 @@ void SpreadPage (const TLayoutContext& lc, CPage& page, bool bOnlyIfOverflow, bo
     }
     if (u < 9 && ! bWhole)
         return;
-    const int limit = score->GetPrintableHeight (false) - score->ToLayoutUnits (std::max (page.GetFooterHeight(), page.GetCopyrightHeight())) - 400;
+    const int limit = page.GetSystemsHeight() - 400;
     CLine* last = score->GetLine (top + page.m_numLines - 1);
     int space = limit - last->GetBottomExtent (lc);
     if (space >= 0 && bOnlyIfOverflow)
@@ -342,11 +342,33 @@ int CPage::GetCopyrightHeight() const
     return h != 0 ? h + std::abs ((int) t.yOffset) : 0;
 }
 
+int CPage::GetFootTextsHeight() const
+{
+    if (m_pScore == nullptr)
+        return 0;
+    // A page text standing in the lower half of the page (an edition's note under the music,
+    // a line the user put at the foot) keeps the systems above it, as a footer does.
+    const int printable = m_pScore->GetPrintableHeight (false);
+    int top = printable;
+    for (int i = 0; i < m_pScore->GetNumPageItems(); ++i)
+    {
+        const CScoreItem* item = m_pScore->GetPageItem (i);
+        if (item == nullptr || item->IsDeleted() || ! item->IsPageText())
+            continue;
+        const auto* t = static_cast<const CPageText*> (item);
+        const int v = t->m_vOffset + t->m_repelVOffset;
+        if (t->IsOnPage (m_number) && v > printable / 2)
+            top = std::min (top, v);
+    }
+    return printable - top;
+}
+
 int CPage::GetSystemsHeight() const
 {
     if (m_pScore == nullptr)
         return 0;
-    return m_pScore->GetPrintableHeight (false) - m_pScore->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight()));
+    return m_pScore->GetPrintableHeight (false)
+           - std::max (m_pScore->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight())), GetFootTextsHeight());
 }
 
 int CPage::ScreenYToPage (int y) const

@@ -216,6 +216,31 @@ TEST_F (MusicXMLPrintedMarksTest, ACopyrightLineRaisedOffTheFootKeepsTheMusicAbo
         EXPECT_LT (t.y, copyright[0].y - copyright[0].size);
 }
 
+// An edition's note the file credits in the lower half of the first page, beside the margin
+// (no copyright line): the first page's systems keep above it, and the music goes on overleaf.
+TEST_F (MusicXMLPrintedMarksTest, ANoteCreditedUnderTheMusicKeepsTheSystemsAboveIt)
+{
+    juce::String xml = Fixture ("title-block.musicxml").loadFileAsString();
+    const juce::String copyright = "<credit page=\"1\"><credit-words default-x=\"617\" default-y=\"70\"";
+    ASSERT_TRUE (xml.contains (copyright));
+    xml = xml.replace (copyright, "<credit page=\"1\"><credit-words default-x=\"70\" default-y=\"640\" font-size=\"10\" "
+                                  "valign=\"top\">Edited from the first print</credit-words></credit>"
+                                      + copyright);
+    const juce::File noted = m_dir.getChildFile ("edition-note.musicxml");
+    ASSERT_TRUE (noted.replaceWithText (xml));
+    auto s = OpenFile (noted);
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetPageCount(), 2);
+    DrawFirstPage (*s);
+    const auto note = TextsNamed ("Edited from the first print");
+    ASSERT_EQ (note.size(), 1u);
+    EXPECT_GT (note[0].y, s->GetScreenPageHeight() * 0.5f) << "where the file puts it";
+    const auto syllables = TextsNamed ("la");
+    ASSERT_GT (syllables.size(), 8u);
+    for (const auto& t : syllables)
+        EXPECT_LT (t.y, note[0].y - note[0].size) << "a syllable at " << t.y;
+}
+
 // A lead sheet with the score's own title texts (no credits): the first chord symbol stands
 // over a rehearsal mark, higher than the marks of a plain first staff. It keeps clear of the
 // composer's and the tempo line that stand between the title and the first system.
