@@ -368,7 +368,7 @@ private:
     bool RoundingBackup (const juce::XmlElement& backup, const juce::XmlElement* before) const;
     // A rest that lies wholly in the time a backup went below the measure's start.
     bool RestBeforeStart (const juce::XmlElement& note) const;
-    void FinishMeasure();
+    void FinishMeasure (bool cutShort);
     // rests in the time a voice with notes skips
     void FillGaps (const uint8_t* voicesWithNotes);
     // Before a note is made: one the file puts inside an earlier item of its voice keeps its place.

@@ -259,7 +259,9 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         before = c;
     }
     part.measures[(size_t) index].free = m_bFreeMeter;
-    FinishMeasure();
+    // a pickup or the half of a measure split at a repeat lasts less than its meter
+    const int reach = part.measures[(size_t) index].reach;
+    FinishMeasure (part.measures[(size_t) index].implicit != 0 || (index == 0 && reach > 0 && reach < m_pBar->m_meter.barClocks - 4));
     return 0;
 }
 
@@ -438,7 +440,7 @@ void CMusicXMLReader::KeepVoiceInTime (TXmlNote& n)
     targetReach = std::max (targetReach, end);
 }
 
-void CMusicXMLReader::FinishMeasure()
+void CMusicXMLReader::FinishMeasure (bool cutShort)
 {
     CTrkBar* tb = m_pTrkBar;
     bool staffHasNotes[8] {};
@@ -457,8 +459,9 @@ void CMusicXMLReader::FinishMeasure()
     {
         auto* r = static_cast<CRest*> (it);
         const int staff = r->GetStaff() & 7;
-        // the measure shows its own rest, unless the file's holds a fermata
-        if (! staffHasNotes[staff] && r->GetNumMarks() == 0)
+        // the measure shows its own rest, unless the file's holds a fermata; a measure shorter
+        // than its meter keeps the file's rests, where a whole rest would claim a whole bar
+        if (! staffHasNotes[staff] && r->GetNumMarks() == 0 && ! cutShort)
         {
             r->Delete (tb);
             continue;

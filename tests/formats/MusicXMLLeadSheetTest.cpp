@@ -95,6 +95,30 @@ TEST_F (MusicXMLLeadSheetTest, APickupKeepsItsBeamAndSlur)
     EXPECT_EQ (Calls ("DrawCurve").size(), 2u);
 }
 
+// A pickup's staff that only rests shows the rest the file writes, an eighth, not a whole rest
+// that would claim a whole bar; so too when the file does not call the measure implicit. A full
+// measure that only rests still shows the measure's own whole rest.
+TEST_F (MusicXMLLeadSheetTest, APickupThatOnlyRestsShowsItsOwnRest)
+{
+    const juce::String xml = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/leadsheet/pickup-rest.musicxml").loadFileAsString();
+    const juce::String implicit = "<measure number=\"0\" implicit=\"yes\">";
+    ASSERT_TRUE (xml.contains (implicit));
+    const juce::File plain = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("pickup-rest-numbered.musicxml");
+    ASSERT_TRUE (plain.replaceWithText (xml.replace (implicit, "<measure number=\"1\">")));
+    for (const juce::File& f : { juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/leadsheet/pickup-rest.musicxml"), plain })
+    {
+        SCOPED_TRACE (f.getFileName());
+        auto s = OpenFile (f);
+        ASSERT_NE (s, nullptr);
+        ASSERT_EQ (s->GetNumBars(), 3);
+        DrawFirstPage (*s);
+        const auto eighths = Glyphs (0xE4E6), wholes = Glyphs (0xE4E3);
+        ASSERT_EQ (eighths.size(), 1u) << "the pickup's eighth rest";
+        ASSERT_EQ (wholes.size(), 1u) << "the last measure's rest only";
+        EXPECT_LT (eighths[0].x, wholes[0].x);
+    }
+}
+
 // Rhythm slashes with stems down keep their dots, after the slash: the dotted half and the
 // dotted quarter show one dot each, clear of their slashes.
 TEST_F (MusicXMLLeadSheetTest, RhythmSlashesKeepTheirDots)
