@@ -11,6 +11,8 @@ const char* FixturesDir();
 const char* TestOutputDir();
 // The folder holding the test VST3 plug-ins "KT Sine" and "KT Gain".
 const char* TestPluginsDir();
+// The public MusicXML suite (its files/ folder holds the test files); it may be absent.
+const char* MusicXmlSuiteDir();
 } // namespace kestrune_test
 
 #define KESTRUNE_SOURCE_DIR (kestrune_test::SourceDir())
@@ -18,3 +20,4 @@ const char* TestPluginsDir();
 #define KESTRUNE_FIXTURES_DIR (kestrune_test::FixturesDir())
 #define KESTRUNE_TEST_OUTPUT_DIR (kestrune_test::TestOutputDir())
 #define KESTRUNE_TEST_PLUGINS_DIR (kestrune_test::TestPluginsDir())
+#define KESTRUNE_MUSICXML_SUITE_DIR (kestrune_test::MusicXmlSuiteDir())
