@@ -374,6 +374,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     // a chord's further notes leave the time where its first note ends, whatever they last
     int chordNominal = -1;
     double chordEndFraction = 0;
+    bool dotsDropped = false; // a fourth dot or more: the value shows three
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
     for (const auto* c : e.getChildIterator())
     {
@@ -405,7 +406,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
                 n.staff = (int) s;
         }
         else if (tag == "dot")
+        {
+            dotsDropped = dotsDropped || n.dots == 3;
             n.dots = std::min (n.dots + 1, 3);
+        }
         else if (tag == "type")
         {
             typed = true;
@@ -706,7 +710,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     // the two notes of a tremolo between them each take half their value
     if (inTwoNoteTremolo && ! n.measureRest)
         exact /= 2;
+    // a value of more dots than a note shows keeps the time the file gives it
+    if (dotsDropped && typed && given > 0 && ! n.grace && ! n.measureRest && n.actualNotes == 0 && n.breves == 0)
+        exact = given;
     int nominal = (int) exact;
+    // a duration that only rounds the note's value in coarse divisions (a sixteenth as 4 of 17)
+    // is no shorter sound: the note sounds its value, as it does once written back in clocks
+    if (! n.rest && ! n.grace && typed && given > 0 && n.breves == 0 && std::abs (given - exact) < resolution)
+        n.clocks = nominal;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
     TXmlNote tail; // what a long, a maxima or a longer untyped note lasts past its last whole breve
@@ -1445,6 +1456,14 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
                 added.markType[i] = -1;
         }
         note = static_cast<CRawNote*> (AddMarks (note, added));
+        // a tremolo mark gives the heads it finds one sounding length; a head that joins the
+        // chord after it takes that length too, or its strokes would outrun the others'
+        for (int k = 0; k < note->GetNumMarks(); ++k)
+            if (const TMark* m = note->GetMark (k); m != nullptr && m->IsTremolo())
+            {
+                note->GetHead (note->m_numParts - 1)->clocks = note->GetHead (0)->clocks;
+                break;
+            }
     }
     note->RedoHeads();
     return true;

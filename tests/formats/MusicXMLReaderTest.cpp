@@ -552,7 +552,7 @@ TEST_F (MusicXMLFixture, NotesChordsGracesAndRests)
     ASSERT_NE (firstOfM2, items.end());
     EXPECT_TRUE (firstOfM2->second->IsHidden());
     EXPECT_EQ (m2Rows[1].clock, 480);
-    EXPECT_EQ (m2Rows[1].clocks, 160); // divisions 3, duration 1
+    EXPECT_EQ (m2Rows[1].clocks, 240); // divisions 3 cannot hold an eighth: its duration 1 rounds it, the note sounds its value
     EXPECT_EQ (m2Rows[2].clock, 720);
     EXPECT_EQ (m2Rows[3].clock, 960); // the dotted eighth in 3:2 moved on by 240
     // an untyped whole-measure rest makes no item in 4/4

@@ -262,16 +262,19 @@ TEST_F (MusicXMLOrnamentsPlayed, BrokenDoubleAccidentalsAndArpeggiosAreRead)
     }
 }
 
-// A tremolo written on any note of a chord repeats the whole chord.
+// A tremolo written on any note of a chord repeats the whole chord, as many strokes as the
+// value holds: with the stem up or down (the heads in either order), whichever note the file
+// writes it on.
 TEST_F (MusicXMLOrnamentsPlayed, ATremoloOnALaterNoteOfAChordPlays)
 {
+    for (int octave : { 4, 5 })
     for (int marked = 0; marked < 3; ++marked)
     {
-        SCOPED_TRACE (marked);
+        SCOPED_TRACE (juce::String (octave) + " " + juce::String (marked));
         const char* steps[] = { "C", "E", "G" };
         juce::String chord;
         for (int i = 0; i < 3; ++i)
-            chord << P (steps[i], 4, 2, "quarter", i == marked ? "<ornaments><tremolo type=\"single\">2</tremolo></ornaments>" : "",
+            chord << P (steps[i], octave, 2, "quarter", i == marked ? "<ornaments><tremolo type=\"single\">2</tremolo></ornaments>" : "",
                         i > 0 ? "<chord/>" : "");
         auto s = Read (Measure (chord + "<forward><duration>6</duration></forward>"));
         ASSERT_NE (s, nullptr);
@@ -281,6 +284,9 @@ TEST_F (MusicXMLOrnamentsPlayed, ATremoloOnALaterNoteOfAChordPlays)
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ (played[(size_t) (3 * k + i)][0], 119 * k);
+        auto again = Read (Exported (*s));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
     }
 }
 

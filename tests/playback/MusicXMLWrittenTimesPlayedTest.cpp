@@ -1,6 +1,7 @@
 // Imported MusicXML whose notes write their time in ways the value alone does not tell: each
 // note still sounds where the file's durations put it.
 #include <gtest/gtest.h>
+#include <array>
 #include <utility>
 #include <vector>
 #include "SmfEvents.h"
@@ -26,6 +27,29 @@ protected:
                + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>" + juce::String (voice) + "</voice><type>" + type
                + "</type>" + (more.contains ("start") ? "<notations><tied type=\"start\"/></notations>" : "")
                + (more.contains ("stop") ? "<notations><tied type=\"stop\"/></notations>" : "") + "</note>";
+    }
+
+    // (start tick, key, length) of every note the part plays, read from the file or, with
+    // `exported`, once written back as MusicXML and read again.
+    std::vector<std::array<int, 3>> Sounded (const juce::String& measures, bool exported = false)
+    {
+        int err = -1;
+        auto s = Open (Write ("times.musicxml", OnePart (measures)), &err);
+        EXPECT_EQ (err, 0);
+        if (s != nullptr && exported)
+        {
+            const juce::File f = m_dir.getChildFile ("exported.musicxml");
+            EXPECT_TRUE (WriteMusicXMLFile (s.get(), &gScreenArtist, f));
+            s = Open (f, &err);
+            EXPECT_EQ (err, 0);
+        }
+        std::vector<std::array<int, 3>> notes;
+        const juce::File mid = m_dir.getChildFile ("sounded.mid");
+        if (s == nullptr || ! ExportMidiFile (s.get(), mid))
+            return notes;
+        for (const auto& n : smf_test::Read (mid).Sorted())
+            notes.push_back ({ (int) n.on, n.key, (int) (n.off - n.on) });
+        return notes;
     }
 
     std::vector<std::pair<int, int>> PlayedPart (const juce::String& measures)
@@ -330,6 +354,42 @@ TEST_F (MusicXMLWrittenTimesPlayed, CrossStaffNoteUnderAnOctaveLinePlaysItsPitch
                                   + shift ("down") + note ("C", 3, 2) + note ("E", 5, 1) + shift ("stop") + "</measure>";
     const auto played = PlayedPart (measures);
     const std::vector<std::pair<int, int>> expected { { 0, 48 }, { 480, 76 } };
+    EXPECT_EQ (played, expected);
+    EXPECT_EQ (PlayedAgain (measures), played);
+}
+
+// Divisions too coarse for a sixteenth (17 to the quarter: a sixteenth written as 4) round the
+// durations, not the sound: each note sounds as long as in a file that counts it exactly, a
+// staccato one too, and the same once exported.
+TEST_F (MusicXMLWrittenTimesPlayed, CoarseDivisionsRoundTheDurationsNotTheSound)
+{
+    const auto measure = [] (int divisions) {
+        const int sixteenth = divisions / 4;
+        juce::String m = "<measure number=\"1\">" + Attr (divisions, 2, 4);
+        const char* steps[] = { "C", "D", "E", "F", "G", "A", "B", "C" };
+        for (int i = 0; i < 8; ++i)
+            m << Pitched (steps[i], i == 7 ? 6 : 5, sixteenth, "16th", {},
+                          i % 2 == 1 ? "<notations><articulations><staccato/></articulations></notations>" : "");
+        return m + "</measure>";
+    };
+    const auto exact = Sounded (measure (4));
+    ASSERT_EQ (exact.size(), 8u);
+    for (size_t i = 0; i < exact.size(); ++i)
+        EXPECT_EQ (exact[i][0], 120 * (int) i) << "note " << i;
+    EXPECT_EQ (Sounded (measure (17)), exact);
+    EXPECT_EQ (Sounded (measure (17), true), exact);
+}
+
+// A half-note chord of four dots (the value shows three) keeps the time the file gives it: the 32nd
+// after it starts an eighth of an eighth before the barline, where the file puts it, and the
+// next measure on its beat, read and once exported.
+TEST_F (MusicXMLWrittenTimesPlayed, AValueOfFourDotsKeepsItsTime)
+{
+    const juce::String fourDots = "<dot/><dot/><dot/><dot/>";
+    const juce::String measures = "<measure number=\"1\">" + Attr (24, 4, 4) + Pitched ("F", 4, 93, "half", {}, fourDots)
+                                  + Pitched ("C", 5, 93, "half", "<chord/>", fourDots) + Pitched ("F", 5, 3, "32nd") + "</measure><measure number=\"2\">" + Pitched ("A", 4, 96, "whole") + "</measure>";
+    const auto played = PlayedPart (measures);
+    const std::vector<std::pair<int, int>> expected { { 0, 65 }, { 0, 72 }, { 1860, 77 }, { 1920, 69 } };
     EXPECT_EQ (played, expected);
     EXPECT_EQ (PlayedAgain (measures), played);
 }
