@@ -1997,6 +1997,70 @@ TEST_F (PrintedCollisionsTest, AChordSymbolStandsClearOfAHighNotesLedgerLines)
     }
 }
 
+// First endings over A5 to C6, the second over its ledger lines: alone, under chord symbols, under
+// a tempo mark and under both. Each bracket stands at one height over the highest head it spans,
+// its number and hooks clear of the heads and ledger lines, the tempo mark clear of the bracket.
+TEST_F (PrintedCollisionsTest, AnEndingStandsClearOfTheHighNotesUnderIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-high-notes.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetPageCount(), 1);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    std::vector<juce::Rectangle<float>> labels, heads, tempos;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kText && d.text == "1.")
+            labels.push_back (d.box);
+        else if (d.kind == TKind::kText && d.text.contains ("120"))
+            tempos.push_back (d.box);
+        else if (d.kind == TKind::kNotehead)
+            heads.push_back (d.box);
+    ASSERT_EQ (labels.size(), 4u);
+    ASSERT_EQ (tempos.size(), 2u);
+    ASSERT_EQ (heads.size(), 32u) << "the quarters under the endings";
+    DrawFirstPage (*s);
+    const CPage* page = s->GetPage (0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    // the ledger lines, the bracket lines and hooks: what is drawn over a system's top line
+    std::vector<juce::Rectangle<float>> ledgers, brackets, hooks;
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        const float top = (float) s->GetLine (l)->GetStaff (0)->GetTopLineY (page, 0);
+        for (const auto& c : m_calls)
+            if (c.name == "FillRectF" && c.args.size() >= 4 && c.args[1] < top - space / 2 && c.args[1] > top - 4 * space && c.args[3] < space / 2)
+                ledgers.push_back (juce::Rectangle<float> ((float) c.args[0], (float) c.args[1], (float) c.args[2], (float) c.args[3]));
+            else if (c.name == "DrawHLine" && c.args.size() >= 4 && c.args[2] < top - space / 2 && c.args[2] > top - 16 * space)
+                brackets.push_back (juce::Rectangle<float> ((float) std::min (c.args[1], c.args[3]), (float) c.args[2], (float) std::abs (c.args[3] - c.args[1]), 1.0f));
+            else if (c.name == "DrawVLine" && c.args.size() >= 4 && c.args[2] < top && c.args[2] > top - 16 * space && c.args[3] < top)
+                hooks.push_back (juce::Rectangle<float> ((float) c.args[1] - 0.5f, (float) std::min (c.args[2], c.args[3]), 1.0f, (float) std::abs (c.args[3] - c.args[2])));
+    }
+    ASSERT_GE (ledgers.size(), 16u);
+    ASSERT_EQ (brackets.size(), 8u) << "four first endings, four second";
+    ASSERT_GE (hooks.size(), 12u);
+    for (const auto& b : brackets)
+    {
+        int under = 0;
+        for (const auto& h : heads)
+            if (h.getRight() > b.getX() && h.getX() < b.getRight() && h.getBottom() > b.getY() - 1.0f && h.getY() < b.getY() + 16 * space)
+            {
+                ++under;
+                EXPECT_LT (b.getY(), h.getY() - space / 4) << "bracket " << b.toString() << " on the head " << h.toString();
+            }
+        EXPECT_GE (under, 1) << b.toString();
+        for (const auto& t : tempos)
+            EXPECT_FALSE (t.intersects (b)) << "tempo mark " << t.toString() << " on the bracket " << b.toString();
+    }
+    for (const auto& box : labels)
+    {
+        for (const auto& h : heads)
+            EXPECT_FALSE (box.intersects (h)) << "number " << box.toString() << " on the head " << h.toString();
+        for (const auto& l : ledgers)
+            EXPECT_FALSE (box.intersects (l)) << "number " << box.toString() << " on the ledger line " << l.toString();
+    }
+    for (const auto& k : hooks)
+        for (const auto& h : heads)
+            EXPECT_FALSE (k.intersects (h)) << "hook " << k.toString() << " on the head " << h.toString();
+}
+
 // Two chord symbols at each note: the second stands over the first, their letters apart.
 TEST_F (PrintedCollisionsTest, TwoChordNamesAtOneNoteStandApart)
 {
