@@ -2061,6 +2061,41 @@ TEST_F (PrintedCollisionsTest, AnEndingStandsClearOfTheHighNotesUnderIt)
             EXPECT_FALSE (k.intersects (h)) << "hook " << k.toString() << " on the head " << h.toString();
 }
 
+// Systems locked to four measures spaced evenly, two measures with three verses of long words
+// among measures of one held syllable: those two keep the room their syllables ask, no syllable
+// printed over the next, and the others share the rest evenly.
+TEST_F (PrintedCollisionsTest, LockedMeasuresPerSystemKeepTheirSyllablesApart)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/long-verses.musicxml"));
+    ASSERT_NE (s, nullptr);
+    s->m_barsPerSystem = 1;
+    s->m_barsEvenly = 1;
+    s->m_minBarsPerSystem = s->m_maxBarsPerSystem = 4;
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+    s->FormatSystems (lc, false, false, 0, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    ASSERT_EQ (Count (drawn, TKind::kLyric), 42);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    for (int l = 0; l < 2; ++l)
+    {
+        SCOPED_TRACE (l);
+        const CLine* line = s->GetLine (l);
+        ASSERT_EQ (line->m_numBars, 4);
+        EXPECT_EQ (line->m_bOverfull, 0);
+        // the measures of one held syllable alike
+        std::vector<int> held;
+        for (int b = line->m_firstBar; b < line->m_firstBar + 4; ++b)
+            if (b != 0 && b != 5)
+                held.push_back (s->GetBar (b)->m_width);
+        ASSERT_EQ (held.size(), 3u);
+        EXPECT_LE (*std::max_element (held.begin(), held.end()) - *std::min_element (held.begin(), held.end()), 200);
+    }
+    ExpectPicture (*s, page, "long-verses", "musicxml/collisions");
+}
+
 // Two chord symbols at each note: the second stands over the first, their letters apart.
 TEST_F (PrintedCollisionsTest, TwoChordNamesAtOneNoteStandApart)
 {
