@@ -874,9 +874,12 @@ bool CMusicXMLReader::FinishScore()
     if (ok)
         ok = MakeItems();
     // the accidentals shown follow the key and clef in force and the notes before in the
-    // measure; the ones the file writes stay
+    // measure; the ones the file writes stay. A system the file starts copied the clefs and
+    // keys the one before it started with: they are brought to those in force first, or a
+    // key changed inside that system would be missed in this one.
     if (ok)
     {
+        s.Recalc (Layout());
         CClefKeyMemo clefsAndKeys (&s);
         for (int t = 0; t < s.GetNumTracks(); ++t)
             for (int b = 0; b < s.GetNumBars(); ++b)

@@ -47,10 +47,11 @@ CStaff* EndingStaff (CBar* bar, CStaff* fallback)
 
 int Units (const CScore* score, const CStaff& staff, int v) { return staff.UnitsToScreen (score, v, 0); }
 
-// Screen boxes of the chord symbols of measures `from` to `to` that stand on `start`'s system
-// over `staff`, the staff the endings take, measured by artist.
-std::vector<TRect> ChordBoxesUnderEnding (CArtist* artist, CBar* start, CStaff* staff, int from, int to,
-                                          const TEngraverSettings& engraver)
+// Screen boxes of what stands under an ending in measures `from` to `to` on `start`'s system
+// over `staff`, the staff the endings take, measured by artist: the chord symbols and the notes,
+// rests, beams and tuplets; a note over the staff as wide as its ledger lines.
+std::vector<TRect> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff* staff, int from, int to,
+                                     const TEngraverSettings& engraver)
 {
     std::vector<TRect> out;
     CScore* const score = start->m_pScore;
@@ -58,6 +59,8 @@ std::vector<TRect> ChordBoxesUnderEnding (CArtist* artist, CBar* start, CStaff* 
     if (score == nullptr || line == nullptr)
         return out;
     const int track = std::max (0, line->GetFirstVisibleStaff());
+    const int top = staff->GetTopLineY (line->GetPage(), 0);
+    const int ledger = std::max (1, staff->UnitsToScreen (score, 35, 0));
     for (int b = std::max (0, from); b <= to && b < score->GetNumBars(); ++b)
     {
         CBar* bar = score->GetBar (b);
@@ -65,10 +68,21 @@ std::vector<TRect> ChordBoxesUnderEnding (CArtist* artist, CBar* start, CStaff* 
         if (bar == nullptr || row == nullptr || bar->GetLine() != line)
             continue;
         const TItemPlace at { artist, bar, staff, row, &engraver, line, line->GetPage(), false, score };
-        for (CScoreItem* it = nullptr; row->GetNextItem (it, GUITARFRAME_OBJ);)
-            if (auto* f = static_cast<CBarItem*> (it); f->IsLive() && ! f->IsHidden())
-                if (const TRect r = f->GetRect (at); r.w > 0 && r.h > 0)
-                    out.push_back (r);
+        for (CScoreItem* it = nullptr; row->GetNextItem (it, 0);)
+        {
+            auto* f = static_cast<CBarItem*> (it);
+            if (! f->IsLive() || f->IsHidden() || ! (f->IsGuitarFrame() || f->IsNoteOrRest() || f->IsBeam() || f->IsTuplet()))
+                continue;
+            TRect r = f->GetRect (at);
+            if (r.w <= 0 || r.h <= 0)
+                continue;
+            if (f->IsNote() && r.y < top)
+            {
+                r.x -= ledger;
+                r.w += 2 * ledger;
+            }
+            out.push_back (r);
+        }
     }
     return out;
 }
@@ -90,18 +104,19 @@ const TEngraverSettings& EndingEngraver (const TItemPlace& at)
     return score != nullptr ? score->m_engraver : DefaultEngraver();
 }
 
-// The bracket moves up over the chord symbols of its measures: its line over all of them, its
-// number and hooks over those they meet.
-void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
-                                  const TEngraverSettings& engraver)
+// The bracket moves up over the notes and chord symbols of its measures, all of it at one
+// height: its line over all of them, its number and hooks over those they meet.
+// `first`: the part on the ending's own system, with its number and left hook.
+void RaiseEndingOverWhatItSpans (CEnding& e, TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
+                                 const TEngraverSettings& engraver, bool first)
 {
-    const std::vector<TRect> chords = ChordBoxesUnderEnding (artist, &bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1, engraver);
-    if (chords.empty())
+    const std::vector<TRect> under = BoxesUnderEnding (artist, &bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1, engraver);
+    if (under.empty())
         return;
     const int gap = std::max (1, (int) staff.GetSpaceSize (bar.m_pScore, 0) / 2);
     const int t = std::max (1, (int) e.PageToPixelsF (bar.m_pScore, engraver.staffLineUnits));
     int textLeft = start.x, textRight = start.x, descent = 0;
-    if (e.m_text[0] != 0)
+    if (e.m_text[0] != 0 && first)
     {
         const TMeasuring measuring (artist);
         artist->PushFont();
@@ -114,16 +129,16 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end, CArtis
         artist->PopFont();
     }
     // the number's line of text, its descent included, stands over the symbols it meets
-    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (bar.m_pScore, staff, e.m_textVOffset)) + descent : 0;
+    const int textDrop = e.m_text[0] != 0 && first ? std::max (0, -Units (bar.m_pScore, staff, e.m_textVOffset)) + descent : 0;
     int y = start.y;
-    for (const TRect& r : chords)
+    for (const TRect& r : under)
     {
         if (r.x + r.w < start.x || r.x > end.x)
             continue;
         int drop = 0;
         if (r.x < textRight && textLeft < r.x + r.w)
             drop = std::max (drop, textDrop);
-        if (e.m_startHeight > 0 && r.x <= start.x + t && start.x - t <= r.x + r.w)
+        if (e.m_startHeight > 0 && first && r.x <= start.x + t && start.x - t <= r.x + r.w)
             drop = std::max (drop, Units (bar.m_pScore, staff, e.m_startHeight));
         if (e.m_endHeight > 0 && r.x <= end.x + t && end.x - t <= r.x + r.w)
             drop = std::max (drop, Units (bar.m_pScore, staff, e.m_endHeight));
@@ -220,7 +235,7 @@ void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
     else
         end = { bar.GetSpanX (&staff, GetSpan() - 1, 1024, 0, true) + PageToPixels16 (EndingScore (at), m_endHOffset), start.y };
     if (at.engraver != nullptr)
-        RaiseEndingOverChordSymbols (*this, start, end, at.artist, bar, staff, *at.engraver);
+        RaiseEndingOverWhatItSpans (*this, start, end, at.artist, bar, staff, *at.engraver, at.span == 0);
 }
 
 

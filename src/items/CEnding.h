@@ -34,7 +34,7 @@ public:
     int GetSpan() const { return std::max<int> (1, m_targetBar); }
     // Bracket line's ends (view pixels) on at.bar's system (at.span) over at.staff; at's
     // artist measures the number's text; without engraver settings the line is not raised
-    // over chord symbols.
+    // over the notes and chord symbols under it.
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
     // Whether the bracket goes on past the end of at.bar's system (at.span).
     bool RunsOn (const TItemPlace& at) const;

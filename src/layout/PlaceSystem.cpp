@@ -6,6 +6,7 @@
 #include "items/CExpression.h"
 #include "items/CPedal.h"
 #include "layout/CSkyline.h"
+#include "layout/PlaceEndings.h"
 #include "layout/PlaceTexts.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -337,6 +338,8 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         OutlineStaff (s, *score, line, t, numSubs, lc);
         PlaceDynamics (s, *score, line, *staff, numSubs, lc);
         PlacePedals (s, *score, line, *staff, numSubs, lc);
+        if (marks)
+            OutlineEndings (*score, line, s.above[0], lc);
         if (marks)
             PlaceSystemMarks (*score, line, *staff, t, numSubs, s.above, s.below, lc);
     }

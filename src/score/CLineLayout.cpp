@@ -40,6 +40,60 @@ struct TRowText
     int bar = 0;  // index in the system
     int slot = 0; // where it stands in its measure
 };
+
+// Measures spaced evenly: an even share narrower than a measure's least width (its notes and
+// syllables measured) would print its syllables over each other. Such a measure takes its least
+// width and the others share what is left in proportion to their even shares; where even the
+// least widths do not fit, each takes its least width, squeezed alike later.
+void KeepLeastWidths (const TLayoutContext& lc, CScore& score, int firstBar, std::vector<float>& widths, int spacing)
+{
+    const size_t n = widths.size();
+    std::vector<float> least (n, 0.0f);
+    float total = 0.0f, leastSum = 0.0f;
+    bool narrow = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const CBar* b = score.GetBar (firstBar + (int) i);
+        if (b != nullptr && ! b->IsHidden() && widths[i] > 0.0f)
+            least[i] = (float) b->GetMinWidth (lc) * (float) spacing / 100.0f;
+        total += widths[i];
+        leastSum += least[i];
+        narrow = narrow || least[i] > widths[i];
+    }
+    if (! narrow)
+        return;
+    if (leastSum >= total)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (widths[i] > 0.0f)
+                widths[i] = least[i];
+        return;
+    }
+    std::vector<uint8_t> fixed (n, 0);
+    for (size_t pass = 0; pass <= n; ++pass)
+    {
+        float fixedSum = 0.0f, freeSum = 0.0f;
+        for (size_t i = 0; i < n; ++i)
+            if (fixed[i] != 0)
+                fixedSum += least[i];
+            else
+                freeSum += widths[i];
+        const float scale = freeSum > 0.0f ? (total - fixedSum) / freeSum : 0.0f;
+        bool more = false;
+        for (size_t i = 0; i < n; ++i)
+            if (fixed[i] == 0 && widths[i] > 0.0f && widths[i] * scale < least[i])
+            {
+                fixed[i] = 1;
+                more = true;
+            }
+        if (! more)
+        {
+            for (size_t i = 0; i < n; ++i)
+                widths[i] = fixed[i] != 0 ? least[i] : widths[i] * scale;
+            return;
+        }
+    }
+}
 } // namespace
 
 void CLine::CalcStartSymbols (const TLayoutContext& lc)
@@ -139,7 +193,14 @@ void CLine::Justify (const TLayoutContext& lc)
             sum += widths[(size_t) i];
         }
     }
-    if (! evenly)
+    if (evenly)
+    {
+        KeepLeastWidths (lc, *score, m_firstBar, widths, m_maxSpacing);
+        sum = 0.0f;
+        for (const float w : widths)
+            sum += w;
+    }
+    else
         sum = sum * (float) m_maxSpacing / 100.0f;
     if (sum == 0.0f)
         return;

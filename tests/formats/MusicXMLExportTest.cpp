@@ -774,11 +774,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         if (file.getFileName() == "forty-parts.musicxml" || file.getFileName() == "forty-voices.musicxml"
             || file.getFileName() == "orchestra-foot.musicxml")
             continue;
-        // A measure with a key change that the import moved from inside a system to a system's
-        // start keeps the beat chart it was first spaced with; read back, it starts a system at
-        // once and its pulses start after its key.
-        if (file.getFileName() == "held-breaks.musicxml")
-            continue;
         // Two identical octave lines over the same notes are written as one, which reads back as
         // one line.
         if (file.getFileName() == "octave-lines-doubled.musicxml")

@@ -7,6 +7,7 @@
 #include "items/CClef.h"
 #include "items/CEnding.h"
 #include "items/CKeySig.h"
+#include "items/CRawNote.h"
 #include "items/TMark.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -308,6 +309,46 @@ TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasuresOrWhenTheyOverflow)
         else
             EXPECT_EQ (s->GetLineCount(), 1);
         EXPECT_EQ (s->GetBar (c.count - 1)->GetRightType(), 4);
+    }
+}
+
+// Systems the file starts after a key change inside the system before them: the notes the key
+// holds show no accidentals there (the new systems hold the key in force, not the one their
+// neighbour started with), and the accidentals the key does not hold still show.
+TEST_F (MusicXMLFixture, ASystemAfterAKeyChangeInsideTheOneBeforeReadsInThatKey)
+{
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                              "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+    const auto note = [] (const char* step, int alter, int octave) {
+        return juce::String ("<note><pitch><step>") + step + "</step>" + (alter != 0 ? "<alter>" + juce::String (alter) + "</alter>" : juce::String())
+               + "<octave>" + juce::String (octave) + "</octave></pitch><duration>1</duration><type>quarter</type></note>";
+    };
+    const juce::String sharps = note ("F", 1, 5) + note ("C", 1, 5) + note ("G", 1, 4) + note ("D", 1, 5);
+    const juce::String measures = "<measure number=\"1\">" + attr + note ("C", 0, 5) + note ("D", 0, 5) + note ("E", 0, 5) + note ("F", 0, 5) + "</measure>"
+                                  + "<measure number=\"2\"><attributes><key><fifths>4</fifths></key></attributes>" + sharps + "</measure>"
+                                  + "<measure number=\"3\"><print new-system=\"yes\"/>" + sharps + "</measure>"
+                                  + "<measure number=\"4\">" + note ("F", 0, 5) + note ("C", 1, 5) + note ("G", 1, 4) + note ("D", 1, 5) + "</measure>"
+                                  + "<measure number=\"5\"><print new-system=\"yes\"/>" + sharps + "</measure>";
+    int err = -1;
+    auto s = Open (Write ("key-systems.xml", OnePart (measures)), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetLineCount(), 3);
+    ASSERT_EQ (s->GetLine (1)->m_firstBar, 2);
+    ASSERT_EQ (s->GetLine (2)->m_firstBar, 4);
+    // measure by measure, the heads that show an accidental
+    const int expected[] = { 0, 0, 0, 1, 0 };
+    for (int b = 0; b < 5; ++b)
+    {
+        SCOPED_TRACE (b + 1);
+        int heads = 0, shown = 0;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (0, b)->GetNextItem (it, NOTE_OBJ);)
+            for (int k = 0; k < static_cast<CRawNote*> (it)->GetNumParts(); ++k)
+            {
+                ++heads;
+                shown += static_cast<CRawNote*> (it)->GetHead (k)->ShowsAccidental() ? 1 : 0;
+            }
+        EXPECT_EQ (heads, 4);
+        EXPECT_EQ (shown, expected[b]);
     }
 }
 
