@@ -2137,6 +2137,69 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
     gActiveScore = gMainScore = nullptr;
 }
 
+// A chord symbol typed over the first system under the Windows menu's drop-down, the menu opened
+// over it by a click and closed by Escape: the page under the menu is drawn as before, the
+// chord's name and the marks over its frame included. Before, the repaint of the room above the
+// system drew nothing of that system, and the name stayed wiped until the page was scrolled.
+TEST_F (FirstHourProgramTest, AMenuClosedOverTheChordAboveTheFirstSystemLeavesItDrawn)
+{
+    const juce::File saved = m_home.getChildFile ("Menu Over Chord.kstx");
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
+    // the Windows menu's title; its drop-down reaches about 170 pixels right of it
+    const juce::Point<int> windowsMenu { 563, 12 };
+    int bar = -1;
+    juce::Point<int> over;
+    for (int b = 0; b < 7 && bar < 0; ++b)
+    {
+        const auto p = PointOf (saved, b, 0, 14, 3);
+        ASSERT_GE (p.x, 0) << "the page was not found on the screen";
+        if (p.x > windowsMenu.x && p.x < windowsMenu.x + 110)
+            bar = b, over = p;
+    }
+    ASSERT_GE (bar, 0) << "no measure of the first system under the Windows menu";
+    Keys ("ctrl+shift+c");
+    Keys ("d");
+    Click (over.x, over.y);
+    Keys ("D Return", false);
+    Save (saved);
+    Keys ("Escape");
+    // the chord's name and frame: between the toolbar and the staff's top line
+    const int topLine = PointOf (saved, bar, 0, 4).y;
+    ASSERT_GT (topLine, 0);
+    const juce::Rectangle<int> chord { over.x - 60, 110, 130, topLine - 6 - 110 };
+    ASSERT_GT (chord.getHeight(), 40);
+    const auto ink = [] (const juce::Image& shot, juce::Rectangle<int> part) {
+        int n = 0;
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+            for (int x = part.getX(); x < part.getRight(); ++x)
+                n += shot.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+        return n;
+    };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> part) {
+        int n = 0;
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+            for (int x = part.getX(); x < part.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                n += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > 60 ? 1 : 0;
+            }
+        return n;
+    };
+    const juce::Image before = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (before.isValid());
+    ASSERT_GT (ink (before, chord), 60) << "no chord symbol drawn over the measure";
+
+    Click (windowsMenu.x, windowsMenu.y);
+    const juce::Image open = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (open.isValid());
+    ASSERT_GT (differing (before, open, chord), chord.getWidth() * chord.getHeight() / 2) << "the menu does not cover the chord";
+    Keys ("Escape", false);
+    const juce::Image after = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (after.isValid());
+    EXPECT_EQ (differing (before, after, chord), 0) << "ink before " << ink (before, chord) << ", after " << ink (after, chord);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
 namespace
 {
 // The places the road clicks outside the page, in the 1280 x 720 window of a new home: the
