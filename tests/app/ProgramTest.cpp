@@ -3460,6 +3460,73 @@ TEST_F (ThirdHourProgramTest, AChordSymbolTypedUnderASegnoLeavesItClear)
     EXPECT_EQ (NewInk (segnoShot, undone, above).size() + NewInk (undone, segnoShot, above).size(), 0u) << "the undo left the page changed";
 }
 
+// A coda entered at the start of measure 3, then a D.S. al Coda at the end of measure 2, both
+// through Measures > "Set Codas, Segnos, etc." and the real dialog's choices: the D.S., which
+// ends at the barline where the coda sign begins, stands clear of the sign on the page. Before,
+// its last letter ran into the sign.
+TEST_F (ThirdHourProgramTest, ADSAlCodaEnteredBeforeTheCodaStandsClearOfIt)
+{
+    const juce::File sheet = m_home.getChildFile ("lead sheet.musicxml"), saved = m_home.getChildFile ("lead.kstx");
+    ASSERT_TRUE (WriteHymn (sheet, 8, { { "Lead", false, { 72, 74, 76, 77 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    // the marker dialog's choices (its own coordinates) and Done
+    const juce::Point<int> kCodaChoice { 23, 53 }, kDSCodaChoice { 23, 97 }, kMarkerDone { 530 - 44, 21 };
+    const auto mark = [this, kMarkerDone] (juce::Point<int> choice) {
+        Answer ({ "Edit Navigation Marker\treal" });
+        Xdo ({ "windowfocus", "--sync", m_window });
+        Click (258, 12); // Measures
+        Keys ("Down Down Down Down Down Down Down Down Return", false);
+        const auto dialog = WindowAt ("Edit Navigation Marker");
+        if (dialog.x < 0)
+            return false;
+        ClickIn (dialog, choice.x, choice.y);
+        ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+        return true;
+    };
+    ASSERT_TRUE (ClickAt (saved, 2, 480, 11, -10)) << "the page was not found on the screen";
+    const auto start = PointOf (saved, 1, 0, 4), end = PointOf (saved, 3, 0, 4);
+    ASSERT_TRUE (start.x >= 0 && end.x > start.x);
+    // over the staff's top line from before measure 2 (the D.S. reaches left of it in a narrow
+    // measure) to measure 4's first note
+    const juce::Rectangle<int> above (start.x - 120, start.y - 120, end.x - start.x + 120, 118);
+    const juce::Image plain = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (mark (kCodaChoice)) << "no Edit Navigation Marker window";
+    Save (saved);
+    const juce::Image codaShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (plain.isValid() && codaShot.isValid());
+    const auto coda = NewInk (plain, codaShot, above);
+    ASSERT_GT (coda.size(), 40u) << "no coda drawn at measure 3";
+
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 1, 1440, 11, -10));
+    ASSERT_TRUE (mark (kDSCodaChoice)) << "no Edit Navigation Marker window";
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image dsShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (dsShot.isValid());
+    DifferingFromReference (dsShot, { 0, 0, 1280, 1000 }, "third-hour-ds-coda.png"); // for review
+    const auto shift = MarkerShift (dsShot, coda);
+    ASSERT_EQ (shift, (juce::Point<int> { 0, 0 })) << "the coda moved";
+    std::set<std::pair<int, int>> codaInk;
+    juce::Rectangle<int> codaBox;
+    for (const auto p : coda)
+    {
+        codaInk.insert ({ p.x, p.y });
+        codaBox = codaBox.isEmpty() ? juce::Rectangle<int> (p.x, p.y, 1, 1) : codaBox.getUnion ({ p.x, p.y, 1, 1 });
+    }
+    int dsInk = 0, atCoda = 0;
+    for (const auto p : NewInk (codaShot, dsShot, above))
+        if (codaInk.count ({ p.x, p.y }) == 0)
+        {
+            ++dsInk;
+            atCoda += codaBox.expanded (4, 1).contains (p) ? 1 : 0;
+        }
+    EXPECT_GT (dsInk, 60) << "no D.S. al Coda drawn at measure 2";
+    EXPECT_EQ (atCoda, 0) << "the D.S. al Coda runs into the coda sign";
+}
+
 namespace
 {
 // The notes of a voice: 'u' stem up, 'd' down.
