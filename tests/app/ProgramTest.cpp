@@ -32,6 +32,7 @@
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
 #include "items/CTempo.h"
+#include "items/CTextJumper.h"
 #include "items/CRawNote.h"
 #include "items/TMark.h"
 #include "items/CHead.h"
@@ -3525,6 +3526,58 @@ TEST_F (ThirdHourProgramTest, ADSAlCodaEnteredBeforeTheCodaStandsClearOfIt)
         }
     EXPECT_GT (dsInk, 60) << "no D.S. al Coda drawn at measure 2";
     EXPECT_EQ (atCoda, 0) << "the D.S. al Coda runs into the coda sign";
+}
+
+// A segno entered at measure 2 and a coda at measure 5 (the real marker dialog), the score
+// exported through File > Export > As MusicXML file and the export opened again with Ctrl+O:
+// both signs are back at the start of their measures. Before, the export shifted a sign the
+// program had not moved 13 tenths left, which the reopened score read as far off its measure
+// (off the page at a system's start).
+TEST_F (ThirdHourProgramTest, TheSegnoAndCodaOfAnExportedScoreComeBackAtTheirMeasures)
+{
+    const juce::File sheet = m_home.getChildFile ("lead sheet.musicxml"), saved = m_home.getChildFile ("lead.kstx");
+    ASSERT_TRUE (WriteHymn (sheet, 8, { { "Lead", false, { 72, 74, 76, 77 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    for (const auto& [bar, choice] : { std::pair<int, int> { 1, 0 }, std::pair<int, int> { 4, 1 } })
+    {
+        Keys ("Escape");
+        ASSERT_TRUE (ClickAt (saved, bar, 480, 11, -10)) << "the page was not found on the screen";
+        Answer ({ "Edit Navigation Marker\treal" });
+        Xdo ({ "windowfocus", "--sync", m_window });
+        Click (258, 12); // Measures
+        Keys ("Down Down Down Down Down Down Down Down Return", false);
+        const auto dialog = WindowAt ("Edit Navigation Marker");
+        ASSERT_GE (dialog.x, 0) << "no Edit Navigation Marker window";
+        ClickIn (dialog, 23, 35 + 18 * choice); // Segno or Coda
+        ClickIn (dialog, 530 - 44, 21);         // Done
+    }
+    const juce::File out = m_home.getChildFile ("exported.musicxml");
+    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
+    Click (20, 12);
+    // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
+    Keys ("Up Up Up Up Up Right Down Return", false);
+    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
+    ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    Answer ({ "Load Score\t1\t" + out.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [exported]")) << Title();
+    Settle();
+    const juce::File reopened = m_home.getChildFile ("reopened.kstx");
+    Save (reopened);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (reopened, gArtist, {}), 0);
+    juce::StringArray signs; // "bar kind offset"
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; s.GetBar (b)->GetNextItem (it, TEXTJUMPER_OBJ);)
+            if (it->IsLive())
+                signs.add (juce::String (b) + " " + juce::String (static_cast<CJumper*> (it)->m_kind) + " "
+                           + juce::String (it->GetHOffset()));
+    gActiveScore = gMainScore = nullptr;
+    EXPECT_EQ (signs.joinIntoString (", "), "1 0 0, 4 1 0");
 }
 
 namespace
