@@ -3699,6 +3699,32 @@ TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
+// A soprano and an alto entered on one staff (voice 1, then voice 2 by Ctrl+2), everything
+// selected and sent up an octave by the O key: the voices keep their own stems, the soprano's
+// up and the alto's down. Before, the transposed notes took the stems of one voice, all down
+// above the middle line, and the alto's hung from the soprano's.
+TEST_F (ThirdHourProgramTest, TwoVoicesSentUpAnOctaveKeepTheirStems)
+{
+    const juce::File saved = m_home.getChildFile ("voices up.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("voices up", 4, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("e Return f Return g Return e Return");
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 10, 0, 0)); // over the staff, clear of the soprano's stems
+    Keys ("ctrl+2");
+    Keys ("ctrl+shift+i");
+    Keys ("c Return d Return c Return c Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "the soprano's stems";
+    ASSERT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems";
+    Keys ("Escape ctrl+a o");
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "the soprano's stems an octave up: " << NotesIn (saved, 0, 0);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems an octave up";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
 // More syllables than notes on the Lyrics page: the message that says so comes once the page
 // shows the syllables placed, so that the page behind it is the one left after OK.
 TEST_F (ThirdHourProgramTest, TheSyllablesLeftOverAreToldOverThePageThatHoldsThePlacedOnes)
